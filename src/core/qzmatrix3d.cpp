@@ -1,0 +1,74 @@
+#include "core/qzmatrix3d.h"
+
+#include "core/qzmatrixnd.h"
+#include "core/qzquaterniond.h"
+
+#include <cmath>
+
+qzmatrix3d qzmatrix3d::FromQuaternion(const qzquaterniond& q)
+{
+    const double w = q.w;
+    const double x = q.x;
+    const double y = q.y;
+    const double z = q.z;
+    qzmatrix3d r;
+    r.m[0] = 1.0 - 2.0 * (y * y + z * z);
+    r.m[1] = 2.0 * (x * y + w * z);
+    r.m[2] = 2.0 * (x * z - w * y);
+    r.m[3] = 2.0 * (x * y - w * z);
+    r.m[4] = 1.0 - 2.0 * (x * x + z * z);
+    r.m[5] = 2.0 * (y * z + w * x);
+    r.m[6] = 2.0 * (x * z + w * y);
+    r.m[7] = 2.0 * (y * z - w * x);
+    r.m[8] = 1.0 - 2.0 * (x * x + y * y);
+    return r;
+}
+
+qzmatrix3d qzmatrix3d::FromAxisAngle(double angle, const qzvector3d& axis)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double t = 1.0 - c;
+    const double x = axis.x;
+    const double y = axis.y;
+    const double z = axis.z;
+    qzmatrix3d r;
+    r.m[0] = t * x * x + c;
+    r.m[1] = t * x * y + s * z;
+    r.m[2] = t * x * z - s * y;
+    r.m[3] = t * x * y - s * z;
+    r.m[4] = t * y * y + c;
+    r.m[5] = t * y * z + s * x;
+    r.m[6] = t * x * z + s * y;
+    r.m[7] = t * y * z - s * x;
+    r.m[8] = t * z * z + c;
+    return r;
+}
+
+qzmatrix3d qzmatrix3d::GetInverse(const qzmatrix3d& src)
+{
+    qzmatrix3d result;
+    // The flat row-major copy of column-major storage is src transposed; solving it for the unit vectors and
+    // storing solution k at k, 3 + k, 6 + k transposes once more, which leaves exactly src^-1 in our order.
+    double lu[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        lu[i] = src.m[i];
+    }
+    int index[3] = {};
+    double parity = 1.0;
+    if (!qzmatrixnd_DecomposeLU(lu, 3, index, &parity))
+    {
+        return result;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        double b[3] = {0.0, 0.0, 0.0};
+        b[k] = 1.0;
+        qzmatrixnd_SolveLU(lu, 3, index, b);
+        result.m[k] = b[0];
+        result.m[3 + k] = b[1];
+        result.m[6 + k] = b[2];
+    }
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "core/qzvector3f.h"
+
+// 3x3 float32 matrix, identity by default, stored column by column like qzmatrix3d.
+struct qzmatrix3f
+{
+    float m[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Right-handed rotation by angle (rad) about the unit axis, computed in float32 throughout.
+    static qzmatrix3f FromAxisAngle(float angle, const qzvector3f& axis);
+};

@@ -1,0 +1,160 @@
+#pragma once
+#include "core/qzlink_context.h"
+#include "core/qzlist.h"
+#include "core/qzmember.h"
+#include "core/qzmember_codec.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qztokens.h"
+#include "core/qztype.h"
+
+// A growable list (qzlist) of values of type T at an offset or a static address. Text: every element's
+// text form followed by one blank; read back from blank-separated tokens (kTokens per element, an
+// incomplete last group dropped). Binary: the element payloads end to end; reading empties the list and
+// takes every complete payload.
+template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>>
+class qzmember_list final : public qzmember
+{
+public:
+    using list_type = qzlist<T, Step>;
+
+    qzmember_list(const qzstring_view& name, uint32_t flags, int32_t offset)
+        : qzmember(name, flags, offset)
+    {
+    }
+
+    qzmember_list(const qzstring_view& name, uint32_t flags, void* address)
+        : qzmember(name, flags, address)
+    {
+    }
+
+    qzstring_u8 GetTypeName() const override { return qzmember_TypeName("list_", qztype::Get<T>(), ""); }
+
+    qztype* GetValueType() const override { return &qztype::Get<T>(); }
+
+    // Indices are the caller's duty (below GetCount); one past the end still answers null.
+    void* GetElementAddress(void* object, uint64_t index) const override
+    {
+        list_type* list = List(object);
+        return list != nullptr && index < list->count ? list->data + index : nullptr;
+    }
+
+    uint64_t GetCount(const void* object) const override { return GetListCount(object); }
+
+    uint64_t GetListCount(const void* object) const override
+    {
+        const list_type* list = List(object);
+        return list != nullptr ? list->count : 0;
+    }
+
+    void ToBinary(qzlist<uint8_t>& bytes, const void* object) const override
+    {
+        if (const list_type* list = List(object))
+        {
+            for (const T& element : *list)
+            {
+                qzmember_codec<T>::ToBinary(bytes, element);
+            }
+        }
+    }
+
+    void FromBinary(const uint8_t* data, uint64_t offset, uint64_t size, void* object) const override
+    {
+        list_type* list = List(object);
+        if (list == nullptr)
+        {
+            return;
+        }
+        list->Clear();
+        if (data == nullptr)
+        {
+            return;
+        }
+        const uint8_t* payload = data + offset;
+        uint64_t position = 0;
+        while (position < size)
+        {
+            T element{};
+            const uint64_t used = qzmember_codec<T>::FromBinary(element, payload + position, size - position);
+            if (used == 0)
+            {
+                break;
+            }
+            list->PushBack(std::move(element));
+            position += used;
+        }
+    }
+
+    void ToText(qzstring& text, const void* object) const override
+    {
+        if (const list_type* list = List(object))
+        {
+            for (const T& element : *list)
+            {
+                qzmember_codec<T>::ToText(text, element);
+                text.AppendChar(u' ');
+            }
+        }
+    }
+
+    void FromText(void* object, const qzstring& text) const override
+    {
+        list_type* list = List(object);
+        if (list == nullptr)
+        {
+            return;
+        }
+        list->Clear();
+        qztokens tokens;
+        qzstring_SplitTokens(text, tokens);
+        constexpr uint64_t kTokens = qzmember_codec<T>::kTokens;
+        for (uint64_t i = 0; i + kTokens <= tokens.GetCount(); i += kTokens)
+        {
+            T element{};
+            qzmember_codec<T>::FromTokens(element, &tokens[i]);
+            list->PushBack(std::move(element));
+        }
+    }
+
+    // Sets element index from the text; true whether or not the element exists. A static list has no link.
+    bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t index) const override
+    {
+        if (GetForm() == Form::Static)
+        {
+            return qzmember::Link(object, text, context, index);
+        }
+        if (T* element = static_cast<T*>(GetElementAddress(object, index)))
+        {
+            qzmember_codec<T>::FromText(*element, text);
+        }
+        return true;
+    }
+
+    void* AppendNew(void* object) const override
+    {
+        list_type* list = List(object);
+        return list != nullptr ? list->EmplaceBack() : nullptr;
+    }
+
+    void Clear(void* object) const override
+    {
+        if (list_type* list = List(object))
+        {
+            list->Clear();
+        }
+    }
+
+    void Reserve(void* object, uint64_t count) const override
+    {
+        list_type* list = List(object);
+        if (list != nullptr && count > list->capacity)
+        {
+            list->Reserve(count);
+        }
+    }
+
+    bool IsList() const override { return true; }
+
+private:
+    list_type* List(const void* object) const { return static_cast<list_type*>(GetAddress(const_cast<void*>(object))); }
+};

@@ -1,0 +1,63 @@
+#pragma once
+#include "core/qzlink_context.h"
+#include "core/qzmember.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qztype.h"
+
+// A pointer to an object of the registered class C (or of a class derived from it), at an offset or a
+// static address, given in files by the object's name and resolved through the link context. The
+// object scope of the resolvers is the object that owns the member.
+template <qztype_registered C>
+class qzmember_pointer final : public qzmember
+{
+public:
+    qzmember_pointer(const qzstring_view& name, uint32_t flags, int32_t offset)
+        : qzmember(name, flags, offset)
+    {
+    }
+
+    qzmember_pointer(const qzstring_view& name, uint32_t flags, void* address)
+        : qzmember(name, flags, address)
+    {
+    }
+
+    qzstring_u8 GetTypeName() const override { return qzmember_TypeName(qztype::Get<void*>()); }
+
+    qztype* GetValueType() const override { return &qztype::Get<void*>(); }
+
+    void ToText(qzstring& text, const void*) const override { text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion); }
+
+    // No object: true. A resolver for C answers: stored, true. Otherwise a typed pointer: stored when its
+    // class is C or derives from it (true); another class: error text, false; no object of that name:
+    // error text, true, the pointer unchanged, so that reading goes on.
+    bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t) const override
+    {
+        C** slot = static_cast<C**>(GetAddress(object));
+        if (slot == nullptr)
+        {
+            return true;
+        }
+        const qzlink_target own = context.Resolve(&qztype::Get<C>(), object, text);
+        if (own.object != nullptr)
+        {
+            *slot = static_cast<C*>(own.object);
+            return true;
+        }
+        const qzlink_target typed = context.ResolveTypedPointer(object, text);
+        if (typed.object == nullptr)
+        {
+            qzmember_SetLinkError(*this, context, text);
+            return true;
+        }
+        if (typed.GetType() == nullptr || !typed.GetType()->IsDerivedFrom(qztype::Get<C>()))
+        {
+            qzmember_SetLinkError(*this, context, text);
+            return false;
+        }
+        *slot = static_cast<C*>(typed.object);
+        return true;
+    }
+
+    bool IsLink() const override { return true; }
+};

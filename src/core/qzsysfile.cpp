@@ -1,0 +1,503 @@
+#include "core/qzsysfile.h"
+
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysfile_utf8.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The wide-character buffer of the original file calls held 1023 units and a zero; a longer path used to be
+// cut and so named another file. It is refused instead.
+constexpr uint64_t kMaxPathUnits = 1023;
+
+// UTF-16 path to the OS form: "\" becomes "/", surrogate pairs joined. False for a path that cannot be named
+// (too long, holding a zero unit, or ending in a lone high surrogate).
+bool ToNativePath(const char16_t* units, uint64_t length, std::string& out)
+{
+    out.clear();
+    if (length > kMaxPathUnits)
+    {
+        return false;
+    }
+    char16_t buffer[kMaxPathUnits];
+    for (uint64_t i = 0; i < length; ++i)
+    {
+        if (units[i] == 0)
+        {
+            return false;
+        }
+        buffer[i] = units[i] == u'\\' ? u'/' : units[i];
+    }
+    return qzstring_EncodeUtf8(buffer, length, out) == 0;
+}
+
+class qzsysfile_descriptor
+{
+public:
+    explicit qzsysfile_descriptor(int fd)
+        : m_Fd(fd)
+    {
+    }
+
+    qzsysfile_descriptor(const qzsysfile_descriptor&) = delete;
+    qzsysfile_descriptor& operator=(const qzsysfile_descriptor&) = delete;
+
+    ~qzsysfile_descriptor()
+    {
+        if (m_Fd >= 0)
+        {
+            close(m_Fd);
+        }
+    }
+
+    int Get() const { return m_Fd; }
+
+private:
+    int m_Fd = -1;
+};
+
+// Opens a regular file for reading; folders and devices count as "cannot open", as they did on the
+// original platform. Returns -1 on failure.
+int OpenRegularFile(const std::string& path, uint64_t& size)
+{
+    int fd;
+    do
+    {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        return -1;
+    }
+    size = uint64_t(info.st_size);
+    return fd;
+}
+
+bool ReadAll(int fd, uint8_t* data, uint64_t n, uint64_t offset)
+{
+    while (n > 0)
+    {
+        const ssize_t got = pread(fd, data, n, off_t(offset));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            return false;
+        }
+        data += got;
+        n -= uint64_t(got);
+        offset += uint64_t(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* data, uint64_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t put = write(fd, data, n);
+        if (put < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (put <= 0)
+        {
+            return false;
+        }
+        data += put;
+        n -= uint64_t(put);
+    }
+    return true;
+}
+
+// Writes the bytes to a hidden temporary beside the target and renames it over the target only when all
+// of them reached the disk, so an interrupted save never leaves a truncated settings file behind.
+bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t size)
+{
+    std::string target;
+    if (path.length == 0 || !ToNativePath(path.units, path.length, target))
+    {
+        return false;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty())
+    {
+        return false;
+    }
+    static std::atomic<uint32_t> s_Counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
+                    std::to_string(s_Counter.fetch_add(1)) + ".tmp";
+        do
+        {
+            fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+        {
+            return false;
+        }
+    }
+    if (fd < 0)
+    {
+        return false;
+    }
+    bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+bool IsFolderEntry(const std::string& folder, const dirent* entry, bool& isFolder)
+{
+    if (entry->d_type == DT_DIR)
+    {
+        isFolder = true;
+        return true;
+    }
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+    {
+        isFolder = false;
+        return true;
+    }
+    // Symbolic links count as what they point to; a dangling one is left out.
+    struct stat info;
+    const std::string full = folder + "/" + entry->d_name;
+    if (stat(full.c_str(), &info) != 0)
+    {
+        return false;
+    }
+    isFolder = S_ISDIR(info.st_mode);
+    return true;
+}
+
+// Walks the entries of a search path ("folder/pattern"), calling visit(name, isFolder) for each entry whose
+// name matches the pattern and decodes as UTF-8. The pattern matches as the original platform's search did:
+// without regard to case, "[" literal, "*.*" matching every name.
+template <typename Visit>
+void Search(const char16_t* units, uint64_t length, Visit&& visit)
+{
+    std::string searchPath;
+    if (length == 0 || !ToNativePath(units, length, searchPath))
+    {
+        return;
+    }
+    const size_t slash = searchPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : searchPath.substr(0, slash);
+    if (folder.empty())
+    {
+        folder = "/";
+    }
+    const std::string name = slash == std::string::npos ? searchPath : searchPath.substr(slash + 1);
+    if (name.empty())
+    {
+        return;
+    }
+    std::string pattern;
+    if (name == "*.*")
+    {
+        pattern = "*";
+    }
+    else
+    {
+        for (char c : name)
+        {
+            if (c == '[')
+            {
+                pattern += '\\';
+            }
+            pattern += c;
+        }
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+    {
+        return;
+    }
+    qzstring decoded;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0)
+        {
+            continue;
+        }
+        bool isFolder = false;
+        if (!IsFolderEntry(folder, entry, isFolder))
+        {
+            continue;
+        }
+        const auto* begin = reinterpret_cast<const uint8_t*>(entry->d_name);
+        if (qzsysfile_DecodeUtf8ToUtf16(begin, begin + std::strlen(entry->d_name), decoded, false) != 0)
+        {
+            continue;
+        }
+        visit(decoded, isFolder);
+    }
+    closedir(dir);
+}
+
+// folder + "/" (unless it ends in a separator) + pattern, the form the listings search.
+qzstring_path MakeSearchPath(const qzsysfile_pathref& folder, const qzsysfile_pathref& pattern)
+{
+    qzstring_path searchPath;
+    searchPath.AppendRaw(folder.units, folder.length);
+    const char16_t last = folder.units[folder.length - 1];
+    if (last != u'/' && last != u'\\')
+    {
+        searchPath.AppendChar(u'/');
+    }
+    searchPath.AppendRaw(pattern.units, pattern.length);
+    return searchPath;
+}
+} // namespace
+
+qzsysfile_pathref::qzsysfile_pathref(const qzstring& text)
+    : units(text.GetData())
+    , length(text.GetLength())
+{
+}
+
+qzsysfile_pathref::qzsysfile_pathref(const qzstring_path& text)
+    : units(text.GetData())
+    , length(text.GetLength())
+{
+}
+
+int64_t qzsysfile_ReadFile(qzsysfile_pathref path, qzlist<uint8_t>& bytes, uint64_t offset, uint64_t max)
+{
+    bytes.Clear();
+    if (path.length == 0)
+    {
+        return -1;
+    }
+    std::string native;
+    uint64_t size = 0;
+    const int fd = ToNativePath(path.units, path.length, native) ? OpenRegularFile(native, size) : -1;
+    if (fd < 0)
+    {
+        return -2;
+    }
+    qzsysfile_descriptor file(fd);
+    if (offset == size)
+    {
+        return -3;
+    }
+    // Compared before subtracting: an offset past the end must not wrap into a huge allocation.
+    if (offset > size)
+    {
+        return -5;
+    }
+    uint64_t n = size - offset;
+    if (max != 0 && max < n)
+    {
+        n = max;
+    }
+    // Every byte is overwritten by the read and a short read empties the list, so the slots need no zero fill;
+    // a list that already has the room is reused.
+    if (bytes.capacity < n)
+    {
+        bytes.ReserveDiscard(n);
+    }
+    bytes.count = n;
+    if (!ReadAll(file.Get(), bytes.data, n, offset))
+    {
+        bytes.Clear();
+        return -5;
+    }
+    return int64_t(n);
+}
+
+bool qzsysfile_WriteFile(qzsysfile_pathref path, const qzlist<uint8_t>& bytes)
+{
+    return ReplaceFile(path, bytes.data, bytes.count);
+}
+
+int64_t qzsysfile_ReadTextFile(qzsysfile_pathref path, qzstring& text)
+{
+    text.Clear();
+    qzlist<uint8_t> bytes;
+    if (qzsysfile_ReadFile(path, bytes, 0, 0) <= 0)
+    {
+        return -1;
+    }
+    qzsysfile_DecodeText(bytes.data, bytes.data + bytes.count, text);
+    return int64_t(text.GetLength());
+}
+
+bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Reserve(text.GetLength());
+    if (qzstring_EncodeUtf8(text, bytes) != 0)
+    {
+        return false;
+    }
+    return ReplaceFile(path, bytes.data, bytes.count);
+}
+
+bool qzsysfile_WriteTextFile8(qzsysfile_pathref path, const qzstring_u8& text)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Reserve(text.GetLength());
+    for (const char c : text)
+    {
+        const auto b = uint8_t(c);
+        if (b < 0x80)
+        {
+            bytes.PushBack(b);
+        }
+        else
+        {
+            bytes.PushBack(uint8_t(0xC0 | (b >> 6)));
+            bytes.PushBack(uint8_t(0x80 | (b & 0x3F)));
+        }
+    }
+    return ReplaceFile(path, bytes.data, bytes.count);
+}
+
+int64_t qzsysfile_GetFileSize(qzsysfile_pathref path)
+{
+    if (path.length == 0)
+    {
+        return -1;
+    }
+    std::string native;
+    uint64_t size = 0;
+    const int fd = ToNativePath(path.units, path.length, native) ? OpenRegularFile(native, size) : -1;
+    if (fd < 0)
+    {
+        return -2;
+    }
+    close(fd);
+    return int64_t(size);
+}
+
+bool qzsysfile_DeleteFile(qzsysfile_pathref path)
+{
+    std::string native;
+    if (path.length == 0 || !ToNativePath(path.units, path.length, native))
+    {
+        return false;
+    }
+    return unlink(native.c_str()) == 0;
+}
+
+bool qzsysfile_PathExists(qzsysfile_pathref path)
+{
+    std::string native;
+    if (path.length == 0 || !ToNativePath(path.units, path.length, native))
+    {
+        return false;
+    }
+    while (native.size() > 1 && native.back() == '/')
+    {
+        native.pop_back();
+    }
+    struct stat info;
+    return stat(native.c_str(), &info) == 0;
+}
+
+qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pathref folder,
+                                         qzsysfile_pathref pattern, bool keepExtension, bool sort)
+{
+    list.Clear();
+    if (folder.length == 0)
+    {
+        return list;
+    }
+    const qzstring_path searchPath = MakeSearchPath(folder, pattern);
+    Search(searchPath.GetData(), searchPath.GetLength(), [&](const qzstring& name, bool isFolder) {
+        if (isFolder)
+        {
+            return;
+        }
+        uint64_t length = name.GetLength();
+        for (uint64_t i = 0; i < length; ++i)
+        {
+            if (name[i] >= 256)
+            {
+                return;
+            }
+        }
+        if (!keepExtension)
+        {
+            for (uint64_t i = length; i-- > 1;)
+            {
+                if (name[i] == u'.')
+                {
+                    length = i;
+                    break;
+                }
+            }
+        }
+        qzstring_u8* entry = list.EmplaceBack();
+        for (uint64_t i = 0; i < length; ++i)
+        {
+            entry->AppendChar(char(name[i]));
+        }
+    });
+    if (sort)
+    {
+        list.Sort([](const qzstring_u8& a, const qzstring_u8& b) { return a.Compare(b); });
+    }
+    return list;
+}
+
+qzlist<qzstring_path>& qzsysfile_ListFilesUtf16(qzlist<qzstring_path>& list, qzsysfile_pathref folder,
+                                                qzsysfile_pathref pattern)
+{
+    list.Clear();
+    if (folder.length == 0)
+    {
+        return list;
+    }
+    const qzstring_path searchPath = MakeSearchPath(folder, pattern);
+    Search(searchPath.GetData(), searchPath.GetLength(), [&](const qzstring& name, bool isFolder) {
+        if (!isFolder)
+        {
+            list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
+        }
+    });
+    list.Sort([](const qzstring_path& a, const qzstring_path& b) { return a.Compare(b); });
+    return list;
+}
+
+qzlist<qzstring_path>& qzsysfile_ListFolders(qzlist<qzstring_path>& list, qzsysfile_pathref pattern)
+{
+    list.Clear();
+    Search(pattern.units, pattern.length, [&](const qzstring& name, bool isFolder) {
+        if (isFolder && name.GetLength() > 0 && name[0] != u'.')
+        {
+            list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
+        }
+    });
+    list.Sort([](const qzstring_path& a, const qzstring_path& b) { return a.Compare(b); });
+    return list;
+}

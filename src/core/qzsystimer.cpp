@@ -1,0 +1,12 @@
+#include "core/qzsystimer.h"
+
+int64_t qzsystimer_frequency = 0;
+double qzsystimer_inversefrequency = 0.0;
+int64_t qzsystimer_startcount = 0;
+
+void qzsystimer_Start()
+{
+    qzsystimer_frequency = 1000000000;
+    qzsystimer_inversefrequency = 1.0 / double(qzsystimer_frequency);
+    qzsystimer_startcount = qzsystimer_ReadCounter();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Plain 4-component float64 vector (zero by default); a value type copied bytewise into files and packets.
+struct qzvector4d
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 0.0;
+};

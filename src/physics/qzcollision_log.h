@@ -1,0 +1,11 @@
+#pragma once
+#include "core/qzstring_view.h"
+#include "core/qzsysdebug_parameters.h"
+
+// Writes one line of the static collision world to the program log under the module "qzcollision".
+void qzcollision_WriteLog(const qzstring_view& format, qzsysdebug_parameters&& parameters);
+
+template <typename... Args> void qzcollision_Log(const qzstring_view& format, const Args&... args)
+{
+    qzcollision_WriteLog(format, qzsysdebug_parameters::Make(args...));
+}

@@ -1,0 +1,170 @@
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qzstring_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+template <typename S> std::string Text(const S& s)
+{
+    std::string out;
+    for (const char16_t unit : s)
+    {
+        out += unit < 256 ? static_cast<char>(unit) : '#';
+    }
+    return out;
+}
+
+qzstring_path Path(const std::string& text)
+{
+    return qzstring_path::ConstructFromChars(text.size(), text.c_str());
+}
+} // namespace
+
+TEST(qzstring_path, GrowsByHalfPlus32AfterInline112)
+{
+    qzstring_path p;
+    for (int i = 0; i < 112; ++i)
+    {
+        p.AppendChar(u'p');
+    }
+    const bool inlineAt112 = !p.IsOnHeap();
+    p.AppendChar(u'!');
+
+    EXPECT_TRUE(inlineAt112);
+    EXPECT_EQ(p.GetCapacity(), 200u);
+    EXPECT_EQ(p[112], u'!');
+    EXPECT_EQ(p[0], u'p');
+}
+
+TEST(qzstring_path, AppendGrowsOneUnitAtATime)
+{
+    const qzstring long113 = qzstring::ConstructFromChars(113, std::string(113, 'a').c_str());
+    qzstring_path p;
+    p.Append(long113);
+    EXPECT_EQ(p.GetCapacity(), 200u);
+    EXPECT_EQ(p.GetLength(), 113u);
+}
+
+TEST(qzstring_path, NormalizeSeparatorsCollapsesRunsAndKeepsShares)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\\\server\\a//b", "\\\\server/a/b"},
+        {"a//b", "a/b"},
+        {"//x\\/y", "\\\\x/y"},
+        {"/", "/"},
+        {"", ""},
+        {"a\\b\\", "a/b/"},
+        {"\\/a", "/a"},
+        {"\\\\", "\\\\"},
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        qzstring_path p = Path(input);
+        p.NormalizeSeparators();
+        SCOPED_TRACE(input);
+        EXPECT_EQ(Text(p), expected);
+    }
+}
+
+TEST(qzstring_path, GetExtensionTakesTextAfterTheLastDot)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b.c/d", "c/d"}, {".txt", ""}, {"file.txt", "txt"}, {"file.", ""}, {"noext", ""}, {"a.b.c", "c"}, {"", ""},
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(Text(Path(input).GetExtension()), expected);
+    }
+}
+
+TEST(qzstring_path, GetFileNameWithoutExtensionCutsFolderAndLastDot)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"x/y/file.name.txt", "file.name"},
+        {"/abc", "/abc"},
+        {"x\\y.z", "y"},
+        {"dir/.hidden", ".hidden"},
+        {"plain", "plain"},
+        {"", ""},
+        {"dir/", ""},
+        {".a.b", ".a"},
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(Text(Path(input).GetFileNameWithoutExtension()), expected);
+    }
+}
+
+TEST(qzstring_path, TrimResizeAndSubstring)
+{
+    qzstring_path p = "abcdef";
+    p.TrimEnd(2);
+    EXPECT_EQ(Text(p), "abcd");
+    p.TrimEnd(10);
+    EXPECT_TRUE(p.IsEmpty());
+
+    p = "ab";
+    p.Resize(4);
+    EXPECT_EQ(p.GetLength(), 4u);
+    EXPECT_EQ(p[2], 0);
+    EXPECT_EQ(p[3], 0);
+    p.Resize(1);
+    EXPECT_EQ(Text(p), "a");
+    p.Resize(150);
+    EXPECT_EQ(p.GetLength(), 150u);
+    EXPECT_EQ(p[149], 0);
+
+    const qzstring_path source = "hello";
+    EXPECT_EQ(Text(source.Substring(1, 3)), "ell");
+    EXPECT_EQ(Text(source.Substring(2, 99)), "llo");
+    EXPECT_EQ(Text(source.Substring(5, 9)), "");
+    EXPECT_EQ(Text(source.Substring(3, 1)), "");
+}
+
+TEST(qzstring_path, ConversionsAndConcatenationsWidenByteForUnit)
+{
+    qzstring_u8 bytes;
+    bytes.AppendChar('\xE9');
+    bytes.AppendChar('x');
+    const qzstring_path base = "dir/";
+
+    EXPECT_EQ(Text(qzstring_path::ConstructFromBytes(bytes)), "\xE9x");
+    EXPECT_EQ(Text(base.ConcatBytes(bytes)), "dir/\xE9x");
+    EXPECT_EQ(Text(base.ConcatString("file")), "dir/file");
+    EXPECT_EQ(Text(base.ConcatPath(base)), "dir/dir/");
+    EXPECT_EQ(Text(base.ConcatChar(u'z')), "dir/z");
+    EXPECT_EQ(Text(base.ToString()), "dir/");
+    EXPECT_EQ(Text(qzstring_path::ConstructFromView(qzstring_view("scenery"))), "scenery");
+
+    qzstring_path appended = base;
+    appended.AppendView(qzstring_view("models"));
+    appended.Append(appended);
+    EXPECT_EQ(Text(appended), "dir/modelsdir/models");
+}
+
+TEST(qzstring_path, CompareFollowsTheStringRules)
+{
+    EXPECT_EQ(Path("abc").Compare(Path("abd")), -1);
+    EXPECT_EQ(Path("ab").Compare(Path("abc")), -1);
+    EXPECT_EQ(Path("b").Compare(Path("a")), 1);
+    EXPECT_TRUE(Path("same") == Path("same"));
+}
+
+TEST(qzstring_path, MoveAssignExchangesHeapBuffers)
+{
+    qzstring_path target = Path(std::string(150, 't'));
+    qzstring_path source = Path(std::string(130, 's'));
+    target.MoveAssign(source);
+    EXPECT_EQ(Text(target), std::string(130, 's'));
+    EXPECT_EQ(Text(source), std::string(150, 't'));
+
+    qzstring_path moved = qzstring_path::ConstructMove(target);
+    EXPECT_EQ(moved.GetLength(), 130u);
+    EXPECT_TRUE(target.IsEmpty());
+}

@@ -1,0 +1,70 @@
+#include "core/qzsystimer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+void StartOnce()
+{
+    if (qzsystimer_frequency == 0)
+    {
+        qzsystimer_Start();
+    }
+}
+} // namespace
+
+TEST(qzsystimer, ReadsZeroBeforeTheStart)
+{
+    if (qzsystimer_frequency != 0)
+    {
+        GTEST_SKIP() << "another test of this process started the clock";
+    }
+    EXPECT_EQ(qzsystimer::GetTime(), 0.0);
+    EXPECT_EQ(qzsystimer_inversefrequency, 0.0);
+    EXPECT_EQ(qzsystimer_startcount, 0);
+}
+
+TEST(qzsystimer, CountsNanosecondsOfTheMonotonicClock)
+{
+    StartOnce();
+    EXPECT_EQ(qzsystimer_frequency, 1000000000);
+    EXPECT_EQ(qzsystimer_inversefrequency, 1e-9);
+    EXPECT_GT(qzsystimer_startcount, 0);
+}
+
+TEST(qzsystimer, NeverDecreases)
+{
+    StartOnce();
+    double previous = qzsystimer::GetTime();
+    EXPECT_GE(previous, 0.0);
+    int decreases = 0;
+    for (int i = 0; i < 1000000; ++i)
+    {
+        const double now = qzsystimer::GetTime();
+        decreases += now < previous;
+        previous = now;
+    }
+    EXPECT_EQ(decreases, 0);
+}
+
+TEST(qzsystimer, MeasuresASleep)
+{
+    StartOnce();
+    const double before = qzsystimer::GetTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double elapsed = qzsystimer::GetTime() - before;
+    EXPECT_GE(elapsed, 0.05);
+    EXPECT_LE(elapsed, 0.5);
+}
+
+TEST(qzsystimer, ConvertsCounterValuesToSecondsSinceTheStart)
+{
+    StartOnce();
+    const int64_t start = qzsystimer_startcount;
+    EXPECT_EQ(qzsystimer_SecondsAt(start), 0.0);
+    EXPECT_EQ(qzsystimer_SecondsAt(start + 1500000000), 1.5);
+    EXPECT_EQ(qzsystimer_SecondsAt(start + 10000000), 0.01);
+}
