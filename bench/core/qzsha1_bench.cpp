@@ -15,4 +15,5 @@ static void DigestBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
+
 BENCHMARK(DigestBytes)->Name("qzsha1_Digest")->Arg(64)->Arg(1024)->Arg(1 << 20);

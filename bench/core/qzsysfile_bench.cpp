@@ -1,6 +1,5 @@
-#include "core/qzsysfile.h"
-
 #include "core/qzstring.h"
+#include "core/qzsysfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +30,7 @@ public:
     }
 
     // Creates the file once; its contents come from make().
-    template <typename Make>
-    qzstring_path File(const std::string& name, Make make)
+    template <typename Make> qzstring_path File(const std::string& name, Make make)
     {
         const std::string full = m_Root + "/" + name;
         std::error_code ec;
@@ -81,15 +79,19 @@ void ReadFile64MiB(benchmark::State& state)
 // Mixed text as a settings file in several languages looks: ASCII, Latin-1 letters, CJK and emoji.
 void ReadTextFile8MiB(benchmark::State& state)
 {
-    const qzstring_path path = Data().File("text.txt", [] {
-        const std::string line = "<[float64][Mass][2.5]> caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\n";
-        std::string text;
-        while (text.size() < (8u << 20))
-        {
-            text += line;
-        }
-        return text;
-    });
+    const qzstring_path path =
+        Data().File("text.txt",
+                    []
+                    {
+                        const std::string line =
+                            "<[float64][Mass][2.5]> caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\n";
+                        std::string text;
+                        while (text.size() < (8u << 20))
+                        {
+                            text += line;
+                        }
+                        return text;
+                    });
     qzstring text;
     const int64_t size = qzsysfile_GetFileSize(path);
     for (auto _ : state)

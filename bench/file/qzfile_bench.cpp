@@ -1,6 +1,5 @@
-#include "file/qzfile.h"
-
 #include "core/qzstring.h"
+#include "file/qzfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,8 +24,8 @@ void Compress(qzsha1_state& s, const uint8_t* block)
     uint32_t w[80];
     for (int t = 0; t < 16; ++t)
     {
-        w[t] = (uint32_t(block[t * 4]) << 24) | (uint32_t(block[t * 4 + 1]) << 16) |
-               (uint32_t(block[t * 4 + 2]) << 8) | uint32_t(block[t * 4 + 3]);
+        w[t] = (uint32_t(block[t * 4]) << 24) | (uint32_t(block[t * 4 + 1]) << 16) | (uint32_t(block[t * 4 + 2]) << 8) |
+               uint32_t(block[t * 4 + 3]);
     }
     for (int t = 16; t < 80; ++t)
     {

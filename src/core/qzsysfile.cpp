@@ -5,15 +5,16 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysfile_utf8.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -68,13 +69,13 @@ private:
 };
 
 // Opens a regular file for reading; folders and devices count as "cannot open", as they did on the
-// original platform. Returns -1 on failure.
+// original platform (non-blocking, so a named pipe cannot hang the caller). Returns -1 on failure.
 int OpenRegularFile(const std::string& path, uint64_t& size)
 {
     int fd;
     do
     {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
     {
@@ -165,6 +166,12 @@ bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t si
     {
         return false;
     }
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat previous;
+    if (stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
+    {
+        fchmod(fd, previous.st_mode & 07777);
+    }
     bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
@@ -201,8 +208,7 @@ bool IsFolderEntry(const std::string& folder, const dirent* entry, bool& isFolde
 // Walks the entries of a search path ("folder/pattern"), calling visit(name, isFolder) for each entry whose
 // name matches the pattern and decodes as UTF-8. The pattern matches as the original platform's search did:
 // without regard to case, "[" literal, "*.*" matching every name.
-template <typename Visit>
-void Search(const char16_t* units, uint64_t length, Visit&& visit)
+template <typename Visit> void Search(const char16_t* units, uint64_t length, Visit&& visit)
 {
     std::string searchPath;
     if (length == 0 || !ToNativePath(units, length, searchPath))
@@ -424,8 +430,8 @@ bool qzsysfile_PathExists(qzsysfile_pathref path)
     return stat(native.c_str(), &info) == 0;
 }
 
-qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pathref folder,
-                                         qzsysfile_pathref pattern, bool keepExtension, bool sort)
+qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pathref folder, qzsysfile_pathref pattern,
+                                         bool keepExtension, bool sort)
 {
     list.Clear();
     if (folder.length == 0)
@@ -433,36 +439,38 @@ qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pa
         return list;
     }
     const qzstring_path searchPath = MakeSearchPath(folder, pattern);
-    Search(searchPath.GetData(), searchPath.GetLength(), [&](const qzstring& name, bool isFolder) {
-        if (isFolder)
-        {
-            return;
-        }
-        uint64_t length = name.GetLength();
-        for (uint64_t i = 0; i < length; ++i)
-        {
-            if (name[i] >= 256)
-            {
-                return;
-            }
-        }
-        if (!keepExtension)
-        {
-            for (uint64_t i = length; i-- > 1;)
-            {
-                if (name[i] == u'.')
-                {
-                    length = i;
-                    break;
-                }
-            }
-        }
-        qzstring_u8* entry = list.EmplaceBack();
-        for (uint64_t i = 0; i < length; ++i)
-        {
-            entry->AppendChar(char(name[i]));
-        }
-    });
+    Search(searchPath.GetData(), searchPath.GetLength(),
+           [&](const qzstring& name, bool isFolder)
+           {
+               if (isFolder)
+               {
+                   return;
+               }
+               uint64_t length = name.GetLength();
+               for (uint64_t i = 0; i < length; ++i)
+               {
+                   if (name[i] >= 256)
+                   {
+                       return;
+                   }
+               }
+               if (!keepExtension)
+               {
+                   for (uint64_t i = length; i-- > 1;)
+                   {
+                       if (name[i] == u'.')
+                       {
+                           length = i;
+                           break;
+                       }
+                   }
+               }
+               qzstring_u8* entry = list.EmplaceBack();
+               for (uint64_t i = 0; i < length; ++i)
+               {
+                   entry->AppendChar(char(name[i]));
+               }
+           });
     if (sort)
     {
         list.Sort([](const qzstring_u8& a, const qzstring_u8& b) { return a.Compare(b); });
@@ -479,12 +487,14 @@ qzlist<qzstring_path>& qzsysfile_ListFilesUtf16(qzlist<qzstring_path>& list, qzs
         return list;
     }
     const qzstring_path searchPath = MakeSearchPath(folder, pattern);
-    Search(searchPath.GetData(), searchPath.GetLength(), [&](const qzstring& name, bool isFolder) {
-        if (!isFolder)
-        {
-            list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
-        }
-    });
+    Search(searchPath.GetData(), searchPath.GetLength(),
+           [&](const qzstring& name, bool isFolder)
+           {
+               if (!isFolder)
+               {
+                   list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
+               }
+           });
     list.Sort([](const qzstring_path& a, const qzstring_path& b) { return a.Compare(b); });
     return list;
 }
@@ -492,12 +502,14 @@ qzlist<qzstring_path>& qzsysfile_ListFilesUtf16(qzlist<qzstring_path>& list, qzs
 qzlist<qzstring_path>& qzsysfile_ListFolders(qzlist<qzstring_path>& list, qzsysfile_pathref pattern)
 {
     list.Clear();
-    Search(pattern.units, pattern.length, [&](const qzstring& name, bool isFolder) {
-        if (isFolder && name.GetLength() > 0 && name[0] != u'.')
-        {
-            list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
-        }
-    });
+    Search(pattern.units, pattern.length,
+           [&](const qzstring& name, bool isFolder)
+           {
+               if (isFolder && name.GetLength() > 0 && name[0] != u'.')
+               {
+                   list.EmplaceBack()->AppendRaw(name.GetData(), name.GetLength());
+               }
+           });
     list.Sort([](const qzstring_path& a, const qzstring_path& b) { return a.Compare(b); });
     return list;
 }

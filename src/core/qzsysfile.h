@@ -46,8 +46,8 @@ bool qzsysfile_PathExists(qzsysfile_pathref path);
 // The files (not folders) of folder matching pattern ("*.mp3", case-insensitive, "*.*" matches every name).
 // Names holding a character above U+00FF are left out. Without keepExtension a name is cut at its last "."
 // unless that is its first character. sort: ascending by unsigned bytes. Returns list.
-qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pathref folder,
-                                         qzsysfile_pathref pattern, bool keepExtension, bool sort);
+qzlist<qzstring_u8>& qzsysfile_ListFiles(qzlist<qzstring_u8>& list, qzsysfile_pathref folder, qzsysfile_pathref pattern,
+                                         bool keepExtension, bool sort);
 // The same, every name whole and in UTF-16, always sorted in qzstring::Compare order.
 qzlist<qzstring_path>& qzsysfile_ListFilesUtf16(qzlist<qzstring_path>& list, qzsysfile_pathref folder,
                                                 qzsysfile_pathref pattern);

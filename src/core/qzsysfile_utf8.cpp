@@ -77,8 +77,7 @@ bool IsWellFormed(const uint8_t* s, int length)
 }
 
 // Decodes [p, end) and hands every code point to emit. Never reads at or beyond end.
-template <typename Emit>
-int DecodeStrict(const uint8_t* p, const uint8_t* end, bool skipByteOrderMark, Emit&& emit)
+template <typename Emit> int DecodeStrict(const uint8_t* p, const uint8_t* end, bool skipByteOrderMark, Emit&& emit)
 {
     if (p == nullptr || end == nullptr || end <= p)
     {
@@ -117,8 +116,7 @@ int DecodeStrict(const uint8_t* p, const uint8_t* end, bool skipByteOrderMark, E
     return 0;
 }
 
-template <typename Put>
-int EncodeUnits(const char16_t* units, uint64_t count, Put&& put)
+template <typename Put> int EncodeUnits(const char16_t* units, uint64_t count, Put&& put)
 {
     for (uint64_t i = 0; i < count; ++i)
     {
@@ -163,8 +161,7 @@ int EncodeUnits(const char16_t* units, uint64_t count, Put&& put)
 }
 
 // Collects units in a small block so that a long text is appended in runs, not one call per unit.
-template <typename Text, typename Char>
-class qzsysfile_appender
+template <typename Text, typename Char> class qzsysfile_appender
 {
 public:
     explicit qzsysfile_appender(Text& text)
@@ -216,29 +213,33 @@ int qzsysfile_DecodeUtf8(const uint8_t* begin, const uint8_t* end, qzstring_u8& 
 {
     out.Clear();
     qzsysfile_appender<qzstring_u8, char> appender(out);
-    return DecodeStrict(begin, end, true, [&appender](uint32_t c) {
-        if (c <= 0xFF)
-        {
-            appender.Put(char(c));
-        }
-    });
+    return DecodeStrict(begin, end, true,
+                        [&appender](uint32_t c)
+                        {
+                            if (c <= 0xFF)
+                            {
+                                appender.Put(char(c));
+                            }
+                        });
 }
 
 int qzsysfile_DecodeUtf8ToUtf16(const uint8_t* begin, const uint8_t* end, qzstring& out, bool skipByteOrderMark)
 {
     out.Clear();
     qzsysfile_appender<qzstring, char16_t> appender(out);
-    return DecodeStrict(begin, end, skipByteOrderMark, [&appender](uint32_t c) {
-        if (c >= 0x10000)
-        {
-            appender.Put(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-            appender.Put(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        }
-        else
-        {
-            appender.Put(char16_t(c));
-        }
-    });
+    return DecodeStrict(begin, end, skipByteOrderMark,
+                        [&appender](uint32_t c)
+                        {
+                            if (c >= 0x10000)
+                            {
+                                appender.Put(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+                                appender.Put(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                            }
+                            else
+                            {
+                                appender.Put(char16_t(c));
+                            }
+                        });
 }
 
 void qzsysfile_DecodeText(const uint8_t* begin, const uint8_t* end, qzstring& out)

@@ -153,7 +153,8 @@ uint64_t qzfile::FoldTypeName(const char16_t* units, uint64_t length)
     uint64_t id = 0;
     for (int i = 7; i >= 0; --i)
     {
-        const uint8_t folded = i < 4 ? uint8_t(digest[i] ^ digest[i + 8] ^ digest[i + 16]) : uint8_t(digest[i] ^ digest[i + 8]);
+        const uint8_t folded =
+            i < 4 ? uint8_t(digest[i] ^ digest[i + 8] ^ digest[i + 16]) : uint8_t(digest[i] ^ digest[i + 8]);
         id = (id << 8) | folded;
     }
     return id;

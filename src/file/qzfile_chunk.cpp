@@ -7,7 +7,9 @@ qzfile_chunk::~qzfile_chunk()
     ReleaseValue();
 }
 
-void qzfile_chunk::ReadText(const qzstring&) {}
+void qzfile_chunk::ReadText(const qzstring&)
+{
+}
 
 bool qzfile_chunk::ReadBinary(const uint8_t*, uint64_t)
 {

@@ -21,7 +21,9 @@ public:
     // Value from a binary payload of length bytes. Counts and lengths stored in it are clamped to what the
     // payload holds; false when it is too short for the type (the value then stays as far as it was set).
     virtual bool ReadBinary(const uint8_t* payload, uint64_t length);
+
     virtual uint32_t GetCount() const { return 1; } // elements of an array type
+
     virtual const void* GetData() const { return nullptr; } // first element of an array type
 
     uint64_t m_NameId = kDefaultNameId;

@@ -31,8 +31,7 @@ private:
     uint64_t m_TypeId;
 };
 
-template <typename Chunk>
-class qzfile_chunktype_of : public qzfile_chunktype
+template <typename Chunk> class qzfile_chunktype_of : public qzfile_chunktype
 {
 public:
     using qzfile_chunktype::qzfile_chunktype;

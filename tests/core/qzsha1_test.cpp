@@ -1,13 +1,13 @@
 #include "core/qzsha1.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace
 {

@@ -1,14 +1,13 @@
+#include "core/qzstring.h"
 #include "core/qzsysfile.h"
 
-#include "core/qzstring.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -122,6 +121,7 @@ TEST_F(qzsysfile, ReadFileReturnsItsResultCodes)
     Put("empty", "");
     Put("ten", "0123456789");
     MakeFolder("folder");
+
     struct Case
     {
         const char* name;
@@ -130,10 +130,11 @@ TEST_F(qzsysfile, ReadFileReturnsItsResultCodes)
         int64_t result;
         const char* bytes;
     };
+
     const Case cases[] = {
-        {"empty", 0, 0, -3, ""},      {"ten", 0, 0, 10, "0123456789"}, {"ten", 4, 0, 6, "456789"},
-        {"ten", 4, 3, 3, "456"},      {"ten", 9, 5, 1, "9"},           {"ten", 10, 0, -3, ""},
-        {"ten", 11, 0, -5, ""},       {"ten", UINT64_MAX, 0, -5, ""},  {"missing", 0, 0, -2, ""},
+        {"empty", 0, 0, -3, ""},  {"ten", 0, 0, 10, "0123456789"}, {"ten", 4, 0, 6, "456789"},
+        {"ten", 4, 3, 3, "456"},  {"ten", 9, 5, 1, "9"},           {"ten", 10, 0, -3, ""},
+        {"ten", 11, 0, -5, ""},   {"ten", UINT64_MAX, 0, -5, ""},  {"missing", 0, 0, -2, ""},
         {"folder", 0, 0, -2, ""},
     };
     for (const Case& c : cases)
@@ -187,7 +188,9 @@ TEST_F(qzsysfile, ReadTextFileDecodesUtf8OrFallsBackToLatin1)
 TEST_F(qzsysfile, WriteTextFileWritesUtf8WithoutByteOrderMark)
 {
     const std::tuple<std::u16string, bool, std::string> cases[] = {
-        {u"a\U0001F600b", true, "a\xF0\x9F\x98\x80" "b"},
+        {u"a\U0001F600b", true,
+         "a\xF0\x9F\x98\x80"
+         "b"},
         {u"\u00E9\u4E2D", true, "\xC3\xA9\xE4\xB8\xAD"},
         {u"", true, ""},
     };
@@ -228,6 +231,24 @@ TEST_F(qzsysfile, WriteFileReplacesTheFileWhole)
     EXPECT_EQ(qzsysfile_GetFileSize(Path("empty")), 0);
 }
 
+TEST_F(qzsysfile, WriteFileKeepsThePermissionsOfTheFileItReplaces)
+{
+    Put("private", "old");
+    chmod(Native("private").c_str(), 0600);
+    EXPECT_TRUE(qzsysfile_WriteFile(Path("private"), List("new")));
+    struct stat info = {};
+    ASSERT_EQ(stat(Native("private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(qzsysfile, NamedPipesAreNotOpened)
+{
+    ASSERT_EQ(mkfifo(Native("pipe").c_str(), 0600), 0);
+    qzlist<uint8_t> bytes;
+    EXPECT_EQ(qzsysfile_ReadFile(Path("pipe"), bytes), -2);
+    EXPECT_EQ(qzsysfile_GetFileSize(Path("pipe")), -2);
+}
+
 TEST_F(qzsysfile, FailedWriteKeepsTheOldFileAndNoTemporary)
 {
     MakeFolder("folder");
@@ -254,8 +275,8 @@ TEST_F(qzsysfile, PathExistsIgnoresTrailingSeparators)
     MakeFolder("config");
     Put("file", "x");
     const std::pair<std::string, bool> cases[] = {
-        {"config", true}, {"config/", true}, {"config\\\\", true}, {"config//", true}, {"file", true},
-        {"file/", true}, {"missing", false}, {"*", false}, {"?ile", false}, {"confi*", false},
+        {"config", true}, {"config/", true},  {"config\\\\", true}, {"config//", true}, {"file", true},
+        {"file/", true},  {"missing", false}, {"*", false},         {"?ile", false},    {"confi*", false},
     };
     for (const auto& [name, exists] : cases)
     {
@@ -308,12 +329,14 @@ TEST_F(qzsysfile, ListFilesMatchesWithoutCaseAndCutsExtensions)
     }
     Put("\xFF\xFE.mp3", "x"); // not UTF-8: left out everywhere
     MakeFolder("dir.mp3");
+
     struct Case
     {
         const char* pattern;
         bool keepExtension;
         std::vector<std::string> names;
     };
+
     const Case cases[] = {
         {"*.mp3", false, {".mp3", "SONG2", "a.b", "song"}},
         {"*.mp3", true, {".mp3", "SONG2.MP3", "a.b.mp3", "song.mp3"}},

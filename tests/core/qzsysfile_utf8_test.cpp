@@ -1,11 +1,10 @@
-#include "core/qzsysfile_utf8.h"
-
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
+#include "core/qzsysfile_utf8.h"
 
 #include <gtest/gtest.h>
-
 #include <iconv.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +79,7 @@ TEST(qzsysfile_utf8, DecodesTheWellFormedRangesOfUnicodeTable3_7)
         int result;
         std::u16string units;
     };
+
     // clang-format off
     const Case cases[] = {
         {"\x41\x7F", 0, u"\u0041\u007F"},
@@ -153,11 +153,8 @@ TEST(qzsysfile_utf8, DecodeTextFallsBackToLatin1UpToTheFirstZero)
 TEST(qzsysfile_utf8, DecodeUtf8KeepsCodePointsUpTo255)
 {
     const std::tuple<std::string, int, std::string> cases[] = {
-        {"caf\xC3\xA9", 0, "caf\xE9"},
-        {"\xE2\x82\xAC=\xC3\xBF", 0, "=\xFF"},
-        {"\xEF\xBB\xBFok", 0, "ok"},
-        {"ab\xC3", 1, "ab"},
-        {"ab\xED\xA0\x80z", 3, "ab"},
+        {"caf\xC3\xA9", 0, "caf\xE9"}, {"\xE2\x82\xAC=\xC3\xBF", 0, "=\xFF"}, {"\xEF\xBB\xBFok", 0, "ok"},
+        {"ab\xC3", 1, "ab"},           {"ab\xED\xA0\x80z", 3, "ab"},
     };
     for (const auto& [bytes, result, text] : cases)
     {
@@ -179,7 +176,11 @@ TEST(qzsysfile_utf8, EncodesSurrogatesAsTheWriterNeeds)
         {u"\U0001F600", 0, "\xF0\x9F\x98\x80"},
         {u"\U0010FFFF", 0, "\xF4\x8F\xBF\xBF"},
         {u"\xDC00", 0, "\xED\xB0\x80"},
-        {u"\xD800" u"A", 0, "\xED\xA0\x80" "A"},
+        {u"\xD800"
+         u"A",
+         0,
+         "\xED\xA0\x80"
+         "A"},
         {u"\xD800\xD800\xDC00", 0, "\xED\xA0\x80\xF0\x90\x80\x80"},
         {u"ab\xD83D", 1, "ab"},
         {u"", 0, ""},

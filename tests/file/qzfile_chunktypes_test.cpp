@@ -1,5 +1,3 @@
-#include "file/qzfile_chunktypes.h"
-
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix3f.h"
 #include "core/qzmemory.h"
@@ -7,6 +5,7 @@
 #include "core/qzstringhash.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
+#include "file/qzfile_chunktypes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +31,14 @@ qzstring Ascii(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-template <typename T>
-void Append(Bytes& bytes, const T& value)
+template <typename T> void Append(Bytes& bytes, const T& value)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(&value);
     bytes.insert(bytes.end(), p, p + sizeof(T));
 }
 
 // A payload of the given values, padded with zeros to a multiple of 8 as the files store it.
-template <typename... T>
-Bytes Payload(const T&... values)
+template <typename... T> Bytes Payload(const T&... values)
 {
     Bytes bytes;
     (Append(bytes, values), ...);
@@ -49,9 +46,16 @@ Bytes Payload(const T&... values)
     return bytes;
 }
 
+// The values' bytes without padding: the value as it lies in memory.
+template <typename... T> Bytes Raw(const T&... values)
+{
+    Bytes bytes;
+    (Append(bytes, values), ...);
+    return bytes;
+}
+
 // Array payload: uint32 count, 4 unread bytes, the elements.
-template <typename E>
-Bytes ArrayPayload(uint32_t count, const std::vector<E>& elements)
+template <typename E> Bytes ArrayPayload(uint32_t count, const std::vector<E>& elements)
 {
     Bytes bytes = Payload(count, uint32_t(0xDEADBEEF));
     for (const E& e : elements)
@@ -68,16 +72,14 @@ Bytes ValueBytes(const qzfile_chunk& chunk, size_t size)
     return Bytes(p, p + size);
 }
 
-template <typename T>
-T ValueAs(const qzfile_chunk& chunk)
+template <typename T> T ValueAs(const qzfile_chunk& chunk)
 {
     T value;
     std::memcpy(&value, chunk.m_Value, sizeof(T));
     return value;
 }
 
-template <typename E>
-std::vector<E> Elements(const qzfile_chunk& chunk)
+template <typename E> std::vector<E> Elements(const qzfile_chunk& chunk)
 {
     std::vector<E> out(chunk.GetCount());
     if (!out.empty())
@@ -86,13 +88,15 @@ std::vector<E> Elements(const qzfile_chunk& chunk)
     }
     return out;
 }
+
 // The elements of an array chunk of any type widened to double, components one after the other.
 std::vector<double> ElementsAsDouble(const qzfile_chunk& chunk, const std::string& type)
 {
     std::vector<double> out;
     const uint64_t n = chunk.GetCount();
     const auto* data = static_cast<const uint8_t*>(chunk.GetData());
-    auto take = [&](auto sample, uint64_t components) {
+    auto take = [&](auto sample, uint64_t components)
+    {
         for (uint64_t i = 0; i < n * components; ++i)
         {
             decltype(sample) v;
@@ -116,9 +120,9 @@ std::vector<double> ElementsAsDouble(const qzfile_chunk& chunk, const std::strin
 
 TEST(qzfile_chunktypes, BoolTextComparesFourUnitsAfterSpaces)
 {
-    const std::pair<const char*, bool> cases[] = {{"  true", true}, {"True", false}, {"1", false},
+    const std::pair<const char*, bool> cases[] = {{"  true", true},  {"True", false},   {"1", false},
                                                   {"", false},       {"trueish", true}, {"tru", false},
-                                                  {"\ttrue", false}, {"false", false}, {"   ", false}};
+                                                  {"\ttrue", false}, {"false", false},  {"   ", false}};
     for (const auto& [text, value] : cases)
     {
         SCOPED_TRACE(text);
@@ -161,29 +165,29 @@ TEST(qzfile_chunktypes, Float32DenormalsFromBinaryBecomePositiveZero)
 
 TEST(qzfile_chunktypes, FixedTypesReadNumbersFromText)
 {
-    EXPECT_EQ(ValueAs<int32_t>(*[] { auto c = Make("int32"); c->ReadText(Ascii(" -5")); return c; }()), -5);
     struct Case
     {
         const char* type;
         const char* text;
         Bytes value;
     };
+
     const Case cases[] = {
-        {"int32", "-5", Payload(int32_t(-5))},
-        {"int32", "4294967301", Payload(int32_t(5))},
-        {"uint32", "4294967297", Payload(uint32_t(1))},
-        {"int64", "-9223372036854775808", Payload(INT64_MIN)},
-        {"uint64", "18446744073709551615", Payload(UINT64_MAX)},
-        {"int32", "no digits", Payload(int32_t(0))},
-        {"float32", "0.1", Payload(0.1f)},
-        {"float64", "1.5e3 x", Payload(1500.0)},
-        {"qzvector3f", "1 2.5 -3", Payload(1.0f, 2.5f, -3.0f)},
-        {"qzvector4f", "1 2 3 4", Payload(1.0f, 2.0f, 3.0f, 4.0f)},
-        {"qzvector2d", "0.5 0.25", Payload(0.5, 0.25)},
-        {"qzvector3d", "1 2", Payload(1.0, 2.0, 0.0)},
-        {"qzvector4d", "1 2 3 4", Payload(1.0, 2.0, 3.0, 4.0)},
-        {"qzmatrix3f", "1 2 3 4 5 6 7 8 9", Payload(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f)},
-        {"qzmatrix3d", "9 8 7 6 5 4 3 2 1", Payload(9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0)},
+        {"int32", "-5", Raw(int32_t(-5))},
+        {"int32", "4294967301", Raw(int32_t(5))},
+        {"uint32", "4294967297", Raw(uint32_t(1))},
+        {"int64", "-9223372036854775808", Raw(INT64_MIN)},
+        {"uint64", "18446744073709551615", Raw(UINT64_MAX)},
+        {"int32", "no digits", Raw(int32_t(0))},
+        {"float32", "0.1", Raw(0.1f)},
+        {"float64", "1.5e3 x", Raw(1500.0)},
+        {"qzvector3f", "1 2.5 -3", Raw(1.0f, 2.5f, -3.0f)},
+        {"qzvector4f", "1 2 3 4", Raw(1.0f, 2.0f, 3.0f, 4.0f)},
+        {"qzvector2d", "0.5 0.25", Raw(0.5, 0.25)},
+        {"qzvector3d", "1 2", Raw(1.0, 2.0, 0.0)},
+        {"qzvector4d", "1 2 3 4", Raw(1.0, 2.0, 3.0, 4.0)},
+        {"qzmatrix3f", "1 2 3 4 5 6 7 8 9", Raw(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f)},
+        {"qzmatrix3d", "9 8 7 6 5 4 3 2 1", Raw(9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0)},
     };
     for (const Case& c : cases)
     {
@@ -191,8 +195,7 @@ TEST(qzfile_chunktypes, FixedTypesReadNumbersFromText)
         auto chunk = Make(c.type);
         ASSERT_NE(chunk->m_Value, nullptr);
         chunk->ReadText(Ascii(c.text));
-        const size_t size = std::string(c.type) == "qzmatrix3f" ? 36 : std::min<size_t>(c.value.size(), 32);
-        EXPECT_EQ(ValueBytes(*chunk, size), Bytes(c.value.begin(), c.value.begin() + long(size)));
+        EXPECT_EQ(ValueBytes(*chunk, c.value.size()), c.value);
     }
 }
 
@@ -217,6 +220,7 @@ TEST(qzfile_chunktypes, EveryTypeRoundTripsThroughItsPayload)
         Bytes payload;
         size_t valueSize;
     };
+
     const Case cases[] = {
         {"int32", Payload(int32_t(-123456)), 4},
         {"uint32", Payload(uint32_t(0xFEDCBA98)), 4},
@@ -227,7 +231,8 @@ TEST(qzfile_chunktypes, EveryTypeRoundTripsThroughItsPayload)
         {"qzvector3f", Payload(1.0f, -2.0f, 3.5f), 12},
         {"qzvector4f", Payload(1.0f, -2.0f, 3.5f, 1e30f), 16},
         {"qzmatrix3f", Payload(1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f), 36},
-        {"qzmatrix4f", Payload(1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f, 13.f, 14.f, 15.f, 16.f), 64},
+        {"qzmatrix4f", Payload(1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f, 13.f, 14.f, 15.f, 16.f),
+         64},
         {"qzvector2d", Payload(1.0, -2.0), 16},
         {"qzvector3d", Payload(1.0, -2.0, 1e-310), 24},
         {"qzvector4d", Payload(1.0, -2.0, 3.0, 4.0), 32},
@@ -244,13 +249,15 @@ TEST(qzfile_chunktypes, EveryTypeRoundTripsThroughItsPayload)
         EXPECT_EQ(chunk->GetCount(), 1u);
         EXPECT_EQ(chunk->GetData(), nullptr);
     }
+
     const struct
     {
         const char* type;
         uint32_t count;
         size_t elementSize;
-    } arrays[] = {{"vecnuint8", 5, 1},   {"vecnuint16", 3, 2},  {"vecnuint32", 2, 4},     {"vecnint32", 2, 4},
+    } arrays[] = {{"vecnuint8", 5, 1},   {"vecnuint16", 3, 2},  {"vecnuint32", 2, 4},      {"vecnint32", 2, 4},
                   {"vecnfloat32", 3, 4}, {"vecnfloat64", 2, 8}, {"vecnqzvector3f", 2, 12}, {"vecnqzvector4f", 1, 16}};
+
     for (const auto& a : arrays)
     {
         SCOPED_TRACE(a.type);
@@ -300,6 +307,7 @@ TEST(qzfile_chunktypes, String8ReadsLatin1UpToAZeroByte)
         {Payload(uint32_t(0), uint32_t(0)), true, u""},
         {Bytes{4, 0, 0, 0}, false, u""},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.text));

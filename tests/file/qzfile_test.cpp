@@ -1,7 +1,6 @@
-#include "file/qzfile.h"
-
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
+#include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
 #include "file/qzfile_chunktype.h"
 #include "file/qzfile_chunktypes.h"
@@ -131,18 +130,20 @@ TEST(qzfile, EightThreadsShareTheRegistryAndCache)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
     {
-        threads.emplace_back([t, &names, &typeIds, &nameIds] {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [t, &names, &typeIds, &nameIds]
             {
-                for (size_t k = 0; k < names.size(); ++k)
+                for (int round = 0; round < 20; ++round)
                 {
-                    const std::u16string& name = names[(k + size_t(t) * 7) % names.size()];
-                    const qzstring text = Text(name);
-                    typeIds[size_t(t)].push_back(qzfile::GetTypeId(text));
-                    nameIds[size_t(t)].push_back(qzfile::GetNameId(text));
+                    for (size_t k = 0; k < names.size(); ++k)
+                    {
+                        const std::u16string& name = names[(k + size_t(t) * 7) % names.size()];
+                        const qzstring text = Text(name);
+                        typeIds[size_t(t)].push_back(qzfile::GetTypeId(text));
+                        nameIds[size_t(t)].push_back(qzfile::GetNameId(text));
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
     {

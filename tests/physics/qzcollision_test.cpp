@@ -606,6 +606,15 @@ TEST(qzcollision, QueryEdgeCases)
                  EXPECT_EQ(log.Count("WARNING:  too many static collision objects (8)\n"), objects >= 8 ? 1 : 0);
              }
          }},
+        {"GetHeight examines the first 32 candidate objects only", [&] {
+             test_world w;
+             for (int i = 1; i <= 40; ++i)
+             {
+                 w.Add(MakeSquare(0, 0, 10, 10, i)); // one leaf of the object tree, in list order
+             }
+             w.Update();
+             EXPECT_EQ(w.world.GetHeight({5, 5, 0}, true).height, 32.0);
+         }},
         {"128-triangle cap", [&] {
              test_world w;
              std::vector<qzcollision_worldtriangle> many;
