@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan clean
+.PHONY: run test bench deps build-release build-asan build-tsan clean
 
 deps:
 	bash scripts/install-deps
@@ -19,7 +19,15 @@ build-asan: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
 	cmake --build build/asan -j $(JOBS)
 
-test: build-asan
+# The suites whose subject is concurrency run once more under ThreadSanitizer.
+TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*
+
+build-tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
+	cmake --build build/tsan -j $(JOBS) --target qzcore_tests
+
+test: build-asan build-tsan
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/core/qzcore_tests --gtest_brief=1 --gtest_filter='$(TSAN_SUITES)'
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build-release

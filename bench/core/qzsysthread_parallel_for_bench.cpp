@@ -15,4 +15,5 @@ static void qzsysthread_parallel_for_DoWork(benchmark::State& state)
     benchmark::DoNotOptimize(sum.load());
     state.SetItemsProcessed(int64_t(state.iterations()) * 8);
 }
+
 BENCHMARK(qzsysthread_parallel_for_DoWork)->UseRealTime();

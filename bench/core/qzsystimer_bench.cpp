@@ -14,4 +14,5 @@ static void qzsystimer_GetTime(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
 BENCHMARK(qzsystimer_GetTime);

@@ -7,8 +7,7 @@
 // Input link of a component: a function that fetches the value from its source, and that source's
 // address. Connected by the member operations (ConnectInput, Link); unconnected it reads the zero
 // value and calls nothing. Owned by the object holding it; read on that object's thread.
-template <typename T>
-struct qzgetinput
+template <typename T> struct qzgetinput
 {
     T Get() const
     {

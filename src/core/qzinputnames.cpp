@@ -8,6 +8,7 @@
 namespace
 {
 // Spelled exactly as the definition files and controller set-ups write them.
+// clang-format off
 constexpr std::array<qzstring_view, 53> kNames = {
     "Throttle", "Throttle1", "Throttle2", "Throttle3", "Throttle4",
     "Aileron", "Elevator", "Rudder",
@@ -25,6 +26,7 @@ constexpr std::array<qzstring_view, 53> kNames = {
     "Game-MovingMap",
     "4x", "4+",
 };
+// clang-format on
 } // namespace
 
 void qzstring_FromInputNameHash(qzstring& text, uint64_t hash)

@@ -68,8 +68,7 @@ bool qzmember_IsNumberText(const qzstring& text);
 // The text of members that have no text form.
 inline constexpr char qzmember_kNoConversion[] = "no conversion defined";
 
-template <typename C, typename T>
-int32_t qzmember_OffsetOf(T C::*field)
+template <typename C, typename T> int32_t qzmember_OffsetOf(T C::*field)
 {
     static_assert(sizeof(field) == sizeof(std::ptrdiff_t), "a data member pointer is its offset");
     return static_cast<int32_t>(std::bit_cast<std::ptrdiff_t>(field));

@@ -7,8 +7,7 @@
 // A single value of type T that has no address: reads call the getter with the object, writes call the
 // setter (members that are computed, or whose setting has side effects). Text and binary forms as for a
 // stored value; a write starts from the current value, so a partial text changes only what it holds.
-template <qzmember_codec_type T>
-class qzmember_accessor final : public qzmember
+template <qzmember_codec_type T> class qzmember_accessor final : public qzmember
 {
 public:
     using Getter = T (*)(const void* object);

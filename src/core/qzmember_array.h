@@ -12,8 +12,7 @@
 // A fixed array of N values of type T at an offset or a static address. Text: every element's text form
 // followed by one blank; reading takes the first N elements' tokens and leaves elements without tokens
 // unchanged. Binary: the N payloads end to end; reading takes complete payloads from the start, at most N.
-template <qzmember_codec_type T, size_t N>
-class qzmember_array final : public qzmember
+template <qzmember_codec_type T, size_t N> class qzmember_array final : public qzmember
 {
 public:
     qzmember_array(const qzstring_view& name, uint32_t flags, int32_t offset)

@@ -9,6 +9,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
+#include "core/qzsysdebug.h"
 #include "core/qztextform.h"
 #include "core/qzvector2d.h"
 #include "core/qzvector2f.h"
@@ -35,8 +36,7 @@ void AppendRaw(qzlist<uint8_t>& bytes, const void* value, uint64_t size)
     }
 }
 
-template <typename T>
-uint64_t ReadRaw(T& value, const uint8_t* data, uint64_t size)
+template <typename T> uint64_t ReadRaw(T& value, const uint8_t* data, uint64_t size)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     if (size < sizeof(T))
@@ -107,6 +107,11 @@ uint64_t ReadStringPayload(const uint8_t* data, uint64_t size, const uint8_t*& c
     std::memcpy(&length, data, 8);
     length &= 0xFFFFFFFFu;
     const uint64_t available = size - 8;
+    if (length > available)
+    {
+        // A damaged or cut file: keep what the payload holds rather than read past it.
+        qzsysdebug::Debug(false, "qzmember", "WARNING: string of %u bytes in a payload of %u\n", length, available);
+    }
     chars = data + 8;
     count = 0;
     const uint64_t limit = length < available ? length : available;

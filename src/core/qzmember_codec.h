@@ -26,15 +26,15 @@ struct qzvector4d;
 // Stateless; any thread.
 template <typename T> struct qzmember_codec;
 
-#define QZ_MEMBER_CODEC(Type, Tokens)                                                                                \
-    template <> struct qzmember_codec<Type>                                                                          \
-    {                                                                                                                \
-        static constexpr uint32_t kTokens = Tokens;                                                                  \
-        static void ToText(qzstring& text, const Type& value);                                                       \
-        static void FromText(Type& value, const qzstring& text);                                                     \
-        static void FromTokens(Type& value, const qzstring_u8* tokens);                                              \
-        static void ToBinary(qzlist<uint8_t>& bytes, const Type& value);                                             \
-        static uint64_t FromBinary(Type& value, const uint8_t* data, uint64_t size);                                 \
+#define QZ_MEMBER_CODEC(Type, Tokens)                                                                                  \
+    template <> struct qzmember_codec<Type>                                                                            \
+    {                                                                                                                  \
+        static constexpr uint32_t kTokens = Tokens;                                                                    \
+        static void ToText(qzstring& text, const Type& value);                                                         \
+        static void FromText(Type& value, const qzstring& text);                                                       \
+        static void FromTokens(Type& value, const qzstring_u8* tokens);                                                \
+        static void ToBinary(qzlist<uint8_t>& bytes, const Type& value);                                               \
+        static uint64_t FromBinary(Type& value, const uint8_t* data, uint64_t size);                                   \
     }
 
 QZ_MEMBER_CODEC(bool, 1);
@@ -62,4 +62,7 @@ QZ_MEMBER_CODEC(qzmessagepumpid, 1); // as uint32
 
 // Value types that have a codec: the ones single-value, list and array kinds can hold.
 template <typename T>
-concept qzmember_codec_type = requires { qzmember_codec<T>::kTokens; };
+concept qzmember_codec_type = requires
+{
+    qzmember_codec<T>::kTokens;
+};

@@ -15,8 +15,8 @@ struct qzvector3d;
 
 // The value types an input link can carry.
 template <typename T>
-concept qzmember_input_type = std::same_as<T, double> || std::same_as<T, qzvector3d> || std::same_as<T, qzmatrix4d> ||
-                              std::same_as<T, qzstring>;
+concept qzmember_input_type =
+    std::same_as<T, double> || std::same_as<T, qzvector3d> || std::same_as<T, qzmatrix4d> || std::same_as<T, qzstring>;
 
 // The input record of inputMember in inputObject when that member is one input link of value type T;
 // null otherwise, so a mismatched member is never written through as the wrong record.
@@ -31,8 +31,7 @@ qzgetinput<T>* qzmember_FindInputRecord(const qzmemberbase& inputMember, void* i
 }
 
 // Swaps a new fetch function into the record, destroys the old one and remembers the source object.
-template <typename T, typename F>
-void qzmember_BindInput(qzgetinput<T>& record, F&& fetch, void* source)
+template <typename T, typename F> void qzmember_BindInput(qzgetinput<T>& record, F&& fetch, void* source)
 {
     qzfunction<T()> fresh(std::forward<F>(fetch));
     qzfunction<T()>::Swap(record.function, fresh);
@@ -41,18 +40,17 @@ void qzmember_BindInput(qzgetinput<T>& record, F&& fetch, void* source)
 }
 
 // The output setter record of outputMember in outputObject when it is a single qzsetoutput<T>; else null.
-template <typename T>
-qzsetoutput<T>* qzmember_FindOutputRecord(const qzmemberbase& outputMember, void* outputObject)
+template <typename T> qzsetoutput<T>* qzmember_FindOutputRecord(const qzmemberbase& outputMember, void* outputObject)
 {
-    if (outputMember.IsList() || outputMember.IsArray() || outputMember.GetValueType() != &qztype::Get<qzsetoutput<T>>())
+    if (outputMember.IsList() || outputMember.IsArray() ||
+        outputMember.GetValueType() != &qztype::Get<qzsetoutput<T>>())
     {
         return nullptr;
     }
     return static_cast<qzsetoutput<T>*>(outputMember.GetAddress(outputObject));
 }
 
-template <typename T, typename F>
-void qzmember_BindOutput(qzsetoutput<T>& record, F&& push)
+template <typename T, typename F> void qzmember_BindOutput(qzsetoutput<T>& record, F&& push)
 {
     qzfunction<void(T)> fresh(std::forward<F>(push));
     qzfunction<void(T)>::Swap(record.function, fresh);

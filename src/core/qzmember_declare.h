@@ -73,10 +73,8 @@ template <qztype_registered C> struct qzmember_kind_for<C*>
     using type = qzmember_pointer<C>;
 };
 
-template <qztype_registered C, size_t N> struct qzmember_kind_for<C* [N]>
-{
-    using type = qzmember_pointer_array<C, N>;
-};
+template <qztype_registered C, size_t N>
+struct qzmember_kind_for<C* [N]> { using type = qzmember_pointer_array<C, N>; };
 
 template <qzmember_input_type V> struct qzmember_kind_for<qzgetinput<V>>
 {
@@ -102,8 +100,7 @@ qzmemberbase* qzmember_Declare(const qzstring_view& name, T C::*field, uint32_t 
 }
 
 // A member of a record that exists once, at its static address; the object argument is ignored.
-template <typename T>
-qzmemberbase* qzmember_DeclareStatic(const qzstring_view& name, T* address, uint32_t flags = 0)
+template <typename T> qzmemberbase* qzmember_DeclareStatic(const qzstring_view& name, T* address, uint32_t flags = 0)
 {
     using Kind = typename qzmember_kind_for<T>::type;
     return qzmemory_Create<Kind>(name, flags, static_cast<void*>(address));
@@ -124,8 +121,8 @@ qzmemberbase* qzmember_DeclareOutput(const qzstring_view& name, typename qzmembe
 }
 
 template <typename T>
-qzmemberbase* qzmember_DeclareSetterTarget(const qzstring_view& name,
-                                           typename qzmember_setter_target<T>::Setter setter, uint32_t flags = 0)
+qzmemberbase* qzmember_DeclareSetterTarget(const qzstring_view& name, typename qzmember_setter_target<T>::Setter setter,
+                                           uint32_t flags = 0)
 {
     return qzmemory_Create<qzmember_setter_target<T>>(name, flags, setter);
 }

@@ -10,12 +10,12 @@
 
 // The constant branch of input linking: the input returns the value read from the text (for a number
 // input, what the float64 reader takes from it: 0 for "-(3)", which stops at the parenthesis).
-template <qzmember_input_type V>
-void qzmember_SetConstantInput(qzgetinput<V>& record, const qzstring& text)
+template <qzmember_input_type V> void qzmember_SetConstantInput(qzgetinput<V>& record, const qzstring& text)
 {
     V value{};
     qzmember_codec<V>::FromText(value, text);
-    qzmember_BindInput(record, [value]() -> V { return value; }, nullptr);
+    qzmember_BindInput(
+        record, [value]() -> V { return value; }, nullptr);
 }
 
 // Links one input record from its definition text: empty does nothing; a number text makes a
@@ -50,8 +50,7 @@ bool qzmember_LinkInput(const qzmemberbase& member, qzgetinput<V>& record, void*
 
 // An input link (qzgetinput<V>) at an offset: connected from the definition text or by ConnectInput of
 // its source member. Reads through the record; no text or binary form of its own.
-template <qzmember_input_type V>
-class qzmember_input final : public qzmember
+template <qzmember_input_type V> class qzmember_input final : public qzmember
 {
 public:
     qzmember_input(const qzstring_view& name, uint32_t flags, int32_t offset)
@@ -68,7 +67,10 @@ public:
 
     qztype* GetValueType() const override { return &qztype::Get<qzgetinput<V>>(); }
 
-    void ToText(qzstring& text, const void*) const override { text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion); }
+    void ToText(qzstring& text, const void*) const override
+    {
+        text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion);
+    }
 
     bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t) const override
     {

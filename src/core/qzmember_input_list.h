@@ -9,8 +9,7 @@
 
 // A growable list of float64 input links ("list_qzgetinput<double>"); the loader appends one element per
 // name written in the definition and links each.
-template <uint64_t Step = qzlist_kDefaultStep<qzgetinput<double>>>
-class qzmember_input_list final : public qzmember
+template <uint64_t Step = qzlist_kDefaultStep<qzgetinput<double>>> class qzmember_input_list final : public qzmember
 {
 public:
     using list_type = qzlist<qzgetinput<double>, Step>;
@@ -25,7 +24,10 @@ public:
     {
     }
 
-    qzstring_u8 GetTypeName() const override { return qzmember_TypeName("list_", qztype::Get<qzgetinput<double>>(), ""); }
+    qzstring_u8 GetTypeName() const override
+    {
+        return qzmember_TypeName("list_", qztype::Get<qzgetinput<double>>(), "");
+    }
 
     qztype* GetValueType() const override { return &qztype::Get<qzgetinput<double>>(); }
 

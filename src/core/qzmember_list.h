@@ -12,8 +12,7 @@
 // text form followed by one blank; read back from blank-separated tokens (kTokens per element, an
 // incomplete last group dropped). Binary: the element payloads end to end; reading empties the list and
 // takes every complete payload.
-template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>>
-class qzmember_list final : public qzmember
+template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>> class qzmember_list final : public qzmember
 {
 public:
     using list_type = qzlist<T, Step>;

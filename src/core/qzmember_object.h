@@ -6,8 +6,7 @@
 
 // An object of a registered class C embedded at an offset or a static address. The property files read
 // and write it through C's own members (GetAddress, GetValueType); it has no text form of its own.
-template <qztype_registered C>
-class qzmember_object final : public qzmember
+template <qztype_registered C> class qzmember_object final : public qzmember
 {
 public:
     qzmember_object(const qzstring_view& name, uint32_t flags, int32_t offset)
@@ -24,7 +23,10 @@ public:
 
     qztype* GetValueType() const override { return &qztype::Get<C>(); }
 
-    void ToText(qzstring& text, const void*) const override { text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion); }
+    void ToText(qzstring& text, const void*) const override
+    {
+        text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion);
+    }
 
     bool IsComposite() const override { return true; }
 };

@@ -8,8 +8,7 @@
 
 // A fixed array of N objects of the registered class C, at an offset or a static address; the property
 // files fill each element through C's members.
-template <qztype_registered C, size_t N>
-class qzmember_object_array final : public qzmember
+template <qztype_registered C, size_t N> class qzmember_object_array final : public qzmember
 {
 public:
     qzmember_object_array(const qzstring_view& name, uint32_t flags, int32_t offset)

@@ -21,5 +21,6 @@ public:
     // Empty or number text: true, nothing bound. A setter target of float64: bound, true. Otherwise the
     // error text (member name, blank, text) and false.
     bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t index) const override;
+
     bool IsLink() const override { return true; }
 };

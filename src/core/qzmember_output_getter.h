@@ -6,8 +6,7 @@
 
 // A published output computed by a callback from its object ("float64()" and so on). It has no address
 // and is never saved; connecting an input makes the input call the callback with this object.
-template <typename T>
-class qzmember_output_getter final : public qzmember
+template <typename T> class qzmember_output_getter final : public qzmember
 {
 public:
     using Getter = T (*)(const void* object);
@@ -54,6 +53,7 @@ private:
 
     void Bind(void* object, qzgetinput<T>& record) const
     {
-        qzmember_BindInput(record, [getter = GetGetter(), object]() -> T { return getter(object); }, object);
+        qzmember_BindInput(
+            record, [getter = GetGetter(), object]() -> T { return getter(object); }, object);
     }
 };

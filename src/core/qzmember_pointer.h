@@ -8,8 +8,7 @@
 // A pointer to an object of the registered class C (or of a class derived from it), at an offset or a
 // static address, given in files by the object's name and resolved through the link context. The
 // object scope of the resolvers is the object that owns the member.
-template <qztype_registered C>
-class qzmember_pointer final : public qzmember
+template <qztype_registered C> class qzmember_pointer final : public qzmember
 {
 public:
     qzmember_pointer(const qzstring_view& name, uint32_t flags, int32_t offset)
@@ -26,7 +25,10 @@ public:
 
     qztype* GetValueType() const override { return &qztype::Get<void*>(); }
 
-    void ToText(qzstring& text, const void*) const override { text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion); }
+    void ToText(qzstring& text, const void*) const override
+    {
+        text.AppendChars(sizeof(qzmember_kNoConversion) - 1, qzmember_kNoConversion);
+    }
 
     // No object: true. A resolver for C answers: stored, true. Otherwise a typed pointer: stored when its
     // class is C or derives from it (true); another class: error text, false; no object of that name:

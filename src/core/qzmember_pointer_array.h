@@ -9,8 +9,7 @@
 
 // A fixed array of N pointers to objects of the registered class C. The model loader fills it itself,
 // so linking an element answers true and changes nothing.
-template <qztype_registered C, size_t N>
-class qzmember_pointer_array final : public qzmember
+template <qztype_registered C, size_t N> class qzmember_pointer_array final : public qzmember
 {
 public:
     qzmember_pointer_array(const qzstring_view& name, uint32_t flags, int32_t offset)

@@ -6,8 +6,7 @@
 
 // An input that is pushed to ("void(float64)"): a callback taking a new value for its object. Another
 // object's output setter is bound to call it.
-template <typename T>
-class qzmember_setter_target final : public qzmember
+template <typename T> class qzmember_setter_target final : public qzmember
 {
 public:
     using Setter = void (*)(void* object, T value);

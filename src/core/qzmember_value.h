@@ -8,8 +8,7 @@
 // A single value of type T held at an offset inside its object, or at a static address (settings
 // records that exist once). Text and binary forms come from qzmember_codec<T>. Held at an offset, it
 // can feed an input link of its own value type.
-template <qzmember_codec_type T>
-class qzmember_value final : public qzmember
+template <qzmember_codec_type T> class qzmember_value final : public qzmember
 {
 public:
     qzmember_value(const qzstring_view& name, uint32_t flags, int32_t offset)
@@ -94,6 +93,7 @@ private:
     // The input reads this member of object at each call (a copy for strings and records).
     void Bind(void* object, qzgetinput<T>& record) const
     {
-        qzmember_BindInput(record, [member = this, object]() -> T { return *member->Value(object); }, object);
+        qzmember_BindInput(
+            record, [member = this, object]() -> T { return *member->Value(object); }, object);
     }
 };

@@ -24,14 +24,14 @@ class qzmemberbase
 public:
     // Flag bits tested by the loader, writer, editor and property files; the low byte carries a small
     // number that no operation tests.
-    static constexpr uint32_t kFlagComponentReference = 0x10000;  // names another component of the model
-    static constexpr uint32_t kFlagGeometryReference = 0x20000;   // names a geometry of the geometry scene
-    static constexpr uint32_t kFlagGeometryList = 0x40000;        // blank-separated geometry names
+    static constexpr uint32_t kFlagComponentReference = 0x10000;   // names another component of the model
+    static constexpr uint32_t kFlagGeometryReference = 0x20000;    // names a geometry of the geometry scene
+    static constexpr uint32_t kFlagGeometryList = 0x40000;         // blank-separated geometry names
     static constexpr uint32_t kFlagVisualNodeReference = 0x400000; // names a visual node of the model
-    static constexpr uint32_t kFlagEditorParent = 0x800000;       // with 0x10000: shown as the target's child
-    static constexpr uint32_t kFlagMessageId = 0x2000000;         // the loader assigns a message identifier
-    static constexpr uint32_t kFlagInputLink = 0x4000000;         // a qzgetinput linked from definition text
-    static constexpr uint32_t kFlagOutput = 0x8000000;            // published output; the writer skips it
+    static constexpr uint32_t kFlagEditorParent = 0x800000;        // with 0x10000: shown as the target's child
+    static constexpr uint32_t kFlagMessageId = 0x2000000;          // the loader assigns a message identifier
+    static constexpr uint32_t kFlagInputLink = 0x4000000;          // a qzgetinput linked from definition text
+    static constexpr uint32_t kFlagOutput = 0x8000000;             // published output; the writer skips it
 
     qzmemberbase(const qzstring_view& name, uint32_t flags);
     qzmemberbase(const qzmemberbase&) = delete;
@@ -39,34 +39,34 @@ public:
     virtual ~qzmemberbase() = default;
 
     // The 35 operations, in their fixed order. Operations that no kind defines keep their place.
-    virtual qzstring_u8 GetElementName(const void* element) const;                 // empty
+    virtual qzstring_u8 GetElementName(const void* element) const; // empty
     virtual qzstring_u8 GetTypeName() const = 0;
-    virtual qztype* GetDynamicType(const void* object) const;                      // null
-    virtual qztype* GetValueType() const;                                          // null; lists: the element's
+    virtual qztype* GetDynamicType(const void* object) const;                         // null
+    virtual qztype* GetValueType() const;                                             // null; lists: the element's
     virtual qztyped_pointer FindLinkTarget(void* object, const qzstring& name) const; // {null, null}
-    virtual void* GetElementAddress(void* object, uint64_t index) const;          // null
-    virtual void* GetAddress(void* object) const;                                  // null
-    virtual void* ReservedSlot() const;                                            // null, unnamed slot
-    virtual uint64_t GetCount(const void* object) const;                           // 0
-    virtual void ToBinary(qzlist<uint8_t>& bytes, const void* object) const;       // appends nothing
+    virtual void* GetElementAddress(void* object, uint64_t index) const;              // null
+    virtual void* GetAddress(void* object) const;                                     // null
+    virtual void* ReservedSlot() const;                                               // null, unnamed slot
+    virtual uint64_t GetCount(const void* object) const;                              // 0
+    virtual void ToBinary(qzlist<uint8_t>& bytes, const void* object) const;          // appends nothing
     // Reads the payload of size bytes at data + offset; never reads outside it, and leaves the value
     // unchanged when no complete value is there.
     virtual void FromBinary(const uint8_t* data, uint64_t offset, uint64_t size, void* object) const;
-    virtual void ToText(qzstring& text, const void* object) const;                 // appends nothing
+    virtual void ToText(qzstring& text, const void* object) const; // appends nothing
     // Resolves text written for element index (0 for single values); false with the context's error
     // text set when the text names nothing usable. Default false.
     virtual bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t index) const;
-    virtual void FromText(void* object, const qzstring& text) const;               // nothing
+    virtual void FromText(void* object, const qzstring& text) const; // nothing
     // This member is the source: binds the input record of inputMember in inputObject to read it.
     virtual void ConnectInput(void* object, const qzmemberbase& inputMember, void* inputObject) const;
-    virtual void ConnectGraphics(void* object) const;                              // nothing
+    virtual void ConnectGraphics(void* object) const; // nothing
     virtual qztyped_pointer CreateElementByName(const qzstring_u8& typeName, const qzstring_u8& elementName) const;
     virtual qztyped_pointer CreateElementById(void* object, uint64_t typeId) const;
-    virtual qztyped_pointer ReservedPairSlot() const;                              // {null, null}, unnamed slot
-    virtual void* AppendNew(void* object) const;                                   // null
-    virtual void Clear(void* object) const;                                        // nothing
-    virtual void Reserve(void* object, uint64_t count) const;                      // nothing
-    virtual uint64_t GetListCount(const void* object) const;                       // 0
+    virtual qztyped_pointer ReservedPairSlot() const;         // {null, null}, unnamed slot
+    virtual void* AppendNew(void* object) const;              // null
+    virtual void Clear(void* object) const;                   // nothing
+    virtual void Reserve(void* object, uint64_t count) const; // nothing
+    virtual uint64_t GetListCount(const void* object) const;  // 0
     virtual qztyped_pointer CreateObjectById(void* object, uint64_t typeId) const;
     virtual qztyped_pointer CreateObjectByName(void* object, const qzstring_u8& typeName) const;
     virtual qztyped_pointer GetPointee(void* object) const;

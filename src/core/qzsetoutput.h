@@ -3,8 +3,7 @@
 
 // Output setter of a component: pushes a value into another object's setter target once bound by
 // the member operations (Link, ConnectOutputIfType); unbound it does nothing.
-template <typename T>
-struct qzsetoutput
+template <typename T> struct qzsetoutput
 {
     void Set(T value) const
     {

@@ -234,12 +234,14 @@ void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, co
     case parameters::kVector4f:
         AppendVector(text, spec, specLength, static_cast<const float*>(address), 4);
         break;
-    case parameters::kView: {
+    case parameters::kView:
+    {
         const qzstring_view& view = *static_cast<const qzstring_view*>(address);
         AppendUpToZero(text, view.text, view.length);
         break;
     }
-    case parameters::kString: {
+    case parameters::kString:
+    {
         const qzstring& string = *static_cast<const qzstring*>(address);
         for (char16_t unit : string)
         {
@@ -247,7 +249,8 @@ void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, co
         }
         break;
     }
-    case parameters::kBytes: {
+    case parameters::kBytes:
+    {
         const qzstring_u8& bytes = *static_cast<const qzstring_u8*>(address);
         text.AppendRaw(bytes.GetData(), bytes.GetLength());
         break;
@@ -258,7 +261,8 @@ void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, co
             text.AppendRaw(static_cast<const char*>(address), uint64_t(entry.length));
         }
         break;
-    case parameters::kPath: {
+    case parameters::kPath:
+    {
         const qzstring_path& path = *static_cast<const qzstring_path*>(address);
         for (char16_t unit : path)
         {
@@ -266,7 +270,8 @@ void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, co
         }
         break;
     }
-    case parameters::kCString: {
+    case parameters::kCString:
+    {
         const char* chars = static_cast<const char*>(address);
         text.AppendRaw(chars, entry.length > 0 ? uint64_t(entry.length) : std::strlen(chars));
         break;
@@ -329,10 +334,12 @@ void qzsysdebug::Debug(bool error, const qzstring_view& module, const qzstring_v
                 slot.module.AppendRaw(module.text, module.length);
             }
             qzsysdebug_slot* claimed = &slot;
-            writer->Post([claimed, seconds] {
-                const qzstring_view copy(claimed->module.GetData(), uint32_t(claimed->module.GetLength()));
-                WriteAndRelease(GetState(), *claimed, seconds, copy);
-            });
+            writer->Post(
+                [claimed, seconds]
+                {
+                    const qzstring_view copy(claimed->module.GetData(), uint32_t(claimed->module.GetLength()));
+                    WriteAndRelease(GetState(), *claimed, seconds, copy);
+                });
             return;
         }
     }

@@ -40,6 +40,7 @@ struct qzsysdebug_parameters
         kPath = 15,      // address of a qzstring_path; the low byte of each unit
         kCString = 16,   // address of a zero-terminated text, or of length characters when length > 0
     };
+
     // clang-format on
 
     static constexpr uint32_t kMaxEntries = 12;
@@ -86,19 +87,33 @@ struct qzsysdebug_parameters
     }
 
     void Add(const float& value) { SetAddress(kFloat, &value); }
+
     void Add(const double& value) { SetAddress(kDouble, &value); }
+
     void Add(const qzvector2d& value) { SetAddress(kVector2d, &value); }
+
     void Add(const qzvector3d& value) { SetAddress(kVector3d, &value); }
+
     void Add(const qzvector4d& value) { SetAddress(kVector4d, &value); }
+
     void Add(const qzvector2f& value) { SetAddress(kVector2f, &value); }
+
     void Add(const qzvector3f& value) { SetAddress(kVector3f, &value); }
+
     void Add(const qzvector4f& value) { SetAddress(kVector4f, &value); }
+
     void Add(const qzstring_view& value) { SetAddress(kView, &value); }
+
     void Add(const qzstring& value) { SetAddress(kString, &value); }
+
     void Add(const qzstring_u8& value) { SetAddress(kBytes, &value); }
+
     void Add(const qzstring_path& value) { SetAddress(kPath, &value); }
+
     void Add(const char* value) { SetAddress(kCString, value); }
+
     void Add(char* value) { SetAddress(kCString, value); }
+
     void Add(const std::string_view& value) { SetAddress(kChars, value.data(), int32_t(value.size())); }
 
     uint32_t count = 0; // informative only; expansion does not read it

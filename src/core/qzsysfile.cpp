@@ -18,8 +18,8 @@
 
 namespace
 {
-// The wide-character buffer of the original file calls held 1023 units and a zero; a longer path used to be
-// cut and so named another file. It is refused instead.
+// Paths have always been limited to 1023 units. A longer one is refused rather than cut, since a cut path names
+// another (usually missing) file.
 constexpr uint64_t kMaxPathUnits = 1023;
 
 // UTF-16 path to the OS form: "\" becomes "/", surrogate pairs joined. False for a path that cannot be named
@@ -68,8 +68,8 @@ private:
     int m_Fd = -1;
 };
 
-// Opens a regular file for reading; folders and devices count as "cannot open", as they did on the
-// original platform (non-blocking, so a named pipe cannot hang the caller). Returns -1 on failure.
+// Opens a regular file for reading; folders and devices count as "cannot open", as they do on Windows
+// (non-blocking, so a named pipe cannot hang the caller). Returns -1 on failure.
 int OpenRegularFile(const std::string& path, uint64_t& size)
 {
     int fd;
@@ -206,8 +206,8 @@ bool IsFolderEntry(const std::string& folder, const dirent* entry, bool& isFolde
 }
 
 // Walks the entries of a search path ("folder/pattern"), calling visit(name, isFolder) for each entry whose
-// name matches the pattern and decodes as UTF-8. The pattern matches as the original platform's search did:
-// without regard to case, "[" literal, "*.*" matching every name.
+// name matches the pattern and decodes as UTF-8. The pattern matches as the Windows search that our data files
+// were named for: without regard to case, "[" literal, "*.*" matching every name.
 template <typename Visit> void Search(const char16_t* units, uint64_t length, Visit&& visit)
 {
     std::string searchPath;

@@ -37,12 +37,14 @@ void qzsysthread_parallel_for::DoWork(uint64_t count, uint32_t workers, qzfuncti
     threads.reserve(t - 1);
     for (uint64_t k = 0; k + 1 < t; ++k)
     {
-        std::packaged_task<void()> task([part = body, first = k * chunk, last = (k + 1) * chunk]() mutable {
-            for (uint64_t i = first; i < last; ++i)
+        std::packaged_task<void()> task(
+            [part = body, first = k * chunk, last = (k + 1) * chunk]() mutable
             {
-                part(i);
-            }
-        });
+                for (uint64_t i = first; i < last; ++i)
+                {
+                    part(i);
+                }
+            });
         done.push_back(task.get_future());
         threads.emplace_back(std::move(task));
     }

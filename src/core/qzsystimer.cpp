@@ -1,5 +1,7 @@
 #include "core/qzsystimer.h"
 
+#include "core/qzsysdebug.h"
+
 int64_t qzsystimer_frequency = 0;
 double qzsystimer_inversefrequency = 0.0;
 int64_t qzsystimer_startcount = 0;
@@ -10,3 +12,16 @@ void qzsystimer_Start()
     qzsystimer_inversefrequency = 1.0 / double(qzsystimer_frequency);
     qzsystimer_startcount = qzsystimer_ReadCounter();
 }
+
+int32_t qzsystimer::Init()
+{
+    qzsysdebug::Debug(false, "qzsystimer", "(qzsystimer=");
+    qzsystimer_Start();
+    qzsysdebug::Debug(false, "qzsystimer", "f=%u) ", qzsystimer_frequency);
+    return 1;
+}
+
+namespace
+{
+qzsystimer timerModule;
+} // namespace

@@ -42,8 +42,7 @@ bool SameText(const qzstring_view& name, const char* text, uint64_t length)
 
 // A value type: its CreateInstance makes one default value (matrices and quaternions default to the
 // identity through their own initialisers, strings count themselves as live).
-template <typename T>
-class qztype_value final : public qztype
+template <typename T> class qztype_value final : public qztype
 {
 public:
     using qztype::qztype;
@@ -52,8 +51,7 @@ public:
 };
 
 // Types whose id in stored data is the name hash of their name.
-template <typename T, size_t N>
-qztype_value<T> MakeHashed(const char (&name)[N])
+template <typename T, size_t N> qztype_value<T> MakeHashed(const char (&name)[N])
 {
     const qzstring_view view(name);
     return qztype_value<T>(view.hash.value, view);
@@ -208,11 +206,13 @@ template <> qztype& qztype::Get<qzgetinput<qzstring>>()   { static auto t = Make
 template <> qztype& qztype::Get<qzsetoutput<double>>()    { static auto t = MakeHashed<qzsetoutput<double>>("qzsetoutput<double>"); return t; }
 template <> qztype& qztype::Get<qzproperty_qualified>()   { static auto t = MakeHashed<qzproperty_qualified>("qzproperty_qualified"); return t; }
 template <> qztype& qztype::Get<void*>()                  { static qztype t(qzstring_view("pointer").hash.value, "pointer"); return t; }
+
 // clang-format on
 
 template <> qztype& qztype::Get<qztyped_pointer>()
 {
-    static qztype& type = []() -> qztype& {
+    static qztype& type = []() -> qztype&
+    {
         static auto t = MakeHashed<qztyped_pointer>("qztyped_pointer");
         // The link context resolves typed references through this record.
         qzlink_context::SetTypedPointerType(&t);
@@ -224,7 +224,8 @@ template <> qztype& qztype::Get<qztyped_pointer>()
 namespace
 {
 // Every value type exists before main, like the registered classes.
-[[maybe_unused]] const bool kValueTypesRegistered = [] {
+[[maybe_unused]] const bool kValueTypesRegistered = []
+{
     qztype::Get<bool>();
     qztype::Get<int32_t>();
     qztype::Get<uint8_t>();

@@ -65,6 +65,7 @@ public:
     void AddBase(qztype& base);
     // Takes ownership; a null descriptor (failed allocation) is skipped.
     void AddMember(qzmemberbase* member);
+
     void SetCategory(uint32_t category) { m_Category = category; }
 
     uint64_t GetTypeId() const { return m_TypeId; }
@@ -90,30 +91,33 @@ private:
 
 // Inside a registered class: its own type, its direct base (void for a root), its name, and the
 // declaration of the function that creates its member descriptors in declaration order.
-#define QZ_DECLARE_TYPE(Class, Base, Name)                                                                           \
-    using qztype_self = Class;                                                                                       \
-    using qztype_base = Base;                                                                                        \
-    static constexpr qzstring_view kTypeName{Name};                                                                  \
+#define QZ_DECLARE_TYPE(Class, Base, Name)                                                                             \
+    using qztype_self = Class;                                                                                         \
+    using qztype_base = Base;                                                                                          \
+    static constexpr qzstring_view kTypeName{Name};                                                                    \
     static void DeclareMembers(qztype& type)
 
 // In the class's .cpp: builds the descriptor before main, so that the class is reachable from its
 // base's derived list (and from CreateByName) before any file is read.
 #define QZ_REGISTER_TYPE(Class) QZ_REGISTER_TYPE_AT(Class, __LINE__)
 #define QZ_REGISTER_TYPE_AT(Class, Line) QZ_REGISTER_TYPE_JOIN(Class, Line)
-#define QZ_REGISTER_TYPE_JOIN(Class, Line)                                                                           \
-    namespace                                                                                                        \
-    {                                                                                                                \
-    [[maybe_unused]] const qztype& qztype_registered_##Line = qztype::Get<Class>();                                  \
+#define QZ_REGISTER_TYPE_JOIN(Class, Line)                                                                             \
+    namespace                                                                                                          \
+    {                                                                                                                  \
+    [[maybe_unused]] const qztype& qztype_registered_##Line = qztype::Get<Class>();                                    \
     }
 
 // A class that declares itself with QZ_DECLARE_TYPE (not merely derived from one that does).
 template <typename C>
-concept qztype_registered = requires { typename C::qztype_self; } && std::is_same_v<typename C::qztype_self, C>;
+concept qztype_registered = requires
+{
+    typename C::qztype_self;
+}
+&&std::is_same_v<typename C::qztype_self, C>;
 
 // The descriptor of a registered class: built by its constructor, which runs inside the function-local
 // static of qztype::Get<T>, so concurrent first callers wait for one build.
-template <typename T>
-class qztype_class final : public qztype
+template <typename T> class qztype_class final : public qztype
 {
 public:
     qztype_class()

@@ -9,18 +9,21 @@ class qzcontactsolver;
 class qzidpool;
 class qzmessagepump;
 class qzmodel;
-struct qzmodel_summary;
 class rigidbody;
 class telemetry;
 struct qzmatrix3d;
+struct qzmodel_summary;
 struct qzvector3d;
 
 // Inside a component class: its registry declaration (see QZ_DECLARE_TYPE) and the GetObjectType that
 // answers its own record. The class's .cpp adds QZ_REGISTER_TYPE(Class), which appends the class to
 // its base's derived types so that qzuniverse::GetType().CreateByName finds it; DeclareMembers sets the
 // category word with type.SetCategory.
-#define QZ_DECLARE_COMPONENT(Class, Base, Name)                                                                      \
-    qztype& GetObjectType() const override { return qztype::Get<Class>(); }                                          \
+#define QZ_DECLARE_COMPONENT(Class, Base, Name)                                                                        \
+    qztype& GetObjectType() const override                                                                             \
+    {                                                                                                                  \
+        return qztype::Get<Class>();                                                                                   \
+    }                                                                                                                  \
     QZ_DECLARE_TYPE(Class, Base, Name)
 
 // Base of every simulated model component. Gives each one an object id from the process-wide component

@@ -1,5 +1,4 @@
 #include "core/qzinputnames.h"
-
 #include "core/qzmember_declare.h"
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"

@@ -1,9 +1,8 @@
-#include "core/qzmember.h"
-
 #include "core/qzgetinput.h"
 #include "core/qzlink_context.h"
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
+#include "core/qzmember.h"
 #include "core/qzmember_declare.h"
 #include "core/qzmessagepumpid.h"
 #include "core/qzproperty_qualified.h"
@@ -52,6 +51,9 @@ public:
 struct qztest_settings
 {
     double volume = 0.5;
+    int32_t channel = 0;
+    qzmatrix3d orientation;
+    qzstring skin;
 };
 
 qztest_settings g_Settings;
@@ -106,6 +108,9 @@ public:
     qzsetoutput<double> m_Out;
     double m_Pushed = 0.0;
     bool m_Visible = false;
+    float m_Gain = 0.0f;
+    qzstring m_Caption;
+    qzstring_u8 m_Key;
 };
 
 void qztest_part::DeclareMembers(qztype& type)
@@ -160,14 +165,26 @@ void qztest_widget::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("Out", &W::m_Out));
     type.AddMember(qzmember_DeclareOutput<double>(
         "Speed", [](const void* o) { return static_cast<const W*>(o)->m_F64 * 2.0; }, qzmemberbase::kFlagOutput | 7));
-    type.AddMember(qzmember_DeclareOutput<qzvector3d>("Position",
-                                                      [](const void* o) { return static_cast<const W*>(o)->m_V3; }));
-    type.AddMember(qzmember_DeclareSetterTarget<double>(
-        "Push", [](void* o, double value) { static_cast<W*>(o)->m_Pushed = value; }));
+    type.AddMember(
+        qzmember_DeclareOutput<qzvector3d>("Position", [](const void* o) { return static_cast<const W*>(o)->m_V3; }));
+    type.AddMember(qzmember_DeclareSetterTarget<double>("Push", [](void* o, double value)
+                                                        { static_cast<W*>(o)->m_Pushed = value; }));
     type.AddMember(qzmember_DeclareAccessor<bool>(
         "Visible", [](const void* o) { return static_cast<const W*>(o)->m_Visible; },
         [](void* o, const bool& value) { static_cast<W*>(o)->m_Visible = value; }));
+    type.AddMember(qzmember_DeclareAccessor<float>(
+        "Gain", [](const void* o) { return static_cast<const W*>(o)->m_Gain; },
+        [](void* o, const float& value) { static_cast<W*>(o)->m_Gain = value; }));
+    type.AddMember(qzmember_DeclareAccessor<qzstring>(
+        "Caption", [](const void* o) { return static_cast<const W*>(o)->m_Caption; },
+        [](void* o, const qzstring& value) { static_cast<W*>(o)->m_Caption = value; }));
+    type.AddMember(qzmember_DeclareAccessor<qzstring_u8>(
+        "Key", [](const void* o) { return static_cast<const W*>(o)->m_Key; },
+        [](void* o, const qzstring_u8& value) { static_cast<W*>(o)->m_Key = value; }));
     type.AddMember(qzmember_DeclareStatic("Volume", &g_Settings.volume));
+    type.AddMember(qzmember_DeclareStatic("Channel", &g_Settings.channel));
+    type.AddMember(qzmember_DeclareStatic("Orientation", &g_Settings.orientation));
+    type.AddMember(qzmember_DeclareStatic("Skin", &g_Settings.skin));
 }
 
 QZ_REGISTER_TYPE(qztest_part);
@@ -232,17 +249,19 @@ class qztest_links
 public:
     explicit qztest_links(qztest_widget* source)
     {
-        context.AddResolver(&qztype::Get<qzproperty_qualified>(), nullptr, [source](const qzstring& name) {
-            const qzstring_u8 narrow = qzstring_u8::ConstructFromString(name);
-            const std::string_view text(narrow.GetData(), narrow.GetLength());
-            if (text.substr(0, 4) != "src.")
-            {
-                return qzlink_target{};
-            }
-            const qzmemberbase* member =
-                qztype::Get<qztest_widget>().FindProperty(text.data() + 4, text.size() - 4);
-            return member != nullptr ? qzlink_target{member, source} : qzlink_target{};
-        });
+        context.AddResolver(&qztype::Get<qzproperty_qualified>(), nullptr,
+                            [source](const qzstring& name)
+                            {
+                                const qzstring_u8 narrow = qzstring_u8::ConstructFromString(name);
+                                const std::string_view text(narrow.GetData(), narrow.GetLength());
+                                if (text.substr(0, 4) != "src.")
+                                {
+                                    return qzlink_target{};
+                                }
+                                const qzmemberbase* member =
+                                    qztype::Get<qztest_widget>().FindProperty(text.data() + 4, text.size() - 4);
+                                return member != nullptr ? qzlink_target{member, source} : qzlink_target{};
+                            });
     }
 
     qzlink_context context;
@@ -285,6 +304,7 @@ TEST(qzmember, TypeNamesAndPredicatesByKind)
         {"Visible", "bool", ""},
         {"Volume", "float64", ""},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -338,6 +358,7 @@ TEST(qzmember, BoolTextIsTrueOnlyWhenItBeginsWithTrue)
 TEST(qzmember, SingleValuesRoundTripAsTextAndBinary)
 {
     const std::u16string longText(300, u'x');
+
     const struct
     {
         const char* name;
@@ -370,7 +391,14 @@ TEST(qzmember, SingleValuesRoundTripAsTextAndBinary)
         {"Message", u"4294967295"},
         {"Visible", u"true"},
         {"Volume", u"0.75"},
+        {"Channel", u"-12"},
+        {"Orientation", u"0 1 0 -1 0 0 0 0 1"},
+        {"Skin", u"Gr\u00fcn"},
+        {"Gain", u"-0.25"},
+        {"Caption", u"Flaps \u00e0 fond"},
+        {"Key", u"mixer_2"},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.name << " " << std::string(c.text.begin(), c.text.end()));
@@ -398,8 +426,8 @@ TEST(qzmember, StringUnitsAboveLatin1SurviveTextButNarrowInBinary)
 TEST(qzmember, PayloadSizesOfSingleValues)
 {
     const std::pair<const char*, size_t> cases[] = {
-        {"Bool", 1}, {"Int", 4},  {"UInt", 4},  {"U64", 8}, {"F32", 4},  {"F64", 8},     {"V2", 16},
-        {"V3", 24},  {"V4", 32},  {"M3", 72},   {"M4", 128}, {"Q", 32},  {"Hash", 8},    {"Message", 4},
+        {"Bool", 1}, {"Int", 4}, {"UInt", 4}, {"U64", 8},  {"F32", 4}, {"F64", 8},  {"V2", 16},
+        {"V3", 24},  {"V4", 32}, {"M3", 72},  {"M4", 128}, {"Q", 32},  {"Hash", 8}, {"Message", 4},
     };
     qztest_widget widget;
     for (const auto& [name, size] : cases)
@@ -428,17 +456,18 @@ TEST(qzmember, DamagedPayloadsNeverReadOutsideAndKeepTheValue)
         std::vector<uint8_t> payload;
         std::u16string expected; // the text afterwards; the value before was "7"-like
     } cases[] = {
-        {"F64", Bytes({0, 0, 0, 0, 0, 0, 0xF0}), u"7"},       // 7 bytes: nothing complete
+        {"F64", Bytes({0, 0, 0, 0, 0, 0, 0xF0}), u"7"}, // 7 bytes: nothing complete
         {"Int", Bytes({1, 2, 3}), u"7"},
         {"V3", std::vector<uint8_t>(23, 0), u"7 7 7"},
         {"M4", std::vector<uint8_t>(127, 0), u"7 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"},
         {"Bool", Bytes({}), u"true"},
         {"Bool", Bytes({2}), u"true"},
-        {"S", Bytes({3, 0, 0, 0}), u"7"},                     // shorter than the length field
-        {"S", Bytes({200, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'}), u"ab"}, // length beyond the payload
+        {"S", Bytes({3, 0, 0, 0}), u"7"},                                              // shorter than the length field
+        {"S", Bytes({200, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'}), u"ab"},                     // length beyond the payload
         {"S", Bytes({5, 0, 0, 0, 1, 0, 0, 0, 'a', 'b', 0, 'c', 'd', 0, 0, 0}), u"ab"}, // high length bits, zero byte
         {"Hash", Bytes({1, 2, 3, 4}), u"7"},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.payload.size());
@@ -531,7 +560,8 @@ TEST(qzmember, ListPayloadsTakeOnlyCompleteElements)
     EXPECT_EQ(widget.m_Points.GetCount(), 2u);
 
     // Two strings; the second claims more bytes than the payload holds.
-    FromBinary("Strings", widget, Bytes({2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i', 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 'x'}));
+    FromBinary("Strings", widget,
+               Bytes({2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i', 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 'x'}));
     EXPECT_EQ(ToText("Strings", widget), u"hi x ");
     // The second length field itself is cut off.
     FromBinary("Strings", widget, Bytes({2, 0, 0, 0, 0, 0, 0, 0, 'h', 'i', 0, 0, 0, 0, 0, 0, 9, 0, 0}));
@@ -725,24 +755,28 @@ TEST(qzmember, PointerLinksCheckTheClass)
     qztest_other other;
     qztest_part byOwnResolver;
     qzlink_context context;
-    context.AddResolver(&qztype::Get<qztest_part>(), nullptr, [&byOwnResolver](const qzstring& name) {
-        return name == qzstring("own") ? qzlink_target{&qztype::Get<qztest_part>(), &byOwnResolver} : qzlink_target{};
-    });
-    context.AddResolver(&qztype::Get<qztyped_pointer>(), nullptr, [&](const qzstring& name) {
-        if (name == qzstring("part"))
-        {
-            return qzlink_target{&qztype::Get<qztest_part>(), &part};
-        }
-        if (name == qzstring("special"))
-        {
-            return qzlink_target{&qztype::Get<qztest_special_part>(), &special};
-        }
-        if (name == qzstring("other"))
-        {
-            return qzlink_target{&qztype::Get<qztest_other>(), &other};
-        }
-        return qzlink_target{};
-    });
+    context.AddResolver(&qztype::Get<qztest_part>(), nullptr,
+                        [&byOwnResolver](const qzstring& name) {
+                            return name == qzstring("own") ? qzlink_target{&qztype::Get<qztest_part>(), &byOwnResolver}
+                                                           : qzlink_target{};
+                        });
+    context.AddResolver(&qztype::Get<qztyped_pointer>(), nullptr,
+                        [&](const qzstring& name)
+                        {
+                            if (name == qzstring("part"))
+                            {
+                                return qzlink_target{&qztype::Get<qztest_part>(), &part};
+                            }
+                            if (name == qzstring("special"))
+                            {
+                                return qzlink_target{&qztype::Get<qztest_special_part>(), &special};
+                            }
+                            if (name == qzstring("other"))
+                            {
+                                return qzlink_target{&qztype::Get<qztest_other>(), &other};
+                            }
+                            return qzlink_target{};
+                        });
 
     const qzmemberbase& target = Member("Target");
     EXPECT_TRUE(target.Link(nullptr, Text(u"part"), context, 0));

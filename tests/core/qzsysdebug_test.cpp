@@ -1,76 +1,27 @@
-#include "core/qzsysdebug.h"
-
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
 #include "core/qzvector2f.h"
 #include "core/qzvector3d.h"
+#include "support/qztest_logsandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-// Points the log at a fresh file in a temporary folder and empties the buffer; puts the
-// synchronous set-up and the default file name back at the end.
-class log_sandbox
-{
-public:
-    log_sandbox()
-    {
-        char pattern[] = "/tmp/qzsysdebug_test_XXXXXX";
-        m_Folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        m_File = m_Folder + "/qz.log";
-        SetFileName(m_File);
-        qzsyslog_Init(false, false);
-        std::lock_guard lock(qzsysdebug_GetMutex());
-        qzsysdebug_GetBuffer().Clear();
-    }
-
-    ~log_sandbox()
-    {
-        qzsyslog_Init(false, false);
-        qzsysdebug_SetLogFileName(qzstring("qz.log"));
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
-    static void SetFileName(const std::string& name)
-    {
-        qzstring text;
-        text.AppendChars(name.size(), name.c_str());
-        qzsysdebug_SetLogFileName(text);
-    }
-
-    std::string ReadFile() const
-    {
-        std::ifstream in(m_File, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    const std::string& GetFolder() const { return m_Folder; }
-
-private:
-    std::string m_Folder;
-    std::string m_File;
-};
+using log_sandbox = qztest_logsandbox;
 
 std::string ReadBuffer()
 {
-    std::lock_guard lock(qzsysdebug_GetMutex());
-    const qzstring_u8& buffer = qzsysdebug_GetBuffer();
-    return std::string(buffer.GetData(), buffer.GetLength());
+    return qztest_logsandbox::ReadBuffer();
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -127,6 +78,7 @@ TEST(qzsysdebug, PrefixesLinesWithSecondsAndModulePaddedTo38Columns)
         std::string message;
         std::string expected;
     };
+
     const Case cases[] = {
         {3.5, "qzrandom", "hello\n", "        3.50-qzrandom:                hello\n"},
         {12.5, "qzfile", "ERROR:  (bad)\n", "       12.50-qzfile:                  ERROR:  (bad)\n"},
@@ -181,6 +133,7 @@ TEST(qzsysdebug, ExpandsConversionsByTheKindOfTheirArgument)
         std::vector<qzsysdebug_parameters::entry> entries;
         std::string expected;
     };
+
     using P = qzsysdebug_parameters;
     const Case cases[] = {
         {"%5.2f", {Entry(P::kDouble, Address(&pi))}, reference},
@@ -243,7 +196,7 @@ TEST(qzsysdebug, FillsKindsFromTypedArguments)
     const qzsysdebug_parameters parameters =
         qzsysdebug_parameters::Make(int32_t(-3), uint32_t(7), uint8_t(200), d, f, name, position, "text", chars);
     using P = qzsysdebug_parameters;
-    const uint8_t kinds[] = {P::kInt64, P::kUInt64, P::kUInt8,   P::kDouble, P::kFloat,
+    const uint8_t kinds[] = {P::kInt64,  P::kUInt64,   P::kUInt8,   P::kDouble, P::kFloat,
                              P::kString, P::kVector3d, P::kCString, P::kChars};
     EXPECT_EQ(parameters.count, 9u);
     for (size_t i = 0; i < std::size(kinds); ++i)
@@ -389,12 +342,14 @@ void CheckManyThreads(bool asynchronous)
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t] {
-            for (uint32_t m = 0; m < kMessages; ++m)
+        threads.emplace_back(
+            [t]
             {
-                qzsysdebug::Debug(false, "qzlogtest", "thread %u message %u\n", t, m);
-            }
-        });
+                for (uint32_t m = 0; m < kMessages; ++m)
+                {
+                    qzsysdebug::Debug(false, "qzlogtest", "thread %u message %u\n", t, m);
+                }
+            });
     }
     for (std::thread& thread : threads)
     {
@@ -432,4 +387,31 @@ TEST(qzsysdebug, ManyThreadsWriteWholeLines)
 TEST(qzsysdebug, AsynchronousWriterKeepsEachThreadsOrder)
 {
     CheckManyThreads(true);
+}
+
+TEST(qzsysdebug, MoreCallersThanSlotsWaitForAFreeSlot)
+{
+    constexpr uint32_t kThreads = 300;
+    constexpr uint32_t kMessages = 5;
+    log_sandbox sandbox;
+    // With the asynchronous writer every slot stays claimed until written, so the slots run out.
+    qzsyslog_Init(false, true);
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [t]
+            {
+                for (uint32_t m = 0; m < kMessages; ++m)
+                {
+                    qzsysdebug::Debug(false, "qzlogtest", "caller %u message %u\n", t, m);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    qzsysdebug_Flush();
+    EXPECT_EQ(SplitLines(sandbox.ReadFile()).size(), size_t(kThreads) * kMessages);
 }

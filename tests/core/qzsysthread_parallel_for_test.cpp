@@ -23,10 +23,12 @@ Recorded RunRecorded(uint64_t count, uint32_t workers)
     result.ranOn.resize(count);
     result.runs.resize(count);
     Recorded* out = &result;
-    qzsysthread_parallel_for::DoWork(count, workers, [out](uint64_t i) {
-        out->ranOn[i] = std::this_thread::get_id();
-        ++out->runs[i];
-    });
+    qzsysthread_parallel_for::DoWork(count, workers,
+                                     [out](uint64_t i)
+                                     {
+                                         out->ranOn[i] = std::this_thread::get_id();
+                                         ++out->runs[i];
+                                     });
     return result;
 }
 } // namespace
@@ -39,6 +41,7 @@ TEST(qzsysthread_parallel_for, SplitsIntoEqualChunksWithTheRemainderOnTheCaller)
         uint32_t workers;
         std::vector<int> chunkOf; // per index: the started thread's number, or -1 for the caller
     };
+
     const Case cases[] = {
         {10, 4, {0, 0, 1, 1, 2, 2, -1, -1, -1, -1}},
         {3, 8, {0, 1, -1}},

@@ -63,15 +63,17 @@ TEST(qzsysthread_with_job_queue_impl, RunsJobsOneAtATimeInPostingOrder)
     auto queue = std::make_unique<qzsysthread_with_job_queue_impl>();
     for (int i = 0; i < 200; ++i)
     {
-        queue->Post([&journal, &running, &mostAtOnce, i] {
-            const int now = ++running;
-            if (now > mostAtOnce)
+        queue->Post(
+            [&journal, &running, &mostAtOnce, i]
             {
-                mostAtOnce = now;
-            }
-            journal.Add(i);
-            --running;
-        });
+                const int now = ++running;
+                if (now > mostAtOnce)
+                {
+                    mostAtOnce = now;
+                }
+                journal.Add(i);
+                --running;
+            });
     }
     queue->WaitUntilEmpty();
     const std::vector<int> entries = journal.Read();
@@ -88,10 +90,12 @@ TEST(qzsysthread_with_job_queue_impl, JobMayPostFurtherJobs)
     Journal journal;
     auto queue = std::make_unique<qzsysthread_with_job_queue_impl>();
     qzsysthread_with_job_queue_impl* q = queue.get();
-    queue->Post([q, &journal] {
-        journal.Add(1);
-        q->Post([&journal] { journal.Add(3); });
-    });
+    queue->Post(
+        [q, &journal]
+        {
+            journal.Add(1);
+            q->Post([&journal] { journal.Add(3); });
+        });
     queue->Post([&journal] { journal.Add(2); });
     queue->WaitUntilEmpty();
     EXPECT_EQ(journal.Read(), (std::vector<int>{1, 2, 3}));
@@ -102,11 +106,13 @@ TEST(qzsysthread_with_job_queue_impl, WaitUntilEmptyWaitsForTheRunningJob)
     Gate gate;
     std::atomic<bool> finished = false;
     auto queue = std::make_unique<qzsysthread_with_job_queue_impl>();
-    queue->Post([&gate, &finished] {
-        gate.Pass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        finished = true;
-    });
+    queue->Post(
+        [&gate, &finished]
+        {
+            gate.Pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            finished = true;
+        });
     gate.WaitUntilEntered();
     gate.open = true;
     queue->WaitUntilEmpty();
@@ -134,10 +140,12 @@ TEST(qzsysthread_with_job_queue_impl, ClearJobsDropsQueuedJobsUnrun)
     Gate gate;
     Journal journal;
     auto queue = std::make_unique<qzsysthread_with_job_queue_impl>();
-    queue->Post([&gate, &journal] {
-        gate.Pass();
-        journal.Add(0);
-    });
+    queue->Post(
+        [&gate, &journal]
+        {
+            gate.Pass();
+            journal.Add(0);
+        });
     for (int i = 1; i <= 10; ++i)
     {
         queue->Post([&journal, i] { journal.Add(i); });

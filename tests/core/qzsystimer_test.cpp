@@ -1,8 +1,10 @@
 #include "core/qzsystimer.h"
+#include "support/qztest_logsandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace
@@ -67,4 +69,26 @@ TEST(qzsystimer, ConvertsCounterValuesToSecondsSinceTheStart)
     EXPECT_EQ(qzsystimer_SecondsAt(start), 0.0);
     EXPECT_EQ(qzsystimer_SecondsAt(start + 1500000000), 1.5);
     EXPECT_EQ(qzsystimer_SecondsAt(start + 10000000), 0.01);
+}
+
+TEST(qzsystimer, ModuleInitStartsTheClockAndLogsTheFrequency)
+{
+    qztest_logsandbox sandbox;
+    qzmodule* module = nullptr;
+    for (qzmodule* registered : qzmodule::GetModuleList())
+    {
+        if (std::string(registered->GetName()) == "qzsystimer")
+        {
+            module = registered;
+        }
+    }
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetOrder(), 1);
+    EXPECT_EQ(module->Init(), 1);
+    EXPECT_EQ(qzsystimer_frequency, 1000000000);
+    const std::string buffer = qztest_logsandbox::ReadBuffer();
+    ASSERT_GT(buffer.size(), 38u);
+    EXPECT_EQ(buffer.substr(12, 12), "-qzsystimer:");
+    EXPECT_EQ(buffer.substr(38), "(qzsystimer=f=1000000000) ");
+    EXPECT_LT(qzsystimer::GetTime(), 1.0);
 }

@@ -6,6 +6,7 @@ class qztest_archived : public qztest_archive_root
 {
 public:
     QZ_DECLARE_TYPE(qztest_archived, qztest_archive_root, "qztest_archived");
+
     int Answer() const override { return 42; }
 };
 

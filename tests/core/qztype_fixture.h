@@ -8,6 +8,7 @@ class qztest_archive_root
 public:
     QZ_DECLARE_TYPE(qztest_archive_root, void, "qztest_archive_root");
     virtual ~qztest_archive_root() = default;
+
     virtual int Answer() const { return 0; }
 };
 

@@ -1,5 +1,3 @@
-#include "core/qztype.h"
-
 #include "core/qzgetinput.h"
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
@@ -11,12 +9,13 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
+#include "core/qztype.h"
+#include "core/qztype_fixture.h"
 #include "core/qzvector2d.h"
 #include "core/qzvector2f.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
 #include "core/qzvector4d.h"
-#include "core/qztype_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,7 @@ class qztest_root
 public:
     QZ_DECLARE_TYPE(qztest_root, void, "qztest_root");
     virtual ~qztest_root() = default;
+
     virtual int Kind() const { return 0; }
 
     qzstring m_Name;
@@ -45,6 +45,7 @@ class qztest_child : public qztest_root
 {
 public:
     QZ_DECLARE_TYPE(qztest_child, qztest_root, "qztest_child");
+
     int Kind() const override { return 1; }
 
     double m_Span = 0.0;
@@ -54,6 +55,7 @@ class qztest_grandchild : public qztest_child
 {
 public:
     QZ_DECLARE_TYPE(qztest_grandchild, qztest_child, "qztest_grandchild");
+
     int Kind() const override { return 2; }
 
     qzstring m_OwnName;
@@ -63,6 +65,7 @@ class qztest_shared_first : public qztest_root
 {
 public:
     QZ_DECLARE_TYPE(qztest_shared_first, qztest_root, "qztest_shared");
+
     int Kind() const override { return 10; }
 };
 
@@ -70,6 +73,7 @@ class qztest_shared_second : public qztest_root
 {
 public:
     QZ_DECLARE_TYPE(qztest_shared_second, qztest_root, "qztest_shared");
+
     int Kind() const override { return 11; }
 };
 
@@ -146,16 +150,19 @@ TEST(qztype, IsDerivedFromFollowsBasesOnly)
     const qztype& root = qztype::Get<qztest_root>();
     const qztype& child = qztype::Get<qztest_child>();
     const qztype& grandchild = qztype::Get<qztest_grandchild>();
+
     const struct
     {
         const qztype* type;
         const qztype* other;
         bool expected;
     } cases[] = {
-        {&root, &root, true},        {&grandchild, &grandchild, true}, {&root, &child, false},
-        {&child, &root, true},       {&grandchild, &root, true},       {&grandchild, &child, true},
+        {&root, &root, true},         {&grandchild, &grandchild, true},
+        {&root, &child, false},       {&child, &root, true},
+        {&grandchild, &root, true},   {&grandchild, &child, true},
         {&child, &grandchild, false}, {&child, &qztype::Get<double>(), false},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.type->GetName().text << " / " << c.other->GetName().text);
@@ -233,6 +240,7 @@ TEST(qztype, CreateByNameFindsOwnNameThenDerivedInOrder)
         {"qztest_r\xc3\xb6ot", -1},
         {"qztest_roo", -1},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -273,6 +281,7 @@ TEST(qztype, FindsAClassRegisteredOnlyInALinkedLibrary)
 TEST(qztype, ValueTypesCarryTheirNamesAndIds)
 {
     constexpr uint64_t kNameHash = 0; // the id is the name hash of the name
+
     const struct
     {
         const qztype* type;
@@ -308,6 +317,7 @@ TEST(qztype, ValueTypesCarryTheirNamesAndIds)
         {&qztype::Get<qztyped_pointer>(), "qztyped_pointer", kNameHash},
         {&qztype::Get<void*>(), "pointer", kNameHash},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -387,10 +397,12 @@ TEST(qztype, ConcurrentFirstCallsBuildOneDescriptor)
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
     {
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            seen[i] = &qztype::Get<qztest_fresh>();
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                start.arrive_and_wait();
+                seen[i] = &qztype::Get<qztest_fresh>();
+            });
     }
     for (std::thread& thread : threads)
     {

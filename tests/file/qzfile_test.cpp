@@ -1,3 +1,4 @@
+#include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
 #include "file/qzfile.h"
@@ -158,4 +159,21 @@ TEST(qzfile, EightThreadsShareTheRegistryAndCache)
             ASSERT_EQ(nameIds[size_t(t)][k], qzstringhash::FromUtf16(name.data(), name.size()).GetValue());
         }
     }
+}
+
+TEST(qzfile, ModuleRegistersTheTypesAtOrder4)
+{
+    qzmodule* found = nullptr;
+    for (qzmodule* module : qzmodule::GetModuleList())
+    {
+        if (std::string(module->GetName()) == "qzfile")
+        {
+            found = module;
+        }
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetOrder(), 4);
+    EXPECT_EQ(found->Init(), 1);
+    EXPECT_EQ(qzfile::GetTypeId(Ascii("vecnuint16")), 0xab74e35153b48b43ull);
+    EXPECT_EQ(found->Shutdown(), 1);
 }

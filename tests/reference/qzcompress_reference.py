@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Independent zlib side for cross-checking the compression streams, on Python's own zlib module.
 
-  inflate IN OUT         OUT = zlib.decompress(IN)
-  deflate LEVEL IN OUT   OUT = zlib.compress(IN, LEVEL)
-  crc32 IN               prints zlib.crc32(IN) in decimal
+  inflate IN OUT [IN OUT ...]   OUT = zlib.decompress(IN), for each pair
+  deflate-levels IN PREFIX      PREFIX0 .. PREFIX9 = zlib.compress(IN, level 0 .. 9)
+  crc32 IN [IN ...]             prints zlib.crc32(IN) in decimal, one line per file
 """
 import sys
 import zlib
@@ -21,12 +21,16 @@ def write(path: str, data: bytes) -> None:
 
 def main() -> int:
     args = sys.argv[1:]
-    if len(args) == 3 and args[0] == "inflate":
-        write(args[2], zlib.decompress(read(args[1])))
-    elif len(args) == 4 and args[0] == "deflate":
-        write(args[3], zlib.compress(read(args[2]), int(args[1])))
-    elif len(args) == 2 and args[0] == "crc32":
-        print(zlib.crc32(read(args[1])))
+    if len(args) >= 3 and len(args) % 2 == 1 and args[0] == "inflate":
+        for i in range(1, len(args), 2):
+            write(args[i + 1], zlib.decompress(read(args[i])))
+    elif len(args) == 3 and args[0] == "deflate-levels":
+        plain = read(args[1])
+        for level in range(10):
+            write(args[2] + str(level), zlib.compress(plain, level))
+    elif len(args) >= 2 and args[0] == "crc32":
+        for path in args[1:]:
+            print(zlib.crc32(read(path)))
     else:
         sys.stderr.write(__doc__)
         return 2

@@ -1,0 +1,98 @@
+#include "file/qz2file.h"
+
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "core/qzsysfile.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr char kTextHeader[] = "<[file][";
+constexpr uint64_t kTextHeaderLength = sizeof(kTextHeader) - 1;
+constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+uint64_t ReadUInt64(const uint8_t* bytes)
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+    {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+} // namespace
+
+bool qz2file::LoadFile(const qzstring_path& path, const qztyped_pointer& target)
+{
+    m_Path = path;
+    if (qzsysfile_ReadFile(path, m_Contents, 0, 0) <= 0)
+    {
+        qzsysdebug::Debug(true, "qzfile_properties", "(qz2file::LoadFile failed. error loading file '%s')\n", path);
+        return false;
+    }
+    return DetectForm(target);
+}
+
+bool qz2file::DetectForm(const qztyped_pointer& target)
+{
+    const uint8_t* data = m_Contents.data;
+    const uint64_t size = m_Contents.count;
+    if (size < 12 || target.type == nullptr || target.object == nullptr)
+    {
+        return false;
+    }
+    if (std::memcmp(data, kTextHeader, kTextHeaderLength) == 0 ||
+        (std::memcmp(data, kByteOrderMark, sizeof(kByteOrderMark)) == 0 &&
+         std::memcmp(data + sizeof(kByteOrderMark), kTextHeader, kTextHeaderLength) == 0))
+    {
+        return ReadText(data, size, target);
+    }
+    if (ReadUInt64(data) == kCompressedTypeId)
+    {
+        // TODO: the compressed form is not readable yet; refusing it keeps the object at its defaults.
+        return false;
+    }
+    // The root's size must equal the file's length; a file of 12 to 23 bytes has no complete size field.
+    if (size < 32 || ReadUInt64(data + 16) != size)
+    {
+        return false;
+    }
+    const uint64_t objectStart = ReadUInt64(data + 24);
+    if (objectStart == size)
+    {
+        return true; // a root without an object record: nothing to read
+    }
+    if (objectStart < 32 || objectStart > size - 32)
+    {
+        qzsysdebug::Debug(true, "qzfile_properties", "(file '%s': damaged record at offset %u)\n", m_Path, 0);
+        return false;
+    }
+    const uint64_t objectSize = ReadUInt64(data + objectStart + 16);
+    const uint64_t firstMember = ReadUInt64(data + objectStart + 24);
+    if (objectSize < 32 || objectSize > size - objectStart || firstMember < 32 || firstMember > objectSize)
+    {
+        qzsysdebug::Debug(true, "qzfile_properties", "(file '%s': damaged record at offset %u)\n", m_Path, objectStart);
+        return false;
+    }
+    return ReadBinaryMembers(data, size, objectStart + firstMember, objectStart + objectSize, target);
+}
+
+bool qz2file::SaveFile(const qzstring_path& path, const qztyped_pointer& target) const
+{
+    if (target.type == nullptr || target.object == nullptr)
+    {
+        return false;
+    }
+    qzstring text;
+    text.Reserve(kTextReserve);
+    WriteText(text, target);
+    return qzsysfile_WriteTextFile(path, text);
+}
+
+qzstring_path qzstring_ConcatLiteral4(const qzstring_path& path, const char (&literal)[5])
+{
+    qzstring_path result(path);
+    result.AppendChars(4, literal);
+    return result;
+}

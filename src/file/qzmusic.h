@@ -1,0 +1,78 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class qzmusic_player;
+class qzstring_view;
+
+// The background music: the mp3 files of the program's and the user's music folders, the playlist chosen
+// from them, the play mode and the volume; it picks and loads the next song into the player. The compute
+// thread (end of song) and the render thread (GUI) both call it; one lock keeps their calls apart.
+class qzmusic
+{
+public:
+    enum : int32_t
+    {
+        kModeOff = 0,
+        kModeSequential = 1,
+        kModeRandom = 2,
+    };
+
+    explicit qzmusic(std::unique_ptr<qzmusic_player> player = nullptr);
+    qzmusic(const qzmusic&) = delete;
+    qzmusic& operator=(const qzmusic&) = delete;
+    ~qzmusic(); // releases the player's file and deletes the player
+
+    // The one player; a previous one is deleted.
+    void SetPlayer(std::unique_ptr<qzmusic_player> player);
+
+    // Lists the songs (user folder first, then program-folder names not yet present), builds the playlist
+    // from saved (shortening saved when songs are gone) or from every song, and starts playing in mode 1 or
+    // 2 when there is anything to play; otherwise the mode becomes 0.
+    void Init(int32_t mode, const qzstring& programFolder, const qzstring& userFolder, float volume,
+              qzlist<qzstring>& saved);
+
+    void PlayNextSong();        // loads the next song by the mode; nothing in mode 0 or with an empty playlist
+    void Start();               // runs the player from the start of the song, loading one first if needed
+    void SetMode(int32_t mode); // 0 stops the player
+    void SetVolume(float volume);
+
+    // Volume 0..1 to the player's hundredths of a decibel: int(ln v × 1000), -10000 below 0.001.
+    static int32_t ToPlayerVolume(float volume);
+
+    bool IsPlaying() const { return m_Playing; }
+
+    bool IsSongLoaded() const { return m_SongLoaded; }
+
+    int32_t GetMode() const { return m_Mode; }
+
+    uint64_t GetCurrent() const { return m_Current; }
+
+    float GetVolume() const { return m_Volume; }
+
+    const qzlist<qzstring>& GetSongs() const { return m_Songs; }
+
+    const qzlist<qzstring>& GetPlaylist() const { return m_Playlist; }
+
+private:
+    void PlayNextSongLocked();
+    void StartLocked();
+
+    std::mutex m_Mutex; // PlayNextSong, Start, mode and playlist changes
+    std::unique_ptr<qzmusic_player> m_Player;
+    bool m_Playing = false;
+    bool m_SongLoaded = false;
+    int32_t m_Mode = kModeOff;
+    uint64_t m_Current = 0;   // playlist index of the song last chosen
+    float m_Volume = 1.0f;    // 0..1
+    qzstring m_ProgramFolder; // "music/" beside the program
+    qzstring m_UserFolder;    // the user data folder's "music/"
+    qzlist<qzstring> m_Songs; // file names with extension, no folder
+    qzlist<qzstring> m_Playlist;
+};
+
+void qzmusic_Log(const qzstring_view& text); // one text under "qzmusic"

@@ -1,0 +1,177 @@
+#pragma once
+#include "core/qzlink_context.h"
+#include "core/qzlist.h"
+#include "core/qzmember.h"
+#include "core/qzmember_codec.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qztokens.h"
+#include "core/qztype.h"
+
+#include <utility>
+
+// Sets value from one parenthesised group's text ("1 2 3 4"); false, value unchanged, when the group holds
+// fewer numbers than the value has components.
+template <qzmember_codec_type T> bool qzmember_FromGroup(T& value, const qzstring_u8& group)
+{
+    qzstring text;
+    for (char c : group)
+    {
+        text.AppendChar8(c);
+    }
+    qztokens numbers;
+    qzstring_SplitTokens(text, numbers);
+    if (numbers.GetCount() < qzmember_codec<T>::kTokens)
+    {
+        return false;
+    }
+    qzmember_codec<T>::FromTokens(value, &numbers[0]);
+    return true;
+}
+
+// A growable list of vectors whose text writes each element in parentheses, "(x y z r) ", the form of a
+// model's contact points; read back one element per parenthesised group, incomplete groups dropped.
+// Binary: the element payloads end to end, as for plain lists. At an offset or a static address.
+template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>>
+class qzmember_grouped_list final : public qzmember
+{
+public:
+    using list_type = qzlist<T, Step>;
+
+    qzmember_grouped_list(const qzstring_view& name, uint32_t flags, int32_t offset)
+        : qzmember(name, flags, offset)
+    {
+    }
+
+    qzmember_grouped_list(const qzstring_view& name, uint32_t flags, void* address)
+        : qzmember(name, flags, address)
+    {
+    }
+
+    qzstring_u8 GetTypeName() const override { return qzmember_TypeName("list_", qztype::Get<T>(), ""); }
+
+    qztype* GetValueType() const override { return &qztype::Get<T>(); }
+
+    void* GetElementAddress(void* object, uint64_t index) const override
+    {
+        list_type* list = List(object);
+        return list != nullptr && index < list->count ? list->data + index : nullptr;
+    }
+
+    uint64_t GetCount(const void* object) const override { return GetListCount(object); }
+
+    uint64_t GetListCount(const void* object) const override
+    {
+        const list_type* list = List(object);
+        return list != nullptr ? list->count : 0;
+    }
+
+    void ToBinary(qzlist<uint8_t>& bytes, const void* object) const override
+    {
+        if (const list_type* list = List(object))
+        {
+            for (const T& element : *list)
+            {
+                qzmember_codec<T>::ToBinary(bytes, element);
+            }
+        }
+    }
+
+    void FromBinary(const uint8_t* data, uint64_t offset, uint64_t size, void* object) const override
+    {
+        list_type* list = List(object);
+        if (list == nullptr)
+        {
+            return;
+        }
+        list->Clear();
+        if (data == nullptr)
+        {
+            return;
+        }
+        uint64_t position = 0;
+        while (position < size)
+        {
+            T element{};
+            const uint64_t used = qzmember_codec<T>::FromBinary(element, data + offset + position, size - position);
+            if (used == 0)
+            {
+                break;
+            }
+            list->PushBack(std::move(element));
+            position += used;
+        }
+    }
+
+    void ToText(qzstring& text, const void* object) const override
+    {
+        if (const list_type* list = List(object))
+        {
+            for (const T& element : *list)
+            {
+                text.AppendChar(u'(');
+                qzmember_codec<T>::ToText(text, element);
+                text.AppendChar(u')');
+                text.AppendChar(u' ');
+            }
+        }
+    }
+
+    void FromText(void* object, const qzstring& text) const override
+    {
+        list_type* list = List(object);
+        if (list == nullptr)
+        {
+            return;
+        }
+        list->Clear();
+        qztokens groups;
+        qzstring_SplitTokens(text, groups);
+        for (const qzstring_u8& group : groups)
+        {
+            T element{};
+            if (qzmember_FromGroup(element, group))
+            {
+                list->PushBack(std::move(element));
+            }
+        }
+    }
+
+    // Sets element index from the text of one value; true whether or not the element exists.
+    bool Link(void* object, const qzstring& text, qzlink_context&, uint64_t index) const override
+    {
+        if (T* element = static_cast<T*>(GetElementAddress(object, index)))
+        {
+            qzmember_codec<T>::FromText(*element, text);
+        }
+        return true;
+    }
+
+    void* AppendNew(void* object) const override
+    {
+        list_type* list = List(object);
+        return list != nullptr ? list->EmplaceBack() : nullptr;
+    }
+
+    void Clear(void* object) const override
+    {
+        if (list_type* list = List(object))
+        {
+            list->Clear();
+        }
+    }
+
+    void Reserve(void* object, uint64_t count) const override
+    {
+        list_type* list = List(object);
+        if (list != nullptr && count > list->capacity)
+        {
+            list->Reserve(count);
+        }
+    }
+
+    bool IsList() const override { return true; }
+
+private:
+    list_type* List(const void* object) const { return static_cast<list_type*>(GetAddress(const_cast<void*>(object))); }
+};

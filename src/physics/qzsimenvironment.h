@@ -1,0 +1,24 @@
+#pragma once
+
+struct qzvector3d;
+
+// The simulator's environment service as the model components ask it: the height of the ground or water
+// below a point. The simulator core derives the real one from the static collision world and the scenery's
+// water level and installs it; without one the ground lies at z = 0. Installed and removed only while no
+// physics step runs.
+class qzsimenvironment
+{
+public:
+    qzsimenvironment() = default;
+    qzsimenvironment(const qzsimenvironment&) = delete;
+    qzsimenvironment& operator=(const qzsimenvironment&) = delete;
+    virtual ~qzsimenvironment(); // stops being the current one
+
+    virtual double GetGroundHeight(const qzvector3d& position) const = 0; // m, world z
+
+    static qzsimenvironment* GetCurrent(); // null before the simulator installs one
+    static void SetCurrent(qzsimenvironment* environment);
+
+    // Through the current service; 0 without one.
+    static double QueryGroundHeight(const qzvector3d& position);
+};

@@ -1,0 +1,262 @@
+#include "core/qzrandom.h"
+#include "core/qzstring.h"
+#include "file/qzmusic.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_musicplayer.h"
+#include "support/qztest_tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+qzstring Text(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+
+std::string Ascii(const qzstring& text)
+{
+    std::string out;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        out += char(text.GetData()[i]);
+    }
+    return out;
+}
+
+std::vector<std::string> Names(const qzlist<qzstring>& list)
+{
+    std::vector<std::string> out;
+    for (const qzstring& name : list)
+    {
+        out.push_back(Ascii(name));
+    }
+    return out;
+}
+
+// Program and user music folders under one temporary folder, and a music list with a fake player.
+class qzmusic_fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_Folder.GetPath() / "program");
+        std::filesystem::create_directories(m_Folder.GetPath() / "user");
+        m_Music = std::make_unique<qzmusic>(std::make_unique<qztest_musicplayer>(m_Calls));
+    }
+
+    void AddSong(const std::string& folder, const std::string& name)
+    {
+        qztest_tempfolder::Write((m_Folder.GetPath() / folder / name).string(), {1, 2, 3});
+    }
+
+    std::string Folder(const std::string& folder) const { return (m_Folder.GetPath() / folder).string() + "/"; }
+
+    void Init(int32_t mode, qzlist<qzstring>& saved, float volume = 1.0f)
+    {
+        m_Music->Init(mode, Text(Folder("program")), Text(Folder("user")), volume, saved);
+    }
+
+    void Init(int32_t mode)
+    {
+        qzlist<qzstring> saved;
+        Init(mode, saved);
+    }
+
+    // The files handed to the player, in order.
+    std::vector<std::string> Played() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : *m_Calls)
+        {
+            if (call.rfind("PlayFile ", 0) == 0)
+            {
+                out.push_back(call.substr(9));
+            }
+        }
+        return out;
+    }
+
+    qztest_tempfolder m_Folder{"qzmusic_test"};
+    std::shared_ptr<std::vector<std::string>> m_Calls = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<qzmusic> m_Music;
+};
+} // namespace
+
+using qzmusic_list = qzmusic_fixture;
+
+TEST_F(qzmusic_list, SongInBothFoldersStandsOnceAndPlaysFromUserFolder)
+{
+    AddSong("user", "c.mp3");
+    AddSong("user", "a.mp3");
+    AddSong("program", "a.mp3");
+    AddSong("program", "b.mp3");
+    AddSong("program", "notes.txt");
+    Init(qzmusic::kModeSequential);
+    EXPECT_EQ(Names(m_Music->GetSongs()), (std::vector<std::string>{"a.mp3", "c.mp3", "b.mp3"}));
+    EXPECT_EQ(Names(m_Music->GetPlaylist()), Names(m_Music->GetSongs()));
+    m_Music->PlayNextSong();
+    m_Music->PlayNextSong();
+    EXPECT_EQ(Played(), (std::vector<std::string>{Folder("user") + "a.mp3", Folder("user") + "c.mp3",
+                                                  Folder("program") + "b.mp3"}));
+}
+
+TEST_F(qzmusic_list, SavedPlaylistKeepsPresentSongsAndShrinks)
+{
+    AddSong("program", "a.mp3");
+    AddSong("program", "b.mp3");
+    qzlist<qzstring> saved;
+    for (const char* name : {"b.mp3", "x.mp3", "a.mp3"})
+    {
+        saved.PushBack(Text(name));
+    }
+    Init(qzmusic::kModeOff, saved);
+    EXPECT_EQ(Names(m_Music->GetPlaylist()), (std::vector<std::string>{"b.mp3", "a.mp3"}));
+    EXPECT_EQ(Names(saved), (std::vector<std::string>{"b.mp3", "a.mp3"}));
+    EXPECT_EQ(m_Music->GetCurrent(), 2u);
+}
+
+TEST_F(qzmusic_list, SequentialModeWrapsAround)
+{
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+    {
+        AddSong("program", name);
+    }
+    Init(qzmusic::kModeSequential);
+    std::vector<uint64_t> picks = {m_Music->GetCurrent()};
+    for (int i = 0; i < 4; ++i)
+    {
+        m_Music->PlayNextSong();
+        picks.push_back(m_Music->GetCurrent());
+    }
+    EXPECT_EQ(picks, (std::vector<uint64_t>{0, 1, 2, 0, 1}));
+}
+
+TEST_F(qzmusic_list, RandomModeNeverRepeatsAnIndex)
+{
+    for (const char* name : {"a.mp3", "b.mp3"})
+    {
+        AddSong("program", name);
+    }
+    qzrandom_generator.Seed(20261213);
+    Init(qzmusic::kModeRandom);
+    uint64_t previous = m_Music->GetCurrent();
+    int seen[2] = {0, 0};
+    for (int i = 0; i < 200; ++i)
+    {
+        m_Music->PlayNextSong();
+        ASSERT_LT(m_Music->GetCurrent(), 2u);
+        ASSERT_NE(m_Music->GetCurrent(), previous);
+        previous = m_Music->GetCurrent();
+        ++seen[previous];
+    }
+    EXPECT_EQ(seen[0], 100);
+}
+
+TEST_F(qzmusic_list, RandomModeWithOneSongAlwaysPlaysIt)
+{
+    AddSong("user", "only.mp3");
+    Init(qzmusic::kModeRandom);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(m_Music->GetCurrent(), 0u);
+        m_Music->PlayNextSong();
+    }
+    EXPECT_EQ(Played().size(), 6u);
+}
+
+TEST_F(qzmusic_list, StartRunsThePlayerOnceWithTheVolume)
+{
+    AddSong("program", "a.mp3");
+    qzlist<qzstring> saved;
+    Init(qzmusic::kModeSequential, saved, 0.5f);
+    EXPECT_TRUE(m_Music->IsPlaying());
+    EXPECT_TRUE(m_Music->IsSongLoaded());
+    m_Music->Start(); // already playing: nothing
+    EXPECT_EQ(*m_Calls, (std::vector<std::string>{"PlayFile " + Folder("program") + "a.mp3", "Stop", "Rewind",
+                                                  "Volume -693", "Pause", "Run"}));
+    m_Music->SetMode(qzmusic::kModeOff);
+    EXPECT_FALSE(m_Music->IsPlaying());
+    EXPECT_EQ(m_Calls->back(), "Stop");
+    m_Music.reset();
+    EXPECT_EQ(m_Calls->back(), "Deleted");
+    EXPECT_EQ((*m_Calls)[m_Calls->size() - 2], "Release");
+}
+
+TEST_F(qzmusic_list, ConvertsVolumeToHundredthsOfDecibel)
+{
+    const std::pair<float, int32_t> cases[] = {{0.0005f, -10000}, {0.0f, -10000},  {1.0f, 0},
+                                               {0.5f, -693},      {0.001f, -6907}, {0.1f, -2302}};
+    for (const auto& [volume, units] : cases)
+    {
+        SCOPED_TRACE(volume);
+        EXPECT_EQ(qzmusic::ToPlayerVolume(volume), units);
+    }
+}
+
+TEST_F(qzmusic_list, NothingToPlayTurnsModeOffInOneLogLine)
+{
+    qztest_logcapture log;
+    Init(qzmusic::kModeSequential);
+    EXPECT_EQ(m_Music->GetMode(), qzmusic::kModeOff);
+    EXPECT_FALSE(m_Music->IsPlaying());
+    EXPECT_TRUE(m_Calls->empty());
+    EXPECT_EQ(log.Count("(0 mp3 files found)  (playlist = 0 songs)off\n"), 1) << log.GetText();
+    m_Music->PlayNextSong();
+    m_Music->Start();
+    EXPECT_TRUE(m_Calls->empty());
+}
+
+TEST_F(qzmusic_list, InitReportsCountsAndModeOnOneLine)
+{
+    AddSong("program", "a.mp3");
+    AddSong("user", "b.mp3");
+    qztest_logcapture log;
+    Init(qzmusic::kModeRandom);
+    EXPECT_EQ(log.Count("(2 mp3 files found)  (playlist = 2 songs)play songs randomly\n"), 1) << log.GetText();
+}
+
+TEST_F(qzmusic_list, MissingFoldersAndNonLatinNamesAreHarmless)
+{
+    AddSong("user", "caf\xc3\xa9.mp3");              // Latin-1 range: kept
+    AddSong("user", "\xe9\x9f\xb3\xe6\xa5\xbd.mp3"); // beyond Latin-1: left out by the listing
+    qzlist<qzstring> saved;
+    m_Music->Init(qzmusic::kModeSequential, Text(Folder("absent")), Text(Folder("user")), 1.0f, saved);
+    ASSERT_EQ(m_Music->GetSongs().GetCount(), 1u);
+    EXPECT_EQ(m_Music->GetSongs()[0].GetData()[3], char16_t(0xE9));
+    EXPECT_TRUE(m_Music->IsPlaying());
+
+    qzmusic other(std::make_unique<qztest_musicplayer>(m_Calls));
+    other.Init(qzmusic::kModeRandom, Text(Folder("nowhere")), Text(""), 1.0f, saved);
+    EXPECT_EQ(other.GetMode(), qzmusic::kModeOff);
+}
+
+TEST_F(qzmusic_list, ComputeAndRenderThreadsMayCallAtOnce)
+{
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+    {
+        AddSong("program", name);
+    }
+    Init(qzmusic::kModeSequential);
+    std::thread compute(
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                m_Music->PlayNextSong();
+            }
+        });
+    for (int i = 0; i < 500; ++i)
+    {
+        m_Music->SetMode(i % 2 == 0 ? qzmusic::kModeRandom : qzmusic::kModeSequential);
+        m_Music->Start();
+    }
+    compute.join();
+    EXPECT_LT(m_Music->GetCurrent(), 3u);
+}
