@@ -39,6 +39,21 @@ void StoreU32(uint8_t* bytes, uint32_t value)
     }
 }
 
+// B, G, R(, A) to R, G, B(, A); one loop per pixel size so that the compiler can unroll it.
+template <uint64_t kComponents> void SwapRedBlue(const uint8_t* in, uint8_t* out, uint64_t pixels)
+{
+    for (uint64_t x = 0; x < pixels; ++x, in += kComponents, out += kComponents)
+    {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        if constexpr (kComponents == 4)
+        {
+            out[3] = in[3];
+        }
+    }
+}
+
 int32_t Fail(qzimage& image, int32_t result)
 {
     image.Clear();
@@ -120,15 +135,13 @@ int32_t qzimage::LoadBmp(qzimage& image, const qzstring& path, bool topRowFirst)
         }
         const uint8_t* in = file.data + at;
         uint8_t* out = image.data.data + (reverse ? rows - 1 - row : row) * outRowBytes;
-        for (int32_t x = 0; x < width; ++x, in += components, out += components)
+        if (components == 4)
         {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            if (components == 4)
-            {
-                out[3] = in[3];
-            }
+            SwapRedBlue<4>(in, out, uint64_t(width));
+        }
+        else
+        {
+            SwapRedBlue<3>(in, out, uint64_t(width));
         }
     }
     image.width = width;

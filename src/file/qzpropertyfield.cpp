@@ -1,0 +1,19 @@
+#include "file/qzpropertyfield.h"
+
+#include "core/qzstring.h"
+#include "core/qzstringhash.h"
+
+uint64_t qzpropertyfield::GetNameHash() const
+{
+    return qzstringhash::FromUtf16(GetUnits(), length).value;
+}
+
+qzstring qzpropertyfield::ToString() const
+{
+    qzstring copy;
+    if (length > 0)
+    {
+        copy.AppendRaw(GetUnits(), length);
+    }
+    return copy;
+}
