@@ -37,10 +37,13 @@ public:
     virtual void OnSceneryLoaded() = 0;
     // A model or scenery is about to be loaded, or the controller set-up starts searching for devices.
     virtual void OnModelChange() = 0;
+
     // The simulator GUI recomputes which menu entries and windows are available.
     virtual void OnRefreshMenus() {}
+
     // Nothing sends these two; they keep their place for features that may want them.
     virtual void OnReserved1() {}
+
     virtual void OnReserved2() {}
 
     static list_type& GetList();

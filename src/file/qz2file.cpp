@@ -50,8 +50,7 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
     }
     if (ReadUInt64(data) == kCompressedTypeId)
     {
-        // TODO: the compressed form is not readable yet; refusing it keeps the object at its defaults.
-        return false;
+        return ReadCompressed(target);
     }
     // The root's size must equal the file's length; a file of 12 to 23 bytes has no complete size field.
     if (size < 32 || ReadUInt64(data + 16) != size)

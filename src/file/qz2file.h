@@ -29,12 +29,15 @@ public:
 
     // Reads the file and fills target.object in place (members absent from the file keep their values).
     // False when the file cannot be read (logged), is shorter than 12 bytes, is binary with a wrong root
-    // size or damaged records (logged), or is compressed (not readable yet).
+    // size or damaged records (logged), or is compressed and cannot be unpacked or read (logged).
     bool LoadFile(const qzstring_path& path, const qztyped_pointer& target);
     // The form test and dispatch on the loaded contents.
     bool DetectForm(const qztyped_pointer& target);
     // Writes the target in the text form through a temporary file, so a failed save keeps the old file.
     bool SaveFile(const qzstring_path& path, const qztyped_pointer& target) const;
+    // Writes the bytes of an inner file (text, or an object record) as a compressed file, the same way.
+    // False for an empty path, a failed compression (logged) or a failed write (logged).
+    static bool SaveCompressed(const qzstring_path& path, const qzlist<uint8_t>& inner);
 
     // The text form of the target, exactly as SaveFile writes it.
     static void WriteText(qzstring& text, const qztyped_pointer& target);
@@ -58,6 +61,8 @@ public:
     qzlist<uint8_t>& GetContents() { return m_Contents; }
 
 private:
+    bool ReadCompressed(const qztyped_pointer& target); // the compressed form, entered from DetectForm
+
     qzstring_path m_Path;       // the file last loaded
     qzlist<uint8_t> m_Contents; // its whole contents
 };

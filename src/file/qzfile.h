@@ -55,6 +55,15 @@ public:
     // missing, empty or damaged. A root child named "compressed_file" is unpacked and its content read instead.
     qzfile_chunkref Load(const qzstring& path);
 
+    // Reads a chunk file in the text form: {root, this}, or {null, null} when the file cannot be read, holds
+    // no block or nests deeper than kMaxDepth (logged). The path is not stored.
+    qzfile_chunkref LoadText(const qzstring& path);
+
+    // Parses the block whose "<" is at or after start in the text being loaded, with its child blocks, under
+    // parent (null node: the root). The units the block occupies, or 0 when there is no block, the nesting
+    // is too deep or memory ran out.
+    uint64_t ParseTextBlock(uint64_t start, const qzfile_chunkref& parent);
+
     // Unpacks the "compressed_file" chunk of a loaded file and reads its content as the file's tree:
     // {root, file}, or {null, null} with the compressed tree kept.
     static qzfile_chunkref LoadCompressed(qzfile& file, const qzfile_chunkref& compressed, const qzstring& path);
@@ -128,6 +137,7 @@ public:
 
 private:
     uint64_t ParseRecord(uint64_t offset, uint64_t limit, qztree_node* parent, uint64_t depth);
+    uint64_t ParseTextBlockAt(uint64_t start, qztree_node* parent, uint64_t depth);
     void ReportDamage(uint64_t offset);
     uint64_t Remap(uint64_t nameId) const; // the first remap of a stored id, or the id itself
     void DestroyChunks(qztree_node* node);
@@ -140,6 +150,8 @@ private:
     qzlist<qzfile_window*> m_Windows;                    // newest first
     uint64_t m_DiskSize = 0;                             // of the file at m_Path when windows were first read
     qzstring m_Path;                                     // empty after a compressed load
+    qzstring m_Text;                                     // the text LoadText parses; empty outside it
+    bool m_TextTooDeep = false;                          // the text parse met a block nested too deeply
 };
 
 template <typename T> bool qzfile::GetValue(qztree_node* node, uint64_t nameId, uint64_t typeId, T& value)

@@ -1,6 +1,7 @@
 #include "file/qzpropertyhandler_object.h"
 
 #include "core/qzmemberbase.h"
+#include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "core/qztype.h"
@@ -63,27 +64,30 @@ void qzpropertyhandler_object::BeginBlock(const qzpropertyfield (&fields)[3])
     }
     const qztype* valueType = member->GetValueType();
     qzpropertyparser& parser = GetParser();
+    qzpropertyhandler* child = nullptr;
     if (valueType == nullptr)
     {
-        ++m_Depth;
     }
     else if (member->IsArray())
     {
-        parser.Push(qzmemory_Create<qzpropertyhandler_array>(parser, m_Owner, *member, m_Object));
+        child = qzmemory_Create<qzpropertyhandler_array>(parser, m_Owner, *member, m_Object);
     }
     else if (member->IsList())
     {
         member->Clear(m_Object);
-        parser.Push(qzmemory_Create<qzpropertyhandler_list>(parser, m_Owner, *member, m_Object));
+        child = qzmemory_Create<qzpropertyhandler_list>(parser, m_Owner, *member, m_Object);
     }
     else if (void* record = member->GetAddress(m_Object))
     {
-        parser.Push(qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *valueType, record, 0));
+        child = qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *valueType, record, 0);
     }
-    else
+    // Without a handler of its own (no record to fill) the block is absorbed here.
+    if (child == nullptr)
     {
         ++m_Depth;
+        return;
     }
+    parser.Push(child);
 }
 
 bool qzpropertyhandler_object::EndBlock()

@@ -14,8 +14,8 @@ class qztype;
 class qzpropertyhandler_object : public qzpropertyhandler
 {
 public:
-    qzpropertyhandler_object(qzpropertyparser& parser, qzpropertyhandler_owner& owner, const qztype& type,
-                             void* object, int32_t depth = 0);
+    qzpropertyhandler_object(qzpropertyparser& parser, qzpropertyhandler_owner& owner, const qztype& type, void* object,
+                             int32_t depth = 0);
 
     void BeginBlock(const qzpropertyfield (&fields)[3]) override;
     bool EndBlock() override;

@@ -41,10 +41,8 @@ public:
     // The sinks of modes 0, 1 and 3: one property of object (of class type) as it stands in the file.
     virtual void SetComponentProperty(void* object, const qztype& type, const qzstring& name,
                                       const qzstring& value) = 0;
-    virtual void SetGraphicsProperty(void* object, const qztype& type, const qzstring& name,
-                                     const qzstring& value) = 0;
-    virtual void SetControlsProperty(void* object, const qztype& type, const qzstring& name,
-                                     const qzstring& value) = 0;
+    virtual void SetGraphicsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) = 0;
+    virtual void SetControlsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) = 0;
     // One property of the current sound (which may be absent).
     virtual void SetSoundProperty(const qzstring& name, const qzstring& value) = 0;
 };

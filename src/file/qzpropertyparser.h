@@ -21,6 +21,7 @@ public:
     qzpropertyparser() = default;
     qzpropertyparser(const qzpropertyparser&) = delete;
     qzpropertyparser& operator=(const qzpropertyparser&) = delete;
+
     ~qzpropertyparser() { DeleteHandlers(); }
 
     // Reads the file (UTF-8, else one unit per byte) and parses its first block. False, with an error

@@ -60,8 +60,8 @@ bool IsContextAndKey(const qzstring& classText, const qzstring& context, const q
 
 bool Matches(const qzlocalizedtext& entry, const qzstring_multilanguage& record, const qzstring& original)
 {
-    return entry.GetSourceFile() == record.m_File && IsContextAndKey(record.m_Class, entry.GetContext(), entry.GetKey()) &&
-           entry.GetDefaultText() == original;
+    return entry.GetSourceFile() == record.m_File &&
+           IsContextAndKey(record.m_Class, entry.GetContext(), entry.GetKey()) && entry.GetDefaultText() == original;
 }
 } // namespace
 

@@ -46,11 +46,11 @@ public:
     void SetFriction(double friction) { m_Friction = friction; }
 
 private:
-    double m_Friction = 0.0;          // N·m, the saturation of the friction clamp
-    double m_RotationAngle = 0.0;     // rad, continuous state 0 (driven by the speed)
-    double m_RotationSpeed = 0.0;     // rad/s, continuous state 1
-    double m_TorqueSum = 0.0;         // N·m, rebuilt in every evaluation
-    double m_InertiaSum = 0.0;        // kg·m², rebuilt in every evaluation
-    uint32_t m_AngleMessageID = 0;    // "<Name>.RotationAngle"
-    uint32_t m_SpeedMessageID = 0;    // "<Name>.RotationSpeed"
+    double m_Friction = 0.0;       // N·m, the saturation of the friction clamp
+    double m_RotationAngle = 0.0;  // rad, continuous state 0 (driven by the speed)
+    double m_RotationSpeed = 0.0;  // rad/s, continuous state 1
+    double m_TorqueSum = 0.0;      // N·m, rebuilt in every evaluation
+    double m_InertiaSum = 0.0;     // kg·m², rebuilt in every evaluation
+    uint32_t m_AngleMessageID = 0; // "<Name>.RotationAngle"
+    uint32_t m_SpeedMessageID = 0; // "<Name>.RotationSpeed"
 };

@@ -44,18 +44,18 @@ private:
 
     qzsetoutput<double> m_AddTorque0;
     qzsetoutput<double> m_AddInertia0;
-    qzgetinput<double> m_RotationSpeed0;  // rad/s
-    double m_ReductionRatio = 1.0;        // shaft-1 speed per unit shaft-0 speed
-    double m_Efficiency = 1.0;            // fraction of the shaft-1 torque passed on
-    bool m_Centrifugal = false;           // the gear has a centrifugal clutch
-    double m_CentrifugalSpeed = 100.0;    // rad/s in shaft-0 units, clutch engagement speed
-    double m_CentrifugalTorque = 1.0;     // N·m, clutch torque scale
-    bool m_FreeWheel = false;             // shaft 0 may overrun shaft 1
-    double m_RotationAngle = 0.0;         // rad, continuous state 0 (driven by ν)
-    double m_OwnSpeed = 0.0;              // ν, rad/s in shaft-0 units, continuous state 1
-    double m_TorqueSum = 0.0;             // N·m in shaft-0 units, rebuilt in every evaluation
-    double m_InertiaSum = 0.0;            // kg·m² in shaft-0 units, rebuilt in every evaluation
-    bool m_Engaged = true;                // not part of a snapshot: survives resets unchanged
-    bool m_TorqueNegative = false;        // the last evaluation's shaft-1 torque sum was negative
-    double m_ClutchGain = 1.0;            // scaled with the model, no key
+    qzgetinput<double> m_RotationSpeed0; // rad/s
+    double m_ReductionRatio = 1.0;       // shaft-1 speed per unit shaft-0 speed
+    double m_Efficiency = 1.0;           // fraction of the shaft-1 torque passed on
+    bool m_Centrifugal = false;          // the gear has a centrifugal clutch
+    double m_CentrifugalSpeed = 100.0;   // rad/s in shaft-0 units, clutch engagement speed
+    double m_CentrifugalTorque = 1.0;    // N·m, clutch torque scale
+    bool m_FreeWheel = false;            // shaft 0 may overrun shaft 1
+    double m_RotationAngle = 0.0;        // rad, continuous state 0 (driven by ν)
+    double m_OwnSpeed = 0.0;             // ν, rad/s in shaft-0 units, continuous state 1
+    double m_TorqueSum = 0.0;            // N·m in shaft-0 units, rebuilt in every evaluation
+    double m_InertiaSum = 0.0;           // kg·m² in shaft-0 units, rebuilt in every evaluation
+    bool m_Engaged = true;               // not part of a snapshot: survives resets unchanged
+    bool m_TorqueNegative = false;       // the last evaluation's shaft-1 torque sum was negative
+    double m_ClutchGain = 1.0;           // scaled with the model, no key
 };

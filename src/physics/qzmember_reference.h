@@ -16,6 +16,13 @@ enum class qzmember_reference_text : uint8_t
     Name,
 };
 
+// The "pointer" record of the references to Target, whatever their text form.
+template <typename Target> qztype& qzmember_reference_GetPointerType()
+{
+    static qztype type(qzstring_view("pointer").hash.value, "pointer");
+    return type;
+}
+
 // A reference of a component to another object by name: a component of class Target or derived from it
 // (pointer<airfoil>, pointer<rotorhead>, ...), a geometry of the model's mesh file (pointer<qzxglgeometry>)
 // or a 3-vector member of another component (Target = qzvector3d, written "Name.Member"). Each reference
@@ -31,11 +38,7 @@ public:
     }
 
     // The record of this reference kind: named "pointer", no bases, members or instances.
-    static qztype& GetPointerType()
-    {
-        static qztype type(qzstring_view("pointer").hash.value, "pointer");
-        return type;
-    }
+    static qztype& GetPointerType() { return qzmember_reference_GetPointerType<Target>(); }
 
     // The kind's own lookup: the resolver of this kind's record for the scope, else the unscoped one.
     static Target* ResolvePointer(const qzlink_context& context, const qzstring& name, const void* scope)

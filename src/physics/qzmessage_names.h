@@ -9,9 +9,8 @@ class qzstring;
 class qzmessage_names
 {
 public:
+    virtual ~qzmessage_names() = default;
+
     // ((model index + 1) << 16) | (1024 + index of the name), the name appended when new.
     virtual int32_t GetMessageID(const qzstring& name) = 0;
-
-protected:
-    ~qzmessage_names() = default;
 };

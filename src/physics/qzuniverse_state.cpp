@@ -15,8 +15,7 @@ bool Fits(uint64_t offset, int32_t size, uint64_t capacity, const qzuniverse& co
         return true;
     }
     qzsysdebug::Debug(true, "qzuniverse_state", "(snapshot does not fit component '%s' (%u+%d of %u))\n",
-                      component.GetName(),
-                      static_cast<uint32_t>(offset), size, static_cast<uint32_t>(capacity));
+                      component.GetName(), static_cast<uint32_t>(offset), size, static_cast<uint32_t>(capacity));
     return false;
 }
 } // namespace

@@ -28,10 +28,10 @@ public:
     static qztype& GetType() { return qztype::Get<rigidbody>(); }
 
     static constexpr int32_t kStateCount = 14;
-    static constexpr double kGravity = 9.81;                         // m/s²
-    static constexpr double kDefaultInertia = 1.0 / 1200.0;          // kg m², each principal moment
-    static constexpr double kCrashAccelerationSquared = 3849444.0;   // (200 g)², m²/s⁴, the rotor head's limit
-    static constexpr double kMinInertiaLength = 1e-6;                // m; a shorter box keeps the Inertia property
+    static constexpr double kGravity = 9.81;                       // m/s²
+    static constexpr double kDefaultInertia = 1.0 / 1200.0;        // kg m², each principal moment
+    static constexpr double kCrashAccelerationSquared = 3849444.0; // (200 g)², m²/s⁴, the rotor head's limit
+    static constexpr double kMinInertiaLength = 1e-6;              // m; a shorter box keeps the Inertia property
 
     void DescribeStates(int32_t* kinds) override;
     void GetStates(double* y) override;
@@ -40,13 +40,14 @@ public:
     void ApplyScale(double lengthFactor, double massFactor) override;
     void Initialise() override;
     void EndStep() override;
+    // Rigid move of the world: x → rotation x + translation; R0, B0 and C0 stay in model coordinates.
     void Place(const qzvector3d& translation, const qzmatrix3d& rotation) override;
     void SetVelocity(const qzvector3d& linear, const qzvector3d& angular) override;
     void WriteMessages(qzmessagepump& pump) override;
 
     // TODO: RegisterMessages and AccumulateSummary forward to these two once the model record and its
     // summary exist; until then whoever loads bodies calls them, and a body without ids sends under id 0.
-    void RegisterMessageNames(qzmessage_names& names); // Name + ".R", ".V", ".Q"
+    void RegisterMessageNames(qzmessage_names& names);            // Name + ".R", ".V", ".Q"
     void AddToMassTotals(double& mass, qzvector3d& moment) const; // Mass and Mass × R0 (the load position)
 
     void GetAirDataMotion(qzvector3d& velocity, qzvector3d& axisY, qzvector3d& axisZ) const override;
@@ -156,28 +157,28 @@ protected:
     // Axes from Orientation, then AngularMomentum = Axes I Axesᵀ ω.
     void UpdateAxes();
 
-    qzvector3d m_Position;                    // m, centre of mass, world
-    qzvector3d m_Velocity;                    // m/s, world
-    qzquaterniond m_Orientation;              // body to world
-    qzvector3d m_AngularVelocity;             // rad/s, world
-    qzmatrix3d m_Axes;                        // made from m_Orientation
-    qzvector3d m_AngularMomentum;             // kg m²/s, world
-    qzvector3d m_R0;                          // m, centre of mass at load, model coordinates
-    qzmatrix3d m_B0;                          // load orientation: body axes in model coordinates
-    qzquaterniond m_InitialOrientation;       // of m_B0
-    qzvector3d m_C0;                          // m, model reference point whose pose the messages report
-    qzvector3d m_Force;                       // N, world, accumulated within one derivative evaluation
-    qzvector3d m_Torque;                      // N m about the centre of mass, world
-    qzvector3d m_InertiaLength;               // m, edges of a solid box that replaces Inertia when not 0
+    qzvector3d m_Position;              // m, centre of mass, world
+    qzvector3d m_Velocity;              // m/s, world
+    qzquaterniond m_Orientation;        // body to world
+    qzvector3d m_AngularVelocity;       // rad/s, world
+    qzmatrix3d m_Axes;                  // made from m_Orientation
+    qzvector3d m_AngularMomentum;       // kg m²/s, world
+    qzvector3d m_R0;                    // m, centre of mass at load, model coordinates
+    qzmatrix3d m_B0;                    // load orientation: body axes in model coordinates
+    qzquaterniond m_InitialOrientation; // of m_B0
+    qzvector3d m_C0;                    // m, model reference point whose pose the messages report
+    qzvector3d m_Force;                 // N, world, accumulated within one derivative evaluation
+    qzvector3d m_Torque;                // N m about the centre of mass, world
+    qzvector3d m_InertiaLength;         // m, edges of a solid box that replaces Inertia when not 0
     qzmatrix3d m_Inertia = {{kDefaultInertia, 0.0, 0.0, 0.0, kDefaultInertia, 0.0, 0.0, 0.0, kDefaultInertia}};
     qzmatrix3d m_InverseInertia = {{1200.0, 0.0, 0.0, 0.0, 1200.0, 0.0, 0.0, 0.0, 1200.0}};
-    double m_Mass = 1.0;                      // kg
-    double m_InverseMass = 1.0;               // 1/kg
-    qzvector3d m_Acceleration;                // m/s², of the last derivative evaluation
-    double m_PeakAccelerationSquared = 0.0;   // m²/s⁴, since the last Place or Initialise
-    int32_t m_PositionMessageID = 0;          // Name + ".R"
-    int32_t m_VelocityMessageID = 0;          // Name + ".V"
-    int32_t m_OrientationMessageID = 0;       // Name + ".Q"
-    bool m_InBodySystem = false;              // driven by a body system
-    bool m_Held = false;                      // kept in place by the hold toggle
+    double m_Mass = 1.0;                    // kg
+    double m_InverseMass = 1.0;             // 1/kg
+    qzvector3d m_Acceleration;              // m/s², of the last derivative evaluation
+    double m_PeakAccelerationSquared = 0.0; // m²/s⁴, since the last Place or Initialise
+    int32_t m_PositionMessageID = 0;        // Name + ".R"
+    int32_t m_VelocityMessageID = 0;        // Name + ".V"
+    int32_t m_OrientationMessageID = 0;     // Name + ".Q"
+    bool m_InBodySystem = false;            // driven by a body system
+    bool m_Held = false;                    // kept in place by the hold toggle
 };

@@ -1,0 +1,52 @@
+#include "file/qzpropertyhandler_array.h"
+
+#include "core/qzmemberbase.h"
+#include "core/qzmemory.h"
+#include "core/qztype.h"
+#include "file/qzpropertyhandler_object.h"
+#include "file/qzpropertyparser.h"
+
+qzpropertyhandler_array::qzpropertyhandler_array(qzpropertyparser& parser, qzpropertyhandler_owner& owner,
+                                                 const qzmemberbase& member, void* object)
+    : qzpropertyhandler(parser)
+    , m_Owner(owner)
+    , m_Member(member)
+    , m_Object(object)
+{
+}
+
+void qzpropertyhandler_array::BeginBlock(const qzpropertyfield (&fields)[3])
+{
+    (void)fields;
+    if (m_Absorbed > 0)
+    {
+        ++m_Absorbed;
+        return;
+    }
+    void* element = m_Member.GetElementAddress(m_Object, static_cast<uint64_t>(m_NextIndex));
+    const qztype* type = m_Member.GetValueType();
+    ++m_NextIndex;
+    qzpropertyhandler* child = nullptr;
+    if (element != nullptr && type != nullptr)
+    {
+        qzpropertyparser& parser = GetParser();
+        child = qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *type, element, 0);
+    }
+    // No element there: the block and its content must not end the array early.
+    if (child == nullptr)
+    {
+        ++m_Absorbed;
+        return;
+    }
+    GetParser().Push(child);
+}
+
+bool qzpropertyhandler_array::EndBlock()
+{
+    if (m_Absorbed == 0)
+    {
+        return true;
+    }
+    --m_Absorbed;
+    return false;
+}

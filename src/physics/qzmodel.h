@@ -1,0 +1,171 @@
+#pragma once
+#include "core/qzlink_context.h"
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzvector3d.h"
+#include "file/qzpropertyhandler_owner.h"
+#include "physics/modelinformation.h"
+#include "physics/qzmodel_link.h"
+#include "physics/qzxglscene.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class aircraft;
+class qzgraphics;
+class qzsound;
+class qzsoundinstance;
+class qzuniverse;
+class qzuniverse_state;
+class telemetry;
+
+// One message waiting in the model's queue for delivery to its visual nodes and sounds.
+struct qzmodel_queuedmessage
+{
+    uint32_t id = 0;
+    uint32_t size = 0;   // payload bytes
+    uint32_t offset = 0; // of the payload in the model's message bytes
+};
+
+// Who takes one message id. Both lists empty: nobody does, and the id is not offered around again.
+struct qzmodel_messageentry
+{
+    uint32_t id = 0;
+    qzlist<qzgraphics*> nodes;
+    qzlist<qzsound*> sounds;
+};
+
+// One loaded model: the components, visual nodes and sounds its definition creates, its geometry, its
+// information record, the references still to resolve while loading, the snapshots that reset it and the
+// per-frame queue of messages for its visual nodes and sounds. It owns all of them. While its definition is
+// read it is the definition reader's owner. Made and destroyed by the scene; loaded on one thread, then driven
+// by the scene's per-frame code; nothing is locked.
+class qzmodel : public qzpropertyhandler_owner
+{
+public:
+    // Empty, with its own air-data component; model id -1 until the loader stores the scene's id.
+    qzmodel();
+    qzmodel(const qzmodel&) = delete;
+    qzmodel& operator=(const qzmodel&) = delete;
+    ~qzmodel() override;
+
+    // The definition reader's owner.
+    int32_t GetMode() const override { return static_cast<int32_t>(m_SectionKind); }
+
+    void SetMode(int32_t mode) override { m_SectionKind = static_cast<uint32_t>(mode); }
+
+    const qztype* GetComponentRoot() const override;
+    const qztype* GetGraphicsRoot() const override;
+    const qztype* GetSoundRoot() const override;
+    void SetCurrentComponent(const qztyped_pointer& object) override;
+    void SetCurrentGraphics(const qztyped_pointer& object) override;
+    void SetCurrentSound(const qztyped_pointer& object) override;
+    void AppendComponent(const qztyped_pointer& object) override;
+    void AppendGraphics(const qztyped_pointer& object) override;
+    void AppendSound(const qztyped_pointer& object) override;
+    void SetComponentProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) override;
+    void SetGraphicsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) override;
+    void SetControlsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) override;
+    void SetSoundProperty(const qzstring& name, const qzstring& value) override;
+
+    qzlist<qzuniverse*>& GetComponents() { return m_Components; }
+
+    qzlist<qzuniverse*>& GetMergedBodies() { return m_MergedBodies; }
+
+    qzlist<qzgraphics*>& GetVisualNodes() { return m_VisualNodes; }
+
+    qzlist<qzsound*>& GetSounds() { return m_Sounds; }
+
+    qzuniverse* GetCurrentComponent() const { return m_CurrentComponent; }
+
+    qzgraphics* GetCurrentGraphics() const { return m_CurrentGraphics; }
+
+    qzsound* GetCurrentSound() const { return m_CurrentSound; }
+
+    qzmodel_linklist& GetComponentLinks() { return m_ComponentLinks; }
+
+    qzmodel_linklist& GetGraphicsLinks() { return m_GraphicsLinks; }
+
+    qzmodel_linklist& GetSoundLinks() { return m_SoundLinks; }
+
+    qzmodel_linklist& GetControlsLinks() { return m_ControlsLinks; }
+
+    qzlink_context& GetLinkContext() { return m_LinkContext; }
+
+    qzxglscene& GetGeometry() { return m_Geometry; }
+
+    qzlist<int32_t, 16>& GetSceneObjectIDs() { return m_SceneObjectIDs; }
+
+    int32_t GetModelID() const { return m_ModelID; }
+
+    const qzstring& GetName() const { return m_Name; }
+
+    const qzstring& GetDirectory() const { return m_Directory; }
+
+    double GetSizeScale() const { return m_SizeScale; }
+
+    double GetMassScale() const { return m_MassScale; }
+
+    double GetStallScale() const { return m_StallScale; }
+
+    modelinformation& GetInformation() { return m_Information; }
+
+    double GetBoundingRadius() const { return m_BoundingRadius; }
+
+    const qzvector3d& GetBoundingCentre() const { return m_BoundingCentre; }
+
+    double GetHeight() const { return m_Height; }
+
+    uint64_t GetCornerCount() const { return m_CornerCount; }
+
+    aircraft* GetAirData() const { return m_AirData; }
+
+    telemetry* GetTelemetry() const { return m_Telemetry; }
+
+    bool GetWarningFlag() const { return m_WarningFlag; }
+
+    static constexpr uint64_t kMaxCorners = 8;
+
+private:
+    std::unordered_map<uint32_t, qzmodel_messageentry> m_MessageReceivers;
+    qzlist<uint8_t, 64> m_MessageBytes;                // payloads queued since the last delivery
+    qzlist<qzmodel_queuedmessage, 5> m_QueuedMessages; // in queueing order
+    qzlist<qzuniverse*> m_Components;                  // owned; creation order, then the loader's additions
+    qzlist<qzuniverse*> m_MergedBodies;                // owned; bodies moved into body systems and chains
+    qzlist<qzgraphics*> m_VisualNodes;                 // owned; creation order
+    qzlist<qzsound*> m_Sounds;                         // owned; creation order
+    qzuniverse_state* m_InitialState = nullptr;        // owned; the component list at time 0
+    qzuniverse_state* m_InitialMergedState = nullptr;  // owned; the merged bodies at time 0
+    qzuniverse_state* m_EditState = nullptr;           // owned; taken when a model edit begins
+    qzuniverse_state* m_EditMergedState = nullptr;     // owned
+    qzuniverse* m_CurrentComponent = nullptr;          // being read; null outside loading
+    qzgraphics* m_CurrentGraphics = nullptr;           // being read
+    qzsound* m_CurrentSound = nullptr;                 // being read; null after an unknown sound class
+    uint32_t m_SectionKind = kModeComponents;          // 0 dynamics, 1 graphics, 3 controls
+    qzlink_context m_LinkContext;                      // for array and list elements; no resolvers
+    qzxglscene m_Geometry;                             // the meshes of the geometry file
+    qzlist<int32_t, 16> m_SceneObjectIDs;              // the scene's draw objects of the model
+    int32_t m_ModelID = -1;                            // the scene's id; -1 until loaded
+    qzlist<qzstring, 4> m_MessageNames;                // index i has id ((model id + 1) << 16) | (1024 + i)
+    qzmodel_linklist m_ComponentLinks;                 // references to resolve once the definition is read
+    qzmodel_linklist m_GraphicsLinks;
+    qzmodel_linklist m_SoundLinks;
+    qzmodel_linklist m_ControlsLinks;
+    qzstring m_Name;      // the geometry file's name without folder and extension
+    qzstring m_Directory; // the geometry file's folder, closing separator included
+    double m_SizeScale = 1.0;
+    double m_MassScale = 1.0;
+    double m_StallScale = 1.0;
+    modelinformation m_Information;                 // defaults until the .qzc file is read
+    double m_BoundingRadius = 1.0;                  // m, half the visual box's diagonal
+    qzvector3d m_BoundingCentre;                    // m, model frame
+    double m_Height = 1.0;                          // m, the visual box along y
+    uint64_t m_CornerCount = 0;                     // at most kMaxCorners
+    qzvector3d m_Corners[kMaxCorners];              // m, of the first visual box computed
+    aircraft* m_AirData = nullptr;                  // owned; null only when memory ran out
+    telemetry* m_Telemetry = nullptr;               // not owned; one of the components, when there is one
+    qzsoundinstance* m_GliderSounds[2] = {};        // owned by way of the sound system; gliders only
+    bool m_WarningFlag = true;                      // while set, unresolved references are logged
+    qzuniverse* m_EditOverviewHelicopter = nullptr; // not owned; at most one of the two is set, during an edit
+    qzuniverse* m_EditOverviewAirplane = nullptr;
+};

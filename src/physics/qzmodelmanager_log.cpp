@@ -1,0 +1,30 @@
+#include "physics/qzmodelmanager_log.h"
+
+#include "core/qzstring.h"
+#include "core/qzstring_view.h"
+#include "core/qzsysdebug.h"
+
+namespace
+{
+constexpr qzstring_view kModule = "qzmodelmanager";
+} // namespace
+
+void qzmodelmanager_LogText(const qzstring_view& format, const qzstring& text)
+{
+    qzsysdebug::Debug(false, kModule, format, text);
+}
+
+void qzmodelmanager_LogTwoTexts(const qzstring_view& format, const qzstring& first, const qzstring& second)
+{
+    qzsysdebug::Debug(false, kModule, format, first, second);
+}
+
+void qzmodelmanager_LogViewAndText(const qzstring_view& format, const qzstring_view& view, const qzstring& text)
+{
+    qzsysdebug::Debug(false, kModule, format, view, text);
+}
+
+void qzmodelmanager_LogError(const qzstring_view& format, const qzstring& text)
+{
+    qzsysdebug::Debug(true, kModule, format, text);
+}
