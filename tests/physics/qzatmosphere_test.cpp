@@ -1,5 +1,5 @@
 #include "core/qzvector3d.h"
-#include "world/qzatmosphere.h"
+#include "physics/qzatmosphere.h"
 
 #include <gtest/gtest.h>
 

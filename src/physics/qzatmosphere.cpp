@@ -1,4 +1,4 @@
-#include "world/qzatmosphere.h"
+#include "physics/qzatmosphere.h"
 
 #include "core/qzvector3d.h"
 
