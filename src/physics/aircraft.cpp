@@ -3,6 +3,8 @@
 #include "physics/qzairdata_body.h"
 #include "physics/qzsimenvironment.h"
 #include "physics/qzwindinterface.h"
+#include "physics/rigidbody.h"
+#include "physics/telemetry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +52,14 @@ void aircraft::UpdateAirData(const qzvector3d& position, double time, double tim
 void aircraft::UpdateStall(double timeStep)
 {
     // Without a stalling wing (or before the loader names the body) there is no stall logic at all.
+    // The body of the model's telemetry is the model's main body; SetBody serves models built without one.
+    const qzairdata_body* body = m_Body;
+    if (const telemetry* hub = GetTelemetry(); hub != nullptr && hub->GetBody() != nullptr)
+    {
+        body = hub->GetBody();
+    }
     const double threshold = m_StallThreshold;
-    if (m_Body == nullptr || !(threshold > 0.01))
+    if (body == nullptr || !(threshold > 0.01))
     {
         m_StallLevel = 0.0;
         return;
@@ -60,7 +68,7 @@ void aircraft::UpdateStall(double timeStep)
     qzvector3d velocity;
     qzvector3d axisY;
     qzvector3d axisZ;
-    m_Body->GetAirDataMotion(velocity, axisY, axisZ);
+    body->GetAirDataMotion(velocity, axisY, axisZ);
 
     // Relative airflow, normalised only above 1 m/s: slow airflow must not look like a full stall.
     qzvector3d r = {velocity.x - m_Wind.x, velocity.y - m_Wind.y, velocity.z - m_Wind.z};

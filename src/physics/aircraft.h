@@ -24,7 +24,8 @@ public:
     // timeStep: the physics time advanced this frame (s, 0 while paused).
     void UpdateAirData(const qzvector3d& position, double time, double timeStep);
 
-    // Set by the loader: the body to follow (not owned; null: no stall logic) and the model's stall scaling.
+    // The body to follow when the model's telemetry names none (not owned; null: no stall logic), and the
+    // model's stall scaling, both set by the loader. The telemetry's body, when there is one, comes first.
     void SetBody(const qzairdata_body* body) { m_Body = body; }
 
     void SetStallingFactor(double factor) { m_StallingFactor = factor; }

@@ -4,6 +4,7 @@
 #include "core/qzsysdebug.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/telemetry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +136,7 @@ void engineelectric::Initialise()
     if (!IsUsable(m_Ns) || !IsUsable(m_Ri))
     {
         qzsysdebug::Debug(false, "engineelectric",
-                          "WARNING: engineelectric '%s' has Ns=%g and Ri=%g; the motor gives no torque\n", GetName(),
+                          "WARNING: engineelectric '%s' has Ns=%f and Ri=%f; the motor gives no torque\n", GetName(),
                           m_Ns, m_Ri);
     }
 }
@@ -143,8 +144,10 @@ void engineelectric::Initialise()
 void engineelectric::Damage(double)
 {
     m_Damaged = true;
-    // TODO: set the telemetry's crash flag once the telemetry component exists; the motor's own state is
-    // complete without it.
+    if (telemetry* hub = GetTelemetry())
+    {
+        hub->SetCrash();
+    }
 }
 
 void engineelectric::WriteMessages(qzmessagepump& pump)

@@ -97,7 +97,7 @@ void pointmass::Initialise()
     {
         qzsysdebug::Debug(false, "pointmass",
                           "WARNING: body '%s' has a mass that is not positive or a property that is not a finite "
-                          "number (Mass %g)\n",
+                          "number (Mass %f)\n",
                           GetName(), m_Mass);
     }
     m_Position = m_R0;

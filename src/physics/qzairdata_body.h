@@ -3,8 +3,7 @@
 
 // What the air data reads of the body it follows: the body that the model's telemetry component refers to.
 // Implemented by whoever holds that body and handed to the model's aircraft component.
-// TODO: read the body through the telemetry component once that component exists; until then a model
-// without this reference simply has no stall logic, which is the state of a model without stalling wings.
+// A model without such a body has no stall logic, which is the state of a model without stalling wings.
 class qzairdata_body
 {
 public:

@@ -1,7 +1,19 @@
 #include "physics/qzmodel.h"
 
+#include "core/qzgetinput.h"
+#include "core/qzmatrix4d.h"
+#include "core/qzmember.h"
+#include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
+#include "core/qzmessagepumpid.h"
+#include "core/qzsetoutput.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
 #include "core/qztype.h"
+#include "core/qzvector3d.h"
+#include "file/qzpropertyhandler_model.h"
+#include "file/qzpropertyparser.h"
 #include "physics/aircraft.h"
 #include "physics/qzgraphics.h"
 #include "physics/qzmodel_crosslink.h"
@@ -9,8 +21,10 @@
 #include "physics/qzsound.h"
 #include "physics/qzuniverse.h"
 #include "physics/qzuniverse_state.h"
+#include "physics/qzxglgeometry.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +34,180 @@ template <typename Root> Root* AsRoot(const qztyped_pointer& object)
 {
     assert(object.object == nullptr || (object.type != nullptr && object.type->IsDerivedFrom(Root::GetType())));
     return static_cast<Root*>(object.object);
+}
+
+constexpr char kModule[] = "qzmodelmanager";
+
+// Any flag at or above bit 10 marks a reference or link kind; arrays and lists are linked elementwise.
+bool IsDeferred(const qzmemberbase& member)
+{
+    return (member.GetFlags() & ~uint32_t{1023}) != 0 || member.IsArray() || member.IsList();
+}
+
+bool HasFlag(const qzmemberbase& member, uint32_t flag)
+{
+    return (member.GetFlags() & flag) != 0;
+}
+
+// A constant instead of a link: not empty, and only digits and ".+-()".
+bool IsNumericText(const qzstring& text)
+{
+    return !text.IsEmpty() && qzmember_IsNumberText(text);
+}
+
+bool IsAsciiLetter(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+
+int64_t FindUnit(const qzstring& text, char16_t unit)
+{
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        if (text.GetData()[i] == unit)
+        {
+            return static_cast<int64_t>(i);
+        }
+    }
+    return -1;
+}
+
+qzstring Slice(const qzstring& text, uint64_t first, uint64_t end)
+{
+    return qzstring::ConstructFromUtf16(end - first, text.GetData() + first);
+}
+
+// The object part of a path: the text before the first ".", the whole path without one.
+qzstring GetObjectName(const qzstring& path)
+{
+    const int64_t dot = FindUnit(path, u'.');
+    return dot < 0 ? path : Slice(path, 0, static_cast<uint64_t>(dot));
+}
+
+template <typename T> T* FindByName(const qzlist<T*>& objects, const qzstring& name)
+{
+    for (T* object : objects)
+    {
+        if (object != nullptr && object->GetName() == name)
+        {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+int32_t FindProperty(const qzlist<T*>& objects, const qzstring& path, T*& object, const qzmemberbase*& member)
+{
+    object = FindByName(objects, GetObjectName(path));
+    member = nullptr;
+    if (object == nullptr)
+    {
+        return 0;
+    }
+    member = object->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(path)));
+    return member != nullptr ? 2 : 1;
+}
+
+// Splits a value as the definition reader splits list values, but keeps the UTF-16 units, so that names
+// compare exactly: blanks, tabs, line feeds and carriage returns separate; "..." and (...) make one token
+// without nesting; a token left open runs to the end.
+void SplitTokens(const qzstring& text, qzlist<qzstring>& tokens)
+{
+    const char16_t* units = text.GetData();
+    const uint64_t length = text.GetLength();
+    const auto isSeparator = [](char16_t unit)
+    { return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r'; };
+    uint64_t i = 0;
+    while (i < length)
+    {
+        const char16_t unit = units[i];
+        if (isSeparator(unit))
+        {
+            ++i;
+            continue;
+        }
+        if (unit == u'"' || unit == u'(')
+        {
+            const char16_t close = unit == u'"' ? u'"' : u')';
+            uint64_t end = i + 1;
+            while (end < length && units[end] != close)
+            {
+                ++end;
+            }
+            tokens.PushBack(Slice(text, i + 1, end));
+            i = end + 1;
+            continue;
+        }
+        const uint64_t start = i;
+        while (i < length && !isSeparator(units[i]))
+        {
+            ++i;
+        }
+        tokens.PushBack(Slice(text, start, i));
+    }
+}
+
+bool SameGeometryName(const qzxglgeometry& geometry, const qzstring& name)
+{
+    const qzstring_u8& own = geometry.GetName();
+    if (own.GetLength() != name.GetLength())
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < own.GetLength(); ++i)
+    {
+        if (static_cast<char16_t>(static_cast<unsigned char>(own.GetData()[i])) != name.GetData()[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value type an input-link member reads (or pushes), so that a source of another type is refused before it
+// is connected; null for kinds the model does not know, which are handed to the source unchecked.
+const qztype* GetInputValueType(const qzmemberbase& member)
+{
+    const qztype* type = member.GetValueType();
+    if (type == &qztype::Get<qzgetinput<double>>() || type == &qztype::Get<qzsetoutput<double>>())
+    {
+        return &qztype::Get<double>();
+    }
+    if (type == &qztype::Get<qzgetinput<qzvector3d>>())
+    {
+        return &qztype::Get<qzvector3d>();
+    }
+    if (type == &qztype::Get<qzgetinput<qzmatrix4d>>())
+    {
+        return &qztype::Get<qzmatrix4d>();
+    }
+    if (type == &qztype::Get<qzgetinput<qzstring>>())
+    {
+        return &qztype::Get<qzstring>();
+    }
+    return nullptr;
+}
+
+// ConnectInput of the found source; false, nothing connected, when it carries another value type.
+bool Connect(const qzmemberbase& source, void* sourceObject, const qzmemberbase& input, void* inputObject)
+{
+    const qztype* wanted = GetInputValueType(input);
+    if (wanted != nullptr && (source.IsList() || source.IsArray() || source.GetValueType() != wanted))
+    {
+        return false;
+    }
+    source.ConnectInput(sourceObject, input, inputObject);
+    return true;
+}
+
+// Message identifiers are 32-bit integers; a member of another type is never written through.
+bool IsMessageIdSlot(const qzmemberbase& member)
+{
+    const qztype* type = member.GetValueType();
+    return !member.IsArray() && !member.IsList() &&
+           (type == &qztype::Get<int32_t>() || type == &qztype::Get<uint32_t>() ||
+            type == &qztype::Get<qzmessagepumpid>());
 }
 
 template <typename T> void DeleteAll(qzlist<T*>& objects)
@@ -134,20 +322,459 @@ void qzmodel::AppendSound(const qztyped_pointer& object)
     }
 }
 
-// TODO: the four sinks set or defer each property once the property setters exist; until then no definition is
-// read into a model, so no text reaches them.
-void qzmodel::SetComponentProperty(void*, const qztype&, const qzstring&, const qzstring&)
+qzstring qzmodel_GetPathProperty(const qzstring& path)
 {
+    const int64_t dot = FindUnit(path, u'.');
+    const uint64_t first = dot < 0 ? 0 : static_cast<uint64_t>(dot) + 1;
+    const int64_t bracket = FindUnit(path, u'[');
+    const uint64_t end = bracket < 0 ? path.GetLength() : static_cast<uint64_t>(bracket);
+    return end <= first ? qzstring() : Slice(path, first, end);
 }
 
-void qzmodel::SetGraphicsProperty(void*, const qztype&, const qzstring&, const qzstring&)
+void qzmodel::SetComponentProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value)
 {
+    if (object == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase* member = type.FindProperty(qzstring_u8::ConstructFromString(name));
+    if (member == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "\nWARNING: property %s not found (%s)\n", name, value);
+        return;
+    }
+    // Components name their message identifiers themselves when they register their messages.
+    if (IsDeferred(*member))
+    {
+        m_ComponentLinks.PushBack(qzmodel_link{object, member, value});
+        return;
+    }
+    member->FromText(object, value);
 }
 
-void qzmodel::SetControlsProperty(void*, const qztype&, const qzstring&, const qzstring&)
+void qzmodel::SetGraphicsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value)
 {
+    const qzmemberbase* member =
+        object != nullptr ? type.FindProperty(qzstring_u8::ConstructFromString(name)) : nullptr;
+    if (member == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "\nWARNING:  property %s not found\n", name);
+        return;
+    }
+    SetNodeProperty(object, *member, value, m_GraphicsLinks);
 }
 
-void qzmodel::SetSoundProperty(const qzstring&, const qzstring&)
+void qzmodel::SetControlsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value)
 {
+    if (object == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase* member = type.FindProperty(qzstring_u8::ConstructFromString(name));
+    if (member == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "\nWARNING:  property %s not found\n", name);
+        return;
+    }
+    SetNodeProperty(object, *member, value, m_ControlsLinks);
+}
+
+void qzmodel::SetSoundProperty(const qzstring& name, const qzstring& value)
+{
+    // After a sound class that could not be created its properties have no object.
+    if (m_CurrentSound == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase* member = m_CurrentSound->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(name));
+    if (member == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "\nWARNING: sound property %s not found\n", name);
+        return;
+    }
+    SetNodeProperty(m_CurrentSound, *member, value, m_SoundLinks);
+}
+
+void qzmodel::SetNodeProperty(void* object, const qzmemberbase& member, const qzstring& value, qzmodel_linklist& links)
+{
+    if (HasFlag(member, qzmemberbase::kFlagMessageId))
+    {
+        // A value that does not start with a letter is no message name; the default stays.
+        if (!value.IsEmpty() && IsAsciiLetter(value.GetData()[0]) && IsMessageIdSlot(member))
+        {
+            if (void* slot = member.GetAddress(object))
+            {
+                const int32_t id = GetMessageID(value);
+                std::memcpy(slot, &id, sizeof(id));
+            }
+        }
+        return;
+    }
+    if (IsDeferred(member))
+    {
+        links.PushBack(qzmodel_link{object, &member, value});
+        return;
+    }
+    member.FromText(object, value);
+}
+
+int32_t qzmodel::GetMessageID(const qzstring& name)
+{
+    uint64_t index = 0;
+    while (index < m_MessageNames.GetCount() && !(m_MessageNames[index] == name))
+    {
+        ++index;
+    }
+    if (index == m_MessageNames.GetCount())
+    {
+        m_MessageNames.PushBack(name);
+    }
+    // Unsigned arithmetic: a model id of -1 gives 0 in the high half, and no shift overflows.
+    const uint32_t high = (static_cast<uint32_t>(m_ModelID) + 1u) << 16;
+    return static_cast<int32_t>(high | (1024u + static_cast<uint32_t>(index)));
+}
+
+bool qzmodel::LoadDynamics(const qzstring_path& path)
+{
+    m_WarningFlag = true;
+    qzmodel_link::ClearList(m_ComponentLinks);
+    qzmodel_link::ClearList(m_GraphicsLinks);
+    qzmodel_link::ClearList(m_SoundLinks);
+    qzmodel_link::ClearList(m_ControlsLinks);
+    qzpropertyparser parser;
+    parser.Push(qzmemory_Create<qzpropertyhandler_model>(parser, *this));
+    const bool read = parser.GetHandlerCount() != 0 && parser.ParseFile(path);
+    parser.DeleteHandlers();
+    return read;
+}
+
+qzuniverse* qzmodel::FindComponent(const qzstring& path) const
+{
+    const qzstring name = GetObjectName(path);
+    if (qzuniverse* component = FindByName(m_Components, name))
+    {
+        return component;
+    }
+    return FindByName(m_MergedBodies, name);
+}
+
+int32_t qzmodel::FindComponentProperty(const qzstring& path, qzuniverse*& object, const qzmemberbase*& member) const
+{
+    return FindProperty(m_Components, path, object, member);
+}
+
+int32_t qzmodel::FindGraphicsProperty(const qzstring& path, qzgraphics*& object, const qzmemberbase*& member) const
+{
+    return FindProperty(m_VisualNodes, path, object, member);
+}
+
+int32_t qzmodel::FindSoundProperty(const qzstring& path, qzsound*& object, const qzmemberbase*& member) const
+{
+    return FindProperty(m_Sounds, path, object, member);
+}
+
+bool qzmodel::LinkVisualNode(const qzmodel_link& link) const
+{
+    const qzstring name = GetObjectName(link.value);
+    if (name.IsEmpty() || name == qzstring(" "))
+    {
+        return false;
+    }
+    qzgraphics* node = FindByName(m_VisualNodes, name);
+    void* slot = link.member->GetAddress(link.object);
+    if (node == nullptr || !(link.value == name) || slot == nullptr)
+    {
+        return false;
+    }
+    *static_cast<qzgraphics**>(slot) = node;
+    return true;
+}
+
+bool qzmodel::LinkGeometry(const qzmodel_link& link) const
+{
+    void* slot = link.member->GetAddress(link.object);
+    bool found = false;
+    for (qzxglgeometry* geometry : m_Geometry.geometries)
+    {
+        // Every match is stored in scene order, so the last one stays.
+        if (geometry != nullptr && SameGeometryName(*geometry, link.value) && slot != nullptr)
+        {
+            *static_cast<qzxglgeometry**>(slot) = geometry;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool qzmodel::LinkGeometryList(const qzmodel_link& link, const qzstring_view& warning) const
+{
+    qzlist<qzstring> tokens;
+    SplitTokens(link.value, tokens);
+    auto* list = static_cast<qzlist<qzxglgeometry*>*>(link.member->GetAddress(link.object));
+    for (const qzstring& token : tokens)
+    {
+        bool found = false;
+        for (qzxglgeometry* geometry : m_Geometry.geometries)
+        {
+            if (geometry != nullptr && SameGeometryName(*geometry, token) && list != nullptr)
+            {
+                list->PushBack(geometry);
+                found = true;
+            }
+        }
+        if (!found && m_WarningFlag)
+        {
+            qzsysdebug::Debug(false, kModule, warning, link.member->GetName(), token);
+        }
+    }
+    const bool any = !tokens.IsEmpty();
+    tokens.FreeAll();
+    return any;
+}
+
+bool qzmodel::LinkElements(const qzmodel_link& link, bool lists)
+{
+    const qzmemberbase& member = *link.member;
+    if (!member.IsArray() && !(lists && member.IsList()))
+    {
+        return false;
+    }
+    qzlist<qzstring> tokens;
+    SplitTokens(link.value, tokens);
+    if (member.IsArray())
+    {
+        for (uint64_t k = 0; k < tokens.GetCount(); ++k)
+        {
+            member.Link(link.object, tokens[k], m_LinkContext, k);
+        }
+    }
+    else
+    {
+        member.Clear(link.object);
+        for (uint64_t k = 0; k < tokens.GetCount(); ++k)
+        {
+            member.AppendNew(link.object);
+            member.Link(link.object, tokens[k], m_LinkContext, k);
+        }
+    }
+    tokens.FreeAll();
+    return true;
+}
+
+void qzmodel::LinkComponentArray(const qzmodel_link& link) const
+{
+    const qzmemberbase& member = *link.member;
+    void** slots = static_cast<void**>(member.GetAddress(link.object));
+    const uint64_t count = member.GetCount(link.object);
+    qzlist<qzstring> tokens;
+    SplitTokens(link.value, tokens);
+    for (uint64_t k = 0; k < tokens.GetCount(); ++k)
+    {
+        const qzstring& token = tokens[k];
+        qzuniverse* component = FindByName(m_Components, GetObjectName(token));
+        // Tokens beyond the array's elements would be written past its end.
+        if (component == nullptr || slots == nullptr || k >= count)
+        {
+            qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
+            continue;
+        }
+        if (token == component->GetName())
+        {
+            slots[k] = component;
+            continue;
+        }
+        const qzmemberbase* property =
+            component->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(token)));
+        void* address = property != nullptr ? property->GetAddress(component) : nullptr;
+        if (address == nullptr)
+        {
+            qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
+            continue;
+        }
+        slots[k] = address;
+    }
+    tokens.FreeAll();
+}
+
+bool qzmodel::LinkComponentReference(const qzmodel_link& link) const
+{
+    void** slot = static_cast<void**>(link.member->GetAddress(link.object));
+    if (slot == nullptr)
+    {
+        return false;
+    }
+    if (link.value.IsEmpty())
+    {
+        *slot = nullptr;
+        return false;
+    }
+    qzuniverse* component = FindByName(m_Components, GetObjectName(link.value));
+    if (component == nullptr)
+    {
+        return false;
+    }
+    if (link.value == component->GetName())
+    {
+        *slot = component;
+        return true;
+    }
+    const qzmemberbase* property =
+        component->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(link.value)));
+    void* address = property != nullptr ? property->GetAddress(component) : nullptr;
+    if (address == nullptr)
+    {
+        return false;
+    }
+    *slot = address;
+    return true;
+}
+
+void qzmodel::LinkComponentProperty(const qzmodel_link& link)
+{
+    if (link.object == nullptr || link.member == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase& member = *link.member;
+    bool done = false;
+    if (HasFlag(member, qzmemberbase::kFlagInputLink))
+    {
+        if (IsNumericText(link.value))
+        {
+            member.FromText(link.object, link.value);
+            return;
+        }
+        qzuniverse* source = nullptr;
+        const qzmemberbase* output = nullptr;
+        done = FindComponentProperty(link.value, source, output) == 2 && Connect(*output, source, member, link.object);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagComponentReference) && member.IsArray())
+    {
+        // Every failure has been logged per token, whatever the warning flag says.
+        LinkComponentArray(link);
+        return;
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagComponentReference))
+    {
+        done = LinkComponentReference(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagVisualNodeReference))
+    {
+        done = LinkVisualNode(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagGeometryReference))
+    {
+        done = LinkGeometry(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagGeometryList))
+    {
+        done = LinkGeometryList(link, "WARNING: gl_list %s -> %s not found\n");
+    }
+    else
+    {
+        done = LinkElements(link, true);
+    }
+    if (!done && m_WarningFlag)
+    {
+        qzsysdebug::Debug(false, kModule, "WARNING:  unknown %s -> %s not found\n", member.GetName(), link.value);
+    }
+}
+
+void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
+{
+    if (link.object == nullptr || link.member == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase& member = *link.member;
+    bool done = false;
+    if (HasFlag(member, qzmemberbase::kFlagInputLink))
+    {
+        if (IsNumericText(link.value))
+        {
+            member.FromText(link.object, link.value);
+            return;
+        }
+        qzgraphics* source = nullptr;
+        const qzmemberbase* output = nullptr;
+        done = FindGraphicsProperty(link.value, source, output) == 2 && Connect(*output, source, member, link.object);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagVisualNodeReference))
+    {
+        done = LinkVisualNode(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagGeometryReference))
+    {
+        done = LinkGeometry(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagGeometryList))
+    {
+        done = LinkGeometryList(link, "WARNING: geom_list %s -> %s not found\n");
+    }
+    else
+    {
+        done = LinkElements(link, true);
+    }
+    if (!done && m_WarningFlag)
+    {
+        qzsysdebug::Debug(false, kModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
+                          member.GetName(), link.value);
+    }
+}
+
+bool qzmodel::LinkSoundInput(const qzmodel_link& link)
+{
+    if (IsNumericText(link.value))
+    {
+        link.member->FromText(link.object, link.value);
+        return true;
+    }
+    qzsound* source = nullptr;
+    const qzmemberbase* output = nullptr;
+    return FindSoundProperty(link.value, source, output) == 2 && Connect(*output, source, *link.member, link.object);
+}
+
+void qzmodel::LinkSoundProperty(const qzmodel_link& link)
+{
+    if (link.object == nullptr || link.member == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase& member = *link.member;
+    const bool done = HasFlag(member, qzmemberbase::kFlagInputLink) ? LinkSoundInput(link) : LinkElements(link, true);
+    if (!done && m_WarningFlag)
+    {
+        qzsysdebug::Debug(false, kModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
+    }
+}
+
+void qzmodel::LinkControlsProperty(const qzmodel_link& link)
+{
+    if (link.object == nullptr || link.member == nullptr)
+    {
+        return;
+    }
+    const qzmemberbase& member = *link.member;
+    bool done = false;
+    if (HasFlag(member, qzmemberbase::kFlagGeometryReference))
+    {
+        done = LinkGeometry(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagVisualNodeReference))
+    {
+        done = LinkVisualNode(link);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagInputLink))
+    {
+        done = LinkSoundInput(link);
+    }
+    else
+    {
+        // Controls have no growable lists.
+        done = LinkElements(link, false);
+    }
+    if (!done && m_WarningFlag)
+    {
+        qzsysdebug::Debug(false, kModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/qzvector3d.h"
 #include "file/qzpropertyhandler_owner.h"
 #include "physics/modelinformation.h"
+#include "physics/qzmessage_names.h"
 #include "physics/qzmodel_link.h"
 #include "physics/qzxglscene.h"
 
@@ -13,11 +14,17 @@
 
 class aircraft;
 class qzgraphics;
+class qzmemberbase;
 class qzsound;
 class qzsoundinstance;
 class qzuniverse;
 class qzuniverse_state;
+class qzstring_path;
 class telemetry;
+
+// The property part of a reference path: after the first "." (from the start without one) up to the first "["
+// or the end; empty when the "[" comes first.
+qzstring qzmodel_GetPathProperty(const qzstring& path);
 
 // One message waiting in the model's queue for delivery to its visual nodes and sounds.
 struct qzmodel_queuedmessage
@@ -40,7 +47,7 @@ struct qzmodel_messageentry
 // per-frame queue of messages for its visual nodes and sounds. It owns all of them. While its definition is
 // read it is the definition reader's owner. Made and destroyed by the scene; loaded on one thread, then driven
 // by the scene's per-frame code; nothing is locked.
-class qzmodel : public qzpropertyhandler_owner
+class qzmodel : public qzpropertyhandler_owner, public qzmessage_names
 {
 public:
     // Empty, with its own air-data component; model id -1 until the loader stores the scene's id.
@@ -67,6 +74,29 @@ public:
     void SetGraphicsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) override;
     void SetControlsProperty(void* object, const qztype& type, const qzstring& name, const qzstring& value) override;
     void SetSoundProperty(const qzstring& name, const qzstring& value) override;
+
+    // ((model id + 1) << 16) | (1024 + index of the name); a new name is appended, so ids never change.
+    int32_t GetMessageID(const qzstring& name) override;
+
+    // Reads a definition file into the component, visual-node and sound lists and collects its references in
+    // the four link lists (emptied first); nothing else. False, with the reader's error line, when the file
+    // could not be read; what was read before an error stays.
+    bool LoadDynamics(const qzstring_path& path);
+
+    // Lookups by reference path ("object", "object.property", an index in brackets ignored); names compare as
+    // exact UTF-16 unit sequences and the first match in list order wins.
+    qzuniverse* FindComponent(const qzstring& path) const; // components, then merged bodies
+    // 0: no component of that name; 1: the component, without the property; 2: both.
+    int32_t FindComponentProperty(const qzstring& path, qzuniverse*& object, const qzmemberbase*& member) const;
+    int32_t FindGraphicsProperty(const qzstring& path, qzgraphics*& object, const qzmemberbase*& member) const;
+    int32_t FindSoundProperty(const qzstring& path, qzsound*& object, const qzmemberbase*& member) const;
+
+    // Resolve one collected reference each; what cannot be resolved stays as it was and is logged (most
+    // warnings only while the warning flag is set).
+    void LinkComponentProperty(const qzmodel_link& link);
+    void LinkGraphicsProperty(const qzmodel_link& link);
+    void LinkSoundProperty(const qzmodel_link& link);
+    void LinkControlsProperty(const qzmodel_link& link);
 
     qzlist<qzuniverse*>& GetComponents() { return m_Components; }
 
@@ -124,9 +154,32 @@ public:
 
     bool GetWarningFlag() const { return m_WarningFlag; }
 
+    // Composites made while the model is completed, through the installed qzmodel_composites; each logs under
+    // "qzmodelmanager". Bodies of rigid linear joints become body systems, bodies of multibody joints chains;
+    // their bodies move from the components to the merged bodies, the composites are appended.
+    void BuildBodySystems();
+    void BuildMultibodyJoints(bool verbose);
+    // A swimmer hull for each fuselage (unless it has its own), wing and wheel present on entry, appended.
+    void CreateHulls();
+
+    void SetWarningFlag(bool warn) { m_WarningFlag = warn; }
+
+    const qzlist<qzstring, 4>& GetMessageNames() const { return m_MessageNames; }
+
     static constexpr uint64_t kMaxCorners = 8;
 
 private:
+    // The message-identifier rule and the deferral shared by visual nodes, sounds and controls.
+    void SetNodeProperty(void* object, const qzmemberbase& member, const qzstring& value, qzmodel_linklist& links);
+    // Steps of the resolvers; each answers whether the reference was resolved.
+    bool LinkVisualNode(const qzmodel_link& link) const;
+    bool LinkGeometry(const qzmodel_link& link) const;
+    bool LinkGeometryList(const qzmodel_link& link, const qzstring_view& warning) const;
+    bool LinkElements(const qzmodel_link& link, bool lists); // false when the member is no array (or list)
+    void LinkComponentArray(const qzmodel_link& link) const;
+    bool LinkComponentReference(const qzmodel_link& link) const;
+    bool LinkSoundInput(const qzmodel_link& link);
+
     std::unordered_map<uint32_t, qzmodel_messageentry> m_MessageReceivers;
     qzlist<uint8_t, 64> m_MessageBytes;                // payloads queued since the last delivery
     qzlist<qzmodel_queuedmessage, 5> m_QueuedMessages; // in queueing order

@@ -197,7 +197,7 @@ void rigidbody::Initialise()
     {
         qzsysdebug::Debug(false, "rigidbody",
                           "WARNING: body '%s' has a mass that is not positive or a property that is not a finite "
-                          "number (Mass %g)\n",
+                          "number (Mass %f)\n",
                           GetName(), m_Mass);
     }
     // A B0 that is not quite orthonormal becomes the rotation nearest to it through the quaternion.

@@ -86,6 +86,13 @@ public:
     void SetMotion(const qzvector3d& position, const qzvector3d& velocity, const qzquaterniond& orientation,
                    const qzvector3d& angularVelocity);
 
+    // Zero Force and Torque: a body system's members start each evaluation without their own weight.
+    void ClearAccumulators()
+    {
+        m_Force = {};
+        m_Torque = {};
+    }
+
     const qzvector3d& GetPosition() const { return m_Position; }
 
     const qzvector3d& GetVelocity() const { return m_Velocity; }

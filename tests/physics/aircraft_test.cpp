@@ -4,6 +4,8 @@
 #include "physics/qzairdata_body.h"
 #include "physics/qzsimenvironment.h"
 #include "physics/qzwindinterface.h"
+#include "physics/rigidbody.h"
+#include "physics/telemetry.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,21 @@ TEST_F(aircraft_UpdateAirData, NoStallLogicWithoutBody)
     air.UpdateAirData(m_Position, 0.0, 0.25);
     EXPECT_EQ(air.GetStallLevel(), 0.0);
     EXPECT_EQ(air.GetStallSide(), 0.0);
+}
+
+TEST_F(aircraft_UpdateAirData, FollowsTheTelemetrysBodyFirst)
+{
+    // The set body is calm; the telemetry's body, diving along its -Z, stalls.
+    rigidbody body;
+    body.SetMotion({}, {0.0, 0.0, -10.0}, {}, {});
+    telemetry hub;
+    m_Air.SetTelemetry(&hub);
+    m_Air.SetStallThreshold(0.3);
+    Step(0.0625);
+    EXPECT_EQ(m_Air.GetStallLevel(), 0.0); // no body named: the set body
+    hub.SetBody(&body);
+    Step(0.0625);
+    EXPECT_EQ(m_Air.GetStallLevel(), 0.125);
 }
 
 TEST_F(aircraft_UpdateAirData, StallBuildsToFullInHalfSecondAndKeepsSide)

@@ -6,6 +6,7 @@
 #include "physics/qzmessagepump.h"
 #include "physics/qzpowertrain_testing.h"
 #include "physics/qzuniverse_state.h"
+#include "physics/telemetry.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,19 @@ TEST(engineelectric, DamageClosesTheThrottleAndTravelsWithSnapshots)
     EXPECT_FALSE(bench.motor.IsDamaged());
     EXPECT_EQ(bench.motor.GetDiscreteStateSize(), 1);
     EXPECT_EQ(bench.motor.GetContinuousStateCount(), 0);
+}
+
+TEST(engineelectric, DamageSetsTheTelemetrysCrashFlag)
+{
+    Bench bench;
+    qzsetoutput<double> crash;
+    ASSERT_TRUE(qzpowertrain_BindOutput(crash, bench.motor, "Damage"));
+    crash.Set(1.0); // no telemetry: the motor alone is damaged
+    EXPECT_TRUE(bench.motor.IsDamaged());
+    telemetry hub;
+    bench.motor.SetTelemetry(&hub);
+    crash.Set(1.0);
+    EXPECT_TRUE(hub.GetCrash());
 }
 
 TEST(engineelectric, ZeroSpeedConstantOrResistanceGivesNoTorqueAndALogLine)

@@ -1,0 +1,172 @@
+#include "physics/aerofuselage.h"
+
+#include "core/qzmember_declare.h"
+#include "physics/qzaeroflow.h"
+#include "physics/qzatmosphere.h"
+#include "physics/qzmember_reference.h"
+#include "physics/rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kSpeedOfSoundSquaredPerKelvin = 402.455316; // γ·R of air, m²/(s²·K)
+constexpr double kMinSampleSpeed = 1e-6;                     // m/s; below it the flow has no direction
+} // namespace
+
+void aerofuselage::DeclareMembers(qztype& type)
+{
+    type.AddMember(qzmember_Declare("R0", &aerofuselage::m_R0, 0x10));
+    type.AddMember(qzmember_Declare("X0", &aerofuselage::m_X0));
+    type.AddMember(qzmember_Declare("Y0", &aerofuselage::m_Y0));
+    type.AddMember(qzmember_Declare("Z0", &aerofuselage::m_Z0));
+    type.AddMember(qzmember_DeclareReference("Body", &aerofuselage::m_Body, 0x810000));
+    type.AddMember(qzmember_Declare("StationX", &aerofuselage::m_StationX));
+    type.AddMember(qzmember_Declare("StationY", &aerofuselage::m_StationY));
+    type.AddMember(qzmember_Declare("StationZ", &aerofuselage::m_StationZ));
+    type.AddMember(qzmember_Declare("StationWidth", &aerofuselage::m_StationWidth));
+    type.AddMember(qzmember_Declare("StationHeight", &aerofuselage::m_StationHeight));
+    type.AddMember(qzmember_Declare("StationShape", &aerofuselage::m_StationShape));
+    type.AddMember(qzmember_Declare("Cdx", &aerofuselage::m_Cdx, 0x7));
+    type.AddMember(qzmember_Declare("Cdy", &aerofuselage::m_Cdy, 0x7));
+    type.AddMember(qzmember_Declare("Cdz", &aerofuselage::m_Cdz, 0x7));
+    type.AddMember(qzmember_Declare("Cly", &aerofuselage::m_Cly, 0x7));
+    type.AddMember(qzmember_Declare("Clz", &aerofuselage::m_Clz, 0x7));
+    type.AddMember(qzmember_Declare("Cm", &aerofuselage::m_Cm));
+    type.AddMember(qzmember_Declare("Offset", &aerofuselage::m_Offset));
+    type.AddMember(qzmember_Declare("HasSwimmer", &aerofuselage::m_HasSwimmer));
+}
+
+QZ_REGISTER_TYPE(aerofuselage);
+
+void aerofuselage::SetAxes(const qzvector3d& x0, const qzvector3d& y0, const qzvector3d& z0)
+{
+    m_X0 = x0;
+    m_Y0 = y0;
+    m_Z0 = z0;
+}
+
+void aerofuselage::SetCoefficients(double cdx, double cdy, double cdz, double cly, double clz)
+{
+    m_Cdx = cdx;
+    m_Cdy = cdy;
+    m_Cdz = cdz;
+    m_Cly = cly;
+    m_Clz = clz;
+}
+
+int32_t aerofuselage::GetStationCount() const
+{
+    const uint64_t n = std::min({static_cast<uint64_t>(kMaxStations), m_StationX.count, m_StationY.count,
+                                 m_StationZ.count, m_StationWidth.count, m_StationHeight.count});
+    return static_cast<int32_t>(n);
+}
+
+void aerofuselage::ApplyScale(double lengthFactor, double)
+{
+    const int32_t n = GetStationCount();
+    m_Offset *= lengthFactor;
+    m_R0 = qzbodymath_Scale(m_R0, lengthFactor);
+    for (qzlist<double>* list : {&m_StationX, &m_StationY, &m_StationZ, &m_StationWidth, &m_StationHeight})
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            (*list)[static_cast<uint64_t>(i)] *= lengthFactor;
+        }
+    }
+}
+
+void aerofuselage::Initialise()
+{
+    const int32_t n = GetStationCount();
+    while (m_StationShape.count < static_cast<uint64_t>(n))
+    {
+        if (!m_StationShape.PushBack(0u))
+        {
+            break; // out of memory: the codes are not read by the forces
+        }
+    }
+    m_SegmentCount = 0;
+    if (m_Body == nullptr)
+    {
+        return;
+    }
+    const rigidbody& body = *m_Body;
+    m_BodyX = body.ModelToBodyVector(m_X0);
+    m_BodyY = body.ModelToBodyVector(m_Y0);
+    m_BodyZ = body.ModelToBodyVector(m_Z0);
+    m_BodyR0 = body.ModelToBody(m_R0);
+    m_SegmentCount = n > 1 ? n - 1 : 0;
+    for (int32_t i = 0; i < m_SegmentCount; ++i)
+    {
+        const uint64_t a = static_cast<uint64_t>(i);
+        const uint64_t b = a + 1;
+        const qzvector3d midpoint = {((m_StationX[a] + m_Offset) + (m_StationX[b] + m_Offset)) / 2.0,
+                                     (m_StationY[a] + m_StationY[b]) / 2.0, (m_StationZ[a] + m_StationZ[b]) / 2.0};
+        m_Midpoints[a] = body.ModelToBody(midpoint);
+    }
+}
+
+void aerofuselage::Compute(double t)
+{
+    if (m_Body == nullptr)
+    {
+        return;
+    }
+    rigidbody& body = *m_Body;
+    const qzvector3d& p = body.GetPosition();
+    const qzvector3d axisX = body.BodyToWorldVector(m_BodyX);
+    const qzvector3d axisY = body.BodyToWorldVector(m_BodyY);
+    const qzvector3d axisZ = body.BodyToWorldVector(m_BodyZ);
+    // One wind value for the whole fuselage, taken at its reference point.
+    const qzvector3d wind = qzaeroflow_GetWind(*this, t, qzbodymath_Add(p, body.BodyToWorldVector(m_BodyR0)));
+
+    const double rho = qzatmosphere_GetDensity(p);
+    const double soundSpeedSquared = kSpeedOfSoundSquaredPerKelvin * qzatmosphere_GetTemperature(p);
+    const qzvector3d air = qzbodymath_Subtract(body.GetVelocity(), wind);
+    const double mach = std::sqrt(qzbodymath_Dot(air, air) / soundSpeedSquared);
+    // Drag rises by half near the speed of sound and falls back on either side.
+    const double compressibility = 0.5 / (100.0 * (mach - 1.0) * (mach - 1.0) + 1.0) + 1.0;
+
+    const int32_t k = m_SegmentCount;
+    if (k == 0)
+    {
+        return;
+    }
+    const double torqueFactor = 1.0 - m_Cm;
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const uint64_t a = static_cast<uint64_t>(i);
+        const uint64_t b = a + 1;
+        const double length = std::fabs(m_StationX[b] - m_StationX[a]);
+        // Each sample stands for half the segment.
+        const double sideArea = (m_StationHeight[a] + m_StationHeight[b]) * length / 4.0;
+        const double topArea = (m_StationWidth[a] + m_StationWidth[b]) * length / 4.0;
+        const double frontArea =
+            (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
+        for (int32_t j = 0; j < 2; ++j)
+        {
+            qzvector3d sample = m_Midpoints[a];
+            sample.x += (0.5 * j - 0.25) * length;
+            const qzvector3d r = body.BodyToWorldVector(sample);
+            const qzvector3d u = qzbodymath_Subtract(body.GetPointVelocity(r), wind);
+            const double speed = std::sqrt(qzbodymath_Dot(u, u));
+            const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, 1.0 / speed) : qzvector3d{};
+            const double ax = qzbodymath_Dot(uHat, axisX);
+            const double ay = qzbodymath_Dot(uHat, axisY);
+            const double az = qzbodymath_Dot(uHat, axisZ);
+
+            const double lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
+                                (az * az + ay * ay + 1e-6) * speed * speed;
+            const double drag =
+                ((m_Cdx / k) * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
+                (-0.5 * rho) * speed;
+            const qzvector3d cross = qzbodymath_Subtract(axisX, qzbodymath_Scale(uHat, ax));
+            const qzvector3d force =
+                qzbodymath_Add(qzbodymath_Scale(cross, ax * lift), qzbodymath_Scale(u, drag * compressibility));
+            body.AddForce(force);
+            body.AddTorque(qzbodymath_Scale(qzbodymath_Cross(r, force), torqueFactor));
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+#include "core/qzgetinput.h"
+#include "core/qzlist.h"
+#include "core/qzvector3d.h"
+#include "physics/airfoil.h"
+#include "physics/qzuniverse.h"
+
+#include <cstdint>
+
+class aeropropeller;
+
+// One computing station of a wing, in the frame of the wing's body after Initialise.
+struct aerowing_station
+{
+    qzvector3d point;          // m, quarter-chord point
+    qzvector3d chord;          // unit, towards the leading edge
+    qzvector3d normal;         // unit, lift side at positive incidence
+    double area = 0.0;         // m²
+    double chord_length = 0.0; // m
+    uint32_t flap = 0;         // low 2 bits: control (1 Flap0, 2 Flap1); bit 3: brake panel
+    double half_flap_fraction = 0.0;
+};
+
+// A lifting surface (wing, tail or fin) of up to 16 span-wise defining stations, evaluated at 8 to 15
+// computing stations, each with its own airfoil blended between root and tip. Per station it keeps a lagged
+// induced velocity (the lifting line's downwash) and a lagged attached-flow weight (stall hysteresis) as
+// continuous states, and applies lift, drag and pitching moment to its body with propwash, downwash, flaps,
+// brakes, sideslip, wing drop and ground effect. Owned by its model; compute thread during the step, the
+// simulator's thread when the editor rebuilds it.
+class aerowing : public qzuniverse
+{
+public:
+    QZ_DECLARE_COMPONENT(aerowing, qzuniverse, "aerowing");
+
+    static constexpr int32_t kSlotCount = 16;                      // states exist for every slot
+    static constexpr int32_t kStateCount = 4 * kSlotCount;         // 16 vectors, then 16 weights
+    static constexpr double kInducedRate = 400.0;                  // 1/s, induced-velocity lag
+    static constexpr double kWeightRate = 2.27;                    // 1/s, attached-weight lag
+    static constexpr double kSpeedOfSoundSquaredPerK = 402.455316; // m²/s²/K, γR of air
+
+    aerowing();
+    ~aerowing() override;
+
+    void AccumulateSummary(qzmodel_summary& summary) override;
+    void DescribeStates(int32_t* kinds) override;
+    void GetStates(double* y) override;
+    void SetStates(double t, const double* y) override;
+    void Compute(double t) override;
+    void GetDerivatives(double t, const double* y, double* dy) override;
+    void ApplyScale(double lengthFactor, double massFactor) override;
+    void Initialise() override;
+    void PropertiesChanged() override;
+
+    // The class's default airfoil, which new wings reference until the definition names one.
+    static airfoil& GetDefaultAirfoil();
+
+    // References as the loader's link pass sets them (not owned; null: none).
+    void SetBody(rigidbody* body) { m_Body = body; }
+
+    void SetAirfoils(airfoil* root, airfoil* tip);
+
+    void SetPropeller(aeropropeller* propeller) { m_Propeller = propeller; }
+
+    void SetDownWashInput(qzvector3d* downWash) { m_DownWashInput = downWash; }
+
+    int32_t GetStationCount() const { return m_StationCount; }
+
+    const aerowing_station& GetStation(int32_t i) const { return m_Stations[i]; } // i < kSlotCount
+
+    const airfoil& GetStationAirfoil(int32_t i) const { return m_StationAirfoils[i]; }
+
+    double GetAspectRatio() const { return m_AspectRatio; }
+
+    double GetMeanChord() const { return m_MeanChord; }
+
+    double GetLargestLeadingEdgeX() const { return m_LargestLeadingEdgeX; }
+
+    const qzvector3d& GetDownWashMean() const { return m_DownWashMean; }
+
+    const qzvector3d& GetInducedTarget(int32_t i) const { return m_InducedTargets[i]; }
+
+    double GetWeightTarget(int32_t i) const { return m_WeightTargets[i]; }
+
+    // The station force and torque sums of the last Compute (N and N·m, world), without the pitch damping.
+    const qzvector3d& GetLastForce() const { return m_LastForce; }
+
+    const qzvector3d& GetLastTorque() const { return m_LastTorque; }
+
+private:
+    // n = the shortest of the four station lists, at most 16; the other lists grow with zeros to n.
+    int32_t DetermineDefiningCount();
+    // Computing stations per panel; returns their total.
+    int32_t DistributeStations(int32_t definingCount, int32_t* perPanel) const;
+    void BuildStations(int32_t definingCount);
+
+    rigidbody* m_Body = nullptr;
+    double m_Span = 0.0;     // m
+    double m_Area = 0.0;     // m²
+    double m_AreaFlap = 0.0; // m²
+    double m_Incidence = 0.0;
+    aeropropeller* m_Propeller = nullptr;
+    double m_PropwashPercentage = 1.0;
+    double m_PropwashOmega = 4.0; // rad/s at which the propwash halves
+    double m_PropwashRotation = 0.0;
+    qzgetinput<qzvector3d> m_PropwashInput; // m/s, world
+    qzvector3d* m_DownWashInput = nullptr;  // m/s, world; read only
+    qzvector3d m_DownWashMean;              // m/s, world
+    double m_DownWashPercentage = 1.0;
+    airfoil* m_AirfoilRoot = nullptr;
+    airfoil* m_AirfoilTip = nullptr;
+    qzlist<double> m_StationY;         // m, design frame
+    qzlist<double> m_StationLE;        // m
+    qzlist<double> m_StationTE;        // m
+    qzlist<double> m_StationZ;         // m
+    qzlist<double> m_StationIncidence; // rad
+    qzlist<uint32_t> m_StationFlap;
+    qzlist<double> m_StationFlapFraction;
+    double m_AspectRatioMultiplier = 1.0;
+    qzgetinput<double> m_Flap0Control;
+    qzgetinput<double> m_Flap1Control;
+    qzgetinput<double> m_BrakeControl; // 0..1
+    double m_Flap0Area = 0.0;          // relative area per unit command
+    double m_Flap1Area = 0.0;
+    double m_RotationalChordFraction = 0.1;
+    bool m_NoSplash = false;
+    double m_GroundEffectFactor = 0.0;
+    double m_GroundEffectScale = 1.0; // half spans
+    double m_BetaSlope = 10.0;
+    double m_BetaMax = 2.0;
+    double m_Stall = 0.0; // sine of the stall angle handed to the air data
+
+    int32_t m_StationCount = 0;
+    aerowing_station m_Stations[kSlotCount];
+    airfoil m_StationAirfoils[kSlotCount];
+    double m_ReferenceSpan = 0.0;            // m
+    double m_MeanChord = 0.0;                // m; 0 without stations, which turns the pitch damping off
+    double m_AspectRatio = 7.2;              // kept while the wing has no stations
+    double m_LargestLeadingEdgeX = -1000.0;  // m
+    double m_SideValue = 0.0;                // sum of StationY: which side of the model the wing is on
+    qzvector3d m_Induced[kSlotCount];        // m/s, world; the states
+    double m_Weights[kSlotCount] = {};       // attached-flow weights; the states
+    qzvector3d m_InducedTargets[kSlotCount]; // m/s, world
+    double m_WeightTargets[kSlotCount] = {};
+    qzvector3d m_LastForce;  // N, world
+    qzvector3d m_LastTorque; // N·m, world
+};

@@ -1,0 +1,7 @@
+#include "physics/plugable.h"
+
+void plugable::DeclareMembers(qztype&)
+{
+}
+
+QZ_REGISTER_TYPE(plugable);

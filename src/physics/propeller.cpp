@@ -1,0 +1,74 @@
+#include "physics/propeller.h"
+
+#include "physics/airfoil.h"
+#include "physics/qzbodymath.h"
+#include "physics/rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+void propeller::DeclareMembers(qztype& type)
+{
+    DeclarePropellerMembers(type, false);
+}
+
+QZ_REGISTER_TYPE(propeller);
+
+airfoil& propeller::GetDefaultAirfoil()
+{
+    static airfoil section;
+    return section;
+}
+
+propeller::propeller()
+{
+    airfoil& section = GetDefaultAirfoil();
+    section.SetCoefficient(airfoil_coefficient::Cd0, 0.04);
+    m_Airfoil = &section;
+}
+
+void propeller::Initialise()
+{
+    InitialiseGeometry();
+    // An axis along the model's z leaves X0.x at 0; the cases of aeropropeller keep the angle a number.
+    SetSideThrustFromAxis();
+    m_DownThrust = -std::asin(std::clamp(m_X0.z, -1.0, 1.0));
+}
+
+void propeller::PropertiesChanged()
+{
+    RebuildAxes(false);
+}
+
+void propeller::Compute(double t)
+{
+    if (!BeginCompute())
+    {
+        return;
+    }
+    qzpropeller_disc disc;
+    MakeDisc(t, disc);
+
+    const double radius = m_Radius;
+    const double cutOut = m_CutOut;
+    double slopes[8];
+    for (int32_t j = 0; j < 8; ++j)
+    {
+        const double r = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
+        // PitchControl is the pitch in m per revolution: slope = pitch / (2π·r).
+        slopes[j] = 0.2122065907891938 / radius * m_PitchControl.Get() / (1.3333333333333333 / radius * r);
+    }
+    qzvector3d force;
+    qzvector3d moment;
+    SumStations(disc, slopes, false, force, moment);
+
+    const qzvector3d& axis = disc.axisX;
+    ApplyLateralDrag(disc, qzbodymath_Dot(axis, force), force);
+    m_Body->AddForce(force);
+    m_Body->AddTorque(moment);
+
+    m_Thrust = qzbodymath_Dot(axis, force);
+    m_ShaftTorque = qzbodymath_Dot(axis, moment);
+    const qzvector3d air = qzbodymath_Subtract(m_Body->GetVelocity(), disc.wind);
+    RelaxInducedVelocity(disc, m_Thrust, qzbodymath_Dot(axis, air));
+}

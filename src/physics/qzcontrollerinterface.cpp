@@ -1,0 +1,3 @@
+#include "physics/qzcontrollerinterface.h"
+
+qzcontrollerinterface::~qzcontrollerinterface() = default;

@@ -1,0 +1,104 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+
+#include <cstdint>
+#include <mutex>
+
+struct qzvector3d;
+
+// Line colour, red, green, blue and alpha in 0..1.
+struct qzdebugdraw_colour
+{
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+};
+
+// One vertex of a debug line as the scene draws it (32 bytes): colour, position, and w fixed at 1.
+struct qzdebugdraw_vertex
+{
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+};
+
+// One text row of the debug overlay.
+struct qzdebugdraw_row
+{
+    qzstring label;
+    double value = 0.0;
+    qzstring unit;
+};
+
+// The process-wide recorder of debug lines and text rows that the physics code draws while debug drawing
+// is on. Lines are recorded only while both switches are on (the user's setting and the first-group window
+// of the physics step); the vertex list is guarded by the mutex, the switches, the limit test and the rows
+// are not (the physics step and the frame step never overlap). Two consecutive vertices form one line.
+class qzdebugdraw
+{
+public:
+    static constexpr uint32_t kMaxLineVertices = 4094;  // a line is recorded while fewer are queued
+    static constexpr uint32_t kMaxShapeVertices = 4095; // a shape vertex is recorded while fewer are queued
+    static constexpr uint32_t kMaxRows = 128;
+
+    static qzdebugdraw& Get(); // made on first use, never destroyed
+
+    void SetOn(bool on) { m_On = on; } // the user's debug-drawing setting, copied once a frame
+
+    bool IsOn() const { return m_On; }
+
+    void SetRecording(bool recording) { m_Recording = recording; } // on while the first group is stepped
+
+    bool IsRecording() const { return m_Recording; }
+
+    bool IsDrawing() const { return m_On && m_Recording; }
+
+    void ClearLines(); // under the mutex; keeps the storage
+    void ClearRows();
+
+    uint64_t GetVertexCount() const; // under the mutex
+    // Copies the queued vertices under the mutex; false when memory ran out (the copy is then empty).
+    bool CopyVertices(qzlist<qzdebugdraw_vertex>& out) const;
+
+    uint32_t GetRowCount() const { return m_RowCount; }
+
+    const qzdebugdraw_row& GetRow(uint32_t i) const { return m_Rows[i]; } // i < GetRowCount()
+
+    // Appends one vertex when both switches are on and fewer than limit vertices are queued.
+    void AppendVertex(const qzvector3d& p, const qzdebugdraw_colour& colour, uint64_t limit);
+    // Appends both vertices under one hold of the mutex; the switches and the limit are tested before it.
+    void AppendLine(const qzvector3d& a, const qzvector3d& b, const qzdebugdraw_colour& colour);
+    void AppendRow(const qzstring& label, double value, const qzstring& unit);
+
+private:
+    qzdebugdraw() = default;
+
+    mutable std::mutex m_Mutex;
+    qzlist<qzdebugdraw_vertex, 4> m_Vertices; // guarded by m_Mutex
+    qzdebugdraw_row m_Rows[kMaxRows];
+    uint32_t m_RowCount = 0;
+    bool m_On = false;
+    bool m_Recording = false;
+};
+
+// The drawing calls of the physics code. Points and vectors in scene coordinates (m); a line, shape vertex or
+// row that does not fit is dropped without a message.
+void qzdebugdraw_Line(const qzvector3d& a, const qzvector3d& b, const qzdebugdraw_colour& colour);
+// The outline with corners centre ± a/2 ± b/2.
+void qzdebugdraw_Rectangle(const qzvector3d& centre, const qzvector3d& a, const qzvector3d& b,
+                           const qzdebugdraw_colour& colour);
+// 18 segments through centre + u·cos φ + v·sin φ, φ in steps of 20 degrees.
+void qzdebugdraw_Circle(const qzvector3d& centre, const qzvector3d& u, const qzvector3d& v,
+                        const qzdebugdraw_colour& colour);
+// The twelve edges of the box with corners centre ± a/2 ± b/2 ± c/2.
+void qzdebugdraw_Box(const qzvector3d& centre, const qzvector3d& a, const qzvector3d& b, const qzvector3d& c,
+                     const qzdebugdraw_colour& colour);
+// One row {label, value, unit} unless kMaxRows are queued; tests no switch and takes no lock.
+void qzdebugdraw_Text(const qzstring& label, double value, const qzstring& unit);

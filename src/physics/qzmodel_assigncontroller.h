@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+class qzcontrollerinterface;
+class qzmodel;
+
+// Binds the model's first receiver (of class receiver or derived from it) to the pilot's controller and
+// rebuilds the model's text of used control functions; further receivers stay unbound. A null controller
+// leaves the receiver's controller as it was. False, with an error line, when the model has no receiver.
+// Simulator's thread, between physics steps.
+bool qzmodel_AssignController(qzmodel& model, qzcontrollerinterface* controller, int32_t modelType);

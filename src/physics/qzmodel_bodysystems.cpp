@@ -1,0 +1,348 @@
+#include "core/qzmatrix3d.h"
+#include "core/qzsysdebug.h"
+#include "physics/pointmass.h"
+#include "physics/qzbodymath.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_bodygroups.h"
+#include "physics/qzmodel_classtest.h"
+#include "physics/qzmodel_composites.h"
+#include "physics/rigidbody.h"
+
+namespace
+{
+constexpr qzstring_view kModule = "qzmodelmanager";
+
+// Moves the body from the component list (its first occurrence) to the merged bodies. A body that is not in
+// the component list is not the model's to move, and stays where it is, so no list owns it twice.
+void MoveToMerged(qzlist<qzuniverse*>& components, qzlist<qzuniverse*>& merged, qzuniverse* body)
+{
+    for (uint64_t i = 0; i < components.count; ++i)
+    {
+        if (components.data[i] == body)
+        {
+            if (merged.PushBack(body) != nullptr)
+            {
+                components.RemoveAt(i);
+            }
+            return;
+        }
+    }
+}
+
+// Position and orientation (body axes as columns, world) of whatever a joint names.
+void GetBodyPose(qzuniverse* body, qzvector3d& position, qzmatrix3d& orientation)
+{
+    orientation = qzmatrix3d();
+    position = qzvector3d();
+    if (rigidbody* rigid = qzuniverse_As<rigidbody>(body))
+    {
+        position = rigid->GetPosition();
+        orientation = rigid->GetAxes();
+    }
+    else if (pointmass* point = qzuniverse_As<pointmass>(body))
+    {
+        position = point->GetPosition();
+    }
+}
+
+// The joints of one chain in placement order.
+struct Placement
+{
+    uint64_t joint = 0; // in the collected joints
+    int32_t parent = 0;
+    int32_t child = 0;
+    bool parentIsBody0 = true;
+};
+
+// Orders the group from its root: pass after pass over the collected joints, each unplaced joint that
+// touches a placed body places its other body. False when the group has no root, when a joint closes a loop
+// or when a pass places nothing while bodies remain, so that no group is looped over for ever.
+bool OrderChain(const qzmodel_bodygroups& groups, int32_t group, const qzlist<qzuniverse*>& joints,
+                const qzmodel_composites& classes, qzuniverse** bodies, Placement* placements)
+{
+    const int32_t count = groups.GetCount(group);
+    qzuniverse* root = nullptr;
+    for (int32_t i = 0; i < count && root == nullptr; ++i)
+    {
+        qzuniverse* candidate = groups.GetBody(group, i);
+        bool isBody1 = false;
+        for (qzuniverse* joint : joints)
+        {
+            qzuniverse* b0 = nullptr;
+            qzuniverse* b1 = nullptr;
+            classes.GetJointBodies(joint, b0, b1);
+            isBody1 = isBody1 || b1 == candidate;
+        }
+        root = isBody1 ? nullptr : candidate;
+    }
+    if (root == nullptr)
+    {
+        return false;
+    }
+    bodies[0] = root;
+    int32_t placed = 1;
+    qzlist<bool> used;
+    used.AssignFill(joints.count, false);
+    while (placed < count)
+    {
+        const int32_t before = placed;
+        for (uint64_t j = 0; j < joints.count && placed < count; ++j)
+        {
+            if (used[j])
+            {
+                continue;
+            }
+            qzuniverse* b0 = nullptr;
+            qzuniverse* b1 = nullptr;
+            classes.GetJointBodies(joints[j], b0, b1);
+            for (int32_t i = 0; i < placed; ++i)
+            {
+                if (bodies[i] != b0 && bodies[i] != b1)
+                {
+                    continue;
+                }
+                const bool parentIsBody0 = bodies[i] == b0;
+                qzuniverse* added = parentIsBody0 ? b1 : b0;
+                for (int32_t k = 0; k < placed; ++k)
+                {
+                    if (bodies[k] == added)
+                    {
+                        return false; // both ends placed already: a closed loop
+                    }
+                }
+                placements[placed - 1] = {j, i, placed, parentIsBody0};
+                bodies[placed++] = added;
+                used[j] = true;
+                break;
+            }
+        }
+        if (placed == before)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void qzmodel::BuildBodySystems()
+{
+    const qzmodel_composites* classes = qzmodel_composites::Get();
+    qzmodel_bodygroups groups(0);
+    int32_t jointCount = 0;
+    for (uint64_t c = 0; c < m_Components.count; ++c)
+    {
+        qzuniverse* joint = qzuniverse_As<qzmodel_class::jointlinear>(m_Components.data[c]);
+        if (joint == nullptr)
+        {
+            continue;
+        }
+        if (classes == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(no body system classes for joint '%s')\n", joint->GetName());
+            return;
+        }
+        if (classes->GetRigid(joint) == 0)
+        {
+            continue;
+        }
+        qzuniverse* b0 = nullptr;
+        qzuniverse* b1 = nullptr;
+        classes->GetJointBodies(joint, b0, b1);
+        if (b0 == nullptr || b1 == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
+            continue;
+        }
+        int32_t group = 0;
+        if (!groups.Join(b0, b1, group))
+        {
+            qzsysdebug::Debug(true, kModule, "(too many bodies in rigid body system %d)\n", group);
+            continue;
+        }
+        qzsysdebug::Debug(false, kModule, "    rigid body systems: %s <-> %s\n", b0->GetName(), b1->GetName());
+        ++jointCount;
+    }
+    if (jointCount > 0)
+    {
+        qzsysdebug::Debug(false, kModule, "rigid body systems: %d joints\n", jointCount);
+    }
+    int32_t systemCount = 0;
+    for (int32_t k = 0; k < groups.GetEnd(); ++k)
+    {
+        const int32_t count = groups.GetCount(k);
+        qzuniverse* system = count > 0 ? classes->CreateBodySystem() : nullptr;
+        if (count > 0 && system == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(rigid body system %d could not be made)\n", k);
+        }
+        if (system != nullptr)
+        {
+            int32_t members = 0;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                qzuniverse* body = groups.GetBody(k, i);
+                if (!classes->AddBodySystemMember(system, body))
+                {
+                    qzsysdebug::Debug(true, kModule, "(too many bodies in rigid body system %d)\n", k);
+                    continue;
+                }
+                ++members;
+                MoveToMerged(m_Components, m_MergedBodies, body);
+            }
+            system->SetAutoCreated(true);
+            system->Initialise();
+            system->SetTelemetry(m_Telemetry);
+            system->SetAirData(m_AirData);
+            if (m_Components.PushBack(system) == nullptr)
+            {
+                delete system;
+                continue;
+            }
+            ++systemCount;
+            double mass = 0.0;
+            qzvector3d position;
+            qzmatrix3d inertia;
+            classes->GetBodySystemTotals(system, mass, position, inertia);
+            const double* m = inertia.m;
+            qzsysdebug::Debug(false, kModule, "rigid body system %d: %d bodies\n", k, members);
+            qzsysdebug::Debug(false, kModule, "rigid body system %d: %.3f kg  at ( %.3f %.3f %.3f )\n", k, mass,
+                              position.x, position.y, position.z);
+            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[0], m[1], m[2]);
+            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f ) kg m2\n", k, m[3], m[4], m[5]);
+            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[6], m[7], m[8]);
+        }
+        qzsysdebug::Debug(false, kModule, "rigid body systems: %d systems\n", systemCount);
+    }
+}
+
+void qzmodel::BuildMultibodyJoints(bool verbose)
+{
+    const qzmodel_composites* classes = qzmodel_composites::Get();
+    qzmodel_bodygroups groups(1);
+    uint32_t jointCount = 0;
+    for (uint64_t c = 0; c < m_Components.count; ++c)
+    {
+        qzuniverse* joint = qzuniverse_As<qzmodel_class::jointmulti>(m_Components.data[c]);
+        if (joint == nullptr)
+        {
+            continue;
+        }
+        if (classes == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(no multibody classes for joint '%s')\n", joint->GetName());
+            return;
+        }
+        ++jointCount;
+        qzuniverse* b0 = nullptr;
+        qzuniverse* b1 = nullptr;
+        classes->GetJointBodies(joint, b0, b1);
+        if (b0 == nullptr || b1 == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
+            continue;
+        }
+        int32_t group = 0;
+        if (!groups.Join(b0, b1, group))
+        {
+            qzsysdebug::Debug(true, kModule, "(too many bodies in multibody group %d)\n", group);
+        }
+    }
+    for (int32_t k = 1; k < groups.GetEnd(); ++k)
+    {
+        const int32_t count = groups.GetCount(k);
+        if (count == 0)
+        {
+            continue;
+        }
+        qzlist<qzuniverse*> joints;
+        for (qzuniverse* component : m_Components)
+        {
+            qzuniverse* joint = qzuniverse_As<qzmodel_class::jointmulti>(component);
+            qzuniverse* b0 = nullptr;
+            qzuniverse* b1 = nullptr;
+            if (joint != nullptr)
+            {
+                classes->GetJointBodies(joint, b0, b1);
+            }
+            if (b0 != nullptr && b1 != nullptr && groups.Find(b0) == k && groups.Find(b1) == k)
+            {
+                joints.PushBack(joint);
+                classes->SetJointChain(joint, 0, nullptr);
+            }
+        }
+        qzuniverse* bodies[qzmodel_bodygroups::kMaxBodies] = {};
+        Placement placements[qzmodel_bodygroups::kMaxBodies] = {};
+        if (!OrderChain(groups, k, joints, *classes, bodies, placements))
+        {
+            qzsysdebug::Debug(true, kModule, "(multibody group %d cannot be ordered)\n", k);
+            continue;
+        }
+        qzuniverse* chain = classes->CreateMultibody(bodies[0], count);
+        if (chain == nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(multibody group %d could not be made)\n", k);
+            continue;
+        }
+        chain->SetAutoCreated(true);
+        MoveToMerged(m_Components, m_MergedBodies, bodies[0]);
+        for (int32_t n = 1; n < count; ++n)
+        {
+            const Placement& p = placements[n - 1];
+            qzuniverse* joint = joints[p.joint];
+            qzuniverse* added = bodies[n];
+            MoveToMerged(m_Components, m_MergedBodies, added);
+            if (verbose)
+            {
+                if (p.parentIsBody0)
+                {
+                    qzsysdebug::Debug(false, kModule, "    mbs joint %u <- %u %s\n", uint32_t(p.parent), uint32_t(n),
+                                      added->GetName());
+                }
+                else
+                {
+                    qzsysdebug::Debug(false, kModule, "    mbs joint %d <- %d %s\n", p.parent, n, added->GetName());
+                }
+            }
+            classes->SetJointChain(joint, n, chain);
+            qzmodel_multijoint settings;
+            classes->GetMultiJoint(joint, settings);
+            qzvector3d parentPosition;
+            qzmatrix3d parentOrientation;
+            GetBodyPose(bodies[p.parent], parentPosition, parentOrientation);
+            qzvector3d childPosition;
+            qzmatrix3d childOrientation;
+            GetBodyPose(added, childPosition, childOrientation);
+            const qzmatrix3d parentInverse = qzmatrix3d::GetInverse(parentOrientation);
+            const qzmatrix3d childInverse = qzmatrix3d::GetInverse(childOrientation);
+            qzmodel_chainjoint link;
+            link.joint = joint;
+            link.type = settings.type;
+            link.parent = p.parent;
+            link.child = n;
+            // A row vector times the transposed inverse: the model-frame offset turned into the body's frame.
+            link.parentPoint =
+                qzbodymath_Multiply(parentInverse, qzbodymath_Subtract(settings.position, parentPosition));
+            link.childPoint = qzbodymath_Multiply(childInverse, qzbodymath_Subtract(settings.position, childPosition));
+            link.axis = qzbodymath_Multiply(childInverse, settings.axis);
+            link.zeroPosition = settings.zeroPosition;
+            link.initialVelocity = settings.initialVelocity;
+            link.kp = settings.kp;
+            link.kd = settings.kd;
+            link.relativeRotation = qzbodymath_Multiply(parentOrientation, childInverse);
+            classes->SetMultibodyJoint(chain, link);
+        }
+        classes->FinishMultibody(chain);
+        chain->SetTelemetry(m_Telemetry);
+        chain->SetAirData(m_AirData);
+        if (m_Components.PushBack(chain) == nullptr)
+        {
+            delete chain;
+        }
+    }
+    if (verbose && jointCount > 0)
+    {
+        qzsysdebug::Debug(false, kModule, "    %u multibody joints / %u components\n", jointCount,
+                          uint32_t(groups.GetEnd() - 1));
+    }
+}

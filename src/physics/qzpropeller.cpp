@@ -1,0 +1,394 @@
+#include "physics/qzpropeller.h"
+
+#include "core/qzmember_declare.h"
+#include "core/qzsysdebug.h"
+#include "physics/aircraft.h"
+#include "physics/airfoil.h"
+#include "physics/qzatmosphere.h"
+#include "physics/qzbodymath.h"
+#include "physics/qzmember_reference.h"
+#include "physics/qzmessage_names.h"
+#include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
+#include "physics/qzwindinterface.h"
+#include "physics/rigidbody.h"
+#include "physics/telemetry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kStations = 8;
+constexpr int32_t kMaxBlades = 8;
+constexpr double kSmallestSpeed = 0.001; // m/s; a slower station flows at 45° instead of a 0/0 direction
+
+// v/|v|; a vector of no length (or not finite) stays zero, so a degenerate station adds no lift.
+qzvector3d Normalised(const qzvector3d& v)
+{
+    const double length = std::sqrt(qzbodymath_Dot(v, v));
+    if (!(length > 1e-300) || !std::isfinite(length))
+    {
+        return {0.0, 0.0, 0.0};
+    }
+    return qzbodymath_Scale(v, 1.0 / length);
+}
+
+// An axis property made unit; one of no usable length keeps fallback, so no later step divides by zero.
+bool NormaliseAxis(qzvector3d& axis, const qzvector3d& fallback)
+{
+    const qzvector3d unit = Normalised(axis);
+    if (qzbodymath_Dot(unit, unit) == 0.0)
+    {
+        axis = fallback;
+        return false;
+    }
+    axis = unit;
+    return true;
+}
+} // namespace
+
+void qzpropeller::DeclarePropellerMembers(qztype& type, bool variablePitch)
+{
+    constexpr uint32_t kInput = qzmemberbase::kFlagInputLink;
+    constexpr uint32_t kOutput = qzmemberbase::kFlagOutput;
+    type.AddMember(qzmember_Declare("R0", &qzpropeller::m_R0, 0x14));
+    type.AddMember(qzmember_Declare("X0", &qzpropeller::m_X0));
+    type.AddMember(qzmember_Declare("Y0", &qzpropeller::m_Y0));
+    type.AddMember(qzmember_Declare("Z0", &qzpropeller::m_Z0));
+    type.AddMember(qzmember_Declare("Radius", &qzpropeller::m_Radius, 0x177));
+    type.AddMember(qzmember_Declare("Pitch", &qzpropeller::m_Pitch, 0x167));
+    type.AddMember(qzmember_Declare("Twist", &qzpropeller::m_Twist));
+    type.AddMember(qzmember_Declare("CutOut", &qzpropeller::m_CutOut));
+    type.AddMember(qzmember_Declare("Inertia", &qzpropeller::m_Inertia));
+    type.AddMember(qzmember_Declare("LateralDragCoefficient", &qzpropeller::m_LateralDragCoefficient));
+    type.AddMember(qzmember_DeclareReference("Body", &qzpropeller::m_Body,
+                                             qzmemberbase::kFlagComponentReference | qzmemberbase::kFlagEditorParent));
+    type.AddMember(qzmember_DeclareReference<qzmember_reference_text::Name>("Airfoil", &qzpropeller::m_Airfoil));
+    type.AddMember(qzmember_Declare("EngineRotationSpeed", &qzpropeller::m_EngineRotationSpeed, kInput));
+    type.AddMember(qzmember_Declare("AddTorque", &qzpropeller::m_AddTorque, kInput));
+    type.AddMember(qzmember_Declare("AddInertia", &qzpropeller::m_AddInertia, kInput));
+    type.AddMember(qzmember_Declare("PitchControl", &qzpropeller::m_PitchControl, kInput));
+    type.AddMember(qzmember_Declare("PitchChange", &qzpropeller::m_PitchChange));
+    type.AddMember(qzmember_Declare("NumberBlades", &qzpropeller::m_NumberBlades));
+    type.AddMember(qzmember_Declare("AspectRatio", &qzpropeller::m_AspectRatio));
+    type.AddMember(qzmember_DeclareSetterTarget<double>(
+        "Damage", [](void* object, double value) { static_cast<qzpropeller*>(object)->Damage(value); }, kOutput));
+    type.AddMember(qzmember_Declare("LateralForceCoefficient", &qzpropeller::m_LateralForceCoefficient));
+    type.AddMember(qzmember_Declare("Folding", &qzpropeller::m_Folding));
+    type.AddMember(qzmember_Declare("TorqueReduction", &qzpropeller::m_TorqueReduction));
+    type.AddMember(qzmember_Declare("LinearTwist", &qzpropeller::m_LinearTwist));
+    if (variablePitch)
+    {
+        type.AddMember(qzmember_Declare("VariablePitch", &qzpropeller::m_VariablePitch));
+    }
+    type.AddMember(qzmember_DeclareOutput<qzvector3d>(
+        "GetWash", [](const void* object) { return static_cast<const qzpropeller*>(object)->GetWash(); }, kOutput));
+    type.AddMember(qzmember_DeclareOutput<qzvector3d>(
+        "GetPosition", [](const void* object) { return static_cast<const qzpropeller*>(object)->GetPosition(); },
+        kOutput));
+    type.AddMember(qzmember_DeclareOutput<double>(
+        "GetRadius", [](const void* object) { return static_cast<const qzpropeller*>(object)->GetRadius(); }, kOutput));
+    type.AddMember(qzmember_Declare("DamageOnCrash", &qzpropeller::m_DamageOnCrash, kInput));
+    type.AddMember(qzmember_Declare("SideThrust", &qzpropeller::m_SideThrust, 0x97));
+    type.AddMember(qzmember_Declare("DownThrust", &qzpropeller::m_DownThrust, 0x97));
+    type.AddMember(qzmember_Declare("RotationSpeedStall", &qzpropeller::m_RotationSpeedStall));
+    type.SetCategory(32);
+}
+
+qzpropeller::qzpropeller()
+{
+    SetContinuousStateCount(2);
+    SetDiscreteStateSize(1);
+}
+
+void qzpropeller::DescribeStates(int32_t* kinds)
+{
+    kinds[0] = 2 << 16;
+    kinds[1] = 2 << 16;
+}
+
+void qzpropeller::GetStates(double* y)
+{
+    y[0] = m_InducedVelocity;
+    y[1] = m_RotationAngle;
+}
+
+void qzpropeller::SetStates(double, const double* y)
+{
+    m_InducedVelocity = y[0];
+    m_RotationAngle = y[1];
+}
+
+void qzpropeller::GetDerivatives(double, const double*, double* dy)
+{
+    dy[0] = m_InducedVelocityRate;
+    // The blades follow the shaft also while stalled or damaged.
+    dy[1] = m_RotationSpeed;
+}
+
+void qzpropeller::SaveDiscreteState(uint8_t* bytes)
+{
+    bytes[0] = m_Damaged ? 1 : 0;
+}
+
+void qzpropeller::RestoreDiscreteState(const uint8_t* bytes)
+{
+    m_Damaged = bytes[0] != 0;
+}
+
+void qzpropeller::ApplyScale(double lengthFactor, double massFactor)
+{
+    m_R0 = qzbodymath_Scale(m_R0, lengthFactor);
+    m_Radius *= lengthFactor;
+    m_Pitch *= lengthFactor;
+    m_Inertia *= massFactor * std::pow(lengthFactor, 5.0);
+}
+
+void qzpropeller::WriteMessages(qzmessagepump& pump)
+{
+    pump.SendFloat64(m_SpeedMessageID, m_RotationSpeed);
+    pump.SendFloat64(m_AngleMessageID, m_RotationAngle);
+    pump.SendFloat64(m_DamagedMessageID, m_Damaged ? 1.0 : 0.0);
+}
+
+void qzpropeller::RegisterMessages(qzmodel& model)
+{
+    RegisterMessageNames(model);
+}
+
+void qzpropeller::RegisterMessageNames(qzmessage_names& names)
+{
+    m_SpeedMessageID = static_cast<uint32_t>(names.GetMessageID(GetName().Concat(".RotationSpeed")));
+    m_AngleMessageID = static_cast<uint32_t>(names.GetMessageID(GetName().Concat(".RotationAngle")));
+    m_DamagedMessageID = static_cast<uint32_t>(names.GetMessageID(GetName().Concat(".Damaged")));
+}
+
+void qzpropeller::Damage(double)
+{
+    // Folding blades fold away on a touch at low speed instead of breaking.
+    if (m_Folding && m_RotationSpeed <= 20.0)
+    {
+        return;
+    }
+    m_Damaged = true;
+    if (telemetry* hub = GetTelemetry())
+    {
+        hub->SetCrash();
+    }
+    m_DamageOnCrash.Set(0.0);
+}
+
+qzvector3d qzpropeller::GetWash() const
+{
+    const qzvector3d axis = m_Body != nullptr ? m_Body->BodyToWorldVector(m_AxisX) : m_AxisX;
+    return qzbodymath_Scale(axis, 2.0 * m_InducedVelocity);
+}
+
+qzvector3d qzpropeller::GetPosition() const
+{
+    return m_Body != nullptr ? m_Body->BodyToWorldPoint(m_Hub) : m_R0;
+}
+
+void qzpropeller::InitialiseGeometry()
+{
+    bool usable = NormaliseAxis(m_X0, {1.0, 0.0, 0.0});
+    usable = NormaliseAxis(m_Y0, {0.0, 1.0, 0.0}) && usable;
+    usable = NormaliseAxis(m_Z0, {0.0, 0.0, 1.0}) && usable;
+    if (!usable)
+    {
+        qzsysdebug::Debug(false, GetObjectType().GetName(),
+                          "WARNING: propeller '%s' has an axis X0, Y0 or Z0 of no length; the default axis is used\n",
+                          GetName());
+    }
+    if (m_Body != nullptr)
+    {
+        m_Hub = m_Body->ModelToBody(m_R0);
+        m_AxisX = m_Body->ModelToBodyVector(m_X0);
+        m_AxisY = m_Body->ModelToBodyVector(m_Y0);
+        m_AxisZ = m_Body->ModelToBodyVector(m_Z0);
+    }
+    else
+    {
+        qzsysdebug::Debug(false, GetObjectType().GetName(),
+                          "WARNING: propeller '%s' has no Body; it produces no force\n", GetName());
+        m_Hub = m_R0;
+        m_AxisX = m_X0;
+        m_AxisY = m_Y0;
+        m_AxisZ = m_Z0;
+    }
+    if (m_NumberBlades < 2)
+    {
+        m_NumberBlades = 2;
+    }
+    if (m_NumberBlades > kMaxBlades)
+    {
+        m_NumberBlades = kMaxBlades;
+    }
+    for (uint32_t i = 0; i < m_NumberBlades; ++i)
+    {
+        const double azimuth = 2.0 * kPi * i / m_NumberBlades;
+        m_BladeCos[i] = std::cos(azimuth);
+        m_BladeSin[i] = std::sin(azimuth);
+    }
+    m_Damaged = false;
+}
+
+void qzpropeller::SetSideThrustFromAxis()
+{
+    if (std::fabs(m_X0.x) < 0.001)
+    {
+        m_SideThrust = m_X0.y > 0.7 ? -kPi / 2.0 : (m_X0.y < -0.7 ? kPi / 2.0 : 0.0);
+    }
+    else
+    {
+        m_SideThrust = -std::atan(m_X0.y / m_X0.x);
+    }
+}
+
+void qzpropeller::RebuildAxes(bool backward)
+{
+    const double cosSide = std::cos(m_SideThrust);
+    const double sinSide = std::sin(m_SideThrust);
+    const double cosDown = std::cos(m_DownThrust);
+    const double sinDown = std::sin(m_DownThrust);
+    if (backward)
+    {
+        m_X0 = Normalised({-cosSide * cosDown, sinSide * cosDown, sinDown});
+    }
+    else
+    {
+        m_X0 = Normalised({cosSide * cosDown, -sinSide * cosDown, -sinDown});
+    }
+    m_Y0 = Normalised(qzbodymath_Cross(m_Z0, m_X0));
+    m_Z0 = qzbodymath_Cross(m_X0, m_Y0);
+}
+
+bool qzpropeller::BeginCompute()
+{
+    m_RotationSpeed = m_EngineRotationSpeed.Get();
+    // A speed that is not a finite number counts as standing still: integrated into the angle it would
+    // poison every later azimuth, and so the body, long after the input recovered.
+    if (!std::isfinite(m_RotationSpeed))
+    {
+        m_RotationSpeed = 0.0;
+    }
+    if (m_Damaged || !(m_RotationSpeed >= m_RotationSpeedStall) || m_Body == nullptr)
+    {
+        m_InducedVelocityRate = -100.0 * m_InducedVelocity;
+        m_Thrust = 0.0;
+        m_ShaftTorque = 0.0;
+        m_AddInertia.Set(m_Inertia);
+        return false;
+    }
+    return true;
+}
+
+void qzpropeller::MakeDisc(double t, qzpropeller_disc& disc) const
+{
+    disc.hub = m_Body->BodyToWorldVector(m_Hub);
+    disc.hubPoint = qzbodymath_Add(m_Body->GetPosition(), disc.hub);
+    disc.axisX = m_Body->BodyToWorldVector(m_AxisX);
+    disc.axisY = m_Body->BodyToWorldVector(m_AxisY);
+    disc.axisZ = m_Body->BodyToWorldVector(m_AxisZ);
+    disc.wind = {0.0, 0.0, 0.0};
+    if (qzwindinterface* wind = qzwindinterface::GetCurrent())
+    {
+        const int32_t asker = GetAirData() != nullptr ? GetAirData()->GetObjectID() : -1;
+        wind->GetWind(disc.wind, t, disc.hubPoint, 0, asker, 0.001);
+    }
+    disc.hubAir = qzbodymath_Subtract(m_Body->GetPointVelocity(disc.hub), disc.wind);
+    disc.density = qzatmosphere_GetDensity(m_Body->GetPosition());
+}
+
+void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes, bool bladeSpeed, qzvector3d& force,
+                              qzvector3d& moment) const
+{
+    force = {0.0, 0.0, 0.0};
+    moment = {0.0, 0.0, 0.0};
+    const airfoil* section = m_Airfoil;
+    if (section == nullptr)
+    {
+        return;
+    }
+    const double radius = m_Radius;
+    const double cutOut = m_CutOut;
+    // Each station stands for an eighth of the blade span, of chord R / AspectRatio.
+    const double k = (1.0 - cutOut) * radius * (radius / 8.0) / m_AspectRatio * disc.density / 2.0;
+    const qzvector3d bodyVelocity = m_Body->GetVelocity();
+    const qzvector3d bodySpin = m_Body->GetAngularVelocity();
+    const qzvector3d inflow = qzbodymath_Scale(disc.axisX, m_InducedVelocity);
+    const double cosAngle = std::cos(m_RotationAngle);
+    const double sinAngle = std::sin(m_RotationAngle);
+    for (uint32_t blade = 0; blade < m_NumberBlades; ++blade)
+    {
+        // ψ = θ + 2π·i/N by the sum formulas, so one cos and sin serve all blades.
+        const double c = cosAngle * m_BladeCos[blade] - sinAngle * m_BladeSin[blade];
+        const double s = sinAngle * m_BladeCos[blade] + cosAngle * m_BladeSin[blade];
+        const qzvector3d spanUnit = qzbodymath_Add(qzbodymath_Scale(disc.axisY, c), qzbodymath_Scale(disc.axisZ, s));
+        const qzvector3d motion = qzbodymath_Subtract(qzbodymath_Scale(disc.axisZ, c), qzbodymath_Scale(disc.axisY, s));
+        for (int32_t j = 0; j < kStations; ++j)
+        {
+            const double r = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
+            const qzvector3d offset = qzbodymath_Scale(spanUnit, r);
+            const qzvector3d point = qzbodymath_Add(disc.hub, offset);
+            qzvector3d u = qzbodymath_Add(bodyVelocity, qzbodymath_Cross(bodySpin, point));
+            if (bladeSpeed)
+            {
+                u = qzbodymath_Add(u, qzbodymath_Scale(motion, m_RotationSpeed * r));
+            }
+            u = qzbodymath_Subtract(qzbodymath_Add(u, inflow), disc.wind);
+
+            const qzvector3d chord = Normalised(qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j])));
+            const qzvector3d span = Normalised(qzbodymath_Cross(chord, disc.axisX));
+            const qzvector3d normal = qzbodymath_Cross(span, chord);
+
+            const double speed = std::sqrt(qzbodymath_Dot(u, u));
+            const qzvector3d direction = speed >= kSmallestSpeed
+                                             ? qzbodymath_Scale(u, 1.0 / speed)
+                                             : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
+            const double along = qzbodymath_Dot(direction, chord);
+            const double across = qzbodymath_Dot(direction, normal);
+            const airfoil_coefficients coefficients = section->GetCoefficients(along, across, 11.0, 0.0);
+            const qzvector3d lift = Normalised(qzbodymath_Subtract(normal, qzbodymath_Scale(direction, across)));
+            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * coefficients.Cl * speed * speed),
+                                                     qzbodymath_Scale(u, k * coefficients.Cd * speed));
+            force = qzbodymath_Add(force, f);
+            moment = qzbodymath_Add(moment, qzbodymath_Cross(offset, f));
+        }
+    }
+}
+
+void qzpropeller::ApplyLateralDrag(const qzpropeller_disc& disc, double thrust, qzvector3d& force) const
+{
+    qzvector3d inPlane =
+        qzbodymath_Subtract(disc.hubAir, qzbodymath_Scale(disc.axisX, qzbodymath_Dot(disc.hubAir, disc.axisX)));
+    const double length = std::sqrt(qzbodymath_Dot(inPlane, inPlane));
+    // Without in-plane airspeed the near-zero vector stays as it is and the drag vanishes with it.
+    if (length > 0.001)
+    {
+        inPlane = qzbodymath_Scale(inPlane, 1.0 / length);
+    }
+    if (thrust > 0.0)
+    {
+        force = qzbodymath_Subtract(
+            force, qzbodymath_Scale(inPlane, qzbodymath_Dot(disc.hubAir, inPlane) * thrust * m_LateralDragCoefficient));
+    }
+}
+
+void qzpropeller::RelaxInducedVelocity(const qzpropeller_disc& disc, double thrust, double axialSpeed)
+{
+    const double area = kPi * m_Radius * m_Radius;
+    const double massFlow = disc.density * area * (axialSpeed + m_InducedVelocity);
+    // Momentum theory with the disc speed bounded below by R/2, so a static start does not divide by 0.
+    const double floor = disc.density * area * m_Radius / 2.0;
+    if (massFlow >= 0.0)
+    {
+        m_InducedVelocityRate = thrust / 2.0 / std::max(massFlow, floor) - m_InducedVelocity;
+    }
+    else
+    {
+        m_InducedVelocityRate = -thrust / 2.0 / std::min(massFlow, -floor) - m_InducedVelocity;
+    }
+}

@@ -1,0 +1,444 @@
+#include "core/qzgetinput.h"
+#include "core/qzmember.h"
+#include "core/qzmember_declare.h"
+#include "core/qzmemory.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "physics/driveshaft.h"
+#include "physics/engineelectric.h"
+#include "physics/qzgraphics.h"
+#include "physics/qzmodel.h"
+#include "physics/qzsound.h"
+#include "physics/qzuniverse.h"
+#include "physics/qzxglgeometry.h"
+#include "physics/rigidbody.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+qzstring Text(const char* text)
+{
+    return qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(text));
+}
+
+// A raw slot of any shape at an offset, so that each reference flag can be tried on its own.
+class qzlinktest_slot final : public qzmember
+{
+public:
+    qzlinktest_slot(const qzstring_view& name, uint32_t flags, int32_t offset, uint64_t count = 0)
+        : qzmember(name, flags, offset)
+        , m_Count(count)
+    {
+    }
+
+    qzstring_u8 GetTypeName() const override { return qzstring_u8("pointer"); }
+
+    uint64_t GetCount(const void*) const override { return m_Count; }
+
+    bool IsArray() const override { return m_Count != 0; }
+
+    bool IsLink() const override { return true; }
+
+private:
+    uint64_t m_Count = 0; // elements of an array slot; 0: a single slot
+};
+} // namespace
+
+class qzlinktest_part : public qzuniverse
+{
+public:
+    QZ_DECLARE_COMPONENT(qzlinktest_part, qzuniverse, "qzlinktest_part");
+
+    qzgetinput<double> m_In;
+    qzgetinput<qzvector3d> m_Direction;
+    double m_Force[3] = {1.0, 2.0, 3.0};
+    double m_Mass = 1.0;
+    void* m_Ref = this;
+    void* m_Refs[2] = {};
+    void* m_Guard = this; // must survive every write into m_Refs
+    qzxglgeometry* m_Geometry = nullptr;
+    qzlist<qzxglgeometry*> m_Geometries;
+};
+
+void qzlinktest_part::DeclareMembers(qztype& type)
+{
+    type.AddMember(qzmember_Declare("In", &qzlinktest_part::m_In, qzmemberbase::kFlagInputLink));
+    type.AddMember(qzmember_Declare("Direction", &qzlinktest_part::m_Direction, qzmemberbase::kFlagInputLink));
+    type.AddMember(qzmember_Declare("Force", &qzlinktest_part::m_Force));
+    type.AddMember(qzmember_Declare("Mass", &qzlinktest_part::m_Mass));
+    type.AddMember(qzmemory_Create<qzlinktest_slot>("Ref", qzmemberbase::kFlagComponentReference,
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Ref)));
+    type.AddMember(qzmemory_Create<qzlinktest_slot>("Refs", qzmemberbase::kFlagComponentReference,
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Refs), 2));
+    type.AddMember(qzmemory_Create<qzlinktest_slot>("Geometry", qzmemberbase::kFlagGeometryReference,
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Geometry)));
+    type.AddMember(qzmemory_Create<qzlinktest_slot>("Geometries", qzmemberbase::kFlagGeometryList,
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Geometries)));
+}
+
+QZ_REGISTER_TYPE(qzlinktest_part);
+
+class qzlinktest_node : public qzgraphics
+{
+public:
+    QZ_DECLARE_TYPE(qzlinktest_node, qzgraphics, "qzlinktest_node");
+
+    qztype& GetObjectType() const override { return qztype::Get<qzlinktest_node>(); }
+
+    int32_t m_Message = 7;
+    double m_Scale = 1.0;
+};
+
+void qzlinktest_node::DeclareMembers(qztype& type)
+{
+    type.AddMember(qzmember_Declare("Message", &qzlinktest_node::m_Message, qzmemberbase::kFlagMessageId));
+    type.AddMember(qzmember_Declare("Scale", &qzlinktest_node::m_Scale));
+}
+
+QZ_REGISTER_TYPE(qzlinktest_node);
+
+namespace
+{
+struct Fixture
+{
+    Fixture()
+    {
+        wing = Add("wing");
+        second = Add("wing");
+        tail = Add("tail");
+    }
+
+    ~Fixture()
+    {
+        for (qzxglgeometry* geometry : model.GetGeometry().geometries)
+        {
+            qzmemory_Destroy(geometry);
+        }
+        model.GetGeometry().geometries.Clear();
+    }
+
+    qzlinktest_part* Add(const char* name)
+    {
+        qzlinktest_part* part = qzmemory_Create<qzlinktest_part>();
+        part->SetName(Text(name));
+        model.GetComponents().PushBack(part);
+        return part;
+    }
+
+    void AddGeometry(const char* name)
+    {
+        qzxglgeometry* geometry = qzmemory_Create<qzxglgeometry>();
+        geometry->SetName(qzstring_u8::ConstructFromCString(name));
+        model.GetGeometry().geometries.PushBack(geometry);
+    }
+
+    // Sets the property through the reader's sink and resolves whatever it deferred.
+    void Set(qzlinktest_part* part, const char* key, const char* value)
+    {
+        model.GetComponentLinks().Clear();
+        model.SetComponentProperty(part, part->GetObjectType(), Text(key), Text(value));
+        for (const qzmodel_link& link : model.GetComponentLinks())
+        {
+            model.LinkComponentProperty(link);
+        }
+    }
+
+    qzmodel model;
+    qzlinktest_part* wing = nullptr;
+    qzlinktest_part* second = nullptr; // named like the first
+    qzlinktest_part* tail = nullptr;
+};
+} // namespace
+
+TEST(qzmodel, GetPathPropertyTakesTheTextBetweenDotAndBracket)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"wing.Force[2]", "Force"}, {"wing.Force", "Force"}, {"wing", "wing"}, {"wing[1]", "wing"},
+        {"w[1].Force", ""},         {"a.b.c", "b.c"},        {"wing.", ""},    {"", ""},
+    };
+    for (const auto& [path, property] : cases)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(qzmodel_GetPathProperty(Text(path)), Text(property));
+    }
+}
+
+TEST(qzmodel, PlainValuesAreSetAtOnceAndLinksDeferred)
+{
+    Fixture f;
+    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text("Mass"), Text("2.5"));
+    EXPECT_EQ(f.wing->m_Mass, 2.5);
+    EXPECT_TRUE(f.model.GetComponentLinks().IsEmpty());
+    for (const char* key : {"In", "Force", "Ref", "Geometries"})
+    {
+        f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text(key), Text("x"));
+    }
+    EXPECT_EQ(f.model.GetComponentLinks().GetCount(), 4u);
+
+    qztest_logcapture log;
+    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text("Nothing"), Text("3"));
+    f.model.SetComponentProperty(nullptr, f.wing->GetObjectType(), Text("Mass"), Text("3"));
+    EXPECT_EQ(log.Count("WARNING: property Nothing not found (3)"), 1);
+    EXPECT_EQ(f.model.GetComponentLinks().GetCount(), 4u);
+}
+
+TEST(qzmodel, InputConstantsAndPaths)
+{
+    Fixture f;
+    const std::pair<const char*, double> constants[] = {{"1.5", 1.5}, {"-2", -2.0}, {"(0)", 0.0}};
+    for (const auto& [text, value] : constants)
+    {
+        SCOPED_TRACE(text);
+        f.Set(f.tail, "In", text);
+        EXPECT_TRUE(f.tail->m_In.IsConnected());
+        EXPECT_EQ(f.tail->m_In.Get(), value);
+        EXPECT_EQ(f.tail->m_In.source, nullptr);
+    }
+    f.wing->m_Mass = 4.0;
+    f.Set(f.tail, "In", "wing.Mass[2]");
+    EXPECT_EQ(f.tail->m_In.source, f.wing);
+    EXPECT_EQ(f.tail->m_In.Get(), 4.0);
+
+    qztest_logcapture log;
+    f.Set(f.second, "In", "1e-3");
+    EXPECT_FALSE(f.second->m_In.IsConnected());
+    EXPECT_EQ(log.Count("WARNING:  unknown In -> 1e-3 not found"), 1);
+    // A source of another value type is refused, not bound as the wrong record.
+    f.Set(f.second, "Direction", "wing.Mass");
+    EXPECT_FALSE(f.second->m_Direction.IsConnected());
+    EXPECT_EQ(log.Count("WARNING:  unknown Direction -> wing.Mass not found"), 1);
+}
+
+TEST(qzmodel, ComponentReferencesTakeTheFirstOfTheName)
+{
+    Fixture f;
+    f.Set(f.tail, "Ref", "wing");
+    EXPECT_EQ(f.tail->m_Ref, f.wing);
+    f.Set(f.tail, "Ref", "wing.Force[2]");
+    EXPECT_EQ(f.tail->m_Ref, &f.wing->m_Force[0]);
+
+    qztest_logcapture log;
+    f.Set(f.tail, "Ref", "");
+    EXPECT_EQ(f.tail->m_Ref, nullptr);
+    EXPECT_EQ(log.Count("WARNING:  unknown Ref ->  not found"), 1);
+    f.tail->m_Ref = f.tail;
+    f.Set(f.tail, "Ref", "nobody");
+    f.Set(f.tail, "Ref", "wing.Nothing");
+    EXPECT_EQ(f.tail->m_Ref, f.tail);
+    EXPECT_EQ(log.Count("WARNING:  unknown Ref ->"), 3);
+
+    // Silenced: the same failures log nothing.
+    f.model.SetWarningFlag(false);
+    qztest_logcapture quiet;
+    f.Set(f.tail, "Ref", "nobody");
+    EXPECT_EQ(quiet.Count("WARNING"), 0);
+}
+
+TEST(qzmodel, NamesCompareAsExactUtf16Units)
+{
+    Fixture f;
+    const char16_t wide[] = {u'w', 0x129, u'n', u'g'};
+    qzlinktest_part* accented = f.Add("w?ng");
+    qzlinktest_part* real = f.Add("x");
+    real->SetName(qzstring::ConstructFromUtf16(4, wide));
+    EXPECT_EQ(f.model.FindComponent(qzstring::ConstructFromUtf16(4, wide)), real);
+    EXPECT_EQ(f.model.FindComponent(Text("w?ng")), accented);
+    EXPECT_EQ(f.model.FindComponent(Text("Wing")), nullptr);
+    EXPECT_EQ(f.model.FindComponent(Text("wing.Force")), f.wing);
+
+    qzuniverse* object = nullptr;
+    const qzmemberbase* member = nullptr;
+    EXPECT_EQ(f.model.FindComponentProperty(Text("nobody.Mass"), object, member), 0);
+    EXPECT_EQ(f.model.FindComponentProperty(Text("tail.Nothing"), object, member), 1);
+    EXPECT_EQ(object, f.tail);
+    EXPECT_EQ(f.model.FindComponentProperty(Text("wing.Mass"), object, member), 2);
+    EXPECT_EQ(object, f.wing);
+    EXPECT_EQ(member, qztype::Get<qzlinktest_part>().FindProperty("Mass", 4));
+}
+
+TEST(qzmodel, FindComponentFallsBackToMergedBodies)
+{
+    Fixture f;
+    qzlinktest_part* merged = qzmemory_Create<qzlinktest_part>();
+    merged->SetName(Text("keel"));
+    f.model.GetMergedBodies().PushBack(merged);
+    EXPECT_EQ(f.model.FindComponent(Text("keel")), merged);
+    qzuniverse* object = nullptr;
+    const qzmemberbase* member = nullptr;
+    EXPECT_EQ(f.model.FindComponentProperty(Text("keel.Mass"), object, member), 0);
+}
+
+TEST(qzmodel, ComponentArraysStopAtTheirLastElement)
+{
+    Fixture f;
+    qztest_logcapture log;
+    f.Set(f.tail, "Refs", "tail wing.Mass nobody wing tail");
+    EXPECT_EQ(f.tail->m_Refs[0], f.tail);
+    EXPECT_EQ(f.tail->m_Refs[1], &f.wing->m_Mass);
+    EXPECT_EQ(f.tail->m_Guard, f.tail);
+    EXPECT_EQ(log.Count("WARNING:  universe Refs -> nobody not found"), 1);
+    EXPECT_EQ(log.Count("WARNING:  universe Refs ->"), 3);
+    EXPECT_EQ(log.Count("unknown"), 0);
+}
+
+TEST(qzmodel, ArraysLinkElementwise)
+{
+    Fixture f;
+    f.Set(f.tail, "Force", "4 5");
+    EXPECT_EQ(f.tail->m_Force[0], 4.0);
+    EXPECT_EQ(f.tail->m_Force[1], 5.0);
+    EXPECT_EQ(f.tail->m_Force[2], 3.0);
+}
+
+TEST(qzmodel, GeometryListsTakeEveryGeometryOfEachName)
+{
+    Fixture f;
+    for (const char* name : {"blade", "hub", "blade", "tip"})
+    {
+        f.AddGeometry(name);
+    }
+    qztest_logcapture log;
+    f.Set(f.tail, "Geometries", "blade missing hub");
+    const auto& list = f.tail->m_Geometries;
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list[0], f.model.GetGeometry().geometries[0]);
+    EXPECT_EQ(list[1], f.model.GetGeometry().geometries[2]);
+    EXPECT_EQ(list[2], f.model.GetGeometry().geometries[1]);
+    EXPECT_EQ(log.Count("WARNING: gl_list Geometries -> missing not found"), 1);
+    EXPECT_EQ(log.Count("WARNING"), 1);
+    f.tail->m_Geometries.FreeAll();
+
+    // A single reference keeps the last geometry of the name.
+    f.Set(f.tail, "Geometry", "blade");
+    EXPECT_EQ(f.tail->m_Geometry, f.model.GetGeometry().geometries[2]);
+}
+
+TEST(qzmodel, VisualNodeMessageNamesStartWithALetter)
+{
+    qzmodel model;
+    qzlinktest_node node;
+    const qztype& type = node.GetObjectType();
+    model.SetGraphicsProperty(&node, type, Text("Message"), Text("9lives"));
+    EXPECT_EQ(node.m_Message, 7);
+    model.SetGraphicsProperty(&node, type, Text("Message"), Text(""));
+    EXPECT_EQ(node.m_Message, 7);
+    model.SetGraphicsProperty(&node, type, Text("Message"), Text("prop.Angle"));
+    EXPECT_EQ(node.m_Message, 1024); // model id -1: nothing in the high half
+    model.SetGraphicsProperty(&node, type, Text("Message"), Text("Gear"));
+    EXPECT_EQ(node.m_Message, 1025);
+    EXPECT_EQ(model.GetMessageID(Text("prop.Angle")), 1024);
+    model.SetGraphicsProperty(&node, type, Text("Scale"), Text("0.5"));
+    EXPECT_EQ(node.m_Scale, 0.5);
+
+    qztest_logcapture log;
+    model.SetGraphicsProperty(&node, type, Text("Colour"), Text("red"));
+    model.SetGraphicsProperty(nullptr, type, Text("Scale"), Text("2"));
+    EXPECT_EQ(log.Count("WARNING:  property Colour not found"), 1);
+    EXPECT_EQ(log.Count("WARNING:  property Scale not found"), 1);
+    EXPECT_TRUE(model.GetGraphicsLinks().IsEmpty());
+}
+
+TEST(qzmodel, LoadDynamicsFillsTheListsAndLinksByName)
+{
+    qzmodel model;
+    qztest_logcapture log;
+    const std::string file = (std::filesystem::path(__FILE__).parent_path() / "data" / "qzmodel_links.qzd").string();
+    ASSERT_TRUE(model.LoadDynamics(qzstring_path::ConstructFromChars(file.size(), file.c_str())));
+    EXPECT_EQ(log.Count("WARNING: cannot create no_such_part"), 1);
+    ASSERT_EQ(model.GetComponents().GetCount(), 3u);
+    EXPECT_EQ(model.GetVisualNodes().GetCount(), 1u);
+    EXPECT_EQ(model.GetSounds().GetCount(), 1u);
+    EXPECT_TRUE(model.GetGeometry().geometries.IsEmpty());
+    EXPECT_EQ(model.GetCornerCount(), 0u);
+    EXPECT_EQ(model.GetBoundingRadius(), 1.0);
+
+    auto* hull = dynamic_cast<rigidbody*>(model.GetComponents()[0]);
+    auto* shaft = dynamic_cast<driveshaft*>(model.GetComponents()[1]);
+    auto* motor = dynamic_cast<engineelectric*>(model.GetComponents()[2]);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(shaft, nullptr);
+    ASSERT_NE(motor, nullptr);
+    EXPECT_EQ(model.FindComponent(Text("hull")), hull);
+    EXPECT_EQ(shaft->GetFriction(), 0.01);
+    EXPECT_EQ(model.GetComponentLinks().GetCount(), 4u);
+
+    for (const qzmodel_link& link : model.GetComponentLinks())
+    {
+        model.LinkComponentProperty(link);
+    }
+    EXPECT_EQ(log.Count("not found"), 0);
+    // The motor now reads the shaft's speed and pushes its torque and inertia into it.
+    shaft->SetStates(0.0, std::array<double, 2>{0.0, 50.0}.data());
+    EXPECT_EQ(motor->GetRotationSpeed(), 50.0);
+    motor->Compute(0.0);
+    EXPECT_NE(shaft->GetTorqueSum(), 0.0);
+    EXPECT_EQ(shaft->GetTorqueSum(), motor->GetTorque());
+}
+
+// Another subsystem reads flag bit 10 as "non-negative": a plain value carrying it, or any other bit from there
+// up that names no member kind, would be deferred as a link and then never set. Members of the kinds below
+// (references, links, published and plugable outputs, sub-objects) carry their kind's flag on purpose.
+TEST(qzmodel, PlainComponentMembersCarryNoFlagFromBitTenUp)
+{
+    constexpr uint32_t kKindFlags =
+        0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x400000 | 0x800000 | 0x2000000 | 0x4000000 | 0x8000000;
+    std::vector<const qztype*> pending{&qzuniverse::GetType()};
+    while (!pending.empty())
+    {
+        const qztype* type = pending.back();
+        pending.pop_back();
+        for (const qzmemberbase* member : type->GetMembers())
+        {
+            if (member->IsComposite() || member->IsList() || member->IsArray() || member->IsLink() ||
+                (member->GetFlags() & kKindFlags) != 0)
+            {
+                continue;
+            }
+            EXPECT_LT(member->GetFlags(), 1024u) << std::string(type->GetName().text, type->GetName().length) << "."
+                                                 << std::string(member->GetName().text, member->GetName().length);
+        }
+        for (const qztype* derived : type->GetDerived())
+        {
+            pending.push_back(derived);
+        }
+    }
+}
+
+TEST(qzmodel, SoundAndControlsPropertiesFollowTheirSection)
+{
+    qzmodel model;
+    qztest_logcapture log;
+    model.SetSoundProperty(Text("Name"), Text("whine")); // no current sound: skipped silently
+    qzsound* sound = qzmemory_Create<qzsound>();
+    model.AppendSound({&sound->GetObjectType(), sound});
+    model.SetCurrentSound({&sound->GetObjectType(), sound});
+    model.SetSoundProperty(Text("Name"), Text("whine"));
+    model.SetSoundProperty(Text("Pitch"), Text("2"));
+    EXPECT_EQ(sound->GetName(), Text("whine"));
+    EXPECT_EQ(log.Count("WARNING: sound property Pitch not found"), 1);
+    EXPECT_EQ(log.Count("WARNING"), 1);
+
+    qzlinktest_node node;
+    model.SetControlsProperty(nullptr, node.GetObjectType(), Text("Colour"), Text("red"));
+    EXPECT_EQ(log.Count("WARNING"), 1);
+    model.SetControlsProperty(&node, node.GetObjectType(), Text("Message"), Text("Flaps"));
+    EXPECT_EQ(node.m_Message, 1024);
+
+    // A sound-section link that names nothing warns in the sound resolver's words.
+    const qzmodel_link link{&node, qztype::Get<qzlinktest_node>().FindProperty("Scale", 5), Text("x")};
+    model.LinkSoundProperty(link);
+    model.LinkControlsProperty(link);
+    EXPECT_EQ(log.Count("WARNING:  Scale -> x not found"), 2);
+    model.LinkGraphicsProperty(link);
+    EXPECT_EQ(log.Count("WARNING:  LinkGraphicsProperty unknown Scale -> x not found"), 1);
+    EXPECT_EQ(node.m_Scale, 1.0);
+}
