@@ -1,3 +1,4 @@
+#include "core/qzmemberbase.h"
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "physics/aerowing.h"

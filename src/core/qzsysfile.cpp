@@ -219,7 +219,7 @@ template <typename Visit> void Search(const char16_t* units, uint64_t length, Vi
     std::string folder = slash == std::string::npos ? "." : searchPath.substr(0, slash);
     if (folder.empty())
     {
-        folder = "/";
+        folder.assign(1, '/'); // not = "/": g++ 12 at -O3 warns falsely (-Wrestrict) on that form
     }
     const std::string name = slash == std::string::npos ? searchPath : searchPath.substr(slash + 1);
     if (name.empty())
