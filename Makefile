@@ -2,9 +2,6 @@
 # `make test` builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
-# Let ccache share results between clones of the project in other folders.
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test bench deps build-release build-asan build-tsan clean
 
