@@ -130,17 +130,17 @@ qzsysdebug_slot& ClaimSlot(log_state& state)
 
 // The conversion's flags, width and precision only: a length letter or "*" would make the runtime
 // library read an argument that is not there.
-bool BuildNumberFormat(const char* spec, uint32_t specLength, const char* conversion, char (&out)[16])
+bool BuildNumberFormat(const char* directive, uint32_t directiveLength, const char* conversion, char (&out)[16])
 {
-    if (specLength == 0 || specLength > kMaxSpecLength)
+    if (directiveLength == 0 || directiveLength > kMaxSpecLength)
     {
         return false;
     }
     uint32_t used = 0;
     out[used++] = '%';
-    for (uint32_t i = 1; i < specLength; ++i)
+    for (uint32_t i = 1; i < directiveLength; ++i)
     {
-        const char c = spec[i];
+        const char c = directive[i];
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.')
         {
             out[used++] = c;
@@ -164,7 +164,8 @@ void AppendFormatted(qzstring_u8& text, const char* buffer, int written)
 }
 
 template <typename Component>
-void AppendVector(qzstring_u8& text, const char* spec, uint32_t specLength, const Component* components, int count)
+void AppendVector(qzstring_u8& text, const char* directive, uint32_t directiveLength, const Component* components,
+                  int count)
 {
     text.AppendChar('(');
     for (int i = 0; i < count; ++i)
@@ -173,7 +174,7 @@ void AppendVector(qzstring_u8& text, const char* spec, uint32_t specLength, cons
         {
             text.AppendChar(' ');
         }
-        qzsysdebug_FormatFloat(text, spec, specLength, double(components[i]));
+        qzsysdebug_FormatFloat(text, directive, directiveLength, double(components[i]));
     }
     text.AppendChar(')');
 }
@@ -190,7 +191,8 @@ void AppendUpToZero(qzstring_u8& text, const char* chars, uint64_t length)
     }
 }
 
-void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, const qzsysdebug_parameters::entry& entry)
+void AppendArgument(qzstring_u8& text, const char* directive, uint32_t directiveLength,
+                    const qzsysdebug_parameters::entry& entry)
 {
     using parameters = qzsysdebug_parameters;
     const void* address = reinterpret_cast<const void*>(uintptr_t(entry.value));
@@ -202,37 +204,37 @@ void AppendArgument(qzstring_u8& text, const char* spec, uint32_t specLength, co
     switch (entry.kind)
     {
     case parameters::kInt64:
-        qzsysdebug_FormatInteger(text, spec, specLength, int64_t(entry.value));
+        qzsysdebug_FormatInteger(text, directive, directiveLength, int64_t(entry.value));
         break;
     case parameters::kUInt64:
-        qzsysdebug_FormatUnsigned(text, spec, specLength, entry.value);
+        qzsysdebug_FormatUnsigned(text, directive, directiveLength, entry.value);
         break;
     case parameters::kFloat:
-        qzsysdebug_FormatFloat(text, spec, specLength, double(*static_cast<const float*>(address)));
+        qzsysdebug_FormatFloat(text, directive, directiveLength, double(*static_cast<const float*>(address)));
         break;
     case parameters::kDouble:
-        qzsysdebug_FormatFloat(text, spec, specLength, *static_cast<const double*>(address));
+        qzsysdebug_FormatFloat(text, directive, directiveLength, *static_cast<const double*>(address));
         break;
     case parameters::kUInt8:
-        qzsysdebug_FormatInteger(text, spec, specLength, int64_t(uint8_t(entry.value)));
+        qzsysdebug_FormatInteger(text, directive, directiveLength, int64_t(uint8_t(entry.value)));
         break;
     case parameters::kVector2d:
-        AppendVector(text, spec, specLength, static_cast<const double*>(address), 2);
+        AppendVector(text, directive, directiveLength, static_cast<const double*>(address), 2);
         break;
     case parameters::kVector3d:
-        AppendVector(text, spec, specLength, static_cast<const double*>(address), 3);
+        AppendVector(text, directive, directiveLength, static_cast<const double*>(address), 3);
         break;
     case parameters::kVector4d:
-        AppendVector(text, spec, specLength, static_cast<const double*>(address), 4);
+        AppendVector(text, directive, directiveLength, static_cast<const double*>(address), 4);
         break;
     case parameters::kVector2f:
-        AppendVector(text, spec, specLength, static_cast<const float*>(address), 2);
+        AppendVector(text, directive, directiveLength, static_cast<const float*>(address), 2);
         break;
     case parameters::kVector3f:
-        AppendVector(text, spec, specLength, static_cast<const float*>(address), 3);
+        AppendVector(text, directive, directiveLength, static_cast<const float*>(address), 3);
         break;
     case parameters::kVector4f:
-        AppendVector(text, spec, specLength, static_cast<const float*>(address), 4);
+        AppendVector(text, directive, directiveLength, static_cast<const float*>(address), 4);
         break;
     case parameters::kView:
     {
@@ -384,10 +386,10 @@ void qzsysdebug_Expand(qzstring_u8& text, const qzstring_view& format, const qzs
     }
 }
 
-void qzsysdebug_FormatInteger(qzstring_u8& text, const char* spec, uint32_t specLength, int64_t value)
+void qzsysdebug_FormatInteger(qzstring_u8& text, const char* directive, uint32_t directiveLength, int64_t value)
 {
     char format[16];
-    if (!BuildNumberFormat(spec, specLength, "lld", format))
+    if (!BuildNumberFormat(directive, directiveLength, "lld", format))
     {
         return;
     }
@@ -395,10 +397,10 @@ void qzsysdebug_FormatInteger(qzstring_u8& text, const char* spec, uint32_t spec
     AppendFormatted(text, buffer, std::snprintf(buffer, sizeof(buffer), format, static_cast<long long>(value)));
 }
 
-void qzsysdebug_FormatUnsigned(qzstring_u8& text, const char* spec, uint32_t specLength, uint64_t value)
+void qzsysdebug_FormatUnsigned(qzstring_u8& text, const char* directive, uint32_t directiveLength, uint64_t value)
 {
     char format[16];
-    if (!BuildNumberFormat(spec, specLength, "llu", format))
+    if (!BuildNumberFormat(directive, directiveLength, "llu", format))
     {
         return;
     }
@@ -407,10 +409,10 @@ void qzsysdebug_FormatUnsigned(qzstring_u8& text, const char* spec, uint32_t spe
                     std::snprintf(buffer, sizeof(buffer), format, static_cast<unsigned long long>(value)));
 }
 
-void qzsysdebug_FormatFloat(qzstring_u8& text, const char* spec, uint32_t specLength, double value)
+void qzsysdebug_FormatFloat(qzstring_u8& text, const char* directive, uint32_t directiveLength, double value)
 {
     char format[16];
-    if (!BuildNumberFormat(spec, specLength, "f", format))
+    if (!BuildNumberFormat(directive, directiveLength, "f", format))
     {
         return;
     }
