@@ -9,4 +9,5 @@ static void qzversion_GetVersionText(benchmark::State& state)
         benchmark::DoNotOptimize(qzversion::GetVersionText());
     }
 }
+
 BENCHMARK(qzversion_GetVersionText);
