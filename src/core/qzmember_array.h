@@ -2,6 +2,7 @@
 #include "core/qzlink_context.h"
 #include "core/qzmember.h"
 #include "core/qzmember_codec.h"
+#include "core/qzmember_list.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qztokens.h"
@@ -12,7 +13,10 @@
 // A fixed array of N values of type T at an offset or a static address. Text: every element's text form
 // followed by one blank; reading takes the first N elements' tokens and leaves elements without tokens
 // unchanged. Binary: the N payloads end to end; reading takes complete payloads from the start, at most N.
-template <qzmember_codec_type T, size_t N> class qzmember_array final : public qzmember
+// With qzmember_text::Grouped the text holds one parenthesised group per element, "(x y z) ", and reading
+// fills at most N elements from the complete groups in order.
+template <qzmember_codec_type T, size_t N, qzmember_text Text = qzmember_text::Plain>
+class qzmember_array final : public qzmember
 {
 public:
     qzmember_array(const qzstring_view& name, uint32_t flags, int32_t offset)
@@ -73,8 +77,7 @@ public:
         {
             for (size_t i = 0; i < N; ++i)
             {
-                qzmember_codec<T>::ToText(text, elements[i]);
-                text.AppendChar(u' ');
+                qzmember_ElementToText<Text>(text, elements[i]);
             }
         }
     }
@@ -88,10 +91,28 @@ public:
         }
         qztokens tokens;
         qzstring_SplitTokens(text, tokens);
-        constexpr uint64_t kTokens = qzmember_codec<T>::kTokens;
-        for (uint64_t i = 0; i < N && (i + 1) * kTokens <= tokens.GetCount(); ++i)
+        if constexpr (Text == qzmember_text::Grouped)
         {
-            qzmember_codec<T>::FromTokens(elements[i], &tokens[i * kTokens]);
+            size_t index = 0;
+            for (const qzstring_u8& group : tokens)
+            {
+                if (index >= N)
+                {
+                    break;
+                }
+                if (qzmember_FromGroup(elements[index], group))
+                {
+                    ++index;
+                }
+            }
+        }
+        else
+        {
+            constexpr uint64_t kTokens = qzmember_codec<T>::kTokens;
+            for (uint64_t i = 0; i < N && (i + 1) * kTokens <= tokens.GetCount(); ++i)
+            {
+                qzmember_codec<T>::FromTokens(elements[i], &tokens[i * kTokens]);
+            }
         }
     }
 

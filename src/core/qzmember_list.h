@@ -8,11 +8,59 @@
 #include "core/qztokens.h"
 #include "core/qztype.h"
 
+#include <utility>
+
+// How a list or array member writes its elements as text: Plain as "x y z " (kTokens blank-separated
+// tokens per element), Grouped as "(x y z) " with one parenthesised group per element, the form of a
+// model's contact points.
+enum class qzmember_text
+{
+    Plain,
+    Grouped
+};
+
+// Sets value from one parenthesised group's text ("1 2 3 4"); false, value unchanged, when the group holds
+// fewer numbers than the value has components.
+template <qzmember_codec_type T> bool qzmember_FromGroup(T& value, const qzstring_u8& group)
+{
+    qzstring text;
+    for (char c : group)
+    {
+        text.AppendChar8(c);
+    }
+    qztokens numbers;
+    qzstring_SplitTokens(text, numbers);
+    if (numbers.GetCount() < qzmember_codec<T>::kTokens)
+    {
+        return false;
+    }
+    qzmember_codec<T>::FromTokens(value, &numbers[0]);
+    return true;
+}
+
+// Appends one element's text form in the given style, followed by one blank.
+template <qzmember_text Text, qzmember_codec_type T> void qzmember_ElementToText(qzstring& text, const T& value)
+{
+    if constexpr (Text == qzmember_text::Grouped)
+    {
+        text.AppendChar(u'(');
+        qzmember_codec<T>::ToText(text, value);
+        text.AppendChar(u')');
+    }
+    else
+    {
+        qzmember_codec<T>::ToText(text, value);
+    }
+    text.AppendChar(u' ');
+}
+
 // A growable list (qzlist) of values of type T at an offset or a static address. Text: every element's
 // text form followed by one blank; read back from blank-separated tokens (kTokens per element, an
 // incomplete last group dropped). Binary: the element payloads end to end; reading empties the list and
-// takes every complete payload.
-template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>> class qzmember_list final : public qzmember
+// takes every complete payload. With qzmember_text::Grouped the text holds one parenthesised group per
+// element instead, and incomplete groups are dropped.
+template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>, qzmember_text Text = qzmember_text::Plain>
+class qzmember_list final : public qzmember
 {
 public:
     using list_type = qzlist<T, Step>;
@@ -90,8 +138,7 @@ public:
         {
             for (const T& element : *list)
             {
-                qzmember_codec<T>::ToText(text, element);
-                text.AppendChar(u' ');
+                qzmember_ElementToText<Text>(text, element);
             }
         }
     }
@@ -106,19 +153,34 @@ public:
         list->Clear();
         qztokens tokens;
         qzstring_SplitTokens(text, tokens);
-        constexpr uint64_t kTokens = qzmember_codec<T>::kTokens;
-        for (uint64_t i = 0; i + kTokens <= tokens.GetCount(); i += kTokens)
+        if constexpr (Text == qzmember_text::Grouped)
         {
-            T element{};
-            qzmember_codec<T>::FromTokens(element, &tokens[i]);
-            list->PushBack(std::move(element));
+            for (const qzstring_u8& group : tokens)
+            {
+                T element{};
+                if (qzmember_FromGroup(element, group))
+                {
+                    list->PushBack(std::move(element));
+                }
+            }
+        }
+        else
+        {
+            constexpr uint64_t kTokens = qzmember_codec<T>::kTokens;
+            for (uint64_t i = 0; i + kTokens <= tokens.GetCount(); i += kTokens)
+            {
+                T element{};
+                qzmember_codec<T>::FromTokens(element, &tokens[i]);
+                list->PushBack(std::move(element));
+            }
         }
     }
 
-    // Sets element index from the text; true whether or not the element exists. A static list has no link.
+    // Sets element index from the text of one value; true whether or not the element exists. A plain static
+    // list has no link.
     bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t index) const override
     {
-        if (GetForm() == Form::Static)
+        if (Text == qzmember_text::Plain && GetForm() == Form::Static)
         {
             return qzmember::Link(object, text, context, index);
         }
