@@ -1,5 +1,6 @@
 #include "core/qzmatrix3d.h"
 
+#include "core/qzmatrix_axisangle.h"
 #include "core/qzmatrixnd.h"
 #include "core/qzquaterniond.h"
 
@@ -26,23 +27,7 @@ qzmatrix3d qzmatrix3d::FromQuaternion(const qzquaterniond& q)
 
 qzmatrix3d qzmatrix3d::FromAxisAngle(double angle, const qzvector3d& axis)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double t = 1.0 - c;
-    const double x = axis.x;
-    const double y = axis.y;
-    const double z = axis.z;
-    qzmatrix3d r;
-    r.m[0] = t * x * x + c;
-    r.m[1] = t * x * y + s * z;
-    r.m[2] = t * x * z - s * y;
-    r.m[3] = t * x * y - s * z;
-    r.m[4] = t * y * y + c;
-    r.m[5] = t * y * z + s * x;
-    r.m[6] = t * x * z + s * y;
-    r.m[7] = t * y * z - s * x;
-    r.m[8] = t * z * z + c;
-    return r;
+    return qzmatrix_FromAxisAngle<qzmatrix3d>(angle, axis);
 }
 
 qzmatrix3d qzmatrix3d::GetInverse(const qzmatrix3d& src)

@@ -1,34 +1,9 @@
 #include "file/qzpropertyhandler_graphics.h"
 
-#include "core/qzmemory.h"
-#include "core/qztype.h"
-#include "file/qzpropertyhandler_object.h"
 #include "file/qzpropertyhandler_owner.h"
-#include "file/qzpropertyparser.h"
 
 void qzpropertyhandler_graphics::BeginBlock(const qzpropertyfield (&fields)[3])
 {
-    if (m_Count != 0)
-    {
-        ++m_Count;
-        return;
-    }
-    m_Owner.SetMode(qzpropertyhandler_owner::kModeGraphics);
-    const qztyped_pointer created = CreateNamed(m_Owner.GetGraphicsRoot(), fields[2]);
-    m_Owner.SetCurrentGraphics(created);
-    if (created.object == nullptr)
-    {
-        ++m_Count;
-        return;
-    }
-    m_Owner.AppendGraphics(created);
-    qzpropertyparser& parser = GetParser();
-    qzpropertyhandler* filler =
-        qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *created.type, created.object, 0);
-    if (filler == nullptr)
-    {
-        ++m_Count;
-        return;
-    }
-    parser.Push(filler);
+    BeginObjectBlock(fields, qzpropertyhandler_owner::kModeGraphics, m_Owner.GetGraphicsRoot(),
+                     &qzpropertyhandler_owner::SetCurrentGraphics, &qzpropertyhandler_owner::AppendGraphics);
 }

@@ -1,9 +1,13 @@
 #include "file/qzpropertyhandler_section.h"
 
+#include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qztype.h"
+#include "file/qzpropertyhandler_object.h"
+#include "file/qzpropertyhandler_owner.h"
+#include "file/qzpropertyparser.h"
 
 qzpropertyhandler_section::qzpropertyhandler_section(qzpropertyparser& parser, qzpropertyhandler_owner& owner,
                                                      int32_t count)
@@ -37,4 +41,32 @@ qztyped_pointer qzpropertyhandler_section::CreateNamed(const qztype* root, const
         return qztyped_pointer{};
     }
     return created;
+}
+
+void qzpropertyhandler_section::BeginObjectBlock(const qzpropertyfield (&fields)[3], int32_t mode, const qztype* root,
+                                                 owner_hook setCurrent, owner_hook append)
+{
+    if (m_Count != 0)
+    {
+        ++m_Count;
+        return;
+    }
+    m_Owner.SetMode(mode);
+    const qztyped_pointer created = CreateNamed(root, fields[2]);
+    (m_Owner.*setCurrent)(created);
+    if (created.object == nullptr)
+    {
+        ++m_Count;
+        return;
+    }
+    (m_Owner.*append)(created);
+    qzpropertyparser& parser = GetParser();
+    qzpropertyhandler* filler =
+        qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *created.type, created.object, 0);
+    if (filler == nullptr)
+    {
+        ++m_Count;
+        return;
+    }
+    parser.Push(filler);
 }

@@ -23,6 +23,13 @@ protected:
     // the classes derived from it; {null, null} with a warning when there is none.
     static qztyped_pointer CreateNamed(const qztype* root, const qzpropertyfield& value);
 
+    // The block start of the sections whose blocks create objects ("dynamics", "graphics"): inside an absorbed
+    // block only counts; otherwise creates the named class under root, hands it to the owner through
+    // setCurrent (also when creation failed) and append, and pushes the handler that fills its members.
+    using owner_hook = void (qzpropertyhandler_owner::*)(const qztyped_pointer&);
+    void BeginObjectBlock(const qzpropertyfield (&fields)[3], int32_t mode, const qztype* root, owner_hook setCurrent,
+                          owner_hook append);
+
     qzpropertyhandler_owner& m_Owner;
     int32_t m_Count = 0; // blocks open inside the section that this handler absorbs
 };
