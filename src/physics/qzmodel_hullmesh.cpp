@@ -2,7 +2,47 @@
 
 #include "physics/qzmodel_composites.h"
 
+#include <atomic>
 #include <cmath>
+
+namespace
+{
+std::atomic<qzmodel_hullmesh::Welder> g_Welder{nullptr};
+} // namespace
+
+void qzmodel_hullmesh::SetWelder(Welder welder)
+{
+    g_Welder.store(welder, std::memory_order_release);
+}
+
+qzmodel_hullmesh::Welder qzmodel_hullmesh::GetWelder()
+{
+    return g_Welder.load(std::memory_order_acquire);
+}
+
+bool qzmodel_hullmesh::Weld(qzmodel_hullmesh& out) const
+{
+    out.Clear();
+    const Welder welder = GetWelder();
+    bool ok = true;
+    if (welder != nullptr)
+    {
+        ok = welder(m_Vertices, m_Triangles, out.m_Vertices, out.m_Triangles);
+    }
+    for (uint64_t i = 0; welder == nullptr && ok && i < m_Vertices.count; ++i)
+    {
+        ok = out.m_Vertices.PushBack(m_Vertices.data[i]) != nullptr;
+    }
+    for (uint64_t i = 0; welder == nullptr && ok && i < m_Triangles.count; ++i)
+    {
+        ok = out.m_Triangles.PushBack(m_Triangles.data[i]) != nullptr;
+    }
+    if (!ok)
+    {
+        out.Clear();
+    }
+    return ok;
+}
 
 bool qzmodel_hullmesh::BuildFuselage(const qzmodel_fuselagestations& stations)
 {

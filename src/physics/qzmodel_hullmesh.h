@@ -24,6 +24,16 @@ public:
 
     void Clear();
 
+    // Merges equal vertices and drops collapsed or repeated triangles. The mesh library installs its welder at
+    // start-up, so this layer does not depend on it; outputs are appended to; false when memory ran out.
+    using Welder = bool (*)(const qzlist<float>& vertices, const qzlist<int32_t>& triangles, qzlist<float>& outVertices,
+                            qzlist<int32_t>& outTriangles);
+    static void SetWelder(Welder welder);
+    static Welder GetWelder();
+
+    // out becomes this mesh welded; without an installed welder, an unwelded copy. False when memory ran out.
+    bool Weld(qzmodel_hullmesh& out) const;
+
     // x, y, z per vertex.
     const qzlist<float>& GetVertices() const { return m_Vertices; }
 
