@@ -16,6 +16,9 @@ uint32_t g_ProximityQuery = 0; // TouchesSphere
 
 constexpr double kHeightTop = 10000.0;    // m, start of a from-above height query
 constexpr double kHeightBottom = -1000.0; // m, end of every height query
+// The height walk's bounding-sphere filter: a flat object's box has no height, so a point on its corner lies
+// exactly on the sphere and rounding alone would decide; a millimetre keeps such a point in.
+constexpr double kHeightReach = 0.001; // m
 
 // Working storage of CollectObjects, made on first use and reused; compute thread only.
 qzlist<qzcollision_object*, 8>& CandidateList()
@@ -159,29 +162,30 @@ qzcollision_heightresult qzcollision::GetHeight(const qzvector3d& point, bool fr
     int candidateCount = 0;
     const qzlist<qzcollision_object*>& objects = m_Tree.GetObjects();
     const uint32_t* refs = m_Tree.GetItemRefs().data;
-    m_Tree.Walk<kObjectWalkStack>(
-        [&](const qzcollision_quadtree_node& child) { return segment.NearBox(0.0, child.box_min, child.box_max); },
-        [&](const qzcollision_quadtree_node& leaf)
-        {
-            if (!segment.NearBox(0.0, leaf.box_min, leaf.box_max))
-            {
-                return false;
-            }
-            for (int32_t i = leaf.first; i < leaf.end && candidateCount < kMaxHeightCandidates; ++i)
-            {
-                const qzcollision_object* object = objects.data[refs[i]];
-                bool known = object == nullptr;
-                for (int j = 0; j < candidateCount && !known; ++j)
-                {
-                    known = candidates[j] == object;
-                }
-                if (!known)
-                {
-                    candidates[candidateCount++] = object;
-                }
-            }
-            return false;
-        });
+    m_Tree.Walk<kObjectWalkStack>([&](const qzcollision_quadtree_node& child)
+                                  { return segment.NearBox(kHeightReach, child.box_min, child.box_max); },
+                                  [&](const qzcollision_quadtree_node& leaf)
+                                  {
+                                      if (!segment.NearBox(kHeightReach, leaf.box_min, leaf.box_max))
+                                      {
+                                          return false;
+                                      }
+                                      for (int32_t i = leaf.first;
+                                           i < leaf.end && candidateCount < kMaxHeightCandidates; ++i)
+                                      {
+                                          const qzcollision_object* object = objects.data[refs[i]];
+                                          bool known = object == nullptr;
+                                          for (int j = 0; j < candidateCount && !known; ++j)
+                                          {
+                                              known = candidates[j] == object;
+                                          }
+                                          if (!known)
+                                          {
+                                              candidates[candidateCount++] = object;
+                                          }
+                                      }
+                                      return false;
+                                  });
 
     double best = kHeightBottom - 1.0;
     for (int i = 0; i < candidateCount; ++i)

@@ -45,6 +45,11 @@ float DistanceSquared(const qzvector3f& u, const qzvector3f& v)
     return dx * dx + dy * dy + dz * dz;
 }
 
+double MaxAbs(const qzvector3d& v)
+{
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
 bool WidenedBoxContains(const qzcollision_quadtree_node& node, const qzvector3d& p, double r)
 {
     return p.x >= node.box_min.x - r && p.x <= node.box_max.x + r && p.y >= node.box_min.y - r &&
@@ -141,34 +146,38 @@ qzcollision_hit qzcollision_object::CastSegment(const qzcollision_segment& local
     hit.point = localSegment.end;
     const qzvector3f p = ToFloat(localSegment.start);
     const qzvector3f q = ToFloat(localSegment.end);
+    // The triangles see the float32 segment and accept a crossing up to their rounding slack outside their edges.
+    // The walk follows that same segment, widened by the largest such slack, so that a crossing on the border of
+    // a cell or of the root box (whose corners are float32 too) still reaches the triangles that meet there.
+    const qzvector3d from = ToDouble(p);
+    const qzvector3d to = ToDouble(q);
+    const double reach = qzcollision_triangle::RoundingSlack(static_cast<float>(
+        std::fmax(std::fmax(MaxAbs(from), MaxAbs(to)), std::fmax(MaxAbs(m_LocalMin), MaxAbs(m_LocalMax)))));
     const qzlist<qzcollision_triangle>& triangles = GetTriangles();
     const uint32_t* refs = GetItemRefs().data;
-    Walk<64>(
-        [&](const qzcollision_quadtree_node& child) {
-            return qzcollision_SegmentOverlapsBox(localSegment.start, localSegment.end, 0.0, child.box_min,
-                                                  child.box_max);
-        },
-        [&](const qzcollision_quadtree_node& leaf)
-        {
-            double best = DistanceSquared(localSegment.start, hit.point);
-            for (int32_t i = leaf.first; i < leaf.end; ++i)
-            {
-                const qzcollision_triangle& triangle = triangles.data[refs[i]];
-                qzvector3f crossing;
-                if (triangle.IntersectFrontFace(p, q, crossing))
-                {
-                    const double distance = DistanceSquared(p, crossing);
-                    if (distance < best)
-                    {
-                        best = distance;
-                        hit.point = ToDouble(crossing);
-                        hit.surface_kind = triangle.surface_kind;
-                        hit.hit = true;
-                    }
-                }
-            }
-            return false;
-        });
+    Walk<64>([&](const qzcollision_quadtree_node& child)
+             { return qzcollision_SegmentOverlapsBox(from, to, reach, child.box_min, child.box_max); },
+             [&](const qzcollision_quadtree_node& leaf)
+             {
+                 double best = DistanceSquared(localSegment.start, hit.point);
+                 for (int32_t i = leaf.first; i < leaf.end; ++i)
+                 {
+                     const qzcollision_triangle& triangle = triangles.data[refs[i]];
+                     qzvector3f crossing;
+                     if (triangle.IntersectFrontFace(p, q, crossing))
+                     {
+                         const double distance = DistanceSquared(p, crossing);
+                         if (distance < best)
+                         {
+                             best = distance;
+                             hit.point = ToDouble(crossing);
+                             hit.surface_kind = triangle.surface_kind;
+                             hit.hit = true;
+                         }
+                     }
+                 }
+                 return false;
+             });
     if (hit.hit)
     {
         hit.point = TransformPoint(GetLocalToWorld(), hit.point);

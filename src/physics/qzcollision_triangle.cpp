@@ -179,17 +179,24 @@ bool qzcollision_triangle::IntersectFrontFace(const qzvector3f& p, const qzvecto
         return false;
     }
     const qzvector3f x = Lerp(p, q, dp / (dp - dq));
-    // The crossing carries the rounding of the segment's coordinates (1 mm at 10 km in float32), which can put a
-    // point on a shared edge or vertex outside every triangle that meets there, so that the ground has holes.
-    // A slack of a few rounding steps of the largest coordinate in play keeps a mesh closed.
-    const float scale = std::fmax(std::fmax(MaxAbs(p), MaxAbs(q)), std::fmax(MaxAbs(a), MaxAbs(x)));
-    const float slack = 8.0f * kEpsilon * scale;
-    if (InsideEdge(n, a, b, x, slack) && InsideEdge(n, b, c, x, slack) && InsideEdge(n, c, a, x, slack))
+    if (!ContainsCrossing(p, q, x))
     {
-        crossing = x;
-        return true;
+        return false;
     }
-    return false;
+    crossing = x;
+    return true;
+}
+
+bool qzcollision_triangle::ContainsCrossing(const qzvector3f& p, const qzvector3f& q, const qzvector3f& x) const
+{
+    // Query points and corners are rounded to float32 on their own (1 mm at 10 km), and each triangle evaluates
+    // a shared edge from its own corner, so a point exactly on a shared edge or vertex can come out a rounding
+    // step outside every triangle that meets there: holes in the ground along the grid lines. The slack closes
+    // them; away from edges nothing changes.
+    const float corners = std::fmax(MaxAbs(a), std::fmax(MaxAbs(b), MaxAbs(c)));
+    const float scale = std::fmax(std::fmax(MaxAbs(p), MaxAbs(q)), std::fmax(MaxAbs(x), corners));
+    const float slack = RoundingSlack(scale);
+    return InsideEdge(n, a, b, x, slack) && InsideEdge(n, b, c, x, slack) && InsideEdge(n, c, a, x, slack);
 }
 
 bool qzcollision_triangle::TouchesCapsule(const qzvector3f& p, const qzvector3f& q, float r) const

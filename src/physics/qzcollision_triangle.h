@@ -17,9 +17,16 @@ struct qzcollision_triangle
     // (touching the box's faces counts as overlap).
     int ClassifyBox(const qzvector3d& boxMin, const qzvector3d& boxMax) const;
 
+    // Rounding allowance for float32 coordinates up to scale metres: a few rounding steps.
+    static float RoundingSlack(float scale) { return 8.0f * kEpsilon * scale; }
+
+    // True when x, the crossing of the plane by the segment p -> q, lies inside the edges or at most
+    // RoundingSlack of the largest coordinate in play outside them, so that a segment through an edge or vertex
+    // shared by neighbouring triangles finds at least one of them.
+    bool ContainsCrossing(const qzvector3f& p, const qzvector3f& q, const qzvector3f& x) const;
+
     // True when the segment p -> q runs from strictly in front of the plane to strictly behind it and crosses
-    // inside the edges (give or take a few float32 rounding steps of the coordinates, so that a segment through
-    // a shared edge or vertex finds a triangle); crossing receives the point.
+    // inside the edges (ContainsCrossing); crossing receives the point.
     bool IntersectFrontFace(const qzvector3f& p, const qzvector3f& q, qzvector3f& crossing) const;
 
     // Swept sphere of radius r from p to q: either end sphere or the plane crossing lies in the prism over the

@@ -19,29 +19,21 @@ float Dot(const qzvector3f& u, const qzvector3f& v)
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
-qzvector3f Cross(const qzvector3f& u, const qzvector3f& v)
-{
-    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
-
-bool InsideEdge(const qzvector3f& n, const qzvector3f& from, const qzvector3f& to, const qzvector3f& x)
-{
-    return Dot(Cross(n, Sub(to, from)), Sub(x, from)) >= 0.0f;
-}
-
-// Where the local segment p -> q crosses the triangle's plane inside its edges (no margin). A segment that
-// starts or ends on the plane crosses nothing.
+// Where the local segment p -> q crosses the triangle's plane inside its edges, with the triangle's rounding
+// allowance so that a segment through a shared edge or vertex finds the ground. A segment that starts or ends on
+// the plane crosses nothing. The sides are compared by sign, not by u * v, which underflows to 0 for points a
+// hair off the plane.
 bool CrossTriangle(const qzcollision_triangle& t, const qzvector3f& p, const qzvector3f& q, qzvector3f& crossing)
 {
     const float u = Dot(Sub(q, t.a), t.n);
     const float v = Dot(Sub(p, t.a), t.n);
-    if (!(u * v < 0.0f))
+    if (!((u < 0.0f && v > 0.0f) || (u > 0.0f && v < 0.0f)))
     {
         return false;
     }
     const float s = v / (v - u);
     const qzvector3f x = {p.x + (q.x - p.x) * s, p.y + (q.y - p.y) * s, p.z + (q.z - p.z) * s};
-    if (!InsideEdge(t.n, t.a, t.b, x) || !InsideEdge(t.n, t.b, t.c, x) || !InsideEdge(t.n, t.c, t.a, x))
+    if (!t.ContainsCrossing(p, q, x))
     {
         return false;
     }

@@ -29,6 +29,19 @@ void MoveToMerged(qzlist<qzuniverse*>& components, qzlist<qzuniverse*>& merged, 
     }
 }
 
+// A joint the group table could not take: its group would be past the table, or too big.
+void LogRefused(const qzuniverse* joint, int32_t group, const char* what)
+{
+    if (group >= qzmodel_bodygroups::kMaxGroups)
+    {
+        qzsysdebug::Debug(true, kModule, "(too many %ss: joint '%s' left out)\n", what, joint->GetName());
+    }
+    else
+    {
+        qzsysdebug::Debug(true, kModule, "(too many bodies in %s %d)\n", what, group);
+    }
+}
+
 // Position and orientation (body axes as columns, world) of whatever a joint names.
 void GetBodyPose(qzuniverse* body, qzvector3d& position, qzmatrix3d& orientation)
 {
@@ -157,7 +170,7 @@ void qzmodel::BuildBodySystems()
         int32_t group = 0;
         if (!groups.Join(b0, b1, group))
         {
-            qzsysdebug::Debug(true, kModule, "(too many bodies in rigid body system %d)\n", group);
+            LogRefused(joint, group, "rigid body system");
             continue;
         }
         qzsysdebug::Debug(false, kModule, "    rigid body systems: %s <-> %s\n", b0->GetName(), b1->GetName());
@@ -176,29 +189,34 @@ void qzmodel::BuildBodySystems()
         {
             qzsysdebug::Debug(true, kModule, "(rigid body system %d could not be made)\n", k);
         }
+        int32_t members = 0;
         if (system != nullptr)
         {
-            int32_t members = 0;
             for (int32_t i = 0; i < count; ++i)
             {
                 qzuniverse* body = groups.GetBody(k, i);
                 if (!classes->AddBodySystemMember(system, body))
                 {
-                    qzsysdebug::Debug(true, kModule, "(too many bodies in rigid body system %d)\n", k);
+                    qzsysdebug::Debug(true, kModule, "(body '%s' left out of rigid body system %d)\n", body->GetName(),
+                                      k);
                     continue;
                 }
                 ++members;
                 MoveToMerged(m_Components, m_MergedBodies, body);
             }
+            // A system without members has no mass to integrate; nothing of the group was moved.
+            if (members == 0 || m_Components.PushBack(system) == nullptr)
+            {
+                delete system;
+                system = nullptr;
+            }
+        }
+        if (system != nullptr)
+        {
             system->SetAutoCreated(true);
             system->Initialise();
             system->SetTelemetry(m_Telemetry);
             system->SetAirData(m_AirData);
-            if (m_Components.PushBack(system) == nullptr)
-            {
-                delete system;
-                continue;
-            }
             ++systemCount;
             double mass = 0.0;
             qzvector3d position;
@@ -245,7 +263,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         int32_t group = 0;
         if (!groups.Join(b0, b1, group))
         {
-            qzsysdebug::Debug(true, kModule, "(too many bodies in multibody group %d)\n", group);
+            LogRefused(joint, group, "multibody group");
         }
     }
     for (int32_t k = 1; k < groups.GetEnd(); ++k)
@@ -317,6 +335,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             const qzmatrix3d childInverse = qzmatrix3d::GetInverse(childOrientation);
             qzmodel_chainjoint link;
             link.joint = joint;
+            link.body = added;
             link.type = settings.type;
             link.parent = p.parent;
             link.child = n;
@@ -329,7 +348,8 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             link.initialVelocity = settings.initialVelocity;
             link.kp = settings.kp;
             link.kd = settings.kd;
-            link.relativeRotation = qzbodymath_Multiply(parentOrientation, childInverse);
+            // Orientations map body to model coordinates (axes as columns), so parent to child is C⁻¹ P.
+            link.relativeRotation = qzbodymath_Multiply(childInverse, parentOrientation);
             classes->SetMultibodyJoint(chain, link);
         }
         classes->FinishMultibody(chain);
@@ -337,6 +357,11 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         chain->SetAirData(m_AirData);
         if (m_Components.PushBack(chain) == nullptr)
         {
+            // No joint may keep pointing at the chain it is about to lose.
+            for (qzuniverse* joint : joints)
+            {
+                classes->SetJointChain(joint, 0, nullptr);
+            }
             delete chain;
         }
     }

@@ -20,11 +20,12 @@ struct qzmodel_multijoint
     double initialVelocity = 0.0;
 };
 
-// One joint of a chain as the chain builder hands it over: the joint's place in the chain, its frames and
-// settings, and the rotation of the parent's frame relative to the child's.
+// One joint of a chain as the chain builder hands it over: the joint's place in the chain, the body it
+// places, its frames and settings, and the rotation of the parent's frame relative to the child's.
 struct qzmodel_chainjoint
 {
     qzuniverse* joint = nullptr;
+    qzuniverse* body = nullptr; // chain body number child
     int32_t type = 0;
     int32_t parent = 0; // chain body numbers
     int32_t child = 0;
@@ -35,7 +36,7 @@ struct qzmodel_chainjoint
     double initialVelocity = 0.0;
     double kp = 0.0;
     double kd = 0.0;
-    qzmatrix3d relativeRotation; // parent orientation × inverse of the child's
+    qzmatrix3d relativeRotation; // parent to child frame at the load pose: inverse of the child's × parent's
 };
 
 // Station lists of a fuselage, one value per station; not owned.
@@ -103,7 +104,7 @@ public:
 
     // A new chain rooted at the body, for that many bodies, owned by the caller; null when memory ran out.
     virtual qzuniverse* CreateMultibody(qzuniverse* root, int32_t bodyCount) const = 0;
-    // Sets up the joint of chain body joint.child and stores the joint and the relative rotation with it.
+    // Makes joint.body chain body joint.child, sets up its joint and stores the joint and the relative rotation.
     virtual void SetMultibodyJoint(qzuniverse* chain, const qzmodel_chainjoint& joint) const = 0;
     // After the last joint: joint states from the stored values, then one kinematics pass.
     virtual void FinishMultibody(qzuniverse* chain) const = 0;

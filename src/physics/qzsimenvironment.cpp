@@ -4,6 +4,8 @@ namespace
 {
 // Not owned; the simulator owns its environment service.
 qzsimenvironment* g_Current = nullptr;
+bool g_HasSceneryWater = false;
+double g_SceneryWaterLevel = 0.0; // m
 } // namespace
 
 qzsimenvironment::~qzsimenvironment()
@@ -27,4 +29,20 @@ void qzsimenvironment::SetCurrent(qzsimenvironment* environment)
 double qzsimenvironment::QueryGroundHeight(const qzvector3d& position)
 {
     return g_Current != nullptr ? g_Current->GetGroundHeight(position) : 0.0;
+}
+
+void qzsimenvironment::SetSceneryWater(bool hasWater, double level)
+{
+    g_HasSceneryWater = hasWater;
+    g_SceneryWaterLevel = level;
+}
+
+bool qzsimenvironment::HasSceneryWater()
+{
+    return g_HasSceneryWater;
+}
+
+double qzsimenvironment::GetSceneryWaterLevel()
+{
+    return g_SceneryWaterLevel;
 }

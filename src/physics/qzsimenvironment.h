@@ -21,4 +21,10 @@ public:
 
     // Through the current service; 0 without one.
     static double QueryGroundHeight(const qzvector3d& position);
+
+    // The scenery's water: whether it has any and its level (m, world z). Written by the scenery reader while no
+    // physics step runs; read by the hulls and swimmers. No water until set.
+    static void SetSceneryWater(bool hasWater, double level);
+    static bool HasSceneryWater();
+    static double GetSceneryWaterLevel();
 };

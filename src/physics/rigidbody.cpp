@@ -289,6 +289,12 @@ void rigidbody::SetMotion(const qzvector3d& position, const qzvector3d& velocity
     UpdateAxes();
 }
 
+void rigidbody::SetAcceleration(const qzvector3d& acceleration)
+{
+    m_Acceleration = acceleration;
+    m_PeakAccelerationSquared = std::max(m_PeakAccelerationSquared, qzbodymath_Dot(acceleration, acceleration));
+}
+
 void rigidbody::ResetAccumulators()
 {
     const qzvector3d up = GetAirData() != nullptr ? GetAirData()->GetAxisZ() : qzvector3d{0.0, 0.0, 1.0};

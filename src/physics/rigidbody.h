@@ -86,6 +86,9 @@ public:
     void SetMotion(const qzvector3d& position, const qzvector3d& velocity, const qzquaterniond& orientation,
                    const qzvector3d& angularVelocity);
 
+    // The acceleration (world, m/s²) of a body whose motion a chain integrates; the peak follows it.
+    void SetAcceleration(const qzvector3d& acceleration);
+
     // Zero Force and Torque: a body system's members start each evaluation without their own weight.
     void ClearAccumulators()
     {

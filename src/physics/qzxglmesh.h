@@ -1,0 +1,62 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzvector3d.h"
+#include "core/qzvector3f.h"
+
+#include <cstdint>
+
+struct qzmatrix4d;
+
+// One triangle of the older face-record form of a collision mesh (three point indices).
+struct qzxface
+{
+    std::uint32_t face[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+};
+
+// Collision mesh of a geometry as the simulation sees it: float32 points and index triples with cached bounds.
+// Kept with the physics records so the simulation runs headless; welding and patch handling belong to the
+// mesh library above. Owned by its geometry (or a component); loading or compute thread, never both at once.
+class qzxglmesh
+{
+public:
+    // Exchanges the complete contents, bounds included, so each mesh keeps bounds that describe its points.
+    void Swap(qzxglmesh& other) noexcept;
+
+    // True when the mesh has points and at least one index (callers treat anything else as no mesh).
+    bool HasFaces() const { return point_list.count != 0 && face_indices_list.count != 0; }
+
+    // Frees the four arrays, the older index list first; the cached bounds stay as they are.
+    void Clear();
+
+    // Folds the older triangle lists into face_indices_list (the older index list wins when both are set).
+    void NormalizeFaceLists();
+
+    // Replaces every point p by M p (computed in float64) and marks the bounds not computed.
+    void Transform(const qzmatrix4d& matrix);
+
+    // True when every index names an existing point and the index count is a multiple of three.
+    bool HasValidIndices() const;
+
+    // Computed on first request; an empty mesh gives centre 0 and radius 0.
+    void GetBoundingSphere(qzvector3d& centre, double& radius);
+    // Computed on first request; an empty mesh gives the inverted (not valid) box.
+    void GetBoundingBox(qzvector3d& minimum, qzvector3d& maximum);
+    void ResetBounds();
+
+    bool IsBoxComputed() const;
+
+    bool IsSphereComputed() const { return m_SphereRadius > 0.0; }
+
+    qzlist<qzvector3f> point_list;
+    qzlist<std::uint32_t> face_indices_list; // three per triangle
+    qzlist<qzxface> face_list;               // older form, normally empty after loading
+    qzlist<std::uint32_t> face_index_list;   // older form, normally empty after loading
+
+private:
+    static constexpr double kLargest = 1.7976931348623157e308;
+
+    qzvector3d m_SphereCentre;
+    double m_SphereRadius = -1.0; // m; 0 or less = not computed
+    qzvector3d m_BoxMin{kLargest, kLargest, kLargest};
+    qzvector3d m_BoxMax{-kLargest, -kLargest, -kLargest};
+};

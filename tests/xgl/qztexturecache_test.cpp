@@ -1,0 +1,194 @@
+#include "qztexture_testing.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
+#include "xgl/qztexturecache.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace qztexture_testing;
+
+namespace
+{
+qztexture_ref Create(const char* name, int32_t width, uint8_t fill, bool unique, bool singleLevel = true,
+                     bool createNow = false)
+{
+    qzlist<uint8_t> pixels;
+    pixels.Resize(uint64_t(width) * uint64_t(width) * 4, fill);
+    return qztexturecache::CreateTexture(qzstring_path::ConstructFromChars(1000, name), qztexture::kTypeRgba,
+                                         qztexture::kTarget2d, width, width, 1, &pixels, singleLevel, 1, 1, 0, -2.0f,
+                                         unique, createNow);
+}
+} // namespace
+
+TEST(qztexturecache, FindIsCaseSensitiveAndCreateStoresLowerCase)
+{
+    qztexture_ref made = Create("Cache_Case", 2, 1, false);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->name == qzstring_path("cache_case"));
+    EXPECT_EQ(made->anisotropy, 0.0f) << "a negative anisotropy is stored as 0";
+    EXPECT_TRUE(qztexturecache::Find(qzstring_path("cache_case")) == made);
+    EXPECT_TRUE(qztexturecache::Find(qzstring_path("Cache_Case")).IsEmpty());
+    EXPECT_TRUE(qztexturecache::Find(qzstring_path("cache_cas")).IsEmpty());
+}
+
+TEST(qztexturecache, CreateSharesAMatchUnlessUnique)
+{
+    qztexture_ref first = Create("cache_share", 2, 1, false);
+    qztexture_ref again = Create("CACHE_SHARE", 2, 9, false);
+    EXPECT_TRUE(again == first);
+    EXPECT_EQ(first->pixel_data[0], 1) << "the second pixel data is ignored";
+
+    qztexture_ref other = Create("cache_share", 4, 9, false); // other sizes: no match
+    EXPECT_FALSE(other == first);
+
+    qztexture_ref unique = Create("cache_share", 2, 5, true);
+    EXPECT_FALSE(unique == first);
+    EXPECT_TRUE(qztexturecache::Find(qzstring_path("cache_share")) == first) << "Find returns the first added";
+}
+
+TEST(qztexturecache, CreateCountsTheChainUnlessSingleLevel)
+{
+    qztexture_ref chain = Create("cache_chain", 256, 0, true, false);
+    EXPECT_EQ(chain->mip_count, 9);
+    EXPECT_TRUE(chain->mipmapped);
+    qztexture_ref single = Create("cache_single", 256, 0, true, true);
+    EXPECT_EQ(single->mip_count, 1);
+    EXPECT_FALSE(single->mipmapped);
+}
+
+TEST(qztexturecache, HandsNewTexturesToTheRenderer)
+{
+    countingrenderer opengl(qzrenderer::kind::opengl);
+    {
+        const currentrenderer current(&opengl);
+        qztexture_ref now = Create("cache_now", 2, 1, true, true, true);
+        ASSERT_EQ(opengl.created.size(), 1u);
+        EXPECT_EQ(opengl.created[0], now.Get());
+        EXPECT_EQ(opengl.level_reductions[0], 0);
+        EXPECT_EQ(now->pixel_data.count, 0u) << "created at once: the memory copy goes";
+
+        qztexture_ref later = Create("cache_later", 2, 1, true, true, false);
+        EXPECT_EQ(opengl.created.size(), 1u);
+        EXPECT_TRUE(qzrenderer::IsTextureQueued(later.Get()));
+        EXPECT_EQ(opengl.ProcessPendingTextures(nullptr), 1u);
+        EXPECT_EQ(opengl.created.back(), later.Get());
+        EXPECT_EQ(later->pixel_data.count, 0u);
+    }
+    countingrenderer vulkan(qzrenderer::kind::vulkan);
+    const currentrenderer current(&vulkan);
+    qztexture_ref queued = Create("cache_vulkan", 2, 1, true, true, true);
+    EXPECT_TRUE(vulkan.created.empty()) << "only the OpenGL back end creates at once";
+    EXPECT_TRUE(qzrenderer::IsTextureQueued(queued.Get()));
+    queued.Release();
+    EXPECT_EQ(vulkan.ProcessPendingTextures(nullptr), 0u);
+}
+
+TEST(qztexturecache, LoadTextureSharesOneTexturePerPath)
+{
+    qztest_tempfolder folder("qztexturecache_test");
+    WriteBmp(folder.File("shared.bmp"), 4, 2, 32);
+    const uint64_t before = qztexturecache::GetCount();
+    {
+        qztexture_ref first = qztexturecache::LoadTexture(ToPath(folder.File("shared.bmp")), {});
+        qztexture_ref second = qztexturecache::LoadTexture(ToPath(folder.File("shared")), {});
+        qztexture_ref third = qztexturecache::LoadTexture(ToPath(folder.File("shared.png")), {});
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(second == first);
+        EXPECT_TRUE(third == first);
+        EXPECT_EQ(first.GetUseCount(), 3u);
+        EXPECT_TRUE(first->name == ToPath(folder.File("shared.bmp")));
+        EXPECT_EQ(qztexturecache::GetCount(), before + 1);
+        EXPECT_TRUE(qzrenderer::IsTextureQueued(first.Get())) << "deferred creation by default";
+    }
+    EXPECT_EQ(qztexturecache::GetCount(), before) << "the last reference takes it out";
+}
+
+TEST(qztexturecache, ConcurrentLoadsOfOneNameLoadOnce)
+{
+    qztest_tempfolder folder("qztexturecache_test");
+    WriteBmp(folder.File("race.bmp"), 64, 64, 24);
+    countingrenderer opengl(qzrenderer::kind::opengl);
+    const currentrenderer current(&opengl);
+    qztexture_loadoptions options;
+    options.defer_creation = false; // each load would create its own device texture
+    options.free_pixels = false;
+    for (int round = 0; round < 20; ++round)
+    {
+        const uint64_t before = qztexturecache::GetCount();
+        opengl.created.clear();
+        std::vector<qztexture_ref> refs(8);
+        std::vector<int32_t> widthSeen(8, -1); // at return: a caller handed the unfilled placeholder sees 0
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < refs.size(); ++i)
+        {
+            threads.emplace_back(
+                [&, i]
+                {
+                    refs[i] = qztexturecache::LoadTexture(ToPath(folder.File("race")), options);
+                    widthSeen[i] = refs[i] ? refs[i]->width : -1;
+                });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        ASSERT_EQ(opengl.created.size(), 1u) << "round " << round;
+        for (size_t i = 0; i < refs.size(); ++i)
+        {
+            ASSERT_TRUE(refs[i] == refs[0]);
+            ASSERT_EQ(widthSeen[i], 64) << "no caller may see the unfilled placeholder";
+            ASSERT_EQ(refs[i]->pixel_data.count, 64u * 64u * 4u);
+        }
+        EXPECT_EQ(qztexturecache::GetCount(), before + 1);
+    }
+}
+
+TEST(qztexturecache, KeptTexturesStayWithTheCallerAndOutOfTheRenderer)
+{
+    qztest_tempfolder folder("qztexturecache_test");
+    WriteBmp(folder.File("kept.bmp"), 8, 8, 32);
+    qztexture_ref kept = qztexturecache::LoadTexture(ToPath(folder.File("kept")), qztexture_loadoptions::KeepPixels());
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(qzrenderer::IsTextureQueued(kept.Get()));
+    EXPECT_EQ(kept->pixel_data.count, 8u * 8u * 4u);
+    EXPECT_TRUE(kept->mipmapped);
+    EXPECT_EQ(kept->level_reduction, -1);
+}
+
+TEST(qztexturecache, FailedLoadsAreLoggedAndGiveTheEmptyReference)
+{
+    qztest_tempfolder folder("qztexturecache_test");
+    qztest_tempfolder::Write(folder.File("damaged.bmp"), {'B', 'M', 1, 2, 3});
+    WriteBmp(folder.File("sixteen.bmp"), 4, 4, 16);
+    qztest_tempfolder::Write(folder.File("garbage.ttx"), {0xff, 0x00, 0x13, 0x37, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                                          0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c});
+    const uint64_t before = qztexturecache::GetCount();
+    for (const char* name : {"damaged", "sixteen", "garbage"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(name) + (name[0] == 'g' ? ".ttx" : ".bmp");
+        const qztest_logcapture log;
+        qztexture_ref ref = qztexturecache::LoadTexture(ToPath(folder.File(name)), {});
+        EXPECT_TRUE(ref.IsEmpty());
+        EXPECT_TRUE(log.Contains("failed to load texture '" + path + "' (-1)\n")) << log.GetText();
+        EXPECT_EQ(qztexturecache::GetCount(), before);
+    }
+    {
+        const qztest_logcapture log;
+        EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("missing.bmp")), {}).IsEmpty());
+        EXPECT_TRUE(log.Contains("failed to load texture '" + folder.File("missing.bmp") + "'\n")) << log.GetText();
+    }
+    for (const char* shortName : {"", "tex", "a.bm"})
+    {
+        const qztest_logcapture log;
+        EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(shortName), {}).IsEmpty());
+        EXPECT_EQ(log.GetText(), "") << "a name of fewer than 5 characters fails silently";
+    }
+
+    // A later load tries the file again.
+    WriteBmp(folder.File("damaged.bmp"), 2, 2, 24);
+    EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("damaged")), {}));
+}
