@@ -9,24 +9,6 @@
 
 namespace
 {
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
-constexpr int32_t kKindQuaternion = 9;
-
-void WriteVector(double* y, const qzvector3d& v)
-{
-    y[0] = v.x;
-    y[1] = v.y;
-    y[2] = v.z;
-}
-
-void WriteQuaternion(double* y, const qzquaterniond& q)
-{
-    y[0] = q.w;
-    y[1] = q.x;
-    y[2] = q.y;
-    y[3] = q.z;
-}
 
 qzquaterniond Normalized(qzquaterniond q)
 {
@@ -137,27 +119,18 @@ void bodysystem::Initialise()
 
 void bodysystem::DescribeStates(int32_t* kinds)
 {
-    for (int i = 0; i < 3; ++i)
-    {
-        kinds[i] = kKindPosition << 16 | 3;
-        kinds[3 + i] = kKindVelocity << 16;
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        kinds[6 + i] = kKindQuaternion << 16 | 4;
-        kinds[10 + i] = kKindQuaternion << 16;
-    }
+    qzbodymath_DescribeBodyStates(kinds);
 }
 
 void bodysystem::GetStates(double* y)
 {
-    WriteVector(y, m_Position);
-    WriteVector(y + 3, m_Velocity);
-    WriteQuaternion(y + 6, m_Orientation);
+    qzbodymath_WriteVector(y, m_Position);
+    qzbodymath_WriteVector(y + 3, m_Velocity);
+    qzbodymath_WriteQuaternion(y + 6, m_Orientation);
     // q̇ = ½ (0, ω) ⊗ q with ω in world coordinates.
     const qzquaterniond rate = qzbodymath_Multiply(
         qzquaterniond{0.0, m_AngularVelocity.x, m_AngularVelocity.y, m_AngularVelocity.z}, m_Orientation);
-    WriteQuaternion(y + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
+    qzbodymath_WriteQuaternion(y + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
 }
 
 void bodysystem::SetStates(double, const double* y)
@@ -204,13 +177,13 @@ void bodysystem::GetDerivatives(double, const double* y, double* dy)
     const qzvector3d torque = qzbodymath_Subtract(m_Torque, qzbodymath_Cross(m_AngularVelocity, m_AngularMomentum));
     const qzvector3d alpha = qzbodymath_Multiply(
         m_Axes, qzbodymath_Multiply(m_InverseInertia, qzbodymath_MultiplyTransposed(m_Axes, torque)));
-    WriteVector(dy, m_Velocity);
-    WriteVector(dy + 3, qzbodymath_Scale(m_Force, m_InverseMass));
+    qzbodymath_WriteVector(dy, m_Velocity);
+    qzbodymath_WriteVector(dy + 3, qzbodymath_Scale(m_Force, m_InverseMass));
     std::copy(y + 10, y + 14, dy + 6);
     const double omegaSquared = qzbodymath_Dot(m_AngularVelocity, m_AngularVelocity);
     const qzquaterniond second =
         qzbodymath_Multiply(qzquaterniond{-0.5 * omegaSquared, alpha.x, alpha.y, alpha.z}, m_Orientation);
-    WriteQuaternion(dy + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
+    qzbodymath_WriteQuaternion(dy + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
 }
 
 void bodysystem::EndStep()

@@ -3,6 +3,8 @@
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
 
+#include <cstdint>
+
 // The small float64 vector, matrix and quaternion algebra of bodies and their force producers, inline so that
 // the per-sub-step body interface costs no calls. Matrices as in qzmatrix3d: applied to column vectors from
 // the left. Quaternions {w, x, y, z}; the product is Hamilton's. Pure functions; any thread.
@@ -88,4 +90,39 @@ inline qzquaterniond qzbodymath_Inverse(const qzquaterniond& q)
     }
     const double s = 1.0 / normSquared;
     return {q.w * s, -q.x * s, -q.y * s, -q.z * s};
+}
+
+// State-vector layout shared by every free body: position (3), velocity (3), orientation quaternion (4) and its
+// rate (4). Each word is kind << 16 | link, the link being the distance to the driving state; the integrator
+// normalises the position triple and the quaternion as groups by these kinds.
+inline void qzbodymath_DescribeBodyStates(int32_t* kinds)
+{
+    constexpr int32_t kKindPosition = 3;
+    constexpr int32_t kKindVelocity = 4;
+    constexpr int32_t kKindQuaternion = 9;
+    for (int i = 0; i < 3; ++i)
+    {
+        kinds[i] = kKindPosition << 16 | 3;
+        kinds[3 + i] = kKindVelocity << 16;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        kinds[6 + i] = kKindQuaternion << 16 | 4;
+        kinds[10 + i] = kKindQuaternion << 16;
+    }
+}
+
+inline void qzbodymath_WriteVector(double* y, const qzvector3d& v)
+{
+    y[0] = v.x;
+    y[1] = v.y;
+    y[2] = v.z;
+}
+
+inline void qzbodymath_WriteQuaternion(double* y, const qzquaterniond& q)
+{
+    y[0] = q.w;
+    y[1] = q.x;
+    y[2] = q.y;
+    y[3] = q.z;
 }

@@ -16,24 +16,6 @@
 namespace
 {
 constexpr int32_t kKindJoint = 2;
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
-constexpr int32_t kKindQuaternion = 9;
-
-void WriteVector(double* y, const qzvector3d& v)
-{
-    y[0] = v.x;
-    y[1] = v.y;
-    y[2] = v.z;
-}
-
-void WriteQuaternion(double* y, const qzquaterniond& q)
-{
-    y[0] = q.w;
-    y[1] = q.x;
-    y[2] = q.y;
-    y[3] = q.z;
-}
 
 double Dot(const qzquaterniond& a, const qzquaterniond& b)
 {
@@ -64,7 +46,7 @@ qzmatrix3d CrossMatrix(const qzvector3d& x, const qzmatrix3d& m)
     qzmatrix3d r;
     for (int column = 0; column < 3; ++column)
     {
-        WriteVector(r.m + 3 * column, qzbodymath_Cross(x, qzbodymath_Column(m, column)));
+        qzbodymath_WriteVector(r.m + 3 * column, qzbodymath_Cross(x, qzbodymath_Column(m, column)));
     }
     return r;
 }
@@ -245,13 +227,13 @@ void qzmultibody::SetMotionSubspace(int32_t i)
     double* s = m_Subspaces[i];
     if (m_Types[i] == kSliding)
     {
-        WriteVector(s, {});
-        WriteVector(s + 3, a);
+        qzbodymath_WriteVector(s, {});
+        qzbodymath_WriteVector(s + 3, a);
     }
     else
     {
-        WriteVector(s, a);
-        WriteVector(s + 3, qzbodymath_Cross(a, m_ChildOffsets[i]));
+        qzbodymath_WriteVector(s, a);
+        qzbodymath_WriteVector(s + 3, qzbodymath_Cross(a, m_ChildOffsets[i]));
     }
 }
 
@@ -357,16 +339,7 @@ void qzmultibody::DescribeStates(int32_t* kinds)
         kinds[j] = kKindJoint << 16;
     }
     int32_t* root = kinds + 2 * m_BodyCount;
-    for (int i = 0; i < 3; ++i)
-    {
-        root[i] = kKindPosition << 16 | 3;
-        root[3 + i] = kKindVelocity << 16;
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        root[6 + i] = kKindQuaternion << 16 | 4;
-        root[10 + i] = kKindQuaternion << 16;
-    }
+    qzbodymath_DescribeBodyStates(root);
 }
 
 void qzmultibody::GetStates(double* y)
@@ -383,19 +356,19 @@ void qzmultibody::GetStates(double* y)
     {
         return;
     }
-    WriteVector(r, root->GetPosition());
-    WriteQuaternion(r + 6, root->GetOrientation());
+    qzbodymath_WriteVector(r, root->GetPosition());
+    qzbodymath_WriteQuaternion(r + 6, root->GetOrientation());
     // A held root's position and attitude states follow their linked rates whatever the derivatives say, so
     // those rates start at zero, as for a free body that is held.
     if (root->IsHeld())
     {
         return;
     }
-    WriteVector(r + 3, root->GetVelocity());
+    qzbodymath_WriteVector(r + 3, root->GetVelocity());
     const qzvector3d& omega = root->GetAngularVelocity();
     const qzquaterniond rate =
         qzbodymath_Multiply(qzquaterniond{0.0, omega.x, omega.y, omega.z}, root->GetOrientation());
-    WriteQuaternion(r + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
+    qzbodymath_WriteQuaternion(r + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
 }
 
 void qzmultibody::SetStates(double, const double* y)
@@ -491,9 +464,9 @@ void qzmultibody::GetDerivatives(double, const double*, double* dy)
         const qzmatrix3d& axes = b == 0 ? root->GetAxes() : body->GetAxes();
         const qzvector3d& omega = m_Omega[b];
         const qzmatrix3d& inertia = body->GetInertia();
-        WriteVector(p, qzbodymath_Scale(qzbodymath_MultiplyTransposed(axes, body->GetForce()), -1.0));
-        WriteVector(p + 3, qzbodymath_Subtract(qzbodymath_Cross(omega, qzbodymath_Multiply(inertia, omega)),
-                                               qzbodymath_MultiplyTransposed(axes, body->GetTorque())));
+        qzbodymath_WriteVector(p, qzbodymath_Scale(qzbodymath_MultiplyTransposed(axes, body->GetForce()), -1.0));
+        qzbodymath_WriteVector(p + 3, qzbodymath_Subtract(qzbodymath_Cross(omega, qzbodymath_Multiply(inertia, omega)),
+                                                          qzbodymath_MultiplyTransposed(axes, body->GetTorque())));
         for (int k = 0; k < 3; ++k)
         {
             inertia6[6 * k + 3 + k] = body->GetMass();
@@ -512,16 +485,16 @@ void qzmultibody::GetDerivatives(double, const double*, double* dy)
         double* c = m_Bias[i];
         if (m_Types[i] == kSliding)
         {
-            WriteVector(c, {});
-            WriteVector(c + 3, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(w, g), 2.0), centripetal));
+            qzbodymath_WriteVector(c, {});
+            qzbodymath_WriteVector(c + 3, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(w, g), 2.0), centripetal));
         }
         else
         {
             const qzvector3d gr = qzbodymath_Cross(g, rBar);
-            WriteVector(c, qzbodymath_Cross(w, g));
-            WriteVector(c + 3, qzbodymath_Add(qzbodymath_Add(qzbodymath_Cross(g, gr),
-                                                             qzbodymath_Scale(qzbodymath_Cross(w, gr), 2.0)),
-                                              centripetal));
+            qzbodymath_WriteVector(c, qzbodymath_Cross(w, g));
+            qzbodymath_WriteVector(c + 3, qzbodymath_Add(qzbodymath_Add(qzbodymath_Cross(g, gr),
+                                                                        qzbodymath_Scale(qzbodymath_Cross(w, gr), 2.0)),
+                                                         centripetal));
         }
         const qzmatrix3d et = Transposed(e);
         const qzvector3d eD = qzbodymath_Multiply(et, d);
@@ -680,13 +653,13 @@ void qzmultibody::GetDerivatives(double, const double*, double* dy)
     root->SetAcceleration(m_RootAcceleration);
     const qzvector3d& omega = root->GetAngularVelocity();
     const qzquaterniond& q = root->GetOrientation();
-    WriteVector(rootDerivatives, root->GetVelocity());
-    WriteVector(rootDerivatives + 3, m_RootAcceleration);
+    qzbodymath_WriteVector(rootDerivatives, root->GetVelocity());
+    qzbodymath_WriteVector(rootDerivatives + 3, m_RootAcceleration);
     const qzquaterniond rate = qzbodymath_Multiply(qzquaterniond{0.0, omega.x, omega.y, omega.z}, q);
-    WriteQuaternion(rootDerivatives + 6, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
+    qzbodymath_WriteQuaternion(rootDerivatives + 6, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
     const double omegaSquared = qzbodymath_Dot(omega, omega);
     const qzquaterniond second = qzbodymath_Multiply(qzquaterniond{-0.5 * omegaSquared, alpha.x, alpha.y, alpha.z}, q);
-    WriteQuaternion(rootDerivatives + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
+    qzbodymath_WriteQuaternion(rootDerivatives + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
 }
 
 void qzmultibody::EndStep()

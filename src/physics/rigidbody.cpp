@@ -12,11 +12,6 @@
 
 namespace
 {
-// State words: kind << 16 | link, the link being the distance to the driving state.
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
-constexpr int32_t kKindQuaternion = 9;
-
 bool IsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -30,21 +25,6 @@ bool IsFinite(const qzmatrix3d& m)
 qzquaterniond ReadQuaternion(const double* y)
 {
     return {y[0], y[1], y[2], y[3]};
-}
-
-void WriteQuaternion(double* y, const qzquaterniond& q)
-{
-    y[0] = q.w;
-    y[1] = q.x;
-    y[2] = q.y;
-    y[3] = q.z;
-}
-
-void WriteVector(double* y, const qzvector3d& v)
-{
-    y[0] = v.x;
-    y[1] = v.y;
-    y[2] = v.z;
 }
 
 qzquaterniond Normalized(qzquaterniond q)
@@ -80,16 +60,7 @@ rigidbody::rigidbody()
 
 void rigidbody::DescribeStates(int32_t* kinds)
 {
-    for (int i = 0; i < 3; ++i)
-    {
-        kinds[i] = kKindPosition << 16 | 3;
-        kinds[3 + i] = kKindVelocity << 16;
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        kinds[6 + i] = kKindQuaternion << 16 | 4;
-        kinds[10 + i] = kKindQuaternion << 16;
-    }
+    qzbodymath_DescribeBodyStates(kinds);
 }
 
 void rigidbody::GetStates(double* y)
@@ -98,8 +69,8 @@ void rigidbody::GetStates(double* y)
     {
         return;
     }
-    WriteVector(y, m_Position);
-    WriteQuaternion(y + 6, m_Orientation);
+    qzbodymath_WriteVector(y, m_Position);
+    qzbodymath_WriteQuaternion(y + 6, m_Orientation);
     if (m_Held)
     {
         // The position and attitude states follow these two linked ones whatever the derivatives say, so a
@@ -108,11 +79,11 @@ void rigidbody::GetStates(double* y)
         std::fill(y + 10, y + 14, 0.0);
         return;
     }
-    WriteVector(y + 3, m_Velocity);
+    qzbodymath_WriteVector(y + 3, m_Velocity);
     // q̇ = ½ (0, ω) ⊗ q with ω in world coordinates.
     const qzquaterniond rate = qzbodymath_Multiply(
         qzquaterniond{0.0, m_AngularVelocity.x, m_AngularVelocity.y, m_AngularVelocity.z}, m_Orientation);
-    WriteQuaternion(y + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
+    qzbodymath_WriteQuaternion(y + 10, {0.5 * rate.w, 0.5 * rate.x, 0.5 * rate.y, 0.5 * rate.z});
 }
 
 void rigidbody::SetStates(double, const double* y)
@@ -163,14 +134,14 @@ void rigidbody::GetDerivatives(double, const double* y, double* dy)
     const qzvector3d torque = qzbodymath_Subtract(m_Torque, qzbodymath_Cross(m_AngularVelocity, m_AngularMomentum));
     const qzvector3d alpha = BodyToWorldVector(qzbodymath_Multiply(m_InverseInertia, WorldToBodyVector(torque)));
     m_Acceleration = qzbodymath_Scale(m_Force, m_InverseMass);
-    WriteVector(dy, m_Velocity);
-    WriteVector(dy + 3, m_Acceleration);
+    qzbodymath_WriteVector(dy, m_Velocity);
+    qzbodymath_WriteVector(dy + 3, m_Acceleration);
     std::copy(y + 10, y + 14, dy + 6);
     // q̈ = ½ (−|ω|²/2, α) ⊗ q, the derivative of ½ (0, ω) ⊗ q.
     const double omegaSquared = qzbodymath_Dot(m_AngularVelocity, m_AngularVelocity);
     const qzquaterniond second =
         qzbodymath_Multiply(qzquaterniond{-0.5 * omegaSquared, alpha.x, alpha.y, alpha.z}, m_Orientation);
-    WriteQuaternion(dy + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
+    qzbodymath_WriteQuaternion(dy + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
     // TODO: the blue inertia box of debug drawing joins here once the debug-draw queue exists; drawing only.
     m_PeakAccelerationSquared = std::max(m_PeakAccelerationSquared, qzbodymath_Dot(m_Acceleration, m_Acceleration));
 }

@@ -13,6 +13,7 @@
 #include "physics/rigidbody.h"
 #include "physics/rigidbody_testing.h"
 #include "physics/swimmer.h"
+#include "support/qztest_closedmesh.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxgl_weldvertices.h"
@@ -181,27 +182,10 @@ private:
     bool m_Loaded = false;
 };
 
-// Every edge is met once in each direction: the surface is closed and all its triangles turn the same way.
 bool IsClosedAndConsistentlyWound(const qzxglmesh& mesh)
 {
-    std::map<std::pair<uint32_t, uint32_t>, int> edges;
     const qzlist<uint32_t>& indices = mesh.face_indices_list;
-    for (uint64_t t = 0; t + 2 < indices.count; t += 3)
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            ++edges[{indices[t + k], indices[t + (k + 1) % 3]}];
-        }
-    }
-    for (const auto& [edge, count] : edges)
-    {
-        const auto back = edges.find({edge.second, edge.first});
-        if (count != 1 || back == edges.end() || back->second != 1)
-        {
-            return false;
-        }
-    }
-    return !edges.empty();
+    return qztest_IsClosedAndConsistent(indices.data, indices.count, mesh.point_list.count);
 }
 } // namespace
 

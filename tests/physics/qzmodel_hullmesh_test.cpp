@@ -1,5 +1,6 @@
 #include "physics/qzmodel_composites.h"
 #include "physics/qzmodel_hullmesh.h"
+#include "support/qztest_closedmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,10 @@
 
 namespace
 {
-// Closed and consistently wound: every directed edge occurs once and its reverse once.
 bool IsClosedAndConsistent(const qzmodel_hullmesh& mesh)
 {
-    std::map<std::pair<int32_t, int32_t>, int> edges;
     const qzlist<int32_t>& t = mesh.GetTriangles();
-    for (uint64_t i = 0; i < t.count; i += 3)
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t from = t[i + k];
-            const int32_t to = t[i + (k + 1) % 3];
-            if (from < 0 || uint64_t(from) >= mesh.GetVertexCount() || from == to)
-            {
-                return false;
-            }
-            ++edges[{from, to}];
-        }
-    }
-    for (const auto& [edge, count] : edges)
-    {
-        const auto reverse = edges.find({edge.second, edge.first});
-        if (count != 1 || reverse == edges.end() || reverse->second != 1)
-        {
-            return false;
-        }
-    }
-    return !edges.empty();
+    return qztest_IsClosedAndConsistent(t.data, t.count, mesh.GetVertexCount());
 }
 
 struct Stations
