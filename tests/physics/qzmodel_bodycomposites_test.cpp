@@ -7,6 +7,7 @@
 #include "physics/qzmodel.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_classtest.h"
+#include "physics/qzmodel_composites_testing.h"
 #include "physics/qzmodel_hullmesh.h"
 #include "physics/qzmultibody.h"
 #include "physics/qzxglmesh.h"
@@ -57,20 +58,7 @@ qzstring Text(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Names(const qzlist<qzuniverse*>& list)
-{
-    std::string names;
-    for (const qzuniverse* component : list)
-    {
-        const qzstring& name = component->GetName();
-        for (uint64_t i = 0; i < name.GetLength(); ++i)
-        {
-            names.push_back(char(name.GetData()[i]));
-        }
-        names.push_back(' ');
-    }
-    return names;
-}
+using qzmodel_testing::Names;
 
 // One component of a definition: class, Name and "<[tag][key][value]>" lines.
 std::string Object(const std::string& type, const std::string& name, const std::string& properties = "")
