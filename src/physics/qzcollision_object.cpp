@@ -151,8 +151,10 @@ qzcollision_hit qzcollision_object::CastSegment(const qzcollision_segment& local
     // a cell or of the root box (whose corners are float32 too) still reaches the triangles that meet there.
     const qzvector3d from = ToDouble(p);
     const qzvector3d to = ToDouble(q);
-    const double reach = qzcollision_triangle::RoundingSlack(static_cast<float>(
-        std::fmax(std::fmax(MaxAbs(from), MaxAbs(to)), std::fmax(MaxAbs(m_LocalMin), MaxAbs(m_LocalMax)))));
+    const double extent = std::fabs(to.x - from.x) + std::fabs(to.y - from.y) + std::fabs(to.z - from.z);
+    const double scale =
+        std::fmax(std::fmax(MaxAbs(from), MaxAbs(to)), std::fmax(MaxAbs(m_LocalMin), MaxAbs(m_LocalMax)));
+    const double reach = qzcollision_triangle::RoundingSlack(static_cast<float>(scale + extent));
     const qzlist<qzcollision_triangle>& triangles = GetTriangles();
     const uint32_t* refs = GetItemRefs().data;
     Walk<64>([&](const qzcollision_quadtree_node& child)

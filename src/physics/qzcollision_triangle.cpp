@@ -40,12 +40,24 @@ float MaxAbs(const qzvector3f& v)
     return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
 }
 
-// x lies on the inner side of the edge from -> to, or at most slack metres outside it.
-bool InsideEdge(const qzvector3f& n, const qzvector3f& from, const qzvector3f& to, const qzvector3f& x, float slack)
+// x, the crossing of a segment of extent d with the plane, lies on the inner side of the edge from -> to, or
+// outside it by no more than its coordinates' rounding can explain: a few steps of the largest coordinate in
+// play (scale), plus those of the crossing's travel along the segment as far as it shows across the edge. A
+// vertical segment over level ground thus keeps the surface's border sharp even when it starts 10 km up.
+bool InsideEdge(const qzvector3f& n, const qzvector3f& from, const qzvector3f& to, const qzvector3f& x,
+                const qzvector3f& d, float scale)
 {
-    const qzvector3f edge = Sub(to, from);
-    const float side = Dot(Cross(n, edge), Sub(x, from)); // |edge| times the signed distance from the edge's line
-    return side >= 0.0f || side * side <= slack * slack * Dot(edge, edge);
+    const qzvector3f across = Cross(n, Sub(to, from));
+    const float side = Dot(across, Sub(x, from)); // |across| times the signed distance from the edge's line
+    if (side >= 0.0f)
+    {
+        return true;
+    }
+    // -side <= slack(scale |across| + travel), squared to keep the rejection path free of a square root.
+    const float travel = std::fabs(across.x * d.x) + std::fabs(across.y * d.y) + std::fabs(across.z * d.z);
+    const float beyond = -side - qzcollision_triangle::RoundingSlack(travel);
+    const float reach = qzcollision_triangle::RoundingSlack(scale);
+    return beyond <= 0.0f || beyond * beyond <= reach * reach * Dot(across, across);
 }
 
 // Each plane can add at most one vertex per edge, so six planes bound a triangle at 3 * 2^6 vertices even when
@@ -193,10 +205,9 @@ bool qzcollision_triangle::ContainsCrossing(const qzvector3f& p, const qzvector3
     // a shared edge from its own corner, so a point exactly on a shared edge or vertex can come out a rounding
     // step outside every triangle that meets there: holes in the ground along the grid lines. The slack closes
     // them; away from edges nothing changes.
-    const float corners = std::fmax(MaxAbs(a), std::fmax(MaxAbs(b), MaxAbs(c)));
-    const float scale = std::fmax(std::fmax(MaxAbs(p), MaxAbs(q)), std::fmax(MaxAbs(x), corners));
-    const float slack = RoundingSlack(scale);
-    return InsideEdge(n, a, b, x, slack) && InsideEdge(n, b, c, x, slack) && InsideEdge(n, c, a, x, slack);
+    const float scale = std::fmax(MaxAbs(x), std::fmax(MaxAbs(a), std::fmax(MaxAbs(b), MaxAbs(c))));
+    const qzvector3f d = Sub(q, p);
+    return InsideEdge(n, a, b, x, d, scale) && InsideEdge(n, b, c, x, d, scale) && InsideEdge(n, c, a, x, d, scale);
 }
 
 bool qzcollision_triangle::TouchesCapsule(const qzvector3f& p, const qzvector3f& q, float r) const

@@ -20,9 +20,10 @@ struct qzcollision_triangle
     // Rounding allowance for float32 coordinates up to scale metres: a few rounding steps.
     static float RoundingSlack(float scale) { return 8.0f * kEpsilon * scale; }
 
-    // True when x, the crossing of the plane by the segment p -> q, lies inside the edges or at most
-    // RoundingSlack of the largest coordinate in play outside them, so that a segment through an edge or vertex
-    // shared by neighbouring triangles finds at least one of them.
+    // True when x, the crossing of the plane by the segment p -> q, lies inside the edges or outside them by no
+    // more than float32 rounding can explain (RoundingSlack of the largest coordinate plus the segment's extent
+    // across the edge), so that a segment through an edge or vertex shared by neighbouring triangles finds at
+    // least one of them.
     bool ContainsCrossing(const qzvector3f& p, const qzvector3f& q, const qzvector3f& x) const;
 
     // True when the segment p -> q runs from strictly in front of the plane to strictly behind it and crosses

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <set>
@@ -385,6 +386,39 @@ TEST(qzcollision, GetHeightFindsTheGroundOnSharedVerticesAndEdges)
             ASSERT_NEAR(above.height, GridTriangleHeight(std::min(x, 999.999), std::min(y, 999.999)), 2e-3);
             ASSERT_NEAR(over.height, above.height, 2e-3);
         }
+    }
+}
+
+TEST(qzcollision, GetHeightFindsTheGroundOnEverySeam)
+{
+    for (const qzcollision_seam& seam : MakeSeams())
+    {
+        SCOPED_TRACE(seam.name);
+        test_world w;
+        for (const std::vector<qzcollision_worldtriangle>& triangles : seam.objects)
+        {
+            w.Add(triangles);
+        }
+        w.Update();
+        int wrong = 0;
+        // From above the segment starts at 10 km, whose float32 crossing is good to about a millimetre.
+        for (const qzcollision_seampoint& point : seam.points)
+        {
+            const qzvector3d& p = point.at;
+            const qzcollision_heightresult above = w.world.GetHeight(p, true);
+            const qzcollision_heightresult over = w.world.GetHeight({p.x, p.y, p.z + 1.0}, false);
+            const bool right = seam.ground
+                                   ? above.found == 1 && over.found == 1 && std::fabs(above.height - p.z) < 2e-3 &&
+                                         std::fabs(over.height - p.z) < 1e-3
+                                   : above.found == 0 && over.found == 0;
+            if (!right && ++wrong <= 3)
+            {
+                ADD_FAILURE() << std::setprecision(12) << "at " << p.x << " " << p.y << " " << p.z << ": from above "
+                              << above.found << " " << above.height << ", from over " << over.found << " "
+                              << over.height;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << seam.points.size() << " points";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,6 +119,9 @@ TEST(qzcontactsolver, EdgeCases)
         {"segment ending on the plane", [] { return SegmentAt({2, -3, 1}, {2, -3, 0}); }, {false, 0}},
         {"segment starting on the plane", [] { return SegmentAt({2, -3, 0}, {2, -3, -1}); }, {false, 0}},
         {"segment through the plane", [] { return SegmentAt({2, -3, 1}, {2, -3, -1}); }, {true, 1, 1.0, 0.0}},
+        // The product of the two plane distances underflows to 0 here; their signs still differ.
+        {"segment a hair through the plane", [] { return SegmentAt({2, -3, 1e-23}, {2, -3, -1e-23}); },
+         {true, 1, 1.0, 0.0}},
         {"33rd contact never stored", [&] { return MeshAt(Grid(6, 7, -0.25f, -0.3f, 0.1f), {2, -3, -0.05}); },
          {true, 32}},
         {"two triangles under one vertex", [&] { return MeshAt(stick, {0, 0, -0.05}); }, {true, 2, 1.0}},
@@ -195,6 +199,50 @@ TEST(qzcontactsolver, SegmentHitsComeBackAsAbsoluteWorldPoints)
         EXPECT_EQ(hit.contact.surface, r.surface);
     }
     EXPECT_EQ(list.GetCount(), 3u); // FindNearestHit leaves the static list alone
+}
+
+TEST(qzcontactsolver, SegmentsThroughSharedEdgesAndVerticesFindTheGround)
+{
+    // A wheel's top-to-bottom segment, upright and tilted, through each point.
+    const qzvector3d halves[] = {{0, 0, 0.3}, {0.11, -0.07, 0.3}};
+    for (const qzcollision_seam& seam : MakeSeams())
+    {
+        SCOPED_TRACE(seam.name);
+        contact_world world;
+        for (const std::vector<qzcollision_worldtriangle>& triangles : seam.objects)
+        {
+            world.Add(triangles);
+        }
+        int wrong = 0;
+        int count = 0;
+        for (const qzcollision_seampoint& point : seam.points)
+        {
+            const qzvector3d& p = point.at;
+            for (const qzvector3d& h : halves)
+            {
+                if (point.rim && h.x != 0.0)
+                {
+                    continue;
+                }
+                ++count;
+                const qzvector3d top = {p.x + h.x, p.y + h.y, p.z + h.z};
+                const qzvector3d bottom = {p.x - h.x, p.y - h.y, p.z - h.z};
+                qzcontactsolver_sphere wheel;
+                wheel.GatherStatic(p, kIdentity, {}, {}, 0.4, 0.01);
+                const qzcontactsolver_hit hit = wheel.FindNearestHit(top, bottom, false);
+                const qzvector3d& x = hit.contact.point;
+                const double miss = std::hypot(x.x - p.x, x.y - p.y, x.z - p.z);
+                const bool crosses = wheel.CollideSegment(top, bottom);
+                if ((hit.found != seam.ground || crosses != seam.ground || (hit.found && miss > 1e-3)) && ++wrong <= 3)
+                {
+                    ADD_FAILURE() << std::setprecision(12) << "at " << p.x << " " << p.y << " " << p.z << " tilt "
+                                  << h.x << ": nearest hit " << hit.found << " (off by " << miss
+                                  << " m), segment contacts " << crosses;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << count << " segments";
+    }
 }
 
 TEST(qzcontactsolver, StaticListIsRegisteredOnceAmongAtMostFourActiveLists)
