@@ -352,6 +352,21 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             link.relativeRotation = qzbodymath_Multiply(childInverse, parentOrientation);
             classes->SetMultibodyJoint(chain, link);
         }
+        // A joint between two bodies the chain placed already closes a loop the tree cannot carry; it stays
+        // unplaced, and would otherwise do nothing without a word.
+        for (uint64_t j = 0; j < joints.count; ++j)
+        {
+            bool placed = false;
+            for (int32_t n = 1; n < count && !placed; ++n)
+            {
+                placed = placements[n - 1].joint == j;
+            }
+            if (!placed)
+            {
+                qzsysdebug::Debug(true, kModule, "(joint '%s' left out of multibody group %d)\n", joints[j]->GetName(),
+                                  k);
+            }
+        }
         classes->FinishMultibody(chain);
         chain->SetTelemetry(m_Telemetry);
         chain->SetAirData(m_AirData);

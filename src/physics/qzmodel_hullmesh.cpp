@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -93,8 +94,10 @@ bool qzmodel_hullmesh::BuildFuselage(const qzmodel_fuselagestations& stations)
     if (!ok)
     {
         Clear();
+        return false;
     }
-    return ok;
+    WindOutward();
+    return true;
 }
 
 bool qzmodel_hullmesh::BuildWing(const qzmodel_wingstations& stations)
@@ -140,8 +143,10 @@ bool qzmodel_hullmesh::BuildWing(const qzmodel_wingstations& stations)
     if (!ok)
     {
         Clear();
+        return false;
     }
-    return ok;
+    WindOutward();
+    return true;
 }
 
 bool qzmodel_hullmesh::BuildWheel(const qzmodel_wheelshape& shape)
@@ -166,8 +171,33 @@ bool qzmodel_hullmesh::BuildWheel(const qzmodel_wheelshape& shape)
     if (!ok)
     {
         Clear();
+        return false;
     }
-    return ok;
+    WindOutward();
+    return true;
+}
+
+void qzmodel_hullmesh::WindOutward()
+{
+    // Six times the signed volume: the sum of the tetrahedra from the origin to each triangle.
+    double volume = 0.0;
+    const float* v = m_Vertices.data;
+    for (uint64_t t = 0; t + 2 < m_Triangles.count; t += 3)
+    {
+        const float* a = v + 3 * uint64_t(m_Triangles.data[t]);
+        const float* b = v + 3 * uint64_t(m_Triangles.data[t + 1]);
+        const float* c = v + 3 * uint64_t(m_Triangles.data[t + 2]);
+        volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
+                  double(a[1]) * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    if (volume < 0.0)
+    {
+        for (uint64_t t = 0; t + 2 < m_Triangles.count; t += 3)
+        {
+            std::swap(m_Triangles.data[t + 1], m_Triangles.data[t + 2]);
+        }
+    }
 }
 
 void qzmodel_hullmesh::Clear()

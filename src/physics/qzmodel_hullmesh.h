@@ -8,8 +8,8 @@ struct qzmodel_wingstations;
 struct qzmodel_wheelshape;
 
 // The unwelded mesh of an automatic hull: float32 vertex triples and int32 index triples, computed in
-// float32 from the sources' float64 values. Each recipe gives a closed, consistently wound surface.
-// Loading thread only.
+// float32 from the sources' float64 values. Each recipe gives a closed surface wound counter-clockwise seen from
+// outside, the side the swimmer takes for its face normals. Loading thread only.
 class qzmodel_hullmesh
 {
 public:
@@ -50,6 +50,10 @@ public:
 private:
     bool AddVertex(float x, float y, float z);
     bool AddTriangle(int32_t a, int32_t b, int32_t c);
+    // The recipes wind outward only for one direction of the stations (a fuselage listed nose first, a wing
+    // with its leading edge ahead, a positive radius); the others would come out inside out, and the water
+    // would pull the hull down. Turns every triangle over when the enclosed volume is negative.
+    void WindOutward();
 
     qzlist<float> m_Vertices;
     qzlist<int32_t> m_Triangles;

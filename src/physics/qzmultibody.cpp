@@ -291,9 +291,11 @@ void qzmultibody::UpdateKinematics()
         const bool sliding = m_Types[i] == kSliding;
         qzmatrix3d& e = m_JointRotations[i];
         // A slider keeps the child at its load orientation relative to the parent (the identity when both
-        // were loaded alike); taking the identity always would snap a child loaded at another angle.
-        e = sliding ? m_FixedRotations[i]
-                    : qzbodymath_Multiply(qzmatrix3d::FromAxisAngle(-m_Q[i], a), m_FixedRotations[i]);
+        // were loaded alike); taking the identity always would snap a child loaded at another angle. A hinge
+        // without an axis is locked: the rotation formula would turn its coordinate into a shrinking matrix.
+        const bool turns = !sliding && qzbodymath_Dot(a, a) > 0.0;
+        e = turns ? qzbodymath_Multiply(qzmatrix3d::FromAxisAngle(-m_Q[i], a), m_FixedRotations[i])
+                  : m_FixedRotations[i];
         axes[i] = qzbodymath_Multiply(axes[p], Transposed(e));
         qzvector3d d = qzbodymath_Add(qzbodymath_Multiply(e, m_ParentOffsets[i]), m_ChildOffsets[i]);
         if (sliding)

@@ -460,8 +460,9 @@ int32_t swimmer::FindOrAddWaterlinePoint(const qzvector3d& offset)
 
 void swimmer::AddWaterline(const qzvector3d& q1, const qzvector3d& q2, double bodyAboveLevel)
 {
+    // Both lists keep a reserve of two entries: nothing joins once either is within two of its capacity.
     const uint64_t capacity = 2 * static_cast<uint64_t>(m_TriangleCount);
-    if (m_WaterlinePoints.count + 2 > capacity || m_WaterlineSegments.count + 2 > capacity)
+    if (m_WaterlinePoints.count + 2 >= capacity || m_WaterlineSegments.count + 2 >= capacity)
     {
         return;
     }

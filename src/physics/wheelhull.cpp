@@ -175,6 +175,10 @@ void wheelhull::Compute(double)
 {
     if (m_Inert || m_Body == nullptr || m_ContactRecord == nullptr)
     {
+        // A wheel made inert after it last worked (an edited model) must not go on integrating that evaluation.
+        m_AnchorDrive = {};
+        m_SpinAcceleration = 0.0;
+        m_Load = 0.0;
         return;
     }
     rigidbody& body = *m_Body;

@@ -62,6 +62,18 @@ bool TextEquals(const qzstring_u8& text, const char* literal)
     return text.GetLength() == length && std::memcmp(text.GetData(), literal, length) == 0;
 }
 
+// Texel counts stay below 2^62 (two int32 sides), but 8 to 16 bytes each can pass 2^64: a wrapped size would
+// let a hostile file's short data pass for a huge image, so sizes stop at the largest value instead.
+uint64_t SaturatedProduct(uint64_t texels, uint64_t bytesPerTexel)
+{
+    return texels > UINT64_MAX / bytesPerTexel ? UINT64_MAX : texels * bytesPerTexel;
+}
+
+uint64_t SaturatedSum(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // Groups of three bytes each followed by an opaque alpha; one or two trailing bytes that make no texel
 // are dropped rather than padded into a texel the sizes do not count.
 void WidenRgbToRgba(qzlist<uint8_t>& pixels)
@@ -205,11 +217,11 @@ uint64_t qztexture_GetImageSize64(int32_t width, int32_t height, int32_t type)
     const uint64_t h = height > 0 ? uint64_t(height) : 0;
     if (type < 0 || type >= qztexture::kTypeCount)
     {
-        return w * h * 4;
+        return SaturatedProduct(w * h, 4);
     }
     if (kTexelBytes[type] != 0)
     {
-        return w * h * kTexelBytes[type];
+        return SaturatedProduct(w * h, kTexelBytes[type]);
     }
     switch (type)
     {
@@ -262,7 +274,7 @@ uint64_t qztexture_GetDataSize64(int32_t width, int32_t height, int32_t type, bo
     int32_t h = height;
     for (int32_t level = 0; level < levels; ++level)
     {
-        total += qztexture_GetImageSize64(w, h, type);
+        total = SaturatedSum(total, qztexture_GetImageSize64(w, h, type));
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }

@@ -77,11 +77,12 @@ public:
 // Colour components of a texture type: 1, 2, 3 or 4 (4 for a value outside the table).
 int32_t qztexture_GetComponentCount(int32_t type);
 // Bytes of one width × height image of the type; block formats count 4 × 4 blocks, a value outside the table
-// 4 bytes per texel. The 64-bit form never wraps; the 32-bit one wraps as its callers expect.
+// 4 bytes per texel. The 64-bit form stops at UINT64_MAX instead of wrapping; the 32-bit one wraps as its
+// callers expect.
 uint64_t qztexture_GetImageSize64(int32_t width, int32_t height, int32_t type);
 uint32_t qztexture_GetImageSize(int32_t width, int32_t height, int32_t type);
 // Levels of the full chain down to 1 × 1, two fewer (at least 1) for the ETC types.
 int32_t qztexture_GetLevelCount(int32_t width, int32_t height, int32_t type);
-// Bytes of the top level, or with mips of the whole chain.
+// Bytes of the top level, or with mips of the whole chain; the 64-bit form stops at UINT64_MAX.
 uint64_t qztexture_GetDataSize64(int32_t width, int32_t height, int32_t type, bool withMips);
 uint32_t qztexture_GetDataSize(int32_t width, int32_t height, int32_t type, bool withMips);

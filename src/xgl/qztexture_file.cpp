@@ -34,21 +34,37 @@ bool IsImageComplete(const qzimage& image)
            image.bits_per_component > 0;
 }
 
-// The bytes the stored levels need: a file whose data is shorter would make the renderer read past it.
+uint64_t SaturatedSum(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The bytes the stored levels need: a file whose data is shorter would make the renderer read past it. Other
+// targets than 2d are laid out by the renderer; whatever the layout, the top level holds every layer (or all six
+// faces of a cube), which bounds the data from below.
 uint64_t GetStoredLevelsSize(const qztexture& texture)
 {
+    const uint64_t top = qztexture_GetImageSize64(texture.width, texture.height, texture.type);
     if (texture.target != qztexture::kTarget2d)
     {
-        return qztexture_GetImageSize64(texture.width, texture.height, texture.type);
+        uint64_t layers = 1; // 1d, buffer
+        if (texture.target == 2)
+        {
+            layers = 6; // cube faces
+        }
+        else if (texture.target == 1 || texture.target == 3)
+        {
+            layers = uint64_t(std::max(texture.depth, 1)); // 3d slices, array layers
+        }
+        return top > UINT64_MAX / layers ? UINT64_MAX : top * layers;
     }
-    const int32_t levels =
-        std::min(std::max(texture.mip_count, 1), qztexture_GetLevelCount(texture.width, texture.height, texture.type));
+    const int32_t levels = std::max(texture.mip_count, 1);
     uint64_t total = 0;
     int32_t w = texture.width;
     int32_t h = texture.height;
     for (int32_t level = 0; level < levels; ++level)
     {
-        total += qztexture_GetImageSize64(w, h, texture.type);
+        total = SaturatedSum(total, qztexture_GetImageSize64(w, h, texture.type));
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
@@ -138,12 +154,19 @@ bool qztexture_LoadTtx(const qzstring_path& path, qztexture& texture)
         qzsysdebug::Debug(true, "qzxgl", "(failed to load texture '%s')\n", path);
         return false;
     }
-    texture.name = path;
+    // A cached placeholder already carries the path, and lookups read listed names without its lock.
+    if (!(texture.name == path))
+    {
+        texture.name = path;
+    }
     texture.depth = std::max(texture.depth, 1);
 
     if (!(texture.type_text == qzstring_u8("type_basisu")))
     {
         texture.ParseTypeAndTargetText();
+        // A level count past the end of the chain would send the renderer beyond the 1 × 1 level.
+        texture.mip_count =
+            std::min(texture.mip_count, qztexture_GetLevelCount(texture.width, texture.height, texture.type));
         const uint64_t needed = GetStoredLevelsSize(texture);
         if (texture.pixel_data.count < needed)
         {

@@ -153,15 +153,18 @@ qztexture_ref qztexturecache::CreateTexture(const qzstring_path& name, int32_t t
     {
         for (cache_entry& entry : state.entries)
         {
-            const qztexture& cached = *entry.texture;
-            if (NarrowEquals(cached, lower) && cached.type == type && cached.target == target &&
-                cached.width == width && cached.height == height && cached.depth == depth)
+            // A listed texture's name never changes, but a loader may still be filling its type and sizes: those
+            // are compared under its lock, once the load is done.
+            if (!NarrowEquals(*entry.texture, lower))
             {
-                qztexture_ref shared = TakeStrong(entry, &qztexture_ref::Adopt);
-                if (shared)
-                {
-                    return shared;
-                }
+                continue;
+            }
+            std::lock_guard<std::mutex> textureLock(entry.texture->lock);
+            const qztexture& cached = *entry.texture;
+            if (!cached.load_failed && cached.type == type && cached.target == target && cached.width == width &&
+                cached.height == height && cached.depth == depth && entry.weak->TryAddStrong())
+            {
+                return qztexture_ref::Adopt(entry.weak);
             }
         }
     }

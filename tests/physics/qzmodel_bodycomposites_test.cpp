@@ -175,6 +175,23 @@ bool IsClosedAndConsistentlyWound(const qzxglmesh& mesh)
     const qzlist<uint32_t>& indices = mesh.face_indices_list;
     return qztest_IsClosedAndConsistent(indices.data, indices.count, mesh.point_list.count);
 }
+
+// Six times the enclosed volume: positive when the faces turn counter-clockwise seen from outside, so that the
+// water pushes the hull up.
+double SignedVolume(const qzxglmesh& mesh)
+{
+    const qzlist<uint32_t>& t = mesh.face_indices_list;
+    double volume = 0.0;
+    for (uint64_t i = 0; i + 2 < t.count; i += 3)
+    {
+        const qzvector3f& a = mesh.point_list[t[i]];
+        const qzvector3f& b = mesh.point_list[t[i + 1]];
+        const qzvector3f& c = mesh.point_list[t[i + 2]];
+        volume += a.x * (double(b.y) * c.z - double(b.z) * c.y) + a.y * (double(b.z) * c.x - double(b.x) * c.z) +
+                  a.z * (double(b.x) * c.y - double(b.y) * c.x);
+    }
+    return volume;
+}
 } // namespace
 
 TEST(qzmodel_bodycomposites, RigidJointsMergeIntoOneBodySystemPerGroup)
@@ -419,6 +436,7 @@ TEST(qzmodel_bodycomposites, HullsFollowEveryOtherComponent)
         EXPECT_EQ(hull->GetHullMesh().face_indices_list.count, 3 * e.triangles);
         EXPECT_EQ(hull->GetReportFlag(), e.report);
         EXPECT_TRUE(IsClosedAndConsistentlyWound(hull->GetHullMesh()));
+        EXPECT_GT(SignedVolume(hull->GetHullMesh()), 0.0); // the fixture's fuselage is listed tail first
     }
 
     // The wheel's box: 0.7071 r across x and z, half that across y, around R0, in float32.

@@ -259,9 +259,13 @@ TEST(qzmodel, RedundantMultibodyJointsAfterTheLastBodyAreLeftOut)
     AddJoint(model, "jointmulti", "J1", a, b);
     AddJoint(model, "jointmulti", "J2", a, d);
     Part* spare = AddJoint(model, "jointmulti", "J3", b, d);
+    qztest_logcapture log;
     model.BuildMultibodyJoints(false);
     EXPECT_EQ(Composites::P(model.GetComponents().Back())->joints.size(), 2u);
     EXPECT_EQ(spare->chainIndex, 0);
+    // Left out, but not without a word.
+    EXPECT_EQ(log.Count("(joint 'J3' left out of multibody group 1)\n"), 1) << log.GetText();
+    EXPECT_EQ(log.Count("ERROR"), 1);
     EXPECT_EQ(Names(model.GetMergedBodies()), "A B D ");
 }
 

@@ -138,3 +138,82 @@ TEST(qzmodel_hullmesh, WingWedgeAndCoincidentStations)
         EXPECT_TRUE(std::isfinite(value));
     }
 }
+
+namespace
+{
+// Six times the volume the triangles enclose: positive when they turn counter-clockwise seen from outside.
+double SignedVolume(const qzmodel_hullmesh& mesh)
+{
+    const qzlist<float>& v = mesh.GetVertices();
+    const qzlist<int32_t>& t = mesh.GetTriangles();
+    double volume = 0.0;
+    for (uint64_t i = 0; i + 2 < t.count; i += 3)
+    {
+        const float* a = &v[3 * uint64_t(t[i])];
+        const float* b = &v[3 * uint64_t(t[i + 1])];
+        const float* c = &v[3 * uint64_t(t[i + 2])];
+        volume += a[0] * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
+                  a[1] * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
+                  a[2] * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    return volume;
+}
+} // namespace
+
+TEST(qzmodel_hullmesh, HullsWindOutwardWhicheverWayTheStationsRun)
+{
+    const double ahead[] = {0.5, 0.0};
+    const double behind[] = {0.0, 0.5};
+    const double zero[] = {0.0, 0.0};
+    const double size[] = {0.2, 0.2};
+    const double rightSpan[] = {0.0, 1.0};
+    const double leftSpan[] = {0.0, -1.0};
+    const double front[] = {0.2, 0.2};
+    const double back[] = {-0.1, -0.1};
+
+    struct Case
+    {
+        const char* name;
+        int kind; // 0 fuselage, 1 wing, 2 wheel
+        const double* a;
+        const double* b;
+        const double* c;
+        double radius;
+        int32_t firstTriangle[3]; // as the recipe lists it, or turned over
+    };
+
+    const Case cases[] = {
+        {"fuselage listed nose first", 0, ahead, nullptr, nullptr, 0.0, {16, 0, 1}},
+        {"fuselage listed tail first", 0, behind, nullptr, nullptr, 0.0, {16, 1, 0}},
+        {"right wing", 1, rightSpan, front, back, 0.0, {0, 1, 2}},
+        {"left wing", 1, leftSpan, front, back, 0.0, {0, 1, 2}},
+        {"wing with its edges swapped", 1, rightSpan, back, front, 0.0, {0, 2, 1}},
+        {"wheel", 2, nullptr, nullptr, nullptr, 0.5, {0, 2, 1}},
+        {"wheel of negative radius", 2, nullptr, nullptr, nullptr, -0.5, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qzmodel_hullmesh mesh;
+        if (c.kind == 0)
+        {
+            ASSERT_TRUE(mesh.BuildFuselage({nullptr, 2, c.a, zero, zero, size, size, false}));
+        }
+        else if (c.kind == 1)
+        {
+            ASSERT_TRUE(mesh.BuildWing({nullptr, 2, c.a, c.b, c.c, zero, false}));
+        }
+        else
+        {
+            qzmodel_wheelshape shape;
+            shape.radius = c.radius;
+            ASSERT_TRUE(mesh.BuildWheel(shape));
+        }
+        EXPECT_GT(SignedVolume(mesh), 0.0);
+        EXPECT_TRUE(IsClosedAndConsistent(mesh));
+        const qzlist<int32_t>& t = mesh.GetTriangles();
+        EXPECT_EQ(t[0], c.firstTriangle[0]);
+        EXPECT_EQ(t[1], c.firstTriangle[1]);
+        EXPECT_EQ(t[2], c.firstTriangle[2]);
+    }
+}

@@ -675,3 +675,141 @@ TEST(qzmultibody, DrawsEachMemberAsItsBlueInertiaBox)
     // ... so the lowest corner lies √(6 × 0.05 / 2) / 2 below its centre at z = −0.5.
     EXPECT_NEAR(lowest, -0.5 - 0.5 * std::sqrt(6.0 * 0.05 / 2.0), 1e-6);
 }
+
+namespace
+{
+// One classical Runge-Kutta step of the chain alone: its fourth-order error keeps the equations' own
+// conservation laws visible where the explicit steps of the model's integrator would blur them.
+void StepRungeKutta(qzmultibody& chain, double h)
+{
+    const auto n = static_cast<size_t>(chain.GetContinuousStateCount());
+    std::vector<double> y(n);
+    std::vector<double> trial(n);
+    std::vector<double> k[4] = {std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+                                std::vector<double>(n)};
+    chain.GetStates(y.data());
+    const double weights[4] = {0.0, 0.5, 0.5, 1.0};
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        for (size_t j = 0; j < n; ++j)
+        {
+            trial[j] = y[j] + (stage > 0 ? weights[stage] * h * k[stage - 1][j] : 0.0);
+        }
+        chain.SetStates(0.0, trial.data());
+        chain.Compute(0.0);
+        chain.GetDerivatives(0.0, trial.data(), k[stage].data());
+    }
+    for (size_t j = 0; j < n; ++j)
+    {
+        y[j] += h / 6.0 * (k[0][j] + 2.0 * k[1][j] + 2.0 * k[2][j] + k[3][j]);
+    }
+    chain.SetStates(0.0, y.data());
+    chain.EndStep();
+}
+
+// Momenta about the common centre of mass (world) and the centre's velocity.
+qzvector3d ChainMomentum(multibody_rig& rig, size_t count, qzvector3d& centreVelocity)
+{
+    double mass = 0.0;
+    qzvector3d centre;
+    qzvector3d linear;
+    for (size_t b = 0; b < count; ++b)
+    {
+        const rigidbody& body = rig.GetBody(b);
+        mass += body.GetMass();
+        centre = qzbodymath_Add(centre, qzbodymath_Scale(body.GetPosition(), body.GetMass()));
+        linear = qzbodymath_Add(linear, qzbodymath_Scale(body.GetVelocity(), body.GetMass()));
+    }
+    centre = qzbodymath_Scale(centre, 1.0 / mass);
+    centreVelocity = qzbodymath_Scale(linear, 1.0 / mass);
+    qzvector3d angular;
+    for (size_t b = 0; b < count; ++b)
+    {
+        const rigidbody& body = rig.GetBody(b);
+        const qzvector3d r = qzbodymath_Subtract(body.GetPosition(), centre);
+        const qzvector3d v = qzbodymath_Subtract(body.GetVelocity(), centreVelocity);
+        const qzvector3d spin = body.BodyToWorldVector(
+            qzbodymath_Multiply(body.GetInertia(), body.WorldToBodyVector(body.GetAngularVelocity())));
+        angular =
+            qzbodymath_Add(angular, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(r, v), body.GetMass()), spin));
+    }
+    return angular;
+}
+
+// A branched tree whose members are loaded at assorted angles, with a slider whose line misses both centres
+// and hinges tilted off every body axis.
+void AddTwistedTree(multibody_rig& rig)
+{
+    rig.AddBody(1.0, {0.02, 0.03, 0.04}, {0.0, 0.0, 0.0}, Turn(0.7, {1.0, 2.0, 0.5}));
+    rig.AddBody(1.5, {0.02, 0.05, 0.03}, {0.3, 0.1, -0.2}, Turn(-1.1, {0.3, 0.2, 1.0}));
+    rig.AddBody(0.8, {0.01, 0.012, 0.006}, {0.5, -0.2, -0.4}, Turn(2.0, {0.0, 1.0, 0.4}));
+    rig.AddBody(0.6, {0.004, 0.008, 0.007}, {0.1, 0.4, -0.3}, Turn(0.4, {1.0, -1.0, 0.0}));
+    rig.AddBody(0.4, {0.003, 0.002, 0.004}, {0.6, -0.1, -0.7}, Turn(-0.9, {0.2, 0.9, -0.3}));
+    rig.AddJoint(0, 1, jointmulti::kHinge, {0.2, 1.0, 0.1}, {0.1, 0.05, -0.05}).SetInitialVelocity(1.5);
+    jointmulti& slider = rig.AddJoint(1, 2, jointmulti::kSliding, {1.0, 0.3, -0.8}, {0.45, -0.05, -0.3});
+    slider.SetInitialVelocity(0.4);
+    slider.SetKp(30.0);
+    slider.SetZeroPosition(0.05);
+    rig.AddJoint(0, 3, jointmulti::kHinge, {1.0, 0.0, 0.4}, {0.05, 0.2, -0.1}).SetInitialVelocity(-2.0);
+    rig.AddJoint(2, 4, jointmulti::kHinge, {0.0, 0.6, 1.0}, {0.55, -0.15, -0.55}).SetInitialVelocity(2.5);
+}
+} // namespace
+
+TEST(qzmultibody, BranchedTreeAtAssortedAnglesKeepsItsEnergy)
+{
+    multibody_rig rig;
+    AddTwistedTree(rig);
+    qzmultibody& chain = rig.Build(true);
+    const auto energy = [&]
+    {
+        const double stretch = chain.GetCoordinate(2) - chain.GetZeroPosition(2);
+        return rig.GetEnergy() + 0.5 * chain.GetKp(2) * stretch * stretch;
+    };
+    const double start = energy();
+    double travel = 0.0;
+    for (int k = 0; k < 2000; ++k) // 2 s
+    {
+        StepRungeKutta(chain, 0.001);
+        travel = std::max(travel, std::fabs(chain.GetCoordinate(4)));
+    }
+    EXPECT_NEAR(energy(), start, 1e-6 * 3.3 * kG);
+    EXPECT_GT(travel, 1.0);
+}
+
+TEST(qzmultibody, FreeBranchedTreeAtAssortedAnglesKeepsItsMomentum)
+{
+    multibody_rig rig;
+    AddTwistedTree(rig);
+    rig.GetBody(0).SetVelocity({0.3, -0.2, 1.0}, {0.5, -1.0, 0.7});
+    qzmultibody& chain = rig.Build();
+    qzvector3d startVelocity;
+    const qzvector3d start = ChainMomentum(rig, 5, startVelocity);
+    const double duration = 1.0;
+    for (int k = 0; k < 1000; ++k)
+    {
+        StepRungeKutta(chain, duration / 1000.0);
+    }
+    qzvector3d endVelocity;
+    const qzvector3d end = ChainMomentum(rig, 5, endVelocity);
+    ExpectVector(end, start, 1e-7);
+    ExpectVector(endVelocity, qzbodymath_Add(startVelocity, {0.0, 0.0, -kG * duration}), 1e-7);
+    EXPECT_GT(std::fabs(chain.GetCoordinate(4)), 0.3); // the joints did move
+}
+
+TEST(qzmultibody, HingeWithoutAxisKeepsItsMemberRigid)
+{
+    // Its coordinate runs on at the initial rate, but a joint without an axis has nothing to turn about.
+    qztest_logcapture log;
+    multibody_rig rig;
+    rig.AddBody(1.0, {0.01, 0.01, 0.01}, {});
+    rig.AddBody(2.0, {0.03, 0.04, 0.02}, {0.0, 0.0, -0.5});
+    rig.AddJoint(0, 1, jointmulti::kHinge, {}, {}).SetInitialVelocity(2.0);
+    rig.Build(true);
+    for (int k = 0; k < 1000; ++k)
+    {
+        rig.Step(0.001);
+    }
+    ExpectMatrix(rig.GetBody(1).GetAxes(), qzmatrix3d{}, 1e-9);
+    ExpectVector(rig.GetBody(1).GetPosition(), {0.0, 0.0, -0.5}, 1e-9);
+    EXPECT_TRUE(log.Contains("has no axis"));
+}

@@ -500,6 +500,44 @@ TEST(swimmer, NoWaterlineMessageBelowTwoSegmentEntries)
     EXPECT_EQ(pump.GetLength(), 0u);
 }
 
+TEST(swimmer, WaterlineStopsTwoEntriesShortOfItsCapacity)
+{
+    // Upright sheets in the plane y = 0, half under a flat surface (wave phase 0 at y 0 and t 0). The lists hold
+    // two entries per triangle, and nothing more joins once either is within two entries of that.
+    struct sheet_case
+    {
+        const char* name;
+        std::vector<uint32_t> indices;
+        uint64_t points;
+        uint64_t entries;
+    };
+
+    const sheet_case cases[] = {
+        {"one triangle", {0, 1, 2}, 0, 0},
+        {"square of two", {0, 1, 2, 0, 2, 3}, 2, 2},
+    };
+    scenery_water water(0.0);
+    for (const sheet_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hull_mesh mesh;
+        for (const qzvector3f& p :
+             {qzvector3f{-1, 0, -1}, qzvector3f{1, 0, -1}, qzvector3f{1, 0, 1}, qzvector3f{-1, 0, 1}})
+        {
+            mesh.points.PushBack(p);
+        }
+        for (uint32_t i : c.indices)
+        {
+            mesh.indices.PushBack(i);
+        }
+        float_rig rig(std::move(mesh));
+        rig.Evaluate({});
+        EXPECT_TRUE(rig.hull.IsInWater());
+        EXPECT_EQ(rig.hull.GetWaterlinePoints().count, c.points);
+        EXPECT_EQ(rig.hull.GetWaterlineSegments().count, c.entries);
+    }
+}
+
 TEST(swimmer, MeshComesFromTheGeometryAndScalesWithIt)
 {
     qzxglgeometry geometry;

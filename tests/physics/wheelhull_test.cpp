@@ -473,6 +473,12 @@ TEST(wheelhull, InertWithoutBodyOrSpring)
     {
         SCOPED_TRACE(c.label);
         single_wheel rig(0.02);
+        // A working wheel first, spinning with a stretched anchor, then made inert as an edited model would be:
+        // nothing of that last evaluation may keep driving its states.
+        rig.Evaluate();
+        rig.SetStates(0.0, 2.0, {0.01, 0.01, 0.0});
+        rig.Evaluate();
+        ASSERT_GT(rig.wheel.GetLoad(), 0.0);
         rig.wheel.SetShape(c.k, 0.0, c.radius, {0.0, 0.0, 0.48});
         rig.wheel.SetBody(c.body ? &rig.body : nullptr);
         qzcollision_logcapture log;
@@ -486,9 +492,10 @@ TEST(wheelhull, InertWithoutBodyOrSpring)
         double dy[5] = {1, 1, 1, 1, 1};
         const double y[5] = {};
         rig.wheel.GetDerivatives(0.0, y, dy);
-        for (double value : dy)
+        EXPECT_EQ(dy[0], 2.0); // the angle still follows the spin it has
+        for (int i = 1; i < 5; ++i)
         {
-            EXPECT_TRUE(std::isfinite(value));
+            EXPECT_EQ(dy[i], 0.0) << i;
         }
     }
 }

@@ -132,6 +132,15 @@ TEST(qztexture_file, LoadsTtxRecords)
     EXPECT_EQ(plain.type, qztexture::kTypeRgba);
     EXPECT_EQ(plain.depth, 1);
     EXPECT_EQ(plain.pixel_data.count, 4u);
+
+    // A level count past the 1 × 1 level is cut to the chain, which the data must hold.
+    qztexturevalue deep = RgbaValue(4, 4);
+    deep.nummipmap = 1000;
+    deep.data.Resize(64 + 16 + 4, 1);
+    ASSERT_TRUE(WriteTtx(folder.File("deep.ttx"), deep));
+    qztexture chain = MakePlaceholder(folder.File("deep.ttx"));
+    ASSERT_TRUE(qztexture_LoadTtx(ToPath(folder.File("deep.ttx")), chain));
+    EXPECT_EQ(chain.mip_count, 3);
 }
 
 TEST(qztexture_file, RefusesBadTtxRecords)
@@ -146,12 +155,26 @@ TEST(qztexture_file, RefusesBadTtxRecords)
     shortChain.data.Resize(80);
     qztexturevalue basis = RgbaValue(4, 4);
     basis.type = "type_basisu";
+    // 2^30 × 2^30 texels of 16 bytes: exactly 2^64 bytes, which a wrapping size would count as none.
+    qztexturevalue huge = RgbaValue(1, 1);
+    huge.type = "type_rgba_32f";
+    huge.width = 1 << 30;
+    huge.height = 1 << 30;
+    huge.data.Clear();
+    qztexturevalue layers = RgbaValue(4, 4); // one layer of four
+    layers.target = "target_2d_array";
+    layers.depth = 4;
+    qztexturevalue cube = RgbaValue(4, 4); // one face of six
+    cube.target = "target_cubemap";
     // record, file name, expected log line
     const std::tuple<const qztexturevalue*, const char*, const char*> cases[] = {
         {&flat, "flat.ttx", "(failed to load texture '%s')\n"},
         {&shortData, "short.ttx", "(texture data too short for '%s': 63 bytes, 64 needed)\n"},
         {&shortChain, "chain.ttx", "(texture data too short for '%s': 80 bytes, 84 needed)\n"},
         {&basis, "basis.ttx", "(failed to decode bu image data for '%s')\n"},
+        {&huge, "huge.ttx", "(texture data too short for '%s': 0 bytes, 18446744073709551615 needed)\n"},
+        {&layers, "layers.ttx", "(texture data too short for '%s': 64 bytes, 256 needed)\n"},
+        {&cube, "cube.ttx", "(texture data too short for '%s': 64 bytes, 384 needed)\n"},
     };
     for (const auto& [value, name, message] : cases)
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <tuple>
 
 namespace
@@ -52,6 +53,20 @@ TEST(qztexture, DataSizeOfAChainCountsEveryLevel)
     EXPECT_EQ(qztexture_GetLevelCount(256, 64, 2), 9);
     EXPECT_EQ(qztexture_GetLevelCount(256, 256, 21), 7);
     EXPECT_EQ(qztexture_GetLevelCount(2, 2, 22), 1); // ETC below 4 texels keeps its one level
+}
+
+TEST(qztexture, SizesOfHugeImagesStopAtTheLargestValue)
+{
+    // Texel counts near 2^62 times 8 to 16 bytes pass 2^64; a wrapped size would pass short data as enough.
+    const std::tuple<int32_t, int32_t, int32_t> cases[] = {
+        {1 << 30, 1 << 30, 6}, {INT32_MAX, INT32_MAX, 5}, {INT32_MAX, INT32_MAX, 9}, {INT32_MAX, INT32_MAX, 6}};
+    for (const auto& [width, height, type] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " type " << type);
+        EXPECT_EQ(qztexture_GetImageSize64(width, height, type), UINT64_MAX);
+        EXPECT_EQ(qztexture_GetDataSize64(width, height, type, true), UINT64_MAX);
+    }
+    EXPECT_EQ(qztexture_GetImageSize64(INT32_MAX, INT32_MAX, 17), 2305843007066210305u) << "PVRTC never wraps";
 }
 
 TEST(qztexture, ComponentCountFollowsTheType)

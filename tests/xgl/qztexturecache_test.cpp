@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -144,6 +146,61 @@ TEST(qztexturecache, ConcurrentLoadsOfOneNameLoadOnce)
         }
         EXPECT_EQ(qztexturecache::GetCount(), before + 1);
     }
+}
+
+TEST(qztexturecache, LookupsOfANameBeingLoadedSeeOnlyTheFinishedTexture)
+{
+    // Run under ThreadSanitizer too: lookups must not read a texture that its loader is still filling.
+    qztest_tempfolder folder("qztexturecache_test");
+    const std::string path = folder.File("busy.ttx");
+    ASSERT_TRUE(WriteTtx(path, RgbaValue(16, 16)));
+    for (int round = 0; round < 20; ++round)
+    {
+        qztexture_ref loaded;
+        qztexture_ref created;
+        qztexture_ref found;
+        std::thread loader([&] { loaded = qztexturecache::LoadTexture(ToPath(path), {}); });
+        std::thread creator(
+            [&]
+            {
+                qzlist<uint8_t> pixels;
+                pixels.Resize(16 * 16 * 4, 3);
+                created = qztexturecache::CreateTexture(ToPath(path), qztexture::kTypeRgba, qztexture::kTarget2d, 16,
+                                                        16, 1, &pixels, true, 0, 0, 0, 0.0f, false, false);
+                found = qztexturecache::Find(ToPath(path));
+            });
+        loader.join();
+        creator.join();
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(created->width, 16);
+        if (found)
+        {
+            EXPECT_TRUE(found == loaded) << "round " << round;
+            EXPECT_EQ(found->width, 16) << "round " << round;
+        }
+    }
+}
+
+TEST(qztexturecache, CreateComparesATextureBeingLoadedOnlyOnceItIsDone)
+{
+    // The test plays the loader: it holds the texture's lock while it fills in the sizes.
+    qzlist<uint8_t> none;
+    qztexture placeholder(qztexture::kTypeRgba, qztexture::kTarget2d, 0, 0, 0, 0, 0, 0, false, 0, 0.0f,
+                          qzstring_path("cache_loading"), none);
+    qztexture_ref loading = qztexturecache::AdoptTexture(std::move(placeholder));
+    qztexture_ref created;
+    {
+        std::unique_lock<std::mutex> loaderLock(loading->lock);
+        std::thread creator([&] { created = Create("cache_loading", 8, 1, false); });
+        // Give the creator time to reach the texture; with the lock respected, the outcome does not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loading->width = 8;
+        loading->height = 8;
+        loaderLock.unlock();
+        creator.join();
+    }
+    EXPECT_TRUE(created == loading) << "the finished texture is shared, not duplicated";
 }
 
 TEST(qztexturecache, KeptTexturesStayWithTheCallerAndOutOfTheRenderer)
