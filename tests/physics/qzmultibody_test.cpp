@@ -113,6 +113,36 @@ std::vector<double> UpwardCrossings(multibody_rig& rig, double h, int32_t steps)
     }
     return crossings;
 }
+
+// Momenta about the common centre of mass (world) and the centre's velocity.
+qzvector3d ChainMomentum(multibody_rig& rig, size_t count, qzvector3d& centreVelocity)
+{
+    double mass = 0.0;
+    qzvector3d centre;
+    qzvector3d linear;
+    for (size_t b = 0; b < count; ++b)
+    {
+        const rigidbody& body = rig.GetBody(b);
+        mass += body.GetMass();
+        centre = qzbodymath_Add(centre, qzbodymath_Scale(body.GetPosition(), body.GetMass()));
+        linear = qzbodymath_Add(linear, qzbodymath_Scale(body.GetVelocity(), body.GetMass()));
+    }
+    centre = qzbodymath_Scale(centre, 1.0 / mass);
+    centreVelocity = qzbodymath_Scale(linear, 1.0 / mass);
+    qzvector3d angular;
+    for (size_t b = 0; b < count; ++b)
+    {
+        const rigidbody& body = rig.GetBody(b);
+        const qzvector3d r = qzbodymath_Subtract(body.GetPosition(), centre);
+        const qzvector3d v = qzbodymath_Subtract(body.GetVelocity(), centreVelocity);
+        const qzvector3d spin = body.BodyToWorldVector(
+            qzbodymath_Multiply(body.GetInertia(), body.WorldToBodyVector(body.GetAngularVelocity())));
+        angular =
+            qzbodymath_Add(angular, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(r, v), body.GetMass()), spin));
+    }
+    return angular;
+}
+
 } // namespace
 
 TEST(qzmultibody, SizesAndDescribesItsStates)
@@ -272,42 +302,15 @@ TEST(qzmultibody, FreeChainKeepsItsAngularMomentumWhileItsCentreFalls)
     rig.AddJoint(1, 3, jointmulti::kHinge, {1.0, 0.0, 0.5}, {0.4, 0.0, -0.1}).SetInitialVelocity(3.0);
     rig.GetBody(0).SetVelocity({0.3, 0.0, 1.0}, {0.5, -1.0, 0.2});
     qzmultibody& chain = rig.Build();
-    const auto momentum = [&rig](qzvector3d& centreVelocity)
-    {
-        double mass = 0.0;
-        qzvector3d centre;
-        qzvector3d linear;
-        for (size_t b = 0; b < 4; ++b)
-        {
-            const rigidbody& body = rig.GetBody(b);
-            mass += body.GetMass();
-            centre = qzbodymath_Add(centre, qzbodymath_Scale(body.GetPosition(), body.GetMass()));
-            linear = qzbodymath_Add(linear, qzbodymath_Scale(body.GetVelocity(), body.GetMass()));
-        }
-        centre = qzbodymath_Scale(centre, 1.0 / mass);
-        centreVelocity = qzbodymath_Scale(linear, 1.0 / mass);
-        qzvector3d angular;
-        for (size_t b = 0; b < 4; ++b)
-        {
-            const rigidbody& body = rig.GetBody(b);
-            const qzvector3d r = qzbodymath_Subtract(body.GetPosition(), centre);
-            const qzvector3d v = qzbodymath_Subtract(body.GetVelocity(), centreVelocity);
-            const qzvector3d spin = body.BodyToWorldVector(
-                qzbodymath_Multiply(body.GetInertia(), body.WorldToBodyVector(body.GetAngularVelocity())));
-            angular =
-                qzbodymath_Add(angular, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(r, v), body.GetMass()), spin));
-        }
-        return angular;
-    };
     qzvector3d startVelocity;
-    const qzvector3d start = momentum(startVelocity);
+    const qzvector3d start = ChainMomentum(rig, 4, startVelocity);
     const double h = 0.0001;
     for (int k = 0; k < 5000; ++k) // 0.5 s
     {
         rig.Step(h);
     }
     qzvector3d endVelocity;
-    const qzvector3d end = momentum(endVelocity);
+    const qzvector3d end = ChainMomentum(rig, 4, endVelocity);
     const double size = std::sqrt(qzbodymath_Dot(start, start));
     ASSERT_GT(size, 0.1);
     ExpectVector(end, start, 0.01 * size);
@@ -705,35 +708,6 @@ void StepRungeKutta(qzmultibody& chain, double h)
     }
     chain.SetStates(0.0, y.data());
     chain.EndStep();
-}
-
-// Momenta about the common centre of mass (world) and the centre's velocity.
-qzvector3d ChainMomentum(multibody_rig& rig, size_t count, qzvector3d& centreVelocity)
-{
-    double mass = 0.0;
-    qzvector3d centre;
-    qzvector3d linear;
-    for (size_t b = 0; b < count; ++b)
-    {
-        const rigidbody& body = rig.GetBody(b);
-        mass += body.GetMass();
-        centre = qzbodymath_Add(centre, qzbodymath_Scale(body.GetPosition(), body.GetMass()));
-        linear = qzbodymath_Add(linear, qzbodymath_Scale(body.GetVelocity(), body.GetMass()));
-    }
-    centre = qzbodymath_Scale(centre, 1.0 / mass);
-    centreVelocity = qzbodymath_Scale(linear, 1.0 / mass);
-    qzvector3d angular;
-    for (size_t b = 0; b < count; ++b)
-    {
-        const rigidbody& body = rig.GetBody(b);
-        const qzvector3d r = qzbodymath_Subtract(body.GetPosition(), centre);
-        const qzvector3d v = qzbodymath_Subtract(body.GetVelocity(), centreVelocity);
-        const qzvector3d spin = body.BodyToWorldVector(
-            qzbodymath_Multiply(body.GetInertia(), body.WorldToBodyVector(body.GetAngularVelocity())));
-        angular =
-            qzbodymath_Add(angular, qzbodymath_Add(qzbodymath_Scale(qzbodymath_Cross(r, v), body.GetMass()), spin));
-    }
-    return angular;
 }
 
 // A branched tree whose members are loaded at assorted angles, with a slider whose line misses both centres
