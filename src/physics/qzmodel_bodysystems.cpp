@@ -29,6 +29,18 @@ void MoveToMerged(qzlist<qzuniverse*>& components, qzlist<qzuniverse*>& merged, 
     }
 }
 
+bool Holds(const qzlist<qzuniverse*>& list, const qzuniverse* component)
+{
+    for (const qzuniverse* entry : list)
+    {
+        if (entry == component)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A joint the group table could not take: its group would be past the table, or too big.
 void LogRefused(const qzuniverse* joint, int32_t group, const char* what)
 {
@@ -192,23 +204,32 @@ void qzmodel::BuildBodySystems()
         int32_t members = 0;
         if (system != nullptr)
         {
+            bool added[qzmodel_bodygroups::kMaxBodies] = {};
             for (int32_t i = 0; i < count; ++i)
             {
                 qzuniverse* body = groups.GetBody(k, i);
-                if (!classes->AddBodySystemMember(system, body))
+                added[i] = classes->AddBodySystemMember(system, body);
+                if (!added[i])
                 {
                     qzsysdebug::Debug(true, kModule, "(body '%s' left out of rigid body system %d)\n", body->GetName(),
                                       k);
                     continue;
                 }
                 ++members;
-                MoveToMerged(m_Components, m_MergedBodies, body);
             }
-            // A system without members has no mass to integrate; nothing of the group was moved.
+            // The members move only once the system is in the list: a member moved for a system that is then
+            // dropped would be stepped by nobody. A system without members has no mass to integrate.
             if (members == 0 || m_Components.PushBack(system) == nullptr)
             {
                 delete system;
                 system = nullptr;
+            }
+            for (int32_t i = 0; i < count && system != nullptr; ++i)
+            {
+                if (added[i])
+                {
+                    MoveToMerged(m_Components, m_MergedBodies, groups.GetBody(k, i));
+                }
             }
         }
         if (system != nullptr)
@@ -289,6 +310,20 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
                 classes->SetJointChain(joint, 0, nullptr);
             }
         }
+        // A rigid body system's member is driven by that system already; the chain would refuse it only after
+        // the group had left the list, so the group is refused whole while every body is still where it was.
+        qzuniverse* driven = nullptr;
+        for (int32_t i = 0; i < count && driven == nullptr; ++i)
+        {
+            qzuniverse* body = groups.GetBody(k, i);
+            driven = Holds(m_MergedBodies, body) ? body : nullptr;
+        }
+        if (driven != nullptr)
+        {
+            qzsysdebug::Debug(true, kModule, "(body '%s' of multibody group %d is already in a rigid body system)\n",
+                              driven->GetName(), k);
+            continue;
+        }
         qzuniverse* bodies[qzmodel_bodygroups::kMaxBodies] = {};
         Placement placements[qzmodel_bodygroups::kMaxBodies] = {};
         if (!OrderChain(groups, k, joints, *classes, bodies, placements))
@@ -296,7 +331,13 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             qzsysdebug::Debug(true, kModule, "(multibody group %d cannot be ordered)\n", k);
             continue;
         }
+        // The chain joins the list before any body leaves it, so no body is moved for a chain that is then dropped.
         qzuniverse* chain = classes->CreateMultibody(bodies[0], count);
+        if (chain != nullptr && m_Components.PushBack(chain) == nullptr)
+        {
+            delete chain;
+            chain = nullptr;
+        }
         if (chain == nullptr)
         {
             qzsysdebug::Debug(true, kModule, "(multibody group %d could not be made)\n", k);
@@ -370,15 +411,6 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         classes->FinishMultibody(chain);
         chain->SetTelemetry(m_Telemetry);
         chain->SetAirData(m_AirData);
-        if (m_Components.PushBack(chain) == nullptr)
-        {
-            // No joint may keep pointing at the chain it is about to lose.
-            for (qzuniverse* joint : joints)
-            {
-                classes->SetJointChain(joint, 0, nullptr);
-            }
-            delete chain;
-        }
     }
     if (verbose && jointCount > 0)
     {

@@ -513,6 +513,45 @@ TEST(qzmodel_bodycomposites, FaultyJoinsAreReportedAndLeftOut)
     }
 }
 
+TEST(qzmodel_bodycomposites, HingeOntoABodySystemMemberBuildsNoChain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string hinge;
+    };
+
+    // B belongs to the body system, whether the hinge would make it the chain's second body or its root.
+    const Case cases[] = {
+        {"member as child", Hinge("H", "A", "B", "0.5 0 0")},
+        {"member as root", Hinge("H", "B", "A", "0.5 0 0")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        installed_composites installed;
+        loaded_model loaded(Body("A", "0 0 0") + Body("B", "1 0 0") + Body("C", "2 0 0") + RigidJoint("JBC", "B", "C") +
+                            c.hinge);
+        ASSERT_TRUE(loaded.IsLoaded());
+        rigidbody* a = loaded.Find<rigidbody>("A");
+        qztest_logcapture log;
+        loaded.model.BuildBodySystems();
+        loaded.model.BuildMultibodyJoints(true);
+
+        EXPECT_EQ(log.Count("(body 'B' of multibody group 1 is already in a rigid body system)\n"), 1) << log.GetText();
+        EXPECT_EQ(log.Count("ERROR"), 1);
+        // A stays a free component, the body system keeps B and C, and no chain is made.
+        EXPECT_EQ(Names(loaded.model.GetComponents()), "A JBC H  ");
+        EXPECT_EQ(Names(loaded.model.GetMergedBodies()), "B C ");
+        ASSERT_NE(qzuniverse_As<bodysystem>(loaded.model.GetComponents().Back()), nullptr);
+        EXPECT_EQ(qzuniverse_As<bodysystem>(loaded.model.GetComponents().Back())->GetMemberCount(), 2);
+        EXPECT_FALSE(a->IsInBodySystem());
+        const jointmulti* hinge = loaded.Find<jointmulti>("H");
+        EXPECT_EQ(hinge->GetChain(), nullptr);
+        EXPECT_EQ(hinge->GetChainIndex(), 0u);
+    }
+}
+
 TEST(qzmodel_bodycomposites, WingStationWithoutSpanDirectionStaysFinite)
 {
     installed_composites installed;

@@ -249,6 +249,34 @@ TEST(qzmodel, UnorderableMultibodyGroupsStayFree)
     }
 }
 
+TEST(qzmodel, MultibodyGroupWithABodySystemMemberStaysFree)
+{
+    for (const bool memberIsRoot : {false, true})
+    {
+        SCOPED_TRACE(memberIsRoot);
+        Installed installed;
+        qzmodel model;
+        qzuniverse* a = AddBody(model, "A");
+        qzuniverse* b = AddBody(model, "B");
+        qzuniverse* c = AddBody(model, "C");
+        AddJoint(model, "jointlinear", "JBC", b, c);
+        Part* hinge =
+            memberIsRoot ? AddJoint(model, "jointmulti", "H", b, a) : AddJoint(model, "jointmulti", "H", a, b);
+        qztest_logcapture log;
+        model.BuildBodySystems();
+        model.BuildMultibodyJoints(true);
+        EXPECT_EQ(log.Count("(body 'B' of multibody group 1 is already in a rigid body system)\n"), 1) << log.GetText();
+        EXPECT_EQ(log.Count("ERROR"), 1);
+        EXPECT_FALSE(log.Contains("mbs joint"));
+        // A stays free, B and C stay with their body system, and no chain is made.
+        EXPECT_EQ(Names(model.GetComponents()), "A JBC H  ");
+        EXPECT_EQ(Names(model.GetMergedBodies()), "B C ");
+        EXPECT_EQ(Composites::P(model.GetComponents().Back())->members.size(), 2u);
+        EXPECT_EQ(hinge->chainIndex, 0);
+        EXPECT_EQ(hinge->chain, nullptr);
+    }
+}
+
 TEST(qzmodel, RedundantMultibodyJointsAfterTheLastBodyAreLeftOut)
 {
     Installed installed;
