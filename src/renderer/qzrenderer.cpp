@@ -1,6 +1,7 @@
 #include "renderer/qzrenderer.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -92,6 +93,27 @@ uint64_t qzrenderer::GetQueuedTextureCount()
     creation_queue& queue = GetQueue();
     std::lock_guard<std::mutex> guard(queue.lock);
     return queue.entries.count;
+}
+
+uint64_t qzrenderer::CopyPixels(const qzlist<uint8_t>& pixels, uint64_t bytes, qzlist<uint8_t>& copy)
+{
+    copy.FreeAll();
+    creation_queue& queue = GetQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    const uint64_t held = pixels.count;
+    if (bytes > 0 && held >= bytes)
+    {
+        copy.Resize(bytes);
+        std::memcpy(copy.data, pixels.data, bytes);
+    }
+    return held;
+}
+
+void qzrenderer::FreePixels(qzlist<uint8_t>& pixels)
+{
+    creation_queue& queue = GetQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    pixels.FreeAll();
 }
 
 uint32_t qzrenderer::ProcessPendingTextures(void* shared)

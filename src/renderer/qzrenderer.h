@@ -52,6 +52,12 @@ public:
     static void UnqueueTexture(const qztexture* texture);
     static bool IsTextureQueued(const qztexture* texture);
     static uint64_t GetQueuedTextureCount();
+    // Copies the first bytes of a texture's pixel list under the queue lock, the lock ProcessPendingTextures
+    // frees flagged pixels under, so a reader on another thread gets them whole or not at all. Returns the count
+    // the list held; copy receives the bytes only when that is at least bytes, and is left empty otherwise.
+    static uint64_t CopyPixels(const qzlist<uint8_t>& pixels, uint64_t bytes, qzlist<uint8_t>& copy);
+    // Frees a texture's pixel list under the same lock, for textures created at once outside the queue.
+    static void FreePixels(qzlist<uint8_t>& pixels);
 
     // Creates every queued texture in order through CreateDeviceTexture (no size limit), frees the pixels of
     // those flagged for it and empties the queue. Returns the number processed.

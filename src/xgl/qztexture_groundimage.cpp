@@ -3,6 +3,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "physics/qzground.h"
+#include "renderer/qzrenderer.h"
 #include "xgl/qztexturecache.h"
 
 #include <cstring>
@@ -32,21 +33,32 @@ bool qztexture_LoadGroundImage(const char* name, qzground_image& image)
     {
         return false;
     }
+    // Type and sizes are fixed once the load is done; only the pixels can change under a shared texture.
+    const bool byteTexels = HasByteTexels(texture->type) && texture->width > 0;
     const int32_t components = qztexture_GetComponentCount(texture->type);
-    const uint64_t bytes = uint64_t(texture->width) * uint64_t(texture->height) * uint64_t(components);
-    // A texture shared with the renderer may have given its pixels away already.
-    if (!HasByteTexels(texture->type) || texture->width <= 0 || texture->pixel_data.count < bytes)
+    const uint64_t bytes = byteTexels ? uint64_t(texture->width) * uint64_t(texture->height) * uint64_t(components) : 0;
+    // A texture shared with the renderer may be giving its pixels away on the rendering thread right now: they
+    // are copied under the lock that the freeing takes.
+    qzlist<uint8_t> pixels;
+    const uint64_t held = qzrenderer::CopyPixels(texture->pixel_data, bytes, pixels);
+    if (!byteTexels || held < bytes)
     {
         qzsysdebug::Debug(true, "qzxgl", "(texture '%s' has no 8-bit pixels in memory (type %d, %u bytes))\n", path,
-                          texture->type, texture->pixel_data.count);
+                          texture->type, held);
+        if (!HasByteTexels(texture->type) && texture->width > 0)
+        {
+            // No pixels, but the real sizes, so that the ground map's error line names the image it refused.
+            image.width = uint32_t(texture->width);
+            image.height = uint32_t(texture->height);
+            image.components = uint32_t(components);
+        }
         texture.Release();
         return false;
     }
     image.width = uint32_t(texture->width);
     image.height = uint32_t(texture->height);
     image.components = uint32_t(components);
-    image.pixels.Resize(bytes);
-    std::memcpy(image.pixels.data, texture->pixel_data.data, bytes);
+    image.pixels.Swap(pixels);
     texture.Release();
     return true;
 }

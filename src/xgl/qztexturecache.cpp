@@ -65,7 +65,8 @@ void HandToRenderer(qztexture& texture, int32_t levelReduction, bool freePixels,
         renderer->CreateDeviceTexture(renderer->GetSharedObject(), texture, levelReduction, 0);
         if (freePixels)
         {
-            texture.pixel_data.FreeAll();
+            // Under the queue lock: a reader copying the pixels (the ground map) takes that lock too.
+            qzrenderer::FreePixels(texture.pixel_data);
         }
         return;
     }

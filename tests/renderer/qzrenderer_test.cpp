@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 class qztexture;
@@ -86,4 +87,31 @@ TEST(qzrenderer, CurrentIsClearedWhenThatRendererDies)
         EXPECT_EQ(qzrenderer::GetCurrent()->GetKind(), qzrenderer::kind::vulkan);
     }
     EXPECT_EQ(qzrenderer::GetCurrent(), nullptr);
+}
+
+TEST(qzrenderer, CopyPixelsTakesTheAskedBytesOnlyWhenTheListHoldsThem)
+{
+    qzlist<uint8_t> pixels;
+    for (uint8_t i = 0; i < 8; ++i)
+    {
+        pixels.PushBack(uint8_t(10 + i));
+    }
+    // bytes asked, bytes copied
+    const std::pair<uint64_t, uint64_t> cases[] = {{8, 8}, {3, 3}, {9, 0}, {0, 0}};
+    for (const auto& [asked, copied] : cases)
+    {
+        SCOPED_TRACE(asked);
+        qzlist<uint8_t> copy;
+        copy.Resize(5, 1); // whatever it held goes
+        EXPECT_EQ(qzrenderer::CopyPixels(pixels, asked, copy), 8u);
+        ASSERT_EQ(copy.count, copied);
+        for (uint64_t i = 0; i < copied; ++i)
+        {
+            EXPECT_EQ(copy[i], pixels[i]);
+        }
+    }
+    pixels.FreeAll(); // as ProcessPendingTextures leaves a flagged list
+    qzlist<uint8_t> copy;
+    EXPECT_EQ(qzrenderer::CopyPixels(pixels, 1, copy), 0u);
+    EXPECT_EQ(copy.count, 0u);
 }

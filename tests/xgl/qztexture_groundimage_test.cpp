@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 
 using namespace qztexture_testing;
@@ -78,6 +81,11 @@ TEST(qztexture_LoadGroundImage, FailsForMissingAndUnreadableImages)
         EXPECT_TRUE(log.Contains("(texture '" + folder.File("blocks") + "' has no 8-bit pixels in memory (type 10"))
             << log.GetText();
     }
+    // Refused texels keep their sizes, without pixels, so the ground map can name them.
+    EXPECT_EQ(image.width, 4u);
+    EXPECT_EQ(image.height, 4u);
+    EXPECT_EQ(image.components, 3u);
+    EXPECT_EQ(image.pixels.count, 0u);
     EXPECT_FALSE(qztexture_LoadGroundImage(nullptr, image));
     EXPECT_EQ(qztexturecache::GetCount(), before);
 }
@@ -94,4 +102,89 @@ TEST(qztexture_LoadGroundImage, FeedsTheGroundMap)
     qzground ground;
     ASSERT_TRUE(ground.SetFromImage(image));
     EXPECT_DOUBLE_EQ(ground.GetDip(3.3, -7.1), 1.0);
+}
+
+namespace
+{
+std::string g_GroundFile; // what the map's fixed name "texture/ground" stands for in the next test
+
+bool LoadGroundFile(const char*, qzground_image& image)
+{
+    return qztexture_LoadGroundImage(g_GroundFile.c_str(), image);
+}
+} // namespace
+
+TEST(qztexture_LoadGroundImage, RefusedTexelsGiveTheMapsErrorLineTheirSize)
+{
+    qztest_tempfolder folder("qztexture_groundimage_test");
+    qztexturevalue dxt1 = RgbaValue(8, 4);
+    dxt1.type = "type_rgb_s3tc_dxt1";
+    dxt1.data.Resize(16);
+    ASSERT_TRUE(WriteTtx(folder.File("blocks.ttx"), dxt1));
+    g_GroundFile = folder.File("blocks");
+    const qzground::ImageLoader previous = qzground::GetImageLoader();
+    qzground::SetImageLoader(&LoadGroundFile);
+    const qztest_logcapture log;
+    qzground ground;
+    qzground::SetImageLoader(previous);
+    EXPECT_EQ(log.Count("(ground material invalid (8x4 3)\n"), 1) << log.GetText();
+    EXPECT_EQ(ground.GetDip(1.0, 2.0), 0.0);
+}
+
+TEST(qztexture_LoadGroundImage, CopiesWhileTheRendererFreesTheSameTexture)
+{
+    // The path is also a mesh texture, queued to have its pixels freed once the rendering thread creates it:
+    // the copy must see either all of them or none.
+    qztest_tempfolder folder("qztexture_groundimage_test");
+    WriteBmp(folder.File("shared.bmp"), 256, 256, 32);
+    const std::string name = folder.File("shared");
+    qzground_image reference;
+    ASSERT_TRUE(qztexture_LoadGroundImage(name.c_str(), reference));
+    countingrenderer vulkan(qzrenderer::kind::vulkan);
+    const currentrenderer current(&vulkan);
+    const qztest_logcapture log;
+    int copied = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        SCOPED_TRACE(round);
+        qztexture_ref mesh = qztexturecache::LoadTexture(ToPath(name), qztexture_loadoptions());
+        ASSERT_TRUE(mesh);
+        ASSERT_TRUE(qzrenderer::IsTextureQueued(mesh.Get()));
+        // Both threads are running before either starts, and the rendering thread's head start shrinks from
+        // round to round, so the freeing lands before, during and after the copy.
+        std::atomic<bool> ready = false;
+        std::atomic<bool> go = false;
+        std::thread rendering(
+            [&]
+            {
+                ready.store(true);
+                while (!go.load())
+                {
+                }
+                for (int spin = 0; spin < (round % 20) * 20; ++spin)
+                {
+                    std::this_thread::yield();
+                }
+                vulkan.ProcessPendingTextures(nullptr);
+            });
+        while (!ready.load())
+        {
+        }
+        qzground_image image;
+        go.store(true);
+        const bool ok = qztexture_LoadGroundImage(name.c_str(), image);
+        rendering.join();
+        if (ok)
+        {
+            ++copied;
+            ASSERT_EQ(image.pixels.count, reference.pixels.count);
+            ASSERT_EQ(std::memcmp(image.pixels.data, reference.pixels.data, reference.pixels.count), 0);
+        }
+        else
+        {
+            EXPECT_EQ(image.pixels.count, 0u);
+        }
+        EXPECT_EQ(mesh->pixel_data.count, 0u) << "the renderer freed the mesh texture's pixels";
+    }
+    EXPECT_EQ(log.Count("has no 8-bit pixels in memory (type 2, 0 bytes))\n"), 100 - copied);
 }
