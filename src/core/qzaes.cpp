@@ -82,49 +82,28 @@ void SubBytes(uint8_t* state, const uint8_t* box)
     }
 }
 
-// The state is column-major (byte 4 c + r is row r of column c); row r rotates left by r columns.
+// The state is column-major (byte 4 c + r is row r of column c); row r rotates left by r columns, so byte i
+// takes the byte of the same row r columns further on.
+constexpr uint8_t kShiftRowsSource[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11};
+
 void ShiftRows(uint8_t* state)
 {
-    uint8_t t = state[1];
-    state[1] = state[5];
-    state[5] = state[9];
-    state[9] = state[13];
-    state[13] = t;
-
-    t = state[2];
-    state[2] = state[10];
-    state[10] = t;
-    t = state[6];
-    state[6] = state[14];
-    state[14] = t;
-
-    t = state[15];
-    state[15] = state[11];
-    state[11] = state[7];
-    state[7] = state[3];
-    state[3] = t;
+    uint8_t shifted[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        shifted[i] = state[kShiftRowsSource[i]];
+    }
+    std::memcpy(state, shifted, 16);
 }
 
 void InvShiftRows(uint8_t* state)
 {
-    uint8_t t = state[13];
-    state[13] = state[9];
-    state[9] = state[5];
-    state[5] = state[1];
-    state[1] = t;
-
-    t = state[2];
-    state[2] = state[10];
-    state[10] = t;
-    t = state[6];
-    state[6] = state[14];
-    state[14] = t;
-
-    t = state[3];
-    state[3] = state[7];
-    state[7] = state[11];
-    state[11] = state[15];
-    state[15] = t;
+    uint8_t shifted[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        shifted[kShiftRowsSource[i]] = state[i];
+    }
+    std::memcpy(state, shifted, 16);
 }
 
 void MixColumns(uint8_t* state)

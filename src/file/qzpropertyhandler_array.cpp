@@ -9,9 +9,9 @@
 qzpropertyhandler_array::qzpropertyhandler_array(qzpropertyparser& parser, qzpropertyhandler_owner& owner,
                                                  const qzmemberbase& member, void* object)
     : qzpropertyhandler(parser)
-    , m_Owner(owner)
     , m_Member(member)
     , m_Object(object)
+    , m_Owner(owner)
 {
 }
 
@@ -23,22 +23,28 @@ void qzpropertyhandler_array::BeginBlock(const qzpropertyfield (&fields)[3])
         ++m_Absorbed;
         return;
     }
-    void* element = m_Member.GetElementAddress(m_Object, static_cast<uint64_t>(m_NextIndex));
     const qztype* type = m_Member.GetValueType();
-    ++m_NextIndex;
+    void* element = NextElement(type);
     qzpropertyhandler* child = nullptr;
-    if (element != nullptr && type != nullptr)
+    if (element != nullptr)
     {
         qzpropertyparser& parser = GetParser();
         child = qzmemory_Create<qzpropertyhandler_object>(parser, m_Owner, *type, element, 0);
     }
-    // No element there: the block and its content must not end the array early.
+    // No element there: the block and its content must not end the array or list early.
     if (child == nullptr)
     {
         ++m_Absorbed;
         return;
     }
     GetParser().Push(child);
+}
+
+void* qzpropertyhandler_array::NextElement(const qztype* type)
+{
+    void* element = m_Member.GetElementAddress(m_Object, static_cast<uint64_t>(m_NextIndex));
+    ++m_NextIndex;
+    return type != nullptr ? element : nullptr;
 }
 
 bool qzpropertyhandler_array::EndBlock()

@@ -1,25 +1,14 @@
 #pragma once
-#include "file/qzpropertyhandler.h"
-
-#include <cstdint>
-
-class qzmemberbase;
-class qzpropertyhandler_owner;
+#include "file/qzpropertyhandler_array.h"
 
 // Fills a list of records, emptied by the caller: each element block appends one new element, whatever
-// its fields say, and fills it. Popped at the end of the list's block.
-class qzpropertyhandler_list : public qzpropertyhandler
+// its fields say, and fills it; blocks of elements that could not be appended are absorbed whole. Popped at the
+// end of the list's block.
+class qzpropertyhandler_list : public qzpropertyhandler_array
 {
 public:
-    qzpropertyhandler_list(qzpropertyparser& parser, qzpropertyhandler_owner& owner, const qzmemberbase& member,
-                           void* object);
+    using qzpropertyhandler_array::qzpropertyhandler_array;
 
-    void BeginBlock(const qzpropertyfield (&fields)[3]) override;
-    bool EndBlock() override;
-
-private:
-    qzpropertyhandler_owner& m_Owner;
-    const qzmemberbase& m_Member;
-    void* m_Object = nullptr; // the object that owns the list
-    int32_t m_Absorbed = 0;   // blocks open inside an element that could not be appended
+protected:
+    void* NextElement(const qztype* type) override;
 };

@@ -29,9 +29,7 @@ airfoil& aeropropeller::GetDefaultAirfoil()
 
 aeropropeller::aeropropeller()
 {
-    airfoil& section = GetDefaultAirfoil();
-    section.SetCoefficient(airfoil_coefficient::Cd0, 0.04);
-    m_Airfoil = &section;
+    UseDefaultAirfoil(GetDefaultAirfoil());
 }
 
 void aeropropeller::Initialise()

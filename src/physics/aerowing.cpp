@@ -37,16 +37,6 @@ qzvector3d Normalise(const qzvector3d& a)
     return {a.x / length, a.y / length, a.z / length};
 }
 
-// A value that is not a number takes the lower bound.
-double Clamp(double x, double low, double high)
-{
-    if (!(x >= low))
-    {
-        return low;
-    }
-    return x > high ? high : x;
-}
-
 template <typename T> void ExtendWithZeros(qzlist<T>& list, int32_t count)
 {
     while (list.GetCount() < static_cast<uint64_t>(count))
@@ -302,7 +292,8 @@ void aerowing::BuildStations(int32_t n)
             station.flap = m_StationFlap[j];
             station.half_flap_fraction = 0.5 * m_StationFlapFraction[j];
 
-            const double blend = Clamp(Length(qzbodymath_Subtract(station.point, rootPoint)) / span, 0.0, 1.0);
+            const double blend =
+                qzbodymath_Clamp(Length(qzbodymath_Subtract(station.point, rootPoint)) / span, 0.0, 1.0);
             for (uint32_t c = 0; c < airfoil::kCoefficientCount; ++c)
             {
                 const auto index = static_cast<airfoil_coefficient>(c);
@@ -458,7 +449,7 @@ void aerowing::Compute(double t)
 
     const double controls[4] = {0.0, m_Flap0Control.Get(), m_Flap1Control.Get(), 0.0};
     const double areaGrowth[4] = {0.0, m_Flap0Area, m_Flap1Area, 0.0};
-    const double brake = Clamp(m_BrakeControl.Get(), 0.0, 1.0);
+    const double brake = qzbodymath_Clamp(m_BrakeControl.Get(), 0.0, 1.0);
 
     const double rho = qzatmosphere_GetDensity(p);
     const qzvector3d bodyWind = GetWind(*this, t, p);

@@ -1,33 +1,9 @@
 #include "physics/driveshaft.h"
 
 #include "core/qzmember_declare.h"
+#include "physics/qzbodymath.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
-
-namespace
-{
-// A shaft with nothing coupled, or only massless parts, keeps its speed rather than dividing by zero.
-constexpr double kMinimumInertia = 1e-12; // kg·m²
-
-double SpeedRate(double torqueSum, double inertiaSum)
-{
-    if (!(inertiaSum > kMinimumInertia))
-    {
-        return 0.0;
-    }
-    return torqueSum / inertiaSum;
-}
-
-// A value that is not a number takes the lower bound.
-double Clamp(double x, double low, double high)
-{
-    if (!(x >= low))
-    {
-        return low;
-    }
-    return x > high ? high : x;
-}
-} // namespace
 
 void driveshaft::DeclareMembers(qztype& type)
 {
@@ -75,13 +51,13 @@ void driveshaft::Compute(double)
 {
     // A clamp of the speed, not Friction × sign(speed): 1 N·m per rad/s near standstill, so a resting
     // shaft is not kicked back and forth by a full friction torque.
-    m_TorqueSum -= Clamp(m_RotationSpeed, -m_Friction, m_Friction);
+    m_TorqueSum -= qzbodymath_Clamp(m_RotationSpeed, -m_Friction, m_Friction);
 }
 
 void driveshaft::GetDerivatives(double, const double*, double* dy)
 {
     dy[0] = m_RotationSpeed;
-    dy[1] = SpeedRate(m_TorqueSum, m_InertiaSum);
+    dy[1] = qzbodymath_SpeedRate(m_TorqueSum, m_InertiaSum);
 }
 
 void driveshaft::WriteMessages(qzmessagepump& pump)

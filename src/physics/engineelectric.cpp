@@ -2,6 +2,7 @@
 
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
+#include "physics/qzbodymath.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
 #include "physics/telemetry.h"
@@ -19,15 +20,6 @@ bool IsUsable(double x)
     return std::isfinite(x) && std::fabs(x) > kSmallest;
 }
 
-// A value that is not a number takes the lower bound.
-double Clamp(double x, double low, double high)
-{
-    if (!(x >= low))
-    {
-        return low;
-    }
-    return x > high ? high : x;
-}
 } // namespace
 
 void engineelectric::DeclareMembers(qztype& type)
@@ -73,7 +65,7 @@ double engineelectric::GetThrottle() const
     {
         return 0.5;
     }
-    return Clamp((m_ThrottleControl.Get() + 1.0) * 0.5, 0.0, 1.0);
+    return qzbodymath_Clamp((m_ThrottleControl.Get() + 1.0) * 0.5, 0.0, 1.0);
 }
 
 double engineelectric::GetShaftTorque(double speed, double throttle) const

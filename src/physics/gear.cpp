@@ -1,34 +1,10 @@
 #include "physics/gear.h"
 
 #include "core/qzmember_declare.h"
+#include "physics/qzbodymath.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-// A shaft with nothing coupled, or only massless parts, keeps its speed rather than dividing by zero.
-constexpr double kMinimumInertia = 1e-12; // kg·m²
-
-double SpeedRate(double torqueSum, double inertiaSum)
-{
-    if (!(inertiaSum > kMinimumInertia))
-    {
-        return 0.0;
-    }
-    return torqueSum / inertiaSum;
-}
-
-// A value that is not a number takes the lower bound.
-double Clamp(double x, double low, double high)
-{
-    if (!(x >= low))
-    {
-        return low;
-    }
-    return x > high ? high : x;
-}
-} // namespace
 
 void gear::DeclareMembers(qztype& type)
 {
@@ -119,7 +95,7 @@ void gear::Compute(double)
     // 0 at half the engagement speed, CentrifugalTorque at it, growing linearly beyond.
     const double limit = (2.0 * m_OwnSpeed / m_CentrifugalSpeed - 1.0) * m_CentrifugalTorque;
     const double slip = (m_OwnSpeed - ReadSpeed0()) * m_ClutchGain * 0.1;
-    double torque = Clamp(slip, -limit, limit);
+    double torque = qzbodymath_Clamp(slip, -limit, limit);
     if (m_FreeWheel)
     {
         torque = std::max(torque, 0.0);
@@ -131,7 +107,7 @@ void gear::Compute(double)
 void gear::GetDerivatives(double, const double*, double* dy)
 {
     dy[0] = m_OwnSpeed;
-    dy[1] = SpeedRate(m_TorqueSum, m_InertiaSum);
+    dy[1] = qzbodymath_SpeedRate(m_TorqueSum, m_InertiaSum);
     m_TorqueNegative = m_TorqueSum < 0.0;
 }
 

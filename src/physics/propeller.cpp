@@ -22,9 +22,7 @@ airfoil& propeller::GetDefaultAirfoil()
 
 propeller::propeller()
 {
-    airfoil& section = GetDefaultAirfoil();
-    section.SetCoefficient(airfoil_coefficient::Cd0, 0.04);
-    m_Airfoil = &section;
+    UseDefaultAirfoil(GetDefaultAirfoil());
 }
 
 void propeller::Initialise()

@@ -126,3 +126,25 @@ inline void qzbodymath_WriteQuaternion(double* y, const qzquaterniond& q)
     y[2] = q.y;
     y[3] = q.z;
 }
+
+// Clamped to [low, high]; a value that is not a number takes the lower bound, so a broken input cannot pass on.
+inline double qzbodymath_Clamp(double x, double low, double high)
+{
+    if (!(x >= low))
+    {
+        return low;
+    }
+    return x > high ? high : x;
+}
+
+// Rate of a shaft's rotation speed (rad/s²) from its summed torque (N·m) and inertia (kg·m²). A shaft with nothing
+// coupled, or only massless parts, keeps its speed rather than dividing by zero.
+inline double qzbodymath_SpeedRate(double torqueSum, double inertiaSum)
+{
+    constexpr double kMinimumInertia = 1e-12; // kg·m²
+    if (!(inertiaSum > kMinimumInertia))
+    {
+        return 0.0;
+    }
+    return torqueSum / inertiaSum;
+}

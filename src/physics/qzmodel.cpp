@@ -201,6 +201,21 @@ bool Connect(const qzmemberbase& source, void* sourceObject, const qzmemberbase&
     return true;
 }
 
+// An input link takes a number as its constant, otherwise the output that the text names through find.
+template <typename Source>
+bool LinkInput(const qzmodel& model, const qzmodel_link& link,
+               int32_t (qzmodel::*find)(const qzstring&, Source*&, const qzmemberbase*&) const)
+{
+    if (IsNumericText(link.value))
+    {
+        link.member->FromText(link.object, link.value);
+        return true;
+    }
+    Source* source = nullptr;
+    const qzmemberbase* output = nullptr;
+    return (model.*find)(link.value, source, output) == 2 && Connect(*output, source, *link.member, link.object);
+}
+
 // Message identifiers are 32-bit integers; a member of another type is never written through.
 bool IsMessageIdSlot(const qzmemberbase& member)
 {
@@ -639,14 +654,7 @@ void qzmodel::LinkComponentProperty(const qzmodel_link& link)
     bool done = false;
     if (HasFlag(member, qzmemberbase::kFlagInputLink))
     {
-        if (IsNumericText(link.value))
-        {
-            member.FromText(link.object, link.value);
-            return;
-        }
-        qzuniverse* source = nullptr;
-        const qzmemberbase* output = nullptr;
-        done = FindComponentProperty(link.value, source, output) == 2 && Connect(*output, source, member, link.object);
+        done = LinkInput(*this, link, &qzmodel::FindComponentProperty);
     }
     else if (HasFlag(member, qzmemberbase::kFlagComponentReference) && member.IsArray())
     {
@@ -690,14 +698,7 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
     bool done = false;
     if (HasFlag(member, qzmemberbase::kFlagInputLink))
     {
-        if (IsNumericText(link.value))
-        {
-            member.FromText(link.object, link.value);
-            return;
-        }
-        qzgraphics* source = nullptr;
-        const qzmemberbase* output = nullptr;
-        done = FindGraphicsProperty(link.value, source, output) == 2 && Connect(*output, source, member, link.object);
+        done = LinkInput(*this, link, &qzmodel::FindGraphicsProperty);
     }
     else if (HasFlag(member, qzmemberbase::kFlagVisualNodeReference))
     {
@@ -724,14 +725,7 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
 
 bool qzmodel::LinkSoundInput(const qzmodel_link& link)
 {
-    if (IsNumericText(link.value))
-    {
-        link.member->FromText(link.object, link.value);
-        return true;
-    }
-    qzsound* source = nullptr;
-    const qzmemberbase* output = nullptr;
-    return FindSoundProperty(link.value, source, output) == 2 && Connect(*output, source, *link.member, link.object);
+    return LinkInput(*this, link, &qzmodel::FindSoundProperty);
 }
 
 void qzmodel::LinkSoundProperty(const qzmodel_link& link)

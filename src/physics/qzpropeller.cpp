@@ -103,6 +103,12 @@ qzpropeller::qzpropeller()
     SetDiscreteStateSize(1);
 }
 
+void qzpropeller::UseDefaultAirfoil(airfoil& section)
+{
+    section.SetCoefficient(airfoil_coefficient::Cd0, 0.04);
+    m_Airfoil = &section;
+}
+
 void qzpropeller::DescribeStates(int32_t* kinds)
 {
     kinds[0] = 2 << 16;

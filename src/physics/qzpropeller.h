@@ -74,6 +74,9 @@ public:
     void SetAirfoil(airfoil* section) { m_Airfoil = section; }
 
 protected:
+    // Points Airfoil at the derived class's own default section and sets that section's Cd0 to 0.04.
+    void UseDefaultAirfoil(airfoil& section);
+
     // Declares the properties of both classes in their order; VariablePitch only when asked.
     static void DeclarePropellerMembers(qztype& type, bool variablePitch);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzsysdebug.h"
 #include "physics/qzcollision_object.h"
+#include "support/qztest_logcapture.h"
 
 #include <cmath>
 #include <mutex>
@@ -56,38 +57,7 @@ inline qzcollision_object* MakeObject(const std::vector<qzcollision_worldtriangl
     return object;
 }
 
-// The log text written since construction (module prefixes included).
-class qzcollision_logcapture
-{
-public:
-    qzcollision_logcapture()
-    {
-        std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        m_Start = qzsysdebug_GetBuffer().GetLength();
-    }
-
-    std::string GetText() const
-    {
-        std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        const qzstring_u8& buffer = qzsysdebug_GetBuffer();
-        const uint64_t start = buffer.GetLength() < m_Start ? 0 : m_Start; // the buffer restarted meanwhile
-        return std::string(buffer.GetData() + start, buffer.GetData() + buffer.GetLength());
-    }
-
-    int Count(const std::string& text) const
-    {
-        const std::string all = GetText();
-        int count = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-        {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    uint64_t m_Start = 0;
-};
+using qzcollision_logcapture = qztest_logcapture;
 
 // k upward triangles around centre, their ring of radius r starting at angle0 (radians), all at the centre's
 // height; every spoke is an edge shared by two triangles.
