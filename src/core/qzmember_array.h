@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzlink_context.h"
-#include "core/qzmember.h"
+#include "core/qzmember_array_storage.h"
 #include "core/qzmember_codec.h"
 #include "core/qzmember_list.h"
 #include "core/qzstring.h"
@@ -16,34 +16,18 @@
 // With qzmember_text::Grouped the text holds one parenthesised group per element, "(x y z) ", and reading
 // fills at most N elements from the complete groups in order.
 template <qzmember_codec_type T, size_t N, qzmember_text Text = qzmember_text::Plain>
-class qzmember_array final : public qzmember
+class qzmember_array final : public qzmember_array_storage<T, N>
 {
 public:
-    qzmember_array(const qzstring_view& name, uint32_t flags, int32_t offset)
-        : qzmember(name, flags, offset)
-    {
-    }
-
-    qzmember_array(const qzstring_view& name, uint32_t flags, void* address)
-        : qzmember(name, flags, address)
-    {
-    }
+    using qzmember_array_storage<T, N>::qzmember_array_storage;
 
     qzstring_u8 GetTypeName() const override { return qzmember_TypeName("array_", qztype::Get<T>(), ""); }
 
     qztype* GetValueType() const override { return &qztype::Get<T>(); }
 
-    void* GetElementAddress(void* object, uint64_t index) const override
-    {
-        T* elements = Elements(object);
-        return elements != nullptr && index < N ? elements + index : nullptr;
-    }
-
-    uint64_t GetCount(const void*) const override { return N; }
-
     void ToBinary(qzlist<uint8_t>& bytes, const void* object) const override
     {
-        if (const T* elements = Elements(object))
+        if (const T* elements = this->Elements(object))
         {
             for (size_t i = 0; i < N; ++i)
             {
@@ -54,7 +38,7 @@ public:
 
     void FromBinary(const uint8_t* data, uint64_t offset, uint64_t size, void* object) const override
     {
-        T* elements = Elements(object);
+        T* elements = this->Elements(object);
         if (elements == nullptr || data == nullptr)
         {
             return;
@@ -73,7 +57,7 @@ public:
 
     void ToText(qzstring& text, const void* object) const override
     {
-        if (const T* elements = Elements(object))
+        if (const T* elements = this->Elements(object))
         {
             for (size_t i = 0; i < N; ++i)
             {
@@ -84,7 +68,7 @@ public:
 
     void FromText(void* object, const qzstring& text) const override
     {
-        T* elements = Elements(object);
+        T* elements = this->Elements(object);
         if (elements == nullptr)
         {
             return;
@@ -119,15 +103,10 @@ public:
     // Sets element index from the text when it exists; true in any case.
     bool Link(void* object, const qzstring& text, qzlink_context&, uint64_t index) const override
     {
-        if (T* element = static_cast<T*>(GetElementAddress(object, index)))
+        if (T* element = static_cast<T*>(this->GetElementAddress(object, index)))
         {
             qzmember_codec<T>::FromText(*element, text);
         }
         return true;
     }
-
-    bool IsArray() const override { return true; }
-
-private:
-    T* Elements(const void* object) const { return static_cast<T*>(GetAddress(const_cast<void*>(object))); }
 };

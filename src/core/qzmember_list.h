@@ -3,6 +3,7 @@
 #include "core/qzlist.h"
 #include "core/qzmember.h"
 #include "core/qzmember_codec.h"
+#include "core/qzmember_list_storage.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qztokens.h"
@@ -60,43 +61,19 @@ template <qzmember_text Text, qzmember_codec_type T> void qzmember_ElementToText
 // takes every complete payload. With qzmember_text::Grouped the text holds one parenthesised group per
 // element instead, and incomplete groups are dropped.
 template <qzmember_codec_type T, uint64_t Step = qzlist_kDefaultStep<T>, qzmember_text Text = qzmember_text::Plain>
-class qzmember_list final : public qzmember
+class qzmember_list final : public qzmember_list_storage<T, Step>
 {
 public:
-    using list_type = qzlist<T, Step>;
-
-    qzmember_list(const qzstring_view& name, uint32_t flags, int32_t offset)
-        : qzmember(name, flags, offset)
-    {
-    }
-
-    qzmember_list(const qzstring_view& name, uint32_t flags, void* address)
-        : qzmember(name, flags, address)
-    {
-    }
+    using typename qzmember_list_storage<T, Step>::list_type;
+    using qzmember_list_storage<T, Step>::qzmember_list_storage;
 
     qzstring_u8 GetTypeName() const override { return qzmember_TypeName("list_", qztype::Get<T>(), ""); }
 
     qztype* GetValueType() const override { return &qztype::Get<T>(); }
 
-    // Indices are the caller's duty (below GetCount); one past the end still answers null.
-    void* GetElementAddress(void* object, uint64_t index) const override
-    {
-        list_type* list = List(object);
-        return list != nullptr && index < list->count ? list->data + index : nullptr;
-    }
-
-    uint64_t GetCount(const void* object) const override { return GetListCount(object); }
-
-    uint64_t GetListCount(const void* object) const override
-    {
-        const list_type* list = List(object);
-        return list != nullptr ? list->count : 0;
-    }
-
     void ToBinary(qzlist<uint8_t>& bytes, const void* object) const override
     {
-        if (const list_type* list = List(object))
+        if (const list_type* list = this->List(object))
         {
             for (const T& element : *list)
             {
@@ -107,7 +84,7 @@ public:
 
     void FromBinary(const uint8_t* data, uint64_t offset, uint64_t size, void* object) const override
     {
-        list_type* list = List(object);
+        list_type* list = this->List(object);
         if (list == nullptr)
         {
             return;
@@ -134,7 +111,7 @@ public:
 
     void ToText(qzstring& text, const void* object) const override
     {
-        if (const list_type* list = List(object))
+        if (const list_type* list = this->List(object))
         {
             for (const T& element : *list)
             {
@@ -145,7 +122,7 @@ public:
 
     void FromText(void* object, const qzstring& text) const override
     {
-        list_type* list = List(object);
+        list_type* list = this->List(object);
         if (list == nullptr)
         {
             return;
@@ -180,42 +157,14 @@ public:
     // list has no link.
     bool Link(void* object, const qzstring& text, qzlink_context& context, uint64_t index) const override
     {
-        if (Text == qzmember_text::Plain && GetForm() == Form::Static)
+        if (Text == qzmember_text::Plain && this->GetForm() == qzmember::Form::Static)
         {
             return qzmember::Link(object, text, context, index);
         }
-        if (T* element = static_cast<T*>(GetElementAddress(object, index)))
+        if (T* element = static_cast<T*>(this->GetElementAddress(object, index)))
         {
             qzmember_codec<T>::FromText(*element, text);
         }
         return true;
     }
-
-    void* AppendNew(void* object) const override
-    {
-        list_type* list = List(object);
-        return list != nullptr ? list->EmplaceBack() : nullptr;
-    }
-
-    void Clear(void* object) const override
-    {
-        if (list_type* list = List(object))
-        {
-            list->Clear();
-        }
-    }
-
-    void Reserve(void* object, uint64_t count) const override
-    {
-        list_type* list = List(object);
-        if (list != nullptr && count > list->capacity)
-        {
-            list->Reserve(count);
-        }
-    }
-
-    bool IsList() const override { return true; }
-
-private:
-    list_type* List(const void* object) const { return static_cast<list_type*>(GetAddress(const_cast<void*>(object))); }
 };

@@ -9,16 +9,6 @@
 
 namespace
 {
-uint64_t BoundedLength(uint64_t maxCount, const char* text)
-{
-    uint64_t count = 0;
-    while (text != nullptr && count < maxCount && text[count] != 0)
-    {
-        ++count;
-    }
-    return count;
-}
-
 // Built on first use so that strings constructed by static initialisers count.
 struct qzstring_live_record
 {
@@ -102,11 +92,7 @@ qzstring qzstring::ConstructFromChars(uint64_t maxCount, const char* text)
 
 qzstring qzstring::ConstructFromUtf16(uint64_t maxCount, const char16_t* units)
 {
-    uint64_t count = 0;
-    while (units != nullptr && count < maxCount && units[count] != 0)
-    {
-        ++count;
-    }
+    const uint64_t count = BoundedLength(maxCount, units);
     qzstring result;
     result.Reserve(count);
     result.AppendRaw(units, count);

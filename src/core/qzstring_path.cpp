@@ -12,16 +12,6 @@ bool IsSeparator(char16_t unit)
     return unit == u'/' || unit == u'\\';
 }
 
-uint64_t BoundedLength(uint64_t maxCount, const char* text)
-{
-    uint64_t count = 0;
-    while (text != nullptr && count < maxCount && text[count] != 0)
-    {
-        ++count;
-    }
-    return count;
-}
-
 char16_t Widen(char c)
 {
     return static_cast<char16_t>(static_cast<unsigned char>(c));

@@ -66,6 +66,17 @@ protected:
 
     void SetLength(uint64_t n) { m_Length = n; }
 
+    // Characters of text before its first zero, at most maxCount; 0 for a null text.
+    template <typename T> static uint64_t BoundedLength(uint64_t maxCount, const T* text)
+    {
+        uint64_t count = 0;
+        while (text != nullptr && count < maxCount && text[count] != 0)
+        {
+            ++count;
+        }
+        return count;
+    }
+
     Char* m_Data = m_Inline;
     uint64_t m_Length = 0; // characters
 

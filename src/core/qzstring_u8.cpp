@@ -5,19 +5,6 @@
 
 #include <cstring>
 
-namespace
-{
-uint64_t BoundedLength(uint64_t maxCount, const char* text)
-{
-    uint64_t count = 0;
-    while (text != nullptr && count < maxCount && text[count] != 0)
-    {
-        ++count;
-    }
-    return count;
-}
-} // namespace
-
 qzstring_u8& qzstring_u8::operator=(const qzstring_u8& other)
 {
     Assign(other);

@@ -43,6 +43,12 @@ bool ToNativePath(const char16_t* units, uint64_t length, std::string& out)
     return qzstring_EncodeUtf8(buffer, length, out) == 0;
 }
 
+// The same for a path reference; false also for an empty path.
+bool ToNativePath(const qzsysfile_pathref& path, std::string& out)
+{
+    return path.length != 0 && ToNativePath(path.units, path.length, out);
+}
+
 class qzsysfile_descriptor
 {
 public:
@@ -68,15 +74,22 @@ private:
     int m_Fd = -1;
 };
 
-// Opens a regular file for reading; folders and devices count as "cannot open", as they do on Windows
-// (non-blocking, so a named pipe cannot hang the caller). Returns -1 on failure.
-int OpenRegularFile(const std::string& path, uint64_t& size)
+// open() retried while a signal interrupts it; -1 with errno set on failure.
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd;
     do
     {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = open(path.c_str(), flags, mode);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens a regular file for reading; folders and devices count as "cannot open", as they do on Windows
+// (non-blocking, so a named pipe cannot hang the caller). Returns -1 on failure.
+int OpenRegularFile(const std::string& path, uint64_t& size)
+{
+    const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         return -1;
@@ -91,43 +104,52 @@ int OpenRegularFile(const std::string& path, uint64_t& size)
     return fd;
 }
 
-bool ReadAll(int fd, uint8_t* data, uint64_t n, uint64_t offset)
+// The same for a path reference: -1 for an empty path, -2 for one that cannot be named or opened.
+int OpenRegularFile(const qzsysfile_pathref& path, uint64_t& size)
 {
-    while (n > 0)
+    if (path.length == 0)
     {
-        const ssize_t got = pread(fd, data, n, off_t(offset));
-        if (got < 0 && errno == EINTR)
+        return -1;
+    }
+    std::string native;
+    if (!ToNativePath(path.units, path.length, native))
+    {
+        return -2;
+    }
+    const int fd = OpenRegularFile(native, size);
+    return fd >= 0 ? fd : -2;
+}
+
+// Repeats a partial read or write until all n bytes moved: an interrupted call is retried, an error or a
+// zero count fails. transfer(done, left) moves at most left bytes, starting done bytes in.
+template <typename Transfer> bool TransferAll(uint64_t n, Transfer&& transfer)
+{
+    uint64_t done = 0;
+    while (done < n)
+    {
+        const ssize_t moved = transfer(done, n - done);
+        if (moved < 0 && errno == EINTR)
         {
             continue;
         }
-        if (got <= 0)
+        if (moved <= 0)
         {
             return false;
         }
-        data += got;
-        n -= uint64_t(got);
-        offset += uint64_t(got);
+        done += uint64_t(moved);
     }
     return true;
 }
 
+bool ReadAll(int fd, uint8_t* data, uint64_t n, uint64_t offset)
+{
+    return TransferAll(n, [&](uint64_t done, uint64_t left)
+                       { return pread(fd, data + done, left, off_t(offset + done)); });
+}
+
 bool WriteAll(int fd, const uint8_t* data, uint64_t n)
 {
-    while (n > 0)
-    {
-        const ssize_t put = write(fd, data, n);
-        if (put < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (put <= 0)
-        {
-            return false;
-        }
-        data += put;
-        n -= uint64_t(put);
-    }
-    return true;
+    return TransferAll(n, [&](uint64_t done, uint64_t left) { return write(fd, data + done, left); });
 }
 
 // Writes the bytes to a hidden temporary beside the target and renames it over the target only when all
@@ -135,7 +157,7 @@ bool WriteAll(int fd, const uint8_t* data, uint64_t n)
 bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t size)
 {
     std::string target;
-    if (path.length == 0 || !ToNativePath(path.units, path.length, target))
+    if (!ToNativePath(path, target))
     {
         return false;
     }
@@ -153,10 +175,7 @@ bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t si
     {
         temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
                     std::to_string(s_Counter.fetch_add(1)) + ".tmp";
-        do
-        {
-            fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        fd = OpenRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
         {
             return false;
@@ -299,16 +318,11 @@ qzsysfile_pathref::qzsysfile_pathref(const qzstring_path& text)
 int64_t qzsysfile_ReadFile(qzsysfile_pathref path, qzlist<uint8_t>& bytes, uint64_t offset, uint64_t max)
 {
     bytes.Clear();
-    if (path.length == 0)
-    {
-        return -1;
-    }
-    std::string native;
     uint64_t size = 0;
-    const int fd = ToNativePath(path.units, path.length, native) ? OpenRegularFile(native, size) : -1;
+    const int fd = OpenRegularFile(path, size);
     if (fd < 0)
     {
-        return -2;
+        return fd;
     }
     qzsysfile_descriptor file(fd);
     if (offset == size)
@@ -390,16 +404,11 @@ bool qzsysfile_WriteTextFile8(qzsysfile_pathref path, const qzstring_u8& text)
 
 int64_t qzsysfile_GetFileSize(qzsysfile_pathref path)
 {
-    if (path.length == 0)
-    {
-        return -1;
-    }
-    std::string native;
     uint64_t size = 0;
-    const int fd = ToNativePath(path.units, path.length, native) ? OpenRegularFile(native, size) : -1;
+    const int fd = OpenRegularFile(path, size);
     if (fd < 0)
     {
-        return -2;
+        return fd;
     }
     close(fd);
     return int64_t(size);
@@ -408,7 +417,7 @@ int64_t qzsysfile_GetFileSize(qzsysfile_pathref path)
 bool qzsysfile_DeleteFile(qzsysfile_pathref path)
 {
     std::string native;
-    if (path.length == 0 || !ToNativePath(path.units, path.length, native))
+    if (!ToNativePath(path, native))
     {
         return false;
     }
@@ -418,7 +427,7 @@ bool qzsysfile_DeleteFile(qzsysfile_pathref path)
 bool qzsysfile_PathExists(qzsysfile_pathref path)
 {
     std::string native;
-    if (path.length == 0 || !ToNativePath(path.units, path.length, native))
+    if (!ToNativePath(path, native))
     {
         return false;
     }

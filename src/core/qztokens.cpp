@@ -7,14 +7,6 @@
 #include <new>
 #include <utility>
 
-namespace
-{
-bool IsSeparator(char16_t unit)
-{
-    return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' ';
-}
-} // namespace
-
 qztokens::qztokens(const qztokens& other)
 {
     for (const qzstring_u8& token : other)
@@ -135,35 +127,7 @@ qzstring_u8* qztokens::AppendNarrowed(const char16_t* units, std::uint64_t lengt
 void qztokens::Split(const char16_t* units, std::uint64_t length)
 {
     Clear();
-    std::uint64_t i = 0;
-    while (i < length)
-    {
-        const char16_t unit = units[i];
-        if (IsSeparator(unit))
-        {
-            ++i;
-            continue;
-        }
-        if (unit == u'"' || unit == u'(')
-        {
-            const char16_t close = unit == u'"' ? u'"' : u')';
-            const std::uint64_t start = i + 1;
-            std::uint64_t end = start;
-            while (end < length && units[end] != close)
-            {
-                ++end;
-            }
-            AppendNarrowed(units + start, end - start);
-            i = end + 1; // past the closing mark, or past the end when the token was left open
-            continue;
-        }
-        const std::uint64_t start = i;
-        while (i < length && !IsSeparator(units[i]))
-        {
-            ++i;
-        }
-        AppendNarrowed(units + start, i - start);
-    }
+    ForEachToken(units, length, [this](const char16_t* token, std::uint64_t count) { AppendNarrowed(token, count); });
 }
 
 void qzstring_SplitTokens(const qzstring& text, qztokens& tokens)

@@ -35,6 +35,9 @@ public:
     // Replaces the tokens by those of the text. Separators are exactly tab, LF, CR and space;
     // "..." and (...) make one token each, without nesting; a token open at the end runs to the end.
     void Split(const char16_t* units, std::uint64_t length);
+    // The scan behind Split: visit(start, count) for each token in turn, pointing into the text, without
+    // the marks of a "..." or (...) token.
+    template <typename Visit> static void ForEachToken(const char16_t* units, std::uint64_t length, Visit&& visit);
 
     std::uint64_t GetCount() const { return m_Count; }
 
@@ -81,6 +84,41 @@ private:
         std::uint64_t m_Capacity;                                                       // tokens, on the heap
     };
 };
+
+template <typename Visit> void qztokens::ForEachToken(const char16_t* units, std::uint64_t length, Visit&& visit)
+{
+    const auto isSeparator = [](char16_t unit)
+    { return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' '; };
+    std::uint64_t i = 0;
+    while (i < length)
+    {
+        const char16_t unit = units[i];
+        if (isSeparator(unit))
+        {
+            ++i;
+            continue;
+        }
+        if (unit == u'"' || unit == u'(')
+        {
+            const char16_t close = unit == u'"' ? u'"' : u')';
+            const std::uint64_t start = i + 1;
+            std::uint64_t end = start;
+            while (end < length && units[end] != close)
+            {
+                ++end;
+            }
+            visit(units + start, end - start);
+            i = end + 1; // past the closing mark, or past the end when the token was left open
+            continue;
+        }
+        const std::uint64_t start = i;
+        while (i < length && !isSeparator(units[i]))
+        {
+            ++i;
+        }
+        visit(units + start, i - start);
+    }
+}
 
 // The tokens of a UTF-16 text (property list values), replacing what the list held.
 void qzstring_SplitTokens(const qzstring& text, qztokens& tokens);

@@ -1,5 +1,6 @@
 #include "file/qz2file.h"
 
+#include "core/qzmemberbase.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
@@ -22,6 +23,36 @@ uint64_t ReadUInt64(const uint8_t* bytes)
     return value;
 }
 } // namespace
+
+bool qz2file::EnterLevel(uint32_t depth, bool& warned, const qzstring_path& path)
+{
+    if (depth <= kMaxDepth)
+    {
+        return true;
+    }
+    if (!warned)
+    {
+        warned = true;
+        qzsysdebug::Debug(false, "qzfile_properties",
+                          "WARNING:  file '%s': records nested deeper than %u levels skipped\n", path, kMaxDepth);
+    }
+    return false;
+}
+
+void* qz2file::NextElement(const qzmemberbase& member, void* object, uint64_t& index)
+{
+    void* element = nullptr;
+    if (member.IsList())
+    {
+        element = member.AppendNew(object);
+    }
+    else if (index < member.GetCount(object))
+    {
+        element = member.GetElementAddress(object, index);
+    }
+    ++index;
+    return element;
+}
 
 bool qz2file::LoadFile(const qzstring_path& path, const qztyped_pointer& target)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class qzmemberbase;
 class qzstring;
 
 // The property-file loader: reads one file in text, binary or compressed form into an object of a
@@ -52,6 +53,13 @@ public:
     // damaged record stopped a level (logged with its offset); what was read before stays.
     bool ReadBinaryMembers(const uint8_t* data, uint64_t size, uint64_t first, uint64_t end,
                            const qztyped_pointer& target) const;
+
+    // The depth guard of both readers: true while depth is within kMaxDepth, else false with one warning
+    // per file (warned holds that state for the reader).
+    static bool EnterLevel(uint32_t depth, bool& warned, const qzstring_path& path);
+    // The element the next child record of a list or array fills, counted by index: a new one for a
+    // list, the index-th one for an array, null past the array's end.
+    static void* NextElement(const qzmemberbase& member, void* object, uint64_t& index);
 
     const qzstring_path& GetPath() const { return m_Path; }
 

@@ -222,22 +222,6 @@ private:
         return false;
     }
 
-    bool EnterLevel(uint32_t depth)
-    {
-        if (depth <= qz2file::kMaxDepth)
-        {
-            return true;
-        }
-        if (!m_DepthWarned)
-        {
-            m_DepthWarned = true;
-            qzsysdebug::Debug(false, "qzfile_properties",
-                              "WARNING:  file '%s': records nested deeper than %u levels skipped\n", m_Path,
-                              qz2file::kMaxDepth);
-        }
-        return false;
-    }
-
     void ReadMember(uint64_t position, const header& record, const qztype& type, void* object, uint32_t depth)
     {
         const qzmemberbase* member = type.FindPropertyByHash(record.nameHash);
@@ -256,7 +240,8 @@ private:
             return;
         }
         const qztype* valueType = member->GetValueType();
-        if (!CheckChildren(position, record) || valueType == nullptr || !EnterLevel(depth + 1))
+        if (!CheckChildren(position, record) || valueType == nullptr ||
+            !qz2file::EnterLevel(depth + 1, m_DepthWarned, m_Path))
         {
             return;
         }
@@ -276,8 +261,7 @@ private:
     void ReadElements(uint64_t first, uint64_t end, const qzmemberbase& member, const qztype& elementType, void* object,
                       uint32_t depth)
     {
-        const bool list = member.IsList();
-        if (list)
+        if (member.IsList())
         {
             member.Clear(object);
             uint64_t count = 0;
@@ -302,16 +286,7 @@ private:
             {
                 return;
             }
-            void* element = nullptr;
-            if (list)
-            {
-                element = member.AppendNew(object);
-            }
-            else if (index < member.GetCount(object))
-            {
-                element = member.GetElementAddress(object, index);
-            }
-            ++index;
+            void* element = qz2file::NextElement(member, object, index);
             if (element != nullptr)
             {
                 ReadMembers(position + record.firstChild, position + record.size, elementType, element, depth);

@@ -273,7 +273,7 @@ private:
             return close < m_Length ? close + 1 : m_Length;
         }
         const qztype* valueType = member->GetValueType();
-        if (valueType == nullptr || !EnterLevel(depth + 1))
+        if (valueType == nullptr || !qz2file::EnterLevel(depth + 1, m_DepthWarned, m_Path))
         {
             return SkipRest(valueClose + 1);
         }
@@ -294,8 +294,7 @@ private:
     uint64_t ParseElements(uint64_t position, const qzmemberbase& member, const qztype& elementType, void* object,
                            uint32_t depth)
     {
-        const bool list = member.IsList();
-        if (list)
+        if (member.IsList())
         {
             member.Clear(object);
         }
@@ -314,16 +313,7 @@ private:
                 {
                     return m_Length;
                 }
-                void* element = nullptr;
-                if (list)
-                {
-                    element = member.AppendNew(object);
-                }
-                else if (index < member.GetCount(object))
-                {
-                    element = member.GetElementAddress(object, index);
-                }
-                ++index;
+                void* element = qz2file::NextElement(member, object, index);
                 position = element != nullptr ? ParseContent(fieldsEnd + 1, elementType, element, depth)
                                               : SkipRest(fieldsEnd + 1);
             }
@@ -406,22 +396,6 @@ private:
             }
         }
         return m_Length;
-    }
-
-    bool EnterLevel(uint32_t depth)
-    {
-        if (depth <= qz2file::kMaxDepth)
-        {
-            return true;
-        }
-        if (!m_DepthWarned)
-        {
-            m_DepthWarned = true;
-            qzsysdebug::Debug(false, "qzfile_properties",
-                              "WARNING:  file '%s': records nested deeper than %u levels skipped\n", m_Path,
-                              qz2file::kMaxDepth);
-        }
-        return false;
     }
 
     const char16_t* m_Units = nullptr;

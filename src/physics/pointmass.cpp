@@ -20,13 +20,6 @@ bool IsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-
-qzstring MessageName(const qzstring& name, const char* suffix)
-{
-    qzstring text = name;
-    text.AppendChars(3, suffix);
-    return text;
-}
 } // namespace
 
 void pointmass::DeclareMembers(qztype& type)
@@ -126,8 +119,8 @@ void pointmass::WriteMessages(qzmessagepump& pump)
 
 void pointmass::RegisterMessageNames(qzmessage_names& names)
 {
-    m_PositionMessageID = names.GetMessageID(MessageName(GetName(), ".R"));
-    m_VelocityMessageID = names.GetMessageID(MessageName(GetName(), ".V"));
+    m_PositionMessageID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".R"));
+    m_VelocityMessageID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".V"));
 }
 
 void pointmass::AddToMassTotals(double& mass, qzvector3d& moment) const

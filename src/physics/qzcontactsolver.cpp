@@ -4,6 +4,7 @@
 #include "physics/qzcollision_current.h"
 #include "physics/qzcollision_object.h"
 #include "physics/qzcollision_triangle.h"
+#include "physics/qzcontactsolver_math.h"
 
 #include <cmath>
 
@@ -41,14 +42,9 @@ bool CrossTriangle(const qzcollision_triangle& t, const qzvector3f& p, const qzv
     return true;
 }
 
-double Length(const qzvector3d& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 qzvector3d Normalise(const qzvector3d& v)
 {
-    const double length = Length(v);
+    const double length = qzcontactsolver_Length(v);
     return {v.x / length, v.y / length, v.z / length};
 }
 } // namespace
@@ -184,47 +180,10 @@ bool qzcontactsolver::AddSphereContact(const qzcollision_object& object, const q
     return m_StaticList.AddContact(contact);
 }
 
-bool qzcontactsolver::CollideSegment(const qzvector3d& start, const qzvector3d& end)
+template <typename Visit>
+void qzcontactsolver::ForEachCrossing(const qzvector3d& start, const qzvector3d& end, bool admitWater,
+                                      Visit visit) const
 {
-    if (!BeginStaticTest(start, end))
-    {
-        return false;
-    }
-    for (uint64_t k = 0; k < m_NearStatic.count; ++k)
-    {
-        const qzcollision_nearobject& near = m_NearStatic.entries[k];
-        const qzvector3f p = ToLocal(*near.object, start);
-        const qzvector3f q = ToLocal(*near.object, end);
-        for (uint64_t i = 0; i < near.triangle_count; ++i)
-        {
-            const qzcollision_triangle& triangle = *near.triangles[i];
-            qzvector3f x;
-            if (!CrossTriangle(triangle, p, q, x))
-            {
-                continue;
-            }
-            qzcontact contact;
-            contact.point = ToWorldPoint(*near.object, x);
-            contact.normal = ToWorldVector(*near.object, triangle.n);
-            contact.surface = static_cast<uint32_t>(triangle.surface_kind);
-            if (m_StaticList.AddContact(contact))
-            {
-                return FinishStaticTest();
-            }
-        }
-    }
-    return FinishStaticTest();
-}
-
-qzcontactsolver_hit qzcontactsolver::FindNearestHit(const qzvector3d& start, const qzvector3d& end,
-                                                    bool admitWater) const
-{
-    qzcontactsolver_hit result;
-    if (qzvector3d_IsInvalid(start) || qzvector3d_IsInvalid(end))
-    {
-        return result;
-    }
-    double best = kNoHitDistance;
     for (uint64_t k = 0; k < m_NearStatic.count; ++k)
     {
         const qzcollision_nearobject& near = m_NearStatic.entries[k];
@@ -238,21 +197,56 @@ qzcontactsolver_hit qzcontactsolver::FindNearestHit(const qzvector3d& start, con
                 continue;
             }
             qzvector3f x;
-            if (!CrossTriangle(triangle, p, q, x))
+            if (CrossTriangle(triangle, p, q, x) && visit(*near.object, triangle, x))
             {
-                continue;
+                return;
             }
-            const qzvector3d world = ToWorldPoint(*near.object, x);
-            const double distance = Length({world.x - start.x, world.y - start.y, world.z - start.z});
+        }
+    }
+}
+
+bool qzcontactsolver::CollideSegment(const qzvector3d& start, const qzvector3d& end)
+{
+    if (!BeginStaticTest(start, end))
+    {
+        return false;
+    }
+    ForEachCrossing(start, end, true,
+                    [this](const qzcollision_object& object, const qzcollision_triangle& triangle, const qzvector3f& x)
+                    {
+                        qzcontact contact;
+                        contact.point = ToWorldPoint(object, x);
+                        contact.normal = ToWorldVector(object, triangle.n);
+                        contact.surface = static_cast<uint32_t>(triangle.surface_kind);
+                        return m_StaticList.AddContact(contact);
+                    });
+    return FinishStaticTest();
+}
+
+qzcontactsolver_hit qzcontactsolver::FindNearestHit(const qzvector3d& start, const qzvector3d& end,
+                                                    bool admitWater) const
+{
+    qzcontactsolver_hit result;
+    if (qzvector3d_IsInvalid(start) || qzvector3d_IsInvalid(end))
+    {
+        return result;
+    }
+    double best = kNoHitDistance;
+    ForEachCrossing(
+        start, end, admitWater,
+        [&](const qzcollision_object& object, const qzcollision_triangle& triangle, const qzvector3f& x)
+        {
+            const qzvector3d world = ToWorldPoint(object, x);
+            const double distance = qzcontactsolver_Length({world.x - start.x, world.y - start.y, world.z - start.z});
             if (distance < best)
             {
                 best = distance;
                 result.contact.point = world;
-                result.contact.normal = ToWorldVector(*near.object, triangle.n);
+                result.contact.normal = ToWorldVector(object, triangle.n);
                 result.contact.surface = static_cast<uint32_t>(triangle.surface_kind);
                 result.found = true;
             }
-        }
-    }
+            return false;
+        });
     return result;
 }

@@ -115,6 +115,11 @@ protected:
 
     bool AddStaticContact(const qzcontact& contact) { return m_StaticList.AddContact(contact); }
 
+    // Calls visit(object, triangle, localCrossing) for each near static triangle that the segment start -> end
+    // crosses, water left out unless admitWater, until visit returns true.
+    template <typename Visit>
+    void ForEachCrossing(const qzvector3d& start, const qzvector3d& end, bool admitWater, Visit visit) const;
+
     static qzvector3f ToLocal(const qzcollision_object& object, const qzvector3d& world);
     static qzvector3d ToWorldPoint(const qzcollision_object& object, const qzvector3f& local);
     static qzvector3d ToWorldVector(const qzcollision_object& object, const qzvector3f& local);

@@ -1,6 +1,7 @@
 #include "physics/qzcontactsolver_capsule.h"
 
 #include "physics/qzcollision_object.h"
+#include "physics/qzcontactsolver_math.h"
 
 #include <cmath>
 
@@ -10,18 +11,6 @@ constexpr double kDegenerateLength = 2.220446049250313e-16; // m
 
 // The samples sit at j / 7 of the axis, the factor rounded to single precision as the tests run.
 constexpr float kSampleStep = 1.0f / 7.0f;
-
-double Length(const qzvector3d& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-qzvector3d BodyToWorld(const qzvector3d& position, const qzmatrix3d& axes, const qzvector3d& b)
-{
-    const double* m = axes.m;
-    return {position.x + m[0] * b.x + m[3] * b.y + m[6] * b.z, position.y + m[1] * b.x + m[4] * b.y + m[7] * b.z,
-            position.z + m[2] * b.x + m[5] * b.y + m[8] * b.z};
-}
 } // namespace
 
 void qzcontactsolver_capsule::SetShape(const qzvector3d& endA, const qzvector3d& endB, double radius)
@@ -30,7 +19,7 @@ void qzcontactsolver_capsule::SetShape(const qzvector3d& endA, const qzvector3d&
     m_EndB = endB;
     m_Radius = radius;
     const qzvector3d d = {endB.x - endA.x, endB.y - endA.y, endB.z - endA.z};
-    const double length = Length(d);
+    const double length = qzcontactsolver_Length(d);
     m_Axis =
         length > kDegenerateLength ? qzvector3d{d.x / length, d.y / length, d.z / length} : qzvector3d{0.0, 0.0, 1.0};
 }
@@ -40,18 +29,19 @@ void qzcontactsolver_capsule::GatherStatic(const qzvector3d& bodyPosition, const
                                            double radius, double interval)
 {
     m_Radius = radius;
-    const double sweep = Length(velocity) * interval + radius;
-    const double size = Length({endA.x - endB.x, endA.y - endB.y, endA.z - endB.z}) / 2.0 + radius;
+    const double sweep = qzcontactsolver_Length(velocity) * interval + radius;
+    const double size = qzcontactsolver_Length({endA.x - endB.x, endA.y - endB.y, endA.z - endB.z}) / 2.0 + radius;
     if (sweep >= size)
     {
         const qzvector3d middle = {(endA.x + endB.x) / 2.0, (endA.y + endB.y) / 2.0, (endA.z + endB.z) / 2.0};
-        const qzvector3d start = BodyToWorld(bodyPosition, axes, middle);
+        const qzvector3d start = qzcontactsolver_BodyToWorld(bodyPosition, axes, middle);
         const qzvector3d end = {start.x + interval * velocity.x, start.y + interval * velocity.y,
                                 start.z + interval * velocity.z};
         GatherNear(start, end, 1.1 * size);
         return;
     }
-    GatherNear(BodyToWorld(bodyPosition, axes, endA), BodyToWorld(bodyPosition, axes, endB), 1.1 * sweep);
+    GatherNear(qzcontactsolver_BodyToWorld(bodyPosition, axes, endA),
+               qzcontactsolver_BodyToWorld(bodyPosition, axes, endB), 1.1 * sweep);
 }
 
 bool qzcontactsolver_capsule::CollideStatic(const qzvector3d& bodyPosition, const qzvector3d& endA,

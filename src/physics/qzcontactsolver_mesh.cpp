@@ -4,6 +4,7 @@
 #include "core/qzsysdebug.h"
 #include "physics/qzcollision_object.h"
 #include "physics/qzcollision_triangle.h"
+#include "physics/qzcontactsolver_math.h"
 
 #include <cmath>
 
@@ -22,18 +23,6 @@ qzvector3d Cross(const qzvector3d& u, const qzvector3d& v)
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-double Length(const qzvector3d& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-qzvector3d BodyToWorld(const qzvector3d& position, const qzmatrix3d& axes, const qzvector3d& b)
-{
-    const double* m = axes.m;
-    return {position.x + m[0] * b.x + m[3] * b.y + m[6] * b.z, position.y + m[1] * b.x + m[4] * b.y + m[7] * b.z,
-            position.z + m[2] * b.x + m[5] * b.y + m[8] * b.z};
-}
-
 qzcontacttriangle MakeTriangle(const qzvector3d& a, const qzvector3d& b, const qzvector3d& c)
 {
     qzcontacttriangle t;
@@ -41,7 +30,7 @@ qzcontacttriangle MakeTriangle(const qzvector3d& a, const qzvector3d& b, const q
     t.b = b;
     t.c = c;
     const qzvector3d n = Cross(Sub(b, a), Sub(c, a));
-    const double length = Length(n);
+    const double length = qzcontactsolver_Length(n);
     t.normal =
         length > kDegenerateLength ? qzvector3d{n.x / length, n.y / length, n.z / length} : qzvector3d{0.0, 0.0, 1.0};
     return t;
@@ -106,16 +95,16 @@ qzcontactsolver_mesh::qzcontactsolver_mesh(const qzcontactsolver_meshsource& mes
 void qzcontactsolver_mesh::GatherStatic(const qzvector3d& bodyPosition, const qzmatrix3d& axes,
                                         const qzvector3d& velocity, double interval)
 {
-    const qzvector3d centre = BodyToWorld(bodyPosition, axes, GetBoundingCentre());
+    const qzvector3d centre = qzcontactsolver_BodyToWorld(bodyPosition, axes, GetBoundingCentre());
     const qzvector3d move = {interval * velocity.x, interval * velocity.y, interval * velocity.z};
     GatherNear(centre, {centre.x + move.x, centre.y + move.y, centre.z + move.z}, 1.1 * GetBoundingRadius());
 
     ClearCandidates();
     const qzcollision_nearstatic& nearStatic = GetNearStatic();
-    const float tolerance = static_cast<float>(Length(velocity) * interval + kCandidateMargin);
+    const float tolerance = static_cast<float>(qzcontactsolver_Length(velocity) * interval + kCandidateMargin);
     for (const qzvector3d& vertex : m_Vertices)
     {
-        const qzvector3d from = BodyToWorld(bodyPosition, axes, vertex);
+        const qzvector3d from = qzcontactsolver_BodyToWorld(bodyPosition, axes, vertex);
         const qzvector3d to = {from.x + move.x, from.y + move.y, from.z + move.z};
         for (uint64_t k = 0; k < nearStatic.count; ++k)
         {
@@ -148,7 +137,7 @@ bool qzcontactsolver_mesh::CollideStatic(const qzvector3d& bodyPosition, const q
     const float low = static_cast<float>(-tolerance);
     for (uint64_t v = 0; v < GetCandidateCount(); ++v)
     {
-        const qzvector3d world = BodyToWorld(bodyPosition, axes, GetCandidate(v));
+        const qzvector3d world = qzcontactsolver_BodyToWorld(bodyPosition, axes, GetCandidate(v));
         for (uint64_t k = 0; k < nearStatic.count; ++k)
         {
             const qzcollision_nearobject& near = nearStatic.entries[k];

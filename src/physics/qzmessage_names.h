@@ -1,7 +1,8 @@
 #pragma once
-#include <cstdint>
+#include "core/qzstring.h"
 
-class qzstring;
+#include <cstdint>
+#include <cstring>
 
 // The message-name table of one model as its components see it when they name their messages: the same name
 // always yields the same id within the model. The model record implements it; tests use a plain list.
@@ -14,3 +15,11 @@ public:
     // ((model index + 1) << 16) | (1024 + index of the name), the name appended when new.
     virtual int32_t GetMessageID(const qzstring& name) = 0;
 };
+
+// A component's message name: its own name with a suffix such as ".R" appended.
+inline qzstring qzmessage_names_Compose(const qzstring& name, const char* suffix)
+{
+    qzstring text = name;
+    text.AppendChars(std::strlen(suffix), suffix);
+    return text;
+}

@@ -54,6 +54,18 @@ void LogRefused(const qzuniverse* joint, int32_t group, const char* what)
     }
 }
 
+// The two bodies a joint links; false, and logged, when it lacks either.
+bool GetBothBodies(const qzmodel_composites& classes, qzuniverse* joint, qzuniverse*& b0, qzuniverse*& b1)
+{
+    classes.GetJointBodies(joint, b0, b1);
+    if (b0 == nullptr || b1 == nullptr)
+    {
+        qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
+        return false;
+    }
+    return true;
+}
+
 // Position and orientation (body axes as columns, world) of whatever a joint names.
 void GetBodyPose(qzuniverse* body, qzvector3d& position, qzmatrix3d& orientation)
 {
@@ -173,10 +185,8 @@ void qzmodel::BuildBodySystems()
         }
         qzuniverse* b0 = nullptr;
         qzuniverse* b1 = nullptr;
-        classes->GetJointBodies(joint, b0, b1);
-        if (b0 == nullptr || b1 == nullptr)
+        if (!GetBothBodies(*classes, joint, b0, b1))
         {
-            qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
             continue;
         }
         int32_t group = 0;
@@ -275,10 +285,8 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         ++jointCount;
         qzuniverse* b0 = nullptr;
         qzuniverse* b1 = nullptr;
-        classes->GetJointBodies(joint, b0, b1);
-        if (b0 == nullptr || b1 == nullptr)
+        if (!GetBothBodies(*classes, joint, b0, b1))
         {
-            qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
             continue;
         }
         int32_t group = 0;

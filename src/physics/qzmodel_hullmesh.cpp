@@ -82,22 +82,8 @@ bool qzmodel_hullmesh::BuildFuselage(const qzmodel_fuselagestations& stations)
         ok = ok && AddTriangle(last, a + j + 1, a + j);
     }
     ok = ok && AddTriangle(last, a, a + 7);
-    for (int32_t i = 0; i + 1 < n; ++i)
-    {
-        const int32_t b = 8 * i;
-        for (int32_t j = 0; j < 7; ++j)
-        {
-            ok = ok && AddTriangle(b + j, b + 8 + j, b + j + 1) && AddTriangle(b + 8 + j, b + j + 9, b + j + 1);
-        }
-        ok = ok && AddTriangle(b + 7, b + 15, b) && AddTriangle(b + 15, b + 8, b);
-    }
-    if (!ok)
-    {
-        Clear();
-        return false;
-    }
-    WindOutward();
-    return true;
+    ok = ok && AddRingSides(n, 8);
+    return Finish(ok);
 }
 
 bool qzmodel_hullmesh::BuildWing(const qzmodel_wingstations& stations)
@@ -131,22 +117,8 @@ bool qzmodel_hullmesh::BuildWing(const qzmodel_wingstations& stations)
     const int32_t a = 4 * (n - 1);
     ok = ok && AddTriangle(0, 1, 2) && AddTriangle(2, 3, 0) && AddTriangle(a, a + 2, a + 1) &&
          AddTriangle(a + 2, a, a + 3);
-    for (int32_t i = 0; i + 1 < n; ++i)
-    {
-        const int32_t b = 4 * i;
-        for (int32_t j = 0; j < 3; ++j)
-        {
-            ok = ok && AddTriangle(b + j, b + 4 + j, b + j + 1) && AddTriangle(b + 4 + j, b + j + 5, b + j + 1);
-        }
-        ok = ok && AddTriangle(b + 3, b + 7, b) && AddTriangle(b + 7, b + 4, b);
-    }
-    if (!ok)
-    {
-        Clear();
-        return false;
-    }
-    WindOutward();
-    return true;
+    ok = ok && AddRingSides(n, 4);
+    return Finish(ok);
 }
 
 bool qzmodel_hullmesh::BuildWheel(const qzmodel_wheelshape& shape)
@@ -168,6 +140,27 @@ bool qzmodel_hullmesh::BuildWheel(const qzmodel_wheelshape& shape)
     {
         ok = ok && AddTriangle(t[0], t[1], t[2]);
     }
+    return Finish(ok);
+}
+
+bool qzmodel_hullmesh::AddRingSides(int32_t count, int32_t ringSize)
+{
+    bool ok = true;
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        const int32_t b = ringSize * i;
+        const int32_t next = b + ringSize;
+        for (int32_t j = 0; j + 1 < ringSize; ++j)
+        {
+            ok = ok && AddTriangle(b + j, next + j, b + j + 1) && AddTriangle(next + j, next + j + 1, b + j + 1);
+        }
+        ok = ok && AddTriangle(b + ringSize - 1, next + ringSize - 1, b) && AddTriangle(next + ringSize - 1, next, b);
+    }
+    return ok;
+}
+
+bool qzmodel_hullmesh::Finish(bool ok)
+{
     if (!ok)
     {
         Clear();

@@ -50,6 +50,10 @@ public:
 private:
     bool AddVertex(float x, float y, float z);
     bool AddTriangle(int32_t a, int32_t b, int32_t c);
+    // The side wall between count rings of ringSize vertices each, stored ring after ring.
+    bool AddRingSides(int32_t count, int32_t ringSize);
+    // A recipe's last step: a failed mesh is emptied, a whole one turned to wind outward.
+    bool Finish(bool ok);
     // The recipes wind outward only for one direction of the stations (a fuselage listed nose first, a wing
     // with its leading edge ahead, a positive radius); the others would come out inside out, and the water
     // would pull the hull down. Turns every triangle over when the enclosed volume is negative.

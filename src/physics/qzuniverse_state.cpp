@@ -18,6 +18,44 @@ bool Fits(uint64_t offset, int32_t size, uint64_t capacity, const qzuniverse& co
                       component.GetName(), static_cast<uint32_t>(offset), size, static_cast<uint32_t>(capacity));
     return false;
 }
+
+// Visits every component with states in list order, handing each its offset into the value and the byte
+// arrays; Capture and Restore differ only in what they do there.
+template <typename ValueVisit, typename ByteVisit>
+bool Walk(const qzlist<qzuniverse*>& components, uint64_t valueCapacity, uint64_t byteCapacity, ValueVisit visitValues,
+          ByteVisit visitBytes)
+{
+    uint64_t valueOffset = 0;
+    uint64_t byteOffset = 0;
+    for (qzuniverse* component : components)
+    {
+        if (component == nullptr)
+        {
+            continue;
+        }
+        const int32_t n = component->GetContinuousStateCount();
+        if (n > 0)
+        {
+            if (!Fits(valueOffset, n, valueCapacity, *component))
+            {
+                return false;
+            }
+            visitValues(*component, valueOffset);
+            valueOffset += static_cast<uint64_t>(n);
+        }
+        const int32_t b = component->GetDiscreteStateSize();
+        if (b > 0)
+        {
+            if (!Fits(byteOffset, b, byteCapacity, *component))
+            {
+                return false;
+            }
+            visitBytes(*component, byteOffset);
+            byteOffset += static_cast<uint64_t>(b);
+        }
+    }
+    return true;
+}
 } // namespace
 
 qzuniverse_state::qzuniverse_state(const qzlist<qzuniverse*>& components)
@@ -50,68 +88,16 @@ void qzuniverse_state::Delete(qzuniverse_state* state)
 bool qzuniverse_state::Capture(double t, const qzlist<qzuniverse*>& components)
 {
     time = t;
-    uint64_t valueOffset = 0;
-    uint64_t byteOffset = 0;
-    for (qzuniverse* component : components)
-    {
-        if (component == nullptr)
-        {
-            continue;
-        }
-        const int32_t n = component->GetContinuousStateCount();
-        if (n > 0)
-        {
-            if (!Fits(valueOffset, n, values.count, *component))
-            {
-                return false;
-            }
-            component->GetStates(values.data + valueOffset);
-            valueOffset += static_cast<uint64_t>(n);
-        }
-        const int32_t b = component->GetDiscreteStateSize();
-        if (b > 0)
-        {
-            if (!Fits(byteOffset, b, bytes.count, *component))
-            {
-                return false;
-            }
-            component->SaveDiscreteState(bytes.data + byteOffset);
-            byteOffset += static_cast<uint64_t>(b);
-        }
-    }
-    return true;
+    return Walk(
+        components, values.count, bytes.count,
+        [this](qzuniverse& component, uint64_t offset) { component.GetStates(values.data + offset); },
+        [this](qzuniverse& component, uint64_t offset) { component.SaveDiscreteState(bytes.data + offset); });
 }
 
 bool qzuniverse_state::Restore(const qzlist<qzuniverse*>& components) const
 {
-    uint64_t valueOffset = 0;
-    uint64_t byteOffset = 0;
-    for (qzuniverse* component : components)
-    {
-        if (component == nullptr)
-        {
-            continue;
-        }
-        const int32_t n = component->GetContinuousStateCount();
-        if (n > 0)
-        {
-            if (!Fits(valueOffset, n, values.count, *component))
-            {
-                return false;
-            }
-            component->SetStates(0.0, values.data + valueOffset);
-            valueOffset += static_cast<uint64_t>(n);
-        }
-        const int32_t b = component->GetDiscreteStateSize();
-        if (b > 0)
-        {
-            if (!Fits(byteOffset, b, bytes.count, *component))
-            {
-                return false;
-            }
-            component->RestoreDiscreteState(bytes.data + byteOffset);
-            byteOffset += static_cast<uint64_t>(b);
-        }
-    }
-    return true;
+    return Walk(
+        components, values.count, bytes.count,
+        [this](qzuniverse& component, uint64_t offset) { component.SetStates(0.0, values.data + offset); },
+        [this](qzuniverse& component, uint64_t offset) { component.RestoreDiscreteState(bytes.data + offset); });
 }

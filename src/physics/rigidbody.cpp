@@ -32,13 +32,6 @@ qzquaterniond Normalized(qzquaterniond q)
     q.Normalize();
     return q;
 }
-
-qzstring MessageName(const qzstring& name, const char* suffix)
-{
-    qzstring text = name;
-    text.AppendChars(3, suffix);
-    return text;
-}
 } // namespace
 
 void rigidbody::DeclareMembers(qztype& type)
@@ -232,9 +225,9 @@ void rigidbody::WriteMessages(qzmessagepump& pump)
 
 void rigidbody::RegisterMessageNames(qzmessage_names& names)
 {
-    m_PositionMessageID = names.GetMessageID(MessageName(GetName(), ".R"));
-    m_VelocityMessageID = names.GetMessageID(MessageName(GetName(), ".V"));
-    m_OrientationMessageID = names.GetMessageID(MessageName(GetName(), ".Q"));
+    m_PositionMessageID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".R"));
+    m_VelocityMessageID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".V"));
+    m_OrientationMessageID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".Q"));
 }
 
 void rigidbody::AddToMassTotals(double& mass, qzvector3d& moment) const

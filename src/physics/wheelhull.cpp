@@ -47,13 +47,6 @@ double Roughness(uint32_t surfaceKind)
     }
 }
 
-qzstring MessageName(const qzstring& name, const char* suffix)
-{
-    qzstring text = name;
-    text.AppendChars(std::strlen(suffix), suffix);
-    return text;
-}
-
 double Length(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
@@ -344,7 +337,7 @@ void wheelhull::RegisterMessages(qzmodel& model)
 
 void wheelhull::RegisterMessageNames(qzmessage_names& names)
 {
-    m_RotationAngleID = names.GetMessageID(MessageName(GetName(), ".RotationAngle"));
-    m_RotationSpeedID = names.GetMessageID(MessageName(GetName(), ".RotationSpeed"));
-    m_GroundID = names.GetMessageID(MessageName(GetName(), ".Ground"));
+    m_RotationAngleID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".RotationAngle"));
+    m_RotationSpeedID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".RotationSpeed"));
+    m_GroundID = names.GetMessageID(qzmessage_names_Compose(GetName(), ".Ground"));
 }

@@ -7,6 +7,7 @@
 #include "file/qz2file_fixture.h"
 #include "file/qzcompress.h"
 #include "file/qzfile_compressed.h"
+#include "support/qztest_bytes.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -48,21 +49,8 @@ void PutU64(std::vector<uint8_t>& bytes, uint64_t at, uint64_t value)
     std::memcpy(bytes.data() + at, &value, sizeof(value));
 }
 
-qzlist<uint8_t> ToList(const std::vector<uint8_t>& bytes)
-{
-    qzlist<uint8_t> list;
-    list.Resize(bytes.size());
-    if (!bytes.empty())
-    {
-        std::memcpy(list.data, bytes.data(), bytes.size());
-    }
-    return list;
-}
-
-std::vector<uint8_t> ToVector(const qzlist<uint8_t>& list)
-{
-    return std::vector<uint8_t>(list.begin(), list.end());
-}
+using qztest_bytes::ToList;
+using qztest_bytes::ToVector;
 
 std::string SavedText(const qztyped_pointer& target)
 {

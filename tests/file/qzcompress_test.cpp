@@ -1,4 +1,5 @@
 #include "file/qzcompress.h"
+#include "support/qztest_bytes.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -14,21 +15,8 @@
 
 namespace
 {
-qzlist<uint8_t> ToList(const std::vector<uint8_t>& bytes)
-{
-    qzlist<uint8_t> list;
-    list.Resize(bytes.size());
-    if (!bytes.empty())
-    {
-        std::memcpy(list.data, bytes.data(), bytes.size());
-    }
-    return list;
-}
-
-std::vector<uint8_t> ToVector(const qzlist<uint8_t>& list)
-{
-    return std::vector<uint8_t>(list.begin(), list.end());
-}
+using qztest_bytes::ToList;
+using qztest_bytes::ToVector;
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed)
 {
