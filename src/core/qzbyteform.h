@@ -24,3 +24,14 @@ void qzlist_AppendMatrix3d(qzlist<uint8_t>& bytes, const qzmatrix3d& value); // 
 void qzlist_AppendMatrix4d(qzlist<uint8_t>& bytes, const qzmatrix4d& value); // 128 bytes, storage order
 // uint64 length, the units narrowed to bytes (above 255 as "?"), zeros up to a multiple of 8 text bytes.
 void qzlist_AppendString(qzlist<uint8_t>& bytes, const qzstring& text);
+
+// The little-endian 64-bit value at bytes (8 bytes readable), whatever the host order or alignment.
+inline uint64_t qzbyteform_ReadUInt64(const uint8_t* bytes)
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+    {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}

@@ -136,18 +136,12 @@ void qzstring::Assign(const qzstring& other)
 
 void qzstring::AssignChars(uint64_t maxCount, const char* text)
 {
-    m_Length = 0;
-    // Reserve what the text holds, not the maximum: callers pass large maxima to mean "up to the zero".
-    Reserve(BoundedLength(maxCount, text));
-    AppendChars(maxCount, text);
+    AssignBytesRaw(maxCount, text);
 }
 
 void qzstring::AppendChars(uint64_t maxCount, const char* text)
 {
-    for (uint64_t i = 0; text != nullptr && i < maxCount && text[i] != 0; ++i)
-    {
-        AppendChar8(text[i]);
-    }
+    AppendBytesRaw(maxCount, text);
 }
 
 char16_t* qzstring::AppendChar8(char c)

@@ -11,11 +11,6 @@ bool IsSeparator(char16_t unit)
 {
     return unit == u'/' || unit == u'\\';
 }
-
-char16_t Widen(char c)
-{
-    return static_cast<char16_t>(static_cast<unsigned char>(c));
-}
 } // namespace
 
 qzstring_path& qzstring_path::operator=(const qzstring_path& other)
@@ -99,17 +94,12 @@ void qzstring_path::AppendView(const qzstring_view& view)
 
 void qzstring_path::AssignChars(uint64_t maxCount, const char* text)
 {
-    m_Length = 0;
-    Reserve(BoundedLength(maxCount, text));
-    AppendChars(maxCount, text);
+    AssignBytesRaw(maxCount, text);
 }
 
 void qzstring_path::AppendChars(uint64_t maxCount, const char* text)
 {
-    for (uint64_t i = 0; text != nullptr && i < maxCount && text[i] != 0; ++i)
-    {
-        AppendChar(Widen(text[i]));
-    }
+    AppendBytesRaw(maxCount, text);
 }
 
 qzstring_path qzstring_path::ConcatString(const qzstring& other) const

@@ -113,6 +113,23 @@ Char* qzstring_storage<Char, kInline, kStep>::AppendChar(Char c)
 }
 
 template <typename Char, uint64_t kInline, uint64_t kStep>
+void qzstring_storage<Char, kInline, kStep>::AppendBytesRaw(uint64_t maxCount, const char* text)
+{
+    for (uint64_t i = 0; text != nullptr && i < maxCount && text[i] != 0; ++i)
+    {
+        AppendChar(static_cast<Char>(static_cast<unsigned char>(text[i])));
+    }
+}
+
+template <typename Char, uint64_t kInline, uint64_t kStep>
+void qzstring_storage<Char, kInline, kStep>::AssignBytesRaw(uint64_t maxCount, const char* text)
+{
+    m_Length = 0;
+    Reserve(BoundedLength(maxCount, text));
+    AppendBytesRaw(maxCount, text);
+}
+
+template <typename Char, uint64_t kInline, uint64_t kStep>
 void qzstring_storage<Char, kInline, kStep>::AppendRaw(const Char* text, uint64_t count)
 {
     if (count == 0)

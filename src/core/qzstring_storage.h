@@ -66,6 +66,12 @@ protected:
 
     void SetLength(uint64_t n) { m_Length = n; }
 
+    // Appends 8-bit text, each byte one character (Latin-1), up to its first zero or maxCount bytes.
+    void AppendBytesRaw(uint64_t maxCount, const char* text);
+    // The same after emptying; reserves what the text holds, not the maximum (callers pass large maxima to mean
+    // "up to the zero").
+    void AssignBytesRaw(uint64_t maxCount, const char* text);
+
     // Characters of text before its first zero, at most maxCount; 0 for a null text.
     template <typename T> static uint64_t BoundedLength(uint64_t maxCount, const T* text)
     {

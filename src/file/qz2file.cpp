@@ -1,5 +1,6 @@
 #include "file/qz2file.h"
 
+#include "core/qzbyteform.h"
 #include "core/qzmemberbase.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
@@ -13,15 +14,6 @@ constexpr char kTextHeader[] = "<[file][";
 constexpr uint64_t kTextHeaderLength = sizeof(kTextHeader) - 1;
 constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
-uint64_t ReadUInt64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-    {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
 } // namespace
 
 bool qz2file::EnterLevel(uint32_t depth, bool& warned, const qzstring_path& path)
@@ -79,16 +71,16 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
     {
         return ReadText(data, size, target);
     }
-    if (ReadUInt64(data) == kCompressedTypeId)
+    if (qzbyteform_ReadUInt64(data) == kCompressedTypeId)
     {
         return ReadCompressed(target);
     }
     // The root's size must equal the file's length; a file of 12 to 23 bytes has no complete size field.
-    if (size < 32 || ReadUInt64(data + 16) != size)
+    if (size < 32 || qzbyteform_ReadUInt64(data + 16) != size)
     {
         return false;
     }
-    const uint64_t objectStart = ReadUInt64(data + 24);
+    const uint64_t objectStart = qzbyteform_ReadUInt64(data + 24);
     if (objectStart == size)
     {
         return true; // a root without an object record: nothing to read
@@ -98,8 +90,8 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
         qzsysdebug::Debug(true, "qzfile_properties", "(file '%s': damaged record at offset %u)\n", m_Path, 0);
         return false;
     }
-    const uint64_t objectSize = ReadUInt64(data + objectStart + 16);
-    const uint64_t firstMember = ReadUInt64(data + objectStart + 24);
+    const uint64_t objectSize = qzbyteform_ReadUInt64(data + objectStart + 16);
+    const uint64_t firstMember = qzbyteform_ReadUInt64(data + objectStart + 24);
     if (objectSize < 32 || objectSize > size - objectStart || firstMember < 32 || firstMember > objectSize)
     {
         qzsysdebug::Debug(true, "qzfile_properties", "(file '%s': damaged record at offset %u)\n", m_Path, objectStart);

@@ -1,5 +1,6 @@
 // The binary form of property files: nested records with 32-byte headers
 // {type id, name hash, size, first-child offset}, little-endian.
+#include "core/qzbyteform.h"
 #include "core/qzmemberbase.h"
 #include "core/qzstringhash.h"
 #include "core/qzsysdebug.h"
@@ -12,16 +13,6 @@ namespace
 {
 constexpr uint64_t kHeaderSize = 32;
 constexpr uint64_t kObjectNameHash = qzstringhash::Compute("object").value;
-
-uint64_t ReadUInt64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-    {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
 
 void AppendUInt64(qzlist<uint8_t>& bytes, uint64_t value)
 {
@@ -194,10 +185,10 @@ private:
             return Damaged(position);
         }
         const uint8_t* bytes = m_Data + position;
-        record.typeId = ReadUInt64(bytes);
-        record.nameHash = ReadUInt64(bytes + 8);
-        record.size = ReadUInt64(bytes + 16);
-        record.firstChild = ReadUInt64(bytes + 24);
+        record.typeId = qzbyteform_ReadUInt64(bytes);
+        record.nameHash = qzbyteform_ReadUInt64(bytes + 8);
+        record.size = qzbyteform_ReadUInt64(bytes + 16);
+        record.firstChild = qzbyteform_ReadUInt64(bytes + 24);
         if (record.size < kHeaderSize || record.size > end - position)
         {
             return Damaged(position);
@@ -267,7 +258,7 @@ private:
             uint64_t count = 0;
             for (uint64_t position = first; position < end && end - position >= kHeaderSize;)
             {
-                const uint64_t size = ReadUInt64(m_Data + position + 16);
+                const uint64_t size = qzbyteform_ReadUInt64(m_Data + position + 16);
                 if (size < kHeaderSize || size > end - position)
                 {
                     break;

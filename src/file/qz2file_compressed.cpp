@@ -1,5 +1,6 @@
 // The compressed form of property files: a binary file whose object is a qzfile_compressed record holding
 // the zlib-compressed bytes of an inner text file or object record.
+#include "core/qzbyteform.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "core/qztype.h"
@@ -23,16 +24,6 @@ constexpr uint64_t kMinInnerSize = sizeof(kByteOrderMark) + kTextHeaderLength;
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr int32_t kSaveLevel = 3;
 
-uint64_t ReadUInt64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-    {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
 bool IsText(const uint8_t* data, uint64_t size)
 {
     if (size >= kTextHeaderLength && std::memcmp(data, kTextHeader, kTextHeaderLength) == 0)
@@ -50,8 +41,8 @@ bool RecordFits(const uint8_t* data, uint64_t start, uint64_t limit)
     {
         return false;
     }
-    const uint64_t size = ReadUInt64(data + start + 16);
-    const uint64_t firstChild = ReadUInt64(data + start + 24);
+    const uint64_t size = qzbyteform_ReadUInt64(data + start + 16);
+    const uint64_t firstChild = qzbyteform_ReadUInt64(data + start + 24);
     return size >= kHeaderSize && size <= limit - start && firstChild >= kHeaderSize && firstChild <= size;
 }
 } // namespace
@@ -63,13 +54,13 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
     // The header is read as a binary file; with a wrong root size it stays zero and the empty stream fails.
     const uint8_t* data = m_Contents.data;
     const uint64_t size = m_Contents.count;
-    if (size >= kHeaderSize && ReadUInt64(data + 16) == size)
+    if (size >= kHeaderSize && qzbyteform_ReadUInt64(data + 16) == size)
     {
-        const uint64_t objectStart = ReadUInt64(data + 24);
+        const uint64_t objectStart = qzbyteform_ReadUInt64(data + 24);
         if (objectStart < size && RecordFits(data, objectStart, size))
         {
-            const uint64_t objectSize = ReadUInt64(data + objectStart + 16);
-            const uint64_t firstMember = ReadUInt64(data + objectStart + 24);
+            const uint64_t objectSize = qzbyteform_ReadUInt64(data + objectStart + 16);
+            const uint64_t firstMember = qzbyteform_ReadUInt64(data + objectStart + 24);
             ReadBinaryMembers(data, size, objectStart + firstMember, objectStart + objectSize, header);
         }
     }
@@ -102,8 +93,8 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
         qzsysdebug::Debug(true, kModule, "(compressed file '%s': damaged record at offset %u)\n", m_Path, 0);
         return false;
     }
-    const uint64_t end = ReadUInt64(inner + 16);
-    return ReadBinaryMembers(inner, innerSize, ReadUInt64(inner + 24), end, target);
+    const uint64_t end = qzbyteform_ReadUInt64(inner + 16);
+    return ReadBinaryMembers(inner, innerSize, qzbyteform_ReadUInt64(inner + 24), end, target);
 }
 
 bool qz2file::SaveCompressed(const qzstring_path& path, const qzlist<uint8_t>& inner)

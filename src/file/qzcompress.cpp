@@ -1,5 +1,6 @@
 #include "file/qzcompress.h"
 
+#include "core/qzbyteform.h"
 #include "core/qzsysdebug.h"
 
 #include <zlib.h>
@@ -18,11 +19,6 @@ constexpr uint64_t kMaxPiece = std::numeric_limits<uInt>::max();
 uint32_t ReadU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint64_t ReadU64(const uint8_t* bytes)
-{
-    return uint64_t(ReadU32(bytes)) | uint64_t(ReadU32(bytes + 4)) << 32;
 }
 
 int ZlibLevel(int32_t level)
@@ -114,7 +110,8 @@ bool qzcompress::HasLzhamHeader(const uint8_t* bytes, uint64_t length)
         return false;
     }
     return ReadU32(bytes) == qzcompress_header::kSize && ReadU32(bytes + 4) == qzcompress_header::kMagic &&
-           ReadU64(bytes + 8) != 0 && ReadU64(bytes + 16) != 0 && ReadU64(bytes + 40) == qzcompress_header::kCodecTag;
+           qzbyteform_ReadUInt64(bytes + 8) != 0 && qzbyteform_ReadUInt64(bytes + 16) != 0 &&
+           qzbyteform_ReadUInt64(bytes + 40) == qzcompress_header::kCodecTag;
 }
 
 bool qzcompress::Decompress(const qzlist<uint8_t>& input, qzlist<uint8_t>& output, uint32_t expected)
