@@ -7,6 +7,7 @@
 #include "physics/qzbodymath.h"
 #include "physics/qzdebugdraw.h"
 #include "physics/qzmember_reference.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/qzsimenvironment.h"
 #include "physics/qzwindinterface.h"
 #include "physics/rigidbody.h"
@@ -122,10 +123,9 @@ void aerowing::SetAirfoils(airfoil* root, airfoil* tip)
     m_AirfoilTip = tip;
 }
 
-void aerowing::AccumulateSummary(qzmodel_summary&)
+void aerowing::AccumulateSummary(qzmodel_summary& summary)
 {
-    // TODO: raise the summary's largest x to GetLargestLeadingEdgeX() once the model summary record exists;
-    // until then the model overview places its view without the wings' leading edges.
+    summary.RaiseForemostWingStation(GetLargestLeadingEdgeX());
 }
 
 void aerowing::DescribeStates(int32_t* kinds)

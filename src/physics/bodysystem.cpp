@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "physics/aircraft.h"
 #include "physics/qzbodymath.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/rigidbody.h"
 
 #include <algorithm>
@@ -210,6 +211,11 @@ void bodysystem::WriteMessages(qzmessagepump& pump)
     {
         m_Members[i]->WriteMessages(pump);
     }
+}
+
+void bodysystem::AccumulateSummary(qzmodel_summary& summary)
+{
+    AddToMassTotals(summary.totalMass, summary.moment);
 }
 
 void bodysystem::AddToMassTotals(double& mass, qzvector3d& moment) const

@@ -4,6 +4,7 @@
 #include "physics/qzbodymath.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
 
 void driveshaft::DeclareMembers(qztype& type)
 {
@@ -66,10 +67,9 @@ void driveshaft::WriteMessages(qzmessagepump& pump)
     pump.SendFloat64(m_SpeedMessageID, m_RotationSpeed);
 }
 
-void driveshaft::RegisterMessages(qzmodel&)
+void driveshaft::RegisterMessages(qzmodel& model)
 {
-    // TODO: forward the model's message-name table to RegisterMessageNames once the model record exists;
-    // until then the ids stay 0 unless the names were registered directly.
+    RegisterMessageNames(model);
 }
 
 void driveshaft::RegisterMessageNames(qzmessage_names& names)

@@ -5,6 +5,8 @@
 #include "physics/qzbodymath.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/telemetry.h"
 
 #include <algorithm>
@@ -49,10 +51,9 @@ engineelectric::engineelectric()
     SetDiscreteStateSize(1);
 }
 
-void engineelectric::AccumulateSummary(qzmodel_summary&)
+void engineelectric::AccumulateSummary(qzmodel_summary& summary)
 {
-    // TODO: add 1 to the summary's engine count once the model summary record exists; until then the
-    // count misses electric motors, which only the model overview shows.
+    ++summary.engineCount;
 }
 
 double engineelectric::GetThrottle() const
@@ -149,10 +150,9 @@ void engineelectric::WriteMessages(qzmessagepump& pump)
     pump.SendFloat64(m_ThrottleMessageID, (m_ThrottleControl.Get() + 1.0) * 0.5);
 }
 
-void engineelectric::RegisterMessages(qzmodel&)
+void engineelectric::RegisterMessages(qzmodel& model)
 {
-    // TODO: forward the model's message-name table to RegisterMessageNames once the model record exists;
-    // until then the ids stay 0 unless the names were registered directly.
+    RegisterMessageNames(model);
 }
 
 void engineelectric::RegisterMessageNames(qzmessage_names& names)

@@ -6,6 +6,8 @@
 #include "physics/aircraft.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/rigidbody.h"
 
 #include <algorithm>
@@ -115,6 +117,16 @@ void pointmass::WriteMessages(qzmessagepump& pump)
     pump.SendPositionVelocity(static_cast<uint32_t>(m_PositionMessageID),
                               qzbodymath_Subtract(m_Position, qzbodymath_Subtract(m_R0, m_C0)),
                               static_cast<uint32_t>(m_VelocityMessageID), m_Velocity);
+}
+
+void pointmass::RegisterMessages(qzmodel& model)
+{
+    RegisterMessageNames(model);
+}
+
+void pointmass::AccumulateSummary(qzmodel_summary& summary)
+{
+    AddToMassTotals(summary.totalMass, summary.moment);
 }
 
 void pointmass::RegisterMessageNames(qzmessage_names& names)

@@ -31,8 +31,8 @@ public:
     void SetVelocity(const qzvector3d& linear, const qzvector3d& angular) override; // the angular part is ignored
     void WriteMessages(qzmessagepump& pump) override;
 
-    // TODO: RegisterMessages and AccumulateSummary forward to these two once the model record and its
-    // summary exist; until then whoever loads bodies calls them, and a body without ids sends under id 0.
+    void RegisterMessages(qzmodel& model) override;               // RegisterMessageNames with the model's names
+    void AccumulateSummary(qzmodel_summary& summary) override;    // AddToMassTotals
     void RegisterMessageNames(qzmessage_names& names);            // Name + ".R", ".V"
     void AddToMassTotals(double& mass, qzvector3d& moment) const; // Mass and Mass × R0
 

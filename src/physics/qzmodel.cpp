@@ -224,15 +224,6 @@ bool IsMessageIdSlot(const qzmemberbase& member)
            (type == &qztype::Get<int32_t>() || type == &qztype::Get<uint32_t>() ||
             type == &qztype::Get<qzmessagepumpid>());
 }
-
-template <typename T> void DeleteAll(qzlist<T*>& objects)
-{
-    for (T* object : objects)
-    {
-        qzmemory_Destroy(object);
-    }
-    objects.Clear();
-}
 } // namespace
 
 qzmodel::qzmodel()
@@ -242,45 +233,7 @@ qzmodel::qzmodel()
 
 qzmodel::~qzmodel()
 {
-    // The order of clearing a model: links into other models first, while the components they name still live.
-    qzmodel_RemoveLinks(this);
-    m_SceneObjectIDs.Clear();
-
-    qzmodel_DeleteObjects(m_Components);
-    qzmodel_DeleteObjects(m_MergedBodies);
-    DeleteAll(m_VisualNodes);
-    DeleteAll(m_Sounds);
-
-    // TODO: release the glider sounds (the second first) through the sound system once it exists; nothing sets
-    // them before the model loader does, so they are null here.
-    assert(m_GliderSounds[0] == nullptr && m_GliderSounds[1] == nullptr);
-
-    qzmemory_Destroy(m_AirData);
-    m_AirData = nullptr;
-
-    m_Directory = qzstring();
-    m_Name = qzstring();
-    qzmodel_link::FreeList(m_ComponentLinks);
-    qzmodel_link::FreeList(m_GraphicsLinks);
-    qzmodel_link::FreeList(m_SoundLinks);
-    qzmodel_link::FreeList(m_ControlsLinks);
-    m_MessageNames.FreeAll();
-    m_SceneObjectIDs.FreeAll();
-    qzxglscene::Destroy(m_Geometry);
-
-    qzuniverse_state::Delete(m_EditState);
-    qzuniverse_state::Delete(m_EditMergedState);
-    qzuniverse_state::Delete(m_InitialMergedState);
-    qzuniverse_state::Delete(m_InitialState);
-    m_EditState = m_EditMergedState = m_InitialMergedState = m_InitialState = nullptr;
-
-    m_Components.FreeAll();
-    m_MergedBodies.FreeAll();
-    m_VisualNodes.FreeAll();
-    m_Sounds.FreeAll();
-    m_QueuedMessages.FreeAll();
-    m_MessageBytes.FreeAll();
-    m_MessageReceivers.clear();
+    Clear();
 }
 
 const qztype* qzmodel::GetComponentRoot() const

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 class aircraft;
+class overview;
 class qzgraphics;
 class qzmemberbase;
 class qzsound;
@@ -21,6 +22,8 @@ class qzuniverse;
 class qzuniverse_state;
 class qzstring_path;
 class telemetry;
+struct qzmatrix3d;
+struct qzmodel_view;
 
 // The property part of a reference path: after the first "." (from the start without one) up to the first "["
 // or the end; empty when the "[" comes first.
@@ -168,6 +171,65 @@ public:
 
     static constexpr uint64_t kMaxCorners = 8;
 
+    // The scene's id for the model; message ids asked for later carry it.
+    void SetModelID(int32_t id) { m_ModelID = id; }
+
+    // The loader names the model's telemetry component; the totals feed it.
+    void SetTelemetry(telemetry* hub) { m_Telemetry = hub; }
+
+    // Placement, messages and properties by path (qzmodel_placement.cpp). Each walks the component list, then
+    // the merged bodies.
+
+    // Queues one message for the visual nodes and sounds; true when a node or sound is known to take the id.
+    // A null payload with a non-zero size queues nothing.
+    bool QueueMessage(int32_t id, uint32_t size, const void* payload);
+    // Hands every queued message to the nodes, then the sounds, that take its id; an id is offered around only
+    // once, and one nobody takes is skipped from then on. The queue is emptied, its storage kept.
+    void DeliverMessages();
+    void Transform(const qzvector3d& translation, const qzmatrix3d& rotation); // Place on every component
+    // Back to the initial snapshots, then BeforeReset, Transform and AfterReset.
+    void Reset(const qzvector3d& position, const qzmatrix3d& rotation);
+    void SetVelocity(const qzvector3d& linear, const qzvector3d& angular);
+    // Points the component reference at path in this model at the component called name in target (its
+    // components, else its merged bodies; with several of that name the last stays) and records a cross-model
+    // link for each. False, nothing recorded, when the path names no component reference or no component
+    // bears the name.
+    bool LinkObjectProperty(const qzstring& path, qzmodel& target, const qzstring& name);
+    // Reads a vector output named by path; (0, 0, 0) when the path names none.
+    qzvector3d GetVector3(const qzstring& path) const;
+    // Pushes a value into the published function that path names; nothing happens when it names none.
+    void SetValue(const qzstring& path, double value) const;
+
+    // Totals, edits and clearing (qzmodel_edit.cpp).
+
+    // Both initial snapshots made anew for the current lists and captured at time 0.
+    void CaptureInitialStates();
+    // Sums what the components report into the model information (mass, moments, centre of gravity, foremost
+    // wing station, camera names) and hands mass, centre and height to the telemetry.
+    void ComputeTotals();
+    // Saves the current states, returns to the initial state and puts a "Summary" overview at the front of the
+    // component list for the editor. Does nothing while an edit is open.
+    void BeginEdit();
+    // Moves the edited mass and centre of gravity into the "Fuselage" rigid body, removes the overview,
+    // rebuilds every component and makes the result the new initial state.
+    void EndEdit();
+    // One view per camera name the components report, appended in their order.
+    void CollectCameraViews(qzlist<qzmodel_view, 4>& views);
+    // Unloads the model: cross-model links, components, visual nodes, sounds, air data, information, lists and
+    // snapshots. The model is empty afterwards, without its air-data component.
+    void Clear();
+
+    qzuniverse_state* GetInitialState() const { return m_InitialState; }
+
+    qzuniverse_state* GetInitialMergedState() const { return m_InitialMergedState; }
+
+    qzuniverse_state* GetEditState() const { return m_EditState; }
+
+    qzuniverse_state* GetEditMergedState() const { return m_EditMergedState; }
+
+    // The open edit's overview, airplane or helicopter; null while no edit is open.
+    overview* GetEditOverview() const;
+
 private:
     // The message-identifier rule and the deferral shared by visual nodes, sounds and controls.
     void SetNodeProperty(void* object, const qzmemberbase& member, const qzstring& value, qzmodel_linklist& links);
@@ -209,16 +271,16 @@ private:
     double m_SizeScale = 1.0;
     double m_MassScale = 1.0;
     double m_StallScale = 1.0;
-    modelinformation m_Information;                 // defaults until the .qzc file is read
-    double m_BoundingRadius = 1.0;                  // m, half the visual box's diagonal
-    qzvector3d m_BoundingCentre;                    // m, model frame
-    double m_Height = 1.0;                          // m, the visual box along y
-    uint64_t m_CornerCount = 0;                     // at most kMaxCorners
-    qzvector3d m_Corners[kMaxCorners];              // m, of the first visual box computed
-    aircraft* m_AirData = nullptr;                  // owned; null only when memory ran out
-    telemetry* m_Telemetry = nullptr;               // not owned; one of the components, when there is one
-    qzsoundinstance* m_GliderSounds[2] = {};        // owned by way of the sound system; gliders only
-    bool m_WarningFlag = true;                      // while set, unresolved references are logged
-    qzuniverse* m_EditOverviewHelicopter = nullptr; // not owned; at most one of the two is set, during an edit
-    qzuniverse* m_EditOverviewAirplane = nullptr;
+    modelinformation m_Information;               // defaults until the .qzc file is read
+    double m_BoundingRadius = 1.0;                // m, half the visual box's diagonal
+    qzvector3d m_BoundingCentre;                  // m, model frame
+    double m_Height = 1.0;                        // m, the visual box along y
+    uint64_t m_CornerCount = 0;                   // at most kMaxCorners
+    qzvector3d m_Corners[kMaxCorners];            // m, of the first visual box computed
+    aircraft* m_AirData = nullptr;                // owned; null only when memory ran out
+    telemetry* m_Telemetry = nullptr;             // not owned; one of the components, when there is one
+    qzsoundinstance* m_GliderSounds[2] = {};      // owned by way of the sound system; gliders only
+    bool m_WarningFlag = true;                    // while set, unresolved references are logged
+    overview* m_EditOverviewHelicopter = nullptr; // in the component list; at most one of the two is set
+    overview* m_EditOverviewAirplane = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "physics/jointmulti.h"
 #include "physics/qzbodymath.h"
 #include "physics/qzdebugdraw.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/qztype_isa.h"
 #include "physics/rigidbody.h"
 
@@ -696,6 +697,11 @@ void qzmultibody::WriteMessages(qzmessagepump& pump)
             m_Bodies[b]->WriteMessages(pump);
         }
     }
+}
+
+void qzmultibody::AccumulateSummary(qzmodel_summary& summary)
+{
+    AddToMassTotals(summary.totalMass, summary.moment);
 }
 
 void qzmultibody::AddToMassTotals(double& mass, qzvector3d& moment) const

@@ -73,8 +73,8 @@ public:
     void EndStep() override;
     void WriteMessages(qzmessagepump& pump) override; // the members' messages in body order
 
-    // TODO: AccumulateSummary forwards here once the model summary exists; the members are out of the model's
-    // simulated list, so this is where their mass is counted.
+    // The members are out of the model's simulated list, so this is where their mass is counted.
+    void AccumulateSummary(qzmodel_summary& summary) override; // AddToMassTotals
     void AddToMassTotals(double& mass, qzvector3d& moment) const;
 
     int32_t GetBodyCount() const { return m_BodyCount; }

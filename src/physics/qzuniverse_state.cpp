@@ -85,6 +85,12 @@ void qzuniverse_state::Delete(qzuniverse_state* state)
     qzmemory_Destroy(state);
 }
 
+void qzuniverse_state::Renew(qzuniverse_state*& state, const qzlist<qzuniverse*>& components)
+{
+    Delete(state);
+    state = Create(components);
+}
+
 bool qzuniverse_state::Capture(double t, const qzlist<qzuniverse*>& components)
 {
     time = t;

@@ -19,6 +19,8 @@ public:
     static qzuniverse_state* Create(const qzlist<qzuniverse*>& components);
     // Frees the snapshot and its two arrays; null does nothing.
     static void Delete(qzuniverse_state* state);
+    // Deletes what the reference holds and stores a new snapshot sized for the list (null when memory ran out).
+    static void Renew(qzuniverse_state*& state, const qzlist<qzuniverse*>& components);
 
     // Stores the time, then GetStates and SaveDiscreteState of every component with states, each at the
     // running offset of its own array. False, with a log line and the walk stopped, when the list no longer

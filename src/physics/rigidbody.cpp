@@ -6,6 +6,8 @@
 #include "physics/aircraft.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +223,16 @@ void rigidbody::WriteMessages(qzmessagepump& pump)
     const qzquaterniond turn = qzbodymath_Multiply(m_Orientation, qzbodymath_Inverse(m_InitialOrientation));
     pump.SendQuaternion(static_cast<uint32_t>(m_OrientationMessageID),
                         qzquaterniond::FromMatrix3d(qzmatrix3d::FromQuaternion(turn)));
+}
+
+void rigidbody::RegisterMessages(qzmodel& model)
+{
+    RegisterMessageNames(model);
+}
+
+void rigidbody::AccumulateSummary(qzmodel_summary& summary)
+{
+    AddToMassTotals(summary.totalMass, summary.moment);
 }
 
 void rigidbody::RegisterMessageNames(qzmessage_names& names)

@@ -3,6 +3,7 @@
 #include "core/qzmember_declare.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel.h"
 #include "physics/servoclassic.h"
 
 #include <algorithm>
@@ -87,10 +88,9 @@ void servolinear::WriteMessages(qzmessagepump& pump)
     pump.SendFloat64(static_cast<uint32_t>(m_MessageID), m_Position);
 }
 
-void servolinear::RegisterMessages(qzmodel&)
+void servolinear::RegisterMessages(qzmodel& model)
 {
-    // TODO: forward the model's message-name table to RegisterMessageNames once the model record exists;
-    // until then the id stays 0 unless the name was registered directly.
+    RegisterMessageNames(model);
 }
 
 void servolinear::RegisterMessageNames(qzmessage_names& names)

@@ -285,10 +285,7 @@ double telemetry::MapFlap(const qzlist<qzvector2d>& table, double f)
 
 void telemetry::RegisterMessages(qzmodel& model)
 {
-    // TODO: look up ".Vario" and ".SplashCreateParticle" here once the model record offers its message-name
-    // table; until then the loader calls RegisterMessageIDs, and a telemetry registered only here sends
-    // the variometer under id 0, which no receiver takes.
-    RegisterKindIDs(model.GetModelID());
+    RegisterMessageIDs(model.GetModelID(), model);
 }
 
 void telemetry::RegisterKindIDs(int32_t modelIndex)

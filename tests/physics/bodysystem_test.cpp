@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "physics/bodysystem.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/rigidbody.h"
 #include "physics/rigidbody_testing.h"
 #include "support/qztest_logcapture.h"
@@ -222,11 +223,16 @@ TEST(bodysystem, WritesItsMembersMessagesInOrder)
     pump.ForEachRecord([&](const qzmessagepump_record& record) { ids.push_back(record.GetID() & 0xFFFFu); });
     const std::vector<uint32_t> expected = {1024, 1025, 1026, 1027, 1028, 1029};
     EXPECT_EQ(ids, expected);
-    double mass = 0.0;
-    qzvector3d moment;
-    s.system.AddToMassTotals(mass, moment);
-    EXPECT_DOUBLE_EQ(mass, 2.0);
-    ExpectVector(moment, {2.0, 0.0, 0.0});
+    // The members are out of the model's list: the system reports them, once.
+    qzmodel_summary summary;
+    s.system.AccumulateSummary(summary);
+    EXPECT_DOUBLE_EQ(summary.totalMass, 2.0);
+    ExpectVector(summary.moment, {2.0, 0.0, 0.0});
+    qzmodel_summary own;
+    s.a.AccumulateSummary(own);
+    s.b.AccumulateSummary(own);
+    EXPECT_EQ(summary.totalMass, own.totalMass);
+    ExpectVector(summary.moment, own.moment);
 }
 
 // A system of two bodies and a single body of the system's mass and inertia, pushed by the same forces at the

@@ -6,6 +6,7 @@
 #include "physics/qzbodymath.h"
 #include "physics/qzdebugdraw.h"
 #include "physics/qzmessagepump.h"
+#include "physics/qzmodel_summary.h"
 #include "physics/qzmultibody.h"
 #include "physics/qzmultibody_testing.h"
 #include "physics/rigidbody.h"
@@ -555,11 +556,16 @@ TEST(qzmultibody, WritesEveryMembersMessagesAndCountsTheirMass)
     pump.ForEachRecord([&](const qzmessagepump_record& record) { ids.push_back(record.GetID() & 0xFFFFu); });
     const std::vector<uint32_t> expected = {1024, 1025, 1026, 1027, 1028, 1029};
     EXPECT_EQ(ids, expected);
-    double mass = 0.0;
-    qzvector3d moment;
-    chain.AddToMassTotals(mass, moment);
-    EXPECT_DOUBLE_EQ(mass, 3.0);
-    ExpectVector(moment, {0.0, 0.0, -1.0});
+    // The bodies are out of the model's list: the chain reports them, once.
+    qzmodel_summary summary;
+    chain.AccumulateSummary(summary);
+    EXPECT_DOUBLE_EQ(summary.totalMass, 3.0);
+    ExpectVector(summary.moment, {0.0, 0.0, -1.0});
+    qzmodel_summary own;
+    p.rig.GetBody(0).AccumulateSummary(own);
+    p.rig.GetBody(1).AccumulateSummary(own);
+    EXPECT_EQ(summary.totalMass, own.totalMass);
+    ExpectVector(summary.moment, own.moment);
 }
 
 TEST(qzmultibody, RefusesBadChainsAndJoints)

@@ -1,0 +1,14 @@
+#include "physics/overview_helicopter.h"
+
+#include "core/qzmember_declare.h"
+
+void overview_helicopter::DeclareMembers(qztype& type)
+{
+    type.AddMember(qzmember_Declare("TotalMass", &overview_helicopter::m_TotalMass, 7));
+    type.AddMember(qzmember_Declare("CG", &overview_helicopter::m_CG, 7));
+    type.AddMember(qzmember_Declare("CGy", &overview_helicopter::m_CGy, 7));
+    type.AddMember(qzmember_Declare("CGz", &overview_helicopter::m_CGz, 7));
+    type.SetCategory(32);
+}
+
+QZ_REGISTER_TYPE(overview_helicopter);

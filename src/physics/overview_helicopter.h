@@ -1,0 +1,13 @@
+#pragma once
+#include "physics/overview.h"
+
+// The "Summary" of a helicopter: the same values without the wingspan, and CG as the model-frame x of the
+// centre of gravity. Its record bears the name "overview" too and derives from qzuniverse only; the model
+// builds it directly, never by name. Owned by the model during an edit; the simulator's thread.
+class overview_helicopter : public overview
+{
+public:
+    QZ_DECLARE_COMPONENT(overview_helicopter, qzuniverse, "overview");
+
+    static qztype& GetType() { return qztype::Get<overview_helicopter>(); }
+};
