@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -331,4 +333,59 @@ TEST(qztexture_file, TwoSpellingsOfOneFileShareOneTexture)
     EXPECT_EQ(ToStd(first->name), folder.File("Tex/Stone.bmp"));
     EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("tex/stones.bmp")), {}).IsEmpty());
     EXPECT_TRUE(log.Contains("failed to load texture '" + folder.File("tex/stones.bmp") + "'\n")) << log.GetText();
+}
+
+TEST(qztexture_file, MutatedTtxFilesLoadOrFailWithALogLine)
+{
+    qztest_tempfolder folder("qztexture_mutated");
+    qztexturevalue value = RgbaValue(4, 4);
+    value.type = "type_rgba_s3tc_dxt5";
+    value.nummipmap = 3;
+    value.data.Resize(16 + 16 + 16, 9);
+    const std::string validPath = folder.File("valid.ttx");
+    ASSERT_TRUE(WriteTtx(validPath, value));
+    const std::vector<uint8_t> valid = qztest_tempfolder::Read(validPath);
+    const std::string path = folder.File("mutated.ttx");
+    std::mt19937 random(20261213);
+    const char marks[] = "<>[]/\n \r\t-0123456789";
+    for (int i = 0; i < 1500; ++i)
+    {
+        std::vector<uint8_t> file = valid;
+        const int edits = 1 + int(random() % 6);
+        for (int e = 0; e < edits && !file.empty(); ++e)
+        {
+            const size_t at = random() % file.size();
+            switch (random() % 5)
+            {
+            case 0:
+                file[at] = uint8_t(random());
+                break;
+            case 1:
+                file[at] = uint8_t(marks[random() % (sizeof(marks) - 1)]);
+                break;
+            case 2:
+                file.erase(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + random() % 16)));
+                break;
+            case 3:
+                file.insert(file.begin() + long(at), uint8_t(marks[random() % (sizeof(marks) - 1)]));
+                break;
+            default:
+                file.resize(at);
+                break;
+            }
+        }
+        qztest_tempfolder::Write(path, file);
+        const qztest_logcapture log;
+        const qztexture_ref texture = qztexturecache::LoadTexture(ToPath(path), qztexture_loadoptions::KeepPixels());
+        if (texture.IsEmpty())
+        {
+            ASSERT_TRUE(file.empty() || log.Contains("failed to load texture '" + path)) << i << log.GetText();
+        }
+        else
+        {
+            ASSERT_GE(texture->pixel_data.count,
+                      qztexture_GetImageSize64(texture->width, texture->height, texture->type))
+                << i;
+        }
+    }
 }
