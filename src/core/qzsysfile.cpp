@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -288,6 +289,97 @@ template <typename Visit> void Search(const char16_t* units, uint64_t length, Vi
     closedir(dir);
 }
 
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(const char* a, const std::string& b)
+{
+    size_t i = 0;
+    for (; a[i] != 0 && i < b.size(); ++i)
+    {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        {
+            return false;
+        }
+    }
+    return a[i] == 0 && i == b.size();
+}
+
+bool NativeExists(const std::string& native)
+{
+    struct stat info;
+    return stat(native.c_str(), &info) == 0;
+}
+
+// The entry of folder equal to name ignoring ASCII case that comes first in byte order; with foldersOnly, only
+// folders (and links to them) count. False when none matches or the folder cannot be read.
+bool FindEntryIgnoringCase(const std::string& folder, const std::string& name, bool foldersOnly, std::string& match)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+    {
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (!EqualIgnoringAsciiCase(entry->d_name, name) || (found && std::strcmp(entry->d_name, match.c_str()) >= 0))
+        {
+            continue;
+        }
+        bool isFolder = false;
+        if (foldersOnly && (!IsFolderEntry(folder, entry, isFolder) || !isFolder))
+        {
+            continue;
+        }
+        match.assign(entry->d_name);
+        found = true;
+    }
+    closedir(dir);
+    return found;
+}
+
+// The existing native path that native names ignoring ASCII case, built component by component.
+bool ResolveIgnoringCase(const std::string& native, std::string& result)
+{
+    result.clear();
+    size_t at = 0;
+    if (native[0] == '/')
+    {
+        result.assign(1, '/');
+        at = 1;
+    }
+    while (at < native.size())
+    {
+        const size_t slash = native.find('/', at);
+        const bool last = slash == std::string::npos;
+        const std::string part = native.substr(at, last ? std::string::npos : slash - at);
+        at = last ? native.size() : slash + 1;
+        if (part.empty())
+        {
+            continue; // a doubled separator
+        }
+        std::string candidate = result + part;
+        if (!NativeExists(candidate))
+        {
+            std::string match;
+            if (!FindEntryIgnoringCase(result.empty() ? std::string(1, '.') : result, part, !last, match))
+            {
+                return false;
+            }
+            candidate = result + match;
+        }
+        result = std::move(candidate);
+        if (!last)
+        {
+            result.push_back('/');
+        }
+    }
+    return true;
+}
+
 // folder + "/" (unless it ends in a separator) + pattern, the form the listings search.
 qzstring_path MakeSearchPath(const qzsysfile_pathref& folder, const qzsysfile_pathref& pattern)
 {
@@ -521,4 +613,30 @@ qzlist<qzstring_path>& qzsysfile_ListFolders(qzlist<qzstring_path>& list, qzsysf
            });
     list.Sort([](const qzstring_path& a, const qzstring_path& b) { return a.Compare(b); });
     return list;
+}
+
+bool qzsysfile_FindPathIgnoringCase(qzsysfile_pathref path, qzstring_path& found)
+{
+    std::string native;
+    if (!ToNativePath(path, native))
+    {
+        return false;
+    }
+    std::string resolved;
+    if (NativeExists(native))
+    {
+        resolved = std::move(native);
+    }
+    else if (!ResolveIgnoringCase(native, resolved))
+    {
+        return false;
+    }
+    qzstring decoded;
+    const auto* begin = reinterpret_cast<const uint8_t*>(resolved.data());
+    if (qzsysfile_DecodeUtf8ToUtf16(begin, begin + resolved.size(), decoded, false) != 0)
+    {
+        return false;
+    }
+    found = qzstring_path::ConstructFromString(decoded);
+    return true;
 }

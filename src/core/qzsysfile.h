@@ -53,3 +53,10 @@ qzlist<qzstring_path>& qzsysfile_ListFilesUtf16(qzlist<qzstring_path>& list, qzs
                                                 qzsysfile_pathref pattern);
 // The sub-folders matching a full search path ("models/*"), names beginning with "." left out, sorted.
 qzlist<qzstring_path>& qzsysfile_ListFolders(qzlist<qzstring_path>& list, qzsysfile_pathref pattern);
+
+// The path as it exists when ASCII letter case is not told apart, for data named on a system that ignores
+// case. An existing path is given back as it is; otherwise each component is matched in its folder: the exact
+// spelling first, else the first entry in byte order that equals it ignoring "A" to "Z" case (folders only,
+// except for the last component). found uses "/" separators. False when a component has no match or a folder
+// cannot be read; found is then left alone.
+bool qzsysfile_FindPathIgnoringCase(qzsysfile_pathref path, qzstring_path& found);

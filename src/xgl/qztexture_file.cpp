@@ -71,6 +71,24 @@ uint64_t GetStoredLevelsSize(const qztexture& texture)
     return total;
 }
 
+// The file at candidate when it holds at least one byte; else the same path in another letter case, as content
+// named on systems that ignore case expects. found is the existing spelling, which the cache keys on.
+bool FindNonEmptyFile(const qzstring_path& candidate, qzstring_path& found)
+{
+    if (qzsysfile_GetFileSize(candidate) >= 1)
+    {
+        found = candidate;
+        return true;
+    }
+    qzstring_path other;
+    if (qzsysfile_FindPathIgnoringCase(candidate, other) && qzsysfile_GetFileSize(other) >= 1)
+    {
+        found = std::move(other);
+        return true;
+    }
+    return false;
+}
+
 // RGB texels followed by an alpha from the companion's first component, or 255 without one.
 void MergeAlpha(const qzimage& image, const qzimage* alpha, qzlist<uint8_t>& pixels)
 {
@@ -118,12 +136,20 @@ bool qztexture_ResolveFileName(const qzstring_path& name, qzstring_path& path)
     }
     for (const char* extension : {"ttx", "basis", "bmp"})
     {
-        qzstring_path candidate = qzstring_ReplaceExtension(normalized, extension);
-        if (qzsysfile_GetFileSize(candidate) >= 1)
+        qzstring_path found;
+        if (!FindNonEmptyFile(qzstring_ReplaceExtension(normalized, extension), found))
         {
-            path = std::move(candidate);
-            return true;
+            continue;
         }
+        // This build cannot transcode Basis data, so a bitmap of the same name stands in for the .basis file.
+        qzstring_path bitmap;
+        if (std::strcmp(extension, "basis") == 0 &&
+            FindNonEmptyFile(qzstring_ReplaceExtension(normalized, "bmp"), bitmap))
+        {
+            found = std::move(bitmap);
+        }
+        path = std::move(found);
+        return true;
     }
     return false;
 }

@@ -16,8 +16,10 @@ class qztexture;
 qzstring_path qzstring_ReplaceExtension(const qzstring_path& path, const char* extension);
 
 // The first of name.ttx, name.basis, name.bmp (in place of the name's own extension, which is never tried as
-// such) that exists and holds at least one byte. Separators are normalised first; false, without a log line,
-// for a name shorter than 5 characters or when no candidate exists.
+// such) that exists and holds at least one byte, each spelt exactly or else in any ASCII letter case
+// (qzsysfile_FindPathIgnoringCase); path is the spelling on disk. A .basis file gives way to a .bmp of the same
+// name while the build has no Basis transcoder. Separators are normalised first; false, without a log line, for
+// a name shorter than 5 characters or when no candidate exists.
 bool qztexture_ResolveFileName(const qzstring_path& name, qzstring_path& path);
 
 // A ".ttx" file into the texture; its name becomes the path. The pixel data must hold the levels its sizes,

@@ -56,11 +56,14 @@ qztexture_ref TakeStrong(cache_entry& entry, qztexture_ref (*adopt)(qztexture_bl
 }
 
 // Hands a finished texture to the renderer: created at once where the OpenGL back end allows it, otherwise
-// queued for the rendering thread. The caller may hold the texture's lock (queue lock comes after it).
+// queued for the rendering thread. Its context is current on one thread only, so elsewhere the texture queues
+// and is ready after that thread's next ProcessPendingTextures. The caller may hold the texture's lock (queue
+// lock comes after it).
 void HandToRenderer(qztexture& texture, int32_t levelReduction, bool freePixels, bool createNow)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (createNow && renderer != nullptr && renderer->GetKind() == qzrenderer::kind::opengl)
+    if (createNow && renderer != nullptr && renderer->GetKind() == qzrenderer::kind::opengl &&
+        renderer->CanCreateOnThisThread())
     {
         renderer->CreateDeviceTexture(renderer->GetSharedObject(), nullptr, texture, levelReduction, 0);
         if (freePixels)

@@ -43,7 +43,7 @@ public:
     // A texture from pixel data in memory (copied; null for none), stored under the lower-cased name. Unless
     // unique, an existing texture of that name, type, target and sizes is shared and the pixels ignored.
     // singleLevel: one level, not mipmapped; otherwise the full chain's level count and mipmapped.
-    // createNow: created at once when the current renderer is OpenGL, else queued.
+    // createNow: created at once when the current renderer is OpenGL and may create on this thread, else queued.
     static qztexture_ref CreateTexture(const qzstring_path& name, int32_t type, int32_t target, int32_t width,
                                        int32_t height, int32_t depth, const qzlist<uint8_t>* pixels, bool singleLevel,
                                        int32_t clampS, int32_t clampT, int32_t nearest, float anisotropy, bool unique,

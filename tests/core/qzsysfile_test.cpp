@@ -416,3 +416,57 @@ TEST_F(qzsysfile, ListFoldersLeavesOutDotNames)
     qzsysfile_ListFiles(files, Path(""), qzstring_path("*"), true, true);
     EXPECT_EQ(Strings(files), (std::vector<std::string>{"file", "filelink"}));
 }
+
+TEST_F(qzsysfile, FindPathIgnoringCaseMatchesEachComponent)
+{
+    MakeFolder("Data");
+    MakeFolder("Data/Tex");
+    Put("Data/Tex/Grass.BMP", "g");
+    MakeFolder("twins");
+    Put("twins/a.bmp", "1");
+    Put("twins/A.bmp", "2");
+    MakeFolder("mixed");
+    Put("mixed/SKY", "file");
+    MakeFolder("mixed/sky");
+    Put("mixed/sky/x.bmp", "x");
+    // asked for, found ("" for none)
+    const std::pair<const char*, const char*> cases[] = {
+        {"Data/Tex/Grass.BMP", "Data/Tex/Grass.BMP"},
+        {"data/TEX/Grass.BMP", "Data/Tex/Grass.BMP"},   // folders
+        {"Data/Tex/grass.BMP", "Data/Tex/Grass.BMP"},   // name
+        {"Data/Tex/Grass.bmp", "Data/Tex/Grass.BMP"},   // extension
+        {"DATA\\tex\\GRASS.bmp", "Data/Tex/Grass.BMP"}, // separators
+        {"data//tex/grass.bmp", "Data/Tex/Grass.BMP"},  // a doubled separator
+        {"twins/a.bmp", "twins/a.bmp"},                 // the exact spelling wins
+        {"twins/A.bmp", "twins/A.bmp"},
+        {"TWINS/A.BMP", "twins/A.bmp"},         // else the first in byte order
+        {"MIXED/Sky/X.bmp", "mixed/sky/x.bmp"}, // a file is passed over where a folder is needed
+        {"Data/Tex/Gras.bmp", ""},
+        {"Data/Tex/Grass.BMP/more", ""}, // through a file: no folder to read
+        {"nowhere/Grass.BMP", ""},
+    };
+    for (const auto& [asked, found] : cases)
+    {
+        SCOPED_TRACE(asked);
+        qzstring_path path("unchanged");
+        const bool resolved = qzsysfile_FindPathIgnoringCase(Path(asked), path);
+        EXPECT_EQ(resolved, found[0] != 0);
+        const std::string expected = resolved ? Native(found) : "unchanged";
+        EXPECT_EQ(Units(path.ToString()), std::u16string(expected.begin(), expected.end()));
+    }
+}
+
+TEST_F(qzsysfile, FindPathIgnoringCaseLeavesNonAsciiLettersExact)
+{
+    MakeFolder("ab\xc3\xa4");
+    Put("ab\xc3\xa4/f.bmp", "f");
+    qzstring_path found;
+    const std::u16string exact = u"AB\u00e4/F.BMP";
+    const std::u16string other = u"AB\u00c4/F.BMP";
+    const std::string root = m_Root + "/";
+    qzstring_path base = qzstring_path::ConstructFromChars(root.size(), root.c_str());
+    ASSERT_TRUE(qzsysfile_FindPathIgnoringCase(base.ConcatString(Text(exact)), found));
+    EXPECT_EQ(Units(found.ToString()), std::u16string(root.begin(), root.end()) + u"ab\u00e4/f.bmp");
+    EXPECT_FALSE(qzsysfile_FindPathIgnoringCase(base.ConcatString(Text(other)), found));
+    EXPECT_FALSE(qzsysfile_FindPathIgnoringCase(qzstring_path(), found));
+}

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -57,7 +60,9 @@ TEST(qztexture_file, ResolvesTtxThenBasisThenBmpAndSkipsEmptyFiles)
     // files present as {extension, bytes}, name asked for, extension found ("" for none)
     const std::tuple<std::vector<std::pair<const char*, int>>, const char*, const char*> cases[] = {
         {{{"ttx", 4}, {"basis", 4}, {"bmp", 4}}, "a", "ttx"},
-        {{{"basis", 4}, {"bmp", 4}}, "a.bmp", "basis"},
+        {{{"basis", 4}, {"bmp", 4}}, "a.bmp", "bmp"}, // no transcoder: the bitmap stands in
+        {{{"basis", 4}, {"bmp", 0}}, "a.bmp", "basis"},
+        {{{"basis", 4}}, "a.ttx", "basis"},
         {{{"bmp", 4}}, "a.ttx", "bmp"},
         {{{"ttx", 0}, {"basis", 0}, {"bmp", 4}}, "a.png", "bmp"},
         {{{"png", 4}}, "a.png", ""},
@@ -190,17 +195,25 @@ TEST(qztexture_file, RefusesBadTtxRecords)
     }
 }
 
-TEST(qztexture_file, BasisFilesAreRefusedWithoutATranscoder)
+TEST(qztexture_file, BasisFilesGiveWayToABitmapAndAloneAreRefused)
 {
     qztest_tempfolder folder("qztexture_file_test");
-    WriteBytes(folder.File("bu.basis"), 64);
-    WriteBmp(folder.File("bu.bmp"), 2, 2, 24);
+    WriteBytes(folder.File("pair.basis"), 64);
+    WriteBmp(folder.File("pair.bmp"), 2, 2, 24);
+    WriteBytes(folder.File("alone.basis"), 64);
     const qztest_logcapture log;
-    EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("bu")), {}).IsEmpty()) << "the basis file comes first";
-    EXPECT_TRUE(log.Contains("(cannot load bu file '" + folder.File("bu.basis") +
+    const qztexture_ref pair =
+        qztexturecache::LoadTexture(ToPath(folder.File("pair")), qztexture_loadoptions::KeepPixels());
+    ASSERT_FALSE(pair.IsEmpty());
+    EXPECT_EQ(ToStd(pair->name), folder.File("pair.bmp"));
+    EXPECT_EQ(pair->width, 2);
+
+    EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("alone")), {}).IsEmpty());
+    EXPECT_TRUE(log.Contains("(cannot load bu file '" + folder.File("alone.basis") +
                              "': no basis universal transcoder in this build)\n"))
         << log.GetText();
-    EXPECT_TRUE(log.Contains("failed to load texture '" + folder.File("bu.basis") + "' (-1)\n"));
+    EXPECT_TRUE(log.Contains("failed to load texture '" + folder.File("alone.basis") + "' (-1)\n"));
+    EXPECT_FALSE(log.Contains("pair")) << log.GetText();
 }
 
 TEST(qztexture_file, BitmapsLoadAsRgbaInTheAskedRowOrder)
@@ -270,4 +283,109 @@ TEST(qztexture_file, TransCompanionBesideTheBitmapGivesTheAlpha)
     }
     EXPECT_TRUE(log.Contains("WARNING: alpha bitmap '" + folder.File("odd_trans.bmp") + "' is 2x4, not 4x4"))
         << log.GetText();
+}
+
+TEST(qztexture_file, FindsFilesWhateverTheirLetterCase)
+{
+    qztest_tempfolder folder("qztexture_case");
+    std::filesystem::create_directories(folder.File("Models/Tex"));
+    std::filesystem::create_directories(folder.File("twins"));
+    WriteBmp(folder.File("Models/Tex/Grass.BMP"), 2, 2, 24);
+    WriteBmp(folder.File("twins/Rock.bmp"), 2, 2, 24);
+    WriteBmp(folder.File("twins/rock.bmp"), 4, 4, 24);
+    // asked for, found ("" for no match)
+    const std::pair<const char*, const char*> cases[] = {
+        {"Models/Tex/Grass.BMP", "Models/Tex/Grass.BMP"},
+        {"models/tex/Grass.BMP", "Models/Tex/Grass.BMP"},
+        {"Models/Tex/GRASS.BMP", "Models/Tex/Grass.BMP"},
+        {"Models/Tex/Grass.bmp", "Models/Tex/Grass.BMP"},
+        {"Models/Tex/grass.png", "Models/Tex/Grass.BMP"},
+        {"MODELS\\tex\\grass.bmp", "Models/Tex/Grass.BMP"},
+        {"twins/rock.bmp", "twins/rock.bmp"},
+        {"twins/Rock.bmp", "twins/Rock.bmp"},
+        {"twins/ROCK.bmp", "twins/Rock.bmp"},
+        {"Models/Tex/Gras.bmp", ""},
+        {"Models/Grass.bmp", ""},
+    };
+    for (const auto& [name, found] : cases)
+    {
+        SCOPED_TRACE(name);
+        qzstring_path path;
+        const bool resolved = qztexture_ResolveFileName(ToPath(folder.File(name)), path);
+        EXPECT_EQ(resolved, found[0] != 0);
+        if (resolved)
+        {
+            EXPECT_EQ(ToStd(path), folder.File(found));
+        }
+    }
+}
+
+TEST(qztexture_file, TwoSpellingsOfOneFileShareOneTexture)
+{
+    qztest_tempfolder folder("qztexture_case");
+    std::filesystem::create_directories(folder.File("Tex"));
+    WriteBmp(folder.File("Tex/Stone.bmp"), 2, 2, 24);
+    const qztest_logcapture log;
+    const qztexture_ref first = qztexturecache::LoadTexture(ToPath(folder.File("tex/stone.bmp")), {});
+    const qztexture_ref second = qztexturecache::LoadTexture(ToPath(folder.File("TEX\\STONE.png")), {});
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(ToStd(first->name), folder.File("Tex/Stone.bmp"));
+    EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("tex/stones.bmp")), {}).IsEmpty());
+    EXPECT_TRUE(log.Contains("failed to load texture '" + folder.File("tex/stones.bmp") + "'\n")) << log.GetText();
+}
+
+TEST(qztexture_file, MutatedTtxFilesLoadOrFailWithALogLine)
+{
+    qztest_tempfolder folder("qztexture_mutated");
+    qztexturevalue value = RgbaValue(4, 4);
+    value.type = "type_rgba_s3tc_dxt5";
+    value.nummipmap = 3;
+    value.data.Resize(16 + 16 + 16, 9);
+    const std::string validPath = folder.File("valid.ttx");
+    ASSERT_TRUE(WriteTtx(validPath, value));
+    const std::vector<uint8_t> valid = qztest_tempfolder::Read(validPath);
+    const std::string path = folder.File("mutated.ttx");
+    std::mt19937 random(20261213);
+    const char marks[] = "<>[]/\n \r\t-0123456789";
+    for (int i = 0; i < 1500; ++i)
+    {
+        std::vector<uint8_t> file = valid;
+        const int edits = 1 + int(random() % 6);
+        for (int e = 0; e < edits && !file.empty(); ++e)
+        {
+            const size_t at = random() % file.size();
+            switch (random() % 5)
+            {
+            case 0:
+                file[at] = uint8_t(random());
+                break;
+            case 1:
+                file[at] = uint8_t(marks[random() % (sizeof(marks) - 1)]);
+                break;
+            case 2:
+                file.erase(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1 + random() % 16)));
+                break;
+            case 3:
+                file.insert(file.begin() + long(at), uint8_t(marks[random() % (sizeof(marks) - 1)]));
+                break;
+            default:
+                file.resize(at);
+                break;
+            }
+        }
+        qztest_tempfolder::Write(path, file);
+        const qztest_logcapture log;
+        const qztexture_ref texture = qztexturecache::LoadTexture(ToPath(path), qztexture_loadoptions::KeepPixels());
+        if (texture.IsEmpty())
+        {
+            ASSERT_TRUE(file.empty() || log.Contains("failed to load texture '" + path)) << i << log.GetText();
+        }
+        else
+        {
+            ASSERT_GE(texture->pixel_data.count,
+                      qztexture_GetImageSize64(texture->width, texture->height, texture->type))
+                << i;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Fixtures of the texture tests: bitmaps packed here byte by byte (not through the project's writer, so a
@@ -130,6 +131,24 @@ public:
             texture.uploaded_height = uint32_t(texture.height);
         };
     }
+};
+
+// An OpenGL-like renderer whose context is current on one thread only: the thread that made it, or the one
+// given to BindToThisThread.
+class threadrenderer : public countingrenderer
+{
+public:
+    threadrenderer()
+        : countingrenderer(kind::opengl)
+    {
+    }
+
+    bool CanCreateOnThisThread() const override { return std::this_thread::get_id() == m_Owner.load(); }
+
+    void BindToThisThread() { m_Owner.store(std::this_thread::get_id()); }
+
+private:
+    std::atomic<std::thread::id> m_Owner{std::this_thread::get_id()};
 };
 
 // Makes a renderer current for one test and removes it again.

@@ -1,3 +1,4 @@
+#include "core/qzmemory.h"
 #include "qztexture_testing.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -5,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,7 +66,7 @@ TEST(qztexturecache, CreateCountsTheChainUnlessSingleLevel)
 
 TEST(qztexturecache, HandsNewTexturesToTheRenderer)
 {
-    countingrenderer opengl(qzrenderer::kind::opengl);
+    threadrenderer opengl;
     {
         const currentrenderer current(&opengl);
         qztexture_ref now = Create("cache_now", 2, 1, true, true, true);
@@ -113,6 +116,7 @@ TEST(qztexturecache, ConcurrentLoadsOfOneNameLoadOnce)
     qztest_tempfolder folder("qztexturecache_test");
     WriteBmp(folder.File("race.bmp"), 64, 64, 24);
     countingrenderer opengl(qzrenderer::kind::opengl);
+    opengl.can_create_here = true; // on every loading thread
     const currentrenderer current(&opengl);
     qztexture_loadoptions options;
     options.defer_creation = false; // each load would create its own device texture
@@ -248,4 +252,169 @@ TEST(qztexturecache, FailedLoadsAreLoggedAndGiveTheEmptyReference)
     // A later load tries the file again.
     WriteBmp(folder.File("damaged.bmp"), 2, 2, 24);
     EXPECT_TRUE(qztexturecache::LoadTexture(ToPath(folder.File("damaged")), {}));
+}
+
+TEST(qztexturecache, CreatesAtOnceOnlyOnTheThreadWhereTheContextLives)
+{
+    qztest_tempfolder folder("qztexturecache_thread");
+    WriteBmp(folder.File("here.bmp"), 2, 2, 32);
+    WriteBmp(folder.File("there.bmp"), 2, 2, 32);
+    qztexture_loadoptions now;
+    now.defer_creation = false;
+    threadrenderer opengl; // bound to this thread
+    const currentrenderer current(&opengl);
+
+    const qztexture_ref made = Create("thread_here", 2, 1, true, true, true);
+    const qztexture_ref loaded = qztexturecache::LoadTexture(ToPath(folder.File("here.bmp")), now);
+    ASSERT_EQ(opengl.created.size(), 2u);
+    EXPECT_EQ(opengl.created[0], made.Get());
+    EXPECT_EQ(opengl.created[1], loaded.Get());
+    for (const qztexture_ref* texture : {&made, &loaded})
+    {
+        EXPECT_FALSE(qzrenderer::IsTextureQueued(texture->Get()));
+        EXPECT_EQ((*texture)->pixel_data.count, 0u) << "created at once: the memory copy goes";
+    }
+
+    qztexture_ref madeThere;
+    qztexture_ref loadedThere;
+    std::thread(
+        [&]
+        {
+            madeThere = Create("thread_there", 2, 1, true, true, true);
+            loadedThere = qztexturecache::LoadTexture(ToPath(folder.File("there.bmp")), now);
+        })
+        .join();
+    ASSERT_FALSE(loadedThere.IsEmpty());
+    EXPECT_EQ(opengl.created.size(), 2u) << "another thread only queues";
+    for (const qztexture_ref* texture : {&madeThere, &loadedThere})
+    {
+        EXPECT_TRUE(qzrenderer::IsTextureQueued(texture->Get()));
+        EXPECT_EQ((*texture)->pixel_data.count, 16u);
+    }
+
+    EXPECT_EQ(opengl.ProcessPendingTextures(nullptr, nullptr), 2u);
+    ASSERT_EQ(opengl.created.size(), 4u);
+    EXPECT_EQ(opengl.created[2], madeThere.Get());
+    EXPECT_EQ(opengl.created[3], loadedThere.Get());
+    for (const qztexture_ref* texture : {&madeThere, &loadedThere})
+    {
+        EXPECT_FALSE(qzrenderer::IsTextureQueued(texture->Get()));
+        EXPECT_EQ((*texture)->pixel_data.count, 0u);
+    }
+}
+
+namespace
+{
+// Counts creations without recording them, so that the stress run allocates nothing that outlives it.
+class stressrenderer : public threadrenderer
+{
+public:
+    bool CreateDeviceTexture(void*, qzrenderer_state*, qztexture&, int32_t, uint32_t) override
+    {
+        created_count.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    void* GetSharedObject() override { return nullptr; }
+
+    std::atomic<uint64_t> created_count{0};
+};
+} // namespace
+
+TEST(qztexturecache, StressOfEightThreadsLeavesCacheQueueAndMemoryAsFound)
+{
+    constexpr int kNames = 50;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20;
+    qztest_tempfolder folder("qztexturecache_stress");
+    std::vector<qzstring_path> files;
+    std::vector<qzstring_path> memoryNames;
+    for (int i = 0; i < kNames; ++i)
+    {
+        const std::string file = folder.File("stress" + std::to_string(i) + ".bmp");
+        WriteBmp(file, 2, 2, i % 2 == 0 ? 24 : 32);
+        files.push_back(ToPath(file));
+        memoryNames.push_back(ToPath("stress_memory_" + std::to_string(i)));
+    }
+    stressrenderer renderer;
+    const currentrenderer current(&renderer);
+
+    // Grow the cache list and the creation queue beyond anything the run needs, so that their kept capacity
+    // does not count as memory the run left behind.
+    {
+        std::vector<qztexture_ref> warm;
+        for (int i = 0; i < 400; ++i)
+        {
+            warm.push_back(Create("stress_warm", 1, 1, true));
+        }
+        for (const qzstring_path& file : files)
+        {
+            warm.push_back(qztexturecache::LoadTexture(file, {}));
+        }
+    }
+    const uint64_t cachedBefore = qztexturecache::GetCount();
+    ASSERT_EQ(qzrenderer::GetQueuedTextureCount(), 0u);
+    const int64_t liveBefore = qzmemory_GetLiveBytes();
+
+    std::atomic<bool> stop{false};
+    std::thread processor(
+        [&]
+        {
+            renderer.BindToThisThread();
+            while (!stop.load())
+            {
+                renderer.ProcessPendingTextures(nullptr, nullptr);
+                std::this_thread::yield();
+            }
+        });
+    std::vector<std::thread> workers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back(
+            [&, t]
+            {
+                qzlist<uint8_t> pixels;
+                pixels.Resize(2 * 2 * 4, uint8_t(t));
+                qztexture_loadoptions options;
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    for (int k = 0; k < kNames; ++k)
+                    {
+                        const int i = (k + 7 * t) % kNames;
+                        options.defer_creation = (round + k) % 2 == 0;
+                        qztexture_ref made = qztexturecache::CreateTexture(memoryNames[size_t(i)], qztexture::kTypeRgba,
+                                                                           qztexture::kTarget2d, 2, 2, 1, &pixels, true,
+                                                                           1, 1, 0, 0.0f, false, (round + t) % 2 == 0);
+                        qztexture_ref loaded = qztexturecache::LoadTexture(files[size_t(i)], options);
+                        qztexture_ref found = qztexturecache::Find(files[size_t((i + 1) % kNames)]);
+                        qztexture_ref again = qztexturecache::Find(memoryNames[size_t(i)]);
+                        if (made.IsEmpty() || loaded.IsEmpty())
+                        {
+                            failures.fetch_add(1);
+                        }
+                        // Releases in an order that changes with the round.
+                        if (round % 2 == 0)
+                        {
+                            made.Release();
+                            found.Release();
+                        }
+                        loaded.Release();
+                    }
+                }
+            });
+    }
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+    stop.store(true);
+    processor.join();
+    workers = std::vector<std::thread>();
+
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(renderer.created_count.load(), 0u);
+    EXPECT_EQ(qztexturecache::GetCount(), cachedBefore);
+    EXPECT_EQ(qzrenderer::GetQueuedTextureCount(), 0u);
+    EXPECT_EQ(qzmemory_GetLiveBytes(), liveBefore);
 }

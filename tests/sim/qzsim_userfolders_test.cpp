@@ -1,0 +1,98 @@
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "sim/qzsim_userfolders.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_logsandbox.h"
+#include "support/qztest_tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+qzstring Text(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+
+std::string Narrow(const qzstring& text)
+{
+    std::string out;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        out.push_back(char(text[i]));
+    }
+    return out;
+}
+
+const char* const kSubfolders[] = {"aircraft", "aircraft_mod", "scenery",   "config",
+                                   "music",    "screenshots",  "recordings"};
+} // namespace
+
+TEST(qzsim_userfolders, MissingFolderGivenWithBackslashesIsCreatedAndNormalised)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_user");
+    const std::string user = folder.File("user");
+    qztest_logcapture log;
+    qzsim::CreateUserFolders(Text(folder.GetPath().string() + "\\user"));
+    EXPECT_EQ(Narrow(qzsim::GetUserFolder()), user + "/");
+    for (const char* name : kSubfolders)
+    {
+        EXPECT_TRUE(std::filesystem::is_directory(user + "/" + name)) << name;
+    }
+    EXPECT_FALSE(log.Contains("creating user folder at")) << log.GetText();
+    EXPECT_EQ(Narrow(qzsysdebug_GetLogFileName()), user + "/qz.log");
+    EXPECT_EQ(Narrow(qzsim::GetUserConfigFolder()), user + "/config/");
+    EXPECT_EQ(Narrow(qzsim::GetUserRecordingsFolder()), user + "/recordings/");
+    EXPECT_EQ(Narrow(qzsim::GetUserModifiedAircraftFolder()), user + "/aircraft_mod/");
+    EXPECT_EQ(Narrow(qzsim::GetUserSoundFolder()), user + "/sound/");
+}
+
+TEST(qzsim_userfolders, ShortPathTakesTheDocumentsFallbackAndMovesTheLog)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_docs");
+    // The documents folder is looked up once per process: this is the only test that asks for it.
+    setenv("XDG_CONFIG_HOME", folder.File("no-config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", folder.File("Documents").c_str(), 1);
+    std::filesystem::create_directories(folder.File("Documents"));
+    qztest_logcapture log;
+    qzsim::CreateUserFolders(Text("abc"));
+    const std::string fallback = folder.File("Documents/rcsim/");
+    EXPECT_EQ(Narrow(qzsim::GetUserFolder()), fallback);
+    EXPECT_TRUE(log.Contains("creating user folder at '" + fallback + "'\n")) << log.GetText();
+    EXPECT_EQ(Narrow(qzsysdebug_GetLogFileName()), fallback + "qz.log");
+    EXPECT_TRUE(std::filesystem::is_directory(fallback + "recordings"));
+}
+
+TEST(qzsim_userfolders, SubfolderThatCannotBeMadeStopsTheLoopAndLeavesNoUserFolder)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_user");
+    const std::string user = folder.File("user");
+    std::filesystem::create_directories(user);
+    qztest_tempfolder::Write(user + "/config", std::vector<uint8_t>{'x'});
+    qztest_logcapture log;
+    qzsim::CreateUserFolders(Text(user));
+    EXPECT_TRUE(log.Contains("creating user folder '" + user + "/config' failed.\n")) << log.GetText();
+    EXPECT_TRUE(qzsim::GetUserFolder().IsEmpty());
+    EXPECT_EQ(Narrow(qzsim::GetUserConfigFolder()), "config/");
+    EXPECT_TRUE(std::filesystem::is_directory(user + "/scenery"));
+    EXPECT_FALSE(std::filesystem::exists(user + "/music")) << "the loop stops at the failure";
+}
+
+TEST(qzsim_userfolders, OverlongFolderIsAFailureNotAShortenedPath)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_docs");
+    setenv("XDG_CONFIG_HOME", folder.File("no-config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", folder.File("Documents").c_str(), 1);
+    std::string longPath = folder.File(std::string(1100, 'a'));
+    qzsim::CreateUserFolders(Text(longPath));
+    EXPECT_FALSE(Narrow(qzsim::GetUserFolder()).rfind(folder.File("a"), 0) == 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.File(std::string(200, 'a')))) << "nothing shorter was made";
+}
