@@ -30,6 +30,20 @@ qzmatrix3d qzmatrix3d::FromAxisAngle(double angle, const qzvector3d& axis)
     return qzmatrix_FromAxisAngle<qzmatrix3d>(angle, axis);
 }
 
+void qzmatrix3d::Multiply(const qzmatrix3d& a, qzmatrix3d& out, const qzmatrix3d& b)
+{
+    qzmatrix3d product;
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            product.m[column * 3 + row] =
+                a.m[row] * b.m[column * 3] + a.m[3 + row] * b.m[column * 3 + 1] + a.m[6 + row] * b.m[column * 3 + 2];
+        }
+    }
+    out = product;
+}
+
 qzmatrix3d qzmatrix3d::GetInverse(const qzmatrix3d& src)
 {
     qzmatrix3d result;

@@ -15,6 +15,8 @@ struct qzmatrix3d
     static qzmatrix3d FromAxisAngle(double angle, const qzvector3d& axis);
     // Inverse of src, or the identity when src has an all-zero (or NaN) row.
     static qzmatrix3d GetInverse(const qzmatrix3d& src);
+    // out = a x b: a point is transformed by b first, then by a. out may alias a or b.
+    static void Multiply(const qzmatrix3d& a, qzmatrix3d& out, const qzmatrix3d& b);
 
     double Get(int row, int column) const { return m[column * 3 + row]; }
 };

@@ -3,6 +3,7 @@
 #include "core/qzmatrix3d.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 // The stored image is the in-memory image on little-endian machines only.
@@ -37,6 +38,18 @@ void qzmatrix4d::Multiply(const qzmatrix4d& a, const qzmatrix4d& b, qzmatrix4d& 
             out.m[column * 4 + row] = sum;
         }
     }
+}
+
+bool qzmatrix4d::IsEqual(const qzmatrix4d& a, const qzmatrix4d& b, double tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        if (std::fabs(a.m[i] - b.m[i]) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void qzmatrix4d::MultiplyInPlace(qzmatrix4d& a, const qzmatrix4d& b)

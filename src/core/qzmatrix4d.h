@@ -18,6 +18,9 @@ struct qzmatrix4d
     static qzmatrix4d FromAxisAngle(double angle, const qzvector3d& axis);
     // out = a x b (b applies first); out must not alias a or b.
     static void Multiply(const qzmatrix4d& a, const qzmatrix4d& b, qzmatrix4d& out);
+    // False as soon as one of the sixteen element pairs differs by more than the tolerance; a difference that is
+    // not a number does not count as more.
+    static bool IsEqual(const qzmatrix4d& a, const qzmatrix4d& b, double tolerance);
     // a = a x b.
     static void MultiplyInPlace(qzmatrix4d& a, const qzmatrix4d& b);
     // out = R x src, R being r extended by 1 at element 15: each column keeps its fourth component.

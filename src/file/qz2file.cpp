@@ -3,6 +3,7 @@
 #include "core/qzbyteform.h"
 #include "core/qzmemberbase.h"
 #include "core/qzstring.h"
+#include "core/qzstring_concatliteral.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 
@@ -114,7 +115,5 @@ bool qz2file::SaveFile(const qzstring_path& path, const qztyped_pointer& target)
 
 qzstring_path qzstring_ConcatLiteral4(const qzstring_path& path, const char (&literal)[5])
 {
-    qzstring_path result(path);
-    result.AppendChars(4, literal);
-    return result;
+    return qzstring_ConcatLiteral(path, literal);
 }

@@ -1,10 +1,13 @@
 #include "core/qzlist.h"
+#include "core/qzlist_range.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstring_u8.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace
@@ -227,4 +230,28 @@ TEST(qzlist, QuickSortSortsAndLeavesShortListsAlone)
     {
         ASSERT_LE(values[i - 1], values[i]);
     }
+}
+
+TEST(qzlist_ConstructFromRange, CopiesTheRangeWithExactCapacity)
+{
+    const qzstring_u8 suffixes[] = {qzstring_u8("_nomerge"), qzstring_u8("_dynamic"),
+                                    qzstring_u8("_a_suffix_long_enough_to_live_on_the_heap")};
+    const int64_t liveBlocks = qzmemory_GetLiveBlocks();
+    {
+        const qzlist<qzstring_u8> list = qzlist_ConstructFromRange(std::begin(suffixes), std::end(suffixes));
+        ASSERT_EQ(list.GetCount(), 3u);
+        EXPECT_EQ(list.GetCapacity(), 3u);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(list[i], suffixes[i]);
+            EXPECT_NE(list[i].GetData(), suffixes[i].GetData()) << "copies, not views";
+        }
+        const qzlist<qzstring_u8> middle = qzlist_ConstructFromRange(suffixes + 1, suffixes + 2);
+        EXPECT_EQ(middle.GetCapacity(), 1u);
+        EXPECT_EQ(middle[0], suffixes[1]);
+        const qzlist<qzstring_u8> empty = qzlist_ConstructFromRange(suffixes + 2, suffixes + 2);
+        EXPECT_EQ(empty.GetCapacity(), 0u);
+        EXPECT_EQ(empty.data, nullptr);
+    }
+    EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBlocks);
 }

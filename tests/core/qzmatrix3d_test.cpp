@@ -107,3 +107,37 @@ TEST(qzmatrix3d, GetInverseOfSingularRowGivesIdentity)
     ExpectMatrixNear(qzmatrix3d::GetInverse(qzmatrix3d{{0, 0, 0, 0, 0, 0, 0, 0, 0}}), qzmatrix3d{}, 0.0);
     ExpectMatrixNear(qzmatrix3d::GetInverse(qzmatrix3d{{NAN, 0, 0, 0, 1, 0, 0, 0, 1}}), qzmatrix3d{}, 0.0);
 }
+
+TEST(qzmatrix3d, MultiplyByIdentityGivesTheOtherFactor)
+{
+    const qzmatrix3d other{{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.5}};
+    const qzmatrix3d identity;
+    qzmatrix3d out;
+    qzmatrix3d::Multiply(identity, out, other);
+    ExpectMatrixNear(out, other, 0.0);
+    qzmatrix3d::Multiply(other, out, identity);
+    ExpectMatrixNear(out, other, 0.0);
+}
+
+TEST(qzmatrix3d, MultiplyAppliesBFirstThenAEvenInPlace)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> angle(-std::numbers::pi, std::numbers::pi);
+    for (int i = 0; i < 20; ++i)
+    {
+        const qzmatrix3d a = qzmatrix3d::FromAxisAngle(angle(rng), RandomUnitAxis(rng));
+        const qzmatrix3d b = qzmatrix3d::FromAxisAngle(angle(rng), RandomUnitAxis(rng));
+        const qzvector3d point{angle(rng), angle(rng), angle(rng)};
+        qzmatrix3d product;
+        qzmatrix3d::Multiply(a, product, b);
+        const qzvector3d expected = Apply(a, Apply(b, point));
+        const qzvector3d actual = Apply(product, point);
+        EXPECT_NEAR(actual.x, expected.x, 1e-12);
+        EXPECT_NEAR(actual.y, expected.y, 1e-12);
+        EXPECT_NEAR(actual.z, expected.z, 1e-12);
+
+        qzmatrix3d inPlace = b;
+        qzmatrix3d::Multiply(a, inPlace, inPlace);
+        ExpectMatrixNear(inPlace, product, 0.0);
+    }
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -110,4 +112,43 @@ TEST(qzmatrix4d, ReadBinaryCopies128BytesAndRefusesShortBuffers)
     EXPECT_EQ(qzmatrix4d::ReadBinary(untouched, 9, buffer.data(), buffer.size()), 0);
     EXPECT_EQ(qzmatrix4d::ReadBinary(untouched, 1000, buffer.data(), buffer.size()), 0);
     EXPECT_EQ(std::memcmp(untouched.m, qzmatrix4d{}.m, 128), 0);
+}
+
+TEST(qzmatrix4d, IsEqualCountsOnlyDifferencesBeyondTheTolerance)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tolerance = 0.25;
+
+    struct Case
+    {
+        const char* label;
+        int element;   // -1: the matrices stay identical
+        double offset; // that element of the second matrix, the first holding 0
+        double tolerance;
+        bool equal;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        {"identical, tolerance 0",          -1, 0.0,                                          0.0,       true},
+        {"exactly the tolerance",           5,  tolerance,                                    tolerance, true},
+        {"exactly the tolerance, negative", 15, -tolerance,                                   tolerance, true},
+        {"the next double above it",        5,  std::nextafter(tolerance, 1.0),               tolerance, false},
+        {"a NaN element",                   9,  nan,                                          tolerance, true},
+        {"infinitely far",                  0,  std::numeric_limits<double>::infinity(),      tolerance, false},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        qzmatrix4d a = Numbered();
+        qzmatrix4d b = Numbered();
+        if (c.element >= 0)
+        {
+            a.m[c.element] = 0.0; // so that the pair differs by exactly the offset
+            b.m[c.element] = c.offset;
+        }
+        EXPECT_EQ(qzmatrix4d::IsEqual(a, b, c.tolerance), c.equal);
+        EXPECT_EQ(qzmatrix4d::IsEqual(b, a, c.tolerance), c.equal);
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/qzstring_concatliteral.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstring_view.h"
@@ -167,4 +168,15 @@ TEST(qzstring_path, MoveAssignExchangesHeapBuffers)
     qzstring_path moved = qzstring_path::ConstructMove(target);
     EXPECT_EQ(moved.GetLength(), 130u);
     EXPECT_TRUE(target.IsEmpty());
+}
+
+TEST(qzstring_ConcatLiteral, AppendsEveryCharacterOfTheLiteral)
+{
+    EXPECT_EQ(qzstring_ConcatLiteral(qzstring_path("texture/grass"), "_specular"),
+              qzstring_path("texture/grass_specular"));
+    EXPECT_EQ(qzstring_ConcatLiteral(qzstring_path("models/plane"), ".qzd"), qzstring_path("models/plane.qzd"));
+    EXPECT_EQ(qzstring_ConcatLiteral(qzstring_path(""), "_specular"), qzstring_path("_specular"));
+    const std::string longName(150, 'a'); // past the inline buffer
+    const qzstring_path path = qzstring_ConcatLiteral(qzstring_path::ConstructFromChars(150, longName.c_str()), ".x");
+    EXPECT_EQ(path.GetLength(), 152u);
 }
