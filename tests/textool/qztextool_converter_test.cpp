@@ -52,23 +52,34 @@ void ConvertAndLoad(const std::string& bmp, const std::string& ttx, const std::s
     ASSERT_TRUE(qztexture_LoadTtx(ToPath(ttx), texture));
 }
 
-// The decoded levels of a converted texture and the box-filtered levels of its source.
-void DecodeBoth(const std::string& python, const std::string& asset, const std::string& type,
-                qztextool_converter& converter, const qztest_tempfolder& folder,
-                std::vector<std::vector<uint8_t>>& decoded, std::vector<std::vector<uint8_t>>& reference)
+constexpr const char* kNoDecoder = "no python3 with Pillow (Debian python3-pil)";
+
+// An asset of make_test_assets converted with the type and fit, decoded by the outside decoder, and the
+// box-filtered levels of its source. False, without a failure, when no decoder is installed.
+bool DecodeAsset(const std::string& asset, const std::string& type, const std::string& fit,
+                 std::vector<std::vector<uint8_t>>& decoded, std::vector<std::vector<uint8_t>>& reference)
 {
+    static const std::string python = qztest_bcdecoder::FindPython();
+    EXPECT_TRUE(HaveAssets()) << "run through ctest: the make_test_assets fixture writes " << Asset("");
+    if (python.empty() || !HaveAssets())
+    {
+        return false;
+    }
+    qztest_tempfolder folder("qztextool_converter_test");
     const std::string ttx = folder.File("out.ttx");
-    ASSERT_TRUE(converter.SetType(type));
+    qztextool_converter converter;
+    EXPECT_TRUE(converter.SetType(type) && converter.SetFit(fit));
     std::string error;
-    ASSERT_TRUE(converter.Convert(Asset(asset), ttx, error)) << error;
+    EXPECT_TRUE(converter.Convert(Asset(asset), ttx, error)) << error;
     qztexture texture = MakeEmptyTexture();
-    ASSERT_TRUE(qztexture_LoadTtx(ToPath(ttx), texture));
+    EXPECT_TRUE(qztexture_LoadTtx(ToPath(ttx), texture));
     const std::vector<qztest_bcdecoder::level> levels = SplitLevels(texture);
     const std::string fourcc = texture.type == qztexture::kTypeRgbaS3tcDxt5 ? "DXT5" : "DXT1";
-    ASSERT_TRUE(qztest_bcdecoder::Decode(python, fourcc, levels, folder.GetPath(), decoded));
+    EXPECT_TRUE(qztest_bcdecoder::Decode(python, fourcc, levels, folder.GetPath(), decoded));
     qzimage source;
-    ASSERT_TRUE(qztextool_converter::LoadRgba(Asset(asset), source, error)) << error;
+    EXPECT_TRUE(qztextool_converter::LoadRgba(Asset(asset), source, error)) << error;
     reference = BoxLevels(source, levels.size());
+    return true;
 }
 
 int RunTool(const std::string& arguments, std::string& errors, const qztest_tempfolder& folder)
@@ -126,13 +137,6 @@ TEST(qztextool_converter, DataSizeFollowsTypeAndTheFileLoads)
 // colours on one line only, so the levels whose bars are narrower than 4 texels cannot keep four bars apart.
 TEST(qztextool_converter, OutsideDecoderSeesColourBarsAndGradientAbove32dB)
 {
-    ASSERT_TRUE(HaveAssets()) << "run through ctest: the make_test_assets fixture writes " << Asset("");
-    const std::string python = qztest_bcdecoder::FindPython();
-    if (python.empty())
-    {
-        GTEST_SKIP() << "no python3 with Pillow (Debian python3-pil)";
-    }
-    qztest_tempfolder folder("qztextool_converter_test");
     for (const char* asset : {"colorbars.bmp", "gradient.bmp"})
     {
         const bool bars = std::string(asset) == "colorbars.bmp";
@@ -141,11 +145,12 @@ TEST(qztextool_converter, OutsideDecoderSeesColourBarsAndGradientAbove32dB)
             for (const char* fit : {"principal_axis", "bounding_box"})
             {
                 SCOPED_TRACE(std::string(asset) + " " + type + " " + fit);
-                qztextool_converter converter;
-                ASSERT_TRUE(converter.SetFit(fit));
                 std::vector<std::vector<uint8_t>> decoded;
                 std::vector<std::vector<uint8_t>> reference;
-                DecodeBoth(python, asset, type, converter, folder, decoded, reference);
+                if (!DecodeAsset(asset, type, fit, decoded, reference))
+                {
+                    GTEST_SKIP() << kNoDecoder;
+                }
                 std::vector<uint8_t> allDecoded;
                 std::vector<uint8_t> allReference;
                 std::string figures;
@@ -174,17 +179,12 @@ TEST(qztextool_converter, OutsideDecoderSeesColourBarsAndGradientAbove32dB)
 
 TEST(qztextool_converter, Bc3AlphaWithinOneSeventhOfFullRange)
 {
-    ASSERT_TRUE(HaveAssets()) << "run through ctest: the make_test_assets fixture writes " << Asset("");
-    const std::string python = qztest_bcdecoder::FindPython();
-    if (python.empty())
-    {
-        GTEST_SKIP() << "no python3 with Pillow (Debian python3-pil)";
-    }
-    qztest_tempfolder folder("qztextool_converter_test");
-    qztextool_converter converter;
     std::vector<std::vector<uint8_t>> decoded;
     std::vector<std::vector<uint8_t>> reference;
-    DecodeBoth(python, "alpharamp.bmp", "dxt5", converter, folder, decoded, reference);
+    if (!DecodeAsset("alpharamp.bmp", "dxt5", "principal_axis", decoded, reference))
+    {
+        GTEST_SKIP() << kNoDecoder;
+    }
     ASSERT_EQ(decoded.size(), 7u);
     int worst = 0;
     for (size_t level = 0; level < decoded.size(); ++level)
@@ -199,17 +199,12 @@ TEST(qztextool_converter, Bc3AlphaWithinOneSeventhOfFullRange)
 
 TEST(qztextool_converter, Bc1TransparentExactlyWhereSourceAlphaBelowHalf)
 {
-    ASSERT_TRUE(HaveAssets()) << "run through ctest: the make_test_assets fixture writes " << Asset("");
-    const std::string python = qztest_bcdecoder::FindPython();
-    if (python.empty())
-    {
-        GTEST_SKIP() << "no python3 with Pillow (Debian python3-pil)";
-    }
-    qztest_tempfolder folder("qztextool_converter_test");
-    qztextool_converter converter;
     std::vector<std::vector<uint8_t>> decoded;
     std::vector<std::vector<uint8_t>> reference;
-    DecodeBoth(python, "cutout.bmp", "dxt1a", converter, folder, decoded, reference);
+    if (!DecodeAsset("cutout.bmp", "dxt1a", "principal_axis", decoded, reference))
+    {
+        GTEST_SKIP() << kNoDecoder;
+    }
     ASSERT_EQ(decoded.size(), 6u); // 40 × 24 down to 1 × 1
     size_t transparent = 0;
     for (size_t level = 0; level < decoded.size(); ++level)
