@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures clean
 
 deps:
 	bash scripts/install-deps
@@ -35,6 +35,10 @@ test: build-asan build-tsan
 
 bench: build-release
 	for b in $$(find build/release/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b; done
+
+# Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
+textures: build-release
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 
 clean:
 	rm -rf build

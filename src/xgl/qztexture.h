@@ -22,6 +22,7 @@ public:
     static constexpr int32_t kTypeRgba = 2;
     static constexpr int32_t kTypeRgbS3tcDxt1 = 10;
     static constexpr int32_t kTypeRgbaS3tcDxt5 = 12;
+    static constexpr int32_t kTypeRgbaS3tcDxt1 = 13;
     static constexpr int32_t kTypeRgbEtc1 = 20;
     static constexpr int32_t kTypeRgbaEtc2 = 22;
     static constexpr int32_t kTypeBasisu = 27;

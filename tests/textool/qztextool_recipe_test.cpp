@@ -1,0 +1,61 @@
+#include "support/qztest_tempfolder.h"
+#include "textool/qztextool_recipe.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
+{
+    const std::filesystem::path source = QZ_SOURCE_DIR;
+    qztextool_recipe recipe;
+    std::string error;
+    ASSERT_TRUE(recipe.Load((source / "tools/textool/recipes/content.qzr").string(), error)) << error;
+    qztest_tempfolder folder("qztextool_recipe_test");
+    ASSERT_TRUE(recipe.Generate(folder.GetPath().string(), error)) << error;
+    size_t compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.GetPath()))
+    {
+        const std::filesystem::path committed = source / "data/texture" / entry.path().filename();
+        SCOPED_TRACE(committed.string());
+        ASSERT_TRUE(std::filesystem::exists(committed)) << "remake with: make textures";
+        EXPECT_TRUE(qztest_tempfolder::Read(entry.path().string()) == qztest_tempfolder::Read(committed.string()))
+            << "remake with: make textures";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2 * recipe.images.count) << "a bitmap and a texture for each image";
+}
+
+TEST(qztextool_recipe, BadRecipesStopWithTheImageNamed)
+{
+    qztest_tempfolder folder("qztextool_recipe_test");
+    const auto image = [](const std::string& fields)
+    {
+        return "<[file][][]\n<[qztextool_recipe][][]\n<[list_qztextool_recipeimage][images][]\n"
+               "<[qztextool_recipeimage][element][0]\n" +
+               fields + ">\n>\n>\n>\n";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {image("<[string8u][name][up/../x]>\n<[string8u][pattern][checker]>\n"), "name 'up/../x'"},
+        {image("<[string8u][name][a]>\n<[string8u][pattern][checker]>\n<[string8u][type][type_rgb_etc1]>\n"),
+         "unknown type 'type_rgb_etc1'"},
+        {image("<[string8u][name][a]>\n<[string8u][pattern][checker]>\n<[string8u][fit][best]>\n"),
+         "unknown fit 'best'"},
+        {image("<[string8u][name][b]>\n<[string8u][pattern][spiral]>\n"), "image 'b': unknown pattern 'spiral'"},
+        {"<[file][][]\n<[qztextool_recipe][][]\n>\n>\n", "holds no image"},
+    };
+    for (const auto& [text, reason] : cases)
+    {
+        SCOPED_TRACE(reason);
+        const std::string path = folder.File("recipe.qzr");
+        qztest_tempfolder::Write(path, std::vector<uint8_t>(text.begin(), text.end()));
+        qztextool_recipe recipe;
+        std::string error;
+        EXPECT_FALSE(recipe.Load(path, error) && recipe.Generate(folder.File("out"), error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    qztextool_recipe recipe;
+    std::string error;
+    EXPECT_FALSE(recipe.Load(folder.File("absent.qzr"), error));
+    EXPECT_NE(error.find("absent.qzr"), std::string::npos) << error;
+}

@@ -1,0 +1,143 @@
+#include "file/qzimage.h"
+#include "textool/qztextool_recipeimage.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+// Texel (x, y) of the picture, y counted from the top (the image stores the bottom row first).
+std::array<int, 4> At(const qzimage& image, int32_t x, int32_t y)
+{
+    const uint64_t row = uint64_t(image.height - 1 - y);
+    const uint8_t* t = image.data.data + (row * uint64_t(image.width) + uint64_t(x)) * uint64_t(image.components);
+    return {t[0], t[1], t[2], image.components == 4 ? t[3] : 255};
+}
+
+qztextool_recipeimage Recipe(const char* pattern, int32_t width, int32_t height)
+{
+    qztextool_recipeimage recipe;
+    recipe.pattern = qzstring_u8::ConstructFromChars(64, pattern);
+    recipe.width = width;
+    recipe.height = height;
+    return recipe;
+}
+
+qzimage Render(const qztextool_recipeimage& recipe)
+{
+    qzimage image;
+    std::string error;
+    EXPECT_TRUE(recipe.Render(image, error)) << error;
+    return image;
+}
+} // namespace
+
+TEST(qztextool_recipeimage, PatternsPlaceTheirColours)
+{
+    using rgba = std::array<int, 4>;
+    qztextool_recipeimage checker = Recipe("checker", 8, 4);
+    checker.cells = 2;
+    const qzimage checkerImage = Render(checker);
+    EXPECT_EQ(checkerImage.components, 3);
+    EXPECT_EQ(At(checkerImage, 0, 0), (rgba{0, 0, 0, 255}));
+    EXPECT_EQ(At(checkerImage, 2, 0), (rgba{255, 255, 255, 255}));
+    EXPECT_EQ(At(checkerImage, 3, 3), (rgba{0, 0, 0, 255}));
+
+    qztextool_recipeimage gradient = Recipe("gradient", 5, 3);
+    gradient.colour0[0] = 100;
+    const qzimage across = Render(gradient);
+    EXPECT_EQ(At(across, 0, 1), (rgba{100, 0, 0, 255}));
+    EXPECT_EQ(At(across, 2, 1), (rgba{178, 128, 128, 255}));
+    EXPECT_EQ(At(across, 4, 1), (rgba{255, 255, 255, 255}));
+    gradient.direction = "vertical";
+    const qzimage down = Render(gradient);
+    EXPECT_EQ(At(down, 4, 0), (rgba{100, 0, 0, 255})) << "the top row is where the blend starts";
+    EXPECT_EQ(At(down, 0, 2), (rgba{255, 255, 255, 255}));
+
+    const qzimage bars = Render(Recipe("colorbars", 16, 2));
+    const rgba expectedBars[8] = {{255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}, {0, 255, 0, 255},
+                                  {255, 0, 255, 255},   {255, 0, 0, 255},   {0, 0, 255, 255},   {0, 0, 0, 255}};
+    for (int32_t bar = 0; bar < 8; ++bar)
+    {
+        EXPECT_EQ(At(bars, 2 * bar + 1, 1), expectedBars[bar]) << "bar " << bar;
+    }
+
+    qztextool_recipeimage ramp = Recipe("alpharamp", 4, 4);
+    ramp.colour0[0] = 9;
+    ramp.colour0[3] = 0;
+    const qzimage rampImage = Render(ramp);
+    EXPECT_EQ(rampImage.components, 4);
+    EXPECT_EQ(At(rampImage, 0, 2), (rgba{9, 0, 0, 0}));
+    EXPECT_EQ(At(rampImage, 3, 2), (rgba{9, 0, 0, 255})) << "only alpha ramps";
+
+    qztextool_recipeimage puff = Recipe("gradient", 9, 9);
+    puff.direction = "radial";
+    puff.vignette = 1;
+    const qzimage puffImage = Render(puff);
+    EXPECT_EQ(At(puffImage, 4, 4), (rgba{0, 0, 0, 255})) << "the centre keeps colour0 and full alpha";
+    EXPECT_EQ(At(puffImage, 0, 0)[3], 0) << "corners lie beyond the circle";
+}
+
+TEST(qztextool_recipeimage, NoiseFollowsItsSeedWithinTheColours)
+{
+    qztextool_recipeimage noise = Recipe("noise", 32, 32);
+    noise.colour0[1] = 50;
+    noise.colour1[1] = 150;
+    noise.seed = 7;
+    const qzimage first = Render(noise);
+    const qzimage again = Render(noise);
+    noise.seed = 8;
+    const qzimage other = Render(noise);
+    ASSERT_EQ(first.data.count, other.data.count);
+    EXPECT_TRUE(std::equal(first.data.data, first.data.data + first.data.count, again.data.data));
+    EXPECT_FALSE(std::equal(first.data.data, first.data.data + first.data.count, other.data.data));
+    int lowest = 255;
+    int highest = 0;
+    for (uint64_t i = 1; i < first.data.count; i += 3)
+    {
+        lowest = std::min(lowest, int(first.data[i]));
+        highest = std::max(highest, int(first.data[i]));
+    }
+    EXPECT_GE(lowest, 50);
+    EXPECT_LE(highest, 150);
+    EXPECT_GT(highest - lowest, 30) << "the noise varies";
+}
+
+TEST(qztextool_recipeimage, RefusesFieldsOutOfRange)
+{
+    struct bad
+    {
+        const char* name;
+        void (*spoil)(qztextool_recipeimage&);
+        const char* reason;
+    };
+
+    const bad cases[] = {
+        {"zero width", [](qztextool_recipeimage& r) { r.width = 0; }, "size"},
+        {"too tall", [](qztextool_recipeimage& r) { r.height = 16385; }, "size"},
+        {"colour above 255", [](qztextool_recipeimage& r) { r.colour1[2] = 256; }, "colour"},
+        {"negative colour", [](qztextool_recipeimage& r) { r.colour0[0] = -1; }, "colour"},
+        {"no cells", [](qztextool_recipeimage& r) { r.cells = 0; }, "cells"},
+        {"unknown pattern", [](qztextool_recipeimage& r) { r.pattern = "stripes"; }, "stripes"},
+        {"unknown direction", [](qztextool_recipeimage& r) { r.direction = "diagonal"; }, "diagonal"},
+    };
+    for (const bad& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        qztextool_recipeimage recipe = Recipe("checker", 8, 8);
+        test.spoil(recipe);
+        qzimage image;
+        std::string error;
+        EXPECT_FALSE(recipe.Render(image, error));
+        EXPECT_NE(error.find(test.reason), std::string::npos) << error;
+    }
+    qztextool_recipeimage named = Recipe("checker", 8, 8);
+    for (const char* name : {"", "../up", "a/b", "a b", "ok.bmp"})
+    {
+        named.name = qzstring_u8::ConstructFromChars(64, name);
+        EXPECT_FALSE(named.HasSafeName()) << name;
+    }
+    named.name = "trainer_skin-2";
+    EXPECT_TRUE(named.HasSafeName());
+}
