@@ -14,21 +14,36 @@ function(qz_link_libraries target)
     endforeach()
 endfunction()
 
-# One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
-# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests.
-function(qz_add_test name)
+# The executable of a GoogleTest program: qz_add_test_program(name LIBS qzcore SOURCES a_test.cpp ...)
+function(qz_add_test_program name)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     qz_link_libraries(${name} ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+endfunction()
+
+# One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
+# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests.
+function(qz_add_test name)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
+    qz_add_test_program(${name} LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
     if(ARG_FIXTURES)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                              PROPERTIES ENVIRONMENT "QZ_TEST=1" FIXTURES_REQUIRED "${ARG_FIXTURES}")
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1")
     endif()
+endfunction()
+
+# A program whose suites open windows: one CTest test that runs all of them on a private X server with
+# software OpenGL. System libraries keep some allocations to the end; only theirs are excused.
+function(qz_add_display_test name)
+    qz_add_test_program(${name} ${ARGN})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 
 function(qz_add_bench name)

@@ -1,0 +1,64 @@
+#include "platform/qzsyswin_handover.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+struct handover
+{
+    std::mutex mutex;
+    int32_t state = qzsyswin_handover::kNothing;
+    qzstring message;
+};
+
+handover& Get()
+{
+    static handover instance;
+    return instance;
+}
+} // namespace
+
+int32_t qzsyswin_handover::GetState()
+{
+    handover& h = Get();
+    std::lock_guard lock(h.mutex);
+    return h.state;
+}
+
+void qzsyswin_handover::SetState(int32_t value)
+{
+    handover& h = Get();
+    std::lock_guard lock(h.mutex);
+    h.state = value;
+}
+
+void qzsyswin_handover::SetFailed(const qzstring& message)
+{
+    handover& h = Get();
+    std::lock_guard lock(h.mutex);
+    h.message = message;
+    h.state = kRendererFailed;
+}
+
+qzstring qzsyswin_handover::GetMessage()
+{
+    handover& h = Get();
+    std::lock_guard lock(h.mutex);
+    return h.message;
+}
+
+bool qzsyswin_handover::RequestNewWindow(const std::atomic<bool>* stop)
+{
+    SetState(kRecreateWindow);
+    while (GetState() != kWindowRecreated)
+    {
+        if (stop != nullptr && stop->load())
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+
+#include <cstdint>
+
+struct qzsysthread;
+struct qzsyswin_windowstate;
+
+// The window thread: the program's main thread after main. It logs the start header, then runs the restart
+// loop (start, window, render thread, hand-over wait, message loop, teardown) until a quit, and finally
+// destroys the application object. Main thread only, except where a function says otherwise.
+namespace qzsyswin
+{
+void WindowThread();
+
+// Makes the window for the current window state; false (logged "fail") when it cannot be made.
+bool InitWindow();
+void DestroyWindow();
+
+qzsyswin_windowstate& GetWindowState();
+
+// The render thread's body; it returns 1 after a normal end and -1 when no renderer started. Tests install
+// stand-ins; null puts the program's own back.
+using render_thread_body = int32_t (*)(qzsysthread& holder);
+void SetRenderThreadBody(render_thread_body body);
+
+// The pause between two looks at the hand-over state (1 ms), given the state just read. Tests hold the window
+// thread here.
+using wait_hook = void (*)(int32_t stateSeen);
+void SetHandoverWaitHook(wait_hook hook);
+
+// The failure box's caption: at most 127 bytes of the title, each byte one unit, zero filled.
+void MakeCaption(const qzstring_u8& title, char16_t (&caption)[128]);
+// The failure box's text: at most 2047 units of the message, units above 255 as '?', zero filled.
+void MakeMessageText(const qzstring& message, char16_t (&text)[2048]);
+} // namespace qzsyswin

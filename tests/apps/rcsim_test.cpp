@@ -1,0 +1,81 @@
+#include "support/qztest_tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = qztest_tempfolder::Read(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+// The built program on the test's X server: it empties the previous log, opens its window and ends cleanly
+// on SIGTERM. A program that never opens its window or never ends fails on the test timeout.
+TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
+{
+    qztest_tempfolder data("rcsim_data");
+    qztest_tempfolder user("rcsim_xdg");
+    const std::string log = user.File("rcsim/qz.log");
+    std::filesystem::create_directories(user.File("rcsim"));
+    std::ofstream(log) << "line of the previous run\n";
+
+    std::vector<std::string> environment = {"RCSIM_HEADLESS=1", "RCSIM_DATA=" + data.GetPath().string(),
+                                            "XDG_DATA_HOME=" + user.GetPath().string()};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("RCSIM_", 0) != 0 && text.rfind("XDG_DATA_HOME=", 0) != 0)
+        {
+            environment.push_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+    {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = QZ_RCSIM_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    while (ReadText(log).find("(windowed mode)") == std::string::npos)
+    {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+        {
+            FAIL() << "rcsim ended before its window opened:\n" << ReadText(log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = ReadText(log);
+    EXPECT_EQ(text.find("previous run"), std::string::npos);
+    EXPECT_NE(text.find("Program version 9.00.01.00"), std::string::npos);
+    EXPECT_NE(text.find("memory=(physical="), std::string::npos);
+    EXPECT_NE(text.find("init window:"), std::string::npos);
+    EXPECT_NE(text.find("FUNC Shutdown"), std::string::npos);
+    EXPECT_EQ(text.find("(fatal error initializing.)"), std::string::npos) << text;
+}
