@@ -14,15 +14,22 @@ function(qz_link_libraries target)
     endforeach()
 endfunction()
 
-# One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
+# One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...);
+# ENVIRONMENT NAME=value adds one setting to the tests' environment.
 function(qz_add_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;SOURCES" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     qz_link_libraries(${name} ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1")
+    # Discovery flattens property values at ";", so the extra setting goes in as a modification of its own.
+    set(extra "")
+    if(ARG_ENVIRONMENT)
+        string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+        set(extra ENVIRONMENT_MODIFICATION "${modification}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1" ${extra})
 endfunction()
 
 function(qz_add_bench name)
