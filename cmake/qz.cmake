@@ -25,16 +25,21 @@ function(qz_add_test_program name)
 endfunction()
 
 # One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
-# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests.
+# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests;
+# ENVIRONMENT NAME=value adds one setting to the tests' environment.
 function(qz_add_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;SOURCES;FIXTURES" ${ARGN})
     qz_add_test_program(${name} LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
-    if(ARG_FIXTURES)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                             PROPERTIES ENVIRONMENT "QZ_TEST=1" FIXTURES_REQUIRED "${ARG_FIXTURES}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1")
+    # Discovery flattens property values at ";", so the extra setting goes in as a modification of its own.
+    set(extra "")
+    if(ARG_ENVIRONMENT)
+        string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+        set(extra ENVIRONMENT_MODIFICATION "${modification}")
     endif()
+    if(ARG_FIXTURES)
+        list(APPEND extra FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1" ${extra})
 endfunction()
 
 # A program whose suites open windows: one CTest test that runs all of them on a private X server with
