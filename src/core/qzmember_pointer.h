@@ -62,4 +62,6 @@ public:
     }
 
     bool IsLink() const override { return true; }
+
+    const qztype* GetReferenceTarget() const override { return &qztype::Get<C>(); }
 };

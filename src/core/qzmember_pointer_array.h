@@ -19,4 +19,6 @@ public:
     qztype* GetValueType() const override { return &qztype::Get<void*>(); }
 
     bool Link(void*, const qzstring&, qzlink_context&, uint64_t) const override { return true; }
+
+    const qztype* GetReferenceTarget() const override { return &qztype::Get<C>(); }
 };

@@ -175,3 +175,8 @@ void qzmember_SetLinkError(const qzmemberbase& member, qzlink_context& context, 
     error.Append(text);
     context.SetErrorText(error);
 }
+
+const qztype* qzmemberbase::GetReferenceTarget() const
+{
+    return nullptr;
+}

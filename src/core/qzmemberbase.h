@@ -81,6 +81,10 @@ public:
     virtual bool IsNotSaved() const;
     virtual bool IsLink() const;
 
+    // Not one of the fixed operations: the class (or value type) an object must be of, or derive from, to be
+    // stored in this reference or reference array; null for members that are no typed reference.
+    virtual const qztype* GetReferenceTarget() const;
+
     const qzstring_view& GetName() const { return m_Name; }
 
     uint64_t GetNameHash() const { return m_Name.hash.value; }

@@ -28,6 +28,7 @@ struct log_state
     qzsysdebug_slot slots[kSlotCount];
     std::mutex mutex; // guards buffer, file name, echo, last lines
     qzstring_u8 buffer;
+    uint64_t bufferRestarts = 0; // times the full buffer was emptied
     qzstring fileName = "qz.log";
     char fileNameUtf8[kMaxFileNameUnits * 3 + 1] = "qz.log";
     bool echo = false;
@@ -422,10 +423,12 @@ void qzsysdebug_FormatFloat(qzstring_u8& text, const char* directive, uint32_t d
 
 void qzsysdebug_AppendToBuffer(qzsysdebug_slot& slot, double seconds, const qzstring_view& module)
 {
-    qzstring_u8& buffer = GetState().buffer;
+    log_state& state = GetState();
+    qzstring_u8& buffer = state.buffer;
     if (buffer.GetLength() > kBufferSize)
     {
         buffer.Clear();
+        ++state.bufferRestarts;
     }
     const uint64_t start = buffer.GetLength();
     for (char c : slot.text)
@@ -535,6 +538,11 @@ std::mutex& qzsysdebug_GetMutex()
 qzstring_u8& qzsysdebug_GetBuffer()
 {
     return GetState().buffer;
+}
+
+uint64_t qzsysdebug_GetBufferRestarts()
+{
+    return GetState().bufferRestarts;
 }
 
 const qzlist<qzstring_u8>& qzsysdebug_GetLastLines(uint32_t n)

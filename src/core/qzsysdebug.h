@@ -61,6 +61,9 @@ const qzlist<qzstring_u8>& qzsysdebug_GetLastLines(uint32_t n);
 // caller to hold the log mutex.
 std::mutex& qzsysdebug_GetMutex();
 qzstring_u8& qzsysdebug_GetBuffer();
+// How often the text buffer has been emptied for being full, so that a reader holding an offset into
+// it can tell the offset went stale.
+uint64_t qzsysdebug_GetBufferRestarts();
 void qzsysdebug_Expand(qzstring_u8& text, const qzstring_view& format, const qzsysdebug_parameters& parameters);
 void qzsysdebug_FormatInteger(qzstring_u8& text, const char* directive, uint32_t directiveLength, int64_t value);
 void qzsysdebug_FormatUnsigned(qzstring_u8& text, const char* directive, uint32_t directiveLength, uint64_t value);

@@ -103,6 +103,8 @@ public:
     }
 
     bool IsLink() const override { return true; }
+
+    const qztype* GetReferenceTarget() const override { return &qztype::Get<Target>(); }
 };
 
 // Declares a reference member held at its offset in class C:

@@ -25,6 +25,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -107,6 +108,81 @@ int32_t FindProperty(const qzlist<T*>& objects, const qzstring& path, T*& object
     }
     member = object->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(path)));
     return member != nullptr ? 2 : 1;
+}
+
+enum class ReferenceMatch : uint8_t
+{
+    Found,
+    Missing, // no component of the name, or no such member of it
+    Refused, // of the wrong class; logged
+};
+
+// The name of the component that holds a link, for log lines; empty for an object embedded in one.
+qzstring HolderName(const qzlist<qzuniverse*>& components, const void* object)
+{
+    for (const qzuniverse* component : components)
+    {
+        if (component == object)
+        {
+            return component->GetName();
+        }
+    }
+    return qzstring();
+}
+
+std::string_view ViewOf(const qzstring_view& name)
+{
+    return std::string_view(name.text, name.length);
+}
+
+// One token of a component reference: the component of that name when it is of the member's target class, or
+// for "Name.Member" the address of the member when its value type is the target type. Components use what a
+// reference holds as their target class (a body reference as a rigidbody), so anything else from a damaged
+// file is refused with an error line, and so is every token of a member that names no target class.
+ReferenceMatch MatchComponentReference(const qzlist<qzuniverse*>& components, const qzmodel_link& link,
+                                       const qzstring& token, void*& address)
+{
+    address = nullptr;
+    qzuniverse* component = FindByName(components, GetObjectName(token));
+    if (component == nullptr)
+    {
+        return ReferenceMatch::Missing;
+    }
+    const qztype* target = link.member->GetReferenceTarget();
+    std::string_view found;
+    qzstring_u8 foundTypeName; // backs found when the member has no type record
+    if (token == component->GetName())
+    {
+        const qztype& type = component->GetObjectType();
+        if (target != nullptr && type.IsDerivedFrom(*target))
+        {
+            address = component;
+            return ReferenceMatch::Found;
+        }
+        found = ViewOf(type.GetName());
+    }
+    else
+    {
+        const qzmemberbase* property =
+            component->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(token)));
+        void* value = property != nullptr ? property->GetAddress(component) : nullptr;
+        if (value == nullptr)
+        {
+            return ReferenceMatch::Missing;
+        }
+        const qztype* type = property->GetValueType();
+        if (target != nullptr && type == target && !property->IsArray() && !property->IsList())
+        {
+            address = value;
+            return ReferenceMatch::Found;
+        }
+        foundTypeName = property->GetTypeName();
+        found = std::string_view(foundTypeName.GetData(), foundTypeName.GetLength());
+    }
+    const std::string_view wanted = target != nullptr ? ViewOf(target->GetName()) : std::string_view("typed reference");
+    qzsysdebug::Debug(true, kModule, "(cannot link '%s.%s' to '%s': a %s is not a %s)\n",
+                      HolderName(components, link.object), link.member->GetName(), token, found, wanted);
+    return ReferenceMatch::Refused;
 }
 
 // Splits a value as the definition reader splits list values, but keeps the UTF-16 units, so that names
@@ -539,27 +615,25 @@ void qzmodel::LinkComponentArray(const qzmodel_link& link) const
     for (uint64_t k = 0; k < tokens.GetCount(); ++k)
     {
         const qzstring& token = tokens[k];
-        qzuniverse* component = FindByName(m_Components, GetObjectName(token));
         // Tokens beyond the array's elements would be written past its end.
-        if (component == nullptr || slots == nullptr || k >= count)
+        if (slots == nullptr || k >= count)
         {
             qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
             continue;
         }
-        if (token == component->GetName())
-        {
-            slots[k] = component;
-            continue;
-        }
-        const qzmemberbase* property =
-            component->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(token)));
-        void* address = property != nullptr ? property->GetAddress(component) : nullptr;
-        if (address == nullptr)
+        void* target = nullptr;
+        const ReferenceMatch match = MatchComponentReference(m_Components, link, token, target);
+        if (match == ReferenceMatch::Missing)
         {
             qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
             continue;
         }
-        slots[k] = address;
+        if (match == ReferenceMatch::Refused)
+        {
+            slots[k] = nullptr;
+            continue;
+        }
+        slots[k] = target;
     }
     tokens.FreeAll();
 }
@@ -576,24 +650,14 @@ bool qzmodel::LinkComponentReference(const qzmodel_link& link) const
         *slot = nullptr;
         return false;
     }
-    qzuniverse* component = FindByName(m_Components, GetObjectName(link.value));
-    if (component == nullptr)
+    void* target = nullptr;
+    const ReferenceMatch match = MatchComponentReference(m_Components, link, link.value, target);
+    if (match == ReferenceMatch::Missing)
     {
         return false;
     }
-    if (link.value == component->GetName())
-    {
-        *slot = component;
-        return true;
-    }
-    const qzmemberbase* property =
-        component->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(qzmodel_GetPathProperty(link.value)));
-    void* address = property != nullptr ? property->GetAddress(component) : nullptr;
-    if (address == nullptr)
-    {
-        return false;
-    }
-    *slot = address;
+    // A refused target has had its error line; the reference is left null rather than as it was.
+    *slot = target;
     return true;
 }
 

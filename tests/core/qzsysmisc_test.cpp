@@ -1,7 +1,7 @@
 #include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
 #include "core/qzsysfile_utf8.h"
 #include "core/qzsysmisc.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -115,8 +114,10 @@ public:
     void AddStub(const std::string& name, int exitCode)
     {
         const std::string path = m_Folder + "/" + name;
-        WriteFile(path, "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; printf '\\n'; } >> '" + path +
-                            ".calls'\nexit " + std::to_string(exitCode) + "\n");
+        // One call, one append of a whole line: copies running at once cannot interleave their lines.
+        WriteFile(path,
+                  "#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> '" +
+                      path + ".calls'\nexit " + std::to_string(exitCode) + "\n");
         chmod(path.c_str(), 0755);
     }
 
@@ -147,28 +148,6 @@ public:
 private:
     std::string m_Folder;
     ScopedEnv m_Path;
-};
-
-// The log text written between construction and Text().
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        const std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        m_Start = qzsysdebug_GetBuffer().GetLength();
-    }
-
-    std::string Text() const
-    {
-        const std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        const qzstring_u8& buffer = qzsysdebug_GetBuffer();
-        const uint64_t start = m_Start <= buffer.GetLength() ? m_Start : 0;
-        return std::string(buffer.GetData() + start, buffer.GetLength() - start);
-    }
-
-private:
-    uint64_t m_Start = 0;
 };
 
 qzstring_path PathFromUtf16(std::u16string_view units)
@@ -323,7 +302,7 @@ TEST(qzsysmisc, OpenUrlInBrowserRefusesAnythingButWebAddresses)
     for (const std::string& address : refused)
     {
         SCOPED_TRACE(address.substr(0, 40));
-        const LogCapture log;
+        const qztest_logcapture log;
         qzstring_u8 text;
         text.AppendRaw(address.data(), address.size());
         EXPECT_FALSE(qzsysmisc::OpenUrlInBrowser(std::move(text)));
@@ -331,8 +310,9 @@ TEST(qzsysmisc, OpenUrlInBrowserRefusesAnythingButWebAddresses)
         std::string shown = address.substr(0, 1023);
         const size_t control = shown.find_first_of(std::string("\t\n\x7f\0", 4));
         shown = control == std::string::npos ? shown + "'\n" : shown.substr(0, control);
-        EXPECT_NE(log.Text().find("ERROR:  unable to open internet browser with address '" + shown), std::string::npos)
-            << log.Text();
+        EXPECT_NE(log.GetText().find("ERROR:  unable to open internet browser with address '" + shown),
+                  std::string::npos)
+            << log.GetText();
     }
     // The longest accepted address marks the end of the refusals: it must be the only call recorded.
     EXPECT_TRUE(qzsysmisc::OpenUrlInBrowser(qzstring_u8::ConstructFromCString(longest.c_str())));
@@ -345,9 +325,9 @@ TEST(qzsysmisc, OpenUrlInBrowserFailsWhenNoHandlerIsInstalled)
 {
     StubPrograms stubs;
     stubs.RemoveStub("xdg-open");
-    const LogCapture log;
+    const qztest_logcapture log;
     EXPECT_FALSE(qzsysmisc::OpenUrlInBrowser("https://example.com/"));
-    EXPECT_NE(log.Text().find("ERROR:  unable to open internet browser with address 'https://example.com/'\n"),
+    EXPECT_NE(log.GetText().find("ERROR:  unable to open internet browser with address 'https://example.com/'\n"),
               std::string::npos);
 }
 
@@ -356,7 +336,7 @@ TEST(qzsysmisc, ShowInExplorerAsksTheFileManagerToSelectAnExistingFile)
     StubPrograms stubs;
     const std::string file = stubs.GetFolder() + "/my file \xc3\xbc%#.txt";
     WriteFile(file, "x");
-    const LogCapture log;
+    const qztest_logcapture log;
     EXPECT_TRUE(qzsysmisc::ShowInExplorer(PathFromUtf8(file)));
     const std::vector<std::string> calls = stubs.Calls("dbus-send", 1);
     ASSERT_EQ(calls.size(), 1u);
@@ -364,9 +344,10 @@ TEST(qzsysmisc, ShowInExplorerAsksTheFileManagerToSelectAnExistingFile)
                         "[/org/freedesktop/FileManager1][org.freedesktop.FileManager1.ShowItems]"
                         "[array:string:file://" +
                             stubs.GetFolder() + "/my%20file%20%C3%BC%25%23.txt][string:]");
-    EXPECT_NE(log.Text().find("showing selected file '" + stubs.GetFolder() + "/my file \xfc%#.txt' in explorer...\n"),
-              std::string::npos)
-        << log.Text();
+    EXPECT_NE(
+        log.GetText().find("showing selected file '" + stubs.GetFolder() + "/my file \xfc%#.txt' in explorer...\n"),
+        std::string::npos)
+        << log.GetText();
     EXPECT_TRUE(stubs.Calls("xdg-open").empty());
 }
 
@@ -387,12 +368,13 @@ TEST(qzsysmisc, ShowInExplorerOpensTheFolderWhenTheFileManagerCannotSelect)
         const std::string file = stubs.GetFolder() + "/sub/readme.txt";
         mkdir((stubs.GetFolder() + "/sub").c_str(), 0755);
         WriteFile(file, "x");
-        const LogCapture log;
+        const qztest_logcapture log;
         EXPECT_TRUE(qzsysmisc::ShowInExplorer(PathFromUtf8(file)));
         const std::vector<std::string> calls = stubs.Calls("xdg-open", 1);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], "[" + stubs.GetFolder() + "/sub/]");
-        EXPECT_NE(log.Text().find("showing file '" + file + "' in explorer...\n"), std::string::npos) << log.Text();
+        EXPECT_NE(log.GetText().find("showing file '" + file + "' in explorer...\n"), std::string::npos)
+            << log.GetText();
     }
 }
 
@@ -432,9 +414,9 @@ TEST(qzsysmisc, ShowInExplorerFailsWithoutAFolderToOpen)
     for (const auto& path : cases)
     {
         SCOPED_TRACE(path.size());
-        const LogCapture log;
+        const qztest_logcapture log;
         EXPECT_FALSE(qzsysmisc::ShowInExplorer(PathFromUtf16(path)));
-        EXPECT_NE(log.Text().find("ERROR:  (failed to show file '"), std::string::npos) << log.Text();
+        EXPECT_NE(log.GetText().find("ERROR:  (failed to show file '"), std::string::npos) << log.GetText();
     }
     stubs.RemoveStub("xdg-open");
     EXPECT_FALSE(qzsysmisc::ShowInExplorer(PathFromUtf16(u"/no/such/file")));
@@ -475,18 +457,19 @@ TEST(qzsysmisc, GetPreferredUiLanguageReadsTheLocaleVariablesInGettextOrder)
         const ScopedEnv all("LC_ALL", c.all);
         const ScopedEnv messages("LC_MESSAGES", c.messages);
         const ScopedEnv lang("LANG", c.lang);
-        const LogCapture log;
+        const qztest_logcapture log;
         const qzstring_u8 code = qzsysmisc::GetPreferredUiLanguage();
         EXPECT_EQ(std::string(code.GetData(), code.GetLength()), c.expected);
-        const size_t at = log.Text().find("preferred ui language = '");
+        const size_t at = log.GetText().find("preferred ui language = '");
         if (c.logged != nullptr)
         {
-            EXPECT_NE(log.Text().find(std::string("preferred ui language = '") + c.logged + "'\n"), std::string::npos)
-                << log.Text();
+            EXPECT_NE(log.GetText().find(std::string("preferred ui language = '") + c.logged + "'\n"),
+                      std::string::npos)
+                << log.GetText();
         }
         else
         {
-            EXPECT_EQ(at, std::string::npos) << log.Text();
+            EXPECT_EQ(at, std::string::npos) << log.GetText();
         }
     }
 }

@@ -87,9 +87,12 @@ TEST(qzsysthread_with_job_queue_impl, RunsJobsOneAtATimeInPostingOrder)
 
 TEST(qzsysthread_with_job_queue_impl, JobMayPostFurtherJobs)
 {
+    Gate gate;
     Journal journal;
     auto queue = std::make_unique<qzsysthread_with_job_queue_impl>();
     qzsysthread_with_job_queue_impl* q = queue.get();
+    // The worker waits at the gate until jobs 1 and 2 are both queued, so job 3 can only queue behind 2.
+    queue->Post([&gate] { gate.Pass(); });
     queue->Post(
         [q, &journal]
         {
@@ -97,6 +100,7 @@ TEST(qzsysthread_with_job_queue_impl, JobMayPostFurtherJobs)
             q->Post([&journal] { journal.Add(3); });
         });
     queue->Post([&journal] { journal.Add(2); });
+    gate.open = true;
     queue->WaitUntilEmpty();
     EXPECT_EQ(journal.Read(), (std::vector<int>{1, 2, 3}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -20,13 +21,18 @@ void StartOnce()
 
 TEST(qzsystimer, ReadsZeroBeforeTheStart)
 {
-    if (qzsystimer_frequency != 0)
-    {
-        GTEST_SKIP() << "another test of this process started the clock";
-    }
-    EXPECT_EQ(qzsystimer::GetTime(), 0.0);
-    EXPECT_EQ(qzsystimer_inversefrequency, 0.0);
-    EXPECT_EQ(qzsystimer_startcount, 0);
+    // The clock is process-wide and other tests start it, so the unstarted state is read in a fresh copy of
+    // this program that runs nothing else first.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool unstarted = qzsystimer_frequency == 0 && qzsystimer::GetTime() == 0.0 &&
+                                   qzsystimer_inversefrequency == 0.0 && qzsystimer_startcount == 0;
+            std::_Exit(unstarted ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(qzsystimer, CountsNanosecondsOfTheMonotonicClock)
@@ -55,11 +61,15 @@ TEST(qzsystimer, NeverDecreases)
 TEST(qzsystimer, MeasuresASleep)
 {
     StartOnce();
+    // A loaded machine may oversleep by any amount, so the upper bound is the same monotonic clock read
+    // around the sleep, not a wall-clock guess.
+    const auto outerBefore = std::chrono::steady_clock::now();
     const double before = qzsystimer::GetTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const double elapsed = qzsystimer::GetTime() - before;
+    const std::chrono::duration<double> outer = std::chrono::steady_clock::now() - outerBefore;
     EXPECT_GE(elapsed, 0.05);
-    EXPECT_LE(elapsed, 0.5);
+    EXPECT_LE(elapsed, outer.count() + 1e-6);
 }
 
 TEST(qzsystimer, ConvertsCounterValuesToSecondsSinceTheStart)

@@ -2,6 +2,7 @@
 #include "physics/aircraft.h"
 #include "qzaeroflow_testing.h"
 #include "rigidbody_testing.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,22 @@ TEST(aerodrag, ScalesPointByLengthAndDragAreaByItsSquare)
 
 TEST(aerodrag, WithoutABodyDoesNothing)
 {
+    rigidbody body; // moving through the air, but not the drag's body
+    aero_PlaceBody(body, {0.0, 0.0, 100.0}, {20.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
     aerodrag drag;
+    drag.SetR0({1.0, 0.0, 0.0});
     drag.SetKd(1.0);
+    qztest_logcapture log;
     drag.Initialise();
-    drag.Compute(0.0);
-    SUCCEED();
+    const aero_load load = aero_Compute(body, drag);
+    ExpectVector(load.force, {}, 0.0);
+    ExpectVector(load.torque, {}, 0.0);
+    ExpectVector(body.GetVelocity(), {20.0, 0.0, 0.0}, 0.0);
+    ExpectVector(drag.GetR0(), {1.0, 0.0, 0.0}, 0.0);
+    EXPECT_EQ(drag.GetKd(), 1.0);
+    EXPECT_EQ(drag.GetContinuousStateCount(), 0);
+    EXPECT_EQ(drag.GetDiscreteStateSize(), 0);
+    EXPECT_EQ(log.GetText(), "");
 }
 
 TEST(aerodrag, RegistersItsPropertiesWithTheirFlags)

@@ -1,7 +1,7 @@
 #include "core/qzquaterniond.h"
-#include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
 #include "physics/qzmessagepump.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,28 +63,6 @@ std::vector<qzmessagepump_record> Walk(const uint8_t* data, uint64_t length)
     }
     return records;
 }
-
-// The log text written since construction.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        m_Start = qzsysdebug_GetBuffer().GetLength();
-    }
-
-    std::string GetText() const
-    {
-        std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
-        const qzstring_u8& buffer = qzsysdebug_GetBuffer();
-        const uint64_t start = buffer.GetLength() < m_Start ? 0 : m_Start;
-        return std::string(buffer.GetData() + start, buffer.GetData() + buffer.GetLength());
-    }
-
-private:
-    uint64_t m_Start = 0;
-};
 
 constexpr uint32_t kId = 0x00020405; // model index 1, message number 1029
 } // namespace
@@ -189,7 +166,7 @@ TEST(qzmessagepump, AppendPumpIsAllOrNothing)
     qzmessagepump pump;
     pump.Append(filler.data(), filler.size());
     {
-        const LogCapture log;
+        const qztest_logcapture log;
         EXPECT_FALSE(pump.AppendPump(run.data(), 11));
         EXPECT_EQ(pump.GetLength(), 99990u);
         EXPECT_NE(log.GetText().find("message pump too small (send,11)  (99990,100000)"), std::string::npos)

@@ -9,6 +9,7 @@
 #include "physics/engineelectric.h"
 #include "physics/qzgraphics.h"
 #include "physics/qzmodel.h"
+#include "physics/qzmodel_run_testing.h"
 #include "physics/qzsound.h"
 #include "physics/qzuniverse.h"
 #include "physics/qzxglgeometry.h"
@@ -34,9 +35,11 @@ qzstring Text(const char* text)
 class qzlinktest_slot final : public qzmember
 {
 public:
-    qzlinktest_slot(const qzstring_view& name, uint32_t flags, int32_t offset, uint64_t count = 0)
+    qzlinktest_slot(const qzstring_view& name, uint32_t flags, int32_t offset, uint64_t count = 0,
+                    const qztype* target = nullptr)
         : qzmember(name, flags, offset)
         , m_Count(count)
+        , m_Target(target)
     {
     }
 
@@ -48,8 +51,11 @@ public:
 
     bool IsLink() const override { return true; }
 
+    const qztype* GetReferenceTarget() const override { return m_Target; }
+
 private:
-    uint64_t m_Count = 0; // elements of an array slot; 0: a single slot
+    uint64_t m_Count = 0;             // elements of an array slot; 0: a single slot
+    const qztype* m_Target = nullptr; // what component references may hold
 };
 } // namespace
 
@@ -65,6 +71,7 @@ public:
     void* m_Ref = this;
     void* m_Refs[2] = {};
     void* m_Guard = this; // must survive every write into m_Refs
+    void* m_Untyped = this;
     qzxglgeometry* m_Geometry = nullptr;
     qzlist<qzxglgeometry*> m_Geometries;
 };
@@ -76,9 +83,13 @@ void qzlinktest_part::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("Force", &qzlinktest_part::m_Force));
     type.AddMember(qzmember_Declare("Mass", &qzlinktest_part::m_Mass));
     type.AddMember(qzmemory_Create<qzlinktest_slot>("Ref", qzmemberbase::kFlagComponentReference,
-                                                    qzmember_OffsetOf(&qzlinktest_part::m_Ref)));
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Ref), 0,
+                                                    &qzuniverse::GetType()));
     type.AddMember(qzmemory_Create<qzlinktest_slot>("Refs", qzmemberbase::kFlagComponentReference,
-                                                    qzmember_OffsetOf(&qzlinktest_part::m_Refs), 2));
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Refs), 2,
+                                                    &qztype::Get<double>()));
+    type.AddMember(qzmemory_Create<qzlinktest_slot>("Untyped", qzmemberbase::kFlagComponentReference,
+                                                    qzmember_OffsetOf(&qzlinktest_part::m_Untyped)));
     type.AddMember(qzmemory_Create<qzlinktest_slot>("Geometry", qzmemberbase::kFlagGeometryReference,
                                                     qzmember_OffsetOf(&qzlinktest_part::m_Geometry)));
     type.AddMember(qzmemory_Create<qzlinktest_slot>("Geometries", qzmemberbase::kFlagGeometryList,
@@ -223,8 +234,6 @@ TEST(qzmodel, ComponentReferencesTakeTheFirstOfTheName)
     Fixture f;
     f.Set(f.tail, "Ref", "wing");
     EXPECT_EQ(f.tail->m_Ref, f.wing);
-    f.Set(f.tail, "Ref", "wing.Force[2]");
-    EXPECT_EQ(f.tail->m_Ref, &f.wing->m_Force[0]);
 
     qztest_logcapture log;
     f.Set(f.tail, "Ref", "");
@@ -281,13 +290,60 @@ TEST(qzmodel, ComponentArraysStopAtTheirLastElement)
 {
     Fixture f;
     qztest_logcapture log;
+    f.tail->m_Refs[0] = f.tail;
     f.Set(f.tail, "Refs", "tail wing.Mass nobody wing tail");
-    EXPECT_EQ(f.tail->m_Refs[0], f.tail);
+    EXPECT_EQ(f.tail->m_Refs[0], nullptr); // a component is no float64
     EXPECT_EQ(f.tail->m_Refs[1], &f.wing->m_Mass);
     EXPECT_EQ(f.tail->m_Guard, f.tail);
+    EXPECT_EQ(log.Count("(cannot link 'tail.Refs' to 'tail': a qzlinktest_part is not a float64)\n"), 1)
+        << log.GetText();
     EXPECT_EQ(log.Count("WARNING:  universe Refs -> nobody not found"), 1);
     EXPECT_EQ(log.Count("WARNING:  universe Refs ->"), 3);
     EXPECT_EQ(log.Count("unknown"), 0);
+}
+
+TEST(qzmodel, ComponentReferencesHoldOnlyTheirTargetClass)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+        bool linked;     // else refused: null and one error line
+        const char* why; // the refusal's "a ... is not a ..." part
+    } cases[] = {
+        {"Ref", "wing", true, ""},
+        {"Ref", "wing.Mass", false, "a float64 is not a qzuniverse"},
+        {"Ref", "wing.Force[2]", false, "a array_float64 is not a qzuniverse"},
+        {"Refs", "wing.Mass", true, ""},
+        {"Refs", "wing.Force", false, "a array_float64 is not a float64"},
+        {"Untyped", "wing", false, "a qzlinktest_part is not a typed reference"},
+        {"Untyped", "wing.Mass", false, "a float64 is not a typed reference"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        Fixture f;
+        f.tail->m_Ref = f.tail;
+        f.tail->m_Refs[0] = f.tail;
+        qztest_logcapture log;
+        f.Set(f.tail, c.key, c.value);
+        void* const slot = std::string(c.key) == "Ref"    ? f.tail->m_Ref
+                           : std::string(c.key) == "Refs" ? f.tail->m_Refs[0]
+                                                          : f.tail->m_Untyped;
+        if (c.linked)
+        {
+            EXPECT_NE(slot, nullptr);
+            EXPECT_NE(slot, f.tail);
+            EXPECT_EQ(log.GetText(), "");
+            continue;
+        }
+        EXPECT_EQ(slot, nullptr);
+        const std::string line =
+            "(cannot link 'tail." + std::string(c.key) + "' to '" + c.value + "': " + c.why + ")\n";
+        EXPECT_EQ(log.Count(line), 1) << log.GetText();
+        EXPECT_EQ(log.Count("WARNING"), 0);
+    }
 }
 
 TEST(qzmodel, ArraysLinkElementwise)
@@ -441,4 +497,92 @@ TEST(qzmodel, SoundAndControlsPropertiesFollowTheirSection)
     model.LinkGraphicsProperty(link);
     EXPECT_EQ(log.Count("WARNING:  LinkGraphicsProperty unknown Scale -> x not found"), 1);
     EXPECT_EQ(node.m_Scale, 1.0);
+}
+
+namespace
+{
+std::string Component(const std::string& type, const std::string& name, const std::string& properties = "")
+{
+    return "<[" + type + "][][" + type + "]\n<[string8][Name][" + name + "]>\n" + properties + ">\n";
+}
+
+std::string Key(const std::string& key, const std::string& value)
+{
+    return "<[string8][" + key + "][" + value + "]>\n";
+}
+
+std::string Definition(const std::string& components)
+{
+    return "<[file][][]\n<[section][dynamics][]\n" + components + ">\n>\n";
+}
+
+// A free body away from everything else, so that anything a wrongly linked component did to it would show.
+std::string FreeBody(const std::string& name)
+{
+    return Component("rigidbody", name, "<[float64][Mass][1]>\n<[qzvector3d][R0][0 0 100]>\n");
+}
+} // namespace
+
+// A damaged definition that names the wrong kind of object as a body must not hand that object to the component
+// as a rigidbody: the link is refused with one error line, the component stays inert without its body.
+TEST(qzmodel, BodyReferencesToAnotherClassAreRefusedAndTheComponentStaysInert)
+{
+    const struct
+    {
+        const char* what;
+        std::string components;
+        const char* holder;
+        const char* member;
+        const char* error;
+    } cases[] = {
+        {"a battery as a joint's body",
+         FreeBody("B") + Component("battery", "Pack") +
+             Component("jointlinear", "J", Key("Body0", "Pack") + Key("Body1", "B")),
+         "J", "Body0", "(cannot link 'J.Body0' to 'Pack': a battery is not a rigidbody)\n"},
+        {"a number inside a body as a joint's body",
+         FreeBody("A") + FreeBody("B") + Component("jointlinear", "J", Key("Body0", "A.Mass") + Key("Body1", "B")), "J",
+         "Body0", "(cannot link 'J.Body0' to 'A.Mass': a float64 is not a rigidbody)\n"},
+        {"a fuselage as its own body", FreeBody("B") + Component("aerofuselage", "F", Key("Body", "F")), "F", "Body",
+         "(cannot link 'F.Body' to 'F': a aerofuselage is not a rigidbody)\n"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qztest_logcapture log;
+        qzmodel_testrun run(Definition(c.components));
+        ASSERT_TRUE(run.IsRead());
+        EXPECT_EQ(log.Count(c.error), 1) << log.GetText();
+        EXPECT_EQ(log.Count("cannot link"), 1);
+        qzuniverse* holder = run.model.FindComponent(Text(c.holder));
+        ASSERT_NE(holder, nullptr);
+        const qzmemberbase* member = holder->GetObjectType().FindProperty(qzstring_u8::ConstructFromCString(c.member));
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(*static_cast<void**>(member->GetAddress(holder)), nullptr);
+
+        // One simulated second: the free body falls exactly as it would alone.
+        run.Step(0.001, 1000);
+        const rigidbody* body = run.Find<rigidbody>("B");
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(body->GetVelocity().x, 0.0, 1e-12);
+        EXPECT_NEAR(body->GetVelocity().y, 0.0, 1e-12);
+        EXPECT_NEAR(body->GetVelocity().z, -rigidbody::kGravity, 1e-9);
+    }
+}
+
+TEST(qzmodel, MemberReferencesOfTheTargetTypeStillLink)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run(Definition(FreeBody("A") + Component("aerowing", "W", Key("DownWashInput", "A.R0"))));
+    ASSERT_TRUE(run.IsRead());
+    qzuniverse* wing = run.model.FindComponent(Text("W"));
+    rigidbody* body = run.Find<rigidbody>("A");
+    ASSERT_NE(wing, nullptr);
+    ASSERT_NE(body, nullptr);
+    const qzmemberbase* input = wing->GetObjectType().FindProperty("DownWashInput", 13);
+    const qzmemberbase* r0 = body->GetObjectType().FindProperty("R0", 2);
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(r0, nullptr);
+    EXPECT_EQ(*static_cast<void**>(input->GetAddress(wing)), r0->GetAddress(body));
+    EXPECT_EQ(log.Count("cannot link"), 0) << log.GetText();
 }
