@@ -18,7 +18,124 @@ public:
     // leave the wait for the window.
     bool Init(bool verticalSync, const std::atomic<bool>* stop = nullptr);
 
-    bool CreateDeviceTexture(void* shared, qztexture& texture, int32_t levelReduction, uint32_t sizeLimit) override;
+    // The drawing operations are filled in as the back end grows; until then they do nothing and report
+    // failure, so callers take their no-device paths.
+    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
+                          qzxglshader& shader, bool cache) override;
+    bool CreateDeviceTexture(void* handle, qzrenderer_state* ctx, qztexture& texture, int32_t levelReduction,
+                             uint32_t sizeLimit) override;
+    void gl_TextureGenerateMipmaps(qzrenderer_state* ctx, qztexture& texture) override;
+    void gl_TextureUpdateRegion(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
+                                int32_t width, int32_t height) override;
+    void gl_TextureUpdateRegion2(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
+                                 int32_t width, int32_t height) override;
+    void gl_TextureUpdateRegionLayered(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x,
+                                       int32_t y, int32_t width, int32_t height) override;
+    void gl_TextureUpdateLayer(qzrenderer_state* ctx, qztexture& texture, bool allLevels, const void* data) override;
+    void gl_TextureUpdateWithMipmaps(qzrenderer_state* ctx, qztexture& texture, const void* data,
+                                     int32_t layer) override;
+    bool gl_TextureBufferCreate(const qzstring_u8& name, uint32_t count, int32_t format,
+                                std::unique_ptr<qzrenderer_texturebuffer>& buffer, bool dynamicData) override;
+    void gl_TextureBufferUpdate(qzrenderer_state* ctx, qzrenderer_texturebuffer& buffer, const float* data,
+                                uint32_t count, uint32_t offset) override;
+    void gl_TextureBufferUpdate16(qzrenderer_state* ctx, qzrenderer_texturebuffer& buffer, const uint16_t* data,
+                                  uint32_t count, uint32_t offset) override;
+    void gl_VertexBufferUpdate(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t byteOffset, const void* data,
+                               uint32_t byteSize) override;
+    void gl_VertexBufferUpdateRange(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t byteOffset,
+                                    const void* vertices, uint32_t byteSize, uint32_t firstIndex,
+                                    const qzlist<uint16_t>& indices) override;
+    void gl_IndexBufferUpdate(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t firstIndex,
+                              const qzlist<uint16_t>& indices) override;
+    void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& name, qzxglmeshdata& meshData, bool dynamicVertices,
+                                bool persistentMapping, bool dynamicIndices) override;
+    void gl_MeshCreate(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh, const qzlist<uint8_t>& vertices,
+                       const qzrenderer_vertexformat& format, uint8_t primitive, bool dynamicVertices,
+                       bool persistentMapping, const qzlist<uint32_t>& indices, bool dynamicIndices) override;
+    void gl_MeshCreateIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                              const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format, uint8_t primitive,
+                              const qzlist<uint32_t>& indices) override;
+    void gl_MeshCreateNonIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                                 const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                                 uint8_t primitive) override;
+    void gl_MeshCreateDynamic(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                              const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                              bool dynamicVertices, bool persistentMapping) override;
+    void gl_MeshCreateIndexOnly(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                                const qzlist<uint32_t>& indices, bool dynamicIndices, bool persistentMapping) override;
+    void gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>& fbo, void* parameter) override;
+    void gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>& fbo) override;
+    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                              bool second) override;
+    bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                                     bool second) override;
+    void gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer, qzrenderer_framebuffer& target,
+                            int32_t targetLayer, const int32_t sourceCorners[4], const int32_t targetCorners[4],
+                            bool linear) override;
+    bool gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query) override;
+    void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    void* GetSharedObject() override;
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override;
+    void gl_RenderPassEnd(qzrenderer_state* ctx) override;
+    void gl_PipelineStateSet(qzrenderer_state* ctx, const qzrenderer_pipelinestate& state) override;
+    void gl_PipelineStateSetParts(qzrenderer_state* ctx, const qzrenderer_blendstate& blend, uint8_t cullMode,
+                                  bool depthTestDisabled, bool depthWriteDisabled, uint8_t depthFunction) override;
+    void gl_ViewportSet(qzrenderer_state* ctx, const qzrenderer_rect& viewport) override;
+    void gl_ScissorEnable(qzrenderer_state* ctx, const qzrenderer_rect& scissor) override;
+    void gl_ScissorDisable(qzrenderer_state* ctx) override;
+    void gl_ColorMaskSet(qzrenderer_state* ctx, bool red, bool green, bool blue, bool alpha) override;
+    void gl_StencilEnable(qzrenderer_state* ctx, bool on) override;
+    void gl_StencilWrite(qzrenderer_state* ctx, uint8_t reference) override;
+    void gl_StencilTest(qzrenderer_state* ctx, uint8_t reference, bool equal) override;
+    void gl_PolygonOffsetEnable(qzrenderer_state* ctx, float factor, float units) override;
+    void gl_PolygonOffsetDisable(qzrenderer_state* ctx) override;
+    void gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                    qzrenderer_mesh& mesh, const qzlist<uint16_t>& indices) override;
+    void gl_DrawMeshIndexedBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                      qzrenderer_mesh& mesh, qzrenderer_mesh& indexMesh, uint32_t count, uint32_t first,
+                                      int32_t baseVertex) override;
+    void gl_DrawSubMesh(qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh& subMesh) override;
+    void gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, uint32_t count,
+                     uint32_t first) override;
+    void gl_DrawMeshIndexed(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh,
+                            qzrenderer_mesh& indexMesh, uint32_t count, uint32_t first) override;
+    void gl_DrawMeshBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, uint32_t count,
+                               uint32_t first, int32_t baseVertex, uint8_t primitive) override;
+    void gl_DrawStreamedLayout2(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                const qzlist<qzrenderer_vertex2>& vertices) override;
+    void gl_DrawStreamedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                const qzlist<qzrenderer_vertex1>& vertices) override;
+    void gl_DrawStreamedIndexedRange(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive, uint32_t indexCount,
+                                     uint32_t firstIndex, const qzlist<uint16_t>& indices, uint32_t vertexCount,
+                                     uint32_t firstVertex, const qzlist<qzrenderer_vertex5>& vertices) override;
+    void gl_DrawStreamedIndexedLayout5(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex5>& vertices) override;
+    void gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex4>& vertices) override;
+    void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex3>& vertices) override;
+    void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex1>& vertices) override;
+    void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
+                                 const qzlist<qzrenderer_indirectdraw>& records) override;
+    void gl_DebugOutputEnable(bool on) override;
+    bool gl_DebugOutputIsEnabled() const override;
+    void gl_DebugMarkerBegin(const char* text) override;
+    void gl_DebugMarkerEnd(const char* text) override;
+    void gl_Finish() override;
+    void gl_FrameBegin() override;
+    void gl_FrameEnd() override;
+    void gl_Resize(bool immediatePresent, int32_t width, int32_t height) override;
+    int32_t gl_GetFrameIndex() override;
+    int32_t gl_SwapBuffer() override;
+    void gl_Reserved() override;
 
     void Clear(float red, float green, float blue, float alpha);
     // Runs the present hook (the back buffer is complete and not yet swapped), then swaps.
