@@ -22,15 +22,17 @@ build-asan: deps
 # The suites whose subject is concurrency run once more under ThreadSanitizer.
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*
 TSAN_TEXTURE_SUITES := qztexture*
+TSAN_SYSTEM_SUITES := qzsyssound*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
-	cmake --build build/tsan -j $(JOBS) --target qzcore_tests qzxgl_tests qzrenderer_tests
+	cmake --build build/tsan -j $(JOBS) --target qzcore_tests qzxgl_tests qzrenderer_tests qzsystem_tests
 
 test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/core/qzcore_tests --gtest_brief=1 --gtest_filter='$(TSAN_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/xgl/qzxgl_tests --gtest_brief=1 --gtest_filter='$(TSAN_TEXTURE_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/renderer/qzrenderer_tests --gtest_brief=1
+	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build-release

@@ -15,20 +15,25 @@ function(qz_link_libraries target)
 endfunction()
 
 # One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
-# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests.
+# FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests; ENVIRONMENT NAME=value
+# adds one setting to the tests' environment.
 function(qz_add_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;SOURCES;FIXTURES" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     qz_link_libraries(${name} ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    # Discovery flattens property values at ";", so each further property goes in as one of its own.
+    set(extra "")
     if(ARG_FIXTURES)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                             PROPERTIES ENVIRONMENT "QZ_TEST=1" FIXTURES_REQUIRED "${ARG_FIXTURES}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1")
+        list(APPEND extra FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()
+    if(ARG_ENVIRONMENT)
+        string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+        list(APPEND extra ENVIRONMENT_MODIFICATION "${modification}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1" ${extra})
 endfunction()
 
 function(qz_add_bench name)

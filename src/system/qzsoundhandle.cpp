@@ -1,0 +1,5 @@
+#include "system/qzsoundhandle.h"
+
+#include "system/qzsounddata.h"
+
+qzsoundhandle::~qzsoundhandle() = default;
