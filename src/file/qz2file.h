@@ -54,6 +54,9 @@ public:
     bool ReadBinaryMembers(const uint8_t* data, uint64_t size, uint64_t first, uint64_t end,
                            const qztyped_pointer& target) const;
 
+    // Logs the text writer's warning when the value written from valueStart on holds a "]": the format has no
+    // escape, so such a value is cut when read back.
+    static void WarnUnreadableValue(const qzmemberbase& member, const qzstring& text, uint64_t valueStart);
     // The depth guard of both readers: true while depth is within kMaxDepth, else false with one warning
     // per file (warned holds that state for the reader).
     static bool EnterLevel(uint32_t depth, bool& warned, const qzstring_path& path);

@@ -69,17 +69,7 @@ void WriteMember(qzstring& text, const qzmemberbase& member, void* object, uint3
     {
         const uint64_t valueStart = text.GetLength();
         member.ToText(text, object);
-        // The format has no escape, so such a value is cut when read back; say so rather than lose it silently.
-        for (uint64_t i = valueStart; i < text.GetLength(); ++i)
-        {
-            if (text[i] == u']')
-            {
-                qzsysdebug::Debug(false, "qzfile_properties",
-                                  "WARNING:  value of property '%s' contains ']' and will not read back whole\n",
-                                  member.GetName());
-                break;
-            }
-        }
+        qz2file::WarnUnreadableValue(member, text, valueStart);
         AppendLiteral(text, "]>\n");
         return;
     }
@@ -469,4 +459,19 @@ bool qz2file::ReadText(const uint8_t* data, uint64_t size, const qztyped_pointer
     text_reader reader(text, m_Path);
     reader.ReadFile(target);
     return true;
+}
+
+void qz2file::WarnUnreadableValue(const qzmemberbase& member, const qzstring& text, uint64_t valueStart)
+{
+    // Said rather than lost silently.
+    for (uint64_t i = valueStart; i < text.GetLength(); ++i)
+    {
+        if (text[i] == u']')
+        {
+            qzsysdebug::Debug(false, "qzfile_properties",
+                              "WARNING:  value of property '%s' contains ']' and will not read back whole\n",
+                              member.GetName());
+            return;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "physics/qzuniverse.h"
 
 class qzairdata_body;
+class qzcontrollerinterface;
 
 // The air data of one model, which every component of the model reads: the world axes, the height of the
 // ground or water below the model, the wind at the model and the stall state with its stall side, which the
@@ -32,6 +33,12 @@ public:
 
     // Written by the wings each force step: the sine of the stall angle; 0.01 or less turns stalls off.
     void SetStallThreshold(double threshold) { m_StallThreshold = threshold; }
+
+    // The controller bound to the model (not owned; null until the simulator binds one), which the control-input
+    // blocks read.
+    qzcontrollerinterface* GetController() const { return m_Controller; }
+
+    void SetController(qzcontrollerinterface* controller) { m_Controller = controller; }
 
     const qzvector3d& GetAxisX() const { return m_AxisX; }
 
@@ -65,5 +72,6 @@ private:
     double m_StallingFactor = 1.0;        // 0..1
     double m_StallThreshold = 0.0;        // sine of the stall angle
     qzrandomgenerator m_Random;
-    const qzairdata_body* m_Body = nullptr; // not owned
+    const qzairdata_body* m_Body = nullptr;        // not owned
+    qzcontrollerinterface* m_Controller = nullptr; // not owned
 };

@@ -85,6 +85,11 @@ void qzcontactsolver::SetContactConstants(double stiffness, double damping)
     m_D = damping;
 }
 
+bool qzcontactsolver::AcceptsContact(const qzcontact&, const qzcontactsolver&, const rigidbody*) const
+{
+    return true;
+}
+
 void qzcontactsolver::SetBoundingSphere(const qzvector3d& centre, double radius)
 {
     m_BoundingCentre = centre;

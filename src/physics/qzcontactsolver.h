@@ -60,6 +60,10 @@ public:
     void SetPlacement(const qzvector3d& position, const qzmatrix3d& axes, rigidbody* body);
     void SetContactConstants(double stiffness, double damping);
 
+    // Whether this hull takes a contact that another hull found with it (the point of that hull's list, its
+    // record and body); the base takes every one.
+    virtual bool AcceptsContact(const qzcontact& point, const qzcontactsolver& other, const rigidbody* otherBody) const;
+
     // Bounding sphere in the body frame, set by the owner (the mesh kind computes its own).
     void SetBoundingSphere(const qzvector3d& centre, double radius);
 

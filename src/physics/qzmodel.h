@@ -174,6 +174,21 @@ public:
     // The scene's id for the model; message ids asked for later carry it.
     void SetModelID(int32_t id) { m_ModelID = id; }
 
+    // The scale factors the model was loaded with; the loader stores them, the definition writer undoes them.
+    void SetScales(double size, double mass, double stall)
+    {
+        m_SizeScale = size;
+        m_MassScale = mass;
+        m_StallScale = stall;
+    }
+
+    // Writing an edited model back (qzmodel_save.cpp). The definition is written from the initial state, in
+    // which the model stays, at the model's own size; what the loader made itself is left out. False, with an
+    // error line, when the file could not be written (an old file stays whole).
+    bool SaveDefinition(const qzstring_path& path);
+    // The information record with its contact points at the model's own size. False, logged, when not written.
+    bool SaveInformation(const qzstring_path& path);
+
     // The loader names the model's telemetry component; the totals feed it.
     void SetTelemetry(telemetry* hub) { m_Telemetry = hub; }
 

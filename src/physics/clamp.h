@@ -1,0 +1,21 @@
+#pragma once
+#include "core/qzgetinput.h"
+#include "physics/qzuniverse.h"
+
+// Signal block: Input held between Minimum and Maximum; a limit is read again when it applies, and an unbound one
+// reads 0. Owned by its model; compute thread.
+class clamp : public qzuniverse
+{
+public:
+    QZ_DECLARE_COMPONENT(clamp, qzuniverse, "clamp");
+
+    static qztype& GetType() { return qztype::Get<clamp>(); }
+
+    // Input not at least Minimum (NaN included) gives Minimum; above Maximum gives Maximum.
+    double GetOutput() const;
+
+private:
+    qzgetinput<double> m_Input;
+    qzgetinput<double> m_Minimum;
+    qzgetinput<double> m_Maximum;
+};
