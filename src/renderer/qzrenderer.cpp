@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "renderer/qzrenderer_resource.h"
+#include "renderer/qzrenderer_state.h"
 #include "renderer/qztexture_index_table.h"
 
 #include <atomic>
@@ -215,6 +216,83 @@ int32_t qzrenderer::GetTextureIndex(uint64_t nameHash)
         return -1;
     }
     return int32_t(row->index);
+}
+
+bool qzrenderer::SetProjectionMatrix(qzrenderer_state* ctx, const qzmatrix4d& projection) const
+{
+    if (ctx == nullptr)
+    {
+        return false;
+    }
+    if (!m_DepthReversed)
+    {
+        return ctx->SetProjection(projection);
+    }
+    // Clip depth becomes 0.5 w − 0.5 z: −1 at the near plane turns into 1, +1 at the far plane into 0.
+    qzmatrix4d remapped = projection;
+    for (int column = 0; column < 4; ++column)
+    {
+        double* element = &remapped.m[column * 4];
+        element[2] = 0.5 * element[3] - 0.5 * element[2];
+    }
+    return ctx->SetProjection(remapped);
+}
+
+qzmatrix4d& qzrenderer::SetOrthographicProjection(qzmatrix4d& out, qzrenderer_state* ctx, double left, double right,
+                                                  double bottom, double top, double nearDistance,
+                                                  double farDistance) const
+{
+    const double n = nearDistance;
+    const double f = farDistance;
+    for (double& element : out.m)
+    {
+        element = 0.0;
+    }
+    out.m[0] = 2.0 / (right - left);
+    out.m[5] = 2.0 / (top - bottom);
+    out.m[12] = (left + right) / (left - right);
+    out.m[13] = (bottom + top) / (bottom - top);
+    out.m[15] = 1.0;
+    if (m_DepthReversed)
+    {
+        out.m[10] = 1.0 / (f - n);
+        out.m[14] = (n + f) / (2.0 * (f - n)) + 0.5;
+    }
+    else
+    {
+        out.m[10] = 2.0 / (n - f);
+        out.m[14] = -(f + n) / (f - n);
+    }
+    if (ctx != nullptr)
+    {
+        ctx->SetProjection(out); // already in the right depth range
+    }
+    return out;
+}
+
+void qzrenderer::SetShadowMaps(qzrenderer_state* ctx, const qzmatrix4d* cascades, int32_t count, double maxDistance,
+                               double fadeDistance, double fadeScale, const double* offsets, int32_t size) const
+{
+    if (ctx == nullptr)
+    {
+        return;
+    }
+    ctx->shadowmap_max_distance = maxDistance;
+    ctx->shadowmap_fade_distance = fadeDistance;
+    ctx->shadowmap_fade_scale = fadeScale;
+    ctx->shadowmap_size_inv = 1.0 / double(size);
+    ctx->shadowmap_transform_count = 0;
+    ctx->shadowmap_zoffset_count = 0;
+    const int32_t kept =
+        count < 0 ? 0 : (count < qzrenderer_state::kMaxShadowCascades ? count : qzrenderer_state::kMaxShadowCascades);
+    for (int32_t i = 0; i < kept; ++i)
+    {
+        ctx->shadowmap_transform[ctx->shadowmap_transform_count++] = cascades[i];
+        // Offsets push depth away from the light; the direction of "away" flips with the depth range.
+        ctx->shadowmap_zoffset[ctx->shadowmap_zoffset_count++] = m_DepthReversed ? offsets[i] : -offsets[i];
+    }
+    ++ctx->shadowmap_counter;
+    ctx->common_changed = true;
 }
 
 void qzrenderer::SetMaxViewportSize(double width, double height)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzlist.h"
+#include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
 #include "renderer/qzrenderer_records.h"
 
@@ -283,6 +284,18 @@ public:
     // the pixels of those flagged for it and takes them out. Textures queued meanwhile wait for the next call;
     // those unqueued meanwhile are skipped. Returns the number created.
     uint32_t ProcessPendingTextures(void* handle, qzrenderer_state* ctx);
+
+    // Projections into a context (nothing stored without one), remapped to depth 1 at the near plane and 0 at the
+    // far one while depth runs reversed. True when the context held that projection already (within 1e-7).
+    bool SetProjectionMatrix(qzrenderer_state* ctx, const qzmatrix4d& projection) const;
+    // Builds the orthographic projection of the box (reversed when depth is) into out, stores it as
+    // SetProjectionMatrix does and returns out.
+    qzmatrix4d& SetOrthographicProjection(qzmatrix4d& out, qzrenderer_state* ctx, double left, double right,
+                                          double bottom, double top, double nearDistance, double farDistance) const;
+    // The first eight of count cascades (none for a negative count) with their depth offsets, which change sign
+    // unless depth runs reversed; size is the shadow map's edge in texels.
+    void SetShadowMaps(qzrenderer_state* ctx, const qzmatrix4d* cascades, int32_t count, double maxDistance,
+                       double fadeDistance, double fadeScale, const double* offsets, int32_t size) const;
 
     // Base part: limits, texts and flags, filled by the back end's initialisation.
     kind GetKind() const { return m_Kind; }
