@@ -62,7 +62,7 @@ void HandToRenderer(qztexture& texture, int32_t levelReduction, bool freePixels,
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (createNow && renderer != nullptr && renderer->GetKind() == qzrenderer::kind::opengl)
     {
-        renderer->CreateDeviceTexture(renderer->GetSharedObject(), texture, levelReduction, 0);
+        renderer->CreateDeviceTexture(renderer->GetSharedObject(), nullptr, texture, levelReduction, 0);
         if (freePixels)
         {
             // Under the queue lock: a reader copying the pixels (the ground map) takes that lock too.

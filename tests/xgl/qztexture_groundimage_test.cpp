@@ -165,7 +165,7 @@ TEST(qztexture_LoadGroundImage, CopiesWhileTheRendererFreesTheSameTexture)
                 {
                     std::this_thread::yield();
                 }
-                vulkan.ProcessPendingTextures(nullptr);
+                vulkan.ProcessPendingTextures(nullptr, nullptr);
             });
         while (!ready.load())
         {

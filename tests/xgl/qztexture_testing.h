@@ -2,6 +2,7 @@
 #include "core/qzstring_path.h"
 #include "file/qz2file.h"
 #include "renderer/qzrenderer.h"
+#include "support/qztest_nullrenderer.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturevalue.h"
@@ -116,32 +117,19 @@ inline qztexturevalue RgbaValue(int32_t width, int32_t height)
     return value;
 }
 
-// Counts the textures it is asked to create; no device.
-class countingrenderer : public qzrenderer
+// Counts the textures it is asked to create (created, level_reductions); no device.
+class countingrenderer : public qztest_nullrenderer
 {
 public:
     explicit countingrenderer(kind rendererKind)
-        : qzrenderer(rendererKind)
+        : qztest_nullrenderer(rendererKind)
     {
+        on_create = [](qztexture& texture)
+        {
+            texture.uploaded_width = uint32_t(texture.width);
+            texture.uploaded_height = uint32_t(texture.height);
+        };
     }
-
-    bool CreateDeviceTexture(void* shared, qztexture& texture, int32_t levelReduction, uint32_t sizeLimit) override
-    {
-        (void)shared;
-        (void)sizeLimit;
-        std::lock_guard<std::mutex> guard(m_Lock);
-        created.push_back(&texture);
-        level_reductions.push_back(levelReduction);
-        texture.uploaded_width = uint32_t(texture.width);
-        texture.uploaded_height = uint32_t(texture.height);
-        return true;
-    }
-
-    std::vector<qztexture*> created;
-    std::vector<int32_t> level_reductions;
-
-private:
-    std::mutex m_Lock;
 };
 
 // Makes a renderer current for one test and removes it again.

@@ -75,7 +75,7 @@ TEST(qztexturecache, HandsNewTexturesToTheRenderer)
         qztexture_ref later = Create("cache_later", 2, 1, true, true, false);
         EXPECT_EQ(opengl.created.size(), 1u);
         EXPECT_TRUE(qzrenderer::IsTextureQueued(later.Get()));
-        EXPECT_EQ(opengl.ProcessPendingTextures(nullptr), 1u);
+        EXPECT_EQ(opengl.ProcessPendingTextures(nullptr, nullptr), 1u);
         EXPECT_EQ(opengl.created.back(), later.Get());
         EXPECT_EQ(later->pixel_data.count, 0u);
     }
@@ -85,7 +85,7 @@ TEST(qztexturecache, HandsNewTexturesToTheRenderer)
     EXPECT_TRUE(vulkan.created.empty()) << "only the OpenGL back end creates at once";
     EXPECT_TRUE(qzrenderer::IsTextureQueued(queued.Get()));
     queued.Release();
-    EXPECT_EQ(vulkan.ProcessPendingTextures(nullptr), 0u);
+    EXPECT_EQ(vulkan.ProcessPendingTextures(nullptr, nullptr), 0u);
 }
 
 TEST(qztexturecache, LoadTextureSharesOneTexturePerPath)

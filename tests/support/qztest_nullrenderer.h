@@ -1,0 +1,385 @@
+#pragma once
+#include "renderer/qzrenderer.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A renderer without a device for tests: every operation the back ends must provide records its name and does
+// nothing (false, 0); the rest keep the base behaviour. Device texture creation records the texture, context
+// and level reduction and runs an optional hook, so tests can act inside it. Calls may come from any thread.
+class qztest_nullrenderer : public qzrenderer
+{
+public:
+    explicit qztest_nullrenderer(kind rendererKind = kind::opengl)
+        : qzrenderer(rendererKind)
+    {
+    }
+
+    std::vector<std::string> GetCalls() const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Calls;
+    }
+
+    int CountCalls(const std::string& name) const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        int count = 0;
+        for (const std::string& call : m_Calls)
+        {
+            count += call == name ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool CreateDeviceTexture(void* handle, qzrenderer_state* ctx, qztexture& texture, int32_t levelReduction,
+                             uint32_t sizeLimit) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Calls.push_back("CreateDeviceTexture");
+            created.push_back(&texture);
+            contexts.push_back(ctx);
+            handles.push_back(handle);
+            level_reductions.push_back(levelReduction);
+            size_limits.push_back(sizeLimit);
+        }
+        if (on_create)
+        {
+            on_create(texture);
+        }
+        return true;
+    }
+
+    void* GetSharedObject() override
+    {
+        Record("GetSharedObject");
+        return &m_Placeholder;
+    }
+
+    bool CanCreateOnThisThread() const override { return can_create_here; }
+
+    bool gl_ProgramCreate(const qzstring_u8&, const qzlist<qzstring_u8>&, qzxglshader_programref&, qzxglshader&,
+                          bool) override
+    {
+        Record("gl_ProgramCreate");
+        return false;
+    }
+
+    void gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture&) override { Record("gl_TextureGenerateMipmaps"); }
+
+    void gl_TextureUpdateRegion(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t, int32_t) override
+    {
+        Record("gl_TextureUpdateRegion");
+    }
+
+    void gl_TextureUpdateRegion2(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
+                                 int32_t) override
+    {
+        Record("gl_TextureUpdateRegion2");
+    }
+
+    void gl_TextureUpdateRegionLayered(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
+                                       int32_t) override
+    {
+        Record("gl_TextureUpdateRegionLayered");
+    }
+
+    void gl_TextureUpdateLayer(qzrenderer_state*, qztexture&, bool, const void*) override
+    {
+        Record("gl_TextureUpdateLayer");
+    }
+
+    void gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture&, const void*, int32_t) override
+    {
+        Record("gl_TextureUpdateWithMipmaps");
+    }
+
+    bool gl_TextureBufferCreate(const qzstring_u8&, uint32_t, int32_t, std::unique_ptr<qzrenderer_texturebuffer>&,
+                                bool) override
+    {
+        Record("gl_TextureBufferCreate");
+        return false;
+    }
+
+    void gl_TextureBufferUpdate(qzrenderer_state*, qzrenderer_texturebuffer&, const float*, uint32_t, uint32_t) override
+    {
+        Record("gl_TextureBufferUpdate");
+    }
+
+    void gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_texturebuffer&, const uint16_t*, uint32_t,
+                                  uint32_t) override
+    {
+        Record("gl_TextureBufferUpdate16");
+    }
+
+    void gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t) override
+    {
+        Record("gl_VertexBufferUpdate");
+    }
+
+    void gl_VertexBufferUpdateRange(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t, uint32_t,
+                                    const qzlist<uint16_t>&) override
+    {
+        Record("gl_VertexBufferUpdateRange");
+    }
+
+    void gl_IndexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const qzlist<uint16_t>&) override
+    {
+        Record("gl_IndexBufferUpdate");
+    }
+
+    void gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglmeshdata&, bool, bool, bool) override
+    {
+        Record("gl_MeshCreateFromPatch");
+    }
+
+    void gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                       const qzrenderer_vertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool) override
+    {
+        Record("gl_MeshCreate");
+    }
+
+    void gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                              const qzrenderer_vertexformat&, uint8_t, const qzlist<uint32_t>&) override
+    {
+        Record("gl_MeshCreateIndexed");
+    }
+
+    void gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                                 const qzrenderer_vertexformat&, uint8_t) override
+    {
+        Record("gl_MeshCreateNonIndexed");
+    }
+
+    void gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                              const qzrenderer_vertexformat&, bool, bool) override
+    {
+        Record("gl_MeshCreateDynamic");
+    }
+
+    void gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint32_t>&, bool,
+                                bool) override
+    {
+        Record("gl_MeshCreateIndexOnly");
+    }
+
+    void gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>&, void*) override
+    {
+        Record("gl_FramebufferCreateNonOwning");
+    }
+
+    void gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>&) override
+    {
+        Record("gl_FramebufferCreateForSwapChain");
+    }
+
+    bool gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool) override
+    {
+        Record("gl_FramebufferCreate");
+        return false;
+    }
+
+    bool gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool) override
+    {
+        Record("gl_FramebufferCreateCubemap");
+        return false;
+    }
+
+    void gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t, const int32_t*,
+                            const int32_t*, bool) override
+    {
+        Record("gl_FramebufferBlit");
+    }
+
+    bool gl_QueryCreate(std::unique_ptr<qzrenderer_resource>&) override
+    {
+        Record("gl_QueryCreate");
+        return false;
+    }
+
+    void gl_QueryBegin(qzrenderer_state*, qzrenderer_resource&) override { Record("gl_QueryBegin"); }
+
+    void gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&) override { Record("gl_QueryEnd"); }
+
+    bool gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool, bool, bool, const float*,
+                            const qzrenderer_rect&, const char*) override
+    {
+        Record("gl_RenderPassBegin");
+        return false;
+    }
+
+    void gl_RenderPassEnd(qzrenderer_state*) override { Record("gl_RenderPassEnd"); }
+
+    void gl_PipelineStateSet(qzrenderer_state*, const qzrenderer_pipelinestate&) override
+    {
+        Record("gl_PipelineStateSet");
+    }
+
+    void gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate&, uint8_t, bool, bool,
+                                  uint8_t) override
+    {
+        Record("gl_PipelineStateSetParts");
+    }
+
+    void gl_ViewportSet(qzrenderer_state*, const qzrenderer_rect&) override { Record("gl_ViewportSet"); }
+
+    void gl_ScissorEnable(qzrenderer_state*, const qzrenderer_rect&) override { Record("gl_ScissorEnable"); }
+
+    void gl_ScissorDisable(qzrenderer_state*) override { Record("gl_ScissorDisable"); }
+
+    void gl_ColorMaskSet(qzrenderer_state*, bool, bool, bool, bool) override { Record("gl_ColorMaskSet"); }
+
+    void gl_StencilEnable(qzrenderer_state*, bool) override { Record("gl_StencilEnable"); }
+
+    void gl_StencilWrite(qzrenderer_state*, uint8_t) override { Record("gl_StencilWrite"); }
+
+    void gl_StencilTest(qzrenderer_state*, uint8_t, bool) override { Record("gl_StencilTest"); }
+
+    void gl_PolygonOffsetEnable(qzrenderer_state*, float, float) override { Record("gl_PolygonOffsetEnable"); }
+
+    void gl_PolygonOffsetDisable(qzrenderer_state*) override { Record("gl_PolygonOffsetDisable"); }
+
+    void gl_DrawMeshStreamedIndices(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
+                                    const qzlist<uint16_t>&) override
+    {
+        Record("gl_DrawMeshStreamedIndices");
+    }
+
+    void gl_DrawMeshIndexedBaseVertex(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&, qzrenderer_mesh&,
+                                      uint32_t, uint32_t, int32_t) override
+    {
+        Record("gl_DrawMeshIndexedBaseVertex");
+    }
+
+    void gl_DrawSubMesh(qzrenderer_state*, qzxglshader&, const qzrenderer_submesh&) override
+    {
+        Record("gl_DrawSubMesh");
+    }
+
+    void gl_DrawMesh(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t) override
+    {
+        Record("gl_DrawMesh");
+    }
+
+    void gl_DrawMeshIndexed(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, qzrenderer_mesh&, uint32_t,
+                            uint32_t) override
+    {
+        Record("gl_DrawMeshIndexed");
+    }
+
+    void gl_DrawMeshBaseVertex(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t, int32_t,
+                               uint8_t) override
+    {
+        Record("gl_DrawMeshBaseVertex");
+    }
+
+    void gl_DrawStreamedLayout2(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<qzrenderer_vertex2>&) override
+    {
+        Record("gl_DrawStreamedLayout2");
+    }
+
+    void gl_DrawStreamedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<qzrenderer_vertex1>&) override
+    {
+        Record("gl_DrawStreamedLayout1");
+    }
+
+    void gl_DrawStreamedIndexedRange(qzrenderer_state*, qzxglshader&, uint8_t, uint32_t, uint32_t,
+                                     const qzlist<uint16_t>&, uint32_t, uint32_t,
+                                     const qzlist<qzrenderer_vertex5>&) override
+    {
+        Record("gl_DrawStreamedIndexedRange");
+    }
+
+    void gl_DrawStreamedIndexedLayout5(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                       const qzlist<qzrenderer_vertex5>&) override
+    {
+        Record("gl_DrawStreamedIndexedLayout5");
+    }
+
+    void gl_DrawStreamedIndexedLayout4(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                       const qzlist<qzrenderer_vertex4>&) override
+    {
+        Record("gl_DrawStreamedIndexedLayout4");
+    }
+
+    void gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                       const qzlist<qzrenderer_vertex3>&) override
+    {
+        Record("gl_DrawStreamedIndexedLayout3");
+    }
+
+    void gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                       const qzlist<qzrenderer_vertex1>&) override
+    {
+        Record("gl_DrawStreamedIndexedLayout1");
+    }
+
+    void gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
+                                 const qzlist<qzrenderer_indirectdraw>&) override
+    {
+        Record("gl_IndirectBufferUpdate");
+    }
+
+    void gl_DebugOutputEnable(bool on) override
+    {
+        Record("gl_DebugOutputEnable");
+        debug_output = on;
+    }
+
+    bool gl_DebugOutputIsEnabled() const override
+    {
+        Record("gl_DebugOutputIsEnabled");
+        return debug_output;
+    }
+
+    void gl_DebugMarkerBegin(const char*) override { Record("gl_DebugMarkerBegin"); }
+
+    void gl_DebugMarkerEnd(const char*) override { Record("gl_DebugMarkerEnd"); }
+
+    void gl_Finish() override { Record("gl_Finish"); }
+
+    void gl_FrameBegin() override { Record("gl_FrameBegin"); }
+
+    void gl_FrameEnd() override { Record("gl_FrameEnd"); }
+
+    void gl_Resize(bool, int32_t, int32_t) override { Record("gl_Resize"); }
+
+    int32_t gl_GetFrameIndex() override
+    {
+        Record("gl_GetFrameIndex");
+        return GetFrameIndexValue();
+    }
+
+    int32_t gl_SwapBuffer() override
+    {
+        Record("gl_SwapBuffer");
+        AdvanceFrameIndex();
+        return 0;
+    }
+
+    void gl_Reserved() override { Record("gl_Reserved"); }
+
+    // Filled by CreateDeviceTexture, in call order.
+    std::vector<qztexture*> created;
+    std::vector<qzrenderer_state*> contexts;
+    std::vector<void*> handles;
+    std::vector<int32_t> level_reductions;
+    std::vector<uint32_t> size_limits;
+    std::function<void(qztexture&)> on_create; // runs inside CreateDeviceTexture, without the record lock
+    bool debug_output = false;
+    bool can_create_here = false;
+
+private:
+    void Record(const char* name) const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Calls.push_back(name);
+    }
+
+    mutable std::mutex m_Lock;
+    mutable std::vector<std::string> m_Calls;
+    int m_Placeholder = 0; // the main handle's address
+};
