@@ -1,5 +1,6 @@
 #include "xgl/qzxgl_weldvertices.h"
 
+#include "core/qzhash.h"
 #include "core/qzmemory.h"
 #include "core/qzsysdebug.h"
 
@@ -8,24 +9,12 @@
 
 namespace
 {
-constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr uint32_t kInlineEntries = 4;
 
+// Vertex and face keys hash 32-bit patterns.
 uint64_t Fnv1a(uint32_t value)
 {
-    uint64_t h = kFnvOffset;
-    for (int i = 0; i < 4; ++i)
-    {
-        h ^= (value >> (8 * i)) & 0xffu;
-        h *= kFnvPrime;
-    }
-    return h;
-}
-
-uint64_t Combine(uint64_t seed, uint64_t h)
-{
-    return seed ^ (h + 0x9e3779b9ull + (seed << 6) + (seed >> 2));
+    return qzhash_Fnv1a64(value, 4);
 }
 
 // 0, -0 and NaN share the pattern 0 so that coordinates that match also share a bucket.
@@ -36,9 +25,9 @@ uint32_t HashPattern(float value)
 
 uint64_t HashPosition(const qzvector3f& p)
 {
-    uint64_t seed = Combine(0, Fnv1a(HashPattern(p.x)));
-    seed = Combine(seed, Fnv1a(HashPattern(p.y)));
-    return Combine(seed, Fnv1a(HashPattern(p.z)));
+    uint64_t seed = qzhash_Combine(0, Fnv1a(HashPattern(p.x)));
+    seed = qzhash_Combine(seed, Fnv1a(HashPattern(p.y)));
+    return qzhash_Combine(seed, Fnv1a(HashPattern(p.z)));
 }
 
 // Neither less nor greater: equal values match, and a NaN matches anything.
@@ -51,7 +40,7 @@ struct face
 {
     uint32_t a, b, c;
 
-    uint64_t Hash() const { return Combine(Combine(Combine(0, Fnv1a(a)), Fnv1a(b)), Fnv1a(c)); }
+    uint64_t Hash() const { return qzhash_Combine(qzhash_Combine(qzhash_Combine(0, Fnv1a(a)), Fnv1a(b)), Fnv1a(c)); }
 
     bool Matches(const face& other) const { return a == other.a && b == other.b && c == other.c; }
 };

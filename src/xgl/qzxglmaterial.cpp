@@ -1,0 +1,191 @@
+#include "xgl/qzxglmaterial.h"
+
+#include "core/qzsysdebug.h"
+#include "renderer/qztexture_index_table.h"
+#include "xgl/qztexture_ref.h"
+
+#include <utility>
+
+namespace
+{
+constexpr qzstringhash kDiffuse("diffuse");
+constexpr qzstringhash kNormal("normal");
+constexpr qzstringhash kSpecular("specular");
+constexpr qzstringhash kLuminance("luminance");
+} // namespace
+
+qzxglmaterial::qzxglmaterial(const qzstring_u8& materialName, const qzstring_u8& shaderHint,
+                             const qzlist<qz_qztexture_index_pair>& textures,
+                             const qzlist<qz_shader_fixed_uniform>& uniforms)
+    : name(materialName)
+    , shader_hint(shaderHint)
+    , texture_list(textures)
+    , uniform_list(uniforms)
+{
+}
+
+qzxglmaterial::qzxglmaterial(qzxglmaterial&& other) noexcept
+    : name(std::move(other.name))
+    , shader_hint(std::move(other.shader_hint))
+    , texture_list(std::move(other.texture_list))
+    , uniform_list(std::move(other.uniform_list))
+    , diffuse_uv_scale(other.diffuse_uv_scale)
+    , normal_uv_scale(other.normal_uv_scale)
+    , specular_uv_scale(other.specular_uv_scale)
+    , luminance_uv_scale(other.luminance_uv_scale)
+{
+}
+
+qzxglmaterial& qzxglmaterial::operator=(qzxglmaterial&& other) noexcept
+{
+    if (this != &other)
+    {
+        std::swap(name, other.name);
+        std::swap(shader_hint, other.shader_hint);
+        texture_list.Swap(other.texture_list);
+        uniform_list.Swap(other.uniform_list);
+        diffuse_uv_scale = other.diffuse_uv_scale;
+        normal_uv_scale = other.normal_uv_scale;
+        specular_uv_scale = other.specular_uv_scale;
+        luminance_uv_scale = other.luminance_uv_scale;
+    }
+    return *this;
+}
+
+const qztexture_ref& qzxglmaterial::GetTexture(qzstringhash channel) const
+{
+    for (const qz_qztexture_index_pair& entry : texture_list)
+    {
+        if (entry.channel_hash == channel)
+        {
+            return entry.texture;
+        }
+    }
+    return qztexture_ref::GetEmpty();
+}
+
+qzstring qzxglmaterial::GetTextureName(qzstringhash channel) const
+{
+    for (const qz_qztexture_index_pair& entry : texture_list)
+    {
+        if (!(entry.channel_hash == channel))
+        {
+            continue;
+        }
+        if (entry.texture)
+        {
+            const qzstring_u8 bound = entry.texture->GetName();
+            return qzstring::ConstructFromChars(bound.GetLength(), bound.GetData());
+        }
+        qzsysdebug::Debug(true, "qzxgl", "(material '%s' -> texture not set for index '%s')\n", name,
+                          entry.channel_name);
+    }
+    return qzstring();
+}
+
+bool qzxglmaterial::SetTextureByIndexName(const qzstring_u8& channel, qztexture_ref& texture)
+{
+    const qztexture_index_row* row = qztexture_index_table::FindByChannelName(channel);
+    if (row == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzxgl", "index name '%s' is unknown\n", channel);
+        return false;
+    }
+    return Bind(*row, texture);
+}
+
+bool qzxglmaterial::AddTexture(uint32_t index, qztexture_ref& texture)
+{
+    const qztexture_index_row* row = qztexture_index_table::FindByIndex(index);
+    if (row == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzxgl", "(fatal error AddTexture %u)\n", index);
+        return false;
+    }
+    return Bind(*row, texture);
+}
+
+bool qzxglmaterial::Bind(const qztexture_index_row& row, qztexture_ref& texture)
+{
+    for (qz_qztexture_index_pair& entry : texture_list)
+    {
+        if (entry.channel_hash == row.channel_hash)
+        {
+            if (!(entry.texture == texture))
+            {
+                entry.SetTexture(texture);
+                UpdateUVScales();
+            }
+            return true;
+        }
+    }
+    texture_list.EmplaceBack(row, texture);
+    UpdateUVScales();
+    return true;
+}
+
+void qzxglmaterial::RemoveTexture(qzstringhash channel)
+{
+    for (uint64_t i = 0; i < texture_list.count;)
+    {
+        if (texture_list[i].channel_hash == channel)
+        {
+            texture_list.RemoveAtSwap(i); // the moved-in last entry is looked at next
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    UpdateUVScales();
+}
+
+void qzxglmaterial::RemoveDuplicateChannels()
+{
+    for (uint64_t i = 0; i < texture_list.count; ++i)
+    {
+        for (uint64_t j = i + 1; j < texture_list.count;)
+        {
+            if (texture_list[j].channel_hash == texture_list[i].channel_hash)
+            {
+                qzsysdebug::Debug(true, "qzxgl", "(remove double index name texture (%s %s) -> (%s %s)\n",
+                                  texture_list[i].channel_name, texture_list[i].texture_name,
+                                  texture_list[j].channel_name, texture_list[j].texture_name);
+                texture_list.RemoveAt(j);
+            }
+            else
+            {
+                ++j;
+            }
+        }
+    }
+    UpdateUVScales();
+}
+
+void qzxglmaterial::UpdateUVScales()
+{
+    diffuse_uv_scale = 1.0;
+    normal_uv_scale = 1.0;
+    specular_uv_scale = 1.0;
+    luminance_uv_scale = 1.0;
+    for (const qz_qztexture_index_pair& entry : texture_list)
+    {
+        const double scale = entry.uv_scaling;
+        if (entry.channel_hash == kDiffuse)
+        {
+            diffuse_uv_scale = scale;
+        }
+        else if (entry.channel_hash == kNormal)
+        {
+            normal_uv_scale = scale;
+        }
+        else if (entry.channel_hash == kSpecular)
+        {
+            specular_uv_scale = scale;
+        }
+        else if (entry.channel_hash == kLuminance)
+        {
+            luminance_uv_scale = scale;
+        }
+    }
+}
