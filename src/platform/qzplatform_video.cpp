@@ -1,6 +1,7 @@
 #include "platform/qzplatform_video.h"
 
 #include "core/qzsysdebug.h"
+#include "platform/qzplatform_devicewatch.h"
 
 #include <SDL2/SDL.h>
 
@@ -10,13 +11,135 @@
 
 namespace
 {
-std::atomic<bool> started = false;
-std::atomic<uint32_t> wakeType = static_cast<uint32_t>(-1);
+constexpr uint32_t kNoType = static_cast<uint32_t>(-1);
 
-bool Post(SDL_Event& event)
+std::atomic<bool> started = false;
+std::atomic<uint32_t> wakeType = kNoType;
+std::atomic<uint32_t> deviceType = kNoType;
+qzplatform_devicewatch deviceWatch;
+
+bool Push(SDL_Event& event)
 {
     // SDL_PushEvent returns 0 when an event filter dropped the event and a negative value on failure.
     return started.load() && SDL_PushEvent(&event) > 0;
+}
+
+bool PushUser(uint32_t type)
+{
+    if (type == kNoType)
+    {
+        return false;
+    }
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = type;
+    return Push(event);
+}
+
+void PostDeviceChange()
+{
+    PushUser(deviceType.load());
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& window, qzplatform_event& result)
+{
+    using kind = qzplatform_event::kind;
+    result.window_id = window.windowID;
+    switch (window.event)
+    {
+    case SDL_WINDOWEVENT_CLOSE:
+        result.type = kind::close;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        result.type = kind::size_changed;
+        result.width = window.data1;
+        result.height = window.data2;
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        result.type = kind::moved;
+        result.x = window.data1;
+        result.y = window.data2;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        result.type = kind::minimized;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        result.type = kind::restored;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        result.type = kind::focus_gained;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        result.type = kind::focus_lost;
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        result.type = kind::pointer_left;
+        break;
+    default:
+        break;
+    }
+}
+
+qzplatform_event Translate(const SDL_Event& event)
+{
+    using kind = qzplatform_event::kind;
+    qzplatform_event result;
+    result.type = kind::other;
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        result.type = kind::quit;
+        break;
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(event.window, result);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        result.type = event.type == SDL_KEYDOWN ? kind::key_down : kind::key_up;
+        result.window_id = event.key.windowID;
+        result.key = event.key.keysym.sym == SDLK_ESCAPE ? qzplatform_video::kKeyEscape : 0;
+        break;
+    case SDL_MOUSEMOTION:
+        result.type = kind::pointer_move;
+        result.window_id = event.motion.windowID;
+        result.x = event.motion.x;
+        result.y = event.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        result.type = kind::pointer_button;
+        result.window_id = event.button.windowID;
+        result.down = event.type == SDL_MOUSEBUTTONDOWN;
+        result.button = event.button.button;
+        result.clicks = event.button.clicks;
+        result.x = event.button.x;
+        result.y = event.button.y;
+        break;
+    case SDL_MOUSEWHEEL:
+        result.type = kind::pointer_wheel;
+        result.window_id = event.wheel.windowID;
+        result.value = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
+        break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        result.type = kind::device_change;
+        break;
+    default:
+        if (event.type == wakeType.load())
+        {
+            result.type = kind::wake;
+        }
+        else if (event.type == deviceType.load())
+        {
+            result.type = kind::device_change;
+        }
+        break;
+    }
+    return result;
 }
 } // namespace
 
@@ -26,17 +149,24 @@ bool qzplatform_video::Start()
     {
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // Joysticks are started with the window so that their arrival and removal reach the window's events.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0)
     {
         qzsysdebug::Debug(true, "qzplatform_video", "(video system failed to start: %s)\n", SDL_GetError());
         return false;
     }
-    // A restart reuses the type registered by the first start: SDL never hands registered types back.
-    if (wakeType.load() == static_cast<uint32_t>(-1))
+    // A restart reuses the types registered by the first start: SDL never hands registered types back.
+    if (wakeType.load() == kNoType)
     {
-        wakeType.store(SDL_RegisterEvents(1));
+        const uint32_t first = SDL_RegisterEvents(2);
+        if (first != kNoType)
+        {
+            wakeType.store(first);
+            deviceType.store(first + 1);
+        }
     }
     started.store(true);
+    deviceWatch.Start(&PostDeviceChange);
     return true;
 }
 
@@ -46,9 +176,9 @@ void qzplatform_video::Stop()
     {
         return;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    // SDL's own state (hints, the D-Bus connection) goes only with the last subsystem; sound and joysticks may
-    // still be running.
+    deviceWatch.Stop();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
+    // SDL's own state (hints, the D-Bus connection) goes only with the last subsystem; sound may still run.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
     {
         SDL_Quit();
@@ -85,76 +215,179 @@ qzplatform_event qzplatform_video::WaitEvent()
         result.type = qzplatform_event::kind::error;
         return result;
     }
-    result.type = qzplatform_event::kind::other;
-    switch (event.type)
+    return Translate(event);
+}
+
+qzplatform_event qzplatform_video::WaitEvent(int32_t milliseconds)
+{
+    SDL_Event event;
+    if (!started.load() || SDL_WaitEventTimeout(&event, milliseconds) == 0)
     {
-    case SDL_QUIT:
-        result.type = qzplatform_event::kind::quit;
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-        {
-            result.type = qzplatform_event::kind::close;
-            result.window_id = event.window.windowID;
-        }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        result.type = event.type == SDL_KEYDOWN ? qzplatform_event::kind::key_down : qzplatform_event::kind::key_up;
-        result.window_id = event.key.windowID;
-        result.key = event.key.keysym.sym == SDLK_ESCAPE ? kKeyEscape : 0;
-        break;
-    default:
-        if (event.type == wakeType.load())
-        {
-            result.type = qzplatform_event::kind::wake;
-        }
-        break;
+        return qzplatform_event();
     }
-    return result;
+    return Translate(event);
 }
 
 bool qzplatform_video::PostWake()
 {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof(event));
-    event.type = wakeType.load();
-    return event.type != static_cast<uint32_t>(-1) && Post(event);
+    return PushUser(wakeType.load());
 }
 
-bool qzplatform_video::PostClose(uint32_t windowId)
+bool qzplatform_video::PostEvent(const qzplatform_event& posted)
 {
+    using kind = qzplatform_event::kind;
     SDL_Event event;
     std::memset(&event, 0, sizeof(event));
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = windowId;
-    return Post(event);
-}
-
-bool qzplatform_video::PostKey(int32_t key, bool down)
-{
-    SDL_Event event;
-    std::memset(&event, 0, sizeof(event));
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key == kKeyEscape ? SDLK_ESCAPE : SDLK_UNKNOWN;
-    event.key.keysym.scancode = key == kKeyEscape ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_UNKNOWN;
-    return Post(event);
+    auto window = [&](uint8_t windowEvent, int32_t data1, int32_t data2)
+    {
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = windowEvent;
+        event.window.windowID = posted.window_id;
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+    };
+    switch (posted.type)
+    {
+    case kind::quit:
+        event.type = SDL_QUIT;
+        break;
+    case kind::close:
+        window(SDL_WINDOWEVENT_CLOSE, 0, 0);
+        break;
+    case kind::size_changed:
+        window(SDL_WINDOWEVENT_SIZE_CHANGED, posted.width, posted.height);
+        break;
+    case kind::moved:
+        window(SDL_WINDOWEVENT_MOVED, posted.x, posted.y);
+        break;
+    case kind::minimized:
+        window(SDL_WINDOWEVENT_MINIMIZED, 0, 0);
+        break;
+    case kind::restored:
+        window(SDL_WINDOWEVENT_RESTORED, 0, 0);
+        break;
+    case kind::focus_gained:
+        window(SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0);
+        break;
+    case kind::focus_lost:
+        window(SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+        break;
+    case kind::pointer_left:
+        window(SDL_WINDOWEVENT_LEAVE, 0, 0);
+        break;
+    case kind::key_down:
+    case kind::key_up:
+        event.type = posted.type == kind::key_down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = posted.window_id;
+        event.key.state = posted.type == kind::key_down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = posted.key == kKeyEscape ? SDLK_ESCAPE : SDLK_UNKNOWN;
+        event.key.keysym.scancode = posted.key == kKeyEscape ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_UNKNOWN;
+        break;
+    case kind::pointer_move:
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = posted.window_id;
+        event.motion.x = posted.x;
+        event.motion.y = posted.y;
+        break;
+    case kind::pointer_button:
+        event.type = posted.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = posted.window_id;
+        event.button.button = uint8_t(posted.button);
+        event.button.state = posted.down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = uint8_t(posted.clicks);
+        event.button.x = posted.x;
+        event.button.y = posted.y;
+        break;
+    case kind::pointer_wheel:
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = posted.window_id;
+        event.wheel.y = posted.value / 120;
+        break;
+    case kind::wake:
+        return PostWake();
+    case kind::device_change:
+        return PushUser(deviceType.load());
+    default:
+        return false;
+    }
+    return Push(event);
 }
 
 bool qzplatform_video::GetDesktopSize(int32_t& width, int32_t& height)
 {
-    SDL_DisplayMode mode;
-    if (!started.load() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    qzplatform_displaymode mode;
+    const bool known = GetDesktopMode(mode);
+    width = mode.width;
+    height = mode.height;
+    return known;
+}
+
+bool qzplatform_video::GetDesktopMode(qzplatform_displaymode& mode)
+{
+    mode = qzplatform_displaymode();
+    SDL_DisplayMode desktop;
+    if (!started.load() || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
     {
-        width = 0;
-        height = 0;
         return false;
     }
-    width = mode.w;
-    height = mode.h;
+    mode.width = desktop.w;
+    mode.height = desktop.h;
+    mode.bits_per_pixel = int32_t(SDL_BITSPERPIXEL(desktop.format));
+    mode.frequency = desktop.refresh_rate;
     return true;
+}
+
+int32_t qzplatform_video::GetDisplayModeCount()
+{
+    if (!started.load())
+    {
+        return 0;
+    }
+    const int count = SDL_GetNumDisplayModes(0);
+    return count > 0 ? count : 0;
+}
+
+bool qzplatform_video::GetDisplayMode(int32_t index, qzplatform_displaymode& mode)
+{
+    mode = qzplatform_displaymode();
+    SDL_DisplayMode listed;
+    if (!started.load() || SDL_GetDisplayMode(0, index, &listed) != 0)
+    {
+        return false;
+    }
+    mode.width = listed.w;
+    mode.height = listed.h;
+    mode.bits_per_pixel = int32_t(SDL_BITSPERPIXEL(listed.format));
+    mode.frequency = listed.refresh_rate;
+    mode.index = index;
+    return true;
+}
+
+bool qzplatform_video::TestDisplayMode(const qzplatform_displaymode& mode)
+{
+    if (!started.load() || mode.width <= 0 || mode.height <= 0)
+    {
+        return false;
+    }
+    SDL_DisplayMode wanted;
+    std::memset(&wanted, 0, sizeof(wanted));
+    wanted.w = mode.width;
+    wanted.h = mode.height;
+    wanted.refresh_rate = mode.frequency;
+    SDL_DisplayMode closest;
+    // The closest mode may be larger; only the very size is what was asked for.
+    return SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr && closest.w == mode.width &&
+           closest.h == mode.height && (mode.frequency == 0 || closest.refresh_rate == mode.frequency);
+}
+
+void qzplatform_video::DisableScreenSaver()
+{
+    SDL_DisableScreenSaver();
+}
+
+void qzplatform_video::ShowCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 int32_t qzplatform_video::ShowErrorBox(const char* captionUtf8, const char* textUtf8)

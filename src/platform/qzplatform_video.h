@@ -6,24 +6,53 @@ struct qzplatform_event
 {
     enum class kind : int32_t
     {
-        none,     // nothing arrived (the system is not started)
+        none,     // nothing arrived (the system is not started, or a timed wait ran out)
         quit,     // the system asks the program to end (SIGINT, SIGTERM, last window closed)
         close,    // a window's close button
         key_down, // key holds the key code
         key_up,
-        wake,  // posted by another thread to end a wait; changes nothing
-        error, // the queue could not be read
+        wake,         // posted by another thread to end a wait; changes nothing
+        error,        // the queue could not be read
+        size_changed, // width, height: the new client size
+        moved,
+        minimized, // also hidden
+        restored,  // also shown
+        focus_gained,
+        focus_lost,
+        pointer_left,   // the pointer left the client area
+        pointer_move,   // x, y in client pixels, y down from the top
+        pointer_button, // button (1 left, 2 middle, 3 right), down, clicks, x, y
+        pointer_wheel,  // value: wheel steps × 120, positive away from the user
+        device_change,  // a joystick, sound device, serial port or HID device came or went
         other,
     };
 
     kind type = kind::none;
-    uint32_t window_id = 0; // close: the window whose button was pressed
-    int32_t key = 0;        // key events: 27 for Escape; other keys 0 until the keyboard is translated
+    uint32_t window_id = 0;
+    int32_t key = 0; // key events: 27 for Escape; other keys 0 until the keyboard is translated
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t button = 0;
+    int32_t clicks = 0;
+    int32_t value = 0;
+    bool down = false;
+};
+
+// One display mode as the system lists it.
+struct qzplatform_displaymode
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bits_per_pixel = 0;
+    int32_t frequency = 0; // Hz; 0 when the display does not say
+    int32_t index = -1;    // the system's number for it; -1 for a mode made up from a size
 };
 
 // The video and event system (SDL2): start and stop, the main thread's event queue, events posted from other
-// threads, the desktop size and message boxes. Start, Stop, WaitEvent, GetDesktopSize and ShowErrorBox: main
-// thread only; the Post operations: any thread while the system is started.
+// threads, display modes, the cursor and message boxes. Main thread only, except the Post operations (any
+// thread while the system is started).
 class qzplatform_video
 {
 public:
@@ -36,14 +65,24 @@ public:
     // RCSIM_HEADLESS=1, or neither DISPLAY nor WAYLAND_DISPLAY: message boxes are logged, not shown.
     static bool IsHeadless();
 
-    // Blocks until the next event.
+    // Blocks until the next event; the timed form gives kind none when nothing came within the time.
     static qzplatform_event WaitEvent();
+    static qzplatform_event WaitEvent(int32_t milliseconds);
 
     static bool PostWake();
-    static bool PostClose(uint32_t windowId);
-    static bool PostKey(int32_t key, bool down);
+    // Puts an event of the kinds above into the queue as the window system would (tests, and the close
+    // button of a window that is going away).
+    static bool PostEvent(const qzplatform_event& event);
 
     static bool GetDesktopSize(int32_t& width, int32_t& height);
+    static bool GetDesktopMode(qzplatform_displaymode& mode);
+    static int32_t GetDisplayModeCount(); // of the primary display
+    static bool GetDisplayMode(int32_t index, qzplatform_displaymode& mode);
+    // True when the primary display can show a mode of that size (and frequency, when not 0).
+    static bool TestDisplayMode(const qzplatform_displaymode& mode);
+
+    static void DisableScreenSaver();
+    static void ShowCursor(bool show);
 
     // An error box with one OK button, owned by no window; returns the button taken (0, OK). Headless, the box
     // is logged and its default taken.

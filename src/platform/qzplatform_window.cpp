@@ -1,6 +1,7 @@
 #include "platform/qzplatform_window.h"
 
 #include "core/qzsysdebug.h"
+#include "platform/qzplatform_video.h"
 
 #include <SDL2/SDL.h>
 
@@ -23,10 +24,7 @@ bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int3
         std::strncpy(title, titleUtf8, kTitleBytes);
     }
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (resizable)
-    {
-        flags |= SDL_WINDOW_RESIZABLE;
-    }
+    flags |= resizable ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
     SDL_Window* created = SDL_CreateWindow(title, x, y, width, height, flags);
     if (created == nullptr)
     {
@@ -42,6 +40,7 @@ void qzplatform_window::Destroy()
     SDL_Window* old = window.exchange(nullptr);
     if (old != nullptr)
     {
+        SDL_SetWindowFullscreen(old, 0);
         SDL_DestroyWindow(old);
     }
 }
@@ -74,7 +73,127 @@ bool qzplatform_window::GetClientSize(int32_t& width, int32_t& height)
     return true;
 }
 
+bool qzplatform_window::GetPosition(int32_t& x, int32_t& y)
+{
+    x = 0;
+    y = 0;
+    SDL_Window* current = window.load();
+    if (current == nullptr)
+    {
+        return false;
+    }
+    int px = 0;
+    int py = 0;
+    SDL_GetWindowPosition(current, &px, &py);
+    x = px;
+    y = py;
+    return true;
+}
+
+bool qzplatform_window::GetBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    int t = 0;
+    int l = 0;
+    int b = 0;
+    int r = 0;
+    SDL_Window* current = window.load();
+    const bool known = current != nullptr && SDL_GetWindowBordersSize(current, &t, &l, &b, &r) == 0;
+    left = known ? l : 0;
+    top = known ? t : 0;
+    right = known ? r : 0;
+    bottom = known ? b : 0;
+    return known;
+}
+
 void* qzplatform_window::GetHandle()
 {
     return window.load();
+}
+
+bool qzplatform_window::SetFullscreenMode(const qzplatform_displaymode& mode)
+{
+    SDL_Window* current = window.load();
+    if (current == nullptr)
+    {
+        return false;
+    }
+    SDL_DisplayMode wanted;
+    std::memset(&wanted, 0, sizeof(wanted));
+    if (mode.index >= 0 && SDL_GetDisplayMode(0, mode.index, &wanted) != 0)
+    {
+        return false;
+    }
+    if (mode.index < 0)
+    {
+        SDL_DisplayMode asked;
+        std::memset(&asked, 0, sizeof(asked));
+        asked.w = mode.width;
+        asked.h = mode.height;
+        asked.refresh_rate = mode.frequency;
+        if (SDL_GetClosestDisplayMode(0, &asked, &wanted) == nullptr)
+        {
+            return false;
+        }
+    }
+    return SDL_SetWindowDisplayMode(current, &wanted) == 0 &&
+           SDL_SetWindowFullscreen(current, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void qzplatform_window::LeaveFullscreen()
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowFullscreen(current, 0);
+    }
+}
+
+void qzplatform_window::SetMinimumSize(int32_t width, int32_t height)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowMinimumSize(current, width, height);
+    }
+}
+
+void qzplatform_window::SetSize(int32_t width, int32_t height)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowSize(current, width, height);
+    }
+}
+
+void qzplatform_window::SetPosition(int32_t x, int32_t y)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowPosition(current, x, y);
+    }
+}
+
+void qzplatform_window::WarpPointer(int32_t x, int32_t y)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_WarpMouseInWindow(current, x, y);
+    }
+}
+
+void qzplatform_window::SetPointerGrab(bool grab)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowGrab(current, grab ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+void qzplatform_window::CapturePointer(bool capture)
+{
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }

@@ -1,18 +1,38 @@
 #pragma once
 #include <cstdint>
 
+struct qzplatform_displaymode;
+
 // The program's one top-level window (SDL2), made for OpenGL drawing. Process-wide, like the window handle it
-// stands for. Create and Destroy: main thread only; the render thread reads the handle only after the
-// start-up hand-over has told it that the window exists.
+// stands for. Main thread only, except GetHandle and GetId, which the render thread reads after the start-up
+// hand-over has told it that the window exists.
 class qzplatform_window
 {
 public:
-    // Replaces an existing window. The title is cut to 127 bytes. False (logged) when the window cannot be made.
+    // Replaces an existing window. The title is cut to 127 bytes. A resizable window has a frame the user can
+    // drag; otherwise it has none (a full-screen window before its mode is set). False (logged) on failure.
     static bool Create(const char* titleUtf8, int32_t x, int32_t y, int32_t width, int32_t height, bool resizable);
+    // Leaves full screen first, so the desktop gets its own mode back.
     static void Destroy();
 
     static bool Exists();
     static uint32_t GetId();                                    // 0 when no window exists
     static bool GetClientSize(int32_t& width, int32_t& height); // false and 0 × 0 when no window exists
-    static void* GetHandle();                                   // opaque; for the OpenGL context code
+    static bool GetPosition(int32_t& x, int32_t& y);            // of the client area, in screen pixels
+    // Frame thickness around the client area (0 without a window manager).
+    static bool GetBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+    static void* GetHandle(); // opaque; for the OpenGL context code
+
+    // Switches the window to full screen in the mode; false when the display refuses.
+    static bool SetFullscreenMode(const qzplatform_displaymode& mode);
+    static void LeaveFullscreen();
+
+    static void SetMinimumSize(int32_t width, int32_t height);
+    static void SetSize(int32_t width, int32_t height);
+    static void SetPosition(int32_t x, int32_t y);
+
+    // The cursor: moved within the client area, held inside the window while steering.
+    static void WarpPointer(int32_t x, int32_t y);
+    static void SetPointerGrab(bool grab);
+    static void CapturePointer(bool capture);
 };

@@ -8,9 +8,12 @@
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "shell/qzapplication.h"
+#include "shell/qzsyswin_displaymodes.h"
+#include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_renderthread.h"
 #include "shell/qzsyswin_windowstate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -119,33 +122,43 @@ void RunMessageLoop(qzapplication& application)
     while (application.GetExitRequest() == qzapplication::kRun)
     {
         const qzplatform_event event = qzplatform_video::WaitEvent();
-        switch (event.type)
+        if (event.type == qzplatform_event::kind::error || event.type == qzplatform_event::kind::none)
         {
-        case qzplatform_event::kind::error:
-        case qzplatform_event::kind::none:
-        case qzplatform_event::kind::quit:
             application.RequestExit(qzapplication::kQuit);
             break;
-        case qzplatform_event::kind::close:
-            // A close left over from a window that has been replaced is not the user's.
-            if (event.window_id == qzplatform_window::GetId())
-            {
-                application.RequestExit(qzapplication::kQuit);
-            }
-            break;
-        case qzplatform_event::kind::key_down:
-            // TODO: keys go to the front end once it takes them; until then Escape is the way out.
-            if (event.key == qzplatform_video::kKeyEscape)
-            {
-                application.RequestExit(qzapplication::kQuit);
-            }
-            break;
-        case qzplatform_event::kind::wake: // the render thread ended; a pending restart stays a restart
-        case qzplatform_event::kind::key_up:
-        case qzplatform_event::kind::other:
+        }
+        qzsyswin::WindowProc(event);
+        Sleep1ms();
+    }
+}
+
+void ListDisplayModes()
+{
+    qzsyswin_displaymodes& modes = qzsyswin::GetDisplayModes();
+    const qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+    modes.Clear();
+    qzsysdebug::Debug(false, kModule, "fullscreen modes=");
+    const int32_t count = qzplatform_video::GetDisplayModeCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        qzplatform_displaymode mode;
+        if (!qzplatform_video::GetDisplayMode(i, mode))
+        {
             break;
         }
-        Sleep1ms();
+        modes.Add(mode, state.min_client_width, state.min_client_height);
+    }
+    modes.Sort();
+    qzsysdebug::Debug(false, kModule, "\n");
+}
+
+void SetWindowSize(qzapplication* application, int32_t width, int32_t height)
+{
+    if (application != nullptr)
+    {
+        application->m_WindowWidth = width;
+        application->m_WindowHeight = height;
+        application->m_WindowAspect = width > 0 ? double(height) / double(width) : 1.0;
     }
 }
 
@@ -195,6 +208,8 @@ void WindowThread()
 
     if (qzplatform_video::Start())
     {
+        ListDisplayModes();
+        qzplatform_video::DisableScreenSaver();
         for (;;)
         {
             double monitorCopy[2] = {monitorSize[0], monitorSize[1]};
@@ -240,37 +255,139 @@ void WindowThread()
     }
 
     qzapplication::DestroyInstance();
+    // Destroying the window gave the desktop its mode back; the cursor is shown again for the desktop.
+    qzsyswin_windowstate& state = GetWindowState();
+    if (!state.cursor_visible && qzplatform_video::IsStarted())
+    {
+        qzplatform_video::ShowCursor(true);
+    }
+    state.cursor_visible = true;
     qzplatform_video::Stop();
 }
 
 bool InitWindow()
 {
     qzapplication* application = qzapplication::GetInstance();
-    qzsysdebug::Debug(false, kModule, "init window: ");
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    qzplatform_video::GetDesktopSize(screenWidth, screenHeight);
-    // TODO: full screen and stored frames arrive with the display modes; the first window is the width of the
-    // desktop and 92 % of its height, which leaves room for the desktop's panels.
-    const int32_t width = screenWidth > 0 ? screenWidth : 1280;
-    const int32_t height = screenHeight > 0 ? int32_t(screenHeight * 0.92) : 960;
+    qzsyswin_windowstate& state = GetWindowState();
+    qzplatform_displaymode desktop;
+    qzplatform_video::GetDesktopMode(desktop);
+    qzsysdebug::Debug(false, kModule, "init window:  (mdf=%uHz)", uint32_t(desktop.frequency));
     const char* title = application != nullptr ? application->m_Title.GetTerminatedData() : "";
-    if (!qzplatform_window::Create(title, 0, 0, width, height, true))
+    int32_t rect[4] = {};
+    bool created = false;
+    if (state.fullscreen)
+    {
+        int32_t width = application != nullptr ? application->m_WindowWidth : 0;
+        int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+        if (width < 1 || height < 1)
+        {
+            width = desktop.width;
+            height = desktop.height;
+        }
+        // The mode belongs to a window here, so the window comes first and takes the mode.
+        created = qzplatform_window::Create(title, 0, 0, width, height, false);
+        if (created && ChangeDisplayMode(width, height, state.fullscreen_frequency, state.monitor_id))
+        {
+            rect[2] = width;
+            rect[3] = height;
+        }
+        else
+        {
+            qzsysdebug::Debug(true, kModule, "(couldn't set fullscreen mode, switching to window mode)\n");
+            DestroyWindow();
+            created = false;
+            state.fullscreen_frequency = 0;
+            state.frame[0] = state.frame[1] = state.frame[2] = state.frame[3] = 0;
+            SetWindowSize(application, 0, 0);
+            state.fullscreen = false;
+        }
+    }
+    if (!state.fullscreen)
+    {
+        const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
+        const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+        if (state.frame[0] != 0 || state.frame[1] != 0 || state.frame[2] != 0 || state.frame[3] != 0)
+        {
+            rect[0] = state.frame[0];
+            rect[1] = state.frame[1];
+            rect[2] = state.frame[2] - state.frame[0];
+            rect[3] = state.frame[3] - state.frame[1];
+        }
+        else if (width >= 1 && height >= 1)
+        {
+            // The frame is the window manager's and unknown before the window exists; the client size is kept.
+            rect[2] = std::max(width, state.min_client_width);
+            rect[3] = std::max(height, state.min_client_height);
+            state.frame[2] = rect[2];
+            state.frame[3] = rect[3];
+        }
+        else
+        {
+            rect[2] = desktop.width > 0 ? desktop.width : 1280;
+            rect[3] = int32_t((desktop.height > 0 ? desktop.height : 1024) * 0.92);
+            state.frame[2] = rect[2];
+            state.frame[3] = rect[3];
+        }
+        created = qzplatform_window::Create(title, rect[0], rect[1], rect[2], rect[3], true);
+    }
+    state.render_pause.store(false);
+    if (!created)
     {
         qzsysdebug::Debug(false, kModule, "fail\n");
         return false;
     }
+    qzplatform_window::SetMinimumSize(state.min_client_width, state.min_client_height);
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    qzplatform_window::GetBorders(left, top, right, bottom);
+    state.last_rect[0] = rect[0] - left;
+    state.last_rect[1] = rect[1] - top;
+    state.last_rect[2] = rect[0] + rect[2] + right;
+    state.last_rect[3] = rect[1] + rect[3] + bottom;
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
     qzplatform_window::GetClientSize(clientWidth, clientHeight);
-    if (application != nullptr)
+    SetWindowSize(application, clientWidth, clientHeight);
+    qzsysdebug::Debug(false, kModule, "  (window=%ux%ux%ux%u)", uint32_t(rect[0]), uint32_t(rect[1]), uint32_t(rect[2]),
+                      uint32_t(rect[3]));
+    qzsysdebug::Debug(false, kModule, "  (client=%dx%d)  (screen=%dx%d)  (%dbpp)  (%dHz)", clientWidth, clientHeight,
+                      desktop.width, desktop.height, desktop.bits_per_pixel, desktop.frequency);
+    qzsysdebug::Debug(false, kModule, "%s", state.fullscreen ? "  (fullscreen)\n" : "  (windowed mode)\n");
+    return true;
+}
+
+bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t monitorId)
+{
+    const qzsyswin_displaymodes& modes = GetDisplayModes();
+    bool changed = false;
+    qzplatform_displaymode chosen;
+    for (uint64_t i = 0; i < modes.GetRawModes().count && !changed; ++i)
     {
-        application->m_WindowWidth = clientWidth;
-        application->m_WindowHeight = clientHeight;
-        application->m_WindowAspect = clientWidth > 0 ? double(clientHeight) / double(clientWidth) : 1.0;
+        const qzplatform_displaymode& mode = modes.GetRawModes()[i];
+        if (mode.width == width && mode.height == height && (frequency == 0 || mode.frequency == frequency) &&
+            qzplatform_video::TestDisplayMode(mode) && qzplatform_window::SetFullscreenMode(mode))
+        {
+            chosen = mode;
+            changed = true;
+        }
     }
-    qzsysdebug::Debug(false, kModule, " (window=%ux%ux%ux%u)  (client=%dx%d)  (screen=%dx%d)  (windowed mode)\n", 0u,
-                      0u, uint32_t(width), uint32_t(height), clientWidth, clientHeight, screenWidth, screenHeight);
+    if (!changed)
+    {
+        chosen.width = width;
+        chosen.height = height;
+        chosen.frequency = frequency;
+        if (!qzplatform_video::TestDisplayMode(chosen) || !qzplatform_window::SetFullscreenMode(chosen))
+        {
+            return false;
+        }
+    }
+    qzsyswin_windowstate& state = GetWindowState();
+    state.fullscreen = true;
+    SetWindowSize(qzapplication::GetInstance(), chosen.width, chosen.height);
+    state.fullscreen_frequency = frequency;
+    state.monitor_id = monitorId;
     return true;
 }
 
@@ -283,6 +400,24 @@ qzsyswin_windowstate& GetWindowState()
 {
     static qzsyswin_windowstate state;
     return state;
+}
+
+qzsyswin_displaymodes& GetDisplayModes()
+{
+    static qzsyswin_displaymodes modes;
+    return modes;
+}
+
+qzsyswin_eventlist& GetEvents()
+{
+    static qzsyswin_eventlist events;
+    return events;
+}
+
+std::mutex& GetFrameMutex()
+{
+    static std::mutex frame;
+    return frame;
 }
 
 void SetRenderThreadBody(render_thread_body body)

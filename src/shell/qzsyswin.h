@@ -3,7 +3,11 @@
 #include "core/qzstring_u8.h"
 
 #include <cstdint>
+#include <mutex>
 
+class qzsyswin_displaymodes;
+class qzsyswin_eventlist;
+struct qzplatform_event;
 struct qzsysthread;
 struct qzsyswin_windowstate;
 
@@ -14,11 +18,28 @@ namespace qzsyswin
 {
 void WindowThread();
 
-// Makes the window for the current window state; false (logged "fail") when it cannot be made.
+// Makes the window for the current window state: full screen in the requested mode (the desktop size when
+// none), falling back to a window when the display refuses; windowed at the stored frame, the requested
+// client size, or the desktop's width and 92 % of its height. False (logged "fail") when it cannot be made.
 bool InitWindow();
 void DestroyWindow();
 
+// Switches the current window to full screen in a listed mode of that size (and frequency, when not 0), or
+// in a mode made up from the size; on success the application's window size and the window state follow.
+bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t monitorId);
+
+// Turns one window-system event into window state, exit requests and events for the render thread.
+void WindowProc(const qzplatform_event& event);
+
+// Called when the program loses the focus while running, so that no key stays held; the keyboard fills it.
+using release_keys_hook = void (*)();
+void SetReleaseHeldKeysHook(release_keys_hook hook);
+
 qzsyswin_windowstate& GetWindowState();
+qzsyswin_displaymodes& GetDisplayModes();
+qzsyswin_eventlist& GetEvents();
+// Held by the render thread during each frame; the window procedure waits on it before a minimise.
+std::mutex& GetFrameMutex();
 
 // The render thread's body; it returns 1 after a normal end and -1 when no renderer started. Tests install
 // stand-ins; null puts the program's own back.

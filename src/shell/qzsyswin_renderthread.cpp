@@ -6,8 +6,11 @@
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "shell/qzapplication.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace qzsyswin
@@ -31,10 +34,19 @@ int32_t RenderThread(qzsysthread& holder)
     // enough for one colour, and swap intervals are not honoured by every display.
     constexpr auto kFramePeriod = std::chrono::microseconds(16667);
     auto next = std::chrono::steady_clock::now();
+    qzsyswin_windowstate& state = GetWindowState();
     while (application->GetExitRequest() == qzapplication::kRun && !holder.stop.load())
     {
-        renderer->Clear(0.25f, 0.5f, 0.75f, 1.0f);
-        renderer->Present();
+        if (state.render_pause.load())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        {
+            std::lock_guard frame(GetFrameMutex());
+            renderer->Clear(0.25f, 0.5f, 0.75f, 1.0f);
+            renderer->Present();
+        }
         next += kFramePeriod;
         const auto now = std::chrono::steady_clock::now();
         if (next < now)

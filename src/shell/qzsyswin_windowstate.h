@@ -1,16 +1,28 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-// The window state the window thread keeps between its passes: how the next window is made and how the
-// cursor behaves over it. Main thread, and the render thread's event handling without a lock.
+// The window state: how the next window is made, and what the window procedure knows about the window, the
+// cursor and the pointer. Main thread; the render thread's event handling writes the frame and the full-screen
+// fields without a lock, as the window thread does not touch them while a frame runs.
 struct qzsyswin_windowstate
 {
     bool fullscreen = false;
-    int32_t frame[4] = {}; // left, top, right, bottom of the windowed frame in screen pixels; all 0: not known
-    int32_t fullscreen_frequency = 0; // Hz; 0 any
-    int32_t monitor_id = 0;           // 0 any
-    int32_t min_client_width = 1024;  // pixels
+    int32_t frame[4] = {};                  // left, top, right, bottom of the windowed frame; all 0: not known
+    int32_t fullscreen_frequency = 0;       // Hz; 0 any
+    int32_t monitor_id = 0;                 // 0 any
+    int32_t last_rect[4] = {};              // the window as the size handling last saw it; left == right: none yet
+    std::atomic<bool> render_pause = false; // minimised: the render thread draws nothing
+    int32_t min_client_width = 1024;        // pixels
     int32_t min_client_height = 768;
-    bool hide_cursor = false;    // hide the system cursor over the client area
-    bool mouse_captured = false; // the mouse is held for steering or for a VR session
+    bool cursor_visible = true;
+    bool hide_cursor = false; // hide the system cursor over the client area
+    bool mouse_in_client = true;
+    bool mouse_captured = false;  // held for steering or for a VR session
+    int32_t saved_cursor[2] = {}; // where the cursor returns after steering
+    int32_t mouse_x = 0;          // client pixels, y up from the bottom edge
+    int32_t mouse_y = 0;
+    int32_t last_raw[2] = {-32768, -32768}; // the last pointer position the window system reported
+    bool left_button_held = false;
+    bool application_active = true;
 };

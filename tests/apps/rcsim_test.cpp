@@ -56,7 +56,13 @@ TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
-    while (ReadText(log).find("(windowed mode)") == std::string::npos)
+    // Without stored settings the window opens full screen; a display that refuses opens a window instead.
+    auto opened = [&]
+    {
+        const std::string text = ReadText(log);
+        return text.find("  (fullscreen)") != std::string::npos || text.find("  (windowed mode)") != std::string::npos;
+    };
+    while (!opened())
     {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child)

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,15 @@ void WaitForExitRequest(const qzsysthread& holder)
     {
         Sleep1ms();
     }
+}
+
+void PostToWindow(qzplatform_event::kind kind, int32_t key = 0)
+{
+    qzplatform_event event;
+    event.type = kind;
+    event.key = key;
+    event.window_id = qzplatform_window::GetId();
+    qzplatform_video::PostEvent(event);
 }
 
 void EndLikeRenderThread()
@@ -60,7 +70,7 @@ int32_t RecreateThenRun(qzsysthread& holder)
     observed::secondWindow = qzplatform_window::GetId();
     observed::secondExists = qzplatform_window::Exists();
     qzsyswin_handover::SetState(qzsyswin_handover::kRendererReady);
-    qzplatform_video::PostClose(qzplatform_window::GetId());
+    PostToWindow(qzplatform_event::kind::close);
     WaitForExitRequest(holder);
     EndLikeRenderThread();
     return 1;
@@ -107,7 +117,7 @@ int32_t RestartOnceThenClose(qzsysthread& holder)
         qzplatform_video::PostWake();
         return 1;
     }
-    qzplatform_video::PostClose(qzplatform_window::GetId());
+    PostToWindow(qzplatform_event::kind::close);
     WaitForExitRequest(holder);
     EndLikeRenderThread();
     return 1;
@@ -134,11 +144,11 @@ void ReadFirstFrameThenLeave(void* user)
     frame->pixels = qztest_ReadBackBuffer(frame->width, frame->height);
     if (frame->escape)
     {
-        qzplatform_video::PostKey(qzplatform_video::kKeyEscape, true);
+        PostToWindow(qzplatform_event::kind::key_down, qzplatform_video::kKeyEscape);
     }
     else
     {
-        qzplatform_video::PostClose(qzplatform_window::GetId());
+        PostToWindow(qzplatform_event::kind::close);
     }
 }
 
@@ -283,5 +293,34 @@ TEST(qzsyswin, FirstPictureIsClearedAndCloseOrEscapeEndsTheRun)
         EXPECT_FALSE(log.Contains("(fatal error initializing.)"));
         EXPECT_FALSE(qzplatform_window::Exists());
         EXPECT_EQ(qzapplication::GetInstance(), nullptr);
+    }
+}
+
+TEST(qzsyswin, VideoOrWindowFailureLogsFailAndEnds)
+{
+    // An unknown driver does not start; the dummy driver has no OpenGL, so its window cannot be made.
+    const std::pair<const char*, const char*> cases[] = {{"SDL_VIDEODRIVER", "nosuchdriver"},
+                                                         {"SDL_VIDEODRIVER", "dummy"}};
+    for (const auto& [variable, value] : cases)
+    {
+        SCOPED_TRACE(variable);
+        const char* old = std::getenv(variable);
+        const std::string saved = old != nullptr ? old : "";
+        qztest_application test;
+        setenv(variable, value, 1);
+        qztest_logcapture log;
+        qzsyswin::WindowThread();
+        if (old != nullptr)
+        {
+            setenv(variable, saved.c_str(), 1);
+        }
+        else
+        {
+            unsetenv(variable);
+        }
+        EXPECT_TRUE(log.Contains("fail\n"));
+        EXPECT_FALSE(log.Contains("FUNC Shutdown"));
+        EXPECT_EQ(qzapplication::GetInstance(), nullptr);
+        EXPECT_FALSE(qzplatform_video::IsStarted());
     }
 }

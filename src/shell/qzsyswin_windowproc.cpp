@@ -1,0 +1,287 @@
+#include "core/qzsysdebug.h"
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
+#include "shell/qzapplication.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_eventlist.h"
+#include "shell/qzsyswin_windowmath.h"
+#include "shell/qzsyswin_windowstate.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+std::atomic<qzsyswin::release_keys_hook> releaseKeys = nullptr;
+
+// Minimising waits for the frame being drawn, so that no frame draws into a window on its way out.
+void PauseRendering(qzsyswin_windowstate& state)
+{
+    state.render_pause.store(true);
+    std::lock_guard wait(qzsyswin::GetFrameMutex());
+}
+
+void HandleResize(qzapplication& application, qzsyswin_windowstate& state)
+{
+    if (application.GetExitRequest() != qzapplication::kRun || !application.IsRunning() || state.render_pause.load() ||
+        state.left_button_held)
+    {
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!qzplatform_window::GetPosition(x, y) || !qzplatform_window::GetClientSize(width, height))
+    {
+        return;
+    }
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    qzplatform_window::GetBorders(left, top, right, bottom);
+    int32_t rect[4] = {x - left, y - top, x + width + right, y + height + bottom};
+    if (state.last_rect[0] == state.last_rect[2])
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            state.last_rect[i] = rect[i];
+        }
+        return;
+    }
+    if (rect[0] == state.last_rect[0] && rect[1] == state.last_rect[1] && rect[2] == state.last_rect[2] &&
+        rect[3] == state.last_rect[3])
+    {
+        return;
+    }
+    if (!state.fullscreen && (width < state.min_client_width || height < state.min_client_height))
+    {
+        // The window manager let the window shrink below the minimum: grow it back at the edge that moved.
+        const int32_t edge = qzsyswin_windowmath::FindDraggedEdge(state.last_rect, rect);
+        qzsyswin_windowmath::ApplyMinimumSize(edge, rect, state.min_client_width, state.min_client_height, left + right,
+                                              top + bottom);
+        width = rect[2] - rect[0] - left - right;
+        height = rect[3] - rect[1] - top - bottom;
+        qzplatform_window::SetSize(width, height);
+        qzplatform_window::SetPosition(rect[0] + left, rect[1] + top);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        state.last_rect[i] = rect[i];
+    }
+    qzsyswin_event event;
+    if (state.fullscreen)
+    {
+        event.kind = qzsyswin_event::kFullscreenSize;
+        event.value[0] = width;
+        event.value[1] = height;
+        event.value[2] = state.fullscreen_frequency;
+        event.value[3] = state.monitor_id;
+    }
+    else
+    {
+        event.kind = qzsyswin_event::kWindowResized;
+        for (int i = 0; i < 4; ++i)
+        {
+            event.value[i] = rect[i];
+        }
+        event.value[4] = width;
+        event.value[5] = height;
+    }
+    qzsyswin::GetEvents().PostReplacing(event);
+}
+
+void PostPointer(const qzsyswin_windowstate& state, int32_t dx, int32_t dy, int32_t wheel, int32_t code)
+{
+    qzsyswin_event event;
+    event.kind = qzsyswin_event::kMouse;
+    event.value[0] = state.mouse_x;
+    event.value[1] = state.mouse_y;
+    event.value[2] = dx;
+    event.value[3] = dy;
+    event.value[4] = wheel;
+    event.value[6] = code;
+    qzsyswin::GetEvents().Post(event);
+}
+
+void HandlePointerMove(const qzplatform_event& moved, qzapplication& application, qzsyswin_windowstate& state)
+{
+    if (!application.IsRunning())
+    {
+        return;
+    }
+    if (moved.x == state.last_raw[0] && moved.y == state.last_raw[1])
+    {
+        return;
+    }
+    state.last_raw[0] = moved.x;
+    state.last_raw[1] = moved.y;
+    if (state.hide_cursor && state.cursor_visible)
+    {
+        qzplatform_video::ShowCursor(false);
+        state.cursor_visible = false;
+    }
+    const qzsyswin_pointerstep step =
+        qzsyswin_windowmath::MovePointer(moved.x, moved.y, application.m_WindowWidth, application.m_WindowHeight,
+                                         state.fullscreen, state.mouse_captured, state.mouse_in_client);
+    const int32_t dx = moved.x - state.mouse_x;
+    const int32_t dy = (application.m_WindowHeight - moved.y) - state.mouse_y;
+    if (step.warp)
+    {
+        qzplatform_window::WarpPointer(step.warp_x, step.warp_y);
+        // The warp reports itself as a move; it is where the cursor was put, not a move of the user's.
+        state.last_raw[0] = step.warp_x;
+        state.last_raw[1] = step.warp_y;
+    }
+    state.mouse_x = step.x;
+    state.mouse_y = step.y;
+    state.mouse_in_client = step.in_client;
+    PostPointer(state, dx, dy, 0, 0);
+}
+
+void HandleButton(const qzplatform_event& pressed, qzapplication& application, qzsyswin_windowstate& state)
+{
+    const int32_t code = qzsyswin_windowmath::ButtonCode(pressed.button, pressed.down, pressed.clicks);
+    if (code == 0)
+    {
+        return;
+    }
+    if (pressed.down)
+    {
+        qzplatform_window::CapturePointer(true);
+        state.left_button_held = state.left_button_held || pressed.button == 1;
+    }
+    else
+    {
+        if (!state.mouse_captured)
+        {
+            qzplatform_window::CapturePointer(false);
+        }
+        if (pressed.button == 1)
+        {
+            state.left_button_held = false;
+        }
+    }
+    const int32_t x = pressed.x;
+    const int32_t y = application.m_WindowHeight - pressed.y;
+    const int32_t dx = x - state.mouse_x;
+    const int32_t dy = y - state.mouse_y;
+    state.mouse_x = x;
+    state.mouse_y = y;
+    PostPointer(state, dx, dy, 0, code);
+}
+
+void HandleActivation(bool active, qzapplication& application, qzsyswin_windowstate& state)
+{
+    state.application_active = active;
+    if (application.GetExitRequest() == qzapplication::kQuit)
+    {
+        return;
+    }
+    if (active)
+    {
+        if (!application.IsRunning())
+        {
+            application.SetRunning(true);
+        }
+        return;
+    }
+    qzsyswin::release_keys_hook release = releaseKeys.load();
+    if (application.IsRunning() && release != nullptr)
+    {
+        release();
+    }
+}
+} // namespace
+
+namespace qzsyswin
+{
+void WindowProc(const qzplatform_event& event)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    if (application == nullptr)
+    {
+        return;
+    }
+    qzsyswin_windowstate& state = GetWindowState();
+    if (state.cursor_visible && state.mouse_in_client && state.hide_cursor)
+    {
+        qzplatform_video::ShowCursor(false);
+        state.cursor_visible = false;
+    }
+    using kind = qzplatform_event::kind;
+    switch (event.type)
+    {
+    case kind::quit:
+        application->RequestExit(qzapplication::kQuit);
+        break;
+    case kind::close:
+        // A close left over from a window that has been replaced is not the user's.
+        if (event.window_id == qzplatform_window::GetId())
+        {
+            application->RequestExit(qzapplication::kQuit);
+        }
+        break;
+    case kind::size_changed:
+    case kind::moved:
+        HandleResize(*application, state);
+        break;
+    case kind::minimized:
+        PauseRendering(state);
+        break;
+    case kind::restored:
+        state.render_pause.store(false);
+        break;
+    case kind::focus_gained:
+    case kind::focus_lost:
+        HandleActivation(event.type == kind::focus_gained, *application, state);
+        break;
+    case kind::pointer_left:
+        if (!state.cursor_visible)
+        {
+            qzplatform_video::ShowCursor(true);
+            state.cursor_visible = true;
+        }
+        state.mouse_in_client = false;
+        break;
+    case kind::pointer_move:
+        HandlePointerMove(event, *application, state);
+        break;
+    case kind::pointer_button:
+        HandleButton(event, *application, state);
+        break;
+    case kind::pointer_wheel:
+        if (application->IsRunning())
+        {
+            PostPointer(state, 0, 0, qzsyswin_windowmath::WheelValue(event.value), 10);
+        }
+        break;
+    case kind::device_change:
+    {
+        qzsyswin_event changed;
+        changed.kind = qzsyswin_event::kDeviceChange;
+        GetEvents().Post(changed);
+        break;
+    }
+    case kind::key_down:
+        // TODO: keys go to the keyboard translation once it exists; until then Escape is the way out.
+        if (event.key == qzplatform_video::kKeyEscape)
+        {
+            application->RequestExit(qzapplication::kQuit);
+        }
+        break;
+    case kind::error: // the message loop handles a failed retrieval
+    case kind::none:
+    case kind::key_up:
+    case kind::wake: // the render thread ended; a pending restart stays a restart
+    case kind::other:
+        break;
+    }
+}
+
+void SetReleaseHeldKeysHook(release_keys_hook hook)
+{
+    releaseKeys.store(hook);
+}
+} // namespace qzsyswin

@@ -1,0 +1,254 @@
+#include "platform/qzplatform_joystick_virtual.h"
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
+#include "shell/qzapplication.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_eventlist.h"
+#include "shell/qzsyswin_windowstate.h"
+#include "support/qztest_application.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// An application with the video system started and a first window open, as the window thread has it while it
+// runs. Events are fed to the window procedure by the test itself.
+class qztest_window
+{
+public:
+    qztest_window()
+    {
+        started = qzplatform_video::Start();
+        qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+        state.fullscreen = false;
+        state.frame[0] = state.frame[1] = state.frame[2] = state.frame[3] = 0;
+        state.left_button_held = false;
+        state.mouse_captured = false;
+        state.render_pause = false;
+        state.min_client_width = 1024;
+        state.min_client_height = 768;
+    }
+
+    ~qztest_window()
+    {
+        qzsyswin::DestroyWindow();
+        qzsyswin::GetEvents().Clear();
+        qzplatform_video::Stop();
+    }
+
+    bool Open()
+    {
+        if (!started || !qzsyswin::InitWindow())
+        {
+            return false;
+        }
+        app.Get().SetRunning(true);
+        Drain();
+        qzsyswin::GetEvents().Clear();
+        return true;
+    }
+
+    // Feeds events to the window procedure until one of the kind has been handled.
+    void PumpUntil(qzplatform_event::kind kind)
+    {
+        for (;;)
+        {
+            const qzplatform_event event = qzplatform_video::WaitEvent(100);
+            qzsyswin::WindowProc(event);
+            if (event.type == kind)
+            {
+                return;
+            }
+        }
+    }
+
+    // Feeds events to the window procedure until the window system has reported the client size.
+    void PumpUntilSize(int32_t width, int32_t height)
+    {
+        for (;;)
+        {
+            const qzplatform_event event = qzplatform_video::WaitEvent(100);
+            qzsyswin::WindowProc(event);
+            if (event.type == qzplatform_event::kind::size_changed && event.width == width && event.height == height)
+            {
+                return;
+            }
+        }
+    }
+
+    // Feeds what is queued, until nothing more arrives for a moment.
+    void Drain()
+    {
+        for (qzplatform_event event = qzplatform_video::WaitEvent(50); event.type != qzplatform_event::kind::none;
+             event = qzplatform_video::WaitEvent(50))
+        {
+            qzsyswin::WindowProc(event);
+        }
+    }
+
+    void Post(qzplatform_event event)
+    {
+        event.window_id = qzplatform_window::GetId();
+        qzplatform_video::PostEvent(event);
+    }
+
+    qztest_application app;
+    bool started = false;
+};
+
+qzplatform_event Event(qzplatform_event::kind kind)
+{
+    qzplatform_event event;
+    event.type = kind;
+    return event;
+}
+} // namespace
+
+TEST(qzsyswin_InitWindow, FullScreenWithoutSuchModeOpensWindowed)
+{
+    struct request_case
+    {
+        int32_t width;
+        int32_t height;
+        bool fullscreen;
+    };
+
+    // Xvfb offers 1280 × 1024 only.
+    const request_case cases[] = {{1920, 1080, false}, {1280, 1024, true}};
+    for (const request_case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        qztest_window window;
+        qzsyswin::GetWindowState().fullscreen = true;
+        window.app.Get().m_WindowWidth = c.width;
+        window.app.Get().m_WindowHeight = c.height;
+        qztest_logcapture log;
+        ASSERT_TRUE(window.started);
+        ASSERT_TRUE(qzsyswin::InitWindow());
+        EXPECT_EQ(qzsyswin::GetWindowState().fullscreen, c.fullscreen);
+        EXPECT_EQ(log.Contains("(couldn't set fullscreen mode, switching to window mode)"), !c.fullscreen);
+        EXPECT_EQ(log.Contains("  (fullscreen)\n"), c.fullscreen);
+        if (c.fullscreen)
+        {
+            EXPECT_EQ(window.app.Get().m_WindowWidth, 1280);
+            EXPECT_EQ(window.app.Get().m_WindowHeight, 1024);
+        }
+    }
+}
+
+TEST(qzsyswin_InitWindow, FirstWindowIsDesktopWideAnd92PercentHigh)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    EXPECT_EQ(window.app.Get().m_WindowWidth, 1280);
+    EXPECT_EQ(window.app.Get().m_WindowHeight, 942);
+    EXPECT_EQ(qzsyswin::GetWindowState().frame[2], 1280);
+    EXPECT_EQ(qzsyswin::GetWindowState().frame[3], 942);
+}
+
+TEST(qzsyswin_WindowProc, SizeChangesLeaveOneResizeEventWithTheClientSize)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzplatform_window::SetSize(1100, 800);
+    window.PumpUntil(qzplatform_event::kind::size_changed);
+    qzplatform_window::SetSize(1150, 850);
+    qzplatform_window::SetSize(1200, 900);
+    window.PumpUntilSize(1200, 900);
+    EXPECT_EQ(qzsyswin::GetEvents().CountPending(qzsyswin_event::kWindowResized), 1u);
+    qzsyswin_eventlist::list taken;
+    qzsyswin::GetEvents().TakeAll(taken);
+    ASSERT_EQ(taken.count, 1u);
+    EXPECT_EQ(taken[0].value[4], 1200);
+    EXPECT_EQ(taken[0].value[5], 900);
+}
+
+TEST(qzsyswin_WindowProc, NoResizeEventWhileTheLeftButtonIsHeld)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzplatform_event press = Event(qzplatform_event::kind::pointer_button);
+    press.button = 1;
+    press.down = true;
+    press.clicks = 1;
+    press.x = 100;
+    press.y = 100;
+    window.Post(press);
+    window.PumpUntil(qzplatform_event::kind::pointer_button);
+    qzsyswin::GetEvents().Clear();
+    qzplatform_window::SetSize(1100, 800);
+    window.PumpUntil(qzplatform_event::kind::size_changed);
+    EXPECT_EQ(qzsyswin::GetEvents().CountPending(qzsyswin_event::kWindowResized), 0u);
+}
+
+TEST(qzsyswin_WindowProc, AttachedJoystickPostsOneDeviceChange)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzplatform_joystick_virtual::desc description;
+    description.game_controller = true;
+    qzplatform_joystick_virtual joystick(description);
+    ASSERT_TRUE(joystick.IsAttached());
+    window.PumpUntil(qzplatform_event::kind::device_change);
+    window.Drain();
+    EXPECT_EQ(qzsyswin::GetEvents().CountPending(qzsyswin_event::kDeviceChange), 1u);
+}
+
+TEST(qzsyswin_WindowProc, MinimiseWaitsForTheFrameAndRestoreResumes)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+    std::atomic<bool> held = false;
+    std::atomic<bool> pausedWhileHeld = false;
+    std::atomic<bool> released = false;
+    std::thread frame(
+        [&]
+        {
+            std::unique_lock lock(qzsyswin::GetFrameMutex());
+            held = true;
+            while (!state.render_pause.load())
+            {
+                std::this_thread::yield();
+            }
+            pausedWhileHeld = true;
+            released = true;
+        });
+    while (!held.load())
+    {
+        std::this_thread::yield();
+    }
+    window.Post(Event(qzplatform_event::kind::minimized));
+    window.PumpUntil(qzplatform_event::kind::minimized);
+    EXPECT_TRUE(released.load()); // the minimise returned only after the frame ended
+    EXPECT_TRUE(pausedWhileHeld.load());
+    EXPECT_TRUE(state.render_pause.load());
+    frame.join();
+    window.Post(Event(qzplatform_event::kind::restored));
+    window.PumpUntil(qzplatform_event::kind::restored);
+    EXPECT_FALSE(state.render_pause.load());
+}
+
+TEST(qzsyswin_WindowProc, WheelNotchPostsTwenty)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    for (const int32_t notch : {120, -120})
+    {
+        qzplatform_event wheel = Event(qzplatform_event::kind::pointer_wheel);
+        wheel.value = notch;
+        window.Post(wheel);
+        window.PumpUntil(qzplatform_event::kind::pointer_wheel);
+        qzsyswin_eventlist::list taken;
+        qzsyswin::GetEvents().TakeAll(taken);
+        ASSERT_EQ(taken.count, 1u);
+        EXPECT_EQ(taken[0].kind, qzsyswin_event::kMouse);
+        EXPECT_EQ(taken[0].value[4], notch / 6);
+        EXPECT_EQ(taken[0].value[6], 10);
+    }
+}
