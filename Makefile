@@ -23,7 +23,7 @@ build-asan: deps
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*
 TSAN_TEXTURE_SUITES := qztexture*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*
-TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*
+TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
