@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures fuzz build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -36,6 +36,19 @@ test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/shell/qzshell_tests --gtest_brief=1 --gtest_filter='$(TSAN_SHELL_SUITES)'
 	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,
+# crashes land in build/fuzz/artifacts (tests/fuzz/README.md says how to keep one as a reproducer).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(sort $(notdir $(wildcard tests/fuzz/corpus/*)))
+
+build-fuzz:
+	bash scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_FUZZ=ON -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target qzfuzz_all
+
+fuzz: build-fuzz
+	bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: build-release
 	for b in $$(find build/release/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b; done

@@ -1,0 +1,313 @@
+// Writes the seed corpora of the fuzz targets with the system's own writers and the test writers:
+//     qzfuzz_corpus OUT SOURCE
+// OUT receives one folder per target (tests/fuzz/corpus in the tree); SOURCE is the project folder, whose
+// sample files some seeds copy. Run it again when a format changes, and commit what it writes.
+#include "core/qzlist.h"
+#include "core/qzmodule.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
+#include "core/qztype.h"
+#include "file/qz2file.h"
+#include "file/qz2file_fixture.h"
+#include "file/qzcompress.h"
+#include "file/qzimage.h"
+#include "physics/modelinformation.h"
+#include "support/qztest_chunkwriter.h"
+#include "xgl/qztexturevalue.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+using W = qztest_chunkwriter;
+namespace fs = std::filesystem;
+
+fs::path g_Out;
+fs::path g_Source;
+int g_Written = 0;
+
+std::string Seed(const std::string& target, const std::string& name)
+{
+    fs::create_directories(g_Out / target);
+    ++g_Written;
+    return (g_Out / target / name).string();
+}
+
+void Write(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(Seed(target, name), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Write(const std::string& target, const std::string& name, const std::string& text)
+{
+    Write(target, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void Copy(const std::string& target, const std::string& name, const std::string& sample)
+{
+    std::ifstream file(g_Source / sample, std::ios::binary);
+    Write(target, name, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+}
+
+qzstring_path Path(const std::string& path)
+{
+    return qzstring_path::ConstructFromChars(path.size(), path.c_str());
+}
+
+std::vector<uint8_t> Bytes(const qzlist<uint8_t>& list)
+{
+    return std::vector<uint8_t>(list.begin(), list.end());
+}
+
+qzlist<uint8_t> List(const std::vector<uint8_t>& bytes)
+{
+    qzlist<uint8_t> list;
+    list.Resize(bytes.size());
+    if (!bytes.empty())
+    {
+        std::memcpy(list.data, bytes.data(), bytes.size());
+    }
+    return list;
+}
+
+std::vector<uint8_t> ReadBack(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A property-file object in the text form, as a binary image and packed in the compressed form.
+template <typename T> void PropertyForms(const std::string& target, const std::string& stem, T& object)
+{
+    const qztyped_pointer typed{&qztype::Get<T>(), &object};
+    qz2file().SaveFile(Path(Seed(target, stem + ".txt")), typed);
+    qzlist<uint8_t> binary;
+    qz2file::WriteBinary(binary, typed);
+    Write(target, stem + ".bin", Bytes(binary));
+    qz2file::SaveCompressed(Path(Seed(target, stem + ".packed")), binary);
+}
+
+void PropertyFiles()
+{
+    qztest_everything empty;
+    qztest_everything full;
+    qztest_FillEverything(full);
+    PropertyForms("propertyfile", "empty", empty);
+    PropertyForms("propertyfile", "everything", full);
+}
+
+void ModelInformation()
+{
+    modelinformation record;
+    record.m_Glider = true;
+    record.m_Flaps = true;
+    PropertyForms("modelinformation", "glider", record);
+}
+
+std::string Component(const std::string& type, const std::string& name, const std::string& properties)
+{
+    return "<[" + type + "][][" + type + "]\n<[string8][Name][" + name + "]>\n" + properties + ">\n";
+}
+
+std::string Key(const std::string& tag, const std::string& key, const std::string& value)
+{
+    return "<[" + tag + "][" + key + "][" + value + "]>\n";
+}
+
+std::string Body(const std::string& name, const std::string& r0)
+{
+    return Component("rigidbody", name,
+                     Key("float64", "Mass", "1.5") + Key("qzvector3d", "R0", r0) +
+                         Key("qzvector3d", "InertiaLength", "0.3 0.2 0.1"));
+}
+
+std::string Definition(const std::string& components)
+{
+    return "<[file][][]\n<[section][dynamics][]\n" + components + ">\n>\n";
+}
+
+void Definitions()
+{
+    Copy("definition", "links.qzd", "tests/physics/data/qzmodel_links.qzd");
+    Copy("definition", "sample.qzd", "tests/file/data/qzpropertyparser_sample.qzd");
+    Write(
+        "definition", "joints.qzd",
+        Definition(
+            Body("Hull", "0 0 1") + Body("Float", "0 0.5 1") + Body("Arm", "0.5 0 1") +
+            Component("jointlinear", "Strut",
+                      Key("string8", "Body0", "Hull") + Key("string8", "Body1", "Float") + Key("int32", "Rigid", "1")) +
+            Component("jointmulti", "Hinge",
+                      Key("string8", "Body0", "Hull") + Key("string8", "Body1", "Arm") + Key("int32", "Type", "2") +
+                          Key("qzvector3d", "Position", "0.25 0 1") + Key("qzvector3d", "Axis", "0 1 0"))));
+    Write(
+        "definition", "aero.qzd",
+        Definition(Body("Hull", "0 0 2") +
+                   Component("aerofuselage", "Fuselage",
+                             Key("string8", "Body", "Hull") + Key("list_float64", "StationX", "0 0.5 1") +
+                                 Key("list_float64", "StationY", "0 0 0") + Key("list_float64", "StationZ", "0 0 0") +
+                                 Key("list_float64", "StationWidth", "0.2 0.2 0.1") +
+                                 Key("list_float64", "StationHeight", "0.3 0.3 0.1")) +
+                   Component("aerowing", "Wing",
+                             Key("string8", "Body", "Hull") + Key("list_float64", "StationY", "0 0.5") +
+                                 Key("list_float64", "StationZ", "0 0") + Key("list_float64", "StationLE", "0.2 0.2") +
+                                 Key("list_float64", "StationTE", "-0.1 -0.1") +
+                                 Key("string8", "DownWashInput", "Hull.R0")) +
+                   Component("aerodrag", "Drag", Key("string8", "Body", "Hull") + Key("float64", "Kd", "0.01")) +
+                   Component("wheelhull", "Wheel",
+                             Key("string8", "Body", "Hull") + Key("float64", "Radius", "0.05") +
+                                 Key("qzvector3d", "R0", "0 0 1.9"))));
+    Write(
+        "definition", "wrongclass.qzd",
+        Definition(Body("B", "0 0 10") + Component("battery", "Pack", "") +
+                   Component("jointlinear", "J", Key("string8", "Body0", "Pack") + Key("string8", "Body1", "B.Mass")) +
+                   Component("aerofuselage", "F", Key("string8", "Body", "F"))));
+}
+
+std::vector<uint8_t> ChunkSample()
+{
+    return W::Write(W::Chunk(
+        "file", "root", {},
+        {W::Chunk("uint64", "count", W::Value(uint64_t(7))), W::Chunk("string8", "title", W::Text("sample")),
+         W::Chunk("float64", "scale", W::Value(1.25)),
+         W::Chunk("generic", "objects", {},
+                  {W::Chunk("generic", "object", {}, {W::Chunk("vecnfloat32", "wind", W::Array<float>({1, 2, 3}))}),
+                   W::Chunk("generic", "object", {}, {W::Chunk("string8", "mesh", W::Text("a.qzb"))})})}));
+}
+
+void ChunkFiles()
+{
+    const std::vector<uint8_t> inner = ChunkSample();
+    Write("chunkfile", "plain.bin", inner);
+    qzlist<uint8_t> packed;
+    qzcompress::Compress(List(inner), packed, 1);
+    const std::vector<uint8_t> data = Bytes(packed);
+    Write("chunkfile", "packed.bin",
+          W::Write(W::Chunk(
+              "file", "root", {},
+              {W::Chunk(
+                  "generic", "compressed_file", {},
+                  {W::Chunk("uint64", "size_compressed", W::Value(uint64_t(data.size()))),
+                   W::Chunk("uint64", "size_uncompressed", W::Value(uint64_t(inner.size()))),
+                   W::Chunk("uint32", "crc32_compressed", W::Value(qzcompress::Crc32(data.data(), data.size()))),
+                   W::Chunk("uint32", "crc32_uncompressed", W::Value(qzcompress::Crc32(inner.data(), inner.size()))),
+                   W::Chunk("vecnuint8", "data", W::Array(data))})})));
+
+    Copy("chunkfile_text", "test.tsc", "tests/data/scenery/test.tsc");
+    Write("chunkfile_text", "small.tsc",
+          "<[file][][]\n  <[uint32][count][3]>\n  <[vecnfloat64][values][3 1 2 3]>\n  <[generic][child][]\n"
+          "    <[string8][name][a // b]> // comment\n  >\n>\n");
+}
+
+void ZlibStreams()
+{
+    const std::string text = "the quick brown fox jumps over the lazy dog; the quick brown fox jumps again";
+    const std::vector<uint8_t> plain(text.begin(), text.end());
+    for (int level : {0, 3})
+    {
+        qzlist<uint8_t> packed;
+        qzcompress::Compress(List(plain), packed, level);
+        for (uint32_t expected : {0u, uint32_t(plain.size())})
+        {
+            std::vector<uint8_t> seed(4);
+            std::memcpy(seed.data(), &expected, 4);
+            seed.insert(seed.end(), packed.begin(), packed.end());
+            Write("zlib", "level" + std::to_string(level) + "_expect" + std::to_string(expected) + ".z", seed);
+        }
+    }
+}
+
+void Bitmaps()
+{
+    for (int components : {3, 4})
+    {
+        qzimage image;
+        image.width = 3;
+        image.height = 2;
+        image.components = components;
+        image.bits_per_component = 8;
+        image.data.Resize(uint64_t(3 * 2 * components));
+        for (uint64_t i = 0; i < image.data.count; ++i)
+        {
+            image.data[i] = uint8_t(i * 37);
+        }
+        const std::string path = Seed("bmp", "rgb" + std::to_string(8 * components) + ".bmp");
+        qzimage::SaveBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str()));
+    }
+}
+
+void Textures()
+{
+    qztexturevalue rgba;
+    rgba.width = 4;
+    rgba.height = 4;
+    rgba.depth = 1;
+    rgba.nummipmap = 3;
+    rgba.data.Resize(4 * (16 + 4 + 1));
+    PropertyForms("ttx", "rgba", rgba);
+    qztexturevalue dxt;
+    dxt.type = "type_rgba_s3tc_dxt5";
+    dxt.width = 8;
+    dxt.height = 8;
+    dxt.depth = 1;
+    dxt.nummipmap = 1;
+    dxt.data.Resize(64);
+    PropertyForms("ttx", "dxt5", dxt);
+}
+
+void Languages()
+{
+    Copy("language", "main_de.txt", "tests/data/language/main_de.txt");
+    const std::vector<uint8_t> text = ReadBack((g_Source / "tests/data/language/main_fr.txt").string());
+    qz2file::SaveCompressed(Path(Seed("language", "main_fr.packed")), List(text));
+}
+
+void Texts()
+{
+    Write("musiclist", "sequential.txt", std::string("\x01") + "b.mp3\nx.mp3\na.mp3\ncaf\xc3\xa9.mp3");
+    Write("musiclist", "random.txt", std::string("\x02") + "a.mp3\n\nb.mp3\n");
+    Write("musiclist", "off.txt", std::string("\x00", 1) + "notes.txt");
+
+    Write("textform", "numbers.txt", "1.5 -2 +3e4 0x1p-3 inf -nan 1e400 -0 007 18446744073709551616");
+    Write("textform", "matrix.txt", "1 0 0 0 0 1 0 0 0 0 1 0 0.5 -0.25 2 1");
+    Write("textform", "list.txt", "1,2,,+3, 4.5e-2 ,true,false");
+
+    Write("utf8", "mixed.txt", "plain \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 text");
+    Write("utf8", "bom.txt",
+          "\xef\xbb\xbf"
+          "caf\xc3\xa9");
+    Write("utf8", "broken.txt", "ok \xc3 \xe2\x82 \xed\xa0\x80 \xf4\x90\x80\x80 \xc0\xaf end\xff");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: qzfuzz_corpus OUT SOURCE\n");
+        return 2;
+    }
+    g_Out = argv[1];
+    g_Source = argv[2];
+    qzsysdebug_SetLogFileName(qzstring("/dev/null"));
+    qzmodule::InitAll(); // the chunk types the test writer names
+    PropertyFiles();
+    ModelInformation();
+    Definitions();
+    ChunkFiles();
+    ZlibStreams();
+    Bitmaps();
+    Textures();
+    Languages();
+    Texts();
+    std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
+    return 0;
+}

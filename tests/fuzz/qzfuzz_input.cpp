@@ -1,0 +1,49 @@
+#include "qzfuzz_input.h"
+
+#include "core/qzmodule.h"
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace
+{
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+std::string qzfuzz_WriteFile(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = Folder() + "/" + name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+// Millions of inputs each log a few lines: the log file goes to /dev/null, the services start as in the
+// program, and the input files live in memory, in a folder removed at exit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qzsysdebug_SetLogFileName(qzstring("/dev/null"));
+    qzmodule::InitAll();
+    std::error_code ignored;
+    const std::filesystem::path base =
+        std::filesystem::exists("/dev/shm", ignored) ? "/dev/shm" : std::filesystem::temp_directory_path(ignored);
+    Folder() = (base / ("qzfuzz_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(Folder(), ignored);
+    std::atexit(
+        []
+        {
+            std::error_code failed;
+            std::filesystem::remove_all(Folder(), failed);
+        });
+    return 0;
+}
