@@ -7,6 +7,7 @@
 #include "physics/qzmodel_hullmesh.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
+#include "sim/qzsim_userfolders.h"
 #include "xgl/qztexture_groundimage.h"
 #include "xgl/qzxgl_weldvertices.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     // Physics cannot include the mesh and texture library: hull welding and the ground map reach it through these.
     qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
     qzground::SetImageLoader(&qztexture_LoadGroundImage);
+
+    // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
+    qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
 
     qzapplication::DestroyInstance();
     // The constructor moves the log to the user folder, empties it and starts the modules.

@@ -84,4 +84,9 @@ TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
     EXPECT_NE(text.find("init window:"), std::string::npos);
     EXPECT_NE(text.find("FUNC Shutdown"), std::string::npos);
     EXPECT_EQ(text.find("(fatal error initializing.)"), std::string::npos) << text;
+    // The simulator's set-up made the whole user folder, not only the shell's "config/".
+    for (const char* folder : {"aircraft", "aircraft_mod", "scenery", "config", "music", "screenshots", "recordings"})
+    {
+        EXPECT_TRUE(std::filesystem::is_directory(user.File(std::string("rcsim/") + folder))) << folder;
+    }
 }
