@@ -22,3 +22,44 @@ qzmatrix3d qzscenery_RotationFromXyzAngles(const qzvector3d& degrees)
     qzmatrix3d::Multiply(rz, result, result);
     return result;
 }
+
+qzmatrix3d qzscenery_RotationFromZxyAngles(const qzvector3d& degrees)
+{
+    return qzscenery_RotationFromXyzAngles({degrees.y, degrees.z, degrees.x});
+}
+
+qzmatrix3d qzscenery_RotationFromFileMatrix(const qzmatrix3d& file)
+{
+    qzmatrix3d result;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            result.m[column * 3 + row] = file.m[row * 3 + column];
+        }
+    }
+    return result;
+}
+
+qzmatrix3d qzscenery_RotationFromFileMatrix(const qzmatrix3f& file)
+{
+    qzmatrix3d wide;
+    for (int k = 0; k < 9; ++k)
+    {
+        wide.m[k] = double(file.m[k]);
+    }
+    return qzscenery_RotationFromFileMatrix(wide);
+}
+
+qzmatrix4d qzscenery_TransformFromRotation(const qzmatrix3d& rotation)
+{
+    qzmatrix4d result;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            result.m[column * 4 + row] = rotation.m[column * 3 + row];
+        }
+    }
+    return result;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class qzstring;
+
+// Checks on file names that come from scenery files and peers before they become parts of paths.
+
+// True when a relative file or folder name, joined to a folder, stays inside that folder: not empty, not
+// absolute ("/" first), no "\" and no ":" (drive and stream forms), and no ".." that climbs above the start
+// once "." and ".." are resolved. Subfolders are allowed.
+bool qzscenery_IsInsideFolder(const qzstring& relative);

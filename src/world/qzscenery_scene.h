@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+class photo_sphere;
+class qzstring;
+class qzxglscene;
+struct qzvector3d;
+
+// What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas and the
+// geometry files of a scenery. The program installs one implementation once those subsystems exist; without
+// one (Get null) the scenery code accepts every sphere, numbering them in file order, and every geometry file
+// as an empty scene. Render thread only.
+class qzscenery_scene
+{
+public:
+    qzscenery_scene() = default;
+    qzscenery_scene(const qzscenery_scene&) = delete;
+    qzscenery_scene& operator=(const qzscenery_scene&) = delete;
+    virtual ~qzscenery_scene() = default;
+
+    // The installed scene, or null; not owned. Installing replaces the previous one.
+    static qzscenery_scene* Get();
+    static void Set(qzscenery_scene* scene);
+
+    // Loads a sphere (texture set relative to the sceneries' base folder, transform, tile counts, radius,
+    // positions, colours and light direction of the record) as a grid of texture tiles and sets its lighting.
+    // The sphere's index among the scene's photo spheres, or -1 when the scene refuses it.
+    virtual int32_t LoadSceneryTiles(const photo_sphere& sphere, const qzstring& baseFolder) = 0;
+
+    // Loads a ".qzb" geometry file into an empty scene, textures resolved next to the file; with an offset, it
+    // is added to the placement of every geometry and virtual geometry (reference geometries stay). False when
+    // the file is rejected; the scene may then hold a part, which the caller discards.
+    virtual bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) = 0;
+};

@@ -1,0 +1,101 @@
+#pragma once
+#include "core/qzstring.h"
+#include "file/qzfile.h"
+#include "physics/qzxglgeometry.h"
+#include "physics/qzxglscene.h"
+#include "world/photo_sphere.h"
+#include "world/qzscenery_extension.h"
+#include "world/qzscenery_host.h"
+#include "world/qzscenery_scene.h"
+
+#include <string>
+#include <vector>
+
+// Fakes of the scenery's host and scene for the world tests; each installs itself while it lives. Tests only.
+
+// Counts the live extension objects it made, so tests see them replaced and deleted.
+class qztest_sceneryextension : public qzscenery_extension
+{
+public:
+    explicit qztest_sceneryextension(int& live)
+        : m_Live(live)
+    {
+        ++m_Live;
+    }
+
+    ~qztest_sceneryextension() override { --m_Live; }
+
+private:
+    int& m_Live;
+};
+
+class qztest_sceneryhost : public qzscenery_host
+{
+public:
+    qztest_sceneryhost() { qzscenery_host::Set(this); }
+
+    ~qztest_sceneryhost() override { qzscenery_host::Set(nullptr); }
+
+    void SetLoadScreenText(const qzstring& text) override { load_screen_texts.emplace_back(text.begin(), text.end()); }
+
+    qzstring GetLanguageCode() const override { return qzstring::ConstructFromChars(~0ull, language.c_str()); }
+
+    qzscenery_extension* CreateContestObjects(const qzfile_chunkref& definition) override
+    {
+        ++contest_reads;
+        return definition.node != nullptr ? new qztest_sceneryextension(live_extensions) : nullptr;
+    }
+
+    qzscenery_extension* CreateHeliCourse(const qzfile_chunkref& definition) override
+    {
+        ++course_reads;
+        return definition.node != nullptr ? new qztest_sceneryextension(live_extensions) : nullptr;
+    }
+
+    std::string language = "en";
+    std::vector<std::string> load_screen_texts;
+    int contest_reads = 0;
+    int course_reads = 0;
+    int live_extensions = 0;
+};
+
+// Geometry files load as one geometry named after the file's path; a path containing "reject" is refused.
+// Spheres whose texture set is "refuse" are refused, the others numbered in order of acceptance.
+class qztest_sceneryscene : public qzscenery_scene
+{
+public:
+    struct geometry_load
+    {
+        std::string path;
+        bool shifted = false;
+        qzvector3d offset;
+    };
+
+    qztest_sceneryscene() { qzscenery_scene::Set(this); }
+
+    ~qztest_sceneryscene() override { qzscenery_scene::Set(nullptr); }
+
+    int32_t LoadSceneryTiles(const photo_sphere& sphere, const qzstring& baseFolder) override
+    {
+        folders.emplace_back(baseFolder.begin(), baseFolder.end());
+        if (sphere.texture_name == qzstring("refuse"))
+        {
+            return -1;
+        }
+        return accepted_spheres++;
+    }
+
+    bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) override
+    {
+        const std::string narrow(path.begin(), path.end());
+        loads.push_back({narrow, offset != nullptr, offset != nullptr ? *offset : qzvector3d()});
+        auto* geometry = new qzxglgeometry();
+        geometry->SetName(qzstring_u8::ConstructFromChars(narrow.size(), narrow.c_str()));
+        scene.geometries.PushBack(geometry);
+        return narrow.find("reject") == std::string::npos;
+    }
+
+    std::vector<geometry_load> loads;
+    std::vector<std::string> folders;
+    int32_t accepted_spheres = 0;
+};
