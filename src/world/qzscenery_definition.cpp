@@ -9,6 +9,7 @@
 #include "physics/qzsimenvironment.h"
 #include "physics/qzxglgeometry.h"
 #include "world/qzscenery.h"
+#include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_extension.h"
 #include "world/qzscenery_host.h"
 #include "world/qzscenery_path.h"
@@ -29,35 +30,10 @@ QZ_LOCALIZED_TEXT(s_TextConditionFine, "sim", "TextConditionFine", "fine");
 QZ_LOCALIZED_TEXT(s_TextConditionCloudy, "sim", "TextConditionCloudy", "cloudy");
 QZ_LOCALIZED_TEXT(s_TextConditionRainy, "sim", "TextConditionRainy", "rainy");
 
-// The chunk types a scenery file's keys carry, resolved once.
-struct chunk_types
-{
-    uint64_t boolean = qzfile::GetTypeId(qzstring("bool"));
-    uint64_t int32 = qzfile::GetTypeId(qzstring("int32"));
-    uint64_t float64 = qzfile::GetTypeId(qzstring("float64"));
-    uint64_t string8 = qzfile::GetTypeId(qzstring("string8"));
-    uint64_t vector2d = qzfile::GetTypeId(qzstring("qzvector2d"));
-    uint64_t vector3d = qzfile::GetTypeId(qzstring("qzvector3d"));
-    uint64_t vector4f = qzfile::GetTypeId(qzstring("qzvector4f"));
-    uint64_t matrix3f = qzfile::GetTypeId(qzstring("qzmatrix3f"));
-    uint64_t matrix3d = qzfile::GetTypeId(qzstring("qzmatrix3d"));
-};
-
-const chunk_types& Types()
-{
-    static const chunk_types types;
-    return types;
-}
-
-constexpr uint64_t Key(const qzstring_view& name)
-{
-    return name.hash.value;
-}
-
 // The first child of that name whatever its type, then each further sibling of that name.
 qztree_node* First(const qzfile_chunkref& parent, const qzstring_view& name)
 {
-    return parent.file->FindChild(parent.node, Key(name));
+    return parent.file->FindChild(parent.node, qzscenery_Key(name));
 }
 
 // A node's own value when it has the type; the fallback otherwise.
@@ -165,11 +141,11 @@ bool qzscenery::ReadDefinition()
 void qzscenery::ReadStaticObjects(const qzfile_chunkref& root)
 {
     qzfile& file = *root.file;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
     for (qztree_node* node = First(root, "object_static"); node != nullptr; node = file.FindNextSibling(node))
     {
         qzstring stem;
-        file.GetValue(node, Key("geometry"), types.string8, stem);
+        file.GetValue(node, qzscenery_Key("geometry"), types.string8, stem);
         if (stem.IsEmpty())
         {
             continue;
@@ -186,7 +162,7 @@ void qzscenery::ReadStaticObjects(const qzfile_chunkref& root)
             continue;
         }
         qzvector3d offset;
-        const bool shifted = file.GetValue(node, Key("position"), types.vector3d, offset);
+        const bool shifted = file.GetValue(node, qzscenery_Key("position"), types.vector3d, offset);
         qzxglscene loaded;
         qzscenery_scene* scene = qzscenery_scene::Get();
         if (scene != nullptr && !scene->LoadGeometry(path, loaded, shifted ? &offset : nullptr))
@@ -207,11 +183,11 @@ void qzscenery::ReadDynamicObjects(const qzfile_chunkref& root)
         return;
     }
     qzfile& file = *root.file;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
     for (qztree_node* node = First(root, "object_dynamic"); node != nullptr; node = file.FindNextSibling(node))
     {
         dynamic_object record;
-        file.GetValue(node, Key("name"), types.string8, record.name);
+        file.GetValue(node, qzscenery_Key("name"), types.string8, record.name);
         if (record.name.IsEmpty())
         {
             continue;
@@ -222,15 +198,15 @@ void qzscenery::ReadDynamicObjects(const qzfile_chunkref& root)
                               record.name);
             continue;
         }
-        file.GetValue(node, Key("physicsname"), types.string8, record.qzd_filename);
-        file.GetValue(node, Key("position"), types.vector3d, record.position);
+        file.GetValue(node, qzscenery_Key("physicsname"), types.string8, record.qzd_filename);
+        file.GetValue(node, qzscenery_Key("position"), types.vector3d, record.position);
         qzmatrix3d stored;
-        if (file.GetValue(node, Key("matrix"), types.matrix3d, stored))
+        if (file.GetValue(node, qzscenery_Key("matrix"), types.matrix3d, stored))
         {
             record.orientation = qzscenery_RotationFromFileMatrix(stored);
         }
         qzvector3d angles;
-        if (file.GetValue(node, Key("xyz_angles"), types.vector3d, angles))
+        if (file.GetValue(node, qzscenery_Key("xyz_angles"), types.vector3d, angles))
         {
             record.orientation = qzscenery_RotationFromXyzAngles(angles);
         }
@@ -241,20 +217,20 @@ void qzscenery::ReadDynamicObjects(const qzfile_chunkref& root)
 void qzscenery::ReadEnvironment(const qzfile_chunkref& root)
 {
     qzfile& file = *root.file;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
 
     height_offset = 0.0;
-    file.GetValue(root.node, Key("heightoffset"), types.float64, height_offset);
+    file.GetValue(root.node, qzscenery_Key("heightoffset"), types.float64, height_offset);
     fixed_view_force_height = true;
-    file.GetValue(root.node, Key("fixed_view_force_height"), types.boolean, fixed_view_force_height);
+    file.GetValue(root.node, qzscenery_Key("fixed_view_force_height"), types.boolean, fixed_view_force_height);
     sun_backlight_strength = 1.0;
-    file.GetValue(root.node, Key("backlight_strength"), types.float64, sun_backlight_strength);
+    file.GetValue(root.node, qzscenery_Key("backlight_strength"), types.float64, sun_backlight_strength);
 
     if (qztree_node* ocean = First(root, "ocean"))
     {
         has_ocean = OwnValue(ocean, types.int32, int32_t(0)) != 0;
-        file.GetValue(ocean, Key("ocean_level_base"), types.float64, ocean_level_base);
-        file.GetValue(ocean, Key("ocean_level_delta"), types.float64, ocean_level_delta);
+        file.GetValue(ocean, qzscenery_Key("ocean_level_base"), types.float64, ocean_level_base);
+        file.GetValue(ocean, qzscenery_Key("ocean_level_delta"), types.float64, ocean_level_delta);
     }
     qzsimenvironment::SetSceneryWater(has_ocean, ocean_level_base);
 
@@ -262,8 +238,8 @@ void qzscenery::ReadEnvironment(const qzfile_chunkref& root)
     if (qztree_node* grid = First(root, "f3a_grid"))
     {
         f3a_grid = true;
-        file.GetValue(grid, Key("Angle"), types.float64, f3a_grid_angle);
-        file.GetValue(grid, Key("Position"), types.vector3d, f3a_grid_position);
+        file.GetValue(grid, qzscenery_Key("Angle"), types.float64, f3a_grid_angle);
+        file.GetValue(grid, qzscenery_Key("Position"), types.vector3d, f3a_grid_position);
     }
 
     // A photo scenery's water overrides the ocean, and its delta defaults to no tide at all.
@@ -271,8 +247,8 @@ void qzscenery::ReadEnvironment(const qzfile_chunkref& root)
     {
         ocean_level_base = 0.0;
         ocean_level_delta = 0.0;
-        file.GetValue(root.node, Key("photo_water_level"), types.float64, ocean_level_base);
-        file.GetValue(root.node, Key("photo_water_level_delta"), types.float64, ocean_level_delta);
+        file.GetValue(root.node, qzscenery_Key("photo_water_level"), types.float64, ocean_level_base);
+        file.GetValue(root.node, qzscenery_Key("photo_water_level_delta"), types.float64, ocean_level_delta);
         has_ocean = true;
         qzsimenvironment::SetSceneryWater(true, ocean_level_base);
         qzsysdebug::Debug(false, "sim", "photo scenery has water level = %.2f %.2f\n", ocean_level_base,
@@ -282,13 +258,13 @@ void qzscenery::ReadEnvironment(const qzfile_chunkref& root)
     for (qztree_node* node = First(root, "windfield"); node != nullptr; node = file.FindNextSibling(node))
     {
         windfield record;
-        file.GetValue(node, Key("min"), types.vector3d, record.min);
-        file.GetValue(node, Key("max"), types.vector3d, record.max);
-        file.GetValue(node, Key("resolution"), types.float64, record.resolution);
-        file.GetValue(node, Key("max_groundheight"), types.float64, record.max_ground_height);
-        file.GetValue(node, Key("probe_height"), types.float64, record.probe_height);
+        file.GetValue(node, qzscenery_Key("min"), types.vector3d, record.min);
+        file.GetValue(node, qzscenery_Key("max"), types.vector3d, record.max);
+        file.GetValue(node, qzscenery_Key("resolution"), types.float64, record.resolution);
+        file.GetValue(node, qzscenery_Key("max_groundheight"), types.float64, record.max_ground_height);
+        file.GetValue(node, qzscenery_Key("probe_height"), types.float64, record.probe_height);
         int32_t indoor = 0;
-        file.GetValue(node, Key("indoor"), types.int32, indoor);
+        file.GetValue(node, qzscenery_Key("indoor"), types.int32, indoor);
         record.indoor = indoor != 0;
         const double width = record.max.x - record.min.x;
         const double depth = record.max.y - record.min.y;
@@ -302,17 +278,17 @@ void qzscenery::ReadEnvironment(const qzfile_chunkref& root)
 void qzscenery::ReadConditions(const qzfile_chunkref& root)
 {
     qzfile& file = *root.file;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
     qzsceneryconditions_scenery& scenery = qzsceneryconditions_scenery::Get();
 
     scenery.conditions = qzsceneryconditions();
     scenery.presets.Clear();
     time_of_day = 0.4;
-    file.GetValue(root.node, Key("default_time"), types.float64, time_of_day);
+    file.GetValue(root.node, qzscenery_Key("default_time"), types.float64, time_of_day);
     scenery.time_of_day = time_of_day;
 
     double fog = 0.0001;
-    file.GetValue(root.node, Key("default_fog_strength"), types.float64, fog);
+    file.GetValue(root.node, qzscenery_Key("default_fog_strength"), types.float64, fog);
     // clang-format off
     const double clear[3][2] = {{0.0, 3000.0}, {0.0, 4000.0}, {0.25, 10000.0}};
     const double fine[3][2] = {{0.2, 3000.0}, {0.0, 4000.0}, {0.5, 10000.0}};
@@ -328,12 +304,12 @@ void qzscenery::ReadConditions(const qzfile_chunkref& root)
     {
         wind_setting record;
         record.name = OwnValue(node, types.string8, qzstring());
-        file.GetValue(node, Key("wind_direction"), types.float64, record.direction);
-        file.GetValue(node, Key("wind_speed"), types.float64, record.speed);
-        file.GetValue(node, Key("wind_turbulence"), types.float64, record.turbulence);
-        file.GetValue(node, Key("wind_variation"), types.float64, record.variation);
-        file.GetValue(node, Key("wind_thermals"), types.float64, record.thermals);
-        file.GetValue(node, Key("wind_thermal_max_height"), types.float64, record.thermals_max_height);
+        file.GetValue(node, qzscenery_Key("wind_direction"), types.float64, record.direction);
+        file.GetValue(node, qzscenery_Key("wind_speed"), types.float64, record.speed);
+        file.GetValue(node, qzscenery_Key("wind_turbulence"), types.float64, record.turbulence);
+        file.GetValue(node, qzscenery_Key("wind_variation"), types.float64, record.variation);
+        file.GetValue(node, qzscenery_Key("wind_thermals"), types.float64, record.thermals);
+        file.GetValue(node, qzscenery_Key("wind_thermal_max_height"), types.float64, record.thermals_max_height);
         wind_settings.PushBack(std::move(record));
     }
 
@@ -353,23 +329,23 @@ void qzscenery::ReadConditions(const qzfile_chunkref& root)
 void qzscenery::ReadPhotoSpheres(const qzfile_chunkref& root)
 {
     qzfile& file = *root.file;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
     qztree_node* container = First(root, "photoscene");
     if (container == nullptr)
     {
         return;
     }
-    for (qztree_node* node = file.FindChild(container, Key("sphere")); node != nullptr;
+    for (qztree_node* node = file.FindChild(container, qzscenery_Key("sphere")); node != nullptr;
          node = file.FindNextSibling(node))
     {
         photo_sphere record;
-        file.GetValue(node, Key("radius"), types.float64, record.sphere_radius);
-        file.GetValue(node, Key("textures"), types.string8, record.texture_name);
-        file.GetValue(node, Key("tilex"), types.int32, record.tile_x);
-        file.GetValue(node, Key("tiley"), types.int32, record.tile_y);
-        file.GetValue(node, Key("viewposition"), types.vector3d, record.sphere_view_position);
-        file.GetValue(node, Key("panoeyezoffset"), types.float64, record.eye_z_offset);
-        file.GetValue(node, Key("sphereposition"), types.vector3d, record.sphere_position);
+        file.GetValue(node, qzscenery_Key("radius"), types.float64, record.sphere_radius);
+        file.GetValue(node, qzscenery_Key("textures"), types.string8, record.texture_name);
+        file.GetValue(node, qzscenery_Key("tilex"), types.int32, record.tile_x);
+        file.GetValue(node, qzscenery_Key("tiley"), types.int32, record.tile_y);
+        file.GetValue(node, qzscenery_Key("viewposition"), types.vector3d, record.sphere_view_position);
+        file.GetValue(node, qzscenery_Key("panoeyezoffset"), types.float64, record.eye_z_offset);
+        file.GetValue(node, qzscenery_Key("sphereposition"), types.vector3d, record.sphere_position);
         if (!record.texture_name.IsEmpty() && !qzscenery_IsInsideFolder(record.texture_name))
         {
             qzsysdebug::Debug(true, "sim", "(photo sphere textures '%s' refused: they leave the scenery folder)\n",
@@ -378,7 +354,7 @@ void qzscenery::ReadPhotoSpheres(const qzfile_chunkref& root)
         }
 
         qzvector2d look;
-        file.GetValue(node, Key("vr_view_direction"), types.vector2d, look);
+        file.GetValue(node, qzscenery_Key("vr_view_direction"), types.vector2d, look);
         const double lookLength = std::sqrt(look.x * look.x + look.y * look.y);
         if (lookLength > 0.5)
         {
@@ -390,7 +366,7 @@ void qzscenery::ReadPhotoSpheres(const qzfile_chunkref& root)
         // In single precision, as the renderer keeps it; a zero direction keeps the default rather than
         // turning into NaN.
         qzvector4f light{0.0f, 0.0f, 1.0f, 1.0f};
-        file.GetValue(node, Key("lightdirection"), types.vector4f, light);
+        file.GetValue(node, qzscenery_Key("lightdirection"), types.vector4f, light);
         const float lightLength = std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z);
         if (lightLength > 0.0f && std::isfinite(lightLength))
         {
@@ -421,18 +397,18 @@ void qzscenery::ReadPhotoSpheres(const qzfile_chunkref& root)
 
         qzmatrix3f stored;
         qzvector3d angles;
-        if (qztree_node* matrix = file.FindChild(node, Key("matrix")))
+        if (qztree_node* matrix = file.FindChild(node, qzscenery_Key("matrix")))
         {
             // A matrix of another type still wins over the angles, and counts as the identity.
             const qzmatrix3f identity;
             stored = OwnValue(matrix, types.matrix3f, identity);
             record.sphere_transform = qzscenery_TransformFromRotation(qzscenery_RotationFromFileMatrix(stored));
         }
-        else if (file.GetValue(node, Key("xyz_angles"), types.vector3d, angles))
+        else if (file.GetValue(node, qzscenery_Key("xyz_angles"), types.vector3d, angles))
         {
             record.sphere_transform = qzscenery_TransformFromRotation(qzscenery_RotationFromXyzAngles(angles));
         }
-        else if (file.GetValue(node, Key("zxy_angles"), types.vector3d, angles))
+        else if (file.GetValue(node, qzscenery_Key("zxy_angles"), types.vector3d, angles))
         {
             record.sphere_transform = qzscenery_TransformFromRotation(qzscenery_RotationFromZxyAngles(angles));
         }

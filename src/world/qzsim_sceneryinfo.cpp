@@ -1,7 +1,7 @@
 #include "world/qzsim_sceneryinfo.h"
 
-#include "core/qzstring_view.h"
 #include "file/qzfile.h"
+#include "world/qzscenery_chunktypes.h"
 #include "world/scenery_info.h"
 
 namespace qzsim
@@ -13,8 +13,8 @@ void ReadSceneryInfo(const qzfile_chunkref& root, scenery_info& info)
         return;
     }
     qzfile& file = *root.file;
-    const uint64_t string8 = qzfile::GetTypeId(qzstring("string8"));
-    for (qztree_node* node = file.FindChild(root.node, qzstring_view("scenery_info").hash.value); node != nullptr;
+    const uint64_t string8 = qzscenery_chunktypes::Get().string8;
+    for (qztree_node* node = file.FindChild(root.node, qzscenery_Key("scenery_info")); node != nullptr;
          node = file.FindNextSibling(node))
     {
         description record;
@@ -26,10 +26,10 @@ void ReadSceneryInfo(const qzfile_chunkref& root, scenery_info& info)
         {
             record.language = qzstring("en");
         }
-        file.GetValue(node, qzstring_view("info_displayname").hash.value, string8, record.name);
-        file.GetValue(node, qzstring_view("info_country").hash.value, string8, record.country);
-        file.GetValue(node, qzstring_view("info_region").hash.value, string8, record.region);
-        file.GetValue(node, qzstring_view("info_description").hash.value, string8, record.text);
+        file.GetValue(node, qzscenery_Key("info_displayname"), string8, record.name);
+        file.GetValue(node, qzscenery_Key("info_country"), string8, record.country);
+        file.GetValue(node, qzscenery_Key("info_region"), string8, record.region);
+        file.GetValue(node, qzscenery_Key("info_description"), string8, record.text);
         info.descriptions_ml.PushBack(std::move(record));
     }
 }

@@ -3,38 +3,19 @@
 #include "core/qzmember_declare.h"
 #include "core/qzstring_view.h"
 #include "file/qzfile.h"
+#include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_rotation.h"
 
 #include <numbers>
 
 namespace
 {
-// The chunk types the block's keys carry, resolved once.
-struct chunk_types
-{
-    uint64_t float64 = qzfile::GetTypeId(qzstring("float64"));
-    uint64_t int32 = qzfile::GetTypeId(qzstring("int32"));
-    uint64_t string8 = qzfile::GetTypeId(qzstring("string8"));
-    uint64_t vector3d = qzfile::GetTypeId(qzstring("qzvector3d"));
-};
-
-const chunk_types& Types()
-{
-    static const chunk_types types;
-    return types;
-}
-
-constexpr uint64_t Key(const qzstring_view& name)
-{
-    return name.hash.value;
-}
-
 // A launch helper's orientation: its own heading first (a heading of another value type counts as 0), then
 // its angles, else the fallback.
 qzmatrix3d ReadOrientation(qzfile& file, qztree_node* block, const qzmatrix3d& fallback)
 {
-    const chunk_types& types = Types();
-    if (qztree_node* angle = file.FindChild(block, Key("angle")))
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
+    if (qztree_node* angle = file.FindChild(block, qzscenery_Key("angle")))
     {
         double degrees = 0.0;
         if (angle->data->m_TypeId == types.float64 && angle->data->m_Value != nullptr)
@@ -44,7 +25,7 @@ qzmatrix3d ReadOrientation(qzfile& file, qztree_node* block, const qzmatrix3d& f
         return qzscenery_RotationFromHeading(degrees);
     }
     qzvector3d angles;
-    if (file.GetValue(block, Key("xyz_angles"), types.vector3d, angles))
+    if (file.GetValue(block, qzscenery_Key("xyz_angles"), types.vector3d, angles))
     {
         return qzscenery_RotationFromXyzAngles(angles);
     }
@@ -68,22 +49,22 @@ void start_position::Read(start_position& record, const qzfile_chunkref& block)
     }
     qzfile& file = *block.file;
     qztree_node* node = block.node;
-    const chunk_types& types = Types();
+    const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
 
-    file.GetValue(node, Key("aircraft"), types.vector3d, record.acft_position);
+    file.GetValue(node, qzscenery_Key("aircraft"), types.vector3d, record.acft_position);
     qzvector3d viewer;
-    file.GetValue(node, Key("viewer"), types.vector3d, viewer);
+    file.GetValue(node, qzscenery_Key("viewer"), types.vector3d, viewer);
     record.viewer_matrix.m[12] = viewer.x;
     record.viewer_matrix.m[13] = viewer.y;
     record.viewer_matrix.m[14] = viewer.z;
     double angle = 0.0; // degrees, clockwise seen from above
-    file.GetValue(node, Key("angle"), types.float64, angle);
+    file.GetValue(node, qzscenery_Key("angle"), types.float64, angle);
     int32_t sphere = 0;
-    file.GetValue(node, Key("sphere"), types.int32, sphere);
+    file.GetValue(node, qzscenery_Key("sphere"), types.int32, sphere);
     record.sphere = uint32_t(sphere);
-    file.GetValue(node, Key("radius"), types.float64, record.acft_radius);
+    file.GetValue(node, qzscenery_Key("radius"), types.float64, record.acft_radius);
     qzstring kinds;
-    file.GetValue(node, Key("typeflag"), types.string8, kinds);
+    file.GetValue(node, qzscenery_Key("typeflag"), types.string8, kinds);
 
     record.acft_angle = -angle * std::numbers::pi / 180.0;
     record.acft_orientation = qzscenery_RotationFromHeading(angle);
@@ -108,7 +89,7 @@ void start_position::Read(start_position& record, const qzfile_chunkref& block)
         }
     }
 
-    if (qztree_node* winch = file.FindChild(node, Key("winch")))
+    if (qztree_node* winch = file.FindChild(node, qzscenery_Key("winch")))
     {
         record.start_flags += kWinch;
         record.acft_radius = kRadiusLaunch;
@@ -119,32 +100,32 @@ void start_position::Read(start_position& record, const qzfile_chunkref& block)
             record.start_flags += kWinchLarge;
             record.acft_radius = kRadiusWinchLarge;
         }
-        file.GetValue(winch, Key("position"), types.vector3d, record.winch_position);
+        file.GetValue(winch, qzscenery_Key("position"), types.vector3d, record.winch_position);
         record.winch_orientation = ReadOrientation(file, winch, record.acft_orientation);
     }
-    if (qztree_node* pulley = file.FindChild(node, Key("pulley")))
+    if (qztree_node* pulley = file.FindChild(node, qzscenery_Key("pulley")))
     {
         record.start_flags += kPulley;
-        file.GetValue(pulley, Key("position"), types.vector3d, record.pulley_position);
+        file.GetValue(pulley, qzscenery_Key("position"), types.vector3d, record.pulley_position);
         // Without its own heading the pulley faces the aircraft.
         const qzmatrix3d facing = qzmatrix3d::FromAxisAngle(record.acft_angle - std::numbers::pi, {0.0, 0.0, 1.0});
         record.pulley_orientation = ReadOrientation(file, pulley, facing);
     }
     // Applied after the winch: a launcher start keeps the launcher's radius even beside a large winch.
-    if (file.FindChild(node, Key("launcher")) != nullptr)
+    if (file.FindChild(node, qzscenery_Key("launcher")) != nullptr)
     {
         record.start_flags += kLauncher;
         record.acft_radius = kRadiusLaunch;
     }
-    if (file.FindChild(node, Key("tow")) != nullptr)
+    if (file.FindChild(node, qzscenery_Key("tow")) != nullptr)
     {
         record.start_flags += kTow;
     }
-    if (file.GetValue(node, Key("dynamic_soaring_wind"), types.string8, record.dynamic_soaring_name))
+    if (file.GetValue(node, qzscenery_Key("dynamic_soaring_wind"), types.string8, record.dynamic_soaring_name))
     {
         record.start_flags += kDynamicSoaring;
     }
-    file.GetValue(node, Key("runway"), types.string8, record.runway_name);
+    file.GetValue(node, qzscenery_Key("runway"), types.string8, record.runway_name);
 }
 
 void start_position::DeclareMembers(qztype& type)
