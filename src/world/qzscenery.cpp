@@ -5,17 +5,6 @@
 
 namespace
 {
-// Deletes the group's geometries and frees its storage.
-void ReleaseGroup(qzxglscene& group)
-{
-    for (qzxglgeometry* geometry : group.geometries)
-    {
-        delete geometry;
-    }
-    group.geometries.Clear();
-    qzxglscene::Destroy(group);
-}
-
 // "A" to "Z" only, as scenery files are plain ASCII.
 bool EqualsLowered(const qzstring& text, const qzstring& lower)
 {
@@ -38,6 +27,16 @@ bool EqualsLowered(const qzstring& text, const qzstring& lower)
     return true;
 }
 } // namespace
+
+void qzscenery::ReleaseGroup(qzxglscene& group)
+{
+    for (qzxglgeometry* geometry : group.geometries)
+    {
+        delete geometry;
+    }
+    group.geometries.Clear();
+    qzxglscene::Destroy(group);
+}
 
 qzscenery::qzscenery(const qzstring& name, const qzstring& folder)
     : m_Name(name)

@@ -55,6 +55,9 @@ public:
     qzscenery_extension* GetHeliCourse() const { return m_HeliCourse; }
 
 private:
+    // Deletes the scene's geometries and frees its storage.
+    static void ReleaseGroup(qzxglscene& group);
+
     void ReadStaticObjects(const qzfile_chunkref& root);
     void ReadEnvironment(const qzfile_chunkref& root);
     void ReadConditions(const qzfile_chunkref& root);

@@ -93,15 +93,6 @@ void MergeInto(qzxglscene& group, qzxglscene& loaded)
     qzxglscene::Destroy(loaded);
 }
 
-void DiscardScene(qzxglscene& scene)
-{
-    for (qzxglgeometry* geometry : scene.geometries)
-    {
-        delete geometry;
-    }
-    scene.geometries.Clear();
-    qzxglscene::Destroy(scene);
-}
 } // namespace
 
 bool qzscenery::ReadDefinition()
@@ -168,7 +159,7 @@ void qzscenery::ReadStaticObjects(const qzfile_chunkref& root)
         if (scene != nullptr && !scene->LoadGeometry(path, loaded, shifted ? &offset : nullptr))
         {
             qzsysdebug::Debug(true, "sim", "loading object '%s'\n", path);
-            DiscardScene(loaded);
+            ReleaseGroup(loaded);
             continue;
         }
         const qzstring kind = OwnValue(node, types.string8, qzstring());
