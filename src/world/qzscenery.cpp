@@ -46,13 +46,7 @@ qzscenery::qzscenery(const qzstring& name, const qzstring& folder)
 
 qzscenery::~qzscenery()
 {
-    delete m_HeliCourse;
-    delete m_ContestObjects;
-    const group order[] = {group::general, group::virtual_objects, group::decal, group::static3d, group::water};
-    for (const group which : order)
-    {
-        ReleaseGroup(GetGroup(which));
-    }
+    Unload();
 }
 
 qzstring qzscenery::GetDisplayName(const scenery_info& info, const qzstring& language)

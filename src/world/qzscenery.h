@@ -6,7 +6,10 @@
 #include <cstdint>
 
 struct qzfile_chunkref;
+class qzcollision;
+class qzcollision_object;
 class qzscenery_extension;
+class qzwindinterface;
 
 // The loaded scenery: its description (the scenery_info part), where it was found, the geometry of its
 // static objects sorted into five groups, and the objects other subsystems made from its definition. One
@@ -26,11 +29,21 @@ public:
     };
     static constexpr int kGroupCount = 5;
 
+    static constexpr const char* kDefaultName = "default-field"; // loaded when a name is not found
+
     // name: the scenery's name; folder: the sceneries' folder that holds its definition, ending in "/".
     qzscenery(const qzstring& name, const qzstring& folder);
     qzscenery(const qzscenery&) = delete;
     qzscenery& operator=(const qzscenery&) = delete;
-    ~qzscenery();
+    ~qzscenery(); // Unload
+
+    // Releases the current scenery and loads the named one (the default one when the name is empty, unsafe
+    // or not found) as the current scenery. 1 when it was loaded; -1 when its definition could not be read,
+    // and then no scenery is loaded. Render thread, while no physics step runs.
+    static int32_t Load(const qzstring& name);
+
+    // Releases what the record owns and its scene parts; the record is empty afterwards. Safe to repeat.
+    void Unload();
 
     // Reads folder + name + ".tsc" into this record, the shared water, the scenery's conditions and the
     // contest objects, then hands the tree to the listeners. False, with one log line and nothing changed,
@@ -48,6 +61,31 @@ public:
 
     const qzstring& GetFolder() const { return m_Folder; }
 
+    // folder + name + "/": plants, wind map and the scenery's own files.
+    qzstring GetDataFolder() const;
+
+    const qzlist<int32_t>& GetObjectIds() const { return m_ObjectIds; }
+
+    double GetSunTime() const { return m_SunTime; }
+
+    void SetSunTime(double time) { m_SunTime = time; }
+
+    bool GetSunUpdateFlag() const { return m_SunUpdate; }
+
+    void SetSunUpdateFlag(bool update) { m_SunUpdate = update; }
+
+    double GetWaterLevel() const { return m_WaterLevel; }
+
+    void SetWaterLevel(double level) { m_WaterLevel = level; }
+
+    int32_t GetTreeState() const { return m_TreeState; }
+
+    qzcollision* GetCollision() const { return m_Collision; }
+
+    qzcollision_object* GetStaticCollisionObject() const { return m_StaticObject; }
+
+    qzwindinterface* GetWindInterface() const { return m_WindInterface; }
+
     qzxglscene& GetGroup(group which) { return m_Groups[int(which)]; }
 
     qzscenery_extension* GetContestObjects() const { return m_ContestObjects; }
@@ -64,9 +102,29 @@ private:
     void ReadPhotoSpheres(const qzfile_chunkref& root);
     void ReplaceExtensions(const qzfile_chunkref& root);
 
+    // The stages of Load after the definition, in its order.
+    void BuildSceneObjects();
+    void BuildStaticCollision();
+    void SetUpSunOrMarkers();
+    void UpdateCollision();
+    void SetUpPlants();
+    void LoadDynamicObjects();
+    void SetUpEnvironment();
+    void ApplyConditionsWind();
+
     qzstring m_Name;
     qzstring m_Folder;                               // ends in "/"
     qzxglscene m_Groups[kGroupCount];                // by group; geometries owned
     qzscenery_extension* m_ContestObjects = nullptr; // owned
     qzscenery_extension* m_HeliCourse = nullptr;     // owned
+    qzlist<int32_t> m_ObjectIds;                     // scene objects added for this scenery
+    double m_SunTime = 0.0;                          // time of day the sun and moon were computed for
+    bool m_SunUpdate = true;                         // recompute the sun and moon before the next frame
+    double m_WaterLevel = 0.0;                       // m, moved with time by the simulator
+    int32_t m_TreeState = -1;                        // 0: plants handed to the scene's tree renderer
+    qzcollision* m_Collision = nullptr;              // owned; the current world while this scenery is loaded
+    qzcollision_object* m_StaticObject = nullptr;    // owned; "scenestatic", listed in m_Collision
+    qzwindinterface* m_WindInterface = nullptr;      // owned
+    // TODO: the ground interface, the wind arrows and the wind fields join with the environment set-up at load,
+    // whose classes do not exist yet; nothing creates them before then, so nothing is lost.
 };

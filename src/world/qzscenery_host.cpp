@@ -42,3 +42,61 @@ qzscenery_extension* qzscenery_host::CreateHeliCourse(const qzfile_chunkref& def
     static_cast<void>(definition);
     return nullptr;
 }
+
+void qzscenery_host::StopRecordingAndPlayback()
+{
+}
+
+void qzscenery_host::BeginLoadScreen(const qzstring& text)
+{
+    static_cast<void>(text);
+}
+
+void qzscenery_host::EndLoadScreen()
+{
+}
+
+bool qzscenery_host::IsSoundOn() const
+{
+    return false;
+}
+
+void qzscenery_host::SuspendSound()
+{
+}
+
+void qzscenery_host::ResumeSound()
+{
+}
+
+void qzscenery_host::SetSceneryName(const qzstring& name)
+{
+    static_cast<void>(name);
+}
+
+qzstring qzscenery_host::GetUserDataFolder() const
+{
+    return qzstring();
+}
+
+void qzscenery_host::SaveFlightTimes(const qzstring& stem)
+{
+    static_cast<void>(stem);
+}
+
+void qzscenery_host::SaveSceneryConditions()
+{
+}
+
+void qzscenery_host::LoadSceneryConditions(const qzstring& sceneryName)
+{
+    static_cast<void>(sceneryName);
+}
+
+void qzscenery_host::ApplyConditions()
+{
+}
+
+void qzscenery_host::DeletePlayersSceneryHelpers()
+{
+}

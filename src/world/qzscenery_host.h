@@ -4,9 +4,11 @@
 struct qzfile_chunkref;
 class qzscenery_extension;
 
-// What the scenery code needs of the program around it: the load screen, the front end's language and the
-// contest objects made from a definition. The program installs one implementation once those subsystems
-// exist; until then, and in tests without a fake, the built-in defaults below answer. Render thread only.
+// What the scenery code needs of the program around it: the load screen, the front end's language, settings,
+// sound, the user folder, the simulator's conditions and flight-time files, the players, and the contest
+// objects made from a definition. The program installs one implementation once those subsystems exist; until
+// then, and in tests without a fake, the built-in defaults below answer (each does nothing, sound is off,
+// settings keep their defaults, there is no user folder). Render thread only.
 class qzscenery_host
 {
 public:
@@ -30,4 +32,30 @@ public:
     // The heli precision course for a definition that has one; it reads its course as a listener. Owned by the
     // caller; null: none (the default).
     virtual qzscenery_extension* CreateHeliCourse(const qzfile_chunkref& definition);
+
+    // Both players' recordings and playbacks stop, and the recording window shows its stopped state.
+    virtual void StopRecordingAndPlayback();
+    // The load screen shows the text; nests with EndLoadScreen.
+    virtual void BeginLoadScreen(const qzstring& text);
+    virtual void EndLoadScreen();
+    // The setting "sound_on", read under the settings lock. Default: false.
+    virtual bool IsSoundOn() const;
+    // Every playing sound stops until ResumeSound.
+    virtual void SuspendSound();
+    virtual void ResumeSound();
+    // The setting "scenery": the name of the scenery loaded last.
+    virtual void SetSceneryName(const qzstring& name);
+    // The user data folder ending in "/", where a "scenery/" folder may hold the user's own sceneries.
+    // Default: empty, no user folder.
+    virtual qzstring GetUserDataFolder() const;
+    // Writes the flight times kept per scenery to the configuration file of the stem.
+    virtual void SaveFlightTimes(const qzstring& stem);
+    // Writes the current conditions to the current scenery's conditions file, or reads them from the file of
+    // the named scenery.
+    virtual void SaveSceneryConditions();
+    virtual void LoadSceneryConditions(const qzstring& sceneryName);
+    // Applies the current conditions (wind, visibility, clouds, time of day).
+    virtual void ApplyConditions();
+    // Deletes the scenery-dependent helper objects of the players whose model stands in the scene.
+    virtual void DeletePlayersSceneryHelpers();
 };

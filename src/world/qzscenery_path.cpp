@@ -40,3 +40,25 @@ bool qzscenery_IsInsideFolder(const qzstring& relative)
     }
     return true;
 }
+
+bool qzscenery_IsSafeName(const qzstring& name)
+{
+    const uint64_t length = name.GetLength();
+    if (length == 0)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = name[i];
+        if (unit == u'/' || unit == u'\\' || unit == u':' || unit < 0x20 || unit == 0x7F)
+        {
+            return false;
+        }
+        if (unit == u'.' && i + 1 < length && name[i + 1] == u'.')
+        {
+            return false;
+        }
+    }
+    return true;
+}

@@ -8,3 +8,7 @@ class qzstring;
 // absolute ("/" first), no "\" and no ":" (drive and stream forms), and no ".." that climbs above the start
 // once "." and ".." are resolved. Subfolders are allowed.
 bool qzscenery_IsInsideFolder(const qzstring& relative);
+
+// True when a scenery name, which peers send as well, can name nothing but a definition in a sceneries' folder:
+// not empty, and no "/", "\", "..", ":" or control character.
+bool qzscenery_IsSafeName(const qzstring& name);

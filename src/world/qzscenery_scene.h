@@ -1,4 +1,6 @@
 #pragma once
+#include "core/qzlist.h"
+
 #include <cstdint>
 
 class photo_sphere;
@@ -6,10 +8,10 @@ class qzstring;
 class qzxglscene;
 struct qzvector3d;
 
-// What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas and the
-// geometry files of a scenery. The program installs one implementation once those subsystems exist; without
-// one (Get null) the scenery code accepts every sphere, numbering them in file order, and every geometry file
-// as an empty scene. Render thread only.
+// What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas, the
+// geometry files of a scenery, and the scene's scenery parts. The program installs one implementation once
+// those subsystems exist; without one (Get null) the scenery code accepts every sphere, numbering them in file
+// order, every geometry file as an empty scene, and skips the rest. Render thread only.
 class qzscenery_scene
 {
 public:
@@ -31,4 +33,11 @@ public:
     // is added to the placement of every geometry and virtual geometry (reference geometries stay). False when
     // the file is rejected; the scene may then hold a part, which the caller discards.
     virtual bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) = 0;
+
+    // Removes the listed scene objects and frees the scenery parts of the scene.
+    virtual void ClearScenery(const qzlist<int32_t>& objectIds) = 0;
+    // Sorts the scene's objects into its cell grid for culling.
+    virtual void BuildCellGrid(bool flag) = 0;
+    // Logs the scene's object and memory counts.
+    virtual void LogStatistics() = 0;
 };

@@ -52,6 +52,46 @@ public:
         return definition.node != nullptr ? new qztest_sceneryextension(live_extensions) : nullptr;
     }
 
+    void StopRecordingAndPlayback() override { events.push_back("stop"); }
+
+    void BeginLoadScreen(const qzstring& text) override
+    {
+        events.push_back("begin:" + std::string(text.begin(), text.end()));
+    }
+
+    void EndLoadScreen() override { events.push_back("end"); }
+
+    bool IsSoundOn() const override { return sound_on; }
+
+    void SuspendSound() override { events.push_back("suspend"); }
+
+    void ResumeSound() override { events.push_back("resume"); }
+
+    void SetSceneryName(const qzstring& name) override { scenery_name.assign(name.begin(), name.end()); }
+
+    qzstring GetUserDataFolder() const override { return qzstring::ConstructFromChars(~0ull, user_folder.c_str()); }
+
+    void SaveFlightTimes(const qzstring& stem) override
+    {
+        events.push_back("save_times:" + std::string(stem.begin(), stem.end()));
+    }
+
+    void SaveSceneryConditions() override { events.push_back("save_conditions"); }
+
+    void LoadSceneryConditions(const qzstring& name) override
+    {
+        events.push_back("load_conditions:" + std::string(name.begin(), name.end()));
+    }
+
+    void ApplyConditions() override { events.push_back("apply"); }
+
+    void DeletePlayersSceneryHelpers() override { events.push_back("helpers"); }
+
+    // The host's calls in order, with their texts.
+    std::vector<std::string> events;
+    bool sound_on = false;
+    std::string user_folder;
+    std::string scenery_name;
     std::string language = "en";
     std::vector<std::string> load_screen_texts;
     int contest_reads = 0;
@@ -95,7 +135,21 @@ public:
         return narrow.find("reject") == std::string::npos;
     }
 
+    void ClearScenery(const qzlist<int32_t>& objectIds) override
+    {
+        ++clears;
+        cleared_ids += int(objectIds.GetCount());
+    }
+
+    void BuildCellGrid(bool flag) override { cell_grids += flag ? 1 : 0; }
+
+    void LogStatistics() override { ++statistics; }
+
     std::vector<geometry_load> loads;
     std::vector<std::string> folders;
+    int clears = 0;
+    int cleared_ids = 0;
+    int cell_grids = 0;
+    int statistics = 0;
     int32_t accepted_spheres = 0;
 };

@@ -52,7 +52,7 @@ public:
     void CopyFixture(const std::string& name)
     {
         std::error_code error;
-        std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "data" / "scenery" / (name + ".tsc"),
+        std::filesystem::copy_file(std::filesystem::path(QZ_WORLD_TEST_DATA) / "scenery" / (name + ".tsc"),
                                    m_Temp.GetPath() / (name + ".tsc"), error);
         ASSERT_FALSE(error) << name << ": " << error.message();
     }
