@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fuzz build-fuzz clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures default-field fuzz build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -56,6 +56,10 @@ bench: build-release
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+
+# Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
+default-field: build-release
+	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes/default_field.qzr data/scenery
 
 clean:
 	rm -rf build
