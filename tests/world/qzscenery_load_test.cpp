@@ -6,6 +6,7 @@
 #include "physics/qzcollision_current.h"
 #include "physics/qzwindinterface.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_quietlistener.h"
 #include "support/qztest_sceneryhost.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
@@ -87,19 +88,9 @@ private:
 };
 
 // Records the order in which the scenery's listener operations arrive, and what stood at the time.
-class order_listener : public qzlistener
+class order_listener : public qztest_quietlistener
 {
 public:
-    void OnCreateWindows() override {}
-
-    void OnShutdown() override {}
-
-    void OnFrame(double, double) override {}
-
-    void OnResetRequest(int32_t*) override {}
-
-    void OnModelPlaced(int32_t) override {}
-
     void OnSceneryDefinition(qztree*) override { calls.push_back("definition"); }
 
     void OnSceneryLoaded() override
@@ -111,12 +102,13 @@ public:
     void OnModelChange() override
     {
         calls.push_back("change");
-        read_before_change = qzsim::GetScenery() != nullptr;
+        host_events_at_change = host_events != nullptr ? host_events->size() : 0;
     }
 
+    const std::vector<std::string>* host_events = nullptr;
     std::vector<std::string> calls;
     bool world_at_loaded = false;
-    bool read_before_change = true;
+    size_t host_events_at_change = 0;
 };
 } // namespace
 
@@ -222,9 +214,10 @@ TEST_F(scenery_load, SecondLoadSavesTimesAndConditionsFirst)
 TEST_F(scenery_load, ListenersHearChangeDefinitionThenLoaded)
 {
     order_listener listener;
+    listener.host_events = &host.events;
     ASSERT_EQ(qzscenery::Load(qzstring()), 1);
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"change", "definition", "loaded"}));
-    EXPECT_FALSE(listener.read_before_change);
+    EXPECT_EQ(listener.host_events_at_change, 1u); // only the recordings stopped: no load screen, nothing read
     EXPECT_TRUE(listener.world_at_loaded);
 }
 

@@ -7,6 +7,7 @@
 #include "physics/rigidbody_testing.h"
 #include "physics/swimmer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_quietlistener.h"
 #include "support/qztest_sceneryhost.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
@@ -157,19 +158,9 @@ void ExpectRotation(const qzmatrix4d& actual, const matrix& expected)
 const matrix kXOntoY = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
 
 // Counts the definitions it hears and checks what stands when it hears them.
-class definition_listener : public qzlistener
+class definition_listener : public qztest_quietlistener
 {
 public:
-    void OnCreateWindows() override {}
-
-    void OnShutdown() override {}
-
-    void OnFrame(double, double) override {}
-
-    void OnResetRequest(int32_t*) override {}
-
-    void OnModelPlaced(int32_t) override {}
-
     void OnSceneryDefinition(qztree* definition) override
     {
         ++calls;
@@ -179,10 +170,6 @@ public:
             check();
         }
     }
-
-    void OnSceneryLoaded() override {}
-
-    void OnModelChange() override {}
 
     int calls = 0;
     bool heard_root = false;
