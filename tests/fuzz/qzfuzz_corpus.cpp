@@ -207,6 +207,14 @@ void ChunkFiles()
           "    <[string8][name][a // b]> // comment\n  >\n>\n");
 }
 
+void SceneryDefinitions()
+{
+    for (const char* name : {"environment", "static_objects", "dynamic_objects", "photo_spheres"})
+    {
+        Copy("scenery", std::string(name) + ".tsc", std::string("tests/world/data/scenery/") + name + ".tsc");
+    }
+}
+
 void ZlibStreams()
 {
     const std::string text = "the quick brown fox jumps over the lazy dog; the quick brown fox jumps again";
@@ -303,6 +311,7 @@ int main(int argc, char** argv)
     ModelInformation();
     Definitions();
     ChunkFiles();
+    SceneryDefinitions();
     ZlibStreams();
     Bitmaps();
     Textures();
