@@ -1,0 +1,7 @@
+#include "world/qzsceneryconditions_scenery.h"
+
+qzsceneryconditions_scenery& qzsceneryconditions_scenery::Get()
+{
+    static qzsceneryconditions_scenery scenery;
+    return scenery;
+}
