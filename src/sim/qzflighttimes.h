@@ -11,5 +11,9 @@ public:
 
     static qztype& GetType() { return qztype::Get<qzflighttimes>(); }
 
+    // Adds seconds to the entry named like name with "A" to "Z" lowered, appending one when none matches.
+    // Entries are compared as stored, so one read from a file with capitals is never matched.
+    void AddTime(const qzstring& name, double seconds);
+
     qzlist<qzflighttime, 4> flight_times;
 };
