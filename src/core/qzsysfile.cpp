@@ -154,8 +154,9 @@ bool WriteAll(int fd, const uint8_t* data, uint64_t n)
 }
 
 // Writes the bytes to a hidden temporary beside the target and renames it over the target only when all
-// of them reached the disk, so an interrupted save never leaves a truncated settings file behind.
-bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t size)
+// of them reached the disk, so an interrupted save never leaves a truncated settings file behind. A new file
+// gets newMode (less the umask).
+bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t size, mode_t newMode = 0666)
 {
     std::string target;
     if (!ToNativePath(path, target))
@@ -176,7 +177,7 @@ bool ReplaceFile(const qzsysfile_pathref& path, const uint8_t* data, uint64_t si
     {
         temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
                     std::to_string(s_Counter.fetch_add(1)) + ".tmp";
-        fd = OpenRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = OpenRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode);
         if (fd < 0 && errno != EEXIST)
         {
             return false;
@@ -463,7 +464,7 @@ int64_t qzsysfile_ReadTextFile(qzsysfile_pathref path, qzstring& text)
     return int64_t(text.GetLength());
 }
 
-bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text)
+bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text, qzsysfile_access access)
 {
     qzlist<uint8_t> bytes;
     bytes.Reserve(text.GetLength());
@@ -471,7 +472,7 @@ bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text)
     {
         return false;
     }
-    return ReplaceFile(path, bytes.data, bytes.count);
+    return ReplaceFile(path, bytes.data, bytes.count, access == qzsysfile_access::OwnerOnly ? 0600 : 0666);
 }
 
 bool qzsysfile_WriteTextFile8(qzsysfile_pathref path, const qzstring_u8& text)

@@ -29,11 +29,19 @@ int64_t qzsysfile_ReadFile(qzsysfile_pathref path, qzlist<uint8_t>& bytes, uint6
 // True when every byte was written and the file replaced; false for an empty path or any failure.
 bool qzsysfile_WriteFile(qzsysfile_pathref path, const qzlist<uint8_t>& bytes);
 
+// Who may read a file that a writer creates; a replaced file keeps its own permissions.
+enum class qzsysfile_access
+{
+    Shared,    // everyone the umask allows
+    OwnerOnly, // the owner alone: files that hold keys or identities
+};
+
 // UTF-8 text (a leading byte-order mark skipped; undecodable files taken as Latin-1). The text's length,
 // or -1 when the file cannot be read or is empty (text emptied).
 int64_t qzsysfile_ReadTextFile(qzsysfile_pathref path, qzstring& text);
 // UTF-8 without byte-order mark. False, and nothing written, when the text ends in a lone high surrogate.
-bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text);
+bool qzsysfile_WriteTextFile(qzsysfile_pathref path, const qzstring& text,
+                             qzsysfile_access access = qzsysfile_access::Shared);
 // 8-bit text taken as Latin-1: bytes from 0x80 up are written as their two-byte UTF-8 form.
 bool qzsysfile_WriteTextFile8(qzsysfile_pathref path, const qzstring_u8& text);
 

@@ -101,7 +101,7 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
     return ReadBinaryMembers(data, size, objectStart + firstMember, objectStart + objectSize, target);
 }
 
-bool qz2file::SaveFile(const qzstring_path& path, const qztyped_pointer& target) const
+bool qz2file::SaveFile(const qzstring_path& path, const qztyped_pointer& target, qzsysfile_access access) const
 {
     if (target.type == nullptr || target.object == nullptr)
     {
@@ -110,7 +110,7 @@ bool qz2file::SaveFile(const qzstring_path& path, const qztyped_pointer& target)
     qzstring text;
     text.Reserve(kTextReserve);
     WriteText(text, target);
-    return qzsysfile_WriteTextFile(path, text);
+    return qzsysfile_WriteTextFile(path, text, access);
 }
 
 qzstring_path qzstring_ConcatLiteral4(const qzstring_path& path, const char (&literal)[5])

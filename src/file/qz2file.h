@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysfile.h"
 #include "core/qztyped_pointer.h"
 
 #include <cstdint>
@@ -34,8 +35,10 @@ public:
     bool LoadFile(const qzstring_path& path, const qztyped_pointer& target);
     // The form test and dispatch on the loaded contents.
     bool DetectForm(const qztyped_pointer& target);
-    // Writes the target in the text form through a temporary file, so a failed save keeps the old file.
-    bool SaveFile(const qzstring_path& path, const qztyped_pointer& target) const;
+    // Writes the target in the text form through a temporary file, so a failed save keeps the old file. access
+    // rules a file that does not exist yet.
+    bool SaveFile(const qzstring_path& path, const qztyped_pointer& target,
+                  qzsysfile_access access = qzsysfile_access::Shared) const;
     // Writes the bytes of an inner file (text, or an object record) as a compressed file, the same way.
     // False for an empty path, a failed compression (logged) or a failed write (logged).
     static bool SaveCompressed(const qzstring_path& path, const qzlist<uint8_t>& inner);

@@ -8,6 +8,9 @@
 class qzsceneryconditions
 {
 public:
+    // Takes the two texts over (the source's become empty) and copies the numbers and the clouds.
+    void MoveAssign(qzsceneryconditions& source);
+
     qzstring name;               // display name; for a scenery's presets a localised text such as "clear"
     qzstring wind_setting_name;  // the scenery wind preset whose values were taken over
     double wind_direction = 0.0; // degrees

@@ -50,6 +50,7 @@ public:
     qzvector3d pulley_position; // m, world
     qzmatrix3d pulley_orientation;
     int32_t start_flags = 0;       // not registered: the k... bits above
+    int32_t special_mode = 0;      // not registered, not in scenery files: a pilot's own saved start keeps it
     qzlist<qzstring> modes;        // registered, filled by nothing yet
     qzstring dynamic_soaring_name; // the wind setting of a dynamic-soaring start
     qzstring runway_name;          // the contest runway this start belongs to

@@ -241,6 +241,38 @@ TEST_F(qzsysfile, WriteFileKeepsThePermissionsOfTheFileItReplaces)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(qzsysfile, OwnerOnlyTextFileIsCreatedPrivateButAReplacedFileKeepsItsMode)
+{
+    const mode_t previousMask = umask(022);
+
+    struct access_case
+    {
+        const char* name;
+        bool existing;
+        qzsysfile_access access;
+        unsigned expected;
+    };
+
+    const access_case cases[] = {{"new-private", false, qzsysfile_access::OwnerOnly, 0600u},
+                                 {"new-shared", false, qzsysfile_access::Shared, 0644u},
+                                 {"old-shared", true, qzsysfile_access::OwnerOnly, 0644u}};
+    for (const access_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.existing)
+        {
+            Put(c.name, "old");
+            chmod(Native(c.name).c_str(), 0644);
+        }
+        EXPECT_TRUE(qzsysfile_WriteTextFile(Path(c.name), Text(u"new"), c.access));
+        struct stat info = {};
+        EXPECT_EQ(stat(Native(c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.expected);
+        EXPECT_EQ(Get(c.name), "new");
+    }
+    umask(previousMask);
+}
+
 TEST_F(qzsysfile, NamedPipesAreNotOpened)
 {
     ASSERT_EQ(mkfifo(Native("pipe").c_str(), 0600), 0);

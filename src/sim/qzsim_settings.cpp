@@ -1,0 +1,40 @@
+#include "sim/qzsim_settings.h"
+
+#include "sim/config_player.h"
+#include "sim/config_scenery.h"
+#include "sim/qzflighttimes.h"
+#include "sim/qzsettings_model.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/window_position.h"
+
+namespace qzsim
+{
+qzsettings_simulator& GetSettings()
+{
+    static qzsettings_simulator current;
+    return current;
+}
+} // namespace qzsim
+
+// The settings records register here, in one file, so that their order is fixed: each staging record is
+// built before the type that binds its fields, and at exit everything dies in the reverse order, the
+// binding types before the records they point into.
+QZ_REGISTER_TYPE(qzsettings_model);
+QZ_REGISTER_TYPE(qzsettings_simulator);
+
+namespace
+{
+[[maybe_unused]] const qzsettings_simulator& s_StagingSettings = config_scenery::GetStaging();
+}
+
+QZ_REGISTER_TYPE(config_scenery);
+
+namespace
+{
+[[maybe_unused]] const config_player_slot& s_StagingPlayer = config_player::GetStaging();
+}
+
+QZ_REGISTER_TYPE(window_position);
+QZ_REGISTER_TYPE(config_player_slot);
+QZ_REGISTER_TYPE(qzflighttime);
+QZ_REGISTER_TYPE(qzflighttimes);
