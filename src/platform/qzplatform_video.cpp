@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "platform/qzplatform_devicewatch.h"
+#include "platform/qzplatform_keymap.h"
 
 #include <SDL2/SDL.h>
 
@@ -82,6 +83,46 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, qzplatform_event& resul
     }
 }
 
+// The text a key types arrives as the event right behind its key-down, from the same pump.
+int32_t PeekCharacter()
+{
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT)
+    {
+        return 0;
+    }
+    return qzplatform_keymap::DecodeOneCharacter(next.text.text);
+}
+
+// The UTF-8 form of one code point into text (at least 5 bytes), zero-terminated.
+void EncodeCharacter(int32_t c, char* text)
+{
+    auto* out = reinterpret_cast<unsigned char*>(text);
+    if (c < 0x80)
+    {
+        *out++ = static_cast<unsigned char>(c);
+    }
+    else if (c < 0x800)
+    {
+        *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    *out = 0;
+}
+
 qzplatform_event Translate(const SDL_Event& event)
 {
     using kind = qzplatform_event::kind;
@@ -99,7 +140,12 @@ qzplatform_event Translate(const SDL_Event& event)
     case SDL_KEYUP:
         result.type = event.type == SDL_KEYDOWN ? kind::key_down : kind::key_up;
         result.window_id = event.key.windowID;
-        result.key = event.key.keysym.sym == SDLK_ESCAPE ? qzplatform_video::kKeyEscape : 0;
+        result.key = qzplatform_keymap::ToKeyCode(event.key.keysym.sym, event.key.keysym.scancode);
+        result.alt_held = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (event.type == SDL_KEYDOWN)
+        {
+            result.character = PeekCharacter();
+        }
         break;
     case SDL_MOUSEMOTION:
         result.type = kind::pointer_move;
@@ -280,9 +326,24 @@ bool qzplatform_video::PostEvent(const qzplatform_event& posted)
         event.type = posted.type == kind::key_down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.windowID = posted.window_id;
         event.key.state = posted.type == kind::key_down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = posted.key == kKeyEscape ? SDLK_ESCAPE : SDLK_UNKNOWN;
-        event.key.keysym.scancode = posted.key == kKeyEscape ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_UNKNOWN;
-        break;
+        {
+            int32_t keycode = SDLK_UNKNOWN;
+            int32_t scancode = SDL_SCANCODE_UNKNOWN;
+            qzplatform_keymap::FromKeyCode(posted.key, keycode, scancode);
+            event.key.keysym.sym = keycode;
+            event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+            event.key.keysym.mod = posted.alt_held ? KMOD_LALT : KMOD_NONE;
+            if (posted.type != kind::key_down || posted.character <= 0 || posted.character > 0x10FFFF)
+            {
+                break;
+            }
+            SDL_Event text;
+            std::memset(&text, 0, sizeof(text));
+            text.type = SDL_TEXTINPUT;
+            text.text.windowID = posted.window_id;
+            EncodeCharacter(posted.character, text.text.text);
+            return Push(event) && Push(text);
+        }
     case kind::pointer_move:
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = posted.window_id;

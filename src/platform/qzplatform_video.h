@@ -9,7 +9,7 @@ struct qzplatform_event
         none,     // nothing arrived (the system is not started, or a timed wait ran out)
         quit,     // the system asks the program to end (SIGINT, SIGTERM, last window closed)
         close,    // a window's close button
-        key_down, // key holds the key code
+        key_down, // key: the program's key code; character: what the key types; alt_held
         key_up,
         wake,         // posted by another thread to end a wait; changes nothing
         error,        // the queue could not be read
@@ -29,7 +29,8 @@ struct qzplatform_event
 
     kind type = kind::none;
     uint32_t window_id = 0;
-    int32_t key = 0; // key events: 27 for Escape; other keys 0 until the keyboard is translated
+    int32_t key = 0;       // key events: the program's key code (0 for a key without one)
+    int32_t character = 0; // key down: the one code point the key types, else 0
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
@@ -38,6 +39,7 @@ struct qzplatform_event
     int32_t clicks = 0;
     int32_t value = 0;
     bool down = false;
+    bool alt_held = false; // key events: an alt key is down
 };
 
 // One display mode as the system lists it.
@@ -56,7 +58,7 @@ struct qzplatform_displaymode
 class qzplatform_video
 {
 public:
-    static constexpr int32_t kKeyEscape = 27;
+    static constexpr int32_t kKeyEscape = 260; // the program's key code of Escape
 
     static bool Start(); // false (logged) when the video system cannot start
     static void Stop();
@@ -71,7 +73,7 @@ public:
 
     static bool PostWake();
     // Puts an event of the kinds above into the queue as the window system would (tests, and the close
-    // button of a window that is going away).
+    // button of a window that is going away). A key down with a character is followed by its text event.
     static bool PostEvent(const qzplatform_event& event);
 
     static bool GetDesktopSize(int32_t& width, int32_t& height);

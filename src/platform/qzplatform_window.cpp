@@ -193,6 +193,21 @@ void qzplatform_window::SetPointerGrab(bool grab)
     }
 }
 
+void qzplatform_window::SetKeyboardGrab(bool grab)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowKeyboardGrab(current, grab ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+bool qzplatform_window::IsKeyboardGrabbed()
+{
+    SDL_Window* current = window.load();
+    return current != nullptr && SDL_GetWindowKeyboardGrab(current) == SDL_TRUE;
+}
+
 void qzplatform_window::CapturePointer(bool capture)
 {
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);

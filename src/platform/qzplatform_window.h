@@ -35,4 +35,8 @@ public:
     static void WarpPointer(int32_t x, int32_t y);
     static void SetPointerGrab(bool grab);
     static void CapturePointer(bool capture);
+
+    // The keyboard, system keys included, goes to this window alone (while it has the focus).
+    static void SetKeyboardGrab(bool grab);
+    static bool IsKeyboardGrabbed();
 };

@@ -10,7 +10,9 @@
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin_displaymodes.h"
 #include "shell/qzsyswin_eventlist.h"
+#include "shell/qzsyswin_keyboard.h"
 #include "shell/qzsyswin_renderthread.h"
+#include "shell/qzsyswin_systemfacts.h"
 #include "shell/qzsyswin_windowstate.h"
 
 #include <algorithm>
@@ -203,8 +205,9 @@ void WindowThread()
     qzsysdebug::Debug(false, kModule, "Program version 9.00.01.00\n");
     qzsysdebug::Debug(false, kModule, "rcsim - a flight simulator for radio-controlled models\n");
     LogMemory(*application);
-    // TODO: the monitor's physical size is measured once the system facts exist; 0 × 0 means "not measured".
+    DetectOperatingSystem();
     double monitorSize[2] = {0.0, 0.0};
+    GetMonitorPhysicalSize(monitorSize);
 
     if (qzplatform_video::Start())
     {
@@ -213,8 +216,12 @@ void WindowThread()
         for (;;)
         {
             double monitorCopy[2] = {monitorSize[0], monitorSize[1]};
-            if (!application->Init(monitorCopy, qzstring_u8()) ||
-                application->GetExitRequest() == qzapplication::kQuit || !InitWindow())
+            if (!application->Init(monitorCopy, qzstring_u8()))
+            {
+                break;
+            }
+            qzsyswin_CheckCompatibilityMode();
+            if (application->GetExitRequest() == qzapplication::kQuit || !InitWindow())
             {
                 break;
             }
@@ -355,6 +362,7 @@ bool InitWindow()
     qzsysdebug::Debug(false, kModule, "  (client=%dx%d)  (screen=%dx%d)  (%dbpp)  (%dHz)", clientWidth, clientHeight,
                       desktop.width, desktop.height, desktop.bits_per_pixel, desktop.frequency);
     qzsysdebug::Debug(false, kModule, "%s", state.fullscreen ? "  (fullscreen)\n" : "  (windowed mode)\n");
+    UpdateKeyboardGrab();
     return true;
 }
 
@@ -388,6 +396,7 @@ bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t
     SetWindowSize(qzapplication::GetInstance(), chosen.width, chosen.height);
     state.fullscreen_frequency = frequency;
     state.monitor_id = monitorId;
+    UpdateKeyboardGrab();
     return true;
 }
 
@@ -406,6 +415,12 @@ qzsyswin_displaymodes& GetDisplayModes()
 {
     static qzsyswin_displaymodes modes;
     return modes;
+}
+
+qzsyswin_keyboard& GetKeyboard()
+{
+    static qzsyswin_keyboard keyboard(GetEvents());
+    return keyboard;
 }
 
 qzsyswin_eventlist& GetEvents()

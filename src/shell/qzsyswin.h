@@ -7,6 +7,7 @@
 
 class qzsyswin_displaymodes;
 class qzsyswin_eventlist;
+class qzsyswin_keyboard;
 struct qzplatform_event;
 struct qzsysthread;
 struct qzsyswin_windowstate;
@@ -31,13 +32,13 @@ bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t
 // Turns one window-system event into window state, exit requests and events for the render thread.
 void WindowProc(const qzplatform_event& event);
 
-// Called when the program loses the focus while running, so that no key stays held; the keyboard fills it.
-using release_keys_hook = void (*)();
-void SetReleaseHeldKeysHook(release_keys_hook hook);
+// Grabs the keyboard while the window is full screen and active, so that the system keys stay with it.
+void UpdateKeyboardGrab();
 
 qzsyswin_windowstate& GetWindowState();
 qzsyswin_displaymodes& GetDisplayModes();
 qzsyswin_eventlist& GetEvents();
+qzsyswin_keyboard& GetKeyboard(); // posts into GetEvents()
 // Held by the render thread during each frame; the window procedure waits on it before a minimise.
 std::mutex& GetFrameMutex();
 

@@ -4,16 +4,14 @@
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_eventlist.h"
+#include "shell/qzsyswin_keyboard.h"
 #include "shell/qzsyswin_windowmath.h"
 #include "shell/qzsyswin_windowstate.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace
 {
-std::atomic<qzsyswin::release_keys_hook> releaseKeys = nullptr;
-
 // Minimising waits for the frame being drawn, so that no frame draws into a window on its way out.
 void PauseRendering(qzsyswin_windowstate& state)
 {
@@ -175,6 +173,7 @@ void HandleButton(const qzplatform_event& pressed, qzapplication& application, q
 void HandleActivation(bool active, qzapplication& application, qzsyswin_windowstate& state)
 {
     state.application_active = active;
+    qzsyswin::UpdateKeyboardGrab();
     if (application.GetExitRequest() == qzapplication::kQuit)
     {
         return;
@@ -187,11 +186,33 @@ void HandleActivation(bool active, qzapplication& application, qzsyswin_windowst
         }
         return;
     }
-    qzsyswin::release_keys_hook release = releaseKeys.load();
-    if (application.IsRunning() && release != nullptr)
+    if (application.IsRunning())
     {
-        release();
+        qzsyswin::GetKeyboard().ReleaseHeldKeys();
     }
+}
+
+void HandleKey(const qzplatform_event& event, qzapplication& application, const qzsyswin_windowstate& state)
+{
+    // A system key that reaches a grabbing full-screen window is the program's alone: it does nothing.
+    if (qzsyswin_keyboard::HoldsOffKey(state.fullscreen, state.application_active, event.key))
+    {
+        return;
+    }
+    const bool down = event.type == qzplatform_event::kind::key_down;
+    qzsyswin::GetKeyboard().HandleKey(down, event.key, event.character, event.alt_held, application.IsRunning());
+    // TODO: Escape ends the program until a screen takes the keys; the events above already go to the render
+    // thread for it.
+    if (down && event.key == qzplatform_video::kKeyEscape)
+    {
+        application.RequestExit(qzapplication::kQuit);
+    }
+}
+
+void HandleExtraButton(const qzplatform_event& pressed)
+{
+    // The window system counts the extra buttons after left, middle and right.
+    qzsyswin::GetKeyboard().HandleExtraButton(pressed.button - 3, pressed.down, pressed.down && pressed.clicks == 2);
 }
 } // namespace
 
@@ -249,7 +270,14 @@ void WindowProc(const qzplatform_event& event)
         HandlePointerMove(event, *application, state);
         break;
     case kind::pointer_button:
-        HandleButton(event, *application, state);
+        if (event.button == 4 || event.button == 5)
+        {
+            HandleExtraButton(event);
+        }
+        else
+        {
+            HandleButton(event, *application, state);
+        }
         break;
     case kind::pointer_wheel:
         if (application->IsRunning())
@@ -265,23 +293,20 @@ void WindowProc(const qzplatform_event& event)
         break;
     }
     case kind::key_down:
-        // TODO: keys go to the keyboard translation once it exists; until then Escape is the way out.
-        if (event.key == qzplatform_video::kKeyEscape)
-        {
-            application->RequestExit(qzapplication::kQuit);
-        }
+    case kind::key_up:
+        HandleKey(event, *application, state);
         break;
     case kind::error: // the message loop handles a failed retrieval
     case kind::none:
-    case kind::key_up:
     case kind::wake: // the render thread ended; a pending restart stays a restart
     case kind::other:
         break;
     }
 }
 
-void SetReleaseHeldKeysHook(release_keys_hook hook)
+void UpdateKeyboardGrab()
 {
-    releaseKeys.store(hook);
+    const qzsyswin_windowstate& state = GetWindowState();
+    qzplatform_window::SetKeyboardGrab(qzsyswin_keyboard::GrabsKeyboard(state.fullscreen, state.application_active));
 }
 } // namespace qzsyswin

@@ -4,15 +4,19 @@
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_eventlist.h"
+#include "shell/qzsyswin_keyboard.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,12 +34,14 @@ public:
         state.left_button_held = false;
         state.mouse_captured = false;
         state.render_pause = false;
+        state.application_active = true;
         state.min_client_width = 1024;
         state.min_client_height = 768;
     }
 
     ~qztest_window()
     {
+        qzsyswin::GetKeyboard().ReleaseHeldKeys();
         qzsyswin::DestroyWindow();
         qzsyswin::GetEvents().Clear();
         qzplatform_video::Stop();
@@ -250,5 +256,96 @@ TEST(qzsyswin_WindowProc, WheelNotchPostsTwenty)
         EXPECT_EQ(taken[0].kind, qzsyswin_event::kMouse);
         EXPECT_EQ(taken[0].value[4], notch / 6);
         EXPECT_EQ(taken[0].value[6], 10);
+    }
+}
+
+namespace
+{
+qzplatform_event Key(qzplatform_event::kind kind, int32_t key, int32_t character)
+{
+    qzplatform_event event = Event(kind);
+    event.key = key;
+    event.character = character;
+    return event;
+}
+
+// kind, key code, character and the three modifier values of each pending event, taken.
+std::vector<std::array<int32_t, 6>> TakeKeys()
+{
+    qzsyswin_eventlist::list taken;
+    qzsyswin::GetEvents().TakeAll(taken);
+    std::vector<std::array<int32_t, 6>> keys;
+    for (const qzsyswin_event& e : taken)
+    {
+        if (e.kind == qzsyswin_event::kKeyPress || e.kind == qzsyswin_event::kKeyRelease)
+        {
+            keys.push_back({e.kind, e.value[0], e.value[1], e.value[2], e.value[3], e.value[4]});
+        }
+    }
+    return keys;
+}
+} // namespace
+
+TEST(qzsyswin_WindowProc, KeyDownWithItsTextPostsThePressWithTheCharacter)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    // The key-down and its text event are queued together, as one pump of the window system leaves them.
+    window.Post(Key(qzplatform_event::kind::key_down, 65, 97));
+    window.PumpUntil(qzplatform_event::kind::key_down);
+    window.Post(Key(qzplatform_event::kind::key_up, 65, 0));
+    window.PumpUntil(qzplatform_event::kind::key_up);
+    window.Post(Key(qzplatform_event::kind::key_down, 269, 0)); // Return types no character
+    window.PumpUntil(qzplatform_event::kind::key_down);
+    const std::vector<std::array<int32_t, 6>> expected = {
+        {qzsyswin_event::kKeyPress, 65, 97, 0, 0, 0},
+        {qzsyswin_event::kKeyRelease, 65, 0, 0, 0, 0},
+        {qzsyswin_event::kKeyPress, 269, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(TakeKeys(), expected);
+}
+
+TEST(qzsyswin_WindowProc, FocusLossReleasesTheHeldKeys)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    window.Post(Key(qzplatform_event::kind::key_down, 66, 98));
+    window.PumpUntil(qzplatform_event::kind::key_down);
+    window.Post(Key(qzplatform_event::kind::key_down, 259, 0));
+    window.PumpUntil(qzplatform_event::kind::key_down);
+    TakeKeys();
+    window.Post(Event(qzplatform_event::kind::focus_lost));
+    window.PumpUntil(qzplatform_event::kind::focus_lost);
+    const std::vector<std::array<int32_t, 6>> expected = {
+        {qzsyswin_event::kKeyRelease, 66, 98, 0, 0, 0},
+        {qzsyswin_event::kKeyRelease, 259, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(TakeKeys(), expected);
+    EXPECT_EQ(qzsyswin::GetKeyboard().GetHeldCount(), 0u);
+    EXPECT_FALSE(qzplatform_window::IsKeyboardGrabbed());
+}
+
+TEST(qzsyswin_WindowProc, ExtraMouseButtonsArriveAsKeys)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    for (const auto& [button, key] : {std::pair{4, 298}, std::pair{5, 299}})
+    {
+        SCOPED_TRACE(button);
+        for (const bool down : {true, false})
+        {
+            qzplatform_event pressed = Event(qzplatform_event::kind::pointer_button);
+            pressed.button = button;
+            pressed.down = down;
+            pressed.clicks = 1;
+            window.Post(pressed);
+            window.PumpUntil(qzplatform_event::kind::pointer_button);
+        }
+        const std::vector<std::array<int32_t, 6>> expected = {
+            {qzsyswin_event::kKeyPress, key, 0, 0, 0, 0},
+            {qzsyswin_event::kKeyRelease, key, 0, 0, 0, 0},
+        };
+        EXPECT_EQ(TakeKeys(), expected);
+        EXPECT_EQ(qzsyswin::GetEvents().CountPending(qzsyswin_event::kMouse), 0u);
     }
 }

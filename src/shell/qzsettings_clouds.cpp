@@ -1,0 +1,38 @@
+#include "shell/qzsettings_clouds.h"
+
+#include "core/qzmember_declare.h"
+
+#include <cmath>
+
+bool qzsettings_clouds::Differs(const qzsettings_clouds& a, const qzsettings_clouds& b)
+{
+    const double pairs[][2] = {
+        {a.cumulus_density, b.cumulus_density},
+        {a.cumulus_height, b.cumulus_height},
+        {a.cumulus_mediocris_density, b.cumulus_mediocris_density},
+        {a.cumulus_mediocris_height, b.cumulus_mediocris_height},
+        {a.cirrus_height, b.cirrus_height},
+        {a.cirrus_density, b.cirrus_density},
+    };
+    for (const auto& pair : pairs)
+    {
+        if (std::fabs(pair[0] - pair[1]) > 0.01)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void qzsettings_clouds::DeclareMembers(qztype& type)
+{
+    using R = qzsettings_clouds;
+    type.AddMember(qzmember_Declare("cumulus_density", &R::cumulus_density));
+    type.AddMember(qzmember_Declare("cumulus_height", &R::cumulus_height));
+    type.AddMember(qzmember_Declare("cumulus_mediocris_density", &R::cumulus_mediocris_density));
+    type.AddMember(qzmember_Declare("cumulus_mediocris_height", &R::cumulus_mediocris_height));
+    type.AddMember(qzmember_Declare("cirrus_height", &R::cirrus_height));
+    type.AddMember(qzmember_Declare("cirrus_density", &R::cirrus_density));
+}
+
+QZ_REGISTER_TYPE(qzsettings_clouds);
