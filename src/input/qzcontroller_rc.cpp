@@ -1,57 +1,19 @@
 #include "input/qzcontroller_rc.h"
 
-#include "core/qzlocalizedtext.h"
 #include "core/qzmemory.h"
+#include "input/qzcontroller_rc_texts.h"
 #include "input/qzfunctioninfo.h"
 #include "system/qzsysinputdevice.h"
 #include "system/qzsysinputdevice_mouse.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 
 namespace
 {
-constexpr const char* kContext = "qzcontroller_rc";
-
-QZ_LOCALIZED_TEXT(s_ChannelText, kContext, "ChannelText", "Channel");
-QZ_LOCALIZED_TEXT(s_ButtonText, kContext, "ButtonText", "Button");
-QZ_LOCALIZED_TEXT(s_MouseText, kContext, "ML_Mouse", "Mouse");
-QZ_LOCALIZED_TEXT(s_StandardConfigText, kContext, "StandardConfigText", "Standard");
-QZ_LOCALIZED_TEXT(s_SliderText, kContext, "none", "Slider");
-QZ_LOCALIZED_TEXT(s_XAxisText, kContext, "none", "X Axis");
-QZ_LOCALIZED_TEXT(s_YAxisText, kContext, "none", "Y Axis");
-QZ_LOCALIZED_TEXT(s_ZAxisText, kContext, "none", "Z Axis");
-QZ_LOCALIZED_TEXT(s_XRotationText, kContext, "none", "X Rotation");
-QZ_LOCALIZED_TEXT(s_YRotationText, kContext, "none", "Y Rotation");
-QZ_LOCALIZED_TEXT(s_ZRotationText, kContext, "none", "Z Rotation");
-
-// A joystick's plain axis names and the texts shown for them.
-struct axisname
-{
-    const char* plain;
-    const qzlocalizedtext* shown;
-};
-
-const axisname kAxisNames[] = {
-    {"Slider 0", &s_SliderText}, {"X", &s_XAxisText},      {"Y", &s_YAxisText},      {"Z", &s_ZAxisText},
-    {"Rx", &s_XRotationText},    {"Ry", &s_YRotationText}, {"Rz", &s_ZRotationText},
-};
-
 constexpr int32_t kCalibrationOpen = 1073741824; // 2^30: any first reading widens both ends
 constexpr int32_t kButtonRawMax = 65536;
-
-// A word, a blank and a decimal number: "Channel 3", "Button 5".
-qzstring NumberedText(const qzstring& word, int64_t number)
-{
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), number);
-    qzstring text = word;
-    text.AppendChar(u' ');
-    text.AppendChars(uint64_t(end.ptr - digits), digits);
-    return text;
-}
 } // namespace
 
 qzcontroller_rc::qzcontroller_rc(const qzsysinputdevice_info& device)
@@ -130,7 +92,7 @@ void qzcontroller_rc::ResetAll()
         m_ResetHold[i] = 0;
         m_ResetHoldInput[i] = 0.0f;
     }
-    m_ConfigurationName[0] = s_StandardConfigText.GetText();
+    m_ConfigurationName[0] = qzcontroller_rc_texts::Standard();
     for (int32_t s = 1; s < kConfigurations; ++s)
     {
         m_ConfigurationName[s].Clear();
@@ -367,21 +329,16 @@ qzstring qzcontroller_rc::GetChannelName(int32_t channel) const
 {
     if (IsButtonChannel(channel))
     {
-        return NumberedText(s_ButtonText.GetText(), int64_t(channel) - GetFirstButtonChannel() + 1);
+        return qzcontroller_rc_texts::Numbered(qzcontroller_rc_texts::Button(),
+                                               int64_t(channel) - GetFirstButtonChannel() + 1);
     }
     if (m_Device.kind > qzsysinputdevice_info::kUsbGameController)
     {
         const qzstring name = GetInputName(channel);
-        for (const axisname& a : kAxisNames)
-        {
-            if (name == qzstring::ConstructFromChars(UINT64_MAX, a.plain))
-            {
-                return a.shown->GetText();
-            }
-        }
-        return name;
+        const qzstring* shown = qzcontroller_rc_texts::AxisName(name);
+        return shown != nullptr ? *shown : name;
     }
-    return NumberedText(s_ChannelText.GetText(), int64_t(channel) + 1);
+    return qzcontroller_rc_texts::Numbered(qzcontroller_rc_texts::Channel(), int64_t(channel) + 1);
 }
 
 qzcontroller_rc::calibration qzcontroller_rc::GetCalibration(int32_t channel) const
@@ -467,7 +424,139 @@ int32_t qzcontroller_rc::GetMode(int32_t entry) const
     return entry >= 0 && entry < 2 * kConfigurations ? m_Mode[entry] : 0;
 }
 
+void qzcontroller_rc::SetMode(int32_t entry, int32_t mode)
+{
+    if (entry >= 0 && entry < 2 * kConfigurations)
+    {
+        m_Mode[entry] = mode;
+    }
+}
+
+const qzconfiginfo_rc& qzcontroller_rc::GetSlot(int32_t index) const
+{
+    static const qzconfiginfo_rc kBlank;
+    return index >= 0 && index < kSlots ? m_ConfigInfo[index] : kBlank;
+}
+
+void qzcontroller_rc::SetSlot(int32_t index, const qzconfiginfo_rc& slot)
+{
+    if (index >= 0 && index < kSlots)
+    {
+        m_ConfigInfo[index].Assign(slot);
+    }
+}
+
+const qzconfiginfo_rc& qzcontroller_rc::GetCurrentSlot(int32_t function) const
+{
+    return GetSlot(function >= 0 && function < kFunctions ? kFunctions * m_ActualSlot + function : -1);
+}
+
+qzconfiginfo_rc* qzcontroller_rc::GetCurrentSlotForEdit(int32_t function)
+{
+    return function >= 0 && function < kFunctions ? &CurrentSlots()[function] : nullptr;
+}
+
+float qzcontroller_rc::GetExpo(int32_t index) const
+{
+    return index >= 0 && index < kRateValues ? m_Expo[index] : 0.0f;
+}
+
+float qzcontroller_rc::GetRate(int32_t index) const
+{
+    return index >= 0 && index < kRateValues ? m_Rate[index] : 0.0f;
+}
+
+void qzcontroller_rc::SetExpo(int32_t index, float expo)
+{
+    if (index >= 0 && index < kRateValues)
+    {
+        m_Expo[index] = expo;
+    }
+}
+
+void qzcontroller_rc::SetRate(int32_t index, float rate)
+{
+    if (index >= 0 && index < kRateValues)
+    {
+        m_Rate[index] = rate;
+    }
+}
+
+void qzcontroller_rc::SetCurrentExpo(int32_t rateSet, int32_t function, float expo)
+{
+    if ((rateSet == 0 || rateSet == 1) && function >= 0 && function < kFunctions)
+    {
+        CurrentExpo()[kFunctions * rateSet + function] = expo;
+    }
+}
+
+void qzcontroller_rc::SetCurrentRate(int32_t rateSet, int32_t function, float rate)
+{
+    if ((rateSet == 0 || rateSet == 1) && function >= 0 && function < kFunctions)
+    {
+        CurrentRate()[kFunctions * rateSet + function] = rate;
+    }
+}
+
+void qzcontroller_rc::SetConfigurationName(int32_t slot, const qzstring& name)
+{
+    if (slot >= 0 && slot < kConfigurations)
+    {
+        m_ConfigurationName[slot] = name;
+    }
+}
+
 float qzcontroller_rc::GetFunctionValueAt(int32_t function) const
 {
     return function >= 0 && function < kFunctions ? m_FunctionValue[function] : 0.0f;
+}
+
+float qzcontroller_rc::GetLastFunctionValue(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_LastFunctionValue[function] : 0.0f;
+}
+
+float qzcontroller_rc::GetDigitalValue(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_DigitalValue[function] : 0.0f;
+}
+
+float qzcontroller_rc::GetKeyInput(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_KeyInput[function] : 0.0f;
+}
+
+int32_t qzcontroller_rc::GetResetHold(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_ResetHold[function] : 0;
+}
+
+float qzcontroller_rc::GetResetHoldInput(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_ResetHoldInput[function] : 0.0f;
+}
+
+float qzcontroller_rc::GetFailureValue(int32_t function) const
+{
+    return function >= 0 && function < kFunctions ? m_FailureValue[function] : 0.0f;
+}
+
+uint8_t qzcontroller_rc::GetSwitchState(int32_t channel) const
+{
+    return IsChannel(channel) ? m_SwitchState[channel] : 0;
+}
+
+float qzcontroller_rc::GetChannelGain(int32_t channel) const
+{
+    return IsChannel(channel) ? m_ChannelGain[channel] : 0.0f;
+}
+
+float qzcontroller_rc::GetChannelOffset(int32_t channel) const
+{
+    return IsChannel(channel) ? m_ChannelOffset[channel] : 0.0f;
+}
+
+float qzcontroller_rc::GetChannelOverride(int32_t channel) const
+{
+    return IsChannel(channel) ? m_ChannelOverride[channel] : 0.0f;
 }
