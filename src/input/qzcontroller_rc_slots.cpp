@@ -3,6 +3,7 @@
 #include "input/qzcontroller_rc_texts.h"
 #include "input/qzfunctioninfo.h"
 #include "system/qzsysinputdevice_mouse.h"
+#include "system/qzsyskeycodes.h"
 
 #include <cmath>
 #include <new>
@@ -784,8 +785,6 @@ void qzcontroller_rc_SetStandardAllowedKeys()
 
 qzstring qzcontroller_rc_GetAllowedKeysText()
 {
-    // TODO: name keys through the key-code layer once it lands here; the set-up offers only character
-    // keys, and a character key without modifiers is named by its character, which is what this writes.
     qzstring text;
     for (uint64_t i = 0; i < qzcontroller_rc_allowed_keys.GetCount(); ++i)
     {
@@ -793,8 +792,7 @@ qzstring qzcontroller_rc_GetAllowedKeysText()
         {
             text.AppendChars(2, ", ");
         }
-        const int32_t key = qzcontroller_rc_allowed_keys[i];
-        text.AppendChar(key > 32 && key < 127 ? char16_t(key) : u'?');
+        text.Append(qzsyskeycodes_GetKeyText(qzcontroller_rc_allowed_keys[i], false));
     }
     return text;
 }

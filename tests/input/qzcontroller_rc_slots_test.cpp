@@ -730,5 +730,9 @@ TEST(qzcontroller_rc, AllowedKeysText)
     qzcontroller_rc_SetStandardAllowedKeys();
     EXPECT_EQ(Text(qzcontroller_rc_GetAllowedKeysText()), "F, G, 6, 7, 8, 9, 0");
     qzcontroller_rc_allowed_keys.Clear();
+    qzcontroller_rc_allowed_keys.PushBack(303);
+    qzcontroller_rc_allowed_keys.PushBack(261);
+    EXPECT_EQ(Text(qzcontroller_rc_GetAllowedKeysText()), "SPACE, PAGEUP");
+    qzcontroller_rc_allowed_keys.Clear();
     EXPECT_EQ(Text(qzcontroller_rc_GetAllowedKeysText()), "");
 }
