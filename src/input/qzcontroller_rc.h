@@ -219,6 +219,10 @@ private:
     float* CurrentRate() { return &m_Rate[2 * kFunctions * m_ActualSlot]; }
 
     void ResetValues(int32_t function); // function and digital value to rest, no key input
+    // Sets a key or button field of function i and its sub-functions; the other direction's field becomes
+    // none when it held the same value. Nothing when the field already holds it.
+    void SetFunctionBinding(int32_t function, int32_t qzconfiginfo_rc::*field, int32_t qzconfiginfo_rc::*other,
+                            int32_t value, int32_t none);
 
     qzsysinputdevice_info m_Device;                  // refreshed from the device on every poll
     qzsysinputdevice_mouse* m_MouseDevice = nullptr; // keyboard/mouse controller only; not owned

@@ -55,6 +55,21 @@ qzstring KeyCharacter(int32_t key)
     return text;
 }
 
+// Which direction of a key or button slot the event names: keys for key slots, channels for button slots.
+void MatchBinding(const qzconfiginfo_rc& slot, int32_t key, int32_t button, bool& low, bool& high)
+{
+    if (slot.output_channel_mode == qzconfiginfo_rc::kKeys)
+    {
+        low = key > 0 && slot.key1 == key;
+        high = key > 0 && slot.key2 == key;
+    }
+    else if (slot.output_channel_mode == qzconfiginfo_rc::kButtons)
+    {
+        low = button >= 0 && slot.button1 == button;
+        high = button >= 0 && slot.button2 == button;
+    }
+}
+
 // Walks function i and its sub-functions (links point forward only, so the walk ends).
 template <typename Visit> void ForFunctionAndLinks(int32_t function, const Visit& visit)
 {
@@ -314,16 +329,7 @@ int32_t qzcontroller_rc::OnKeyDown(int32_t key, int32_t modifiers, int32_t butto
         const qzconfiginfo_rc& slot = slots[i];
         bool low = false;
         bool high = false;
-        if (slot.output_channel_mode == qzconfiginfo_rc::kKeys)
-        {
-            low = key > 0 && slot.key1 == key;
-            high = key > 0 && slot.key2 == key;
-        }
-        else if (slot.output_channel_mode == qzconfiginfo_rc::kButtons)
-        {
-            low = button >= 0 && slot.button1 == button;
-            high = button >= 0 && slot.button2 == button;
-        }
+        MatchBinding(slot, key, button, low, high);
         if ((!low && !high) || slot.digital_mode < 0 || slot.digital_mode > 5)
         {
             continue;
@@ -407,16 +413,7 @@ int32_t qzcontroller_rc::OnKeyUp(int32_t key, int32_t /*modifiers*/, int32_t but
         const qzconfiginfo_rc& slot = slots[i];
         bool low = false;
         bool high = false;
-        if (slot.output_channel_mode == qzconfiginfo_rc::kKeys)
-        {
-            low = key > 0 && slot.key1 == key;
-            high = key > 0 && slot.key2 == key;
-        }
-        else if (slot.output_channel_mode == qzconfiginfo_rc::kButtons)
-        {
-            low = button >= 0 && slot.button1 == button;
-            high = button >= 0 && slot.button2 == button;
-        }
+        MatchBinding(slot, key, button, low, high);
         if (slot.digital_mode != 2 && slot.digital_mode != 4 && slot.digital_mode != 5)
         {
             continue;
@@ -590,78 +587,44 @@ void qzcontroller_rc::SetFunctionAnalogMode(int32_t function, int32_t analogMode
                         });
 }
 
-void qzcontroller_rc::SetFunctionKey1(int32_t function, int32_t key)
+void qzcontroller_rc::SetFunctionBinding(int32_t function, int32_t qzconfiginfo_rc::*field,
+                                         int32_t qzconfiginfo_rc::*other, int32_t value, int32_t none)
 {
-    key = FoldKey(key);
-    if (Function(function) == nullptr || CurrentSlots()[function].key1 == key)
+    if (Function(function) == nullptr || CurrentSlots()[function].*field == value)
     {
         return;
     }
+    // One key or button cannot drive both directions: the other side gives it up.
     ForFunctionAndLinks(function,
                         [&](int32_t f)
                         {
                             qzconfiginfo_rc& slot = CurrentSlots()[f];
-                            slot.key1 = key;
-                            if (slot.key2 == key)
+                            slot.*field = value;
+                            if (slot.*other == value)
                             {
-                                slot.key2 = 0;
+                                slot.*other = none;
                             }
                         });
+}
+
+void qzcontroller_rc::SetFunctionKey1(int32_t function, int32_t key)
+{
+    SetFunctionBinding(function, &qzconfiginfo_rc::key1, &qzconfiginfo_rc::key2, FoldKey(key), 0);
 }
 
 void qzcontroller_rc::SetFunctionKey2(int32_t function, int32_t key)
 {
-    key = FoldKey(key);
-    if (Function(function) == nullptr || CurrentSlots()[function].key2 == key)
-    {
-        return;
-    }
-    ForFunctionAndLinks(function,
-                        [&](int32_t f)
-                        {
-                            qzconfiginfo_rc& slot = CurrentSlots()[f];
-                            slot.key2 = key;
-                            if (slot.key1 == key)
-                            {
-                                slot.key1 = 0;
-                            }
-                        });
+    SetFunctionBinding(function, &qzconfiginfo_rc::key2, &qzconfiginfo_rc::key1, FoldKey(key), 0);
 }
 
 void qzcontroller_rc::SetFunctionButton1(int32_t function, int32_t button)
 {
-    if (Function(function) == nullptr || CurrentSlots()[function].button1 == button)
-    {
-        return;
-    }
-    ForFunctionAndLinks(function,
-                        [&](int32_t f)
-                        {
-                            qzconfiginfo_rc& slot = CurrentSlots()[f];
-                            slot.button1 = button;
-                            if (slot.button2 == button)
-                            {
-                                slot.button2 = -1;
-                            }
-                        });
+    SetFunctionBinding(function, &qzconfiginfo_rc::button1, &qzconfiginfo_rc::button2, button, -1);
 }
 
 void qzcontroller_rc::SetFunctionButton2(int32_t function, int32_t button)
 {
-    if (Function(function) == nullptr || CurrentSlots()[function].button2 == button)
-    {
-        return;
-    }
-    ForFunctionAndLinks(function,
-                        [&](int32_t f)
-                        {
-                            qzconfiginfo_rc& slot = CurrentSlots()[f];
-                            slot.button2 = button;
-                            if (slot.button1 == button)
-                            {
-                                slot.button1 = -1;
-                            }
-                        });
+    SetFunctionBinding(function, &qzconfiginfo_rc::button2, &qzconfiginfo_rc::button1, button, -1);
 }
 
 int32_t qzcontroller_rc::GetKeyCount(int32_t function) const
