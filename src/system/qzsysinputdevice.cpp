@@ -60,6 +60,16 @@ void qzsysinputdevice::DeleteDevices()
     }
 }
 
+void qzsysinputdevice::RegisterDevice(qzsysinputdevice* device)
+{
+    if (device == nullptr)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_RegistryMutex);
+    g_Registry.PushBack(device);
+}
+
 void qzsysinputdevice::SearchDevices(const usb_settings& settings)
 {
     DeleteDevices();

@@ -40,6 +40,9 @@ public:
     static void ListDevices(qzsysinputdevice_infolist& list);
     // Empties the registry and deletes its devices (shutdown, before the platform's devices go).
     static void DeleteDevices();
+    // Appends a device that the registry then owns, behind those found by the last search (test devices,
+    // devices found outside the search). Null does nothing.
+    static void RegisterDevice(qzsysinputdevice* device);
 
     const qzsysinputdevice_info& GetInfo() const { return m_Info; }
 

@@ -1,0 +1,270 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "input/qzconfiginfo_rc.h"
+#include "physics/qzcontrollerinterface.h"
+#include "system/qzsysinputdevice_info.h"
+
+#include <cstdint>
+
+class qzfunctioninfo;
+class qzsysinputdevice_mouse;
+
+// One input device turned into the values of the 128 control functions: the device's axes and then its
+// buttons are numbered channels, calibrated to about -1..1 (full scale at 92 % of the calibrated travel),
+// and each function's slot of the selected configuration says which channel, buttons or keys drive it and
+// how (output, analog and digital modes, expo and rate). Every table is held inside the object, so a
+// controller is one allocation (qzmemory_Create). Made, updated and edited on the render thread; receivers
+// read the function values on the compute thread, which never runs during Update. The descriptor refresh
+// takes the device registry's mutex, nothing else is locked.
+class qzcontroller_rc : public qzcontrollerinterface
+{
+public:
+    static constexpr int32_t kChannels = 128;
+    static constexpr int32_t kFunctions = 128;
+    static constexpr int32_t kConfigurations = 4;
+    static constexpr int32_t kSlots = 2 * kConfigurations * kFunctions; // current, then backup slots
+    static constexpr int32_t kRateValues = kConfigurations * 2 * kFunctions;
+    static constexpr float kFullScale = 1.0869565f;    // the float nearest 1 / 0.92
+    static constexpr float kNoOverride = -10000.0f;    // ChannelOverride: none
+    static constexpr int32_t kDeviceKeyboardMouse = 4; // device kind of the keyboard/mouse controller
+
+    // Layouts (DeviceType).
+    static constexpr int32_t kLayoutRc = 0;
+    static constexpr int32_t kLayoutJoystick = 1;
+    static constexpr int32_t kLayoutGamepad = 2;
+    static constexpr int32_t kLayoutKeyboard = 3;
+
+    struct calibration
+    {
+        int32_t raw_min = 0;
+        int32_t raw_max = 0;
+        int32_t raw_center = 0;
+        int32_t uncalibrated = 0; // 1 while calibration saw no movement
+    };
+
+    // Refreshes device from the registry first, so the channels and their names are those of the device.
+    explicit qzcontroller_rc(const qzsysinputdevice_info& device);
+    ~qzcontroller_rc() override;
+
+    // The keyboard/mouse controller (kind 4, id 1, "Mouse"), standard-calibrated; caller owns it. Null when
+    // out of memory.
+    static qzcontroller_rc* ConstructDefault();
+    // A new controller equal to source in every member (set-up snapshots); caller owns it. Null when out of
+    // memory.
+    static qzcontroller_rc* ConstructCopy(const qzcontroller_rc& source);
+    // Makes this controller equal to source in every member (restoring a snapshot).
+    void Assign(const qzcontroller_rc& source);
+
+    // What the receivers and the per-frame step use.
+    void ListFunctions(qzlist<uint64_t>& hashes) const override; // named functions in table order
+    float GetFunctionValue(uint64_t functionHash) const override;
+    void SetFunctionValueByHash(uint64_t functionHash, float value) override;
+    // Polls the channels and recomputes every function of the selected configuration. Times unused.
+    void Update(double frameTime = 0.0, double simulationTime = 0.0) override;
+    virtual int32_t FindFunction(const qzstring& name) const; // table index or -1
+    // Forces a function (and its sub-functions) to value, clamped to -1.5..1.5, until the next Update;
+    // nothing for an unknown function or one set to "Automatic".
+    virtual void SetFunctionValue(uint32_t function, float value);
+    // The per-frame step of keys, buttons and incremental channels; before Update. dt in s.
+    void StepDigital(double dt);
+    // A key (button -2) or a switch channel (key -2) pressed or released; the number of functions it moved.
+    // Keys with modifier bits do nothing; a release frees only the direction its key pressed.
+    int32_t OnKeyDown(int32_t key, int32_t modifiers, int32_t button);
+    int32_t OnKeyUp(int32_t key, int32_t modifiers, int32_t button);
+    // Back to rest for a model start: switches that must restart held at their rest value until their input
+    // moves; inFlight flips the gear down and sets key throttles to half.
+    void ResetSwitchStates(bool inFlight);
+
+    void ResetAll();
+    void BeginCalibration();
+    void SetStandardCalibration();
+    void ResetStickOrdering();
+    // Swaps position p's channel with the position that held ch, so the map stays a permutation.
+    void SetStickOrdering(int32_t position, int32_t channel);
+    void ResetAllSlots();
+    void SelectSlot(int32_t slot); // outside 0..3: nothing
+    // Filled by the default-assignment code; until then the slots stay as ResetAllSlots left them.
+    void ResetFunctions();
+
+    // Slot editors of the set-up windows. Each acts on function i's current slot and then on its
+    // sub-functions; an index outside the table does nothing.
+    void SetFunctionChannel(int32_t function, int32_t channel); // also sets the input type (channel/buttons)
+    void SetFunctionSign(int32_t function, float sign);
+    void SetFunctionInputType(int32_t function, int32_t outputChannelMode);
+    void SetFunctionDigitalMode(int32_t function, int32_t digitalMode);
+    void SetFunctionAnalogMode(int32_t function, int32_t analogMode); // with the mode's bounds
+    void SetFunctionKey1(int32_t function, int32_t key);
+    void SetFunctionKey2(int32_t function, int32_t key);
+    void SetFunctionButton1(int32_t function, int32_t button);
+    void SetFunctionButton2(int32_t function, int32_t button);
+    int32_t GetKeyCount(int32_t function) const; // keys or buttons the digital mode uses: 0, 1 or 2
+    // What drives function i, as the set-up shows it ("Key Q/E", "Button 1/2", "Channel 3", "unassigned").
+    qzstring GetAssignmentText(int32_t function, bool forceChannelNumber) const;
+    static int32_t FoldKey(int32_t key); // keypad digits count as the digit keys
+
+    // The device's current readings into the descriptor; false (descriptor kept) when the device is gone.
+    bool RefreshDevice();
+    // Refreshes the descriptor and recomputes RawValue and ChannelValue of every channel.
+    void Poll();
+
+    int32_t GetAxisCount() const;
+    int32_t GetChannelCount() const; // axes + buttons, at most 128
+    // The first button channel of the descriptor as last refreshed: the axis count, or 0 without buttons.
+    int32_t GetFirstButtonChannel() const;
+    bool IsButtonChannel(int32_t channel) const;
+    qzstring GetInputName(int32_t channel) const; // the device's own name; empty beyond the channels
+    bool HasInputNamed(const qzstring& text) const;
+    qzstring GetChannelName(int32_t channel) const; // the name the set-up shows
+
+    // Raw reading of one axis or button as Poll computes it: value × 65536 toward zero (clamped to ±2
+    // first, NaN as 0); buttons 65535 pressed, -65536 released.
+    static int32_t RawAxisValue(double value);
+
+    static int32_t RawButtonValue(bool pressed) { return pressed ? 65535 : -65536; }
+
+    // Calibrated value of raw against a calibration, single precision in a fixed order.
+    static float CalibratedValue(int32_t raw, const calibration& c);
+
+    const qzsysinputdevice_info& GetDevice() const { return m_Device; }
+
+    qzsysinputdevice_mouse* GetMouseDevice() const { return m_MouseDevice; }
+
+    int32_t GetDeviceType() const { return m_DeviceType; }
+
+    void SetDeviceType(int32_t layout) { m_DeviceType = layout; }
+
+    int32_t GetIsCalibrated() const { return m_IsCalibrated; }
+
+    void SetIsCalibrated(int32_t calibrated) { m_IsCalibrated = calibrated; }
+
+    float GetSensitivity() const { return m_Sensitivity; }
+
+    void SetSensitivity(float sensitivity) { m_Sensitivity = sensitivity; }
+
+    calibration GetCalibration(int32_t channel) const;          // zeros outside 0..127
+    void SetCalibration(int32_t channel, const calibration& c); // outside 0..127: nothing
+
+    int32_t GetStickOrderingMap(int32_t position) const; // -1 outside 0..127
+    float GetStickOrderingSign(int32_t position) const;  // 1 outside 0..127
+    void SetStickOrderingSign(int32_t position, float sign);
+
+    // Per channel; reads give 0 and writes nothing outside 0..127.
+    int32_t GetRawValue(int32_t channel) const;
+    float GetChannelValue(int32_t channel) const;
+    void SetChannelGain(int32_t channel, float gain);
+    void SetChannelOffset(int32_t channel, float offset);
+    void SetChannelOverride(int32_t channel, float value); // above -9999 forces the value
+
+    int32_t GetActualSlot() const { return m_ActualSlot; }
+
+    int32_t GetDualRateActive() const { return m_DualRateActive; }
+
+    qzstring GetConfigurationName(int32_t slot) const; // empty outside 0..3
+    int32_t GetMode(int32_t entry) const;              // entry 2s airplane, 2s+1 helicopter of configuration s
+
+    void SetMode(int32_t entry, int32_t mode);
+    // Slot index 0..1023 (128 s + i current, 512 + 128 s + i backup); outside: the blank slot / nothing.
+    const qzconfiginfo_rc& GetSlot(int32_t index) const;
+    void SetSlot(int32_t index, const qzconfiginfo_rc& slot);
+    const qzconfiginfo_rc& GetCurrentSlot(int32_t function) const; // of the selected configuration
+    qzconfiginfo_rc* GetCurrentSlotForEdit(int32_t function);      // null outside 0..127
+    // Expo and rate by index 256 s + 128 r + i (0..1023), or of the selected configuration by 128 r + i.
+    float GetExpo(int32_t index) const;
+    float GetRate(int32_t index) const;
+    void SetExpo(int32_t index, float expo);
+    void SetRate(int32_t index, float rate);
+    void SetCurrentExpo(int32_t rateSet, int32_t function, float expo);
+    void SetCurrentRate(int32_t rateSet, int32_t function, float rate);
+    void SetConfigurationName(int32_t slot, const qzstring& name);
+
+    // Per-function run-time values; 0 outside 0..127.
+    float GetFunctionValueAt(int32_t function) const;
+    float GetLastFunctionValue(int32_t function) const;
+    float GetDigitalValue(int32_t function) const;
+    float GetKeyInput(int32_t function) const;
+    int32_t GetResetHold(int32_t function) const;
+    float GetResetHoldInput(int32_t function) const;
+    float GetFailureValue(int32_t function) const;
+    uint8_t GetSwitchState(int32_t channel) const;
+    float GetChannelGain(int32_t channel) const;
+    float GetChannelOffset(int32_t channel) const;
+    float GetChannelOverride(int32_t channel) const;
+
+    double GetLinkQuality() const { return m_LinkQuality; }
+
+    double GetFailureTimer() const { return m_FailureTimer; }
+
+    int32_t GetFailureState() const { return m_FailureState; }
+
+    double GetFailureInterval() const { return m_FailureInterval; }
+
+    double GetFailureMessageTimer() const { return m_FailureMessageTimer; }
+
+private:
+    qzcontroller_rc(const qzcontroller_rc& other) = default;
+    qzcontroller_rc& operator=(const qzcontroller_rc& other) = default;
+
+    static bool IsChannel(int32_t channel) { return channel >= 0 && channel < kChannels; }
+
+    // The record of function i, or null outside the table.
+    static const qzfunctioninfo* Function(int32_t function);
+
+    qzconfiginfo_rc* CurrentSlots() { return &m_ConfigInfo[kFunctions * m_ActualSlot]; }
+
+    const qzconfiginfo_rc* CurrentSlots() const { return &m_ConfigInfo[kFunctions * m_ActualSlot]; }
+
+    float* CurrentExpo() { return &m_Expo[2 * kFunctions * m_ActualSlot]; }
+
+    float* CurrentRate() { return &m_Rate[2 * kFunctions * m_ActualSlot]; }
+
+    void ResetValues(int32_t function); // function and digital value to rest, no key input
+    // Sets a key or button field of function i and its sub-functions; the other direction's field becomes
+    // none when it held the same value. Nothing when the field already holds it.
+    void SetFunctionBinding(int32_t function, int32_t qzconfiginfo_rc::*field, int32_t qzconfiginfo_rc::*other,
+                            int32_t value, int32_t none);
+
+    qzsysinputdevice_info m_Device;                  // refreshed from the device on every poll
+    qzsysinputdevice_mouse* m_MouseDevice = nullptr; // keyboard/mouse controller only; not owned
+    int32_t m_IsCalibrated = 0;
+    int32_t m_RawMin[kChannels] = {};
+    int32_t m_RawMax[kChannels] = {};
+    int32_t m_RawCenter[kChannels] = {};
+    int32_t m_Uncalibrated[kChannels] = {};
+    int32_t m_StickOrderingMap[kChannels] = {}; // position -> channel; 0..3 are the four stick axes
+    float m_StickOrderingSign[kChannels] = {};
+    qzstring m_ConfigurationName[kConfigurations];
+    int32_t m_Mode[2 * kConfigurations] = {}; // stick modes: 2s airplane, 2s+1 helicopter
+    qzconfiginfo_rc m_ConfigInfo[kSlots];     // 128 s + i current, 512 + 128 s + i backup
+    float m_Expo[kRateValues] = {};           // 256 s + 128 r + i, r = 1 the dual-rate set
+    float m_Rate[kRateValues] = {};
+    int32_t m_DeviceType = kLayoutRc;
+    float m_Sensitivity = 1.0f;
+    uint8_t m_SwitchState[kChannels] = {}; // 1 while the channel's value is positive
+    int32_t m_DualRateActive = 0;
+    float m_FunctionValue[kFunctions] = {}; // what the receivers read
+    int32_t m_RawValue[kChannels] = {};
+    float m_ChannelGain[kChannels] = {};
+    float m_ChannelOffset[kChannels] = {};
+    float m_ChannelOverride[kChannels] = {};
+    float m_ChannelValue[kChannels] = {};
+    float m_LastFunctionValue[kFunctions] = {};
+    int32_t m_ResetHold[kFunctions] = {};
+    float m_ResetHoldInput[kFunctions] = {};
+    float m_DigitalValue[kFunctions] = {};
+    float m_KeyInput[kFunctions] = {};
+    double m_LinkQuality = 1.0;  // 1 a perfect radio link
+    double m_FailureTimer = 0.0; // s
+    float m_FailureValue[kFunctions] = {};
+    int32_t m_FailureState = 0; // 0 normal, 1 glitch, 2 hold
+    double m_FailureInterval = 1.0;
+    double m_FailureMessageTimer = 60.0; // s
+    int32_t m_ActualSlot = 0;            // selected configuration 0..3; the current tables derive from it
+};
+
+// Key codes the set-up offers for assignment, in offer order; the controller registry fills it.
+extern qzlist<int32_t> qzcontroller_rc_allowed_keys;
+// The standard offer: F, G, 6, 7, 8, 9, 0.
+void qzcontroller_rc_SetStandardAllowedKeys();
+// The allowed keys' names joined by ", ".
+qzstring qzcontroller_rc_GetAllowedKeysText();

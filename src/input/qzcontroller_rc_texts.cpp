@@ -1,0 +1,178 @@
+#include "input/qzcontroller_rc_texts.h"
+
+#include "core/qzlocalizedtext.h"
+
+#include <charconv>
+
+namespace
+{
+constexpr const char* kContext = "qzcontroller_rc";
+
+QZ_LOCALIZED_TEXT(s_ChannelText, kContext, "ChannelText", "Channel");
+QZ_LOCALIZED_TEXT(s_ButtonText, kContext, "ButtonText", "Button");
+QZ_LOCALIZED_TEXT(s_PovText, kContext, "POVText", "POV");
+QZ_LOCALIZED_TEXT(s_SwitchText, kContext, "SwitchText", "Switch");
+QZ_LOCALIZED_TEXT(s_KeyText, kContext, "KeyText", "Key");
+QZ_LOCALIZED_TEXT(s_AutomaticText, kContext, "AutomaticText", "Automatic");
+QZ_LOCALIZED_TEXT(s_OffText, kContext, "OffText", "RC N/A");
+QZ_LOCALIZED_TEXT(s_UnassignedText, kContext, "UnassignedText", "unassigned");
+QZ_LOCALIZED_TEXT(s_StandardConfigText, kContext, "StandardConfigText", "Standard");
+QZ_LOCALIZED_TEXT(s_MouseText, kContext, "ML_Mouse", "Mouse");
+QZ_LOCALIZED_TEXT(s_MyRadioText, kContext, "MyRadioText", "My Radio");
+QZ_LOCALIZED_TEXT(s_MyGamepadText, kContext, "MyGPText", "My GamePadlink");
+QZ_LOCALIZED_TEXT(s_MyJoystickText, kContext, "MyJoyText", "My Joystick");
+QZ_LOCALIZED_TEXT(s_MyOtherText, kContext, "MyOtherText", "Unknown");
+QZ_LOCALIZED_TEXT(s_MyStandardText, kContext, "MyStandardText", "Standard");
+
+QZ_LOCALIZED_TEXT(s_SliderText, kContext, "none", "Slider");
+QZ_LOCALIZED_TEXT(s_XAxisText, kContext, "none", "X Axis");
+QZ_LOCALIZED_TEXT(s_YAxisText, kContext, "none", "Y Axis");
+QZ_LOCALIZED_TEXT(s_ZAxisText, kContext, "none", "Z Axis");
+QZ_LOCALIZED_TEXT(s_XRotationText, kContext, "none", "X Rotation");
+QZ_LOCALIZED_TEXT(s_YRotationText, kContext, "none", "Y Rotation");
+QZ_LOCALIZED_TEXT(s_ZRotationText, kContext, "none", "Z Rotation");
+
+QZ_LOCALIZED_TEXT(s_Digital0, kContext, "none", "Toggle On/Off");
+QZ_LOCALIZED_TEXT(s_Digital1, kContext, "none", "Toggle 3-way");
+QZ_LOCALIZED_TEXT(s_Digital2, kContext, "none", "Hold = On");
+QZ_LOCALIZED_TEXT(s_Digital3, kContext, "none", "Step -/+");
+QZ_LOCALIZED_TEXT(s_Digital4, kContext, "none", "Move -/+");
+QZ_LOCALIZED_TEXT(s_Digital5, kContext, "none", "Virtual Analog");
+QZ_LOCALIZED_TEXT(s_Analog0, kContext, "none", "Standard");
+QZ_LOCALIZED_TEXT(s_Analog1, kContext, "none", "Upper Half");
+QZ_LOCALIZED_TEXT(s_Analog2, kContext, "none", "Lower Half");
+QZ_LOCALIZED_TEXT(s_Analog3, kContext, "none", "Move");
+QZ_LOCALIZED_TEXT(s_Stick1, kContext, "none", "Throttle");
+QZ_LOCALIZED_TEXT(s_Stick2, kContext, "none", "Elevator");
+QZ_LOCALIZED_TEXT(s_Stick3, kContext, "none", "Turn");
+QZ_LOCALIZED_TEXT(s_Stick4, kContext, "none", "Roll");
+QZ_LOCALIZED_TEXT(s_StickLow1, kContext, "none", "-");
+QZ_LOCALIZED_TEXT(s_StickLow2, kContext, "none", "Up");
+QZ_LOCALIZED_TEXT(s_StickLow3, kContext, "none", "L");
+QZ_LOCALIZED_TEXT(s_StickLow4, kContext, "none", "L");
+QZ_LOCALIZED_TEXT(s_StickHigh1, kContext, "none", "+");
+QZ_LOCALIZED_TEXT(s_StickHigh2, kContext, "none", "Dn");
+QZ_LOCALIZED_TEXT(s_StickHigh3, kContext, "none", "R");
+QZ_LOCALIZED_TEXT(s_StickHigh4, kContext, "none", "R");
+
+struct axisname
+{
+    qzstring plain;
+    const qzlocalizedtext* shown;
+};
+
+const qzlocalizedtext* const kDigitalNames[] = {&s_Digital0, &s_Digital1, &s_Digital2,
+                                                &s_Digital3, &s_Digital4, &s_Digital5};
+const qzlocalizedtext* const kAnalogNames[] = {&s_Analog0, &s_Analog1, &s_Analog2, &s_Analog3};
+const qzlocalizedtext* const kStickNames[] = {&s_Stick1, &s_Stick2, &s_Stick3, &s_Stick4};
+const qzlocalizedtext* const kStickLowLabels[] = {&s_StickLow1, &s_StickLow2, &s_StickLow3, &s_StickLow4};
+const qzlocalizedtext* const kStickHighLabels[] = {&s_StickHigh1, &s_StickHigh2, &s_StickHigh3, &s_StickHigh4};
+const qzlocalizedtext* const kLayoutNames[] = {&s_MyRadioText, &s_MyJoystickText, &s_MyGamepadText, &s_MyStandardText};
+
+template <size_t N> const qzstring& TextOf(const qzlocalizedtext* const (&table)[N], int32_t index)
+{
+    static const qzstring kEmpty;
+    return index >= 0 && size_t(index) < N ? table[index]->GetText() : kEmpty;
+}
+} // namespace
+
+const qzstring& qzcontroller_rc_texts::Channel()
+{
+    return s_ChannelText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Button()
+{
+    return s_ButtonText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Pov()
+{
+    return s_PovText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Switch()
+{
+    return s_SwitchText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Key()
+{
+    return s_KeyText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Automatic()
+{
+    return s_AutomaticText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Off()
+{
+    return s_OffText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Unassigned()
+{
+    return s_UnassignedText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Standard()
+{
+    return s_StandardConfigText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::Mouse()
+{
+    return s_MouseText.GetText();
+}
+
+const qzstring* qzcontroller_rc_texts::AxisName(const qzstring& plain)
+{
+    static const axisname kAxisNames[] = {
+        {"Slider 0", &s_SliderText}, {"X", &s_XAxisText},      {"Y", &s_YAxisText},      {"Z", &s_ZAxisText},
+        {"Rx", &s_XRotationText},    {"Ry", &s_YRotationText}, {"Rz", &s_ZRotationText},
+    };
+    for (const axisname& a : kAxisNames)
+    {
+        if (a.plain == plain)
+        {
+            return &a.shown->GetText();
+        }
+    }
+    return nullptr;
+}
+
+const qzstring& qzcontroller_rc_texts::DigitalMode(int32_t mode)
+{
+    return TextOf(kDigitalNames, mode);
+}
+
+const qzstring& qzcontroller_rc_texts::AnalogMode(int32_t mode)
+{
+    return TextOf(kAnalogNames, mode);
+}
+
+const qzstring& qzcontroller_rc_texts::Stick(int32_t stick)
+{
+    return TextOf(kStickNames, stick - 1);
+}
+
+const qzstring& qzcontroller_rc_texts::StickLabel(int32_t stick, bool high)
+{
+    return high ? TextOf(kStickHighLabels, stick - 1) : TextOf(kStickLowLabels, stick - 1);
+}
+
+const qzstring& qzcontroller_rc_texts::Layout(int32_t layout)
+{
+    return layout >= 0 && layout < 4 ? kLayoutNames[layout]->GetText() : s_MyOtherText.GetText();
+}
+
+qzstring qzcontroller_rc_texts::Numbered(const qzstring& word, int64_t number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), number);
+    qzstring text = word;
+    text.AppendChar(u' ');
+    text.AppendChars(uint64_t(end.ptr - digits), digits);
+    return text;
+}
