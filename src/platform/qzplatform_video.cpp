@@ -417,3 +417,34 @@ int32_t qzplatform_video::ShowErrorBox(const char* captionUtf8, const char* text
     }
     return pressed < 0 ? 0 : pressed;
 }
+
+bool qzplatform_video::AskErrorBox(const char* captionUtf8, const char* textUtf8)
+{
+    const char* caption = captionUtf8 != nullptr ? captionUtf8 : "";
+    const char* text = textUtf8 != nullptr ? textUtf8 : "";
+    if (IsHeadless())
+    {
+        qzsysdebug::Debug(false, "qzplatform_video", "message box '%s': '%s' (OK taken)\n", caption, text);
+        return true;
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+    };
+    SDL_MessageBoxData box;
+    std::memset(&box, 0, sizeof(box));
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = 1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+    {
+        // A box that cannot be shown cannot be cancelled either.
+        qzsysdebug::Debug(true, "qzplatform_video", "(message box failed: %s) '%s': '%s'\n", SDL_GetError(), caption,
+                          text);
+        return true;
+    }
+    return pressed != 0;
+}
