@@ -51,6 +51,14 @@ function(qz_add_display_test name)
         "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 
+# Another run of a display test program under one more environment setting, limited to the suites of filter.
+function(qz_add_display_test_variant name program filter setting)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${program}>
+        --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "QZ_TEST=1;${setting};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
+endfunction()
+
 function(qz_add_bench name)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     find_package(benchmark REQUIRED)

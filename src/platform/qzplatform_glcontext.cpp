@@ -55,6 +55,40 @@ void qzplatform_glcontext::Release()
     m_Window = nullptr;
 }
 
+bool qzplatform_glcontext::GetFramebufferFigures(int32_t& samples, int32_t& colorBits, int32_t& stencilBits,
+                                                 int32_t& depthBits) const
+{
+    samples = 0;
+    colorBits = 0;
+    stencilBits = 0;
+    depthBits = 0;
+    if (m_Context == nullptr)
+    {
+        return false;
+    }
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int value = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+    colorBits = red + green + blue;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &value) == 0)
+    {
+        samples = value;
+    }
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0)
+    {
+        stencilBits = value;
+    }
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0)
+    {
+        depthBits = value;
+    }
+    return true;
+}
+
 bool qzplatform_glcontext::SwapBuffers()
 {
     // The window may have been replaced since the context was made; never present into a destroyed one.

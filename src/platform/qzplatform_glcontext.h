@@ -22,6 +22,10 @@ public:
 
     bool IsCreated() const { return m_Context != nullptr; }
 
+    // The framebuffer format the current context was given: multisample samples, red + green + blue bits,
+    // stencil and depth bits. False without a context.
+    bool GetFramebufferFigures(int32_t& samples, int32_t& colorBits, int32_t& stencilBits, int32_t& depthBits) const;
+
     bool SwapBuffers();
     bool SetSwapInterval(int32_t interval);
 

@@ -187,6 +187,34 @@ qzplatform_event Translate(const SDL_Event& event)
     }
     return result;
 }
+
+// An error box with the buttons; the id of the button taken. Headless, or when the box cannot be shown, the
+// box is logged and button 0 taken: a box nobody sees cannot be answered otherwise.
+int32_t ShowBox(const char* captionUtf8, const char* textUtf8, const SDL_MessageBoxButtonData* buttons, int count)
+{
+    const char* caption = captionUtf8 != nullptr ? captionUtf8 : "";
+    const char* text = textUtf8 != nullptr ? textUtf8 : "";
+    if (qzplatform_video::IsHeadless())
+    {
+        qzsysdebug::Debug(false, "qzplatform_video", "message box '%s': '%s' (OK taken)\n", caption, text);
+        return 0;
+    }
+    SDL_MessageBoxData box;
+    std::memset(&box, 0, sizeof(box));
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = count;
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+    {
+        qzsysdebug::Debug(true, "qzplatform_video", "(message box failed: %s) '%s': '%s'\n", SDL_GetError(), caption,
+                          text);
+        return 0;
+    }
+    return pressed < 0 ? 0 : pressed;
+}
 } // namespace
 
 bool qzplatform_video::Start()
@@ -453,28 +481,16 @@ void qzplatform_video::ShowCursor(bool show)
 
 int32_t qzplatform_video::ShowErrorBox(const char* captionUtf8, const char* textUtf8)
 {
-    const char* caption = captionUtf8 != nullptr ? captionUtf8 : "";
-    const char* text = textUtf8 != nullptr ? textUtf8 : "";
-    if (IsHeadless())
-    {
-        qzsysdebug::Debug(false, "qzplatform_video", "message box '%s': '%s' (OK taken)\n", caption, text);
-        return 0;
-    }
-    const SDL_MessageBoxButtonData button = {
+    const SDL_MessageBoxButtonData ok = {
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
-    SDL_MessageBoxData box;
-    std::memset(&box, 0, sizeof(box));
-    box.flags = SDL_MESSAGEBOX_ERROR;
-    box.title = caption;
-    box.message = text;
-    box.numbuttons = 1;
-    box.buttons = &button;
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-    {
-        qzsysdebug::Debug(true, "qzplatform_video", "(message box failed: %s) '%s': '%s'\n", SDL_GetError(), caption,
-                          text);
-        return 0;
-    }
-    return pressed < 0 ? 0 : pressed;
+    return ShowBox(captionUtf8, textUtf8, &ok, 1);
+}
+
+bool qzplatform_video::AskErrorBox(const char* captionUtf8, const char* textUtf8)
+{
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"},
+    };
+    return ShowBox(captionUtf8, textUtf8, buttons, 2) == 0;
 }

@@ -89,4 +89,6 @@ public:
     // An error box with one OK button, owned by no window; returns the button taken (0, OK). Headless, the box
     // is logged and its default taken.
     static int32_t ShowErrorBox(const char* captionUtf8, const char* textUtf8);
+    // An error box with OK and Cancel; true for OK. Headless, the box is logged and OK taken. Any thread.
+    static bool AskErrorBox(const char* captionUtf8, const char* textUtf8);
 };

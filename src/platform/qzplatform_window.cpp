@@ -212,3 +212,9 @@ void qzplatform_window::CapturePointer(bool capture)
 {
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
+
+const char* qzplatform_window::GetTitle()
+{
+    SDL_Window* current = window.load();
+    return current != nullptr ? SDL_GetWindowTitle(current) : "";
+}

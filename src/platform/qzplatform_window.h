@@ -21,7 +21,8 @@ public:
     static bool GetPosition(int32_t& x, int32_t& y);            // of the client area, in screen pixels
     // Frame thickness around the client area (0 without a window manager).
     static bool GetBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
-    static void* GetHandle(); // opaque; for the OpenGL context code
+    static void* GetHandle();      // opaque; for the OpenGL context code
+    static const char* GetTitle(); // UTF-8; "" when no window exists
 
     // Switches the window to full screen in the mode; false when the display refuses.
     static bool SetFullscreenMode(const qzplatform_displaymode& mode);

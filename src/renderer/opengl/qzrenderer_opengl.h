@@ -1,9 +1,12 @@
 #pragma once
-#include "platform/qzplatform_glcontext.h"
+#include "renderer/opengl/qzrenderer_opengl_capabilities.h"
 #include "renderer/qzrenderer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+class qzwinogl;
 
 // The OpenGL drawing back end. For now it makes its context, clears the window to one colour and presents
 // it; drawing arrives with the renderer interface. Constructed by the render thread and used only there.
@@ -141,20 +144,18 @@ public:
     // Runs the present hook (the back buffer is complete and not yet swapped), then swaps.
     void Present();
 
-    int32_t GetVersion() const { return m_Version; } // major × 10 + minor; 0 before Init
+    int32_t GetVersion() const { return GetApiVersion(); } // major × 10 + minor; 0 before Init
+
+    // What the context offers; filled by the context code during Init.
+    qzrenderer_opengl_capabilities& GetCapabilities() { return m_Capabilities; }
+
+    const qzrenderer_opengl_capabilities& GetCapabilities() const { return m_Capabilities; }
 
     // Test code reads the finished frame here. Render thread; set before the renderer starts.
     using present_hook = void (*)(void* user);
     static void SetPresentHook(present_hook hook, void* user);
 
 private:
-    using clear_color_function = void (*)(float, float, float, float);
-    using clear_function = void (*)(uint32_t);
-    using finish_function = void (*)();
-
-    qzplatform_glcontext m_Context;
-    clear_color_function m_ClearColor = nullptr;
-    clear_function m_Clear = nullptr;
-    finish_function m_Finish = nullptr;
-    int32_t m_Version = 0;
+    std::unique_ptr<qzwinogl> m_Holder; // the rendering context; made anew by every Init
+    qzrenderer_opengl_capabilities m_Capabilities;
 };
