@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class qzcollision;
+class qzstring;
 
 // One wave of the turbulence: a wave vector and an amplitude vector.
 struct qzwindfield_wave
@@ -41,6 +42,19 @@ public:
     qzwindfield& operator=(const qzwindfield&) = delete;
     // Leaves the global list (the later fields move up) and frees the maps.
     ~qzwindfield();
+
+    // Fills the maps from the map file at path when it matches this set-up, else generates them from the
+    // collision world; logs which. -1 when loaded, 1 when generated.
+    int32_t LoadOrGenerateMap(const qzstring& path);
+    // Reads a map file whose version, level-0 cell sizes (within 1 mm), level count, node counts and map sizes
+    // all match this set-up. False (maps untouched) otherwise.
+    bool LoadMap(const qzstring& path);
+    // Probes the collision world under every level-0 node, derives the coarser levels and the eddy codes.
+    void GenerateMap();
+    // The steps of GenerateMap after the probes, each usable alone on maps filled otherwise.
+    void Coarsen(int level);         // level from the one below: binomial 3 × 3 filter plus the lift difference
+    void RaiseAboveFiner(int level); // keeps every interior node of level clear of the finer ground under it
+    void MarkEddies();               // the eddy codes of every level from its heights
 
     // The unit ground normal under the position, at the finest level whose cell sizes add up to more than
     // size (m); positions outside are clamped to the border. No interpolation inside the cell.
@@ -89,6 +103,8 @@ public:
     qzcollision* m_Collision = nullptr; // not owned
 
 private:
+    void ProbeGround(); // level 0 from the collision world, the water and the fallbacks
+
     float* m_Heights[kMaxLevels] = {};  // NX × NY each, counted blocks
     uint8_t* m_Eddies[kMaxLevels] = {}; // NX × NY each, counted blocks
 };
