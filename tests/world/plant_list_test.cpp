@@ -17,7 +17,7 @@ std::string ToNarrow(const qzstring& text)
 
 qzstring_path FixturePath(const std::string& name)
 {
-    const std::string path = (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+    const std::string path = (std::filesystem::path(QZ_TEST_DATA_DIR) / name).string();
     return qzstring_path::ConstructFromChars(path.size(), path.c_str());
 }
 } // namespace

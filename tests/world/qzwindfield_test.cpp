@@ -1,4 +1,6 @@
 #include "core/qzmemory.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzwindfield.h"
 
@@ -6,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 
 namespace
@@ -268,6 +271,13 @@ TEST(qzwindfield, DeletingKeepsTheOrderOfTheOthersAndFreesEverything)
 {
     {
         const field_holder warmUp(0, 0, 0, 10, 10, 5); // the global list keeps its buffer once it has one
+    }
+    {
+        // The log keeps its text in one buffer that grows with each line and keeps its storage: room for
+        // this test's set-up lines up front leaves only the fields in the count.
+        std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
+        qzstring_u8& log = qzsysdebug_GetBuffer();
+        log.Reserve(log.GetLength() + 4096);
     }
     const int64_t liveBytes = qzmemory_GetLiveBytes();
     {

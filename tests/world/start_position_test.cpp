@@ -38,8 +38,7 @@ protected:
     void SetUp() override
     {
         qzfile::RegisterTypes();
-        const std::string path =
-            (std::filesystem::path(__FILE__).parent_path() / "data" / "start_positions.tsc").string();
+        const std::string path = (std::filesystem::path(QZ_TEST_DATA_DIR) / "start_positions.tsc").string();
         m_Root = m_File.LoadText(qzstring::ConstructFromChars(path.size(), path.c_str()));
         ASSERT_NE(m_Root.node, nullptr);
     }
