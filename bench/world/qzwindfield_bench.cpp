@@ -1,5 +1,6 @@
 #include "core/qzmemory.h"
 #include "physics/qzcollision.h"
+#include "physics/qzcollision_benchterrain.h"
 #include "physics/qzcollision_object.h"
 #include "world/qzwindfield.h"
 
@@ -10,30 +11,6 @@
 
 namespace
 {
-// The 708 x 708 vertex terrain (999,698 triangles) of 2 m cells of the collision benchmarks.
-std::vector<qzcollision_worldtriangle> MakeLargeTerrain()
-{
-    const int n = 708;
-    const double cell = 2.0;
-    const auto vertex = [&](int i, int j)
-    {
-        const double x = i * cell;
-        const double y = j * cell;
-        return qzvector3d{x, y, 20.0 * std::sin(x / 50.0) * std::cos(y / 70.0)};
-    };
-    std::vector<qzcollision_worldtriangle> triangles;
-    triangles.reserve(static_cast<size_t>(n - 1) * (n - 1) * 2);
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        for (int i = 0; i + 1 < n; ++i)
-        {
-            triangles.push_back({vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), 32});
-            triangles.push_back({vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1), 32});
-        }
-    }
-    return triangles;
-}
-
 // A 1024 m square field at 3 m resolution: 513 x 513 level-0 nodes, one height probe each, ten levels.
 void qzwindfield_GenerateMap(benchmark::State& state)
 {
