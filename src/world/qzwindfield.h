@@ -8,6 +8,7 @@
 
 class qzcollision;
 class qzstring;
+struct qzwindfield_column;
 
 // One wave of the turbulence: a wave vector and an amplitude vector.
 struct qzwindfield_wave
@@ -74,6 +75,20 @@ public:
     // The cell of a clamped offset on a level: col in 0 … NX − 2, row in 0 … NY − 2.
     void GetCell(int level, float dx, float dy, int& col, int& row) const;
 
+    // The wind of this field (m/s, world) at a position (m, world, float32) at a time folded into 0 … 500 s,
+    // written whole into out; flags as qzwindfield_GetWind's.
+    void FieldWind(float time, const qzvector3f& position, qzvector3f& out, uint32_t flags) const;
+    // The ground of every level under the point (m from the origin) and upstream of it along dir.
+    void AnalyseColumn(const qzvector3f& rel, const qzvector3f& dir, qzwindfield_column& column) const;
+    // Speeds the wind up where the layers are squeezed, slows it in their shadow and turns it along the ground.
+    void TerrainFlow(const qzwindfield_column& column, const qzvector3f& dir, qzvector3f& out) const;
+    // The rotor behind the upstream crests (a unit-scale vector), from the eddy codes of the levels.
+    qzvector3f AddEddies(const qzwindfield_column& column, const qzvector3f& dir, const qzvector3f& perp) const;
+    void AddNodeEddy(int level, uint8_t code, const qzvector3f& offset, float inverseScale, const qzvector3f& dir,
+                     const qzvector3f& perp, qzvector3f& eddy) const;
+    // The level's seven waves of noise applied to out at the drifted position.
+    void AddTurbulence(int level, const qzvector3f& drifted, qzvector3f& out, float amplitude) const;
+
     float* GetHeights(int level) const { return m_Heights[level]; }
 
     uint8_t* GetEddies(int level) const { return m_Eddies[level]; }
@@ -107,6 +122,22 @@ private:
 
     float* m_Heights[kMaxLevels] = {};  // NX × NY each, counted blocks
     uint8_t* m_Eddies[kMaxLevels] = {}; // NX × NY each, counted blocks
+};
+
+// What AnalyseColumn finds under one point, per level (heights in m from the base height, lift included).
+struct qzwindfield_column
+{
+    int32_t layer = 0;       // the layer of the point: −1 below the level-0 ground, level count − 1 above all
+    bool outside = false;    // the point lies horizontally outside the field
+    float h0 = 0.0f;         // m above the level-0 ground
+    qzvector3f groundNormal; // level 0's smooth normal
+    float ground[qzwindfield::kMaxLevels] = {};           // the highest of the ground under and upstream
+    float height[qzwindfield::kMaxLevels] = {};           // m of the point above that level's ground
+    qzvector3f normal[qzwindfield::kMaxLevels] = {};      // unit, blended with the upstream normals
+    float crest[qzwindfield::kMaxLevels] = {};            // highest upstream ground without the lift
+    qzvector3f crestOffset[qzwindfield::kMaxLevels] = {}; // in the crest's cell, z above the crest
+    int32_t crestCol[qzwindfield::kMaxLevels] = {};
+    int32_t crestRow[qzwindfield::kMaxLevels] = {};
 };
 
 // The fields a scenery owns: an array of field pointers with its element count in front (qzmemory_AllocateArray)

@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzwindfield.h"
+#include "world/qzwindfield_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,6 @@
 
 namespace
 {
-// A field owned by the test: created through the counted allocator, deleted at scope end.
-class field_holder
-{
-public:
-    field_holder(float x0, float y0, float z0, float x1, float y1, float resolution)
-    {
-        const float origin[3] = {x0, y0, z0};
-        const float far[2] = {x1, y1};
-        m_Field = qzmemory_Create<qzwindfield>(origin, far, nullptr, resolution);
-    }
-
-    ~field_holder() { qzmemory_Destroy(m_Field); }
-
-    field_holder(const field_holder&) = delete;
-    field_holder& operator=(const field_holder&) = delete;
-
-    qzwindfield& operator*() const { return *m_Field; }
-
-    qzwindfield* operator->() const { return m_Field; }
-
-private:
-    qzwindfield* m_Field = nullptr;
-};
-
 // Writes h = a·x + b·y (x, y from the origin) into every node of every level, each level raised by its lift.
 void WritePlane(qzwindfield& field, float a, float b)
 {
@@ -87,7 +64,7 @@ TEST(qzwindfield, SetUpSplitsTheFieldIntoLevels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.sizeX << " x " << c.sizeY << " at " << c.resolution);
-        const field_holder field(10, 20, 30, 10 + c.sizeX, 20 + c.sizeY, c.resolution);
+        const map_field field(10, 20, 30, 10 + c.sizeX, 20 + c.sizeY, c.resolution);
         EXPECT_EQ(field->m_LevelCount, c.levels);
         EXPECT_EQ(field->m_NX[0], c.nx);
         EXPECT_EQ(field->m_NY[0], c.ny);
@@ -112,7 +89,7 @@ TEST(qzwindfield, SetUpSplitsTheFieldIntoLevels)
 TEST(qzwindfield, SetUpLogLineForThreeToOne)
 {
     const qztest_logcapture log;
-    const field_holder field(-1500, -500, 100, 1500, 500, 100);
+    const map_field field(-1500, -500, 100, 1500, 500, 100);
     EXPECT_TRUE(log.Contains("Setup Windfield with origin = (-1500.0, -500.0, 100.0), size_xy = (3000.0m, 1000.0m), "
                              "Grid relation (x:y): 3:1, MipMapLevels: 4, Resolution: (187.5m, 62.5m)\n"))
         << log.GetText();
@@ -123,7 +100,7 @@ TEST(qzwindfield, InclinedPlaneGivesItsHeightAndNormals)
 {
     const float a = 0.05f;
     const float b = -0.03f;
-    const field_holder field(-500, 200, 40, 2500, 1200, 100);
+    const map_field field(-500, 200, 40, 2500, 1200, 100);
     WritePlane(*field, a, b);
     for (double x = -500; x <= 2500; x += 37.5)
     {
@@ -183,7 +160,7 @@ TEST(qzwindfield, InclinedPlaneGivesItsHeightAndNormals)
 
 TEST(qzwindfield, PositionsOutsideAreClampedToTheBorder)
 {
-    const field_holder field(0, 0, 5, 1000, 1000, 100);
+    const map_field field(0, 0, 5, 1000, 1000, 100);
     float* h = field->GetHeights(0);
     for (int i = 0; i < field->m_NX[0] * field->m_NY[0]; ++i)
     {
@@ -220,7 +197,7 @@ TEST(qzwindfield, PositionsOutsideAreClampedToTheBorder)
 TEST(qzwindfield, OneLevelFieldAndNoFieldAtAll)
 {
     {
-        const field_holder field(0, 0, 7, 50, 1000, 100);
+        const map_field field(0, 0, 7, 50, 1000, 100);
         ASSERT_EQ(field->m_LevelCount, 1);
         field->GetHeights(0)[0] = 3.0f;
         field->GetHeights(0)[3] = 30.0f;
@@ -255,7 +232,7 @@ TEST(qzwindfield, InvalidBoxGivesOneCellAndOneErrorLine)
     {
         SCOPED_TRACE(testing::Message() << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1 << " " << c.resolution);
         const qztest_logcapture log;
-        const field_holder field(c.x0, c.y0, 1, c.x1, c.y1, c.resolution);
+        const map_field field(c.x0, c.y0, 1, c.x1, c.y1, c.resolution);
         EXPECT_EQ(log.Count("ERROR"), 1) << log.GetText();
         EXPECT_EQ(field->m_LevelCount, 1);
         EXPECT_EQ(field->m_NX[0], 2);
@@ -270,7 +247,7 @@ TEST(qzwindfield, InvalidBoxGivesOneCellAndOneErrorLine)
 TEST(qzwindfield, DeletingKeepsTheOrderOfTheOthersAndFreesEverything)
 {
     {
-        const field_holder warmUp(0, 0, 0, 10, 10, 5); // the global list keeps its buffer once it has one
+        const map_field warmUp(0, 0, 0, 10, 10, 5); // the global list keeps its buffer once it has one
     }
     {
         // The log keeps its text in one buffer that grows with each line and keeps its storage: room for
