@@ -24,10 +24,11 @@ TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:
 TSAN_TEXTURE_SUITES := qztexture*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*
 TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
+TSAN_WORLD_SUITES := qzwindfield_GetWind*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
-	cmake --build build/tsan -j $(JOBS) --target qzcore_tests qzxgl_tests qzrenderer_tests qzshell_tests qzsystem_tests
+	cmake --build build/tsan -j $(JOBS) --target qzcore_tests qzxgl_tests qzrenderer_tests qzshell_tests qzsystem_tests qzworld_tests
 
 test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/core/qzcore_tests --gtest_brief=1 --gtest_filter='$(TSAN_SUITES)'
@@ -35,6 +36,7 @@ test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/renderer/qzrenderer_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/shell/qzshell_tests --gtest_brief=1 --gtest_filter='$(TSAN_SHELL_SUITES)'
 	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/world/qzworld_tests --gtest_brief=1 --gtest_filter='$(TSAN_WORLD_SUITES)'
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,

@@ -1,5 +1,6 @@
 #include "physics/qzcollision.h"
 #include "physics/qzcollision_object.h"
+#include "qzcollision_benchterrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,37 +11,18 @@
 
 namespace
 {
-double TerrainHeight(double x, double y)
-{
-    return 20.0 * std::sin(x / 50.0) * std::cos(y / 70.0);
-}
-
 // One world holding a 708 x 708 vertex terrain (999,698 triangles, 2 m cells), built once for all benchmarks.
 class large_world
 {
 public:
     large_world()
     {
-        const int n = 708;
-        const double cell = 2.0;
-        const auto vertex = [&](int i, int j) {
-            return qzvector3d{i * cell, j * cell, TerrainHeight(i * cell, j * cell)};
-        };
-        std::vector<qzcollision_worldtriangle> triangles;
-        triangles.reserve(static_cast<size_t>(n - 1) * (n - 1) * 2);
-        for (int j = 0; j + 1 < n; ++j)
-        {
-            for (int i = 0; i + 1 < n; ++i)
-            {
-                triangles.push_back({vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), 32});
-                triangles.push_back({vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1), 32});
-            }
-        }
+        const std::vector<qzcollision_worldtriangle> triangles = MakeLargeTerrain();
         m_Object = new qzcollision_object();
         m_Object->BuildFromWorldTriangles(triangles.data(), triangles.size(), 20, {4.0, 4.0, 40.0}, false);
         world.AddObject(m_Object);
         world.Update({5000.0, 5000.0, 5000.0});
-        extent = (n - 1) * cell;
+        extent = kLargeTerrainSize;
     }
 
     ~large_world() { world.RemoveObject(m_Object); }
@@ -67,7 +49,7 @@ std::vector<qzvector3d> MakePoints(double extent, size_t count)
     {
         const double x = position(random);
         const double y = position(random);
-        points.push_back({x, y, TerrainHeight(x, y) + 0.5});
+        points.push_back({x, y, LargeTerrainHeight(x, y) + 0.5});
     }
     return points;
 }
