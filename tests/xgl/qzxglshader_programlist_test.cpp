@@ -63,17 +63,6 @@ public:
     int described = 0;
 };
 
-class currentrenderer
-{
-public:
-    explicit currentrenderer(qzrenderer* renderer) { qzrenderer::SetCurrent(renderer); }
-
-    ~currentrenderer() { qzrenderer::SetCurrent(nullptr); }
-
-    currentrenderer(const currentrenderer&) = delete;
-    currentrenderer& operator=(const currentrenderer&) = delete;
-};
-
 std::vector<std::string> Defines(const qzxglshader& shader)
 {
     std::vector<std::string> texts;
@@ -88,7 +77,7 @@ std::vector<std::string> Defines(const qzxglshader& shader)
 TEST(qzxglshader_programlist, TwoShadersOfOneNameShareOneRecord)
 {
     cacherenderer renderer(qzrenderer::kind::vulkan);
-    const currentrenderer current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     cachedshader first("lads_cached", "");
     cachedshader second("lads_cached", "");
     ASSERT_TRUE(first.Load());
@@ -111,7 +100,7 @@ TEST(qzxglshader_programlist, TwoShadersOfOneNameShareOneRecord)
 TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
 {
     cacherenderer renderer(qzrenderer::kind::opengl);
-    const currentrenderer current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
     qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
     cachedshader ab("lads_ab", "lads_common", "QZ_A", "QZ_B");
@@ -140,7 +129,7 @@ TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
 TEST(qzxglshader_programlist, LastReleaseUnlistsAndIdsFollowTheCount)
 {
     cacherenderer renderer(qzrenderer::kind::vulkan);
-    const currentrenderer current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     auto first = std::make_unique<cachedshader>("lads_first", "");
     auto second = std::make_unique<cachedshader>("lads_first", "");
     cachedshader kept("lads_kept", "");
@@ -164,7 +153,7 @@ TEST(qzxglshader_programlist, FailedBuildLeavesNoEntryAndStaysRetryable)
     for (const auto rendererKind : {qzrenderer::kind::opengl, qzrenderer::kind::vulkan})
     {
         cacherenderer renderer(rendererKind);
-        const currentrenderer current(&renderer);
+        const qztest_currentrenderer current(&renderer);
         cachedshader broken("broken", "");
         qztest_logcapture log;
         EXPECT_FALSE(broken.Load());
@@ -181,7 +170,7 @@ TEST(qzxglshader_programlist, FailedBuildLeavesNoEntryAndStaysRetryable)
 TEST(qzxglshader_programlist, ConcurrentLoadsAndReleasesLeaveTheListEmpty)
 {
     cacherenderer renderer(qzrenderer::kind::vulkan);
-    const currentrenderer current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     constexpr int kThreads = 8;
     constexpr int kRounds = 10000;
     constexpr int kNames = 20;
