@@ -183,7 +183,7 @@ TEST(qzxglshader, ApplyTexturesForms)
     qzxgltexture_set set;
     set.Add(12, reinterpret_cast<qztexture*>(0x1000));
     const uint64_t key = set.GetKey();
-    shader.ApplyTextures(nullptr, set);
+    EXPECT_TRUE(shader.ApplyTextures(nullptr, set));
     EXPECT_EQ(shader.GetTextureSet().GetCount(), 1u);
     EXPECT_EQ(shader.GetTextureSet().GetCachedKey(), key);
     const qzfunction<bool(qzxglshader&)> none;
