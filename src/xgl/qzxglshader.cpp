@@ -107,10 +107,11 @@ void qzxglshader::SetDescription(const qzxglshader_description& description)
     }
 }
 
-void qzxglshader::ApplyTextures(void* drawArgument, const qzxgltexture_set& textures)
+bool qzxglshader::ApplyTextures(void* drawArgument, const qzxgltexture_set& textures)
 {
     (void)drawArgument;
     m_TextureSet.Copy(textures);
+    return true;
 }
 
 bool qzxglshader::ApplyTexturesWithCallback(void* drawArgument, const qzxgltexture_set& textures,

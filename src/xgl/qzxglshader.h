@@ -43,8 +43,9 @@ public:
     // Builds or shares the program on first use: the shader name under Vulkan, the file name under OpenGL. True
     // when a program is loaded; a failure leaves the shader unloaded and a later call tries again.
     virtual bool Load();
-    // Copies the set into the shader's texture set for the next draw (the draw argument is not read).
-    virtual void ApplyTextures(void* drawArgument, const qzxgltexture_set& textures);
+    // Copies the set into the shader's texture set for the next draw (the draw argument is not read); true. Classes
+    // with a per-draw callback call it too and answer its result.
+    virtual bool ApplyTextures(void* drawArgument, const qzxgltexture_set& textures);
 
     // Copies the set, then returns the callback's result; false when no callable is set.
     bool ApplyTexturesWithCallback(void* drawArgument, const qzxgltexture_set& textures,

@@ -121,6 +121,18 @@ void qzxglshader_description::ClearSamplers()
     samplers.FreeAll();
 }
 
+void qzxglshader_description::Reset()
+{
+    uniforms.count = 0;
+    vertex_inputs.count = 0;
+    ClearSamplers();
+    vertex_range_size = 0;
+    fragment_range_size = 0;
+    vertex_range_start = 0;
+    fragment_range_start = 0;
+    total_size = 0;
+}
+
 void qzxglshader_description::AddVertexInput(uint8_t location, uint8_t components, uint8_t componentType)
 {
     vertex_inputs.PushBack({location, components, componentType});

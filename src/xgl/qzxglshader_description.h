@@ -85,6 +85,8 @@ public:
     // excludes or the table lacks is left out silently.
     void AddTexture(uint32_t index, int32_t stage);
     void ClearSamplers();
+    // No uniforms, inputs or samplers, and all five layout words 0.
+    void Reset();
 
     // Offsets of the uniforms in declaration order, the block's total size and its two stage ranges.
     void ComputeLayout(Layout layout);

@@ -1,6 +1,7 @@
 #include "xgl/qzxglshader_programref.h"
 
 #include "renderer/qzrenderer_resource.h"
+#include "xgl/qzxglshader_programlist.h"
 
 #include <utility>
 
@@ -55,15 +56,20 @@ qzxglshader_programref qzxglshader_programref::MakeShared(int32_t id, const qzst
     return reference;
 }
 
+qzxglshader_programref qzxglshader_programref::Share(qzxglshader_program* record)
+{
+    qzxglshader_programref reference;
+    record->shared.fetch_add(1);
+    reference.m_Record = record;
+    reference.m_Id = record->id;
+    return reference;
+}
+
 void qzxglshader_programref::Release()
 {
-    // TODO: the program list of the program cache drops its entry here once that cache exists; until then no list
-    // can hold a record, so counting is all there is to do.
-    if (m_Record != nullptr && m_Record->shared.fetch_sub(1) == 1)
+    if (m_Record != nullptr)
     {
-        m_Record->backend_program.reset();
-        delete m_Record;
+        qzxglshader_ReleaseProgramRecord(std::exchange(m_Record, nullptr));
     }
-    m_Record = nullptr;
     m_Id = -1;
 }

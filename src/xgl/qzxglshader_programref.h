@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "renderer/qzrenderer_resource.h"
 #include "xgl/qzxglshader_description.h"
@@ -7,20 +8,21 @@
 #include <cstdint>
 #include <memory>
 
-// One compiled program, shared by every shader object that uses it: its id, the source name it was built from,
-// its laid-out description and the back end's program object, destroyed with it.
+// One compiled program, shared by every shader object that uses it: its id, the source name (and under OpenGL
+// the define list) it was built from, its laid-out description and the back end's program object, destroyed with it.
 struct qzxglshader_program
 {
     int32_t id = -1;
     qzstring_u8 source_name;
+    qzlist<qzstring_u8> defines; // OpenGL: the shader's defines, then the global ones
     qzxglshader_description description;
     std::unique_ptr<qzrenderer_resource> backend_program;
     std::atomic<uint32_t> shared = 1; // references holding the record
 };
 
 // A shared reference to a compiled program, held by every shader object: {id (-1 when empty), record}. Copies add
-// a reference; the last Release destroys the record. Counting is atomic; one reference object belongs to one
-// thread at a time.
+// a reference; the last Release takes the record out of the program list and destroys it. Counting is atomic; one
+// reference object belongs to one thread at a time.
 class qzxglshader_programref
 {
 public:
@@ -37,7 +39,10 @@ public:
     static qzxglshader_programref MakeShared(int32_t id, const qzstring_u8& sourceName,
                                              qzxglshader_description& description,
                                              std::unique_ptr<qzrenderer_resource> backendProgram);
-    // Drops the record (destroying it when this was its last reference); the id becomes -1 in every case.
+    // One more reference to a living record (its count raised here).
+    static qzxglshader_programref Share(qzxglshader_program* record);
+    // Drops the record (unlisting and destroying it when this was its last reference); the id becomes -1 in every
+    // case.
     void Release();
 
     int32_t GetId() const { return m_Id; }

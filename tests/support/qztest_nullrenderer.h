@@ -383,3 +383,15 @@ private:
     mutable std::vector<std::string> m_Calls;
     int m_Placeholder = 0; // the main handle's address
 };
+
+// Makes a renderer current for one test and removes it again.
+class qztest_currentrenderer
+{
+public:
+    explicit qztest_currentrenderer(qzrenderer* renderer) { qzrenderer::SetCurrent(renderer); }
+
+    ~qztest_currentrenderer() { qzrenderer::SetCurrent(nullptr); }
+
+    qztest_currentrenderer(const qztest_currentrenderer&) = delete;
+    qztest_currentrenderer& operator=(const qztest_currentrenderer&) = delete;
+};

@@ -151,15 +151,5 @@ private:
     std::atomic<std::thread::id> m_Owner{std::this_thread::get_id()};
 };
 
-// Makes a renderer current for one test and removes it again.
-class currentrenderer
-{
-public:
-    explicit currentrenderer(qzrenderer* renderer) { qzrenderer::SetCurrent(renderer); }
-
-    ~currentrenderer() { qzrenderer::SetCurrent(nullptr); }
-
-    currentrenderer(const currentrenderer&) = delete;
-    currentrenderer& operator=(const currentrenderer&) = delete;
-};
+using currentrenderer = qztest_currentrenderer;
 } // namespace qztexture_testing

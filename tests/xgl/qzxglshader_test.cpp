@@ -63,17 +63,6 @@ public:
     }
 };
 
-class currentrenderer
-{
-public:
-    explicit currentrenderer(qzrenderer* renderer) { qzrenderer::SetCurrent(renderer); }
-
-    ~currentrenderer() { qzrenderer::SetCurrent(nullptr); }
-
-    currentrenderer(const currentrenderer&) = delete;
-    currentrenderer& operator=(const currentrenderer&) = delete;
-};
-
 std::string Text(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
@@ -104,7 +93,7 @@ TEST(qzxglshader, LoadAsksTheRendererOnceAndRetriesAfterFailure)
         const bool vulkan = rendererKind == qzrenderer::kind::vulkan;
         SCOPED_TRACE(vulkan ? "vulkan" : "opengl");
         programrenderer renderer(rendererKind);
-        const currentrenderer current(&renderer);
+        const qztest_currentrenderer current(&renderer);
         plainshader shader("lads_plain_nm", "lads_plain", "QZ_NORMALMAP");
         renderer.succeed = false;
         qztest_logcapture log;
@@ -194,7 +183,7 @@ TEST(qzxglshader, ApplyTexturesForms)
     qzxgltexture_set set;
     set.Add(12, reinterpret_cast<qztexture*>(0x1000));
     const uint64_t key = set.GetKey();
-    shader.ApplyTextures(nullptr, set);
+    EXPECT_TRUE(shader.ApplyTextures(nullptr, set));
     EXPECT_EQ(shader.GetTextureSet().GetCount(), 1u);
     EXPECT_EQ(shader.GetTextureSet().GetCachedKey(), key);
     const qzfunction<bool(qzxglshader&)> none;

@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_font.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
+} // namespace
+
+qzxglshader_font::qzxglshader_font()
+    : qzxglshader("font", "")
+{
+}
+
+qzxglshader_description& qzxglshader_font::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_paint_blit.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 4}, {5, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {2}};
+} // namespace
+
+qzxglshader_paint_blit::qzxglshader_paint_blit()
+    : qzxglshader("paint_blit", "")
+{
+}
+
+qzxglshader_description& qzxglshader_paint_blit::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,26 @@
+#include "xgl/qzxglshader_screen_texture.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
+} // namespace
+
+qzxglshader_screen_texture::qzxglshader_screen_texture()
+    : qzxglshader("screen_texture", "")
+{
+}
+
+qzxglshader_description& qzxglshader_screen_texture::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}
+
+void qzxglshader_screen_texture::SetTexture(qztexture* texture)
+{
+    qzxgltexture_set single;
+    single.Add(0, texture);
+    ApplyTextures(nullptr, single);
+}

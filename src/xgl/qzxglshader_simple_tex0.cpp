@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_simple_tex0.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
+} // namespace
+
+qzxglshader_simple_tex0::qzxglshader_simple_tex0()
+    : qzxglshader("simple_tex0", "")
+{
+}
+
+qzxglshader_description& qzxglshader_simple_tex0::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

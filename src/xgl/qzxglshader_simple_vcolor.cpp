@@ -1,0 +1,18 @@
+#include "xgl/qzxglshader_simple_vcolor.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}};
+} // namespace
+
+qzxglshader_simple_vcolor::qzxglshader_simple_vcolor()
+    : qzxglshader("simple_vcolor", "")
+{
+}
+
+qzxglshader_description& qzxglshader_simple_vcolor::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, {}}.Describe(description);
+}

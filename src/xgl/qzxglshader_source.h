@@ -1,0 +1,23 @@
+#pragma once
+#include "core/qzstring_u8.h"
+
+// Shader source files of the OpenGL back end: a source ".tsh" or include ".tsi" in text form, or ".tsd" / ".tsm" in
+// property form (a qzshader_file), found in the shader folder; and the expansion of their include lines. Messages
+// go to "qzxglshader". Any thread; the folder is set when a renderer starts.
+
+// "shader/" until a renderer sets its own ("shader_opengl/" for OpenGL).
+void qzxglshader_SetShaderFolder(const qzstring_u8& folder);
+qzstring_u8 qzxglshader_GetShaderFolder();
+
+// The source at path, its extension replaced: the property form when that file holds bytes, else the text form
+// (strict UTF-8, a byte-order mark skipped). False for a missing file (logged), a failed property read, malformed
+// UTF-8 or an empty text; text is then empty, or as far as a failed property read got.
+bool qzxglshader_LoadSource(const qzstring_u8& path, bool include, qzstring_u8& text);
+
+// Appends the text to out with every line stripped of leading spaces, comment lines and blank lines dropped, and
+// each "#include "name"" line replaced by the expansion of the include file shader folder + name. Every line out
+// ends in one line feed. A missing include is logged and left out; so is one nested deeper than kMaxIncludeDepth.
+void qzxglshader_ExpandIncludes(const qzstring_u8& text, qzstring_u8& out);
+
+// Nested includes beyond this depth are refused, so a file that includes itself cannot exhaust the stack.
+inline constexpr int qzxglshader_kMaxIncludeDepth = 16;

@@ -1,0 +1,208 @@
+#include "renderer/qzrenderer_resource.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_nullrenderer.h"
+#include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_programlist.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// A renderer whose program creation runs the shared create-program steps with a builder that makes a placeholder
+// program, or fails for sources named "broken".
+class cacherenderer : public qztest_nullrenderer
+{
+public:
+    explicit cacherenderer(kind rendererKind)
+        : qztest_nullrenderer(rendererKind)
+    {
+    }
+
+    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
+                          qzxglshader& shader, bool) override
+    {
+        qzlist<qzstring_u8> keyDefines = defines;
+        return qzxglshader_CreateProgram(GetKind(), name, keyDefines, program, shader,
+                                         [this, name](qzxglshader_program& record)
+                                         {
+                                             builds.fetch_add(1);
+                                             if (name == qzstring_u8("broken"))
+                                             {
+                                                 return false;
+                                             }
+                                             record.backend_program = std::make_unique<qzrenderer_resource>();
+                                             return true;
+                                         });
+    }
+
+    std::atomic<int> builds = 0;
+};
+
+class cachedshader : public qzxglshader
+{
+public:
+    cachedshader(const qzstring_u8& name, const qzstring_u8& fileName, qzxglshader_literal define1 = "",
+                 qzxglshader_literal define2 = "")
+        : qzxglshader(name, fileName, define1, define2)
+    {
+    }
+
+    qzxglshader_description& DescribeInterface(qzxglshader_description& description) override
+    {
+        ++described;
+        description.AddUniform("cached_colour", qzxglshader_description::kTypeVec4, 2);
+        return description;
+    }
+
+    int described = 0;
+};
+
+std::vector<std::string> Defines(const qzxglshader& shader)
+{
+    std::vector<std::string> texts;
+    for (const qzstring_u8& define : shader.GetProgram().GetRecord()->defines)
+    {
+        texts.emplace_back(define.GetData(), define.GetLength());
+    }
+    return texts;
+}
+} // namespace
+
+TEST(qzxglshader_programlist, TwoShadersOfOneNameShareOneRecord)
+{
+    cacherenderer renderer(qzrenderer::kind::vulkan);
+    const qztest_currentrenderer current(&renderer);
+    cachedshader first("lads_cached", "");
+    cachedshader second("lads_cached", "");
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(first.GetProgram().GetRecord(), second.GetProgram().GetRecord());
+    EXPECT_EQ(second.GetBoundProgramId(), first.GetBoundProgramId());
+    EXPECT_EQ(renderer.builds.load(), 1);
+    EXPECT_EQ(second.described, 0) << "the record's description serves the second shader";
+    EXPECT_EQ(second.GetUniformBufferSize(), 16u);
+    EXPECT_EQ(qzxglshader_GetProgramCount(), 1u);
+    qztest_logcapture log;
+    qzxglshader_DumpPrograms();
+    EXPECT_TRUE(log.Contains("shader list begin (1)\n"));
+    EXPECT_TRUE(log.Contains("  shader   0:  refcount=  3  name='lads_cached'\n"));
+    EXPECT_TRUE(log.Contains("shader list end\n"));
+    EXPECT_EQ(log.Count("\n"), 4) << "three lines and a blank one: " << log.GetText();
+    EXPECT_FALSE(log.Contains("ERROR")) << "the dump is not an error";
+}
+
+TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
+{
+    cacherenderer renderer(qzrenderer::kind::opengl);
+    const qztest_currentrenderer current(&renderer);
+    qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
+    qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
+    cachedshader ab("lads_ab", "lads_common", "QZ_A", "QZ_B");
+    cachedshader ba("lads_ba", "lads_common", "QZ_B", "QZ_A");
+    cachedshader ab2("lads_ab2", "lads_common", "QZ_A", "QZ_B");
+    cachedshader other("lads_other", "lads_other", "QZ_A", "QZ_B");
+    for (cachedshader* shader : {&ab, &ba, &ab2, &other})
+    {
+        ASSERT_TRUE(shader->Load());
+    }
+    EXPECT_NE(ab.GetProgram().GetRecord(), ba.GetProgram().GetRecord()) << "another order is another program";
+    EXPECT_EQ(ab.GetProgram().GetRecord(), ab2.GetProgram().GetRecord());
+    EXPECT_NE(ab.GetProgram().GetRecord(), other.GetProgram().GetRecord());
+    EXPECT_EQ(ab2.described, 1) << "OpenGL describes before it looks up";
+    EXPECT_EQ(renderer.builds.load(), 3);
+    EXPECT_EQ(qzxglshader_GetProgramCount(), 3u);
+    EXPECT_EQ(Defines(ab), (std::vector<std::string>{"QZ_A", "QZ_B", "QZ_SHADER_USE_DEPTH_REVERSED"}));
+    qzxglshader_RemoveGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
+    cachedshader forward("lads_fwd", "lads_common", "QZ_A", "QZ_B");
+    ASSERT_TRUE(forward.Load());
+    EXPECT_NE(forward.GetProgram().GetRecord(), ab.GetProgram().GetRecord()) << "the global defines are keys too";
+    EXPECT_EQ(Defines(forward), (std::vector<std::string>{"QZ_A", "QZ_B"}));
+    qzxglshader_ClearGlobalDefines();
+}
+
+TEST(qzxglshader_programlist, LastReleaseUnlistsAndIdsFollowTheCount)
+{
+    cacherenderer renderer(qzrenderer::kind::vulkan);
+    const qztest_currentrenderer current(&renderer);
+    auto first = std::make_unique<cachedshader>("lads_first", "");
+    auto second = std::make_unique<cachedshader>("lads_first", "");
+    cachedshader kept("lads_kept", "");
+    ASSERT_TRUE(first->Load());
+    ASSERT_TRUE(second->Load());
+    ASSERT_TRUE(kept.Load());
+    EXPECT_EQ(first->GetBoundProgramId(), 1u);
+    EXPECT_EQ(kept.GetBoundProgramId(), 2u);
+    first.reset();
+    EXPECT_EQ(qzxglshader_GetProgramCount(), 2u) << "one user is left";
+    second.reset();
+    EXPECT_EQ(qzxglshader_GetProgramCount(), 1u);
+    cachedshader again("lads_first", "");
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetBoundProgramId(), 2u) << "the list count then, plus 1";
+    EXPECT_EQ(renderer.builds.load(), 3);
+}
+
+TEST(qzxglshader_programlist, FailedBuildLeavesNoEntryAndStaysRetryable)
+{
+    for (const auto rendererKind : {qzrenderer::kind::opengl, qzrenderer::kind::vulkan})
+    {
+        cacherenderer renderer(rendererKind);
+        const qztest_currentrenderer current(&renderer);
+        cachedshader broken("broken", "");
+        qztest_logcapture log;
+        EXPECT_FALSE(broken.Load());
+        EXPECT_FALSE(broken.Load());
+        EXPECT_EQ(log.Count("(error loading shader 'broken')"), 2);
+        EXPECT_EQ(renderer.builds.load(), 2) << "nothing of the failed build is shared";
+        EXPECT_EQ(qzxglshader_GetProgramCount(), 0u);
+        EXPECT_EQ(broken.GetBoundProgramId(), qzxglshader::kNoProgram);
+    }
+}
+
+// Eight threads load and release twenty names in rounds; every record is unlisted by its last release, so the list
+// ends empty and no find ever shares a record that is being destroyed.
+TEST(qzxglshader_programlist, ConcurrentLoadsAndReleasesLeaveTheListEmpty)
+{
+    cacherenderer renderer(qzrenderer::kind::vulkan);
+    const qztest_currentrenderer current(&renderer);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 10000;
+    constexpr int kNames = 20;
+    static const qzstring_u8 names[kNames] = {"n00", "n01", "n02", "n03", "n04", "n05", "n06", "n07", "n08", "n09",
+                                              "n10", "n11", "n12", "n13", "n14", "n15", "n16", "n17", "n18", "n19"};
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [t, &failures]
+            {
+                std::vector<std::unique_ptr<cachedshader>> shaders;
+                for (const qzstring_u8& name : names)
+                {
+                    shaders.push_back(std::make_unique<cachedshader>(name, ""));
+                }
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    cachedshader& loaded = *shaders[size_t((round * 7 + t) % kNames)];
+                    if (!loaded.Load() || loaded.GetProgram().GetRecord()->source_name.GetLength() != 3)
+                    {
+                        failures.fetch_add(1);
+                    }
+                    shaders[size_t((round * 7 + t + kNames / 2) % kNames)]->GetProgram().Release();
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(qzxglshader_GetProgramCount(), 0u);
+}
