@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzmemory.h"
 #include "core/qztype.h"
 
 // The three cloud layers of the flight conditions, each a density (cover, 0..1) and a height. Part of
@@ -8,6 +9,8 @@ class qzsettings_clouds
 public:
     // Files list cirrus_height before cirrus_density, although the record keeps density first.
     QZ_DECLARE_TYPE(qzsettings_clouds, void, "qzsettings_clouds");
+
+    static qzsettings_clouds* Create() { return qzmemory_Create<qzsettings_clouds>(); }
 
     // True when any of the six values differs by more than 0.01, the least change worth sending to peers.
     static bool Differs(const qzsettings_clouds& a, const qzsettings_clouds& b);

@@ -2,7 +2,7 @@
 #include "core/qztype.h"
 #include "core/qztyped_pointer.h"
 #include "file/qz2file.h"
-#include "shell/qzsettings_clouds.h"
+#include "world/qzsettings_clouds.h"
 #include "shell/qzsettings_multi_language_string.h"
 #include "shell/qzsettings_separate_3d_view.h"
 #include "shell/qzsettings_sim.h"
