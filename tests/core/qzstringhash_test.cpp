@@ -34,7 +34,7 @@ std::string HexOf(std::uint64_t value)
 
 std::filesystem::path ReferenceScript()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "reference" / "qzstringhash_reference.py";
+    return std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "reference" / "qzstringhash_reference.py";
 }
 } // namespace
 

@@ -25,7 +25,7 @@ qzstring Path(const std::string& path)
 
 std::string FixturePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "scenery" / "test.tsc").string();
+    return (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "data" / "scenery" / "test.tsc").string();
 }
 
 std::string ToNarrow(const qzstring& text)

@@ -81,7 +81,7 @@ std::string Nested(int levels)
 
 std::string SamplePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / "qzpropertyparser_sample.qzd").string();
+    return (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "file" / "data" / "qzpropertyparser_sample.qzd").string();
 }
 
 qzstring_path ToPath(const std::string& text)

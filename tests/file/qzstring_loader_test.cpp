@@ -16,7 +16,7 @@ namespace
 {
 std::string Fixture(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "language" / name).string();
+    return (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "data" / "language" / name).string();
 }
 
 qzstring ToText(const std::string& text)
@@ -121,7 +121,7 @@ TEST(qzstring_loader, EqualEntriesTakeSuccessiveRecordsInRegistrationOrder)
 TEST(qzstring_loader, ShippedEnglishTemplateLoadsAndChangesNothing)
 {
     qztest_texts texts;
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path root = std::filesystem::path(QZ_SOURCE_DIR);
     ASSERT_TRUE(Load((root / "data" / "language" / "main_en.txt").string()));
     EXPECT_EQ(Shown(texts.quit), u"Quit");
 }

@@ -102,8 +102,7 @@ TEST(airfoil_library, MissingFileLeavesItEmptyAndLoaded)
 
 TEST(airfoil_library, ReadsTheShippedLibrary)
 {
-    const std::filesystem::path data =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "aircraft";
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "aircraft";
     airfoil_library library;
     ASSERT_TRUE(library.Load(FolderOf(data)));
     ASSERT_GE(library.GetCount(), 3u);

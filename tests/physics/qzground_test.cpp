@@ -270,7 +270,7 @@ TEST(qzground, SharedMapIsMadeOnceAndReloadsInPlace)
 // reader that the texture cache uses: 32 bits, delivered as R, G, B, A, the dip pattern in green.
 TEST(qzground, ShippedTextureLoadsThroughTheBmpReader)
 {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path root = std::filesystem::path(QZ_SOURCE_DIR);
     const std::string path = (root / "data" / "texture" / "ground.bmp").string();
     qzimage image;
     ASSERT_EQ(qzimage::LoadBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str()), true), 1) << path;

@@ -407,7 +407,8 @@ TEST(qzmodel, LoadDynamicsFillsTheListsAndLinksByName)
 {
     qzmodel model;
     qztest_logcapture log;
-    const std::string file = (std::filesystem::path(__FILE__).parent_path() / "data" / "qzmodel_links.qzd").string();
+    const std::string file =
+        (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "physics" / "data" / "qzmodel_links.qzd").string();
     ASSERT_TRUE(model.LoadDynamics(qzstring_path::ConstructFromChars(file.size(), file.c_str())));
     EXPECT_EQ(log.Count("WARNING: cannot create no_such_part"), 1);
     ASSERT_EQ(model.GetComponents().GetCount(), 3u);

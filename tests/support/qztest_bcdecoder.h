@@ -50,7 +50,7 @@ inline bool Decode(const std::string& python, const std::string& fourcc, const s
         }
     }
     const std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "reference" / "qztexture_dds_decode.py";
+        std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "reference" / "qztexture_dds_decode.py";
     const std::string command = python + " '" + script.string() + "' '" + jobs.string() + "'";
     if (std::system(command.c_str()) != 0)
     {

@@ -3,6 +3,8 @@
 // qztest_lsan_system.supp; keeping the libraries loaded for the whole run lets those suppressions name them.
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace
 {
 struct glpin

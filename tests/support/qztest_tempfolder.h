@@ -56,7 +56,7 @@ public:
     static bool RunReference(const std::string& script, const std::vector<std::string>& arguments,
                              const std::string& stdoutPath = "")
     {
-        const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "reference";
+        const std::filesystem::path folder = std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "reference";
         std::string command = "python3 '" + (folder / script).string() + "'";
         for (const std::string& argument : arguments)
         {

@@ -81,8 +81,7 @@ TEST(qzsoundmaker, RegeneratesTheCheckedInGliderSoundsByteForByte)
 {
     qztest_tempfolder folder("qzsoundmaker");
     ASSERT_TRUE(qzsoundmaker::WriteGliderSounds(folder.GetPath().string()));
-    const std::filesystem::path data =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sound";
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "sound";
     for (const char* name : {"glider.tsb", "glider2.tsb"})
     {
         SCOPED_TRACE(name);
