@@ -14,7 +14,8 @@ class qzxglgeometry_base;
 // (a lake triangle of the scenery below the body, else the scenery's water level) and the submerged part gets
 // hydrostatic pressure and water drag. It reports being in the water (an event, and the blade-strike flag of the
 // telemetry when its report flag is set) and sends the waterline as a polyline for the splash visuals.
-// The mesh comes from the automatic hull creation (SetHull) or from Geometry's collision mesh at Initialise.
+// The mesh comes from the automatic hull creation (SetHull) or from Geometry's collision mesh at Initialise (built
+// from the geometry's patches when the file brought none).
 // Owned by its model; compute thread during the physics step, loading thread before it.
 class swimmer : public qzuniverse
 {
@@ -95,6 +96,8 @@ public:
     static double GetWaveOffset(double worldY, double t);
 
 private:
+    // An empty collision mesh of Geometry is built from its patches (kept in the geometry).
+    void GiveGeometryAMesh();
     void RunWaterStep(double t, double level);
     void AddTriangleForce(const qzvector3d& p1, const qzvector3d& p2, const qzvector3d& p3, const qzvector3d& n,
                           double area, double bodyHeightAboveLevel, qzvector3d& force, qzvector3d& torque) const;

@@ -77,10 +77,7 @@ qzxglpatch& qzxglpatch::operator=(qzxglpatch&& other) noexcept
     m_VertexFormat = other.m_VertexFormat;
     m_LayoutChecked = other.m_LayoutChecked;
     m_LayoutValid = other.m_LayoutValid;
-    m_SphereCentre = other.m_SphereCentre;
-    m_SphereRadius = other.m_SphereRadius;
-    m_BoxMin = other.m_BoxMin;
-    m_BoxMax = other.m_BoxMax;
+    m_Bounds = other.m_Bounds;
     return *this;
 }
 
@@ -417,54 +414,53 @@ bool qzxglpatch::AppendTriangles(qzlist<uint32_t>& triangles, uint32_t base) con
 
 void qzxglpatch::ResetBounds()
 {
-    m_SphereCentre = qzvector3d{};
-    m_SphereRadius = -1.0;
-    m_BoxMin = qzvector3d{kLargest, kLargest, kLargest};
-    m_BoxMax = qzvector3d{-kLargest, -kLargest, -kLargest};
+    m_Bounds.Reset();
 }
 
 void qzxglpatch::ComputeSphere()
 {
-    qzlist<qzvector3d> positions;
-    AppendPositions(positions);
-    qzminiball ball;
-    ball.Compute(positions.data, positions.count);
-    m_SphereCentre = ball.GetCentre();
-    m_SphereRadius = ball.GetRadius();
+    const int32_t offset = GetVectorOffset(kKindPosition);
+    // The solver is large (inline node storage); the heap keeps it off the caller's stack.
+    qzminiball* ball = qzmemory_Create<qzminiball>();
+    if (offset < 0 || ball == nullptr)
+    {
+        qzmemory_Destroy(ball);
+        m_Bounds.sphere_centre = qzvector3d{};
+        m_Bounds.sphere_radius = 0.0;
+        return;
+    }
+    ball->Compute(vertices.data, GetVertexCount(), uint64_t(vf_size), uint64_t(offset));
+    m_Bounds.sphere_centre = ball->GetCentre();
+    m_Bounds.sphere_radius = ball->GetRadius();
+    qzmemory_Destroy(ball);
 }
 
 void qzxglpatch::ComputeBox()
 {
-    m_BoxMin = qzvector3d{kLargest, kLargest, kLargest};
-    m_BoxMax = qzvector3d{-kLargest, -kLargest, -kLargest};
+    m_Bounds.ResetBox();
     const int32_t offset = GetVectorOffset(kKindPosition);
     const uint64_t total = offset < 0 ? 0 : GetVertexCount();
     for (uint64_t v = 0; v < total; ++v)
     {
         const float* p = vertices.data + v * uint64_t(vf_size) + uint64_t(offset);
-        m_BoxMin.x = std::min(m_BoxMin.x, double(p[0]));
-        m_BoxMin.y = std::min(m_BoxMin.y, double(p[1]));
-        m_BoxMin.z = std::min(m_BoxMin.z, double(p[2]));
-        m_BoxMax.x = std::max(m_BoxMax.x, double(p[0]));
-        m_BoxMax.y = std::max(m_BoxMax.y, double(p[1]));
-        m_BoxMax.z = std::max(m_BoxMax.z, double(p[2]));
+        m_Bounds.ExtendBox(p[0], p[1], p[2]);
     }
 }
 
 void qzxglpatch::GetBounds(qzvector3d& centre, double& radius, qzvector3d& minimum, qzvector3d& maximum)
 {
-    if (m_SphereRadius <= 0.0)
+    if (!m_Bounds.IsSphereComputed())
     {
         ComputeSphere();
     }
-    if (!(m_BoxMax.x >= m_BoxMin.x && m_BoxMax.y >= m_BoxMin.y && m_BoxMax.z >= m_BoxMin.z))
+    if (!m_Bounds.IsBoxComputed())
     {
         ComputeBox();
     }
-    centre = m_SphereCentre;
-    radius = m_SphereRadius;
-    minimum = m_BoxMin;
-    maximum = m_BoxMax;
+    centre = m_Bounds.sphere_centre;
+    radius = m_Bounds.sphere_radius;
+    minimum = m_Bounds.box_min;
+    maximum = m_Bounds.box_max;
 }
 
 bool qzxgl_HasAlphaTexture(const qzxglpatch& patch)

@@ -3,6 +3,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
+#include "physics/qzxglbounds.h"
 #include "renderer/qzxglvertexformat.h"
 
 #include <cstdint>
@@ -101,15 +102,10 @@ private:
     void ComputeSphere();
     void ComputeBox();
 
-    static constexpr double kLargest = 1.7976931348623157e308;
-
     qzxglvertexformat m_VertexFormat;
     bool m_LayoutChecked = false;
     bool m_LayoutValid = true;
-    qzvector3d m_SphereCentre;
-    double m_SphereRadius = -1.0; // 0 or less = not computed
-    qzvector3d m_BoxMin{kLargest, kLargest, kLargest};
-    qzvector3d m_BoxMax{-kLargest, -kLargest, -kLargest};
+    qzxglbounds m_Bounds;
 };
 
 // True when the first texture of the patch's material holds one of the texture types with alpha (not the float
