@@ -31,12 +31,22 @@ qzminiball::~qzminiball()
 
 void qzminiball::Compute(const qzvector3d* points, uint64_t count)
 {
-    Run(points, nullptr, count);
+    m_DoublePoints = points;
+    Run(count);
 }
 
 void qzminiball::Compute(const qzvector3f* points, uint64_t count)
 {
-    Run(nullptr, points, count);
+    m_FloatPoints = points;
+    Run(count);
+}
+
+void qzminiball::Compute(const float* floats, uint64_t count, uint64_t stride, uint64_t offset)
+{
+    m_StridedFloats = floats;
+    m_Stride = stride;
+    m_Offset = offset;
+    Run(count);
 }
 
 double qzminiball::GetRadius() const
@@ -50,8 +60,13 @@ qzvector3d qzminiball::GetPoint(uint64_t index) const
     {
         return m_DoublePoints[index];
     }
-    const qzvector3f& p = m_FloatPoints[index];
-    return {p.x, p.y, p.z};
+    if (m_FloatPoints != nullptr)
+    {
+        const qzvector3f& p = m_FloatPoints[index];
+        return {p.x, p.y, p.z};
+    }
+    const float* p = m_StridedFloats + index * m_Stride + m_Offset;
+    return {p[0], p[1], p[2]};
 }
 
 bool qzminiball::IsFinitePoint(uint64_t index) const
@@ -177,10 +192,8 @@ void qzminiball::MoveToFrontPass(uint32_t end)
     }
 }
 
-void qzminiball::Run(const qzvector3d* doublePoints, const qzvector3f* floatPoints, uint64_t count)
+void qzminiball::Run(uint64_t count)
 {
-    m_DoublePoints = doublePoints;
-    m_FloatPoints = floatPoints;
     m_SupportSize = 0;
     m_Centre = {};
     m_SquaredRadius = -1.0;
@@ -234,4 +247,5 @@ void qzminiball::Run(const qzvector3d* doublePoints, const qzvector3f* floatPoin
     }
     m_DoublePoints = nullptr;
     m_FloatPoints = nullptr;
+    m_StridedFloats = nullptr;
 }

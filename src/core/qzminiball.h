@@ -22,6 +22,9 @@ public:
     // Without a finite point the centre is 0 and the squared radius -1.
     void Compute(const qzvector3d* points, uint64_t count);
     void Compute(const qzvector3f* points, uint64_t count);
+    // Point i is floats[i * stride + offset] and the two floats after it (the positions of a vertex array; stride
+    // and offset counted in floats). The caller keeps every such triple inside its array.
+    void Compute(const float* floats, uint64_t count, uint64_t stride, uint64_t offset);
 
     const qzvector3d& GetCentre() const { return m_Centre; }
 
@@ -39,7 +42,7 @@ private:
         uint64_t point = 0; // index into the input
     };
 
-    void Run(const qzvector3d* doublePoints, const qzvector3f* floatPoints, uint64_t count);
+    void Run(uint64_t count);
     qzvector3d GetPoint(uint64_t index) const;
     bool IsFinitePoint(uint64_t index) const;
     double GetExcess(const qzvector3d& p) const;
@@ -50,9 +53,12 @@ private:
     void LinkFront(uint32_t index);
     uint32_t NewNode(uint64_t point);
 
-    // Input of the running computation: exactly one of the two is set.
+    // Input of the running computation: exactly one of the three is set.
     const qzvector3d* m_DoublePoints = nullptr;
     const qzvector3f* m_FloatPoints = nullptr;
+    const float* m_StridedFloats = nullptr;
+    uint64_t m_Stride = 3; // floats
+    uint64_t m_Offset = 0; // floats
 
     // Support set: level k holds the ball through the first k + 1 support points.
     int m_SupportSize = 0;

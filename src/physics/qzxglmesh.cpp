@@ -6,16 +6,27 @@
 #include <algorithm>
 #include <utility>
 
+void qzxface::DeclareMembers(qztype&)
+{
+    // The index array is declared with the list members of the mesh file.
+}
+
+QZ_REGISTER_TYPE(qzxface);
+
+void qzxglmesh::DeclareMembers(qztype&)
+{
+    // A collision mesh has list keys only; they are declared with the list members of the mesh file.
+}
+
+QZ_REGISTER_TYPE(qzxglmesh);
+
 void qzxglmesh::Swap(qzxglmesh& other) noexcept
 {
     point_list.Swap(other.point_list);
     face_indices_list.Swap(other.face_indices_list);
     face_list.Swap(other.face_list);
     face_index_list.Swap(other.face_index_list);
-    std::swap(m_SphereCentre, other.m_SphereCentre);
-    std::swap(m_SphereRadius, other.m_SphereRadius);
-    std::swap(m_BoxMin, other.m_BoxMin);
-    std::swap(m_BoxMax, other.m_BoxMax);
+    std::swap(m_Bounds, other.m_Bounds);
 }
 
 void qzxglmesh::Clear()
@@ -57,17 +68,9 @@ bool qzxglmesh::HasValidIndices() const
                        [this](std::uint32_t index) { return index < point_list.count; });
 }
 
-bool qzxglmesh::IsBoxComputed() const
-{
-    return m_BoxMax.x >= m_BoxMin.x && m_BoxMax.y >= m_BoxMin.y && m_BoxMax.z >= m_BoxMin.z;
-}
-
 void qzxglmesh::ResetBounds()
 {
-    m_SphereCentre = qzvector3d{};
-    m_SphereRadius = -1.0;
-    m_BoxMin = qzvector3d{kLargest, kLargest, kLargest};
-    m_BoxMax = qzvector3d{-kLargest, -kLargest, -kLargest};
+    m_Bounds.Reset();
 }
 
 void qzxglmesh::GetBoundingSphere(qzvector3d& centre, double& radius)
@@ -77,32 +80,26 @@ void qzxglmesh::GetBoundingSphere(qzvector3d& centre, double& radius)
         // The solver is large (inline node storage); the heap keeps it off the compute thread's stack.
         auto* solver = new qzminiball;
         solver->Compute(point_list.data, point_list.count);
-        m_SphereCentre = solver->GetCentre();
-        m_SphereRadius = solver->GetRadius();
+        m_Bounds.sphere_centre = solver->GetCentre();
+        m_Bounds.sphere_radius = solver->GetRadius();
         delete solver;
     }
-    centre = m_SphereCentre;
-    radius = std::max(m_SphereRadius, 0.0);
+    centre = m_Bounds.sphere_centre;
+    radius = std::max(m_Bounds.sphere_radius, 0.0);
 }
 
 void qzxglmesh::GetBoundingBox(qzvector3d& minimum, qzvector3d& maximum)
 {
     if (!IsBoxComputed() && !point_list.IsEmpty())
     {
-        m_BoxMin = qzvector3d{kLargest, kLargest, kLargest};
-        m_BoxMax = qzvector3d{-kLargest, -kLargest, -kLargest};
+        m_Bounds.ResetBox();
         for (const qzvector3f& p : point_list)
         {
-            m_BoxMin.x = std::min(m_BoxMin.x, static_cast<double>(p.x));
-            m_BoxMin.y = std::min(m_BoxMin.y, static_cast<double>(p.y));
-            m_BoxMin.z = std::min(m_BoxMin.z, static_cast<double>(p.z));
-            m_BoxMax.x = std::max(m_BoxMax.x, static_cast<double>(p.x));
-            m_BoxMax.y = std::max(m_BoxMax.y, static_cast<double>(p.y));
-            m_BoxMax.z = std::max(m_BoxMax.z, static_cast<double>(p.z));
+            m_Bounds.ExtendBox(p.x, p.y, p.z);
         }
     }
-    minimum = m_BoxMin;
-    maximum = m_BoxMax;
+    minimum = m_Bounds.box_min;
+    maximum = m_Bounds.box_max;
 }
 
 void qzxglmesh::Transform(const qzmatrix4d& matrix)
@@ -116,6 +113,31 @@ void qzxglmesh::Transform(const qzmatrix4d& matrix)
         p.x = static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]);
         p.y = static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]);
         p.z = static_cast<float>(m[2] * x + m[6] * y + m[10] * z + m[14]);
+    }
+    ResetBounds();
+}
+
+void qzxglmesh::AppendTransformed(const qzxglmesh& source, const qzmatrix4d& matrix)
+{
+    // Counts first: the source may be this mesh.
+    const uint64_t base = point_list.count;
+    const uint64_t points = source.point_list.count;
+    const uint64_t indices = source.face_indices_list.count;
+    const double* m = matrix.m;
+    point_list.Reserve(base + points);
+    for (uint64_t i = 0; i < points; ++i)
+    {
+        const double x = source.point_list.data[i].x;
+        const double y = source.point_list.data[i].y;
+        const double z = source.point_list.data[i].z;
+        point_list.PushBack(qzvector3f{static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]),
+                                       static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]),
+                                       static_cast<float>(m[2] * x + m[6] * y + m[10] * z + m[14])});
+    }
+    face_indices_list.Reserve(face_indices_list.count + indices);
+    for (uint64_t i = 0; i < indices; ++i)
+    {
+        face_indices_list.PushBack(static_cast<std::uint32_t>(source.face_indices_list.data[i] + base));
     }
     ResetBounds();
 }

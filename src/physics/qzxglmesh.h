@@ -1,7 +1,9 @@
 #pragma once
 #include "core/qzlist.h"
+#include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
+#include "physics/qzxglbounds.h"
 
 #include <cstdint>
 
@@ -10,6 +12,8 @@ struct qzmatrix4d;
 // One triangle of the older face-record form of a collision mesh (three point indices).
 struct qzxface
 {
+    QZ_DECLARE_TYPE(qzxface, void, "qzxface");
+
     std::uint32_t face[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
@@ -19,6 +23,8 @@ struct qzxface
 class qzxglmesh
 {
 public:
+    QZ_DECLARE_TYPE(qzxglmesh, void, "qzxglmesh");
+
     // Exchanges the complete contents, bounds included, so each mesh keeps bounds that describe its points.
     void Swap(qzxglmesh& other) noexcept;
 
@@ -43,9 +49,13 @@ public:
     void GetBoundingBox(qzvector3d& minimum, qzvector3d& maximum);
     void ResetBounds();
 
-    bool IsBoxComputed() const;
+    bool IsBoxComputed() const { return m_Bounds.IsBoxComputed(); }
 
-    bool IsSphereComputed() const { return m_SphereRadius > 0.0; }
+    bool IsSphereComputed() const { return m_Bounds.IsSphereComputed(); }
+
+    // Appends the source's points moved by M (computed in float64) and its indices shifted past this mesh's
+    // points; the bounds become not computed. The source may be this mesh.
+    void AppendTransformed(const qzxglmesh& source, const qzmatrix4d& matrix);
 
     qzlist<qzvector3f> point_list;
     qzlist<std::uint32_t> face_indices_list; // three per triangle
@@ -53,10 +63,5 @@ public:
     qzlist<std::uint32_t> face_index_list;   // older form, normally empty after loading
 
 private:
-    static constexpr double kLargest = 1.7976931348623157e308;
-
-    qzvector3d m_SphereCentre;
-    double m_SphereRadius = -1.0; // m; 0 or less = not computed
-    qzvector3d m_BoxMin{kLargest, kLargest, kLargest};
-    qzvector3d m_BoxMax{-kLargest, -kLargest, -kLargest};
+    qzxglbounds m_Bounds;
 };

@@ -10,7 +10,7 @@
 #include "physics/qzmessagepump.h"
 #include "physics/qzmodel.h"
 #include "physics/qzsimenvironment.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/rigidbody.h"
 #include "physics/telemetry.h"
 
@@ -158,6 +158,20 @@ bool swimmer::SetHull(rigidbody* body, const qzlist<float>& vertices, const qzli
     return true;
 }
 
+void swimmer::GiveGeometryAMesh()
+{
+    if (m_Geometry->mesh_collision.HasFaces())
+    {
+        return;
+    }
+    // Many mesh files bring no collision mesh; the drawn patches give the hull then.
+    qzxglmesh built = m_Geometry->CreateMeshFromPatchList();
+    if (built.HasFaces())
+    {
+        m_Geometry->mesh_collision.Swap(built);
+    }
+}
+
 void swimmer::Initialise()
 {
     m_Inert = true;
@@ -167,6 +181,7 @@ void swimmer::Initialise()
     m_WaterlineSegments.Clear();
     if (m_HullMesh.face_indices_list.count < 3 && m_Geometry != nullptr)
     {
+        GiveGeometryAMesh();
         // A copy: the geometry keeps its collision mesh for the hulls and the scene.
         m_HullMesh = m_Geometry->mesh_collision;
     }
@@ -257,6 +272,7 @@ void swimmer::ApplyScale(double lengthFactor, double)
 {
     if (m_Geometry != nullptr)
     {
+        GiveGeometryAMesh(); // scaled with the collision points, so it must exist first
         qzmatrix4d scale;
         scale.m[0] = lengthFactor;
         scale.m[5] = lengthFactor;

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 class qzcontactsolver_sphere;
-class qzxglgeometry;
+class qzxglgeometry_base;
 
 // Makes a model float: a closed triangle mesh fixed to a rigid body is clipped at a slightly wavy water surface
 // (a lake triangle of the scenery below the body, else the scenery's water level) and the submerged part gets
 // hydrostatic pressure and water drag. It reports being in the water (an event, and the blade-strike flag of the
 // telemetry when its report flag is set) and sends the waterline as a polyline for the splash visuals.
-// The mesh comes from the automatic hull creation (SetHull) or from Geometry's collision mesh at Initialise.
+// The mesh comes from the automatic hull creation (SetHull) or from Geometry's collision mesh at Initialise (built
+// from the geometry's patches when the file brought none).
 // Owned by its model; compute thread during the physics step, loading thread before it.
 class swimmer : public qzuniverse
 {
@@ -59,9 +60,9 @@ public:
 
     void SetBody(rigidbody* body) { m_Body = body; }
 
-    qzxglgeometry* GetGeometry() const { return m_Geometry; }
+    qzxglgeometry_base* GetGeometry() const { return m_Geometry; }
 
-    void SetGeometry(qzxglgeometry* geometry) { m_Geometry = geometry; }
+    void SetGeometry(qzxglgeometry_base* geometry) { m_Geometry = geometry; }
 
     double GetDynamicFriction() const { return m_DynamicFriction; }
 
@@ -95,6 +96,8 @@ public:
     static double GetWaveOffset(double worldY, double t);
 
 private:
+    // An empty collision mesh of Geometry is built from its patches (kept in the geometry).
+    void GiveGeometryAMesh();
     void RunWaterStep(double t, double level);
     void AddTriangleForce(const qzvector3d& p1, const qzvector3d& p2, const qzvector3d& p3, const qzvector3d& n,
                           double area, double bodyHeightAboveLevel, qzvector3d& force, qzvector3d& torque) const;
@@ -102,12 +105,12 @@ private:
     int32_t FindOrAddWaterlinePoint(const qzvector3d& offset);
 
     // Properties.
-    double m_K = 0.0;                    // stored only
-    double m_D = 0.0;                    // stored only
-    qzvector3d m_R;                      // stored only
-    rigidbody* m_Body = nullptr;         // not owned
-    qzxglgeometry* m_Geometry = nullptr; // not owned; mesh source when no hull was given
-    double m_DynamicFriction = 0.0027;   // drag factor of the tangential flow
+    double m_K = 0.0;                         // stored only
+    double m_D = 0.0;                         // stored only
+    qzvector3d m_R;                           // stored only
+    rigidbody* m_Body = nullptr;              // not owned
+    qzxglgeometry_base* m_Geometry = nullptr; // not owned; mesh source when no hull was given
+    double m_DynamicFriction = 0.0027;        // drag factor of the tangential flow
 
     qzcontactsolver_sphere* m_ContactRecord = nullptr; // owned, null when it could not be made; lakes below
     qzxglmesh m_HullMesh;                              // model coordinates

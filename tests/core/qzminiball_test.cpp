@@ -161,3 +161,222 @@ TEST(qzminiball, EmptyAndNonFiniteInputGiveNoSphere)
     EXPECT_DOUBLE_EQ(ball.GetCentre().x, 2.0);
     EXPECT_DOUBLE_EQ(ball.GetRadius(), 1.0);
 }
+
+namespace
+{
+// Points laid into a vertex array of stride 7 floats, the position at float 2, as a mesh patch holds them.
+constexpr uint64_t kStride = 7;
+constexpr uint64_t kOffset = 2;
+
+std::vector<float> Strided(const std::vector<qzvector3d>& points)
+{
+    std::vector<float> floats(points.size() * kStride, -999.0f);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        floats[i * kStride + kOffset] = float(points[i].x);
+        floats[i * kStride + kOffset + 1] = float(points[i].y);
+        floats[i * kStride + kOffset + 2] = float(points[i].z);
+    }
+    return floats;
+}
+
+qzvector3d Minus(const qzvector3d& a, const qzvector3d& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double DotOf(const qzvector3d& a, const qzvector3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The smallest sphere through every point of the support set: its centre lies in their affine hull. False when
+// the set is degenerate.
+bool SphereThrough(const std::vector<qzvector3d>& support, qzvector3d& centre)
+{
+    const qzvector3d& p0 = support[0];
+    std::vector<qzvector3d> v;
+    for (size_t i = 1; i < support.size(); ++i)
+    {
+        v.push_back(Minus(support[i], p0));
+    }
+    // centre = p0 + sum t_j v_j with (centre - p0) . v_i = |v_i|² / 2: a Gram system solved by elimination.
+    const size_t n = v.size();
+    double a[3][4] = {};
+    for (size_t i = 0; i < n; ++i)
+    {
+        for (size_t j = 0; j < n; ++j)
+        {
+            a[i][j] = DotOf(v[i], v[j]);
+        }
+        a[i][n] = 0.5 * DotOf(v[i], v[i]);
+    }
+    for (size_t c = 0; c < n; ++c)
+    {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < n; ++r)
+        {
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+            {
+                pivot = r;
+            }
+        }
+        if (std::fabs(a[pivot][c]) < 1e-9)
+        {
+            return false;
+        }
+        std::swap(a[c], a[pivot]);
+        for (size_t r = 0; r < n; ++r)
+        {
+            if (r != c)
+            {
+                const double f = a[r][c] / a[c][c];
+                for (size_t k = c; k <= n; ++k)
+                {
+                    a[r][k] -= f * a[c][k];
+                }
+            }
+        }
+    }
+    centre = p0;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const double t = a[j][n] / a[j][j];
+        centre = {centre.x + t * v[j].x, centre.y + t * v[j].y, centre.z + t * v[j].z};
+    }
+    return true;
+}
+
+// The smallest enclosing sphere by trying every support set of 1 to 4 points.
+void BruteForce(const std::vector<qzvector3d>& points, qzvector3d& bestCentre, double& bestRadius2)
+{
+    bestRadius2 = std::numeric_limits<double>::infinity();
+    const size_t n = points.size();
+    const auto consider = [&](const std::vector<qzvector3d>& support)
+    {
+        qzvector3d centre;
+        if (!SphereThrough(support, centre))
+        {
+            return;
+        }
+        const double r2 = Distance2(centre, support[0]);
+        if (r2 >= bestRadius2)
+        {
+            return;
+        }
+        for (const qzvector3d& p : points)
+        {
+            if (Distance2(p, centre) > r2 * (1.0 + 1e-12) + 1e-24)
+            {
+                return;
+            }
+        }
+        bestRadius2 = r2;
+        bestCentre = centre;
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        consider({points[i]});
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            consider({points[i], points[j]});
+            for (size_t k = j + 1; k < n; ++k)
+            {
+                consider({points[i], points[j], points[k]});
+                for (size_t l = k + 1; l < n; ++l)
+                {
+                    consider({points[i], points[j], points[k], points[l]});
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+TEST(qzminiball, StridedFloatsMatchABruteForceOverSupportSets)
+{
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
+    {
+        std::mt19937_64 random(seed);
+        const size_t count = 3 + size_t(random() % 38);
+        SCOPED_TRACE(count);
+        std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+        std::vector<qzvector3d> points;
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Float values, so the strided input holds exactly these points.
+            points.push_back({coordinate(random), coordinate(random), coordinate(random)});
+        }
+        qzvector3d centre;
+        double radius2 = 0.0;
+        BruteForce(points, centre, radius2);
+        const std::vector<float> floats = Strided(points);
+        qzminiball ball;
+        ball.Compute(floats.data(), count, kStride, kOffset);
+        const double radius = std::sqrt(radius2);
+        EXPECT_NEAR(ball.GetRadius(), radius, 1e-9 * radius);
+        EXPECT_NEAR(ball.GetCentre().x, centre.x, 1e-9 * radius);
+        EXPECT_NEAR(ball.GetCentre().y, centre.y, 1e-9 * radius);
+        EXPECT_NEAR(ball.GetCentre().z, centre.z, 1e-9 * radius);
+    }
+}
+
+TEST(qzminiball, StridedFormHandlesLinesSpheresAndRepeats)
+{
+    std::mt19937_64 random(12);
+    std::vector<qzvector3d> line;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const double t = double(random() % 100001) / 1000.0; // 0 to 100 in steps of a thousandth
+        line.push_back({1.0 + 2.0 * t, -3.0 + t, 0.5 * t});
+    }
+    line.push_back({1.0, -3.0, 0.0});
+    line.push_back({201.0, 97.0, 50.0});
+    std::normal_distribution<double> normal;
+    std::vector<qzvector3d> sphere;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const qzvector3d d = {normal(random), normal(random), normal(random)};
+        const double length = std::sqrt(DotOf(d, d));
+        sphere.push_back({4.0 + 8.0 * d.x / length, 8.0 * d.y / length, -2.0 + 8.0 * d.z / length});
+    }
+    std::vector<qzvector3d> repeats;
+    for (int i = 0; i < 50; ++i)
+    {
+        repeats.push_back({0, 0, 0});
+        repeats.push_back({3, 0, 0});
+        repeats.push_back({0, 4, 0});
+    }
+
+    struct shape_case
+    {
+        const char* name;
+        const std::vector<qzvector3d>& points;
+        qzvector3d centre;
+        double radius;
+        double tolerance; // of the float conversion of the points
+    };
+
+    const shape_case cases[] = {
+        {"10000 collinear points", line, {101.0, 47.0, 25.0}, 0.5 * std::sqrt(200.0 * 200 + 100 * 100 + 50 * 50), 1e-5},
+        {"1000 points on a sphere", sphere, {4.0, 0.0, -2.0}, 8.0, 1e-5},
+        {"repeated corners of a right triangle", repeats, {1.5, 2.0, 0.0}, 2.5, 1e-9},
+    };
+    for (const shape_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> floats = Strided(c.points);
+        qzminiball ball;
+        ball.Compute(floats.data(), c.points.size(), kStride, kOffset);
+        EXPECT_NEAR(ball.GetCentre().x, c.centre.x, c.tolerance * c.radius);
+        EXPECT_NEAR(ball.GetCentre().y, c.centre.y, c.tolerance * c.radius);
+        EXPECT_NEAR(ball.GetCentre().z, c.centre.z, c.tolerance * c.radius);
+        EXPECT_NEAR(ball.GetRadius(), c.radius, c.tolerance * c.radius);
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const qzvector3d p = {floats[i * kStride + kOffset], floats[i * kStride + kOffset + 1],
+                                  floats[i * kStride + kOffset + 2]};
+            EXPECT_LE(Distance2(p, ball.GetCentre()), ball.GetSquaredRadius() * (1.0 + 1e-9));
+        }
+    }
+}

@@ -1,11 +1,12 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/qzxglmesh.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -155,7 +156,7 @@ TEST(qzxglmesh, HasValidIndicesRejectsOutOfRangeAndPartialTriples)
 
 TEST(qzxglmesh, TransformMovesPointsAndResetsBounds)
 {
-    qzxglgeometry geometry;
+    qzxglgeometry_base geometry;
     geometry.mesh_collision = MakeMesh({{1, 2, 3}}, {});
     qzvector3d low;
     qzvector3d high;
@@ -171,4 +172,42 @@ TEST(qzxglmesh, TransformMovesPointsAndResetsBounds)
     EXPECT_EQ(geometry.mesh_collision.point_list[0].y, 4.0f);
     EXPECT_EQ(geometry.mesh_collision.point_list[0].z, 5.0f);
     EXPECT_FALSE(geometry.mesh_collision.IsBoxComputed());
+}
+
+TEST(qzxglmesh, CopyKeepsListsAndBounds)
+{
+    qzxglmesh mesh = MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {0, 1, 2});
+    mesh.face_list.PushBack(qzxface{});
+    qzvector3d centre;
+    double radius = 0.0;
+    mesh.GetBoundingSphere(centre, radius);
+    const qzxglmesh copy(mesh);
+    EXPECT_EQ(copy.point_list.count, 3u);
+    EXPECT_NE(copy.point_list.data, mesh.point_list.data);
+    EXPECT_EQ(copy.face_indices_list[2], 2u);
+    EXPECT_EQ(copy.face_list.count, 1u);
+    EXPECT_TRUE(copy.IsSphereComputed());
+}
+
+TEST(qzxglmesh, AppendTransformedShiftsIndicesAndResetsBounds)
+{
+    qzxglmesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    qzvector3d a;
+    qzvector3d b;
+    mesh.GetBoundingBox(a, b);
+    const qzxglmesh other = MakeMesh({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}, {0, 1, 2, 1, 3, 2});
+    qzmatrix4d shift;
+    shift.m[12] = 10.0;
+    mesh.AppendTransformed(other, shift);
+    ASSERT_EQ(mesh.point_list.count, 7u);
+    EXPECT_EQ(mesh.point_list[3].x, 11.0f);
+    EXPECT_EQ(mesh.point_list[6].y, 1.0f);
+    const std::vector<uint32_t> indices(mesh.face_indices_list.begin(), mesh.face_indices_list.end());
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 4, 6, 5}));
+    EXPECT_FALSE(mesh.IsBoxComputed());
+    // Appending a mesh to itself doubles it.
+    mesh.AppendTransformed(mesh, qzmatrix4d());
+    EXPECT_EQ(mesh.point_list.count, 14u);
+    EXPECT_EQ(mesh.face_indices_list.count, 18u);
+    EXPECT_EQ(mesh.face_indices_list[17], 12u);
 }
