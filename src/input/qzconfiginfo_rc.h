@@ -24,6 +24,10 @@ struct qzconfiginfo_rc
 
     void Assign(const qzconfiginfo_rc& other) { *this = other; }
 
+    // The bounds that go with an analog mode: 1 the upper part (0.051..1), 2 the lower part (-1..-0.051),
+    // any other the whole channel. The small gap keeps a centred stick out of both parts.
+    void SetAnalogBounds(int32_t analogMode);
+
     qzstring standard_name = "N/A"; // the function the slot was filled for; default rows match on it
     int32_t output_channel_mode = kKeys;
     int32_t analog_mode = 0;   // 0 whole channel, 1 upper half, 2 lower half, 3 incremental ("Move")

@@ -84,8 +84,21 @@ public:
     void SetStickOrdering(int32_t position, int32_t channel);
     void ResetAllSlots();
     void SelectSlot(int32_t slot); // outside 0..3: nothing
-    // Filled by the default-assignment code; until then the slots stay as ResetAllSlots left them.
+
+    // Default assignment for the device: every current slot blank, then the default tables of its layout
+    // (chosen by the device's input names for joysticks), then the standard digital modes. Values stay.
     void ResetFunctions();
+    // Copies each usable row (128) into the current slot of its function and of the function's links.
+    void ApplyDefaultTable(const qzconfiginfo_rc* rows);
+    // Channel names of the current slots become channel numbers; relative buttons become button channels.
+    void ResolveChannelNames();
+    void SetStandardDigitalModes(); // on the functions themselves, not their sub-functions
+    // Places the stick functions of modelKind (1 airplane, 2 helicopter, 0 any) on the transmitter's sticks
+    // for mode 1..8; mode 0 brings back the user's own assignment kept in the backup slots. RC and gamepad
+    // layouts only; modes outside 0..8 do nothing.
+    void SetStickMode(int32_t mode, int32_t modelKind);
+    void BackupStickAssignments(int32_t modelKind);  // current -> backup slots of the stick functions
+    void RestoreStickAssignments(int32_t modelKind); // backup -> current
 
     // Slot editors of the set-up windows. Each acts on function i's current slot and then on its
     // sub-functions; an index outside the table does nothing.

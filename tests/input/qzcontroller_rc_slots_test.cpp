@@ -42,7 +42,7 @@ std::string Text(const qzstring& text)
 }
 
 // An RC controller over a fake device with six axes and two buttons (channels 6 and 7), standard-calibrated,
-// every slot unassigned; tests drive channel values through overrides.
+// every slot unassigned (the defaults cleared); tests drive channel values through overrides.
 class qzcontroller_rc_functions : public ::testing::Test
 {
 protected:
@@ -56,6 +56,7 @@ protected:
         m_Device->AddButton("Button 1").AddButton("Button 2");
         m_Controller.reset(qzmemory_Create<qzcontroller_rc>(m_Device->GetBareInfo()));
         m_Controller->SetStandardCalibration();
+        m_Controller->ResetAllSlots();
     }
 
     void TearDown() override
