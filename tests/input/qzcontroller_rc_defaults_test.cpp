@@ -33,12 +33,7 @@ constexpr int32_t kGliderAirbrake = 48;
 constexpr int32_t kGear = 53;
 constexpr int32_t kWheelBrake = 54;
 
-struct destroyer
-{
-    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
-};
-
-using controller_ptr = std::unique_ptr<qzcontroller_rc, destroyer>;
+using controller_ptr = qztest_controller_ptr;
 
 std::string Text(const qzstring& text)
 {

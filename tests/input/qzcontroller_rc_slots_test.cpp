@@ -29,12 +29,7 @@ constexpr int32_t kDualRate = 68;
 constexpr int32_t kAuxA = 74;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-struct destroyer
-{
-    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
-};
-
-using controller_ptr = std::unique_ptr<qzcontroller_rc, destroyer>;
+using controller_ptr = qztest_controller_ptr;
 
 std::string Text(const qzstring& text)
 {

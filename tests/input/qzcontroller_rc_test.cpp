@@ -2,6 +2,7 @@
 #include "input/qzcontroller_rc.h"
 #include "platform/qzplatform_joystick_virtual.h"
 #include "platform/qzplatform_joysticks.h"
+#include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 #include "system/qzsysinputdevice_mouse.h"
 
@@ -21,21 +22,11 @@ namespace
 {
 constexpr float K = qzcontroller_rc::kFullScale;
 
-struct destroyer
-{
-    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
-};
-
-using controller_ptr = std::unique_ptr<qzcontroller_rc, destroyer>;
+using controller_ptr = qztest_controller_ptr;
 
 std::string Text(const qzstring& text)
 {
-    std::string out;
-    for (char16_t u : text)
-    {
-        out.push_back(char(u));
-    }
-    return out;
+    return qztest_controller_compare::Text(text);
 }
 
 // Controllers built from registry devices; the registry is emptied after each test.

@@ -1,11 +1,21 @@
 #pragma once
+#include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
+
+// A controller owned by a test, freed through the counted allocator.
+struct qztest_controller_destroyer
+{
+    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
+};
+
+using qztest_controller_ptr = std::unique_ptr<qzcontroller_rc, qztest_controller_destroyer>;
 
 // Field-by-field equality of two controllers: every stored and run-time member, floats compared bit for
 // bit (so -0, NaN payloads and subnormals count). Names the first difference. Tests only.
