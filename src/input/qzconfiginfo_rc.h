@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzstring.h"
+#include "core/qztype.h"
 
 #include <cstdint>
 
@@ -8,6 +9,8 @@
 // tables hold rows of it and the configuration file stores every field but channel_name.
 struct qzconfiginfo_rc
 {
+    QZ_DECLARE_TYPE(qzconfiginfo_rc, void, "qzconfiginfo_rc");
+
     // output_channel_mode
     static constexpr int32_t kUnassigned = 0;
     static constexpr int32_t kChannel = 1;
