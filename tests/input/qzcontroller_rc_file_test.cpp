@@ -6,19 +6,17 @@
 #include "file/qz2file.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_config.h"
-#include "platform/qzplatform_joystick_virtual.h"
-#include "platform/qzplatform_joysticks.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "support/qztest_virtualstick.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -110,7 +108,8 @@ void Randomise(qzcontroller_rc& c, uint32_t seed)
 {
     std::mt19937 random(seed);
     auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
-    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), 1e-40f, FLT_MIN, 0.5f, 1.0f, 0.1f};
+    const float edgeValues[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), 1e-40f, FLT_MIN, 0.5f,
+                                1.0f, 0.1f};
     for (int32_t ch = 0; ch < 128; ++ch)
     {
         c.SetCalibration(
@@ -155,7 +154,7 @@ void Randomise(qzcontroller_rc& c, uint32_t seed)
     }
     for (int32_t i = 0; i < qzcontroller_rc::kRateValues; ++i)
     {
-        c.SetExpo(i, i % 3 == 0 ? specials[size_t(i) % std::size(specials)]
+        c.SetExpo(i, i % 3 == 0 ? edgeValues[size_t(i) % std::size(edgeValues)]
                                 : std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
         c.SetRate(i,
                   i % 5 == 0 ? qzcontroller_rc::kFullScale : std::uniform_real_distribution<float>(0.0f, 1.5f)(random));
@@ -613,36 +612,18 @@ TEST_F(qzcontroller_rc_file, TruncatedAndMutatedFilesNeverBreakTheController)
 
 TEST_F(qzcontroller_rc_file, VirtualJoystickCalibrationSurvivesARestart)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (!qzplatform_joysticks::GetCurrent().Start())
-    {
-        GTEST_SKIP() << "no joystick layer";
-    }
-
-    struct stop
-    {
-        ~stop() { qzplatform_joysticks::GetCurrent().Stop(); }
-    } stopLater;
-
     qzplatform_joystick_virtual::desc d;
     d.name = "Controller File Stick";
     d.axes = 4;
     d.buttons = 2;
     d.vendor = 0x1234;
     d.product = 0x5678;
-    qzplatform_joystick_virtual stick(d);
-    if (!stick.IsAttached())
+    qztest_virtualstick stick(d);
+    if (!stick.IsReady())
     {
         GTEST_SKIP() << "virtual joysticks are not available";
     }
-    qzsysinputdevice::SearchDevices({});
-    qzsysinputdevice_infolist list;
-    qzsysinputdevice::ListDevices(list);
-    ASSERT_EQ(list.GetCount(), 1u);
-    qzsysinputdevice_info bare;
-    bare.kind = list[0].kind;
-    bare.id = list[0].id;
-    controller_ptr c(qzmemory_Create<qzcontroller_rc>(bare));
+    controller_ptr c(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
     const std::string stem = Text(c->GetFileStem());
     EXPECT_EQ(stem.rfind("joy0_", 0), 0u) << stem;
     c->BeginCalibration();
@@ -654,7 +635,7 @@ TEST_F(qzcontroller_rc_file, VirtualJoystickCalibrationSurvivesARestart)
     c->Poll(); // buttons take their fixed range on every poll, as the loaded controller's will
     ASSERT_TRUE(Save(*c));
     EXPECT_TRUE(std::filesystem::exists(m_Folder.File(stem + ".qzc")));
-    controller_ptr rebuilt(qzmemory_Create<qzcontroller_rc>(bare));
+    controller_ptr rebuilt(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
     ASSERT_TRUE(Load(*rebuilt));
     EXPECT_EQ(rebuilt->GetIsCalibrated(), 1);
     for (int32_t ch = 0; ch < 128; ++ch)
@@ -666,5 +647,4 @@ TEST_F(qzcontroller_rc_file, VirtualJoystickCalibrationSurvivesARestart)
         ASSERT_EQ(a.raw_center, b.raw_center) << ch;
         ASSERT_EQ(a.uncalibrated, b.uncalibrated) << ch;
     }
-    qzsysinputdevice::DeleteDevices();
 }

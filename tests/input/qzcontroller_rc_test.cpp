@@ -1,9 +1,8 @@
 #include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
-#include "platform/qzplatform_joystick_virtual.h"
-#include "platform/qzplatform_joysticks.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
+#include "support/qztest_virtualstick.h"
 #include "system/qzsysinputdevice_mouse.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <random>
@@ -416,17 +414,6 @@ TEST(qzcontroller_rc, SetStickOrderingSwapsAndKeepsAPermutation)
 
 TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (!qzplatform_joysticks::GetCurrent().Start())
-    {
-        GTEST_SKIP() << "no joystick layer";
-    }
-
-    struct stop
-    {
-        ~stop() { qzplatform_joysticks::GetCurrent().Stop(); }
-    } stopLater;
-
     qzplatform_joystick_virtual::desc d;
     d.name = "Controller Test Stick";
     d.axes = 4;
@@ -434,31 +421,20 @@ TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
     d.hats = 1;
     d.vendor = 0x1234;
     d.product = 0x5678;
+    qztest_virtualstick stick(d);
+    if (!stick.IsReady())
     {
-        qzplatform_joystick_virtual stick(d);
-        if (!stick.IsAttached())
-        {
-            GTEST_SKIP() << "virtual joysticks are not available";
-        }
-        qzsysinputdevice::SearchDevices({});
-        qzsysinputdevice_infolist list;
-        qzsysinputdevice::ListDevices(list);
-        ASSERT_EQ(list.GetCount(), 1u);
-        qzsysinputdevice_info bare;
-        bare.kind = list[0].kind;
-        bare.id = list[0].id;
-        bare.name = list[0].name;
-        controller_ptr c(qzmemory_Create<qzcontroller_rc>(bare));
-        stick.SetAxis(0, -32768);
-        stick.SetAxis(1, 32767);
-        stick.SetButton(0, true);
-        c->Poll();
-        EXPECT_EQ(c->GetAxisCount(), 4);
-        EXPECT_EQ(c->GetChannelCount(), 4 + 4 + 8); // hat directions, then buttons
-        EXPECT_EQ(c->GetRawValue(0), -65536);
-        EXPECT_EQ(c->GetRawValue(1), 65536);
-        EXPECT_EQ(c->GetRawValue(4 + 4), 65535);
-        EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
-        qzsysinputdevice::DeleteDevices();
+        GTEST_SKIP() << "virtual joysticks are not available";
     }
+    controller_ptr c(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
+    stick.GetStick().SetAxis(0, -32768);
+    stick.GetStick().SetAxis(1, 32767);
+    stick.GetStick().SetButton(0, true);
+    c->Poll();
+    EXPECT_EQ(c->GetAxisCount(), 4);
+    EXPECT_EQ(c->GetChannelCount(), 4 + 4 + 8); // hat directions, then buttons
+    EXPECT_EQ(c->GetRawValue(0), -65536);
+    EXPECT_EQ(c->GetRawValue(1), 65536);
+    EXPECT_EQ(c->GetRawValue(4 + 4), 65535);
+    EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
 }
