@@ -612,13 +612,7 @@ TEST_F(qzcontroller_rc_file, TruncatedAndMutatedFilesNeverBreakTheController)
 
 TEST_F(qzcontroller_rc_file, VirtualJoystickCalibrationSurvivesARestart)
 {
-    qzplatform_joystick_virtual::desc d;
-    d.name = "Controller File Stick";
-    d.axes = 4;
-    d.buttons = 2;
-    d.vendor = 0x1234;
-    d.product = 0x5678;
-    qztest_virtualstick stick(d);
+    qztest_virtualstick stick(qztest_virtualstick::Describe("Controller File Stick", 4, 2, 0));
     if (!stick.IsReady())
     {
         GTEST_SKIP() << "virtual joysticks are not available";

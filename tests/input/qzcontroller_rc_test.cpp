@@ -414,14 +414,7 @@ TEST(qzcontroller_rc, SetStickOrderingSwapsAndKeepsAPermutation)
 
 TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
 {
-    qzplatform_joystick_virtual::desc d;
-    d.name = "Controller Test Stick";
-    d.axes = 4;
-    d.buttons = 8;
-    d.hats = 1;
-    d.vendor = 0x1234;
-    d.product = 0x5678;
-    qztest_virtualstick stick(d);
+    qztest_virtualstick stick(qztest_virtualstick::Describe("Controller Test Stick", 4, 8, 1));
     if (!stick.IsReady())
     {
         GTEST_SKIP() << "virtual joysticks are not available";

@@ -47,6 +47,19 @@ public:
         }
     }
 
+    // A plain stick with a fixed vendor and product, so its id does not change between runs.
+    static qzplatform_joystick_virtual::desc Describe(const char* name, int32_t axes, int32_t buttons, int32_t hats)
+    {
+        qzplatform_joystick_virtual::desc d;
+        d.name = name;
+        d.axes = axes;
+        d.buttons = buttons;
+        d.hats = hats;
+        d.vendor = 0x1234;
+        d.product = 0x5678;
+        return d;
+    }
+
     qztest_virtualstick(const qztest_virtualstick&) = delete;
     qztest_virtualstick& operator=(const qztest_virtualstick&) = delete;
 
