@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzstring.h"
+#include "core/qztype.h"
 
 #include <cstdint>
 
@@ -8,6 +9,8 @@
 // tables hold rows of it and the configuration file stores every field but channel_name.
 struct qzconfiginfo_rc
 {
+    QZ_DECLARE_TYPE(qzconfiginfo_rc, void, "qzconfiginfo_rc");
+
     // output_channel_mode
     static constexpr int32_t kUnassigned = 0;
     static constexpr int32_t kChannel = 1;
@@ -23,6 +26,10 @@ struct qzconfiginfo_rc
     }
 
     void Assign(const qzconfiginfo_rc& other) { *this = other; }
+
+    // The bounds that go with an analog mode: 1 the upper part (0.051..1), 2 the lower part (-1..-0.051),
+    // any other the whole channel. The small gap keeps a centred stick out of both parts.
+    void SetAnalogBounds(int32_t analogMode);
 
     qzstring standard_name = "N/A"; // the function the slot was filled for; default rows match on it
     int32_t output_channel_mode = kKeys;

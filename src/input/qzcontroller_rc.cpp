@@ -181,12 +181,6 @@ void qzcontroller_rc::SelectSlot(int32_t slot)
     m_ActualSlot = slot;
 }
 
-void qzcontroller_rc::ResetFunctions()
-{
-    // TODO: the default tables per device are not built yet; the slots keep ResetAllSlots' unassigned
-    // state, so every function outputs its rest value, which is safe.
-}
-
 bool qzcontroller_rc::RefreshDevice()
 {
     if (m_MouseDevice != nullptr)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class qzcontroller_rc_config;
 class qzfunctioninfo;
 class qzsysinputdevice_mouse;
 
@@ -72,6 +73,18 @@ public:
     // Keys with modifier bits do nothing; a release frees only the direction its key pressed.
     int32_t OnKeyDown(int32_t key, int32_t modifiers, int32_t button);
     int32_t OnKeyUp(int32_t key, int32_t modifiers, int32_t button);
+    // The file name without folder and extension: a prefix by device kind ("rc", "ugp", "joy", "gamepad"),
+    // "0_" and the device id in at least 8 lower-case hex digits; empty for the keyboard/mouse controller.
+    qzstring GetFileStem() const;
+    // Reads folder + stem + extension (folder ends in "/", extension starts with "."). Values a controller
+    // cannot use are replaced with a warning; a file that cannot be read leaves the controller as it was
+    // and is copied to its name plus ".bad". Then the stored slot is selected and the switches reset.
+    // False without a file (the keyboard/mouse controller: nothing else happens), or when it is missing,
+    // empty or unreadable.
+    virtual bool Load(const qzstring& folder, const qzstring& extension);
+    // Writes the controller there through a temporary file, after copying the user's own stick assignment
+    // into the backups where a configuration's stick mode is 0. False without a file or when writing failed.
+    virtual bool Save(const qzstring& folder, const qzstring& extension);
     // Back to rest for a model start: switches that must restart held at their rest value until their input
     // moves; inFlight flips the gear down and sets key throttles to half.
     void ResetSwitchStates(bool inFlight);
@@ -84,8 +97,21 @@ public:
     void SetStickOrdering(int32_t position, int32_t channel);
     void ResetAllSlots();
     void SelectSlot(int32_t slot); // outside 0..3: nothing
-    // Filled by the default-assignment code; until then the slots stay as ResetAllSlots left them.
+
+    // Default assignment for the device: every current slot blank, then the default tables of its layout
+    // (chosen by the device's input names for joysticks), then the standard digital modes. Values stay.
     void ResetFunctions();
+    // Copies each usable row (128) into the current slot of its function and of the function's links.
+    void ApplyDefaultTable(const qzconfiginfo_rc* rows);
+    // Channel names of the current slots become channel numbers; relative buttons become button channels.
+    void ResolveChannelNames();
+    void SetStandardDigitalModes(); // on the functions themselves, not their sub-functions
+    // Places the stick functions of modelKind (1 airplane, 2 helicopter, 0 any) on the transmitter's sticks
+    // for mode 1..8; mode 0 brings back the user's own assignment kept in the backup slots. RC and gamepad
+    // layouts only; modes outside 0..8 do nothing.
+    void SetStickMode(int32_t mode, int32_t modelKind);
+    void BackupStickAssignments(int32_t modelKind);  // current -> backup slots of the stick functions
+    void RestoreStickAssignments(int32_t modelKind); // backup -> current
 
     // Slot editors of the set-up windows. Each acts on function i's current slot and then on its
     // sub-functions; an index outside the table does nothing.
@@ -219,6 +245,8 @@ private:
     float* CurrentRate() { return &m_Rate[2 * kFunctions * m_ActualSlot]; }
 
     void ResetValues(int32_t function); // function and digital value to rest, no key input
+    void ToConfig(qzcontroller_rc_config& config) const;
+    void FromConfig(const qzcontroller_rc_config& config);
     // Sets a key or button field of function i and its sub-functions; the other direction's field becomes
     // none when it held the same value. Nothing when the field already holds it.
     void SetFunctionBinding(int32_t function, int32_t qzconfiginfo_rc::*field, int32_t qzconfiginfo_rc::*other,

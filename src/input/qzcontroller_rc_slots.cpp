@@ -563,27 +563,12 @@ void qzcontroller_rc::SetFunctionAnalogMode(int32_t function, int32_t analogMode
     {
         return;
     }
-    float lower = -1.0f;
-    float upper = 1.0f;
-    float range = 2.0f;
-    if (analogMode == 1)
-    {
-        lower = 0.051f;
-        range = 0.949f;
-    }
-    else if (analogMode == 2)
-    {
-        upper = -0.051f;
-        range = 0.949f;
-    }
     ForFunctionAndLinks(function,
                         [&](int32_t f)
                         {
                             qzconfiginfo_rc& slot = CurrentSlots()[f];
                             slot.analog_mode = analogMode;
-                            slot.lower_bound = lower;
-                            slot.upper_bound = upper;
-                            slot.bound_range = range;
+                            slot.SetAnalogBounds(analogMode);
                         });
 }
 

@@ -55,6 +55,16 @@ QZ_LOCALIZED_TEXT(s_StickHigh2, kContext, "none", "Dn");
 QZ_LOCALIZED_TEXT(s_StickHigh3, kContext, "none", "R");
 QZ_LOCALIZED_TEXT(s_StickHigh4, kContext, "none", "R");
 
+QZ_LOCALIZED_TEXT(s_Mode0, kContext, "none", "Custom");
+QZ_LOCALIZED_TEXT(s_Mode1, kContext, "none", "Mode 1");
+QZ_LOCALIZED_TEXT(s_Mode2, kContext, "none", "Mode 2");
+QZ_LOCALIZED_TEXT(s_Mode3, kContext, "none", "Mode 3");
+QZ_LOCALIZED_TEXT(s_Mode4, kContext, "none", "Mode 4");
+QZ_LOCALIZED_TEXT(s_Mode5, kContext, "none", "Mode 1 INV");
+QZ_LOCALIZED_TEXT(s_Mode6, kContext, "none", "Mode 2 INV");
+QZ_LOCALIZED_TEXT(s_Mode7, kContext, "none", "Mode 3 INV");
+QZ_LOCALIZED_TEXT(s_Mode8, kContext, "none", "Mode 4 INV");
+
 struct axisname
 {
     qzstring plain;
@@ -67,6 +77,8 @@ const qzlocalizedtext* const kAnalogNames[] = {&s_Analog0, &s_Analog1, &s_Analog
 const qzlocalizedtext* const kStickNames[] = {&s_Stick1, &s_Stick2, &s_Stick3, &s_Stick4};
 const qzlocalizedtext* const kStickLowLabels[] = {&s_StickLow1, &s_StickLow2, &s_StickLow3, &s_StickLow4};
 const qzlocalizedtext* const kStickHighLabels[] = {&s_StickHigh1, &s_StickHigh2, &s_StickHigh3, &s_StickHigh4};
+const qzlocalizedtext* const kStickModeNames[] = {&s_Mode0, &s_Mode1, &s_Mode2, &s_Mode3, &s_Mode4,
+                                                  &s_Mode5, &s_Mode6, &s_Mode7, &s_Mode8};
 const qzlocalizedtext* const kLayoutNames[] = {&s_MyRadioText, &s_MyJoystickText, &s_MyGamepadText, &s_MyStandardText};
 
 template <size_t N> const qzstring& TextOf(const qzlocalizedtext* const (&table)[N], int32_t index)
@@ -165,6 +177,11 @@ const qzstring& qzcontroller_rc_texts::StickLabel(int32_t stick, bool high)
 const qzstring& qzcontroller_rc_texts::Layout(int32_t layout)
 {
     return layout >= 0 && layout < 4 ? kLayoutNames[layout]->GetText() : s_MyOtherText.GetText();
+}
+
+const qzstring& qzcontroller_rc_texts::StickMode(int32_t mode)
+{
+    return TextOf(kStickModeNames, mode);
 }
 
 qzstring qzcontroller_rc_texts::Numbered(const qzstring& word, int64_t number)

@@ -25,7 +25,8 @@ public:
     static const qzstring& AnalogMode(int32_t mode);  // 0..3
     static const qzstring& Stick(int32_t stick);      // 1..4: "Throttle", "Elevator", "Turn", "Roll"
     static const qzstring& StickLabel(int32_t stick, bool high);
-    static const qzstring& Layout(int32_t layout); // "My Radio", ...; "Unknown" outside 0..3
+    static const qzstring& Layout(int32_t layout);  // "My Radio", ...; "Unknown" outside 0..3
+    static const qzstring& StickMode(int32_t mode); // 0 "Custom", 1 "Mode 1" .. 8 "Mode 4 INV"
     // word, a blank and a decimal number: "Channel 3".
     static qzstring Numbered(const qzstring& word, int64_t number);
 };

@@ -217,3 +217,41 @@ int32_t qzfunctioninfo_FindByName(const qzstring& text)
     }
     return -1;
 }
+
+// clang-format off
+const int32_t stick_mode_axis[9][4] = {
+    {0, 2, 1, 3}, // custom: shown like mode 2
+    {2, 0, 1, 3}, // mode 1
+    {0, 2, 1, 3}, // mode 2
+    {2, 0, 3, 1}, // mode 3
+    {0, 2, 3, 1}, // mode 4
+    {2, 0, 1, 3}, // modes 5 to 8: 1 to 4 with the throttle reversed
+    {0, 2, 1, 3},
+    {2, 0, 3, 1},
+    {0, 2, 3, 1},
+};
+
+const float stick_mode_sign[9][4] = {
+    {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1},
+    {-1, 1, 1, 1}, {-1, 1, 1, 1}, {-1, 1, 1, 1}, {-1, 1, 1, 1},
+};
+
+// clang-format on
+
+uint32_t qzfunctioninfo_FindByStick(int32_t position, int32_t modelKind, int32_t mode)
+{
+    if (position < 0 || position > 3 || mode < 0 || mode > 8)
+    {
+        return 0;
+    }
+    for (int32_t i = 0; i < qzfunctioninfo::kTableSize && qzfunctioninfo_table[i] != nullptr; ++i)
+    {
+        const qzfunctioninfo& info = *qzfunctioninfo_table[i];
+        if (info.stick >= 1 && info.stick <= 4 && info.model_kind == modelKind &&
+            stick_mode_axis[mode][info.stick - 1] == position)
+        {
+            return uint32_t(i);
+        }
+    }
+    return 0;
+}

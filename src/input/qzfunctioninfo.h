@@ -49,3 +49,13 @@ extern qzfunctioninfo* qzfunctioninfo_table[qzfunctioninfo::kTableSize];
 
 // Index of the record whose name equals text exactly, or -1 (also for an empty text).
 int32_t qzfunctioninfo_FindByName(const qzstring& text);
+
+// Transmitter stick modes 0..8 ("Custom", "Mode 1" .. "Mode 4", then the same with the throttle reversed),
+// indexed [mode][stick - 1]: the stick-map position (0 left vertical, 1 left horizontal, 2 right vertical,
+// 3 right horizontal) of each stick function, and the sign it gets. Mode 0 reads like mode 2.
+extern const int32_t stick_mode_axis[9][4];
+extern const float stick_mode_sign[9][4];
+
+// The first stick function of modelKind that mode places on the stick-map position; 0 when none, when the
+// position is outside 0..3 or the mode outside 0..8 (modes come from configuration files).
+uint32_t qzfunctioninfo_FindByStick(int32_t position, int32_t modelKind, int32_t mode);

@@ -29,12 +29,7 @@ constexpr int32_t kDualRate = 68;
 constexpr int32_t kAuxA = 74;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-struct destroyer
-{
-    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
-};
-
-using controller_ptr = std::unique_ptr<qzcontroller_rc, destroyer>;
+using controller_ptr = qztest_controller_ptr;
 
 std::string Text(const qzstring& text)
 {
@@ -42,7 +37,7 @@ std::string Text(const qzstring& text)
 }
 
 // An RC controller over a fake device with six axes and two buttons (channels 6 and 7), standard-calibrated,
-// every slot unassigned; tests drive channel values through overrides.
+// every slot unassigned (the defaults cleared); tests drive channel values through overrides.
 class qzcontroller_rc_functions : public ::testing::Test
 {
 protected:
@@ -56,6 +51,7 @@ protected:
         m_Device->AddButton("Button 1").AddButton("Button 2");
         m_Controller.reset(qzmemory_Create<qzcontroller_rc>(m_Device->GetBareInfo()));
         m_Controller->SetStandardCalibration();
+        m_Controller->ResetAllSlots();
     }
 
     void TearDown() override

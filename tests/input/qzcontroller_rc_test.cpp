@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
-#include "platform/qzplatform_joystick_virtual.h"
-#include "platform/qzplatform_joysticks.h"
+#include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
+#include "support/qztest_virtualstick.h"
 #include "system/qzsysinputdevice_mouse.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <random>
@@ -21,21 +20,11 @@ namespace
 {
 constexpr float K = qzcontroller_rc::kFullScale;
 
-struct destroyer
-{
-    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
-};
-
-using controller_ptr = std::unique_ptr<qzcontroller_rc, destroyer>;
+using controller_ptr = qztest_controller_ptr;
 
 std::string Text(const qzstring& text)
 {
-    std::string out;
-    for (char16_t u : text)
-    {
-        out.push_back(char(u));
-    }
-    return out;
+    return qztest_controller_compare::Text(text);
 }
 
 // Controllers built from registry devices; the registry is emptied after each test.
@@ -425,49 +414,20 @@ TEST(qzcontroller_rc, SetStickOrderingSwapsAndKeepsAPermutation)
 
 TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (!qzplatform_joysticks::GetCurrent().Start())
+    qztest_virtualstick stick(qztest_virtualstick::Describe("Controller Test Stick", 4, 8, 1));
+    if (!stick.IsReady())
     {
-        GTEST_SKIP() << "no joystick layer";
+        GTEST_SKIP() << "virtual joysticks are not available";
     }
-
-    struct stop
-    {
-        ~stop() { qzplatform_joysticks::GetCurrent().Stop(); }
-    } stopLater;
-
-    qzplatform_joystick_virtual::desc d;
-    d.name = "Controller Test Stick";
-    d.axes = 4;
-    d.buttons = 8;
-    d.hats = 1;
-    d.vendor = 0x1234;
-    d.product = 0x5678;
-    {
-        qzplatform_joystick_virtual stick(d);
-        if (!stick.IsAttached())
-        {
-            GTEST_SKIP() << "virtual joysticks are not available";
-        }
-        qzsysinputdevice::SearchDevices({});
-        qzsysinputdevice_infolist list;
-        qzsysinputdevice::ListDevices(list);
-        ASSERT_EQ(list.GetCount(), 1u);
-        qzsysinputdevice_info bare;
-        bare.kind = list[0].kind;
-        bare.id = list[0].id;
-        bare.name = list[0].name;
-        controller_ptr c(qzmemory_Create<qzcontroller_rc>(bare));
-        stick.SetAxis(0, -32768);
-        stick.SetAxis(1, 32767);
-        stick.SetButton(0, true);
-        c->Poll();
-        EXPECT_EQ(c->GetAxisCount(), 4);
-        EXPECT_EQ(c->GetChannelCount(), 4 + 4 + 8); // hat directions, then buttons
-        EXPECT_EQ(c->GetRawValue(0), -65536);
-        EXPECT_EQ(c->GetRawValue(1), 65536);
-        EXPECT_EQ(c->GetRawValue(4 + 4), 65535);
-        EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
-        qzsysinputdevice::DeleteDevices();
-    }
+    controller_ptr c(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
+    stick.GetStick().SetAxis(0, -32768);
+    stick.GetStick().SetAxis(1, 32767);
+    stick.GetStick().SetButton(0, true);
+    c->Poll();
+    EXPECT_EQ(c->GetAxisCount(), 4);
+    EXPECT_EQ(c->GetChannelCount(), 4 + 4 + 8); // hat directions, then buttons
+    EXPECT_EQ(c->GetRawValue(0), -65536);
+    EXPECT_EQ(c->GetRawValue(1), 65536);
+    EXPECT_EQ(c->GetRawValue(4 + 4), 65535);
+    EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
 }

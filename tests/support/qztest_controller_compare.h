@@ -1,11 +1,21 @@
 #pragma once
+#include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
+
+// A controller owned by a test, freed through the counted allocator.
+struct qztest_controller_destroyer
+{
+    void operator()(qzcontroller_rc* c) const { qzmemory_Destroy(c); }
+};
+
+using qztest_controller_ptr = std::unique_ptr<qzcontroller_rc, qztest_controller_destroyer>;
 
 // Field-by-field equality of two controllers: every stored and run-time member, floats compared bit for
 // bit (so -0, NaN payloads and subnormals count). Names the first difference. Tests only.
@@ -191,6 +201,64 @@ inline ::testing::AssertionResult qztest_ControllersEqual(const qzcontroller_rc&
         if (!SameBits(a.GetExpo(i), b.GetExpo(i)) || !SameBits(a.GetRate(i), b.GetRate(i)))
         {
             return fail("Expo or Rate", i);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Equality of what a controller file stores: calibration, stick ordering, slot, layout, sensitivity, names,
+// stick modes, every slot (channel_name aside) and expo and rate, bit for bit.
+inline ::testing::AssertionResult qztest_StoredControllerFieldsEqual(const qzcontroller_rc& a, const qzcontroller_rc& b)
+{
+    using namespace qztest_controller_compare;
+    if (a.GetIsCalibrated() != b.GetIsCalibrated() || a.GetDeviceType() != b.GetDeviceType() ||
+        !SameBits(a.GetSensitivity(), b.GetSensitivity()) || a.GetActualSlot() != b.GetActualSlot())
+    {
+        return ::testing::AssertionFailure() << "IsCalibrated, DeviceType, Sensitivity or ActualSlot";
+    }
+    for (int32_t c = 0; c < qzcontroller_rc::kChannels; ++c)
+    {
+        const qzcontroller_rc::calibration x = a.GetCalibration(c);
+        const qzcontroller_rc::calibration y = b.GetCalibration(c);
+        if (x.raw_min != y.raw_min || x.raw_max != y.raw_max || x.raw_center != y.raw_center ||
+            x.uncalibrated != y.uncalibrated || a.GetStickOrderingMap(c) != b.GetStickOrderingMap(c) ||
+            !SameBits(a.GetStickOrderingSign(c), b.GetStickOrderingSign(c)))
+        {
+            return ::testing::AssertionFailure() << "calibration or stick ordering [" << c << "]";
+        }
+    }
+    for (int32_t s = 0; s < qzcontroller_rc::kConfigurations; ++s)
+    {
+        if (!(a.GetConfigurationName(s) == b.GetConfigurationName(s)))
+        {
+            return ::testing::AssertionFailure() << "ConfigurationName" << s << " '" << Text(a.GetConfigurationName(s))
+                                                 << "' / '" << Text(b.GetConfigurationName(s)) << "'";
+        }
+    }
+    for (int32_t e = 0; e < 2 * qzcontroller_rc::kConfigurations; ++e)
+    {
+        if (a.GetMode(e) != b.GetMode(e))
+        {
+            return ::testing::AssertionFailure() << "Mode[" << e << "]";
+        }
+    }
+    for (int32_t i = 0; i < qzcontroller_rc::kSlots; ++i)
+    {
+        qzconfiginfo_rc x = a.GetSlot(i);
+        qzconfiginfo_rc y = b.GetSlot(i);
+        x.channel_name.Clear();
+        y.channel_name.Clear();
+        const std::string difference = SlotDifference(x, y);
+        if (!difference.empty())
+        {
+            return ::testing::AssertionFailure() << "ConfigInfo[" << i << "] " << difference;
+        }
+    }
+    for (int32_t i = 0; i < qzcontroller_rc::kRateValues; ++i)
+    {
+        if (!SameBits(a.GetExpo(i), b.GetExpo(i)) || !SameBits(a.GetRate(i), b.GetRate(i)))
+        {
+            return ::testing::AssertionFailure() << "Expo or Rate[" << i << "]";
         }
     }
     return ::testing::AssertionSuccess();
