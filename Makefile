@@ -24,7 +24,7 @@ TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:
 TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*
 TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
-TSAN_WORLD_SUITES := qzwindfield_GetWind*
+TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF

@@ -2,6 +2,7 @@
 
 #include "core/qzmemory.h"
 #include "core/qzsysdebug.h"
+#include "world/qzwindfield_thermals.h"
 
 #include <cmath>
 
@@ -153,6 +154,8 @@ qzwindfield::qzwindfield(const float origin[3], const float farCorner[2], qzcoll
 
 qzwindfield::~qzwindfield()
 {
+    // The thermals go with the scenery; the next scenery load brings the helper model back.
+    qzwindfield_RemoveThermalHelper();
     qzlist<qzwindfield*, 8>& fields = Fields();
     for (uint64_t i = 0; i < fields.count; ++i)
     {

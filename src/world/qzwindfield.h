@@ -41,7 +41,8 @@ public:
     qzwindfield(const float origin[3], const float farCorner[2], qzcollision* collision, float resolution);
     qzwindfield(const qzwindfield&) = delete;
     qzwindfield& operator=(const qzwindfield&) = delete;
-    // Leaves the global list (the later fields move up) and frees the maps.
+    // Leaves the global list (the later fields move up), frees the maps and takes the thermal helper model out
+    // of the scene.
     ~qzwindfield();
 
     // Fills the maps from the map file at path when it matches this set-up, else generates them from the

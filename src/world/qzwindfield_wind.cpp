@@ -2,6 +2,8 @@
 
 #include "core/qzsysdebug.h"
 #include "world/qzwindfield.h"
+#include "world/qzwindfield_thermals.h"
+#include "world/thermal.h"
 
 #include <atomic>
 #include <cmath>
@@ -164,8 +166,17 @@ void qzwindfield_InitTurbulence()
     if (!g_Initialised)
     {
         BuildTables(g_Tables);
-        g_Cache = wind_cache();
         g_Initialised = true;
+    }
+    // Object ids are reused by the next scenery's models and its time may start again from 0: an entry left
+    // from before would hand them an old wind until that time came round again.
+    g_Cache = wind_cache();
+    // Every scenery load: the helper model back into the scene if a deleted wind field took it out, and every
+    // thermal back to its start values.
+    qzwindfield_LoadThermalHelper();
+    for (thermal* t : thermal::GetThermals())
+    {
+        t->Reset();
     }
 }
 
@@ -269,8 +280,16 @@ void qzwindfield::FieldWind(float time, const qzvector3f& position, qzvector3f& 
         {
             AddTurbulence(column.layer, drifted, out, settings.turbulence);
         }
-        // TODO: the thermals' updrafts join here (unless indoor or kWindNoThermals); until the thermals exist
-        // there is nothing to add.
+        if (m_Indoor == 0 && (flags & kWindNoThermals) == 0)
+        {
+            qzvector3f lift;
+            const qzvector3d at = {double(position.x), double(position.y), double(position.z)};
+            for (const thermal* t : thermal::GetThermals())
+            {
+                t->AddWind(at, lift);
+            }
+            out = Add(out, Scale(lift, settings.thermals));
+        }
         const qzvector3f follow = qzwindfield_FollowSurface(out, column.groundNormal);
         const float f = Clamp01(1.0f - column.h0 * m_InvSpacing[0]); // within two level-0 cells of the ground
         out = Add(Scale(out, 1.0f - f), Scale(follow, f));

@@ -54,3 +54,22 @@ public:
 private:
     qzcollision_object* m_Object = nullptr;
 };
+
+inline double Flat(double, double)
+{
+    return 0.0;
+}
+
+// A 640 m square field over flat ground at z = 0: 7 levels, 10 m cells, 20 m spacing on level 0.
+struct flat_scene
+{
+    flat_scene()
+        : ground(MakeTerrain(41, 20.0, -50.0, -50.0, Flat))
+        , field(0, 0, 0, 640, 640, 20, &ground.world)
+    {
+        field->GenerateMap();
+    }
+
+    ground_world ground;
+    map_field field;
+};

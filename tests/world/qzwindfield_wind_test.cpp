@@ -14,25 +14,6 @@ namespace
 {
 constexpr uint32_t kOnlyBase = kWindNoGusts | kWindNoTurbulence | kWindNoThermals;
 
-double Flat(double, double)
-{
-    return 0.0;
-}
-
-// A 640 m square field over flat ground at z = 0: 7 levels, 10 m cells, 20 m spacing on level 0.
-struct flat_scene
-{
-    flat_scene()
-        : ground(MakeTerrain(41, 20.0, -50.0, -50.0, Flat))
-        , field(0, 0, 0, 640, 640, 20, &ground.world)
-    {
-        field->GenerateMap();
-    }
-
-    ground_world ground;
-    map_field field;
-};
-
 qzvector3d Wind(double time, const qzvector3d& at, uint32_t flags, int32_t id = -1, double tolerance = 0.001)
 {
     qzvector3d out = {1e9, 1e9, 1e9};
