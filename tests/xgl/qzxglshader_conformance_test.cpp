@@ -4,6 +4,7 @@
 #include "xgl/qzxglshader_avatar.h"
 #include "xgl/qzxglshader_billboard.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_font.h"
 #include "xgl/qzxglshader_gui.h"
 #include "xgl/qzxglshader_gui_blend.h"
@@ -279,7 +280,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
     std::vector<std::string> failures;
     const std::string where = shaderClass + " (" + path + "): ";
     const size_t slash = path.rfind('/');
-    qzxglshader_SetShaderFolder(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
+    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
     qzstring_u8 loaded;
     if (!qzxglshader_LoadSource(qzstring_u8::ConstructFromChars(path.size(), path.data()), false, loaded))
     {
@@ -398,7 +399,7 @@ public:
     ~openglblocks()
     {
         qzxglshader_ReleaseCommonUniformTable();
-        qzxglshader_SetShaderFolder("shader/");
+        qzxglshader_folder::Set("shader/");
     }
 
     openglblocks(const openglblocks&) = delete;
