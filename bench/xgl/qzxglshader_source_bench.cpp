@@ -1,3 +1,4 @@
+#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_source.h"
 
 #include <benchmark/benchmark.h>
@@ -42,12 +43,12 @@ struct sourcetree
         }
         source = qzstring_u8::ConstructFromChars(text.size(), text.data());
         const std::string shaderFolder = folder.string() + "/";
-        qzxglshader_SetShaderFolder(qzstring_u8::ConstructFromChars(shaderFolder.size(), shaderFolder.data()));
+        qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(shaderFolder.size(), shaderFolder.data()));
     }
 
     ~sourcetree()
     {
-        qzxglshader_SetShaderFolder("shader/");
+        qzxglshader_folder::Set("shader/");
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_definelist.h"
 #include "xgl/qzxglshader_description.h"
 
 #include <cstring>
@@ -13,7 +14,6 @@ struct programlist
 {
     std::mutex mutex;
     qzlist<qzxglshader_program*, 5> records; // in order of insertion; each leaves before it dies
-    qzlist<qzstring_u8> global_defines;
 };
 
 // Never destroyed: shader objects held in statics may release their programs after the list's statics would be.
@@ -137,7 +137,10 @@ bool qzxglshader_CreateProgram(qzrenderer::kind rendererKind, const qzstring_u8&
     }
     else
     {
-        qzxglshader_AppendGlobalDefines(defines);
+        for (const qzstring_u8& define : qzxglshader_definelist::GetCopy())
+        {
+            defines.PushBack(define);
+        }
         Describe(shader, description);
         qzxglshader_programref found = qzxglshader_FindProgram(name, defines);
         if (found.GetRecord() != nullptr)
@@ -158,50 +161,6 @@ bool qzxglshader_CreateProgram(qzrenderer::kind rendererKind, const qzstring_u8&
     }
     qzxglshader_AddProgram(program);
     return true;
-}
-
-void qzxglshader_AddGlobalDefine(const qzstring_u8& define)
-{
-    programlist& list = List();
-    const std::lock_guard<std::mutex> lock(list.mutex);
-    for (const qzstring_u8& existing : list.global_defines)
-    {
-        if (SameText(existing, define))
-        {
-            return;
-        }
-    }
-    list.global_defines.PushBack(define);
-}
-
-void qzxglshader_RemoveGlobalDefine(const qzstring_u8& define)
-{
-    programlist& list = List();
-    const std::lock_guard<std::mutex> lock(list.mutex);
-    for (uint64_t i = list.global_defines.count; i-- > 0;)
-    {
-        if (SameText(list.global_defines[i], define))
-        {
-            list.global_defines.RemoveAt(i);
-        }
-    }
-}
-
-void qzxglshader_ClearGlobalDefines()
-{
-    programlist& list = List();
-    const std::lock_guard<std::mutex> lock(list.mutex);
-    list.global_defines.FreeAll();
-}
-
-void qzxglshader_AppendGlobalDefines(qzlist<qzstring_u8>& defines)
-{
-    programlist& list = List();
-    const std::lock_guard<std::mutex> lock(list.mutex);
-    for (const qzstring_u8& define : list.global_defines)
-    {
-        defines.PushBack(define);
-    }
 }
 
 void qzxglshader_ReleaseProgramRecord(qzxglshader_program* record)

@@ -11,8 +11,8 @@ class qzxglshader;
 
 // The process-wide list of living program records, so that every shader object asking for a program that exists
 // shares it: found by shader name under Vulkan, by source name and define list under OpenGL. A record leaves the
-// list when its last reference is released (qzxglshader_programref::Release). One mutex guards the list and the
-// global define list; any thread.
+// list when its last reference is released (qzxglshader_programref::Release). One mutex guards the list; any
+// thread.
 
 // Builds the back end's program object of a record being made and stores it in the record; false when it cannot.
 using qzxglshader_programbuilder = qzfunction<bool(qzxglshader_program& record)>;
@@ -28,18 +28,12 @@ uint32_t qzxglshader_GetProgramCount();
 void qzxglshader_DumpPrograms();
 
 // A back end's program creation: describes the shader, shares a listed record or makes one (id = list count + 1)
-// whose back-end program the builder makes, and lists it when that succeeds. Under OpenGL the global defines are
-// appended to defines first. False when the builder fails; program may then hold the unlisted record, which the
-// caller releases.
+// whose back-end program the builder makes, and lists it when that succeeds. Under OpenGL the global defines
+// (qzxglshader_definelist) are appended to defines first. False when the builder fails; program may then hold the
+// unlisted record, which the caller releases.
 bool qzxglshader_CreateProgram(qzrenderer::kind rendererKind, const qzstring_u8& name, qzlist<qzstring_u8>& defines,
                                qzxglshader_programref& program, qzxglshader& shader,
                                const qzxglshader_programbuilder& builder);
-
-// Texts appended to the define list of every OpenGL program; the OpenGL back end keeps its depth direction here.
-void qzxglshader_AddGlobalDefine(const qzstring_u8& define); // once each
-void qzxglshader_RemoveGlobalDefine(const qzstring_u8& define);
-void qzxglshader_ClearGlobalDefines();
-void qzxglshader_AppendGlobalDefines(qzlist<qzstring_u8>& defines);
 
 // Takes the record out of the list when the caller's reference is its last one, then drops that reference,
 // destroying the record with it; the list mutex is held throughout, so no find can share a dying record.

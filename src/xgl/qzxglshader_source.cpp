@@ -8,24 +8,12 @@
 #include "file/qz2file.h"
 #include "xgl/qzshader_file.h"
 #include "xgl/qztexture_file.h"
+#include "xgl/qzxglshader_folder.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace
 {
-struct shaderfolder
-{
-    std::mutex mutex;
-    qzstring_u8 path = "shader/";
-};
-
-shaderfolder& Folder()
-{
-    static shaderfolder folder;
-    return folder;
-}
-
 bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n' || c == '\0';
@@ -36,7 +24,7 @@ void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth);
 // One include line's file, expanded at depth (the including text's depth + 1).
 void ExpandInclude(const qzstring_u8& name, qzstring_u8& out, int depth)
 {
-    qzstring_u8 path = qzxglshader_GetShaderFolder();
+    qzstring_u8 path = qzxglshader_folder::Get();
     path.Append(name);
     if (depth > qzxglshader_kMaxIncludeDepth)
     {
@@ -101,20 +89,6 @@ void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth)
     }
 }
 } // namespace
-
-void qzxglshader_SetShaderFolder(const qzstring_u8& folder)
-{
-    shaderfolder& shared = Folder();
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.path = folder;
-}
-
-qzstring_u8 qzxglshader_GetShaderFolder()
-{
-    shaderfolder& shared = Folder();
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.path;
-}
 
 bool qzxglshader_LoadSource(const qzstring_u8& path, bool include, qzstring_u8& text)
 {

@@ -3,11 +3,7 @@
 
 // Shader source files of the OpenGL back end: a source ".tsh" or include ".tsi" in text form, or ".tsd" / ".tsm" in
 // property form (a qzshader_file), found in the shader folder; and the expansion of their include lines. Messages
-// go to "qzxglshader". Any thread; the folder is set when a renderer starts.
-
-// "shader/" until a renderer sets its own ("shader_opengl/" for OpenGL).
-void qzxglshader_SetShaderFolder(const qzstring_u8& folder);
-qzstring_u8 qzxglshader_GetShaderFolder();
+// go to "qzxglshader". Any thread; includes are looked for in qzxglshader_folder.
 
 // The source at path, its extension replaced: the property form when that file holds bytes, else the text form
 // (strict UTF-8, a byte-order mark skipped). False for a missing file (logged), a failed property read, malformed

@@ -1,16 +1,30 @@
 #include "renderer/qztexture_index_table.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qzxglshader_avatar.h"
+#include "xgl/qzxglshader_billboard.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_font.h"
+#include "xgl/qzxglshader_gui.h"
+#include "xgl/qzxglshader_gui_blend.h"
+#include "xgl/qzxglshader_guideline.h"
+#include "xgl/qzxglshader_guideline_font.h"
+#include "xgl/qzxglshader_lads_billboard.h"
 #include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_paint_blit.h"
+#include "xgl/qzxglshader_photosphere_am.h"
+#include "xgl/qzxglshader_photosphere_rgb.h"
+#include "xgl/qzxglshader_photosphere_vsm.h"
+#include "xgl/qzxglshader_post_aa.h"
 #include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_tex0_bb.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_simple_vcolor_tex0.h"
 #include "xgl/qzxglshader_source.h"
+#include "xgl/qzxglshader_wind_arrow.h"
+#include "xgl/qzxglshader_wind_thermal.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +66,19 @@ const conformancerow kConformance[] = {
     {"qzxglshader_font", Maker<qzxglshader_font>(), "font", {}},
     {"qzxglshader_paint", Maker<qzxglshader_paint>(), "paint", {}},
     {"qzxglshader_paint_blit", Maker<qzxglshader_paint_blit>(), "paint_blit", {}},
+    {"qzxglshader_avatar", Maker<qzxglshader_avatar>(), "avatar", {}},
+    {"qzxglshader_billboard", Maker<qzxglshader_billboard>(), "billboard", {}},
+    {"qzxglshader_gui", Maker<qzxglshader_gui>(), "gui", {}},
+    {"qzxglshader_gui_blend", Maker<qzxglshader_gui_blend>(), "gui_blend", {}},
+    {"qzxglshader_guideline", [] { return std::make_unique<qzxglshader_guideline>(nullptr); }, "guideline", {}},
+    {"qzxglshader_guideline_font", Maker<qzxglshader_guideline_font>(), "guideline_font", {}},
+    {"qzxglshader_lads_billboard", Maker<qzxglshader_lads_billboard>(), "lads_billboard", {}},
+    {"qzxglshader_photosphere_am", Maker<qzxglshader_photosphere_am>(), "photosphere_am", {}},
+    {"qzxglshader_photosphere_rgb", Maker<qzxglshader_photosphere_rgb>(), "photosphere_rgb", {}},
+    {"qzxglshader_photosphere_vsm", Maker<qzxglshader_photosphere_vsm>(), "photosphere_vsm", {}},
+    {"qzxglshader_post_aa", Maker<qzxglshader_post_aa>(), "post_aa", {}},
+    {"qzxglshader_wind_arrow", Maker<qzxglshader_wind_arrow>(), "wind_arrow", {}},
+    {"qzxglshader_wind_thermal", Maker<qzxglshader_wind_thermal>(), "wind_thermal", {}},
 };
 // clang-format on
 
@@ -253,7 +280,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
     std::vector<std::string> failures;
     const std::string where = shaderClass + " (" + path + "): ";
     const size_t slash = path.rfind('/');
-    qzxglshader_SetShaderFolder(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
+    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
     qzstring_u8 loaded;
     if (!qzxglshader_LoadSource(qzstring_u8::ConstructFromChars(path.size(), path.data()), false, loaded))
     {
@@ -372,7 +399,7 @@ public:
     ~openglblocks()
     {
         qzxglshader_ReleaseCommonUniformTable();
-        qzxglshader_SetShaderFolder("shader/");
+        qzxglshader_folder::Set("shader/");
     }
 
     openglblocks(const openglblocks&) = delete;

@@ -2,6 +2,7 @@
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_definelist.h"
 #include "xgl/qzxglshader_programlist.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,8 @@ TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
 {
     cacherenderer renderer(qzrenderer::kind::opengl);
     const qztest_currentrenderer current(&renderer);
-    qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
-    qzxglshader_AddGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
+    qzxglshader_definelist::Add("QZ_SHADER_USE_DEPTH_REVERSED");
+    qzxglshader_definelist::Add("QZ_SHADER_USE_DEPTH_REVERSED");
     cachedshader ab("lads_ab", "lads_common", "QZ_A", "QZ_B");
     cachedshader ba("lads_ba", "lads_common", "QZ_B", "QZ_A");
     cachedshader ab2("lads_ab2", "lads_common", "QZ_A", "QZ_B");
@@ -118,12 +119,12 @@ TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
     EXPECT_EQ(renderer.builds.load(), 3);
     EXPECT_EQ(qzxglshader_GetProgramCount(), 3u);
     EXPECT_EQ(Defines(ab), (std::vector<std::string>{"QZ_A", "QZ_B", "QZ_SHADER_USE_DEPTH_REVERSED"}));
-    qzxglshader_RemoveGlobalDefine("QZ_SHADER_USE_DEPTH_REVERSED");
+    qzxglshader_definelist::Remove("QZ_SHADER_USE_DEPTH_REVERSED");
     cachedshader forward("lads_fwd", "lads_common", "QZ_A", "QZ_B");
     ASSERT_TRUE(forward.Load());
     EXPECT_NE(forward.GetProgram().GetRecord(), ab.GetProgram().GetRecord()) << "the global defines are keys too";
     EXPECT_EQ(Defines(forward), (std::vector<std::string>{"QZ_A", "QZ_B"}));
-    qzxglshader_ClearGlobalDefines();
+    qzxglshader_definelist::Clear();
 }
 
 TEST(qzxglshader_programlist, LastReleaseUnlistsAndIdsFollowTheCount)

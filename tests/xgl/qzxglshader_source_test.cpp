@@ -3,6 +3,7 @@
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzshader_file.h"
+#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,10 @@ public:
     shaderfolder()
         : m_Folder("qzxglshader_source_test")
     {
-        qzxglshader_SetShaderFolder(Bytes(m_Folder.GetPath().string() + "/"));
+        qzxglshader_folder::Set(Bytes(m_Folder.GetPath().string() + "/"));
     }
 
-    ~shaderfolder() { qzxglshader_SetShaderFolder("shader/"); }
+    ~shaderfolder() { qzxglshader_folder::Set("shader/"); }
 
     shaderfolder(const shaderfolder&) = delete;
     shaderfolder& operator=(const shaderfolder&) = delete;

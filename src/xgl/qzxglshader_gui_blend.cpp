@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_gui_blend.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
+} // namespace
+
+qzxglshader_gui_blend::qzxglshader_gui_blend()
+    : qzxglshader("gui_blend", "")
+{
+}
+
+qzxglshader_description& qzxglshader_gui_blend::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

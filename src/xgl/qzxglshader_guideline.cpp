@@ -1,0 +1,24 @@
+#include "xgl/qzxglshader_guideline.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+#include <utility>
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"guideline_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
+} // namespace
+
+qzxglshader_guideline::qzxglshader_guideline(drawcallback callback)
+    : qzxglshader_withcallback("guideline", "", std::move(callback), applykind::TexturesAndCallback)
+{
+}
+
+qzxglshader_description& qzxglshader_guideline::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,44 @@
+#include "xgl/qzxglshader_guideline_font.h"
+
+#include "core/qzmatrix3d.h"
+#include "core/qzvector4d.h"
+#include "xgl/qzxglshader_interface.h"
+#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/qzxgltexture_set.h"
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"guideline_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+    {"guideline_distance", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+    {"guideline_size_factor", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+    {"guideline_shadow", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+    {"guideline_transform", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
+} // namespace
+
+qzxglshader_guideline_font::qzxglshader_guideline_font()
+    : qzxglshader("guideline_font", "")
+{
+}
+
+qzxglshader_description& qzxglshader_guideline_font::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
+}
+
+void qzxglshader_guideline_font::WriteDrawUniforms(qztexture* texture, const qzmatrix3d& transform, double distance,
+                                                   double sizeFactor, double shadow, const qzvector4d& color)
+{
+    qzxgltexture_set single;
+    single.Add(0, texture);
+    ApplyTextures(nullptr, single);
+    qzxglshader_uniformwriter writer(*this);
+    writer.Vec4(0, color);
+    writer.Float(1, distance);
+    writer.Float(2, sizeFactor);
+    writer.Float(3, shadow);
+    writer.Mat3(4, transform);
+}

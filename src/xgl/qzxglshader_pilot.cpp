@@ -1,0 +1,25 @@
+#include "xgl/qzxglshader_pilot.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+#include <utility>
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {3, 4}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12, qzxglshader_description::kStageBoth},
+                                                 {13, qzxglshader_description::kStageBoth},
+                                                 {27, qzxglshader_description::kStageBoth},
+                                                 {43, qzxglshader_description::kStageBoth},
+                                                 {44, qzxglshader_description::kStageBoth}};
+} // namespace
+
+qzxglshader_pilot::qzxglshader_pilot(drawcallback callback)
+    : qzxglshader_withcallback("pilot", "", std::move(callback), applykind::TexturesAndCallback)
+{
+}
+
+qzxglshader_description& qzxglshader_pilot::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,21 @@
+#include "xgl/qzxglshader_pilot_depth.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+#include <utility>
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {3, 4}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{27, qzxglshader_description::kStageVertex}};
+} // namespace
+
+qzxglshader_pilot_depth::qzxglshader_pilot_depth(drawcallback callback)
+    : qzxglshader_withcallback("pilot_depth", "", std::move(callback), applykind::TexturesAndCallback)
+{
+}
+
+qzxglshader_description& qzxglshader_pilot_depth::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,21 @@
+#include "xgl/qzxglshader_wind_arrow.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"wind_arrow_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}};
+} // namespace
+
+qzxglshader_wind_arrow::qzxglshader_wind_arrow()
+    : qzxglshader("wind_arrow", "")
+{
+}
+
+qzxglshader_description& qzxglshader_wind_arrow::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
+}
