@@ -20,7 +20,7 @@ build-asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 # The suites whose subject is concurrency run once more under ThreadSanitizer.
-TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*
+TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*:qzcommandqueue*
 TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*
 TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
