@@ -4,6 +4,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+
+namespace
+{
+std::atomic<int32_t> liveContexts = 0;
+} // namespace
+
 void qzplatform_glcontext::SetFramebufferAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -40,6 +47,7 @@ bool qzplatform_glcontext::Create(int32_t major, int32_t minor, bool core)
     }
     m_Context = context;
     m_Window = window;
+    ++liveContexts;
     return true;
 }
 
@@ -51,6 +59,7 @@ void qzplatform_glcontext::Release()
     }
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_Context));
+    --liveContexts;
     m_Context = nullptr;
     m_Window = nullptr;
 }
@@ -113,4 +122,9 @@ void* qzplatform_glcontext::GetProcAddress(const char* name)
 const char* qzplatform_glcontext::GetError()
 {
     return SDL_GetError();
+}
+
+int32_t qzplatform_glcontext::GetLiveCount()
+{
+    return liveContexts.load();
 }

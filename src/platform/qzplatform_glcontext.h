@@ -30,6 +30,7 @@ public:
     bool SetSwapInterval(int32_t interval);
 
     static void* GetProcAddress(const char* name);
+    static int32_t GetLiveCount(); // contexts made and not yet released, in the whole process
     static const char* GetError();
 
 private:

@@ -42,6 +42,14 @@ void qzsyswin_handover::SetFailed(const qzstring& message)
     h.state = kRendererFailed;
 }
 
+void qzsyswin_handover::SetReady()
+{
+    handover& h = Get();
+    std::lock_guard lock(h.mutex);
+    h.message.Clear();
+    h.state = kRendererReady;
+}
+
 qzstring qzsyswin_handover::GetMessage()
 {
     handover& h = Get();

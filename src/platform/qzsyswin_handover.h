@@ -25,6 +25,8 @@ public:
     static void SetState(int32_t value);
     // Stores the message and the state 4 together.
     static void SetFailed(const qzstring& message);
+    // Stores the state 3 and empties the message together.
+    static void SetReady();
     static qzstring GetMessage();
 
     // Sets 1 and polls every millisecond until the window thread answers 2. Gives up (false) when stop is set,

@@ -8,18 +8,42 @@
 
 class qzwinogl;
 
-// The OpenGL drawing back end. For now it makes its context, clears the window to one colour and presents
-// it; drawing arrives with the renderer interface. Constructed by the render thread and used only there.
+// The OpenGL drawing back end: its context, the fixed state it starts from (reversed depth where the context
+// has clip control), the state cache every state command goes through, the streaming buffers and the frame
+// operations. Drawing arrives piece by piece. Constructed, initialised, used and destroyed on the render thread.
 class qzrenderer_opengl : public qzrenderer
 {
 public:
     qzrenderer_opengl();
     ~qzrenderer_opengl() override;
 
-    // Asks the window thread for a fresh window, makes a core-profile context on it and tells the window thread
-    // the outcome: ready (3), or failed (4) with a message. stop lets a render thread that is being joined
-    // leave the wait for the window.
+    // Makes a new state cache and context (through the window hand-over) and tells the window thread the outcome:
+    // ready (3), or failed (4) with the driver message; then sets the fixed GL state, the depth direction, the
+    // streaming buffers and the dummy vertex array. stop lets a render thread that is being joined leave the
+    // wait for the window.
     bool Init(bool verticalSync, const std::atomic<bool>* stop = nullptr);
+
+    // The OpenGL renderer whose flags the back end's routines consult: set by a successful Init, cleared by the
+    // destructor.
+    static qzrenderer_opengl* GetCurrentOpenGL();
+
+    bool gl_HasPrimitiveRestart() const override { return m_Capabilities.primitive_restart; }
+
+    bool gl_HasBaseVertexDraws() const override { return m_Capabilities.draw_base_vertex; }
+
+    bool gl_HasDebugOutput() const override { return m_Capabilities.debug_output; }
+
+    bool gl_HasLayeredRendering() const override { return m_Capabilities.layered_rendering; }
+
+    bool gl_HasTextureArrays() const override { return m_Capabilities.texture_array; }
+
+    bool gl_HasTextureBuffers() const override { return m_Capabilities.texture_buffer_object; }
+
+    bool gl_HasViewportIndexed() const override { return m_Capabilities.viewport_indexed; }
+
+    bool gl_HasPackedVertexFormat() const override { return m_Capabilities.packed_vertex_2_10_10_10; }
+
+    bool gl_HasCompute() const override { return m_Capabilities.compute; }
 
     // The drawing operations are filled in as the back end grows; until then they do nothing and report
     // failure, so callers take their no-device paths.
@@ -132,6 +156,7 @@ public:
     bool gl_DebugOutputIsEnabled() const override;
     void gl_DebugMarkerBegin(const char* text) override;
     void gl_DebugMarkerEnd(const char* text) override;
+    void gl_ResetBindings() override;
     void gl_Finish() override;
     void gl_FrameBegin() override;
     void gl_FrameEnd() override;
@@ -139,6 +164,12 @@ public:
     int32_t gl_GetFrameIndex() override;
     int32_t gl_SwapBuffer() override;
     void gl_Reserved() override;
+
+    // Binds a program by its GL name unless it is bound already (the OpenGL back end only).
+    void gl_ProgramUse(uint32_t program);
+
+    // The render state "global": the one command context of the OpenGL back end.
+    qzrenderer_state* GetGlobalState() const { return m_GlobalState.get(); }
 
     void Clear(float red, float green, float blue, float alpha);
     // Runs the present hook (the back buffer is complete and not yet swapped), then swaps.
@@ -156,6 +187,15 @@ public:
     static void SetPresentHook(present_hook hook, void* user);
 
 private:
+    void SetFixedState();
+    void SetDepthDirection();
+    void CreateStreamingBuffers();
+    void CreateDummyVertexArray();
+    void SetBlend(const qzrenderer_blendstate& blend);
+    void SetCullMode(uint8_t cullMode);
+    void SetDepth(bool testDisabled, bool writeDisabled, uint8_t function);
+
     std::unique_ptr<qzwinogl> m_Holder; // the rendering context; made anew by every Init
     qzrenderer_opengl_capabilities m_Capabilities;
+    std::unique_ptr<qzrenderer_state> m_GlobalState;
 };

@@ -1,0 +1,68 @@
+#include "renderer/opengl/qzrenderer_opengl_statecache.h"
+
+#include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
+#include "renderer/opengl/qzwinogl_functions.h"
+
+#include <atomic>
+
+namespace
+{
+std::unique_ptr<qzrenderer_opengl_statecache> instance;
+std::atomic<int32_t> live = 0;
+} // namespace
+
+qzrenderer_opengl_statecache::qzrenderer_opengl_statecache()
+{
+    ++live;
+}
+
+qzrenderer_opengl_statecache::~qzrenderer_opengl_statecache()
+{
+    ReleaseObjects();
+    --live;
+}
+
+void qzrenderer_opengl_statecache::ReleaseObjects()
+{
+    render_pass_name.Clear();
+    if (dummy_vertex_array != 0)
+    {
+        qzgl().glDeleteVertexArrays(1, &dummy_vertex_array);
+        vertex_array = vertex_array == dummy_vertex_array ? 0 : vertex_array;
+        dummy_vertex_array = 0;
+    }
+    stream_buffers.clear();
+}
+
+qzrenderer_opengl_statecache* qzrenderer_opengl_statecache::Get()
+{
+    return instance.get();
+}
+
+qzrenderer_opengl_statecache& qzrenderer_opengl_statecache::Create()
+{
+    Destroy();
+    instance = std::make_unique<qzrenderer_opengl_statecache>();
+    return *instance;
+}
+
+void qzrenderer_opengl_statecache::Destroy()
+{
+    if (instance != nullptr)
+    {
+        // The objects go while the cache is still reachable, so that they can keep it up to date as they go.
+        instance->ReleaseObjects();
+        instance.reset();
+    }
+}
+
+int32_t qzrenderer_opengl_statecache::GetLiveCount()
+{
+    return live.load();
+}
+
+void qzrenderer_opengl_statecache::ForgetVertexFormat()
+{
+    vertex_format = 0;
+    vertex_stride = 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include "core/qzstring_u8.h"
+#include "renderer/qzrenderer_records.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class qzrenderer_opengl_streambuffer;
+
+// What the OpenGL back end last handed to the driver, so that a state command calls GL only on a change, and the
+// back end's shared objects (streaming buffers, the dummy vertex array). One per process, made by the renderer's
+// initialisation and destroyed by its destructor; it assumes nothing else talks to the context. Render thread.
+class qzrenderer_opengl_statecache
+{
+public:
+    static constexpr uint32_t kTextureUnits = 16;
+    static constexpr uint32_t kCachedAttributes = 8;
+    static constexpr uint32_t kRingClasses = 4;
+
+    // The last pointer format of one vertex attribute.
+    struct attribute_format
+    {
+        int32_t components = 0;
+        uint32_t type = 0x1406; // GL_FLOAT
+        bool normalized = false;
+        uint32_t offset = 0;
+    };
+
+    qzrenderer_opengl_statecache();
+    qzrenderer_opengl_statecache(const qzrenderer_opengl_statecache&) = delete;
+    qzrenderer_opengl_statecache& operator=(const qzrenderer_opengl_statecache&) = delete;
+    ~qzrenderer_opengl_statecache(); // deletes the GL objects it owns; the context must be current if any exist
+
+    // The one cache; null before the first initialisation and after the renderer's destruction.
+    static qzrenderer_opengl_statecache* Get();
+    // Replaces the cache with a new one holding the defaults (the old one is destroyed first).
+    static qzrenderer_opengl_statecache& Create();
+    static void Destroy();
+    static int32_t GetLiveCount(); // caches alive in the process
+
+    // The vertex format returns to "none": the next draw sets every attribute afresh.
+    void ForgetVertexFormat();
+    // Deletes the streaming buffers and the dummy vertex array.
+    void ReleaseObjects();
+
+    bool debug_output = false;
+
+    // Streaming: three persistent buffers, or the four ring-buffer classes when buffer storage is missing.
+    uint64_t stream_current = 0;
+    std::vector<std::unique_ptr<qzrenderer_opengl_streambuffer>> stream_buffers;
+    uint32_t ring_sizes[kRingClasses] = {0, 0, 0, 0};  // bytes
+    uint32_t ring_counts[kRingClasses] = {0, 0, 0, 0}; // buffers
+    uint32_t ring_current[kRingClasses] = {0, 0, 0, 0};
+
+    uint32_t dummy_vertex_array = 0; // an empty vertex array; binding it unbinds all vertex state
+
+    bool render_pass_active = false;
+    qzstring_u8 render_pass_name;
+
+    qzrenderer_blendstate blend;
+    uint8_t cull_mode = 2; // 0 none, 1 front, 2 back
+    bool depth_test_disabled = false;
+    bool depth_write_disabled = false;
+    bool cull_face_back = true;
+    uint8_t depth_function = 0;
+    bool stencil_test = false;
+    bool multisample = false;
+
+    float clear_color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    bool polygon_offset = false;
+    float polygon_offset_factor = 1.0f;
+    float polygon_offset_units = 1.0f;
+
+    bool color_mask[4] = {true, true, true, true};
+
+    qzrenderer_rect viewport = {0, 0, 100, 100, 1.0f};
+
+    uint32_t textures[kTextureUnits] = {};
+    uint32_t active_texture_unit = 0;
+
+    uint64_t vertex_format = 0; // identity of the current vertex format; 0 none
+    uint32_t vertex_stride = 0;
+    uint32_t vertex_attribute_mask = 0; // bit n: attribute n enabled
+    attribute_format attributes[kCachedAttributes];
+
+    uint32_t array_buffer = 0;
+    uint32_t element_buffer = 0;
+    uint32_t vertex_array = 0;
+    uint32_t uniform_buffer = 0;
+    uint32_t texture_buffer = 0;
+
+    bool primitive_restart = false;
+
+    uint32_t program = 0; // GL name of the bound program
+    uint32_t draw_framebuffer = 0;
+};

@@ -1,0 +1,140 @@
+#pragma once
+#include "renderer/opengl/qzwinogl_functions.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A table of OpenGL functions that write each call as text ("glCullFace(GL_BACK)") instead of calling a driver,
+// for state tests without a context. Installs itself for its lifetime; functions it does not record stay null.
+// Tests only; one at a time, on one thread.
+class qztest_glrecorder
+{
+public:
+    qztest_glrecorder()
+    {
+        Calls().clear();
+        Fill(m_Table);
+        qzwinogl_functions::Install(&m_Table);
+    }
+
+    ~qztest_glrecorder() { qzwinogl_functions::Install(nullptr); }
+
+    qztest_glrecorder(const qztest_glrecorder&) = delete;
+    qztest_glrecorder& operator=(const qztest_glrecorder&) = delete;
+
+    // The calls since the last Take, which starts a new list.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(Calls());
+        return taken;
+    }
+
+    static std::string Name(GLenum value)
+    {
+        struct named
+        {
+            GLenum value;
+            const char* name;
+        };
+
+        static const named names[] = {
+            {GL_BACK, "GL_BACK"},
+            {GL_FRONT, "GL_FRONT"},
+            {GL_CULL_FACE, "GL_CULL_FACE"},
+            {GL_BLEND, "GL_BLEND"},
+            {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
+            {GL_SCISSOR_TEST, "GL_SCISSOR_TEST"},
+            {GL_STENCIL_TEST, "GL_STENCIL_TEST"},
+            {GL_POLYGON_OFFSET_FILL, "GL_POLYGON_OFFSET_FILL"},
+            {GL_SAMPLE_ALPHA_TO_COVERAGE, "GL_SAMPLE_ALPHA_TO_COVERAGE"},
+            {GL_PRIMITIVE_RESTART_FIXED_INDEX, "GL_PRIMITIVE_RESTART_FIXED_INDEX"},
+            {GL_DEBUG_OUTPUT, "GL_DEBUG_OUTPUT"},
+            {GL_DEBUG_OUTPUT_SYNCHRONOUS, "GL_DEBUG_OUTPUT_SYNCHRONOUS"},
+            {GL_LESS, "GL_LESS"},
+            {GL_GREATER, "GL_GREATER"},
+            {GL_EQUAL, "GL_EQUAL"},
+            {GL_NOTEQUAL, "GL_NOTEQUAL"},
+            {GL_ALWAYS, "GL_ALWAYS"},
+            {GL_KEEP, "GL_KEEP"},
+            {GL_REPLACE, "GL_REPLACE"},
+            {GL_ARRAY_BUFFER, "GL_ARRAY_BUFFER"},
+            {GL_ELEMENT_ARRAY_BUFFER, "GL_ELEMENT_ARRAY_BUFFER"},
+            {GL_TEXTURE0, "GL_TEXTURE0"},
+            {GL_TEXTURE_2D, "GL_TEXTURE_2D"},
+            {GL_SRC_ALPHA, "GL_SRC_ALPHA"},
+            {GL_ONE_MINUS_SRC_ALPHA, "GL_ONE_MINUS_SRC_ALPHA"},
+            {GL_DST_COLOR, "GL_DST_COLOR"},
+            {GL_SRC_COLOR, "GL_SRC_COLOR"},
+        };
+        // GL_ZERO and GL_ONE share their values with GL_FALSE / GL_TRUE and the plain numbers.
+        for (const named& entry : names)
+        {
+            if (entry.value == value)
+            {
+                return entry.name;
+            }
+        }
+        return std::to_string(value);
+    }
+
+private:
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+
+    static std::string Number(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", value);
+        return text;
+    }
+
+    static void Record(std::string call) { Calls().push_back(std::move(call)); }
+
+    static void Fill(qzwinogl_functions& t)
+    {
+        t.glEnable = [](GLenum cap) { Record("glEnable(" + Name(cap) + ")"); };
+        t.glDisable = [](GLenum cap) { Record("glDisable(" + Name(cap) + ")"); };
+        t.glCullFace = [](GLenum mode) { Record("glCullFace(" + Name(mode) + ")"); };
+        t.glFrontFace = [](GLenum mode) { Record("glFrontFace(" + std::to_string(mode) + ")"); };
+        t.glDepthFunc = [](GLenum func) { Record("glDepthFunc(" + Name(func) + ")"); };
+        t.glDepthMask = [](GLboolean flag) { Record(std::string("glDepthMask(") + (flag ? "true" : "false") + ")"); };
+        t.glBlendFuncSeparate = [](GLenum a, GLenum b, GLenum c, GLenum d)
+        { Record("glBlendFuncSeparate(" + Name(a) + ", " + Name(b) + ", " + Name(c) + ", " + Name(d) + ")"); };
+        t.glViewport = [](GLint x, GLint y, GLsizei w, GLsizei h)
+        {
+            Record("glViewport(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
+                   std::to_string(h) + ")");
+        };
+        t.glScissor = [](GLint x, GLint y, GLsizei w, GLsizei h)
+        {
+            Record("glScissor(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
+                   std::to_string(h) + ")");
+        };
+        t.glColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+            Record("glColorMask(" + std::to_string(r) + std::to_string(g) + std::to_string(b) + std::to_string(a) +
+                   ")");
+        };
+        t.glStencilFunc = [](GLenum func, GLint ref, GLuint mask)
+        { Record("glStencilFunc(" + Name(func) + ", " + std::to_string(ref) + ", " + std::to_string(mask) + ")"); };
+        t.glStencilOp = [](GLenum a, GLenum b, GLenum c)
+        { Record("glStencilOp(" + Name(a) + ", " + Name(b) + ", " + Name(c) + ")"); };
+        t.glPolygonOffset = [](GLfloat factor, GLfloat units)
+        { Record("glPolygonOffset(" + Number(factor) + ", " + Number(units) + ")"); };
+        t.glBindVertexArray = [](GLuint name) { Record("glBindVertexArray(" + std::to_string(name) + ")"); };
+        t.glBindBuffer = [](GLenum target, GLuint name)
+        { Record("glBindBuffer(" + Name(target) + ", " + std::to_string(name) + ")"); };
+        t.glDisableVertexAttribArray = [](GLuint index)
+        { Record("glDisableVertexAttribArray(" + std::to_string(index) + ")"); };
+        t.glActiveTexture = [](GLenum unit) { Record("glActiveTexture(" + Name(unit) + ")"); };
+        t.glBindTexture = [](GLenum target, GLuint name)
+        { Record("glBindTexture(" + Name(target) + ", " + std::to_string(name) + ")"); };
+        t.glUseProgram = [](GLuint program) { Record("glUseProgram(" + std::to_string(program) + ")"); };
+    }
+
+    qzwinogl_functions m_Table;
+};
