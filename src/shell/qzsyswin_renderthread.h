@@ -1,12 +1,37 @@
 #pragma once
+#include "core/qzstring.h"
+
+#include <atomic>
 #include <cstdint>
 
+class qzrenderer;
+class qzsyswin_framepacer;
 struct qzsysthread;
 
 namespace qzsyswin
 {
-// The render thread as far as it exists: starts the OpenGL renderer, clears the window to one colour and
-// presents it 60 times a second until the exit request is set, then deletes the renderer, sets the
-// hand-over state 0, wakes the window thread and logs "render thread exited". Render thread.
+// The render thread: starts a renderer (StartRenderer), starts the user interface under the frame mutex, then runs
+// frames until the exit request is set, and ends by shutting the front end down, deleting the renderer, setting
+// the hand-over state 0, waking the window thread and logging "render thread exited". Returns 1, or -1 (with
+// the quit request set) when no renderer started. Render thread.
 int32_t RenderThread(qzsysthread& holder);
+
+// Makes a renderer current: Vulkan when the front end's settings ask for it and it starts, else OpenGL. Only the
+// final outcome reaches the window thread: 3 from the OpenGL start, or 5 with its failure message (false). A
+// Vulkan failure is logged and never published. stop ends the wait for the window.
+bool StartRenderer(const std::atomic<bool>* stop);
+
+// One frame of the loop, under the frame mutex: events, frame time, the front end's frame and the rate limit.
+// False, doing nothing, while the render-pause flag is set.
+bool RunFrame(qzsyswin_framepacer& pacer);
+
+// The Vulkan back end: a started renderer, or null with the failure message. None is installed while the
+// program has no Vulkan back end, and the attempt then fails at once.
+using vulkan_start = qzrenderer* (*)(bool vrSession, bool verticalSync, const qzstring& pipelineCachePath,
+                                     qzstring& failure);
+void SetVulkanStart(vulkan_start start);
+// The OpenGL back end's start: makes a renderer current and initialises it, leaving the hand-over state 3, or 4
+// with its message. Tests install stand-ins; null puts the real back end back.
+using opengl_start = bool (*)(bool verticalSync, const std::atomic<bool>* stop);
+void SetOpenGLStart(opengl_start start);
 } // namespace qzsyswin
