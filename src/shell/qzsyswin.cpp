@@ -11,6 +11,7 @@
 #include "shell/qzsyswin_displaymodes.h"
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_keyboard.h"
+#include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_renderthread.h"
 #include "shell/qzsyswin_systemfacts.h"
 #include "shell/qzsyswin_windowstate.h"
@@ -429,9 +430,9 @@ qzsyswin_eventlist& GetEvents()
     return events;
 }
 
-std::mutex& GetFrameMutex()
+qzsyswin_mutex& GetFrameMutex()
 {
-    static std::mutex frame;
+    static qzsyswin_mutex frame(qzsyswin_mutex::role::frame);
     return frame;
 }
 

@@ -8,6 +8,7 @@
 class qzsyswin_displaymodes;
 class qzsyswin_eventlist;
 class qzsyswin_keyboard;
+class qzsyswin_mutex;
 struct qzplatform_event;
 struct qzsysthread;
 struct qzsyswin_windowstate;
@@ -40,7 +41,7 @@ qzsyswin_displaymodes& GetDisplayModes();
 qzsyswin_eventlist& GetEvents();
 qzsyswin_keyboard& GetKeyboard(); // posts into GetEvents()
 // Held by the render thread during each frame; the window procedure waits on it before a minimise.
-std::mutex& GetFrameMutex();
+qzsyswin_mutex& GetFrameMutex();
 
 // The render thread's body; it returns 1 after a normal end and -1 when no renderer started. Tests install
 // stand-ins; null puts the program's own back.

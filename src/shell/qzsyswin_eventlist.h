@@ -1,8 +1,8 @@
 #pragma once
 #include "core/qzlist.h"
+#include "shell/qzsyswin_mutex.h"
 
 #include <cstdint>
-#include <mutex>
 
 // One window event for the render thread: its kind and seven values whose meaning depends on it.
 struct qzsyswin_event
@@ -39,6 +39,6 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex m_Mutex;
+    mutable qzsyswin_mutex m_Mutex{qzsyswin_mutex::role::event};
     list m_Pending;
 };

@@ -13,6 +13,7 @@
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_framepacer.h"
+#include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "xgl/qzxglshader_folder.h"
 

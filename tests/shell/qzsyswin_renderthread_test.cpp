@@ -7,6 +7,7 @@
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_framepacer.h"
+#include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_renderthread.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,27 @@ qzrenderer* FailingVulkan(bool, bool, const qzstring&, qzstring& failure)
     failure.AssignChars(9, "no device");
     return nullptr;
 }
+
+// Watches the frame and event mutexes: taking the frame mutex while this thread holds the event mutex is the
+// wrong order.
+struct lock_order
+{
+    static inline thread_local int frameHeld = 0;
+    static inline thread_local int eventHeld = 0;
+    static inline std::atomic<int> violations = 0;
+    static inline std::atomic<int> eventInsideFrame = 0;
+
+    static void Watch(qzsyswin_mutex::role which, bool taking)
+    {
+        int& held = which == qzsyswin_mutex::role::frame ? frameHeld : eventHeld;
+        if (taking)
+        {
+            violations += which == qzsyswin_mutex::role::frame && eventHeld > 0 ? 1 : 0;
+            eventInsideFrame += which == qzsyswin_mutex::role::event && frameHeld > 0 ? 1 : 0;
+        }
+        held += taking ? 1 : -1;
+    }
+};
 } // namespace
 
 TEST(qzsyswin_framepacer, FrameTimeStartsAtZeroAndClampsStalls)
@@ -334,4 +357,31 @@ TEST(qzsyswin, DeviceChangeSearchesForTheStickMoverOnlyWithItsAdapter)
         EXPECT_EQ(application.FrontEnd().log, expected);
         EXPECT_EQ(log.Contains("ftdi device found. trying to look for stickmover...\n"), adapter);
     }
+}
+
+TEST(qzsyswin, FrameTakesTheEventMutexOnlyInsideTheFrameMutex)
+{
+    frontend_application application;
+    qzsyswin_framepacer pacer(&fake_clock::Now, &fake_clock::Wait);
+    lock_order::violations = 0;
+    lock_order::eventInsideFrame = 0;
+    qzsyswin_mutex::SetObserver(&lock_order::Watch);
+    using e = qzsyswin_event;
+    for (const qzsyswin_event& event : {
+             MakeEvent(e::kKeyRelease, {49, '1', 1, 0, 0}),
+             MakeEvent(e::kMouse, {1, 2, 0, 0, 0, 0, 1}),
+             MakeEvent(e::kWindowResized, {0, 0, 800, 600, 790, 560}),
+             MakeEvent(e::kFullscreenSize, {1024, 768, 60, 1}),
+             MakeEvent(e::kDeviceChange, {}),
+         })
+    {
+        qzsyswin::GetEvents().Post(event);
+    }
+    const bool ran = qzsyswin::RunFrame(pacer) && qzsyswin::RunFrame(pacer);
+    qzsyswin_mutex::SetObserver(nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(lock_order::violations.load(), 0);
+    EXPECT_GE(lock_order::eventInsideFrame.load(), 2); // the watcher saw the swaps
+    EXPECT_EQ(lock_order::frameHeld, 0);
+    EXPECT_EQ(lock_order::eventHeld, 0);
 }

@@ -5,6 +5,7 @@
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_keyboard.h"
+#include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
