@@ -37,6 +37,7 @@ struct init_outcome
     int32_t maxTextureSize = 0;
     std::string vendor;
     bool failureEmpty = false;
+    bool failureIsFatal = false; // the text for a driver without a usable context
     int32_t stateAfter = -1;
     bool bindMultiTextureResolves = false;
     int32_t recreations = 0;
@@ -58,6 +59,7 @@ init_outcome InitOnRenderThread(bool verticalSync)
             outcome.maxTextureSize = renderer.GetMaxTextureSize();
             outcome.vendor = std::string(renderer.GetVendorText().GetData(), renderer.GetVendorText().GetLength());
             outcome.failureEmpty = failure.IsEmpty();
+            outcome.failureIsFatal = failure == qzsysopengl::TextOpenGLDriverFatal().GetText();
             outcome.stateAfter = qzsyswin_handover::GetState();
             outcome.bindMultiTextureResolves = qzplatform_glcontext::GetProcAddress("glBindMultiTextureEXT") != nullptr;
             holder.Release();
@@ -316,4 +318,22 @@ TEST(qzwinogl, ReadsTheVersionTextOfA21Context)
     EXPECT_FALSE(log.Contains("(dsa arb) "));
     EXPECT_FALSE(outcome.caps.direct_state_access);
     EXPECT_FALSE(log.Contains("(opengl driver misses required features)"));
+}
+
+TEST(qzwinogl, NoAcceptedAttemptGivesTheFatalTextAndOneErrorLine)
+{
+    if (GetVersionOverride() != "2.0")
+    {
+        GTEST_SKIP() << "needs MESA_GL_VERSION_OVERRIDE=2.0";
+    }
+    qztest_logcapture log;
+    const init_outcome outcome = InitOnRenderThread(false);
+    EXPECT_FALSE(outcome.ok);
+    uint32_t attempts = 0;
+    qzwinogl::GetAttempts(attempts);
+    EXPECT_EQ(log.Count("fail) "), int(attempts));
+    EXPECT_EQ(log.Count("ERROR:"), 1);
+    EXPECT_TRUE(outcome.failureIsFatal);
+    EXPECT_EQ(outcome.version, 0);
+    EXPECT_EQ(outcome.recreations, 1);
 }
