@@ -1,7 +1,7 @@
 #include "world/qzscenery.h"
 
-#include "physics/qzxglgeometry.h"
 #include "world/qzscenery_extension.h"
+#include "xgl/qzxglgeometry.h"
 
 namespace
 {
@@ -30,12 +30,7 @@ bool EqualsLowered(const qzstring& text, const qzstring& lower)
 
 void qzscenery::ReleaseGroup(qzxglscene& group)
 {
-    for (qzxglgeometry* geometry : group.geometries)
-    {
-        delete geometry;
-    }
-    group.geometries.Clear();
-    qzxglscene::Destroy(group);
+    group.Destroy();
 }
 
 qzscenery::qzscenery(const qzstring& name, const qzstring& folder)

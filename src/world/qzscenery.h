@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzstring.h"
-#include "physics/qzxglscene.h"
 #include "world/scenery_info.h"
+#include "xgl/qzxglscene.h"
 
 #include <cstdint>
 

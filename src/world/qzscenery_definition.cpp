@@ -7,7 +7,6 @@
 #include "core/qzvector4f.h"
 #include "file/qzfile.h"
 #include "physics/qzsimenvironment.h"
-#include "physics/qzxglgeometry.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_extension.h"
@@ -18,6 +17,7 @@
 #include "world/qzsceneryconditions_scenery.h"
 #include "world/qzsim_log.h"
 #include "world/qzsim_sceneryinfo.h"
+#include "xgl/qzxglgeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,12 +85,12 @@ qzsceneryconditions MakePreset(const qzlocalizedtext& text, double visibility, c
 // carry them; until then geometries are all a scene holds.
 void MergeInto(qzxglscene& group, qzxglscene& loaded)
 {
-    for (qzxglgeometry* geometry : loaded.geometries)
+    for (qzxglgeometry_base* geometry : loaded.geometries)
     {
         group.geometries.PushBack(geometry);
     }
     loaded.geometries.Clear();
-    qzxglscene::Destroy(loaded);
+    loaded.Destroy();
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #pragma once
 #include "core/qzstring.h"
 #include "file/qzfile.h"
-#include "physics/qzxglgeometry.h"
-#include "physics/qzxglscene.h"
 #include "world/photo_sphere.h"
 #include "world/qzscenery_extension.h"
 #include "world/qzscenery_host.h"
 #include "world/qzscenery_scene.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglscene.h"
 
 #include <string>
 #include <vector>

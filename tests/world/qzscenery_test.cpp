@@ -2,7 +2,6 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
 #include "physics/qzsimenvironment.h"
-#include "physics/qzxglgeometry.h"
 #include "physics/rigidbody.h"
 #include "physics/rigidbody_testing.h"
 #include "physics/swimmer.h"
@@ -13,6 +12,7 @@
 #include "world/qzscenery.h"
 #include "world/qzscenery_path.h"
 #include "world/qzsceneryconditions_scenery.h"
+#include "xgl/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ void ResetShared()
 std::vector<std::string> GroupNames(qzscenery& scenery, qzscenery::group which, const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const qzxglgeometry* geometry : scenery.GetGroup(which).geometries)
+    for (const qzxglgeometry_base* geometry : scenery.GetGroup(which).geometries)
     {
         const qzstring_u8& name = geometry->GetName();
         std::string text(name.GetData(), name.GetData() + name.GetLength());
