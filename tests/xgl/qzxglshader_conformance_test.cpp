@@ -3,7 +3,10 @@
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglshader_avatar.h"
 #include "xgl/qzxglshader_billboard.h"
+#include "xgl/qzxglshader_blade.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_depth_onlytex.h"
 #include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_font.h"
 #include "xgl/qzxglshader_gui.h"
@@ -11,12 +14,26 @@
 #include "xgl/qzxglshader_guideline.h"
 #include "xgl/qzxglshader_guideline_font.h"
 #include "xgl/qzxglshader_lads_billboard.h"
+#include "xgl/qzxglshader_lads_darken.h"
+#include "xgl/qzxglshader_lads_glass.h"
+#include "xgl/qzxglshader_lads_glass_exterior.h"
+#include "xgl/qzxglshader_lads_glass_exterior_bending.h"
+#include "xgl/qzxglshader_lads_glass_instrument.h"
+#include "xgl/qzxglshader_lads_standard.h"
+#include "xgl/qzxglshader_lads_standard_bending.h"
+#include "xgl/qzxglshader_lads_standard_bending_depth.h"
+#include "xgl/qzxglshader_lads_standard_skin.h"
+#include "xgl/qzxglshader_lads_standard_skin_depth.h"
+#include "xgl/qzxglshader_lads_standard_wheel.h"
+#include "xgl/qzxglshader_lads_standard_wheel_depth.h"
 #include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_paint_blit.h"
 #include "xgl/qzxglshader_photosphere_am.h"
 #include "xgl/qzxglshader_photosphere_rgb.h"
 #include "xgl/qzxglshader_photosphere_vsm.h"
 #include "xgl/qzxglshader_post_aa.h"
+#include "xgl/qzxglshader_propeller.h"
+#include "xgl/qzxglshader_rotor.h"
 #include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_tex0_bb.h"
@@ -56,6 +73,12 @@ template <typename T> std::function<std::unique_ptr<qzxglshader>()> Maker()
     return [] { return std::make_unique<T>(); };
 }
 
+// Classes that take a per-draw callback are built with an empty one: the interface does not depend on it.
+template <typename T> std::function<std::unique_ptr<qzxglshader>()> CallbackMaker()
+{
+    return [] { return std::make_unique<T>(typename T::drawcallback()); };
+}
+
 // clang-format off
 const conformancerow kConformance[] = {
     {"qzxglshader_screen_texture", Maker<qzxglshader_screen_texture>(), "screen_texture", {}},
@@ -79,6 +102,31 @@ const conformancerow kConformance[] = {
     {"qzxglshader_post_aa", Maker<qzxglshader_post_aa>(), "post_aa", {}},
     {"qzxglshader_wind_arrow", Maker<qzxglshader_wind_arrow>(), "wind_arrow", {}},
     {"qzxglshader_wind_thermal", Maker<qzxglshader_wind_thermal>(), "wind_thermal", {}},
+    {"qzxglshader_blade", CallbackMaker<qzxglshader_blade>(), "blade", {}},
+    {"qzxglshader_depth_onlynotex", Maker<qzxglshader_depth_onlynotex>(), "depth_onlynotex", {}},
+    {"qzxglshader_depth_onlytex", Maker<qzxglshader_depth_onlytex>(), "depth_onlytex", {}},
+    {"qzxglshader_lads_darken", CallbackMaker<qzxglshader_lads_darken>(), "lads_darken", {}},
+    {"qzxglshader_lads_glass", CallbackMaker<qzxglshader_lads_glass>(), "lads_glass", {}},
+    {"qzxglshader_lads_glass_exterior", CallbackMaker<qzxglshader_lads_glass_exterior>(), "lads_glass_exterior", {}},
+    {"qzxglshader_lads_glass_exterior_bending", CallbackMaker<qzxglshader_lads_glass_exterior_bending>(),
+        "lads_glass_exterior", {"QZ_SHADERDEFINE_BEND"}},
+    {"qzxglshader_lads_glass_instrument", CallbackMaker<qzxglshader_lads_glass_instrument>(),
+        "lads_glass_instrument", {}},
+    {"qzxglshader_lads_standard", CallbackMaker<qzxglshader_lads_standard>(), "lads_standard", {}},
+    {"qzxglshader_lads_standard_bending", CallbackMaker<qzxglshader_lads_standard_bending>(),
+        "lads_standard", {"QZ_SHADERDEFINE_BEND"}},
+    {"qzxglshader_lads_standard_bending_depth", CallbackMaker<qzxglshader_lads_standard_bending_depth>(),
+        "lads_standard_bending_depth", {}},
+    {"qzxglshader_lads_standard_skin", CallbackMaker<qzxglshader_lads_standard_skin>(),
+        "lads_standard", {"QZ_SHADERDEFINE_SKIN"}},
+    {"qzxglshader_lads_standard_skin_depth", CallbackMaker<qzxglshader_lads_standard_skin_depth>(),
+        "lads_standard_skin_depth", {}},
+    {"qzxglshader_lads_standard_wheel", CallbackMaker<qzxglshader_lads_standard_wheel>(),
+        "lads_standard", {"QZ_SHADERDEFINE_WHEEL"}},
+    {"qzxglshader_lads_standard_wheel_depth", CallbackMaker<qzxglshader_lads_standard_wheel_depth>(),
+        "lads_standard_wheel_depth", {}},
+    {"qzxglshader_propeller", CallbackMaker<qzxglshader_propeller>(), "propeller", {}},
+    {"qzxglshader_rotor", CallbackMaker<qzxglshader_rotor>(), "rotor", {}},
 };
 // clang-format on
 

@@ -1,6 +1,8 @@
 #include "xgl/qzxglshader_avatar.h"
 #include "xgl/qzxglshader_billboard.h"
 #include "xgl/qzxglshader_blade.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_depth_onlytex.h"
 #include "xgl/qzxglshader_gui.h"
 #include "xgl/qzxglshader_gui_blend.h"
 #include "xgl/qzxglshader_guideline.h"
@@ -479,6 +481,35 @@ TEST(qzxglshader_interface, SpecialAndMarkerClassesDescribeTheirRows)
         D description;
         Describe(*shader, description);
         EXPECT_EQ(Uniforms(description), expected.uniforms);
+        EXPECT_EQ(Inputs(description), expected.inputs);
+        EXPECT_EQ(Samplers(description), expected.samplers);
+    }
+}
+
+TEST(qzxglshader_depth_onlynotex, DepthOnlyClassesDescribeTheirRows)
+{
+    struct row
+    {
+        std::unique_ptr<qzxglshader> shader;
+        std::vector<std::pair<int, int>> inputs;
+        std::vector<uint32_t> samplers;
+    };
+
+    row rows[] = {
+        {std::make_unique<qzxglshader_depth_onlynotex>(), {{0, 3}}, {}},
+        {std::make_unique<qzxglshader_depth_onlytex>(), {{0, 3}, {4, 2}}, {12}},
+    };
+    for (const row& expected : rows)
+    {
+        const std::string name = Text(expected.shader->GetName());
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(expected.shader->IsDepthOnly());
+        EXPECT_EQ(Text(expected.shader->GetFileName()), name);
+        EXPECT_EQ(expected.shader->GetDefines().GetCount(), 0u);
+        D description;
+        description.AddUniform("stale", D::kTypeVec4, 1, D::kStageVertex);
+        Describe(*expected.shader, description);
+        EXPECT_TRUE(Uniforms(description).empty());
         EXPECT_EQ(Inputs(description), expected.inputs);
         EXPECT_EQ(Samplers(description), expected.samplers);
     }
