@@ -3,6 +3,7 @@
 #include "physics/qzcollision.h"
 #include "shell/module_config.h"
 #include "sim/qzview_math.h"
+#include "system/qzsyskeycodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,6 @@ constexpr double kClickRange = 20000.0;           // m
 constexpr double kFineRange = 50.0;               // m marched in fine steps
 constexpr double kFineStep = 0.01;                // m
 constexpr double kCoarseStep = 1.0;               // m
-constexpr int32_t kKeyUp = 256;
-constexpr int32_t kKeyDown = 257;
 
 // Shared by the master views of both pilots: they save to the same place.
 double s_Time = 0.0;         // s

@@ -1,6 +1,7 @@
 #include "sim/qzview_master_around_model.h"
 
 #include "sim/qzview_math.h"
+#include "system/qzsyskeycodes.h"
 
 #include <cmath>
 
@@ -13,12 +14,6 @@ constexpr qzvector3d kVertical{0.0, 0.0, 1.0};
 constexpr double kSpeedStep = 0.0025; // turns or cycles per second per key press
 constexpr double kSpeedLimit = 0.1;   // turns or cycles per second
 constexpr double kSteepDirection = 0.85;
-constexpr int32_t kKeyUp = 256;
-constexpr int32_t kKeyDown = 257;
-constexpr int32_t kKeyLeft = 258;
-constexpr int32_t kKeyRight = 259;
-constexpr int32_t kKeyPageUp = 261;
-constexpr int32_t kKeyPageDown = 262;
 } // namespace
 
 qzview_master_around_model::qzview_master_around_model()
