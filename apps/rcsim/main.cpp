@@ -10,6 +10,7 @@
 #include "sim/qzsim_userfolders.h"
 #include "xgl/qztexture_groundimage.h"
 #include "xgl/qzxgl_weldvertices.h"
+#include "xgl/qzxglscene.h"
 
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     // Physics cannot include the mesh and texture library: hull welding and the ground map reach it through these.
     qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
     qzground::SetImageLoader(&qztexture_LoadGroundImage);
+    // Models hold the full mesh scene (patches, materials) that their visuals draw.
+    qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
 
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);

@@ -24,9 +24,9 @@ bool qzgraphics::HandleMessage(const qzgraphics_message&)
     return false;
 }
 
-void qzgraphics::CollectGeometries(qzlist<qzxglgeometry*>& geometries) const
+void qzgraphics::CollectGeometries(qzlist<qzxglgeometry_base*>& geometries) const
 {
-    for (qzxglgeometry* geometry : m_Geometries)
+    for (qzxglgeometry_base* geometry : m_Geometries)
     {
         geometries.PushBack(geometry);
     }

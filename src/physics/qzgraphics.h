@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class qzxglgeometry;
+class qzxglgeometry_base;
 
 // One message handed to a visual node by its model's message delivery.
 struct qzgraphics_message
@@ -35,7 +35,7 @@ public:
     // Whether the node takes the message's id; the base takes none.
     virtual bool HandleMessage(const qzgraphics_message& message);
     // Appends the node's geometries in order.
-    virtual void CollectGeometries(qzlist<qzxglgeometry*>& geometries) const;
+    virtual void CollectGeometries(qzlist<qzxglgeometry_base*>& geometries) const;
     virtual void AfterLoading();
     // atLoad: 1 from the loader, 0 from the definition writer.
     virtual void ApplyScale(double sizeFactor, int32_t atLoad);
@@ -44,14 +44,14 @@ public:
 
     void SetName(const qzstring& name) { m_Name = name; }
 
-    qzlist<qzxglgeometry*>& GetGeometries() { return m_Geometries; }
+    qzlist<qzxglgeometry_base*>& GetGeometries() { return m_Geometries; }
 
     bool IsAutoCreated() const { return m_AutoCreated; }
 
     void SetAutoCreated(bool autoCreated) { m_AutoCreated = autoCreated; }
 
 private:
-    qzlist<qzxglgeometry*> m_Geometries; // not owned; backs GeometryList once geometry references exist
+    qzlist<qzxglgeometry_base*> m_Geometries; // not owned; backs GeometryList once geometry references exist
     qzstring m_Name;
     qzlist<qzstring> m_ShowInside; // names limiting drawing in inside views
     bool m_AutoCreated = false;    // made by the loader; left out when the definition is written

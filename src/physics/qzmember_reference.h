@@ -24,7 +24,7 @@ template <typename Target> qztype& qzmember_reference_GetPointerType()
 }
 
 // A reference of a component to another object by name: a component of class Target or derived from it
-// (pointer<airfoil>, pointer<rotorhead>, ...), a geometry of the model's mesh file (pointer<qzxglgeometry>)
+// (pointer<airfoil>, pointer<rotorhead>, ...), a geometry of the model's mesh file (pointer<qzxglgeometry_base>)
 // or a 3-vector member of another component (Target = qzvector3d, written "Name.Member"). Each reference
 // kind has its own "pointer" type record, told apart from the others by identity: resolvers registered for
 // that record answer the kind's own lookup. No binary form. Descriptor owned by the declaring qztype.

@@ -21,7 +21,7 @@
 #include "physics/qzsound.h"
 #include "physics/qzuniverse.h"
 #include "physics/qzuniverse_state.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 
 #include <cassert>
 #include <cstring>
@@ -224,7 +224,7 @@ void SplitTokens(const qzstring& text, qzlist<qzstring>& tokens)
     }
 }
 
-bool SameGeometryName(const qzxglgeometry& geometry, const qzstring& name)
+bool SameGeometryName(const qzxglgeometry_base& geometry, const qzstring& name)
 {
     const qzstring_u8& own = geometry.GetName();
     if (own.GetLength() != name.GetLength())
@@ -310,6 +310,16 @@ qzmodel::qzmodel()
 qzmodel::~qzmodel()
 {
     Clear();
+}
+
+qzxglscene_base& qzmodel::GetGeometry()
+{
+    if (m_Geometry == nullptr)
+    {
+        m_Geometry = qzxglscene_base::Create();
+    }
+    assert(m_Geometry != nullptr && "out of memory for the geometry scene");
+    return *m_Geometry;
 }
 
 const qztype* qzmodel::GetComponentRoot() const
@@ -538,12 +548,16 @@ bool qzmodel::LinkGeometry(const qzmodel_link& link) const
 {
     void* slot = link.member->GetAddress(link.object);
     bool found = false;
-    for (qzxglgeometry* geometry : m_Geometry.geometries)
+    if (m_Geometry == nullptr)
+    {
+        return false;
+    }
+    for (qzxglgeometry_base* geometry : m_Geometry->geometries)
     {
         // Every match is stored in scene order, so the last one stays.
         if (geometry != nullptr && SameGeometryName(*geometry, link.value) && slot != nullptr)
         {
-            *static_cast<qzxglgeometry**>(slot) = geometry;
+            *static_cast<qzxglgeometry_base**>(slot) = geometry;
             found = true;
         }
     }
@@ -554,12 +568,13 @@ bool qzmodel::LinkGeometryList(const qzmodel_link& link, const qzstring_view& wa
 {
     qzlist<qzstring> tokens;
     SplitTokens(link.value, tokens);
-    auto* list = static_cast<qzlist<qzxglgeometry*>*>(link.member->GetAddress(link.object));
+    auto* list = static_cast<qzlist<qzxglgeometry_base*>*>(link.member->GetAddress(link.object));
     for (const qzstring& token : tokens)
     {
         bool found = false;
-        for (qzxglgeometry* geometry : m_Geometry.geometries)
+        for (uint64_t i = 0; m_Geometry != nullptr && i < m_Geometry->geometries.count; ++i)
         {
+            qzxglgeometry_base* geometry = m_Geometry->geometries.data[i];
             if (geometry != nullptr && SameGeometryName(*geometry, token) && list != nullptr)
             {
                 list->PushBack(geometry);

@@ -7,7 +7,7 @@
 #include "physics/modelinformation.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmodel_link.h"
-#include "physics/qzxglscene.h"
+#include "physics/qzxglscene_base.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -125,7 +125,8 @@ public:
 
     qzlink_context& GetLinkContext() { return m_LinkContext; }
 
-    qzxglscene& GetGeometry() { return m_Geometry; }
+    // The meshes of the geometry file; the scene is made on first use (through the installed scene factory).
+    qzxglscene_base& GetGeometry();
 
     qzlist<int32_t, 16>& GetSceneObjectIDs() { return m_SceneObjectIDs; }
 
@@ -273,7 +274,7 @@ private:
     qzsound* m_CurrentSound = nullptr;                 // being read; null after an unknown sound class
     uint32_t m_SectionKind = kModeComponents;          // 0 dynamics, 1 graphics, 3 controls
     qzlink_context m_LinkContext;                      // for array and list elements; no resolvers
-    qzxglscene m_Geometry;                             // the meshes of the geometry file
+    qzxglscene_base* m_Geometry = nullptr;             // owned; made on first use
     qzlist<int32_t, 16> m_SceneObjectIDs;              // the scene's draw objects of the model
     int32_t m_ModelID = -1;                            // the scene's id; -1 until loaded
     qzlist<qzstring, 4> m_MessageNames;                // index i has id ((model id + 1) << 16) | (1024 + i)

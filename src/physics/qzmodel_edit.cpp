@@ -299,7 +299,8 @@ void qzmodel::Clear()
     qzmodel_link::FreeList(m_ControlsLinks);
     m_MessageNames.FreeAll();
     m_SceneObjectIDs.FreeAll();
-    qzxglscene::Destroy(m_Geometry);
+    qzmemory_Destroy(m_Geometry);
+    m_Geometry = nullptr;
     m_LinkContext.ClearErrorText();
 
     qzuniverse_state::Delete(m_EditState);

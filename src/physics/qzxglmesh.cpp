@@ -6,6 +6,20 @@
 #include <algorithm>
 #include <utility>
 
+void qzxface::DeclareMembers(qztype&)
+{
+    // The index array is declared with the list members of the mesh file.
+}
+
+QZ_REGISTER_TYPE(qzxface);
+
+void qzxglmesh::DeclareMembers(qztype&)
+{
+    // A collision mesh has list keys only; they are declared with the list members of the mesh file.
+}
+
+QZ_REGISTER_TYPE(qzxglmesh);
+
 void qzxglmesh::Swap(qzxglmesh& other) noexcept
 {
     point_list.Swap(other.point_list);

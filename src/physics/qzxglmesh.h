@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzlist.h"
+#include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
 
@@ -10,6 +11,8 @@ struct qzmatrix4d;
 // One triangle of the older face-record form of a collision mesh (three point indices).
 struct qzxface
 {
+    QZ_DECLARE_TYPE(qzxface, void, "qzxface");
+
     std::uint32_t face[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
@@ -19,6 +22,8 @@ struct qzxface
 class qzxglmesh
 {
 public:
+    QZ_DECLARE_TYPE(qzxglmesh, void, "qzxglmesh");
+
     // Exchanges the complete contents, bounds included, so each mesh keeps bounds that describe its points.
     void Swap(qzxglmesh& other) noexcept;
 

@@ -10,7 +10,7 @@
 #include "physics/qzmessagepump.h"
 #include "physics/qzmodel.h"
 #include "physics/qzsimenvironment.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/rigidbody.h"
 #include "physics/telemetry.h"
 

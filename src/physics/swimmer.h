@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class qzcontactsolver_sphere;
-class qzxglgeometry;
+class qzxglgeometry_base;
 
 // Makes a model float: a closed triangle mesh fixed to a rigid body is clipped at a slightly wavy water surface
 // (a lake triangle of the scenery below the body, else the scenery's water level) and the submerged part gets
@@ -59,9 +59,9 @@ public:
 
     void SetBody(rigidbody* body) { m_Body = body; }
 
-    qzxglgeometry* GetGeometry() const { return m_Geometry; }
+    qzxglgeometry_base* GetGeometry() const { return m_Geometry; }
 
-    void SetGeometry(qzxglgeometry* geometry) { m_Geometry = geometry; }
+    void SetGeometry(qzxglgeometry_base* geometry) { m_Geometry = geometry; }
 
     double GetDynamicFriction() const { return m_DynamicFriction; }
 
@@ -102,12 +102,12 @@ private:
     int32_t FindOrAddWaterlinePoint(const qzvector3d& offset);
 
     // Properties.
-    double m_K = 0.0;                    // stored only
-    double m_D = 0.0;                    // stored only
-    qzvector3d m_R;                      // stored only
-    rigidbody* m_Body = nullptr;         // not owned
-    qzxglgeometry* m_Geometry = nullptr; // not owned; mesh source when no hull was given
-    double m_DynamicFriction = 0.0027;   // drag factor of the tangential flow
+    double m_K = 0.0;                         // stored only
+    double m_D = 0.0;                         // stored only
+    qzvector3d m_R;                           // stored only
+    rigidbody* m_Body = nullptr;              // not owned
+    qzxglgeometry_base* m_Geometry = nullptr; // not owned; mesh source when no hull was given
+    double m_DynamicFriction = 0.0027;        // drag factor of the tangential flow
 
     qzcontactsolver_sphere* m_ContactRecord = nullptr; // owned, null when it could not be made; lakes below
     qzxglmesh m_HullMesh;                              // model coordinates

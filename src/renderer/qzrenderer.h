@@ -15,7 +15,7 @@ class qzrenderer_resource;
 class qzrenderer_state;
 class qzrenderer_storagebufferset;
 class qzrenderer_texturebuffer;
-class qzrenderer_vertexformat;
+class qzxglvertexformat;
 class qztexture;
 class qzxglmeshdata;
 class qzxglshader;
@@ -117,17 +117,17 @@ public:
     virtual void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& name, qzxglmeshdata& meshData,
                                         bool dynamicVertices, bool persistentMapping, bool dynamicIndices) = 0;
     virtual void gl_MeshCreate(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                               const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
-                               uint8_t primitive, bool dynamicVertices, bool persistentMapping,
-                               const qzlist<uint32_t>& indices, bool dynamicIndices) = 0;
+                               const qzlist<uint8_t>& vertices, const qzxglvertexformat& format, uint8_t primitive,
+                               bool dynamicVertices, bool persistentMapping, const qzlist<uint32_t>& indices,
+                               bool dynamicIndices) = 0;
     virtual void gl_MeshCreateIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                                      const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                                      const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
                                       uint8_t primitive, const qzlist<uint32_t>& indices) = 0;
     virtual void gl_MeshCreateNonIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                                         const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                                         const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
                                          uint8_t primitive) = 0;
     virtual void gl_MeshCreateDynamic(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                                      const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                                      const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
                                       bool dynamicVertices, bool persistentMapping) = 0;
     virtual void gl_MeshCreateIndexOnly(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
                                         const qzlist<uint32_t>& indices, bool dynamicIndices,

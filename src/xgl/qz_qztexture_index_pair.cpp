@@ -1,9 +1,43 @@
 #include "xgl/qz_qztexture_index_pair.h"
 
+#include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
 #include "renderer/qztexture_index_table.h"
 
 #include <utility>
+
+namespace
+{
+using pair = qz_qztexture_index_pair;
+
+// The getters consult the bound texture and keep what they find, as reading the key would.
+pair& Mutable(const void* object)
+{
+    return *static_cast<pair*>(const_cast<void*>(object));
+}
+} // namespace
+
+// Every key goes through the entry's own functions: setting a channel looks it up in the texture-index table.
+void qz_qztexture_index_pair::DeclareMembers(qztype& type)
+{
+    type.AddMember(qzmember_DeclareAccessor<qzstring_u8>(
+        "channel", +[](const void* o) { return Mutable(o).GetChannel(); },
+        +[](void* o, const qzstring_u8& v) { static_cast<pair*>(o)->SetChannel(v); }));
+    type.AddMember(qzmember_DeclareAccessor<qzstring>(
+        "name", +[](const void* o) { return Mutable(o).GetName(); },
+        +[](void* o, const qzstring& v) { static_cast<pair*>(o)->SetName(v); }));
+    type.AddMember(qzmember_DeclareAccessor<bool>(
+        "repeat_s", +[](const void* o) { return Mutable(o).GetRepeatS(); },
+        +[](void* o, const bool& v) { static_cast<pair*>(o)->SetRepeatS(v); }));
+    type.AddMember(qzmember_DeclareAccessor<bool>(
+        "repeat_t", +[](const void* o) { return Mutable(o).GetRepeatT(); },
+        +[](void* o, const bool& v) { static_cast<pair*>(o)->SetRepeatT(v); }));
+    type.AddMember(qzmember_DeclareAccessor<float>(
+        "uvscaling", +[](const void* o) { return Mutable(o).GetUvScaling(); },
+        +[](void* o, const float& v) { static_cast<pair*>(o)->SetUvScaling(v); }));
+}
+
+QZ_REGISTER_TYPE(qz_qztexture_index_pair);
 
 namespace
 {

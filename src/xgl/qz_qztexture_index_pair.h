@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
+#include "core/qztype.h"
 #include "xgl/qztexture_ref.h"
 
 #include <cstdint>
@@ -14,6 +15,8 @@ struct qztexture_index_row;
 class qz_qztexture_index_pair
 {
 public:
+    QZ_DECLARE_TYPE(qz_qztexture_index_pair, void, "qz_qztexture_index_pair");
+
     // No texture, channel "uninitialized" with index 0 and sampler "QZ_TEXTURE_0", repeat off, uv scaling 1.
     qz_qztexture_index_pair();
     // The row's fields and the texture, taken over from the caller (left empty); a bound texture gives the

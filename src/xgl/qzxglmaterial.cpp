@@ -1,5 +1,6 @@
 #include "xgl/qzxglmaterial.h"
 
+#include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
 #include "renderer/qztexture_index_table.h"
 #include "xgl/qztexture_ref.h"
@@ -13,6 +14,15 @@ constexpr qzstringhash kNormal("normal");
 constexpr qzstringhash kSpecular("specular");
 constexpr qzstringhash kLuminance("luminance");
 } // namespace
+
+void qzxglmaterial::DeclareMembers(qztype& type)
+{
+    using C = qzxglmaterial;
+    type.AddMember(qzmember_Declare("name", &C::name));
+    type.AddMember(qzmember_Declare("shader_hint", &C::shader_hint));
+}
+
+QZ_REGISTER_TYPE(qzxglmaterial);
 
 qzxglmaterial::qzxglmaterial(const qzstring_u8& materialName, const qzstring_u8& shaderHint,
                              const qzlist<qz_qztexture_index_pair>& textures,

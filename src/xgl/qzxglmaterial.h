@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
+#include "core/qztype.h"
 #include "xgl/qz_qztexture_index_pair.h"
 #include "xgl/qz_shader_fixed_uniform.h"
 
@@ -16,6 +17,8 @@ class qztexture_ref;
 class qzxglmaterial
 {
 public:
+    QZ_DECLARE_TYPE(qzxglmaterial, void, "qzxglmaterial");
+
     qzxglmaterial() = default;
     // Copies of the lists; the uv scales stay 1 until an operation recomputes them.
     qzxglmaterial(const qzstring_u8& materialName, const qzstring_u8& shaderHint,

@@ -32,11 +32,11 @@ TEST(qzgraphics, BaseTakesNoMessageAndListsItsGeometries)
 
     // Geometries are only pointed at here; fake addresses suffice.
     alignas(8) char storage[2] = {};
-    auto* first = reinterpret_cast<qzxglgeometry*>(&storage[0]);
-    auto* second = reinterpret_cast<qzxglgeometry*>(&storage[1]);
+    auto* first = reinterpret_cast<qzxglgeometry_base*>(&storage[0]);
+    auto* second = reinterpret_cast<qzxglgeometry_base*>(&storage[1]);
     node.GetGeometries().PushBack(first);
     node.GetGeometries().PushBack(second);
-    qzlist<qzxglgeometry*> collected;
+    qzlist<qzxglgeometry_base*> collected;
     collected.PushBack(nullptr);
     node.CollectGeometries(collected);
     ASSERT_EQ(collected.count, 3u);

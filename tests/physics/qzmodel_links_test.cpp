@@ -12,7 +12,7 @@
 #include "physics/qzmodel_run_testing.h"
 #include "physics/qzsound.h"
 #include "physics/qzuniverse.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/rigidbody.h"
 #include "support/qztest_logcapture.h"
 
@@ -72,8 +72,8 @@ public:
     void* m_Refs[2] = {};
     void* m_Guard = this; // must survive every write into m_Refs
     void* m_Untyped = this;
-    qzxglgeometry* m_Geometry = nullptr;
-    qzlist<qzxglgeometry*> m_Geometries;
+    qzxglgeometry_base* m_Geometry = nullptr;
+    qzlist<qzxglgeometry_base*> m_Geometries;
 };
 
 void qzlinktest_part::DeclareMembers(qztype& type)
@@ -130,7 +130,7 @@ struct Fixture
 
     ~Fixture()
     {
-        for (qzxglgeometry* geometry : model.GetGeometry().geometries)
+        for (qzxglgeometry_base* geometry : model.GetGeometry().geometries)
         {
             qzmemory_Destroy(geometry);
         }
@@ -147,7 +147,7 @@ struct Fixture
 
     void AddGeometry(const char* name)
     {
-        qzxglgeometry* geometry = qzmemory_Create<qzxglgeometry>();
+        qzxglgeometry_base* geometry = qzmemory_Create<qzxglgeometry_base>();
         geometry->SetName(qzstring_u8::ConstructFromCString(name));
         model.GetGeometry().geometries.PushBack(geometry);
     }

@@ -1,5 +1,5 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/qzxglmesh.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ TEST(qzxglmesh, HasValidIndicesRejectsOutOfRangeAndPartialTriples)
 
 TEST(qzxglmesh, TransformMovesPointsAndResetsBounds)
 {
-    qzxglgeometry geometry;
+    qzxglgeometry_base geometry;
     geometry.mesh_collision = MakeMesh({{1, 2, 3}}, {});
     qzvector3d low;
     qzvector3d high;

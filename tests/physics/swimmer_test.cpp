@@ -4,7 +4,7 @@
 #include "physics/qzcontactsolver_testing.h"
 #include "physics/qzmessagepump.h"
 #include "physics/qzsimenvironment.h"
-#include "physics/qzxglgeometry.h"
+#include "physics/qzxglgeometry_base.h"
 #include "physics/rigidbody.h"
 #include "physics/rigidbody_testing.h"
 #include "physics/swimmer.h"
@@ -540,7 +540,7 @@ TEST(swimmer, WaterlineStopsTwoEntriesShortOfItsCapacity)
 
 TEST(swimmer, MeshComesFromTheGeometryAndScalesWithIt)
 {
-    qzxglgeometry geometry;
+    qzxglgeometry_base geometry;
     hull_mesh box = MakeBox({}, {0.5, 0.5, 0.5});
     geometry.mesh_collision.point_list.Swap(box.points);
     geometry.mesh_collision.face_indices_list.Swap(box.indices);

@@ -136,26 +136,26 @@ public:
         Record("gl_MeshCreateFromPatch");
     }
 
-    void gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                       const qzrenderer_vertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool) override
+    void gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&, const qzxglvertexformat&,
+                       uint8_t, bool, bool, const qzlist<uint32_t>&, bool) override
     {
         Record("gl_MeshCreate");
     }
 
     void gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                              const qzrenderer_vertexformat&, uint8_t, const qzlist<uint32_t>&) override
+                              const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&) override
     {
         Record("gl_MeshCreateIndexed");
     }
 
     void gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                 const qzrenderer_vertexformat&, uint8_t) override
+                                 const qzxglvertexformat&, uint8_t) override
     {
         Record("gl_MeshCreateNonIndexed");
     }
 
     void gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                              const qzrenderer_vertexformat&, bool, bool) override
+                              const qzxglvertexformat&, bool, bool) override
     {
         Record("gl_MeshCreateDynamic");
     }

@@ -141,23 +141,22 @@ void qzrenderer_opengl::gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglm
 }
 
 void qzrenderer_opengl::gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                      const qzrenderer_vertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&,
-                                      bool)
+                                      const qzxglvertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool)
 {
 }
 
 void qzrenderer_opengl::gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzrenderer_vertexformat&, uint8_t, const qzlist<uint32_t>&)
+                                             const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&)
 {
 }
 
 void qzrenderer_opengl::gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                                const qzrenderer_vertexformat&, uint8_t)
+                                                const qzxglvertexformat&, uint8_t)
 {
 }
 
 void qzrenderer_opengl::gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzrenderer_vertexformat&, bool, bool)
+                                             const qzxglvertexformat&, bool, bool)
 {
 }
 

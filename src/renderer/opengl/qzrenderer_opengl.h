@@ -53,17 +53,17 @@ public:
     void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& name, qzxglmeshdata& meshData, bool dynamicVertices,
                                 bool persistentMapping, bool dynamicIndices) override;
     void gl_MeshCreate(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh, const qzlist<uint8_t>& vertices,
-                       const qzrenderer_vertexformat& format, uint8_t primitive, bool dynamicVertices,
-                       bool persistentMapping, const qzlist<uint32_t>& indices, bool dynamicIndices) override;
+                       const qzxglvertexformat& format, uint8_t primitive, bool dynamicVertices, bool persistentMapping,
+                       const qzlist<uint32_t>& indices, bool dynamicIndices) override;
     void gl_MeshCreateIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                              const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format, uint8_t primitive,
+                              const qzlist<uint8_t>& vertices, const qzxglvertexformat& format, uint8_t primitive,
                               const qzlist<uint32_t>& indices) override;
     void gl_MeshCreateNonIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                                 const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
+                                 const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
                                  uint8_t primitive) override;
     void gl_MeshCreateDynamic(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
-                              const qzlist<uint8_t>& vertices, const qzrenderer_vertexformat& format,
-                              bool dynamicVertices, bool persistentMapping) override;
+                              const qzlist<uint8_t>& vertices, const qzxglvertexformat& format, bool dynamicVertices,
+                              bool persistentMapping) override;
     void gl_MeshCreateIndexOnly(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
                                 const qzlist<uint32_t>& indices, bool dynamicIndices, bool persistentMapping) override;
     void gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>& fbo, void* parameter) override;
