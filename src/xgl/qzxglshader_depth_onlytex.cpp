@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_depth_onlytex.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
+} // namespace
+
+qzxglshader_depth_onlytex::qzxglshader_depth_onlytex()
+    : qzxglshader("depth_onlytex", "")
+{
+}
+
+qzxglshader_description& qzxglshader_depth_onlytex::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}
