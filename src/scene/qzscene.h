@@ -55,6 +55,10 @@ public:
 
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
 
+    // Hands every record of the buffer to the first model whose ID is the record's slot (the low 8 bits of its
+    // identifier's upper half, minus one); records of no model are skipped, and a damaged record ends the walk.
+    void DispatchMessages(const qzmessagepump& buffer);
+
     uint64_t GetKindListCount(int32_t kindList) const { return kind_lists[kindList].count; }
 
     qzidpool object_ids{kInitialIds, 0}; // objects, point lights and water; not single-threaded
