@@ -1,5 +1,6 @@
 #pragma once
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_state.h"
 
 #include <functional>
 #include <mutex>
@@ -8,7 +9,11 @@
 
 // A renderer without a device for tests: every operation the back ends must provide records its name and does
 // nothing (false, 0); the rest keep the base behaviour. Device texture creation records the texture, context
-// and level reduction and runs an optional hook, so tests can act inside it. Calls may come from any thread.
+// and level reduction and runs an optional hook, so tests can act inside it. The drawing side records more:
+// render and draw states, debug marker texts, mesh creations by name and each draw with its shader and the
+// context's model-view at that moment; qztest_recordingrenderer adds the shader's name and uniform bytes (this
+// header stays free of the shader library, which the renderer's own tests do not link). Calls may come from any
+// thread.
 class qztest_nullrenderer : public qzrenderer
 {
 public:
@@ -131,39 +136,39 @@ public:
         Record("gl_IndexBufferUpdate");
     }
 
-    void gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglmeshdata&, bool, bool, bool) override
+    void gl_MeshCreateFromPatch(void*, const qzstring_u8& meshName, qzxglmeshdata&, bool, bool, bool) override
     {
-        Record("gl_MeshCreateFromPatch");
+        RecordMesh("gl_MeshCreateFromPatch", meshName);
     }
 
-    void gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&, const qzxglvertexformat&,
-                       uint8_t, bool, bool, const qzlist<uint32_t>&, bool) override
+    void gl_MeshCreate(void*, const qzstring_u8& meshName, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                       const qzxglvertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool) override
     {
-        Record("gl_MeshCreate");
+        RecordMesh("gl_MeshCreate", meshName);
     }
 
-    void gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+    void gl_MeshCreateIndexed(void*, const qzstring_u8& meshName, qzrenderer_mesh&, const qzlist<uint8_t>&,
                               const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&) override
     {
-        Record("gl_MeshCreateIndexed");
+        RecordMesh("gl_MeshCreateIndexed", meshName);
     }
 
-    void gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+    void gl_MeshCreateNonIndexed(void*, const qzstring_u8& meshName, qzrenderer_mesh&, const qzlist<uint8_t>&,
                                  const qzxglvertexformat&, uint8_t) override
     {
-        Record("gl_MeshCreateNonIndexed");
+        RecordMesh("gl_MeshCreateNonIndexed", meshName);
     }
 
-    void gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+    void gl_MeshCreateDynamic(void*, const qzstring_u8& meshName, qzrenderer_mesh&, const qzlist<uint8_t>&,
                               const qzxglvertexformat&, bool, bool) override
     {
-        Record("gl_MeshCreateDynamic");
+        RecordMesh("gl_MeshCreateDynamic", meshName);
     }
 
-    void gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint32_t>&, bool,
+    void gl_MeshCreateIndexOnly(void*, const qzstring_u8& meshName, qzrenderer_mesh&, const qzlist<uint32_t>&, bool,
                                 bool) override
     {
-        Record("gl_MeshCreateIndexOnly");
+        RecordMesh("gl_MeshCreateIndexOnly", meshName);
     }
 
     void gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>&, void*) override
@@ -213,15 +218,25 @@ public:
 
     void gl_RenderPassEnd(qzrenderer_state*) override { Record("gl_RenderPassEnd"); }
 
-    void gl_PipelineStateSet(qzrenderer_state*, const qzrenderer_pipelinestate&) override
+    void gl_PipelineStateSet(qzrenderer_state*, const qzrenderer_pipelinestate& state) override
     {
         Record("gl_PipelineStateSet");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        draw_states.push_back(state);
     }
 
-    void gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate&, uint8_t, bool, bool,
-                                  uint8_t) override
+    void gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate& blend, uint8_t cullMode,
+                                  bool depthTestDisabled, bool depthWriteDisabled, uint8_t depthFunction) override
     {
         Record("gl_PipelineStateSetParts");
+        qzrenderer_pipelinestate state;
+        state.blend = blend;
+        state.cull_mode = cullMode;
+        state.depth_test_disabled = depthTestDisabled ? 1 : 0;
+        state.depth_write_disabled = depthWriteDisabled ? 1 : 0;
+        state.depth_function = depthFunction;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        render_states.push_back(state);
     }
 
     void gl_ViewportSet(qzrenderer_state*, const qzrenderer_rect&) override { Record("gl_ViewportSet"); }
@@ -242,79 +257,81 @@ public:
 
     void gl_PolygonOffsetDisable(qzrenderer_state*) override { Record("gl_PolygonOffsetDisable"); }
 
-    void gl_DrawMeshStreamedIndices(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
+    void gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, qzrenderer_mesh&,
                                     const qzlist<uint16_t>&) override
     {
-        Record("gl_DrawMeshStreamedIndices");
+        RecordDraw("gl_DrawMeshStreamedIndices", ctx, shader);
     }
 
-    void gl_DrawMeshIndexedBaseVertex(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&, qzrenderer_mesh&,
-                                      uint32_t, uint32_t, int32_t) override
+    void gl_DrawMeshIndexedBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, qzrenderer_mesh&,
+                                      qzrenderer_mesh&, uint32_t, uint32_t, int32_t) override
     {
-        Record("gl_DrawMeshIndexedBaseVertex");
+        RecordDraw("gl_DrawMeshIndexedBaseVertex", ctx, shader);
     }
 
-    void gl_DrawSubMesh(qzrenderer_state*, qzxglshader&, const qzrenderer_submesh&) override
+    void gl_DrawSubMesh(qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh&) override
     {
-        Record("gl_DrawSubMesh");
+        RecordDraw("gl_DrawSubMesh", ctx, shader);
     }
 
-    void gl_DrawMesh(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t) override
+    void gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh&, uint32_t, uint32_t) override
     {
-        Record("gl_DrawMesh");
+        RecordDraw("gl_DrawMesh", ctx, shader);
     }
 
-    void gl_DrawMeshIndexed(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, qzrenderer_mesh&, uint32_t,
+    void gl_DrawMeshIndexed(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh&, qzrenderer_mesh&, uint32_t,
                             uint32_t) override
     {
-        Record("gl_DrawMeshIndexed");
+        RecordDraw("gl_DrawMeshIndexed", ctx, shader);
     }
 
-    void gl_DrawMeshBaseVertex(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t, int32_t,
-                               uint8_t) override
+    void gl_DrawMeshBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh&, uint32_t, uint32_t,
+                               int32_t, uint8_t) override
     {
-        Record("gl_DrawMeshBaseVertex");
+        RecordDraw("gl_DrawMeshBaseVertex", ctx, shader);
     }
 
-    void gl_DrawStreamedLayout2(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<qzrenderer_vertex2>&) override
+    void gl_DrawStreamedLayout2(qzrenderer_state* ctx, qzxglshader& shader, uint8_t,
+                                const qzlist<qzrenderer_vertex2>&) override
     {
-        Record("gl_DrawStreamedLayout2");
+        RecordDraw("gl_DrawStreamedLayout2", ctx, shader);
     }
 
-    void gl_DrawStreamedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<qzrenderer_vertex1>&) override
+    void gl_DrawStreamedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t,
+                                const qzlist<qzrenderer_vertex1>&) override
     {
-        Record("gl_DrawStreamedLayout1");
+        RecordDraw("gl_DrawStreamedLayout1", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedRange(qzrenderer_state*, qzxglshader&, uint8_t, uint32_t, uint32_t,
+    void gl_DrawStreamedIndexedRange(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, uint32_t, uint32_t,
                                      const qzlist<uint16_t>&, uint32_t, uint32_t,
                                      const qzlist<qzrenderer_vertex5>&) override
     {
-        Record("gl_DrawStreamedIndexedRange");
+        RecordDraw("gl_DrawStreamedIndexedRange", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout5(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+    void gl_DrawStreamedIndexedLayout5(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
                                        const qzlist<qzrenderer_vertex5>&) override
     {
-        Record("gl_DrawStreamedIndexedLayout5");
+        RecordDraw("gl_DrawStreamedIndexedLayout5", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout4(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+    void gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
                                        const qzlist<qzrenderer_vertex4>&) override
     {
-        Record("gl_DrawStreamedIndexedLayout4");
+        RecordDraw("gl_DrawStreamedIndexedLayout4", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+    void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
                                        const qzlist<qzrenderer_vertex3>&) override
     {
-        Record("gl_DrawStreamedIndexedLayout3");
+        RecordDraw("gl_DrawStreamedIndexedLayout3", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+    void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
                                        const qzlist<qzrenderer_vertex1>&) override
     {
-        Record("gl_DrawStreamedIndexedLayout1");
+        RecordDraw("gl_DrawStreamedIndexedLayout1", ctx, shader);
     }
 
     void gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
@@ -335,9 +352,19 @@ public:
         return debug_output;
     }
 
-    void gl_DebugMarkerBegin(const char*) override { Record("gl_DebugMarkerBegin"); }
+    void gl_DebugMarkerBegin(const char* text) override
+    {
+        Record("gl_DebugMarkerBegin");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        markers.push_back(text != nullptr ? text : "");
+    }
 
-    void gl_DebugMarkerEnd(const char*) override { Record("gl_DebugMarkerEnd"); }
+    void gl_DebugMarkerEnd(const char* text) override
+    {
+        Record("gl_DebugMarkerEnd");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        markers.push_back(text != nullptr ? text : "");
+    }
 
     void gl_Finish() override { Record("gl_Finish"); }
 
@@ -372,11 +399,53 @@ public:
     bool debug_output = false;
     bool can_create_here = false;
 
+    // One draw as the renderer saw it.
+    struct draw_record
+    {
+        std::string call;
+        const qzxglshader* shader = nullptr;
+        std::string shader_name;       // filled by qztest_recordingrenderer
+        std::vector<uint8_t> uniforms; // the shader's custom uniform bytes at the draw, likewise
+        qzmatrix4d modelview;          // the context's, identity without a context
+    };
+
+    // Filled by the drawing side, in call order; read them after the calls (or under no concurrent calls).
+    std::vector<qzrenderer_pipelinestate> draw_states;   // gl_PipelineStateSet
+    std::vector<qzrenderer_pipelinestate> render_states; // gl_PipelineStateSetParts
+    std::vector<std::string> markers;                    // begin and end texts alike
+    std::vector<std::string> meshes_created;             // names given to the mesh creations
+    std::vector<draw_record> draws;
+
+protected:
+    virtual void CaptureShader(draw_record&, qzxglshader&) {}
+
 private:
     void Record(const char* name) const
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Calls.push_back(name);
+    }
+
+    void RecordMesh(const char* call, const qzstring_u8& meshName)
+    {
+        Record(call);
+        std::lock_guard<std::mutex> guard(m_Lock);
+        meshes_created.emplace_back(meshName.GetData(), meshName.GetLength());
+    }
+
+    void RecordDraw(const char* call, qzrenderer_state* ctx, qzxglshader& shader)
+    {
+        Record(call);
+        draw_record draw;
+        draw.call = call;
+        draw.shader = &shader;
+        CaptureShader(draw, shader);
+        if (ctx != nullptr)
+        {
+            draw.modelview = ctx->modelview;
+        }
+        std::lock_guard<std::mutex> guard(m_Lock);
+        draws.push_back(std::move(draw));
     }
 
     mutable std::mutex m_Lock;

@@ -1,3 +1,5 @@
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_depth_onlytex.h"
 #include "xgl/qzxglshader_font.h"
 #include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_paint_blit.h"
@@ -6,6 +8,7 @@
 #include "xgl/qzxglshader_simple_tex0_bb.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_simple_vcolor_tex0.h"
+#include "xgl/qzxglshader_terrain_atc.h"
 #include "xgl/qzxglshader_withcallback.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@ struct classrow
     std::vector<expecteduniform> uniforms;
     std::vector<std::pair<int, int>> inputs;
     std::vector<std::pair<uint32_t, int32_t>> samplers;
+    bool depth_only = false;
 };
 
 template <typename T> std::function<std::unique_ptr<qzxglshader>()> Maker()
@@ -86,6 +90,9 @@ TEST(qzxglshader_interface, NamedClassesDescribeTheirRows)
         {Maker<qzxglshader_font>(), "font", {}, {{0, 3}, {2, 4}, {4, 2}}, {{0, F}}},
         {Maker<qzxglshader_paint>(), "paint", {}, {{0, 3}, {2, 4}, {4, 4}, {5, 2}}, {{0, F}, {1, F}, {2, F}}},
         {Maker<qzxglshader_paint_blit>(), "paint_blit", {}, {{0, 3}, {2, 4}, {4, 4}, {5, 2}}, {{0, F}, {2, F}}},
+        {Maker<qzxglshader_terrain_atc>(), "terrain_atc", {}, {{0, 3}, {1, 3}, {4, 2}}, {{12, F}}},
+        {Maker<qzxglshader_depth_onlytex>(), "depth_onlytex", {}, {{0, 3}, {4, 2}}, {{12, F}}, true},
+        {Maker<qzxglshader_depth_onlynotex>(), "depth_onlynotex", {}, {{0, 3}}, {}, true},
     };
     // clang-format on
     for (const classrow& row : rows)
@@ -95,7 +102,7 @@ TEST(qzxglshader_interface, NamedClassesDescribeTheirRows)
         EXPECT_EQ(Text(shader->GetName()), row.name);
         EXPECT_EQ(Text(shader->GetFileName()), row.name) << "no file name of its own";
         EXPECT_EQ(shader->GetDefines().count, 0u);
-        EXPECT_FALSE(shader->IsDepthOnly());
+        EXPECT_EQ(shader->IsDepthOnly(), row.depth_only);
         qzxglshader_description description;
         description.AddUniform("stale", D::kTypeFloat, 1);
         description.AddVertexInput(9, 1, 2);

@@ -1,0 +1,234 @@
+#include "scene/qzscene.h"
+
+#include "core/qzsysdebug.h"
+#include "scene/qzscene_object.h"
+#include "scene/qzscenemodel.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+std::atomic<qzscene*> g_Current{nullptr};
+
+constexpr int32_t kObjectList = 6; // objects of placed models and training aids
+
+// Removes the first element equal to value, moving the last one into its place; false when absent.
+template <typename T> bool RemoveSwap(qzlist<T>& list, const T& value)
+{
+    for (uint64_t i = 0; i < list.count; ++i)
+    {
+        if (list.data[i] == value)
+        {
+            list.RemoveAtSwap(i);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+qzscene::qzscene(qzrenderer_state*)
+{
+    debug_drawlists.Init();
+    main_drawlists.Init();
+    g_Current.store(this);
+    id_table.Reserve(kInitialIds);
+    id_table.Resize(kInitialIds, nullptr);
+    // TODO: the shadow object, the sky set-up with the render context and the cell-grid working list join with
+    // the parts of the scene that use them; until then they stay empty and their steps do nothing.
+}
+
+qzscene::~qzscene()
+{
+    qzlist<int32_t> none;
+    ClearScenery(none);
+    qzscene* self = this;
+    g_Current.compare_exchange_strong(self, nullptr);
+    main_drawlists.Destroy();
+    debug_drawlists.Destroy();
+}
+
+qzscene* qzscene::GetCurrent()
+{
+    return g_Current.load();
+}
+
+int32_t qzscene::AddObject(int32_t kindList, qzscene_object* object)
+{
+    if (object == nullptr || kindList < 0 || kindList >= qzscene_object::kKindLists)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddObject refused: object %s, kind list %d)\n",
+                          object != nullptr ? "set" : "null", kindList);
+        return -1;
+    }
+    int32_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(object_ids.GetMutex());
+        id = object_ids.GetID();
+    }
+    if (id <= 0)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddObject refused: no object ID left)\n");
+        return -1;
+    }
+    object->id = id;
+    kind_lists[kindList].PushBack(object);
+    if (uint64_t(id) >= id_table.count)
+    {
+        if (id_table.capacity < 2 * uint64_t(id))
+        {
+            id_table.Reserve(2 * uint64_t(id));
+        }
+        id_table.Resize(id_table.capacity, nullptr);
+        qzsysdebug::Debug(false, "qzscene", "resize to id = %d -> %u %u\n", id, id_table.count, id_table.capacity);
+    }
+    id_table.data[id] = object;
+    return id;
+}
+
+void qzscene::RemoveObject(int32_t id)
+{
+    if (id < 0)
+    {
+        return;
+    }
+    // Only a holder makes the ID ours to give back. TODO: point lights and water surfaces hold IDs too once they
+    // exist; none can be made yet.
+    const bool held = uint64_t(id) < id_table.count && id_table.data[id] != nullptr;
+    qzscene_object* object = held ? id_table.data[id] : nullptr;
+    if (object != nullptr)
+    {
+        RemoveSwap(graphics_objects, object);
+        RemoveSwap(training_aid_objects, object);
+        id_table.data[id] = nullptr;
+        for (int32_t kind = 0; kind < qzscene_object::kKindLists; ++kind)
+        {
+            qzlist<qzscene_object*>& list = kind_lists[kind];
+            uint64_t at = 0;
+            while (at < list.count && list.data[at]->id != id)
+            {
+                ++at;
+            }
+            if (at == list.count)
+            {
+                continue;
+            }
+            qzscene_object* found = list.data[at];
+            list.RemoveAtSwap(at);
+            if (found->IsOwnedByScene(kind) && found->external == 0)
+            {
+                delete found;
+            }
+            break;
+        }
+    }
+    CheckKindLists();
+    if (held)
+    {
+        object_ids.ReleaseID(id);
+    }
+}
+
+void qzscene::CheckKindLists() const
+{
+    for (const qzlist<qzscene_object*>& list : kind_lists)
+    {
+        for (const qzscene_object* object : list)
+        {
+            if (object->id < 0)
+            {
+                qzsysdebug::Debug(true, "qzscene", "should not happen %s\n", object->name);
+            }
+        }
+    }
+}
+
+void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
+{
+    for (int32_t id : objectIds)
+    {
+        RemoveObject(id);
+    }
+    objectIds.Clear();
+    // TODO: the sky, sun and moon, clouds and photo spheres are released here once the scene holds them.
+    cell_count = 0;
+}
+
+qzscene_object* qzscene::FindObject(int32_t id) const
+{
+    return id >= 0 && uint64_t(id) < id_table.count ? id_table.data[id] : nullptr;
+}
+
+bool qzscene::SharesGeometry(int32_t kindList, const qzscene_object* object) const
+{
+    if (object->geometry == nullptr)
+    {
+        return false;
+    }
+    for (const qzscene_object* other : kind_lists[kindList])
+    {
+        if (other != object && other->geometry == object->geometry)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t qzscene::AddToList6(qzscene_object* object)
+{
+    const bool makeMeshes = object->geometry != nullptr && !SharesGeometry(kObjectList, object);
+    const int32_t id = AddObject(kObjectList, object);
+    if (id >= 0 && makeMeshes && create_meshes)
+    {
+        create_meshes(*object->geometry);
+    }
+    return id;
+}
+
+int32_t qzscene::AddTrainingAidObject(qzscene_object* object)
+{
+    if (object == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddTrainingAidObject refused: null object)\n");
+        return -1;
+    }
+    object->kind_flags |= qzscene_object::kSelfDrawnBlended;
+    const int32_t id = AddToList6(object);
+    if (id >= 0)
+    {
+        training_aid_objects.PushBack(object);
+    }
+    return id;
+}
+
+bool qzscene::AddCustomObject(qzscene_object* object)
+{
+    if (object == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddCustomObject refused: null object)\n");
+        return false;
+    }
+    object->enabled = 1;
+    return AddToList6(object) >= 0;
+}
+
+void qzscene::DispatchMessages(const qzmessagepump& buffer)
+{
+    buffer.ForEachRecord(
+        [this, &buffer](const qzmessagepump_record& record)
+        {
+            const uint32_t identifier = record.GetID();
+            const int32_t slot = int32_t(((identifier >> 16) - 1) & 0xFFu);
+            for (qzscenemodel* model : models)
+            {
+                if (model->id == slot)
+                {
+                    model->ReceiveMessage(identifier, buffer.GetData() + record.GetPayloadOffset(),
+                                          int32_t(record.size + 8));
+                    break;
+                }
+            }
+        });
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include "core/qzfunction.h"
+#include "core/qzlist.h"
+#include "core/qzvector3d.h"
+#include "core/qzvector4d.h"
+#include "physics/qzidpool.h"
+#include "physics/qzmessagepump.h"
+#include "scene/qzscene_cullsettings.h"
+#include "scene/qzscene_drawlists.h"
+#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+
+#include <cstdint>
+
+class qzrenderer_state;
+class qzscene_object;
+class qzscene_shadow;
+class qzscene_trees;
+class qzscene_water;
+class qzscenemodel;
+class qzxglgeometry;
+
+// The one 3D scene: every scenery object, point light and water surface known by an ID from one pool, the ten
+// kind lists the draw passes walk, the placed models and the frame's message pumps. The simulator's start-up
+// makes it; the newest scene is the process-wide current one until it is destroyed. Built, changed and drawn on
+// the render thread; only the ID pool locks. Members that later parts of the scene fill start as empty slots.
+class qzscene
+{
+public:
+    static constexpr int32_t kInitialIds = 16384;
+    static constexpr uint32_t kMessagePumpLimit = 100000; // bytes
+
+    explicit qzscene(qzrenderer_state* ctx);
+    qzscene(const qzscene&) = delete;
+    qzscene& operator=(const qzscene&) = delete;
+    ~qzscene(); // clears the scenery, then releases every member; the current scene becomes null
+
+    // The newest scene still alive, or null.
+    static qzscene* GetCurrent();
+
+    // Gives the object a new ID, appends it to kind list 0 to 9 and enters it in the ID table, which grows to
+    // twice the ID when it is too short (logged). -1 with an error line, and nothing changed, for a null object,
+    // a list outside 0 to 9 or an exhausted pool.
+    int32_t AddObject(int32_t kindList, qzscene_object* object);
+    // Takes the object out of every list that holds it and deletes it when the scene owns it. The ID goes back to
+    // the pool only when something held it, so a stale or repeated removal cannot hand out an ID in use.
+    void RemoveObject(int32_t id);
+    // Removes every listed object, empties the list and frees the scenery's own parts (the cell grid is then to be
+    // rebuilt); models are not touched.
+    void ClearScenery(qzlist<int32_t>& objectIds);
+    // List 6 objects made by their callers. A training-aid object is marked self-drawn blended (0x800) and stays
+    // its creator's to delete; a custom object is enabled. Meshes are made for a geometry no list-6 object has yet.
+    int32_t AddTrainingAidObject(qzscene_object* object);
+    bool AddCustomObject(qzscene_object* object);
+
+    qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
+
+    // Hands every record of the buffer to the first model whose ID is the record's slot (the low 8 bits of its
+    // identifier's upper half, minus one); records of no model are skipped, and a damaged record ends the walk.
+    void DispatchMessages(const qzmessagepump& buffer);
+
+    uint64_t GetKindListCount(int32_t kindList) const { return kind_lists[kindList].count; }
+
+    qzidpool object_ids{kInitialIds, 0}; // objects, point lights and water; not single-threaded
+    qzscene_water* water = nullptr;      // the active water surface; none yet
+    qzxglshader_simple_vcolor shader_vcolor;
+    qzscene_drawlists debug_drawlists;
+    qzxglshader_simple_tex0 shader_tex0;
+    uint8_t water_quality[3] = {0, 0, 0}; // refraction, reflection, splash
+    qzlist<qzscenemodel*> models;         // in the order added
+    qzlist<qzscenemodel*> physics_groups[2];
+    qzlist<qzscene_object*> kind_lists[qzscene_object::kKindLists];
+    qzlist<qzscene_object*> graphics_objects;
+    qzlist<qzscene_object*> training_aid_objects;
+    qzlist<qzscene_water*> waters; // in creation order
+    qzscene_trees* trees = nullptr;
+    qzlist<qzscene_object*> id_table; // by ID; null where no object has it
+    uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built
+    qzscene_drawlists main_drawlists;
+    double time = 0.0; // s of simulation
+    qzvector3d light_direction;
+    qzvector4d ambient_colour;
+    qzscene_shadow* shadow = nullptr;
+    qzscene_cullsettings cull_settings;
+    int32_t current_view_id = -1;
+    qzmessagepump message_pump{kMessagePumpLimit};
+    qzmessagepump last_messages{kMessagePumpLimit};
+    int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
+    // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
+    // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.
+    qzfunction<void(qzxglgeometry&)> create_meshes;
+
+private:
+    int32_t AddToList6(qzscene_object* object);
+    bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
+    void CheckKindLists() const;
+};

@@ -1,0 +1,116 @@
+#include "scene/qzscenemodel.h"
+
+#include "core/qzmatrix3d.h"
+#include "core/qzsystimer.h"
+#include "physics/qzmodel.h"
+#include "physics/qzuniverse.h"
+#include "physics/qzuniverse_state.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_object.h"
+#include "scene/qzscenemodel_idpool.h"
+
+namespace
+{
+qzstring_u8 Concat(const char* prefix, const qzstring_u8& text)
+{
+    qzstring_u8 result = qzstring_u8::ConstructFromCString(prefix);
+    result.Append(text);
+    return result;
+}
+} // namespace
+
+qzscenemodel::qzscenemodel(qzscene* owner, const qzstring_u8& modelName)
+    : id(qzscenemodel_idpool::GetProgramPool().Take())
+    , name(modelName)
+    , cube_map_commands_name(Concat("cb_cubemap_model_", modelName))
+    , scene(owner)
+    , splash_commands_names{Concat("cb_water_splash_0_", modelName), Concat("cb_water_splash_1_", modelName)}
+{
+    splash_vcolor_shader.Load();
+}
+
+qzscenemodel::~qzscenemodel()
+{
+    qzscenemodel_idpool::GetProgramPool().Give(id);
+    if (model != nullptr)
+    {
+        model->Clear();
+        delete model;
+        model = nullptr;
+    }
+    delete snapshot;
+    snapshot = nullptr;
+}
+
+void qzscenemodel::SetPose(const qzvector3d& newPosition, const qzmatrix3d& rotation)
+{
+    state.position = newPosition;
+    state.look_position = newPosition;
+    state.orientation = qzquaterniond::FromMatrix3d(rotation);
+    state.status = qzscenemodel_state::kStatusNormal;
+    state.splash_active = 0;
+    if (model != nullptr)
+    {
+        model->Reset(newPosition, rotation);
+    }
+    SendState(scene != nullptr ? scene->time : 0.0, qzsystimer::GetTime());
+    pose_changed = 1;
+}
+
+void qzscenemodel::SetVelocity(const qzvector3d& newVelocity, const qzvector3d& newAngularRate)
+{
+    state.velocity = newVelocity;
+    state.angular_rate = newAngularRate;
+    state.status = qzscenemodel_state::kStatusNormal;
+    state.splash_active = 0;
+    if (model != nullptr)
+    {
+        model->SetVelocity(newVelocity, newAngularRate);
+    }
+    SendState(scene != nullptr ? scene->time : 0.0, qzsystimer::GetTime());
+    pose_changed = 1;
+}
+
+void qzscenemodel::SetVisible(uint8_t isVisible)
+{
+    visible = isVisible;
+    for (graphics_entry& entry : graphics_objects)
+    {
+        if (entry.object != nullptr)
+        {
+            entry.object->enabled = isVisible;
+        }
+    }
+    // TODO: the point lights of light_ids follow once the scene keeps point-light records.
+}
+
+void qzscenemodel::CopyInputTable(int32_t values[qzscenemodel_state::kInputCount],
+                                  uint64_t keys[qzscenemodel_state::kInputCount]) const
+{
+    for (int32_t i = 0; i < qzscenemodel_state::kInputCount; ++i)
+    {
+        values[i] = state.input_values[i];
+        keys[i] = state.input_keys[i];
+    }
+}
+
+void qzscenemodel::SendState(double sceneTime, double wallTime)
+{
+    message_pump.Clear();
+    if (id > 0)
+    {
+        message_pump.SendTime((uint32_t(id) + 1) << 16 | qzmessagepump::kTimeRecordNumber, sceneTime, wallTime);
+    }
+    for (qzuniverse* component : components)
+    {
+        component->WriteMessages(message_pump);
+    }
+    if (scene != nullptr && message_pump.GetLength() != 0)
+    {
+        scene->DispatchMessages(message_pump);
+    }
+}
+
+void qzscenemodel::ReceiveMessage(uint32_t, const uint8_t*, int32_t)
+{
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzquaterniond.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qzvector3d.h"
+#include "physics/qzmessagepump.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+
+#include <cstdint>
+
+class qzmodel;
+class qzscene;
+class qzscene_object;
+class qzuniverse;
+class qzuniverse_state;
+struct qzmatrix3d;
+
+// One rotation event of a model's frame: an index and its value.
+struct qzscenemodel_rotationevent
+{
+    uint32_t index = 0;
+    uint64_t value = 0;
+};
+
+// What a model's messages publish about it.
+struct qzscenemodel_state
+{
+    static constexpr int32_t kInputCount = 128;
+    // status values
+    static constexpr int32_t kStatusNormal = 0;
+    static constexpr int32_t kStatusInvalidValue = 3; // a state message carried a value that is not finite
+
+    qzvector3d position; // m
+    qzvector3d look_position;
+    qzvector3d velocity;     // m/s
+    qzvector3d acceleration; // m/s²
+    qzvector3d angular_rate; // rad/s
+    qzquaterniond orientation;
+    qzvector3d kind38_vector;
+    double vario = 0.0; // m/s
+    int32_t status = 0; // 0 normal, 1 and 2 crashed, 3 invalid value
+    uint8_t kind17_flag = 0;
+    qzvector3d kind17_values;
+    double kind19_value = 0.0;
+    double airspeed = 0.0; // m/s
+    double copilot_position = 0.0;
+    double power_position = 0.0;
+    double flap_position = 0.0;
+    double gear_position = 0.0;
+    double brake_position = 0.0;
+    double airbrake_position = 0.0;
+    double kind34_values[4] = {0.0, 0.0, 0.0, 0.0};
+    double turn_rate = 0.0;
+    double airspeed_delta = 0.0;
+    double vario_previous = 0.0;
+    qzlist<qzscenemodel_rotationevent> rotation_events; // emptied at the start of each frame's messages
+    double winch_connected = 0.0;
+    int32_t input_values[kInputCount] = {};
+    uint64_t input_keys[kInputCount] = {};
+    uint8_t splash_active = 0;
+};
+
+// A model placed in the scene: owns its loaded model and keeps its scene-model ID, the state its messages
+// publish, its simulated components, the scene objects made from its visual nodes and its message pump. Made by
+// the scene's model loading, destroyed by its removal (which takes its objects and lights out of the scene first).
+// Render thread, except that the compute thread steps its components between the frame steps.
+class qzscenemodel
+{
+public:
+    struct graphics_entry
+    {
+        qzscene_object* object = nullptr;
+        int32_t id = -1;
+    };
+
+    // Takes an ID from the program's pool: -1 (logged) when 255 scene models are in use, and the caller must
+    // then destroy the record without placing it.
+    qzscenemodel(qzscene* owner, const qzstring_u8& modelName);
+    qzscenemodel(const qzscenemodel&) = delete;
+    qzscenemodel& operator=(const qzscenemodel&) = delete;
+    ~qzscenemodel(); // gives the ID back and frees what the record owns; scene objects are not removed
+
+    bool HasId() const { return id > 0; }
+
+    // Places the model: position and look position, orientation from the rotation, state normal, splash off, the
+    // model reset there; then the state is published and pose_changed set.
+    void SetPose(const qzvector3d& newPosition, const qzmatrix3d& rotation);
+    void SetVelocity(const qzvector3d& newVelocity, const qzvector3d& newAngularRate);
+    // Shows or hides the visual-node objects (and point lights); billboards stay as they are.
+    void SetVisible(uint8_t isVisible);
+    void CopyInputTable(int32_t values[qzscenemodel_state::kInputCount],
+                        uint64_t keys[qzscenemodel_state::kInputCount]) const;
+    // Writes the time header and the components' records into the own pump and hands it to the scene.
+    void SendState(double sceneTime, double wallTime);
+    // A record routed to this model. TODO: the kinds' effects come with the model messages.
+    void ReceiveMessage(uint32_t identifier, const uint8_t* payload, int32_t recordLength);
+
+    int32_t id = -1;
+    qzstring_u8 name;
+    int32_t model_flags = 0;
+    uint8_t active = 1;
+    uint8_t visible = 1;
+    uint8_t remote = 0; // state only from messages (playback, other pilots)
+    uint8_t pose_changed = 0;
+    qzstring description;
+    qzscenemodel_state state;
+    double radius = 0.0;                  // m
+    double speed_min = 0.0;               // m/s
+    double speed_max = 50.0;              // m/s
+    qzuniverse_state* snapshot = nullptr; // owned
+    qzlist<qzuniverse*> components;
+    qzlist<graphics_entry> graphics_objects;
+    qzlist<qzscene_object*> graphics_object_list;
+    qzlist<int32_t> light_ids;
+    qzmodel* model = nullptr; // owned
+    qzmessagepump message_pump{qzmessagepump::kDefaultLimit};
+    qzstring_u8 cube_map_commands_name; // "cb_cubemap_model_" + name
+    qzscene* scene = nullptr;
+    qzxglshader_simple_vcolor splash_vcolor_shader;
+    double view_values[4] = {0.0, 0.0, 0.0, 1.0};
+    uint8_t tow_attached = 0;
+    uint8_t winch_attached = 0;
+    uint8_t launcher_attached = 0;
+    uint8_t winch_started = 0;
+    uint8_t launch_started = 0;
+    // The splash members get their names here; the water splash builds the rest.
+    qzstring_u8 splash_commands_names[2]; // "cb_water_splash_0_" / "_1_" + name
+};

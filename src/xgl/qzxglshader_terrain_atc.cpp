@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_terrain_atc.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
+} // namespace
+
+qzxglshader_terrain_atc::qzxglshader_terrain_atc()
+    : qzxglshader("terrain_atc", "")
+{
+}
+
+qzxglshader_description& qzxglshader_terrain_atc::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "scene/qzscene_drawlists.h"
+#include "scene/qzscene_object.h"
+#include "xgl/qztexture.h"
+#include "xgl/qztexturecache.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglpatch.h"
+#include "xgl/qzxglshader.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Fixtures of the scene tests: patches with a position (and optional normal) attribute, shaders with a given
+// program interface, textures in the cache and a concrete object that counts its destructions. Tests only.
+namespace qzscene_testing
+{
+// A shader whose "built" program reads the given inputs and samples the given texture indices.
+class programshader : public qzxglshader
+{
+public:
+    programshader(const char* shaderName, std::initializer_list<qzxglshader_vertexinput> inputs,
+                  std::initializer_list<uint32_t> textureIndices, bool built = true)
+        : qzxglshader(qzstring_u8::ConstructFromChars(std::char_traits<char>::length(shaderName), shaderName),
+                      qzstring_u8())
+    {
+        if (!built)
+        {
+            return;
+        }
+        qzxglshader_description description;
+        for (const qzxglshader_vertexinput& input : inputs)
+        {
+            description.AddVertexInput(input.location, input.components, input.component_type);
+        }
+        for (uint32_t index : textureIndices)
+        {
+            description.AddTexture(index, qzxglshader_description::kStageFragment);
+        }
+        GetProgram() = qzxglshader_programref::MakeShared(1, qzstring_u8("test_program"), description, nullptr);
+    }
+
+    qzxglshader_description& DescribeInterface(qzxglshader_description& description) override { return description; }
+};
+
+// One triangle (or a unit cube's eight points) with a position of three floats, plus a normal when asked.
+inline qzxglpatch MakePatch(bool withNormal = false, float scale = 1.0f)
+{
+    qzxglpatch patch(qzstring_u8("patch"));
+    patch.vertex_attrib_offset[qzxglpatch::kKindPosition] = 0;
+    patch.vertex_attrib_size[qzxglpatch::kKindPosition] = 3;
+    if (withNormal)
+    {
+        patch.vertex_attrib_offset[qzxglpatch::kKindNormal] = 3;
+        patch.vertex_attrib_size[qzxglpatch::kKindNormal] = 3;
+    }
+    patch.vf_size = withNormal ? 6 : 3;
+    const float corners[][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+    for (const auto& c : corners)
+    {
+        for (float f : c)
+        {
+            patch.vertices.PushBack(f * scale);
+        }
+        if (withNormal)
+        {
+            patch.vertices.PushBack(0.0f);
+            patch.vertices.PushBack(0.0f);
+            patch.vertices.PushBack(1.0f);
+        }
+    }
+    for (uint32_t i : {0u, 1u, 2u})
+    {
+        patch.index_list.PushBack(i);
+    }
+    patch.num_faces = 1;
+    return patch;
+}
+
+// A 2 × 2 texture of its own name in the cache.
+inline qztexture_ref MakeTexture(const std::string& textureName)
+{
+    const qzstring_path path = qzstring_path::ConstructFromChars(textureName.size(), textureName.c_str());
+    qzlist<uint8_t> pixels;
+    pixels.Resize(16, 5);
+    return qztexturecache::CreateTexture(path, qztexture::kTypeRgba, qztexture::kTarget2d, 2, 2, 1, &pixels, true, 0, 0,
+                                         0, 0.0f, true, false);
+}
+
+// A concrete object: visible parts go into the draw lists at depth 0; destructions are counted.
+class probeobject : public qzscene_object
+{
+public:
+    probeobject(qzxglgeometry* objectGeometry, int32_t partMode = kPartsByPatch, int* destroyed = nullptr,
+                bool ownModel = false, bool ownedByScene = true)
+        : qzscene_object(objectGeometry, qzmatrix4d(), qzstring_u8("probe"), 1, true, partMode)
+        , m_Destroyed(destroyed)
+        , m_OwnModel(ownModel)
+        , m_OwnedByScene(ownedByScene)
+    {
+    }
+
+    ~probeobject() override
+    {
+        if (m_Destroyed != nullptr)
+        {
+            ++*m_Destroyed;
+        }
+    }
+
+    bool IsOwnModel() const override { return m_OwnModel; }
+
+    bool IsOwnedByScene(int32_t) const override { return m_OwnedByScene; }
+
+    void GetCorners(qzscene_corners& corners) override
+    {
+        qzscene_bounds::TransformBoxCorners(qzvector3d(), qzvector3d(), transform, corners);
+    }
+
+    void GetWorldBox(qzvector3d& boxMin, qzvector3d& boxMax) override
+    {
+        boxMin = qzvector3d();
+        boxMax = qzvector3d();
+    }
+
+    void GetWorldSphere(qzvector3d& sphereCentre, double& sphereRadius) override
+    {
+        sphereCentre = qzvector3d();
+        sphereRadius = 0.0;
+    }
+
+    bool Cull(qzcamera&, const qzcamera&, bool, bool, double, qzscene_drawlists* drawLists, int32_t kindList) override
+    {
+        if (drawLists != nullptr)
+        {
+            for (const qzscene_object_part& part : parts)
+            {
+                drawLists->AddDrawEntry(kindList, part.blended, this, transform, 0.0, part.patch,
+                                        part.patch->shader_ids, int32_t(sort_group));
+            }
+        }
+        return true;
+    }
+
+private:
+    int* m_Destroyed = nullptr;
+    bool m_OwnModel = false;
+    bool m_OwnedByScene = true;
+};
+} // namespace qzscene_testing
