@@ -17,6 +17,12 @@ void qzview_follow::SetZoom(double halfWidth)
     m_Zoom = Clamp(halfWidth, kZoomMinimum, kZoomMaximum);
 }
 
+void qzview_follow::SetSpeed(double speed, double ratio)
+{
+    m_Speed = speed;
+    m_Ratio = ratio;
+}
+
 void qzview_follow::Dolly(double amount)
 {
     m_DistanceFactor = Clamp(m_DistanceFactor + amount, 0.0, 1.0);

@@ -10,6 +10,9 @@ public:
 
     void SetModel(const qzview_modelstate& model) { m_Model = model; }
 
+    // The model's top speed (m/s) and the ratio the pilot derives from it; kept for the chase, not used yet.
+    void SetSpeed(double speed, double ratio);
+
     void SetZoom(double halfWidth) override;
 
     qzvector3d GetVelocity() const override { return m_Model.velocity; }
@@ -27,6 +30,12 @@ public:
 
     const qzvector3d& GetCameraPosition() const { return m_CameraPosition; }
 
+    double GetSize() const { return m_Model.size; }
+
+    double GetSpeed() const { return m_Speed; }
+
+    double GetRatio() const { return m_Ratio; }
+
     // Leash length (m) for the model's present speed and size.
     double GetWantedDistance() const;
 
@@ -35,4 +44,6 @@ private:
     double m_DistanceFactor = 0.5; // 0..1
     double m_Zoom = 0.9999999999999999;
     qzvector3d m_CameraPosition; // m; the origin means not placed yet
+    double m_Speed = 200.0;      // m/s
+    double m_Ratio = -0.225;     // −4.5 × size / speed
 };

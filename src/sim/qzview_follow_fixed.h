@@ -43,6 +43,8 @@ public:
 
     const qzvector3d& GetOffset() const { return m_Offset; }
 
+    void SetOffset(const qzvector3d& offset) { m_Offset = offset; } // m, model frame
+
     const qzquaterniond& GetOrientation() const { return m_Orientation; }
 
     const qzvector3d& GetPosition() const { return m_Position; }

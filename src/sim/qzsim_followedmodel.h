@@ -1,0 +1,41 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzquaterniond.h"
+#include "core/qzvector3d.h"
+
+#include <cstdint>
+
+class qzmodel;
+
+// One camera that a model's definition provides, placed for the present frame.
+struct qzsim_modelcamera
+{
+    uint64_t key = 0;          // which camera of the model
+    uint64_t tag = 0;          // the definition's second word
+    bool close_view = false;   // a cockpit camera
+    qzvector3d position;       // m, world: the camera's point
+    qzquaterniond orientation; // the camera frame in the world
+    qzvector3d offset;         // m, camera frame
+    qzvector3d reference_forward{1.0, 0.0, 0.0};
+    qzvector3d reference_up{0.0, 0.0, 1.0};
+    qzvector3d initial_forward{1.0, 0.0, 0.0};
+};
+
+// What a pilot's views need of a model placed in the scene: its motion, size, cameras and visibility. The
+// scene's model record implements it; tests put in their own. Render thread only.
+class qzsim_followedmodel
+{
+public:
+    virtual ~qzsim_followedmodel() = default;
+
+    virtual qzvector3d GetPosition() const = 0; // m, world
+    virtual qzvector3d GetVelocity() const = 0; // m/s
+    virtual qzvector3d GetMotion() const = 0;   // m/s: the motion kept after the velocity
+    virtual qzquaterniond GetOrientation() const = 0;
+    virtual double GetReach() const = 0;        // m from the origin to the farthest corner of its bounds
+    virtual double GetMaximumSpeed() const = 0; // m/s, the model's MaximumSpeed
+    virtual int32_t GetFlags() const = 0;       // the model information's kind flags
+    virtual void CollectCameras(qzlist<qzsim_modelcamera>& cameras) const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual qzmodel* GetModel() = 0; // the simulated model, null when it is only shown
+};

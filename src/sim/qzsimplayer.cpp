@@ -1,0 +1,377 @@
+#include "sim/qzsimplayer.h"
+
+#include "input/qzcontroller_rc.h"
+#include "physics/qzcollision.h"
+#include "physics/qzmodel_assigncontroller.h"
+#include "physics/qzsimenvironment.h"
+#include "shell/module_config.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzview_master.h"
+#include "sim/qzview_master_around_model.h"
+#include "sim/qzview_math.h"
+#include "sim/qzview_model.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace qzview_math;
+
+namespace
+{
+constexpr double kMasterDefaultZoom = 0.9999999999999999;
+constexpr double kGroundViewerHeight = -1000.0; // a start's viewer height below this means "on the ground"
+
+bool Contains(const qzsimplayer::view_list& list, const qzview* view)
+{
+    for (const qzview* entry : list)
+    {
+        if (entry == view)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The stored zoom of a view; NaN when the view list has no entry of its id.
+double StoredZoom(module_config* settings, const qzview& view)
+{
+    if (settings == nullptr)
+    {
+        return std::nan("");
+    }
+    return settings->GetViewListValue(view.GetId(), std::nan(""));
+}
+
+// A master view's window: a square of twice the stored zoom, near 0.1 m and far 1000 km.
+void SetUpMasterWindow(qzview& view, module_config* settings)
+{
+    double zoom = StoredZoom(settings, view);
+    if (!std::isfinite(zoom))
+    {
+        zoom = kMasterDefaultZoom;
+    }
+    view.near_distance = 0.1;
+    view.far_distance = 1000000.0;
+    view.window_width = 2.0 * zoom;
+    view.window_height = 2.0 * zoom;
+    view.UpdateMatrices();
+}
+
+qzvector3d Translation(const qzmatrix4d& m)
+{
+    return qzvector3d{m.m[12], m.m[13], m.m[14]};
+}
+} // namespace
+
+qzsimplayer::qzsimplayer(int32_t slot, module_config* config)
+    : m_Slot(slot)
+    , m_Settings(config)
+    , m_ViewController(config)
+{
+    m_Config.network_name = qzstring("Pilotino");
+}
+
+qzsimplayer::~qzsimplayer()
+{
+    for (qzview_model* view : m_ModelViews)
+    {
+        delete view;
+    }
+}
+
+double qzsimplayer::QueryGround(double x, double y, double z, bool fromAbove)
+{
+    const qzscenery* scenery = qzsim::GetScenery();
+    double height = 0.0;
+    if (scenery != nullptr && scenery->GetCollision() != nullptr)
+    {
+        height = scenery->GetCollision()->GetHeight(qzvector3d{x, y, z}, fromAbove).height;
+    }
+    if (qzsimenvironment::HasSceneryWater())
+    {
+        // The water level is kept in single precision by the scene; the ground query matches it.
+        height = std::max(height, double(float(qzsimenvironment::GetSceneryWaterLevel())));
+    }
+    return height;
+}
+
+void qzsimplayer::CreateModelViews(qzcollision* collision)
+{
+    m_AllViews.Clear();
+    m_ListA.Clear();
+    m_ListB.Clear();
+    m_ListC.Clear();
+    qzview* const all[] = {&m_ViewAround, &m_ViewFollow, &m_ViewFollowFixed, &m_ViewNoModel, &m_ViewFixed};
+    for (qzview* view : all)
+    {
+        m_AllViews.PushBack(view);
+    }
+    m_ActiveView = nullptr;
+    m_ListA.PushBack(&m_ViewFollowFixed);
+    m_ListA.PushBack(&m_ViewNoModel);
+    m_ListC.PushBack(&m_ViewAround);
+    m_ListC.PushBack(&m_ViewFixed);
+    for (qzview_model* view : m_ModelViews)
+    {
+        delete view;
+    }
+    m_ModelViews.Clear();
+    m_ModelViewKeys.Clear();
+
+    double nearSize = 1.0;
+    if (m_Settings != nullptr)
+    {
+        m_Settings->Read([&nearSize](const qzsettings_sim& settings) { nearSize = settings.vr_size_factor; });
+    }
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (aircraft != nullptr)
+    {
+        qzlist<qzsim_modelcamera> cameras;
+        aircraft->CollectCameras(cameras);
+        for (const qzsim_modelcamera& camera : cameras)
+        {
+            const int32_t index = int32_t(m_ModelViews.GetCount());
+            qzview_model* view =
+                new qzview_model(index, camera.key, camera.tag, qzview::kZoomMinimum, qzview::kZoomMaximum, nearSize);
+            m_ModelViews.PushBack(view);
+            m_ModelViewKeys.PushBack(camera.key);
+            m_AllViews.PushBack(view);
+            m_ListA.PushBack(view);
+        }
+        const double r = aircraft->GetReach();
+        m_ViewFollowFixed.SetOffset(qzvector3d{-2.0 * r, 0.0, 0.5 * r});
+    }
+
+    m_ListB.PushBack(&m_ViewFollow);
+    m_ListB.PushBack(&m_ViewNoModel);
+    m_ListB.PushBack(&m_ViewHud);
+    m_LastC = m_ListC[0];
+    m_LastB = m_ListB[0];
+    m_LastA = m_ListA.GetCount() > 0 ? m_ListA[0] : nullptr;
+
+    if (!m_Master)
+    {
+        m_Master = std::make_unique<qzview_master>(collision, m_Settings);
+        SetUpMasterWindow(*m_Master, m_Settings);
+        m_MasterAround = std::make_unique<qzview_master_around_model>();
+        SetUpMasterWindow(*m_MasterAround, m_Settings);
+    }
+    m_AllViews.PushBack(m_Master.get());
+    m_AllViews.PushBack(m_MasterAround.get());
+
+    qzstring viewName;
+    double autoZoom = 0.0;
+    double heightDependence = 0.75;
+    if (m_Settings != nullptr)
+    {
+        m_Settings->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                viewName = settings.view_name;
+                autoZoom = settings.view_fixed_autozoom;
+                heightDependence = settings.view_fixed_height_dependence;
+            });
+    }
+    for (qzview* view : m_AllViews)
+    {
+        if (view->GetId() == viewName)
+        {
+            SelectView(view);
+        }
+        const double zoom = StoredZoom(m_Settings, *view);
+        if (std::isfinite(zoom))
+        {
+            view->SetZoom(zoom);
+        }
+    }
+    m_ViewFixed.SetAutoZoom(autoZoom);
+    m_ViewFixed.SetHeightDependence(heightDependence);
+    if (const qzscenery* scenery = qzsim::GetScenery())
+    {
+        m_ViewFixed.SetGroundFromAbove(scenery->fixed_view_force_height);
+    }
+
+    if (m_ActiveView == nullptr)
+    {
+        SelectView(m_ListA.GetCount() > 0 ? m_ListA[0] : m_ListB[0]);
+    }
+}
+
+void qzsimplayer::SelectView(qzview* view)
+{
+    m_ViewController.SetActiveView(view);
+    m_ActiveView = view;
+    if (Contains(m_ListA, view))
+    {
+        m_LastA = view;
+    }
+    if (Contains(m_ListB, view))
+    {
+        m_LastB = view;
+    }
+    if (Contains(m_ListC, view))
+    {
+        m_LastC = view;
+    }
+}
+
+void qzsimplayer::SetFixedViewerPosition(const qzvector3d& point, bool locked)
+{
+    SelectFixedView();
+    if (locked)
+    {
+        m_ViewFixed.SetFixedPosition(true, point);
+        return;
+    }
+    m_ViewFixed.SetFixedPosition(false, point);
+    m_ViewFixed.SetViewer(point);
+}
+
+void qzsimplayer::SelectViewerPosition(int32_t index)
+{
+    const qzscenery* scenery = qzsim::GetScenery();
+    const int32_t n = scenery != nullptr ? int32_t(scenery->photo_spheres.GetCount()) : 0;
+    // A true modulo: any index, however far out, lands on a sphere.
+    index = n >= 2 ? (index % n + n) % n : 0;
+    m_ViewerPositionIndex = index;
+    m_ViewFixed.SetTracking(true);
+    SelectFixedView();
+    if (n > 0)
+    {
+        m_ViewFixed.SetFixedPosition(true, scenery->photo_spheres[uint64_t(index)].sphere_view_position);
+    }
+}
+
+qzvector3d qzsimplayer::GetViewerPosition() const
+{
+    const qzscenery* scenery = qzsim::GetScenery();
+    if (scenery == nullptr)
+    {
+        return qzvector3d{};
+    }
+    const uint64_t spheres = scenery->photo_spheres.GetCount();
+    if (spheres > 0)
+    {
+        const uint64_t index = m_ViewerPositionIndex >= 0 ? uint64_t(m_ViewerPositionIndex) % spheres : 0;
+        return scenery->photo_spheres[index].sphere_view_position;
+    }
+    const start_position* start = m_StartPosition;
+    if (start == nullptr)
+    {
+        if (scenery->start_positions.GetCount() == 0)
+        {
+            return qzvector3d{};
+        }
+        start = &scenery->start_positions[0];
+    }
+    qzvector3d viewer = Translation(start->viewer_matrix);
+    if (viewer.z < kGroundViewerHeight)
+    {
+        viewer.z = QueryGround(viewer.x, viewer.y, 10000.0, true) + 1.9;
+    }
+    return viewer;
+}
+
+void qzsimplayer::UpdateViews(double dt, double aspect)
+{
+    qzsim_followedmodel* model = GetAircraft();
+    if (model == nullptr || m_ActiveView == nullptr)
+    {
+        return;
+    }
+    const qzvector3d position = model->GetPosition();
+    const qzvector3d velocity = model->GetVelocity();
+    const qzquaterniond orientation = model->GetOrientation();
+    const double reach = model->GetReach();
+
+    qzlist<qzsim_modelcamera> cameras;
+    model->CollectCameras(cameras);
+    qzvector3d eye = position;
+    bool eyeFound = false;
+    for (const qzsim_modelcamera& camera : cameras)
+    {
+        for (uint64_t i = 0; i < m_ModelViews.GetCount(); ++i)
+        {
+            if (m_ModelViewKeys[i] == camera.key)
+            {
+                m_ModelViews[i]->SetTarget(camera.close_view, camera.position, velocity, camera.orientation,
+                                           camera.reference_forward, camera.reference_up, camera.initial_forward,
+                                           camera.offset);
+            }
+        }
+        if (camera.close_view && !eyeFound)
+        {
+            eye = camera.position;
+            eyeFound = true;
+        }
+    }
+
+    m_ViewAround.SetModel({position, velocity, orientation, reach});
+    const double size = reach <= 0.1 ? 10.0 : std::max(reach, 0.5);
+    const double maximumSpeed = model->GetMaximumSpeed();
+    const double speed = maximumSpeed <= 1.0 ? 200.0 : maximumSpeed;
+    m_ViewFollow.SetModel({position, velocity, orientation, size});
+    m_ViewFollow.SetSpeed(speed, -4.5 * size / speed);
+    m_ViewFollowFixed.SetTarget(position, velocity, orientation, reach);
+
+    const qzmatrix3d axes = qzmatrix3d::FromQuaternion(orientation);
+    const qzvector3d forward = qzbodymath_Column(axes, 0);
+    const qzvector3d upward = qzbodymath_Column(axes, 2);
+    m_ViewNoModel.SetEye(eye, velocity, orientation, forward, upward);
+    m_ViewHud.SetEye(eye, velocity, orientation, forward, upward);
+    m_ViewFixed.SetModel(position, velocity, reach);
+
+    model->SetVisible(m_ActiveView != &m_ViewNoModel && m_ActiveView != &m_ViewHud);
+
+    if (m_ActiveView == m_Master.get())
+    {
+        m_Master->SetLookAtPoint(position);
+        m_Master->ResetIfLost();
+    }
+    if (m_ActiveView == m_MasterAround.get())
+    {
+        m_MasterAround->SetModel({position, velocity, orientation, reach});
+    }
+    m_ActiveView->Update(aspect, dt, &qzsimplayer::QueryGround);
+}
+
+qzcamera qzsimplayer::BuildCamera() const
+{
+    qzcamera camera = m_ViewController.BuildCamera();
+    if (m_ActiveView != nullptr)
+    {
+        camera.inside = m_ActiveView->IsCloseView();
+        camera.name_hash = m_ActiveView->GetCameraTag();
+    }
+    return camera;
+}
+
+void qzsimplayer::SetController(qzcontroller_rc* controller)
+{
+    m_Controller = controller;
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (aircraft != nullptr && aircraft->GetModel() != nullptr)
+    {
+        qzmodel_AssignController(*aircraft->GetModel(), controller, aircraft->GetFlags());
+    }
+    const uint64_t id = controller != nullptr ? controller->GetDevice().id : 0;
+    char text[24];
+    std::snprintf(text, sizeof(text), "%08llx", static_cast<unsigned long long>(id));
+    m_Config.unique_controller_id = qzstring::ConstructFromChars(sizeof(text), text);
+}
+
+qzsim_followedmodel* qzsimplayer::GetAircraft() const
+{
+    return qzsim::FindSceneModel(m_AircraftId);
+}
+
+int32_t qzsimplayer::GetAircraftFlags() const
+{
+    const qzsim_followedmodel* aircraft = GetAircraft();
+    return aircraft != nullptr ? aircraft->GetFlags() : 0;
+}

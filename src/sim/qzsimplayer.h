@@ -1,0 +1,127 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzvector3d.h"
+#include "sim/config_player.h"
+#include "sim/qzview_around.h"
+#include "sim/qzview_fixed.h"
+#include "sim/qzview_follow.h"
+#include "sim/qzview_follow_fixed.h"
+#include "sim/qzview_free.h"
+#include "sim/qzview_hud.h"
+#include "sim/qzview_no_model.h"
+#include "sim/qzviewcontroller.h"
+
+#include <cstdint>
+#include <memory>
+
+class module_config;
+class qzcollision;
+class qzcontroller_rc;
+class qzscenery;
+class qzsim_followedmodel;
+class qzview_master;
+class qzview_master_around_model;
+class qzview_model;
+class start_position;
+
+// One person flying: the aircraft slot, the camera views with the lists the view keys cycle through, the
+// viewer position on the ground, the controller and the per-pilot record. Two exist (slot 0 the user, slot 1
+// the second pilot), made at simulator start. Render thread only.
+class qzsimplayer
+{
+public:
+    using view_list = qzlist<qzview*, 8>;
+
+    qzsimplayer(int32_t slot, module_config* config); // config: not owned, may be null
+    ~qzsimplayer();
+    qzsimplayer(const qzsimplayer&) = delete;
+    qzsimplayer& operator=(const qzsimplayer&) = delete;
+
+    // Rebuilds the views for a newly loaded aircraft; the master views are made the first time only.
+    void CreateModelViews(qzcollision* collision);
+    void SelectView(qzview* view);
+
+    void SelectFixedView() { SelectView(&m_ViewFixed); }
+
+    // locked: the viewer stays at point (a photo sphere); else the viewer moves there and follows the model.
+    void SetFixedViewerPosition(const qzvector3d& point, bool locked);
+    // Any index lands on a photo sphere of the scenery (0 with fewer than two).
+    void SelectViewerPosition(int32_t index);
+    // Where the pilot stands: the photo sphere, else the current (or first) start position's viewer point.
+    qzvector3d GetViewerPosition() const;
+    // Feeds the views from the followed model and updates the active one; dt: the frame's physics time (s).
+    void UpdateViews(double dt, double aspect);
+    // The active view's camera with its tag; VR eyes are not built here.
+    qzcamera BuildCamera() const;
+    // Binds the aircraft's receiver to controller and remembers the controller's id.
+    void SetController(qzcontroller_rc* controller);
+    qzsim_followedmodel* GetAircraft() const; // null without one
+    int32_t GetAircraftFlags() const;         // 0 without aircraft
+
+    void SetAircraftId(int32_t id) { m_AircraftId = id; }
+
+    void SetStartPosition(const start_position* start) { m_StartPosition = start; }
+
+    int32_t GetSlot() const { return m_Slot; }
+
+    int32_t GetAircraftId() const { return m_AircraftId; }
+
+    int32_t GetViewerPositionIndex() const { return m_ViewerPositionIndex; }
+
+    int32_t GetCubeMapCountdown() const { return m_CubeMapCountdown; }
+
+    qzview* GetActiveView() const { return m_ActiveView; }
+
+    const view_list& GetAllViews() const { return m_AllViews; }
+
+    const view_list& GetListA() const { return m_ListA; }
+
+    const view_list& GetListB() const { return m_ListB; }
+
+    const view_list& GetListC() const { return m_ListC; }
+
+    qzview_follow& GetFollowView() { return m_ViewFollow; }
+
+    qzview_fixed& GetFixedView() { return m_ViewFixed; }
+
+    qzview_follow_fixed& GetFollowFixedView() { return m_ViewFollowFixed; }
+
+    qzview_master* GetMasterView() const { return m_Master.get(); }
+
+    config_player& GetConfig() { return m_Config; }
+
+    qzcontroller_rc* GetController() const { return m_Controller; }
+
+private:
+    // Ground under a point from the scenery's collision, never below its water; 0 without scenery.
+    static double QueryGround(double x, double y, double z, bool fromAbove);
+
+    int32_t m_Slot = 0;
+    int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
+    int32_t m_CubeMapCountdown = 0;
+    int32_t m_ViewerPositionIndex = 0;
+    const start_position* m_StartPosition = nullptr; // the scenery's; null: its first
+    qzcontroller_rc* m_Controller = nullptr;         // not owned
+    module_config* m_Settings = nullptr;             // not owned
+    qzviewcontroller m_ViewController;
+    view_list m_AllViews;
+    view_list m_ListA; // fixed to the model: follow-fixed, no-model, the model views
+    view_list m_ListB; // chasing: follow, no-model, HUD
+    view_list m_ListC; // from outside: around, fixed
+    qzview* m_ActiveView = nullptr;
+    qzview* m_LastA = nullptr;
+    qzview* m_LastB = nullptr;
+    qzview* m_LastC = nullptr;
+    qzview_around m_ViewAround;
+    qzview_follow m_ViewFollow;
+    qzview_follow_fixed m_ViewFollowFixed{qzview::kZoomMinimum, qzview::kZoomMaximum};
+    qzview_no_model m_ViewNoModel;
+    qzview_hud m_ViewHud;
+    qzlist<qzview_model*, 4> m_ModelViews; // owned, rebuilt with every aircraft
+    qzlist<uint64_t, 4> m_ModelViewKeys;   // the camera each model view shows
+    qzview_fixed m_ViewFixed{qzview::kZoomMinimum, qzview::kZoomMaximum};
+    qzview_free m_ViewFree;
+    std::unique_ptr<qzview_master> m_Master;
+    std::unique_ptr<qzview_master_around_model> m_MasterAround;
+    config_player m_Config;
+};

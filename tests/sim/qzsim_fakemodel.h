@@ -1,0 +1,66 @@
+#pragma once
+#include "physics/qzmodel.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_players.h"
+
+#include <map>
+
+// A model in the scene as the pilot sees it, with fields the tests set; and a scene of such models by id,
+// installed as the simulator's lookup for the fixture's lifetime.
+class qzsim_fakemodel : public qzsim_followedmodel
+{
+public:
+    qzvector3d GetPosition() const override { return position; }
+
+    qzvector3d GetVelocity() const override { return velocity; }
+
+    qzvector3d GetMotion() const override { return {}; }
+
+    qzquaterniond GetOrientation() const override { return orientation; }
+
+    double GetReach() const override { return reach; }
+
+    double GetMaximumSpeed() const override { return maximumSpeed; }
+
+    int32_t GetFlags() const override { return flags; }
+
+    void CollectCameras(qzlist<qzsim_modelcamera>& out) const override
+    {
+        for (const qzsim_modelcamera& camera : cameras)
+        {
+            out.PushBack(camera);
+        }
+    }
+
+    void SetVisible(bool isVisible) override { visible = isVisible; }
+
+    qzmodel* GetModel() override { return &model; }
+
+    qzvector3d position{0.0, 0.0, 50.0};
+    qzvector3d velocity;
+    qzquaterniond orientation;
+    double reach = 1.0;
+    double maximumSpeed = 0.0;
+    int32_t flags = 1;
+    qzlist<qzsim_modelcamera> cameras;
+    bool visible = true;
+    qzmodel model;
+};
+
+class qzsim_fakescene
+{
+public:
+    qzsim_fakescene()
+    {
+        qzsim::SetSceneModelLookup(
+            [this](int32_t id) -> qzsim_followedmodel*
+            {
+                const auto found = models.find(id);
+                return found != models.end() ? &found->second : nullptr;
+            });
+    }
+
+    ~qzsim_fakescene() { qzsim::SetSceneModelLookup(nullptr); }
+
+    std::map<int32_t, qzsim_fakemodel> models;
+};

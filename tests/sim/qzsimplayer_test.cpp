@@ -1,0 +1,242 @@
+#include "input/qzcontroller_rc.h"
+#include "physics/qzsimenvironment.h"
+#include "shell/module_config.h"
+#include "sim/qzsim_fakemodel.h"
+#include "sim/qzsimplayer.h"
+#include "sim/qzview_master.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string Narrow(const qzstring& text)
+{
+    std::string out;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        out.push_back(char(text[i]));
+    }
+    return out;
+}
+
+// A pilot flying aircraft 7 of a fake scene, with its own settings.
+struct pilot_fixture
+{
+    explicit pilot_fixture(int cameraCount = 0)
+    {
+        qzview_master::RestartSaveTimer();
+        qzsim_fakemodel& model = scene.models[7];
+        for (int i = 0; i < cameraCount; ++i)
+        {
+            qzsim_modelcamera camera;
+            camera.key = uint64_t(100 + i);
+            camera.close_view = i > 0;
+            model.cameras.PushBack(camera);
+        }
+        pilot.SetAircraftId(7);
+    }
+
+    qzsim_fakemodel& Model() { return scene.models[7]; }
+
+    qzsim_fakescene scene;
+    module_config config{"config/", "base.mcf"};
+    qzsimplayer pilot{0, &config};
+};
+
+// A scenery record as the loader would leave it, current while the fixture lives.
+struct scenery_fixture
+{
+    explicit scenery_fixture(int sphereCount)
+    {
+        scenery = new qzscenery("test", "scenery/");
+        for (int i = 0; i < sphereCount; ++i)
+        {
+            photo_sphere sphere;
+            sphere.sphere_view_position = qzvector3d{double(i), 0.0, 2.0};
+            scenery->photo_spheres.PushBack(sphere);
+        }
+        qzsim::SetScenery(scenery);
+    }
+
+    ~scenery_fixture() { qzsim::SetScenery(nullptr); }
+
+    qzscenery* scenery = nullptr;
+};
+} // namespace
+
+TEST(qzsimplayer, ConstructionNamesThePilotAndLeavesItWithoutAircraft)
+{
+    qzsimplayer pilot(1, nullptr);
+    EXPECT_EQ(Narrow(pilot.GetConfig().network_name), "Pilotino");
+    EXPECT_EQ(pilot.GetAircraftId(), -1);
+    EXPECT_EQ(pilot.GetAircraft(), nullptr);
+    EXPECT_EQ(pilot.GetAircraftFlags(), 0);
+}
+
+TEST(qzsimplayer, CameraDefinitionsBecomeNumberedModelViews)
+{
+    pilot_fixture f(3);
+    f.Model().reach = 2.0;
+    f.pilot.CreateModelViews(nullptr);
+    const char* const ids[] = {"view_model_00", "view_model_01", "view_model_02"};
+    const char* const names[] = {"Fixed follow view", "Cockpit view 01", "Cockpit view 02"};
+    ASSERT_EQ(f.pilot.GetListA().GetCount(), 5u); // follow-fixed, no-model, then the three
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Narrow(f.pilot.GetListA()[uint64_t(2 + i)]->GetId()), ids[i]);
+        EXPECT_EQ(Narrow(f.pilot.GetListA()[uint64_t(2 + i)]->GetDisplayName()), names[i]);
+    }
+    EXPECT_DOUBLE_EQ(f.pilot.GetFollowFixedView().GetOffset().x, -4.0);
+    EXPECT_DOUBLE_EQ(f.pilot.GetFollowFixedView().GetOffset().z, 1.0);
+    EXPECT_EQ(f.pilot.GetAllViews().GetCount(), 10u); // five, three model views, two master views
+    EXPECT_EQ(Narrow(f.pilot.GetAllViews()[8]->GetId()), "view_master");
+    EXPECT_EQ(Narrow(f.pilot.GetAllViews()[9]->GetId()), "view_master_around_model");
+
+    // A second aircraft rebuilds the model views and keeps the master view.
+    const qzview* master = f.pilot.GetMasterView();
+    f.Model().cameras.Clear();
+    f.pilot.CreateModelViews(nullptr);
+    EXPECT_EQ(f.pilot.GetListA().GetCount(), 2u);
+    EXPECT_EQ(f.pilot.GetMasterView(), master);
+}
+
+TEST(qzsimplayer, FollowViewSizeAndSpeedComeFromReachAndTopSpeed)
+{
+    struct follow_case
+    {
+        double reach;
+        double maximumSpeed;
+        double size;
+        double speed;
+        double ratio;
+    };
+
+    const follow_case cases[] = {
+        {0.05, 0.0, 10.0, 200.0, -0.225},
+        {0.3, 0.0, 0.5, 200.0, -4.5 * 0.5 / 200.0},
+        {3.0, 50.0, 3.0, 50.0, -4.5 * 3.0 / 50.0},
+    };
+    for (const follow_case& c : cases)
+    {
+        SCOPED_TRACE(c.reach);
+        pilot_fixture f;
+        f.Model().reach = c.reach;
+        f.Model().maximumSpeed = c.maximumSpeed;
+        f.pilot.CreateModelViews(nullptr);
+        f.pilot.UpdateViews(0.016, 0.75);
+        EXPECT_DOUBLE_EQ(f.pilot.GetFollowView().GetSize(), c.size);
+        EXPECT_DOUBLE_EQ(f.pilot.GetFollowView().GetSpeed(), c.speed);
+        EXPECT_DOUBLE_EQ(f.pilot.GetFollowView().GetRatio(), c.ratio);
+    }
+}
+
+TEST(qzsimplayer, OwnAircraftIsHiddenOnlyFromTheCockpitLikeViews)
+{
+    pilot_fixture f;
+    f.pilot.CreateModelViews(nullptr);
+    const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {0, true}, {1, false}, {4, true}};
+    for (const auto& [index, visible] : cases)
+    {
+        SCOPED_TRACE(index);
+        qzview* view = index == 4 ? f.pilot.GetListC()[0] : f.pilot.GetListB()[uint64_t(index)];
+        f.pilot.SelectView(view);
+        f.pilot.UpdateViews(0.016, 0.75);
+        EXPECT_EQ(f.Model().visible, visible);
+    }
+}
+
+TEST(qzsimplayer, StoredViewNameChoosesTheActiveView)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"view_fixed", "view_fixed"},
+        {"view_master", "view_master"},
+        {"view_nowhere", "view_follow_fixed"}, // unknown: the first of list A
+    };
+    for (const auto& [stored, active] : cases)
+    {
+        SCOPED_TRACE(stored);
+        pilot_fixture f;
+        f.config.Write([name = stored](qzsettings_sim& settings)
+                       { settings.view_name = qzstring::ConstructFromChars(64, name); });
+        f.pilot.CreateModelViews(nullptr);
+        ASSERT_NE(f.pilot.GetActiveView(), nullptr);
+        EXPECT_EQ(Narrow(f.pilot.GetActiveView()->GetId()), active);
+    }
+}
+
+TEST(qzsimplayer, StoredZoomIsGivenToItsView)
+{
+    pilot_fixture f;
+    f.config.SetViewListValue(qzstring("view_fixed"), 0.4);
+    f.pilot.CreateModelViews(nullptr);
+    EXPECT_DOUBLE_EQ(f.pilot.GetFixedView().GetZoom(), 0.4);
+}
+
+TEST(qzsimplayer, ViewerPositionIndexAlwaysLandsOnASphere)
+{
+    struct index_case
+    {
+        int spheres;
+        int32_t index;
+        int32_t selected;
+    };
+
+    const index_case cases[] = {{5, -1, 4}, {5, 7, 2}, {5, 12, 2}, {5, -7, 3},
+                                {5, 3, 3},  {1, 9, 0}, {1, -3, 0}, {0, 4, 0}};
+    for (const index_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.spheres << " " << c.index);
+        scenery_fixture scenery(c.spheres);
+        pilot_fixture f;
+        f.pilot.CreateModelViews(nullptr);
+        f.pilot.SelectViewerPosition(c.index);
+        EXPECT_EQ(f.pilot.GetViewerPositionIndex(), c.selected);
+        EXPECT_EQ(f.pilot.GetActiveView(), &f.pilot.GetFixedView());
+        if (c.spheres > 0)
+        {
+            EXPECT_DOUBLE_EQ(f.pilot.GetViewerPosition().x, double(c.selected));
+        }
+    }
+}
+
+TEST(qzsimplayer, ViewerOnTheGroundStandsAboveGroundOrWater)
+{
+    qzsimplayer pilot(0, nullptr);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().z, 0.0); // no scenery
+
+    scenery_fixture scenery(0);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().x, 0.0); // no start positions
+    start_position start;
+    start.viewer_matrix.m[12] = 5.0;
+    start.viewer_matrix.m[14] = -2000.0;
+    scenery.scenery->start_positions.PushBack(start);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().x, 5.0);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().z, 1.9); // no collision world: ground at 0
+    qzsimenvironment::SetSceneryWater(true, 3.0);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().z, 4.9);
+    qzsimenvironment::SetSceneryWater(false, 0.0);
+    start.viewer_matrix.m[14] = 12.0;
+    pilot.SetStartPosition(&start);
+    EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().z, 12.0);
+}
+
+TEST(qzsimplayer, ControllerIdIsStoredAsEightOrMoreHexDigits)
+{
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0x1a2bu, "00001a2b"}, {0xDEADBEEFCAFEull, "deadbeefcafe"}, {0u, "00000000"}};
+    for (const auto& [id, text] : cases)
+    {
+        SCOPED_TRACE(text);
+        pilot_fixture f;
+        qzsysinputdevice_info device;
+        device.id = id;
+        qzcontroller_rc controller(device);
+        f.pilot.SetController(&controller);
+        EXPECT_EQ(Narrow(f.pilot.GetConfig().unique_controller_id), text);
+        EXPECT_EQ(f.pilot.GetController(), &controller);
+    }
+}
