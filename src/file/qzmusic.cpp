@@ -170,6 +170,42 @@ void qzmusic::PlayNextSongLocked()
     }
 }
 
+bool qzmusic::ReplacePlaylist(const qzlist<qzstring>& list)
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    bool same = list.GetCount() == m_Playlist.GetCount();
+    for (uint64_t i = 0; same && i < list.GetCount(); ++i)
+    {
+        same = list[i] == m_Playlist[i];
+    }
+    if (same)
+    {
+        return false;
+    }
+    if (m_Playing && m_Player != nullptr)
+    {
+        m_Player->Stop();
+    }
+    m_Playing = false;
+    m_SongLoaded = false;
+    m_Playlist = list;
+    // The last index, so that the next song in sequential order is the first.
+    m_Current = list.GetCount() > 0 ? list.GetCount() - 1 : 0;
+    if (list.GetCount() == 0)
+    {
+        return true;
+    }
+    PlayNextSongLocked();
+    if (m_SongLoaded && m_Player != nullptr)
+    {
+        m_Player->SetVolume(ToPlayerVolume(m_Volume));
+        m_Player->Pause();
+        m_Player->Run();
+        m_Playing = true;
+    }
+    return true;
+}
+
 void qzmusic::Start()
 {
     const std::lock_guard<std::mutex> lock(m_Mutex);

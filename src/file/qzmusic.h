@@ -40,6 +40,9 @@ public:
     void Start();               // runs the player from the start of the song, loading one first if needed
     void SetMode(int32_t mode); // 0 stops the player
     void SetVolume(float volume);
+    // Makes list the playlist and plays its first song (in sequential order) when it has any; a playing song
+    // stops first. False, with nothing changed, when list already is the playlist.
+    bool ReplacePlaylist(const qzlist<qzstring>& list);
 
     // Volume 0..1 to the player's hundredths of a decibel: int(ln v × 1000), -10000 below 0.001.
     static int32_t ToPlayerVolume(float volume);

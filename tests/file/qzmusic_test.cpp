@@ -260,3 +260,34 @@ TEST_F(qzmusic_list, ComputeAndRenderThreadsMayCallAtOnce)
     compute.join();
     EXPECT_LT(m_Music->GetCurrent(), 3u);
 }
+
+TEST_F(qzmusic_list, ReplacedPlaylistPlaysFromItsFirstSongOrStops)
+{
+    AddSong("program", "a.mp3");
+    AddSong("program", "b.mp3");
+    AddSong("program", "c.mp3");
+    qzlist<qzstring> saved;
+    Init(qzmusic::kModeSequential, saved, 0.5f);
+    ASSERT_TRUE(m_Music->IsPlaying());
+
+    qzlist<qzstring> list;
+    list.PushBack(Text("c.mp3"));
+    list.PushBack(Text("b.mp3"));
+    m_Calls->clear();
+    EXPECT_TRUE(m_Music->ReplacePlaylist(list));
+    EXPECT_EQ(*m_Calls, (std::vector<std::string>{"Stop", "PlayFile " + Folder("program") + "c.mp3", "Volume -693",
+                                                  "Pause", "Run"}));
+    EXPECT_EQ(Names(m_Music->GetPlaylist()), (std::vector<std::string>{"c.mp3", "b.mp3"}));
+    EXPECT_EQ(m_Music->GetCurrent(), 0u);
+    EXPECT_TRUE(m_Music->IsPlaying());
+
+    m_Calls->clear();
+    EXPECT_FALSE(m_Music->ReplacePlaylist(list)); // the same list: the song goes on
+    EXPECT_TRUE(m_Calls->empty());
+
+    EXPECT_TRUE(m_Music->ReplacePlaylist(qzlist<qzstring>()));
+    EXPECT_EQ(*m_Calls, (std::vector<std::string>{"Stop"}));
+    EXPECT_FALSE(m_Music->IsPlaying());
+    m_Music->PlayNextSong(); // nothing left to play
+    EXPECT_EQ(m_Calls->size(), 1u);
+}
