@@ -277,6 +277,67 @@ qzvector3d qzsimplayer::GetViewerPosition() const
     return viewer;
 }
 
+qzvector3d qzsimplayer::ResetViewerPosition(const qzvector3d& viewer)
+{
+    qzvector3d point = viewer;
+    const qzscenery* scenery = qzsim::GetScenery();
+    const uint64_t spheres = scenery != nullptr ? scenery->photo_spheres.GetCount() : 0;
+    if (spheres > 0)
+    {
+        const uint64_t index = m_ViewerPositionIndex >= 0 ? uint64_t(m_ViewerPositionIndex) % spheres : 0;
+        point = scenery->photo_spheres[index].sphere_view_position;
+        SetFixedViewerPosition(point, true);
+    }
+    else
+    {
+        m_ViewFixed.SetFixedPosition(false, point);
+        m_ViewFixed.SetViewer(point);
+    }
+    if (GetAircraft() == nullptr)
+    {
+        SetFixedViewerPosition(point, spheres > 0);
+    }
+    // Taking the view up again snaps it to the new place instead of sweeping there.
+    m_ViewController.SetActiveView(m_ActiveView);
+    m_CubeMapCountdown = 3;
+    return point;
+}
+
+void qzsimplayer::MoveViewerSideways(double dx, double dy)
+{
+    if (m_ActiveView != &m_ViewFixed)
+    {
+        m_ViewController.Step(dx, dy);
+        return;
+    }
+    if (std::fabs(dx) > 1e-4)
+    {
+        const qzvector3d from = m_ViewFixed.IsTracking() ? m_ViewFixed.GetRawViewer() : m_ViewFixed.GetViewer();
+        const qzvector3d look = Subtract(m_ViewFixed.GetModelPosition(), from);
+        const qzvector3d level = Normalized(qzvector3d{look.x, look.y, 0.0});
+        const qzvector3d right{level.y, -level.x, 0.0};
+        m_ViewFixed.MoveRawViewer(Scale(right, dx > 0.0 ? 0.25 : -0.25));
+    }
+    if (std::fabs(dy) > 1e-4)
+    {
+        m_ViewController.Step(0.0, dy);
+    }
+}
+
+void qzsimplayer::MoveViewerForward(double d)
+{
+    if (m_ActiveView != &m_ViewFixed)
+    {
+        if (m_ActiveView != nullptr)
+        {
+            m_ActiveView->Dolly(d);
+        }
+        return;
+    }
+    const qzvector3d look = Direction(m_ViewFixed.GetRawViewer(), m_ViewFixed.GetModelPosition());
+    m_ViewFixed.MoveRawViewer(Scale(look, d > 0.0 ? -0.25 : 0.25));
+}
+
 void qzsimplayer::UpdateViews(double dt, double aspect)
 {
     qzsim_followedmodel* model = GetAircraft();

@@ -49,6 +49,11 @@ public:
     void SelectViewerPosition(int32_t index);
     // Where the pilot stands: the photo sphere, else the current (or first) start position's viewer point.
     qzvector3d GetViewerPosition() const;
+    // Puts the fixed viewer back at viewer (or on the current photo sphere) and takes up the active view again.
+    qzvector3d ResetViewerPosition(const qzvector3d& viewer);
+    // Key commands: the standing viewer steps 0.25 m sideways or back and forth; other views step or dolly.
+    void MoveViewerSideways(double dx, double dy);
+    void MoveViewerForward(double d);
     // Feeds the views from the followed model and updates the active one; dt: the frame's physics time (s).
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.

@@ -39,6 +39,11 @@ void qzview_fixed::SetFixedPosition(bool isFixed, const qzvector3d& fixedPositio
     m_FixedPosition = fixedPosition;
 }
 
+void qzview_fixed::MoveRawViewer(const qzvector3d& delta)
+{
+    m_RawViewer = Add(m_RawViewer, delta);
+}
+
 void qzview_fixed::SetAutoZoom(double amount)
 {
     m_AutoZoom = Clamp(amount, 0.0, 1.0);

@@ -14,6 +14,8 @@ public:
     // Both the raw and the smoothed viewer (m).
     void SetViewer(const qzvector3d& viewerPosition);
     void SetFixedPosition(bool isFixed, const qzvector3d& fixedPosition);
+    // Moves the raw viewer (m); the viewer glides after it.
+    void MoveRawViewer(const qzvector3d& delta);
 
     void SetFixedLookDirection(const qzvector3d& look) { m_FixedLookDirection = look; }
 
@@ -40,6 +42,12 @@ public:
     const qzvector3d& GetViewer() const { return m_Viewer; }
 
     const qzvector3d& GetRawViewer() const { return m_RawViewer; }
+
+    const qzvector3d& GetModelPosition() const { return m_ModelPosition; }
+
+    bool IsTracking() const { return m_Tracking; }
+
+    bool IsFixedPosition() const { return m_FixedPositionFlag; }
 
     double GetEyeHeight() const { return m_EyeHeight; }
 

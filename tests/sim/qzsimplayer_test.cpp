@@ -240,3 +240,47 @@ TEST(qzsimplayer, ControllerIdIsStoredAsEightOrMoreHexDigits)
         EXPECT_EQ(f.pilot.GetController(), &controller);
     }
 }
+
+TEST(qzsimplayer, StandingViewerStepsSidewaysAndBackAndOtherViewsStep)
+{
+    pilot_fixture f;
+    f.Model().position = qzvector3d{0.0, 30.0, 0.0};
+    f.pilot.CreateModelViews(nullptr);
+    f.pilot.SelectFixedView();
+    f.pilot.UpdateViews(0.016, 0.75); // the fixed view learns where the model is
+    const qzvector3d start = f.pilot.GetFixedView().GetRawViewer();
+    f.pilot.MoveViewerSideways(1.0, 0.0); // looking along +y, right is +x
+    EXPECT_NEAR(f.pilot.GetFixedView().GetRawViewer().x, start.x + 0.25, 1e-12);
+    f.pilot.MoveViewerSideways(-1.0, 0.0); // back left, across the slightly turned line of sight
+    EXPECT_NEAR(f.pilot.GetFixedView().GetRawViewer().x, start.x, 1e-4);
+    f.pilot.MoveViewerForward(1.0); // back, away from the model
+    EXPECT_LT(f.pilot.GetFixedView().GetRawViewer().y, start.y - 0.2);
+    const double eye = f.pilot.GetFixedView().GetEyeHeight();
+    f.pilot.MoveViewerSideways(0.0, -1.0); // the vertical part goes to the view's step: taller
+    EXPECT_DOUBLE_EQ(f.pilot.GetFixedView().GetEyeHeight(), eye + 1.0);
+
+    f.config.Write([](qzsettings_sim& settings) { settings.invert_view_controls = true; });
+    f.pilot.SelectView(f.pilot.GetListC()[0]); // around
+    auto* around = static_cast<qzview_around*>(f.pilot.GetListC()[0]);
+    const double yaw = around->GetTargetYaw();
+    f.pilot.MoveViewerSideways(1.0, 0.0);
+    EXPECT_LT(around->GetTargetYaw(), yaw); // inverted
+}
+
+TEST(qzsimplayer, ResetViewerPositionPlacesTheStandingViewer)
+{
+    pilot_fixture f;
+    f.pilot.CreateModelViews(nullptr);
+    const qzvector3d point = f.pilot.ResetViewerPosition(qzvector3d{3.0, 4.0, 1.8});
+    EXPECT_DOUBLE_EQ(point.x, 3.0);
+    EXPECT_DOUBLE_EQ(f.pilot.GetFixedView().GetViewer().y, 4.0);
+    EXPECT_FALSE(f.pilot.GetFixedView().IsFixedPosition());
+    EXPECT_EQ(f.pilot.GetCubeMapCountdown(), 3);
+
+    scenery_fixture scenery(3);
+    f.pilot.SelectViewerPosition(2);
+    const qzvector3d onSphere = f.pilot.ResetViewerPosition(qzvector3d{3.0, 4.0, 1.8});
+    EXPECT_DOUBLE_EQ(onSphere.x, 2.0);
+    EXPECT_TRUE(f.pilot.GetFixedView().IsFixedPosition());
+    EXPECT_EQ(f.pilot.GetActiveView(), &f.pilot.GetFixedView());
+}
