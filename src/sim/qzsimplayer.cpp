@@ -338,6 +338,70 @@ void qzsimplayer::MoveViewerForward(double d)
     m_ViewFixed.MoveRawViewer(Scale(look, d > 0.0 ? -0.25 : 0.25));
 }
 
+void qzsimplayer::MoveViewerToModel()
+{
+    if (m_ActiveView == &m_ViewFixed && !m_ViewFixed.IsTracking())
+    {
+        m_ViewFixed.SetTracking(true);
+        return;
+    }
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (aircraft == nullptr)
+    {
+        return;
+    }
+    qzvector3d target = aircraft->GetPosition();
+    const qzvector3d velocity = aircraft->GetVelocity();
+    if (Length(velocity) > 1.0)
+    {
+        target = Add(Add(target, Scale(velocity, 2.0)), aircraft->GetMotion());
+    }
+    const qzscenery* scenery = qzsim::GetScenery();
+    const uint64_t starts = scenery != nullptr ? scenery->start_positions.GetCount() : 0;
+    const uint64_t spheres = scenery != nullptr ? scenery->photo_spheres.GetCount() : 0;
+    const start_position* nearest = nullptr;
+    qzvector3d nearestViewer;
+    double nearestDistance = 0.0;
+    for (uint64_t i = 0; i < starts; ++i)
+    {
+        const start_position& start = scenery->start_positions[i];
+        // A sphere index beyond the scenery's spheres wraps instead of reading past them.
+        qzvector3d viewer = spheres > 0 ? scenery->photo_spheres[start.sphere % spheres].sphere_view_position
+                                        : Translation(start.viewer_matrix);
+        // A viewer "on the ground" is compared where it will stand, not at the marker height.
+        if (viewer.z <= kGroundViewerHeight)
+        {
+            viewer.z = QueryGround(viewer.x, viewer.y, 10000.0, true) + 1.8;
+        }
+        const qzvector3d away = Subtract(viewer, target);
+        const double distance = Dot(away, away);
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = &start;
+            nearestViewer = viewer;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest != nullptr)
+    {
+        if (spheres > 0)
+        {
+            SelectViewerPosition(int32_t(nearest->sphere % spheres));
+        }
+        else
+        {
+            m_ViewFixed.SetFixedPosition(false, nearestViewer);
+            m_ViewFixed.SetViewer(nearestViewer);
+        }
+        m_StartPosition = nearest;
+        if (m_StartPositionHook)
+        {
+            m_StartPositionHook(*nearest);
+        }
+    }
+    SelectFixedView();
+}
+
 void qzsimplayer::UpdateViews(double dt, double aspect)
 {
     qzsim_followedmodel* model = GetAircraft();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzfunction.h"
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
 #include "sim/config_player.h"
@@ -54,6 +55,13 @@ public:
     // Key commands: the standing viewer steps 0.25 m sideways or back and forth; other views step or dolly.
     void MoveViewerSideways(double dx, double dy);
     void MoveViewerForward(double d);
+    // Stands the viewer at the start position nearest to where the aircraft will be in 2 s.
+    void MoveViewerToModel();
+
+    // Called with the start position MoveViewerToModel chose, to place the launch helpers there; the
+    // placement code installs it.
+    void SetStartPositionHook(qzfunction<void(const start_position&)> hook) { m_StartPositionHook = std::move(hook); }
+
     // Feeds the views from the followed model and updates the active one; dt: the frame's physics time (s).
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.
@@ -129,4 +137,5 @@ private:
     std::unique_ptr<qzview_master> m_Master;
     std::unique_ptr<qzview_master_around_model> m_MasterAround;
     config_player m_Config;
+    qzfunction<void(const start_position&)> m_StartPositionHook;
 };

@@ -284,3 +284,48 @@ TEST(qzsimplayer, ResetViewerPositionPlacesTheStandingViewer)
     EXPECT_TRUE(f.pilot.GetFixedView().IsFixedPosition());
     EXPECT_EQ(f.pilot.GetActiveView(), &f.pilot.GetFixedView());
 }
+
+TEST(qzsimplayer, ViewerMovesToTheStartNearestWhereTheModelWillBe)
+{
+    scenery_fixture scenery(0);
+    const double viewers[][3] = {{0.0, 0.0, 1.8}, {100.0, 0.0, -2000.0}, {200.0, 0.0, 1.8}};
+    for (const auto& v : viewers)
+    {
+        start_position start;
+        start.viewer_matrix.m[12] = v[0];
+        start.viewer_matrix.m[13] = v[1];
+        start.viewer_matrix.m[14] = v[2];
+        scenery.scenery->start_positions.PushBack(start);
+    }
+    pilot_fixture f;
+    f.pilot.CreateModelViews(nullptr);
+    const start_position* chosen = nullptr;
+    f.pilot.SetStartPositionHook([&chosen](const start_position& start) { chosen = &start; });
+    // At x = 40 now, at x = 140 in 2 s: the second start, whose viewer stands on the ground.
+    f.Model().position = qzvector3d{40.0, 0.0, 10.0};
+    f.Model().velocity = qzvector3d{50.0, 0.0, 0.0};
+    f.pilot.MoveViewerToModel();
+    EXPECT_EQ(chosen, &scenery.scenery->start_positions[1]);
+    EXPECT_DOUBLE_EQ(f.pilot.GetFixedView().GetViewer().x, 100.0);
+    EXPECT_DOUBLE_EQ(f.pilot.GetFixedView().GetViewer().z, 1.8);
+    EXPECT_EQ(f.pilot.GetActiveView(), &f.pilot.GetFixedView());
+
+    f.Model().velocity = qzvector3d{0.5, 0.0, 0.0}; // slow: where it is now
+    f.pilot.GetFixedView().SetTracking(true);
+    f.pilot.SelectView(f.pilot.GetListC()[0]);
+    f.pilot.MoveViewerToModel();
+    EXPECT_EQ(chosen, &scenery.scenery->start_positions[0]);
+}
+
+TEST(qzsimplayer, PhotoStartWithASphereBeyondTheListWraps)
+{
+    scenery_fixture scenery(2);
+    start_position start;
+    start.sphere = 5; // only two spheres
+    scenery.scenery->start_positions.PushBack(start);
+    pilot_fixture f;
+    f.pilot.CreateModelViews(nullptr);
+    f.pilot.MoveViewerToModel();
+    EXPECT_EQ(f.pilot.GetViewerPositionIndex(), 1);
+    EXPECT_TRUE(f.pilot.GetFixedView().IsFixedPosition());
+}
