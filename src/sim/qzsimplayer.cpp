@@ -7,6 +7,7 @@
 #include "shell/module_config.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_visualaids.h"
 #include "sim/qzview_master.h"
 #include "sim/qzview_master_around_model.h"
 #include "sim/qzview_math.h"
@@ -474,6 +475,59 @@ qzcamera qzsimplayer::BuildCamera() const
         camera.name_hash = m_ActiveView->GetCameraTag();
     }
     return camera;
+}
+
+void qzsimplayer::UpdateVisualAids()
+{
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (m_VisualAids == nullptr || aircraft == nullptr)
+    {
+        return;
+    }
+    const qzvector3d position = aircraft->GetPosition();
+    if (m_FlightPathOption != m_FlightPathShown)
+    {
+        m_FlightPathShown = m_FlightPathOption;
+        m_VisualAids->UpdateFlightPath(m_FlightPathShown, true, position);
+    }
+    else if (m_FlightPathShown)
+    {
+        m_VisualAids->UpdateFlightPath(true, false, position);
+    }
+    if (m_ActiveView != nullptr)
+    {
+        m_VisualAids->UpdateGuideline(position, aircraft->GetReach(), m_ActiveView->position, m_ActiveView->direction);
+    }
+}
+
+void qzsimplayer::ShowVirtualGrid(const qzvector3d& point)
+{
+    if (m_VisualAids == nullptr || m_VirtualGrid)
+    {
+        return;
+    }
+    if (m_F3AGrid)
+    {
+        m_VisualAids->DeleteF3AGrid();
+        m_F3AGrid = false;
+    }
+    m_VisualAids->CreateVirtualGrid(point);
+    m_VirtualGrid = true;
+}
+
+void qzsimplayer::ShowF3AGrid(const qzvector3d& point, double angle)
+{
+    if (m_VisualAids == nullptr || m_F3AGrid)
+    {
+        return;
+    }
+    if (m_VirtualGrid)
+    {
+        m_VisualAids->DeleteVirtualGrid();
+        m_VirtualGrid = false;
+    }
+    m_VisualAids->CreateF3AGrid(point, angle);
+    m_F3AGrid = true;
 }
 
 void qzsimplayer::SetController(qzcontroller_rc* controller)

@@ -20,6 +20,7 @@ class qzcollision;
 class qzcontroller_rc;
 class qzscenery;
 class qzsim_followedmodel;
+class qzsim_visualaids;
 class qzview_master;
 class qzview_master_around_model;
 class qzview_model;
@@ -66,6 +67,16 @@ public:
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.
     qzcamera BuildCamera() const;
+
+    // The aids drawn for this pilot (not owned; null: none). The trail and guideline follow the aircraft each
+    // frame; one grid at a time stands where it was put.
+    void SetVisualAids(qzsim_visualaids* aids) { m_VisualAids = aids; }
+
+    void SetFlightPathOption(bool shown) { m_FlightPathOption = shown; }
+
+    void UpdateVisualAids();
+    void ShowVirtualGrid(const qzvector3d& point);
+    void ShowF3AGrid(const qzvector3d& point, double angle);
     // Binds the aircraft's receiver to controller and remembers the controller's id.
     void SetController(qzcontroller_rc* controller);
     qzsim_followedmodel* GetAircraft() const; // null without one
@@ -138,4 +149,9 @@ private:
     std::unique_ptr<qzview_master_around_model> m_MasterAround;
     config_player m_Config;
     qzfunction<void(const start_position&)> m_StartPositionHook;
+    qzsim_visualaids* m_VisualAids = nullptr; // not owned
+    bool m_FlightPathOption = false;          // the key command's choice
+    bool m_FlightPathShown = false;           // what the trail shows
+    bool m_VirtualGrid = false;               // which grid stands, if any
+    bool m_F3AGrid = false;
 };

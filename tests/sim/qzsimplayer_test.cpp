@@ -2,6 +2,7 @@
 #include "physics/qzsimenvironment.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/qzview_master.h"
 #include "world/qzscenery.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -328,4 +330,54 @@ TEST(qzsimplayer, PhotoStartWithASphereBeyondTheListWraps)
     f.pilot.MoveViewerToModel();
     EXPECT_EQ(f.pilot.GetViewerPositionIndex(), 1);
     EXPECT_TRUE(f.pilot.GetFixedView().IsFixedPosition());
+}
+
+namespace
+{
+// Records the aids' calls as short words.
+class recording_aids : public qzsim_visualaids
+{
+public:
+    void UpdateFlightPath(bool shown, bool restart, const qzvector3d&) override
+    {
+        calls.push_back(std::string(shown ? "path" : "nopath") + (restart ? "-restart" : ""));
+    }
+
+    void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override
+    {
+        calls.push_back("guide");
+    }
+
+    void CreateVirtualGrid(const qzvector3d&) override { calls.push_back("+virtual"); }
+
+    void CreateF3AGrid(const qzvector3d&, double) override { calls.push_back("+f3a"); }
+
+    void DeleteVirtualGrid() override { calls.push_back("-virtual"); }
+
+    void DeleteF3AGrid() override { calls.push_back("-f3a"); }
+
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST(qzsimplayer, FlightPathRestartsWhenSwitchedOnAndOneGridStandsAtATime)
+{
+    pilot_fixture f;
+    f.pilot.CreateModelViews(nullptr);
+    recording_aids aids;
+    f.pilot.SetVisualAids(&aids);
+    f.pilot.UpdateVisualAids();
+    f.pilot.SetFlightPathOption(true);
+    f.pilot.UpdateVisualAids();
+    f.pilot.UpdateVisualAids();
+    f.pilot.SetFlightPathOption(false);
+    f.pilot.UpdateVisualAids();
+    EXPECT_EQ(aids.calls,
+              (std::vector<std::string>{"guide", "path-restart", "guide", "path", "guide", "nopath-restart", "guide"}));
+    aids.calls.clear();
+    f.pilot.ShowVirtualGrid(qzvector3d{});
+    f.pilot.ShowVirtualGrid(qzvector3d{}); // already standing
+    f.pilot.ShowF3AGrid(qzvector3d{}, 0.5);
+    f.pilot.ShowVirtualGrid(qzvector3d{});
+    EXPECT_EQ(aids.calls, (std::vector<std::string>{"+virtual", "-virtual", "+f3a", "-f3a", "+virtual"}));
 }
