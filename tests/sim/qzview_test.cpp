@@ -86,15 +86,22 @@ TEST(qzview, IdsAndDisplayNamesAreLocalisedEntries)
         EXPECT_EQ(Narrow(view->GetId()), c.id);
         EXPECT_EQ(Narrow(view->GetDisplayName()), c.displayName);
     }
-    int entries = 0;
-    for (qzlocalizedtext* text : qzlocalizedtext::GetList())
+    // Each name is one entry of the context, so a language file translates it once.
+    const char* const keys[] = {"TextViewExternal", "TextViewFollow", "TextViewFollowNoModel", "TextViewHUD",
+                                "TextViewFixed",    "TextViewFree",   "TextViewFollowFixed",   "TextViewCockpit"};
+    for (const char* key : keys)
     {
-        if (Narrow(text->GetContext()) == "ve5_player" && Narrow(text->GetKey()).rfind("TextView", 0) == 0)
+        SCOPED_TRACE(key);
+        int entries = 0;
+        for (qzlocalizedtext* text : qzlocalizedtext::GetList())
         {
-            ++entries;
+            if (Narrow(text->GetContext()) == "ve5_player" && Narrow(text->GetKey()) == key)
+            {
+                ++entries;
+            }
         }
+        EXPECT_EQ(entries, 1);
     }
-    EXPECT_EQ(entries, 8); // seven views share six names; the model views add two
 }
 
 TEST(qzview, ZoomStepsFollowTheSingleOrDoubleRuleAndEndOnTheLimits)
