@@ -5,6 +5,7 @@
 #include "physics/qzground.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
+#include "scene/qzscene_sceneryscene.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_userfolders.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     qzground::SetImageLoader(&qztexture_LoadGroundImage);
     // Models hold the full mesh scene (patches, materials) that their visuals draw.
     qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+    // The scenery code sits below the scene and reaches it through this.
+    static qzscene_sceneryscene sceneryScene;
+    qzscenery_scene::Set(&sceneryScene);
 
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);

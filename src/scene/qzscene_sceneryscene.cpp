@@ -1,0 +1,37 @@
+#include "scene/qzscene_sceneryscene.h"
+
+#include "scene/qzscene.h"
+
+int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
+{
+    // TODO: the scene's tiled photo spheres; until then each sphere keeps the index the scenery gives it.
+    return m_SphereCount++;
+}
+
+bool qzscene_sceneryscene::LoadGeometry(const qzstring&, qzxglscene&, const qzvector3d*)
+{
+    // TODO: the geometry file loader of the mesh library; until then the geometry stays empty.
+    return true;
+}
+
+void qzscene_sceneryscene::ClearScenery(const qzlist<int32_t>& objectIds)
+{
+    m_SphereCount = 0;
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return;
+    }
+    qzlist<int32_t> ids(objectIds); // the scene empties the list it is given; the scenery keeps its own
+    scene->ClearScenery(ids);
+}
+
+void qzscene_sceneryscene::BuildCellGrid(bool)
+{
+    // TODO: the cell grid; with none built the passes have nothing to walk, which is safe.
+}
+
+void qzscene_sceneryscene::LogStatistics()
+{
+    // TODO: the statistics lines come with the cell grid.
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "world/qzscenery_scene.h"
+
+#include <cstdint>
+
+// The scene's side of the scenery loading: hands the scenery's requests to the current scene. Operations whose
+// scene parts do not exist yet behave as the scenery code does without a scene (photo spheres numbered in file
+// order, geometry files loaded as empty scenes). The program installs one; render thread.
+class qzscene_sceneryscene : public qzscenery_scene
+{
+public:
+    int32_t LoadSceneryTiles(const photo_sphere& sphere, const qzstring& baseFolder) override;
+    bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) override;
+    // Removes the objects from the current scene (none without one) and frees its scenery parts.
+    void ClearScenery(const qzlist<int32_t>& objectIds) override;
+    void BuildCellGrid(bool flag) override;
+    void LogStatistics() override;
+
+private:
+    int32_t m_SphereCount = 0; // spheres accepted since the last scenery release
+};
