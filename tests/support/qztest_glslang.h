@@ -58,6 +58,17 @@ public:
 
     static bool IsInstalled() { return std::system("glslangValidator --version > /dev/null 2>&1") == 0; }
 
+    // The text with its backslash line continuations joined. glslangValidator takes them only from GLSL 4.20 on,
+    // while Mesa's preprocessor (and the other desktop drivers') joins them at every version.
+    static std::string JoinContinuations(std::string text)
+    {
+        for (size_t at = text.find("\\\n"); at != std::string::npos; at = text.find("\\\n", at))
+        {
+            text.erase(at, 2);
+        }
+        return text;
+    }
+
     // Writes the source to folder/name.stage ("vert", "frag", "comp") and compiles it for OpenGL reflection.
     static reflection Compile(const std::string& folder, const std::string& name, const std::string& stage,
                               const std::string& source)

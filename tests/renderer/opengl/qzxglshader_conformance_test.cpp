@@ -1,4 +1,4 @@
-#include "renderer/qztexture_index_table.h"
+#include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglshader_avatar.h"
@@ -46,16 +46,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-// Every shipped OpenGL shader source against the interface its named class declares. Each section is completed with
-// the OpenGL back end's preamble for a 4.5 core context (uniform blocks and explicit locations supported) and
+// Every shipped OpenGL shader source against the interface its named class declares. Each section is completed by
+// the OpenGL back end's source list for a 4.5 core context (uniform blocks and explicit locations supported) and
 // compiled by glslangValidator; from its reflection every active uniform, sampler and vertex input must be one the
 // description declares, with the same type. Later shader classes add their rows to kConformance.
 namespace
@@ -185,180 +183,73 @@ int VectorComponents(unsigned type)
     }
 }
 
-std::string SamplerTypeName(int32_t kind)
+// The context the shipped sources are checked for: 4.5 core, uniform blocks, explicit locations and RGTC.
+qzrenderer_opengl_shadersource::context Core45()
 {
-    const char* name = qztexture_index_table::GetSamplerKindName(kind);
-    return name != nullptr && name[0] != 0 ? name : "sampler_error";
+    qzrenderer_opengl_shadersource::context ctx;
+    ctx.version = 45;
+    ctx.profile = qzrenderer_opengl_capabilities::profile::core;
+    ctx.uniform_buffer_object = true;
+    ctx.gpu_shader4 = true;
+    ctx.texture_array = true;
+    ctx.texture_rgtc = true;
+    ctx.explicit_locations = true;
+    return ctx;
 }
 
-std::string Declaration(const std::string& type, const std::string& name, uint32_t count)
+const char* StageName(int32_t stage)
 {
-    return type + " " + name + (count > 1 ? "[" + std::to_string(count) + "]" : "") + ";\n";
+    return stage == kVertex ? "vert" : (stage == kPixel ? "frag" : "comp");
 }
 
-// The generated preamble of one section for a desktop 4.5 core context with uniform blocks, explicit locations and
-// RGTC, followed by the section's expanded body.
-// TODO: the OpenGL back end's own generator replaces this stand-in once it exists; the sources and the checks stay.
-std::string CompleteSection(const qzxglshader_description& description, int stage, std::vector<std::string> defines,
-                            const std::string& body)
+// The shader's own defines, sorted the way the OpenGL back end sorts them.
+qzlist<qzstring_u8> SortedDefines(const qzxglshader& shader)
 {
-    std::string text = "#version 450 core\n#define VS_VIEWPORT_RELATIVE\n#define VS_MULTIVIEWPORT\n"
-                       "precision highp float;\n#define qz_in  in\n#define qz_out out\n#define qz_va  in\n"
-                       "#define CENTROID centroid\n";
-    text += "#define texture1D texture\n#define texture2D texture\n#define texture3D texture\n"
-            "#define texture2DArray texture\n#define textureCube texture\n#define textureCubeLod textureLod\n"
-            "#define texture2DOffset textureOffset\n#define texture2DArrayGrad textureGrad\n"
-            "#define texelFetch1D texelFetch\n#define texelFetch2D texelFetch\n";
-    text += "#define gl_VertexIndex gl_VertexID\n#define lowp\n#define highp\n";
-    std::sort(defines.begin(), defines.end());
-    for (const std::string& define : defines)
+    qzlist<qzstring_u8> defines;
+    for (const qzstring_view& define : shader.GetDefines())
     {
-        text += "#define " + define + "\n";
+        defines.PushBack(qzstring_u8::ConstructFromChars(define.GetLength(), define.GetText()));
     }
-    text += "#define OPENGL_USE_EXT_GPU_SHADER4\n#define OPENGL_USE_EXT_TEXTURE_COMPRESSION_RGTC\n";
-    text += "#define qz_ModelviewMatrix3  mat3( qz_ModelviewMatrix )\n"
-            "#define qz_ModelviewMatrixZ  vec3( qz_ModelviewMatrix[2].x, qz_ModelviewMatrix[2].y, "
-            "qz_ModelviewMatrix[2].z )\n"
-            "#define qz_ModelviewMatrixTranspose3 mat3(qz_ModelviewMatrix[0].x, qz_ModelviewMatrix[1].x, "
-            "qz_ModelviewMatrix[2].x, \\\n" +
-            std::string(42, ' ') + "qz_ModelviewMatrix[0].y, qz_ModelviewMatrix[1].y, qz_ModelviewMatrix[2].y, \\\n" +
-            std::string(42, ' ') + "qz_ModelviewMatrix[0].z, qz_ModelviewMatrix[1].z, qz_ModelviewMatrix[2].z)\n" +
-            "#define mul(a,b)  ( a * b )\n";
-    if (stage == kVertex)
-    {
-        for (const qztexture_index_row& sampler : description.samplers)
-        {
-            if (sampler.index == 27)
-            {
-                text += sampler.sampler_kind == 5 ? "#define QZ_SHADERDEFINE_HUMAN_TEXBUF\n"
-                                                  : "#define QZ_SHADERDEFINE_HUMAN_TEXTURE2D\n";
-            }
-        }
-    }
-    for (const qzxglshader_uniform& uniform : description.uniforms)
-    {
-        if (uniform.stage == stage || uniform.stage == 3)
-        {
-            text += "uniform " +
-                    Declaration(Name(qzxglshader_GetUniformTypeName(uniform.type)), Name(uniform.name), uniform.count);
-        }
-    }
-    for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
-    {
-        const qzxglshader_commonblock& block = *qzxglshader_GetCommonBlock(b);
-        text += "layout (std140) uniform " + Text(block.name) + "\n{\n";
-        for (const qzxglshader_uniform& member : block.layout.uniforms)
-        {
-            text += Declaration(Name(qzxglshader_GetUniformTypeName(member.type)), Name(member.name), member.count);
-        }
-        text += "};\n";
-    }
-    bool samplers = false;
-    bool shadows = false;
-    for (const qztexture_index_row& sampler : description.samplers)
-    {
-        if (sampler.stages == stage || sampler.stages == 3)
-        {
-            text += "uniform highp " + SamplerTypeName(sampler.sampler_kind) + " " + Text(sampler.sampler_name) + ";\n";
-            samplers = true;
-            shadows = shadows || sampler.index == 42 || sampler.index == 43;
-        }
-    }
-    text += samplers ? "\n" : "";
-    text += shadows ? "#define USE_SHADOWMAPPING\n" : "";
-    if (stage == kVertex)
-    {
-        text += "#define IS_VSH\n#define VS_BEGIN void main() {\n#define VS_END }\n"
-                "#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = qz_ModelviewMatrix "
-                "* v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + qz_clipplane.w;\n"
-                "#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( "
-                "v.xyz, qz_clipplane.xyz) + qz_clipplane.w;\n"
-                "out float gl_ClipDistance[1];\n";
-        static const char* const kLegacy[] = {"qz_Vertex",    "qz_Normal",    "qz_Color",     "qz_Weights",
-                                              "qz_TexCoord0", "qz_TexCoord1", "qz_TexCoord2", "qz_TexCoord3"};
-        static const char* const kAliases[] = {"qz_VertexAttrib_00", "qz_VertexAttrib_01.xyz", "qz_VertexAttrib_02",
-                                               "qz_VertexAttrib_03", "qz_VertexAttrib_04",     "qz_VertexAttrib_05",
-                                               "qz_VertexAttrib_06", "qz_VertexAttrib_07"};
-        const size_t mainAt = body.find("main()");
-        for (int n = 0; n < 16; ++n)
-        {
-            char generic[24];
-            std::snprintf(generic, sizeof(generic), "qz_VertexAttrib_%02d", n);
-            const size_t genericAt = body.find(generic);
-            const bool marked = n < 8 && body.find(kLegacy[n]) != std::string::npos;
-            const bool used = genericAt != std::string::npos && (mainAt == std::string::npos || genericAt > mainAt);
-            if (marked || used)
-            {
-                text += "layout (location = " + std::to_string(n) + ") qz_va vec4 " + generic + ";\n";
-            }
-        }
-        for (int n = 0; n < 8; ++n)
-        {
-            if (body.find(kLegacy[n]) != std::string::npos)
-            {
-                std::string alias = "#define " + std::string(kLegacy[n]);
-                alias.resize(std::max<size_t>(alias.size() + 1, 22), ' ');
-                text += alias + kAliases[n] + "\n";
-            }
-        }
-    }
-    else
-    {
-        text += "#define IS_PSH\n#define PS_COLOR(v) qz_fragcolor = v;\n#define PS_COLOR_ALPHA(v) qz_fragcolor.a = v;\n"
-                "#define PS_BEGIN void main() {\n#define PS_END   }\nout vec4 qz_fragcolor;\n";
-    }
-    text += "#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )\n";
-    qzstring_u8 completed = qzstring_u8::ConstructFromChars(text.size(), text.data());
-    qzxglshader_ExpandIncludes(qzstring_u8::ConstructFromChars(body.size(), body.data()), completed);
-    return Text(completed);
+    qzrenderer_opengl_shadersource::SortDefines(defines);
+    return defines;
 }
 
-// The text from the begin marker up to the end marker, or empty when they are missing or out of order.
-std::string Section(const std::string& source, const std::string& begin, const std::string& end)
+// The completed source of the file at path for the shader, from the OpenGL back end's source list.
+const qzrenderer_opengl_shadersource* Complete(qzxglshader& shader, const std::string& path,
+                                               qzxglshader_description& description,
+                                               const qzrenderer_opengl_shadersource::context& ctx)
 {
-    const size_t from = source.find(begin);
-    const size_t to = source.find(end);
-    return from != std::string::npos && to != std::string::npos && from < to ? source.substr(from, to - from) : "";
+    const size_t slash = path.rfind('/');
+    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
+    shader.DescribeInterface(description);
+    const std::string file = path.substr(slash + 1);
+    return qzrenderer_opengl_shadersource::Get(qzstring_u8::ConstructFromChars(file.size(), file.data()), description,
+                                               SortedDefines(shader), ctx);
 }
 
-// Compiles both sections of the source for the shader and lists every way they break its description, each
+// Compiles every section of the source for the shader and lists every way they break its description, each
 // failure naming the class and the file.
 std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader& shader, const std::string& path)
 {
     std::vector<std::string> failures;
     const std::string where = shaderClass + " (" + path + "): ";
-    const size_t slash = path.rfind('/');
-    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(slash + 1, path.data()));
-    qzstring_u8 loaded;
-    if (!qzxglshader_LoadSource(qzstring_u8::ConstructFromChars(path.size(), path.data()), false, loaded))
-    {
-        return {where + "the source does not load"};
-    }
-    const std::string source = Text(loaded);
     qzxglshader_description description;
-    shader.DescribeInterface(description);
-    std::vector<std::string> defines;
-    for (const qzstring_view& define : shader.GetDefines())
+    const qzrenderer_opengl_shadersource* source = Complete(shader, path, description, Core45());
+    if (source == nullptr)
     {
-        defines.push_back(Name(define));
+        return {where + "the source does not load or has no vertex section"};
     }
-    const std::string vertexBody = Section(source, "// vertex shader - begin", "// vertex shader - end");
-    if (vertexBody.empty())
+    if (source->sections.count == 0 || source->sections[0].stage != kVertex)
     {
         return {where + "no vertex section"};
     }
-    std::string pixelBody = Section(source, "// pixel shader - begin", "// pixel shader - end");
-    if (pixelBody.empty())
-    {
-        pixelBody = "void main() {}\n";
-    }
     const qztest_tempfolder folder("qzxglshader_conformance_test");
-    for (const auto& [stage, body] : {std::pair<int, std::string>{kVertex, vertexBody}, {kPixel, pixelBody}})
+    for (const qzrenderer_opengl_shadersource::section& section : source->sections)
     {
-        const std::string stageName = stage == kVertex ? "vert" : "frag";
-        const std::string text = CompleteSection(description, stage, defines, body);
+        const int stage = section.stage;
+        const std::string stageName = StageName(stage);
         const qztest_glslang::reflection reflected =
-            qztest_glslang::Compile(folder.GetPath().string(), "section", stageName, text);
+            qztest_glslang::Compile(folder.GetPath().string(), "section", stageName, Text(section.text));
         if (!reflected.compiled)
         {
             failures.push_back(where + stageName + " does not compile:\n" + reflected.log);
@@ -499,5 +390,49 @@ TEST(qzxglshader_conformance, OwnUniformsAndSamplersFailNamingClassAndFile)
         ASSERT_EQ(failures.size(), 1u) << Joined(failures);
         EXPECT_NE(failures[0].find("qzxglshader_simple_tex0 (" + path + "): "), std::string::npos) << failures[0];
         EXPECT_NE(failures[0].find(failure), std::string::npos) << failures[0];
+    }
+}
+
+TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
+{
+    if (!qztest_glslang::IsInstalled())
+    {
+        GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
+    }
+    const openglblocks blocks;
+    // 4.1 and 3.3 without explicit locations: the attributes are then bound by name before linking.
+    for (const int32_t version : {45, 41, 33})
+    {
+        SCOPED_TRACE(version);
+        qzrenderer_opengl_shadersource::context ctx = Core45();
+        ctx.version = version;
+        ctx.explicit_locations = version == 45;
+        // A copy per version: the source list keeps one completion per file and define set.
+        const qztest_tempfolder copy("qzxglshader_conformance_copy");
+        std::error_code error;
+        std::filesystem::copy(std::string(QZ_SOURCE_DIR) + "/data/shader_opengl", copy.GetPath(), error);
+        ASSERT_FALSE(error) << error.message();
+        const qztest_tempfolder folder("qzxglshader_conformance_test");
+        for (const conformancerow& row : kConformance)
+        {
+            SCOPED_TRACE(row.shader_class);
+            const std::unique_ptr<qzxglshader> shader = row.make();
+            qzxglshader_description description;
+            const qzrenderer_opengl_shadersource* source =
+                Complete(*shader, copy.File(std::string(row.file) + ".tsh"), description, ctx);
+            ASSERT_NE(source, nullptr);
+            for (const qzrenderer_opengl_shadersource::section& section : source->sections)
+            {
+                const std::string text = Text(section.text);
+                const qztest_glslang::reflection reflected =
+                    qztest_glslang::Compile(folder.GetPath().string(), "section", StageName(section.stage),
+                                            qztest_glslang::JoinContinuations(text));
+                EXPECT_TRUE(reflected.compiled) << reflected.log << text;
+                EXPECT_EQ(text.rfind(version == 45 ? "#version 450 core\n"
+                                                   : (version == 41 ? "#version 410 core\n" : "#version 330 core\n"),
+                                     0),
+                          0u);
+            }
+        }
     }
 }

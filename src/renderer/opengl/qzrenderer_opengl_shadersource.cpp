@@ -1,0 +1,616 @@
+#include "renderer/opengl/qzrenderer_opengl_shadersource.h"
+
+#include "core/qzsysdebug.h"
+#include "renderer/qztexture_index_table.h"
+#include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_description.h"
+#include "xgl/qzxglshader_folder.h"
+#include "xgl/qzxglshader_source.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr char kModule[] = "qzrenderer_opengl";
+constexpr uint32_t kBoneTransformIndex = 27; // QZ_TEXTURE_BONE_TRANSFORM
+constexpr uint32_t kShadowMapIndex = 42;     // QZ_TEXTURE_SHADOWMAP_MAP
+constexpr uint32_t kShadowMapArrayIndex = 43;
+constexpr int32_t kSamplerBuffer = 5;
+
+using profile = qzrenderer_opengl_capabilities::profile;
+
+// Owns every completed source; entries stay until the process ends, so callers may keep the pointers.
+qzlist<std::unique_ptr<qzrenderer_opengl_shadersource>>& Sources()
+{
+    static qzlist<std::unique_ptr<qzrenderer_opengl_shadersource>> sources;
+    return sources;
+}
+
+void Add(qzstring_u8& text, const char* line)
+{
+    text.AppendChars(UINT64_MAX, line);
+}
+
+void Add(qzstring_u8& text, std::string_view part)
+{
+    text.AppendRaw(part.data(), part.size());
+}
+
+std::string_view View(const qzstring_u8& text)
+{
+    return std::string_view(text.GetData(), text.GetLength());
+}
+
+std::string_view View(const qzstring_view& text)
+{
+    return std::string_view(text.GetText(), text.GetLength());
+}
+
+void AddCount(qzstring_u8& text, uint32_t count)
+{
+    if (count > 1)
+    {
+        char number[16];
+        std::snprintf(number, sizeof(number), "[%u]", count);
+        Add(text, number);
+    }
+}
+
+bool Belongs(int32_t entryStage, int32_t sectionStage)
+{
+    return entryStage == sectionStage || entryStage == qzxglshader_description::kStageBoth;
+}
+
+const char* SamplerTypeName(int32_t kind)
+{
+    const char* name = qztexture_index_table::GetSamplerKindName(kind);
+    return name != nullptr && name[0] != 0 ? name : "sampler_error";
+}
+
+// GLSL versions of desktop contexts; null where the compatibility profile takes no version line.
+const char* DesktopVersionLine(int32_t version, bool core)
+{
+    if (version >= 45)
+    {
+        return core ? "#version 450 core\n" : "#version 450 compatibility\n";
+    }
+    if (version >= 43)
+    {
+        return core ? "#version 430 core\n" : "#version 430 compatibility\n";
+    }
+    if (version >= 41)
+    {
+        return core ? "#version 410 core\n" : "#version 410 compatibility\n";
+    }
+    if (version == 40)
+    {
+        return core ? "#version 400 core\n" : "#version 400 compatibility\n";
+    }
+    if (version >= 33)
+    {
+        return core ? "#version 330 core\n" : "#version 330 compatibility\n";
+    }
+    if (version == 32)
+    {
+        return core ? "#version 150 core\n" : "#version 150 compatibility\n";
+    }
+    if (version == 31)
+    {
+        return "#version 140\n";
+    }
+    if (version >= 21)
+    {
+        return core ? "#version 330 core\n" : "#version 120\n";
+    }
+    return core ? "#version 330 core\n" : nullptr;
+}
+
+void AddTextureAliases(qzstring_u8& text)
+{
+    Add(text, "#define texture1D texture\n"
+              "#define texture2D texture\n"
+              "#define texture3D texture\n"
+              "#define texture2DArray texture\n"
+              "#define textureCube texture\n"
+              "#define textureCubeLod textureLod\n"
+              "#define texture2DOffset textureOffset\n"
+              "#define texture2DArrayGrad textureGrad\n"
+              "#define texelFetch1D texelFetch\n"
+              "#define texelFetch2D texelFetch\n");
+}
+
+void AddViewportLines(qzstring_u8& text)
+{
+    Add(text, "#define VS_VIEWPORT_RELATIVE\n#define VS_MULTIVIEWPORT\n");
+}
+
+void AddApiLines(qzstring_u8& text, const qzrenderer_opengl_shadersource::context& ctx)
+{
+    const int32_t v = ctx.version;
+    if (ctx.profile == profile::es_emulation)
+    {
+        if (v < 30)
+        {
+            Add(text, "#define QZ_IS_OPENGLES2\n"
+                      "precision highp float;\n"
+                      "precision highp int;\n"
+                      "#define qz_in  varying\n"
+                      "#define qz_out varying\n"
+                      "#define qz_va  attribute\n"
+                      "#define CENTROID\n");
+            AddViewportLines(text);
+            return;
+        }
+        Add(text, v == 30 ? "#version 300 es\n" : "#version 310 es\n");
+        qzrenderer_opengl_shadersource::AppendExtensions(text, ctx);
+        Add(text, "#define gl_VertexIndex gl_VertexID\n"
+                  "precision highp float;\n"
+                  "precision highp int;\n"
+                  "#define qz_in  in\n"
+                  "#define qz_out out\n"
+                  "#define qz_va  in\n");
+        AddTextureAliases(text);
+        Add(text, "#define CENTROID centroid\n");
+        AddViewportLines(text);
+        return;
+    }
+    const bool core = ctx.profile == profile::core;
+    const bool legacy = !core && v < 31; // GLSL 1.20 or none: varying and attribute
+    const char* versionLine = DesktopVersionLine(v, core);
+    if (versionLine != nullptr)
+    {
+        Add(text, versionLine);
+        qzrenderer_opengl_shadersource::AppendExtensions(text, ctx);
+    }
+    if (legacy)
+    {
+        Add(text, "#define qz_in  varying\n#define qz_out varying\n#define qz_va  attribute\n");
+    }
+    AddViewportLines(text);
+    if (legacy)
+    {
+        Add(text, "#define CENTROID\n");
+    }
+    else
+    {
+        Add(text, "precision highp float;\n"
+                  "#define qz_in  in\n"
+                  "#define qz_out out\n"
+                  "#define qz_va  in\n"
+                  "#define CENTROID centroid\n");
+        AddTextureAliases(text);
+    }
+    Add(text, "#define gl_VertexIndex gl_VertexID\n#define lowp\n#define highp\n");
+}
+
+void AddSpaces(qzstring_u8& text, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        text.AppendChar(' ');
+    }
+}
+
+void AddMatrixMacros(qzstring_u8& text)
+{
+    // The continuation lines line up under the first argument.
+    constexpr int kContinuationIndent = 42;
+    Add(text, "#define qz_ModelviewMatrix3  mat3( qz_ModelviewMatrix )\n"
+              "#define qz_ModelviewMatrixZ  vec3( qz_ModelviewMatrix[2].x, qz_ModelviewMatrix[2].y, "
+              "qz_ModelviewMatrix[2].z )\n"
+              "#define qz_ModelviewMatrixTranspose3 mat3(qz_ModelviewMatrix[0].x, qz_ModelviewMatrix[1].x, "
+              "qz_ModelviewMatrix[2].x, \\\n");
+    AddSpaces(text, kContinuationIndent);
+    Add(text, "qz_ModelviewMatrix[0].y, qz_ModelviewMatrix[1].y, qz_ModelviewMatrix[2].y, \\\n");
+    AddSpaces(text, kContinuationIndent);
+    Add(text, "qz_ModelviewMatrix[0].z, qz_ModelviewMatrix[1].z, qz_ModelviewMatrix[2].z)\n"
+              "#define mul(a,b)  ( a * b )\n");
+}
+
+void AddCommonUniforms(qzstring_u8& text, bool blocks)
+{
+    for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
+    {
+        const qzxglshader_commonblock& block = *qzxglshader_GetCommonBlock(b);
+        if (blocks)
+        {
+            Add(text, "layout (std140) uniform ");
+            text.Append(block.name);
+            Add(text, "\n{\n");
+        }
+        for (const qzxglshader_uniform& member : block.layout.uniforms)
+        {
+            if (!blocks)
+            {
+                Add(text, "uniform ");
+            }
+            Add(text, View(qzxglshader_GetUniformTypeName(member.type)));
+            Add(text, " ");
+            Add(text, View(member.name));
+            AddCount(text, member.count);
+            Add(text, ";\n");
+        }
+        if (blocks)
+        {
+            Add(text, "};\n");
+        }
+    }
+}
+
+void AddStageBlock(qzstring_u8& text, int32_t stage, const qzrenderer_opengl_shadersource::context& ctx)
+{
+    if (stage == qzrenderer_opengl_shadersource::kStageVertex)
+    {
+        Add(text, "#define IS_VSH\n"
+                  "#define VS_BEGIN void main() {\n"
+                  "#define VS_END }\n"
+                  "#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = "
+                  "qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + "
+                  "qz_clipplane.w;\n"
+                  "#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( "
+                  "v.xyz, qz_clipplane.xyz) + qz_clipplane.w;\n"
+                  "out float gl_ClipDistance[1];\n");
+    }
+    else if (stage == qzrenderer_opengl_shadersource::kStagePixel)
+    {
+        Add(text, "#define IS_PSH\n"
+                  "#define PS_COLOR(v) qz_fragcolor = v;\n"
+                  "#define PS_COLOR_ALPHA(v) qz_fragcolor.a = v;\n"
+                  "#define PS_BEGIN void main() {\n"
+                  "#define PS_END   }\n");
+        // Before GLSL 1.30 a fragment shader writes the built-in colour; later ones declare their output. A 3.0
+        // compatibility context compiles as GLSL 1.20 too, which has no "out" at global scope.
+        const bool builtInColour = ctx.profile != profile::core &&
+                                   (ctx.version < 30 || (ctx.profile == profile::compatibility && ctx.version < 31));
+        Add(text, builtInColour ? "#define qz_fragcolor gl_FragColor\n" : "out vec4 qz_fragcolor;\n");
+    }
+    else if (stage == qzrenderer_opengl_shadersource::kStageCompute)
+    {
+        Add(text, "#define IS_CSH\n#define CS_BEGIN void main() {\n#define CS_END   }\n");
+    }
+}
+
+int FoldUpper(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+}
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The first occurrence of name as a whole identifier, so that qz_Vertex is not found inside qz_VertexAttrib_00;
+// npos when absent.
+size_t FindName(std::string_view text, std::string_view name)
+{
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1))
+    {
+        const size_t after = at + name.size();
+        if ((at == 0 || !IsNameCharacter(text[at - 1])) && (after == text.size() || !IsNameCharacter(text[after])))
+        {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool SameDefines(const qzlist<qzstring_u8>& a, const qzlist<qzstring_u8>& b)
+{
+    if (a.count != b.count)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < a.count; ++i)
+    {
+        if (View(a[i]) != View(b[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Shader folder + file name with its extension, if any, replaced by ".tsh".
+qzstring_u8 SourcePath(const qzstring_u8& fileName)
+{
+    std::string_view name = View(fileName);
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+    {
+        name = name.substr(0, dot);
+    }
+    qzstring_u8 path = qzxglshader_folder::Get();
+    Add(path, name);
+    Add(path, ".tsh");
+    return path;
+}
+} // namespace
+
+qzrenderer_opengl_shadersource::context
+qzrenderer_opengl_shadersource::context::FromCapabilities(int32_t version,
+                                                          const qzrenderer_opengl_capabilities& capabilities)
+{
+    context ctx;
+    ctx.version = version;
+    ctx.profile = capabilities.profile_kind;
+    ctx.uniform_buffer_object = capabilities.uniform_buffer_object;
+    ctx.gpu_shader4 = capabilities.gpu_shader4;
+    ctx.texture_array = capabilities.texture_array;
+    ctx.texture_rgtc = capabilities.texture_rgtc;
+    ctx.explicit_locations = capabilities.explicit_uniform_location;
+    return ctx;
+}
+
+int qzrenderer_opengl_shadersource::CompareDefines(const qzstring_u8& a, const qzstring_u8& b)
+{
+    const uint64_t common = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
+    for (uint64_t i = 0; i < common; ++i)
+    {
+        const int difference = FoldUpper(a[i]) - FoldUpper(b[i]);
+        if (difference != 0)
+        {
+            return difference;
+        }
+    }
+    if (a.GetLength() != b.GetLength())
+    {
+        return a.GetLength() < b.GetLength() ? -1 : 1;
+    }
+    return View(a).compare(View(b));
+}
+
+void qzrenderer_opengl_shadersource::SortDefines(qzlist<qzstring_u8>& defines)
+{
+    defines.Sort([](const qzstring_u8& a, const qzstring_u8& b) { return CompareDefines(a, b); });
+}
+
+void qzrenderer_opengl_shadersource::AppendExtensions(qzstring_u8& text, const context& ctx)
+{
+    const int32_t v = ctx.version;
+    if (ctx.draw_parameters)
+    {
+        Add(text, "#extension GL_ARB_shader_draw_parameters : enable\n");
+    }
+    if (ctx.profile == profile::es_emulation)
+    {
+        if (v > 30)
+        {
+            Add(text, "#extension GL_EXT_gpu_shader5 : enable\n");
+        }
+        if (ctx.explicit_locations && v <= 32)
+        {
+            Add(text, "#extension GL_ARB_explicit_attrib_location : enable\n");
+        }
+        Add(text, "#extension GL_EXT_texture_buffer : enable\n");
+        return;
+    }
+    const bool core = ctx.profile == profile::core;
+    if (ctx.uniform_buffer_object && !core)
+    {
+        Add(text, "#extension GL_ARB_uniform_buffer_object : enable\n");
+    }
+    if (v < 32 && !core)
+    {
+        if (ctx.gpu_shader4)
+        {
+            Add(text, "#extension GL_EXT_gpu_shader4 : enable\n");
+        }
+        if (ctx.texture_array)
+        {
+            Add(text, "#extension GL_EXT_texture_array : enable\n");
+        }
+    }
+    if (ctx.explicit_locations)
+    {
+        if (!core)
+        {
+            Add(text, "#extension GL_ARB_separate_shader_objects : enable\n");
+        }
+        if (v <= 32)
+        {
+            Add(text, "#extension GL_ARB_explicit_attrib_location : enable\n");
+        }
+    }
+}
+
+void qzrenderer_opengl_shadersource::AppendAttributes(qzstring_u8& text, std::string_view body, bool explicitLocations)
+{
+    static constexpr std::string_view kLegacy[8] = {"qz_Vertex",    "qz_Normal",    "qz_Color",     "qz_Weights",
+                                                    "qz_TexCoord0", "qz_TexCoord1", "qz_TexCoord2", "qz_TexCoord3"};
+    static constexpr const char* kAliases[8] = {
+        "#define qz_Vertex     qz_VertexAttrib_00\n", "#define qz_Normal     qz_VertexAttrib_01.xyz\n",
+        "#define qz_Color      qz_VertexAttrib_02\n", "#define qz_Weights    qz_VertexAttrib_03\n",
+        "#define qz_TexCoord0  qz_VertexAttrib_04\n", "#define qz_TexCoord1  qz_VertexAttrib_05\n",
+        "#define qz_TexCoord2  qz_VertexAttrib_06\n", "#define qz_TexCoord3  qz_VertexAttrib_07\n"};
+    bool legacyUsed[8] = {};
+    for (int n = 0; n < 8; ++n)
+    {
+        legacyUsed[n] = FindName(body, kLegacy[n]) != std::string_view::npos;
+    }
+    // A generic name met before main() is the body's own declaration; one met only inside is declared here.
+    const size_t mainAt = body.find("main()");
+    for (int n = 0; n < 16; ++n)
+    {
+        char generic[24];
+        std::snprintf(generic, sizeof(generic), "qz_VertexAttrib_%02d", n);
+        const size_t genericAt = FindName(body, generic);
+        const bool used =
+            genericAt != std::string_view::npos && (mainAt == std::string_view::npos || genericAt > mainAt);
+        if (!(n < 8 && legacyUsed[n]) && !used)
+        {
+            continue;
+        }
+        if (explicitLocations)
+        {
+            char layout[32];
+            std::snprintf(layout, sizeof(layout), "layout (location = %d) ", n);
+            Add(text, layout);
+        }
+        Add(text, "qz_va vec4 ");
+        Add(text, generic);
+        Add(text, ";\n");
+    }
+    for (int n = 0; n < 8; ++n)
+    {
+        if (legacyUsed[n])
+        {
+            Add(text, kAliases[n]);
+        }
+    }
+}
+
+void qzrenderer_opengl_shadersource::AppendPreamble(qzstring_u8& text, int32_t stage, std::string_view body,
+                                                    const qzxglshader_description& description,
+                                                    const qzlist<qzstring_u8>& defines, const context& ctx)
+{
+    AddApiLines(text, ctx);
+    for (const qzstring_u8& define : defines)
+    {
+        Add(text, "#define ");
+        text.Append(define);
+        Add(text, "\n");
+    }
+    if (ctx.gpu_shader4 || ctx.version > 30)
+    {
+        Add(text, "#define OPENGL_USE_EXT_GPU_SHADER4\n");
+    }
+    if (ctx.texture_rgtc)
+    {
+        Add(text, "#define OPENGL_USE_EXT_TEXTURE_COMPRESSION_RGTC\n");
+    }
+    AddMatrixMacros(text);
+    if (stage == kStageVertex)
+    {
+        for (const qztexture_index_row& sampler : description.samplers)
+        {
+            if (sampler.index == kBoneTransformIndex)
+            {
+                const qztexture_index_row* row = qztexture_index_table::FindByIndex(kBoneTransformIndex);
+                Add(text, row != nullptr && row->sampler_kind == kSamplerBuffer
+                              ? "#define QZ_SHADERDEFINE_HUMAN_TEXBUF\n"
+                              : "#define QZ_SHADERDEFINE_HUMAN_TEXTURE2D\n");
+            }
+        }
+    }
+    for (const qzxglshader_uniform& uniform : description.uniforms)
+    {
+        if (Belongs(uniform.stage, stage))
+        {
+            Add(text, "uniform ");
+            Add(text, View(qzxglshader_GetUniformTypeName(uniform.type)));
+            Add(text, " ");
+            Add(text, View(uniform.name));
+            AddCount(text, uniform.count);
+            Add(text, ";\n");
+        }
+    }
+    AddCommonUniforms(text, ctx.uniform_buffer_object);
+    bool anySampler = false;
+    bool shadowSampler = false;
+    for (const qztexture_index_row& sampler : description.samplers)
+    {
+        if (Belongs(sampler.stages, stage))
+        {
+            Add(text, "uniform highp ");
+            Add(text, SamplerTypeName(sampler.sampler_kind));
+            Add(text, " ");
+            text.Append(sampler.sampler_name);
+            Add(text, ";\n");
+            anySampler = true;
+            shadowSampler = shadowSampler || sampler.index == kShadowMapIndex || sampler.index == kShadowMapArrayIndex;
+        }
+    }
+    if (anySampler)
+    {
+        Add(text, "\n");
+    }
+    if (shadowSampler)
+    {
+        Add(text, "#define USE_SHADOWMAPPING\n");
+    }
+    AddStageBlock(text, stage, ctx);
+    if (stage == kStageVertex)
+    {
+        AppendAttributes(text, body, ctx.explicit_locations);
+    }
+    Add(text, "#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )\n");
+}
+
+qzstring_u8 qzrenderer_opengl_shadersource::CompleteSection(int32_t stage, std::string_view body,
+                                                            const qzxglshader_description& description,
+                                                            const qzlist<qzstring_u8>& defines, const context& ctx)
+{
+    qzstring_u8 text;
+    AppendPreamble(text, stage, body, description, defines, ctx);
+    qzstring_u8 raw;
+    Add(raw, body);
+    qzxglshader_ExpandIncludes(raw, text);
+    return text;
+}
+
+qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstring_u8& fileName,
+                                                                    const qzxglshader_description& description,
+                                                                    const qzlist<qzstring_u8>& defines,
+                                                                    const context& ctx)
+{
+    const qzstring_u8 path = SourcePath(fileName);
+    auto& sources = Sources();
+    for (const std::unique_ptr<qzrenderer_opengl_shadersource>& source : sources)
+    {
+        if (View(source->path) == View(path) && SameDefines(source->defines, defines))
+        {
+            return source.get();
+        }
+    }
+    qzstring_u8 loaded;
+    if (!qzxglshader_LoadSource(path, false, loaded) || loaded.GetLength() == 0)
+    {
+        qzsysdebug::Debug(true, kModule, "(failed to load shader '%s')\n", path);
+        return nullptr;
+    }
+    const std::string_view text = View(loaded);
+    const size_t vertexBegin = text.find("// vertex shader - begin");
+    const size_t vertexEnd = text.find("// vertex shader - end");
+    const size_t pixelBegin = text.find("// pixel shader - begin");
+    const size_t pixelEnd = text.find("// pixel shader - end");
+    const size_t computeBegin = text.find("// compute shader - begin");
+    const size_t computeEnd = text.find("// compute shader - end");
+    constexpr size_t npos = std::string_view::npos;
+    const bool compute = computeBegin != npos && computeEnd != npos && computeBegin < computeEnd;
+    if (!compute && (vertexBegin == npos || vertexEnd == npos))
+    {
+        qzsysdebug::Debug(true, kModule, "loading shader '%s'= vertex shader not found\n", path);
+        return nullptr;
+    }
+    auto source = std::make_unique<qzrenderer_opengl_shadersource>();
+    source->path = path;
+    source->defines = defines;
+    const auto addSection = [&](int32_t stage, std::string_view body) {
+        source->sections.PushBack(section{stage, CompleteSection(stage, body, description, defines, ctx)});
+    };
+    if (compute)
+    {
+        addSection(kStageCompute, text.substr(computeBegin, computeEnd - computeBegin));
+    }
+    else
+    {
+        // A vertex end before its begin leaves the program without a vertex stage; the link decides.
+        if (vertexBegin < vertexEnd)
+        {
+            addSection(kStageVertex, text.substr(vertexBegin, vertexEnd - vertexBegin));
+        }
+        const bool pixel = pixelBegin != npos && pixelEnd != npos && pixelBegin < pixelEnd;
+        addSection(kStagePixel, pixel ? text.substr(pixelBegin, pixelEnd - pixelBegin) : "void main() {}\n");
+    }
+    sources.PushBack(std::move(source));
+    return sources.Back().get();
+}
+
+uint32_t qzrenderer_opengl_shadersource::GetCount()
+{
+    return uint32_t(Sources().count);
+}

@@ -1,0 +1,56 @@
+#version 140
+#extension GL_ARB_uniform_buffer_object : enable
+#extension GL_EXT_gpu_shader4 : enable
+#extension GL_EXT_texture_array : enable
+#define VS_VIEWPORT_RELATIVE
+#define VS_MULTIVIEWPORT
+precision highp float;
+#define qz_in  in
+#define qz_out out
+#define qz_va  in
+#define CENTROID centroid
+#define texture1D texture
+#define texture2D texture
+#define texture3D texture
+#define texture2DArray texture
+#define textureCube texture
+#define textureCubeLod textureLod
+#define texture2DOffset textureOffset
+#define texture2DArrayGrad textureGrad
+#define texelFetch1D texelFetch
+#define texelFetch2D texelFetch
+#define gl_VertexIndex gl_VertexID
+#define lowp
+#define highp
+#define QZ_TEST
+#define OPENGL_USE_EXT_GPU_SHADER4
+#define OPENGL_USE_EXT_TEXTURE_COMPRESSION_RGTC
+#define qz_ModelviewMatrix3  mat3( qz_ModelviewMatrix )
+#define qz_ModelviewMatrixZ  vec3( qz_ModelviewMatrix[2].x, qz_ModelviewMatrix[2].y, qz_ModelviewMatrix[2].z )
+#define qz_ModelviewMatrixTranspose3 mat3(qz_ModelviewMatrix[0].x, qz_ModelviewMatrix[1].x, qz_ModelviewMatrix[2].x, \
+                                          qz_ModelviewMatrix[0].y, qz_ModelviewMatrix[1].y, qz_ModelviewMatrix[2].y, \
+                                          qz_ModelviewMatrix[0].z, qz_ModelviewMatrix[1].z, qz_ModelviewMatrix[2].z)
+#define mul(a,b)  ( a * b )
+#define QZ_SHADERDEFINE_HUMAN_TEXBUF
+uniform vec4 tint;
+uniform vec2 offsets[4];
+uniform highp sampler2D QZ_TEXTURE_0;
+uniform highp samplerBuffer QZ_TEXTURE_BONE_TRANSFORM;
+
+#define IS_VSH
+#define VS_BEGIN void main() {
+#define VS_END }
+#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
+#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
+out float gl_ClipDistance[1];
+qz_va vec4 qz_VertexAttrib_00;
+qz_va vec4 qz_VertexAttrib_05;
+qz_va vec4 qz_VertexAttrib_09;
+#define qz_Vertex     qz_VertexAttrib_00
+#define qz_TexCoord1  qz_VertexAttrib_05
+#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )
+qz_out vec4 v;
+VS_BEGIN
+v = qz_TexCoord1 + qz_VertexAttrib_09;
+VS_POSITION(qz_Vertex)
+VS_END
