@@ -1,9 +1,8 @@
 #include "core/qztype.h"
 #include "file/qz2file.h"
 #include "support/qztest_logcapture.h"
-#include "support/qztest_tempfolder.h"
+#include "support/qztest_shaderfolder.h"
 #include "xgl/qzshader_file.h"
-#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
@@ -23,40 +22,14 @@ qzstring_u8 Bytes(const std::string& text)
     return qzstring_u8::ConstructFromChars(text.size(), text.data());
 }
 
-// A temporary shader folder, set as the shader folder while it lives.
-class shaderfolder
+// A temporary shader folder of this suite.
+class shaderfolder : public qztest_shaderfolder
 {
 public:
     shaderfolder()
-        : m_Folder("qzxglshader_source_test")
+        : qztest_shaderfolder("qzxglshader_source_test")
     {
-        qzxglshader_folder::Set(Bytes(m_Folder.GetPath().string() + "/"));
     }
-
-    ~shaderfolder() { qzxglshader_folder::Set("shader/"); }
-
-    shaderfolder(const shaderfolder&) = delete;
-    shaderfolder& operator=(const shaderfolder&) = delete;
-
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(m_Folder.File(name), std::ios::binary);
-        out << bytes;
-    }
-
-    void WriteProperty(const std::string& name, const std::string& source) const
-    {
-        qzshader_file file;
-        file.shader_source = Bytes(source);
-        qz2file writer;
-        ASSERT_TRUE(writer.SaveFile(qzstring_path::ConstructFromBytes(Bytes(m_Folder.File(name))),
-                                    qztyped_pointer{&qztype::Get<qzshader_file>(), &file}));
-    }
-
-    std::string Path(const std::string& name) const { return m_Folder.File(name); }
-
-private:
-    qztest_tempfolder m_Folder;
 };
 
 std::string Expand(const std::string& text)

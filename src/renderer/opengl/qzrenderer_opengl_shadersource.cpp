@@ -47,14 +47,20 @@ std::string_view View(const qzstring_view& text)
     return std::string_view(text.GetText(), text.GetLength());
 }
 
-void AddCount(qzstring_u8& text, uint32_t count)
+// prefix + type + name, an array count above 1 in brackets, ";".
+void AddDeclaration(qzstring_u8& text, const char* prefix, const qzxglshader_uniform& uniform)
 {
-    if (count > 1)
+    Add(text, prefix);
+    Add(text, View(qzxglshader_GetUniformTypeName(uniform.type)));
+    Add(text, " ");
+    Add(text, View(uniform.name));
+    if (uniform.count > 1)
     {
         char number[16];
-        std::snprintf(number, sizeof(number), "[%u]", count);
+        std::snprintf(number, sizeof(number), "[%u]", uniform.count);
         Add(text, number);
     }
+    Add(text, ";\n");
 }
 
 bool Belongs(int32_t entryStage, int32_t sectionStage)
@@ -221,15 +227,7 @@ void AddCommonUniforms(qzstring_u8& text, bool blocks)
         }
         for (const qzxglshader_uniform& member : block.layout.uniforms)
         {
-            if (!blocks)
-            {
-                Add(text, "uniform ");
-            }
-            Add(text, View(qzxglshader_GetUniformTypeName(member.type)));
-            Add(text, " ");
-            Add(text, View(member.name));
-            AddCount(text, member.count);
-            Add(text, ";\n");
+            AddDeclaration(text, blocks ? "" : "uniform ", member);
         }
         if (blocks)
         {
@@ -500,12 +498,7 @@ void qzrenderer_opengl_shadersource::AppendPreamble(qzstring_u8& text, int32_t s
     {
         if (Belongs(uniform.stage, stage))
         {
-            Add(text, "uniform ");
-            Add(text, View(qzxglshader_GetUniformTypeName(uniform.type)));
-            Add(text, " ");
-            Add(text, View(uniform.name));
-            AddCount(text, uniform.count);
-            Add(text, ";\n");
+            AddDeclaration(text, "uniform ", uniform);
         }
     }
     AddCommonUniforms(text, ctx.uniform_buffer_object);

@@ -1,10 +1,10 @@
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_shaderfolder.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,6 @@ constexpr int32_t kCompute = qzrenderer_opengl_shadersource::kStageCompute;
 std::string Text(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
-}
-
-qzstring_u8 Bytes(const std::string& text)
-{
-    qzstring_u8 bytes;
-    bytes.AppendRaw(text.data(), text.size());
-    return bytes;
 }
 
 qzlist<qzstring_u8> Defines(std::initializer_list<const char*> texts)
@@ -112,34 +105,13 @@ public:
     commonblocks& operator=(const commonblocks&) = delete;
 };
 
-// A temporary shader folder, the shader folder while it lives. Each test's folder is new, so its sources are
-// never in the process-wide list already.
-class shaderfolder
+class shaderfolder : public qztest_shaderfolder
 {
 public:
     shaderfolder()
-        : m_Folder("qzrenderer_opengl_shadersource_test")
+        : qztest_shaderfolder("qzrenderer_opengl_shadersource_test")
     {
-        qzxglshader_folder::Set(Bytes(m_Folder.GetPath().string() + "/"));
     }
-
-    ~shaderfolder() { qzxglshader_folder::Set("shader/"); }
-
-    shaderfolder(const shaderfolder&) = delete;
-    shaderfolder& operator=(const shaderfolder&) = delete;
-
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(m_Folder.File(name), std::ios::binary);
-        out << bytes;
-    }
-
-    void Remove(const std::string& name) const { std::filesystem::remove(m_Folder.File(name)); }
-
-    std::string Path(const std::string& name) const { return m_Folder.File(name); }
-
-private:
-    qztest_tempfolder m_Folder;
 };
 
 qzrenderer_opengl_shadersource* Get(const char* file, const qzlist<qzstring_u8>& defines = {})
