@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
 #include "renderer/opengl/qzwinogl.h"
@@ -217,10 +218,20 @@ void qzrenderer_opengl::SetPresentHook(present_hook hook, void* user)
     presentHook.store(hook);
 }
 
-bool qzrenderer_opengl::gl_ProgramCreate(const qzstring_u8&, const qzlist<qzstring_u8>&, qzxglshader_programref&,
-                                         qzxglshader&, bool)
+bool qzrenderer_opengl::gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines,
+                                         qzxglshader_programref& program, qzxglshader& shader, bool)
 {
-    return false;
+    qzrenderer_opengl_programbuilder::options opts;
+    opts.source = qzrenderer_opengl_shadersource::context::FromCapabilities(GetApiVersion(), m_Capabilities);
+    opts.object_labels = m_Capabilities.debug_output;
+    opts.buffer_storage = m_Capabilities.buffer_storage;
+    opts.direct_state_access = m_Capabilities.direct_state_access;
+    return qzrenderer_opengl_programbuilder::Create(opts, name, defines, program, shader);
+}
+
+void qzrenderer_opengl::gl_ProgramBindTextures(const qzxgltexture_set& textures, const qzxglshader_program& program)
+{
+    qzrenderer_opengl_programbuilder::BindTextures(textures, program);
 }
 
 void qzrenderer_opengl::gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture&)

@@ -7,6 +7,8 @@
 #include <memory>
 
 class qzwinogl;
+class qzxgltexture_set;
+struct qzxglshader_program;
 
 // The OpenGL drawing back end: its context, the fixed state it starts from (reversed depth where the context
 // has clip control), the state cache every state command goes through, the streaming buffers and the frame
@@ -170,6 +172,9 @@ public:
 
     // The render state "global": the one command context of the OpenGL back end.
     qzrenderer_state* GetGlobalState() const { return m_GlobalState.get(); }
+
+    // Makes the program current and binds the shader's texture set to its units (OpenGL only).
+    void gl_ProgramBindTextures(const qzxgltexture_set& textures, const qzxglshader_program& program);
 
     void Clear(float red, float green, float blue, float alpha);
     // Runs the present hook (the back buffer is complete and not yet swapped), then swaps.

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring_u8.h"
+#include "renderer/opengl/qzrenderer_opengl_shadersource.h"
+
+#include <cstdint>
+
+class qzxglshader;
+class qzxglshader_programref;
+class qzxgltexture_set;
+struct qzxglshader_program;
+
+// The program side of the OpenGL renderer: turns a shader object into a shared, linked program (or shares the listed
+// one) and binds a shader's textures to its program's units. The renderer's gl_ProgramCreate and
+// gl_ProgramBindTextures pass their context's figures in. Render thread, with the context current.
+class qzrenderer_opengl_programbuilder
+{
+public:
+    struct options
+    {
+        qzrenderer_opengl_shadersource::context source; // the preamble's context
+        bool object_labels = false;                     // debug output: programs get their file name as label
+        bool buffer_storage = false;                    // uniform buffers of immutable storage
+        bool direct_state_access = false;               // uniform buffers written without binding
+    };
+
+    // The program of the file name and the defines plus the global ones (sorted): the listed one, or a new one built
+    // from the completed source. False, with program as it was, when the source does not load, a stage does not
+    // compile or the program does not link (all logged; no GL program is left behind).
+    static bool Create(const options& opts, const qzstring_u8& name, const qzlist<qzstring_u8>& defines,
+                       qzxglshader_programref& program, qzxglshader& shader);
+
+    // Makes the record's program current and binds texture i of the set to unit i, through the state cache, where
+    // the unit does not hold it yet. More textures than the program has samplers: logged, the rest left unbound.
+    static void BindTextures(const qzxgltexture_set& textures, const qzxglshader_program& record);
+};

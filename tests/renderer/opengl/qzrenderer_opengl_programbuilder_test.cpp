@@ -1,0 +1,553 @@
+#include "platform/qzplatform_glcontext.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/opengl/qzrenderer_opengl_program.h"
+#include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
+#include "renderer/opengl/qzrenderer_opengl_statecache.h"
+#include "renderer/opengl/qzrenderer_opengl_texture.h"
+#include "renderer/opengl/qzrenderer_opengl_uniformbuffer.h"
+#include "renderer/opengl/qzwinogl_functions.h"
+#include "support/qztest_glreadback.h"
+#include "support/qztest_glwindow.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_shaderfolder.h"
+#include "xgl/qztexture.h"
+#include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_paint.h"
+#include "xgl/qzxglshader_programlist.h"
+#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The window these suites draw into is opened by the environment that qzwinogl_test.cpp registers for the program.
+namespace
+{
+std::string Text(const qzstring_u8& text)
+{
+    return std::string(text.GetData(), text.GetLength());
+}
+
+template <typename F> F Proc(const char* name)
+{
+    return reinterpret_cast<F>(qzplatform_glcontext::GetProcAddress(name));
+}
+
+// A shader class of the tests: its own file and interface.
+class testshader : public qzxglshader
+{
+public:
+    testshader(const std::string& file, std::function<void(qzxglshader_description&)> describe)
+        : qzxglshader("test", qzstring_u8::ConstructFromChars(file.size(), file.data()))
+        , m_Describe(std::move(describe))
+    {
+    }
+
+    qzxglshader_description& DescribeInterface(qzxglshader_description& description) override
+    {
+        description.Reset();
+        description.ClearSamplers();
+        m_Describe(description);
+        return description;
+    }
+
+private:
+    std::function<void(qzxglshader_description&)> m_Describe;
+};
+
+// The OpenGL renderer started on the render thread and current, the common blocks built and a shader folder holding
+// the shipped sources; the body runs there, and everything is released before the context goes.
+void RunWithRenderer(const std::function<void(qztest_shaderfolder& folder)>& body)
+{
+    qztest_glwindow::RunAsRenderThread(
+        [&]
+        {
+            qzrenderer_opengl renderer;
+            ASSERT_TRUE(renderer.Init(false));
+            qzrenderer::SetCurrent(&renderer);
+            qzrenderer_opengl_statecache::Create();
+            qzxglshader_ReleaseCommonUniformTable();
+            qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
+            {
+                qztest_shaderfolder folder("qzrenderer_opengl_programbuilder_test");
+                for (const auto& entry :
+                     std::filesystem::directory_iterator(std::string(QZ_SOURCE_DIR) + "/data/shader_opengl"))
+                {
+                    std::error_code error;
+                    std::filesystem::copy_file(entry.path(), folder.Path(entry.path().filename().string()), error);
+                }
+                body(folder);
+            }
+            qzxglshader_ReleaseCommonUniformTable();
+            qzrenderer_opengl_statecache::Destroy();
+            qzrenderer::SetCurrent(nullptr);
+        });
+}
+
+qzrenderer_opengl_program* Built(const qzxglshader& shader)
+{
+    const qzxglshader_program* record = shader.GetProgram().GetRecord();
+    return record != nullptr ? dynamic_cast<qzrenderer_opengl_program*>(record->backend_program.get()) : nullptr;
+}
+
+qzxglshader_commonblock* Block(const char* name)
+{
+    for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
+    {
+        if (Text(qzxglshader_GetCommonBlock(b)->name) == name)
+        {
+            return qzxglshader_GetCommonBlock(b);
+        }
+    }
+    return nullptr;
+}
+
+// The driver's offset of a block member in the program; -1 when it has none.
+GLint DriverOffset(GLuint program, const std::string& member)
+{
+    const auto getIndices = Proc<PFNGLGETUNIFORMINDICESPROC>("glGetUniformIndices");
+    const auto getActive = Proc<PFNGLGETACTIVEUNIFORMSIVPROC>("glGetActiveUniformsiv");
+    const GLchar* names[1] = {member.c_str()};
+    GLuint index = GL_INVALID_INDEX;
+    getIndices(program, 1, names, &index);
+    GLint offset = -1;
+    if (index != GL_INVALID_INDEX)
+    {
+        getActive(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+    }
+    return offset;
+}
+
+// The texture-index rows of plain 2D samplers used by the 17-sampler source, in index order.
+const uint32_t kSampler2dIndices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19};
+
+std::string SeventeenSamplerSource()
+{
+    std::string pixel = "PS_BEGIN\n    vec4 sum = vec4(weights[3]);\n";
+    for (uint32_t index : kSampler2dIndices)
+    {
+        pixel += "    sum += texture(" + Text(qztexture_index_table::GetRow(index).sampler_name) + ", v);\n";
+    }
+    pixel += "    PS_COLOR(sum)\nPS_END\n";
+    return "// vertex shader - begin\nqz_out vec2 v;\nVS_BEGIN\n    v = qz_TexCoord0.xy;\n"
+           "    VS_POSITION(qz_Vertex)\nVS_END\n// vertex shader - end\n"
+           "// pixel shader - begin\nqz_in vec2 v;\n" +
+           pixel + "// pixel shader - end\n";
+}
+
+// A GL table that forwards to the driver and counts the shader and program objects made and deleted.
+class objectcounter
+{
+public:
+    objectcounter()
+    {
+        Live().clear();
+        s_Driver = qzwinogl_functions::GetLoaded();
+        m_Table = s_Driver;
+        m_Table.glCreateShader = [](GLenum type)
+        {
+            const GLuint name = s_Driver.glCreateShader(type);
+            Live().insert("shader " + std::to_string(name));
+            return name;
+        };
+        m_Table.glDeleteShader = [](GLuint name)
+        {
+            Live().erase("shader " + std::to_string(name));
+            s_Driver.glDeleteShader(name);
+        };
+        m_Table.glCreateProgram = []()
+        {
+            const GLuint name = s_Driver.glCreateProgram();
+            Live().insert("program " + std::to_string(name));
+            return name;
+        };
+        m_Table.glDeleteProgram = [](GLuint name)
+        {
+            Live().erase("program " + std::to_string(name));
+            s_Driver.glDeleteProgram(name);
+        };
+        qzwinogl_functions::Install(&m_Table);
+    }
+
+    ~objectcounter() { qzwinogl_functions::Install(nullptr); }
+
+    objectcounter(const objectcounter&) = delete;
+    objectcounter& operator=(const objectcounter&) = delete;
+
+    // Shaders and programs made and not deleted since construction.
+    static std::set<std::string>& Live()
+    {
+        static std::set<std::string> live;
+        return live;
+    }
+
+private:
+    static inline qzwinogl_functions s_Driver;
+    qzwinogl_functions m_Table;
+};
+} // namespace
+
+TEST(qzrenderer_opengl_programbuilder, NamedShadersLinkAndShareOneProgramPerFileAndDefines)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor first;
+            qzxglshader_paint paint;
+            ASSERT_TRUE(first.Load());
+            ASSERT_TRUE(paint.Load());
+            qzxglshader_simple_vcolor second;
+            ASSERT_TRUE(second.Load());
+            EXPECT_EQ(second.GetProgram().GetRecord(), first.GetProgram().GetRecord());
+            EXPECT_EQ(first.GetProgram().GetUseCount(), 2u);
+            for (const qzxglshader* shader : std::vector<const qzxglshader*>{&first, &paint})
+            {
+                SCOPED_TRACE(Text(shader->GetFileName()));
+                const qzrenderer_opengl_program* built = Built(*shader);
+                ASSERT_NE(built, nullptr);
+                EXPECT_NE(built->program, 0u);
+                EXPECT_EQ(built->common_uniforms.count, 36u);
+                EXPECT_EQ(Text(built->file_name), Text(shader->GetFileName()));
+            }
+            // The painter's three samplers take units 0, 1 and 2 in description order.
+            const qzrenderer_opengl_program* painter = Built(paint);
+            const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+            ASSERT_EQ(painter->sampler_location_count, 3u);
+            for (uint32_t m = 0; m < painter->sampler_location_count; ++m)
+            {
+                GLint unit = -1;
+                getUniformiv(painter->program, painter->sampler_locations[m], &unit);
+                EXPECT_EQ(unit, GLint(m));
+            }
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUniforms)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder& folder)
+        {
+            folder.Write("samplers17.tsh", SeventeenSamplerSource());
+            testshader shader("samplers17",
+                              [](qzxglshader_description& description)
+                              {
+                                  description.AddUniform("weights", qzxglshader_description::kTypeFloat, 4,
+                                                         qzxglshader_description::kStageFragment);
+                                  description.AddUniform("unused_gain", qzxglshader_description::kTypeFloat,
+                                                         qzxglshader_description::kStageFragment);
+                                  for (uint32_t index : kSampler2dIndices)
+                                  {
+                                      description.AddTexture(index, qzxglshader_description::kStageFragment);
+                                  }
+                                  description.AddTexture(20, qzxglshader_description::kStageFragment);
+                              });
+            ASSERT_TRUE(shader.Load());
+            const qzrenderer_opengl_program* built = Built(shader);
+            ASSERT_NE(built, nullptr);
+            // An array's name loses its "[0]"; a described uniform the program lacks gets no record.
+            ASSERT_NE(const_cast<qzrenderer_opengl_program*>(built)->FindUniform("weights"), nullptr);
+            ASSERT_EQ(built->described_uniforms.count, 1u);
+            EXPECT_EQ(Text(built->described_uniforms[0].name), "weights");
+            EXPECT_EQ(built->described_uniforms[0].count, 4u);
+            EXPECT_GE(built->described_uniforms[0].location, 0);
+            EXPECT_EQ(built->described_uniforms[0].last_value[0], qzrenderer_opengl_program::kUnsentWord);
+            // 17 active samplers: units 0 to 16 assigned, 16 locations recorded; the unused 18th is inactive.
+            EXPECT_EQ(built->sampler_count, 18u);
+            EXPECT_EQ(built->sampler_location_count, 16u);
+            ASSERT_EQ(built->inactive_samplers.count, 1u);
+            EXPECT_EQ(built->inactive_samplers[0].index, 20u);
+            const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+            for (uint32_t m = 0; m < 17; ++m)
+            {
+                const std::string name = Text(qztexture_index_table::GetRow(kSampler2dIndices[m]).sampler_name);
+                SCOPED_TRACE(name);
+                const GLint location = qzgl().glGetUniformLocation(built->program, name.c_str());
+                GLint unit = -1;
+                getUniformiv(built->program, location, &unit);
+                EXPECT_EQ(unit, GLint(m));
+                if (m < 16)
+                {
+                    EXPECT_EQ(built->sampler_locations[m], location);
+                }
+            }
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, SimpleVcolorDrawsExactlyTheCoveredPixelCentres)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            const qzrenderer_opengl_program* built = Built(shader);
+            ASSERT_NE(built, nullptr);
+            // Both matrices of the "qz" block are the identity, so positions are clip coordinates.
+            qzxglshader_commonblock* qz = Block("qz");
+            ASSERT_NE(qz, nullptr);
+            ASSERT_NE(qz->buffer, nullptr);
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            for (const qzxglshader_uniform& member : qz->layout.uniforms)
+            {
+                std::memcpy(qz->buffer->Map() + member.offset, kIdentity, sizeof(kIdentity));
+            }
+            qz->buffer->EndWrite();
+
+            // Window corners on the quarter-pixel grid inside a 256 x 128 viewport, so their clip coordinates and
+            // the rasteriser's snapped positions are exact.
+            const double corners[3][2] = {{20.25, 10.75}, {230.5, 30.25}, {100.75, 120.5}};
+            const float color[4] = {0.2f, 0.8f, 0.4f, 1.0f};
+            float vertices[3][8];
+            for (int v = 0; v < 3; ++v)
+            {
+                const float position[4] = {float(corners[v][0] / 128.0 - 1.0), float(corners[v][1] / 64.0 - 1.0), 0.0f,
+                                           1.0f};
+                std::memcpy(vertices[v], position, sizeof(position));
+                std::memcpy(vertices[v] + 4, color, sizeof(color));
+            }
+            const qzwinogl_functions& gl = qzgl();
+            GLuint vertexArray = 0;
+            GLuint buffer = 0;
+            gl.glGenVertexArrays(1, &vertexArray);
+            gl.glBindVertexArray(vertexArray);
+            gl.glGenBuffers(1, &buffer);
+            gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            gl.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+            gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+            gl.glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                     reinterpret_cast<const void*>(4 * sizeof(float)));
+            gl.glEnableVertexAttribArray(0);
+            gl.glEnableVertexAttribArray(2);
+            for (GLenum capability : {GL_CULL_FACE, GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+            {
+                gl.glDisable(capability);
+            }
+            gl.glViewport(0, 0, 256, 128);
+            gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gl.glUseProgram(built->program);
+            gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            gl.glFinish();
+            const std::vector<uint8_t> pixels =
+                qztest_ReadBackBuffer(qztest_glwindow::kWidth, qztest_glwindow::kHeight);
+            ASSERT_EQ(pixels.size(), size_t(qztest_glwindow::kWidth * qztest_glwindow::kHeight * 4));
+            gl.glDeleteBuffers(1, &buffer);
+            gl.glDeleteVertexArrays(1, &vertexArray);
+            if (qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get())
+            {
+                cache->program = 0;
+            }
+
+            // Counter-clockwise corners: a centre is covered when it lies left of all three edges.
+            const auto edge = [&](int a, double x, double y)
+            {
+                const int b = (a + 1) % 3;
+                return (corners[b][0] - corners[a][0]) * (y - corners[a][1]) -
+                       (corners[b][1] - corners[a][1]) * (x - corners[a][0]);
+            };
+            int covered = 0;
+            int wrong = 0;
+            for (int y = 0; y < qztest_glwindow::kHeight; ++y)
+            {
+                for (int x = 0; x < qztest_glwindow::kWidth; ++x)
+                {
+                    const double cx = x + 0.5;
+                    const double cy = y + 0.5;
+                    bool inside = x < 256 && y < 128;
+                    for (int a = 0; a < 3 && inside; ++a)
+                    {
+                        ASSERT_NE(edge(a, cx, cy), 0.0) << "a centre on an edge: the test needs other corners";
+                        inside = edge(a, cx, cy) > 0.0;
+                    }
+                    const uint8_t* p = &pixels[(size_t(y) * qztest_glwindow::kWidth + size_t(x)) * 4];
+                    const int expected[3] = {inside ? 51 : 0, inside ? 204 : 0, inside ? 102 : 0};
+                    bool match = true;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        match = match && std::abs(int(p[c]) - expected[c]) <= 1;
+                    }
+                    covered += inside ? 1 : 0;
+                    if (!match && ++wrong <= 5)
+                    {
+                        ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " inside" : " outside") << ": "
+                                      << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+                    }
+                }
+            }
+            EXPECT_GT(covered, 5000);
+            EXPECT_EQ(wrong, 0);
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDriversOffsets)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            {
+                const qztest_logcapture log;
+                ASSERT_TRUE(shader.Load());
+                EXPECT_FALSE(log.Contains("offset not where")) << log.GetText();
+            }
+            const qzrenderer_opengl_program* built = Built(shader);
+            ASSERT_NE(built, nullptr);
+            const auto getIntegeri = Proc<PFNGLGETINTEGERI_VPROC>("glGetIntegeri_v");
+            std::vector<const qzxglshader_blockbuffer*> buffers;
+            for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
+            {
+                const qzxglshader_commonblock& block = *qzxglshader_GetCommonBlock(b);
+                SCOPED_TRACE(Text(block.name));
+                const auto* buffer = dynamic_cast<const qzrenderer_opengl_uniformbuffer*>(block.buffer.get());
+                ASSERT_NE(buffer, nullptr);
+                buffers.push_back(buffer);
+                EXPECT_EQ(buffer->GetBinding(), block.binding);
+                GLint bound = 0;
+                getIntegeri(GL_UNIFORM_BUFFER_BINDING, block.binding, &bound);
+                EXPECT_EQ(GLuint(bound), buffer->GetBuffer());
+                // The std140 layout of the table is the driver's, member by member.
+                for (const qzxglshader_uniform& member : block.layout.uniforms)
+                {
+                    const std::string name(member.name.GetText(), member.name.GetLength());
+                    EXPECT_EQ(DriverOffset(built->program, name), member.offset) << name;
+                }
+            }
+            // A wrong table offset is logged and replaced by the driver's; the blocks keep their buffers.
+            qzxglshader_uniform* time = nullptr;
+            for (qzxglshader_uniform& member : Block("cu")->layout.uniforms)
+            {
+                if (std::string(member.name.GetText(), member.name.GetLength()) == "qz_time_absolute")
+                {
+                    time = &member;
+                }
+            }
+            ASSERT_NE(time, nullptr);
+            const int32_t right = time->offset;
+            time->offset += 4;
+            qzxglshader_simple_tex0 other;
+            const qztest_logcapture log;
+            ASSERT_TRUE(other.Load());
+            EXPECT_TRUE(log.Contains("  shader 'simple_tex0' -> common uniform 'qz_time_absolute' offset not where "
+                                     "it's supposed to be -> " +
+                                     std::to_string(right) + " " + std::to_string(right + 4) + "\n"))
+                << log.GetText();
+            EXPECT_EQ(log.Count("offset not where"), 1);
+            EXPECT_EQ(time->offset, right);
+            for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
+            {
+                EXPECT_EQ(qzxglshader_GetCommonBlock(b)->buffer.get(), buffers[b]);
+            }
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, CompileAndLinkErrorsLeaveNoObjectsBehind)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder& folder)
+        {
+            folder.Write("compile_error.tsh", "// vertex shader - begin\nVS_BEGIN\n    this is not glsl;\nVS_END\n"
+                                              "// vertex shader - end\n");
+            folder.Write("link_error.tsh", "// vertex shader - begin\nVS_BEGIN\n    VS_POSITION(qz_Vertex)\nVS_END\n"
+                                           "// vertex shader - end\n// pixel shader - begin\nqz_in vec4 v_missing;\n"
+                                           "PS_BEGIN\n    PS_COLOR(v_missing)\nPS_END\n// pixel shader - end\n");
+            const std::string compilePath = folder.Path("compile_error.tsh");
+            const std::string linkPath = folder.Path("link_error.tsh");
+            // clang-format off
+            const struct { const char* file; std::vector<std::string> lines; } cases[] = {
+                {"compile_error", {"shader '" + compilePath + "'\n", "(vsh:",
+                                   "loading shader '" + compilePath + "'= vsh error((vsh:",
+                                   "(error loading shader 'compile_error')\n"}},
+                {"link_error", {"shader '" + linkPath + "'\n", "(prg:",
+                                "loading shader '" + linkPath + "'= program shader error((prg:",
+                                "(error loading shader 'link_error')\n"}},
+            };
+            // clang-format on
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.file);
+                const uint32_t listed = qzxglshader_GetProgramCount();
+                const objectcounter counter;
+                const qztest_logcapture log;
+                testshader shader(c.file, [](qzxglshader_description&) {});
+                EXPECT_FALSE(shader.Load());
+                EXPECT_EQ(shader.GetProgram().GetRecord(), nullptr);
+                EXPECT_EQ(qzxglshader_GetProgramCount(), listed);
+                EXPECT_TRUE(objectcounter::Live().empty()) << *objectcounter::Live().begin();
+                for (const std::string& line : c.lines)
+                {
+                    EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.GetText();
+                }
+            }
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, BindsTexturesToTheirUnitsOnlyWhenChanged)
+{
+    // No context: a table records the calls, and the program object is made by hand.
+    static std::vector<std::string> calls;
+    qzwinogl_functions table;
+    table.glUseProgram = [](GLuint program) { calls.push_back("glUseProgram(" + std::to_string(program) + ")"); };
+    table.glActiveTexture = [](GLenum unit)
+    { calls.push_back("glActiveTexture(unit " + std::to_string(unit - GL_TEXTURE0) + ")"); };
+    table.glBindTexture = [](GLenum target, GLuint name)
+    { calls.push_back("glBindTexture(" + std::to_string(target) + ", " + std::to_string(name) + ")"); };
+    table.glDeleteProgram = [](GLuint) {};
+    qzwinogl_functions::Install(&table);
+    qzrenderer_opengl_statecache::Create();
+    calls.clear();
+
+    qzxglshader_program record;
+    auto made = std::make_unique<qzrenderer_opengl_program>(5, "twotex", qzlist<qzstring_u8>(), 2);
+    made->sampler_location_count = 2;
+    made->sampler_locations[0] = 0;
+    made->sampler_locations[1] = 1;
+    record.backend_program = std::move(made);
+    std::vector<std::unique_ptr<qztexture>> textures;
+    qzxgltexture_set set;
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        qzlist<uint8_t> pixels;
+        textures.push_back(std::make_unique<qztexture>(qztexture::kTypeRgba, qztexture::kTarget2d, 1, 1, 1, 0, 0, 0,
+                                                       false, 1, 0.0f,
+                                                       qzstring_path::ConstructFromBytes(qzstring_u8("tex")), pixels));
+        textures.back()->renderer_object = std::make_unique<qzrenderer_opengl_texture>(GL_TEXTURE_2D, 11 + i);
+        set.Add(i, textures.back().get());
+    }
+    const std::string bind2d = "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", ";
+    {
+        const qztest_logcapture log;
+        qzrenderer_opengl_programbuilder::BindTextures(set, record);
+        EXPECT_EQ(calls, (std::vector<std::string>{"glUseProgram(5)", bind2d + "11)", "glActiveTexture(unit 1)",
+                                                   bind2d + "12)"}));
+        EXPECT_EQ(log.Count("too many textures for shader ->  tex='tex'  shader='twotex'  tu=2  slts=2  oglts=2  "
+                            "shader='twotex'\n"),
+                  1)
+            << log.GetText();
+    }
+    calls.clear();
+    qzxgltexture_set two;
+    two.Add(0, textures[0].get());
+    two.Add(1, textures[1].get());
+    qzrenderer_opengl_programbuilder::BindTextures(two, record);
+    qzrenderer_opengl_programbuilder::BindTextures(two, record);
+    EXPECT_EQ(calls, std::vector<std::string>{});
+    // Another texture on unit 0: the unit is made active again, then bound.
+    two = qzxgltexture_set();
+    two.Add(0, textures[2].get());
+    qzrenderer_opengl_programbuilder::BindTextures(two, record);
+    EXPECT_EQ(calls, (std::vector<std::string>{"glActiveTexture(unit 0)", bind2d + "13)"}));
+
+    textures.clear();
+    record.backend_program.reset();
+    qzrenderer_opengl_statecache::Destroy();
+    qzwinogl_functions::Install(nullptr);
+}
