@@ -6,6 +6,7 @@
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzrenderer_opengl_uniformbuffer.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/opengl/qzxglshader_conformance_table.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
@@ -13,7 +14,6 @@
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_programlist.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
@@ -196,38 +196,38 @@ private:
 };
 } // namespace
 
-TEST(qzrenderer_opengl_programbuilder, NamedShadersLinkAndShareOneProgramPerFileAndDefines)
+TEST(qzrenderer_opengl_programbuilder, EveryNamedShaderLinksAndSharesOneProgramPerFileAndDefines)
 {
     RunWithRenderer(
         [](qztest_shaderfolder&)
         {
-            qzxglshader_simple_vcolor first;
-            qzxglshader_paint paint;
-            ASSERT_TRUE(first.Load());
-            ASSERT_TRUE(paint.Load());
-            qzxglshader_simple_vcolor second;
-            ASSERT_TRUE(second.Load());
-            EXPECT_EQ(second.GetProgram().GetRecord(), first.GetProgram().GetRecord());
-            EXPECT_EQ(first.GetProgram().GetUseCount(), 2u);
-            for (const qzxglshader* shader : std::vector<const qzxglshader*>{&first, &paint})
+            for (const conformancerow& row : kConformance)
             {
-                SCOPED_TRACE(Text(shader->GetFileName()));
-                const qzrenderer_opengl_program* built = Built(*shader);
+                SCOPED_TRACE(row.shader_class);
+                const std::unique_ptr<qzxglshader> first = row.make();
+                ASSERT_TRUE(first->Load());
+                const std::unique_ptr<qzxglshader> second = row.make();
+                ASSERT_TRUE(second->Load());
+                EXPECT_EQ(second->GetProgram().GetRecord(), first->GetProgram().GetRecord());
+                EXPECT_EQ(first->GetProgram().GetUseCount(), 2u);
+                const qzrenderer_opengl_program* built = Built(*first);
                 ASSERT_NE(built, nullptr);
                 EXPECT_NE(built->program, 0u);
                 EXPECT_EQ(built->common_uniforms.count, 36u);
-                EXPECT_EQ(Text(built->file_name), Text(shader->GetFileName()));
+                EXPECT_EQ(Text(built->file_name), row.file);
+                // Texture unit m serves the description's m-th sampler.
+                const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+                for (uint32_t m = 0; m < built->sampler_location_count; ++m)
+                {
+                    GLint unit = -1;
+                    getUniformiv(built->program, built->sampler_locations[m], &unit);
+                    EXPECT_EQ(unit, GLint(m));
+                }
             }
-            // The painter's three samplers take units 0, 1 and 2 in description order.
-            const qzrenderer_opengl_program* painter = Built(paint);
-            const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
-            ASSERT_EQ(painter->sampler_location_count, 3u);
-            for (uint32_t m = 0; m < painter->sampler_location_count; ++m)
-            {
-                GLint unit = -1;
-                getUniformiv(painter->program, painter->sampler_locations[m], &unit);
-                EXPECT_EQ(unit, GLint(m));
-            }
+            // The painter reads three textures.
+            qzxglshader_paint paint;
+            ASSERT_TRUE(paint.Load());
+            EXPECT_EQ(Built(paint)->sampler_location_count, 3u);
         });
 }
 
@@ -279,6 +279,28 @@ TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUnifo
                     EXPECT_EQ(built->sampler_locations[m], location);
                 }
             }
+        });
+}
+
+TEST(qzrenderer_opengl_programbuilder, UniformNamesLongerThan63CharactersAreLeftOut)
+{
+    RunWithRenderer(
+        [](qztest_shaderfolder& folder)
+        {
+            const std::string fits(63, 'f');
+            const std::string tooLong(64, 'g');
+            folder.Write("longnames.tsh", "// vertex shader - begin\nVS_BEGIN\n    VS_POSITION(qz_Vertex)\nVS_END\n"
+                                          "// vertex shader - end\n// pixel shader - begin\nuniform float " +
+                                              fits + ";\nuniform float " + tooLong + ";\nPS_BEGIN\n    PS_COLOR(vec4(" +
+                                              fits + " + " + tooLong + "))\nPS_END\n// pixel shader - end\n");
+            testshader shader("longnames", [](qzxglshader_description&) {});
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_opengl_program* built = Built(shader);
+            ASSERT_NE(built, nullptr);
+            EXPECT_NE(built->FindUniform(qzstring_u8::ConstructFromChars(fits.size(), fits.data())), nullptr);
+            EXPECT_EQ(built->FindUniform(qzstring_u8::ConstructFromChars(tooLong.size(), tooLong.data())), nullptr);
+            // Nor is a shortened form of it recorded.
+            EXPECT_EQ(built->FindUniform(qzstring_u8::ConstructFromChars(63, tooLong.data())), nullptr);
         });
 }
 

@@ -1,47 +1,10 @@
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
+#include "renderer/opengl/qzxglshader_conformance_table.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglshader_avatar.h"
-#include "xgl/qzxglshader_billboard.h"
-#include "xgl/qzxglshader_blade.h"
 #include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_depth_onlytex.h"
 #include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_font.h"
-#include "xgl/qzxglshader_gui.h"
-#include "xgl/qzxglshader_gui_blend.h"
-#include "xgl/qzxglshader_guideline.h"
-#include "xgl/qzxglshader_guideline_font.h"
-#include "xgl/qzxglshader_lads_billboard.h"
-#include "xgl/qzxglshader_lads_darken.h"
-#include "xgl/qzxglshader_lads_glass.h"
-#include "xgl/qzxglshader_lads_glass_exterior.h"
-#include "xgl/qzxglshader_lads_glass_exterior_bending.h"
-#include "xgl/qzxglshader_lads_glass_instrument.h"
-#include "xgl/qzxglshader_lads_standard.h"
-#include "xgl/qzxglshader_lads_standard_bending.h"
-#include "xgl/qzxglshader_lads_standard_bending_depth.h"
-#include "xgl/qzxglshader_lads_standard_skin.h"
-#include "xgl/qzxglshader_lads_standard_skin_depth.h"
-#include "xgl/qzxglshader_lads_standard_wheel.h"
-#include "xgl/qzxglshader_lads_standard_wheel_depth.h"
-#include "xgl/qzxglshader_paint.h"
-#include "xgl/qzxglshader_paint_blit.h"
-#include "xgl/qzxglshader_photosphere_am.h"
-#include "xgl/qzxglshader_photosphere_rgb.h"
-#include "xgl/qzxglshader_photosphere_vsm.h"
-#include "xgl/qzxglshader_post_aa.h"
-#include "xgl/qzxglshader_propeller.h"
-#include "xgl/qzxglshader_rotor.h"
-#include "xgl/qzxglshader_screen_texture.h"
-#include "xgl/qzxglshader_simple_tex0.h"
-#include "xgl/qzxglshader_simple_tex0_bb.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
-#include "xgl/qzxglshader_simple_vcolor_tex0.h"
 #include "xgl/qzxglshader_source.h"
-#include "xgl/qzxglshader_wind_arrow.h"
-#include "xgl/qzxglshader_wind_thermal.h"
 
 #include <gtest/gtest.h>
 
@@ -55,78 +18,10 @@
 // Every shipped OpenGL shader source against the interface its named class declares. Each section is completed by
 // the OpenGL back end's source list for a 4.5 core context (uniform blocks and explicit locations supported) and
 // compiled by glslangValidator; from its reflection every active uniform, sampler and vertex input must be one the
-// description declares, with the same type. Later shader classes add their rows to kConformance.
+// description declares, with the same type. Later shader classes add their rows to kConformance
+// (qzxglshader_conformance_table.h).
 namespace
 {
-struct conformancerow
-{
-    const char* shader_class;
-    std::function<std::unique_ptr<qzxglshader>()> make;
-    const char* file;                 // in data/shader_opengl, without extension
-    std::vector<std::string> defines; // the class's own, in order
-};
-
-template <typename T> std::function<std::unique_ptr<qzxglshader>()> Maker()
-{
-    return [] { return std::make_unique<T>(); };
-}
-
-// Classes that take a per-draw callback are built with an empty one: the interface does not depend on it.
-template <typename T> std::function<std::unique_ptr<qzxglshader>()> CallbackMaker()
-{
-    return [] { return std::make_unique<T>(typename T::drawcallback()); };
-}
-
-// clang-format off
-const conformancerow kConformance[] = {
-    {"qzxglshader_screen_texture", Maker<qzxglshader_screen_texture>(), "screen_texture", {}},
-    {"qzxglshader_simple_tex0", Maker<qzxglshader_simple_tex0>(), "simple_tex0", {}},
-    {"qzxglshader_simple_vcolor", Maker<qzxglshader_simple_vcolor>(), "simple_vcolor", {}},
-    {"qzxglshader_simple_vcolor_tex0", Maker<qzxglshader_simple_vcolor_tex0>(), "simple_vcolor_tex0", {}},
-    {"qzxglshader_simple_tex0_bb", Maker<qzxglshader_simple_tex0_bb>(), "simple_tex0_bb", {}},
-    {"qzxglshader_font", Maker<qzxglshader_font>(), "font", {}},
-    {"qzxglshader_paint", Maker<qzxglshader_paint>(), "paint", {}},
-    {"qzxglshader_paint_blit", Maker<qzxglshader_paint_blit>(), "paint_blit", {}},
-    {"qzxglshader_avatar", Maker<qzxglshader_avatar>(), "avatar", {}},
-    {"qzxglshader_billboard", Maker<qzxglshader_billboard>(), "billboard", {}},
-    {"qzxglshader_gui", Maker<qzxglshader_gui>(), "gui", {}},
-    {"qzxglshader_gui_blend", Maker<qzxglshader_gui_blend>(), "gui_blend", {}},
-    {"qzxglshader_guideline", [] { return std::make_unique<qzxglshader_guideline>(nullptr); }, "guideline", {}},
-    {"qzxglshader_guideline_font", Maker<qzxglshader_guideline_font>(), "guideline_font", {}},
-    {"qzxglshader_lads_billboard", Maker<qzxglshader_lads_billboard>(), "lads_billboard", {}},
-    {"qzxglshader_photosphere_am", Maker<qzxglshader_photosphere_am>(), "photosphere_am", {}},
-    {"qzxglshader_photosphere_rgb", Maker<qzxglshader_photosphere_rgb>(), "photosphere_rgb", {}},
-    {"qzxglshader_photosphere_vsm", Maker<qzxglshader_photosphere_vsm>(), "photosphere_vsm", {}},
-    {"qzxglshader_post_aa", Maker<qzxglshader_post_aa>(), "post_aa", {}},
-    {"qzxglshader_wind_arrow", Maker<qzxglshader_wind_arrow>(), "wind_arrow", {}},
-    {"qzxglshader_wind_thermal", Maker<qzxglshader_wind_thermal>(), "wind_thermal", {}},
-    {"qzxglshader_blade", CallbackMaker<qzxglshader_blade>(), "blade", {}},
-    {"qzxglshader_depth_onlynotex", Maker<qzxglshader_depth_onlynotex>(), "depth_onlynotex", {}},
-    {"qzxglshader_depth_onlytex", Maker<qzxglshader_depth_onlytex>(), "depth_onlytex", {}},
-    {"qzxglshader_lads_darken", CallbackMaker<qzxglshader_lads_darken>(), "lads_darken", {}},
-    {"qzxglshader_lads_glass", CallbackMaker<qzxglshader_lads_glass>(), "lads_glass", {}},
-    {"qzxglshader_lads_glass_exterior", CallbackMaker<qzxglshader_lads_glass_exterior>(), "lads_glass_exterior", {}},
-    {"qzxglshader_lads_glass_exterior_bending", CallbackMaker<qzxglshader_lads_glass_exterior_bending>(),
-        "lads_glass_exterior", {"QZ_SHADERDEFINE_BEND"}},
-    {"qzxglshader_lads_glass_instrument", CallbackMaker<qzxglshader_lads_glass_instrument>(),
-        "lads_glass_instrument", {}},
-    {"qzxglshader_lads_standard", CallbackMaker<qzxglshader_lads_standard>(), "lads_standard", {}},
-    {"qzxglshader_lads_standard_bending", CallbackMaker<qzxglshader_lads_standard_bending>(),
-        "lads_standard", {"QZ_SHADERDEFINE_BEND"}},
-    {"qzxglshader_lads_standard_bending_depth", CallbackMaker<qzxglshader_lads_standard_bending_depth>(),
-        "lads_standard_bending_depth", {}},
-    {"qzxglshader_lads_standard_skin", CallbackMaker<qzxglshader_lads_standard_skin>(),
-        "lads_standard", {"QZ_SHADERDEFINE_SKIN"}},
-    {"qzxglshader_lads_standard_skin_depth", CallbackMaker<qzxglshader_lads_standard_skin_depth>(),
-        "lads_standard_skin_depth", {}},
-    {"qzxglshader_lads_standard_wheel", CallbackMaker<qzxglshader_lads_standard_wheel>(),
-        "lads_standard", {"QZ_SHADERDEFINE_WHEEL"}},
-    {"qzxglshader_lads_standard_wheel_depth", CallbackMaker<qzxglshader_lads_standard_wheel_depth>(),
-        "lads_standard_wheel_depth", {}},
-    {"qzxglshader_propeller", CallbackMaker<qzxglshader_propeller>(), "propeller", {}},
-    {"qzxglshader_rotor", CallbackMaker<qzxglshader_rotor>(), "rotor", {}},
-};
-// clang-format on
 
 constexpr int kVertex = 1;
 constexpr int kPixel = 2;
