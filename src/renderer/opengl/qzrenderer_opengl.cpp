@@ -221,6 +221,10 @@ void qzrenderer_opengl::SetPresentHook(present_hook hook, void* user)
 bool qzrenderer_opengl::gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines,
                                          qzxglshader_programref& program, qzxglshader& shader, bool)
 {
+    if (m_Holder == nullptr || !m_Holder->IsCreated())
+    {
+        return false; // no context to compile with
+    }
     qzrenderer_opengl_programbuilder::options opts;
     opts.source = qzrenderer_opengl_shadersource::context::FromCapabilities(GetApiVersion(), m_Capabilities);
     opts.object_labels = m_Capabilities.debug_output;
