@@ -9,6 +9,7 @@
 #include "renderer/opengl/qzwinogl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_state.h"
+#include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_definelist.h"
 #include "xgl/qzxglshader_folder.h"
 
@@ -53,11 +54,12 @@ qzrenderer_opengl::qzrenderer_opengl()
 
 qzrenderer_opengl::~qzrenderer_opengl()
 {
-    // TODO: the uniform buffers of the common blocks and the program list go here once the shader library's
-    // program cache and common-uniform table exist; until then no OpenGL program holds any.
     qzxglshader_definelist::Clear();
     if (currentOpenGL == this || currentOpenGL == nullptr)
     {
+        // The common blocks' uniform buffers are GL objects: they go while the context still exists. Programs
+        // belong to their shader objects, which release them before the renderer goes.
+        qzxglshader_ReleaseCommonUniformTable();
         qzrenderer_opengl_statecache::Destroy();
         currentOpenGL = nullptr;
     }
@@ -85,7 +87,7 @@ bool qzrenderer_opengl::Init(bool verticalSync, const std::atomic<bool>* stop)
     qzsyswin_handover::SetReady();
     currentOpenGL = this;
 
-    // TODO: the common-uniform table is built here once the shader library offers it.
+    qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
     qzxglshader_folder::Set("shader_opengl/");
     gl_DebugOutputEnable(false);
     SetFixedState();

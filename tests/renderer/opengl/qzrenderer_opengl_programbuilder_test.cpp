@@ -64,8 +64,8 @@ private:
     std::function<void(qzxglshader_description&)> m_Describe;
 };
 
-// The OpenGL renderer started on the render thread and current, the common blocks built and a shader folder holding
-// the shipped sources; the body runs there, and everything is released before the context goes.
+// The OpenGL renderer started on the render thread and current (its start builds the common blocks) and a shader
+// folder holding the shipped sources; the body runs there, and its objects go before the renderer does.
 void RunWithRenderer(const std::function<void(qztest_shaderfolder& folder)>& body)
 {
     qztest_glwindow::RunAsRenderThread(
@@ -74,9 +74,6 @@ void RunWithRenderer(const std::function<void(qztest_shaderfolder& folder)>& bod
             qzrenderer_opengl renderer;
             ASSERT_TRUE(renderer.Init(false));
             qzrenderer::SetCurrent(&renderer);
-            qzrenderer_opengl_statecache::Create();
-            qzxglshader_ReleaseCommonUniformTable();
-            qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
             {
                 qztest_shaderfolder folder("qzrenderer_opengl_programbuilder_test");
                 for (const auto& entry :
@@ -87,8 +84,6 @@ void RunWithRenderer(const std::function<void(qztest_shaderfolder& folder)>& bod
                 }
                 body(folder);
             }
-            qzxglshader_ReleaseCommonUniformTable();
-            qzrenderer_opengl_statecache::Destroy();
             qzrenderer::SetCurrent(nullptr);
         });
 }
