@@ -2,6 +2,7 @@
 
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
+#include "core/qzvector2d.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
 #include "xgl/qzxglshader.h"
@@ -64,6 +65,12 @@ void qzxglshader_uniformwriter::Floats(uint32_t index, const double* values, uin
 void qzxglshader_uniformwriter::Float(uint32_t index, double value)
 {
     Floats(index, &value, 1);
+}
+
+void qzxglshader_uniformwriter::Vec2(uint32_t index, const qzvector2d& value)
+{
+    const double values[] = {value.x, value.y};
+    Floats(index, values, 2);
 }
 
 void qzxglshader_uniformwriter::Vec3(uint32_t index, const qzvector3d& value)

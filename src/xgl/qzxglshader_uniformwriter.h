@@ -4,6 +4,7 @@
 class qzxglshader;
 struct qzmatrix3d;
 struct qzmatrix4d;
+struct qzvector2d;
 struct qzvector3d;
 struct qzvector4d;
 
@@ -25,6 +26,7 @@ public:
     }
 
     void Float(uint32_t index, double value);
+    void Vec2(uint32_t index, const qzvector2d& value);
     void Vec3(uint32_t index, const qzvector3d& value);
     void Vec4(uint32_t index, const qzvector4d& value);
     void Mat3(uint32_t index, const qzmatrix3d& value);

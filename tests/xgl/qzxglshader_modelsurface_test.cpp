@@ -1,3 +1,4 @@
+#include "qzxglshader_testing.h"
 #include "xgl/qzxglshader_avatar.h"
 #include "xgl/qzxglshader_billboard.h"
 #include "xgl/qzxglshader_blade.h"
@@ -58,6 +59,7 @@ namespace
 {
 using D = qzxglshader_description;
 using drawcallback = qzxglshader_withcallback::drawcallback;
+using namespace qzxglshader_testing;
 
 struct callbackclass
 {
@@ -109,47 +111,6 @@ const callbackclass kSpecialClasses[] = {
 
 // clang-format on
 
-std::string Text(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
-
-std::string Name(const qzxglshader_uniform& uniform)
-{
-    return std::string(uniform.name.GetText(), uniform.name.GetLength());
-}
-
-std::vector<uint32_t> Samplers(const D& description)
-{
-    std::vector<uint32_t> indices;
-    for (const qztexture_index_row& row : description.samplers)
-    {
-        indices.push_back(row.index);
-    }
-    return indices;
-}
-
-std::vector<std::pair<int, int>> Inputs(const D& description)
-{
-    std::vector<std::pair<int, int>> inputs;
-    for (const qzxglshader_vertexinput& input : description.vertex_inputs)
-    {
-        inputs.push_back({input.location, input.components});
-    }
-    return inputs;
-}
-
-std::vector<std::string> Uniforms(const D& description)
-{
-    std::vector<std::string> names;
-    for (const qzxglshader_uniform& uniform : description.uniforms)
-    {
-        names.push_back(Name(uniform) + ":" + std::to_string(uniform.type) + "[" + std::to_string(uniform.count) + "]" +
-                        std::to_string(uniform.stage));
-    }
-    return names;
-}
-
 // The class of that shader name in any of the three tables.
 const callbackclass* Find(const std::string& name)
 {
@@ -166,13 +127,6 @@ const callbackclass* Find(const std::string& name)
         }
     }
     return nullptr;
-}
-
-D& Describe(qzxglshader& shader, D& description)
-{
-    shader.DescribeInterface(description);
-    description.ComputeLayout(D::Layout::Std140);
-    return description;
 }
 
 qzxgltexture_set TwoTextures()

@@ -5,7 +5,11 @@
 #include "xgl/qzxglshader_blade.h"
 #include "xgl/qzxglshader_depth_onlynotex.h"
 #include "xgl/qzxglshader_depth_onlytex.h"
+#include "xgl/qzxglshader_flare.h"
 #include "xgl/qzxglshader_font.h"
+#include "xgl/qzxglshader_ground_decal.h"
+#include "xgl/qzxglshader_ground_general.h"
+#include "xgl/qzxglshader_ground_general_refr.h"
 #include "xgl/qzxglshader_gui.h"
 #include "xgl/qzxglshader_gui_blend.h"
 #include "xgl/qzxglshader_guideline.h"
@@ -23,12 +27,21 @@
 #include "xgl/qzxglshader_lads_standard_skin_depth.h"
 #include "xgl/qzxglshader_lads_standard_wheel.h"
 #include "xgl/qzxglshader_lads_standard_wheel_depth.h"
+#include "xgl/qzxglshader_object_cddd.h"
+#include "xgl/qzxglshader_object_cxdd.h"
+#include "xgl/qzxglshader_object_cxxd.h"
+#include "xgl/qzxglshader_object_cxxx.h"
+#include "xgl/qzxglshader_object_cxxx_refr.h"
 #include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_paint_blit.h"
 #include "xgl/qzxglshader_photosphere_am.h"
 #include "xgl/qzxglshader_photosphere_rgb.h"
 #include "xgl/qzxglshader_photosphere_vsm.h"
+#include "xgl/qzxglshader_point_light.h"
+#include "xgl/qzxglshader_point_light_oc.h"
 #include "xgl/qzxglshader_post_aa.h"
+#include "xgl/qzxglshader_pp_hdr0.h"
+#include "xgl/qzxglshader_pp_hdr1.h"
 #include "xgl/qzxglshader_propeller.h"
 #include "xgl/qzxglshader_rotor.h"
 #include "xgl/qzxglshader_screen_texture.h"
@@ -36,6 +49,17 @@
 #include "xgl/qzxglshader_simple_tex0_bb.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_simple_vcolor_tex0.h"
+#include "xgl/qzxglshader_sky_cloud_cirrus.h"
+#include "xgl/qzxglshader_sky_cloud_mcumulus.h"
+#include "xgl/qzxglshader_sky_cloud_scumulus.h"
+#include "xgl/qzxglshader_sky_sky.h"
+#include "xgl/qzxglshader_sky_stars.h"
+#include "xgl/qzxglshader_sky_sun_and_moon.h"
+#include "xgl/qzxglshader_water_ocean.h"
+#include "xgl/qzxglshader_water_ocean_reflection.h"
+#include "xgl/qzxglshader_water_ocean_refraction.h"
+#include "xgl/qzxglshader_water_ocean_splash.h"
+#include "xgl/qzxglshader_water_splash.h"
 #include "xgl/qzxglshader_wind_arrow.h"
 #include "xgl/qzxglshader_wind_thermal.h"
 
@@ -57,6 +81,12 @@ struct conformancerow
 template <typename T> inline std::function<std::unique_ptr<qzxglshader>()> Maker()
 {
     return [] { return std::make_unique<T>(); };
+}
+
+// Classes with a normal-map flag, in the form the flag selects.
+template <typename T> inline std::function<std::unique_ptr<qzxglshader>()> FlagMaker(bool normalMap)
+{
+    return [normalMap] { return std::make_unique<T>(normalMap); };
 }
 
 // Classes that take a per-draw callback are built with an empty one: the interface does not depend on it.
@@ -113,5 +143,59 @@ inline const conformancerow kConformance[] = {
         "lads_standard_wheel_depth", {}},
     {"qzxglshader_propeller", CallbackMaker<qzxglshader_propeller>(), "propeller", {}},
     {"qzxglshader_rotor", CallbackMaker<qzxglshader_rotor>(), "rotor", {}},
+    {"qzxglshader_sky_sky", Maker<qzxglshader_sky_sky>(),
+        "sky_sky", {}},
+    {"qzxglshader_sky_sun_and_moon", Maker<qzxglshader_sky_sun_and_moon>(),
+        "sky_sun_and_moon", {}},
+    {"qzxglshader_sky_stars", Maker<qzxglshader_sky_stars>(),
+        "sky_stars", {}},
+    {"qzxglshader_sky_cloud_cirrus", Maker<qzxglshader_sky_cloud_cirrus>(),
+        "sky_cloud_cirrus", {}},
+    {"qzxglshader_sky_cloud_scumulus", Maker<qzxglshader_sky_cloud_scumulus>(),
+        "sky_cloud_scumulus", {}},
+    {"qzxglshader_sky_cloud_mcumulus", Maker<qzxglshader_sky_cloud_mcumulus>(),
+        "sky_cloud_mcumulus", {}},
+    {"qzxglshader_flare", Maker<qzxglshader_flare>(),
+        "flare", {}},
+    {"qzxglshader_point_light", Maker<qzxglshader_point_light>(),
+        "point_light", {}},
+    {"qzxglshader_point_light_oc", Maker<qzxglshader_point_light_oc>(),
+        "point_light_oc", {}},
+    {"qzxglshader_pp_hdr0", Maker<qzxglshader_pp_hdr0>(),
+        "pp_hdr0", {}},
+    {"qzxglshader_pp_hdr1", Maker<qzxglshader_pp_hdr1>(),
+        "pp_hdr1", {}},
+    {"qzxglshader_object_cddd", Maker<qzxglshader_object_cddd>(),
+        "object_cddd", {}},
+    {"qzxglshader_object_cxdd", Maker<qzxglshader_object_cxdd>(),
+        "object_cxdd", {}},
+    {"qzxglshader_object_cxxd", Maker<qzxglshader_object_cxxd>(),
+        "object_cxxd", {}},
+    {"qzxglshader_water_ocean", Maker<qzxglshader_water_ocean>(),
+        "water_ocean", {}},
+    {"qzxglshader_water_splash", Maker<qzxglshader_water_splash>(),
+        "water_splash", {}},
+    {"qzxglshader_ground_general", FlagMaker<qzxglshader_ground_general>(false),
+        "ground_general", {}},
+    {"qzxglshader_ground_general", FlagMaker<qzxglshader_ground_general>(true),
+        "ground_general", {"QZ_SHADERDEFINE_NORMAL"}},
+    {"qzxglshader_ground_decal", FlagMaker<qzxglshader_ground_decal>(false),
+        "ground_decal", {}},
+    {"qzxglshader_ground_decal", FlagMaker<qzxglshader_ground_decal>(true),
+        "ground_decal", {"QZ_SHADERDEFINE_NORMAL"}},
+    {"qzxglshader_object_cxxx", FlagMaker<qzxglshader_object_cxxx>(false),
+        "object_cxxx", {}},
+    {"qzxglshader_object_cxxx", FlagMaker<qzxglshader_object_cxxx>(true),
+        "object_cxxx", {"QZ_SHADERDEFINE_NORMAL"}},
+    {"qzxglshader_ground_general_refr", CallbackMaker<qzxglshader_ground_general_refr>(),
+        "ground_general_refr", {}},
+    {"qzxglshader_object_cxxx_refr", CallbackMaker<qzxglshader_object_cxxx_refr>(),
+        "object_cxxx_refr", {}},
+    {"qzxglshader_water_ocean_reflection", Maker<qzxglshader_water_ocean_reflection>(),
+        "water_ocean", {"QZ_SHADERDEFINE_WATER_REFLECTION", "QZ_SHADERDEFINE_WATER_REFRACTION", "QZ_SHADERDEFINE_WATER_SPLASH"}},
+    {"qzxglshader_water_ocean_refraction", Maker<qzxglshader_water_ocean_refraction>(),
+        "water_ocean", {"QZ_SHADERDEFINE_WATER_REFRACTION", "QZ_SHADERDEFINE_WATER_SPLASH"}},
+    {"qzxglshader_water_ocean_splash", Maker<qzxglshader_water_ocean_splash>(),
+        "water_ocean", {"QZ_SHADERDEFINE_WATER_SPLASH"}},
 };
 // clang-format on

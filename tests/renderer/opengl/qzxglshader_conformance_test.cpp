@@ -192,9 +192,9 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
         }
         for (const qztest_glslang::entry& input : reflected.Section("Pipeline input reflection"))
         {
-            if (stage != kVertex)
+            if (stage != kVertex || input.name.rfind("gl_", 0) == 0)
             {
-                continue;
+                continue; // built-ins such as gl_InstanceID come from the draw, not from a vertex buffer
             }
             const int location = input.name.rfind("qz_VertexAttrib_", 0) == 0 ? std::atoi(input.name.c_str() + 16) : -1;
             const auto described =

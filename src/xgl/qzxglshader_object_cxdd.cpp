@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_object_cxdd.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}, {6, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {14}, {21}, {25}, {43}, {44}};
+} // namespace
+
+qzxglshader_object_cxdd::qzxglshader_object_cxdd()
+    : qzxglshader("object_cxdd", "")
+{
+}
+
+qzxglshader_description& qzxglshader_object_cxdd::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,19 @@
+#include "xgl/qzxglshader_object_cxxd.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {14}, {21}, {43}, {44}};
+} // namespace
+
+qzxglshader_object_cxxd::qzxglshader_object_cxxd()
+    : qzxglshader("object_cxxd", "")
+{
+}
+
+qzxglshader_description& qzxglshader_object_cxxd::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+}

@@ -1,0 +1,24 @@
+#include "xgl/qzxglshader_object_cxxx.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {43}, {44}};
+constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {43}, {44}};
+} // namespace
+
+qzxglshader_object_cxxx::qzxglshader_object_cxxx(bool normalMap)
+    : qzxglshader(normalMap ? qzstring_u8("object_cxxx_nm") : qzstring_u8("object_cxxx"), "object_cxxx",
+                  normalMap ? qzxglshader_literal("QZ_SHADERDEFINE_NORMAL") : qzxglshader_literal(""))
+    , m_NormalMap(normalMap)
+{
+}
+
+qzxglshader_description& qzxglshader_object_cxxx::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{
+        {}, kInputs, m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers}
+        .Describe(description);
+}

@@ -1,0 +1,21 @@
+#include "xgl/qzxglshader_sky_stars.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"star_equatorial_to_horizon", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {2, 4}, {4, 3}};
+} // namespace
+
+qzxglshader_sky_stars::qzxglshader_sky_stars()
+    : qzxglshader("sky_stars", "")
+{
+}
+
+qzxglshader_description& qzxglshader_sky_stars::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
+}

@@ -1,0 +1,22 @@
+#include "xgl/qzxglshader_water_splash.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"splash_velocity", qzxglshader_description::kTypeVec2, 1, qzxglshader_description::kStageFragment},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
+} // namespace
+
+qzxglshader_water_splash::qzxglshader_water_splash()
+    : qzxglshader("water_splash", "")
+{
+}
+
+qzxglshader_description& qzxglshader_water_splash::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
+}
