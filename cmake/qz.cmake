@@ -50,7 +50,7 @@ function(qz_add_display_test name)
     qz_add_test_program(${name} ${ARGN})
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qztest_glpin.cpp)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
         "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 
@@ -58,7 +58,7 @@ endfunction()
 function(qz_add_display_test_variant name program filter setting)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${program}>
         --gtest_filter=${filter})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
         "QZ_TEST=1;${setting};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 

@@ -190,8 +190,9 @@ void DescribeStick(qzsysinputdevice_info& info, qzsysinputdevicejoystick_reader&
         }
         else if (reader.slider_count < kMaxSliders)
         {
-            char name[16] = {};
-            char shortName[8] = {};
+            // Room for any int, so the text can never be cut.
+            char name[24] = {};
+            char shortName[16] = {};
             std::snprintf(name, sizeof(name), "Slider %d", reader.slider_count);
             std::snprintf(shortName, sizeof(shortName), "S%d", reader.slider_count);
             info.axes.PushBack(qzsysinputdevice_MakeAxis(name, shortName, 6 + reader.slider_count));
@@ -205,8 +206,8 @@ void DescribeStick(qzsysinputdevice_info& info, qzsysinputdevicejoystick_reader&
         {
             for (int32_t d = 0; d < 4; ++d)
             {
-                char name[24] = {};
-                char shortName[8] = {};
+                char name[32] = {};
+                char shortName[16] = {};
                 std::snprintf(name, sizeof(name), "Pov %d %s", h, kHatNames[d]);
                 std::snprintf(shortName, sizeof(shortName), "P%d%c", h, kHatShort[d]);
                 info.buttons.PushBack(qzsysinputdevice_MakeButton(name, shortName, kFirstHatSource + 4 * h + d, 1));
