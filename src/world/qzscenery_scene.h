@@ -5,6 +5,9 @@
 
 class photo_sphere;
 class qzstring;
+class qztexture_ref;
+class qzxglmaterial;
+class qzxglshader;
 class qzxglscene;
 struct qzvector3d;
 
@@ -40,4 +43,14 @@ public:
     virtual void BuildCellGrid(bool flag) = 0;
     // Logs the scene's object and memory counts.
     virtual void LogStatistics() = 0;
+
+    // Gives the material the scene's default texture of every kind the shader samples and the material lacks, and
+    // the environment texture when it is not empty (the scene's material form). Without a scene nothing is added.
+    virtual void AddMissingShaderTextures(qzxglmaterial& material, qzxglshader* shader,
+                                          const qztexture_ref& environment)
+    {
+        (void)material;
+        (void)shader;
+        (void)environment;
+    }
 };

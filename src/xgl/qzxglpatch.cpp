@@ -465,13 +465,18 @@ void qzxglpatch::GetBounds(qzvector3d& centre, double& radius, qzvector3d& minim
 
 bool qzxgl_HasAlphaTexture(const qzxglpatch& patch)
 {
+    return qzxgl_HasAlphaTexture(patch.material);
+}
+
+bool qzxgl_HasAlphaTexture(const qzxglmaterial* material)
+{
     // rgba, the DXT3, DXT5 and DXT1 alpha forms, both PVRTC alpha forms and ETC2 alpha; float RGBA does not count.
     constexpr int32_t kAlphaTypes[] = {2, 11, 12, 13, 17, 19, 22};
-    if (patch.material == nullptr || patch.material->texture_list.IsEmpty())
+    if (material == nullptr || material->texture_list.IsEmpty())
     {
         return false;
     }
-    const qztexture* texture = patch.material->texture_list.data[0].texture.Get();
+    const qztexture* texture = material->texture_list.data[0].texture.Get();
     return texture != nullptr &&
            std::find(std::begin(kAlphaTypes), std::end(kAlphaTypes), texture->type) != std::end(kAlphaTypes);
 }

@@ -111,3 +111,5 @@ private:
 // True when the first texture of the patch's material holds one of the texture types with alpha (not the float
 // ones).
 bool qzxgl_HasAlphaTexture(const qzxglpatch& patch);
+// The same test on a material; false for null.
+bool qzxgl_HasAlphaTexture(const qzxglmaterial* material);

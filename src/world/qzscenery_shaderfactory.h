@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+class qzxglshader;
+struct qzmatrix4d;
+
+// Makes the shader objects of the scenery's material set-ups, so that every slot's object comes from one place: the
+// program uses the built-in factory, a test installs one that records the classes and the slot order. The objects
+// come from the counted allocator; the patch that stores them destroys them. Loading thread.
+class qzscenery_shaderfactory
+{
+public:
+    enum class shaderclass
+    {
+        ObjectCddd,
+        ObjectCxdd,
+        ObjectCxxd,
+        ObjectCxxx,
+        ObjectCxxxRefr,
+        GroundDecal,
+        GroundGeneral,
+        GroundGeneralRefr,
+        DepthOnlyTex,
+        DepthOnlyNoTex,
+    };
+
+    qzscenery_shaderfactory() = default;
+    qzscenery_shaderfactory(const qzscenery_shaderfactory&) = delete;
+    qzscenery_shaderfactory& operator=(const qzscenery_shaderfactory&) = delete;
+    virtual ~qzscenery_shaderfactory() = default;
+
+    // A new object of the class; normalMap picks the "_nm" form where the class has one. The refraction classes
+    // keep their own copy of the placement and write it as "world_matrix" at every draw.
+    virtual qzxglshader* Make(shaderclass kind, bool normalMap, const qzmatrix4d& placement);
+
+    // The installed factory, the built-in one when none is installed; Set(nullptr) restores the built-in one.
+    static qzscenery_shaderfactory& Get();
+    static void Set(qzscenery_shaderfactory* factory);
+};
