@@ -81,3 +81,8 @@ int qzmatrix4d::ReadBinary(qzmatrix4d& matrix, size_t position, const uint8_t* b
     std::memcpy(matrix.m, buffer + position, kBinarySize);
     return kBinarySize;
 }
+
+bool qzmatrix4d::IsIdentity() const
+{
+    return IsEqual(*this, qzmatrix4d(), 1e-7);
+}

@@ -29,5 +29,8 @@ struct qzmatrix4d
     // when fewer than 128 bytes lie between position and size.
     static int ReadBinary(qzmatrix4d& matrix, size_t position, const uint8_t* buffer, size_t size);
 
+    // Every diagonal element within 1e-7 of 1 and every other within 1e-7 of 0 (transforms not worth applying).
+    bool IsIdentity() const;
+
     double Get(int row, int column) const { return m[column * 4 + row]; }
 };

@@ -1,21 +1,28 @@
 #include "physics/qzxglmesh.h"
 
 #include "core/qzmatrix4d.h"
+#include "core/qzmember_declare.h"
 #include "core/qzminiball.h"
 
 #include <algorithm>
 #include <utility>
 
-void qzxface::DeclareMembers(qztype&)
+void qzxface::DeclareMembers(qztype& type)
 {
-    // The index array is declared with the list members of the mesh file.
+    type.AddMember(qzmember_Declare("face", &qzxface::face));
 }
 
 QZ_REGISTER_TYPE(qzxface);
 
-void qzxglmesh::DeclareMembers(qztype&)
+void qzxglmesh::DeclareMembers(qztype& type)
 {
-    // A collision mesh has list keys only; they are declared with the list members of the mesh file.
+    using C = qzxglmesh;
+    // Points are written "(x y z) ", one group each.
+    using point_list = qzmember_list<qzvector3f, decltype(C::point_list)::kGrowthStep, qzmember_text::Grouped>;
+    type.AddMember(qzmemory_Create<point_list>("point_list", 0u, qzmember_OffsetOf(&C::point_list)));
+    type.AddMember(qzmember_Declare("face_indices_list", &C::face_indices_list));
+    type.AddMember(qzmember_Declare("face_list", &C::face_list));
+    type.AddMember(qzmember_Declare("face_index_list", &C::face_index_list));
 }
 
 QZ_REGISTER_TYPE(qzxglmesh);

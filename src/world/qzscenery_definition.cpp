@@ -80,17 +80,11 @@ qzsceneryconditions MakePreset(const qzlocalizedtext& text, double visibility, c
     return preset;
 }
 
-// The incoming scene's geometries move to the end of the group, which then owns them.
-// TODO: renumber materials and take reference and virtual geometries over once the mesh library's scenes
-// carry them; until then geometries are all a scene holds.
+// The incoming scene moves to the end of the group, which then owns it: its materials are renumbered and its
+// patches pointed at them there, so nothing points into the emptied scene.
 void MergeInto(qzxglscene& group, qzxglscene& loaded)
 {
-    for (qzxglgeometry_base* geometry : loaded.geometries)
-    {
-        group.geometries.PushBack(geometry);
-    }
-    loaded.geometries.Clear();
-    loaded.Destroy();
+    group.Append(loaded);
 }
 
 } // namespace

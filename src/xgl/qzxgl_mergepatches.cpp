@@ -11,7 +11,6 @@ namespace
 {
 constexpr uint32_t R = qzxglpatch::kStripRestart;
 constexpr double kScaleTolerance = 0.001;
-constexpr double kIdentityTolerance = 1e-7;
 
 bool HasStrip(const qzxglpatch& patch)
 {
@@ -46,10 +45,6 @@ uint32_t Shifted(uint32_t index, uint64_t base)
     return index == R ? R : uint32_t(index + base);
 }
 
-bool IsIdentity(const qzmatrix4d& m)
-{
-    return qzmatrix4d::IsEqual(m, qzmatrix4d(), kIdentityTolerance);
-}
 } // namespace
 
 qzxglpatch& qzxgl_MergePatches(qzxglpatch& target, const qzstring_u8& name, const qzxgl_patchgroup& group)
@@ -118,7 +113,7 @@ qzxglpatch& qzxgl_MergePatches(qzxglpatch& target, const qzstring_u8& name, cons
         {
             target.ScalePositions(scale, firstVertex, vertexCount);
         }
-        if (!IsIdentity(entry.transform))
+        if (!entry.transform.IsIdentity())
         {
             target.TransformVertices(entry.transform, firstVertex, vertexCount);
         }

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr double kIdentityTolerance = 1e-7;
-
 template <typename Visit> void ForEachPositionOf(const qzxglpatch& patch, Visit&& visit)
 {
     const int32_t offset = patch.GetVectorOffset(qzxglpatch::kKindPosition);
@@ -39,6 +37,8 @@ void qzxglgeometry::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("name", &C::name));
     type.AddMember(qzmember_Declare("tag", &C::tag));
     type.AddMember(qzmember_Declare("matrix", &C::matrix));
+    type.AddMember(qzmember_Declare("mesh_collision", &C::mesh_collision));
+    type.AddMember(qzmember_Declare("patch_list", &C::patch_list));
 }
 
 QZ_REGISTER_TYPE(qzxglgeometry);
@@ -120,7 +120,7 @@ void qzxglgeometry::UpdateBounds(bool reset)
 
 void qzxglgeometry::Transform(const qzmatrix4d& transform)
 {
-    if (qzmatrix4d::IsEqual(transform, qzmatrix4d(), kIdentityTolerance))
+    if (transform.IsIdentity())
     {
         return;
     }

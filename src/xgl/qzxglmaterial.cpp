@@ -1,9 +1,13 @@
 #include "xgl/qzxglmaterial.h"
 
 #include "core/qzmember_declare.h"
+#include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "renderer/qztexture_index_table.h"
+#include "xgl/qztexture.h"
+#include "xgl/qztexture_file.h"
 #include "xgl/qztexture_ref.h"
+#include "xgl/qztexturecache.h"
 
 #include <utility>
 
@@ -20,6 +24,8 @@ void qzxglmaterial::DeclareMembers(qztype& type)
     using C = qzxglmaterial;
     type.AddMember(qzmember_Declare("name", &C::name));
     type.AddMember(qzmember_Declare("shader_hint", &C::shader_hint));
+    type.AddMember(qzmember_Declare("texture_list", &C::texture_list));
+    type.AddMember(qzmember_Declare("uniform_list", &C::uniform_list));
 }
 
 QZ_REGISTER_TYPE(qzxglmaterial);
@@ -198,4 +204,67 @@ void qzxglmaterial::UpdateUVScales()
             luminance_uv_scale = scale;
         }
     }
+}
+
+bool qzxglmaterial::ResolveTextures(const qzlist<qzstring_path>& folders)
+{
+    bool missing = false;
+    for (qz_qztexture_index_pair& entry : texture_list)
+    {
+        bool found = false;
+        for (const qzstring_path& folder : folders)
+        {
+            qzstring_path file = folder;
+            const uint64_t length = folder.GetLength();
+            if (length != 0 && folder[length - 1] != u'/')
+            {
+                file.AppendChars(1, "/");
+            }
+            file.Append(entry.texture_name);
+            qzstring_path onDisk;
+            if (!qztexture_ResolveFileName(file, onDisk))
+            {
+                continue;
+            }
+            qztexture_loadoptions options;
+            options.clamp_s = entry.texture ? entry.texture->clamp_s : (entry.repeat_s ? 0 : 1);
+            options.clamp_t = entry.texture ? entry.texture->clamp_t : (entry.repeat_t ? 0 : 1);
+            options.anisotropy = 16.0f;
+            qztexture_ref loaded = qztexturecache::LoadTexture(file, options);
+            if (loaded)
+            {
+                entry.texture_name = loaded->name.ToString();
+                entry.repeat_s = loaded->clamp_s != 1;
+                entry.repeat_t = loaded->clamp_t != 1;
+            }
+            entry.texture = std::move(loaded);
+            found = true;
+            break;
+        }
+        if (!found)
+        {
+            qzsysdebug::Debug(true, "qzxgl", "(texture '%s' not found)\n", entry.texture_name);
+            entry.texture.Release();
+            missing = true;
+        }
+    }
+    return missing;
+}
+
+uint32_t qzxglmaterial::RemoveInvalidTextures()
+{
+    uint32_t removed = 0;
+    uint64_t i = 0;
+    while (i < texture_list.count)
+    {
+        if (texture_list.data[i].texture)
+        {
+            ++i;
+            continue;
+        }
+        qzsysdebug::Debug(true, "qzxgl", "(remove invalid texture at index '%s')\n", texture_list.data[i].channel_name);
+        texture_list.RemoveAtSwap(i);
+        ++removed;
+    }
+    return removed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
 #include "core/qztype.h"
@@ -44,6 +45,13 @@ public:
     void RemoveDuplicateChannels();
     // The four uv scales from the entries; a later entry of a channel overrides an earlier one.
     void UpdateUVScales();
+    // Loads each entry's texture from the first folder that holds its file (names as other systems wrote them
+    // are matched case-insensitively); an entry whose file is in none is logged and keeps no texture. True when
+    // some file was not found.
+    bool ResolveTextures(const qzlist<qzstring_path>& folders);
+    // Removes, with an error line each, the entries that hold no texture (the last entry fills each gap); the
+    // number removed.
+    uint32_t RemoveInvalidTextures();
 
     qzstring_u8 name;
     qzstring_u8 shader_hint;

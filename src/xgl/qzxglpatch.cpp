@@ -32,6 +32,11 @@ void qzxglpatch::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("num_faces", &C::num_faces));
     type.AddMember(qzmember_Declare("material_id", &C::material_id));
     type.AddMember(qzmember_Declare("vf_size", &C::vf_size));
+    type.AddMember(qzmember_Declare("vertex_attrib_size", &C::vertex_attrib_size));
+    type.AddMember(qzmember_Declare("vertex_attrib_offset", &C::vertex_attrib_offset));
+    type.AddMember(qzmember_Declare("vertices", &C::vertices));
+    type.AddMember(qzmember_Declare("index_list", &C::index_list));
+    type.AddMember(qzmember_Declare("strip_index_list", &C::strip_index_list));
 }
 
 QZ_REGISTER_TYPE(qzxglpatch);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qztype.h"
+#include "core/qzvector3d.h"
 #include "physics/qzxglscene_base.h"
 #include "xgl/qzxglgeometry_reference.h"
 #include "xgl/qzxglgeometry_virtual.h"
@@ -23,7 +24,23 @@ public:
     // The factory that the program installs, so that models hold full scenes.
     static qzxglscene_base* CreateScene();
 
+    // Moves everything of other into this scene (other is left empty): its patches' material ids move past this
+    // scene's materials, and its geometry ids and reference targets past this scene's largest id (by
+    // (m + 1001) + (m + 1001) mod 1000, the numbering stored files rely on). Patches are pointed at their
+    // materials again.
+    void Append(qzxglscene& other);
+    // Points every patch at the material of its material_id (none when outside the list).
+    void LinkMaterials();
+    // Deletes each geometry of list that also stands in remove, taking it out of list (the last pointer fills
+    // the gap).
+    static void RemoveGeometries(qzlist<qzxglgeometry_base*>& list, const qzlist<qzxglgeometry_base*>& remove);
+
     qzlist<qzxglmaterial> material_list;
     qzlist<qzxglgeometry_reference> reference_geometry_list;
     qzlist<qzxglgeometry_virtual> virtual_geometry_list;
 };
+
+// The union of the geometries' boxes, each of its patch positions placed by its own matrix; geometries without
+// positions are passed over. False, with the not-computed box, when none has any.
+bool qzxgl_GetGeometryListBounds(const qzlist<qzxglgeometry_base*>& geometries, qzvector3d& minimum,
+                                 qzvector3d& maximum);

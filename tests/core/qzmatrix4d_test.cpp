@@ -152,3 +152,23 @@ TEST(qzmatrix4d, IsEqualCountsOnlyDifferencesBeyondTheTolerance)
         EXPECT_EQ(qzmatrix4d::IsEqual(b, a, c.tolerance), c.equal);
     }
 }
+
+TEST(qzmatrix4d, IsIdentityAllowsOneTenMillionth)
+{
+    struct identity_case
+    {
+        int element;
+        double value;
+        bool identity;
+    };
+
+    const identity_case cases[] = {{0, 1.0 + 0.9e-7, true}, {0, 1.0 + 1.1e-7, false}, {4, -0.9e-7, true},
+                                   {14, 1.1e-7, false},     {15, 1.0 - 0.9e-7, true}, {15, 0.0, false}};
+    for (const identity_case& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        qzmatrix4d m;
+        m.m[c.element] = c.value;
+        EXPECT_EQ(m.IsIdentity(), c.identity);
+    }
+}

@@ -67,17 +67,25 @@ struct factory_guard
 
 TEST(qzxglscene, RecordsAreRegisteredWithTheirKeysInOrderAndTheirDefaults)
 {
+    // Lists are empty; records embedded in others have no text of their own.
     const record_keys expected[] = {
-        {"qzxglscene", {}, {}},
-        {"qzxglmaterial", {"name", "shader_hint"}, {"", ""}},
+        {"qzxglscene",
+         {"material_list", "geometry_list", "reference_geometry_list", "virtual_geometry_list"},
+         {"", "", "", ""}},
+        {"qzxglmaterial", {"name", "shader_hint", "texture_list", "uniform_list"}, {"", "", "", ""}},
         {"qz_qztexture_index_pair",
          {"channel", "name", "repeat_s", "repeat_t", "uvscaling"},
          {"uninitialized", "", "false", "false", "1"}},
-        {"qz_shader_fixed_uniform", {"uniform_name"}, {""}},
-        {"qzxglgeometry", {"id", "name", "tag", "matrix"}, {"-1", "", ""}},
-        {"qzxglpatch", {"num_faces", "material_id", "vf_size"}, {"0", "-1", "0"}},
-        {"qzxglmesh", {}, {}},
-        {"qzxface", {}, {}},
+        {"qz_shader_fixed_uniform", {"uniform_name", "value_list"}, {"", ""}},
+        {"qzxglgeometry",
+         {"id", "name", "tag", "matrix", "mesh_collision", "patch_list"},
+         {"-1", "", "", "no conversion defined", ""}},
+        {"qzxglpatch",
+         {"num_faces", "material_id", "vf_size", "vertex_attrib_size", "vertex_attrib_offset", "vertices", "index_list",
+          "strip_index_list"},
+         {"0", "-1", "0", "0 0 0 0 0 0 0 0 ", "-1 -1 -1 -1 -1 -1 -1 -1 ", "", "", ""}},
+        {"qzxglmesh", {"point_list", "face_indices_list", "face_list", "face_index_list"}, {"", "", "", ""}},
+        {"qzxface", {"face"}, {"4294967295 4294967295 4294967295 "}},
         {"qzxglgeometry_reference", {"name", "matrix", "ref_id", "ref_name"}, {"", "0", ""}},
         {"qzxglgeometry_virtual", {"name", "tag", "matrix"}, {"", ""}},
     };
@@ -150,4 +158,58 @@ TEST(qzxglscene, ModelsHoldTheFullSceneOnceTheFactoryIsInstalled)
         scene->virtual_geometry_list.EmplaceBack();
     }
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
+}
+
+TEST(qzxglscene, RemoveGeometriesDeletesThoseInTheOtherList)
+{
+    qzxglscene scene;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* geometry = qzmemory_Create<qzxglgeometry>();
+        geometry->id = i;
+        scene.geometries.PushBack(geometry);
+    }
+    qzlist<qzxglgeometry_base*> remove;
+    remove.PushBack(scene.geometries[0]);
+    remove.PushBack(scene.geometries[4]);
+    const int64_t blocks = qzmemory_GetLiveBlocks();
+    qzxglscene::RemoveGeometries(scene.geometries, remove);
+    EXPECT_LT(qzmemory_GetLiveBlocks(), blocks); // the two geometries are gone (ASan watches their use)
+    std::vector<int32_t> ids;
+    for (qzxglgeometry_base* geometry : scene.geometries)
+    {
+        ids.push_back(static_cast<qzxglgeometry*>(geometry)->id);
+    }
+    // The last pointer fills the first gap and is examined there: 4 goes too, 3 moves in.
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 1, 2}));
+}
+
+TEST(qzxglscene, GeometryListBoundsPlaceEachGeometryByItsMatrix)
+{
+    qzlist<qzxglgeometry_base*> list;
+    qzvector3d minimum;
+    qzvector3d maximum;
+    EXPECT_FALSE(qzxgl_GetGeometryListBounds(list, minimum, maximum));
+    qzxglgeometry a;
+    qzxglgeometry b;
+    qzxglgeometry empty;
+    for (qzxglgeometry* g : {&a, &b})
+    {
+        qzxglpatch& patch = *g->patch_list.EmplaceBack();
+        patch.vf_size = 3;
+        patch.vertex_attrib_offset[0] = 0;
+        patch.vertex_attrib_size[0] = 3;
+        for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        {
+            patch.vertices.PushBack(f);
+        }
+    }
+    b.matrix.m[12] = 10.0;
+    list.PushBack(&a);
+    list.PushBack(&empty);
+    list.PushBack(&b);
+    ASSERT_TRUE(qzxgl_GetGeometryListBounds(list, minimum, maximum));
+    EXPECT_EQ(minimum.x, 0.0);
+    EXPECT_EQ(maximum.x, 11.0);
+    EXPECT_EQ(maximum.y, 1.0);
 }
