@@ -405,3 +405,30 @@ TEST(receiver, DefinitionNamesChannelsAndMixersReadThem)
     ASSERT_TRUE(qzpowertrain_BindInput(output, *model.GetComponents()[1], "Output"));
     EXPECT_EQ(output.Get(), -0.75);
 }
+
+TEST(receiver, UnbindingForgetsTheControllerSoItMayBeDeleted)
+{
+    qzmodel model;
+    auto* first = qzmemory_Create<receiver>();
+    auto* second = qzmemory_Create<receiver>();
+    model.GetComponents().PushBack(first);
+    model.GetComponents().PushBack(second);
+    first->SetChannelInputName(0, qzstring("Aileron"));
+    second->SetChannelInputName(0, qzstring("Aileron"));
+    auto* controller = qzmemory_Create<fakecontroller>();
+    controller->Set("Aileron", 0.5f);
+    ASSERT_TRUE(qzmodel_AssignController(model, controller, 2));
+    second->BindController(controller, 2);
+    first->Refresh();
+    EXPECT_EQ(first->GetChannel(0), 0.5);
+
+    qzmodel_UnbindController(model);
+    qzmemory_Destroy(controller); // a receiver still holding it would read freed memory below (ASan)
+    for (receiver* rx : {first, second})
+    {
+        EXPECT_EQ(rx->GetController(), nullptr);
+        EXPECT_EQ(rx->GetFunctionHashes().GetCount(), 0u);
+        rx->Refresh();
+        EXPECT_EQ(rx->GetChannel(0), 0.0);
+    }
+}
