@@ -2,15 +2,23 @@
 #include "core/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
+#include "physics/qzmodel.h"
+#include "physics/receiver.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_userfolders.h"
+#include "support/qztest_controller_compare.h"
 #include "support/qztest_controllerhost.h"
 #include "support/qztest_inputdevice.h"
+#include "support/qztest_logsandbox.h"
 #include "support/qztest_records.h"
+#include "support/qztest_tempfolder.h"
+#include "support/qztest_virtualstick.h"
 #include "system/qzsysinputdevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -235,17 +243,26 @@ TEST_F(qzcontrollers, AnEmptyListAssignsNothing)
 
 TEST_F(qzcontrollers, DestroyAllReleasesThePilotsAndFreesEveryController)
 {
-    const int64_t liveBefore = qzmemory_GetLiveBlocks();
-    qztest_inputdevice::Register(0, 0x10);
-    qzcontrollers_rebuild();
-    qzcontrollers_assign_players();
-    qzcontrollers_destroy_all();
-    EXPECT_EQ(qzcontrollers_GetCount(), 0);
-    EXPECT_EQ(m_Host->m_Pilots[0].m_Controller, nullptr);
-    EXPECT_EQ(m_Host->m_Pilots[1].m_Controller, nullptr);
-    EXPECT_EQ(m_Host->m_Pilots[0].m_Releases, 1);
-    qzsysinputdevice::DeleteDevices();
-    EXPECT_LE(qzmemory_GetLiveBlocks(), liveBefore + 1); // the list keeps its storage
+    // The first round grows the lists that keep their storage; the second must give back all it took.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int64_t liveBefore = qzmemory_GetLiveBlocks();
+        qztest_inputdevice::Register(0, 0x10);
+        qzcontrollers_rebuild();
+        qzcontrollers_assign_players();
+        ASSERT_EQ(m_Host->m_Pilots[0].m_Controller, qzcontrollers_GetAt(0));
+        qzcontrollers_destroy_all();
+        EXPECT_EQ(qzcontrollers_GetCount(), 0);
+        EXPECT_EQ(m_Host->m_Pilots[0].m_Controller, nullptr);
+        EXPECT_EQ(m_Host->m_Pilots[1].m_Controller, nullptr);
+        EXPECT_EQ(m_Host->m_Pilots[0].m_Releases, round + 1);
+        qzsysinputdevice::DeleteDevices();
+        if (round == 1)
+        {
+            EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
+        }
+    }
 }
 
 TEST_F(qzcontrollers, RescanShowsTheLoadScreenForASecondAndRebuildsWhenAsked)
@@ -408,4 +425,83 @@ TEST_F(qzcontrollers, ResettingSwitchesNamesTheMovedOnesTheModelUses)
         }
         EXPECT_EQ(texts, c.expected);
     }
+}
+
+TEST_F(qzcontrollers, VirtualStickSteersTheReceiverAndItsLossFallsBackToTheKeyboard)
+{
+    qztest_virtualstick stick(qztest_virtualstick::Describe("Registry Test Stick", 4, 8, 0));
+    if (!stick.IsReady())
+    {
+        GTEST_SKIP() << "virtual joysticks are not available";
+    }
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzcontrollers");
+    qzsim::CreateUserFolders(qzstring::ConstructFromChars(1024, folder.File("user").c_str()));
+    const qzstring config = qzsim::GetUserConfigFolder();
+    ASSERT_FALSE(config.IsEmpty());
+    {
+        // The prepared file: the stick's defaults, its axes calibrated to their whole travel, no expo.
+        qztest_controller_ptr prepared(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
+        for (int32_t axis = 0; axis < 4; ++axis)
+        {
+            prepared->SetCalibration(axis, {-65536, 65536, 0, 0});
+        }
+        const int32_t elevator = qzfunctioninfo_FindByName("Elevator");
+        prepared->SetCurrentExpo(0, elevator, 0.0f);
+        prepared->SetCurrentExpo(1, elevator, 0.0f);
+        prepared->SetIsCalibrated(1);
+        ASSERT_TRUE(prepared->Save(config, ".qzc"));
+    }
+
+    qzmodel model;
+    auto* rx = qzmemory_Create<receiver>();
+    model.GetComponents().PushBack(rx);
+    rx->SetChannelInputName(0, qzstring("Elevator"));
+    qztest_pilot& pilot = m_Host->m_Pilots[0];
+    pilot.m_Model = &model;
+    // The host outlives the model: the pilot lets go of it whichever way the test ends.
+    const std::unique_ptr<qztest_pilot, void (*)(qztest_pilot*)> forget(&pilot,
+                                                                        [](qztest_pilot* p) { p->m_Model = nullptr; });
+    pilot.m_Placed = true;
+    m_Host->m_HasPilot[1] = false;
+
+    qzcontrollers_rebuild();
+    ASSERT_EQ(qzcontrollers_GetCount(), 2);
+    qzcontrollers_assign_players();
+    qzcontroller_rc* device = qzcontrollers_GetAt(0);
+    ASSERT_EQ(pilot.m_Controller, device);
+    EXPECT_EQ(device->GetIsCalibrated(), 1) << "loaded from the prepared file";
+    EXPECT_EQ(rx->GetController(), device);
+
+    const int32_t elevator = qzfunctioninfo_FindByName("Elevator");
+    const qzconfiginfo_rc& slot = device->GetCurrentSlot(elevator);
+    ASSERT_EQ(slot.output_channel_mode, qzconfiginfo_rc::kChannel);
+    ASSERT_GE(slot.output_map, 0);
+    ASSERT_LT(slot.output_map, 4);
+    stick.GetStick().SetAxis(slot.output_map, 16384); // half way
+    qzcontrollers_update(0.01, 0.0);
+    rx->Refresh();
+    const float value = device->GetFunctionValue(qzstringhash("Elevator").value);
+    EXPECT_NEAR(value, slot.output_sign * 0.5f * qzcontroller_rc::kFullScale, 0.001f);
+    EXPECT_EQ(rx->GetChannel(0), double(value));
+
+    // The stick goes: the pilot falls back to the keyboard, and nothing keeps the deleted controller.
+    const std::string storedId = qztest_Narrow(pilot.m_UniqueId);
+    stick.GetStick().Detach();
+    qzcontrollers_rescan(true);
+    ASSERT_EQ(qzcontrollers_GetCount(), 1);
+    EXPECT_EQ(pilot.m_Controller, qzcontrollers_GetAt(0));
+    EXPECT_EQ(rx->GetController(), qzcontrollers_GetAt(0));
+    EXPECT_NE(qztest_Narrow(pilot.m_UniqueId), storedId);
+    qzcontrollers_update(0.01, 0.0);
+    rx->Refresh();
+
+    // The keyboard/mouse controller has no file: saving leaves the folder with the prepared file alone.
+    qzcontrollers_save_all();
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(qztest_Narrow(config)))
+    {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/qzstring.h"
 #include "input/qzcontroller_rc.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_assigncontroller.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzcontrollers_host.h"
 #include "sim/qzcontrollers_pilot.h"
@@ -9,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// A pilot whose aircraft the test places by hand: it records what the controller registry did to it. The
-// receiver is left out: release only counts. Tests only.
+// A pilot whose aircraft the test places by hand: it records what the controller registry did to it and, when
+// given a model, binds and unbinds the model's receiver as the simulator's player does. Tests only.
 class qztest_pilot final : public qzcontrollers_pilot
 {
 public:
@@ -27,12 +29,20 @@ public:
     {
         m_Controller = controller;
         m_UniqueId = idText;
+        if (m_Model != nullptr)
+        {
+            qzmodel_AssignController(*m_Model, controller, 1);
+        }
     }
 
     void ReleaseController() override
     {
         m_Controller = nullptr;
         ++m_Releases;
+        if (m_Model != nullptr && m_Placed)
+        {
+            qzmodel_UnbindController(*m_Model);
+        }
     }
 
     const qzstring& GetUniqueControllerId() const override { return m_UniqueId; }
@@ -56,6 +66,7 @@ public:
     double m_Height = 100.0; // m
     double m_Radius = 1.0;   // m
     qzstring m_InputNames;
+    qzmodel* m_Model = nullptr; // not owned
 };
 
 // The simulator around the registry: two pilot slots, a reliability setting, a console that keeps its
