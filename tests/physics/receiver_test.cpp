@@ -77,6 +77,15 @@ std::string Narrow(const qzstring& text)
     }
     return out;
 }
+
+// A receiver appended to the model's components, its first channel named.
+receiver* AddReceiver(qzmodel& model, const char* firstName)
+{
+    auto* rx = qzmemory_Create<receiver>();
+    model.GetComponents().PushBack(rx);
+    rx->SetChannelInputName(0, qzstring::ConstructFromChars(64, firstName));
+    return rx;
+}
 } // namespace
 
 TEST(receiver, IsCreatedByNameWithItsProperties)
@@ -329,14 +338,10 @@ TEST(receiver, ChannelInputNamesHaveTextTokenAndBinaryForms)
 TEST(receiver, ModelBindsItsFirstReceiverAndLogs)
 {
     qzmodel model;
-    auto* first = qzmemory_Create<receiver>();
-    auto* second = qzmemory_Create<receiver>();
-    model.GetComponents().PushBack(first);
-    model.GetComponents().PushBack(second);
-    first->SetChannelInputName(0, qzstring("Aileron"));
+    receiver* first = AddReceiver(model, "Aileron");
+    receiver* second = AddReceiver(model, "Aileron");
     first->SetChannelInputName(1, qzstring("unused"));
     first->SetChannelInputName(15, qzstring("Gear"));
-    second->SetChannelInputName(0, qzstring("Aileron"));
     fakecontroller controller;
     controller.Set("Aileron", 0.5f);
 
@@ -409,12 +414,8 @@ TEST(receiver, DefinitionNamesChannelsAndMixersReadThem)
 TEST(receiver, UnbindingForgetsTheControllerSoItMayBeDeleted)
 {
     qzmodel model;
-    auto* first = qzmemory_Create<receiver>();
-    auto* second = qzmemory_Create<receiver>();
-    model.GetComponents().PushBack(first);
-    model.GetComponents().PushBack(second);
-    first->SetChannelInputName(0, qzstring("Aileron"));
-    second->SetChannelInputName(0, qzstring("Aileron"));
+    receiver* first = AddReceiver(model, "Aileron");
+    receiver* second = AddReceiver(model, "Aileron");
     auto* controller = qzmemory_Create<fakecontroller>();
     controller->Set("Aileron", 0.5f);
     ASSERT_TRUE(qzmodel_AssignController(model, controller, 2));
