@@ -9,6 +9,7 @@
 
 class qzcontroller_rc_config;
 class qzfunctioninfo;
+class qzrandomgenerator;
 class qzsysinputdevice_mouse;
 
 // One input device turned into the values of the 128 control functions: the device's axes and then its
@@ -88,6 +89,20 @@ public:
     // Back to rest for a model start: switches that must restart held at their rest value until their input
     // moves; inFlight flips the gear down and sets key throttles to half.
     void ResetSwitchStates(bool inFlight);
+    // Channels used as switches: a channel whose last value turned positive presses its button (OnKeyDown with
+    // key -2), one that turned negative or NaN releases it; exactly 0 changes nothing. Before StepDigital.
+    void StepSwitchEdges();
+
+    // The simulated radio link, after Update: below a LinkQuality of 0.999 the link now and then fails, first
+    // scrambling the function values (a glitch of up to 0.5 s), then freezing them (up to 1 s). True when
+    // a failure starts and its message is due (at most one a minute). dt in s; random is the shared generator
+    // outside tests.
+    bool StepFailure(double dt, qzrandomgenerator& random);
+    // 1 + (2 u1 - 1)(2 u2 - 1) from two outputs: 0..2 with mean 1.
+    static double FailureRandom(qzrandomgenerator& random);
+    // True for the keyboard/mouse controller and when "Rudder" is not on a channel: ground steering then
+    // helps with the aileron.
+    bool LacksAnalogRudder() const;
 
     void ResetAll();
     void BeginCalibration();
@@ -218,6 +233,8 @@ public:
     float GetChannelOverride(int32_t channel) const;
 
     double GetLinkQuality() const { return m_LinkQuality; }
+
+    void SetLinkQuality(double quality) { m_LinkQuality = quality; }
 
     double GetFailureTimer() const { return m_FailureTimer; }
 

@@ -60,3 +60,14 @@ bool qzmodel_AssignController(qzmodel& model, qzcontrollerinterface* controller,
     qzsysdebug::Debug(false, kModule, "model input channel %s\n", used);
     return true;
 }
+
+void qzmodel_UnbindController(qzmodel& model)
+{
+    for (qzuniverse* component : model.GetComponents())
+    {
+        if (component != nullptr && component->GetObjectType().IsDerivedFrom(receiver::GetType()))
+        {
+            static_cast<receiver*>(component)->UnbindController();
+        }
+    }
+}

@@ -102,6 +102,12 @@ void receiver::BindController(qzcontrollerinterface* controller, int32_t modelTy
     m_FunctionHashes.PushBack(qzstringhash("Dual-Rate").value);
 }
 
+void receiver::UnbindController()
+{
+    m_Controller = nullptr;
+    m_FunctionHashes.Clear();
+}
+
 const qzstring& receiver::GetChannelInputName(uint32_t index) const
 {
     static const qzstring kEmpty;

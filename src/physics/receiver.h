@@ -32,6 +32,8 @@ public:
     // Stores the controller and the model type and rebuilds the function hashes: the non-empty names of
     // channels 1 to 15 packed in order, then "Dual-Rate". A null controller changes nothing.
     void BindController(qzcontrollerinterface* controller, int32_t modelType);
+    // Forgets the controller and its function hashes, so a controller about to be deleted is never read again.
+    void UnbindController();
 
     // Name of channel index + 1; empty for an index from 16 on.
     const qzstring& GetChannelInputName(uint32_t index) const;

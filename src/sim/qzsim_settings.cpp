@@ -14,6 +14,23 @@ qzsettings_simulator& GetSettings()
     static qzsettings_simulator current;
     return current;
 }
+
+void StepTimeOfDay(double minutes)
+{
+    double& timeOfDay = GetSettings().time_of_day;
+    // Below 1 so that one step forward from the end of the day lands early in the next.
+    double t = timeOfDay >= 0.0 ? (timeOfDay <= 0.999 ? timeOfDay : 0.999) : 0.0;
+    t += minutes / 1440.0;
+    if (t >= 1.0)
+    {
+        t -= 1.0;
+    }
+    else if (t < 0.0)
+    {
+        t += 1.0;
+    }
+    timeOfDay = t;
+}
 } // namespace qzsim
 
 // The settings records register here, in one file, so that their order is fixed: each staging record is

@@ -77,6 +77,15 @@ std::string Narrow(const qzstring& text)
     }
     return out;
 }
+
+// A receiver appended to the model's components, its first channel named.
+receiver* AddReceiver(qzmodel& model, const char* firstName)
+{
+    auto* rx = qzmemory_Create<receiver>();
+    model.GetComponents().PushBack(rx);
+    rx->SetChannelInputName(0, qzstring::ConstructFromChars(64, firstName));
+    return rx;
+}
 } // namespace
 
 TEST(receiver, IsCreatedByNameWithItsProperties)
@@ -329,14 +338,10 @@ TEST(receiver, ChannelInputNamesHaveTextTokenAndBinaryForms)
 TEST(receiver, ModelBindsItsFirstReceiverAndLogs)
 {
     qzmodel model;
-    auto* first = qzmemory_Create<receiver>();
-    auto* second = qzmemory_Create<receiver>();
-    model.GetComponents().PushBack(first);
-    model.GetComponents().PushBack(second);
-    first->SetChannelInputName(0, qzstring("Aileron"));
+    receiver* first = AddReceiver(model, "Aileron");
+    receiver* second = AddReceiver(model, "Aileron");
     first->SetChannelInputName(1, qzstring("unused"));
     first->SetChannelInputName(15, qzstring("Gear"));
-    second->SetChannelInputName(0, qzstring("Aileron"));
     fakecontroller controller;
     controller.Set("Aileron", 0.5f);
 
@@ -404,4 +409,27 @@ TEST(receiver, DefinitionNamesChannelsAndMixersReadThem)
     qzgetinput<double> output;
     ASSERT_TRUE(qzpowertrain_BindInput(output, *model.GetComponents()[1], "Output"));
     EXPECT_EQ(output.Get(), -0.75);
+}
+
+TEST(receiver, UnbindingForgetsTheControllerSoItMayBeDeleted)
+{
+    qzmodel model;
+    receiver* first = AddReceiver(model, "Aileron");
+    receiver* second = AddReceiver(model, "Aileron");
+    auto* controller = qzmemory_Create<fakecontroller>();
+    controller->Set("Aileron", 0.5f);
+    ASSERT_TRUE(qzmodel_AssignController(model, controller, 2));
+    second->BindController(controller, 2);
+    first->Refresh();
+    EXPECT_EQ(first->GetChannel(0), 0.5);
+
+    qzmodel_UnbindController(model);
+    qzmemory_Destroy(controller); // a receiver still holding it would read freed memory below (ASan)
+    for (receiver* rx : {first, second})
+    {
+        EXPECT_EQ(rx->GetController(), nullptr);
+        EXPECT_EQ(rx->GetFunctionHashes().GetCount(), 0u);
+        rx->Refresh();
+        EXPECT_EQ(rx->GetChannel(0), 0.0);
+    }
 }
