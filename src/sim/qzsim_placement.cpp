@@ -1,0 +1,402 @@
+#include "sim/qzsim_placement.h"
+
+#include "core/qzsysdebug.h"
+#include "physics/qzcollision.h"
+#include "physics/qzcollision_current.h"
+#include "physics/qzsimenvironment.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_groundmodel.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsimplayer.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr qzstring_view kModule = "sim";
+constexpr int kSettleSteps = 1000;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSmallestNormalFloat = 1.1754943508222875e-38; // 2^-126
+constexpr double kAxisEpsilon = 2.220446049250313e-16;          // 2^-52
+
+qzvector3d Add(const qzvector3d& a, const qzvector3d& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+qzvector3d Sub(const qzvector3d& a, const qzvector3d& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double LengthSquared(const qzvector3d& a)
+{
+    return a.x * a.x + a.y * a.y + a.z * a.z;
+}
+
+qzvector3d Scale(const qzvector3d& a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+
+qzvector3d Normalise(const qzvector3d& a)
+{
+    return Scale(a, 1.0 / std::sqrt(LengthSquared(a)));
+}
+
+qzvector3d Apply(const qzmatrix3d& r, const qzvector3d& v)
+{
+    return {r.m[0] * v.x + r.m[3] * v.y + r.m[6] * v.z, r.m[1] * v.x + r.m[4] * v.y + r.m[7] * v.z,
+            r.m[2] * v.x + r.m[5] * v.y + r.m[8] * v.z};
+}
+
+qzmatrix3d RotationOf(const qzmatrix4d& pose)
+{
+    qzmatrix3d r;
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            r.m[column * 3 + row] = pose.m[column * 4 + row];
+        }
+    }
+    return r;
+}
+
+// Turns about an axis through a pivot; the identity at angle 0.
+struct pivot_turn
+{
+    qzmatrix3d rotation;
+    qzvector3d pivot;
+
+    qzvector3d Apply(const qzvector3d& p) const { return Add(::Apply(rotation, Sub(p, pivot)), pivot); }
+};
+
+struct contact
+{
+    qzvector3d offset; // rotated into the world, m
+    double radius = 0.0;
+    bool free = true;
+};
+
+bool Touches(const qzvector3d& p, double radius)
+{
+    return std::fabs(p.z - qzsim::GetGroundHeight(p, false).height) < radius;
+}
+} // namespace
+
+namespace qzsim
+{
+ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove)
+{
+    ground_height result;
+    if (const qzcollision* world = qzcollision_GetCurrent())
+    {
+        const qzcollision_heightresult hit = world->GetHeight(point, fromAbove);
+        result.height = hit.height;
+        result.kind = hit.found;
+    }
+    if (qzsimenvironment::HasSceneryWater())
+    {
+        // The scene keeps the water surface in single precision; the ground matches what is drawn.
+        const double level = double(float(qzsimenvironment::GetSceneryWaterLevel()));
+        if (result.height < level)
+        {
+            result.height = level;
+            result.kind = 3;
+        }
+    }
+    return result;
+}
+
+qzmatrix4d AlignTriangles(const qzvector3d& p0, const qzvector3d& p1, const qzvector3d& p2, const qzvector3d& q0,
+                          const qzvector3d& q1, const qzvector3d& q2)
+{
+    // Each triangle's frame has the columns e (along its first edge), b and n (its normal).
+    const auto frame = [](const qzvector3d& a, const qzvector3d& b, const qzvector3d& c)
+    {
+        const qzvector3d e = Normalise(Sub(b, a));
+        const qzvector3d n = Normalise(Cross(e, Sub(c, a)));
+        const qzvector3d side = Cross(n, e);
+        qzmatrix3d f;
+        const qzvector3d columns[3] = {e, side, n};
+        for (int i = 0; i < 3; ++i)
+        {
+            f.m[i * 3 + 0] = columns[i].x;
+            f.m[i * 3 + 1] = columns[i].y;
+            f.m[i * 3 + 2] = columns[i].z;
+        }
+        return f;
+    };
+    const qzmatrix3d fp = frame(p0, p1, p2);
+    const qzmatrix3d fq = frame(q0, q1, q2);
+    // M = Fq Fp^T carries each p-frame axis onto the matching q-frame axis.
+    qzmatrix4d result;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k)
+            {
+                sum += fq.m[k * 3 + row] * fp.m[k * 3 + column];
+            }
+            result.m[column * 4 + row] = sum;
+        }
+    }
+    const qzmatrix3d rotation = RotationOf(result);
+    const qzvector3d translation = Sub(q0, Apply(rotation, p0));
+    result.m[12] = translation.x;
+    result.m[13] = translation.y;
+    result.m[14] = translation.z;
+    return result;
+}
+
+bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, qzmatrix4d& placed)
+{
+    placed = pose;
+    for (double value : pose.m)
+    {
+        if (!std::isfinite(value))
+        {
+            qzsysdebug::Debug(true, kModule, "(unable to place model '%s': the pose is not finite)\n",
+                              model.name.c_str());
+            return false;
+        }
+    }
+    const qzvector3d forward = {pose.m[0], pose.m[1], pose.m[2]};
+    bool contactsFinite = std::isfinite(model.half_diagonal);
+    for (const qzvector4d& c : model.contact_points)
+    {
+        contactsFinite =
+            contactsFinite && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(c.w);
+    }
+    if (LengthSquared(forward) == 0.0 || !contactsFinite)
+    {
+        qzsysdebug::Debug(true, kModule, "(unable to place model '%s': no heading or contact points not finite)\n",
+                          model.name.c_str());
+        return false;
+    }
+
+    // 1. Upright with the same heading when the model is on its side or back.
+    qzmatrix3d rotation = RotationOf(pose);
+    if (pose.m[10] < 0.5 && (forward.x != 0.0 || forward.y != 0.0))
+    {
+        const double inverse = 1.0 / std::sqrt(forward.x * forward.x + forward.y * forward.y + kSmallestNormalFloat);
+        const double fx = forward.x * inverse;
+        const double fy = forward.y * inverse;
+        rotation.m[0] = fx, rotation.m[1] = fy, rotation.m[2] = 0.0;
+        rotation.m[3] = -fy, rotation.m[4] = fx, rotation.m[5] = 0.0;
+        rotation.m[6] = 0.0, rotation.m[7] = 0.0, rotation.m[8] = 1.0;
+    }
+
+    // 2. Start height; a start far below the world is taken to the ground under it.
+    const double h = model.half_diagonal;
+    const qzvector3d requested = {pose.m[12], pose.m[13], pose.m[14]};
+    qzvector3d origin = requested;
+    bool overGround = false;
+    {
+        const ground_height ground = GetGroundHeight(qzvector3d{origin.x, origin.y, 0.0}, true);
+        if (origin.z >= -1000.0)
+        {
+            overGround = ground.kind != 0;
+        }
+        else
+        {
+            origin.z = 2.0 * h + ground.height;
+            if (ground.kind == 0)
+            {
+                qzsysdebug::Debug(
+                    true, kModule,
+                    "no ground area found for start position (%.2f %.2f). strange scenery.  height=%.2f\n", origin.x,
+                    origin.y, origin.z);
+                return false;
+            }
+        }
+    }
+
+    // 3. How far the lowest contact point lies under the ground, and the largest contact radius.
+    double depth = -1e10;
+    double largestRadius = 0.0;
+    for (const qzvector4d& c : model.contact_points)
+    {
+        const qzvector3d w = Add(Apply(rotation, qzvector3d{c.x, c.y, c.z}), origin);
+        const ground_height ground = GetGroundHeight(qzvector3d{w.x, w.y, w.z + (overGround ? h : 20000.0)}, false);
+        if (ground.kind == 0)
+        {
+            qzsysdebug::Debug(true, kModule,
+                              "no ground area found for contact point (%.2f %.2f). strange scenery (%.2f %.2f %.2f)\n",
+                              w.x, w.y, requested.x, requested.y, requested.z);
+        }
+        depth = std::max(depth, ground.height - w.z);
+        largestRadius = std::max(largestRadius, c.w);
+    }
+
+    // 4. Lift every contact point clear of the ground.
+    origin.z += 2.0 * largestRadius + depth + 0.1;
+
+    // 5. Three points are needed to rest on.
+    const uint64_t count = model.contact_points.GetCount();
+    if (count < 3)
+    {
+        qzsysdebug::Debug(true, kModule, "unable to place model. not enough contact points (%d)\n", int32_t(count));
+        return false;
+    }
+
+    // 6. Drop until one contact touches, tip about it until a second touches, roll about both until a third does.
+    qzlist<contact> contacts;
+    for (const qzvector4d& c : model.contact_points)
+    {
+        contacts.PushBack(contact{Apply(rotation, qzvector3d{c.x, c.y, c.z}), c.w, true});
+    }
+    double drop = 0.0;
+    pivot_turn turns[2];
+    qzvector3d touch[3];
+    uint64_t touched[3] = {0, 0, 0};
+    const auto trialCentre = [&](const contact& c, int stage, double trialDrop, const pivot_turn& trialTurn)
+    {
+        qzvector3d p = Add(c.offset, origin);
+        p.z += trialDrop;
+        for (int k = 1; k <= stage; ++k)
+        {
+            p = (k == stage ? trialTurn : turns[k - 1]).Apply(p);
+        }
+        return p;
+    };
+    const double step = h > 0.5 ? -0.002 * h : -0.001;
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        qzvector3d axis = {0.0, 0.0, 1.0};
+        if (stage == 1)
+        {
+            const qzvector3d toOrigin = Sub(qzvector3d{origin.x, origin.y, origin.z + drop}, touch[0]);
+            const qzvector3d n = LengthSquared(toOrigin) <= 1e-20 ? qzvector3d{0.0, 0.0, 1.0} : Normalise(toOrigin);
+            const qzvector3d a = Cross(n, qzvector3d{0.2, 0.0, 1.0});
+            if (std::sqrt(LengthSquared(a)) > kAxisEpsilon)
+            {
+                axis = Normalise(a);
+            }
+        }
+        else if (stage == 2)
+        {
+            const qzvector3d a = Sub(touch[0], touch[1]);
+            if (std::sqrt(LengthSquared(a)) > kAxisEpsilon)
+            {
+                axis = Normalise(a);
+            }
+        }
+        bool found = false;
+        for (int a = 0; a < kSettleSteps && !found; ++a)
+        {
+            const int candidates = stage == 0 ? 1 : 2;
+            for (int candidate = 0; candidate < candidates && !found; ++candidate)
+            {
+                double trialDrop = drop;
+                pivot_turn trialTurn;
+                if (stage == 0)
+                {
+                    trialDrop = a * step;
+                }
+                else
+                {
+                    const double angle = (candidate == 0 ? -1.0 : 1.0) * a * (kPi / 3.0) / kSettleSteps;
+                    trialTurn.rotation = qzmatrix3d::FromAxisAngle(angle, axis);
+                    trialTurn.pivot = touch[0];
+                }
+                for (uint64_t i = 0; i < count && !found; ++i)
+                {
+                    if (!contacts[i].free)
+                    {
+                        continue;
+                    }
+                    const qzvector3d p = trialCentre(contacts[i], stage, trialDrop, trialTurn);
+                    if (Touches(p, contacts[i].radius))
+                    {
+                        found = true;
+                        touch[stage] = p;
+                        touched[stage] = i;
+                        contacts[i].free = false;
+                        drop = trialDrop;
+                        if (stage > 0)
+                        {
+                            turns[stage - 1] = trialTurn;
+                        }
+                    }
+                }
+            }
+        }
+        if (!found)
+        {
+            // 7. Not an error: the caller keeps the pose it asked for.
+            qzsysdebug::Debug(false, kModule, "no ground start position found for model '%s' = %.2f %.2f %.2f\n",
+                              model.name.c_str(), requested.x, requested.y, requested.z);
+            return false;
+        }
+    }
+
+    // 8. The rigid motion that carries the three contacts from their places at the start to their touch points.
+    const qzmatrix4d align =
+        AlignTriangles(contacts[touched[0]].offset, contacts[touched[1]].offset, contacts[touched[2]].offset,
+                       Sub(touch[0], origin), Sub(touch[1], origin), Sub(touch[2], origin));
+    qzmatrix3d placedRotation;
+    qzmatrix3d::Multiply(RotationOf(align), placedRotation, rotation);
+    placed = qzmatrix4d();
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            placed.m[column * 4 + row] = placedRotation.m[column * 3 + row];
+        }
+    }
+    placed.m[12] = origin.x + align.m[12];
+    placed.m[13] = origin.y + align.m[13];
+    placed.m[14] = origin.z + align.m[14];
+    return true;
+}
+
+bool NeedsGroundPlacement(const qzsim_groundmodel& model, const qzvector3d& position, const qzmatrix3d& rotation)
+{
+    for (const qzvector4d& c : model.contact_points)
+    {
+        const qzvector3d w = Add(Apply(rotation, qzvector3d{c.x, c.y, c.z}), position);
+        const ground_height below = GetGroundHeight(w, false);
+        const ground_height above = GetGroundHeight(qzvector3d{w.x, w.y, w.z + model.half_diagonal}, false);
+        if (below.kind == 0 || std::fabs(above.height - below.height) > 0.001)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+double GetHeightAboveGround(const qzsim_groundmodel& model)
+{
+    return model.position.z - GetGroundHeight(model.position, true).height;
+}
+
+bool IsStartPositionOccupied(const qzvector2d& position, int32_t slot)
+{
+    const active_players active = GetActivePlayers();
+    for (int32_t i = 0; i < active.count; ++i)
+    {
+        const qzsimplayer* pilot = active.players[i];
+        const qzsim_followedmodel* aircraft = pilot != nullptr ? pilot->GetAircraft() : nullptr;
+        if (aircraft == nullptr || pilot->GetSlot() == slot)
+        {
+            continue;
+        }
+        const qzvector3d p = aircraft->GetPosition();
+        // The other aircraft's own radius, counted twice, keeps a second start clear of it.
+        if (std::hypot(position.x - p.x, position.y - p.y) < 2.0 * aircraft->GetReach())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace qzsim

@@ -1,0 +1,43 @@
+#pragma once
+#include "core/qzmatrix3d.h"
+#include "core/qzmatrix4d.h"
+#include "core/qzvector2d.h"
+#include "core/qzvector3d.h"
+
+#include <cstdint>
+
+struct qzsim_groundmodel;
+
+// Setting models down on the scenery's ground. Poses are rigid transforms: the rotation's columns are the model's
+// forward, side and up axes, the translation its position. The ground is the current static collision world
+// (none counts as height 0, not found); with scenery water a ground below the water level counts as the water
+// level, in single precision. Render thread, between frames.
+namespace qzsim
+{
+struct ground_height
+{
+    double height = 0.0; // m
+    int32_t kind = 0;    // 0 nothing found, 3 water, else the collision world's hit
+};
+
+// Ground straight down from the point, or from 10000 m when fromAbove; water rule applied.
+ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove);
+
+// Settles the model on three of its contact points at the pose's horizontal position and heading. False (logged)
+// with placed equal to pose when the pose or the contact points are not finite, the heading is zero, no ground
+// lies under a start below -1000 m, fewer than three contact points exist or no stage finds a touch.
+bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, qzmatrix4d& placed);
+
+// The rigid transform carrying the triangle p0 p1 p2 onto the congruent triangle q0 q1 q2.
+qzmatrix4d AlignTriangles(const qzvector3d& p0, const qzvector3d& p1, const qzvector3d& p2, const qzvector3d& q0,
+                          const qzvector3d& q1, const qzvector3d& q2);
+
+// Whether a contact point at this pose would lie under a surface (within the half-diagonal above it) or over none.
+bool NeedsGroundPlacement(const qzsim_groundmodel& model, const qzvector3d& position, const qzmatrix3d& rotation);
+
+// The model's height over the ground (or water) under it.
+double GetHeightAboveGround(const qzsim_groundmodel& model);
+
+// Whether another flying pilot's aircraft stands within twice its own bounding radius of the position.
+bool IsStartPositionOccupied(const qzvector2d& position, int32_t slot);
+} // namespace qzsim
