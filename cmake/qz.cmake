@@ -48,7 +48,7 @@ endfunction()
 # software OpenGL. System libraries keep some allocations to the end; only theirs are excused.
 function(qz_add_display_test name)
     qz_add_test_program(${name} ${ARGN})
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qztest_glpin.cpp)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qztest_librarypin.cpp)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
         "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
