@@ -47,27 +47,6 @@ constexpr const char* kReflection = "QZ_SHADERDEFINE_REFLECTION";
 constexpr const char* kNormal = "QZ_SHADERDEFINE_NORMAL";
 constexpr const char* kTree2D = "USE_2D_TEXTURE_FOR_TREE_DATA";
 
-std::vector<std::string> Defines(const qzxglshader& shader)
-{
-    std::vector<std::string> defines;
-    for (const qzstring_view& define : shader.GetDefines())
-    {
-        defines.push_back(std::string(define.GetText(), define.GetLength()));
-    }
-    return defines;
-}
-
-// index:stages of every sampler.
-std::vector<std::string> SamplerStages(const D& description)
-{
-    std::vector<std::string> samplers;
-    for (const qztexture_index_row& row : description.samplers)
-    {
-        samplers.push_back(std::to_string(row.index) + ":" + std::to_string(row.stages));
-    }
-    return samplers;
-}
-
 std::vector<std::string> Fragment(std::vector<int> indices)
 {
     std::vector<std::string> samplers;
