@@ -98,18 +98,23 @@ qzxglshader_uniform* qzxglshader_description::AddUniform(qzxglshader_literal nam
     return &uniforms[uniforms.count - 1];
 }
 
-void qzxglshader_description::AddTexture(uint32_t index, int32_t stage)
+bool qzxglshader_description::IsTextureIndexUsable(uint32_t index)
 {
     const qzrenderer* renderer = qzrenderer::GetCurrent();
     if (renderer != nullptr && renderer->IsTextureIndexUnusable(int32_t(index)))
     {
-        return;
+        return false;
     }
-    const qztexture_index_row* row = qztexture_index_table::FindByIndex(index);
-    if (row == nullptr)
+    return qztexture_index_table::FindByIndex(index) != nullptr;
+}
+
+void qzxglshader_description::AddTexture(uint32_t index, int32_t stage)
+{
+    if (!IsTextureIndexUsable(index))
     {
         return;
     }
+    const qztexture_index_row* row = qztexture_index_table::FindByIndex(index);
     qztexture_index_row* added = samplers.PushBack(*row);
     added->stages = stage;
     samplers.Sort([](const qztexture_index_row& a, const qztexture_index_row& b)

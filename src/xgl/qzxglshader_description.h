@@ -84,6 +84,8 @@ public:
     // A copy of the index's table row with the given stages, kept sorted by index; an index the current renderer
     // excludes or the table lacks is left out silently.
     void AddTexture(uint32_t index, int32_t stage);
+    // Whether a shader can sample the index: the current renderer does not exclude it and the table has it.
+    static bool IsTextureIndexUsable(uint32_t index);
     void ClearSamplers();
     // No uniforms, inputs or samplers, and all five layout words 0.
     void Reset();

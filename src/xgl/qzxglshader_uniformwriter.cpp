@@ -67,6 +67,15 @@ void qzxglshader_uniformwriter::Float(uint32_t index, double value)
     Floats(index, &value, 1);
 }
 
+void qzxglshader_uniformwriter::Int(uint32_t index, int32_t value)
+{
+    uint8_t* at = At(index, sizeof(value));
+    if (at != nullptr)
+    {
+        std::memcpy(at, &value, sizeof(value));
+    }
+}
+
 void qzxglshader_uniformwriter::Vec2(uint32_t index, const qzvector2d& value)
 {
     const double values[] = {value.x, value.y};

@@ -26,6 +26,8 @@ public:
     }
 
     void Float(uint32_t index, double value);
+    // An int uniform: the integer's own bits, not a converted float.
+    void Int(uint32_t index, int32_t value);
     void Vec2(uint32_t index, const qzvector2d& value);
     void Vec3(uint32_t index, const qzvector3d& value);
     void Vec4(uint32_t index, const qzvector4d& value);

@@ -1,6 +1,5 @@
-#include "renderer/qzrenderer_resource.h"
+#include "qzxglshader_cacherenderer.h"
 #include "support/qztest_logcapture.h"
-#include "support/qztest_nullrenderer.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_definelist.h"
 #include "xgl/qzxglshader_programlist.h"
@@ -15,36 +14,6 @@
 
 namespace
 {
-// A renderer whose program creation runs the shared create-program steps with a builder that makes a placeholder
-// program, or fails for sources named "broken".
-class cacherenderer : public qztest_nullrenderer
-{
-public:
-    explicit cacherenderer(kind rendererKind)
-        : qztest_nullrenderer(rendererKind)
-    {
-    }
-
-    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
-                          qzxglshader& shader, bool) override
-    {
-        qzlist<qzstring_u8> keyDefines = defines;
-        return qzxglshader_CreateProgram(GetKind(), name, keyDefines, program, shader,
-                                         [this, name](qzxglshader_program& record)
-                                         {
-                                             builds.fetch_add(1);
-                                             if (name == qzstring_u8("broken"))
-                                             {
-                                                 return false;
-                                             }
-                                             record.backend_program = std::make_unique<qzrenderer_resource>();
-                                             return true;
-                                         });
-    }
-
-    std::atomic<int> builds = 0;
-};
-
 class cachedshader : public qzxglshader
 {
 public:
@@ -77,7 +46,7 @@ std::vector<std::string> Defines(const qzxglshader& shader)
 
 TEST(qzxglshader_programlist, TwoShadersOfOneNameShareOneRecord)
 {
-    cacherenderer renderer(qzrenderer::kind::vulkan);
+    qzxglshader_cacherenderer renderer(qzrenderer::kind::vulkan);
     const qztest_currentrenderer current(&renderer);
     cachedshader first("lads_cached", "");
     cachedshader second("lads_cached", "");
@@ -100,7 +69,7 @@ TEST(qzxglshader_programlist, TwoShadersOfOneNameShareOneRecord)
 
 TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
 {
-    cacherenderer renderer(qzrenderer::kind::opengl);
+    qzxglshader_cacherenderer renderer(qzrenderer::kind::opengl);
     const qztest_currentrenderer current(&renderer);
     qzxglshader_definelist::Add("QZ_SHADER_USE_DEPTH_REVERSED");
     qzxglshader_definelist::Add("QZ_SHADER_USE_DEPTH_REVERSED");
@@ -129,7 +98,7 @@ TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
 
 TEST(qzxglshader_programlist, LastReleaseUnlistsAndIdsFollowTheCount)
 {
-    cacherenderer renderer(qzrenderer::kind::vulkan);
+    qzxglshader_cacherenderer renderer(qzrenderer::kind::vulkan);
     const qztest_currentrenderer current(&renderer);
     auto first = std::make_unique<cachedshader>("lads_first", "");
     auto second = std::make_unique<cachedshader>("lads_first", "");
@@ -153,7 +122,7 @@ TEST(qzxglshader_programlist, FailedBuildLeavesNoEntryAndStaysRetryable)
 {
     for (const auto rendererKind : {qzrenderer::kind::opengl, qzrenderer::kind::vulkan})
     {
-        cacherenderer renderer(rendererKind);
+        qzxglshader_cacherenderer renderer(rendererKind);
         const qztest_currentrenderer current(&renderer);
         cachedshader broken("broken", "");
         qztest_logcapture log;
@@ -170,7 +139,7 @@ TEST(qzxglshader_programlist, FailedBuildLeavesNoEntryAndStaysRetryable)
 // ends empty and no find ever shares a record that is being destroyed.
 TEST(qzxglshader_programlist, ConcurrentLoadsAndReleasesLeaveTheListEmpty)
 {
-    cacherenderer renderer(qzrenderer::kind::vulkan);
+    qzxglshader_cacherenderer renderer(qzrenderer::kind::vulkan);
     const qztest_currentrenderer current(&renderer);
     constexpr int kThreads = 8;
     constexpr int kRounds = 10000;

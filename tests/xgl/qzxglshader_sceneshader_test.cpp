@@ -43,27 +43,6 @@ namespace
 {
 using namespace qzxglshader_testing;
 
-std::vector<std::string> Defines(const qzxglshader& shader)
-{
-    std::vector<std::string> defines;
-    for (const qzstring_view& define : shader.GetDefines())
-    {
-        defines.push_back(std::string(define.GetText(), define.GetLength()));
-    }
-    return defines;
-}
-
-// index:stages of every sampler.
-std::vector<std::string> SamplerStages(const D& description)
-{
-    std::vector<std::string> samplers;
-    for (const qztexture_index_row& row : description.samplers)
-    {
-        samplers.push_back(std::to_string(row.index) + ":" + std::to_string(row.stages));
-    }
-    return samplers;
-}
-
 template <typename T, typename... Args> std::function<std::unique_ptr<qzxglshader>()> Make(Args... args)
 {
     return [=] { return std::make_unique<T>(args...); };

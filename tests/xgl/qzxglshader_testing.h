@@ -52,6 +52,27 @@ inline std::vector<std::string> Uniforms(const D& description)
     return names;
 }
 
+inline std::vector<std::string> Defines(const qzxglshader& shader)
+{
+    std::vector<std::string> defines;
+    for (const qzstring_view& define : shader.GetDefines())
+    {
+        defines.push_back(std::string(define.GetText(), define.GetLength()));
+    }
+    return defines;
+}
+
+// index:stages of every sampler.
+inline std::vector<std::string> SamplerStages(const D& description)
+{
+    std::vector<std::string> samplers;
+    for (const qztexture_index_row& row : description.samplers)
+    {
+        samplers.push_back(std::to_string(row.index) + ":" + std::to_string(row.stages));
+    }
+    return samplers;
+}
+
 // Laid out in the OpenGL mode, as the back end does before it hands the description over.
 inline D& Describe(qzxglshader& shader, D& description)
 {

@@ -32,6 +32,8 @@
 #include "xgl/qzxglshader_object_cxxd.h"
 #include "xgl/qzxglshader_object_cxxx.h"
 #include "xgl/qzxglshader_object_cxxx_refr.h"
+#include "xgl/qzxglshader_object_tree.h"
+#include "xgl/qzxglshader_object_tree_depth.h"
 #include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_paint_blit.h"
 #include "xgl/qzxglshader_photosphere_am.h"
@@ -55,6 +57,7 @@
 #include "xgl/qzxglshader_sky_sky.h"
 #include "xgl/qzxglshader_sky_stars.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
+#include "xgl/qzxglshader_terrain_atc.h"
 #include "xgl/qzxglshader_water_ocean.h"
 #include "xgl/qzxglshader_water_ocean_reflection.h"
 #include "xgl/qzxglshader_water_ocean_refraction.h"
@@ -197,5 +200,12 @@ inline const conformancerow kConformance[] = {
         "water_ocean", {"QZ_SHADERDEFINE_WATER_REFRACTION", "QZ_SHADERDEFINE_WATER_SPLASH"}},
     {"qzxglshader_water_ocean_splash", Maker<qzxglshader_water_ocean_splash>(),
         "water_ocean", {"QZ_SHADERDEFINE_WATER_SPLASH"}},
+    {"qzxglshader_terrain_atc", Maker<qzxglshader_terrain_atc>(), "terrain_atc", {}},
+    {"qzxglshader_object_tree", FlagMaker<qzxglshader_object_tree>(false), "object_tree", {}},
+    {"qzxglshader_object_tree", FlagMaker<qzxglshader_object_tree>(true),
+        "object_tree", {"USE_2D_TEXTURE_FOR_TREE_DATA"}},
+    {"qzxglshader_object_tree_depth", FlagMaker<qzxglshader_object_tree_depth>(false), "object_tree_depth", {}},
+    {"qzxglshader_object_tree_depth", FlagMaker<qzxglshader_object_tree_depth>(true),
+        "object_tree_depth", {"USE_2D_TEXTURE_FOR_TREE_DATA"}},
 };
 // clang-format on

@@ -1,0 +1,21 @@
+#include "xgl/qzxglshader_terrain_navigation_guide.h"
+
+#include "xgl/qzxglshader_interface.h"
+
+namespace
+{
+constexpr qzxglshader_uniformdecl kUniforms[] = {
+    {"guide_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+};
+constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
+} // namespace
+
+qzxglshader_terrain_navigation_guide::qzxglshader_terrain_navigation_guide()
+    : qzxglshader("terrain_navigation_guide", "")
+{
+}
+
+qzxglshader_description& qzxglshader_terrain_navigation_guide::DescribeInterface(qzxglshader_description& description)
+{
+    return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
+}
