@@ -4,15 +4,17 @@
 #include "xgl/qzxglpatch.h"
 #include "xgl/qzxglscene.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
-bool Contains(const qzlist<qzxglgeometry_base*>& list, const qzxglgeometry_base* geometry)
+bool Contains(const qzlist<qzxglgeometry_base*>& list, uint64_t from, const qzxglgeometry_base* geometry)
 {
-    for (const qzxglgeometry_base* g : list)
+    for (uint64_t i = from; i < list.count; ++i)
     {
-        if (g == geometry)
+        if (list.data[i] == geometry)
         {
             return true;
         }
@@ -45,6 +47,7 @@ qzxglgeometry_base* qzxglscene::MergeGeometries(const qzxgl_placedgeometry* plac
     qzlist<const qzxglpatch*> firsts;
     qzlist<source> sources;
     qzxglmesh collision;
+    const uint64_t firstMerged = merged.count;
     for (uint64_t i = 0; i < count; ++i)
     {
         const qzxgl_placedgeometry& record = placed[i];
@@ -78,7 +81,7 @@ qzxglgeometry_base* qzxglscene::MergeGeometries(const qzxgl_placedgeometry* plac
             qzxglmesh built = geometry->CreateMeshFromPatchList();
             collision.AppendTransformed(built, record.placement);
         }
-        if (!record.instance && !Contains(merged, geometry))
+        if (!record.instance && !Contains(merged, firstMerged, geometry))
         {
             merged.PushBack(geometry);
         }
@@ -110,16 +113,13 @@ qzxglgeometry_base* qzxglscene::MergeGeometries(const qzxgl_placedgeometry* plac
 
 void qzxglscene::RemoveGeometries(const qzlist<qzxglgeometry_base*>& remove)
 {
+    std::vector<const qzxglgeometry_base*> sorted(remove.begin(), remove.end());
+    std::sort(sorted.begin(), sorted.end());
     uint64_t kept = 0;
     for (uint64_t i = 0; i < geometries.count; ++i)
     {
         qzxglgeometry_base* geometry = geometries.data[i];
-        bool listed = false;
-        for (const qzxglgeometry_base* r : remove)
-        {
-            listed = listed || r == geometry;
-        }
-        if (listed)
+        if (std::binary_search(sorted.begin(), sorted.end(), geometry))
         {
             qzmemory_Destroy(geometry);
         }
