@@ -1,13 +1,17 @@
 #pragma once
 #include "core/qzvector3d.h"
+#include "physics/qzcollision_object.h"
 #include "physics/qzcollision_quadtree.h"
+#include "physics/qzcollision_sceneentry.h"
 #include "physics/qzinlinelist.h"
 
 #include <cstdint>
 #include <string_view>
 
-class qzcollision_object;
+class qzstring_u8;
+class qzxglmesh_d;
 struct qzcollision_triangle;
+struct qzmatrix4d;
 
 // Ground height under a point: both 0 when nothing was found.
 struct qzcollision_heightresult
@@ -52,6 +56,18 @@ public:
     qzcollision(const qzcollision&) = delete;
     qzcollision& operator=(const qzcollision&) = delete;
 
+    // Deletes the slot's object, then builds one object of the triangles of the collidable entries (names without
+    // "_nocollision"), 20 per leaf, with the statistics line. A geometry without collision mesh gets one from its
+    // patches after an error line. False, with the slot empty, when nothing was collidable or the tree came out
+    // empty. The caller adds the object to a world.
+    static bool Build(qzcollision_object*& slot, const qzlist<qzcollision_sceneentry>& entries, const qzstring_u8& name,
+                      const qzvector3d& minCell);
+
+    // A new object of the mesh's triangles moved by transform (p' = M p), surface kind 32, 200 per leaf; owned by
+    // the caller. Null, after the empty-quadtree warning, when the tree comes out empty (as for an empty mesh).
+    static qzcollision_object* BuildFromMesh(const qzxglmesh_d& mesh, const qzmatrix4d& transform,
+                                             const qzstring_u8& name, const qzvector3d& minCell);
+
     // The object takes part in the queries after the next Update. The owner keeps it.
     void AddObject(qzcollision_object* object);
 
@@ -85,6 +101,11 @@ private:
     bool m_Rebuild = false; // the list changed since the object tree was built
     qzcollision_quadtree m_Tree;
 };
+
+// Fills triangles with the world triangles of the collidable entries, in entry order, each with the surface kind
+// of its geometry's name; returns their number. Gives geometries without collision mesh one from their patches.
+uint64_t qzcollision_GatherSceneTriangles(const qzlist<qzcollision_sceneentry>& entries,
+                                          qzlist<qzcollision_worldtriangle>& triangles);
 
 // Surface kind from a lowercased object name (bit 5 always set): the first rule whose text occurs anywhere in
 // the name decides; 32 when none does.

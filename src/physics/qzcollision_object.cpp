@@ -29,6 +29,12 @@ void Extend(qzvector3d& lo, qzvector3d& hi, const qzvector3d& p)
     hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
 }
 
+void Pad(qzvector3d& lo, qzvector3d& hi, double padding)
+{
+    lo = {lo.x - padding, lo.y - padding, lo.z - padding};
+    hi = {hi.x + padding, hi.y + padding, hi.z + padding};
+}
+
 double DistanceSquared(const qzvector3d& u, const qzvector3d& v)
 {
     const double dx = u.x - v.x;
@@ -68,7 +74,8 @@ void qzcollision_object::SetFrame(const qzvector3d& worldMin, const qzvector3d& 
 }
 
 bool qzcollision_object::BuildFromWorldTriangles(const qzcollision_worldtriangle* triangles, uint64_t count,
-                                                 uint32_t maxPerLeaf, const qzvector3d& minCell, bool logStats)
+                                                 uint32_t maxPerLeaf, const qzvector3d& minCell, bool logStats,
+                                                 double worldPadding, double localPadding)
 {
     const double huge = std::numeric_limits<double>::max();
     qzvector3d worldMin = {huge, huge, huge};
@@ -89,6 +96,10 @@ bool qzcollision_object::BuildFromWorldTriangles(const qzcollision_worldtriangle
     {
         worldMin = {};
         worldMax = {};
+    }
+    else
+    {
+        Pad(worldMin, worldMax, worldPadding);
     }
     SetFrame(worldMin, worldMax);
 
@@ -128,6 +139,7 @@ bool qzcollision_object::BuildFromWorldTriangles(const qzcollision_worldtriangle
     }
     if (finiteCount > 0)
     {
+        Pad(localMin, localMax, localPadding);
         m_LocalMin = localMin;
         m_LocalMax = localMax;
     }

@@ -29,9 +29,11 @@ class qzcollision_object : public qzcollision_quadtree
 {
 public:
     // Centres the frame on the world box of the finite triangles, stores them in float32 and builds the tree.
-    // False (with "  WARNING: empty quadtree.  num triangles=%u\n") when the tree comes out empty.
+    // The world and local boxes grow by their padding (m) on every side, so that flat geometry keeps a box with
+    // volume. False (with "  WARNING: empty quadtree.  num triangles=%u\n") when the tree comes out empty.
     bool BuildFromWorldTriangles(const qzcollision_worldtriangle* triangles, uint64_t count, uint32_t maxPerLeaf,
-                                 const qzvector3d& minCell, bool logStats);
+                                 const qzvector3d& minCell, bool logStats, double worldPadding = 0.0,
+                                 double localPadding = 0.0);
 
     // Sets both boxes and the frame centred on the world box, for builders that fill the triangles themselves.
     void SetFrame(const qzvector3d& worldMin, const qzvector3d& worldMax);

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/qzstring.h"
+#include "core/qzstring_view.h"
+#include "world/qzscenery_placedgeometry.h"
 #include "world/scenery_info.h"
 #include "xgl/qzxglscene.h"
 
@@ -56,6 +58,13 @@ public:
     static qzstring GetDisplayName(const scenery_info& info, const qzstring& language);
     // The group of an `object_static` kind, compared without regard to case.
     static group GetGroupOfKind(const qzstring& kind);
+
+    // Lowercases the group's geometry names and joins the geometries and virtual instances whose names have
+    // every required part and none of the suffixes into one geometry per non-empty 500 m tile (one in all
+    // within a square metre), with the log lines of each stage. Returns where everything left in the group is
+    // drawn; the group's reference and virtual geometries are emptied.
+    static qzscenery_placedlist MergeObjects(qzxglscene& group, const qzlist<qzstring_view>& parts,
+                                             const qzlist<qzstring_view>& suffixes);
 
     const qzstring& GetName() const { return m_Name; }
 

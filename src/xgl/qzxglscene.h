@@ -3,6 +3,7 @@
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "physics/qzxglscene_base.h"
+#include "xgl/qzxgl_placedgeometry.h"
 #include "xgl/qzxglgeometry_reference.h"
 #include "xgl/qzxglgeometry_virtual.h"
 #include "xgl/qzxglmaterial.h"
@@ -34,6 +35,18 @@ public:
     // Deletes each geometry of list that also stands in remove, taking it out of list (the last pointer fills
     // the gap).
     static void RemoveGeometries(qzlist<qzxglgeometry_base*>& list, const qzlist<qzxglgeometry_base*>& remove);
+    // Appends one geometry named name with the placed geometries' patches (joined by material and vertex layout)
+    // and collision meshes baked in at their placements; its own matrix is the identity. A source without
+    // collision mesh gives one from its patches. The geometries of the records that are no instances are appended
+    // to merged, each once per call (callers place a plain geometry in one record only); they stay in the scene until
+    // RemoveGeometries, since instances elsewhere may still draw them. Returns the new geometry, or null when memory
+    // ran out.
+    qzxglgeometry_base* MergeGeometries(const qzxgl_placedgeometry* placed, uint64_t count,
+                                        qzlist<qzxglgeometry_base*>& merged, const qzstring_u8& name);
+
+    // Deletes every geometry of the scene that the list names (names of geometries not in the scene, and
+    // repetitions, do nothing); the others keep their order.
+    void RemoveGeometries(const qzlist<qzxglgeometry_base*>& remove);
 
     qzlist<qzxglmaterial> material_list;
     qzlist<qzxglgeometry_reference> reference_geometry_list;
