@@ -6,6 +6,8 @@
 #include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
+#include "renderer/opengl/qzrenderer_opengl_texturebuffer.h"
+#include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 #include "renderer/opengl/qzwinogl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_state.h"
@@ -14,6 +16,7 @@
 #include "xgl/qzxglshader_folder.h"
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -86,6 +89,7 @@ bool qzrenderer_opengl::Init(bool verticalSync, const std::atomic<bool>* stop)
     }
     qzsyswin_handover::SetReady();
     currentOpenGL = this;
+    m_ContextThread = std::this_thread::get_id();
 
     qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
     qzxglshader_folder::Set("shader_opengl/");
@@ -182,11 +186,16 @@ void qzrenderer_opengl::CreateDummyVertexArray()
     cache.ForgetVertexFormat();
 }
 
-bool qzrenderer_opengl::CreateDeviceTexture(void*, qzrenderer_state*, qztexture&, int32_t, uint32_t)
+bool qzrenderer_opengl::CreateDeviceTexture(void*, qzrenderer_state*, qztexture& texture, int32_t levelReduction,
+                                            uint32_t sizeLimit)
 {
-    // TODO: device textures arrive with the texture upload code; until then queued textures simply wait.
-    qzsysdebug::Debug(true, "qzrenderer_opengl", "(device textures are not available yet)\n");
-    return false;
+    return qzrenderer_opengl_texturebuilder::Create(*this, texture, levelReduction, sizeLimit);
+}
+
+bool qzrenderer_opengl::CanCreateOnThisThread() const
+{
+    // The context is current on the thread that initialised it, and on no other.
+    return currentOpenGL == this && m_ContextThread == std::this_thread::get_id();
 }
 
 void qzrenderer_opengl::Clear(float red, float green, float blue, float alpha)
@@ -240,47 +249,69 @@ void qzrenderer_opengl::gl_ProgramBindTextures(const qzxgltexture_set& textures,
     qzrenderer_opengl_programbuilder::BindTextures(textures, program);
 }
 
-void qzrenderer_opengl::gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture&)
+void qzrenderer_opengl::gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture& texture)
 {
+    qzrenderer_opengl_texturebuilder::GenerateMipmaps(*this, texture);
 }
 
-void qzrenderer_opengl::gl_TextureUpdateRegion(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
-                                               int32_t)
+void qzrenderer_opengl::gl_TextureUpdateRegion(qzrenderer_state*, qztexture& texture, const void* data, int32_t x,
+                                               int32_t y, int32_t width, int32_t height)
 {
+    qzrenderer_opengl_texturebuilder::Update(*this, texture, data, x, y, width, height, 0, false);
 }
 
-void qzrenderer_opengl::gl_TextureUpdateRegion2(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
-                                                int32_t)
+void qzrenderer_opengl::gl_TextureUpdateRegion2(qzrenderer_state*, qztexture& texture, const void* data, int32_t x,
+                                                int32_t y, int32_t width, int32_t height)
 {
+    qzrenderer_opengl_texturebuilder::Update(*this, texture, data, x, y, width, height, 0, false);
 }
 
-void qzrenderer_opengl::gl_TextureUpdateRegionLayered(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t,
-                                                      int32_t, int32_t)
+void qzrenderer_opengl::gl_TextureUpdateRegionLayered(qzrenderer_state*, qztexture& texture, const void* data,
+                                                      int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    qzrenderer_opengl_texturebuilder::Update(*this, texture, data, x, y, width, height, 0, false);
 }
 
-void qzrenderer_opengl::gl_TextureUpdateLayer(qzrenderer_state*, qztexture&, bool, const void*)
+void qzrenderer_opengl::gl_TextureUpdateLayer(qzrenderer_state*, qztexture& texture, bool allLevels, const void* data)
 {
+    qzrenderer_opengl_texturebuilder::Update(*this, texture, data, 0, 0, texture.width, texture.height, 0, allLevels);
 }
 
-void qzrenderer_opengl::gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture&, const void*, int32_t)
+void qzrenderer_opengl::gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture& texture, const void* data,
+                                                    int32_t layer)
 {
+    qzrenderer_opengl_texturebuilder::Update(*this, texture, data, 0, 0, texture.width, texture.height, layer, true);
 }
 
-bool qzrenderer_opengl::gl_TextureBufferCreate(const qzstring_u8&, uint32_t, int32_t,
-                                               std::unique_ptr<qzrenderer_texturebuffer>&, bool)
+bool qzrenderer_opengl::gl_TextureBufferCreate(const qzstring_u8&, uint32_t count, int32_t format,
+                                               std::unique_ptr<qzrenderer_texturebuffer>& buffer, bool dynamicData)
 {
-    return false;
+    if (!m_Capabilities.texture_buffer_object)
+    {
+        buffer.reset();
+        return false;
+    }
+    auto created = std::make_unique<qzrenderer_opengl_texturebuffer>(count, format, dynamicData);
+    buffer = std::move(created);
+    return true;
 }
 
-void qzrenderer_opengl::gl_TextureBufferUpdate(qzrenderer_state*, qzrenderer_texturebuffer&, const float*, uint32_t,
-                                               uint32_t)
+void qzrenderer_opengl::gl_TextureBufferUpdate(qzrenderer_state*, qzrenderer_texturebuffer& buffer, const float* data,
+                                               uint32_t count, uint32_t offset)
 {
+    if (auto* object = dynamic_cast<qzrenderer_opengl_texturebuffer*>(&buffer))
+    {
+        object->Update(offset, count, data);
+    }
 }
 
-void qzrenderer_opengl::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_texturebuffer&, const uint16_t*,
-                                                 uint32_t, uint32_t)
+void qzrenderer_opengl::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_texturebuffer& buffer,
+                                                 const uint16_t* data, uint32_t count, uint32_t offset)
 {
+    if (auto* object = dynamic_cast<qzrenderer_opengl_texturebuffer*>(&buffer))
+    {
+        object->Update16(offset, count, data);
+    }
 }
 
 void qzrenderer_opengl::gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 class qzwinogl;
 class qzxgltexture_set;
@@ -46,6 +47,9 @@ public:
     bool gl_HasPackedVertexFormat() const override { return m_Capabilities.packed_vertex_2_10_10_10; }
 
     bool gl_HasCompute() const override { return m_Capabilities.compute; }
+
+    // True only on the thread whose context this renderer made current.
+    bool CanCreateOnThisThread() const override;
 
     // The drawing operations are filled in as the back end grows; until then they do nothing and report
     // failure, so callers take their no-device paths.
@@ -203,4 +207,5 @@ private:
     std::unique_ptr<qzwinogl> m_Holder; // the rendering context; made anew by every Init
     qzrenderer_opengl_capabilities m_Capabilities;
     std::unique_ptr<qzrenderer_state> m_GlobalState;
+    std::thread::id m_ContextThread;
 };
