@@ -26,7 +26,7 @@ public:
     static double ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth);
 
     // The primary screen's width in pixels, read by the window thread and cached for the render thread.
-    void SetPrimaryScreenWidth(int32_t pixels) { m_PrimaryScreenWidth.store(pixels); }
+    void SetPrimaryScreenWidth(int32_t pixels) override { m_PrimaryScreenWidth.store(pixels); }
 
     // Window size in pixels, physical screen size in mm.
     void SetScreenSize(int32_t width, int32_t height, double physicalWidth, double physicalHeight);
