@@ -84,6 +84,8 @@ public:
 
     void SetFadeSpeed(float perSecond) { m_FadeSpeed = perSecond; }
 
+    float GetFadeSpeed() const { return m_FadeSpeed; }
+
     float GetFadeLevel() const { return m_FadeLevel; }
 
     float GetEffectiveAspect() const { return m_EffectiveAspect; }

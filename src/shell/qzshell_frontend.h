@@ -34,6 +34,9 @@ public:
 
     virtual bool HasVrSystem() const { return false; }
 
+    // Window thread, at window creation: the primary screen's width in pixels, cached for the render thread.
+    virtual void SetPrimaryScreenWidth(int32_t /*pixels*/) {}
+
     virtual qzshell_windowsettings GetWindowSettings() const { return qzshell_windowsettings(); }
 
     // Settings, each read under the settings mutex.

@@ -8,6 +8,7 @@
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "shell/qzapplication.h"
+#include "shell/qzshell_frontend.h"
 #include "shell/qzsyswin_displaymodes.h"
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_keyboard.h"
@@ -280,6 +281,11 @@ bool InitWindow()
     qzplatform_displaymode desktop;
     qzplatform_video::GetDesktopMode(desktop);
     qzsysdebug::Debug(false, kModule, "init window:  (mdf=%uHz)", uint32_t(desktop.frequency));
+    // The content scale needs the primary screen's width, which only this thread may ask the display for.
+    if (application != nullptr && application->GetFrontEnd() != nullptr)
+    {
+        application->GetFrontEnd()->SetPrimaryScreenWidth(desktop.width);
+    }
     const char* title = application != nullptr ? application->m_Title.GetTerminatedData() : "";
     int32_t rect[4] = {};
     bool created = false;

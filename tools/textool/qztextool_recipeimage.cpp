@@ -39,6 +39,17 @@ double SmoothStep(double t)
     return t * t * (3.0 - 2.0 * t);
 }
 
+// A pointer arrow with its tip in the top-left corner: the triangle (0, 0), (0, 0.85), (0.6, 0.6) of the
+// picture, y from the top, tested at the texel's centre.
+bool InArrow(int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    const double u = (x + 0.5) / width;
+    const double v = (y + 0.5) / height;
+    constexpr double kLeftEdge = 0.85;
+    constexpr double kBarb = 0.6;
+    return v >= u && kBarb * (v - kLeftEdge) - (kBarb - kLeftEdge) * u <= 0.0;
+}
+
 // Value noise in [0, 1] on a lattice that wraps at the picture's edges, so whole cells tile seamlessly.
 double Noise(uint32_t seed, int32_t cells, int32_t width, int32_t height, int32_t x, int32_t y)
 {
@@ -113,7 +124,8 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
         error = "unknown direction '" + towards + "'";
         return false;
     }
-    if (kind != "checker" && kind != "gradient" && kind != "colorbars" && kind != "noise" && kind != "alpharamp")
+    if (kind != "checker" && kind != "gradient" && kind != "colorbars" && kind != "noise" && kind != "alpharamp" &&
+        kind != "arrow")
     {
         error = "unknown pattern '" + kind + "'";
         return false;
@@ -157,6 +169,10 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
             else if (kind == "alpharamp")
             {
                 blend[3] = along(x, y);
+            }
+            else if (kind == "arrow")
+            {
+                std::fill(blend, blend + 4, InArrow(width, height, x, y) ? 1.0 : 0.0);
             }
             double out[4];
             for (int32_t c = 0; c < 4; ++c)

@@ -24,7 +24,7 @@ public:
     bool HasSafeName() const;
 
     qzstring_u8 name;                          // "name": file stem of the outputs
-    qzstring_u8 pattern;                       // "pattern": checker, gradient, colorbars, noise or alpharamp
+    qzstring_u8 pattern;                       // "pattern": checker, gradient, colorbars, noise, alpharamp or arrow
     int32_t width = 64;                        // "width": texels
     int32_t height = 64;                       // "height": texels
     int32_t colour0[4] = {0, 0, 0, 255};       // "colour0": where the blend is 0

@@ -1,0 +1,241 @@
+#include "shell/iorvinel_frontend.h"
+
+#include "core/qzsysdebug.h"
+#include "renderer/qzrenderer.h"
+#include "shell/qzprogrammodule.h"
+#include "shell/qzprogrammodule_registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr double kDenseScreen = 22.0;   // px/mm above which the frame is rendered at fewer pixels
+constexpr double kTargetDensity = 14.3; // px/mm the content scale brings it down to
+constexpr float kClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// Height / width of a rectangle, 1.0 when the width is not positive.
+float RatioOf(int32_t width, int32_t height)
+{
+    return width > 0 ? static_cast<float>(height) / static_cast<float>(width) : 1.0f;
+}
+
+} // namespace
+
+iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules)
+    : m_Modules(modules)
+{
+    m_ScreenQuadFormat.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // position
+    m_ScreenQuadFormat.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // texture coordinates
+    m_ScreenQuadFormat.Finish();
+}
+
+double iorvinel_frontend::ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth)
+{
+    if (!(physicalWidth > 0.0) || primaryScreenWidth <= 0)
+    {
+        return 1.0;
+    }
+    const double density = primaryScreenWidth / physicalWidth;
+    return density > kDenseScreen ? kTargetDensity / density : 1.0;
+}
+
+void iorvinel_frontend::SetPointer(double x, double y)
+{
+    m_PointerX = x;
+    m_PointerY = y;
+}
+
+void iorvinel_frontend::BuildScreenQuad(bool topLeftOrigin)
+{
+    // Triangle strip over clip space; v runs upwards unless the back end's images start at the top.
+    float vertices[4][4] = {
+        {-1.0f, 1.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 0.0f}};
+    if (topLeftOrigin)
+    {
+        for (auto& vertex : vertices)
+        {
+            vertex[3] = 1.0f - vertex[3];
+        }
+    }
+    m_ScreenQuadVertices.Resize(sizeof(vertices));
+    std::memcpy(&m_ScreenQuadVertices[0], vertices, sizeof(vertices));
+}
+
+void iorvinel_frontend::SetScreenSize(int32_t width, int32_t height, double physicalWidth, double)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        qzsysdebug::Debug(true, "iorvinel_frontend", "(SetScreenSize: no renderer)\n");
+        return;
+    }
+    m_SwapChainFramebuffer.CreateForSwapChain(width, height);
+
+    const int32_t primaryWidth = m_PrimaryScreenWidth.load();
+    const double density = physicalWidth > 0.0 ? primaryWidth / physicalWidth : 0.0;
+    m_ContentScale = ComputeContentScale(primaryWidth, physicalWidth);
+    const uint32_t scaledWidth = static_cast<uint32_t>(std::max(0.0, width * m_ContentScale));
+    qzsysdebug::Debug(false, "iorvinel_frontend", "resolution=%upx  ss=%.2fmm  density=%.2f  ->  csf=%.2f  res=%u\n",
+                      static_cast<uint32_t>(std::max(0, width)), physicalWidth, density, m_ContentScale, scaledWidth);
+
+    const int32_t screenWidth = static_cast<int32_t>(width * m_ContentScale);
+    const int32_t screenHeight = static_cast<int32_t>(height * m_ContentScale);
+    // A new screen framebuffer loses the frame's content and costs GPU memory churn: only on a size change.
+    if (m_ScreenFramebuffer.GetObject() == nullptr ||
+        m_ScreenFramebuffer.width != static_cast<uint32_t>(std::max(0, screenWidth)) ||
+        m_ScreenFramebuffer.height != static_cast<uint32_t>(std::max(0, screenHeight)))
+    {
+        if (!m_ScreenFramebuffer.Create(renderer->GetSharedObject(), "main_render", screenWidth, screenHeight, 1,
+                                        qzrenderer_framebuffer::kColorAttachment, 2, 0, true, true, false, false))
+        {
+            qzsysdebug::Debug(true, "iorvinel_frontend", "(error creating screen framebuffer with size %dx%d)\n",
+                              screenWidth, screenHeight);
+        }
+    }
+
+    BuildScreenQuad(renderer->gl_HasTopLeftOrigin());
+    if (m_ScreenQuad != nullptr)
+    {
+        renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), "fb_render", *m_ScreenQuad, m_ScreenQuadVertices,
+                                          m_ScreenQuadFormat, 2);
+    }
+
+    if (m_ScreenShader.GetProgram().GetId() < 0)
+    {
+        m_ScreenShader.Load();
+    }
+    // After a failed creation the old binding stays: there is no new texture to show.
+    if (m_ScreenFramebuffer.GetObject() != nullptr)
+    {
+        m_ScreenShader.SetTexture(m_ScreenFramebuffer.GetColorTexture());
+    }
+}
+
+void iorvinel_frontend::SetOpaqueState(qzrenderer_state* ctx)
+{
+    qzrenderer_blendstate blend;
+    blend.blend_enabled = 0;
+    qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+}
+
+void iorvinel_frontend::Frame(double time, double dt)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    qzrenderer_framebuffer& screen = m_ScreenFramebuffer;
+    const int32_t screenWidth = static_cast<int32_t>(screen.width);
+    const int32_t screenHeight = static_cast<int32_t>(screen.height);
+
+    // Sound first so it follows the state the previous frame showed; the modules then take this frame's input
+    // and may switch screens before anything is drawn.
+    UpdateSound(time, dt);
+    m_Modules.Run(time, dt, screenWidth, screenHeight, screen.aspect);
+    renderer->gl_FrameBegin();
+
+    const qzprogrammodule_frame& frame = m_Modules.GetFrame();
+    const qzrenderer_rect moduleViewport{frame.x, frame.y, frame.width, frame.height,
+                                         RatioOf(frame.width, frame.height)};
+    qzprogrammodule* module = m_Modules.GetCurrent();
+    const bool flightFrame = m_Modules.GetCurrentName() == qzstring_u8("sim");
+    const float screenRatio = RatioOf(screenWidth, screenHeight);
+
+    // The painter's screen output is batched before the pass opens; the mouse icon is queued last so it lies on
+    // top of the screen's own painting.
+    PaintBegin(qzrenderer_rect{0, 0, screenWidth, screenHeight, screenRatio});
+    if (!flightFrame)
+    {
+        const double side = HasVrSystem() ? 0.02 : 0.015;
+        PaintMouseIcon(m_PointerX, m_PointerY * screenRatio - side, side);
+    }
+    if (m_Modules.GetFadeSpeed() > 0.0f && m_Modules.GetFadeLevel() < 1.0f)
+    {
+        const float level = std::clamp(m_Modules.GetFadeLevel(), 0.0f, 1.0f);
+        PaintFade(1.0f - level);
+    }
+    PaintFlush();
+
+    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_RenderCommands, true);
+    // Without a screen framebuffer there is nothing to draw into; the window is still cleared and presented.
+    if (screen.GetObject() != nullptr)
+    {
+        // Work outside the screen pass (shadow maps, reflections) must be recorded before the pass opens.
+        if (module != nullptr)
+        {
+            module->PrepareDraw(ctx, time);
+        }
+        PaintUploadTextures(ctx);
+        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, true, true, true, kClearColor, moduleViewport, "pm_render"))
+        {
+            if (module != nullptr)
+            {
+                module->DrawScreen(ctx);
+            }
+            PaintExecute(ctx);
+            if (flightFrame && HasVrSystem())
+            {
+                DrawVrMirror(ctx);
+            }
+            // Statistics last so they are never covered.
+            DrawStatistics(ctx, time, screen.viewport);
+            renderer->gl_RenderPassEnd(ctx);
+        }
+        if (HasVrSystem())
+        {
+            RunVrFrame(ctx, time, dt, flightFrame);
+        }
+    }
+    PresentWith(ctx);
+
+    // The countdown lets the caller hide its own overlays for the frames before the picture is taken.
+    int32_t countdown = m_ScreenshotCountdown.load();
+    if (countdown == 1)
+    {
+        countdown = 0;
+        if (screen.GetObject() != nullptr)
+        {
+            SaveScreenshot(screen);
+        }
+    }
+    if (countdown > 0)
+    {
+        --countdown;
+    }
+    m_ScreenshotCountdown.store(countdown);
+}
+
+void iorvinel_frontend::Present(qzrenderer_state* ctx)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    if (ctx == nullptr)
+    {
+        ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_ScreenCommands, true);
+    }
+    PresentWith(ctx);
+}
+
+void iorvinel_frontend::PresentWith(qzrenderer_state* ctx)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer->gl_RenderPassBegin(ctx, &m_SwapChainFramebuffer, 0, true, true, true, kClearColor,
+                                     m_SwapChainFramebuffer.viewport, "present"))
+    {
+        if (m_ScreenQuad != nullptr && m_ScreenFramebuffer.GetObject() != nullptr)
+        {
+            SetOpaqueState(ctx);
+            renderer->gl_DrawMesh(ctx, m_ScreenShader, *m_ScreenQuad, 0, 0);
+        }
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_CommandBufferEnd(ctx, 0);
+    renderer->gl_FrameEnd();
+    renderer->gl_SwapBuffer();
+}
