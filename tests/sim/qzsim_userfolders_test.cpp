@@ -30,6 +30,22 @@ std::string Narrow(const qzstring& text)
 
 const char* const kSubfolders[] = {"aircraft", "aircraft_mod", "scenery",   "config",
                                    "music",    "screenshots",  "recordings"};
+
+// The documents folder is looked up once per process, so every test that reaches the fallback shares this one,
+// whatever order the tests run in.
+const qztest_tempfolder& DocumentsHome()
+{
+    static const qztest_tempfolder folder("qzsim_docs");
+    static const bool prepared = []
+    {
+        setenv("XDG_CONFIG_HOME", folder.File("no-config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", folder.File("Documents").c_str(), 1);
+        std::filesystem::create_directories(folder.File("Documents"));
+        return true;
+    }();
+    (void)prepared;
+    return folder;
+}
 } // namespace
 
 TEST(qzsim_userfolders, MissingFolderGivenWithBackslashesIsCreatedAndNormalised)
@@ -55,14 +71,12 @@ TEST(qzsim_userfolders, MissingFolderGivenWithBackslashesIsCreatedAndNormalised)
 TEST(qzsim_userfolders, ShortPathTakesTheDocumentsFallbackAndMovesTheLog)
 {
     qztest_logsandbox sandbox;
-    qztest_tempfolder folder("qzsim_docs");
-    // The documents folder is looked up once per process: this is the only test that asks for it.
-    setenv("XDG_CONFIG_HOME", folder.File("no-config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", folder.File("Documents").c_str(), 1);
-    std::filesystem::create_directories(folder.File("Documents"));
+    const qztest_tempfolder& folder = DocumentsHome();
+    const std::string fallback = folder.File("Documents/rcsim/");
+    // Another test may have made the fallback already; this one checks that it is made.
+    std::filesystem::remove_all(fallback);
     qztest_logcapture log;
     qzsim::CreateUserFolders(Text("abc"));
-    const std::string fallback = folder.File("Documents/rcsim/");
     EXPECT_EQ(Narrow(qzsim::GetUserFolder()), fallback);
     EXPECT_TRUE(log.Contains("creating user folder at '" + fallback + "'\n")) << log.GetText();
     EXPECT_EQ(Narrow(qzsysdebug_GetLogFileName()), fallback + "qz.log");
@@ -88,9 +102,7 @@ TEST(qzsim_userfolders, SubfolderThatCannotBeMadeStopsTheLoopAndLeavesNoUserFold
 TEST(qzsim_userfolders, OverlongFolderIsAFailureNotAShortenedPath)
 {
     qztest_logsandbox sandbox;
-    qztest_tempfolder folder("qzsim_docs");
-    setenv("XDG_CONFIG_HOME", folder.File("no-config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", folder.File("Documents").c_str(), 1);
+    const qztest_tempfolder& folder = DocumentsHome();
     std::string longPath = folder.File(std::string(1100, 'a'));
     qzsim::CreateUserFolders(Text(longPath));
     EXPECT_FALSE(Narrow(qzsim::GetUserFolder()).rfind(folder.File("a"), 0) == 0);
