@@ -117,6 +117,17 @@ qzvector3d qzscene_sky::DirectionFromAngles(double azimuth, double zenith)
     return {std::sin(az) * std::cos(el), std::cos(az) * std::cos(el), std::sin(el)};
 }
 
+qz_time_utc qzscene_sky::HomeFieldTime(double timeOfDay)
+{
+    qz_time_utc t;
+    t.time_year = 2011;
+    t.time_month = 9;
+    t.time_day = 7;
+    // A NaN time of day would pass the clamp; it is taken as midnight.
+    t.time_hours = std::isnan(timeOfDay) ? 0.0 : std::clamp(timeOfDay * 23.999, 0.0, 23.999999999);
+    return t;
+}
+
 qzvector3d qzscene_sky::EarthCentredPosition(double longitude, double latitude)
 {
     constexpr double kA = 6378137.0;              // m

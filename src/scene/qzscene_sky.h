@@ -45,6 +45,8 @@ public:
     // Unit direction (x east, y north, z up) of a body at an azimuth from north toward east and a zenith angle,
     // both in degrees.
     static qzvector3d DirectionFromAngles(double azimuth, double zenith);
+    // The sky's clock: 7 September 2011 at the hour of a fraction of the day, kept just short of midnight.
+    static qz_time_utc HomeFieldTime(double timeOfDay);
     // Earth-centred position (m) on the WGS-84 ellipsoid at height 0.
     static qzvector3d EarthCentredPosition(double longitude, double latitude);
 

@@ -438,3 +438,14 @@ TEST(qzscene_sky, ClearingTheSceneryDeletesTheSky)
     scene.ClearScenery(none);
     EXPECT_EQ(scene.sky, nullptr);
 }
+
+TEST(qzscene_sky, HomeFieldTimeClampsTheHour)
+{
+    const double cases[][2] = {{0.0, 0.0}, {1.0, 23.999}, {2.0, 23.999999999}, {-0.5, 0.0}, {NAN, 0.0}};
+    for (const auto& c : cases)
+    {
+        const qz_time_utc t = qzscene_sky::HomeFieldTime(c[0]);
+        EXPECT_EQ(t.time_year * 10000 + t.time_month * 100 + t.time_day, 20110907);
+        EXPECT_DOUBLE_EQ(t.time_hours, c[1]);
+    }
+}
