@@ -1,20 +1,7 @@
-#include "core/qz_time_utc.h"
 #include "core/qzsim_timedifference.h"
+#include "support/qztest_date.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-qz_time_utc Date(int32_t year, int32_t month, int32_t day, double hours)
-{
-    qz_time_utc t;
-    t.time_year = year;
-    t.time_month = month;
-    t.time_day = day;
-    t.time_hours = hours;
-    return t;
-}
-} // namespace
 
 TEST(qzsim_TimeDifference, CountsOnlyTheFirstDifferingField)
 {
@@ -24,11 +11,11 @@ TEST(qzsim_TimeDifference, CountsOnlyTheFirstDifferingField)
         qz_time_utc b;
         double seconds;
     } cases[] = {
-        {Date(2012, 1, 1, 0.0), Date(2011, 12, 31, 23.0), 31536000.0},
-        {Date(2011, 3, 1, 5.0), Date(2011, 9, 30, 1.0), -6 * 2592000.0},
-        {Date(2011, 9, 8, 0.0), Date(2011, 9, 7, 23.99), 86400.0},
-        {Date(2011, 9, 7, 10.5), Date(2011, 9, 7, 10.0), 1800.0},
-        {Date(2011, 9, 7, 10.0), Date(2011, 9, 7, 10.0), 0.0},
+        {qztest_Date(2012, 1, 1, 0.0), qztest_Date(2011, 12, 31, 23.0), 31536000.0},
+        {qztest_Date(2011, 3, 1, 5.0), qztest_Date(2011, 9, 30, 1.0), -6 * 2592000.0},
+        {qztest_Date(2011, 9, 8, 0.0), qztest_Date(2011, 9, 7, 23.99), 86400.0},
+        {qztest_Date(2011, 9, 7, 10.5), qztest_Date(2011, 9, 7, 10.0), 1800.0},
+        {qztest_Date(2011, 9, 7, 10.0), qztest_Date(2011, 9, 7, 10.0), 0.0},
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 #include "core/qzrandom.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_sky.h"
+#include "support/qztest_date.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace
 {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
-
-qz_time_utc Date(int32_t year, int32_t month, int32_t day, double hours)
-{
-    qz_time_utc t;
-    t.time_year = year;
-    t.time_month = month;
-    t.time_day = day;
-    t.time_hours = hours;
-    return t;
-}
 
 struct Horizon
 {
@@ -116,14 +107,14 @@ std::vector<Place> SunTable()
     std::vector<Place> places;
     for (double hour = 6.0; hour <= 18.0; hour += 2.0)
     {
-        places.push_back({Date(2011, 9, 7, hour), 8.0, 47.0});
+        places.push_back({qztest_Date(2011, 9, 7, hour), 8.0, 47.0});
     }
     for (double hour : {6.0, 10.0, 14.0})
     {
-        places.push_back({Date(2021, 6, 21, hour), 18.4, -33.9});
-        places.push_back({Date(2021, 12, 21, hour), 18.4, -33.9});
+        places.push_back({qztest_Date(2021, 6, 21, hour), 18.4, -33.9});
+        places.push_back({qztest_Date(2021, 12, 21, hour), 18.4, -33.9});
     }
-    places.push_back({Date(2000, 1, 1, 12.0), 0.0, 0.0});
+    places.push_back({qztest_Date(2000, 1, 1, 12.0), 0.0, 0.0});
     return places;
 }
 } // namespace
@@ -164,14 +155,14 @@ TEST(qzscene_sky, SunAtTheHomeFieldCulminatesAt1126AndStandsSouthEastAtNine)
 {
     qzscene scene(nullptr);
     scene.InitSunAndMoon(nullptr);
-    scene.UpdateSunAndMoon(Date(2011, 9, 7, 9.0), 8.0, 47.0);
+    scene.UpdateSunAndMoon(qztest_Date(2011, 9, 7, 9.0), 8.0, 47.0);
     EXPECT_NEAR(Azimuth(scene.sky->sun_direction), 130.81, 0.05);
     EXPECT_NEAR(Elevation(scene.sky->sun_direction), 38.53, 0.05);
     double best = -90.0;
     double bestHour = 0.0;
     for (double minute = 600; minute <= 780; minute += 1.0)
     {
-        scene.UpdateSunAndMoon(Date(2011, 9, 7, minute / 60.0), 8.0, 47.0);
+        scene.UpdateSunAndMoon(qztest_Date(2011, 9, 7, minute / 60.0), 8.0, 47.0);
         if (Elevation(scene.sky->sun_direction) > best)
         {
             best = Elevation(scene.sky->sun_direction);
@@ -191,10 +182,10 @@ TEST(qzscene_sky, NoonSunStandsAtNinetyMinusLatitudePlusDeclination)
         qz_time_utc date;
         double latitude;
         double height;
-    } cases[] = {{Date(2021, 3, 20, 0), 47.0, 43.0},
-                 {Date(2021, 6, 21, 0), 47.0, 66.44},
-                 {Date(2021, 12, 21, 0), 47.0, 19.56},
-                 {Date(2021, 6, 21, 0), -33.9, 32.66}};
+    } cases[] = {{qztest_Date(2021, 3, 20, 0), 47.0, 43.0},
+                 {qztest_Date(2021, 6, 21, 0), 47.0, 66.44},
+                 {qztest_Date(2021, 12, 21, 0), 47.0, 19.56},
+                 {qztest_Date(2021, 6, 21, 0), -33.9, 32.66}};
 
     qzscene scene(nullptr);
     scene.InitSunAndMoon(nullptr);
@@ -395,7 +386,7 @@ TEST(qzscene_sky, AmbientRefreshBlendsOnlySmallStepsAtOnePlace)
 {
     qzscene scene(nullptr);
     scene.InitSunAndMoon(nullptr);
-    const qz_time_utc start = Date(2011, 9, 7, 10.0);
+    const qz_time_utc start = qztest_Date(2011, 9, 7, 10.0);
     EXPECT_EQ(CountDraws([&] { scene.UpdateSunAndMoon(start, 8.0, 47.0); }), 0);
     qzscene_sky reference;
     reference.ComputeSkyColours(scene.sky->sun_direction, 0.0);
@@ -411,11 +402,11 @@ TEST(qzscene_sky, AmbientRefreshBlendsOnlySmallStepsAtOnePlace)
         qz_time_utc date;
         double longitude;
         int draws;
-    } steps[] = {{Date(2011, 9, 7, 10.0 + 30.0 / 3600.0), 8.0, 20},
-                 {Date(2011, 9, 7, 10.0 + 61.0 / 3600.0), 8.0, 0},
-                 {Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0, 0},
-                 {Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0 + 999.0 / metresPerDegree, 20},
-                 {Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0 + 2000.0 / metresPerDegree, 0}};
+    } steps[] = {{qztest_Date(2011, 9, 7, 10.0 + 30.0 / 3600.0), 8.0, 20},
+                 {qztest_Date(2011, 9, 7, 10.0 + 61.0 / 3600.0), 8.0, 0},
+                 {qztest_Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0, 0},
+                 {qztest_Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0 + 999.0 / metresPerDegree, 20},
+                 {qztest_Date(2011, 9, 8, 10.0 + 61.0 / 3600.0), 8.0 + 2000.0 / metresPerDegree, 0}};
 
     for (const auto& s : steps)
     {
@@ -430,7 +421,7 @@ TEST(qzscene_sky, ClearingTheSceneryDeletesTheSky)
 {
     qzscene scene(nullptr);
     scene.last_visibility = 0.3;
-    scene.UpdateSunAndMoon(Date(2011, 9, 7, 10.0), 8.0, 47.0); // no sky: nothing
+    scene.UpdateSunAndMoon(qztest_Date(2011, 9, 7, 10.0), 8.0, 47.0); // no sky: nothing
     scene.InitSunAndMoon(nullptr);
     ASSERT_NE(scene.sky, nullptr);
     EXPECT_EQ(scene.last_visibility, 1.0);
