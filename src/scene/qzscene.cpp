@@ -1,10 +1,14 @@
 #include "scene/qzscene.h"
 
+#include "core/qzastronomy.h"
+#include "core/qzsim_timedifference.h"
 #include "core/qzsysdebug.h"
 #include "scene/qzscene_object.h"
+#include "scene/qzscene_sky.h"
 #include "scene/qzscenemodel.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace
@@ -151,8 +155,51 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
         RemoveObject(id);
     }
     objectIds.Clear();
-    // TODO: the sky, sun and moon, clouds and photo spheres are released here once the scene holds them.
+    delete sky;
+    sky = nullptr;
+    // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
     cell_count = 0;
+}
+
+void qzscene::InitSunAndMoon(qzrenderer_state*)
+{
+    // TODO: the sky dome and the sun and moon sprites join here with the dome issue; the sky model alone lights
+    // the scene meanwhile.
+    last_visibility = 1.0;
+    delete sky;
+    sky = new qzscene_sky();
+}
+
+void qzscene::UpdateSunAndMoon(const qz_time_utc& date, double longitude, double latitude)
+{
+    const qzvector3d position = qzscene_sky::EarthCentredPosition(longitude, latitude);
+    const qzastronomy::Location location{longitude, latitude};
+    qzastronomy::SunPlace sunPlace;
+    qzastronomy::MoonPlace moonPlace;
+    qzastronomy::SunPosition(sunPlace, date, location);
+    qzastronomy::MoonPosition(moonPlace, date, location);
+    if (sky == nullptr)
+    {
+        return;
+    }
+    const qzvector3d sunDirection = qzscene_sky::DirectionFromAngles(sunPlace.azimuth, sunPlace.zenith);
+    sky->sun_direction = sunDirection;
+    sky->moon_direction = qzscene_sky::DirectionFromAngles(moonPlace.azimuth, moonPlace.zenith);
+    sky->current_date = date;
+    sky->sun_disc_direction = sky->sun_direction;
+    sky->moon_disc_direction = sky->moon_direction;
+    // The ambient light is integrated for a viewer at sea level: the earth-centred z (millions of metres) would
+    // make the sky's overcast vanish from it.
+    sky->ComputeSkyColours(sunDirection, 0.0);
+    const double dx = position.x - sky->previous_position.x;
+    const double dy = position.y - sky->previous_position.y;
+    const double dz = position.z - sky->previous_position.z;
+    const bool incremental =
+        std::fabs(qzsim::TimeDifference(date, sky->previous_date)) <= 30.0 && dx * dx + dy * dy + dz * dz <= 1000000.0;
+    sky->previous_date = date;
+    sky->previous_position = position;
+    qzvector3d ambient;
+    sky->UpdateAmbient(ambient, incremental);
 }
 
 qzscene_object* qzscene::FindObject(int32_t id) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qz_time_utc.h"
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
@@ -14,6 +15,7 @@
 
 class qzrenderer_state;
 class qzscene_object;
+class qzscene_sky;
 class qzscene_shadow;
 class qzscene_trees;
 class qzscene_water;
@@ -53,6 +55,13 @@ public:
     int32_t AddTrainingAidObject(qzscene_object* object);
     bool AddCustomObject(qzscene_object* object);
 
+    // At every load of a 3D scenery: the last applied visibility becomes 1 and the sky model is made anew.
+    void InitSunAndMoon(qzrenderer_state* ctx);
+    // Places the sun and the moon for a time and a place (degrees, east and north positive), recomputes the sky's
+    // colour terms and refreshes its ambient light: blended in for a step of at most 30 s within 1000 m, integrated
+    // afresh otherwise. Nothing without a sky.
+    void UpdateSunAndMoon(const qz_time_utc& date, double longitude, double latitude);
+
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
 
     // Hands every record of the buffer to the first model whose ID is the record's slot (the low 8 bits of its
@@ -85,6 +94,8 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
+    double last_visibility = 1.0;    // the conditions' visibility last turned into the sky's overcast
+    qzscene_sky* sky = nullptr;      // of a 3D scenery; none for a photo scenery or before a load
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
     // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
     // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.

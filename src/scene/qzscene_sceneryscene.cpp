@@ -26,6 +26,19 @@ void qzscene_sceneryscene::ClearScenery(const qzlist<int32_t>& objectIds)
     scene->ClearScenery(ids);
 }
 
+void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return;
+    }
+    // TODO: the renderer's default context and its pending textures join with the sun and moon sprites; the sky
+    // model needs neither.
+    scene->InitSunAndMoon(nullptr);
+    scene->UpdateSunAndMoon(date, longitude, latitude);
+}
+
 void qzscene_sceneryscene::BuildCellGrid(bool)
 {
     // TODO: the cell grid; with none built the passes have nothing to walk, which is safe.

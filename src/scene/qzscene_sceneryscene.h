@@ -13,6 +13,8 @@ public:
     bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) override;
     // Removes the objects from the current scene (none without one) and frees its scenery parts.
     void ClearScenery(const qzlist<int32_t>& objectIds) override;
+    // InitSunAndMoon, then UpdateSunAndMoon, on the current scene (nothing without one).
+    void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

@@ -9,6 +9,7 @@ class qztexture_ref;
 class qzxglmaterial;
 class qzxglshader;
 class qzxglscene;
+struct qz_time_utc;
 struct qzvector3d;
 
 // What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas, the
@@ -39,6 +40,11 @@ public:
 
     // Removes the listed scene objects and frees the scenery parts of the scene.
     virtual void ClearScenery(const qzlist<int32_t>& objectIds) = 0;
+
+    // For a 3D scenery: makes the scene's sky anew and places the sun and the moon for the date and place
+    // (degrees, east and north positive). Without a sky-drawing scene there is nothing to do.
+    virtual void SetUpSunAndMoon(const qz_time_utc&, double, double) {}
+
     // Sorts the scene's objects into its cell grid for culling.
     virtual void BuildCellGrid(bool flag) = 0;
     // Logs the scene's object and memory counts.

@@ -1,5 +1,6 @@
 #include "core/qz_time_utc.h"
 #include "core/qzastronomy.h"
+#include "support/qztest_date.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 namespace
 {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-
-qz_time_utc MakeTime(int32_t year, int32_t month, int32_t day, double hours)
-{
-    qz_time_utc time;
-    time.time_year = year;
-    time.time_month = month;
-    time.time_day = day;
-    time.time_hours = hours;
-    return time;
-}
 
 // Unit vector in a local east-north-up frame.
 struct Direction
@@ -51,7 +42,7 @@ double MinimumSunZenith(int32_t year, int32_t month, int32_t day, const qzastron
     for (int minute = 0; minute < 24 * 60; ++minute)
     {
         qzastronomy::SunPlace sun;
-        qzastronomy::SunPosition(sun, MakeTime(year, month, day, minute / 60.0), location);
+        qzastronomy::SunPosition(sun, qztest_Date(year, month, day, minute / 60.0), location);
         least = std::min(least, sun.zenith);
     }
     return least;
@@ -77,7 +68,7 @@ TEST(qzastronomy, DayCountMatchesIndependentCalendar)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hours);
-        EXPECT_NEAR(qzastronomy::DayCount(MakeTime(c.year, c.month, c.day, c.hours)), c.days, 1e-9);
+        EXPECT_NEAR(qzastronomy::DayCount(qztest_Date(c.year, c.month, c.day, c.hours)), c.days, 1e-9);
     }
 }
 
@@ -90,7 +81,7 @@ TEST(qzastronomy, JanuaryAndFebruaryBelongToThePreviousYear)
 {
     // With a = -1 the leap day falls at the end of the counted year: March 1 is one day after
     // February 28 in 2023 and two days after it in 2024; the year boundary stays one day.
-    const auto days = [](int32_t y, int32_t m, int32_t d) { return qzastronomy::DayCount(MakeTime(y, m, d, 0.0)); };
+    const auto days = [](int32_t y, int32_t m, int32_t d) { return qzastronomy::DayCount(qztest_Date(y, m, d, 0.0)); };
     EXPECT_DOUBLE_EQ(days(2023, 3, 1) - days(2023, 2, 28), 1.0);
     EXPECT_DOUBLE_EQ(days(2024, 3, 1) - days(2024, 2, 28), 2.0);
     EXPECT_DOUBLE_EQ(days(2100, 3, 1) - days(2100, 2, 28), 1.0); // not a leap year
@@ -122,8 +113,8 @@ TEST(qzastronomy, SunIsOverheadAtTheSubsolarPoint)
         qz_time_utc time;
         qzastronomy::Location place;
     } cases[] = {
-        {MakeTime(2021, 6, 21, 12.0), {0.43, 23.44}},
-        {MakeTime(2021, 3, 20, 9.0 + 37.0 / 60.0), {37.6, 0.0}},
+        {qztest_Date(2021, 6, 21, 12.0), {0.43, 23.44}},
+        {qztest_Date(2021, 3, 20, 9.0 + 37.0 / 60.0), {37.6, 0.0}},
     };
 
     for (const auto& c : cases)
@@ -140,11 +131,11 @@ TEST(qzastronomy, SunRisesInTheEastAndSetsInTheWest)
 {
     // Equinox at the equator on the Greenwich meridian: morning sun due east, evening sun due west.
     qzastronomy::SunPlace morning;
-    qzastronomy::SunPosition(morning, MakeTime(2021, 3, 20, 7.0), {0.0, 0.0});
+    qzastronomy::SunPosition(morning, qztest_Date(2021, 3, 20, 7.0), {0.0, 0.0});
     EXPECT_NEAR(morning.azimuth, 90.0, 1.0);
     EXPECT_NEAR(morning.zenith, 15.0 * (12.13 - 7.0), 1.0); // the sun turns 15 degrees an hour
     qzastronomy::SunPlace evening;
-    qzastronomy::SunPosition(evening, MakeTime(2021, 3, 20, 17.0), {0.0, 0.0});
+    qzastronomy::SunPosition(evening, qztest_Date(2021, 3, 20, 17.0), {0.0, 0.0});
     EXPECT_NEAR(evening.azimuth, 270.0, 1.0);
 }
 
@@ -158,7 +149,7 @@ TEST(qzastronomy, AzimuthsStayWithinZeroTo360)
         {
             for (int hour = 0; hour < 24 * 400; hour += 7)
             {
-                const qz_time_utc time = MakeTime(2020, 1, 1 + hour / 24, hour % 24);
+                const qz_time_utc time = qztest_Date(2020, 1, 1 + hour / 24, hour % 24);
                 qzastronomy::SunPlace sun;
                 qzastronomy::SunPosition(sun, time, {longitude, latitude});
                 qzastronomy::MoonPlace moon;
@@ -178,7 +169,7 @@ TEST(qzastronomy, MoonDistanceAtThe2016Perigee)
 {
     // Perigee of 2016-11-14 11:23 UTC: 356,509 km.
     qzastronomy::MoonPlace moon;
-    qzastronomy::MoonPosition(moon, MakeTime(2016, 11, 14, 11.0 + 23.0 / 60.0), {0.0, 0.0});
+    qzastronomy::MoonPosition(moon, qztest_Date(2016, 11, 14, 11.0 + 23.0 / 60.0), {0.0, 0.0});
     EXPECT_NEAR(moon.distance, 356500e3, 1000e3);
 }
 
@@ -192,7 +183,7 @@ TEST(qzastronomy, MoonDistanceStaysBetweenPerigeeAndApogeeBounds)
         for (int32_t day = 1; day <= 365; ++day)
         {
             // Day numbers past the month's end roll over through the day count formula.
-            qzastronomy::MoonPosition(moon, MakeTime(year, 1, day, 0.0), {0.0, 0.0});
+            qzastronomy::MoonPosition(moon, qztest_Date(year, 1, day, 0.0), {0.0, 0.0});
             least = std::min(least, moon.distance);
             most = std::max(most, moon.distance);
         }
@@ -204,7 +195,7 @@ TEST(qzastronomy, MoonDistanceStaysBetweenPerigeeAndApogeeBounds)
 TEST(qzastronomy, SunAndMoonOpposeAtTheTotalLunarEclipse)
 {
     // Greatest eclipse of 2022-11-08 at 10:59 UTC: the moon stands in the Earth's shadow, opposite the sun.
-    const qz_time_utc time = MakeTime(2022, 11, 8, 10.0 + 59.0 / 60.0);
+    const qz_time_utc time = qztest_Date(2022, 11, 8, 10.0 + 59.0 / 60.0);
     const qzastronomy::Location places[] = {{-155.5, 19.7}, {-122.4, 37.8}, {139.7, 35.7}, {0.0, 0.0}, {18.4, -33.9}};
     for (const auto& place : places)
     {
@@ -221,18 +212,18 @@ TEST(qzastronomy, SunAndMoonOpposeAtTheTotalLunarEclipse)
 TEST(qzastronomy, OutOfRangeInputGivesFiniteResults)
 {
     const qz_time_utc times[] = {
-        MakeTime(2021, 0, 10, 12.0),
-        MakeTime(2021, 13, 10, 12.0),
-        MakeTime(2021, -7, 10, 12.0),
-        MakeTime(2021, 6, 0, 12.0),
-        MakeTime(2021, 6, -40, 12.0),
-        MakeTime(2021, 6, 10, -3.0),
-        MakeTime(2021, 6, 10, 30.0),
-        MakeTime(2021, 6, 10, 24.0),
-        MakeTime(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
-                 std::numeric_limits<int32_t>::max(), 1e6),
-        MakeTime(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
-                 std::numeric_limits<int32_t>::min(), -1e6),
+        qztest_Date(2021, 0, 10, 12.0),
+        qztest_Date(2021, 13, 10, 12.0),
+        qztest_Date(2021, -7, 10, 12.0),
+        qztest_Date(2021, 6, 0, 12.0),
+        qztest_Date(2021, 6, -40, 12.0),
+        qztest_Date(2021, 6, 10, -3.0),
+        qztest_Date(2021, 6, 10, 30.0),
+        qztest_Date(2021, 6, 10, 24.0),
+        qztest_Date(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                    std::numeric_limits<int32_t>::max(), 1e6),
+        qztest_Date(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                    std::numeric_limits<int32_t>::min(), -1e6),
     };
     const qzastronomy::Location places[] = {{0.0, 90.0}, {0.0, -90.0}, {-180.0, 45.0}, {540.0, 12.0}};
     for (const qz_time_utc& time : times)

@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_sky.h"
 #include "scene/qzscene_testing.h"
 #include "world/photo_sphere.h"
 #include "xgl/qzxglscene.h"
@@ -34,4 +35,19 @@ TEST(qzscene_sceneryscene, SpheresAreNumberedInOrderUntilTheSceneryIsReleased)
     EXPECT_EQ(bridge.LoadSceneryTiles(sphere, qzstring()), 0);
     qzxglscene geometry;
     EXPECT_TRUE(bridge.LoadGeometry(qzstring(), geometry, nullptr));
+}
+
+TEST(qzscene_sceneryscene, SunAndMoonSetUpMakesTheSkyOfTheCurrentScene)
+{
+    qzscene_sceneryscene bridge;
+    const qz_time_utc noon = qzscene_sky::HomeFieldTime(0.5);
+    bridge.SetUpSunAndMoon(noon, 8.0, 47.0); // no scene: nothing to do
+    qzscene scene(nullptr);
+    scene.last_visibility = 0.2;
+    bridge.SetUpSunAndMoon(noon, 8.0, 47.0);
+    ASSERT_NE(scene.sky, nullptr);
+    EXPECT_EQ(scene.last_visibility, 1.0);
+    EXPECT_NEAR(scene.sky->current_date.time_hours, 11.9995, 1e-12);
+    EXPECT_GT(scene.sky->sun_direction.z, 0.7); // near culmination, about 49 degrees up
+    EXPECT_GT(scene.sky->ambient_irradiance.z, 0.0);
 }
