@@ -3,6 +3,7 @@
 #include "core/qzastronomy.h"
 #include "core/qzsim_timedifference.h"
 #include "core/qzsysdebug.h"
+#include "scene/qzscene_integratorstate.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscenemodel.h"
@@ -45,6 +46,8 @@ qzscene::qzscene(qzrenderer_state*)
 
 qzscene::~qzscene()
 {
+    delete group_states[0];
+    delete group_states[1];
     qzlist<int32_t> none;
     ClearScenery(none);
     qzscene* self = this;
@@ -97,8 +100,17 @@ void qzscene::RemoveObject(int32_t id)
     {
         return;
     }
-    // Only a holder makes the ID ours to give back. TODO: point lights and water surfaces hold IDs too once they
-    // exist; none can be made yet.
+    // Only a holder makes the ID ours to give back. TODO: water surfaces hold IDs too once they exist; none can
+    // be made yet.
+    for (uint64_t i = 0; i < point_lights.count; ++i)
+    {
+        if (point_lights.data[i].id == id)
+        {
+            point_lights.RemoveAt(i);
+            object_ids.ReleaseID(id);
+            return;
+        }
+    }
     const bool held = uint64_t(id) < id_table.count && id_table.data[id] != nullptr;
     qzscene_object* object = held ? id_table.data[id] : nullptr;
     if (object != nullptr)

@@ -2,17 +2,21 @@
 #include "core/qz_time_utc.h"
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
+#include "core/qzstring_path.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
 #include "physics/qzidpool.h"
 #include "physics/qzmessagepump.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
+#include "scene/qzscene_pointlight.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
+#include <atomic>
 #include <cstdint>
 
+class qzgraphics;
 class qzrenderer_state;
 class qzscene_object;
 class qzscene_sky;
@@ -20,7 +24,12 @@ class qzscene_shadow;
 class qzscene_trees;
 class qzscene_water;
 class qzscenemodel;
+
+class qzuniverse;
 class qzxglgeometry;
+class qzxglgeometry_base;
+struct qzmatrix4d;
+struct qzscene_integratorstate;
 
 // The one 3D scene: every scenery object, point light and water surface known by an ID from one pool, the ten
 // kind lists the draw passes walk, the placed models and the frame's message pumps. The simulator's start-up
@@ -64,6 +73,41 @@ public:
 
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
 
+    // Placed models (qzscene_models.cpp). Names and data names are relative paths without a ".." component (they
+    // may come from peers); the first folder, or "./", is the base of the files. Null, logged, when the name is
+    // refused or the model loader fails; the scene model is then destroyed and its ID free again. The scales
+    // are those of size, mass and stall.
+    qzscenemodel* LoadModel(const qzstring_path& name, const qzstring_path& dataName,
+                            const qzlist<qzstring_path>& folders, const qzlist<qzstring_path>& textureFolders,
+                            const qzstring_path& soundFolder, double scaleX, double scaleY, double scaleZ,
+                            uint8_t geometryRequired, uint8_t gliderSounds, uint8_t preview, uint8_t loaderOption);
+    // LoadModel with one texture folder, then (unless doNotAdd) AddSceneModel into group 0.
+    qzscenemodel* LoadAndAddModel(const qzstring_path& name, const qzstring_path& dataName,
+                                  const qzlist<qzstring_path>& folders, const qzstring_path& textureFolder,
+                                  const qzstring_path& soundFolder, double scaleX, double scaleY, double scaleZ,
+                                  uint8_t doNotAdd, uint8_t geometryRequired, uint8_t gliderSounds, uint8_t preview,
+                                  uint8_t makeCubeMap, uint8_t ownModel);
+    // LoadModel from one folder at scale 1, and every geometry without a collision mesh gets one from its
+    // patches. Not added: the callers put it into group 1.
+    qzscenemodel* LoadModelWithCollision(const qzstring_path& name, const qzstring_path& dataName,
+                                         const qzstring_path& folder, const qzlist<qzstring_path>& textureFolders,
+                                         const qzstring_path& soundFolder);
+    // Makes the model's visual nodes scene objects and point lights and appends it to the model list and the
+    // asked groups (group 0 only with a snapshot). Objects that cannot be made are skipped.
+    void AddSceneModel(qzscenemodel* model, uint8_t inGroup0, uint8_t inGroup1, uint8_t makeCubeMap, uint8_t ownModel);
+    // Removes its objects and lights, takes it out of every list keeping the others' order and destroys it.
+    void RemoveSceneModel(qzscenemodel* model);
+    // The scene object of one {node, geometry} pair of a model, recorded in the model's pairs; -1 when it could
+    // not be made.
+    int32_t AddGraphicsObject(qzgraphics* node, qzxglgeometry_base* geometry, const qzmatrix4d& transform,
+                              uint8_t ownModel, bool castsShadow, qzscenemodel& owner);
+    int32_t AddBillboard(qzgraphics* node, void* texture, const qzvector3d& size); // -1 when not made
+
+    // Integrates group 0 over count0 steps of step0 and group 1 over count1 steps of step1 (s) from time, which
+    // becomes the scene's time; inactive models stand still. Compute thread, never on two threads at once and
+    // never during the frame step.
+    void StepModels(double time, double step0, int32_t count0, double step1, int32_t count1);
+
     // Hands every record of the buffer to the first model whose ID is the record's slot (the low 8 bits of its
     // identifier's upper half, minus one); records of no model are skipped, and a damaged record ends the walk.
     void DispatchMessages(const qzmessagepump& buffer);
@@ -94,8 +138,13 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    double last_visibility = 1.0;    // the conditions' visibility last turned into the sky's overcast
-    qzscene_sky* sky = nullptr;      // of a 3D scenery; none for a photo scenery or before a load
+    double last_visibility = 1.0;            // the conditions' visibility last turned into the sky's overcast
+    qzscene_sky* sky = nullptr;              // of a 3D scenery; none for a photo scenery or before a load
+    qzlist<qzscene_pointlight> point_lights; // of the placed models
+    void* point_light_renderer = nullptr;    // not owned; null while point lights are not drawn
+    // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
+    qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
+    qzlist<qzuniverse*> group_components[2];
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
     // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
     // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.
@@ -105,4 +154,7 @@ private:
     int32_t AddToList6(qzscene_object* object);
     bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
     void CheckKindLists() const;
+    void StepGroup(int32_t group, double step, int32_t count);
+
+    std::atomic<bool> m_Stepping{false}; // guards StepModels against a second thread
 };

@@ -38,7 +38,7 @@ qzscenemodel::~qzscenemodel()
         delete model;
         model = nullptr;
     }
-    delete snapshot;
+    qzuniverse_state::Delete(snapshot);
     snapshot = nullptr;
 }
 
@@ -81,7 +81,28 @@ void qzscenemodel::SetVisible(uint8_t isVisible)
             entry.object->enabled = isVisible;
         }
     }
-    // TODO: the point lights of light_ids follow once the scene keeps point-light records.
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (int32_t lightId : light_ids)
+    {
+        for (qzscene_pointlight& light : scene->point_lights)
+        {
+            if (light.id == lightId)
+            {
+                light.enabled = isVisible;
+                break;
+            }
+        }
+    }
+}
+
+bool qzscenemodel::CreateCubeMap()
+{
+    // TODO: the faces are cleared once through a command buffer when the render-pass helpers exist; until then
+    // the cube map holds what the back end gave it until the cube-map pass first draws it.
+    return cube_map.CreateCubemap(nullptr, Concat("model_cubemap_fbo_", name), kCubeMapSize, kCubeMapSize);
 }
 
 void qzscenemodel::CopyInputTable(int32_t values[qzscenemodel_state::kInputCount],

@@ -5,6 +5,9 @@
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
 #include "physics/qzmessagepump.h"
+#include "renderer/qzrenderer_framebuffer.h"
+#include "scene/qzscene_modelservices.h"
+#include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
 #include <cstdint>
@@ -61,6 +64,14 @@ struct qzscenemodel_state
     uint8_t splash_active = 0;
 };
 
+// Values of the model's information record that the simulator reads without reaching into the model.
+struct qzscenemodel_values
+{
+    double scale = 1.0;     // the model's scale against its full-size original
+    double mass = 0.0;      // kg
+    double wing_span = 0.0; // m
+};
+
 // A model placed in the scene: owns its loaded model and keeps its scene-model ID, the state its messages
 // publish, its simulated components, the scene objects made from its visual nodes and its message pump. Made by
 // the scene's model loading, destroyed by its removal (which takes its objects and lights out of the scene first).
@@ -73,6 +84,8 @@ public:
         qzscene_object* object = nullptr;
         int32_t id = -1;
     };
+
+    static constexpr int32_t kCubeMapSize = 256; // texels a face
 
     // Takes an ID from the program's pool: -1 (logged) when 255 scene models are in use, and the caller must
     // then destroy the record without placing it.
@@ -89,6 +102,8 @@ public:
     void SetVelocity(const qzvector3d& newVelocity, const qzvector3d& newAngularRate);
     // Shows or hides the visual-node objects (and point lights); billboards stay as they are.
     void SetVisible(uint8_t isVisible);
+    // The model's reflection cube map (256 texels a face) in the current renderer; false, logged, without one.
+    bool CreateCubeMap();
     void CopyInputTable(int32_t values[qzscenemodel_state::kInputCount],
                         uint64_t keys[qzscenemodel_state::kInputCount]) const;
     // Writes the time header and the components' records into the own pump and hands it to the scene.
@@ -105,18 +120,23 @@ public:
     uint8_t pose_changed = 0;
     qzstring description;
     qzscenemodel_state state;
-    double radius = 0.0;                  // m
-    double speed_min = 0.0;               // m/s
-    double speed_max = 50.0;              // m/s
+    double radius = 0.0;     // m
+    double speed_min = 0.0;  // m/s
+    double speed_max = 50.0; // m/s
+    qzscenemodel_values model_values;
     qzuniverse_state* snapshot = nullptr; // owned
     qzlist<qzuniverse*> components;
     qzlist<graphics_entry> graphics_objects;
     qzlist<qzscene_object*> graphics_object_list;
     qzlist<int32_t> light_ids;
     qzmodel* model = nullptr; // owned
+    // The {node, geometry} pairs the visual nodes registered when the model was added.
+    qzlist<qzscene_modeldrawentry> draw_entries;
     qzmessagepump message_pump{qzmessagepump::kDefaultLimit};
     qzstring_u8 cube_map_commands_name; // "cb_cubemap_model_" + name
+    qzrenderer_framebuffer cube_map;    // empty until CreateCubeMap
     qzscene* scene = nullptr;
+    qztexture_ref preview;
     qzxglshader_simple_vcolor splash_vcolor_shader;
     double view_values[4] = {0.0, 0.0, 0.0, 1.0};
     uint8_t tow_attached = 0;
