@@ -1,6 +1,7 @@
 #include "scene/qzscene_sceneryscene.h"
 
 #include "scene/qzscene.h"
+#include "scene/qzscene_assignatcshaders.h"
 
 int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
 {
@@ -37,6 +38,11 @@ void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longi
     // model needs neither.
     scene->InitSunAndMoon(nullptr);
     scene->UpdateSunAndMoon(date, longitude, latitude);
+}
+
+void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)
+{
+    qzscene_AssignAtcShaders(patch);
 }
 
 void qzscene_sceneryscene::BuildCellGrid(bool)

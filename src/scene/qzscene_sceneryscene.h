@@ -5,7 +5,8 @@
 
 // The scene's side of the scenery loading: hands the scenery's requests to the current scene. Operations whose
 // scene parts do not exist yet behave as the scenery code does without a scene (photo spheres numbered in file
-// order, geometry files loaded as empty scenes). The program installs one; render thread.
+// order, geometry files loaded as empty scenes, no scenery objects made: the mesh objects, ocean and lakes come with
+// the scene's static mesh objects). The program installs one; render thread.
 class qzscene_sceneryscene : public qzscenery_scene
 {
 public:
@@ -15,6 +16,8 @@ public:
     void ClearScenery(const qzlist<int32_t>& objectIds) override;
     // InitSunAndMoon, then UpdateSunAndMoon, on the current scene (nothing without one).
     void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override;
+    // The scene's alpha-to-coverage shaders (qzscene_AssignAtcShaders).
+    void SetupAtcMaterial(qzxglpatch& patch) override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
+#include "physics/qzcollision_sceneentry.h"
 #include "world/qzscenery_placedgeometry.h"
 #include "world/scenery_info.h"
 #include "xgl/qzxglscene.h"
@@ -11,7 +12,9 @@ struct qzfile_chunkref;
 class qzcollision;
 class qzcollision_object;
 class qzscenery_extension;
+class qzscenery_scene;
 class qzwindinterface;
+class qzxglgeometry_base;
 
 // The loaded scenery: its description (the scenery_info part), where it was found, the geometry of its
 // static objects sorted into five groups, and the objects other subsystems made from its definition. One
@@ -75,6 +78,9 @@ public:
 
     const qzlist<int32_t>& GetObjectIds() const { return m_ObjectIds; }
 
+    // The collidable geometries of the groups with their world matrices, from which "scenestatic" was built.
+    const qzlist<qzcollision_sceneentry>& GetCollisionEntries() const { return m_CollisionEntries; }
+
     double GetSunTime() const { return m_SunTime; }
 
     void SetSunTime(double time) { m_SunTime = time; }
@@ -114,6 +120,16 @@ private:
     // The stages of Load after the definition, in its order.
     void BuildSceneObjects();
     void BuildStaticCollision();
+    // The groups of BuildSceneObjects, each with the scene or null.
+    void BuildVirtualGroup(qzscenery_scene* scene);
+    void BuildWaterGroup(qzscenery_scene* scene);
+    void BuildStaticGroup(qzscenery_scene* scene);
+    void BuildDecalGroup(qzscenery_scene* scene);
+    void BuildGeneralGroup(qzscenery_scene* scene);
+    void AddObjectId(int32_t id); // a negative id (refused by the scene) is not kept
+    void AddCollisionEntry(qzxglgeometry_base& geometry, const qzmatrix4d& matrix);
+    // Removes and deletes the static object and the world; the current world is cleared when it was this one.
+    void ReleaseCollision();
     void SetUpSunOrMarkers();
     void UpdateCollision();
     void SetUpPlants();
@@ -122,18 +138,19 @@ private:
     void ApplyConditionsWind();
 
     qzstring m_Name;
-    qzstring m_Folder;                               // ends in "/"
-    qzxglscene m_Groups[kGroupCount];                // by group; geometries owned
-    qzscenery_extension* m_ContestObjects = nullptr; // owned
-    qzscenery_extension* m_HeliCourse = nullptr;     // owned
-    qzlist<int32_t> m_ObjectIds;                     // scene objects added for this scenery
-    double m_SunTime = 0.0;                          // time of day the sun and moon were computed for
-    bool m_SunUpdate = true;                         // recompute the sun and moon before the next frame
-    double m_WaterLevel = 0.0;                       // m, moved with time by the simulator
-    int32_t m_TreeState = -1;                        // 0: plants handed to the scene's tree renderer
-    qzcollision* m_Collision = nullptr;              // owned; the current world while this scenery is loaded
-    qzcollision_object* m_StaticObject = nullptr;    // owned; "scenestatic", listed in m_Collision
-    qzwindinterface* m_WindInterface = nullptr;      // owned
+    qzstring m_Folder;                                 // ends in "/"
+    qzxglscene m_Groups[kGroupCount];                  // by group; geometries owned
+    qzscenery_extension* m_ContestObjects = nullptr;   // owned
+    qzscenery_extension* m_HeliCourse = nullptr;       // owned
+    qzlist<int32_t> m_ObjectIds;                       // scene objects added for this scenery
+    qzlist<qzcollision_sceneentry> m_CollisionEntries; // geometries owned by the groups
+    double m_SunTime = 0.0;                            // time of day the sun and moon were computed for
+    bool m_SunUpdate = true;                           // recompute the sun and moon before the next frame
+    double m_WaterLevel = 0.0;                         // m, moved with time by the simulator
+    int32_t m_TreeState = -1;                          // 0: plants handed to the scene's tree renderer
+    qzcollision* m_Collision = nullptr;                // owned; the current world while this scenery is loaded
+    qzcollision_object* m_StaticObject = nullptr;      // owned; "scenestatic", listed in m_Collision
+    qzwindinterface* m_WindInterface = nullptr;        // owned
     // TODO: the ground interface, the wind arrows and the wind fields join with the environment set-up at load,
     // whose classes do not exist yet; nothing creates them before then, so nothing is lost.
 };

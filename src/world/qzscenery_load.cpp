@@ -132,14 +132,8 @@ void qzscenery::Unload()
         delete m_WindInterface; // stops being the current one
         m_WindInterface = nullptr;
     }
-    delete m_StaticObject;
-    m_StaticObject = nullptr;
-    if (m_Collision != nullptr && qzcollision_GetCurrent() == m_Collision)
-    {
-        qzcollision_SetCurrent(nullptr);
-    }
-    delete m_Collision;
-    m_Collision = nullptr;
+    ReleaseCollision();
+    m_CollisionEntries.FreeAll(); // before the groups whose geometries they name
     const group order[] = {group::general, group::virtual_objects, group::decal, group::static3d, group::water};
     for (const group which : order)
     {
@@ -151,24 +145,28 @@ void qzscenery::Unload()
     static_cast<scenery_info&>(*this) = scenery_info();
 }
 
+void qzscenery::ReleaseCollision()
+{
+    if (m_Collision != nullptr)
+    {
+        m_Collision->RemoveObject(m_StaticObject);
+    }
+    delete m_StaticObject;
+    m_StaticObject = nullptr;
+    if (m_Collision != nullptr && qzcollision_GetCurrent() == m_Collision)
+    {
+        qzcollision_SetCurrent(nullptr);
+    }
+    delete m_Collision;
+    m_Collision = nullptr;
+}
+
 qzstring qzscenery::GetDataFolder() const
 {
     qzstring folder = m_Folder;
     folder.Append(m_Name);
     folder.AppendChars(1, "/");
     return folder;
-}
-
-// TODO: the ocean and the five groups become scene objects (their ids go to m_ObjectIds) with the scenery's
-// scene-object set-up; until then the groups stay as read and the scene shows nothing of them.
-void qzscenery::BuildSceneObjects()
-{
-}
-
-// An empty world for now: the "scenestatic" object joins once the groups are turned into collision input.
-void qzscenery::BuildStaticCollision()
-{
-    m_Collision = new (std::nothrow) qzcollision();
 }
 
 // TODO: sun and moon, or a marker per photo sphere, with the environment set-up at load.

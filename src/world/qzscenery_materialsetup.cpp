@@ -22,23 +22,6 @@ using shaderclass = qzscenery_shaderfactory::shaderclass;
 
 constexpr uint32_t kNormalIndex = 13;
 
-// Scenery companions: linear, repeating, mipmapped, anisotropy 16, created from the renderer's queue.
-qztexture_loadoptions OptionSetB()
-{
-    qztexture_loadoptions options;
-    options.nearest = 0;
-    options.clamp_s = 0;
-    options.clamp_t = 0;
-    options.mipmapped = true;
-    options.keep_from_renderer = false;
-    options.free_pixels = true;
-    options.anisotropy = 16.0f;
-    options.level_reduction = -1;
-    options.bottom_row_first = true;
-    options.defer_creation = false;
-    return options;
-}
-
 // The diffuse texture's file name without its last 10 characters ("house_color.ttx" gives "house"); empty
 // without a diffuse texture or for a name of 10 characters or fewer.
 std::string BaseName(const qzxglmaterial& material)
@@ -139,7 +122,7 @@ void qzscenery_LoadCompanionTexture(qzxglmaterial& material, const char* suffix)
     {
         return;
     }
-    qztexture_ref texture = qztexturecache::LoadTexture(Path(BaseName(material) + "_" + suffix), OptionSetB());
+    qztexture_ref texture = qzscenery_LoadTexture(BaseName(material) + "_" + suffix, false);
     material.SetTextureByIndexName(qzstring_u8::ConstructFromCString(suffix), texture);
 }
 
@@ -166,7 +149,7 @@ void qzscenery_SetupDetailDecalDirtMaterial(qzxglmaterial& material, qzxglpatch&
         {
             if (!HasIndex(material, companion.index))
             {
-                qztexture_ref texture = qztexturecache::LoadTexture(Path(base + companion.suffix), OptionSetB());
+                qztexture_ref texture = qzscenery_LoadTexture(base + companion.suffix, false);
                 material.AddTexture(companion.index, texture);
             }
         }
@@ -208,4 +191,21 @@ void qzscenery_SetupGroundMaterial(qzxglmaterial& material, qzxglpatch& patch, c
     FillColourSlots(patch, shaderclass::GroundGeneral, HasIndex(material, kNormalIndex), placement, &refraction);
     patch.transparent = 0;
     AddMissingTextures(material, patch, qztexture_ref::GetEmpty());
+}
+
+qztexture_ref qzscenery_LoadTexture(std::string_view name, bool optionSetA)
+{
+    // Linear, mipmapped, anisotropy 16, created at once; set A clamps both axes.
+    qztexture_loadoptions options;
+    options.nearest = 0;
+    options.clamp_s = optionSetA ? 1 : 0;
+    options.clamp_t = optionSetA ? 1 : 0;
+    options.mipmapped = true;
+    options.keep_from_renderer = false;
+    options.free_pixels = true;
+    options.anisotropy = 16.0f;
+    options.level_reduction = -1;
+    options.bottom_row_first = true;
+    options.defer_creation = false;
+    return qztexturecache::LoadTexture(qzstring_path::ConstructFromChars(name.size(), name.data()), options);
 }

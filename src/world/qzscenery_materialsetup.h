@@ -1,6 +1,8 @@
 #pragma once
+#include "xgl/qztexture_ref.h"
 
-class qztexture_ref;
+#include <string_view>
+
 class qzxglmaterial;
 class qzxglpatch;
 struct qzmatrix4d;
@@ -31,3 +33,7 @@ void qzscenery_SetupGroundMaterial(qzxglmaterial& material, qzxglpatch& patch, c
 // The diffuse texture's file name without its last 10 characters, "_" and the suffix: when that file exists it is
 // loaded and set under the index name the suffix gives ("specular"), replacing what the material held.
 void qzscenery_LoadCompanionTexture(qzxglmaterial& material, const char* suffix);
+
+// Loads a scenery texture through the texture cache: option set A clamps at the edges (textures made for one object
+// or one ground), set B repeats (companions, detail textures). The empty reference when it cannot be loaded.
+qztexture_ref qzscenery_LoadTexture(std::string_view name, bool optionSetA);

@@ -1,5 +1,7 @@
 #include "world/qzscenery_scene.h"
 
+#include "xgl/qztexture_ref.h"
+
 namespace
 {
 qzscenery_scene*& Installed()
@@ -17,4 +19,34 @@ qzscenery_scene* qzscenery_scene::Get()
 void qzscenery_scene::Set(qzscenery_scene* scene)
 {
     Installed() = scene;
+}
+
+int32_t qzscenery_scene::AddLake(qzxglgeometry&, const qzmatrix4d&)
+{
+    return -1;
+}
+
+int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry&, const qzmatrix4d&)
+{
+    return -1;
+}
+
+int32_t qzscenery_scene::AddAlphaMapMesh(qzxglgeometry&, const qzmatrix4d&)
+{
+    return -1;
+}
+
+int32_t qzscenery_scene::AddMeshObject(qzxglgeometry&, const qzmatrix4d&, bool, int32_t)
+{
+    return -1;
+}
+
+int32_t qzscenery_scene::AddListMesh(int32_t, qzxglgeometry&, const qzmatrix4d&, uint64_t, int32_t, int32_t)
+{
+    return -1;
+}
+
+const qztexture_ref& qzscenery_scene::GetDefaultTextureReference()
+{
+    return qztexture_ref::GetEmpty();
 }

@@ -6,10 +6,13 @@
 class photo_sphere;
 class qzstring;
 class qztexture_ref;
+class qzxglgeometry;
 class qzxglmaterial;
+class qzxglpatch;
 class qzxglshader;
 class qzxglscene;
 struct qz_time_utc;
+struct qzmatrix4d;
 struct qzvector3d;
 
 // What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas, the
@@ -49,6 +52,32 @@ public:
     virtual void BuildCellGrid(bool flag) = 0;
     // Logs the scene's object and memory counts.
     virtual void LogStatistics() = 0;
+
+    // The scenery's scene objects. Each returns the new object's id, or a negative value when the scene refuses it
+    // (the defaults: no scene object at all). The geometry stays the scenery's; the matrix places it (p' = M p).
+    // The ocean, and a lake from a geometry; both fail when the scene already has a water object.
+    virtual int32_t AddOcean() { return -1; }
+
+    virtual int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    // A static mesh (list 1; no shadow when the name contains "_noshadow"), or one with an alpha map (list 2).
+    virtual int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    virtual int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    // A mesh object of kind 0 (plain, list 3) or 4 (alpha-to-coverage, list 5).
+    virtual int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind);
+    // A mesh object casting no shadow, with its kind flags, draw mode and priority, entered in the list; the
+    // renderer's patch meshes are made for the geometry unless an object of that list already has it. Decals
+    // (list 9) and ground objects (list 0) come this way.
+    virtual int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
+                                int32_t drawMode, int32_t priority);
+
+    // The scene's alpha-to-coverage shaders for a patch. Default: nothing.
+    virtual void SetupAtcMaterial(qzxglpatch& patch) { (void)patch; }
+
+    // The texture that material set-ups use where a material lacks one. Default: the empty reference.
+    virtual const qztexture_ref& GetDefaultTextureReference();
+
+    // Whether the renderer draws patches of one vertex layout from one shared buffer. Default: false.
+    virtual bool CanSharePatchMeshes() const { return false; }
 
     // Gives the material the scene's default texture of every kind the shader samples and the material lacks, and
     // the environment texture when it is not empty (the scene's material form). Without a scene nothing is added.

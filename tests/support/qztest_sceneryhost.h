@@ -8,6 +8,7 @@
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,10 @@ public:
     int live_extensions = 0;
 };
 
-// Geometry files load as one geometry named after the file's path; a path containing "reject" is refused.
-// Spheres whose texture set is "refuse" are refused, the others numbered in order of acceptance.
+// Geometry files load as one geometry named after the file's path (or as make_geometry builds them); a path
+// containing "reject" is refused. Spheres whose texture set is "refuse" are refused, the others numbered in order
+// of acceptance. Scene objects are recorded in calls as "kind:geometry name[:details]" and get ids from 100 on,
+// except that names containing "refused" get -1 and water objects after the first get -1 (" refused" appended).
 class qztest_sceneryscene : public qzscenery_scene
 {
 public:
@@ -129,6 +132,11 @@ public:
     {
         const std::string narrow(path.begin(), path.end());
         loads.push_back({narrow, offset != nullptr, offset != nullptr ? *offset : qzvector3d()});
+        if (make_geometry)
+        {
+            make_geometry(narrow, scene);
+            return true;
+        }
         auto* geometry = new qzxglgeometry();
         geometry->SetName(qzstring_u8::ConstructFromChars(narrow.size(), narrow.c_str()));
         scene.geometries.PushBack(geometry);
@@ -145,6 +153,45 @@ public:
 
     void LogStatistics() override { ++statistics; }
 
+    int32_t AddOcean() override { return AddWater("ocean"); }
+
+    int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d&) override { return AddWater("lake:" + Name(geometry)); }
+
+    int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d&) override
+    {
+        return Add("static:" + Name(geometry));
+    }
+
+    int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d&) override
+    {
+        return Add("alphamap:" + Name(geometry));
+    }
+
+    int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d&, bool castsShadow, int32_t kind) override
+    {
+        return Add("mesh:" + Name(geometry) + (castsShadow ? ":shadow:" : ":noshadow:") + std::to_string(kind));
+    }
+
+    int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d&, uint64_t kindFlags, int32_t drawMode,
+                        int32_t priority) override
+    {
+        return Add("list" + std::to_string(list) + ":" + Name(geometry) + ":" + std::to_string(kindFlags) + ":" +
+                   std::to_string(drawMode) + ":" + std::to_string(priority));
+    }
+
+    void SetupAtcMaterial(qzxglpatch&) override { ++atc_setups; }
+
+    static std::string Name(const qzxglgeometry& geometry)
+    {
+        return std::string(geometry.name.GetData(), geometry.name.GetLength());
+    }
+
+    std::function<void(const std::string& path, qzxglscene& scene)> make_geometry;
+    std::vector<std::string> calls;
+    std::vector<int32_t> returned_ids;
+    int32_t next_id = 100;
+    bool has_water = false;
+    int atc_setups = 0;
     std::vector<geometry_load> loads;
     std::vector<std::string> folders;
     int clears = 0;
@@ -152,4 +199,25 @@ public:
     int cell_grids = 0;
     int statistics = 0;
     int32_t accepted_spheres = 0;
+
+private:
+    int32_t Add(const std::string& call)
+    {
+        calls.push_back(call);
+        const int32_t id = call.find("refused") == std::string::npos ? next_id++ : -1;
+        returned_ids.push_back(id);
+        return id;
+    }
+
+    int32_t AddWater(const std::string& call)
+    {
+        if (has_water)
+        {
+            calls.push_back(call + " refused");
+            returned_ids.push_back(-1);
+            return -1;
+        }
+        has_water = true;
+        return Add(call);
+    }
 };

@@ -151,7 +151,9 @@ TEST_F(scenery_load, NamesFallBackToTheDefaultScenery)
         EXPECT_EQ(host.scenery_name, c.loaded);
         EXPECT_EQ(log.Count("loading scenery '" + std::string(c.folder) + "/" + c.loaded + "'...\n"), 1);
         EXPECT_EQ(log.Count("WARNING: scenery name '" + std::string(c.name) + "'"), c.warnings);
-        EXPECT_EQ(log.Count("ERROR"), 0);
+        // The only error: the test scenery has no geometry, so nothing to build a static collision object from.
+        EXPECT_EQ(log.Count("ERROR"), 1);
+        EXPECT_EQ(log.Count("(error creating static collision object)\n"), 1);
     }
 }
 
@@ -159,7 +161,9 @@ TEST_F(scenery_load, LoadsWithTheTwoLogLinesAndACurrentEmptyWorld)
 {
     qztest_logcapture log;
     ASSERT_EQ(qzscenery::Load(qzstring()), 1);
-    EXPECT_EQ(log.Count("sim: "), 3); // the second line ends in an empty one
+    // Both lines (the second ends in an empty one), the merge's count of static geometries and the missing
+    // static collision object of a scenery without geometry.
+    EXPECT_EQ(log.Count("sim: "), 5);
     EXPECT_EQ(log.Count("sim:                     loading scenery 'scenery//default-field'...\n"), 1);
     EXPECT_EQ(log.Count("sim:                     done loading scenery (t=0.0"), 1);
     EXPECT_EQ(log.Count("s  objects=0)\n"), 1);
