@@ -2,13 +2,13 @@
 
 #include "core/qzastronomy.h"
 #include "core/qzsim_timedifference.h"
+#include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscenemodel.h"
-#include "xgl/qztexturecache.h"
 
 #include <atomic>
 #include <cmath>
@@ -183,13 +183,8 @@ void qzscene::InitSunAndMoon(qzrenderer_state*)
     last_visibility = 1.0;
     delete sky;
     sky = new qzscene_sky();
-    qztexture_loadoptions options;
-    options.clamp_s = 1;
-    options.clamp_t = 1;
-    options.anisotropy = 16.0f;
-    options.defer_creation = false;
-    sun_texture = qztexturecache::LoadTexture(qzstring_path("texture/sun"), options);
-    moon_texture = qztexturecache::LoadTexture(qzstring_path("texture/moon"), options);
+    sun_texture = LoadSkyTexture(qzstring_path("texture/sun"));
+    moon_texture = LoadSkyTexture(qzstring_path("texture/moon"));
     if ((sun_texture || moon_texture) && shader_sun_and_moon.Load())
     {
         // clang-format off

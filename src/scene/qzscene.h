@@ -19,6 +19,7 @@
 
 class qzcamera;
 class qzrenderer_state;
+class qzstring_path;
 class qzscene_object;
 class qzscene_sky;
 class qzscene_sphere;
@@ -128,6 +129,8 @@ public:
     qzfunction<void(qzxglgeometry&)> create_meshes;
 
 private:
+    // A sky texture by name: clamped both ways, anisotropy up to 16, mipmapped, created at once.
+    static qztexture_ref LoadSkyTexture(const qzstring_path& name);
     int32_t AddToList6(qzscene_object* object);
     bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
     void CheckKindLists() const;

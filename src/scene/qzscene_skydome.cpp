@@ -79,6 +79,16 @@ void DrawSprite(qzrenderer& renderer, qzrenderer_state* ctx, const qzcamera& cam
 }
 } // namespace
 
+qztexture_ref qzscene::LoadSkyTexture(const qzstring_path& name)
+{
+    qztexture_loadoptions options;
+    options.clamp_s = 1;
+    options.clamp_t = 1;
+    options.anisotropy = 16.0f;
+    options.defer_creation = false;
+    return qztexturecache::LoadTexture(name, options);
+}
+
 void qzscene::InitSky(qzrenderer_state* ctx)
 {
     shader_tex0.Load();
@@ -93,13 +103,8 @@ void qzscene::InitSky(qzrenderer_state* ctx)
     global_cube_map.CreateCubemap(handle, qzstring_u8("global_cube_map"), kCubeMapSize, kCubeMapSize);
     delete global_cube_sphere;
     global_cube_sphere = new qzscene_sphere();
-    qztexture_loadoptions options;
-    options.clamp_s = 1;
-    options.clamp_t = 1;
-    options.anisotropy = 16.0f;
-    options.defer_creation = false;
     qzlist<qztexture_ref> textures;
-    textures.PushBack(qztexturecache::LoadTexture(qzstring_path("texture/cm_color"), options));
+    textures.PushBack(LoadSkyTexture(qzstring_path("texture/cm_color")));
     global_cube_sphere->BuildTiles(qzscene_sphere::kDomeRadius, 1, 1, qzmatrix4d(), textures);
     // TODO: the point-light renderer and the lens flare are made here once they exist; their passes skip them
     // while they are null.
