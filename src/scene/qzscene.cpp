@@ -2,14 +2,18 @@
 
 #include "core/qzastronomy.h"
 #include "core/qzsim_timedifference.h"
+#include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "scene/qzscene_integratorstate.h"
+#include "renderer/qzrenderer.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscene_sphere.h"
 #include "scene/qzscenemodel.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -33,15 +37,16 @@ template <typename T> bool RemoveSwap(qzlist<T>& list, const T& value)
 }
 } // namespace
 
-qzscene::qzscene(qzrenderer_state*)
+qzscene::qzscene(qzrenderer_state* ctx)
 {
     debug_drawlists.Init();
     main_drawlists.Init();
     g_Current.store(this);
     id_table.Reserve(kInitialIds);
     id_table.Resize(kInitialIds, nullptr);
-    // TODO: the shadow object, the sky set-up with the render context and the cell-grid working list join with
-    // the parts of the scene that use them; until then they stay empty and their steps do nothing.
+    InitSky(ctx);
+    // TODO: the shadow object and the cell-grid working list join with the parts of the scene that use them; until
+    // then they stay empty and their steps do nothing.
 }
 
 qzscene::~qzscene()
@@ -50,6 +55,9 @@ qzscene::~qzscene()
     delete group_states[1];
     qzlist<int32_t> none;
     ClearScenery(none);
+    delete global_cube_sphere;
+    global_cube_sphere = nullptr;
+    star_mesh.Reset();
     qzscene* self = this;
     g_Current.compare_exchange_strong(self, nullptr);
     main_drawlists.Destroy();
@@ -167,19 +175,52 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
         RemoveObject(id);
     }
     objectIds.Clear();
+    delete sky_dome;
+    sky_dome = nullptr;
     delete sky;
     sky = nullptr;
-    // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
+    sun_texture.Release();
+    moon_texture.Release();
+    sprite_mesh.Reset();
+    shader_sun_and_moon.GetProgram().Release();
+    // TODO: clouds and photo spheres are released here once the scene holds them.
     cell_count = 0;
 }
 
 void qzscene::InitSunAndMoon(qzrenderer_state*)
 {
-    // TODO: the sky dome and the sun and moon sprites join here with the dome issue; the sky model alone lights
-    // the scene meanwhile.
+    delete sky_dome;
+    sky_dome = new qzscene_sphere();
+    sky_dome->BuildSkyDome();
     last_visibility = 1.0;
     delete sky;
     sky = new qzscene_sky();
+    sun_texture = LoadSkyTexture(qzstring_path("texture/sun"));
+    moon_texture = LoadSkyTexture(qzstring_path("texture/moon"));
+    if ((sun_texture || moon_texture) && shader_sun_and_moon.Load())
+    {
+        // clang-format off
+        const float corners[] = {-0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f};
+        // clang-format on
+        qzlist<uint8_t> bytes;
+        bytes.Resize(sizeof corners);
+        std::memcpy(bytes.data, corners, sizeof corners);
+        qzxglvertexformat format;
+        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
+        format.Finish();
+        if (qzrenderer* renderer = qzrenderer::GetCurrent(); renderer != nullptr)
+        {
+            renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8("sunmoon_vb"), sprite_mesh,
+                                              bytes, format, 2);
+        }
+    }
+    // Without the sprite shader neither sprite can be drawn; holding their textures would only cost memory.
+    if (shader_sun_and_moon.GetProgram().GetRecord() == nullptr)
+    {
+        sun_texture.Release();
+        moon_texture.Release();
+        sprite_mesh.Reset();
+    }
 }
 
 void qzscene::UpdateSunAndMoon(const qz_time_utc& date, double longitude, double latitude)

@@ -7,19 +7,26 @@
 #include "core/qzvector4d.h"
 #include "physics/qzidpool.h"
 #include "physics/qzmessagepump.h"
+#include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_pointlight.h"
+#include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/qzxglshader_sky_sun_and_moon.h"
 
 #include <atomic>
 #include <cstdint>
 
 class qzgraphics;
+class qzcamera;
 class qzrenderer_state;
+class qzstring_path;
 class qzscene_object;
 class qzscene_sky;
+class qzscene_sphere;
 class qzscene_shadow;
 class qzscene_trees;
 class qzscene_water;
@@ -64,8 +71,20 @@ public:
     int32_t AddTrainingAidObject(qzscene_object* object);
     bool AddCustomObject(qzscene_object* object);
 
-    // At every load of a 3D scenery: the last applied visibility becomes 1 and the sky model is made anew.
+    static constexpr uint64_t kPassStars = 1ull << 22; // pass-mask bit: the dome pass draws the stars
+
+    // Once, from the constructor: the textured-geometry shader, the star field, and the global cube map with its
+    // sphere when "texture/cm_color" exists.
+    void InitSky(qzrenderer_state* ctx);
+    // The star mesh "stars_vb" from the built-in table; logs the star count.
+    void BuildStars(qzrenderer_state* ctx);
+    // At every load of a 3D scenery: a new sky dome, last applied visibility 1, a new sky model, and the sun and
+    // moon sprites, which need one of their textures and the sprite shader (without the shader both textures go).
     void InitSunAndMoon(qzrenderer_state* ctx);
+    // The sky behind everything else: the dome in the sky's colours, the stars at night, then the moon and the
+    // sun as additive sprites that write no depth. Centred on the camera, so the dome's size never shows.
+    // Nothing without a dome.
+    void DrawSkydome(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask);
     // Places the sun and the moon for a time and a place (degrees, east and north positive), recomputes the sky's
     // colour terms and refreshes its ambient light: blended in for a step of at most 30 s within 1000 m, integrated
     // afresh otherwise. Nothing without a sky.
@@ -145,12 +164,24 @@ public:
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
     qzlist<qzuniverse*> group_components[2];
+    double last_visibility = 1.0;       // the conditions' visibility last turned into the sky's overcast
+    qzscene_sky* sky = nullptr;         // of a 3D scenery; none for a photo scenery or before a load
+    qzscene_sphere* sky_dome = nullptr; // likewise; its mesh only
+    qzrenderer_mesh star_mesh;          // "stars_vb": four corners a star, six indices
+    qztexture_ref sun_texture;          // "texture/sun"; may be missing
+    qztexture_ref moon_texture;         // "texture/moon"; may be missing
+    qzrenderer_mesh sprite_mesh;        // "sunmoon_vb": one quad, a triangle strip
+    qzxglshader_sky_sun_and_moon shader_sun_and_moon;
+    qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128, when the cube texture exists
+    qzscene_sphere* global_cube_sphere = nullptr; // one tile of "texture/cm_color" at 90 km, or none
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
     // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
     // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.
     qzfunction<void(qzxglgeometry&)> create_meshes;
 
 private:
+    // A sky texture by name: clamped both ways, anisotropy up to 16, mipmapped, created at once.
+    static qztexture_ref LoadSkyTexture(const qzstring_path& name);
     int32_t AddToList6(qzscene_object* object);
     bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
     void CheckKindLists() const;

@@ -23,7 +23,12 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
             << "remake with: make textures";
         ++compared;
     }
-    EXPECT_EQ(compared, 2 * recipe.images.count) << "a bitmap and a texture for each image";
+    size_t expected = 0;
+    for (const qztextool_recipeimage& image : recipe.images)
+    {
+        expected += image.type.GetLength() != 0 ? 2 : 1;
+    }
+    EXPECT_EQ(compared, expected) << "a bitmap for each image, and a texture for each typed one";
 }
 
 TEST(qztextool_recipe, BadRecipesStopWithTheImageNamed)

@@ -77,6 +77,15 @@ TEST(qztextool_recipeimage, PatternsPlaceTheirColours)
     const qzimage puffImage = Render(puff);
     EXPECT_EQ(At(puffImage, 4, 4), (rgba{0, 0, 0, 255})) << "the centre keeps colour0 and full alpha";
     EXPECT_EQ(At(puffImage, 0, 0)[3], 0) << "corners lie beyond the circle";
+
+    qztextool_recipeimage disc = Recipe("gradient", 21, 21);
+    disc.vignette = 2;
+    const qzimage discImage = Render(disc);
+    EXPECT_EQ(At(discImage, 10, 10)[3], 255) << "the disc is solid inside";
+    EXPECT_EQ(At(discImage, 4, 10)[3], 255) << "out to four fifths of its radius";
+    EXPECT_GT(At(discImage, 1, 10)[3], 0) << "the rim fades";
+    EXPECT_LT(At(discImage, 1, 10)[3], 255);
+    EXPECT_EQ(At(discImage, 0, 0)[3], 0) << "corners lie beyond the disc";
 }
 
 TEST(qztextool_recipeimage, NoiseFollowsItsSeedWithinTheColours)

@@ -185,9 +185,14 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
                 std::copy(kBars[bar], kBars[bar] + 3, out);
                 out[3] = colour0[3];
             }
-            if (vignette != 0)
+            if (vignette == 1)
             {
                 out[3] *= 1.0 - RadialDistance(width, height, x, y);
+            }
+            else if (vignette == 2)
+            {
+                // A disc whose rim fades over its outer fifth.
+                out[3] *= std::clamp((1.0 - RadialDistance(width, height, x, y)) / 0.2, 0.0, 1.0);
             }
             for (int32_t c = 0; c < 4; ++c)
             {

@@ -32,7 +32,7 @@ public:
     int32_t cells = 8;                         // "cells": checker squares and noise lattice spacing, texels
     qzstring_u8 direction = "horizontal";      // "direction": gradient and alpha ramp: horizontal, vertical or radial
     int32_t seed = 1;                          // "seed": noise
-    int32_t vignette = 0;                      // "vignette": 1 fades alpha to 0 towards a circle's edge
+    int32_t vignette = 0;                      // "vignette": 1 fades alpha out to a circle, 2 a soft-rimmed disc
     qzstring_u8 type;                          // "type": texture type of the ".ttx"; empty for the BMP alone
     qzstring_u8 fit = "principal_axis";        // "fit": block endpoint fit, principal_axis or bounding_box
     int32_t mipmaps = 1;                       // "mipmaps": 1 stores the chain down to 1 × 1
