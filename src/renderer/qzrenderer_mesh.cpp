@@ -16,12 +16,12 @@ void qzrenderer_mesh::Move(qzrenderer_mesh& source)
     restart = source.restart;
     name = std::move(source.name);
     source.name = qzstring_u8();
-    object = std::move(source.object);
+    renderer_object = std::move(source.renderer_object);
 }
 
 void qzrenderer_mesh::Reset()
 {
-    object.reset();
+    renderer_object.reset();
     vertex_count = 0;
     index_count = 0;
     restart = 0;

@@ -38,5 +38,5 @@ public:
     uint8_t primitive = 1;   // 0 lines, 1 triangles, 2 triangle strip
     uint8_t restart = 0;     // index 0xFFFF / 0xFFFFFFFF restarts strips
     qzstring_u8 name;
-    std::unique_ptr<qzrenderer_resource> object; // the back end's mesh object; none until created
+    std::unique_ptr<qzrenderer_resource> renderer_object; // the back end's mesh object; none until created
 };

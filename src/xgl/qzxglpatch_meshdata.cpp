@@ -73,7 +73,7 @@ void qzxglpatch_CreateRendererMeshes(qzrenderer& renderer, void* handle, qzlist<
             std::shared_ptr<qzxglmeshdata> holder;
             qzxglmeshdata_AddPatch(patch, holder, renderer.gl_HasBaseVertexDraws());
         }
-        if (patch.mesh_data && !patch.mesh_data->renderer_mesh.object)
+        if (patch.mesh_data && !patch.mesh_data->renderer_mesh.renderer_object)
         {
             renderer.gl_MeshCreateFromPatch(handle, name, *patch.mesh_data, dynamic, dynamic, dynamicIndices);
             patch.mesh_data->FreeSourceData();

@@ -86,7 +86,7 @@ public:
     {
         qztest_nullrenderer::gl_MeshCreateFromPatch(handle, meshName, meshData, dynamic, persistent, dynamicIndices);
         vertex_bytes_seen.push_back(meshData.vertex_bytes.count);
-        meshData.renderer_mesh.object = std::make_unique<qzrenderer_resource>();
+        meshData.renderer_mesh.renderer_object = std::make_unique<qzrenderer_resource>();
         meshData.renderer_mesh.name = meshName;
     }
 
@@ -399,7 +399,7 @@ TEST(qzxglmeshdata, RendererMeshesAreCreatedOncePerMeshDataAndSourcesFreed)
     for (const qzxglpatch& patch : patches)
     {
         ASSERT_TRUE(patch.mesh_data);
-        EXPECT_TRUE(patch.mesh_data->renderer_mesh.object);
+        EXPECT_TRUE(patch.mesh_data->renderer_mesh.renderer_object);
         EXPECT_TRUE(patch.mesh_data->vertex_bytes.IsEmpty());
         EXPECT_TRUE(patch.mesh_data->indices.IsEmpty());
         EXPECT_FALSE(patch.mesh_data->draw_ranges.IsEmpty());
@@ -429,13 +429,13 @@ TEST(qzrenderer_mesh, MoveTakesTheObjectAndResetKeepsTheLayout)
     source.restart = 1;
     source.vertex_format.stride = 12;
     source.name = qzstring_u8("m");
-    source.object = std::make_unique<qzrenderer_resource>();
-    qzrenderer_resource* object = source.object.get();
+    source.renderer_object = std::make_unique<qzrenderer_resource>();
+    qzrenderer_resource* object = source.renderer_object.get();
 
     qzrenderer_mesh target;
     target.Move(source);
-    EXPECT_EQ(target.object.get(), object);
-    EXPECT_FALSE(source.object);
+    EXPECT_EQ(target.renderer_object.get(), object);
+    EXPECT_FALSE(source.renderer_object);
     EXPECT_EQ(target.vertex_count, 7u);
     EXPECT_EQ(target.index_count, 9u);
     EXPECT_EQ(target.index_size, 4u);
@@ -445,7 +445,7 @@ TEST(qzrenderer_mesh, MoveTakesTheObjectAndResetKeepsTheLayout)
     EXPECT_EQ(target.name, qzstring_u8("m"));
 
     target.Reset();
-    EXPECT_FALSE(target.object);
+    EXPECT_FALSE(target.renderer_object);
     EXPECT_EQ(target.vertex_count, 0u);
     EXPECT_EQ(target.index_count, 0u);
     EXPECT_EQ(target.restart, 0);
