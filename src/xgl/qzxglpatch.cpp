@@ -78,6 +78,8 @@ qzxglpatch& qzxglpatch::operator=(qzxglpatch&& other) noexcept
         shader_ids[i] = std::exchange(other.shader_ids[i], 0u);
     }
     transparent = other.transparent;
+    mesh_data = std::move(other.mesh_data);
+    other.mesh_data.reset();
     draw_range_index = other.draw_range_index;
     m_VertexFormat = other.m_VertexFormat;
     m_LayoutChecked = other.m_LayoutChecked;
@@ -88,6 +90,7 @@ qzxglpatch& qzxglpatch::operator=(qzxglpatch&& other) noexcept
 
 qzxglpatch::~qzxglpatch()
 {
+    mesh_data.reset();
     ReleaseShaders();
 }
 

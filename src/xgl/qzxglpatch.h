@@ -7,8 +7,10 @@
 #include "renderer/qzxglvertexformat.h"
 
 #include <cstdint>
+#include <memory>
 
 class qzxglmaterial;
+class qzxglmeshdata;
 class qzxglshader;
 struct qzmatrix4d;
 
@@ -94,7 +96,8 @@ public:
     qzxglshader* shaders[kShaderSlots] = {}; // owned
     uint32_t shader_ids[kShaderSlots] = {};  // bound program per slot, 0 when empty
     uint8_t transparent = 0;
-    int32_t draw_range_index = 0; // this patch's range in its shared mesh data
+    std::shared_ptr<qzxglmeshdata> mesh_data; // shared with the patches of its layout; none until shared
+    int32_t draw_range_index = 0;             // this patch's range in its shared mesh data
 
 private:
     void ReleaseShaders();

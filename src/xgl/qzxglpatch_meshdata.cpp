@@ -1,0 +1,86 @@
+#include "xgl/qzxglpatch_meshdata.h"
+
+#include "renderer/qzrenderer.h"
+#include "xgl/qzxglmeshdata.h"
+#include "xgl/qzxglpatch.h"
+
+#include <memory>
+
+namespace
+{
+enum class match
+{
+    first,
+    last,
+};
+
+// Shares mesh data among the patches of one layout; at(i) is the i-th patch or null.
+template <typename At> void ShareMeshData(uint64_t count, At at, match pick, bool baseVertex)
+{
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        qzxglpatch* patch = at(i);
+        if (patch == nullptr || patch->mesh_data || !patch->IsValid())
+        {
+            continue;
+        }
+        const qzxglvertexformat& format = patch->GetVertexFormat();
+        std::shared_ptr<qzxglmeshdata> holder;
+        for (uint64_t j = 0; j < i; ++j)
+        {
+            const qzxglpatch* earlier = at(j);
+            if (earlier != nullptr && earlier->mesh_data && earlier->mesh_data->vertex_format.IsSameLayout(format))
+            {
+                holder = earlier->mesh_data;
+                if (pick == match::first)
+                {
+                    break;
+                }
+            }
+        }
+        qzxglmeshdata_AddPatch(*patch, holder, baseVertex);
+    }
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        qzxglpatch* patch = at(i);
+        if (patch != nullptr && patch->mesh_data)
+        {
+            OptimizeVertexFormatAndIndexList(*patch->mesh_data);
+        }
+    }
+}
+} // namespace
+
+void qzxglpatch_ShareMeshData(qzlist<qzxglpatch>& patches, bool baseVertex)
+{
+    ShareMeshData(
+        patches.count, [&patches](uint64_t i) { return &patches.data[i]; }, match::last, baseVertex);
+}
+
+void qzxglpatch_SharePointerMeshData(qzlist<qzxglpatch*>& patches, bool baseVertex)
+{
+    ShareMeshData(
+        patches.count, [&patches](uint64_t i) { return patches.data[i]; }, match::first, baseVertex);
+}
+
+void qzxglpatch_CreateRendererMeshes(qzrenderer& renderer, void* handle, qzlist<qzxglpatch>& patches,
+                                     const qzstring_u8& name, bool freeSource, bool dynamic, bool dynamicIndices)
+{
+    for (qzxglpatch& patch : patches)
+    {
+        if (!patch.mesh_data)
+        {
+            std::shared_ptr<qzxglmeshdata> holder;
+            qzxglmeshdata_AddPatch(patch, holder, renderer.gl_HasBaseVertexDraws());
+        }
+        if (patch.mesh_data && !patch.mesh_data->renderer_mesh.renderer_object)
+        {
+            renderer.gl_MeshCreateFromPatch(handle, name, *patch.mesh_data, dynamic, dynamic, dynamicIndices);
+            patch.mesh_data->FreeSourceData();
+        }
+        if (freeSource && !dynamic)
+        {
+            patch.FreeSourceData();
+        }
+    }
+}
