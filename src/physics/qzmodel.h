@@ -6,6 +6,7 @@
 #include "file/qzpropertyhandler_owner.h"
 #include "physics/modelinformation.h"
 #include "physics/qzmessage_names.h"
+#include "physics/qzmodel_drawentry.h"
 #include "physics/qzmodel_link.h"
 #include "physics/qzxglscene_base.h"
 
@@ -108,6 +109,9 @@ public:
     qzlist<qzgraphics*>& GetVisualNodes() { return m_VisualNodes; }
 
     qzlist<qzsound*>& GetSounds() { return m_Sounds; }
+
+    // Filled by the visual nodes when the model enters the scene.
+    qzlist<qzmodel_drawentry, 4>& GetDrawList() { return m_DrawList; }
 
     qzuniverse* GetCurrentComponent() const { return m_CurrentComponent; }
 
@@ -265,6 +269,7 @@ private:
     qzlist<qzuniverse*> m_MergedBodies;                // owned; bodies moved into body systems and chains
     qzlist<qzgraphics*> m_VisualNodes;                 // owned; creation order
     qzlist<qzsound*> m_Sounds;                         // owned; creation order
+    qzlist<qzmodel_drawentry, 4> m_DrawList;           // grows by capacity × 3/2 + 4
     qzuniverse_state* m_InitialState = nullptr;        // owned; the component list at time 0
     qzuniverse_state* m_InitialMergedState = nullptr;  // owned; the merged bodies at time 0
     qzuniverse_state* m_EditState = nullptr;           // owned; taken when a model edit begins

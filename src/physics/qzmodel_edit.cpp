@@ -278,6 +278,8 @@ void qzmodel::Clear()
     m_CurrentComponent = nullptr;
     m_CurrentGraphics = nullptr;
     m_CurrentSound = nullptr;
+    // The entries point at nodes and geometries that go below.
+    m_DrawList.FreeAll();
     qzmodel_DeleteObjects(m_Components);
     qzmodel_DeleteObjects(m_MergedBodies);
     DeleteAll(m_VisualNodes);

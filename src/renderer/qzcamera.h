@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzcamera_insideview.h"
 #include "core/qzmatrix4d.h"
 #include "core/qzvector3d.h"
 #include "renderer/qzfrustum.h"
@@ -8,12 +9,13 @@
 // The camera record of the whole system: an orthonormal viewing frame (direction × left = up) at a position, a
 // viewing window with near and far distances, a perspective or orthographic projection and the view and
 // projection matrices made from them (column-major, depth −1..1; the renderer remaps reversed depth). Views
-// derive from it; the scene, the VR eyes and the render state read it. Copyable; one thread at a time.
+// derive from it; the scene, the VR eyes and the render state read it. The inside flag and name hash are its base's.
+// Copyable; one thread at a time.
 //
 // Frames are made orthonormal with two fallbacks, so no input gives non-finite axes: a direction shorter than
 // the double epsilon gives the default frame (+x, left +y, up +z), an up parallel to the direction is replaced
 // by (1, 1, 1) (by +z when the direction lies along (1, 1, 1) as well).
-class qzcamera
+class qzcamera : public qzcamera_insideview
 {
 public:
     qzcamera(); // +x, left +y, up +z at 0; near 0.1 m, far 100 km, window 2 × 2, perspective
@@ -64,8 +66,6 @@ public:
     qzmatrix4d view;              // world to eye space: x right, y up, looking down −z
     bool changed = false;         // set by every matrix update; the scene clears it after rebuilding its frustum
     qzfrustum frustum;            // the scene's, rebuilt when changed is set
-    bool inside = false;          // the view shows the inside of a model (cockpit); set each frame by the simulator
-    uint64_t name_hash = 0;       // name hash of the active view; 0 for every view of the system
 
 private:
     void Orthonormalise(const qzvector3d& cameraDirection, const qzvector3d& cameraUp);
