@@ -7,9 +7,11 @@
 #include "scene/qzscene_integratorstate.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene_object.h"
+#include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscenemodel.h"
+#include "xgl/qzxglgeometry.h"
 
 #include <atomic>
 #include <cmath>
@@ -21,6 +23,11 @@ namespace
 std::atomic<qzscene*> g_Current{nullptr};
 
 constexpr int32_t kObjectList = 6; // objects of placed models and training aids
+
+// The kind lists culling walks object by object; the others are reached through the cell grid.
+constexpr int32_t kWalkedLists[] = {0, 6, 7, 8};
+
+const qzscene_cullsettings g_DefaultCullSettings;
 
 // Removes the first element equal to value, moving the last one into its place; false when absent.
 template <typename T> bool RemoveSwap(qzlist<T>& list, const T& value)
@@ -255,6 +262,12 @@ void qzscene::UpdateSunAndMoon(const qz_time_utc& date, double longitude, double
     sky->UpdateAmbient(ambient, incremental);
 }
 
+const qzscene_cullsettings& qzscene::GetCurrentCullSettings()
+{
+    const qzscene* scene = g_Current.load();
+    return scene != nullptr ? scene->cull_settings : g_DefaultCullSettings;
+}
+
 qzscene_object* qzscene::FindObject(int32_t id) const
 {
     return id >= 0 && uint64_t(id) < id_table.count ? id_table.data[id] : nullptr;
@@ -331,4 +344,129 @@ void qzscene::DispatchMessages(const qzmessagepump& buffer)
                 }
             }
         });
+}
+
+int32_t qzscene::AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMeshes)
+{
+    if (object == nullptr)
+    {
+        return -1;
+    }
+    const bool makeMeshes = alwaysMeshes || !SharesGeometry(kindList, object);
+    const int32_t id = AddObject(kindList, object);
+    if (id < 0)
+    {
+        delete object;
+        return -1;
+    }
+    if (makeMeshes && create_meshes)
+    {
+        create_meshes(*object->geometry);
+    }
+    return id;
+}
+
+namespace
+{
+bool RefuseNullGeometry(const qzxglgeometry* geometry, const char* operation)
+{
+    if (geometry == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(%s refused: null geometry)\n", operation);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+int32_t qzscene::AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    if (RefuseNullGeometry(geometry, "AddStaticMesh"))
+    {
+        return -1;
+    }
+    qzscene_object_mesh* mesh = new qzscene_object_mesh(geometry, transform, qzscene_object::kKindMasks[1], true,
+                                                        qzscene_object::kPartsByPatch, false);
+    if (mesh != nullptr && geometry->name.FindView("_noshadow") >= 0)
+    {
+        mesh->shadow_param = 1.0f;
+    }
+    return AddMesh(1, mesh, true);
+}
+
+int32_t qzscene::AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    if (RefuseNullGeometry(geometry, "AddAlphamapMesh"))
+    {
+        return -1;
+    }
+    return AddMesh(2,
+                   new qzscene_object_mesh(geometry, transform, qzscene_object::kKindMasks[2], true,
+                                           qzscene_object::kPartsBlended, false),
+                   true);
+}
+
+int32_t qzscene::AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
+                                    int32_t type)
+{
+    if (RefuseNullGeometry(geometry, "AddTransparentMesh"))
+    {
+        return -1;
+    }
+    int32_t kindList = 3;
+    switch (type)
+    {
+    case 1:
+        kindList = 0;
+        break;
+    case 3:
+        kindList = 4;
+        break;
+    case 4:
+        kindList = 5;
+        break;
+    default:
+        break;
+    }
+    // Alpha to coverage draws every part from the blended list; the others follow each patch's own blend flag.
+    const int32_t partMode = kindList == 5 ? qzscene_object::kPartsBlended : qzscene_object::kPartsByPatch;
+    return AddMesh(kindList,
+                   new qzscene_object_mesh(geometry, transform, qzscene_object::kKindMasks[kindList], castsShadow,
+                                           partMode, kindList == 4),
+                   false);
+}
+
+int32_t qzscene::AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
+                             qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    if (RefuseNullGeometry(geometry, "AddListMesh"))
+    {
+        return -1;
+    }
+    qzscene_object_mesh* mesh = new qzscene_object_mesh(geometry, transform, kindFlags, false, partMode, false);
+    if (mesh != nullptr)
+    {
+        mesh->sort_group = sortGroup;
+    }
+    return AddMesh(kindList, mesh, false);
+}
+
+void qzscene::CullObjects(qzcamera& cullCamera, uint64_t passMask, bool shadowPass, const qzcamera& detailCamera,
+                          double distance, qzscene_drawlists& drawLists)
+{
+    drawLists.BeginCollection();
+    for (int32_t kindList : kWalkedLists)
+    {
+        if ((qzscene_object::kKindMasks[kindList] & passMask) == 0)
+        {
+            continue;
+        }
+        for (qzscene_object* object : kind_lists[kindList])
+        {
+            if (object->enabled != 0 && (!shadowPass || object->casts_shadow != 0))
+            {
+                object->Cull(cullCamera, detailCamera, false, shadowPass, distance, &drawLists, kindList);
+            }
+        }
+    }
 }

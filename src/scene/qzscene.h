@@ -55,6 +55,8 @@ public:
 
     // The newest scene still alive, or null.
     static qzscene* GetCurrent();
+    // The current scene's culling settings, or the defaults while there is no scene.
+    static const qzscene_cullsettings& GetCurrentCullSettings();
 
     // Gives the object a new ID, appends it to kind list 0 to 9 and enters it in the ID table, which grows to
     // twice the ID when it is too short (logged). -1 with an error line, and nothing changed, for a null object,
@@ -80,6 +82,26 @@ public:
     void BuildStars(qzrenderer_state* ctx);
     // At every load of a 3D scenery: a new sky dome, last applied visibility 1, a new sky model, and the sun and
     // moon sprites, which need one of their textures and the sprite shader (without the shader both textures go).
+    // Mesh objects of a geometry (not owned), each answering the new ID or -1. An opaque scenery mesh goes to
+    // list 1 with meshes always made; a name containing "_noshadow" gives it the no-shadow value 1.
+    int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
+    // An alpha-tested mesh, every part blended, in list 2; meshes always made.
+    int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
+    // Type 1: terrain (list 0); 3: fading with distance (list 4); 4: alpha to coverage, every part blended (list
+    // 5); any other: list 3. Meshes only for a geometry the list has no object of yet.
+    int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow, int32_t type);
+    // A mesh object casting no shadow, made as the scenery's decals and ground ask: its list, kind flags, part
+    // mode and sort group. Meshes only for a geometry the list has no object of yet.
+    int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
+                        qzxglgeometry* geometry, const qzmatrix4d& transform);
+
+    // Fills the draw lists of one pass: emptied (marks zeroed) first, then every enabled object of kind lists 0,
+    // 6, 7 and 8 whose mask is in the pass mask culls itself; a shadow pass takes only shadow casters. The detail
+    // camera decides level of detail; distance is the limit of distance-limited meshes.
+    void CullObjects(qzcamera& cullCamera, uint64_t passMask, bool shadowPass, const qzcamera& detailCamera,
+                     double distance, qzscene_drawlists& drawLists);
+
+    // At every load of a 3D scenery: the last applied visibility becomes 1 and the sky model is made anew.
     void InitSunAndMoon(qzrenderer_state* ctx);
     // The sky behind everything else: the dome in the sky's colours, the stars at night, then the moon and the
     // sun as additive sprites that write no depth. Centred on the camera, so the dome's size never shows.
@@ -183,6 +205,9 @@ private:
     // A sky texture by name: clamped both ways, anisotropy up to 16, mipmapped, created at once.
     static qztexture_ref LoadSkyTexture(const qzstring_path& name);
     int32_t AddToList6(qzscene_object* object);
+    // Adds a made mesh object (null: allocation failed) to its list; meshes when asked or when the list has no
+    // object of the geometry yet. Deletes the object when the scene refuses it.
+    int32_t AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMeshes);
     bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
     void CheckKindLists() const;
     void StepGroup(int32_t group, double step, int32_t count);

@@ -43,6 +43,30 @@ void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longi
 void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)
 {
     qzscene_AssignAtcShaders(patch);
+int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddStaticMesh(geometry, transform) : -1;
+}
+
+int32_t qzscene_sceneryscene::AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddAlphamapMesh(geometry, transform) : -1;
+}
+
+int32_t qzscene_sceneryscene::AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
+                                                 int32_t type)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddTransparentMesh(geometry, transform, castsShadow, type) : -1;
+}
+
+int32_t qzscene_sceneryscene::AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
+                                          qzxglgeometry* geometry, const qzmatrix4d& transform)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddListMesh(kindList, kindFlags, partMode, sortGroup, geometry, transform) : -1;
 }
 
 void qzscene_sceneryscene::BuildCellGrid(bool)

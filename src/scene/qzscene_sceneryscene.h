@@ -18,6 +18,13 @@ public:
     void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override;
     // The scene's alpha-to-coverage shaders (qzscene_AssignAtcShaders).
     void SetupAtcMaterial(qzxglpatch& patch) override;
+    // The current scene's add operations; -1 without a scene.
+    int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
+    int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
+    int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
+                               int32_t type) override;
+    int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
+                        qzxglgeometry* geometry, const qzmatrix4d& transform) override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

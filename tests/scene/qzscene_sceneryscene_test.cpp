@@ -51,3 +51,29 @@ TEST(qzscene_sceneryscene, SunAndMoonSetUpMakesTheSkyOfTheCurrentScene)
     EXPECT_GT(scene.sky->sun_direction.z, 0.7); // near culmination, about 49 degrees up
     EXPECT_GT(scene.sky->ambient_irradiance.z, 0.0);
 }
+
+TEST(qzscene_sceneryscene, MeshAddsReachTheCurrentScene)
+{
+    auto geometry = qzscene_testing::MakeGeometry("road__priority3", {qzvector3d{}});
+    qzscene_sceneryscene bridge;
+    EXPECT_EQ(bridge.AddStaticMesh(geometry.get(), qzmatrix4d()), -1); // no scene
+    EXPECT_EQ(bridge.AddListMesh(9, 128, 2, 3, geometry.get(), qzmatrix4d()), -1);
+    qzlist<int32_t> ids;
+    {
+        qzscene scene(nullptr);
+        ids.PushBack(bridge.AddStaticMesh(geometry.get(), qzmatrix4d()));
+        ids.PushBack(bridge.AddAlphamapMesh(geometry.get(), qzmatrix4d()));
+        ids.PushBack(bridge.AddTransparentMesh(geometry.get(), qzmatrix4d(), true, 3));
+        ids.PushBack(bridge.AddListMesh(9, 128, 2, 3, geometry.get(), qzmatrix4d()));
+        for (const int32_t list : {1, 2, 4, 9})
+        {
+            EXPECT_EQ(scene.GetKindListCount(list), 1u) << list;
+        }
+        EXPECT_EQ(scene.FindObject(ids.data[3])->sort_group, 3u);
+        bridge.ClearScenery(ids);
+        for (const int32_t list : {1, 2, 4, 9})
+        {
+            EXPECT_EQ(scene.GetKindListCount(list), 0u) << list;
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include "physics/qzidpool.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
+#include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_testing.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qzxglgeometry.h"
 
@@ -13,10 +15,28 @@
 #include <set>
 #include <vector>
 
+using qzscene_testing::MakeGeometry;
 using qzscene_testing::probeobject;
 
 namespace
 {
+// Removes (and so deletes) every object of the kind lists.
+void RemoveAll(qzscene& scene)
+{
+    for (const qzlist<qzscene_object*>& list : scene.kind_lists)
+    {
+        while (list.count != 0)
+        {
+            scene.RemoveObject(list.data[0]->id);
+        }
+    }
+}
+
+qzscene_object_mesh* MeshOf(qzscene& scene, int32_t id)
+{
+    return static_cast<qzscene_object_mesh*>(scene.FindObject(id));
+}
+
 uint64_t FreeIds(qzscene& scene)
 {
     std::lock_guard<std::mutex> lock(scene.object_ids.GetMutex());
@@ -266,4 +286,171 @@ TEST(qzscene, List6ObjectsMakeMeshesOncePerGeometry)
     {
         scene.RemoveObject(object->id);
     }
+}
+
+TEST(qzscene, StaticAndAlphamapMeshesGoToTheirListsWithMeshesAlwaysMade)
+{
+    auto house = MakeGeometry("house", {qzvector3d{}});
+    auto shed = MakeGeometry("shed_noshadow", {qzvector3d{}});
+    qzscene scene(nullptr);
+    int meshed = 0;
+    scene.create_meshes = [&meshed](qzxglgeometry&) { ++meshed; };
+    const int32_t a = scene.AddStaticMesh(house.get(), qzmatrix4d());
+    const int32_t b = scene.AddStaticMesh(house.get(), qzmatrix4d());
+    const int32_t c = scene.AddStaticMesh(shed.get(), qzmatrix4d());
+    const int32_t d = scene.AddAlphamapMesh(house.get(), qzmatrix4d());
+    EXPECT_EQ(meshed, 4);
+    EXPECT_EQ(scene.GetKindListCount(1), 3u);
+    EXPECT_EQ(scene.GetKindListCount(2), 1u);
+    EXPECT_EQ(MeshOf(scene, a)->shadow_param, 0.0f);
+    EXPECT_EQ(MeshOf(scene, b)->shadow_param, 0.0f);
+    EXPECT_EQ(MeshOf(scene, c)->shadow_param, 1.0f);
+    EXPECT_EQ(MeshOf(scene, a)->kind_flags, 2u);
+    EXPECT_EQ(MeshOf(scene, a)->casts_shadow, 1);
+    EXPECT_EQ(MeshOf(scene, a)->parts[0].blended, 0);
+    EXPECT_EQ(MeshOf(scene, d)->kind_flags, 4u);
+    EXPECT_EQ(MeshOf(scene, d)->casts_shadow, 1);
+    EXPECT_EQ(MeshOf(scene, d)->parts[0].blended, 1);
+    RemoveAll(scene);
+}
+
+TEST(qzscene, TransparentMeshTypesChooseListMaskPartModeAndDistanceLimit)
+{
+    const struct
+    {
+        int32_t type;
+        int32_t list;
+        uint64_t mask;
+        uint8_t blended;
+        uint8_t limited;
+    } cases[] = {{1, 0, 1, 0, 0}, {3, 4, 8, 0, 1}, {4, 5, 16, 1, 0}, {0, 3, 8, 0, 0}, {7, 3, 8, 0, 0}};
+
+    auto glass = MakeGeometry("glass", {qzvector3d{}});
+    qzscene scene(nullptr);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.type);
+        for (const bool shadow : {false, true})
+        {
+            const int32_t id = scene.AddTransparentMesh(glass.get(), qzmatrix4d(), shadow, test.type);
+            ASSERT_GE(id, 1);
+            const qzscene_object_mesh* mesh = MeshOf(scene, id);
+            bool inList = false;
+            for (const qzscene_object* object : scene.kind_lists[test.list])
+            {
+                inList = inList || object == mesh;
+            }
+            EXPECT_TRUE(inList);
+            EXPECT_EQ(mesh->kind_flags, test.mask);
+            EXPECT_EQ(mesh->casts_shadow, shadow ? 1 : 0);
+            EXPECT_EQ(mesh->distance_limited, test.limited);
+            EXPECT_EQ(mesh->parts[0].blended, test.blended);
+        }
+    }
+    RemoveAll(scene);
+}
+
+TEST(qzscene, MeshesAreMadeOncePerListAndGeometry)
+{
+    auto a = MakeGeometry("a", {qzvector3d{}});
+    auto b = MakeGeometry("b", {qzvector3d{}});
+    qzscene scene(nullptr);
+    std::vector<const qzxglgeometry*> meshed;
+    scene.create_meshes = [&meshed](qzxglgeometry& geometry) { meshed.push_back(&geometry); };
+    scene.AddTransparentMesh(a.get(), qzmatrix4d(), false, 0);
+    scene.AddTransparentMesh(a.get(), qzmatrix4d(), true, 7); // same list 3
+    scene.AddTransparentMesh(a.get(), qzmatrix4d(), false, 4);
+    scene.AddTransparentMesh(b.get(), qzmatrix4d(), false, 0);
+    const int32_t decal = scene.AddListMesh(9, 128, qzscene_object::kPartsBlended, 7, a.get(), qzmatrix4d());
+    scene.AddListMesh(9, 128, qzscene_object::kPartsBlended, 2, a.get(), qzmatrix4d());
+    scene.AddListMesh(0, 1, qzscene_object::kPartsByPatch, 0, a.get(), qzmatrix4d()); // ground: a new list
+    scene.AddTransparentMesh(a.get(), qzmatrix4d(), false, 1);                        // list 0 again
+    EXPECT_EQ(meshed, (std::vector<const qzxglgeometry*>{a.get(), a.get(), b.get(), a.get(), a.get()}));
+    const qzscene_object_mesh* mesh = MeshOf(scene, decal);
+    EXPECT_EQ(mesh->sort_group, 7u);
+    EXPECT_EQ(mesh->kind_flags, 128u);
+    EXPECT_EQ(mesh->casts_shadow, 0);
+    EXPECT_EQ(mesh->parts[0].blended, 1);
+    EXPECT_EQ(scene.GetKindListCount(9), 2u);
+    RemoveAll(scene);
+}
+
+TEST(qzscene, MeshAddsRefuseANullGeometryOrAListOutOfRange)
+{
+    auto a = MakeGeometry("a", {qzvector3d{}});
+    qzscene scene(nullptr);
+    qztest_logcapture log;
+    EXPECT_EQ(scene.AddStaticMesh(nullptr, qzmatrix4d()), -1);
+    EXPECT_EQ(scene.AddAlphamapMesh(nullptr, qzmatrix4d()), -1);
+    EXPECT_EQ(scene.AddTransparentMesh(nullptr, qzmatrix4d(), false, 0), -1);
+    EXPECT_EQ(scene.AddListMesh(0, 1, 0, 0, nullptr, qzmatrix4d()), -1);
+    EXPECT_EQ(scene.AddListMesh(10, 1, 0, 0, a.get(), qzmatrix4d()), -1); // the made object is freed (ASan)
+    EXPECT_EQ(log.Count("refused"), 5);
+    for (int32_t list = 0; list < qzscene_object::kKindLists; ++list)
+    {
+        EXPECT_EQ(scene.GetKindListCount(list), 0u);
+    }
+}
+
+TEST(qzscene, CullObjectsWalksTheSelectedListsFromEmptyDrawLists)
+{
+    auto cube = MakeGeometry("cube", {qzvector3d{}});
+    qzscene scene(nullptr);
+    qzmatrix4d ahead;
+    ahead.m[12] = 10.0;
+    const int32_t terrain = scene.AddTransparentMesh(cube.get(), ahead, false, 1); // list 0
+    const int32_t model = scene.AddObject(6, new qzscene_object_mesh(cube.get(), ahead, 32, true, 0, false));
+    const int32_t fading = scene.AddObject(7, new qzscene_object_mesh(cube.get(), ahead, 32, false, 0, false));
+    const int32_t marker = scene.AddObject(8, new qzscene_object_mesh(cube.get(), ahead, 64, true, 0, false));
+    const int32_t off = scene.AddObject(6, new qzscene_object_mesh(cube.get(), ahead, 32, true, 0, false));
+    scene.FindObject(off)->enabled = 0;
+    scene.AddStaticMesh(cube.get(), ahead); // list 1: reached only through the grid
+    qzcamera camera = qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0});
+    qzscene_drawlists& lists = scene.main_drawlists;
+    const auto counts = [&lists]()
+    {
+        std::vector<uint64_t> result;
+        for (const qzscene_drawlists::kind_lists& kind : lists.kinds)
+        {
+            result.push_back(kind.opaque.entries.count + kind.blended.entries.count);
+        }
+        return result;
+    };
+    const auto drawn = [&lists](std::initializer_list<int32_t> ids)
+    {
+        std::vector<int32_t> result;
+        for (int32_t id : ids)
+        {
+            if (lists.IsDrawn(id))
+            {
+                result.push_back(id);
+            }
+        }
+        return result;
+    };
+
+    const struct
+    {
+        uint64_t mask;
+        bool shadow;
+        std::vector<uint64_t> counts;
+        std::vector<int32_t> drawn;
+    } cases[] = {
+        {1, false, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {terrain}},
+        {0xFF, false, {1, 0, 0, 0, 0, 0, 1, 1, 1, 0}, {terrain, model, fading, marker}},
+        {32 | 64, true, {0, 0, 0, 0, 0, 0, 1, 0, 1, 0}, {model, marker}},
+        {2 | 4 | 8 | 16 | 128, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mask);
+        // Leftovers of an earlier collection must not survive.
+        lists.AddDrawEntry(3, 0, scene.FindObject(off), ahead, 0.0, nullptr, nullptr, 0);
+        lists.AddDrawEntry(3, 1, nullptr, ahead, 0.0, nullptr, nullptr, 0);
+        scene.CullObjects(camera, test.mask, test.shadow, camera, 0.0, lists);
+        EXPECT_EQ(counts(), test.counts);
+        EXPECT_EQ(drawn({terrain, model, fading, marker, off}), test.drawn);
+    }
+    RemoveAll(scene);
 }

@@ -11,6 +11,7 @@
 #include "xgl/qzxglshader.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,27 @@ inline qzxglpatch MakePatch(bool withNormal = false, float scale = 1.0f)
     }
     patch.num_faces = 1;
     return patch;
+}
+
+// A geometry of one cube patch of half size scale around each given centre, in that order.
+inline std::unique_ptr<qzxglgeometry> MakeGeometry(const char* geometryName, std::initializer_list<qzvector3d> centres,
+                                                   float scale = 1.0f)
+{
+    qzlist<qzxglpatch> patches;
+    for (const qzvector3d& centre : centres)
+    {
+        qzxglpatch patch = MakePatch(false, scale);
+        for (uint64_t i = 0; i + 2 < patch.vertices.count; i += 3)
+        {
+            patch.vertices.data[i] += float(centre.x);
+            patch.vertices.data[i + 1] += float(centre.y);
+            patch.vertices.data[i + 2] += float(centre.z);
+        }
+        patches.PushBack(std::move(patch));
+    }
+    return std::make_unique<qzxglgeometry>(
+        qzstring_u8::ConstructFromChars(std::char_traits<char>::length(geometryName), geometryName), qzmatrix4d(),
+        patches);
 }
 
 // A 2 × 2 texture of its own name in the cache.
