@@ -1,5 +1,8 @@
 #pragma once
+#include "core/qzlist.h"
 #include "renderer/qzrenderer_resource.h"
+
+#include <cstdint>
 
 class qztexture;
 
@@ -9,7 +12,12 @@ class qztexture;
 class qzrenderer_fbo : public qzrenderer_resource
 {
 public:
-    // The colour attachment as a texture shaders can sample; null for targets without one (the window's back
-    // buffer, depth-only targets).
+    // The texture rendered into (the colour texture, or the depth texture of a depth-only target), for shaders
+    // to sample; null for targets over images the object does not own (the window's back buffer).
     virtual qztexture* GetColorTexture() { return nullptr; }
+
+    // The target's pixels, bottom row first, four bytes a pixel (RGBA) or three (RGB). width and height are
+    // clamped to the target and written back; false (nothing read) when the object cannot be read.
+    virtual bool ReadPixelsRGBA(int32_t& width, int32_t& height, qzlist<uint8_t>& pixels);
+    virtual bool ReadPixelsRGB(int32_t& width, int32_t& height, qzlist<uint8_t>& pixels);
 };

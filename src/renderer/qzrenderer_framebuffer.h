@@ -31,7 +31,8 @@ public:
     // Six-layer colour cube map with depth and stencil buffers.
     bool CreateCubemap(void* handle, const qzstring_u8& framebufferName, int32_t framebufferWidth,
                        int32_t framebufferHeight);
-    // Over images the record does not own; parameter names the existing target (OpenGL: a framebuffer name).
+    // Over images the record does not own; parameter names the existing target (OpenGL: points to the uint32_t
+    // name of a GL framebuffer; null for the window's).
     void CreateNonOwning(int32_t framebufferWidth, int32_t framebufferHeight, void* parameter);
     // Over the window's back buffer.
     void CreateForSwapChain(int32_t framebufferWidth, int32_t framebufferHeight);

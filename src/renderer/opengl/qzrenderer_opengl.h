@@ -109,10 +109,14 @@ public:
     void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void* GetSharedObject() override;
+    // The render state "global" is the one command buffer; the record is not used.
+    qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary) override;
+    // A pass begun on a record without a framebuffer object draws into the window's buffer as a colour target.
     bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
                             bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
                             const qzrenderer_rect& viewport, const char* passName) override;
     void gl_RenderPassEnd(qzrenderer_state* ctx) override;
+    void gl_CommandBufferEnd(qzrenderer_state* ctx, uint32_t flags) override;
     void gl_PipelineStateSet(qzrenderer_state* ctx, const qzrenderer_pipelinestate& state) override;
     void gl_PipelineStateSetParts(qzrenderer_state* ctx, const qzrenderer_blendstate& blend, uint8_t cullMode,
                                   bool depthTestDisabled, bool depthWriteDisabled, uint8_t depthFunction) override;
@@ -196,6 +200,23 @@ public:
     static void SetPresentHook(present_hook hook, void* user);
 
 private:
+    // What the pass end needs of the target the last pass begin bound, copied so that a record re-created
+    // inside a pass cannot leave it dangling.
+    struct render_target
+    {
+        bool depth_texture = false; // the texture is the depth attachment
+        bool multisampled = false;
+        int32_t samples = 0;
+        uint32_t framebuffer = 0; // read from and resolved into
+        uint32_t multisample_framebuffer = 0;
+        uint32_t attachment_point = 0;
+        int32_t width = 0; // pixels
+        int32_t height = 0;
+    };
+
+    void ClearTarget(bool clearColorFlag, bool clearDepth, bool clearStencil);
+    void ResolveTarget();
+
     void SetFixedState();
     void SetDepthDirection();
     void CreateStreamingBuffers();
@@ -208,4 +229,5 @@ private:
     qzrenderer_opengl_capabilities m_Capabilities;
     std::unique_ptr<qzrenderer_state> m_GlobalState;
     std::thread::id m_ContextThread;
+    render_target m_Target; // of the one command buffer; reset by its end
 };

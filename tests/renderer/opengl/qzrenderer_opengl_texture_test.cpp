@@ -5,6 +5,7 @@
 #include "renderer/opengl/qzrenderer_opengl_texturebuffer.h"
 #include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qztexture.h"
@@ -120,16 +121,7 @@ GLuint NameOf(const qztexture& texture)
 // Runs body on a render thread with an initialised, current OpenGL renderer.
 void WithRenderer(const std::function<void(qzrenderer_opengl&)>& body)
 {
-    qztest_glwindow::RunAsRenderThread(
-        [&]
-        {
-            qzrenderer_opengl renderer;
-            ASSERT_TRUE(renderer.Init(false));
-            qzrenderer::SetCurrent(&renderer);
-            body(renderer);
-            qzrenderer::SetCurrent(nullptr);
-        });
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    qztest_WithOpenGLRenderer(body);
 }
 } // namespace
 
