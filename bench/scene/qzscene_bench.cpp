@@ -87,10 +87,16 @@ uint64_t Entries(const qzscene_drawlists& lists)
     return count;
 }
 
-// Every mesh asked one by one (kind list 0 is walked object by object); items are meshes considered.
+// Argument 0: every mesh asked one by one (kind list 0 is walked object by object); 1: the meshes are static
+// scenery (kind list 1) reached through the cell grid. Items are the scenery's meshes.
 void qzscene_CullObjects(benchmark::State& state)
 {
-    scenery world(0);
+    const bool grid = state.range(0) != 0;
+    scenery world(grid ? 1 : 0);
+    if (grid)
+    {
+        world.scene.BuildCellGrid(false);
+    }
     for (auto _ : state)
     {
         world.scene.CullObjects(world.camera, 0xFF, false, world.camera, 0.0, world.scene.main_drawlists);
@@ -99,6 +105,20 @@ void qzscene_CullObjects(benchmark::State& state)
     state.counters["entries"] = double(Entries(world.scene.main_drawlists));
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
+
+// The grid over the 16,000 meshes, built anew each time; items are meshes sorted into cells.
+void qzscene_BuildCellGrid(benchmark::State& state)
+{
+    scenery world(1);
+    for (auto _ : state)
+    {
+        world.scene.BuildCellGrid(false);
+        benchmark::DoNotOptimize(world.scene.cell_count);
+    }
+    state.counters["cells"] = double(world.scene.cell_count);
+    state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
 } // namespace
 
-BENCHMARK(qzscene_CullObjects);
+BENCHMARK(qzscene_CullObjects)->Arg(0)->Arg(1);
+BENCHMARK(qzscene_BuildCellGrid);

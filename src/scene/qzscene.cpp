@@ -1,11 +1,13 @@
 #include "scene/qzscene.h"
 
 #include "core/qzastronomy.h"
+#include "core/qzminiball.h"
 #include "core/qzsim_timedifference.h"
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "scene/qzscene_integratorstate.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzcamera.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_sky.h"
@@ -13,6 +15,7 @@
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -27,7 +30,74 @@ constexpr int32_t kObjectList = 6; // objects of placed models and training aids
 // The kind lists culling walks object by object; the others are reached through the cell grid.
 constexpr int32_t kWalkedLists[] = {0, 6, 7, 8};
 
+// The kind lists of the static scenery, in the order the grid takes them.
+constexpr int32_t kGridLists[] = {1, 2, 3, 4, 5, 9, 8};
+constexpr double kCellsPerMetre = 0.0005; // one cell per 2 km
+constexpr uint64_t kReservedCellRecords = 2048;
+
 const qzscene_cullsettings g_DefaultCullSettings;
+
+struct box
+{
+    qzvector3d min{qzscene_bounds::kLargest, qzscene_bounds::kLargest, qzscene_bounds::kLargest};
+    qzvector3d max{-qzscene_bounds::kLargest, -qzscene_bounds::kLargest, -qzscene_bounds::kLargest};
+
+    void Extend(const qzvector3d& p)
+    {
+        min = qzvector3d{std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = qzvector3d{std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+
+    void Extend(const qzscene_corners& corners)
+    {
+        for (uint64_t i = 0; i < corners.count; ++i)
+        {
+            Extend(corners.points[i]);
+        }
+    }
+
+    qzvector3d Size() const { return qzvector3d{max.x - min.x, max.y - min.y, max.z - min.z}; }
+};
+
+// Cells along one axis: one per 2 km, 1 to 8. Clamped as a double, so a huge extent cannot overflow the integer.
+int32_t CellsAlong(double extent)
+{
+    const double cells = extent * kCellsPerMetre;
+    if (!(cells >= 1.0))
+    {
+        return 1;
+    }
+    return cells >= double(qzscene::kMaxCellsPerAxis) ? qzscene::kMaxCellsPerAxis : int32_t(cells);
+}
+
+// An object without bounds (no parts: corners at the largest double) or with non-finite corners would make the
+// grid's extent infinite and every cell NaN; it is left out of the grid.
+bool HasGridBounds(qzscene_object& object, const qzscene_corners& corners)
+{
+    qzscene_bounds world;
+    object.GetWorldBox(world.box_min, world.box_max);
+    if (world.IsBoxEmpty() || corners.count == 0)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < corners.count; ++i)
+    {
+        const qzvector3d& p = corners.points[i];
+        for (const double c : {p.x, p.y, p.z})
+        {
+            if (!(std::fabs(c) < qzscene_bounds::kLargest))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double PlaneDistance(const qzfrustum::plane& plane, const qzvector3d& p)
+{
+    return plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
+}
 
 // Removes the first element equal to value, moving the last one into its place; false when absent.
 template <typename T> bool RemoveSwap(qzlist<T>& list, const T& value)
@@ -54,6 +124,9 @@ qzscene::qzscene(qzrenderer_state* ctx)
     InitSky(ctx);
     // TODO: the shadow object and the cell-grid working list join with the parts of the scene that use them; until
     // then they stay empty and their steps do nothing.
+    cell_entries.Reserve(kReservedCellRecords);
+    // TODO: the shadow object and the sky set-up with the render context join with the parts of the scene that
+    // use them; until then they stay empty and their steps do nothing.
 }
 
 qzscene::~qzscene()
@@ -130,6 +203,10 @@ void qzscene::RemoveObject(int32_t id)
     qzscene_object* object = held ? id_table.data[id] : nullptr;
     if (object != nullptr)
     {
+        for (uint64_t i = 0; i < cell_count; ++i)
+        {
+            cells[i].RemoveObject(object);
+        }
         RemoveSwap(graphics_objects, object);
         RemoveSwap(training_aid_objects, object);
         id_table.data[id] = nullptr;
@@ -191,6 +268,11 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     sprite_mesh.Reset();
     shader_sun_and_moon.GetProgram().Release();
     // TODO: clouds and photo spheres are released here once the scene holds them.
+    // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
+    for (uint64_t i = 0; i < cell_count; ++i)
+    {
+        cells[i].Clear();
+    }
     cell_count = 0;
 }
 
@@ -469,4 +551,197 @@ void qzscene::CullObjects(qzcamera& cullCamera, uint64_t passMask, bool shadowPa
             }
         }
     }
+    if (cell_count == 0)
+    {
+        return;
+    }
+    qzscene_bounds::RefreshFrustum(cullCamera);
+    const qzfrustum& frustum = cullCamera.frustum;
+    for (uint64_t c = 0; c < cell_count; ++c)
+    {
+        const qzscene_gridcell& cell = cells[c];
+        bool outside = false;
+        for (int32_t p = 0; p < frustum.plane_count && !outside; ++p)
+        {
+            outside = PlaneDistance(frustum.planes[p], cell.centre) + cell.radius < 0.0;
+        }
+        bool whollyInside = true;
+        for (int32_t p = 0; p < frustum.plane_count && !outside; ++p)
+        {
+            uint64_t cornersOutside = 0;
+            for (uint64_t i = 0; i < cell.corners.count; ++i)
+            {
+                cornersOutside += PlaneDistance(frustum.planes[p], cell.corners.points[i]) < 0.0 ? 1 : 0;
+            }
+            outside = cornersOutside == cell.corners.count;
+            whollyInside = whollyInside && cornersOutside == 0;
+        }
+        const double dx = cell.centre.x - cullCamera.position.x;
+        const double dy = cell.centre.y - cullCamera.position.y;
+        const double dz = cell.centre.z - cullCamera.position.z;
+        const double limit = std::max(cell.radius, kCellSkipDistance);
+        if (outside || dx * dx + dy * dy + dz * dz > limit * limit)
+        {
+            continue;
+        }
+        for (uint64_t e = 0; e < cell.GetEntryCount(); ++e)
+        {
+            const qzscene_cellentry& entry = cell.GetEntry(e);
+            qzscene_object* object = entry.object;
+            if (drawLists.IsDrawn(object->id) || (object->kind_flags & passMask) == 0 || object->enabled == 0 ||
+                (shadowPass && object->casts_shadow == 0))
+            {
+                continue;
+            }
+            object->Cull(cullCamera, detailCamera, whollyInside, shadowPass, distance, &drawLists, entry.kind_list);
+        }
+    }
+}
+
+bool qzscene::AddCell(qzscene_gridcell& cell)
+{
+    if (cell_count >= kMaxCells)
+    {
+        return false;
+    }
+    cells[cell_count].MoveFrom(cell);
+    ++cell_count;
+    return true;
+}
+
+void qzscene::BuildCellGrid(bool)
+{
+    for (uint64_t i = 0; i < cell_count; ++i)
+    {
+        cells[i].Clear();
+    }
+    cell_count = 0;
+    uint64_t objectCount = 0;
+    for (int32_t kindList : kGridLists)
+    {
+        objectCount += kind_lists[kindList].count;
+    }
+    if (objectCount == 0)
+    {
+        return;
+    }
+    cell_entries.Clear();
+    box world;
+    for (int32_t kindList : kGridLists)
+    {
+        for (qzscene_object* object : kind_lists[kindList])
+        {
+            qzscene_corners corners;
+            object->GetCorners(corners);
+            if (HasGridBounds(*object, corners))
+            {
+                cell_entries.PushBack(qzscene_cellrecord(kindList, object, corners));
+                world.Extend(corners);
+            }
+        }
+    }
+    if (cell_entries.count == 0)
+    {
+        return;
+    }
+    box local;
+    for (qzscene_cellrecord& record : cell_entries)
+    {
+        box own;
+        own.Extend(record.corners);
+        record.box_centre =
+            qzvector3d{(own.min.x + own.max.x) / 2, (own.min.y + own.max.y) / 2, (own.min.z + own.max.z) / 2};
+        record.half_extents =
+            qzvector3d{(own.max.x - own.min.x) / 2, (own.max.y - own.min.y) / 2, (own.max.z - own.min.z) / 2};
+        local.Extend(record.corners);
+    }
+    const qzvector3d size = local.Size();
+    const int32_t columns = CellsAlong(size.x);
+    const int32_t rows = CellsAlong(size.y);
+    const double width = size.x / columns;
+    const double depth = size.y / rows;
+    // The build cell is large (512 inline entries); the heap keeps it off the caller's stack.
+    qzscene_gridcell* cell = new qzscene_gridcell();
+    qzminiball* ball = new qzminiball();
+    uint64_t mostEntries = 0;
+    for (int32_t j = 0; j < rows; ++j)
+    {
+        for (int32_t i = 0; i < columns; ++i)
+        {
+            const qzvector3d cellMin{local.min.x + i * width, local.min.y + j * depth, local.min.z};
+            const qzvector3d cellMax{local.min.x + (i + 1) * width, local.min.y + (j + 1) * depth, local.max.z};
+            const qzvector3d centre{(cellMin.x + cellMax.x) / 2, (cellMin.y + cellMax.y) / 2,
+                                    (cellMin.z + cellMax.z) / 2};
+            const qzvector3d half{(cellMax.x - cellMin.x) / 2, (cellMax.y - cellMin.y) / 2,
+                                  (cellMax.z - cellMin.z) / 2};
+            cell->Clear();
+            box content;
+            for (const qzscene_cellrecord& record : cell_entries)
+            {
+                if (std::fabs(record.box_centre.x - centre.x) <= record.half_extents.x + half.x &&
+                    std::fabs(record.box_centre.y - centre.y) <= record.half_extents.y + half.y &&
+                    std::fabs(record.box_centre.z - centre.z) <= record.half_extents.z + half.z)
+                {
+                    cell->AddObject(record.kind_list, record.object);
+                    content.Extend(record.corners);
+                }
+            }
+            if (cell->GetEntryCount() == 0)
+            {
+                continue;
+            }
+            qzscene_bounds::TransformBoxCorners(content.min, content.max, qzmatrix4d(), cell->corners);
+            ball->Compute(cell->corners.points, cell->corners.count);
+            cell->centre = ball->GetCentre();
+            cell->radius = 2.0 * std::sqrt(std::max(ball->GetSquaredRadius(), 0.0));
+            mostEntries = std::max(mostEntries, cell->GetEntryCount());
+            AddCell(*cell);
+        }
+    }
+    delete ball;
+    delete cell;
+    const qzvector3d worldSize = world.Size();
+    const qzvector3d worldCentre{(world.min.x + world.max.x) / 2, (world.min.y + world.max.y) / 2,
+                                 (world.min.z + world.max.z) / 2};
+    const double worldRadius =
+        std::sqrt(worldSize.x * worldSize.x + worldSize.y * worldSize.y + worldSize.z * worldSize.z) / 2;
+    qzsysdebug::Debug(false, "qzscene",
+                      "  cellgrid: cells=%u  grid=%ux%u  total_objects=%u  max_obj_per_cell=%u  world=(bsc=%.0f  "
+                      "bsr=%.0f) -> local=(min=%.1f  max=%.1f  size=%.1f)\n",
+                      cell_count, columns, rows, objectCount, mostEntries, worldCentre, worldRadius, local.min,
+                      local.max, size);
+}
+
+void qzscene::LogStatistics() const
+{
+    uint64_t objects = 0;
+    for (const qzlist<qzscene_object*>& list : kind_lists)
+    {
+        objects += list.count;
+    }
+    uint32_t verts = 0;
+    for (const int32_t kindList : {0, 3, 4, 5})
+    {
+        for (const qzscene_object* object : kind_lists[kindList])
+        {
+            if (object->geometry == nullptr)
+            {
+                continue;
+            }
+            for (const qzxglpatch& patch : object->geometry->patch_list)
+            {
+                const uint64_t stride = uint64_t(std::max(patch.vf_size, 0)) * sizeof(float);
+                if (stride != 0)
+                {
+                    verts += uint32_t(patch.vertices.count * sizeof(float) / stride);
+                }
+            }
+        }
+    }
+    // TODO: the point-light list joins with the point lights; until then the scene has none to count.
+    const uint64_t pointLights = 0;
+    qzsysdebug::Debug(false, "qzscene", "statistics = (objects=%u) (transparent=%u) (graphics=%u) (graphicspl=%u)",
+                      objects, 0u, graphics_objects.count, pointLights);
+    qzsysdebug::Debug(false, "qzscene", " (decals=%u) (water=%u) (verts=%u) (shadow faces=%d) (trees=%d)\n",
+                      kind_lists[9].count, waters.count, verts, 0, 0);
 }

@@ -13,6 +13,7 @@
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_pointlight.h"
 #include "xgl/qztexture_ref.h"
+#include "scene/qzscene_gridcell.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
@@ -47,6 +48,9 @@ class qzscene
 public:
     static constexpr int32_t kInitialIds = 16384;
     static constexpr uint32_t kMessagePumpLimit = 100000; // bytes
+    static constexpr uint64_t kMaxCells = 64;
+    static constexpr int32_t kMaxCellsPerAxis = 8;
+    static constexpr double kCellSkipDistance = 36000.0; // m; a cell farther away than this and its radius is skipped
 
     explicit qzscene(qzrenderer_state* ctx);
     qzscene(const qzscene&) = delete;
@@ -96,8 +100,10 @@ public:
                         qzxglgeometry* geometry, const qzmatrix4d& transform);
 
     // Fills the draw lists of one pass: emptied (marks zeroed) first, then every enabled object of kind lists 0,
-    // 6, 7 and 8 whose mask is in the pass mask culls itself; a shadow pass takes only shadow casters. The detail
-    // camera decides level of detail; distance is the limit of distance-limited meshes.
+    // 6, 7 and 8 whose mask is in the pass mask culls itself; a shadow pass takes only shadow casters. Then the
+    // grid: a cell outside the frustum or beyond max(radius, 36 km) is skipped, the objects of a cell wholly
+    // inside skip their own frustum test, and an object already drawn from another cell is not asked again. The
+    // detail camera decides level of detail; distance is the limit of distance-limited meshes.
     void CullObjects(qzcamera& cullCamera, uint64_t passMask, bool shadowPass, const qzcamera& detailCamera,
                      double distance, qzscene_drawlists& drawLists);
 
@@ -111,6 +117,15 @@ public:
     // colour terms and refreshes its ambient light: blended in for a step of at most 30 s within 1000 m, integrated
     // afresh otherwise. Nothing without a sky.
     void UpdateSunAndMoon(const qz_time_utc& date, double longitude, double latitude);
+
+    // Sorts the objects of kind lists 1, 2, 3, 4, 5, 9 and 8 into at most 8 × 8 cells over their horizontal
+    // extent (one cell per 2 km, full height) and logs the grid. Objects with empty or non-finite bounds stay out
+    // of the cells. The flag has no effect.
+    void BuildCellGrid(bool flag);
+    // Moves the cell into the next free slot; false, and the grid unchanged, when all 64 are in use.
+    bool AddCell(qzscene_gridcell& cell);
+    // The object, visual-node, light, decal, water and vertex counts of the loaded scenery, in two log lines.
+    void LogStatistics() const;
 
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
 
@@ -170,6 +185,8 @@ public:
     qzscene_trees* trees = nullptr;
     qzlist<qzscene_object*> id_table; // by ID; null where no object has it
     uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built
+    qzscene_gridcell cells[kMaxCells];
+    qzlist<qzscene_cellrecord> cell_entries; // working list of the grid build
     qzscene_drawlists main_drawlists;
     double time = 0.0; // s of simulation
     qzvector3d light_direction;

@@ -69,12 +69,20 @@ int32_t qzscene_sceneryscene::AddListMesh(int32_t kindList, uint64_t kindFlags, 
     return scene != nullptr ? scene->AddListMesh(kindList, kindFlags, partMode, sortGroup, geometry, transform) : -1;
 }
 
-void qzscene_sceneryscene::BuildCellGrid(bool)
+void qzscene_sceneryscene::BuildCellGrid(bool flag)
 {
-    // TODO: the cell grid; with none built the passes have nothing to walk, which is safe.
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene != nullptr)
+    {
+        scene->BuildCellGrid(flag);
+    }
 }
 
 void qzscene_sceneryscene::LogStatistics()
 {
-    // TODO: the statistics lines come with the cell grid.
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene != nullptr)
+    {
+        scene->LogStatistics();
+    }
 }

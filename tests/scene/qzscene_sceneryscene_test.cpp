@@ -3,6 +3,7 @@
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_testing.h"
+#include "support/qztest_logcapture.h"
 #include "world/photo_sphere.h"
 #include "xgl/qzxglscene.h"
 
@@ -76,4 +77,22 @@ TEST(qzscene_sceneryscene, MeshAddsReachTheCurrentScene)
             EXPECT_EQ(scene.GetKindListCount(list), 0u) << list;
         }
     }
+}
+
+TEST(qzscene_sceneryscene, GridAndStatisticsReachTheCurrentScene)
+{
+    qzscene_sceneryscene bridge;
+    bridge.BuildCellGrid(true); // no scene: nothing to do
+    bridge.LogStatistics();
+    qzscene scene(nullptr);
+    qzscene_testing::boxprobe box(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0});
+    box.external = 1;
+    scene.AddObject(1, &box);
+    qztest_logcapture log;
+    bridge.BuildCellGrid(true);
+    bridge.LogStatistics();
+    EXPECT_EQ(scene.cell_count, 1u);
+    EXPECT_TRUE(log.Contains("cellgrid: cells=1"));
+    EXPECT_TRUE(log.Contains("statistics = (objects=1)"));
+    scene.RemoveObject(box.id);
 }

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
 
+using qzscene_testing::boxprobe;
 using qzscene_testing::MakeGeometry;
 using qzscene_testing::probeobject;
 
@@ -54,6 +57,8 @@ TEST(qzscene, ConstructionSetsTheEmptySceneAndTheCurrentPointer)
         EXPECT_EQ(scene.pilot0_aircraft_id, -1);
         EXPECT_EQ(scene.current_view_id, -1);
         EXPECT_EQ(scene.cell_count, 0u);
+        EXPECT_EQ(scene.cells[63].radius, -1.0);
+        EXPECT_EQ(scene.cell_entries.capacity, 2048u);
         EXPECT_EQ(scene.message_pump.GetLimit(), 100000u);
         EXPECT_EQ(scene.main_drawlists.drawn.count, 1024u);
         EXPECT_EQ(scene.cull_settings.MaxViewDistance, 100000.0);
@@ -453,4 +458,240 @@ TEST(qzscene, CullObjectsWalksTheSelectedListsFromEmptyDrawLists)
         EXPECT_EQ(drawn({terrain, model, fading, marker, off}), test.drawn);
     }
     RemoveAll(scene);
+}
+
+namespace
+{
+// Box probes the test keeps (external), added to kind list 1 unless told otherwise.
+struct boxes
+{
+    boxprobe& Add(const qzvector3d& boxMin, const qzvector3d& boxMax, int32_t kindList = 1)
+    {
+        objects.push_back(std::make_unique<boxprobe>(boxMin, boxMax, qzscene_object::kKindMasks[kindList]));
+        objects.back()->external = 1;
+        scene.AddObject(kindList, objects.back().get());
+        return *objects.back();
+    }
+
+    // Cells holding the object.
+    std::vector<uint64_t> CellsOf(const qzscene_object& object) const
+    {
+        std::vector<uint64_t> result;
+        for (uint64_t c = 0; c < scene.cell_count; ++c)
+        {
+            for (uint64_t e = 0; e < scene.cells[c].GetEntryCount(); ++e)
+            {
+                if (scene.cells[c].GetEntry(e).object == &object)
+                {
+                    result.push_back(c);
+                }
+            }
+        }
+        return result;
+    }
+
+    ~boxes() { RemoveAll(scene); }
+
+    qzscene scene{nullptr};
+    std::vector<std::unique_ptr<boxprobe>> objects;
+};
+
+qzcamera FarCamera(const qzvector3d& position, const qzvector3d& direction)
+{
+    return qztest_camera::Perspective(position, direction, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0, 0.1, 100000.0);
+}
+} // namespace
+
+TEST(qzscene, AddCellRefusesThe65thCell)
+{
+    qzscene scene(nullptr);
+    for (int i = 0; i < 64; ++i)
+    {
+        qzscene_gridcell cell;
+        cell.radius = i;
+        cell.AddObject(1, nullptr);
+        ASSERT_TRUE(scene.AddCell(cell));
+        EXPECT_EQ(cell.GetEntryCount(), 0u);
+    }
+    qzscene_gridcell extra;
+    extra.radius = 99.0;
+    EXPECT_FALSE(scene.AddCell(extra));
+    EXPECT_EQ(scene.cell_count, 64u);
+    for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ(scene.cells[i].radius, i);
+        EXPECT_EQ(scene.cells[i].GetEntryCount(), 1u);
+    }
+}
+
+TEST(qzscene, GridSizeFollowsTheHorizontalExtent)
+{
+    const struct
+    {
+        double extent;
+        const char* grid;
+        uint64_t cells;
+    } cases[] = {{1999.0, "grid=1x1", 1}, {2000.0, "grid=1x1", 1}, {4100.0, "grid=2x2", 2}, {20000.0, "grid=8x8", 2}};
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.extent);
+        boxes world;
+        // A small box in two opposite corners of the extent: only their cells are kept.
+        world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0});
+        world.Add(qzvector3d{test.extent - 1.0, test.extent - 1.0, 0.0}, qzvector3d{test.extent, test.extent, 1.0});
+        qztest_logcapture log;
+        world.scene.BuildCellGrid(true);
+        EXPECT_TRUE(log.Contains(test.grid)) << log.GetText();
+        EXPECT_EQ(world.scene.cell_count, test.cells);
+    }
+}
+
+TEST(qzscene, KeptCellHasTheContentBoxCornersAndItsDiagonalAsRadius)
+{
+    boxes world;
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{3.0, 4.0, 12.0});
+    world.scene.BuildCellGrid(false);
+    ASSERT_EQ(world.scene.cell_count, 1u);
+    const qzscene_gridcell& cell = world.scene.cells[0];
+    EXPECT_NEAR(cell.radius, 13.0, 1e-9);
+    EXPECT_NEAR(cell.centre.x, 1.5, 1e-9);
+    EXPECT_NEAR(cell.centre.z, 6.0, 1e-9);
+    ASSERT_EQ(cell.corners.count, 8u);
+    EXPECT_EQ(cell.corners.points[1].x, 3.0);
+    EXPECT_EQ(cell.corners.points[2].y, 4.0);
+    EXPECT_EQ(cell.corners.points[7].z, 12.0);
+}
+
+TEST(qzscene, ObjectTouchingACellBorderIsEnteredInThatCell)
+{
+    boxes world;
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0});
+    world.Add(qzvector3d{4099.0, 0.0, 0.0}, qzvector3d{4100.0, 1.0, 1.0});
+    boxprobe& border = world.Add(qzvector3d{2050.0, 0.0, 0.0}, qzvector3d{2051.0, 1.0, 1.0}); // x = 2050 is the border
+    boxprobe& right = world.Add(qzvector3d{2050.5, 0.0, 0.0}, qzvector3d{2051.0, 1.0, 1.0});
+    world.scene.BuildCellGrid(false);
+    ASSERT_EQ(world.scene.cell_count, 2u);
+    EXPECT_EQ(world.CellsOf(border), (std::vector<uint64_t>{0, 1}));
+    EXPECT_EQ(world.CellsOf(right), (std::vector<uint64_t>{1}));
+}
+
+TEST(qzscene, NoObjectsInTheGridListsWriteNoCellGridLine)
+{
+    boxes world;
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0}, 0);
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0}, 6);
+    qztest_logcapture log;
+    world.scene.BuildCellGrid(true);
+    EXPECT_EQ(world.scene.cell_count, 0u);
+    EXPECT_EQ(log.GetText(), "");
+}
+
+TEST(qzscene, CellGridLineCarriesTheGridAndTheBoundsAsVectors)
+{
+    boxes world;
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{2.0, 2.0, 2.0}, 1);
+    world.Add(qzvector3d{2998.0, 0.0, 0.0}, qzvector3d{3000.0, 2.0, 2.0}, 9);
+    qztest_logcapture log;
+    world.scene.BuildCellGrid(true);
+    EXPECT_TRUE(log.Contains("  cellgrid: cells=1  grid=1x1  total_objects=2  max_obj_per_cell=2  world=(bsc=(1500 1 1)"
+                             "  bsr=1500) -> local=(min=(0.0 0.0 0.0)  max=(3000.0 2.0 2.0)  size=(3000.0 2.0 2.0))\n"))
+        << log.GetText();
+}
+
+TEST(qzscene, EmptyOrNonFiniteBoundsStayOutOfTheGrid)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    boxes world;
+    world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{2.0, 2.0, 2.0});
+    world.Add(qzvector3d{4098.0, 4098.0, 0.0}, qzvector3d{4100.0, 4100.0, 2.0});
+    const qzscene_bounds empty;
+    boxprobe& none = world.Add(empty.box_min, empty.box_max);
+    boxprobe& bad = world.Add(qzvector3d{nan, 0.0, 0.0}, qzvector3d{1.0, 1.0, 1.0});
+    boxprobe& infinite = world.Add(qzvector3d{0.0, 0.0, 0.0}, qzvector3d{HUGE_VAL, 1.0, 1.0});
+    qztest_logcapture log;
+    world.scene.BuildCellGrid(true);
+    EXPECT_TRUE(log.Contains("grid=2x2  total_objects=5  max_obj_per_cell=1")) << log.GetText();
+    EXPECT_TRUE(log.Contains("size=(4100.0 4100.0 2.0)")) << log.GetText();
+    EXPECT_EQ(world.scene.cell_count, 2u);
+    for (const boxprobe* object : {&none, &bad, &infinite})
+    {
+        EXPECT_TRUE(world.CellsOf(*object).empty());
+    }
+}
+
+TEST(qzscene, StatisticsCountListsDecalsAndVertices)
+{
+    auto three = MakeGeometry("three", {qzvector3d{}, qzvector3d{}, qzvector3d{}}); // 8 vertices a patch
+    auto one = MakeGeometry("one", {qzvector3d{}});
+    qzscene scene(nullptr);
+    scene.AddTransparentMesh(three.get(), qzmatrix4d(), false, 1); // list 0: 24
+    scene.AddTransparentMesh(one.get(), qzmatrix4d(), false, 0);   // list 3: 8
+    scene.AddTransparentMesh(one.get(), qzmatrix4d(), false, 3);   // list 4: 8
+    scene.AddTransparentMesh(one.get(), qzmatrix4d(), false, 4);   // list 5: 8
+    scene.AddStaticMesh(three.get(), qzmatrix4d());                // list 1: not counted
+    scene.AddListMesh(9, 128, 2, 0, one.get(), qzmatrix4d());
+    scene.AddObject(0, new probeobject(nullptr)); // no geometry
+    qztest_logcapture log;
+    scene.LogStatistics();
+    EXPECT_TRUE(log.Contains("statistics = (objects=7) (transparent=0) (graphics=0) (graphicspl=0)")) << log.GetText();
+    EXPECT_TRUE(log.Contains(" (decals=1) (water=0) (verts=48) (shadow faces=0) (trees=0)\n")) << log.GetText();
+    RemoveAll(scene);
+}
+
+TEST(qzscene, GridCullingAsksEachObjectOnceWithTheCellsInsideFlag)
+{
+    boxes world;
+    // Camera at the origin looking along +x, 90° wide: the plane y = x bounds it on the left.
+    boxprobe& near = world.Add(qzvector3d{100.0, -1.0, -1.0}, qzvector3d{102.0, 1.0, 1.0});
+    boxprobe& cut = world.Add(qzvector3d{4098.0, 4098.0, -1.0}, qzvector3d{4100.0, 4101.0, 1.0});
+    boxprobe& both = world.Add(qzvector3d{1000.0, -1.0, -1.0}, qzvector3d{3000.0, 1.0, 1.0}); // cells 0 and 1
+    world.scene.BuildCellGrid(false);
+    ASSERT_EQ(world.scene.cell_count, 3u);
+    ASSERT_EQ(world.CellsOf(both).size(), 2u);
+    qzcamera camera = FarCamera(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0});
+    world.scene.CullObjects(camera, 2, false, camera, 0.0, world.scene.main_drawlists);
+    EXPECT_EQ(near.calls, (std::vector<bool>{true}));
+    EXPECT_EQ(cut.calls, (std::vector<bool>{false}));
+    EXPECT_EQ(both.calls.size(), 1u);
+    EXPECT_EQ(world.scene.main_drawlists.kinds[1].opaque.entries.count, 3u);
+
+    // A pass without the objects' mask asks nobody; a shadow pass skips objects that cast none.
+    world.scene.CullObjects(camera, 4, false, camera, 0.0, world.scene.main_drawlists);
+    near.casts_shadow = 0;
+    world.scene.CullObjects(camera, 2, true, camera, 0.0, world.scene.main_drawlists);
+    EXPECT_EQ(near.calls.size(), 1u);
+    EXPECT_EQ(both.calls.size(), 2u);
+}
+
+TEST(qzscene, GridCullingSkipsCellsBeyond36KmUnlessTheirRadiusIsLarger)
+{
+    boxes world;
+    boxprobe& small = world.Add(qzvector3d{40000.0, -1.0, -1.0}, qzvector3d{40002.0, 1.0, 1.0});
+    // In cells of their own: the large box's cells have a radius (content diagonal) of about 108 km with their
+    // centre about 60 km away.
+    boxprobe& large = world.Add(qzvector3d{-50000.0, 30000.0, -1.0}, qzvector3d{40000.0, 90000.0, 1.0});
+    world.scene.BuildCellGrid(false);
+    qzcamera camera = FarCamera(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0});
+    world.scene.CullObjects(camera, 2, false, camera, 0.0, world.scene.main_drawlists);
+    EXPECT_TRUE(small.calls.empty());
+    EXPECT_EQ(large.calls.size(), 1u);
+}
+
+TEST(qzscene, RemovedObjectLeavesEveryCellAndIsNotCulledAgain)
+{
+    boxes world;
+    world.Add(qzvector3d{100.0, -1.0, -1.0}, qzvector3d{102.0, 1.0, 1.0});
+    world.Add(qzvector3d{4098.0, -1.0, -1.0}, qzvector3d{4100.0, 1.0, 1.0});
+    boxprobe& both = world.Add(qzvector3d{1000.0, -1.0, -1.0}, qzvector3d{3000.0, 1.0, 1.0});
+    world.scene.BuildCellGrid(false);
+    ASSERT_EQ(world.CellsOf(both).size(), 2u);
+    const uint64_t entries = world.scene.cells[0].GetEntryCount() + world.scene.cells[1].GetEntryCount();
+    world.scene.RemoveObject(both.id);
+    EXPECT_TRUE(world.CellsOf(both).empty());
+    EXPECT_EQ(world.scene.cells[0].GetEntryCount() + world.scene.cells[1].GetEntryCount(), entries - 2);
+    qzcamera camera = FarCamera(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0});
+    world.scene.CullObjects(camera, 2, false, camera, 0.0, world.scene.main_drawlists);
+    EXPECT_TRUE(both.calls.empty());
+    EXPECT_EQ(world.scene.main_drawlists.kinds[1].opaque.entries.count, 2u);
 }

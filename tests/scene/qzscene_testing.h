@@ -10,6 +10,7 @@
 #include "xgl/qzxglpatch.h"
 #include "xgl/qzxglshader.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -113,6 +114,55 @@ inline qztexture_ref MakeTexture(const std::string& textureName)
     return qztexturecache::CreateTexture(path, qztexture::kTypeRgba, qztexture::kTarget2d, 2, 2, 1, &pixels, true, 0, 0,
                                          0, 0.0f, true, false);
 }
+
+// An object of a fixed world box (identity transform) whose Cull records the inside flag of each call and adds
+// one entry without a patch.
+class boxprobe : public qzscene_object
+{
+public:
+    boxprobe(const qzvector3d& boxMin, const qzvector3d& boxMax, uint64_t kindFlags = 2)
+        : qzscene_object(nullptr, qzmatrix4d(), qzstring_u8("box"), kindFlags, true, kPartsByPatch)
+        , m_Min(boxMin)
+        , m_Max(boxMax)
+    {
+    }
+
+    void GetCorners(qzscene_corners& corners) override
+    {
+        qzscene_bounds::TransformBoxCorners(m_Min, m_Max, transform, corners);
+    }
+
+    void GetWorldBox(qzvector3d& boxMin, qzvector3d& boxMax) override
+    {
+        boxMin = m_Min;
+        boxMax = m_Max;
+    }
+
+    void GetWorldSphere(qzvector3d& sphereCentre, double& sphereRadius) override
+    {
+        sphereCentre = qzvector3d{(m_Min.x + m_Max.x) / 2, (m_Min.y + m_Max.y) / 2, (m_Min.z + m_Max.z) / 2};
+        sphereRadius = std::sqrt((m_Max.x - m_Min.x) * (m_Max.x - m_Min.x) + (m_Max.y - m_Min.y) * (m_Max.y - m_Min.y) +
+                                 (m_Max.z - m_Min.z) * (m_Max.z - m_Min.z)) /
+                       2;
+    }
+
+    bool Cull(qzcamera&, const qzcamera&, bool inside, bool, double, qzscene_drawlists* drawLists,
+              int32_t kindList) override
+    {
+        calls.push_back(inside);
+        if (drawLists != nullptr)
+        {
+            drawLists->AddDrawEntry(kindList, 0, this, transform, 0.0, nullptr, nullptr, int32_t(sort_group));
+        }
+        return true;
+    }
+
+    std::vector<bool> calls; // the inside flag of every Cull
+
+private:
+    qzvector3d m_Min;
+    qzvector3d m_Max;
+};
 
 // A concrete object: visible parts go into the draw lists at depth 0; destructions are counted.
 class probeobject : public qzscene_object
