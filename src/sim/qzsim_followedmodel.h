@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class qzmodel;
+struct qzmatrix3d;
+struct qzsim_groundmodel;
 
 // One camera that a model's definition provides, placed for the present frame.
 struct qzsim_modelcamera
@@ -38,4 +40,20 @@ public:
     virtual void CollectCameras(qzlist<qzsim_modelcamera>& cameras) const = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual qzmodel* GetModel() = 0; // the simulated model, null when it is only shown
+
+    // Placement by the pilot (start positions, resets, throws). The defaults suit a model that is only shown.
+    virtual double GetMinimumSpeed() const { return 0.0; } // m/s, the model's MinimumSpeed
+
+    virtual double GetSize() const { return 0.0; } // m, half the diagonal of its visual bounds
+
+    // What setting it down on the ground needs: name, position, sizes and contact points.
+    virtual void GetGroundModel(qzsim_groundmodel&) const {}
+
+    // Current and previous position and orientation; the crash kind and the water-splash flag are cleared.
+    virtual void SetPlacement(const qzvector3d&, const qzmatrix3d&) {}
+
+    // Sends the model's state with the scene time and the wall time and marks it reset for this frame.
+    virtual void SendResetState() {}
+
+    virtual void SetVelocities(const qzvector3d& /*linear*/, const qzvector3d& /*angular*/) {}
 };

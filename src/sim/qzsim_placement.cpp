@@ -55,19 +55,6 @@ qzvector3d Apply(const qzmatrix3d& r, const qzvector3d& v)
             r.m[2] * v.x + r.m[5] * v.y + r.m[8] * v.z};
 }
 
-qzmatrix3d RotationOf(const qzmatrix4d& pose)
-{
-    qzmatrix3d r;
-    for (int column = 0; column < 3; ++column)
-    {
-        for (int row = 0; row < 3; ++row)
-        {
-            r.m[column * 3 + row] = pose.m[column * 4 + row];
-        }
-    }
-    return r;
-}
-
 // Turns about an axis through a pivot; the identity at angle 0.
 struct pivot_turn
 {
@@ -92,6 +79,35 @@ bool Touches(const qzvector3d& p, double radius)
 
 namespace qzsim
 {
+qzmatrix3d GetPoseRotation(const qzmatrix4d& pose)
+{
+    qzmatrix3d r;
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            r.m[column * 3 + row] = pose.m[column * 4 + row];
+        }
+    }
+    return r;
+}
+
+qzmatrix4d MakePose(const qzmatrix3d& rotation, const qzvector3d& position)
+{
+    qzmatrix4d pose;
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            pose.m[column * 4 + row] = rotation.m[column * 3 + row];
+        }
+    }
+    pose.m[12] = position.x;
+    pose.m[13] = position.y;
+    pose.m[14] = position.z;
+    return pose;
+}
+
 ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove)
 {
     ground_height result;
@@ -149,7 +165,7 @@ qzmatrix4d AlignTriangles(const qzvector3d& p0, const qzvector3d& p1, const qzve
             result.m[column * 4 + row] = sum;
         }
     }
-    const qzmatrix3d rotation = RotationOf(result);
+    const qzmatrix3d rotation = GetPoseRotation(result);
     const qzvector3d translation = Sub(q0, Apply(rotation, p0));
     result.m[12] = translation.x;
     result.m[13] = translation.y;
@@ -184,7 +200,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     }
 
     // 1. Upright with the same heading when the model is on its side or back.
-    qzmatrix3d rotation = RotationOf(pose);
+    qzmatrix3d rotation = GetPoseRotation(pose);
     if (pose.m[10] < 0.5 && (forward.x != 0.0 || forward.y != 0.0))
     {
         const double inverse = 1.0 / std::sqrt(forward.x * forward.x + forward.y * forward.y + kSmallestNormalFloat);
@@ -344,18 +360,9 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         AlignTriangles(contacts[touched[0]].offset, contacts[touched[1]].offset, contacts[touched[2]].offset,
                        Sub(touch[0], origin), Sub(touch[1], origin), Sub(touch[2], origin));
     qzmatrix3d placedRotation;
-    qzmatrix3d::Multiply(RotationOf(align), placedRotation, rotation);
-    placed = qzmatrix4d();
-    for (int column = 0; column < 3; ++column)
-    {
-        for (int row = 0; row < 3; ++row)
-        {
-            placed.m[column * 4 + row] = placedRotation.m[column * 3 + row];
-        }
-    }
-    placed.m[12] = origin.x + align.m[12];
-    placed.m[13] = origin.y + align.m[13];
-    placed.m[14] = origin.z + align.m[14];
+    qzmatrix3d::Multiply(GetPoseRotation(align), placedRotation, rotation);
+    placed =
+        MakePose(placedRotation, qzvector3d{origin.x + align.m[12], origin.y + align.m[13], origin.z + align.m[14]});
     return true;
 }
 

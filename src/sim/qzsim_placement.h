@@ -20,6 +20,9 @@ struct ground_height
     int32_t kind = 0;    // 0 nothing found, 3 water, else the collision world's hit
 };
 
+// The rotation part of a pose, and a pose from a rotation and a position.
+qzmatrix3d GetPoseRotation(const qzmatrix4d& pose);
+qzmatrix4d MakePose(const qzmatrix3d& rotation, const qzvector3d& position);
 // Ground straight down from the point, or from 10000 m when fromAbove; water rule applied.
 ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove);
 

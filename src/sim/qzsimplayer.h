@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
+#include "core/qzmatrix4d.h"
 #include "core/qzvector3d.h"
 #include "sim/config_player.h"
 #include "sim/qzview_around.h"
@@ -77,6 +78,42 @@ public:
     void UpdateVisualAids();
     void ShowVirtualGrid(const qzvector3d& point);
     void ShowF3AGrid(const qzvector3d& point, double angle);
+    // Chooses the aircraft's start position among the scenery's: mode 0 an ordinary start, else one of these mode
+    // bits; the walk begins at the current position (keep) or step positions past it and steps by step (0: that
+    // one only). False with the walk's first position current and a warning when none suits; false with nothing
+    // changed without scenery, start positions or aircraft. Positions with non-finite values are never taken.
+    bool SelectStartPosition(int32_t mode, int32_t step, bool keep);
+    // Puts the aircraft at a pose (rotation columns forward, side and up; translation the position, kept inside
+    // the world) with these velocities, resetting its model; an airborne aircraft's speed is held between its
+    // minimum and maximum. Without aircraft only the fixed view is selected.
+    void PlaceModel(const qzmatrix4d& pose, const qzvector3d& velocity, const qzvector3d& angularVelocity,
+                    bool keepCubeMap);
+    // Back to a start position (null: (10, 0, 0), heading east): moved forward clear of the other pilot, set down
+    // on the ground, and put on the winch or in the launcher's hand where the position and the aircraft say so.
+    void ResetPosition(const start_position* start);
+    // ResetPosition at the current (else the first) start position, then the viewer stands at viewer.
+    void ResetToStartPosition(const qzvector3d& viewer);
+    // A hand-launched or winched model without gear is let go: aids off, thrown 2 m up at its launch speed.
+    void RemoveLaunchAids();
+    // Lifts the aircraft by height (m) and sends it off at 1.3 × its minimum speed along its nose.
+    void RaiseModel(double height);
+    // Posts the winch message for the next command run: "Winch started!" when started, else how to start it.
+    void PostWinchMessage(bool started);
+    // The posted command: context the pilot, value nonzero when the winch started.
+    static void ShowWinchMessage(void* context, double value);
+
+    const start_position* GetStartPosition() const { return m_StartPosition; }
+
+    double GetCrashTimer() const { return m_CrashTimer; }
+
+    void SetCrashTimer(double seconds) { m_CrashTimer = seconds; }
+
+    int32_t GetFollowedParticipant() const { return m_FollowedParticipant; }
+
+    void SetFollowedParticipant(int32_t index) { m_FollowedParticipant = index; }
+
+    void SetPlayingBack(bool playingBack) { m_PlayingBack = playingBack; }
+
     // Binds the aircraft's receiver to controller and remembers the controller's id.
     void SetController(qzcontroller_rc* controller);
     qzsim_followedmodel* GetAircraft() const; // null without one
@@ -124,6 +161,9 @@ private:
     int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
     int32_t m_CubeMapCountdown = 0;
     int32_t m_ViewerPositionIndex = 0;
+    int32_t m_FollowedParticipant = -1;              // multiplayer participant the views follow; -1: own aircraft
+    double m_CrashTimer = 0.0;                       // s since the aircraft crashed
+    bool m_PlayingBack = false;                      // a recording is playing
     const start_position* m_StartPosition = nullptr; // the scenery's; null: its first
     qzcontroller_rc* m_Controller = nullptr;         // not owned
     module_config* m_Settings = nullptr;             // not owned

@@ -1,6 +1,8 @@
 #pragma once
+#include "core/qzmatrix3d.h"
 #include "physics/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_players.h"
 
 #include <map>
@@ -36,11 +38,42 @@ public:
 
     qzmodel* GetModel() override { return &model; }
 
+    double GetMinimumSpeed() const override { return minimumSpeed; }
+
+    double GetSize() const override { return size; }
+
+    void GetGroundModel(qzsim_groundmodel& out) const override
+    {
+        out.position = position;
+        out.half_diagonal = size;
+        out.radius = reach;
+    }
+
+    void SetPlacement(const qzvector3d& placedPosition, const qzmatrix3d& rotation) override
+    {
+        position = placedPosition;
+        orientation = qzquaterniond::FromMatrix3d(rotation);
+        ++placements;
+    }
+
+    void SendResetState() override { ++resetStates; }
+
+    void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override
+    {
+        velocity = linear;
+        angularVelocity = angular;
+    }
+
     qzvector3d position{0.0, 0.0, 50.0};
     qzvector3d velocity;
     qzquaterniond orientation;
     double reach = 1.0;
     double maximumSpeed = 0.0;
+    double minimumSpeed = 0.0;
+    double size = 0.0;
+    qzvector3d angularVelocity;
+    int placements = 0;
+    int resetStates = 0;
     int32_t flags = 1;
     qzlist<qzsim_modelcamera> cameras;
     bool visible = true;
