@@ -56,14 +56,7 @@ bool HasIndex(const qzxglmaterial& material, uint32_t index)
 // none could be built). A shader that could not be made leaves the slot empty with id 0.
 void Fill(qzxglpatch& patch, int slot, qzxglshader* shader)
 {
-    qzmemory_Destroy(patch.shaders[slot]);
-    patch.shaders[slot] = shader;
-    patch.shader_ids[slot] = 0;
-    if (shader != nullptr)
-    {
-        shader->Load();
-        patch.shader_ids[slot] = shader->GetBoundProgramId();
-    }
+    patch.SetShader(slot, shader);
 }
 
 // Slots 1, 0 and 3, each an object of its own, then the refraction slot 4 when given.

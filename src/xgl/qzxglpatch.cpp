@@ -104,6 +104,18 @@ void qzxglpatch::ReleaseShaders()
     }
 }
 
+void qzxglpatch::SetShader(int slot, qzxglshader* shader)
+{
+    qzmemory_Destroy(shaders[slot]);
+    shaders[slot] = shader;
+    shader_ids[slot] = 0;
+    if (shader != nullptr)
+    {
+        shader->Load();
+        shader_ids[slot] = shader->GetBoundProgramId();
+    }
+}
+
 void qzxglpatch::FreeSourceData()
 {
     vertices.FreeAll();

@@ -73,6 +73,9 @@ public:
     const char* FindLayoutFault() const;
     // False when FindLayoutFault finds a fault; the first call that finds one logs it.
     bool IsValid();
+    // Deletes the slot's shader object, stores the new one and loads it; the slot's id becomes the bound program
+    // (all ones when none could be built), 0 for a null object.
+    void SetShader(int slot, qzxglshader* shader);
 
     uint64_t GetVertexCount() const { return vf_size > 0 ? vertices.count / uint64_t(vf_size) : 0; }
 

@@ -1,0 +1,213 @@
+#include "graphics/graphics_lighted.h"
+
+#include "core/qzmember_declare.h"
+#include "core/qzmemory.h"
+#include "core/qzstring.h"
+#include "core/qzstringhash.h"
+#include "graphics/graphics_lighted_callbacks.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglpatch.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_depth_onlytex.h"
+#include "xgl/qzxglshader_lads_darken.h"
+#include "xgl/qzxglshader_lads_glass.h"
+#include "xgl/qzxglshader_lads_glass_exterior.h"
+#include "xgl/qzxglshader_lads_glass_instrument.h"
+#include "xgl/qzxglshader_lads_standard.h"
+
+#include <algorithm>
+
+namespace
+{
+using drawcallback = qzxglshader_withcallback::drawcallback;
+
+// The hint words are the authors' free text: found anywhere, ASCII letters in either case.
+bool Contains(const qzstring& text, const qzstring& word)
+{
+    return text.FindNoCase(word) >= 0;
+}
+
+qzstring Wide(const qzstring_u8& text)
+{
+    return qzstring::ConstructFromBytes(text);
+}
+
+enum class choice
+{
+    GlassExterior,
+    GlassInstrument,
+    Glass,
+    Dimout,
+    Darken,
+    Standard,
+};
+
+choice Choose(const qzstring& hint)
+{
+    if (Contains(hint, "glass"))
+    {
+        if (Contains(hint, "exterior"))
+        {
+            return choice::GlassExterior;
+        }
+        if (Contains(hint, "interior") && Contains(hint, "instrument"))
+        {
+            return choice::GlassInstrument;
+        }
+        return choice::Glass;
+    }
+    if (Contains(hint, "dimout"))
+    {
+        return choice::Dimout;
+    }
+    if (Contains(hint, "darken"))
+    {
+        return choice::Darken;
+    }
+    return choice::Standard;
+}
+
+qzxglshader* MakeColourShader(choice kind, const graphics_lighted* node)
+{
+    switch (kind)
+    {
+    case choice::GlassExterior:
+        return qzmemory_Create<qzxglshader_lads_glass_exterior>(
+            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+    case choice::GlassInstrument:
+        return qzmemory_Create<qzxglshader_lads_glass_instrument>(
+            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+    case choice::Glass:
+        return qzmemory_Create<qzxglshader_lads_glass>(
+            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+    case choice::Dimout:
+        return qzmemory_Create<qzxglshader_lads_darken>(
+            drawcallback([node](qzxglshader& shader) { return graphics_lighted_DimoutCallback(node, shader); }));
+    case choice::Darken:
+        return qzmemory_Create<qzxglshader_lads_darken>(
+            drawcallback([node](qzxglshader& shader) { return graphics_lighted_DarkenCallback(node, shader); }));
+    case choice::Standard:
+        break;
+    }
+    return nullptr;
+}
+
+qzxglshader* MakeStandardShader(const graphics_lighted_standardcapture& capture)
+{
+    return qzmemory_Create<qzxglshader_lads_standard>(
+        drawcallback([capture](qzxglshader& shader) { return graphics_lighted_StandardCallback(capture, shader); }));
+}
+} // namespace
+
+void graphics_lighted::DeclareMembers(qztype& type)
+{
+    const uint32_t input = qzmemberbase::kFlagInputLink;
+    type.AddMember(qzmember_Declare("InputLuminance", &graphics_lighted::m_InputLuminance, input));
+    type.AddMember(qzmember_Declare("InputIllumination0", &graphics_lighted::m_InputIllumination0, input));
+    type.AddMember(qzmember_Declare("InputIllumination1", &graphics_lighted::m_InputIllumination1, input));
+    type.AddMember(qzmember_Declare("InputIllumination2", &graphics_lighted::m_InputIllumination2, input));
+}
+
+QZ_REGISTER_TYPE(graphics_lighted);
+
+qztype& graphics_lighted::GetObjectType() const
+{
+    return qztype::Get<graphics_lighted>();
+}
+
+void graphics_lighted::ReadLightInputs()
+{
+    if (m_InputLuminance.IsConnected())
+    {
+        m_Luminance = m_InputLuminance.Get();
+        const double largest = std::max({m_Luminance.x, m_Luminance.y, m_Luminance.z});
+        m_LuminanceFlag = largest > 10.0 ? 0.0 : 1.0;
+    }
+    const qzvector3d rows[3] = {m_InputIllumination0.Get(), m_InputIllumination1.Get(), m_InputIllumination2.Get()};
+    for (int row = 2; row >= 0; --row)
+    {
+        m_Illumination.m[row] = rows[row].x;
+        m_Illumination.m[3 + row] = rows[row].y;
+        m_Illumination.m[6 + row] = rows[row].z;
+    }
+}
+
+void graphics_lighted::AssignShaders(const qzstring&)
+{
+    for (qzxglgeometry_base* base : GetGeometries())
+    {
+        // A bare geometry (no mesh library scene) has no patches to draw.
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry == nullptr)
+        {
+            continue;
+        }
+        for (qzxglpatch& patch : geometry->patch_list)
+        {
+            AssignPatchShaders(patch);
+        }
+    }
+}
+
+void graphics_lighted::AssignPatchShaders(qzxglpatch& patch)
+{
+    const qzxglmaterial* material = patch.material;
+    qzstring hint = material != nullptr ? Wide(material->shader_hint) : qzstring();
+    const bool alpha = qzxgl_HasAlphaTexture(patch);
+    bool glassName = false;
+    if (material != nullptr)
+    {
+        glassName = Contains(Wide(material->name), "glas") ||
+                    Contains(material->GetTextureName(qzstringhash("diffuse")), "glas");
+    }
+
+    if (Contains(hint, "lads-g2000i") || Contains(hint, "lads-g2000o"))
+    {
+        hint = "glass exterior";
+    }
+    else if (Contains(hint, "lads-t21") || Contains(hint, "lads-o21"))
+    {
+        hint = "standard";
+    }
+    else if (Contains(hint, "decal"))
+    {
+    }
+    else if (alpha && glassName)
+    {
+        hint = "glass exterior";
+    }
+
+    const choice kind = Choose(hint);
+    if (kind != choice::Standard)
+    {
+        patch.SetShader(1, MakeColourShader(kind, this));
+        patch.SetShader(0, MakeColourShader(kind, this));
+        patch.transparent = 1;
+        return;
+    }
+
+    const bool decalOrAlpha = Contains(hint, "decal") || alpha;
+    graphics_lighted_standardcapture capture;
+    capture.node = this;
+    capture.interior_brighten = Contains(hint, "interior") ? 1.0 : 0.0;
+    // Without a material the material defaults hold: every uv scale 1.
+    if (material != nullptr)
+    {
+        capture.uv_scales = {material->diffuse_uv_scale, material->normal_uv_scale, material->specular_uv_scale,
+                             material->luminance_uv_scale};
+    }
+    qzxglshader* depth = decalOrAlpha ? static_cast<qzxglshader*>(qzmemory_Create<qzxglshader_depth_onlytex>())
+                                      : static_cast<qzxglshader*>(qzmemory_Create<qzxglshader_depth_onlynotex>());
+    qzxglshader* colour[4] = {};
+    for (qzxglshader*& shader : colour)
+    {
+        shader = MakeStandardShader(capture);
+    }
+    patch.SetShader(1, colour[0]);
+    patch.SetShader(0, colour[1]);
+    patch.SetShader(2, depth);
+    patch.SetShader(3, colour[2]);
+    patch.SetShader(4, colour[3]);
+    patch.transparent = decalOrAlpha ? 1 : 0;
+}
