@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures default-field fuzz build-fuzz clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -58,6 +58,13 @@ bench: build-release
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+
+# Remakes the committed bitmap fonts under data/texture from DejaVu Sans Mono; the font baker's tests check console.tff.
+MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+fonts: build-release
+	./build/release/tools/fontbake/fontbake $(MONO_FONT) 13 data/texture/console.tff
+	./build/release/tools/fontbake/fontbake $(MONO_FONT) 16 data/texture/font.tff
+	./build/release/tools/fontbake/fontbake $(MONO_FONT) 28 data/texture/fontbig.tff
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release

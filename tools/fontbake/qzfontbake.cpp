@@ -1,0 +1,191 @@
+#include "qzfontbake.h"
+
+#include "core/qztype.h"
+#include "file/qz2file.h"
+#include "xgl/qzrenderer_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+uint32_t PowerOfTwoAtLeast(uint32_t value)
+{
+    uint32_t result = 1;
+    while (result < value)
+    {
+        result <<= 1;
+    }
+    return result;
+}
+
+// One FreeType library and face, released on every path out.
+class face_holder
+{
+public:
+    face_holder() = default;
+    face_holder(const face_holder&) = delete;
+    face_holder& operator=(const face_holder&) = delete;
+
+    ~face_holder()
+    {
+        if (face != nullptr)
+        {
+            FT_Done_Face(face);
+        }
+        if (library != nullptr)
+        {
+            FT_Done_FreeType(library);
+        }
+    }
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+// The rendered 8-bit coverage of one code, or false.
+bool RenderGlyph(FT_Face face, uint32_t code)
+{
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+    {
+        std::fprintf(stderr, "fontbake: glyph %u cannot be rendered\n", code);
+        return false;
+    }
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.rows > 0 && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0))
+    {
+        std::fprintf(stderr, "fontbake: glyph %u is not a grey top-down bitmap\n", code);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
+{
+    face_holder ft;
+    if (FT_Init_FreeType(&ft.library) != 0 || FT_New_Face(ft.library, ttfPath.c_str(), 0, &ft.face) != 0 ||
+        FT_Set_Pixel_Sizes(ft.face, 0, pixelSize) != 0)
+    {
+        std::fprintf(stderr, "fontbake: cannot read '%s' at %u pixels\n", ttfPath.c_str(), pixelSize);
+        return false;
+    }
+    const FT_Size_Metrics& metrics = ft.face->size->metrics;
+    const int32_t ascender = int32_t(metrics.ascender >> 6);
+    const int32_t descender = int32_t(-(metrics.descender >> 6)); // below the base line, positive
+    const int32_t lineHeight = ascender + descender;
+
+    uint32_t cellWidth = 1;
+    for (uint32_t code = kFirstCode; code <= kLastCode; ++code)
+    {
+        if (!RenderGlyph(ft.face, code))
+        {
+            return false;
+        }
+        cellWidth = std::max(cellWidth, uint32_t(ft.face->glyph->advance.x >> 6));
+    }
+    const uint32_t rows = (kLastCode - kFirstCode + kColumns) / kColumns;
+    const uint32_t atlasWidth = PowerOfTwoAtLeast(cellWidth * kColumns);
+    const uint32_t atlasHeight = PowerOfTwoAtLeast(uint32_t(lineHeight) * rows);
+
+    font.height = lineHeight;
+    font.origin = descender;
+    font.caps_height = 0;
+    font.texture_width = atlasWidth;
+    font.texture_height = atlasHeight;
+    font.texture_nummipmap = 1;
+    font.texture_data.FreeAll();
+    font.texture_data.Resize(uint64_t(atlasWidth) * atlasHeight, 0);
+    font.glyph_list.FreeAll();
+
+    for (uint32_t code = kFirstCode; code <= kLastCode; ++code)
+    {
+        if (!RenderGlyph(ft.face, code))
+        {
+            return false;
+        }
+        const FT_GlyphSlot slot = ft.face->glyph;
+        const uint32_t slotIndex = code - kFirstCode;
+        const int32_t cellX = int32_t((slotIndex % kColumns) * cellWidth);
+        const int32_t cellY = int32_t((slotIndex / kColumns) * uint32_t(lineHeight));
+        const uint32_t advance = uint32_t(slot->advance.x >> 6);
+        if (code == 'H')
+        {
+            font.caps_height = slot->bitmap_top;
+        }
+        // The bitmap sits on the cell's base line; coverage outside the cell is cut so neighbours stay clean.
+        const int32_t left = cellX + slot->bitmap_left;
+        const int32_t top = cellY + ascender - slot->bitmap_top;
+        for (uint32_t row = 0; row < slot->bitmap.rows; ++row)
+        {
+            for (uint32_t column = 0; column < slot->bitmap.width; ++column)
+            {
+                const int32_t x = left + int32_t(column);
+                const int32_t y = top + int32_t(row);
+                if (x < cellX || x >= cellX + int32_t(advance) || y < cellY || y >= cellY + lineHeight)
+                {
+                    continue;
+                }
+                font.texture_data[uint64_t(y) * atlasWidth + uint64_t(x)] =
+                    slot->bitmap.buffer[uint64_t(row) * uint64_t(slot->bitmap.pitch) + column];
+            }
+        }
+        qzxfont_glyph glyph;
+        glyph.code = code;
+        glyph.width = advance;
+        // Rows are stored top first, so the top of a cell has the smaller v.
+        glyph.tx1 = float(cellX) / float(atlasWidth);
+        glyph.ty1 = float(cellY) / float(atlasHeight);
+        glyph.tx2 = float(cellX + int32_t(advance)) / float(atlasWidth);
+        glyph.ty2 = float(cellY + lineHeight) / float(atlasHeight);
+        font.glyph_list.PushBack(glyph);
+    }
+    return true;
+}
+
+bool qzfontbake::BakeToBytes(const std::string& ttfPath, uint32_t pixelSize, qzlist<uint8_t>& bytes)
+{
+    qzrenderer_font font;
+    if (!Bake(ttfPath, pixelSize, font))
+    {
+        return false;
+    }
+    bytes.Clear();
+    qz2file::WriteBinary(bytes, {&qztype::Get<qzrenderer_font>(), &font});
+    return true;
+}
+
+bool qzfontbake::BakeToFile(const std::string& ttfPath, uint32_t pixelSize, const std::string& outPath)
+{
+    qzlist<uint8_t> bytes;
+    if (!BakeToBytes(ttfPath, pixelSize, bytes))
+    {
+        return false;
+    }
+    const std::string temporary = outPath + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.begin()), std::streamsize(bytes.GetCount()));
+        if (!file.good())
+        {
+            std::fprintf(stderr, "fontbake: cannot write '%s'\n", temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, outPath, error);
+    if (error)
+    {
+        std::fprintf(stderr, "fontbake: cannot replace '%s': %s\n", outPath.c_str(), error.message().c_str());
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
