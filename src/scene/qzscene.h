@@ -164,9 +164,16 @@ public:
     // never during the frame step.
     void StepModels(double time, double step0, int32_t count0, double step1, int32_t count1);
 
+    // The frame's message cycle (qzscene_messages.cpp): every active local model writes its time header (scene
+    // time, wallTime s) and its components' records into message_pump; a non-empty frame becomes last_messages,
+    // which the network and the recorder read, and is dispatched. Render thread, inside the frame step.
+    void WriteModelMessages(double wallTime);
     // Hands every record of the buffer to the first model whose ID is the record's slot (the low 8 bits of its
-    // identifier's upper half, minus one); records of no model are skipped, and a damaged record ends the walk.
+    // identifier's upper half, minus one); records of no model are skipped. Buffers come from peers and files:
+    // a damaged record ends the walk, a record whose size does not fit its kind is ignored, and either gives
+    // one log line for the whole buffer.
     void DispatchMessages(const qzmessagepump& buffer);
+    void DispatchMessages(const uint8_t* data, uint64_t length);
 
     uint64_t GetKindListCount(int32_t kindList) const { return kind_lists[kindList].count; }
 

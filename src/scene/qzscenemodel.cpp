@@ -131,7 +131,3 @@ void qzscenemodel::SendState(double sceneTime, double wallTime)
         scene->DispatchMessages(message_pump);
     }
 }
-
-void qzscenemodel::ReceiveMessage(uint32_t, const uint8_t*, int32_t)
-{
-}

@@ -7,6 +7,8 @@
 #include "physics/qzmessagepump.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "scene/qzscene_modelservices.h"
+#include "scene/qzscenemodel_camera.h"
+#include "scene/qzsplashcontact.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
@@ -58,10 +60,12 @@ struct qzscenemodel_state
     double airspeed_delta = 0.0;
     double vario_previous = 0.0;
     qzlist<qzscenemodel_rotationevent> rotation_events; // emptied at the start of each frame's messages
+    qzlist<qzscenemodel_camera> cameras;                // emptied likewise
     double winch_connected = 0.0;
     int32_t input_values[kInputCount] = {};
     uint64_t input_keys[kInputCount] = {};
-    uint8_t splash_active = 0;
+    uint8_t splash_active = 0;               // contact messages are taken only while set
+    qzlist<qzsplashcontact> splash_contacts; // of the last frame, reused once drawn
 };
 
 // Values of the model's information record that the simulator reads without reaching into the model.
@@ -108,8 +112,11 @@ public:
                         uint64_t keys[qzscenemodel_state::kInputCount]) const;
     // Writes the time header and the components' records into the own pump and hands it to the scene.
     void SendState(double sceneTime, double wallTime);
-    // A record routed to this model. TODO: the kinds' effects come with the model messages.
-    void ReceiveMessage(uint32_t identifier, const uint8_t* payload, int32_t recordLength);
+    // A record routed to this model (identifier: the low 24 bits; recordLength: payload bytes + 8, all
+    // readable). A loaded model's store takes it first; when none of its nodes or sounds wants it, the kind
+    // sets the state. False, with nothing changed, when the size does not fit the kind (the caller logs once
+    // per buffer).
+    bool ReceiveMessage(uint32_t identifier, const uint8_t* payload, int32_t recordLength);
 
     int32_t id = -1;
     qzstring_u8 name;
@@ -146,4 +153,7 @@ public:
     uint8_t launch_started = 0;
     // The splash members get their names here; the water splash builds the rest.
     qzstring_u8 splash_commands_names[2]; // "cb_water_splash_0_" / "_1_" + name
+
+private:
+    bool ReceiveSplashContact(const uint8_t* payload, uint32_t size);
 };
