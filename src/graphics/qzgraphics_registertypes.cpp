@@ -3,6 +3,10 @@
 #include "core/qztype.h"
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_lighted.h"
+#include "graphics/hingedbodygraphics.h"
+#include "graphics/movinggraphics.h"
+#include "graphics/rigidbodygraphics.h"
+#include "graphics/rotatingbodygraphics.h"
 #include "physics/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
@@ -10,6 +14,10 @@ void qzgraphics_RegisterTypes()
     qztype::Get<qzgraphics>();
     qztype::Get<graphics_body>();
     qztype::Get<graphics_lighted>();
+    qztype::Get<rigidbodygraphics>();
+    qztype::Get<hingedbodygraphics>();
+    qztype::Get<movinggraphics>();
+    qztype::Get<rotatingbodygraphics>();
 }
 
 namespace

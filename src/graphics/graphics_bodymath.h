@@ -1,0 +1,27 @@
+#pragma once
+#include "core/qzmatrix4d.h"
+#include "core/qzstring.h"
+#include "core/qzstring_view.h"
+#include "core/qzvector3d.h"
+
+#include <cstdint>
+
+struct qzgraphics_message;
+
+// The rotation by angle (rad, right-handed) about the line through pivot along the unit axis: x goes to
+// R (x − pivot) + pivot. A zero axis gives the identity.
+qzmatrix4d graphics_bodymath_RotationAbout(double angle, const qzvector3d& unitAxis, const qzvector3d& pivot);
+
+// Makes the axis unit length. A zero (or non-finite) axis cannot turn anything: it is logged as a warning naming
+// the node and set to zero, so the rotation stays the identity and the part keeps its rest pose.
+void graphics_bodymath_NormaliseAxis(qzvector3d& axis, const qzstring& nodeName, const qzstring_view& typeName);
+
+// The translation elements of m set to t.
+void graphics_bodymath_SetTranslation(qzmatrix4d& m, const qzvector3d& t);
+
+// a × b × c (c applies first).
+qzmatrix4d graphics_bodymath_Product(const qzmatrix4d& a, const qzmatrix4d& b, const qzmatrix4d& c);
+
+// True when the message carries the value of id (0 names no message): its first float64 goes into value, unless
+// the payload is shorter (remote models' records arrive here too), when value is left alone.
+bool graphics_bodymath_TakeValue(const qzgraphics_message& message, uint32_t id, double& value);
