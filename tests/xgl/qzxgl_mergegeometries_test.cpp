@@ -58,7 +58,6 @@ qzxglpatch Quad(qzxglmaterial* material, indices kind, const point& offset = {0,
         {
             patch.strip_index_list.PushBack(i);
         }
-        patch.num_faces = 2;
     }
     return patch;
 }
@@ -180,6 +179,8 @@ TEST(qzxgl_MergeNodeGeometries, JoinsPatchesOfOneDrawStateAndReplacesTheSources)
         scene.PushBack(wing);
         scene.PushBack(other);
         scene.PushBack(tail);
+        ASSERT_TRUE(wing->patch_list[0].IsValid());
+        ASSERT_TRUE(tail->patch_list[0].IsValid());
         std::vector<triangle> expected;
         AddTriangles(*wing, wing->matrix, {1, 1, 1}, expected);
         AddTriangles(*tail, tail->matrix, {1, 1, 1}, expected);
