@@ -131,7 +131,11 @@ void qzxglmesh::AppendTransformed(const qzxglmesh& source, const qzmatrix4d& mat
     const uint64_t points = source.point_list.count;
     const uint64_t indices = source.face_indices_list.count;
     const double* m = matrix.m;
-    point_list.Reserve(base + points);
+    // Room grows by half at least: Reserve sets the capacity exactly, and merges append thousands of small meshes.
+    if (base + points > point_list.capacity)
+    {
+        point_list.Reserve(std::max(base + points, point_list.capacity * 3 / 2 + 8));
+    }
     for (uint64_t i = 0; i < points; ++i)
     {
         const double x = source.point_list.data[i].x;
@@ -141,7 +145,10 @@ void qzxglmesh::AppendTransformed(const qzxglmesh& source, const qzmatrix4d& mat
                                        static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]),
                                        static_cast<float>(m[2] * x + m[6] * y + m[10] * z + m[14])});
     }
-    face_indices_list.Reserve(face_indices_list.count + indices);
+    if (face_indices_list.count + indices > face_indices_list.capacity)
+    {
+        face_indices_list.Reserve(std::max(face_indices_list.count + indices, face_indices_list.capacity * 3 / 2 + 8));
+    }
     for (uint64_t i = 0; i < indices; ++i)
     {
         face_indices_list.PushBack(static_cast<std::uint32_t>(source.face_indices_list.data[i] + base));

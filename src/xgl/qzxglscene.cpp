@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 void qzxglscene::DeclareMembers(qztype& type)
 {
@@ -124,11 +125,14 @@ void qzxglscene::Append(qzxglscene& other)
 
 void qzxglscene::RemoveGeometries(qzlist<qzxglgeometry_base*>& list, const qzlist<qzxglgeometry_base*>& remove)
 {
+    // Sorted look-up: a merge of thousands of placed copies removes thousands from a list of thousands.
+    std::vector<const qzxglgeometry_base*> sorted(remove.begin(), remove.end());
+    std::sort(sorted.begin(), sorted.end());
     uint64_t i = 0;
     while (i < list.count)
     {
         qzxglgeometry_base* geometry = list.data[i];
-        if (std::find(remove.begin(), remove.end(), geometry) == remove.end())
+        if (!std::binary_search(sorted.begin(), sorted.end(), geometry))
         {
             ++i;
             continue;

@@ -35,12 +35,10 @@ public:
     // Deletes each geometry of list that also stands in remove, taking it out of list (the last pointer fills
     // the gap).
     static void RemoveGeometries(qzlist<qzxglgeometry_base*>& list, const qzlist<qzxglgeometry_base*>& remove);
-    // Appends one geometry named name with the placed geometries' patches (joined by material and vertex layout)
-    // and collision meshes baked in at their placements; its own matrix is the identity. A source without
-    // collision mesh gives one from its patches. The geometries of the records that are no instances are appended
-    // to merged, each once per call (callers place a plain geometry in one record only); they stay in the scene until
-    // RemoveGeometries, since instances elsewhere may still draw them. Returns the new geometry, or null when memory
-    // ran out.
+    // Appends one geometry named name: qzxgl_MergePlacedGeometries without an owner, its centre then baked back in,
+    // so that the geometry lies in world space with the identity matrix. The geometries of the records that are no
+    // instances are appended to merged, each once per call; they stay in the scene until RemoveGeometries, since
+    // instances elsewhere may still draw them. Returns the new geometry, or null when memory ran out.
     qzxglgeometry_base* MergeGeometries(const qzxgl_placedgeometry* placed, uint64_t count,
                                         qzlist<qzxglgeometry_base*>& merged, const qzstring_u8& name);
 
