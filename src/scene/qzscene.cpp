@@ -254,6 +254,12 @@ void qzscene::CheckKindLists() const
 
 void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
 {
+    // The grid goes first: it is to be rebuilt anyway, and each removal would otherwise search every cell.
+    for (uint64_t i = 0; i < cell_count; ++i)
+    {
+        cells[i].Clear();
+    }
+    cell_count = 0;
     for (int32_t id : objectIds)
     {
         RemoveObject(id);
@@ -269,11 +275,6 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     shader_sun_and_moon.GetProgram().Release();
     // TODO: clouds and photo spheres are released here once the scene holds them.
     // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
-    for (uint64_t i = 0; i < cell_count; ++i)
-    {
-        cells[i].Clear();
-    }
-    cell_count = 0;
 }
 
 void qzscene::InitSunAndMoon(qzrenderer_state*)

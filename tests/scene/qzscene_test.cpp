@@ -689,9 +689,18 @@ TEST(qzscene, RemovedObjectLeavesEveryCellAndIsNotCulledAgain)
     const uint64_t entries = world.scene.cells[0].GetEntryCount() + world.scene.cells[1].GetEntryCount();
     world.scene.RemoveObject(both.id);
     EXPECT_TRUE(world.CellsOf(both).empty());
+    EXPECT_EQ(world.scene.cell_count, 2u);
     EXPECT_EQ(world.scene.cells[0].GetEntryCount() + world.scene.cells[1].GetEntryCount(), entries - 2);
     qzcamera camera = FarCamera(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0});
     world.scene.CullObjects(camera, 2, false, camera, 0.0, world.scene.main_drawlists);
     EXPECT_TRUE(both.calls.empty());
     EXPECT_EQ(world.scene.main_drawlists.kinds[1].opaque.entries.count, 2u);
+
+    // Releasing the scenery empties the grid; the objects' removal needs no cell search then.
+    qzlist<int32_t> ids;
+    ids.PushBack(world.objects[0]->id);
+    world.scene.ClearScenery(ids);
+    EXPECT_EQ(world.scene.cell_count, 0u);
+    EXPECT_EQ(world.scene.cells[0].GetEntryCount(), 0u);
+    EXPECT_EQ(world.scene.GetKindListCount(1), 1u);
 }
