@@ -7,6 +7,7 @@
 #include "renderer/qzcamera.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
+#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
@@ -117,12 +118,15 @@ qzscene::qzscene(qzrenderer_state*)
     id_table.Reserve(kInitialIds);
     id_table.Resize(kInitialIds, nullptr);
     cell_entries.Reserve(kReservedCellRecords);
-    // TODO: the shadow object and the sky set-up with the render context join with the parts of the scene that
-    // use them; until then they stay empty and their steps do nothing.
+    shadow = new qzscene_shadow();
+    // TODO: the sky set-up with the render context joins with the sky dome; until then the scenery load makes the
+    // sky model.
 }
 
 qzscene::~qzscene()
 {
+    delete shadow;
+    shadow = nullptr;
     qzlist<int32_t> none;
     ClearScenery(none);
     qzscene* self = this;
