@@ -10,6 +10,7 @@
 #include "renderer/qzcamera.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
+#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscenemodel.h"
@@ -125,14 +126,17 @@ qzscene::qzscene(qzrenderer_state* ctx)
     // TODO: the shadow object and the cell-grid working list join with the parts of the scene that use them; until
     // then they stay empty and their steps do nothing.
     cell_entries.Reserve(kReservedCellRecords);
-    // TODO: the shadow object and the sky set-up with the render context join with the parts of the scene that
-    // use them; until then they stay empty and their steps do nothing.
+    shadow = new qzscene_shadow();
+    // TODO: the sky set-up with the render context joins with the sky dome; until then the scenery load makes the
+    // sky model.
 }
 
 qzscene::~qzscene()
 {
     delete group_states[0];
     delete group_states[1];
+    delete shadow;
+    shadow = nullptr;
     qzlist<int32_t> none;
     ClearScenery(none);
     delete global_cube_sphere;

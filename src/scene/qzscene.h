@@ -14,6 +14,8 @@
 #include "scene/qzscene_pointlight.h"
 #include "xgl/qztexture_ref.h"
 #include "scene/qzscene_gridcell.h"
+#include "scene/qzscene_light.h"
+#include "scene/qzscene_viewinfo.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
@@ -23,6 +25,7 @@
 
 class qzgraphics;
 class qzcamera;
+class qzrenderer_framebuffer;
 class qzrenderer_state;
 class qzstring_path;
 class qzscene_object;
@@ -38,6 +41,7 @@ class qzxglgeometry;
 class qzxglgeometry_base;
 struct qzmatrix4d;
 struct qzscene_integratorstate;
+class qzxgltexture_set;
 
 // The one 3D scene: every scenery object, point light and water surface known by an ID from one pool, the ten
 // kind lists the draw passes walk, the placed models and the frame's message pumps. The simulator's start-up
@@ -51,6 +55,9 @@ public:
     static constexpr uint64_t kMaxCells = 64;
     static constexpr int32_t kMaxCellsPerAxis = 8;
     static constexpr double kCellSkipDistance = 36000.0; // m; a cell farther away than this and its radius is skipped
+    static constexpr double kObjectFadeout = 12000.0;    // m, where fading objects are gone
+    static constexpr double kViewCullDistance = 24000.0; // m, the limit of distance-limited meshes in a view
+    static constexpr uint8_t kDrawnStencil = 0x20;       // marks the pixels the scene drew over
 
     explicit qzscene(qzrenderer_state* ctx);
     qzscene(const qzscene&) = delete;
@@ -127,6 +134,49 @@ public:
     // The object, visual-node, light, decal, water and vertex counts of the loaded scenery, in two log lines.
     void LogStatistics() const;
 
+    // One picture into the render pass the caller has begun: the main scene pass with the scene's lights and
+    // main draw lists (pass index 1 when the mask asks for shadow maps), then point-light flares, the sun's lens
+    // flare, the statistics counters and the debug overlay. Steps whose scene member is missing do nothing.
+    void Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, double timeValue, double frameStep,
+              const qzscene_viewinfo& view);
+    // The main scene pass: culls into the draw lists, sets the view's camera, time, light, sky, exposure, tone
+    // mapping, contrast and shadow values, marks what it draws in the stencil (kDrawnStencil) and draws sky,
+    // opaque objects, water, photo sphere, fading objects, trees, clouds and blended objects in that order. The
+    // water passes call it with their own camera, mask and pass index. ambient is the scene's own colour.
+    void DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient, const qzlist<qzscene_light>& lightList,
+                   const qzscene_viewinfo& view, uint64_t passMask, double timeValue, int32_t passIndex,
+                   qzscene_drawlists& drawLists);
+    // The shadow maps a pass samples: none for the depth pass (index 2) or without a map; else the map array and
+    // the lookup texture, or the one 2D map.
+    void GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const;
+    // The exposure handed to the point-light flares: the sky's, else 20000 × the mean of the first light's
+    // diffuse colour (0 without lights).
+    double GetPointLightExposure() const;
+    // The model-view of a world transform, formed in float64 relative to the camera: the camera position leaves
+    // the translation before the view rotation applies, so large world coordinates never reach the renderer.
+    static qzmatrix4d ComputeModelview(const qzcamera& camera, const qzmatrix4d& transform);
+    // The three exposure values of the shaders for an exposure scale E: (E, E × 0.000025, 1000 / E).
+    static qzvector3d ComputeExposure(double exposureScale);
+    // The cirrus colour for the horizon colour toward the sun and the tone-mapping sets a (offset, slope) and b
+    // (red, green, blue scale, saturation).
+    static qzvector3d ComputeCirrusColour(const qzvector3d& horizon, const qzvector4d& a, const qzvector4d& b);
+
+    // The object passes of one view over the culled draw lists.
+    void DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
+                     const qzxgltexture_set& passTextures, bool opaque, bool blended, uint32_t photoSphereCount,
+                     qzscene_drawlists& drawLists);
+    void DrawObjectsFadeout(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
+                            const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists);
+
+    // The per-view steps the frame renderer runs before Draw. Each does nothing while the scene has no shadow
+    // map, cube map or water.
+    void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
+    void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
+                        bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
+    void RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position);
+    void RenderWaterReflectionRefraction(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
+                                         int32_t photoSphereIndex);
+
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
 
     // Placed models (qzscene_models.cpp). Names and data names are relative paths without a ".." component (they
@@ -197,8 +247,10 @@ public:
     qzscene_drawlists main_drawlists;
     double time = 0.0; // s of simulation
     qzvector3d light_direction;
+    qzlist<qzscene_light> lights; // of the frame; the first one lights the views
     qzvector4d ambient_colour;
     qzscene_shadow* shadow = nullptr;
+    bool shadow_single_map = false; // shadows from one map fitted around the pilot's model, not cascades
     qzscene_cullsettings cull_settings;
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
@@ -221,6 +273,12 @@ public:
     qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128, when the cube texture exists
     qzscene_sphere* global_cube_sphere = nullptr; // one tile of "texture/cm_color" at 90 km, or none
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
+    // TODO: the photo-sphere records join with the photo spheres; until then a count of zero keeps their passes
+    // and their ambient colour out of the views.
+    uint32_t photo_sphere_count = 0;
+    // Read by the statistics overlay; rewritten by each Draw.
+    uint64_t statistics_draw_entries = 0; // draw entries of the last view
+    uint64_t statistics_parts = 0;        // parts of all objects in the kind lists
     // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
     // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.
     qzfunction<void(qzxglgeometry&)> create_meshes;

@@ -2,6 +2,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
+#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_testing.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
@@ -63,7 +64,8 @@ TEST(qzscene, ConstructionSetsTheEmptySceneAndTheCurrentPointer)
         EXPECT_EQ(scene.main_drawlists.drawn.count, 1024u);
         EXPECT_EQ(scene.cull_settings.MaxViewDistance, 100000.0);
         EXPECT_EQ(scene.water, nullptr);
-        EXPECT_EQ(scene.shadow, nullptr);
+        ASSERT_NE(scene.shadow, nullptr);
+        EXPECT_FALSE(scene.shadow->HasMap());
     }
     EXPECT_EQ(qzscene::GetCurrent(), nullptr);
 }

@@ -1,0 +1,278 @@
+#include "core/qzstringhash.h"
+#include "renderer/qzcamera.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_state.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_passmask.h"
+#include "scene/qzscene_shadow.h"
+#include "scene/qzscene_sky.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kFadeoutTolerance = 0.1;
+constexpr double kExposureTolerance = 0.00001;
+constexpr double kPointLightExposure = 20000.0;
+constexpr double kExposureSecond = 0.000025; // second exposure value per unit of exposure
+constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
+
+void MarkerBegin(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerBegin(text);
+    }
+}
+
+void MarkerEnd(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerEnd(text);
+    }
+}
+
+bool Differs(double a, double b, double tolerance)
+{
+    return !(std::fabs(a - b) <= tolerance);
+}
+
+// Exposure and contrast are written directly; a value within the tolerance leaves the uploads alone.
+void SetExposure(qzrenderer_state* ctx, const qzvector3d& exposure)
+{
+    if (Differs(ctx->light0_exposure.x, exposure.x, kExposureTolerance) ||
+        Differs(ctx->light0_exposure.y, exposure.y, kExposureTolerance) ||
+        Differs(ctx->light0_exposure.z, exposure.z, kExposureTolerance))
+    {
+        ctx->light0_exposure = exposure;
+        ++ctx->light_counter;
+        ctx->common_changed = true;
+    }
+}
+
+void SetContrast(qzrenderer_state* ctx, double contrast)
+{
+    if (Differs(ctx->light0_contrast_factor, contrast, kExposureTolerance))
+    {
+        ctx->light0_contrast_factor = contrast;
+        ++ctx->light_counter;
+        ctx->common_changed = true;
+    }
+}
+} // namespace
+
+void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, double timeValue, double frameStep,
+                   const qzscene_viewinfo& view)
+{
+    (void)frameStep; // the sun's lens flare animates with it
+    MarkerBegin("qzscene draw begin");
+    MarkerBegin("qzscene render drawscene begin");
+    const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
+    DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
+    MarkerEnd("qzscene render drawscene end");
+    // TODO: the point-light flares (exposure GetPointLightExposure), the sun's lens flare and the debug overlay
+    // join with their renderers; a scene without them skips these steps.
+    statistics_draw_entries = 0;
+    for (const qzscene_drawlists::kind_lists& kind : main_drawlists.kinds)
+    {
+        statistics_draw_entries += kind.opaque.entries.count + kind.blended.entries.count;
+    }
+    statistics_parts = 0;
+    for (const qzlist<qzscene_object*>& list : kind_lists)
+    {
+        for (const qzscene_object* object : list)
+        {
+            statistics_parts += object->parts.GetCount();
+        }
+    }
+    MarkerEnd("qzscene draw end");
+}
+
+void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient,
+                        const qzlist<qzscene_light>& lightList, const qzscene_viewinfo& view, uint64_t passMask,
+                        double timeValue, int32_t passIndex, qzscene_drawlists& drawLists)
+{
+    (void)timeValue; // the scene's own time drives the shaders
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    current_view_id = view.view_index;
+    if (ctx != nullptr && (Differs(ctx->object_fadeout[0], kObjectFadeout, kFadeoutTolerance) ||
+                           Differs(ctx->object_fadeout[1], kObjectFadeout, kFadeoutTolerance)))
+    {
+        ctx->object_fadeout[0] = kObjectFadeout;
+        ctx->object_fadeout[1] = kObjectFadeout;
+        ctx->common_changed = true;
+    }
+    CullObjects(camera, passMask, false, camera, kViewCullDistance, drawLists);
+    if (ctx != nullptr)
+    {
+        if (renderer != nullptr)
+        {
+            renderer->SetProjectionMatrix(ctx, camera.projection);
+        }
+        ctx->SetCamera(camera);
+        ctx->SetTime(time);
+        // Light 0 takes the ambient colour of the previous update: the sky renews it only below.
+        if (lightList.count != 0)
+        {
+            const qzscene_light& light = lightList[0];
+            ctx->SetLight0(light.direction, ambient, light.diffuse, light.specular, camera.view);
+        }
+        if (sky != nullptr)
+        {
+            sky->UpdateLighting(camera.position);
+            ctx->SetSkyVectors(sky->horizon_away, sky->horizon_toward, sky->fog_strength);
+            SetExposure(ctx, ComputeExposure(sky->exposure));
+            ctx->SetToneMapping(sky->tonemap_a, sky->tonemap_b);
+            ambient = sky->ambient_colour;
+        }
+        else
+        {
+            // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
+            // previous colour stays, as it must for a scene with neither sky nor photo sphere.
+            SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
+            ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
+        }
+        SetContrast(ctx, camera.inside ? 1.0 : 0.0);
+        if ((passMask & qzscene_passmask::kShadowMaps) != 0 && shadow != nullptr)
+        {
+            shadow->SetUniforms(ctx, camera, shadow_single_map);
+        }
+    }
+    if ((passMask & qzscene_passmask::kSkyDome) != 0 &&
+        (photo_sphere_count == 0 || (passMask & qzscene_passmask::kPhotoSpheres) == 0))
+    {
+        MarkerBegin("qzscene drawskydome begin");
+        // TODO: the sky dome pass joins here with the dome; without it the sky stays the clear colour.
+        MarkerEnd("qzscene drawskydome end");
+    }
+    if (renderer != nullptr)
+    {
+        renderer->gl_StencilEnable(ctx, true);
+        renderer->gl_StencilWrite(ctx, kDrawnStencil);
+    }
+    qzxgltexture_set passTextures;
+    GetPassTextures(passIndex, passTextures);
+    DrawObjects(ctx, camera, passIndex, passMask, passTextures, true, false, photo_sphere_count, drawLists);
+    // TODO: the global cube sphere, water and the photo sphere's first pass join with their objects; the scene
+    // has none of them yet.
+    DrawObjectsFadeout(ctx, camera, passIndex, passMask, passTextures, drawLists);
+    // TODO: trees join with the tree renderer.
+    if ((passIndex == 0 || passIndex == 1) && (passMask & qzscene_passmask::kPointLights) != 0)
+    {
+        MarkerBegin("qzscene render pointlights begin");
+        if (renderer != nullptr)
+        {
+            renderer->gl_PolygonOffsetDisable(ctx);
+        }
+        MarkerEnd("qzscene render pointlights end");
+    }
+    // TODO: the cirrus layer (colour ComputeCirrusColour of the sky's values) and the cumulus field join with the
+    // cloud layers.
+    DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
+    // TODO: the photo sphere's second pass.
+}
+
+void qzscene::GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const
+{
+    textures = qzxgltexture_set();
+    if (passIndex == 2 || shadow == nullptr || !shadow->HasMap())
+    {
+        return;
+    }
+    const auto add = [&textures](uint64_t nameHash, qztexture* texture)
+    {
+        const int32_t index = qzrenderer::GetTextureIndex(nameHash);
+        if (texture != nullptr && index >= 0)
+        {
+            textures.Add(uint32_t(index), texture);
+        }
+    };
+    if (shadow->layered)
+    {
+        add(qzstringhash("shadowmap_map_array"), shadow->map_texture);
+        add(qzstringhash("shadowmap_lookup"), shadow->lookup_texture.Get());
+    }
+    else
+    {
+        add(qzstringhash("shadowmap_map"), shadow->map_texture);
+    }
+}
+
+qzmatrix4d qzscene::ComputeModelview(const qzcamera& camera, const qzmatrix4d& transform)
+{
+    qzmatrix4d relative = transform;
+    relative.m[12] -= camera.position.x;
+    relative.m[13] -= camera.position.y;
+    relative.m[14] -= camera.position.z;
+    qzmatrix4d rotation = camera.view;
+    rotation.m[12] = 0.0;
+    rotation.m[13] = 0.0;
+    rotation.m[14] = 0.0;
+    qzmatrix4d modelview;
+    qzmatrix4d::Multiply(rotation, relative, modelview);
+    return modelview;
+}
+
+qzvector3d qzscene::ComputeExposure(double exposureScale)
+{
+    return qzvector3d{exposureScale, exposureScale * kExposureSecond, kExposureThird / exposureScale};
+}
+
+double qzscene::GetPointLightExposure() const
+{
+    if (sky != nullptr)
+    {
+        return sky->exposure;
+    }
+    if (lights.count == 0)
+    {
+        return 0.0;
+    }
+    const qzvector4d& diffuse = lights[0].diffuse;
+    return kPointLightExposure * (diffuse.x + diffuse.y + diffuse.z) / 3.0;
+}
+
+qzvector3d qzscene::ComputeCirrusColour(const qzvector3d& horizon, const qzvector4d& a, const qzvector4d& b)
+{
+    const qzvector3d y{b.x * horizon.x, b.y * horizon.y, b.z * horizon.z};
+    const double mean = 0.3333 * (y.x + y.y + y.z); // 0.3333, not a third: the clouds' tuned grey point
+    const double s = b.w;
+    const qzvector3d saturated{y.x + (y.x - mean) * s, y.y + (y.y - mean) * s, y.z + (y.z - mean) * s};
+    return qzvector3d{saturated.x / (a.y * saturated.x + a.x) + 0.111, saturated.y / (a.y * saturated.y + a.x) + 0.111,
+                      saturated.z / (a.y * saturated.z + a.x) + 0.111};
+}
+
+void qzscene::DrawObjects(qzrenderer_state*, qzcamera&, int32_t, uint64_t, const qzxgltexture_set&, bool, bool,
+                          uint32_t, qzscene_drawlists&)
+{
+    // TODO: the object passes over the draw lists (sorting and drawing by pass state); until they exist the
+    // culled entries are counted but not drawn.
+}
+
+void qzscene::DrawObjectsFadeout(qzrenderer_state*, qzcamera&, int32_t, uint64_t, const qzxgltexture_set&,
+                                 qzscene_drawlists&)
+{
+    // TODO: with the object passes.
+}
+
+void qzscene::DepthmapSetupSplits(qzcamera&, uint64_t)
+{
+    // TODO: the shadow splits; without a shadow map there is nothing to place.
+}
+
+void qzscene::RenderDepthmap(qzscene_shadow*, qzrenderer_state*, qzcamera&, uint64_t, bool, qzscene_trees*, uint32_t)
+{
+    // TODO: the shadow depth passes; without a shadow map there is nothing to render.
+}
+
+void qzscene::RenderCubeMaps(qzrenderer_state*, qzrenderer_framebuffer&, const qzvector3d&)
+{
+    // TODO: the reflection cube-map faces join with the cube maps.
+}
+
+void qzscene::RenderWaterReflectionRefraction(qzrenderer_state*, qzcamera&, uint64_t, int32_t)
+{
+    // TODO: the water maps join with the water; a scene without water has none to render.
+}
