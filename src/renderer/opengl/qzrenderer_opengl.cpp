@@ -314,48 +314,6 @@ void qzrenderer_opengl::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_t
     }
 }
 
-void qzrenderer_opengl::gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t)
-{
-}
-
-void qzrenderer_opengl::gl_VertexBufferUpdateRange(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t,
-                                                   uint32_t, const qzlist<uint16_t>&)
-{
-}
-
-void qzrenderer_opengl::gl_IndexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const qzlist<uint16_t>&)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglmeshdata&, bool, bool, bool)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                      const qzxglvertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                                const qzxglvertexformat&, uint8_t)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzxglvertexformat&, bool, bool)
-{
-}
-
-void qzrenderer_opengl::gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint32_t>&,
-                                               bool, bool)
-{
-}
-
 void qzrenderer_opengl::gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>&, void*)
 {
 }
@@ -377,24 +335,6 @@ bool qzrenderer_opengl::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffe
 void qzrenderer_opengl::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
                                            const int32_t[4], const int32_t[4], bool)
 {
-}
-
-bool qzrenderer_opengl::gl_QueryCreate(std::unique_ptr<qzrenderer_resource>&)
-{
-    return false;
-}
-
-void qzrenderer_opengl::gl_QueryBegin(qzrenderer_state*, qzrenderer_resource&)
-{
-}
-
-void qzrenderer_opengl::gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&)
-{
-}
-
-void* qzrenderer_opengl::GetSharedObject()
-{
-    return nullptr;
 }
 
 bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool, bool, bool,
@@ -468,11 +408,6 @@ void qzrenderer_opengl::gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglsh
 
 void qzrenderer_opengl::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
                                                       const qzlist<qzrenderer_vertex1>&)
-{
-}
-
-void qzrenderer_opengl::gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
-                                                const qzlist<qzrenderer_indirectdraw>&)
 {
 }
 
