@@ -1,6 +1,7 @@
 #pragma once
 #include "renderer/opengl/qzwinogl_functions.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ public:
     qztest_glrecorder()
     {
         Calls().clear();
+        NextName() = 0;
         Fill(m_Table);
         qzwinogl_functions::Install(&m_Table);
     }
@@ -67,6 +69,9 @@ public:
             {GL_ONE_MINUS_SRC_ALPHA, "GL_ONE_MINUS_SRC_ALPHA"},
             {GL_DST_COLOR, "GL_DST_COLOR"},
             {GL_SRC_COLOR, "GL_SRC_COLOR"},
+            {GL_FLOAT, "GL_FLOAT"},
+            {GL_UNSIGNED_BYTE, "GL_UNSIGNED_BYTE"},
+            {GL_INT_2_10_10_10_REV, "GL_INT_2_10_10_10_REV"},
         };
         // GL_ZERO and GL_ONE share their values with GL_FALSE / GL_TRUE and the plain numbers.
         for (const named& entry : names)
@@ -84,6 +89,12 @@ private:
     {
         static std::vector<std::string> calls;
         return calls;
+    }
+
+    static GLuint& NextName()
+    {
+        static GLuint name = 0;
+        return name;
     }
 
     static std::string Number(double value)
@@ -130,6 +141,50 @@ private:
         { Record("glBindBuffer(" + Name(target) + ", " + std::to_string(name) + ")"); };
         t.glDisableVertexAttribArray = [](GLuint index)
         { Record("glDisableVertexAttribArray(" + std::to_string(index) + ")"); };
+        // Vertex arrays and buffers: names count up from 1 per recorder, one counter for both kinds.
+        t.glGenVertexArrays = [](GLsizei n, GLuint* names)
+        {
+            for (GLsizei i = 0; i < n; ++i)
+            {
+                names[i] = ++NextName();
+                Record("glGenVertexArrays(" + std::to_string(names[i]) + ")");
+            }
+        };
+        t.glGenBuffers = [](GLsizei n, GLuint* names)
+        {
+            for (GLsizei i = 0; i < n; ++i)
+            {
+                names[i] = ++NextName();
+                Record("glGenBuffers(" + std::to_string(names[i]) + ")");
+            }
+        };
+        t.glDeleteVertexArrays = [](GLsizei n, const GLuint* names)
+        {
+            for (GLsizei i = 0; i < n; ++i)
+            {
+                Record("glDeleteVertexArrays(" + std::to_string(names[i]) + ")");
+            }
+        };
+        t.glDeleteBuffers = [](GLsizei n, const GLuint* names)
+        {
+            for (GLsizei i = 0; i < n; ++i)
+            {
+                Record("glDeleteBuffers(" + std::to_string(names[i]) + ")");
+            }
+        };
+        t.glEnableVertexAttribArray = [](GLuint index)
+        { Record("glEnableVertexAttribArray(" + std::to_string(index) + ")"); };
+        t.glVertexAttribPointer =
+            [](GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* offset)
+        {
+            Record("glVertexAttribPointer(" + std::to_string(index) + ", " + std::to_string(size) + ", " + Name(type) +
+                   ", " + (normalized ? "true" : "false") + ", " + std::to_string(stride) + ", " +
+                   std::to_string(reinterpret_cast<uintptr_t>(offset)) + ")");
+        };
+        t.glBufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void*) {
+            Record("glBufferSubData(" + Name(target) + ", " + std::to_string(offset) + ", " + std::to_string(size) +
+                   ")");
+        };
         t.glActiveTexture = [](GLenum unit) { Record("glActiveTexture(" + Name(unit) + ")"); };
         t.glBindTexture = [](GLenum target, GLuint name)
         { Record("glBindTexture(" + Name(target) + ", " + std::to_string(name) + ")"); };

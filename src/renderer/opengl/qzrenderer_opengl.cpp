@@ -357,6 +357,15 @@ void qzrenderer_opengl::gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrend
 }
 
 bool qzrenderer_opengl::gl_QueryCreate(std::unique_ptr<qzrenderer_resource>&)
+void qzrenderer_opengl::gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>&, void*)
+{
+}
+
+void qzrenderer_opengl::gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>&)
+{
+}
+
+bool qzrenderer_opengl::gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
 {
     return false;
 }
@@ -372,6 +381,26 @@ void qzrenderer_opengl::gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&)
 void* qzrenderer_opengl::GetSharedObject()
 {
     return nullptr;
+}
+
+bool qzrenderer_opengl::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+{
+    return false;
+}
+
+void qzrenderer_opengl::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
+                                           const int32_t[4], const int32_t[4], bool)
+{
+}
+
+bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool, bool, bool,
+                                           const float[4], const qzrenderer_rect&, const char*)
+{
+    return false;
+}
+
+void qzrenderer_opengl::gl_RenderPassEnd(qzrenderer_state*)
+{
 }
 
 void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
@@ -435,11 +464,6 @@ void qzrenderer_opengl::gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglsh
 
 void qzrenderer_opengl::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
                                                       const qzlist<qzrenderer_vertex1>&)
-{
-}
-
-void qzrenderer_opengl::gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
-                                                const qzlist<qzrenderer_indirectdraw>&)
 {
 }
 

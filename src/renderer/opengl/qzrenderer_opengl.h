@@ -160,8 +160,17 @@ public:
     void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
                                        const qzlist<uint16_t>& indices,
                                        const qzlist<qzrenderer_vertex1>& vertices) override;
+    bool gl_IndirectBufferCreate(const qzstring_u8& name, std::unique_ptr<qzrenderer_resource>& buffer,
+                                 uint32_t capacity, bool dynamicData) override;
     void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
                                  const qzlist<qzrenderer_indirectdraw>& records) override;
+    bool gl_StorageBufferCreate(std::unique_ptr<qzrenderer_resource>& buffer, uint64_t size, bool dynamicData,
+                                const qzstring_u8& name) override;
+    void gl_StorageBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer, const void* data,
+                                uint64_t size) override;
+    void gl_Dispatch(qzrenderer_state* ctx, qzxglshader& shader, uint32_t groupsX, uint32_t groupsY) override;
+    // With the main handle: creates the textures other threads queued. Other handles have nothing staged.
+    void gl_StagingBuffersEnd(void* handle) override;
     void gl_DebugOutputEnable(bool on) override;
     bool gl_DebugOutputIsEnabled() const override;
     void gl_DebugMarkerBegin(const char* text) override;
@@ -217,6 +226,10 @@ private:
     void ClearTarget(bool clearColorFlag, bool clearDepth, bool clearStencil);
     void ResolveTarget();
 
+    // Program, textures and the storage-buffer pair of the shader, loading it on first use; false when it has no
+    // program.
+    bool ApplyShader(qzxglshader& shader);
+    void BindStorageBuffers();
     void SetFixedState();
     void SetDepthDirection();
     void CreateStreamingBuffers();

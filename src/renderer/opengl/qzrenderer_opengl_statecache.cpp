@@ -65,4 +65,5 @@ void qzrenderer_opengl_statecache::ForgetVertexFormat()
 {
     vertex_format = 0;
     vertex_stride = 0;
+    vertex_offset = 0;
 }

@@ -83,6 +83,7 @@ public:
     uint64_t vertex_format = 0; // identity of the current vertex format; 0 none
     uint32_t vertex_stride = 0;
     uint32_t vertex_attribute_mask = 0; // bit n: attribute n enabled
+    uint32_t vertex_offset = 0;         // bytes: where the current pointers put the first vertex
     attribute_format attributes[kCachedAttributes];
 
     uint32_t array_buffer = 0;
