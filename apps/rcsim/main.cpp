@@ -9,6 +9,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_userfolders.h"
+#include "world/qzgroundheightprovider.h"
 #include "xgl/qztexture_groundimage.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
     // The scenery code sits below the scene and reaches it through this.
     static qzscene_sceneryscene sceneryScene;
     qzscenery_scene::Set(&sceneryScene);
+    // Model components ask the ground height through this; it reads the loaded scenery's collision world and water.
+    static qzgroundheightprovider groundHeights;
+    qzsimenvironment::SetCurrent(&groundHeights);
 
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);

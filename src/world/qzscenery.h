@@ -3,6 +3,7 @@
 #include "core/qzstring_view.h"
 #include "physics/qzcollision_sceneentry.h"
 #include "world/qzscenery_placedgeometry.h"
+#include "world/qzwindfield.h"
 #include "world/scenery_info.h"
 #include "xgl/qzxglscene.h"
 
@@ -12,8 +13,9 @@ struct qzfile_chunkref;
 class qzcollision;
 class qzcollision_object;
 class qzscenery_extension;
+class qzgroundinterface;
 class qzscenery_scene;
-class qzwindinterface;
+class qzscenery_windinterface;
 class qzxglgeometry_base;
 
 // The loaded scenery: its description (the scenery_info part), where it was found, the geometry of its
@@ -99,7 +101,11 @@ public:
 
     qzcollision_object* GetStaticCollisionObject() const { return m_StaticObject; }
 
-    qzwindinterface* GetWindInterface() const { return m_WindInterface; }
+    qzscenery_windinterface* GetWindInterface() const { return m_WindInterface; }
+
+    qzgroundinterface* GetGroundInterface() const { return m_GroundInterface; }
+
+    const qzwindfield_list& GetWindFields() const { return m_WindFields; }
 
     qzxglscene& GetGroup(group which) { return m_Groups[int(which)]; }
 
@@ -130,6 +136,9 @@ private:
     void AddCollisionEntry(qzxglgeometry_base& geometry, const qzmatrix4d& matrix);
     // Removes and deletes the static object and the world; the current world is cleared when it was this one.
     void ReleaseCollision();
+    // Takes the movable objects, the tree renderer and the wind arrows out of the scene and deletes the wind fields
+    // and both services (which stop being current).
+    void ReleaseEnvironment();
     void SetUpSunOrMarkers();
     void UpdateCollision();
     void SetUpPlants();
@@ -138,19 +147,19 @@ private:
     void ApplyConditionsWind();
 
     qzstring m_Name;
-    qzstring m_Folder;                                 // ends in "/"
-    qzxglscene m_Groups[kGroupCount];                  // by group; geometries owned
-    qzscenery_extension* m_ContestObjects = nullptr;   // owned
-    qzscenery_extension* m_HeliCourse = nullptr;       // owned
-    qzlist<int32_t> m_ObjectIds;                       // scene objects added for this scenery
-    qzlist<qzcollision_sceneentry> m_CollisionEntries; // geometries owned by the groups
-    double m_SunTime = 0.0;                            // time of day the sun and moon were computed for
-    bool m_SunUpdate = true;                           // recompute the sun and moon before the next frame
-    double m_WaterLevel = 0.0;                         // m, moved with time by the simulator
-    int32_t m_TreeState = -1;                          // 0: plants handed to the scene's tree renderer
-    qzcollision* m_Collision = nullptr;                // owned; the current world while this scenery is loaded
-    qzcollision_object* m_StaticObject = nullptr;      // owned; "scenestatic", listed in m_Collision
-    qzwindinterface* m_WindInterface = nullptr;        // owned
-    // TODO: the ground interface, the wind arrows and the wind fields join with the environment set-up at load,
-    // whose classes do not exist yet; nothing creates them before then, so nothing is lost.
+    qzstring m_Folder;                                  // ends in "/"
+    qzxglscene m_Groups[kGroupCount];                   // by group; geometries owned
+    qzscenery_extension* m_ContestObjects = nullptr;    // owned
+    qzscenery_extension* m_HeliCourse = nullptr;        // owned
+    qzlist<int32_t> m_ObjectIds;                        // scene objects added for this scenery
+    qzlist<qzcollision_sceneentry> m_CollisionEntries;  // geometries owned by the groups
+    double m_SunTime = 0.0;                             // time of day the sun and moon were computed for
+    bool m_SunUpdate = true;                            // recompute the sun and moon before the next frame
+    double m_WaterLevel = 0.0;                          // m, moved with time by the simulator
+    int32_t m_TreeState = -1;                           // 0: plants handed to the scene's tree renderer
+    qzcollision* m_Collision = nullptr;                 // owned; the current world while this scenery is loaded
+    qzcollision_object* m_StaticObject = nullptr;       // owned; "scenestatic", listed in m_Collision
+    qzscenery_windinterface* m_WindInterface = nullptr; // owned; the current one while this scenery is loaded
+    qzgroundinterface* m_GroundInterface = nullptr;     // owned; the current one while this scenery is loaded
+    qzwindfield_list m_WindFields;                      // owned fields over m_Collision
 };

@@ -1,5 +1,8 @@
 #include "world/qzscenery_host.h"
 
+#include "world/qzsceneryconditions.h"
+#include "world/qzsceneryconditions_scenery.h"
+
 namespace
 {
 qzscenery_host*& Installed()
@@ -95,6 +98,26 @@ void qzscenery_host::LoadSceneryConditions(const qzstring& sceneryName)
 
 void qzscenery_host::ApplyConditions()
 {
+}
+
+qzsceneryconditions qzscenery_host::GetCurrentConditions() const
+{
+    return qzsceneryconditions_scenery::Get().conditions;
+}
+
+double qzscenery_host::GetTimeOfDay() const
+{
+    return 0.0;
+}
+
+bool qzscenery_host::AreTreesEnabled() const
+{
+    return true;
+}
+
+int32_t qzscenery_host::GetTreeQuality() const
+{
+    return 1;
 }
 
 void qzscenery_host::DeletePlayersSceneryHelpers()

@@ -1,7 +1,10 @@
 #pragma once
 #include "core/qzstring.h"
 
+#include <cstdint>
+
 struct qzfile_chunkref;
+class qzsceneryconditions;
 class qzscenery_extension;
 
 // What the scenery code needs of the program around it: the load screen, the front end's language, settings,
@@ -56,6 +59,13 @@ public:
     virtual void LoadSceneryConditions(const qzstring& sceneryName);
     // Applies the current conditions (wind, visibility, clouds, time of day).
     virtual void ApplyConditions();
+    // The current conditions. Default: the scenery's default conditions.
+    virtual qzsceneryconditions GetCurrentConditions() const;
+    // The setting "time_of_day" (fraction of the day). Default: 0.
+    virtual double GetTimeOfDay() const;
+    // The settings "graphics_trees_enabled" and "graphics_quality_tree". Defaults: true and 1.
+    virtual bool AreTreesEnabled() const;
+    virtual int32_t GetTreeQuality() const;
     // Deletes the scenery-dependent helper objects of the players whose model stands in the scene.
     virtual void DeletePlayersSceneryHelpers();
 };

@@ -126,12 +126,7 @@ void qzscenery::Unload()
     {
         m_Collision->RemoveObject(m_StaticObject);
     }
-    // TODO: remove the movable objects' scene models and the scene's tree renderer once loading places them.
-    if (m_WindInterface != nullptr)
-    {
-        delete m_WindInterface; // stops being the current one
-        m_WindInterface = nullptr;
-    }
+    ReleaseEnvironment();
     ReleaseCollision();
     m_CollisionEntries.FreeAll(); // before the groups whose geometries they name
     const group order[] = {group::general, group::virtual_objects, group::decal, group::static3d, group::water};
@@ -169,11 +164,6 @@ qzstring qzscenery::GetDataFolder() const
     return folder;
 }
 
-// TODO: sun and moon, or a marker per photo sphere, with the environment set-up at load.
-void qzscenery::SetUpSunOrMarkers()
-{
-}
-
 // The world becomes the current one once it stands, and stays so until Unload.
 void qzscenery::UpdateCollision()
 {
@@ -183,22 +173,4 @@ void qzscenery::UpdateCollision()
     }
     m_Collision->Update({kMinCell, kMinCell, kMinCell});
     qzcollision_SetCurrent(m_Collision);
-}
-
-// TODO: plants, movable objects, the ground and wind interfaces, wind fields and arrows, and the conditions'
-// wind for the wind interface, with the environment set-up at load.
-void qzscenery::SetUpPlants()
-{
-}
-
-void qzscenery::LoadDynamicObjects()
-{
-}
-
-void qzscenery::SetUpEnvironment()
-{
-}
-
-void qzscenery::ApplyConditionsWind()
-{
 }

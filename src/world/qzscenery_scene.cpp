@@ -1,5 +1,6 @@
 #include "world/qzscenery_scene.h"
 
+#include "core/qzstringhash.h"
 #include "xgl/qztexture_ref.h"
 
 namespace
@@ -56,4 +57,33 @@ const qztexture_ref& qzscenery_scene::GetDefaultTextureReference()
 int32_t qzscenery_scene::AddListMesh(int32_t, uint64_t, int32_t, uint32_t, qzxglgeometry*, const qzmatrix4d&)
 {
     return -1;
+}
+
+int32_t qzscenery_scene::AddPhotoMarker(photo_sphere&, const qztexture_ref&, const qzvector3d&)
+{
+    return -1;
+}
+
+bool qzscenery_scene::ReplaceTreeRenderer(const qzstring&)
+{
+    return false;
+}
+
+bool qzscenery_scene::FindPlantType(qzstringhash, int32_t&, int32_t&)
+{
+    return false;
+}
+
+bool qzscenery_scene::BuildTreeData(const qzlist<qzscenery_plantinstance>&)
+{
+    return false;
+}
+
+int32_t qzscenery_scene::LoadMovableObject(const qzstring&, const qzstring&)
+{
+    return -1;
+}
+
+void qzscenery_scene::PoseSceneModel(int32_t, const qzvector3d&, const qzmatrix3d&)
+{
 }

@@ -5,6 +5,7 @@
 
 class photo_sphere;
 class qzstring;
+class qzstringhash;
 class qztexture_ref;
 class qzxglgeometry;
 class qzxglmaterial;
@@ -13,8 +14,20 @@ class qzxglshader;
 class qzxglgeometry;
 class qzxglscene;
 struct qz_time_utc;
+struct qzmatrix3d;
 struct qzmatrix4d;
 struct qzvector3d;
+
+// One plant as the scene's tree renderer receives it.
+struct qzscenery_plantinstance
+{
+    double x = 0.0; // m, world: the plant's foot
+    double y = 0.0;
+    double z = 0.0;
+    float height = 0.0f;   // m
+    float rotation = 0.0f; // about the vertical
+    int32_t variation = 0; // index of the plant texture variation
+};
 
 // What the scenery code needs of the scene and the mesh library: photo spheres as tiled panoramas, the
 // geometry files of a scenery, and the scene's scenery parts. The program installs one implementation once
@@ -94,6 +107,33 @@ public:
 
     // Whether the renderer draws patches of one vertex layout from one shared buffer. Default: false.
     virtual bool CanSharePatchMeshes() const { return false; }
+
+    // A photo sphere's marker: a billboard of 0.15 m × 0.15 m with the texture at the position, carrying the sphere's
+    // index, entered in list 8 and stored as the sphere's marker. Its id, or negative (the default: no marker).
+    virtual int32_t AddPhotoMarker(photo_sphere& sphere, const qztexture_ref& texture, const qzvector3d& position);
+
+    // A new tree renderer replaces the scene's previous one and loads the plant textures of the folder. False when
+    // they cannot be loaded (the renderer stays) or there is none (the default).
+    virtual bool ReplaceTreeRenderer(const qzstring& plantFolder);
+    // The tree renderer's plant kind of the name hash: its first variation index and number of variations.
+    virtual bool FindPlantType(qzstringhash type, int32_t& firstVariation, int32_t& variationCount);
+    // Hands the plants to the tree renderer; false when the scene has none.
+    virtual bool BuildTreeData(const qzlist<qzscenery_plantinstance>& plants);
+
+    virtual void DeleteTreeRenderer() {}
+
+    // A movable object: the model of folder "objects/" + name with its definition file and sounds from "sound/",
+    // added to the scene's second physics group only, without reflection cube map. The scene model's id, or
+    // negative when it could not be loaded (the default).
+    virtual int32_t LoadMovableObject(const qzstring& name, const qzstring& definitionFile);
+    virtual void PoseSceneModel(int32_t id, const qzvector3d& position, const qzmatrix3d& orientation);
+
+    virtual void RemoveSceneModel(int32_t id) { (void)id; }
+
+    // The wind-arrow aid of the scenery, made anew at every load and deleted with the scenery.
+    virtual void ReplaceWindArrows() {}
+
+    virtual void DeleteWindArrows() {}
 
     // Gives the material the scene's default texture of every kind the shader samples and the material lacks, and
     // the environment texture when it is not empty (the scene's material form). Without a scene nothing is added.

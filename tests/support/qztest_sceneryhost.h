@@ -1,10 +1,14 @@
 #pragma once
+#include "core/qz_time_utc.h"
+#include "core/qzmatrix3d.h"
 #include "core/qzstring.h"
+#include "core/qzstringhash.h"
 #include "file/qzfile.h"
 #include "world/photo_sphere.h"
 #include "world/qzscenery_extension.h"
 #include "world/qzscenery_host.h"
 #include "world/qzscenery_scene.h"
+#include "world/qzsceneryconditions.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
 
@@ -86,10 +90,22 @@ public:
 
     void ApplyConditions() override { events.push_back("apply"); }
 
+    qzsceneryconditions GetCurrentConditions() const override { return conditions; }
+
+    double GetTimeOfDay() const override { return time_of_day; }
+
+    bool AreTreesEnabled() const override { return trees_enabled; }
+
+    int32_t GetTreeQuality() const override { return tree_quality; }
+
     void DeletePlayersSceneryHelpers() override { events.push_back("helpers"); }
 
     // The host's calls in order, with their texts.
     std::vector<std::string> events;
+    qzsceneryconditions conditions;
+    double time_of_day = 0.0;
+    bool trees_enabled = true;
+    int32_t tree_quality = 1;
     bool sound_on = false;
     std::string user_folder;
     std::string scenery_name;
@@ -181,12 +197,91 @@ public:
 
     void SetupAtcMaterial(qzxglpatch&) override { ++atc_setups; }
 
+    void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override
+    {
+        Record("sun");
+        if (recording)
+        {
+            sun_dates.push_back(date);
+        }
+        sun_place = {longitude, latitude, 0.0};
+    }
+
+    int32_t AddPhotoMarker(photo_sphere& sphere, const qztexture_ref&, const qzvector3d& position) override
+    {
+        if (recording)
+        {
+            markers.push_back(position);
+        }
+        return Add("marker:" + std::to_string(sphere.index));
+    }
+
+    bool ReplaceTreeRenderer(const qzstring& plantFolder) override
+    {
+        Record("trees:" + std::string(plantFolder.begin(), plantFolder.end()));
+        return plant_textures_load;
+    }
+
+    bool FindPlantType(qzstringhash type, int32_t& firstVariation, int32_t& variationCount) override
+    {
+        for (const auto& [name, variations] : plant_types)
+        {
+            if (qzstringhash::FromBytes(name.data(), name.size()) == type)
+            {
+                firstVariation = variations.first;
+                variationCount = variations.second;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool BuildTreeData(const qzlist<qzscenery_plantinstance>& plants) override
+    {
+        if (recording)
+        {
+            trees.assign(plants.begin(), plants.end());
+        }
+        return has_tree_renderer;
+    }
+
+    void DeleteTreeRenderer() override { Record("delete_trees"); }
+
+    int32_t LoadMovableObject(const qzstring& name, const qzstring& definitionFile) override
+    {
+        return Add("movable:" + std::string(name.begin(), name.end()) + ":" +
+                   std::string(definitionFile.begin(), definitionFile.end()));
+    }
+
+    void PoseSceneModel(int32_t id, const qzvector3d& position, const qzmatrix3d&) override
+    {
+        if (recording)
+        {
+            poses.push_back({id, position});
+        }
+    }
+
+    void RemoveSceneModel(int32_t id) override { Record("remove_model:" + std::to_string(id)); }
+
+    void ReplaceWindArrows() override { Record("wind_arrows"); }
+
+    void DeleteWindArrows() override { Record("delete_wind_arrows"); }
+
     static std::string Name(const qzxglgeometry& geometry)
     {
         return std::string(geometry.name.GetData(), geometry.name.GetLength());
     }
 
     std::function<void(const std::string& path, qzxglscene& scene)> make_geometry;
+    bool recording = true; // false: calls, ids and the other records stay as they are (no growth)
+    std::vector<qz_time_utc> sun_dates;
+    qzvector3d sun_place;
+    std::vector<qzvector3d> markers;
+    bool plant_textures_load = true;
+    bool has_tree_renderer = true;
+    std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> plant_types; // name, first and count
+    std::vector<qzscenery_plantinstance> trees;
+    std::vector<std::pair<int32_t, qzvector3d>> poses;
     std::vector<std::string> calls;
     std::vector<int32_t> returned_ids;
     int32_t next_id = 100;
@@ -201,11 +296,22 @@ public:
     int32_t accepted_spheres = 0;
 
 private:
+    void Record(const std::string& call)
+    {
+        if (recording)
+        {
+            calls.push_back(call);
+        }
+    }
+
     int32_t Add(const std::string& call)
     {
-        calls.push_back(call);
+        Record(call);
         const int32_t id = call.find("refused") == std::string::npos ? next_id++ : -1;
-        returned_ids.push_back(id);
+        if (recording)
+        {
+            returned_ids.push_back(id);
+        }
         return id;
     }
 
@@ -213,8 +319,11 @@ private:
     {
         if (has_water)
         {
-            calls.push_back(call + " refused");
-            returned_ids.push_back(-1);
+            Record(call + " refused");
+            if (recording)
+            {
+                returned_ids.push_back(-1);
+            }
             return -1;
         }
         has_water = true;

@@ -161,9 +161,12 @@ TEST_F(scenery_load, LoadsWithTheTwoLogLinesAndACurrentEmptyWorld)
 {
     qztest_logcapture log;
     ASSERT_EQ(qzscenery::Load(qzstring()), 1);
-    // Both lines (the second ends in an empty one), the merge's count of static geometries and the missing
-    // static collision object of a scenery without geometry.
-    EXPECT_EQ(log.Count("sim: "), 5);
+    // Both lines (the second ends in an empty one), the merge's count of static geometries, the missing static
+    // collision object of a scenery without geometry, and its wind field around the origin.
+    EXPECT_EQ(log.Count("sim: "), 7);
+    EXPECT_EQ(log.Count("WARNING: no static object to size the wind field; using 2000 m around the origin\n"), 1);
+    EXPECT_EQ(
+        log.Count("windfieldinfo 0: resolution=100.00  min=(-1000.00 -1000.00 0.00)  max=(1000.00 1000.00 0.00)\n"), 1);
     EXPECT_EQ(log.Count("sim:                     loading scenery 'scenery//default-field'...\n"), 1);
     EXPECT_EQ(log.Count("sim:                     done loading scenery (t=0.0"), 1);
     EXPECT_EQ(log.Count("s  objects=0)\n"), 1);
@@ -231,6 +234,7 @@ TEST_F(scenery_load, LoadAndReleaseTwiceReturnsEveryByte)
     // as the program reserves it at start-up. One round first: caches of chunk names and the scenery's preset
     // list stay for the program's life.
     qzscenery_host::Set(nullptr);
+    scene.recording = false;
     {
         std::lock_guard<std::mutex> lock(qzsysdebug_GetMutex());
         qzsysdebug_GetBuffer().Reserve(65536);
