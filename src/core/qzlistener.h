@@ -35,7 +35,8 @@ public:
     // The scenery definition has been read; listeners read their own records from its chunk tree.
     virtual void OnSceneryDefinition(qztree* definition) = 0;
     virtual void OnSceneryLoaded() = 0;
-    // A model or scenery is about to be loaded, or the controller set-up starts searching for devices.
+    // A model or scenery is about to be loaded, or a pilot's aircraft has just been loaded, or the controller
+    // set-up starts searching for devices.
     virtual void OnModelChange() = 0;
 
     // The simulator GUI recomputes which menu entries and windows are available.

@@ -128,3 +128,11 @@ void qzsettings_simulator::MoveAssign(qzsettings_simulator& source)
     usb_padlink_max = source.usb_padlink_max;
     usb_padlink_mul = source.usb_padlink_mul;
 }
+
+qzstring qzsettings_simulator::GetModelPath(int32_t slot) const
+{
+    const qzsettings_model& settings = GetModelSettings(slot);
+    qzstring path = settings.model_path;
+    path.Append(settings.model);
+    return path;
+}

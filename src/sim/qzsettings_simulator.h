@@ -27,6 +27,15 @@ public:
     // Takes the source's texts, swaps the lists and copies the rest: the source stays valid, its texts empty
     // and its lists holding this record's former elements. Resets the current settings to a fresh record.
     void MoveAssign(qzsettings_simulator& source);
+    // The model folder of a pilot's aircraft: model_path followed by model; slot 1 the second pilot's, any other
+    // slot the first's.
+    qzstring GetModelPath(int32_t slot) const;
+
+    // The pilot's model settings by the same rule.
+    const qzsettings_model& GetModelSettings(int32_t slot) const
+    {
+        return slot == 1 ? model_settings1 : model_settings0;
+    }
 
     qzsettings_model model_settings0; // pilot 0's aircraft
     qzsettings_model model_settings1; // pilot 1's aircraft

@@ -56,4 +56,11 @@ public:
     virtual void SendResetState() {}
 
     virtual void SetVelocities(const qzvector3d& /*linear*/, const qzvector3d& /*angular*/) {}
+
+    virtual int32_t GetCrashState() const { return 0; } // 0: not crashed
+
+    virtual bool HasGroundContact() const { return false; }
+
+    // Held by the hand launcher, its launch not started yet.
+    virtual bool IsWaitingInLauncher() const { return false; }
 };

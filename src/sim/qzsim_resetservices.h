@@ -39,8 +39,6 @@ public:
     virtual void ClearFlightTimer(qzsimplayer&) {}
 
     virtual void RefreshMenu() {}
-
-    virtual bool IsScreenshotMode() const { return false; } // throws then give no speed
 };
 
 namespace qzsim

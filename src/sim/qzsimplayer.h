@@ -104,6 +104,12 @@ public:
 
     const start_position* GetStartPosition() const { return m_StartPosition; }
 
+    bool IsAircraftLoaded() const { return m_AircraftLoaded; }
+
+    void SetAircraftLoaded(bool loaded) { m_AircraftLoaded = loaded; }
+
+    void SetCubeMapCountdown(int32_t frames) { m_CubeMapCountdown = frames; }
+
     double GetCrashTimer() const { return m_CrashTimer; }
 
     void SetCrashTimer(double seconds) { m_CrashTimer = seconds; }
@@ -161,9 +167,10 @@ private:
     int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
     int32_t m_CubeMapCountdown = 0;
     int32_t m_ViewerPositionIndex = 0;
-    int32_t m_FollowedParticipant = -1;              // multiplayer participant the views follow; -1: own aircraft
-    double m_CrashTimer = 0.0;                       // s since the aircraft crashed
-    bool m_PlayingBack = false;                      // a recording is playing
+    int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
+    double m_CrashTimer = 0.0;          // s since the aircraft crashed
+    bool m_PlayingBack = false;         // a recording is playing
+    bool m_AircraftLoaded = false;
     const start_position* m_StartPosition = nullptr; // the scenery's; null: its first
     qzcontroller_rc* m_Controller = nullptr;         // not owned
     module_config* m_Settings = nullptr;             // not owned

@@ -4,6 +4,7 @@
 #include "core/qzvector2d.h"
 #include "physics/qzmodel.h"
 #include "physics/qzuniverse.h"
+#include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
@@ -475,7 +476,7 @@ void qzsimplayer::RaiseModel(double height)
     const qzmatrix4d pose =
         qzsim::MakePose(qzmatrix3d::FromQuaternion(orientation), qzvector3d{p.x, p.y, p.z + height});
     qzvector3d velocity;
-    if (!qzsim::GetResetServices().IsScreenshotMode())
+    if (!qzsim::IsScreenshotMode())
     {
         const double launch = kRaiseSpeedFactor * aircraft->GetMinimumSpeed();
         const qzvector3d nose = ForwardOf(pose);

@@ -47,6 +47,7 @@ public:
         out.position = position;
         out.half_diagonal = size;
         out.radius = reach;
+        out.contact_points = contactPoints;
     }
 
     void SetPlacement(const qzvector3d& placedPosition, const qzmatrix3d& rotation) override
@@ -57,6 +58,10 @@ public:
     }
 
     void SendResetState() override { ++resetStates; }
+
+    int32_t GetCrashState() const override { return crashState; }
+
+    bool HasGroundContact() const override { return groundContact; }
 
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override
     {
@@ -72,6 +77,9 @@ public:
     double minimumSpeed = 0.0;
     double size = 0.0;
     qzvector3d angularVelocity;
+    int32_t crashState = 0;
+    bool groundContact = false;
+    qzlist<qzvector4d, 4> contactPoints;
     int placements = 0;
     int resetStates = 0;
     int32_t flags = 1;

@@ -5,6 +5,7 @@
 #include "physics/qzcollision_testing.h"
 #include "physics/qzsimenvironment.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
 #include "sim/qzsimplayer.h"
@@ -21,30 +22,7 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-// A ground made of the given triangles, the current collision world while the fixture lives.
-class ground_fixture
-{
-public:
-    explicit ground_fixture(const std::vector<qzcollision_worldtriangle>& triangles)
-    {
-        m_Object = MakeObject(triangles);
-        world.AddObject(m_Object);
-        world.Update(qzvector3d{5000, 5000, 5000});
-        qzcollision_SetCurrent(&world);
-    }
-
-    ~ground_fixture()
-    {
-        qzcollision_SetCurrent(nullptr);
-        qzsimenvironment::SetSceneryWater(false, 0.0);
-        world.RemoveObject(m_Object);
-    }
-
-    qzcollision world;
-
-private:
-    qzcollision_object* m_Object = nullptr;
-};
+using ground_fixture = qzsim_groundfixture;
 
 // A model on three wheels of 0.1 m.
 qzsim_groundmodel Tricycle()
@@ -78,18 +56,7 @@ qzmatrix4d Pose(double yaw, double roll, const qzvector3d& position)
     const qzmatrix3d x = qzmatrix3d::FromAxisAngle(roll, qzvector3d{1.0, 0.0, 0.0});
     qzmatrix3d rotation;
     qzmatrix3d::Multiply(r, rotation, x);
-    qzmatrix4d pose;
-    for (int column = 0; column < 3; ++column)
-    {
-        for (int row = 0; row < 3; ++row)
-        {
-            pose.m[column * 4 + row] = rotation.m[column * 3 + row];
-        }
-    }
-    pose.m[12] = position.x;
-    pose.m[13] = position.y;
-    pose.m[14] = position.z;
-    return pose;
+    return qzsim::MakePose(rotation, position);
 }
 
 qzvector3d Transform(const qzmatrix4d& pose, const qzvector3d& p)

@@ -2,12 +2,14 @@
 #include "core/qzmatrix3d.h"
 #include "physics/qzuniverse.h"
 #include "shell/module_config.h"
+#include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_resetservices.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_records.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "world/start_position.h"
@@ -27,16 +29,6 @@ constexpr int32_t kAirplane = 0x1;
 constexpr int32_t kHelicopter = 0x2;
 constexpr int32_t kGlider = 0x8;
 constexpr int32_t kGliderEngine = 0x8000;
-
-std::string Narrow(const qzstring& text)
-{
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text[i]));
-    }
-    return out;
-}
 
 // A component that counts the receiver refreshes a placement asks for.
 class refreshcounter : public qzuniverse
@@ -88,18 +80,15 @@ public:
 
     void ShowConsoleMessage(qzsimplayer&, const qzstring& text, const qzvector4d&, double seconds) override
     {
-        messages.push_back(Narrow(text));
+        messages.push_back(qztest_Narrow(text));
         EXPECT_EQ(seconds, 6.0);
     }
-
-    bool IsScreenshotMode() const override { return screenshot; }
 
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     qzmatrix4d launcher;
     bool winch = false;
     bool attach = false;
-    bool screenshot = false;
 };
 
 start_position MakeStart(double x, double y, double viewerDistance = 10.0)
@@ -484,7 +473,7 @@ TEST(qzsimplayer, RaiseModelLiftsAndSendsOffAlongTheNose)
     {
         SCOPED_TRACE(screenshot);
         start_fixture f({});
-        f.services.screenshot = screenshot;
+        qzsim::SetScreenshotModeFlag(screenshot);
         const qzmatrix3d heading = qzmatrix3d::FromAxisAngle(std::numbers::pi / 2.0, qzvector3d{0.0, 0.0, 1.0});
         f.Model().orientation = qzquaterniond::FromMatrix3d(heading);
         f.Model().position = qzvector3d{3.0, 4.0, 1.0};
@@ -497,5 +486,6 @@ TEST(qzsimplayer, RaiseModelLiftsAndSendsOffAlongTheNose)
         EXPECT_NEAR(f.Model().velocity.x, 0.0, 1e-9);
         EXPECT_NEAR(f.Model().velocity.y, screenshot ? 0.0 : 1.3 * 8.0, 1e-9);
         EXPECT_EQ(f.pilot.GetCubeMapCountdown(), 3);
+        qzsim::SetScreenshotModeFlag(false);
     }
 }
