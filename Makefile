@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures default-field fuzz build-fuzz clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures meshes default-field fuzz build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -58,6 +58,11 @@ bench: build-release
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+
+# Remakes the committed meshes under data/objects from their recipes; the mesh tool's tests check that they match.
+meshes: build-release
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release
