@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures meshes default-field fuzz build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -65,6 +66,10 @@ fonts: build-release
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 13 data/texture/console.tff
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 16 data/texture/font.tff
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 28 data/texture/fontbig.tff
+# Remakes the committed meshes under data/objects from their recipes; the mesh tool's tests check that they match.
+meshes: build-release
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release

@@ -50,6 +50,18 @@ public:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // Runs a program of the build with the arguments (quoted by the caller) through the shell, its standard error
+    // kept in this folder; the exit status, and that standard error in errors.
+    int RunProgram(const std::string& program, const std::string& arguments, std::string& errors) const
+    {
+        const std::string stderrPath = File("stderr.txt");
+        const std::string command = "'" + program + "' " + arguments + " 2> '" + stderrPath + "'";
+        const int status = std::system(command.c_str());
+        const std::vector<uint8_t> bytes = Read(stderrPath);
+        errors.assign(bytes.begin(), bytes.end());
+        return status;
+    }
+
     static bool HavePython() { return std::system("python3 --version > /dev/null 2>&1") == 0; }
 
     // Runs tests/reference/<script> with the arguments (each quoted); true on exit status 0.

@@ -84,14 +84,7 @@ bool DecodeAsset(const std::string& asset, const std::string& type, const std::s
 
 int RunTool(const std::string& arguments, std::string& errors, const qztest_tempfolder& folder)
 {
-    const std::string stderrPath = folder.File("stderr.txt");
-    const std::string command = std::string("'") + QZ_TEXTOOL_PATH + "' " + arguments + " 2> '" + stderrPath + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(stderrPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    errors = text.str();
-    return status;
+    return folder.RunProgram(QZ_TEXTOOL_PATH, arguments, errors);
 }
 } // namespace
 

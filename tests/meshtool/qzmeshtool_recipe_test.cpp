@@ -1,0 +1,234 @@
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qztyped_pointer.h"
+#include "file/qz2file.h"
+#include "meshtool/qzmeshtool_recipe.h"
+#include "meshtool/qzmeshtool_writescene.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglscene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Source(const std::string& relative)
+{
+    return std::string(QZ_SOURCE_DIR) + "/" + relative;
+}
+
+qzstring_path ToPath(const std::string& text)
+{
+    return qzstring_path::ConstructFromChars(text.size(), text.c_str());
+}
+
+// Runs the tool; its exit status, and its standard error in errors.
+int RunTool(const std::string& arguments, std::string& errors, const qztest_tempfolder& folder)
+{
+    return folder.RunProgram(QZ_MESHTOOL_PATH, arguments, errors);
+}
+
+// Loads a mesh file as the simulator does; no error line may come of it.
+void Load(const std::string& path, bool textures, qzxglscene& scene)
+{
+    qztest_logcapture log;
+    ASSERT_EQ(qzxgl_LoadGeometry(ToPath(path), nullptr, textures, nullptr, scene), 1) << path;
+    EXPECT_EQ(log.GetText().find("(", 0), std::string::npos) << log.GetText();
+}
+
+std::string TextOf(qzxglscene& scene)
+{
+    qzstring text;
+    qz2file::WriteText(text, qztyped_pointer{&qztype::Get<qzxglscene>(), &scene});
+    return std::string(text.begin(), text.end());
+}
+
+qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
+{
+    return *static_cast<qzxglgeometry*>(scene.geometries[index]);
+}
+} // namespace
+
+TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
+{
+    qztest_tempfolder folder("qzmeshtool_recipe_test");
+    for (const char* name : {"windarrow", "thermal"})
+    {
+        SCOPED_TRACE(name);
+        const std::string committed = Source(std::string("data/objects/helpers/") + name + ".qzb");
+        const std::string fresh = folder.File(std::string(name) + ".qzb");
+        std::string errors;
+        ASSERT_EQ(
+            RunTool("build '" + Source(std::string("tools/meshtool/recipes/") + name + ".qzr") + "' '" + fresh + "'",
+                    errors, folder),
+            0)
+            << errors;
+        EXPECT_EQ(qztest_tempfolder::Read(fresh), qztest_tempfolder::Read(committed)) << "run make meshes";
+        qzxglscene scene;
+        Load(committed, true, scene);
+        for (qzxglgeometry_base* base : scene.geometries)
+        {
+            for (qzxglpatch& patch : static_cast<qzxglgeometry*>(base)->patch_list)
+            {
+                EXPECT_TRUE(patch.IsValid());
+                ASSERT_NE(patch.material, nullptr);
+                EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
+            }
+        }
+        if (std::string(name) == "windarrow")
+        {
+            ASSERT_GE(scene.geometries.count, 2u);
+            EXPECT_EQ(GeometryAt(scene, 0).GetName(), qzstring_u8("arrow_head"));
+            EXPECT_EQ(GeometryAt(scene, 1).GetName(), qzstring_u8("arrow_shaft"));
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 1).GetBoundingBox(low, high));
+            EXPECT_NEAR(low.x, 0.0, 1e-6);
+            EXPECT_NEAR(high.x, 2.0, 1e-6); // the model length
+        }
+        else
+        {
+            ASSERT_EQ(scene.geometries.count, 1u);
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            EXPECT_EQ(low.z, 0.0);
+            EXPECT_EQ(high.z, 200.0);
+            EXPECT_NEAR(high.x, 30.0, 1e-5);
+        }
+    }
+}
+
+TEST(qzmeshtool_recipe, TextAndBinaryOutputsLoadToEqualScenes)
+{
+    qztest_tempfolder folder("qzmeshtool_recipe_test");
+    const std::string recipe = Source("tools/make_test_assets/aircraft.qzr");
+    std::string errors;
+    ASSERT_EQ(RunTool("build '" + recipe + "' '" + folder.File("text.qzb") + "'", errors, folder), 0) << errors;
+    ASSERT_EQ(RunTool("build --binary '" + recipe + "' '" + folder.File("binary.qzb") + "'", errors, folder), 0)
+        << errors;
+    EXPECT_NE(qztest_tempfolder::Read(folder.File("text.qzb")), qztest_tempfolder::Read(folder.File("binary.qzb")));
+    qzxglscene text;
+    qzxglscene binary;
+    Load(folder.File("text.qzb"), false, text);
+    Load(folder.File("binary.qzb"), false, binary);
+    EXPECT_EQ(TextOf(text), TextOf(binary));
+    EXPECT_EQ(text.geometries.count, 12u);
+}
+
+TEST(qzmeshtool_recipe, FixtureAircraftHasNamedPartsAndHintedMaterials)
+{
+    const std::string path = std::string(QZ_TEST_ASSETS_DIR) + "/mesh/aircraft.qzb";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "run through ctest: the make_test_assets fixture writes " << path;
+    qzxglscene scene;
+    Load(path, false, scene);
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < scene.geometries.count; ++i)
+    {
+        const qzstring_u8& name = GeometryAt(scene, i).GetName();
+        names.emplace_back(name.GetData(), name.GetLength());
+        EXPECT_EQ(GeometryAt(scene, i).id, int32_t(i));
+    }
+    const std::vector<std::string> expected = {"fuselage",  "canopy",    "cockpit",        "wing",
+                                               "aileron_l", "aileron_r", "tail",           "elevator",
+                                               "fin",       "rudder",    "propeller_disc", "propeller_blades"};
+    EXPECT_EQ(names, expected);
+    std::vector<std::string> hints;
+    for (const qzxglmaterial& material : scene.material_list)
+    {
+        hints.emplace_back(material.shader_hint.GetData(), material.shader_hint.GetLength());
+    }
+    EXPECT_EQ(hints, (std::vector<std::string>{"", "glass exterior", "interior", "decal", "", ""}));
+    EXPECT_TRUE(GeometryAt(scene, 0).mesh_collision.HasFaces());
+    EXPECT_FALSE(GeometryAt(scene, 10).mesh_collision.HasFaces()); // the disc is asked for none
+    EXPECT_EQ(GeometryAt(scene, 10).matrix.m[12], 0.62);
+}
+
+TEST(qzmeshtool_recipe, ReferencesAreFoundByNameAndVirtualPlacementsKept)
+{
+    qztest_tempfolder folder("qzmeshtool_recipe_test");
+    const std::string recipe = folder.File("hangar.qzr");
+    std::ofstream(recipe) << "<[file][][]\n<[qzmeshtool_recipe][][]\n"
+                             "<[list_qzmeshtool_primitive][geometries][]\n"
+                             "<[qzmeshtool_primitive][element][0]\n<[string8u][name][door]>\n"
+                             "<[string8u][kind][box]>\n<[int32][strip][1]>\n>\n"
+                             "<[qzmeshtool_primitive][element][1]\n<[string8u][name][pole]>\n"
+                             "<[string8u][kind][cylinder]>\n<[string8u][normals][flat]>\n>\n>\n"
+                             "<[list_qzxglgeometry_reference][reference_geometry_list][]\n"
+                             "<[qzxglgeometry_reference][element][0]\n<[string8u][name][pole2]>\n"
+                             "<[matrix4_float64][matrix][1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1]>\n"
+                             "<[string8u][ref_name][pole]>\n>\n>\n"
+                             "<[list_qzxglgeometry_virtual][virtual_geometry_list][]\n"
+                             "<[qzxglgeometry_virtual][element][0]\n<[string8u][name][spawn]>\n>\n>\n"
+                             ">\n>\n";
+    std::string errors;
+    ASSERT_EQ(RunTool("build '" + recipe + "' '" + folder.File("hangar.qzb") + "'", errors, folder), 0) << errors;
+    qzxglscene scene;
+    Load(folder.File("hangar.qzb"), false, scene);
+    ASSERT_EQ(scene.reference_geometry_list.count, 1u);
+    EXPECT_EQ(scene.reference_geometry_list[0].ref_id, 1);
+    EXPECT_EQ(scene.reference_geometry_list[0].geometry, &GeometryAt(scene, 1));
+    ASSERT_EQ(scene.virtual_geometry_list.count, 1u);
+    EXPECT_EQ(scene.virtual_geometry_list[0].name, qzstring_u8("spawn"));
+    EXPECT_FALSE(GeometryAt(scene, 0).patch_list[0].strip_index_list.IsEmpty());
+    EXPECT_EQ(scene.material_list.count, 1u); // both name the default material
+}
+
+TEST(qzmeshtool_recipe, BadInputStopsWithoutWritingAFile)
+{
+    qztest_tempfolder folder("qzmeshtool_recipe_test");
+    std::ofstream(folder.File("bad.obj")) << "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 7\n";
+    const std::string head = "<[file][][]\n<[qzmeshtool_recipe][][]\n<[list_qzmeshtool_primitive][geometries][]\n"
+                             "<[qzmeshtool_primitive][element][0]\n<[string8u][name][part]>\n";
+    const std::string tail = ">\n>\n>\n>\n";
+
+    const struct
+    {
+        const char* name;
+        std::string recipe;
+        const char* message;
+    } cases[] = {
+        {"unknown key", head + "<[string8u][kind][box]>\n<[float64][radius_x][2]>\n" + tail, "radius_x"},
+        {"unknown kind", head + "<[string8u][kind][torus]>\n" + tail, "unknown kind 'torus'"},
+        {"obj out of range", head + "<[string8u][kind][obj]>\n<[string8u][file][bad.obj]>\n" + tail,
+         "line 4: face corner '7'"},
+        {"obj missing", head + "<[string8u][kind][obj]>\n<[string8u][file][none.obj]>\n" + tail, "none.obj"},
+        {"no geometry", "<[file][][]\n<[qzmeshtool_recipe][][]\n>\n>\n", "holds no geometry"},
+        {"reference to nothing",
+         head + "<[string8u][kind][box]>\n>\n>\n<[list_qzxglgeometry_reference][reference_geometry_list][]\n"
+                "<[qzxglgeometry_reference][element][0]\n<[string8u][ref_name][ghost]>\n>\n>\n>\n>\n",
+         "no geometry 'ghost'"},
+        {"unknown channel",
+         head +
+             "<[string8u][kind][box]>\n<[list_qz_qztexture_index_pair][texture_list][]\n"
+             "<[qz_qztexture_index_pair][element][0]\n<[string8u][channel][shiny]>\n>\n>\n" +
+             tail,
+         "shiny"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder.File("recipe.qzr"), std::ios::trunc) << c.recipe;
+        const std::string out = folder.File("out.qzb");
+        std::string errors;
+        EXPECT_NE(RunTool("build '" + folder.File("recipe.qzr") + "' '" + out + "'", errors, folder), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    std::string errors;
+    EXPECT_NE(RunTool("obj '" + folder.File("bad.obj") + "' '" + folder.File("out.qzb") + "'", errors, folder), 0);
+    EXPECT_NE(errors.find("line 4"), std::string::npos) << errors;
+    EXPECT_NE(RunTool("build --fast a b", errors, folder), 0);
+    EXPECT_NE(errors.find("unknown option '--fast'"), std::string::npos) << errors;
+}
