@@ -31,6 +31,11 @@ bool IsRunningInput(int32_t inputState)
 }
 } // namespace
 
+qzsim_framehost& qzsim_frame::Host() const
+{
+    return m_Host != nullptr ? *m_Host : Absent();
+}
+
 qzsim_frame& qzsim_frame::Get()
 {
     static qzsim_frame frame;
@@ -85,7 +90,7 @@ void qzsim_frame::OrderStickPositions(int32_t mode, const double* s, double* p)
 // the compute step runs next is the one this frame's state allows.
 void qzsim_frame::FrameStep(double now, double newFrameTime, void* headMountedDisplay)
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     frame_time = ClampFrameTime(newFrameTime);
     if (++rate_counter == kRateFrames)
     {
@@ -199,7 +204,7 @@ void qzsim_frame::FrameStep(double now, double newFrameTime, void* headMountedDi
 
 void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount)
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     if (halt == !running)
     {
         return;
@@ -224,7 +229,7 @@ void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int3
 
 void qzsim_frame::UpdateStickMover()
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     double values[4] = {0.0, 0.0, 0.0, 0.0};
     int32_t mode = 0;
     if (!host.GetStickValues(values, mode))
@@ -238,7 +243,7 @@ void qzsim_frame::UpdateStickMover()
 
 void qzsim_frame::UpdateCrash(const qzsim_activepilot& pilot)
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     const int32_t kind = pilot.aircraft->state.status;
     if (kind == 0 || pilot.slot < 0 || pilot.slot >= kMaxPilots)
     {
@@ -266,7 +271,7 @@ void qzsim_frame::UpdateCrash(const qzsim_activepilot& pilot)
 
 double qzsim_frame::ReadSimulationSpeed()
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     const double speed = host.GetSimulationSpeed();
     if (!std::isfinite(speed))
     {
@@ -290,7 +295,7 @@ void qzsim_frame::UpdateBudget(bool modal)
 
 void qzsim_frame::UpdateLauncher(const qzsim_activepilot* pilots, int32_t pilotCount)
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     qzscenemodel* launcher = host.GetLauncher();
     if (launcher == nullptr)
     {
@@ -310,7 +315,7 @@ void qzsim_frame::UpdateLauncher(const qzsim_activepilot* pilots, int32_t pilotC
 
 void qzsim_frame::ComputeStep(double now)
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     host.UpdateInputDevices();
     if (host.HasMusic() && ++music_counter >= kMusicSteps)
     {
@@ -369,7 +374,7 @@ void qzsim_frame::ComputeStep(double now)
 
 void qzsim_frame::Activate()
 {
-    qzsim_framehost& host = m_Host != nullptr ? *m_Host : Absent();
+    qzsim_framehost& host = Host();
     host.ApplyUnits();
     if (host.IsSoundOn())
     {

@@ -63,6 +63,7 @@ private:
     void UpdateBudget(bool modal);
     void UpdateLauncher(const qzsim_activepilot* pilots, int32_t pilotCount);
     double ReadSimulationSpeed();
+    qzsim_framehost& Host() const; // the installed host, else one answering "absent" throughout
 
     qzscene* m_Scene = nullptr;
     qzsim_framehost* m_Host = nullptr;
