@@ -7,6 +7,20 @@
 
 namespace
 {
+bool CopyList(const qzlist<qzdebugdraw_vertex, 4>& from, qzlist<qzdebugdraw_vertex>& out)
+{
+    out.Clear();
+    for (const qzdebugdraw_vertex& v : from)
+    {
+        if (out.PushBack(v) == nullptr)
+        {
+            out.Clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 qzvector3d Combine(const qzvector3d& centre, const qzvector3d& a, double sa, const qzvector3d& b, double sb)
 {
     return {centre.x + sa * a.x + sb * b.x, centre.y + sa * a.y + sb * b.y, centre.z + sa * a.z + sb * b.z};
@@ -58,16 +72,31 @@ uint64_t qzdebugdraw::GetVertexCount() const
 bool qzdebugdraw::CopyVertices(qzlist<qzdebugdraw_vertex>& out) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    out.Clear();
-    for (const qzdebugdraw_vertex& v : m_Vertices)
+    return CopyList(m_Vertices, out);
+}
+
+void qzdebugdraw::PresentFrame(bool shown)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (shown || m_WasShown)
     {
-        if (out.PushBack(v) == nullptr)
+        if (shown)
         {
-            out.Clear();
-            return false;
+            m_DrawVertices.Swap(m_Vertices);
         }
+        else
+        {
+            m_DrawVertices.Clear();
+        }
+        m_Vertices.Clear();
     }
-    return true;
+    m_WasShown = shown;
+}
+
+bool qzdebugdraw::CopyDrawVertices(qzlist<qzdebugdraw_vertex>& out) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return CopyList(m_DrawVertices, out);
 }
 
 void qzdebugdraw::AppendVertex(const qzvector3d& p, const qzdebugdraw_colour& colour, uint64_t limit)

@@ -63,6 +63,12 @@ public:
     void ClearLines(); // under the mutex; keeps the storage
     void ClearRows();
 
+    // Once a frame: while shown, the lines recorded since the last frame become the ones drawn; once hidden, the
+    // drawn ones go too. Either way recording starts over. Under the mutex.
+    void PresentFrame(bool shown);
+    // Copies the lines to draw under the mutex; false when memory ran out (the copy is then empty).
+    bool CopyDrawVertices(qzlist<qzdebugdraw_vertex>& out) const;
+
     uint64_t GetVertexCount() const; // under the mutex
     // Copies the queued vertices under the mutex; false when memory ran out (the copy is then empty).
     bool CopyVertices(qzlist<qzdebugdraw_vertex>& out) const;
@@ -81,7 +87,9 @@ private:
     qzdebugdraw() = default;
 
     mutable std::mutex m_Mutex;
-    qzlist<qzdebugdraw_vertex, 4> m_Vertices; // guarded by m_Mutex
+    qzlist<qzdebugdraw_vertex, 4> m_Vertices;     // being recorded; guarded by m_Mutex
+    qzlist<qzdebugdraw_vertex, 4> m_DrawVertices; // of the last presented frame; guarded by m_Mutex
+    bool m_WasShown = false;                      // shown at the last PresentFrame
     qzdebugdraw_row m_Rows[kMaxRows];
     uint32_t m_RowCount = 0;
     bool m_On = false;

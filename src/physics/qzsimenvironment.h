@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 struct qzvector3d;
 
@@ -16,6 +17,12 @@ public:
 
     virtual double GetGroundHeight(const qzvector3d& position) const = 0; // m, world z
 
+    // A byte the provider may set while it answers during a frame; the frame step clears it before the sounds of
+    // the second physics group run.
+    uint8_t GetFlag() const { return m_Flag; }
+
+    void SetFlag(uint8_t flag) { m_Flag = flag; }
+
     static qzsimenvironment* GetCurrent(); // null before the simulator installs one
     static void SetCurrent(qzsimenvironment* environment);
 
@@ -27,4 +34,7 @@ public:
     static void SetSceneryWater(bool hasWater, double level);
     static bool HasSceneryWater();
     static double GetSceneryWaterLevel();
+
+private:
+    uint8_t m_Flag = 0;
 };
