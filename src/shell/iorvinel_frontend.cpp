@@ -386,3 +386,10 @@ void iorvinel_frontend::AddDeveloperStatistics(double time, const qzrenderer_rec
         m_ConsoleFont.AddText(0.0f, 3.0f * lineHeight, scale, iorvinel_statistics::FormatScenery(), kStatisticsColor);
     }
 }
+
+loadscreen& iorvinel_frontend::CreateLoadScreen(qzshell_painter* painter)
+{
+    m_LoadScreen = std::make_unique<loadscreen>(&m_ScreenFramebuffer, painter, "texture/menu_background_acft",
+                                                [this] { Present(nullptr); });
+    return *m_LoadScreen;
+}

@@ -4,6 +4,7 @@
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzxglvertexformat.h"
 #include "shell/iorvinel_statistics.h"
+#include "shell/loadscreen.h"
 #include "shell/qzshell_frontend.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qzxglshader_screen_texture.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class qzprogrammodule_registry;
 class qzrenderer_mesh;
@@ -67,6 +69,13 @@ public:
 
     // The strip's mesh record, owned by the caller; without one the log text is drawn without its strip.
     void SetLogStripMesh(qzrenderer_mesh* mesh) { m_LogStrip = mesh; }
+
+    // The load screen over the screen framebuffer with the authored background, presenting through Present; made
+    // by the user-interface start-up with the program's painter (not owned).
+    loadscreen& CreateLoadScreen(qzshell_painter* painter);
+
+    // Null before CreateLoadScreen.
+    loadscreen* GetLoadScreen() { return m_LoadScreen.get(); }
 
     // The start values of the two developer switches (debug_show_developer_fps, debug_show_log).
     void SetDebugSwitches(bool developerStatistics, bool showLog);
@@ -146,4 +155,5 @@ private:
     iorvinel_statistics m_Statistics;
     bool m_ShowLog = false;
     bool m_ShowDeveloperStatistics = false;
+    std::unique_ptr<loadscreen> m_LoadScreen;
 };
