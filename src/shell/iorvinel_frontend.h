@@ -3,11 +3,16 @@
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzxglvertexformat.h"
+#include "shell/iorvinel_statistics.h"
+#include "shell/loadscreen.h"
 #include "shell/qzshell_frontend.h"
+#include "xgl/qzrenderer_font.h"
 #include "xgl/qzxglshader_screen_texture.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class qzprogrammodule_registry;
 class qzrenderer_mesh;
@@ -52,6 +57,41 @@ public:
 
     const qzlist<uint8_t>& GetScreenQuadVertices() const { return m_ScreenQuadVertices; }
 
+    static constexpr uint32_t kLogLines = 20;
+
+    // The statistics overlay's console font, its shader for the log strip and the strip "do_vb" over the top
+    // kLogLines lines of the viewport. False when the font cannot be loaded; the overlay then draws nothing.
+    bool LoadConsoleFont(const qzrenderer_rect& viewport, const qzstring_path& fontPath = "texture/console.tff");
+    // The on-screen log (last kLogLines lines on a translucent strip at the top) and the developer statistics
+    // (bottom left; lines 2 and 3 only in the module "sim"), drawn over the pass with the console font.
+    void DrawStatistics(qzrenderer_state* ctx, double time, bool developerStatistics, bool showLog,
+                        const qzrenderer_rect& viewport);
+
+    // The strip's mesh record, owned by the caller; without one the log text is drawn without its strip.
+    void SetLogStripMesh(qzrenderer_mesh* mesh) { m_LogStrip = mesh; }
+
+    // The load screen over the screen framebuffer with the authored background, presenting through Present; made
+    // by the user-interface start-up with the program's painter (not owned).
+    loadscreen& CreateLoadScreen(qzshell_painter* painter);
+
+    // Null before CreateLoadScreen.
+    loadscreen* GetLoadScreen() { return m_LoadScreen.get(); }
+
+    // The start values of the two developer switches (debug_show_developer_fps, debug_show_log).
+    void SetDebugSwitches(bool developerStatistics, bool showLog);
+    void ToggleDebugSwitch(debug_switch which) override;
+
+    bool GetShowLog() const { return m_ShowLog; }
+
+    bool GetShowDeveloperStatistics() const { return m_ShowDeveloperStatistics; }
+
+    qzrenderer_font& GetConsoleFont() { return m_ConsoleFont; }
+
+    const iorvinel_statistics& GetStatistics() const { return m_Statistics; }
+
+    // Two float positions and four float colours a vertex, a triangle strip.
+    const qzlist<uint8_t>& GetLogStripVertices() const { return m_LogStripVertices; }
+
 protected:
     virtual void UpdateSound(double /*time*/, double /*dt*/) {}
 
@@ -69,7 +109,15 @@ protected:
 
     virtual void PaintExecute(qzrenderer_state* /*ctx*/) {}
 
-    virtual void DrawStatistics(qzrenderer_state* /*ctx*/, double /*time*/, const qzrenderer_rect& /*viewport*/) {}
+    // Draws the overlay with the front end's switches.
+    virtual void DrawStatistics(qzrenderer_state* ctx, double time, const qzrenderer_rect& viewport);
+
+    // graphics_content_scale_factor, read under the settings mutex: the developer statistics' text scale.
+    virtual float GetContentScaleSetting() const { return 1.0f; }
+
+    // The flight module's measurements for the statistics line of "sim"; false (line shows zeros and "-") when
+    // there are none.
+    virtual bool GetSimStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
 
     // Only with a VR system: the eye image mirrored into a flight frame, and the headset's frame after the pass.
     virtual void DrawVrMirror(qzrenderer_state* /*ctx*/) {}
@@ -82,6 +130,7 @@ private:
     void BuildScreenQuad(bool topLeftOrigin);
     void SetOpaqueState(qzrenderer_state* ctx);
     void PresentWith(qzrenderer_state* ctx);
+    void AddDeveloperStatistics(double time, const qzrenderer_rect& viewport);
 
     qzprogrammodule_registry& m_Modules;
     std::atomic<int32_t> m_PrimaryScreenWidth{0}; // pixels
@@ -97,4 +146,14 @@ private:
     qzxglvertexformat m_ScreenQuadFormat;
     qzrenderer_mesh* m_ScreenQuad = nullptr;
     qzxglshader_screen_texture m_ScreenShader;
+    qzrenderer_font m_ConsoleFont;
+    qzxglshader_simple_vcolor m_OverlayShader;
+    qzlist<uint8_t> m_LogStripVertices;
+    qzxglvertexformat m_LogStripFormat;
+    qzrenderer_mesh* m_LogStrip = nullptr;
+    float m_FontScale = 1.0f;
+    iorvinel_statistics m_Statistics;
+    bool m_ShowLog = false;
+    bool m_ShowDeveloperStatistics = false;
+    std::unique_ptr<loadscreen> m_LoadScreen;
 };

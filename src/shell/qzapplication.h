@@ -32,6 +32,9 @@ public:
     qzapplication& operator=(const qzapplication&) = delete;
 
     // The process-wide object; null before main makes it and after the window thread ends.
+    // Fractions of the screen kept free: left, right, top, bottom.
+    const float* GetScreenInsets() const { return m_ScreenInsets; }
+
     static qzapplication* GetInstance();
     static void SetInstance(qzapplication* application);
     static void DestroyInstance();

@@ -6,6 +6,7 @@
 #include "renderer/qzrenderer.h"
 #include "xgl/qztexture_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -280,6 +281,31 @@ uint64_t qztexturecache::GetCount()
     cache_state& state = GetState();
     std::lock_guard<std::mutex> cacheLock(state.lock);
     return state.entries.count;
+}
+
+uint64_t qztexturecache::GetLiveBytes()
+{
+    cache_state& state = GetState();
+    std::lock_guard<std::mutex> cacheLock(state.lock);
+    uint64_t bytes = 0;
+    for (const cache_entry& entry : state.entries)
+    {
+        // Under the cache lock a live texture cannot go: its last release needs the lock to leave the list.
+        if (entry.weak->strong.load(std::memory_order_acquire) == 0)
+        {
+            continue;
+        }
+        // A loader holds the texture's lock while it fills the sizes; the overlay does not wait for it.
+        std::unique_lock<std::mutex> textureLock(entry.texture->lock, std::try_to_lock);
+        if (!textureLock.owns_lock())
+        {
+            continue;
+        }
+        const qztexture& texture = *entry.texture;
+        bytes += qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
+                 uint64_t(std::max(texture.depth, 1));
+    }
+    return bytes;
 }
 
 void qztexturecache::ReleaseLast(qztexture_block& block)

@@ -58,6 +58,8 @@ public:
     static qztexture_ref LoadTexture(const qzstring_path& name, const qztexture_loadoptions& options);
 
     static uint64_t GetCount(); // entries, dying ones included
+    // Bytes of every level and layer of the live textures; one that is still loading counts as 0.
+    static uint64_t GetLiveBytes();
 
 private:
     friend class qztexture_ref;

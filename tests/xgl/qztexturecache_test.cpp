@@ -418,3 +418,18 @@ TEST(qztexturecache, StressOfEightThreadsLeavesCacheQueueAndMemoryAsFound)
     EXPECT_EQ(qzrenderer::GetQueuedTextureCount(), 0u);
     EXPECT_EQ(qzmemory_GetLiveBytes(), liveBefore);
 }
+
+TEST(qztexturecache, LiveBytesCountEveryLevelAndLayerOfLiveTextures)
+{
+    const uint64_t before = qztexturecache::GetLiveBytes();
+    qztexture_ref flat = qztexturecache::CreateTexture("live_bytes_flat", qztexture::kTypeRgba, 0, 16, 8, 1, nullptr,
+                                                       true, 1, 1, 0, 0.0f, true, false);
+    EXPECT_EQ(qztexturecache::GetLiveBytes() - before, 16u * 8 * 4);
+    // A six-layer chain: 16x16, 8x8, 4x4, 2x2, 1x1 of four bytes, six times.
+    qztexture_ref cube = qztexturecache::CreateTexture("live_bytes_cube", qztexture::kTypeRgba, 2, 16, 16, 6, nullptr,
+                                                       false, 1, 1, 0, 0.0f, true, false);
+    EXPECT_EQ(qztexturecache::GetLiveBytes() - before, 16u * 8 * 4 + 6u * 4 * (256 + 64 + 16 + 4 + 1));
+    flat.Release();
+    cube.Release();
+    EXPECT_EQ(qztexturecache::GetLiveBytes(), before);
+}

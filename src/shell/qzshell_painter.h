@@ -1,0 +1,49 @@
+#pragma once
+#include "xgl/qztexture_ref.h"
+
+#include <cstdint>
+
+class qzstring;
+class qzrenderer_state;
+struct qzrenderer_rect;
+
+// How a painter fill looks: a texture placed at an origin with a scale (painter units), a colour, and optionally a
+// colour gradient along an axis the painter sets.
+struct qzshell_paintstyle
+{
+    qztexture_ref texture;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool gradient = false;
+    float gradient_start[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // colour at the axis's start
+    float gradient_end[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float gradient_axis[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // start x, y, end x, y
+    float texture_origin[2] = {0.0f, 0.0f};
+    float texture_scale[2] = {1.0f, 1.0f};
+};
+
+// What the shell needs of the 2D painter, which lives in the menu library above it: a frame in units of width 1
+// and height = the screen's ratio, fills and text into a batch, a transform stack, and the recorded commands played
+// into a pass. The program wires the real painter in. Render thread.
+class qzshell_painter
+{
+public:
+    static constexpr int32_t kAlignLeftMiddle = 16;
+
+    virtual ~qzshell_painter() = default;
+
+    virtual void Begin(const qzrenderer_rect& viewport, float ratio) = 0;
+    virtual void FillRect(float x, float y, float width, float height, const qzshell_paintstyle& style) = 0;
+    virtual void FillRoundedRect(float x, float y, float width, float height, float radius,
+                                 const qzshell_paintstyle& style) = 0;
+    virtual void SetGradientAxis(qzshell_paintstyle& style, float startX, float startY, float endX, float endY) = 0;
+    virtual void DrawText(float x, float y, const qzstring& text, float height, int32_t alignment,
+                          const float color[4]) = 0;
+    // Saves the state and multiplies the current transform by a translation or a rotation (degrees).
+    virtual void PushTranslation(float x, float y) = 0;
+    virtual void PushRotation(float degrees) = 0;
+    virtual void PopState() = 0;
+    virtual void FlushBatch() = 0;
+    virtual void UploadTextures(qzrenderer_state* ctx) = 0;
+    // Plays the recorded commands into the open pass and clears them.
+    virtual void Execute(qzrenderer_state* ctx) = 0;
+};
