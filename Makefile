@@ -3,8 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean
-.PHONY: run test bench deps build-release build-asan build-tsan textures meshes default-field fuzz build-fuzz clean
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes
 
 deps:
 	bash scripts/install-deps
