@@ -16,10 +16,10 @@ run: build-release
 	./build/release/apps/rcsim/rcsim
 
 build-asan: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON
 	cmake --build build/asan -j $(JOBS)
 
-# The suites whose subject is concurrency run once more under ThreadSanitizer.
+# The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*:qzcommandqueue*
 TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*
@@ -27,16 +27,16 @@ TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
 TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
 
 build-tsan: deps
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF
-	cmake --build build/tsan -j $(JOBS) --target qzcore_tests qzxgl_tests qzrenderer_tests qzshell_tests qzsystem_tests qzworld_tests
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON
+	cmake --build build/tsan -j $(JOBS) --target qzcore_tsan_tests qzxgl_tsan_tests qzrenderer_tests qzshell_tsan_tests qzsystem_tsan_tests qzworld_tsan_tests
 
 test: build-asan build-tsan
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/core/qzcore_tests --gtest_brief=1 --gtest_filter='$(TSAN_SUITES)'
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/xgl/qzxgl_tests --gtest_brief=1 --gtest_filter='$(TSAN_TEXTURE_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/core/qzcore_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/xgl/qzxgl_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_TEXTURE_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/renderer/qzrenderer_tests --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/shell/qzshell_tests --gtest_brief=1 --gtest_filter='$(TSAN_SHELL_SUITES)'
-	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/world/qzworld_tests --gtest_brief=1 --gtest_filter='$(TSAN_WORLD_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/shell/qzshell_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SHELL_SUITES)'
+	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/world/qzworld_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_WORLD_SUITES)'
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,

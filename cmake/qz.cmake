@@ -19,6 +19,13 @@ function(qz_add_test_program name)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
+    # Test files share most of their headers and all of GoogleTest's templates: compiled in batches, each is
+    # parsed and instantiated once a batch instead of once a file.
+    if(QZ_UNITY_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # A fixture in an anonymous namespace is fine in its own file; gcc warns once the file is included.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     # Fixtures and reference scripts are found from the tree's root: __FILE__ may be relative (ccache base_dir).
     target_compile_definitions(${name} PRIVATE QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -27,30 +34,37 @@ function(qz_add_test_program name)
 endfunction()
 
 # One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
+# CTest runs it once a suite (cmake/qz_suites.cmake lists them when CTest starts).
 # FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests;
 # ENVIRONMENT NAME=value adds one setting to the tests' environment.
 function(qz_add_test name)
     cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;SOURCES;FIXTURES" ${ARGN})
     qz_add_test_program(${name} LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
-    # Discovery flattens property values at ";", so the extra setting goes in as a modification of its own.
-    set(extra "")
+    set(modification "")
     if(ARG_ENVIRONMENT)
         string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
-        set(extra ENVIRONMENT_MODIFICATION "${modification}")
     endif()
-    if(ARG_FIXTURES)
-        list(APPEND extra FIXTURES_REQUIRED "${ARG_FIXTURES}")
-    endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QZ_TEST=1" ${extra})
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(qz_name [==[${name}]==])
+set(qz_program [==[$<TARGET_FILE:${name}>]==])
+set(qz_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(qz_environment [==[QZ_TEST=1]==])
+set(qz_modification [==[${modification}]==])
+set(qz_fixtures [==[${ARG_FIXTURES}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/qz_suites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # A program whose suites open windows: one CTest test that runs all of them on a private X server with
-# software OpenGL. System libraries keep some allocations to the end; only theirs are excused.
+# software OpenGL. System libraries keep some allocations to the end; only theirs are excused. These are the
+# longest tests, so CTest starts them first (COST) even without timings from an earlier run.
 function(qz_add_display_test name)
     qz_add_test_program(${name} ${ARGN})
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qztest_librarypin.cpp)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST 1000 ENVIRONMENT
         "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 
@@ -58,7 +72,7 @@ endfunction()
 function(qz_add_display_test_variant name program filter setting)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${program}>
         --gtest_filter=${filter})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST 1000 ENVIRONMENT
         "QZ_TEST=1;${setting};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()
 
@@ -72,4 +86,3 @@ function(qz_add_bench name)
 endfunction()
 
 find_package(Threads REQUIRED)
-include(GoogleTest)

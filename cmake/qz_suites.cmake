@@ -1,0 +1,50 @@
+# Run by CTest (through TEST_INCLUDE_FILES) for each GoogleTest program: one CTest test a suite, "program:suite".
+# A test a case would start the program once per case; under the sanitizers that start-up costs more
+# than most cases. The suite list is cached next to the program and remade when the program changes.
+# In: qz_name, qz_program, qz_list_file, qz_environment, qz_modification, qz_fixtures.
+
+if(NOT EXISTS "${qz_program}")
+    add_test("${qz_name}_NOT_BUILT" "${qz_name}_NOT_BUILT")
+    return()
+endif()
+
+if(NOT EXISTS "${qz_list_file}" OR "${qz_program}" IS_NEWER_THAN "${qz_list_file}")
+    set(ENV{QZ_TEST} 1)
+    execute_process(COMMAND "${qz_program}" --gtest_list_tests
+        OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${qz_name}: listing its tests failed (${result}):\n${listing}\n${errors}")
+    endif()
+    # A value parameter's comment may hold a ";": only whole suite lines are read, so a split comment is ignored.
+    string(REPLACE ";" "," listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(script "")
+    set(suites "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
+            set(suite "${CMAKE_MATCH_1}")
+            list(FIND suites "${suite}" known)
+            if(suite MATCHES "(^|/)DISABLED_" OR NOT known EQUAL -1)
+                continue()
+            endif()
+            list(APPEND suites "${suite}")
+            # Named with the program too: two programs may test one class (a string type in core and physics).
+            set(test "${qz_name}:${suite}")
+            string(APPEND script "add_test([==[${test}]==] [==[${qz_program}]==] [==[--gtest_filter=${suite}.*]==])\n")
+            string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT [==[${qz_environment}]==]")
+            if(qz_modification)
+                string(APPEND script " ENVIRONMENT_MODIFICATION [==[${qz_modification}]==]")
+            endif()
+            if(qz_fixtures)
+                string(APPEND script " FIXTURES_REQUIRED [==[${qz_fixtures}]==]")
+            endif()
+            string(APPEND script ")\n")
+        endif()
+    endforeach()
+    if(suites STREQUAL "")
+        message(FATAL_ERROR "${qz_name}: the program lists no test suite:\n${listing}")
+    endif()
+    file(WRITE "${qz_list_file}.tmp" "${script}")
+    file(RENAME "${qz_list_file}.tmp" "${qz_list_file}")
+endif()
+include("${qz_list_file}")
