@@ -5,9 +5,9 @@
 #include "core/qzsim_timedifference.h"
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
-#include "scene/qzscene_integratorstate.h"
-#include "renderer/qzrenderer.h"
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer.h"
+#include "scene/qzscene_integratorstate.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_shadow.h"
@@ -412,25 +412,6 @@ bool qzscene::AddCustomObject(qzscene_object* object)
     }
     object->enabled = 1;
     return AddToList6(object) >= 0;
-}
-
-void qzscene::DispatchMessages(const qzmessagepump& buffer)
-{
-    buffer.ForEachRecord(
-        [this, &buffer](const qzmessagepump_record& record)
-        {
-            const uint32_t identifier = record.GetID();
-            const int32_t slot = int32_t(((identifier >> 16) - 1) & 0xFFu);
-            for (qzscenemodel* model : models)
-            {
-                if (model->id == slot)
-                {
-                    model->ReceiveMessage(identifier, buffer.GetData() + record.GetPayloadOffset(),
-                                          int32_t(record.size + 8));
-                    break;
-                }
-            }
-        });
 }
 
 int32_t qzscene::AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMeshes)

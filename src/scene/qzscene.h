@@ -11,11 +11,11 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
-#include "scene/qzscene_pointlight.h"
-#include "xgl/qztexture_ref.h"
 #include "scene/qzscene_gridcell.h"
 #include "scene/qzscene_light.h"
+#include "scene/qzscene_pointlight.h"
 #include "scene/qzscene_viewinfo.h"
+#include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
@@ -262,9 +262,7 @@ public:
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
     qzlist<qzuniverse*> group_components[2];
-    double last_visibility = 1.0;       // the conditions' visibility last turned into the sky's overcast
-    qzscene_sky* sky = nullptr;         // of a 3D scenery; none for a photo scenery or before a load
-    qzscene_sphere* sky_dome = nullptr; // likewise; its mesh only
+    qzscene_sphere* sky_dome = nullptr; // of a 3D scenery, like the sky; its mesh only
     qzrenderer_mesh star_mesh;          // "stars_vb": four corners a star, six indices
     qztexture_ref sun_texture;          // "texture/sun"; may be missing
     qztexture_ref moon_texture;         // "texture/moon"; may be missing

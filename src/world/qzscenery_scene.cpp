@@ -23,29 +23,26 @@ void qzscenery_scene::Set(qzscenery_scene* scene)
 }
 
 int32_t qzscenery_scene::AddLake(qzxglgeometry&, const qzmatrix4d&)
+{
+    return -1;
+}
+
 int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry*, const qzmatrix4d&)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry&, const qzmatrix4d&)
 int32_t qzscenery_scene::AddAlphamapMesh(qzxglgeometry*, const qzmatrix4d&)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddAlphaMapMesh(qzxglgeometry&, const qzmatrix4d&)
 int32_t qzscenery_scene::AddTransparentMesh(qzxglgeometry*, const qzmatrix4d&, bool, int32_t)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddMeshObject(qzxglgeometry&, const qzmatrix4d&, bool, int32_t)
-{
-    return -1;
-}
-
-int32_t qzscenery_scene::AddListMesh(int32_t, qzxglgeometry&, const qzmatrix4d&, uint64_t, int32_t, int32_t)
+int32_t qzscenery_scene::AddListMesh(int32_t, uint64_t, int32_t, uint32_t, qzxglgeometry*, const qzmatrix4d&)
 {
     return -1;
 }
@@ -53,10 +50,6 @@ int32_t qzscenery_scene::AddListMesh(int32_t, qzxglgeometry&, const qzmatrix4d&,
 const qztexture_ref& qzscenery_scene::GetDefaultTextureReference()
 {
     return qztexture_ref::GetEmpty();
-}
-int32_t qzscenery_scene::AddListMesh(int32_t, uint64_t, int32_t, uint32_t, qzxglgeometry*, const qzmatrix4d&)
-{
-    return -1;
 }
 
 int32_t qzscenery_scene::AddPhotoMarker(photo_sphere&, const qztexture_ref&, const qzvector3d&)

@@ -88,16 +88,8 @@ public:
     virtual int32_t AddOcean() { return -1; }
 
     virtual int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix);
-    // A static mesh (list 1; no shadow when the name contains "_noshadow"), or one with an alpha map (list 2).
-    virtual int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
-    virtual int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
-    // A mesh object of kind 0 (plain, list 3) or 4 (alpha-to-coverage, list 5).
-    virtual int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind);
-    // A mesh object casting no shadow, with its kind flags, draw mode and priority, entered in the list; the
-    // renderer's patch meshes are made for the geometry unless an object of that list already has it. Decals
-    // (list 9) and ground objects (list 0) come this way.
-    virtual int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
-                                int32_t drawMode, int32_t priority);
+    // The other mesh objects come through AddStaticMesh, AddAlphamapMesh, AddTransparentMesh (kind 0 plain, list 3;
+    // 4 alpha to coverage, list 5) and AddListMesh (decals and ground) above.
 
     // The scene's alpha-to-coverage shaders for a patch. Default: nothing.
     virtual void SetupAtcMaterial(qzxglpatch& patch) { (void)patch; }
