@@ -414,25 +414,6 @@ bool qzscene::AddCustomObject(qzscene_object* object)
     return AddToList6(object) >= 0;
 }
 
-void qzscene::DispatchMessages(const qzmessagepump& buffer)
-{
-    buffer.ForEachRecord(
-        [this, &buffer](const qzmessagepump_record& record)
-        {
-            const uint32_t identifier = record.GetID();
-            const int32_t slot = int32_t(((identifier >> 16) - 1) & 0xFFu);
-            for (qzscenemodel* model : models)
-            {
-                if (model->id == slot)
-                {
-                    model->ReceiveMessage(identifier, buffer.GetData() + record.GetPayloadOffset(),
-                                          int32_t(record.size + 8));
-                    break;
-                }
-            }
-        });
-}
-
 int32_t qzscene::AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMeshes)
 {
     if (object == nullptr)

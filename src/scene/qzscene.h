@@ -255,8 +255,6 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    double last_visibility = 1.0;            // the conditions' visibility last turned into the sky's overcast
-    qzscene_sky* sky = nullptr;              // of a 3D scenery; none for a photo scenery or before a load
     qzlist<qzscene_pointlight> point_lights; // of the placed models
     void* point_light_renderer = nullptr;    // not owned; null while point lights are not drawn
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.

@@ -43,6 +43,8 @@ void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longi
 void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)
 {
     qzscene_AssignAtcShaders(patch);
+}
+
 int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
 {
     qzscene* scene = qzscene::GetCurrent();
