@@ -11,11 +11,11 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
-#include "scene/qzscene_pointlight.h"
-#include "xgl/qztexture_ref.h"
 #include "scene/qzscene_gridcell.h"
 #include "scene/qzscene_light.h"
+#include "scene/qzscene_pointlight.h"
 #include "scene/qzscene_viewinfo.h"
+#include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
@@ -40,6 +40,7 @@ class qzuniverse;
 class qzxglgeometry;
 class qzxglgeometry_base;
 struct qzmatrix4d;
+struct qzrenderer_pipelinestate;
 struct qzscene_integratorstate;
 class qzxgltexture_set;
 
@@ -161,12 +162,20 @@ public:
     // (red, green, blue scale, saturation).
     static qzvector3d ComputeCirrusColour(const qzvector3d& horizon, const qzvector4d& a, const qzvector4d& b);
 
-    // The object passes of one view over the culled draw lists.
+    // The object passes of one view over the culled draw lists, each list with its draw state. DrawObjects draws
+    // the opaque part (kind lists 6, 3 and 0, then the decals with polygon offset outside the depth and reflection
+    // passes) and the blended part (the alpha-to-coverage list, then kind lists 3, 6 and 8 merged and drawn far to
+    // near, again depth-only when photo spheres are shown); DrawObjectsFadeout kind lists 4 and 7.
     void DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
                      const qzxgltexture_set& passTextures, bool opaque, bool blended, uint32_t photoSphereCount,
                      qzscene_drawlists& drawLists);
     void DrawObjectsFadeout(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
                             const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists);
+    // Sorts the kind's opaque list (the depth pass by its shader key, the others keeping the own model last) and
+    // draws it; nothing for an empty list or a kind outside 0 to 9.
+    static void DrawKindList(qzrenderer_state* ctx, int32_t kindList, qzcamera& camera, int32_t passIndex,
+                             const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists,
+                             const qzrenderer_pipelinestate& drawState);
 
     // The per-view steps the frame renderer runs before Draw. Each does nothing while the scene has no shadow
     // map, cube map or water.
