@@ -27,27 +27,12 @@ int32_t qzscenery_scene::AddLake(qzxglgeometry&, const qzmatrix4d&)
     return -1;
 }
 
-int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry*, const qzmatrix4d&)
-{
-    return -1;
-}
-
 int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry&, const qzmatrix4d&)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddAlphamapMesh(qzxglgeometry*, const qzmatrix4d&)
-{
-    return -1;
-}
-
 int32_t qzscenery_scene::AddAlphaMapMesh(qzxglgeometry&, const qzmatrix4d&)
-{
-    return -1;
-}
-
-int32_t qzscenery_scene::AddTransparentMesh(qzxglgeometry*, const qzmatrix4d&, bool, int32_t)
 {
     return -1;
 }
@@ -65,11 +50,6 @@ int32_t qzscenery_scene::AddListMesh(int32_t, qzxglgeometry&, const qzmatrix4d&,
 const qztexture_ref& qzscenery_scene::GetDefaultTextureReference()
 {
     return qztexture_ref::GetEmpty();
-}
-
-int32_t qzscenery_scene::AddListMesh(int32_t, uint64_t, int32_t, uint32_t, qzxglgeometry*, const qzmatrix4d&)
-{
-    return -1;
 }
 
 int32_t qzscenery_scene::AddPhotoMarker(photo_sphere&, const qztexture_ref&, const qzvector3d&)

@@ -62,21 +62,6 @@ public:
     // (degrees, east and north positive). Without a sky-drawing scene there is nothing to do.
     virtual void SetUpSunAndMoon(const qz_time_utc&, double, double) {}
 
-    // Scene objects of the scenery's meshes, each answering the object's ID, or -1 when the scene refuses it (always
-    // without a scene). The geometry stays the scenery's. An opaque mesh; "_noshadow" in the geometry's name keeps
-    // it out of the photo-scenery shadows.
-    virtual int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
-    // An alpha-tested mesh ("_alphamap" in the name), drawn blended.
-    virtual int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
-    // Type 1 terrain, 3 fading with distance, 4 alpha to coverage ("__atc"), any other plain transparent.
-    virtual int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
-                                       int32_t type);
-    // A mesh casting no shadow in kind list 0 to 9 with the given kind flags, part mode (0 by the patch's blend
-    // flag, 1 opaque, 2 blended) and sort group: the decals (list 9, flags 128, mode 2, their priority) and the
-    // ground (list 0, flags 1, mode 0, group 0). Renderer meshes are made once per list and geometry.
-    virtual int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                                qzxglgeometry* geometry, const qzmatrix4d& transform);
-
     // Sorts the scene's objects into its cell grid for culling.
     virtual void BuildCellGrid(bool flag) = 0;
     // Logs the scene's object and memory counts.
