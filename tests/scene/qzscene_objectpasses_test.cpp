@@ -27,34 +27,16 @@ using qzscene_testing::programshader;
 
 // An object whose entries the passes draw: it may refuse its draws, draw itself (recording what it was given)
 // or stand for the own model.
-class drawprobe : public qzscene_object
+class drawprobe : public qzscene_testing::probeobject
 {
 public:
     explicit drawprobe(const qzstring_u8& objectName)
-        : qzscene_object(nullptr, qzmatrix4d(), objectName, 1, false, kPartsByPatch)
+        : probeobject(nullptr)
     {
+        name = objectName;
     }
 
     bool IsOwnModel() const override { return own_model; }
-
-    void GetCorners(qzscene_corners& corners) override
-    {
-        qzscene_bounds::TransformBoxCorners(qzvector3d(), qzvector3d(), transform, corners);
-    }
-
-    void GetWorldBox(qzvector3d& boxMin, qzvector3d& boxMax) override
-    {
-        boxMin = qzvector3d();
-        boxMax = qzvector3d();
-    }
-
-    void GetWorldSphere(qzvector3d& sphereCentre, double& sphereRadius) override
-    {
-        sphereCentre = qzvector3d();
-        sphereRadius = 0.0;
-    }
-
-    bool Cull(qzcamera&, const qzcamera&, bool, bool, double, qzscene_drawlists*, int32_t) override { return false; }
 
     bool PrepareDraw(qzrenderer_state*, qzxglpatch*, const qzcamera&, int32_t) override { return accept; }
 
