@@ -40,6 +40,7 @@ class qzuniverse;
 class qzxglgeometry;
 class qzxglgeometry_base;
 struct qzmatrix4d;
+struct qzrenderer_pipelinestate;
 struct qzscene_integratorstate;
 class qzxgltexture_set;
 
@@ -161,12 +162,20 @@ public:
     // (red, green, blue scale, saturation).
     static qzvector3d ComputeCirrusColour(const qzvector3d& horizon, const qzvector4d& a, const qzvector4d& b);
 
-    // The object passes of one view over the culled draw lists.
+    // The object passes of one view over the culled draw lists, each list with its draw state. DrawObjects draws
+    // the opaque part (kind lists 6, 3 and 0, then the decals with polygon offset outside the depth and reflection
+    // passes) and the blended part (the alpha-to-coverage list, then kind lists 3, 6 and 8 merged and drawn far to
+    // near, again depth-only when photo spheres are shown); DrawObjectsFadeout kind lists 4 and 7.
     void DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
                      const qzxgltexture_set& passTextures, bool opaque, bool blended, uint32_t photoSphereCount,
                      qzscene_drawlists& drawLists);
     void DrawObjectsFadeout(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
                             const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists);
+    // Sorts the kind's opaque list (the depth pass by its shader key, the others keeping the own model last) and
+    // draws it; nothing for an empty list or a kind outside 0 to 9.
+    static void DrawKindList(qzrenderer_state* ctx, int32_t kindList, qzcamera& camera, int32_t passIndex,
+                             const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists,
+                             const qzrenderer_pipelinestate& drawState);
 
     // The per-view steps the frame renderer runs before Draw. Each does nothing while the scene has no shadow
     // map, cube map or water.
@@ -255,14 +264,14 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    double last_visibility = 1.0;            // the conditions' visibility last turned into the sky's overcast
-    qzscene_sky* sky = nullptr;              // of a 3D scenery; none for a photo scenery or before a load
     qzlist<qzscene_pointlight> point_lights; // of the placed models
     void* point_light_renderer = nullptr;    // not owned; null while point lights are not drawn
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
     qzlist<qzuniverse*> group_components[2];
-    qzscene_sphere* sky_dome = nullptr; // of a 3D scenery, like the sky; its mesh only
+    double last_visibility = 1.0;       // the conditions' visibility last turned into the sky's overcast
+    qzscene_sky* sky = nullptr;         // of a 3D scenery; none for a photo scenery or before a load
+    qzscene_sphere* sky_dome = nullptr; // likewise; its mesh only
     qzrenderer_mesh star_mesh;          // "stars_vb": four corners a star, six indices
     qztexture_ref sun_texture;          // "texture/sun"; may be missing
     qztexture_ref moon_texture;         // "texture/moon"; may be missing

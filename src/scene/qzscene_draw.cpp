@@ -3,6 +3,7 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_debugmarker.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
@@ -17,22 +18,6 @@ constexpr double kExposureTolerance = 0.00001;
 constexpr double kPointLightExposure = 20000.0;
 constexpr double kExposureSecond = 0.000025; // second exposure value per unit of exposure
 constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
-
-void MarkerBegin(const char* text)
-{
-    if (qzrenderer* renderer = qzrenderer::GetCurrent())
-    {
-        renderer->gl_DebugMarkerBegin(text);
-    }
-}
-
-void MarkerEnd(const char* text)
-{
-    if (qzrenderer* renderer = qzrenderer::GetCurrent())
-    {
-        renderer->gl_DebugMarkerEnd(text);
-    }
-}
 
 bool Differs(double a, double b, double tolerance)
 {
@@ -67,11 +52,11 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
                    const qzscene_viewinfo& view)
 {
     (void)frameStep; // the sun's lens flare animates with it
-    MarkerBegin("qzscene draw begin");
-    MarkerBegin("qzscene render drawscene begin");
+    qzscene_debugmarker::Begin("qzscene draw begin");
+    qzscene_debugmarker::Begin("qzscene render drawscene begin");
     const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
     DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
-    MarkerEnd("qzscene render drawscene end");
+    qzscene_debugmarker::End("qzscene render drawscene end");
     // TODO: the point-light flares (exposure GetPointLightExposure), the sun's lens flare and the debug overlay
     // join with their renderers; a scene without them skips these steps.
     statistics_draw_entries = 0;
@@ -87,7 +72,7 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
             statistics_parts += object->parts.GetCount();
         }
     }
-    MarkerEnd("qzscene draw end");
+    qzscene_debugmarker::End("qzscene draw end");
 }
 
 void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient,
@@ -143,9 +128,9 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     if ((passMask & qzscene_passmask::kSkyDome) != 0 &&
         (photo_sphere_count == 0 || (passMask & qzscene_passmask::kPhotoSpheres) == 0))
     {
-        MarkerBegin("qzscene drawskydome begin");
+        qzscene_debugmarker::Begin("qzscene drawskydome begin");
         // TODO: the sky dome pass joins here with the dome; without it the sky stays the clear colour.
-        MarkerEnd("qzscene drawskydome end");
+        qzscene_debugmarker::End("qzscene drawskydome end");
     }
     if (renderer != nullptr)
     {
@@ -161,12 +146,12 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     // TODO: trees join with the tree renderer.
     if ((passIndex == 0 || passIndex == 1) && (passMask & qzscene_passmask::kPointLights) != 0)
     {
-        MarkerBegin("qzscene render pointlights begin");
+        qzscene_debugmarker::Begin("qzscene render pointlights begin");
         if (renderer != nullptr)
         {
             renderer->gl_PolygonOffsetDisable(ctx);
         }
-        MarkerEnd("qzscene render pointlights end");
+        qzscene_debugmarker::End("qzscene render pointlights end");
     }
     // TODO: the cirrus layer (colour ComputeCirrusColour of the sky's values) and the cumulus field join with the
     // cloud layers.
@@ -242,19 +227,6 @@ qzvector3d qzscene::ComputeCirrusColour(const qzvector3d& horizon, const qzvecto
     const qzvector3d saturated{y.x + (y.x - mean) * s, y.y + (y.y - mean) * s, y.z + (y.z - mean) * s};
     return qzvector3d{saturated.x / (a.y * saturated.x + a.x) + 0.111, saturated.y / (a.y * saturated.y + a.x) + 0.111,
                       saturated.z / (a.y * saturated.z + a.x) + 0.111};
-}
-
-void qzscene::DrawObjects(qzrenderer_state*, qzcamera&, int32_t, uint64_t, const qzxgltexture_set&, bool, bool,
-                          uint32_t, qzscene_drawlists&)
-{
-    // TODO: the object passes over the draw lists (sorting and drawing by pass state); until they exist the
-    // culled entries are counted but not drawn.
-}
-
-void qzscene::DrawObjectsFadeout(qzrenderer_state*, qzcamera&, int32_t, uint64_t, const qzxgltexture_set&,
-                                 qzscene_drawlists&)
-{
-    // TODO: with the object passes.
 }
 
 void qzscene::DepthmapSetupSplits(qzcamera&, uint64_t)

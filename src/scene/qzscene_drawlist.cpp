@@ -1,6 +1,7 @@
 #include "scene/qzscene_drawlist.h"
 
 #include "scene/qzscene_object.h"
+#include "xgl/qzxglpatch.h"
 
 #include <cstdint>
 
@@ -86,9 +87,13 @@ int32_t qzscene_drawlist::GetPassKey(const qzscene_drawentry* entry, int32_t pas
 
 uint64_t qzscene_drawlist::GetMeshKey(const qzxglpatch* patch)
 {
-    // TODO: the identity of the patch's renderer mesh once patches carry one; until then every patch is its own
-    // mesh, which only costs the sort its grouping of shared meshes.
-    return uint64_t(reinterpret_cast<uintptr_t>(patch));
+    if (patch == nullptr)
+    {
+        return 0;
+    }
+    // Patches of one shared mesh data draw from one buffer; a patch without any stands for itself.
+    const void* mesh = patch->mesh_data != nullptr ? static_cast<const void*>(patch->mesh_data.get()) : patch;
+    return uint64_t(reinterpret_cast<uintptr_t>(mesh));
 }
 
 bool qzscene_drawlist::CompareDepth(const qzscene_drawentry* left, const qzscene_drawentry* right)

@@ -45,30 +45,31 @@ void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)
     qzscene_AssignAtcShaders(patch);
 }
 
-int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix)
 {
     qzscene* scene = qzscene::GetCurrent();
-    return scene != nullptr ? scene->AddStaticMesh(geometry, transform) : -1;
+    return scene != nullptr ? scene->AddStaticMesh(&geometry, matrix) : -1;
 }
 
-int32_t qzscene_sceneryscene::AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform)
+int32_t qzscene_sceneryscene::AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix)
 {
     qzscene* scene = qzscene::GetCurrent();
-    return scene != nullptr ? scene->AddAlphamapMesh(geometry, transform) : -1;
+    return scene != nullptr ? scene->AddAlphamapMesh(&geometry, matrix) : -1;
 }
 
-int32_t qzscene_sceneryscene::AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
-                                                 int32_t type)
+int32_t qzscene_sceneryscene::AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow,
+                                            int32_t kind)
 {
     qzscene* scene = qzscene::GetCurrent();
-    return scene != nullptr ? scene->AddTransparentMesh(geometry, transform, castsShadow, type) : -1;
+    // The scene's transparent-mesh types: 0 plain (list 3), 4 alpha to coverage (list 5).
+    return scene != nullptr ? scene->AddTransparentMesh(&geometry, matrix, castsShadow, kind) : -1;
 }
 
-int32_t qzscene_sceneryscene::AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                                          qzxglgeometry* geometry, const qzmatrix4d& transform)
+int32_t qzscene_sceneryscene::AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix,
+                                          uint64_t kindFlags, int32_t drawMode, int32_t priority)
 {
     qzscene* scene = qzscene::GetCurrent();
-    return scene != nullptr ? scene->AddListMesh(kindList, kindFlags, partMode, sortGroup, geometry, transform) : -1;
+    return scene != nullptr ? scene->AddListMesh(list, kindFlags, drawMode, uint32_t(priority), &geometry, matrix) : -1;
 }
 
 void qzscene_sceneryscene::BuildCellGrid(bool flag)

@@ -18,13 +18,13 @@ public:
     void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override;
     // The scene's alpha-to-coverage shaders (qzscene_AssignAtcShaders).
     void SetupAtcMaterial(qzxglpatch& patch) override;
-    // The current scene's add operations; -1 without a scene.
-    int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
-    int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
-    int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
-                               int32_t type) override;
-    int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                        qzxglgeometry* geometry, const qzmatrix4d& transform) override;
+    // The current scene's mesh objects for the scenery's meshes; -1 without a scene. Static meshes go to list 1,
+    // alpha-mapped ones to list 2, mesh objects of kind 0 to list 3 and of kind 4 (alpha to coverage) to list 5.
+    int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix) override;
+    int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix) override;
+    int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind) override;
+    int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
+                        int32_t drawMode, int32_t priority) override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

@@ -334,8 +334,8 @@ void qzscenery::BuildVirtualGroup(qzscenery_scene* scene)
         {
             continue;
         }
-        AddObjectId(Has(name, "_alphamap") ? scene->AddAlphamapMesh(full, full->matrix)
-                                           : scene->AddStaticMesh(full, full->matrix));
+        AddObjectId(Has(name, "_alphamap") ? scene->AddAlphaMapMesh(*full, full->matrix)
+                                           : scene->AddStaticMesh(*full, full->matrix));
     }
 }
 
@@ -415,7 +415,7 @@ void qzscenery::BuildStaticGroup(qzscenery_scene* scene)
         {
             SetUpPatches(*full, record.placement, setupgroup::static3d, *scene, grounds);
         }
-        AddObjectId(scene->AddTransparentMesh(full, record.placement, !Has(name, "__noshadow"), atc ? kAtcKind : 0));
+        AddObjectId(scene->AddMeshObject(*full, record.placement, !Has(name, "__noshadow"), atc ? kAtcKind : 0));
     }
 }
 
@@ -432,7 +432,7 @@ void qzscenery::BuildDecalGroup(qzscenery_scene* scene)
         }
         SetUpPatches(*full, full->matrix, setupgroup::decal, *scene, grounds);
         ShareGeometryMeshData(*full, scene->CanSharePatchMeshes());
-        AddObjectId(scene->AddListMesh(kDecalList, kDecalKindFlags, kDecalDrawMode, priority, full, full->matrix));
+        AddObjectId(scene->AddListMesh(kDecalList, *full, full->matrix, kDecalKindFlags, kDecalDrawMode, priority));
     }
 }
 
@@ -453,7 +453,7 @@ void qzscenery::BuildGeneralGroup(qzscenery_scene* scene)
         }
         SetUpPatches(*full, full->matrix, setupgroup::general, *scene, grounds);
         ShareGeometryMeshData(*full, scene->CanSharePatchMeshes());
-        AddObjectId(scene->AddListMesh(kGroundList, kGroundKindFlags, kGroundDrawMode, 0, full, full->matrix));
+        AddObjectId(scene->AddListMesh(kGroundList, *full, full->matrix, kGroundKindFlags, kGroundDrawMode, 0));
     }
 }
 

@@ -27,22 +27,22 @@ int32_t qzscenery_scene::AddLake(qzxglgeometry&, const qzmatrix4d&)
     return -1;
 }
 
-int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry*, const qzmatrix4d&)
+int32_t qzscenery_scene::AddStaticMesh(qzxglgeometry&, const qzmatrix4d&)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddAlphamapMesh(qzxglgeometry*, const qzmatrix4d&)
+int32_t qzscenery_scene::AddAlphaMapMesh(qzxglgeometry&, const qzmatrix4d&)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddTransparentMesh(qzxglgeometry*, const qzmatrix4d&, bool, int32_t)
+int32_t qzscenery_scene::AddMeshObject(qzxglgeometry&, const qzmatrix4d&, bool, int32_t)
 {
     return -1;
 }
 
-int32_t qzscenery_scene::AddListMesh(int32_t, uint64_t, int32_t, uint32_t, qzxglgeometry*, const qzmatrix4d&)
+int32_t qzscenery_scene::AddListMesh(int32_t, qzxglgeometry&, const qzmatrix4d&, uint64_t, int32_t, int32_t)
 {
     return -1;
 }

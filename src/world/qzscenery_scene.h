@@ -62,21 +62,6 @@ public:
     // (degrees, east and north positive). Without a sky-drawing scene there is nothing to do.
     virtual void SetUpSunAndMoon(const qz_time_utc&, double, double) {}
 
-    // Scene objects of the scenery's meshes, each answering the object's ID, or -1 when the scene refuses it (always
-    // without a scene). The geometry stays the scenery's. An opaque mesh; "_noshadow" in the geometry's name keeps
-    // it out of the photo-scenery shadows.
-    virtual int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
-    // An alpha-tested mesh ("_alphamap" in the name), drawn blended.
-    virtual int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform);
-    // Type 1 terrain, 3 fading with distance, 4 alpha to coverage ("__atc"), any other plain transparent.
-    virtual int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
-                                       int32_t type);
-    // A mesh casting no shadow in kind list 0 to 9 with the given kind flags, part mode (0 by the patch's blend
-    // flag, 1 opaque, 2 blended) and sort group: the decals (list 9, flags 128, mode 2, their priority) and the
-    // ground (list 0, flags 1, mode 0, group 0). Renderer meshes are made once per list and geometry.
-    virtual int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                                qzxglgeometry* geometry, const qzmatrix4d& transform);
-
     // Sorts the scene's objects into its cell grid for culling.
     virtual void BuildCellGrid(bool flag) = 0;
     // Logs the scene's object and memory counts.
@@ -88,8 +73,16 @@ public:
     virtual int32_t AddOcean() { return -1; }
 
     virtual int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix);
-    // The other mesh objects come through AddStaticMesh, AddAlphamapMesh, AddTransparentMesh (kind 0 plain, list 3;
-    // 4 alpha to coverage, list 5) and AddListMesh (decals and ground) above.
+    // A static mesh (list 1; no shadow when the name contains "_noshadow"), or one with an alpha map (list 2).
+    virtual int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    virtual int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    // A mesh object of kind 0 (plain, list 3) or 4 (alpha-to-coverage, list 5).
+    virtual int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind);
+    // A mesh object casting no shadow, with its kind flags, draw mode and priority, entered in the list; the
+    // renderer's patch meshes are made for the geometry unless an object of that list already has it. Decals
+    // (list 9) and ground objects (list 0) come this way.
+    virtual int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
+                                int32_t drawMode, int32_t priority);
 
     // The scene's alpha-to-coverage shaders for a patch. Default: nothing.
     virtual void SetupAtcMaterial(qzxglpatch& patch) { (void)patch; }

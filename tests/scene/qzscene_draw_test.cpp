@@ -67,6 +67,7 @@ TEST(qzscene, DrawRunsItsStepsInOrderOnABareScene)
     EXPECT_EQ(v.renderer.markers,
               (std::vector<std::string>{"qzscene draw begin", "qzscene render drawscene begin",
                                         "qzscene drawskydome begin", "qzscene drawskydome end",
+                                        "qzscene drawobjects fadeout begin", "qzscene drawobjects fadeout end",
                                         "qzscene render pointlights begin", "qzscene render pointlights end",
                                         "qzscene render drawscene end", "qzscene draw end"}));
     EXPECT_EQ(v.scene.current_view_id, 3);

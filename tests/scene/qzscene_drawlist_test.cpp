@@ -1,11 +1,14 @@
 #include "scene/qzscene_drawlist.h"
 #include "scene/qzscene_testing.h"
+#include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglpatch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -225,4 +228,28 @@ TEST(qzscene_drawlist, SortByDepthPassKeyAscends)
     }
     EXPECT_EQ(sorted, (std::vector<int32_t>{0, 1, 3, 3, 7, 9}));
     list.FreeAll();
+}
+
+TEST(qzscene_drawlist, SortByShaderGroupsPatchesOfOneSharedMeshData)
+{
+    // Patches 0 and 2 share one mesh data, patch 1 has its own; all carry one shader key.
+    qzxglpatch patches[3] = {qzscene_testing::MakePatch(), qzscene_testing::MakePatch(true),
+                             qzscene_testing::MakePatch()};
+    std::shared_ptr<qzxglmeshdata> shared;
+    std::shared_ptr<qzxglmeshdata> own;
+    ASSERT_TRUE(qzxglmeshdata_AddPatch(patches[0], shared, false));
+    ASSERT_TRUE(qzxglmeshdata_AddPatch(patches[1], own, false));
+    ASSERT_TRUE(qzxglmeshdata_AddPatch(patches[2], shared, false));
+    EXPECT_EQ(qzscene_drawlist::GetMeshKey(&patches[0]), qzscene_drawlist::GetMeshKey(&patches[2]));
+    EXPECT_NE(qzscene_drawlist::GetMeshKey(&patches[0]), qzscene_drawlist::GetMeshKey(&patches[1]));
+    EXPECT_EQ(qzscene_drawlist::GetMeshKey(nullptr), 0u);
+    qzscene_drawlist list;
+    for (qzxglpatch& patch : patches)
+    {
+        Add(list, 0.0, &patch);
+    }
+    list.SortByShader(0);
+    const std::vector<uint64_t> order = Order(list);
+    const auto at = [&order](uint64_t entry) { return std::find(order.begin(), order.end(), entry) - order.begin(); };
+    EXPECT_EQ(std::abs(at(0) - at(2)), 1);
 }

@@ -57,22 +57,27 @@ TEST(qzscene_sceneryscene, MeshAddsReachTheCurrentScene)
 {
     auto geometry = qzscene_testing::MakeGeometry("road__priority3", {qzvector3d{}});
     qzscene_sceneryscene bridge;
-    EXPECT_EQ(bridge.AddStaticMesh(geometry.get(), qzmatrix4d()), -1); // no scene
-    EXPECT_EQ(bridge.AddListMesh(9, 128, 2, 3, geometry.get(), qzmatrix4d()), -1);
+    qzscenery_scene& scenery = bridge;                             // the scenery calls through its own interface
+    EXPECT_EQ(scenery.AddStaticMesh(*geometry, qzmatrix4d()), -1); // no scene
+    EXPECT_EQ(scenery.AddListMesh(9, *geometry, qzmatrix4d(), 128, 2, 3), -1);
     qzlist<int32_t> ids;
     {
         qzscene scene(nullptr);
-        ids.PushBack(bridge.AddStaticMesh(geometry.get(), qzmatrix4d()));
-        ids.PushBack(bridge.AddAlphamapMesh(geometry.get(), qzmatrix4d()));
-        ids.PushBack(bridge.AddTransparentMesh(geometry.get(), qzmatrix4d(), true, 3));
-        ids.PushBack(bridge.AddListMesh(9, 128, 2, 3, geometry.get(), qzmatrix4d()));
-        for (const int32_t list : {1, 2, 4, 9})
+        ids.PushBack(scenery.AddStaticMesh(*geometry, qzmatrix4d()));
+        ids.PushBack(scenery.AddAlphaMapMesh(*geometry, qzmatrix4d()));
+        ids.PushBack(scenery.AddMeshObject(*geometry, qzmatrix4d(), true, 0));
+        ids.PushBack(scenery.AddMeshObject(*geometry, qzmatrix4d(), false, 4));
+        ids.PushBack(scenery.AddListMesh(9, *geometry, qzmatrix4d(), 128, 2, 3));
+        for (const int32_t list : {1, 2, 3, 5, 9})
         {
             EXPECT_EQ(scene.GetKindListCount(list), 1u) << list;
         }
-        EXPECT_EQ(scene.FindObject(ids.data[3])->sort_group, 3u);
+        EXPECT_EQ(scene.FindObject(ids.data[2])->casts_shadow, 1);
+        EXPECT_EQ(scene.FindObject(ids.data[3])->casts_shadow, 0);
+        EXPECT_EQ(scene.FindObject(ids.data[4])->sort_group, 3u);
+        EXPECT_EQ(scene.FindObject(ids.data[4])->kind_flags, 128u);
         bridge.ClearScenery(ids);
-        for (const int32_t list : {1, 2, 4, 9})
+        for (const int32_t list : {1, 2, 3, 5, 9})
         {
             EXPECT_EQ(scene.GetKindListCount(list), 0u) << list;
         }

@@ -2,9 +2,11 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A renderer without a device for tests: every operation the back ends must provide records its name and does
@@ -245,7 +247,12 @@ public:
 
     void gl_ScissorDisable(qzrenderer_state*) override { Record("gl_ScissorDisable"); }
 
-    void gl_ColorMaskSet(qzrenderer_state*, bool, bool, bool, bool) override { Record("gl_ColorMaskSet"); }
+    void gl_ColorMaskSet(qzrenderer_state*, bool red, bool green, bool blue, bool alpha) override
+    {
+        Record("gl_ColorMaskSet");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        color_masks.push_back({red, green, blue, alpha});
+    }
 
     void gl_StencilEnable(qzrenderer_state*, bool) override { Record("gl_StencilEnable"); }
 
@@ -253,7 +260,12 @@ public:
 
     void gl_StencilTest(qzrenderer_state*, uint8_t, bool) override { Record("gl_StencilTest"); }
 
-    void gl_PolygonOffsetEnable(qzrenderer_state*, float, float) override { Record("gl_PolygonOffsetEnable"); }
+    void gl_PolygonOffsetEnable(qzrenderer_state*, float factor, float units) override
+    {
+        Record("gl_PolygonOffsetEnable");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        polygon_offsets.emplace_back(factor, units);
+    }
 
     void gl_PolygonOffsetDisable(qzrenderer_state*) override { Record("gl_PolygonOffsetDisable"); }
 
@@ -269,9 +281,9 @@ public:
         RecordDraw("gl_DrawMeshIndexedBaseVertex", ctx, shader);
     }
 
-    void gl_DrawSubMesh(qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh&) override
+    void gl_DrawSubMesh(qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh& subMesh) override
     {
-        RecordDraw("gl_DrawSubMesh", ctx, shader);
+        RecordDraw("gl_DrawSubMesh", ctx, shader, &subMesh);
     }
 
     void gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh&, uint32_t, uint32_t) override
@@ -407,13 +419,17 @@ public:
         std::string shader_name;       // filled by qztest_recordingrenderer
         std::vector<uint8_t> uniforms; // the shader's custom uniform bytes at the draw, likewise
         qzmatrix4d modelview;          // the context's, identity without a context
+        qzrenderer_submesh sub_mesh;   // gl_DrawSubMesh's range
+        std::vector<std::pair<uint32_t, const void*>> textures; // the shader's set, by qztest_recordingrenderer
     };
 
     // Filled by the drawing side, in call order; read them after the calls (or under no concurrent calls).
-    std::vector<qzrenderer_pipelinestate> draw_states;   // gl_PipelineStateSet
-    std::vector<qzrenderer_pipelinestate> render_states; // gl_PipelineStateSetParts
-    std::vector<std::string> markers;                    // begin and end texts alike
-    std::vector<std::string> meshes_created;             // names given to the mesh creations
+    std::vector<qzrenderer_pipelinestate> draw_states;    // gl_PipelineStateSet
+    std::vector<qzrenderer_pipelinestate> render_states;  // gl_PipelineStateSetParts
+    std::vector<std::string> markers;                     // begin and end texts alike
+    std::vector<std::string> meshes_created;              // names given to the mesh creations
+    std::vector<std::pair<float, float>> polygon_offsets; // gl_PolygonOffsetEnable's factor and units
+    std::vector<std::array<bool, 4>> color_masks;         // gl_ColorMaskSet
     std::vector<draw_record> draws;
 
 protected:
@@ -433,12 +449,17 @@ private:
         meshes_created.emplace_back(meshName.GetData(), meshName.GetLength());
     }
 
-    void RecordDraw(const char* call, qzrenderer_state* ctx, qzxglshader& shader)
+    void RecordDraw(const char* call, qzrenderer_state* ctx, qzxglshader& shader,
+                    const qzrenderer_submesh* subMesh = nullptr)
     {
         Record(call);
         draw_record draw;
         draw.call = call;
         draw.shader = &shader;
+        if (subMesh != nullptr)
+        {
+            draw.sub_mesh = *subMesh;
+        }
         CaptureShader(draw, shader);
         if (ctx != nullptr)
         {

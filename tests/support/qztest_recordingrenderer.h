@@ -2,7 +2,8 @@
 #include "support/qztest_nullrenderer.h"
 #include "xgl/qzxglshader.h"
 
-// The null renderer with each draw's shader name and custom uniform bytes, for tests that link the shader library.
+// The null renderer with each draw's shader name, custom uniform bytes and texture set, for tests that link the shader
+// library.
 class qztest_recordingrenderer : public qztest_nullrenderer
 {
 protected:
@@ -10,5 +11,10 @@ protected:
     {
         draw.shader_name.assign(shader.GetName().GetData(), shader.GetName().GetLength());
         draw.uniforms.assign(shader.GetUniformBuffer(), shader.GetUniformBuffer() + shader.GetUniformBufferSize());
+        const qzxgltexture_set& set = shader.GetTextureSet();
+        for (uint32_t i = 0; i < set.GetCount(); ++i)
+        {
+            draw.textures.emplace_back(set.GetBinding(i).index, set.GetBinding(i).texture);
+        }
     }
 };

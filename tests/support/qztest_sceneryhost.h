@@ -173,26 +173,26 @@ public:
 
     int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d&) override { return AddWater("lake:" + Name(geometry)); }
 
-    int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d&) override
+    int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d&) override
     {
-        return Add("static:" + Name(*geometry));
+        return Add("static:" + Name(geometry));
     }
 
-    int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d&) override
+    int32_t AddAlphaMapMesh(qzxglgeometry& geometry, const qzmatrix4d&) override
     {
-        return Add("alphamap:" + Name(*geometry));
+        return Add("alphamap:" + Name(geometry));
     }
 
-    int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d&, bool castsShadow, int32_t type) override
+    int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d&, bool castsShadow, int32_t kind) override
     {
-        return Add("mesh:" + Name(*geometry) + (castsShadow ? ":shadow:" : ":noshadow:") + std::to_string(type));
+        return Add("mesh:" + Name(geometry) + (castsShadow ? ":shadow:" : ":noshadow:") + std::to_string(kind));
     }
 
-    int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                        qzxglgeometry* geometry, const qzmatrix4d&) override
+    int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d&, uint64_t kindFlags, int32_t drawMode,
+                        int32_t priority) override
     {
-        return Add("list" + std::to_string(kindList) + ":" + Name(*geometry) + ":" + std::to_string(kindFlags) + ":" +
-                   std::to_string(partMode) + ":" + std::to_string(sortGroup));
+        return Add("list" + std::to_string(list) + ":" + Name(geometry) + ":" + std::to_string(kindFlags) + ":" +
+                   std::to_string(drawMode) + ":" + std::to_string(priority));
     }
 
     void SetupAtcMaterial(qzxglpatch&) override { ++atc_setups; }
