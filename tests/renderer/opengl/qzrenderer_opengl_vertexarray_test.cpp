@@ -17,6 +17,7 @@
 #include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
 #include <gtest/gtest.h>
@@ -906,5 +907,71 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
             many.Resize(2049);
             renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, many, small);
             EXPECT_TRUE(log.Contains("(unable to find buffer for draw request:  abs=80  eabs=4098)")) << log.GetText();
+        });
+}
+
+TEST(qzrenderer_opengl, ScreenTextureQuadReproducesACheckerTexture)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            constexpr int kTexels = 8;
+            constexpr int kScale = 8;
+            constexpr int kLeft = 16;
+            constexpr int kBottom = 24;
+            qzlist<uint8_t> pixels;
+            for (int t = 0; t < kTexels * kTexels; ++t)
+            {
+                const int u = t % kTexels;
+                const int v = t / kTexels;
+                const uint8_t texel[4] = {uint8_t((u + v) % 2 == 0 ? 240 : 20), uint8_t(u * 30), uint8_t(v * 30), 255};
+                for (uint8_t byte : texel)
+                {
+                    pixels.PushBack(byte);
+                }
+            }
+            qztexture texture(qztexture::kTypeRgba, qztexture::kTarget2d, kTexels, kTexels, 1, 1, 1, 1, false, 1, 0.0f,
+                              qzstring_path("checker"), pixels);
+            const std::vector<uint8_t> texels(texture.pixel_data.begin(), texture.pixel_data.end());
+            ASSERT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, texture, 0, 0));
+            qzxglshader_screen_texture shader;
+            shader.SetTexture(&texture);
+            ASSERT_TRUE(shader.Load());
+
+            const auto corner = [](int px, int py, float u, float v)
+            {
+                qzrenderer_vertex2 vertex{};
+                vertex.position[0] = float(px / 128.0 - 1.0);
+                vertex.position[1] = float(py / 64.0 - 1.0);
+                vertex.attribute4[0] = u;
+                vertex.attribute4[1] = v;
+                return vertex;
+            };
+            const int right = kLeft + kTexels * kScale;
+            const int top = kBottom + kTexels * kScale;
+            qzlist<qzrenderer_vertex2> quad;
+            for (const qzrenderer_vertex2& v :
+                 {corner(kLeft, kBottom, 0, 0), corner(right, kBottom, 1, 0), corner(right, top, 1, 1),
+                  corner(kLeft, kBottom, 0, 0), corner(right, top, 1, 1), corner(kLeft, top, 0, 1)})
+            {
+                quad.PushBack(v);
+            }
+            StartImage(renderer);
+            renderer.gl_DrawStreamedLayout2(renderer.GetGlobalState(), shader, 1, quad);
+            const std::vector<uint8_t> image = Image();
+            int wrong = 0;
+            for (int y = kBottom; y < top; ++y)
+            {
+                for (int x = kLeft; x < right; ++x)
+                {
+                    const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+                    const size_t t = size_t((y - kBottom) / kScale * kTexels + (x - kLeft) / kScale) * 4;
+                    if (!std::equal(p, p + 4, texels.begin() + long(t)) && ++wrong <= 3)
+                    {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
         });
 }
