@@ -24,46 +24,48 @@ namespace
 using D = qzxglshader_description;
 
 // Slots of the common uniforms in a program: the two matrices of "qz", then the members of "cu" in block order.
-enum common_slot : uint32_t
+constexpr uint32_t kModelview = 0;
+constexpr uint32_t kProjectionModelview = 1;
+
+constexpr uint32_t SlotOf(qzxglshader_commonmember member)
 {
-    kModelview = 0,
-    kProjectionModelview,
-    kProjection,
-    kCameraPosition,
-    kCameraDirection,
-    kCameraLeft,
-    kCameraUp,
-    kCameraGlobalUp,
-    kCameraGlobalAltitude,
-    kViewUp,
-    kLightAmbient,
-    kLightDiffuse,
-    kLightSpecular,
-    kLightWorldDirection,
-    kLightViewDirection,
-    kLightExposure,
-    kLightContrast,
-    kLightGridTileSize,
-    kLightGridThreads,
-    kToneMapping,
-    kToneBalance,
-    kShadowTransform,
-    kShadowMaxDistance,
-    kShadowFadeDistance,
-    kShadowFadeScale,
-    kShadowSizeInv,
-    kShadowZOffset,
-    kHorizonColor,
-    kHorizonColorSun,
-    kFogStrength,
-    kObjectFadeout,
-    kGlassTransparency,
-    kClipPlane,
-    kClipPlaneLevel,
-    kTimeClamped,
-    kTimeAbsolute,
-    kCommonSlots,
-};
+    return 2u + uint32_t(member);
+}
+
+constexpr uint32_t kProjection = SlotOf(qzxglshader_commonmember::kProjectionMatrix);
+constexpr uint32_t kCameraPosition = SlotOf(qzxglshader_commonmember::kCameraPosition);
+constexpr uint32_t kCameraDirection = SlotOf(qzxglshader_commonmember::kCameraDirection);
+constexpr uint32_t kCameraLeft = SlotOf(qzxglshader_commonmember::kCameraLeft);
+constexpr uint32_t kCameraUp = SlotOf(qzxglshader_commonmember::kCameraUp);
+constexpr uint32_t kCameraGlobalUp = SlotOf(qzxglshader_commonmember::kCameraGlobalUp);
+constexpr uint32_t kCameraGlobalAltitude = SlotOf(qzxglshader_commonmember::kCameraGlobalAltitude);
+constexpr uint32_t kViewUp = SlotOf(qzxglshader_commonmember::kViewUp);
+constexpr uint32_t kLightAmbient = SlotOf(qzxglshader_commonmember::kLight0Ambient);
+constexpr uint32_t kLightDiffuse = SlotOf(qzxglshader_commonmember::kLight0Diffuse);
+constexpr uint32_t kLightSpecular = SlotOf(qzxglshader_commonmember::kLight0Specular);
+constexpr uint32_t kLightWorldDirection = SlotOf(qzxglshader_commonmember::kLight0WorldDirection);
+constexpr uint32_t kLightViewDirection = SlotOf(qzxglshader_commonmember::kLight0ViewDirection);
+constexpr uint32_t kLightExposure = SlotOf(qzxglshader_commonmember::kLight0Exposure);
+constexpr uint32_t kLightContrast = SlotOf(qzxglshader_commonmember::kLight0ContrastFactor);
+constexpr uint32_t kLightGridTileSize = SlotOf(qzxglshader_commonmember::kLightGridTileSize);
+constexpr uint32_t kLightGridThreads = SlotOf(qzxglshader_commonmember::kLightGridNumThreads);
+constexpr uint32_t kToneMapping = SlotOf(qzxglshader_commonmember::kTonemapping);
+constexpr uint32_t kToneBalance = SlotOf(qzxglshader_commonmember::kTonebalance);
+constexpr uint32_t kShadowTransform = SlotOf(qzxglshader_commonmember::kShadowmapTransform);
+constexpr uint32_t kShadowMaxDistance = SlotOf(qzxglshader_commonmember::kShadowmapMaxDistance);
+constexpr uint32_t kShadowFadeDistance = SlotOf(qzxglshader_commonmember::kShadowmapFadeDistance);
+constexpr uint32_t kShadowFadeScale = SlotOf(qzxglshader_commonmember::kShadowmapFadeScale);
+constexpr uint32_t kShadowSizeInv = SlotOf(qzxglshader_commonmember::kShadowmapSizeInv);
+constexpr uint32_t kShadowZOffset = SlotOf(qzxglshader_commonmember::kShadowmapZoffset);
+constexpr uint32_t kHorizonColor = SlotOf(qzxglshader_commonmember::kAtmosphereHorizonColor);
+constexpr uint32_t kHorizonColorSun = SlotOf(qzxglshader_commonmember::kAtmosphereHorizonColorSun);
+constexpr uint32_t kFogStrength = SlotOf(qzxglshader_commonmember::kAtmosphereFogStrength);
+constexpr uint32_t kObjectFadeout = SlotOf(qzxglshader_commonmember::kObjectFadeout);
+constexpr uint32_t kGlassTransparency = SlotOf(qzxglshader_commonmember::kGlassTransparency);
+constexpr uint32_t kClipPlane = SlotOf(qzxglshader_commonmember::kClipplane);
+constexpr uint32_t kClipPlaneLevel = SlotOf(qzxglshader_commonmember::kClipplaneLevel);
+constexpr uint32_t kTimeClamped = SlotOf(qzxglshader_commonmember::kTimeClamped);
+constexpr uint32_t kTimeAbsolute = SlotOf(qzxglshader_commonmember::kTimeAbsolute);
 
 GLenum Mode(uint8_t primitive)
 {
