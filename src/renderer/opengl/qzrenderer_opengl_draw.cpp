@@ -543,20 +543,13 @@ void qzrenderer_opengl::DrawIndexed(qzrenderer_state* ctx, qzxglshader& shader, 
     const bool useBase = baseVertex != 0 && m_Capabilities.draw_base_vertex;
     const uint32_t pointerOffset = useBase ? 0u : uint32_t(int64_t(baseVertex) * mesh.vertex_format.stride);
     object->SetVertexFormat(mesh.vertex_format, pointerOffset, false);
-    if (indexMesh != nullptr)
+    qzrenderer_opengl_vertexarray* indices = indexMesh != nullptr ? VertexArrayOf(*indexMesh) : object;
+    if (indices == nullptr)
     {
-        qzrenderer_opengl_vertexarray* indices = VertexArrayOf(*indexMesh);
-        qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
-        if (indices == nullptr || cache == nullptr)
-        {
-            return;
-        }
-        if (cache->element_buffer != indices->index_buffer)
-        {
-            qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->index_buffer);
-            cache->element_buffer = indices->index_buffer;
-        }
+        return;
     }
+    // Also the mesh's own: an earlier draw with another mesh's indices left those in its vertex array.
+    object->BindElements(indices->index_buffer);
     if (count == 0)
     {
         return;

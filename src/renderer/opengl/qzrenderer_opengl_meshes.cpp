@@ -151,6 +151,7 @@ void CreateMeshObject(const qzrenderer_opengl_capabilities& capabilities, const 
         // The element binding belongs to the new vertex array, which is bound.
         qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object->index_buffer);
         cache->element_buffer = object->index_buffer;
+        object->element_binding = object->index_buffer;
         const stored storage = Store(GL_ELEMENT_ARRAY_BUFFER, bytes, data, source.dynamic_indices, source.persistent,
                                      capabilities.buffer_storage);
         object->index_buffer_size = uint32_t(bytes);

@@ -34,6 +34,7 @@ bool qzrenderer_opengl_streambuffer::Create()
     qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, array.index_buffer);
     qzgl().glBufferStorage(GL_ELEMENT_ARRAY_BUFFER, kIndexBytes, nullptr, kStorageFlags);
     array.index_pointer = qzgl().glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, kIndexBytes, kStorageFlags);
+    array.element_binding = array.index_buffer;
     array.vertex_buffer_size = kVertexBytes;
     array.index_buffer_size = kIndexBytes;
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();

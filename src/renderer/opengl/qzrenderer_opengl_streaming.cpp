@@ -77,6 +77,7 @@ qzrenderer_opengl_vertexarray* RingBuffer(qzrenderer_opengl_statecache& cache, u
         qzgl().glGenBuffers(1, &object->index_buffer);
         qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object->index_buffer);
         cache.element_buffer = object->index_buffer;
+        object->element_binding = object->index_buffer;
         qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingSizes[c] / 2, zeros.data(), GL_DYNAMIC_DRAW);
         object->vertex_buffer_size = kRingSizes[c];
         object->index_buffer_size = kRingSizes[c] / 2;
@@ -167,6 +168,7 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
         qzrenderer_opengl_vertexarray& array = *buffer->GetVertexArray();
         // Without base vertices the pointers move to the request, and must be set again for every one.
         array.SetVertexFormat(layout, baseVertex ? 0u : vertexOffset, !baseVertex);
+        array.BindElements(array.index_buffer);
         std::memcpy(static_cast<uint8_t*>(array.vertex_pointer) + vertexOffset, vertices, vertexBytes);
         if (indexBytes > 0)
         {
@@ -212,7 +214,7 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
         qzgl().glDrawArrays(mode, 0, GLsizei(vertexCount));
         return;
     }
-    // The vertex array is bound, so the element target is its index buffer.
+    array.BindElements(array.index_buffer);
     qzgl().glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices);
     qzgl().glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
 }
@@ -250,11 +252,7 @@ void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxgls
         }
         object->SetVertexFormat(mesh.vertex_format, 0, false);
         const qzrenderer_opengl_vertexarray& stream = *buffer->GetVertexArray();
-        if (cache->element_buffer != stream.index_buffer)
-        {
-            qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.index_buffer);
-            cache->element_buffer = stream.index_buffer;
-        }
+        object->BindElements(stream.index_buffer);
         const uint32_t indexOffset = buffer->m_IndexWriteOffset;
         std::memcpy(static_cast<uint8_t*>(stream.index_pointer) + indexOffset, indices.data, indexBytes);
         buffer->m_IndexWriteOffset += uint32_t((indexBytes + kIndexStep) / kIndexStep * kIndexStep);
@@ -272,11 +270,7 @@ void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxgls
     object->SetVertexFormat(mesh.vertex_format, 0, false);
     if (indexBytes <= ring.index_buffer_size)
     {
-        if (cache->element_buffer != ring.index_buffer)
-        {
-            qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ring.index_buffer);
-            cache->element_buffer = ring.index_buffer;
-        }
+        object->BindElements(ring.index_buffer);
         qzgl().glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices.data);
     }
     qzgl().glDrawElements(mode, GLsizei(indices.count), GL_UNSIGNED_SHORT, nullptr);

@@ -68,6 +68,7 @@ std::unique_ptr<qzrenderer_opengl_vertexarray> MadeVertexArray(uint32_t vertexBy
     qzgl().glGenBuffers(1, &object->index_buffer);
     object->vertex_buffer_size = vertexBytes;
     object->index_buffer_size = indexBytes;
+    object->element_binding = object->index_buffer; // as creation leaves the vertex array
     return object;
 }
 
@@ -792,6 +793,24 @@ TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
             image = Image();
             EXPECT_EQ(Count(image, kRed), 2 * 30 * 20);
             EXPECT_TRUE(CoversExactly(image, 120, 50, 160, 90, kBlue));
+
+            // Indirect: two commands from a dynamic command buffer draw both quads of the indexed mesh, whose
+            // vertex array held the empty index mesh's elements since the draw above.
+            std::unique_ptr<qzrenderer_resource> commands;
+            ASSERT_TRUE(renderer.gl_IndirectBufferCreate(qzstring_u8("commands"), commands, 2, true));
+            qzlist<qzrenderer_indirectdraw> records;
+            records.PushBack(qzrenderer_indirectdraw{6, 1, 0, 0, 0});
+            records.PushBack(qzrenderer_indirectdraw{6, 1, 6, 0, 0});
+            renderer.gl_IndirectBufferUpdate(&state, *commands, records);
+            StartImage(renderer);
+            renderer.gl_DrawIndirect(&state, shader, 1, indexed, indexed, *commands, 2);
+            image = Image();
+            EXPECT_TRUE(CoversExactly(image, 10, 10, 40, 30, kRed));
+            EXPECT_TRUE(CoversExactly(image, 60, 10, 90, 30, kGreen));
+            StartImage(renderer);
+            renderer.gl_DrawMesh(&state, shader, indexed, 0, 0);
+            image = Image();
+            EXPECT_TRUE(CoversExactly(image, 60, 10, 90, 30, kGreen));
         });
 }
 
