@@ -375,6 +375,36 @@ void qzrenderer_opengl::gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglsh
 
 void qzrenderer_opengl::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
                                                       const qzlist<qzrenderer_vertex1>&)
+void qzrenderer_opengl::gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>&, void*)
+{
+}
+
+void qzrenderer_opengl::gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>&)
+{
+}
+
+bool qzrenderer_opengl::gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+{
+    return false;
+}
+
+bool qzrenderer_opengl::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+{
+    return false;
+}
+
+void qzrenderer_opengl::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
+                                           const int32_t[4], const int32_t[4], bool)
+{
+}
+
+bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool, bool, bool,
+                                           const float[4], const qzrenderer_rect&, const char*)
+{
+    return false;
+}
+
+void qzrenderer_opengl::gl_RenderPassEnd(qzrenderer_state*)
 {
 }
 
@@ -726,9 +756,7 @@ void qzrenderer_opengl::gl_FrameBegin()
         return;
     }
     // Each frame starts on the next buffer, once the GPU has finished the frame that last wrote it.
-    cache->stream_buffers[cache->stream_current]->Fence();
-    cache->stream_current = (cache->stream_current + 1) % cache->stream_buffers.size();
-    cache->stream_buffers[cache->stream_current]->WaitAndRewind();
+    AdvanceStreamBuffer();
 }
 
 int32_t qzrenderer_opengl::gl_GetFrameIndex()
