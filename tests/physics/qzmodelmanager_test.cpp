@@ -421,8 +421,12 @@ TEST(qzmodelmanager, TestModelLoadsWithItsCountsAndClearsWithoutLeftovers)
     services_guard guard(&services);
     static const qzmodel_bodycomposites composites;
     qzmodel_composites::Set(&composites);
-    const int64_t before = qzmemory_GetLiveBlocks();
+    int64_t before = 0;
+    // The first round fills what lives for the whole program (registries made on first use); the second must give
+    // back every block it takes.
+    for (int round = 0; round < 2; ++round)
     {
+        before = qzmemory_GetLiveBlocks();
         qzmodel model;
         qztest_logcapture log;
         ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0, Text(Source("tests/data/models/loadtest/loadtest.qzd")),
@@ -451,6 +455,14 @@ TEST(qzmodelmanager, MutatedDefinitionsWarnOrFailButNeverCrashOrLeak)
     ASSERT_FALSE(original.empty());
     model_files files;
     const std::string path = files.folder.File("mutant.qzd");
+    {
+        // Once whole first, so that what lives for the whole program exists before counting.
+        qztest_tempfolder::Write(path, original);
+        qzmodel model;
+        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), Text(path), nullptr, 1.0, 1.0, 1.0, true,
+                                              false, Text(""), false));
+        model.FinishLoading(false);
+    }
     const int64_t before = qzmemory_GetLiveBlocks();
     std::mt19937 random(59);
     const char alphabet[] = "<>[]\n 0123456789.-abz";
