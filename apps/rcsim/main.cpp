@@ -5,6 +5,7 @@
 #include "physics/qzground.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
+#include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
     qzground::SetImageLoader(&qztexture_LoadGroundImage);
     // Models hold the full mesh scene (patches, materials) that their visuals draw.
     qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+    // The model loader reaches meshes, the renderer and the sound system through these.
+    static const qzscene_modelservices modelServices;
+    qzmodel_services::Set(&modelServices);
     // The scenery code sits below the scene and reaches it through this.
     static qzscene_sceneryscene sceneryScene;
     qzscenery_scene::Set(&sceneryScene);

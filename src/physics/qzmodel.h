@@ -172,6 +172,36 @@ public:
 
     void SetWarningFlag(bool warn) { m_WarningFlag = warn; }
 
+    // Loading (qzmodel_loading.cpp, with qzmodelmanager::LoadModel).
+
+    // The geometry file's name (no folder, no extension) and folder (closing separator included).
+    void SetLocation(const qzstring& name, const qzstring& directory)
+    {
+        m_Name = name;
+        m_Directory = directory;
+    }
+
+    // Takes the two glider sound instances over; Clear deletes them through the installed services.
+    void SetGliderSounds(qzsoundinstance* first, qzsoundinstance* second)
+    {
+        m_GliderSounds[0] = first;
+        m_GliderSounds[1] = second;
+    }
+
+    qzsoundinstance* GetGliderSound(int index) const { return m_GliderSounds[index & 1]; }
+
+    // Completes a loaded model: dependent components, body systems, multibody chains, hulls, visual-node scaling,
+    // bounds, AfterLoading of nodes then components, graphics preparation and both initial snapshots at time 0.
+    void FinishLoading(bool verbose);
+    // Box of the visual nodes' geometries: centre, radius (half the diagonal), height (y extent); centre 0 and
+    // radius 1 without any box. The corner list is filled on the first run only.
+    void ComputeBounds();
+    // Merges each visual node's geometries holding two patches or more, then shares every node patch's mesh
+    // data, through the installed services (nothing without them).
+    void PrepareGraphics();
+
+    const qzvector3d& GetCorner(uint64_t index) const { return m_Corners[index % kMaxCorners]; }
+
     const qzlist<qzstring, 4>& GetMessageNames() const { return m_MessageNames; }
 
     static constexpr uint64_t kMaxCorners = 8;

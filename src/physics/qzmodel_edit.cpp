@@ -9,6 +9,7 @@
 #include "physics/qzgraphics.h"
 #include "physics/qzmodel.h"
 #include "physics/qzmodel_crosslink.h"
+#include "physics/qzmodel_services.h"
 #include "physics/qzmodel_summary.h"
 #include "physics/qzmodel_utilities.h"
 #include "physics/qzmodel_view.h"
@@ -285,9 +286,16 @@ void qzmodel::Clear()
     DeleteAll(m_VisualNodes);
     DeleteAll(m_Sounds);
 
-    // TODO: release the glider sounds (the second first) through the sound system once it exists; nothing sets
-    // them before the model loader does, so they are null here.
-    assert(m_GliderSounds[0] == nullptr && m_GliderSounds[1] == nullptr);
+    // The glider sounds go back to the sound system that made them, the second first.
+    const qzmodel_services* services = qzmodel_services::Get();
+    for (int i = 1; i >= 0; --i)
+    {
+        if (m_GliderSounds[i] != nullptr && services != nullptr)
+        {
+            services->DeleteSound(m_GliderSounds[i]);
+        }
+        m_GliderSounds[i] = nullptr;
+    }
 
     qzmemory_Destroy(m_AirData);
     m_AirData = nullptr;
