@@ -6,6 +6,7 @@
 #include "physics/qzgraphics_drawrequest.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzfrustum.h"
+#include "scene/qzscene.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscenemodel.h"
@@ -67,8 +68,11 @@ qzscene_object_graphics::qzscene_object_graphics(const qzstring_u8& objectName, 
                               objectGeometry->name);
         }
         geometry = custom;
-        // TODO: create the custom geometry's renderer meshes here once patches carry their renderer meshes; until
-        // then the custom patch is culled and sorted but has nothing uploaded.
+        // The scene's mesh maker (through the model) builds the renderer meshes, keeping the patch data.
+        if (model != nullptr && model->scene != nullptr && model->scene->create_meshes)
+        {
+            model->scene->create_meshes(*custom);
+        }
         if (!custom->patch_list.IsEmpty())
         {
             qzscene_object_part part;
