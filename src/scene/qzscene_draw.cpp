@@ -18,22 +18,6 @@ constexpr double kPointLightExposure = 20000.0;
 constexpr double kExposureSecond = 0.000025; // second exposure value per unit of exposure
 constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
 
-void MarkerBegin(const char* text)
-{
-    if (qzrenderer* renderer = qzrenderer::GetCurrent())
-    {
-        renderer->gl_DebugMarkerBegin(text);
-    }
-}
-
-void MarkerEnd(const char* text)
-{
-    if (qzrenderer* renderer = qzrenderer::GetCurrent())
-    {
-        renderer->gl_DebugMarkerEnd(text);
-    }
-}
-
 bool Differs(double a, double b, double tolerance)
 {
     return !(std::fabs(a - b) <= tolerance);
@@ -62,6 +46,22 @@ void SetContrast(qzrenderer_state* ctx, double contrast)
     }
 }
 } // namespace
+
+void qzscene::MarkerBegin(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerBegin(text);
+    }
+}
+
+void qzscene::MarkerEnd(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerEnd(text);
+    }
+}
 
 void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, double timeValue, double frameStep,
                    const qzscene_viewinfo& view)

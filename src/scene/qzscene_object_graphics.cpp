@@ -6,12 +6,14 @@
 #include "physics/qzgraphics_drawrequest.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzfrustum.h"
+#include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglpatch.h"
 
 #include <cmath>
@@ -159,6 +161,24 @@ void qzscene_object_graphics::Update(const qzcamera& camera, double)
     }
 }
 
+void qzscene_object_graphics::UploadCustomGeometry(qzxglgeometry& custom)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    for (qzxglpatch& patch : custom.patch_list)
+    {
+        // Custom geometry keeps its patch data, and each patch has a vertex buffer of its own.
+        if (patch.mesh_data && !patch.vertices.IsEmpty())
+        {
+            renderer->gl_VertexBufferUpdate(nullptr, patch.mesh_data->renderer_mesh, 0, patch.vertices.data,
+                                            uint32_t(patch.vertices.count * sizeof(float)));
+        }
+    }
+}
+
 double qzscene_object_graphics::GetDepth(const qzscene_object_part& part, const qzcamera& camera) const
 {
     const qzvector3d& c = part.world_bounds.centre;
@@ -202,10 +222,10 @@ bool qzscene_object_graphics::Cull(qzcamera& cullCamera, const qzcamera& detailC
     {
         return false;
     }
-    if (node->GetCustomGeometry() != nullptr && node->UpdateCustomGeometry())
+    qzxglgeometry* custom = node->GetCustomGeometry();
+    if (custom != nullptr && node->UpdateCustomGeometry())
     {
-        // TODO: upload every patch of the custom geometry again (float count × 4 bytes at offset 0 of its vertex
-        // buffer) once patches carry their renderer meshes; until then the rebuilt vertices are not shown.
+        UploadCustomGeometry(*custom);
     }
     if (drawLists == nullptr)
     {

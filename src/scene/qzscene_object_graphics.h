@@ -57,5 +57,7 @@ public:
     const qzscene_cullsettings* settings = nullptr; // the scene's
 
 private:
+    // Sends a rebuilt custom geometry's vertices to the renderer: each patch's floats at offset 0 of its buffer.
+    static void UploadCustomGeometry(qzxglgeometry& custom);
     double GetDepth(const qzscene_object_part& part, const qzcamera& camera) const;
 };

@@ -7,6 +7,8 @@
 #include "scene/qzscene_testing.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_nullrenderer.h"
+#include "xgl/qzxglmeshdata.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -31,6 +34,13 @@ public:
 
     void PrepareView(const qzcamera&) override { ++views; }
 
+    bool UpdateCustomGeometry() override
+    {
+        const bool answer = rebuilt;
+        rebuilt = false;
+        return answer;
+    }
+
     void UpdateTransform() override
     {
         ++updates;
@@ -44,6 +54,7 @@ public:
     }
 
     qzxglgeometry* custom = nullptr;
+    bool rebuilt = false;
     bool visible = true;
     qzgraphics_drawlistoverride blend;
     qzmatrix4d next;
@@ -72,6 +83,26 @@ struct Geometry
 
     qzlist<qzxglmaterial> materials;
     qzxglgeometry geometry;
+};
+
+// The null renderer with the place and size of each vertex upload.
+class uploadrenderer : public qztest_nullrenderer
+{
+public:
+    void gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh& mesh, uint32_t byteOffset, const void*,
+                               uint32_t byteSize) override
+    {
+        uploads.push_back({&mesh, byteOffset, byteSize});
+    }
+
+    struct upload
+    {
+        const qzrenderer_mesh* mesh;
+        uint32_t offset;
+        uint32_t size;
+    };
+
+    std::vector<upload> uploads;
 };
 
 qzscene_object_graphics::visibilitycallback Rule(const qzscene_cullsettings& settings)
@@ -312,4 +343,39 @@ TEST(qzscene_object_graphics, OrientedTestRejectsWhatTheWorldBoxKeeps)
     }
     EXPECT_GT(kept, 20);
     EXPECT_GT(rejected, 20);
+}
+
+TEST(qzscene_object_graphics, RebuiltCustomGeometryIsUploadedOncePerRebuild)
+{
+    uploadrenderer renderer;
+    qzrenderer::SetCurrent(&renderer);
+    probenode node;
+    Geometry custom({{"rope", 1.0f}, {"rope", 2.0f}});
+    for (qzxglpatch& patch : custom.geometry.patch_list)
+    {
+        std::shared_ptr<qzxglmeshdata> holder;
+        ASSERT_TRUE(qzxglmeshdata_AddPatch(patch, holder, false));
+    }
+    node.custom = &custom.geometry;
+    qzscene_cullsettings settings;
+    qzscene_object_graphics object("node", &node, nullptr, qzmatrix4d(), true, Rule(settings), 1, false, nullptr,
+                                   &settings);
+    qzcamera camera = Chase();
+    object.Update(camera, 0.0);
+    ASSERT_TRUE(object.Cull(camera, camera, false, false, 0.0, nullptr, 6));
+    EXPECT_TRUE(renderer.uploads.empty()); // nothing rebuilt yet
+
+    node.rebuilt = true;
+    ASSERT_TRUE(object.Cull(camera, camera, false, false, 0.0, nullptr, 6));
+    ASSERT_EQ(renderer.uploads.size(), 2u);
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        const qzxglpatch& patch = custom.geometry.patch_list[i];
+        EXPECT_EQ(renderer.uploads[i].mesh, &patch.mesh_data->renderer_mesh);
+        EXPECT_EQ(renderer.uploads[i].offset, 0u);
+        EXPECT_EQ(renderer.uploads[i].size, patch.vertices.count * 4);
+    }
+    ASSERT_TRUE(object.Cull(camera, camera, false, false, 0.0, nullptr, 6));
+    EXPECT_EQ(renderer.uploads.size(), 2u);
+    qzrenderer::SetCurrent(nullptr);
 }
