@@ -18,7 +18,8 @@
 #include <random>
 #include <vector>
 
-namespace
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzscene_object_graphics_testing
 {
 using qzscene_testing::MakePatch;
 
@@ -122,10 +123,11 @@ qzcamera Chase(const qzvector3d& at = {-5, 0, 0})
 {
     return qztest_camera::Perspective(at, {1, 0, 0});
 }
-} // namespace
+} // namespace qzscene_object_graphics_testing
 
 TEST(qzscene_object_graphics, InteriorComesFromTheMaterialName)
 {
+    using namespace qzscene_object_graphics_testing;
     probenode node;
     Geometry geometry({{"cockpitINTERIORpanel", 1.0f}, {"hull", 1.0f}, {"interio", 1.0f}});
     qzscene_cullsettings settings;
@@ -139,6 +141,8 @@ TEST(qzscene_object_graphics, InteriorComesFromTheMaterialName)
 
 TEST(qzscene_object_graphics, InteriorPartsFollowTheViewAndThePass)
 {
+    using namespace qzscene_object_graphics_testing;
+
     struct Case
     {
         double minRadius;
@@ -174,6 +178,7 @@ TEST(qzscene_object_graphics, InteriorPartsFollowTheViewAndThePass)
 
 TEST(qzscene_object_graphics, ShadowPassAndInteriorViewsChangeTheSizeTests)
 {
+    using namespace qzscene_object_graphics_testing;
     probenode node;
     Geometry small({{"hull", 0.02f / std::sqrt(3.0f)}});
     qzscene_cullsettings settings;
@@ -195,6 +200,7 @@ TEST(qzscene_object_graphics, ShadowPassAndInteriorViewsChangeTheSizeTests)
 
 TEST(qzscene_object_graphics, UpdatePlacesByBaseFirstAndAppliesBlendOverride)
 {
+    using namespace qzscene_object_graphics_testing;
     probenode node;
     Geometry geometry({{"hull", 0.1f}, {"fin", 0.1f}});
     qzscene_cullsettings settings;
@@ -226,6 +232,7 @@ TEST(qzscene_object_graphics, UpdatePlacesByBaseFirstAndAppliesBlendOverride)
 
 TEST(qzscene_object_graphics, CustomGeometryWarnsOnceAtConstruction)
 {
+    using namespace qzscene_object_graphics_testing;
     qztest_logcapture log;
     probenode node;
     Geometry named({{"hull", 1.0f}});
@@ -244,6 +251,7 @@ TEST(qzscene_object_graphics, CustomGeometryWarnsOnceAtConstruction)
 
 TEST(qzscene_object_graphics, PrepareDrawRefusesANaNTransformAndHandsTheViewValues)
 {
+    using namespace qzscene_object_graphics_testing;
     probenode node;
     Geometry geometry({{"hull", 1.0f}});
     qzscene_cullsettings settings;
@@ -264,6 +272,7 @@ TEST(qzscene_object_graphics, PrepareDrawRefusesANaNTransformAndHandsTheViewValu
 
 TEST(qzscene_object_graphics, OrientedTestRejectsWhatTheWorldBoxKeeps)
 {
+    using namespace qzscene_object_graphics_testing;
     probenode node;
     Geometry geometry({{"rod", 1.0f}});
     qzscene_cullsettings settings;
@@ -347,6 +356,7 @@ TEST(qzscene_object_graphics, OrientedTestRejectsWhatTheWorldBoxKeeps)
 
 TEST(qzscene_object_graphics, RebuiltCustomGeometryIsUploadedOncePerRebuild)
 {
+    using namespace qzscene_object_graphics_testing;
     uploadrenderer renderer;
     qzrenderer::SetCurrent(&renderer);
     probenode node;

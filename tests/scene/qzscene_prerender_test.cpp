@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzscene_prerender_testing
+{
 using namespace qzscene_modeltesting;
 
-namespace
-{
 // A node that writes what happens to it into a shared journal.
 class journalnode : public qzgraphics
 {
@@ -106,10 +107,11 @@ qzcamera Camera()
 {
     return qztest_camera::Perspective({-5.0, 1.0, 2.0}, {1.0, 0.0, 0.0});
 }
-} // namespace
+} // namespace qzscene_prerender_testing
 
 TEST(qzscene, PreRenderDeliversEveryModelsMessagesBeforeAnyNodeUpdates)
 {
+    using namespace qzscene_prerender_testing;
     twomodels fixture;
     ASSERT_EQ(fixture.models.size(), 2u);
     ASSERT_EQ(fixture.scene.graphics_objects.count, 2u);
@@ -140,6 +142,7 @@ TEST(qzscene, PreRenderDeliversEveryModelsMessagesBeforeAnyNodeUpdates)
 
 TEST(qzscene, PreRenderTakesTheLightFromTheSkyOrTheViewsPhotoSphere)
 {
+    using namespace qzscene_prerender_testing;
     modelscene scene;
     const qzcamera camera = Camera();
     const qzvector4d previousAmbient{0.3, 0.2, 0.1, 1.0};
@@ -192,6 +195,7 @@ TEST(qzscene, PreRenderTakesTheLightFromTheSkyOrTheViewsPhotoSphere)
 
 TEST(qzscene, PreRenderRunsTheWaterHookOnlyWithTheWaterFlag)
 {
+    using namespace qzscene_prerender_testing;
     qztest_nullrenderer renderer;
     qzrenderer::SetCurrent(&renderer);
     modelscene scene;
@@ -209,6 +213,7 @@ TEST(qzscene, PreRenderRunsTheWaterHookOnlyWithTheWaterFlag)
 
 TEST(qzscene, AddGraphicsObjectNamesAndListsTheObjectAndAppliesTheScenesRule)
 {
+    using namespace qzscene_prerender_testing;
     twomodels fixture;
     ASSERT_EQ(fixture.models.size(), 2u);
     qzscenemodel& model = *fixture.models[0];
