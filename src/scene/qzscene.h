@@ -13,6 +13,7 @@
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_gridcell.h"
 #include "scene/qzscene_light.h"
+#include "scene/qzscene_photosphere.h"
 #include "scene/qzscene_pointlight.h"
 #include "scene/qzscene_viewinfo.h"
 #include "xgl/qztexture_ref.h"
@@ -223,6 +224,16 @@ public:
     // never during the frame step.
     void StepModels(double time, double step0, int32_t count0, double step1, int32_t count1);
 
+    // Brings what every pass of one view reads up to date, before the shadow, cube and water maps and the view
+    // are drawn (once per pilot view, or once per frame in VR): the frame's one light and ambient colour from the
+    // sky, or in a photo scenery from the view's photo sphere; then the models' node messages, which the node
+    // updates must already see; the visual-node and training-aid objects; and, with the water flag, the water
+    // hook. Without a sky and without a valid sphere index the previous light and ambient colour stay. The
+    // camera position is kept for the simulator core. Render thread.
+    void PreRender(const qzcamera& camera, double simulationTime, uint64_t flags, int32_t photoSphereIndex);
+
+    static constexpr uint64_t kFlagWater = 0x1000; // frame flag: water on
+
     // The frame's message cycle (qzscene_messages.cpp): every active local model writes its time header (scene
     // time, wallTime s) and its components' records into message_pump; a non-empty frame becomes last_messages,
     // which the network and the recorder read, and is dispatched. Render thread, inside the frame step.
@@ -279,6 +290,11 @@ public:
     qzxglshader_sky_sun_and_moon shader_sun_and_moon;
     qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128, when the cube texture exists
     qzscene_sphere* global_cube_sphere = nullptr; // one tile of "texture/cm_color" at 90 km, or none
+    qzlist<qzscene_photosphere> photo_spheres;    // of a photo scenery, by view index
+    qzvector3d prerender_camera_position;         // m, of the last PreRender; read by the simulator core
+    // The water colour and splash steps of PreRender, run only with kFlagWater. TODO: the water bodies fill it;
+    // while it is empty a frame without water is all the scene can show, so skipping is safe.
+    qzfunction<void(const qzcamera&, double)> prepare_water;
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
     // TODO: the photo-sphere records join with the photo spheres; until then a count of zero keeps their passes
     // and their ambient colour out of the views.
@@ -291,6 +307,9 @@ public:
     qzfunction<void(qzxglgeometry&)> create_meshes;
 
 private:
+    // Debug markers of the current renderer; nothing without one.
+    static void MarkerBegin(const char* text);
+    static void MarkerEnd(const char* text);
     // A sky texture by name: clamped both ways, anisotropy up to 16, mipmapped, created at once.
     static qztexture_ref LoadSkyTexture(const qzstring_path& name);
     int32_t AddToList6(qzscene_object* object);

@@ -48,6 +48,22 @@ void SetContrast(qzrenderer_state* ctx, double contrast)
 }
 } // namespace
 
+void qzscene::MarkerBegin(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerBegin(text);
+    }
+}
+
+void qzscene::MarkerEnd(const char* text)
+{
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->gl_DebugMarkerEnd(text);
+    }
+}
+
 void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, double timeValue, double frameStep,
                    const qzscene_viewinfo& view)
 {

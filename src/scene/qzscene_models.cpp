@@ -13,13 +13,16 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_object.h"
+#include "scene/qzscene_object_graphics.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qztexture_file.h"
 #include "xgl/qztexturecache.h"
+#include "xgl/qzxglgeometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 
 namespace
 {
@@ -405,18 +408,38 @@ void qzscene::RemoveSceneModel(qzscenemodel* sceneModel)
 int32_t qzscene::AddGraphicsObject(qzgraphics* node, qzxglgeometry_base* geometry, const qzmatrix4d& transform,
                                    uint8_t ownModel, bool castsShadow, qzscenemodel& owner)
 {
-    (void)transform;
-    (void)ownModel;
-    (void)castsShadow;
-    (void)owner;
     if (node == nullptr)
     {
         return -1;
     }
-    (void)geometry;
-    // TODO: the visual-node object (with the per-draw visibility callback) joins list 6 here once its class
-    // exists; until then no object is made, which the callers skip like any object that fails.
-    return -1;
+    qzstring_u8 name = qzstring_u8::ConstructFromString(node->GetName());
+    if (geometry != nullptr)
+    {
+        name.AppendChars(1, "_");
+        name.Append(geometry->GetName());
+    }
+    // A bare geometry has no patches to draw; the object then stands for the node's custom geometry alone.
+    qzxglgeometry* full = dynamic_cast<qzxglgeometry*>(geometry);
+    const qzscene_cullsettings* settings = &cull_settings;
+    const qzscene_object_graphics::visibilitycallback callback =
+        [settings](qzscene_object_graphics& object, qzxglpatch* patch, const qzcamera& camera, int32_t passIndex)
+    { return qzscene_object_graphics::IsPartVisible(*settings, object, patch, camera, passIndex); };
+    auto* object = new (std::nothrow) qzscene_object_graphics(name, node, full, transform, castsShadow, callback,
+                                                              owner.id, ownModel != 0, &owner, settings);
+    if (object == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddGraphicsObject: out of memory for '%s')\n", name);
+        return -1;
+    }
+    const int32_t id = AddToList6(object);
+    if (id < 0)
+    {
+        delete object;
+        return -1;
+    }
+    graphics_objects.PushBack(object);
+    owner.graphics_objects.PushBack({object, id});
+    return id;
 }
 
 int32_t qzscene::AddBillboard(qzgraphics* node, void* texture, const qzvector3d& size)

@@ -264,7 +264,7 @@ TEST(qzscene, AddSceneModelMakesPointLightsOnlyWithALightRenderer)
     services.build = [](qzmodel& model) { AddBoxNode(model, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}); };
     qzscene_modeldrawentry light;
     light.kind = qzscene_modeldrawentry::kPointLight;
-    qzscene_modeldrawentry shape; // no object class yet: skipped
+    qzscene_modeldrawentry shape; // a visual-node object without a geometry
     services.draw_entries = {shape, light};
     modelscene scene;
 
