@@ -25,6 +25,11 @@ public:
                                int32_t type) override;
     int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
                         qzxglgeometry* geometry, const qzmatrix4d& transform) override;
+    // The current scene's default environment; the empty reference without a scene.
+    const qztexture_ref& GetDefaultTextureReference() override;
+    // The material form, with the caustics array.
+    void AddMissingShaderTextures(qzxglmaterial& material, qzxglshader* shader,
+                                  const qztexture_ref& environment) override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

@@ -12,3 +12,17 @@ execute_process(COMMAND ${TEXTOOL} generate ${RECIPES}/textures.qzr ${OUT}/textu
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "make_test_assets: rcsim_textool failed on textures.qzr (${status})")
 endif()
+
+# Folders of their own: the caustics frames as the scene looks them up, and the texture-array sources.
+foreach(recipe caustics arrays)
+    if(recipe STREQUAL "caustics")
+        set(folder ${OUT}/texture/caustics)
+    else()
+        set(folder ${OUT}/texture/array)
+    endif()
+    file(MAKE_DIRECTORY ${folder})
+    execute_process(COMMAND ${TEXTOOL} generate ${RECIPES}/${recipe}.qzr ${folder} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "make_test_assets: rcsim_textool failed on ${recipe}.qzr (${status})")
+    endif()
+endforeach()
