@@ -16,6 +16,7 @@ public:
     // The texture rendered into (the colour texture, or the depth texture of a depth-only target), for shaders
     // to sample; null for targets over images the object does not own (the window's back buffer).
     virtual qztexture* GetColorTexture() { return nullptr; }
+
     // The shared reference behind GetColorTexture, for materials that keep the texture; null where there is none.
     virtual const qztexture_ref* GetColorTextureReference() const { return nullptr; }
 

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int32_t kSize = 8;       // texels a side
-constexpr uint32_t kTexels = 85;   // 8 × 8 + 4 × 4 + 2 × 2 + 1 × 1
+constexpr int32_t kSize = 8;        // texels a side
+constexpr uint32_t kTexels = 85;    // 8 × 8 + 4 × 4 + 2 × 2 + 1 × 1
 constexpr float kAnisotropy = 1.0f; // constant texels gain nothing from anisotropic filtering
 
 qztexture_ref GetDefaultTexture(const qzstring_path& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a)

@@ -51,6 +51,7 @@ constexpr fill_rule kDetailRules[] = {
     {kDetailSpecular, qzscene_GetDefaultDetailSpecularTexture},
     {kDetailNormal,   qzscene_GetDefaultNormalTexture},
 };
+
 // clang-format on
 
 // No entry, or one without a texture.
@@ -115,8 +116,8 @@ void AddReflectionCompanion(qzxglmaterial& material)
     }
 }
 
-void AddMissing(qzxglmaterial& material, const qzxglshader& shader, const qztexture_ref& environment,
-                bool companion, bool detail)
+void AddMissing(qzxglmaterial& material, const qzxglshader& shader, const qztexture_ref& environment, bool companion,
+                bool detail)
 {
     ApplyRules(material, shader, kSceneRulesBeforeReflection);
     if (Wants(material, shader, kReflection))

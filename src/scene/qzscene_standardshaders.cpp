@@ -12,8 +12,7 @@
 bool qzxglgeometry_WriteStandardUniforms(qzxglshader& shader, const qzxglgeometry_standarduniforms& values)
 {
     static_cast<qzxglshader_lads_standard&>(shader).WriteDrawUniforms(
-        values.texcoord_scaling, qzvector4d{0.0, 0.0, 0.0, 1.0}, qzmatrix3d{}, qzvector4d{},
-        values.interior_brighten);
+        values.texcoord_scaling, qzvector4d{0.0, 0.0, 0.0, 1.0}, qzmatrix3d{}, qzvector4d{}, values.interior_brighten);
     return true;
 }
 
@@ -25,14 +24,15 @@ void qzxglgeometry_AssignStandardShaders(qzxglgeometry& geometry)
         if (patch.material != nullptr)
         {
             const qzxglmaterial& material = *patch.material;
-            values.texcoord_scaling = {material.diffuse_uv_scale, material.normal_uv_scale,
-                                       material.specular_uv_scale, material.luminance_uv_scale};
+            values.texcoord_scaling = {material.diffuse_uv_scale, material.normal_uv_scale, material.specular_uv_scale,
+                                       material.luminance_uv_scale};
         }
         // Pass 1 first: the main colour pass's program is built before the others share it.
         for (int slot : {1, 0, 3, 4})
         {
-            patch.SetShader(slot, new qzxglshader_lads_standard([values](qzxglshader& shader)
-                                                                { return qzxglgeometry_WriteStandardUniforms(shader, values); }));
+            patch.SetShader(
+                slot, new qzxglshader_lads_standard([values](qzxglshader& shader)
+                                                    { return qzxglgeometry_WriteStandardUniforms(shader, values); }));
         }
         patch.SetShader(2, new qzxglshader_depth_onlynotex());
         patch.transparent = 0;

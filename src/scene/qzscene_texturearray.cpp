@@ -109,11 +109,10 @@ qztexture_ref qzscene_CreateTextureArray(const qzstring_path& folder, const qzli
             if (source->width != reference.width || source->height != reference.height ||
                 source->type != reference.type)
             {
-                qzsysdebug::Debug(true, "qzscene",
-                                  "( invalid texture '%s':  w=%u  h=%u  type=%s -> needs w=%u  h=%u  type=%s)\n",
-                                  source->GetName(), uint32_t(source->width), uint32_t(source->height),
-                                  source->type_text, uint32_t(reference.width), uint32_t(reference.height),
-                                  reference.type_text);
+                qzsysdebug::Debug(
+                    true, "qzscene", "( invalid texture '%s':  w=%u  h=%u  type=%s -> needs w=%u  h=%u  type=%s)\n",
+                    source->GetName(), uint32_t(source->width), uint32_t(source->height), source->type_text,
+                    uint32_t(reference.width), uint32_t(reference.height), reference.type_text);
                 continue;
             }
         }
@@ -138,8 +137,8 @@ qztexture_ref qzscene_CreateTextureArray(const qzstring_path& folder, const qzli
     const qzstring_u8 typeText = reference.type_text;
     const qzlist<uint8_t> packed = PackLevels(sources, width, height, type, levels);
     const int32_t depth = int32_t(sources.count);
-    qztexture_ref array = qztexturecache::CreateTexture(arrayName, type, kTarget2dArray, width, height, depth,
-                                                        &packed, false, 1, 1, 0, kArrayAnisotropy, true, false);
+    qztexture_ref array = qztexturecache::CreateTexture(arrayName, type, kTarget2dArray, width, height, depth, &packed,
+                                                        false, 1, 1, 0, kArrayAnisotropy, true, false);
     qzsysdebug::Debug(false, "qzscene", "  texture array '%s':  w=%u  h=%u  d=%u  type=%s\n", ToBytes(arrayName),
                       uint32_t(width), uint32_t(height), uint32_t(depth), typeText);
     return array;
@@ -164,11 +163,11 @@ qztexture_ref qzscene_GetCausticsTexture()
     {
         char name[64];
         std::snprintf(name, sizeof name, "texture/caustics/caustics%02u", k);
-        qztexture_ref frame = qztexturecache::LoadTexture(qzstring_path::ConstructFromChars(sizeof name, name),
-                                                          SourceOptions());
+        qztexture_ref frame =
+            qztexturecache::LoadTexture(qzstring_path::ConstructFromChars(sizeof name, name), SourceOptions());
         // One odd frame would leave a hole in the animation (or a read past its data): no caustics then.
-        const bool fits = frame && (k == 0 || (frame->width == frames[0]->width &&
-                                               frame->height == frames[0]->height && frame->type == frames[0]->type));
+        const bool fits = frame && (k == 0 || (frame->width == frames[0]->width && frame->height == frames[0]->height &&
+                                               frame->type == frames[0]->type));
         if (k == 0 && frame)
         {
             levels = qztexture_GetLevelCount(frame->width, frame->height, frame->type);

@@ -1,6 +1,9 @@
+#include "renderer/qzrenderer_fbo.h"
+#include "scene/qzscene.h"
 #include "scene/qzscene_defaulttextures.h"
 #include "scene/qzscene_materialtextures.h"
 #include "scene/qzscene_materialtexturestesting.h"
+#include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscene_testing.h"
 #include "support/qztest_logcapture.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,7 @@ TEST(qzscene_GetDefaultTexture, EveryKindIsAnEightByEightChainOfOneTexel)
         {qzscene_GetDefaultDetailSpecularTexture, "texture-detail-specular", {128, 128, 128, 255}},
         {qzscene_GetDefaultNormalTexture, "texture-normal", {128, 128, 0, 255}},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -205,6 +210,7 @@ TEST(qzxglscene_AddMissingShaderTextures, ReflectionCompanionBesideTheDiffuseFil
         {"wood_color.ttx", "wood_reflection.bmp", "texture/wood_reflection.bmp"},
         {"wood_color.ttx", "", "texture-reflection"},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.companion);
@@ -212,7 +218,8 @@ TEST(qzxglscene_AddMissingShaderTextures, ReflectionCompanionBesideTheDiffuseFil
         CopyAsset(std::string("texture/") + c.diffuse, folder.GetPath() / "texture" / c.diffuse);
         if (std::strlen(c.companion) != 0)
         {
-            const std::string source = std::string("texture/wood_reflection") + (std::strstr(c.companion, ".bmp") ? ".bmp" : ".ttx");
+            const std::string source =
+                std::string("texture/wood_reflection") + (std::strstr(c.companion, ".bmp") ? ".bmp" : ".ttx");
             CopyAsset(source, folder.GetPath() / "texture" / c.companion);
         }
         workingfolder here(folder.GetPath());
@@ -337,4 +344,48 @@ TEST(qzxglgeometry_AssignStandardShaders, PatchWithoutMaterialCapturesScalingOne
     {
         EXPECT_FLOAT_EQ(value, 1.0f);
     }
+}
+
+namespace
+{
+// A cube-map object whose colour texture the scene hands out as its default environment.
+class cubeobject : public qzrenderer_fbo
+{
+public:
+    explicit cubeobject(qztexture_ref colour)
+        : m_Colour(std::move(colour))
+    {
+    }
+
+    const qztexture_ref* GetColorTextureReference() const override { return &m_Colour; }
+
+private:
+    qztexture_ref m_Colour;
+};
+} // namespace
+
+TEST(qzscene_GetDefaultTextureReference, GlobalCubeMapColourOrEmpty)
+{
+    qzscene scene(nullptr);
+    qzscene_sceneryscene bridge;
+    EXPECT_TRUE(scene.GetDefaultTextureReference().IsEmpty());
+    const qztexture_ref colour = qzscene_testing::MakeTexture("global_cube_colour");
+    scene.global_cube_map.fbo = std::make_unique<cubeobject>(colour);
+    EXPECT_TRUE(scene.GetDefaultTextureReference() == colour);
+    EXPECT_TRUE(bridge.GetDefaultTextureReference() == colour); // the scenery reaches it through the bridge
+
+    // The scenery's material form comes with the caustics array where it is installed.
+    workingfolder here(Assets());
+    qzxglshader_lads_standard shader(nullptr);
+    Describe(shader);
+    qzxglmaterial material;
+    bridge.AddMissingShaderTextures(material, &shader, colour);
+    EXPECT_EQ(ChannelTexture(material, "environment"), "global_cube_colour");
+    EXPECT_EQ(ChannelTexture(material, "caustics"), "caustics_texture");
+}
+
+TEST(qzscene_sceneryscene, DefaultTextureWithoutSceneIsEmpty)
+{
+    qzscene_sceneryscene bridge;
+    EXPECT_TRUE(bridge.GetDefaultTextureReference().IsEmpty());
 }

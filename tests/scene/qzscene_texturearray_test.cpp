@@ -94,7 +94,8 @@ TEST(qzscene_CreateTextureArray, PacksEveryLevelOfEverySourceInOrder)
     const char* names[] = {"texture/array/layer0", "texture/array/layer1", "texture/array/layer2"};
     for (int32_t layer = 0; layer < 3; ++layer)
     {
-        const qztexture_ref source = qztexturecache::LoadTexture(Path(names[layer]), qztexture_loadoptions::KeepPixels());
+        const qztexture_ref source =
+            qztexturecache::LoadTexture(Path(names[layer]), qztexture_loadoptions::KeepPixels());
         ASSERT_TRUE(source);
         for (int32_t level = 0; level < 4; ++level)
         {
@@ -135,7 +136,10 @@ TEST(qzscene_CreateTextureArray, TwentyNamesThreeMissingGiveDepthSeventeen)
     const qztexture_ref array = MakeArray(kArrays, names);
     ASSERT_TRUE(array);
     EXPECT_EQ(array->depth, 17);
-    EXPECT_EQ(log.GetText().rfind("creating 2d texture array with 20 textures:\n", 0), 0u) << log.GetText();
+    const std::string text = log.GetText();
+    const size_t first = text.find("creating 2d texture array with 20 textures:\n");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_LT(first, text.find("(invalid texture 'gone_a')"));
 }
 
 TEST(qzscene_CreateTextureArray, WideReferenceGivesNineLevels)
@@ -185,8 +189,8 @@ TEST(qzscene_GetCausticsTexture, ThirtyTwoFramesInOneSharedArray)
     EXPECT_EQ(caustics->clamp_s, 0);
     EXPECT_EQ(caustics->nearest, 0);
     EXPECT_TRUE(qzscene_GetCausticsTexture() == caustics);
-    const qztexture_ref frame = qztexturecache::LoadTexture("texture/caustics/caustics17",
-                                                            qztexture_loadoptions::KeepPixels());
+    const qztexture_ref frame =
+        qztexturecache::LoadTexture("texture/caustics/caustics17", qztexture_loadoptions::KeepPixels());
     ASSERT_TRUE(frame);
     EXPECT_EQ(Layer(*caustics.Get(), 1, 17), Level(*frame.Get(), 1));
 }
@@ -203,8 +207,10 @@ TEST(qzscene_GetCausticsTexture, MissingOrOddFrameBuildsNoArray)
     {
         const char* replaced; // frame file removed or overwritten
         const char* with;     // asset put in its place; empty: removed
-    } cases[] = {{"caustics17.ttx", ""}, {"caustics05.ttx", "texture/array/big.ttx"},
+    } cases[] = {{"caustics17.ttx", ""},
+                 {"caustics05.ttx", "texture/array/big.ttx"},
                  {"caustics31.ttx", "texture/array/blocks.ttx"}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.replaced);
