@@ -27,22 +27,6 @@ using namespace qzscene_materialtexturestesting;
 
 namespace
 {
-// Programs build with one id per source name, laid out so that uniforms are written.
-class programrenderer : public qztest_recordingrenderer
-{
-public:
-    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>&, qzxglshader_programref& program,
-                          qzxglshader& shader, bool) override
-    {
-        qzxglshader_description description;
-        shader.DescribeInterface(description);
-        description.ComputeLayout();
-        shader.SetDescription(description);
-        const std::string text(name.GetData(), name.GetLength());
-        program = qzxglshader_programref::MakeShared(text == "lads_standard" ? 51 : 52, name, description, nullptr);
-        return true;
-    }
-};
 
 // The channel names of the material's entries, in order.
 std::vector<std::string> Channels(const qzxglmaterial& material)
@@ -285,7 +269,7 @@ TEST(qzxglscene_ReportPatchesWithoutShader, NamesGeometryAndShaderHint)
     qzxglscene_ReportPatchesWithoutShader(scene.list); // described but never loaded: no program
     EXPECT_NE(log.GetText().find("geometry 'geo' and patch 'glass_hint' has no shader assigned\n"), std::string::npos);
 
-    programrenderer renderer;
+    qzscene_testing::programrenderer renderer("lads_standard", 51, 52);
     qztest_currentrenderer current(&renderer);
     ASSERT_TRUE(scene.geometry->patch_list[0].shaders[0]->Load());
     qztest_logcapture after;
@@ -296,7 +280,7 @@ TEST(qzxglscene_ReportPatchesWithoutShader, NamesGeometryAndShaderHint)
 
 TEST(qzxglgeometry_AssignStandardShaders, StandardInColourSlotsDepthInSlotTwo)
 {
-    programrenderer renderer;
+    qzscene_testing::programrenderer renderer("lads_standard", 51, 52);
     qztest_currentrenderer current(&renderer);
     qzxglmaterial material;
     material.diffuse_uv_scale = 2.0;
@@ -332,7 +316,7 @@ TEST(qzxglgeometry_AssignStandardShaders, StandardInColourSlotsDepthInSlotTwo)
 
 TEST(qzxglgeometry_AssignStandardShaders, PatchWithoutMaterialCapturesScalingOne)
 {
-    programrenderer renderer;
+    qzscene_testing::programrenderer renderer("lads_standard", 51, 52);
     qztest_currentrenderer current(&renderer);
     onepatch scene(nullptr);
     qzxglgeometry_AssignStandardShaders(*scene.geometry);
