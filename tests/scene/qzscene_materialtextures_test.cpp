@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-using namespace qzscene_materialtexturestesting;
+namespace mtt = qzscene_materialtexturestesting;
 
 namespace
 {
@@ -45,7 +45,7 @@ std::string ChannelTexture(const qzxglmaterial& material, const char* channel)
     {
         if (std::string(entry.channel_name.GetData(), entry.channel_name.GetLength()) == channel)
         {
-            return NameOf(entry.texture);
+            return mtt::NameOf(entry.texture);
         }
     }
     return "(none)";
@@ -60,7 +60,7 @@ struct onepatch
         qzxglpatch& patch = geometry->patch_list[0];
         patch.material = material;
         patch.shaders[0] = new qzxglshader_lads_standard(nullptr);
-        Describe(*patch.shaders[0]);
+        mtt::Describe(*patch.shaders[0]);
         list.PushBack(geometry.get());
     }
 
@@ -98,7 +98,7 @@ TEST(qzscene_GetDefaultTexture, EveryKindIsAnEightByEightChainOfOneTexel)
         SCOPED_TRACE(c.name);
         const qztexture_ref texture = c.get();
         ASSERT_TRUE(texture);
-        EXPECT_EQ(NameOf(texture), c.name);
+        EXPECT_EQ(mtt::NameOf(texture), c.name);
         EXPECT_EQ(texture->type, qztexture::kTypeRgba);
         EXPECT_EQ(texture->width, 8);
         EXPECT_EQ(texture->height, 8);
@@ -165,7 +165,7 @@ TEST(qzxglscene_AddMissingShaderTextures, ShaderSamplingNothingLeavesTheMaterial
     onepatch scene(&material);
     delete scene.geometry->patch_list[0].shaders[0];
     scene.geometry->patch_list[0].shaders[0] = new qzxglshader_depth_onlynotex();
-    Describe(*scene.geometry->patch_list[0].shaders[0]);
+    mtt::Describe(*scene.geometry->patch_list[0].shaders[0]);
     qzxglscene_AddMissingShaderTextures(scene.list, qzscene_testing::MakeTexture("environment_unused"));
     EXPECT_TRUE(Channels(material).empty());
 }
@@ -199,14 +199,14 @@ TEST(qzxglscene_AddMissingShaderTextures, ReflectionCompanionBesideTheDiffuseFil
     {
         SCOPED_TRACE(c.companion);
         qztest_tempfolder folder("qzscene_companion");
-        CopyAsset(std::string("texture/") + c.diffuse, folder.GetPath() / "texture" / c.diffuse);
+        mtt::CopyAsset(std::string("texture/") + c.diffuse, folder.GetPath() / "texture" / c.diffuse);
         if (std::strlen(c.companion) != 0)
         {
             const std::string source =
                 std::string("texture/wood_reflection") + (std::strstr(c.companion, ".bmp") ? ".bmp" : ".ttx");
-            CopyAsset(source, folder.GetPath() / "texture" / c.companion);
+            mtt::CopyAsset(source, folder.GetPath() / "texture" / c.companion);
         }
-        workingfolder here(folder.GetPath());
+        mtt::workingfolder here(folder.GetPath());
         qzxglmaterial material;
         qztexture_ref diffuse = LoadDiffuse("texture/wood_color");
         ASSERT_TRUE(diffuse);
@@ -221,8 +221,8 @@ TEST(qzxglscene_AddMissingShaderTextures, ReflectionCompanionBesideTheDiffuseFil
 TEST(qzxglscene_AddMissingShaderTextures, ShortDiffuseNameLooksForReflectionAlone)
 {
     qztest_tempfolder folder("qzscene_companion_short");
-    CopyAsset("texture/wood_reflection.ttx", folder.GetPath() / "_reflection.ttx");
-    workingfolder here(folder.GetPath());
+    mtt::CopyAsset("texture/wood_reflection.ttx", folder.GetPath() / "_reflection.ttx");
+    mtt::workingfolder here(folder.GetPath());
     qzxglmaterial material;
     qztexture_ref diffuse = qzscene_testing::MakeTexture("short.ttx"); // 9 characters
     ASSERT_TRUE(material.AddTexture(12, diffuse));
@@ -234,10 +234,10 @@ TEST(qzxglscene_AddMissingShaderTextures, ShortDiffuseNameLooksForReflectionAlon
 TEST(qzxglmaterial_AddMissingShaderTextures, CausticsOnlyWhereInstalled)
 {
     qzxglshader_lads_standard shader(nullptr);
-    Describe(shader);
+    mtt::Describe(shader);
     {
         qztest_tempfolder empty("qzscene_nocaustics");
-        workingfolder here(empty.GetPath());
+        mtt::workingfolder here(empty.GetPath());
         qzxglmaterial material;
         qzxglmaterial_AddMissingShaderTextures(material, &shader, qztexture_ref(), true);
         EXPECT_EQ(ChannelTexture(material, "caustics"), "(none)");
@@ -245,7 +245,7 @@ TEST(qzxglmaterial_AddMissingShaderTextures, CausticsOnlyWhereInstalled)
         EXPECT_EQ(ChannelTexture(material, "reflection"), "texture-reflection");
     }
     {
-        workingfolder here(Assets());
+        mtt::workingfolder here(mtt::Assets());
         qzxglmaterial material;
         qztexture_ref old = qzscene_testing::MakeTexture("old_caustics");
         ASSERT_TRUE(material.AddTexture(18, old));
@@ -359,9 +359,9 @@ TEST(qzscene_GetDefaultTextureReference, GlobalCubeMapColourOrEmpty)
     EXPECT_TRUE(bridge.GetDefaultTextureReference() == colour); // the scenery reaches it through the bridge
 
     // The scenery's material form comes with the caustics array where it is installed.
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     qzxglshader_lads_standard shader(nullptr);
-    Describe(shader);
+    mtt::Describe(shader);
     qzxglmaterial material;
     bridge.AddMissingShaderTextures(material, &shader, colour);
     EXPECT_EQ(ChannelTexture(material, "environment"), "global_cube_colour");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace qzscene_materialtexturestesting;
+namespace mtt = qzscene_materialtexturestesting;
 
 namespace
 {
@@ -24,14 +24,14 @@ qzlist<qzstring> Names(const std::vector<std::string>& names)
     return list;
 }
 
-qzstring_path Path(const std::string& text)
+qzstring_path ArrayPath(const std::string& text)
 {
     return qzstring_path::ConstructFromChars(text.size(), text.c_str());
 }
 
 qztexture_ref MakeArray(const std::string& folder, const std::vector<std::string>& names)
 {
-    return qzscene_CreateTextureArray(Path(folder + "/"), Names(names), "test_array");
+    return qzscene_CreateTextureArray(ArrayPath(folder + "/"), Names(names), "test_array");
 }
 
 const std::string kArrays = "texture/array";
@@ -71,7 +71,7 @@ std::vector<uint8_t> Level(const qztexture& source, int32_t level)
 
 TEST(qzscene_CreateTextureArray, FirstMissingNameGivesWayToTheSecond)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     qztest_logcapture log;
     const qztexture_ref array = MakeArray(kArrays, {"missing", "layer0", "layer1"});
     ASSERT_TRUE(array);
@@ -87,7 +87,7 @@ TEST(qzscene_CreateTextureArray, FirstMissingNameGivesWayToTheSecond)
 
 TEST(qzscene_CreateTextureArray, PacksEveryLevelOfEverySourceInOrder)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     const qztexture_ref array = MakeArray(kArrays, {"layer0", "layer1", "layer2"});
     ASSERT_TRUE(array);
     ASSERT_EQ(array->pixel_data.count, 3u * 340u);
@@ -95,7 +95,7 @@ TEST(qzscene_CreateTextureArray, PacksEveryLevelOfEverySourceInOrder)
     for (int32_t layer = 0; layer < 3; ++layer)
     {
         const qztexture_ref source =
-            qztexturecache::LoadTexture(Path(names[layer]), qztexture_loadoptions::KeepPixels());
+            qztexturecache::LoadTexture(ArrayPath(names[layer]), qztexture_loadoptions::KeepPixels());
         ASSERT_TRUE(source);
         for (int32_t level = 0; level < 4; ++level)
         {
@@ -106,7 +106,7 @@ TEST(qzscene_CreateTextureArray, PacksEveryLevelOfEverySourceInOrder)
 
 TEST(qzscene_CreateTextureArray, MisfittingSourcesAreDroppedWithBothSizesAndTypes)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     qztest_logcapture log;
     const qztexture_ref array = MakeArray(kArrays, {"layer0", "big", "blocks", "layer1"});
     ASSERT_TRUE(array);
@@ -123,7 +123,7 @@ TEST(qzscene_CreateTextureArray, MisfittingSourcesAreDroppedWithBothSizesAndType
 
 TEST(qzscene_CreateTextureArray, TwentyNamesThreeMissingGiveDepthSeventeen)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     std::vector<std::string> names;
     for (int i = 0; i < 17; ++i)
     {
@@ -144,7 +144,7 @@ TEST(qzscene_CreateTextureArray, TwentyNamesThreeMissingGiveDepthSeventeen)
 
 TEST(qzscene_CreateTextureArray, WideReferenceGivesNineLevels)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     const qztexture_ref array = MakeArray(kArrays, {"wide"});
     ASSERT_TRUE(array);
     EXPECT_EQ(array->mip_count, 9);
@@ -154,7 +154,7 @@ TEST(qzscene_CreateTextureArray, WideReferenceGivesNineLevels)
 
 TEST(qzscene_CreateTextureArray, AllMissingGivesNoArray)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     qztest_logcapture log;
     EXPECT_FALSE(MakeArray(kArrays, {"gone_a", "gone_b"}));
     EXPECT_NE(log.GetText().find("(no textures for array)\n"), std::string::npos);
@@ -163,9 +163,9 @@ TEST(qzscene_CreateTextureArray, AllMissingGivesNoArray)
 TEST(qzscene_CreateTextureArray, ShortChainsAndDamagedFilesAreSkipped)
 {
     qztest_tempfolder folder("qzscene_array_bad");
-    CopyAsset("texture/array/layer0.ttx", folder.GetPath() / "layer0.ttx");
-    CopyAsset("texture/array/onelevel.ttx", folder.GetPath() / "onelevel.ttx");
-    std::vector<uint8_t> bytes = qztest_tempfolder::Read((Assets() / "texture/array/layer1.ttx").string());
+    mtt::CopyAsset("texture/array/layer0.ttx", folder.GetPath() / "layer0.ttx");
+    mtt::CopyAsset("texture/array/onelevel.ttx", folder.GetPath() / "onelevel.ttx");
+    std::vector<uint8_t> bytes = qztest_tempfolder::Read((mtt::Assets() / "texture/array/layer1.ttx").string());
     ASSERT_GT(bytes.size(), 200u);
     bytes.resize(bytes.size() - 200); // the file ends inside its pixel data
     qztest_tempfolder::Write(folder.File("cut.ttx"), bytes);
@@ -179,10 +179,10 @@ TEST(qzscene_CreateTextureArray, ShortChainsAndDamagedFilesAreSkipped)
 
 TEST(qzscene_GetCausticsTexture, ThirtyTwoFramesInOneSharedArray)
 {
-    workingfolder here(Assets());
+    mtt::workingfolder here(mtt::Assets());
     const qztexture_ref caustics = qzscene_GetCausticsTexture();
     ASSERT_TRUE(caustics);
-    EXPECT_EQ(NameOf(caustics), "caustics_texture");
+    EXPECT_EQ(mtt::NameOf(caustics), "caustics_texture");
     EXPECT_EQ(caustics->depth, 32);
     EXPECT_EQ(caustics->target, 3);
     EXPECT_EQ(caustics->mip_count, qztexture_GetLevelCount(8, 8, qztexture::kTypeRgba));
@@ -218,21 +218,21 @@ TEST(qzscene_GetCausticsTexture, MissingOrOddFrameBuildsNoArray)
         for (int k = 0; k < 32; ++k)
         {
             const std::string name = std::string("caustics") + (k < 10 ? "0" : "") + std::to_string(k) + ".ttx";
-            CopyAsset("texture/caustics/" + name, folder.GetPath() / "texture/caustics" / name);
+            mtt::CopyAsset("texture/caustics/" + name, folder.GetPath() / "texture/caustics" / name);
         }
         std::error_code error;
         std::filesystem::remove(folder.GetPath() / "texture/caustics" / c.replaced, error);
         if (std::strlen(c.with) != 0)
         {
-            CopyAsset(c.with, folder.GetPath() / "texture/caustics" / c.replaced);
+            mtt::CopyAsset(c.with, folder.GetPath() / "texture/caustics" / c.replaced);
         }
-        workingfolder here(folder.GetPath());
+        mtt::workingfolder here(folder.GetPath());
         qztest_logcapture log;
         EXPECT_FALSE(qzscene_GetCausticsTexture());
         EXPECT_NE(log.GetText().find("(invalid texture 'texture/caustics/"), std::string::npos);
     }
     qztest_tempfolder empty("qzscene_caustics_none");
-    workingfolder here(empty.GetPath());
+    mtt::workingfolder here(empty.GetPath());
     qztest_logcapture log;
     EXPECT_FALSE(qzscene_GetCausticsTexture());
     EXPECT_EQ(log.GetText(), "");
