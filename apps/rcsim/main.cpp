@@ -2,11 +2,13 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzversion.h"
+#include "graphics/qzgraphics_standardshaders.h"
 #include "physics/qzground.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_standardshaders.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_userfolders.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     // Physics cannot include the mesh and texture library: hull welding and the ground map reach it through these.
     qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
     qzground::SetImageLoader(&qztexture_LoadGroundImage);
+    // The model visuals sit below the scene: procedural geometries get the scene's standard shaders this way.
+    qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
     // Models hold the full mesh scene (patches, materials) that their visuals draw.
     qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
     // The model loader reaches meshes, the renderer and the sound system through these.

@@ -188,6 +188,9 @@ public:
                                          int32_t photoSphereIndex);
 
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
+    // The environment texture of materials that have no cube map of their own: the colour texture of the global
+    // cube map once the renderer has made it, else the empty reference (defined with the default textures).
+    const qztexture_ref& GetDefaultTextureReference() const;
 
     // Placed models (qzscene_models.cpp). Names and data names are relative paths without a ".." component (they
     // may come from peers); the first folder, or "./", is the base of the files. Null, logged, when the name is

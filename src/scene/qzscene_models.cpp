@@ -10,7 +10,9 @@
 #include "physics/qzxglgeometry_base.h"
 #include "physics/qzxglmesh.h"
 #include "physics/qzxglscene_base.h"
+#include "renderer/qzrenderer_fbo.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_materialtextures.h"
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_graphics.h"
@@ -317,8 +319,15 @@ void qzscene::AddSceneModel(qzscenemodel* sceneModel, uint8_t inGroup0, uint8_t 
     {
         sceneModel->CreateCubeMap();
     }
-    // TODO: the material-textures work completes the textures the shaders sample (with the model's cube map or
-    // the scene's default environment) here; until then patches keep the textures their materials name.
+    // The nodes have put their shaders on the patches: now each material gets what its shader samples, with the
+    // model's own reflection when it has one.
+    if (model != nullptr)
+    {
+        const qzrenderer_fbo* own = sceneModel->cube_map.GetObject();
+        const qztexture_ref* ownColour = own != nullptr ? own->GetColorTextureReference() : nullptr;
+        qzxglscene_AddMissingShaderTextures(model->GetGeometry().geometries,
+                                            ownColour != nullptr ? *ownColour : GetDefaultTextureReference());
+    }
     models.PushBack(sceneModel);
     if (inGroup0 != 0 && sceneModel->snapshot != nullptr)
     {
@@ -376,7 +385,10 @@ void qzscene::AddSceneModel(qzscenemodel* sceneModel, uint8_t inGroup0, uint8_t 
     {
         sceneModel->graphics_object_list.PushBack(pair.object);
     }
-    // TODO: patches still without a shader are reported here by the material-textures work.
+    if (model != nullptr)
+    {
+        qzxglscene_ReportPatchesWithoutShader(model->GetGeometry().geometries);
+    }
 }
 
 void qzscene::RemoveSceneModel(qzscenemodel* sceneModel)

@@ -2,6 +2,7 @@
 
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
+#include "scene/qzscene_materialtextures.h"
 
 int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
 {
@@ -70,6 +71,18 @@ int32_t qzscene_sceneryscene::AddListMesh(int32_t list, qzxglgeometry& geometry,
 {
     qzscene* scene = qzscene::GetCurrent();
     return scene != nullptr ? scene->AddListMesh(list, kindFlags, drawMode, uint32_t(priority), &geometry, matrix) : -1;
+}
+
+const qztexture_ref& qzscene_sceneryscene::GetDefaultTextureReference()
+{
+    const qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->GetDefaultTextureReference() : qztexture_ref::GetEmpty();
+}
+
+void qzscene_sceneryscene::AddMissingShaderTextures(qzxglmaterial& material, qzxglshader* shader,
+                                                    const qztexture_ref& environment)
+{
+    qzxglmaterial_AddMissingShaderTextures(material, shader, environment, true);
 }
 
 void qzscene_sceneryscene::BuildCellGrid(bool flag)

@@ -14,22 +14,6 @@
 
 namespace
 {
-// Program creation succeeds with one id per source name.
-class programrenderer : public qztest_recordingrenderer
-{
-public:
-    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>&, qzxglshader_programref& program,
-                          qzxglshader& shader, bool) override
-    {
-        qzxglshader_description description;
-        shader.DescribeInterface(description);
-        description.ComputeLayout();
-        shader.SetDescription(description);
-        const std::string text(name.GetData(), name.GetLength());
-        program = qzxglshader_programref::MakeShared(text == "terrain_atc" ? 41 : 42, name, description, nullptr);
-        return true;
-    }
-};
 
 void SetFirstTexture(qzxglmaterial& material, int32_t type)
 {
@@ -75,7 +59,7 @@ TEST(qzscene_AssignAtcShaders, AlphaFlagFollowsTheFirstTextureType)
 
 TEST(qzscene_AssignAtcShaders, ColourSlotsGetLoadedTerrainAtcWithTheirProgramKeys)
 {
-    programrenderer renderer;
+    qzscene_testing::programrenderer renderer("terrain_atc", 41, 42);
     qztest_currentrenderer current(&renderer);
     qzxglmaterial material;
     SetFirstTexture(material, 2);

@@ -7,10 +7,14 @@
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglshader_lads_standard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,4 +300,33 @@ TEST(qzscene, AddSceneModelMakesPointLightsOnlyWithALightRenderer)
     ASSERT_TRUE(scene.AddCustomObject(&object));
     EXPECT_EQ(object.id, lightId);
     scene.RemoveObject(object.id);
+}
+
+TEST(qzscene, AddSceneModelCompletesMaterialsAndReportsPatchesWithoutProgram)
+{
+    fakeservices services;
+    qzxglmaterial material;
+    material.shader_hint = qzstring_u8("standard_hint");
+    services.build = [&material](qzmodel& model)
+    {
+        std::unique_ptr<qzxglgeometry> geometry = qzscene_testing::MakeGeometry("hull", {{0.0, 0.0, 0.0}});
+        qzxglpatch& patch = geometry->patch_list[0];
+        patch.material = &material;
+        patch.shaders[0] = new qzxglshader_lads_standard(nullptr);
+        qzxglshader_description description;
+        patch.shaders[0]->DescribeInterface(description);
+        description.ComputeLayout();
+        patch.shaders[0]->SetDescription(description); // laid out, but no program was ever built
+        model.GetGeometry().geometries.PushBack(geometry.release());
+    };
+    modelscene scene;
+    qzscenemodel* model = Load(scene, "a", {});
+    ASSERT_NE(model, nullptr);
+    qztest_logcapture log;
+    scene.AddSceneModel(model, 1, 0, 0, 0);
+    EXPECT_FALSE(material.GetTexture("normal").IsEmpty());
+    EXPECT_TRUE(material.GetTexture("environment").IsEmpty()); // no cube map anywhere
+    EXPECT_NE(log.GetText().find("geometry 'hull' and patch 'standard_hint' has no shader assigned\n"),
+              std::string::npos);
+    scene.RemoveSceneModel(model);
 }

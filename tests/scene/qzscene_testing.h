@@ -3,12 +3,15 @@
 #include "core/qzstring_u8.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_object.h"
+#include "support/qztest_recordingrenderer.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
 #include "xgl/qzxglpatch.h"
 #include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_description.h"
+#include "xgl/qzxglshader_programref.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -223,5 +226,36 @@ private:
     int* m_Destroyed = nullptr;
     bool m_OwnModel = false;
     bool m_OwnedByScene = true;
+};
+
+// Program creation succeeds and lays the program out (so uniforms are written): the id is namedId for the source
+// name, otherId for any other.
+class programrenderer : public qztest_recordingrenderer
+{
+public:
+    programrenderer(std::string sourceName, int32_t namedId, int32_t otherId)
+        : m_Name(std::move(sourceName))
+        , m_NamedId(namedId)
+        , m_OtherId(otherId)
+    {
+    }
+
+    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>&, qzxglshader_programref& program,
+                          qzxglshader& shader, bool) override
+    {
+        qzxglshader_description description;
+        shader.DescribeInterface(description);
+        description.ComputeLayout();
+        shader.SetDescription(description);
+        const std::string text(name.GetData(), name.GetLength());
+        program =
+            qzxglshader_programref::MakeShared(text == m_Name ? m_NamedId : m_OtherId, name, description, nullptr);
+        return true;
+    }
+
+private:
+    std::string m_Name;
+    int32_t m_NamedId = 0;
+    int32_t m_OtherId = 0;
 };
 } // namespace qzscene_testing

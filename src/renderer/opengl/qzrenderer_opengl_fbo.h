@@ -33,6 +33,8 @@ public:
 
     qztexture* GetColorTexture() override { return m_Texture.Get(); }
 
+    const qztexture_ref* GetColorTextureReference() const override { return &m_Texture; }
+
     // The first framebuffer (the texture, resolved), clamped to the texture's size, a width above 3 rounded down to
     // a multiple of 4. False with nothing read when the clamped size is empty.
     bool ReadPixelsRGBA(int32_t& width, int32_t& height, qzlist<uint8_t>& pixels) override;
