@@ -4,7 +4,9 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
-#include "graphics/graphics_lighted_callbacks.h"
+#include "graphics/qzgraphics_callbacks.h"
+#include "graphics/qzgraphics_shaderassignment.h"
+#include "graphics/qzgraphicsdrawdata.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
 #include "xgl/qzxglpatch.h"
@@ -74,29 +76,29 @@ qzxglshader* MakeColourShader(choice kind, const graphics_lighted* node)
     {
     case choice::GlassExterior:
         return qzmemory_Create<qzxglshader_lads_glass_exterior>(
-            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+            drawcallback([node](qzxglshader& shader) { return qzgraphics_WriteCenterAndScaling(node, shader); }));
     case choice::GlassInstrument:
         return qzmemory_Create<qzxglshader_lads_glass_instrument>(
-            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+            drawcallback([node](qzxglshader& shader) { return qzgraphics_WriteCenterAndScaling(node, shader); }));
     case choice::Glass:
         return qzmemory_Create<qzxglshader_lads_glass>(
-            drawcallback([node](qzxglshader& shader) { return graphics_lighted_GlassCallback(node, shader); }));
+            drawcallback([node](qzxglshader& shader) { return qzgraphics_WriteCenterAndScaling(node, shader); }));
     case choice::Dimout:
         return qzmemory_Create<qzxglshader_lads_darken>(
-            drawcallback([node](qzxglshader& shader) { return graphics_lighted_DimoutCallback(node, shader); }));
+            drawcallback([node](qzxglshader& shader) { return qzgraphics_WriteDimoutOn(node, shader); }));
     case choice::Darken:
         return qzmemory_Create<qzxglshader_lads_darken>(
-            drawcallback([node](qzxglshader& shader) { return graphics_lighted_DarkenCallback(node, shader); }));
+            drawcallback([node](qzxglshader& shader) { return qzgraphics_WriteDimoutOff(node, shader); }));
     case choice::Standard:
         break;
     }
     return nullptr;
 }
 
-qzxglshader* MakeStandardShader(const graphics_lighted_standardcapture& capture)
+qzxglshader* MakeStandardShader(const qzgraphicsdrawdata& capture)
 {
-    return qzmemory_Create<qzxglshader_lads_standard>(
-        drawcallback([capture](qzxglshader& shader) { return graphics_lighted_StandardCallback(capture, shader); }));
+    return qzmemory_Create<qzxglshader_lads_standard>(drawcallback(
+        [capture](qzxglshader& shader) { return graphics_lighted::WriteStandardUniforms(capture, shader); }));
 }
 } // namespace
 
@@ -181,33 +183,30 @@ void graphics_lighted::AssignPatchShaders(qzxglpatch& patch)
     const choice kind = Choose(hint);
     if (kind != choice::Standard)
     {
-        patch.SetShader(1, MakeColourShader(kind, this));
-        patch.SetShader(0, MakeColourShader(kind, this));
-        patch.transparent = 1;
+        qzgraphics_AssignNodeShaders(
+            patch, [kind, this]() { return MakeColourShader(kind, this); }, nullptr, 1);
         return;
     }
 
     const bool decalOrAlpha = Contains(hint, "decal") || alpha;
-    graphics_lighted_standardcapture capture;
-    capture.node = this;
-    capture.interior_brighten = Contains(hint, "interior") ? 1.0 : 0.0;
-    // Without a material the material defaults hold: every uv scale 1.
-    if (material != nullptr)
-    {
-        capture.uv_scales = {material->diffuse_uv_scale, material->normal_uv_scale, material->specular_uv_scale,
-                             material->luminance_uv_scale};
-    }
+    const uint8_t blended = decalOrAlpha ? 1 : 0;
+    const qzgraphicsdrawdata capture =
+        qzgraphicsdrawdata::FromPatch(this, patch, Contains(hint, "interior") ? 1.0 : 0.0);
     qzxglshader* depth = decalOrAlpha ? static_cast<qzxglshader*>(qzmemory_Create<qzxglshader_depth_onlytex>())
                                       : static_cast<qzxglshader*>(qzmemory_Create<qzxglshader_depth_onlynotex>());
-    qzxglshader* colour[4] = {};
-    for (qzxglshader*& shader : colour)
-    {
-        shader = MakeStandardShader(capture);
-    }
-    patch.SetShader(1, colour[0]);
-    patch.SetShader(0, colour[1]);
-    patch.SetShader(2, depth);
-    patch.SetShader(3, colour[2]);
-    patch.SetShader(4, colour[3]);
-    patch.transparent = decalOrAlpha ? 1 : 0;
+    qzgraphics_AssignNodeShaders(
+        patch, [&capture]() { return MakeStandardShader(capture); }, depth, blended);
+    // The lighted nodes are the models' general material assignment: the other two colour passes draw the same.
+    qzgraphics_AssignShader(patch, 3, MakeStandardShader(capture), blended);
+    qzgraphics_AssignShader(patch, 4, MakeStandardShader(capture), blended);
+}
+
+bool graphics_lighted::WriteStandardUniforms(const qzgraphicsdrawdata& data, qzxglshader& shader)
+{
+    const auto& node = *static_cast<const graphics_lighted*>(data.node);
+    const qzvector3d& luminance = node.GetLuminance();
+    const qzvector4d lightLuminance{luminance.x, luminance.y, luminance.z, node.GetLuminanceFlag()};
+    static_cast<qzxglshader_lads_standard&>(shader).WriteDrawUniforms(
+        data.texcoord_scaling, node.GetCentreAndScaling(), node.GetIllumination(), lightLuminance, data.interior);
+    return true;
 }

@@ -6,6 +6,7 @@
 
 class qzxglpatch;
 class qzxglshader;
+struct qzgraphicsdrawdata;
 
 // A body node whose surfaces are lit: four vector inputs carry the luminance and the three rows of the
 // illumination matrix into the surface shaders, and when the model enters the scene every patch of the node's
@@ -28,6 +29,9 @@ public:
     // A bound luminance replaces the stored one (flag 0 when a component passes 10, as the shader then takes it
     // as emitted light of its own); the illumination rows are read every time, unbound ones as zero.
     void ReadLightInputs();
+    // The lit standard surface's per-draw callback: the record's scaling and interior value, the node's centre and
+    // scaling, illumination and luminance. The record's node must be a graphics_lighted; the shader a lads_standard.
+    static bool WriteStandardUniforms(const qzgraphicsdrawdata& data, qzxglshader& shader);
 
     const qzmatrix3d& GetIllumination() const { return m_Illumination; }
 

@@ -1,0 +1,19 @@
+#pragma once
+#include "core/qzfunction.h"
+
+#include <cstdint>
+
+class qzxglpatch;
+class qzxglshader;
+
+// How visual nodes put their shaders on a patch. Nodes use colour passes 0 and 1 and the depth pass 2; passes 3
+// and 4 keep what the general material assignment gave them. The thread that sets nodes up.
+
+// Destroys the slot's shader and stores the new one (null empties the slot), builds it at once, keys the slot by
+// its program (0 when empty) and writes the patch's blended flag (the last write counts).
+void qzgraphics_AssignShader(qzxglpatch& patch, int slot, qzxglshader* shader, uint8_t blended);
+
+// Colour pass 1 first, then colour pass 0, each with its own shader object from makeColour (so each holds its own
+// copy of the captured data), then the depth pass with depth, or the depth slot left as it was when depth is null.
+void qzgraphics_AssignNodeShaders(qzxglpatch& patch, const qzfunction<qzxglshader*()>& makeColour, qzxglshader* depth,
+                                  uint8_t blended);
