@@ -63,6 +63,12 @@ constexpr double kAileronSpanStart = 0.35; // m from the centreline to the tip: 
 // 1.25); tail 0.006 (0.125 m² of surface, 2 × Cf 0.009); fixed gear with three wheels and struts 0.010;
 // interference and leakage 0.006: CD0 = 0.045. Span efficiency e = 0.8 (rectangular wing with fuselage).
 constexpr double kCD0 = 0.045;
+constexpr double kFuselageDragCoefficient = 0.012; // referred to S
+constexpr double kFuselageBroadside = 1.0;         // drag coefficient of a box side on
+// The wing, tail and fuselage components produce their own share; the gear and the interference share
+// (0.010 + 0.006) act through a plain drag element below the fuselage: Kd = 0.016 · S.
+constexpr double kExtraDragCoefficient = 0.016;
+constexpr double kExtraDragZ = -0.12; // m, between the fuselage and the wheels
 constexpr double kSpanEfficiency = 0.8;
 
 // Horizontal tail: span 0.55 m, chord 0.16 m (0.088 m², 23 % of S), quarter chord 0.78 m behind the CG on the
@@ -77,10 +83,11 @@ constexpr double kFinHeight = 0.22; // m
 constexpr double kFinChord = 0.18;  // m
 
 // Control throws: servo output per unit of stick, in the wing's flap command (rad of flap deflection).
-constexpr double kAileronThrow = 0.25;  // rad
-constexpr double kElevatorThrow = 0.30; // rad
-constexpr double kRudderThrow = 0.35;   // rad
-constexpr double kServoSpeed = 20.0;    // the servo's rate constant (well inside its stable range)
+constexpr double kAileronThrow = 0.25;         // rad
+constexpr double kElevatorThrow = 0.30;        // rad
+constexpr double kRudderThrow = 0.35;          // rad
+constexpr double kControlChordFraction = 0.25; // of the surface's chord: ailerons, elevator and rudder
+constexpr double kServoSpeed = 20.0;           // the servo's rate constant (well inside its stable range)
 
 // Fuselage: box-like body from the spinner (x = 0.36) to the tail post (x = -0.86).
 constexpr double kFuselageStationX[] = {0.36, 0.25, 0.0, -0.40, -0.86};
@@ -251,7 +258,7 @@ void BuildComponents(builder& b, const airfoil_library& library)
     } servos[] = {{"AileronLeft", "Receiver.Channel1", kAileronThrow},
                   {"AileronRight", "Receiver.Channel1", -kAileronThrow},
                   {"Elevator", "Receiver.Channel2", -kElevatorThrow},
-                  {"Rudder", "Receiver.Channel4", kRudderThrow}};
+                  {"Rudder", "Receiver.Channel4", -kRudderThrow}};
 
     for (const auto& servo : servos)
     {
@@ -267,21 +274,22 @@ void BuildComponents(builder& b, const airfoil_library& library)
     const double le = kWingLeadingEdgeX;
     const double te = kWingLeadingEdgeX - kWingChord;
     const double half = 0.5 * kWingSpan;
-    const double inner = half - kAileronSpanStart;
-    (void)inner;
     b.Begin("aerowing", "Wing");
     b.Set("Body", "Fuselage");
     b.Set("Span", kWingSpan);
     b.Set("Area", kWingArea);
     b.Set("AirfoilRoot", "SD7037 Re200k");
     b.Set("AirfoilTip", "SD7037 Re200k");
-    b.Set("StationY", List({half, kAileronSpanStart, 0.0, -kAileronSpanStart, -half}));
+    // Stations run from the right tip to the left one: the lift side is chord × span direction, up.
+    b.Set("StationY", List({-half, -kAileronSpanStart, 0.0, kAileronSpanStart, half}));
     b.Set("StationZ", List({kWingZ + dz, kWingZ + dz * kAileronSpanStart / half, kWingZ,
                             kWingZ + dz * kAileronSpanStart / half, kWingZ + dz}));
     b.Set("StationLE", List({le, le, le, le, le}));
     b.Set("StationTE", List({te, te, te, te, te}));
     b.Set("StationIncidence", List({kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence}));
-    b.Set("StationFlap", List({1, 1, 0, 2, 2}));
+    // Per panel (from the station to the next): right aileron on control 2, left aileron on control 1.
+    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "AileronLeft.Output");
     b.Set("Flap1Control", "AileronRight.Output");
     b.Set("Propeller", "Propeller");
@@ -295,11 +303,12 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("Area", kStabSpan * kStabChord);
     b.Set("AirfoilRoot", "NACA 0012 Re160k");
     b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({0.5 * kStabSpan, 0.0, -0.5 * kStabSpan}));
+    b.Set("StationY", List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
     b.Set("StationZ", List({kStabZ, kStabZ, kStabZ}));
     b.Set("StationLE", List({stabLE, stabLE, stabLE}));
     b.Set("StationTE", List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", List({1, 1, 1}));
+    b.Set("StationFlap", List({1, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Elevator.Output");
     b.Set("DownWashInput", "Wing.DownWashMean");
     b.End();
@@ -316,7 +325,9 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("StationZ", List({kStabZ, kStabZ + kFinHeight}));
     b.Set("StationLE", List({finLE, finLE}));
     b.Set("StationTE", List({finTE, finTE}));
-    b.Set("StationFlap", List({1, 1}));
+    // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
+    b.Set("StationFlap", List({1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Rudder.Output");
     b.End();
 
@@ -339,6 +350,24 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("StationZ", zeros);
     b.Set("StationWidth", ws);
     b.Set("StationHeight", hs);
+    // The fuselage's share of CD0 through its frontal coefficient, which acts on the segments' mean frontal area
+    // (each segment the mean of its two end stations); broadside it is a box.
+    double frontal = 0.0;
+    const size_t stations = std::size(kFuselageStationX);
+    for (size_t i = 0; i + 1 < stations; ++i)
+    {
+        frontal += 0.5 * (kFuselageWidth[i] * kFuselageHeight[i] + kFuselageWidth[i + 1] * kFuselageHeight[i + 1]);
+    }
+    frontal /= double(stations - 1);
+    b.Set("Cdx", kFuselageDragCoefficient * kWingArea / frontal);
+    b.Set("Cdy", kFuselageBroadside);
+    b.Set("Cdz", kFuselageBroadside);
+    b.End();
+
+    b.Begin("aerodrag", "GearDrag");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(0.0, 0.0, kExtraDragZ));
+    b.Set("Kd", kExtraDragCoefficient * kWingArea);
     b.End();
 
     b.Begin("battery", "Battery");
@@ -363,7 +392,8 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("AddInertia", "Shaft.AddInertia");
     b.End();
 
-    b.Begin("propeller", "Propeller");
+    // The aerodynamic propeller: blade speed from the shaft, reaction torque on the shaft.
+    b.Begin("aeropropeller", "Propeller");
     b.Set("Body", "Fuselage");
     b.Set("R0", Vector(kPropellerX, 0.0, 0.0));
     b.Set("Radius", kPropellerRadius);
