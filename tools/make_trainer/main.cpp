@@ -128,7 +128,9 @@ std::string Number(double value)
 
 std::string Vector(double x, double y, double z)
 {
-    return Number(x) + " " + Number(y) + " " + Number(z);
+    std::string text = Number(x);
+    text.append(" ").append(Number(y)).append(" ").append(Number(z));
+    return text;
 }
 
 qzstring Text(const std::string& text)
@@ -226,7 +228,11 @@ std::string List(std::initializer_list<double> values)
     std::string text;
     for (double value : values)
     {
-        text += (text.empty() ? "" : " ") + Number(value);
+        if (!text.empty())
+        {
+            text += ' ';
+        }
+        text += Number(value);
     }
     return text;
 }
@@ -340,10 +346,10 @@ void BuildComponents(builder& b, const airfoil_library& library)
     for (size_t i = 0; i < std::size(kFuselageStationX); ++i)
     {
         const char* gap = i == 0 ? "" : " ";
-        xs += gap + Number(kFuselageStationX[i]);
-        ws += gap + Number(kFuselageWidth[i]);
-        hs += gap + Number(kFuselageHeight[i]);
-        zeros += gap + Number(0.0);
+        xs.append(gap).append(Number(kFuselageStationX[i]));
+        ws.append(gap).append(Number(kFuselageWidth[i]));
+        hs.append(gap).append(Number(kFuselageHeight[i]));
+        zeros.append(gap).append(Number(0.0));
     }
     b.Set("StationX", xs);
     b.Set("StationY", zeros);
