@@ -1,0 +1,195 @@
+#pragma once
+#include "core/qzmatrix3d.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzstringhash.h"
+#include "physics/modelinformation.h"
+#include "physics/qzatmosphere.h"
+#include "physics/qzbodymath.h"
+#include "physics/qzcontactsolver_testing.h"
+#include "physics/qzcontrollerinterface.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_assigncontroller.h"
+#include "physics/qzmodel_classtest.h"
+#include "physics/qzmodel_link.h"
+#include "physics/qzuniverse.h"
+#include "physics/qzuniverse_callbacks.h"
+#include "physics/qzuniverse_integrateeuler.h"
+#include "physics/rigidbody.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// A scripted transmitter: each named function holds the value last set (0 until then).
+class qzflight_controller : public qzcontrollerinterface
+{
+public:
+    void Set(const char* name, float value)
+    {
+        m_Values[qzstringhash::FromBytes(name, std::strlen(name)).value] = value;
+    }
+
+    float GetFunctionValue(uint64_t functionHash) const override
+    {
+        const auto found = m_Values.find(functionHash);
+        return found == m_Values.end() ? 0.0f : found->second;
+    }
+
+private:
+    std::map<uint64_t, float> m_Values;
+};
+
+// One model flown without window, renderer or sound: read from its definition and information files, completed
+// as the loader completes it, placed over a flat static ground (z = 0) in the standard atmosphere without wind,
+// driven by a scripted controller and stepped with the simulator's rule: a frame of span d runs
+// c = 1 + floor(d / 0.0007) base steps of four integrator sub-steps each.
+class qzflight_harness
+{
+public:
+    static constexpr double kMaxBaseStep = 0.0007; // s
+    static constexpr int32_t kSubStepsPerBase = 4;
+
+    qzflight_harness()
+    {
+        qzatmosphere::FillTables();
+        m_Ground.Add(Plane());
+    }
+
+    qzflight_harness(const qzflight_harness&) = delete;
+    qzflight_harness& operator=(const qzflight_harness&) = delete;
+
+    ~qzflight_harness() { model.Clear(); }
+
+    // Reads folder/name.qzd and folder/name.qzc; false when either could not be read.
+    bool Load(const std::string& folder, const std::string& name)
+    {
+        const std::string base = folder + "/" + name;
+        model.SetModelID(0);
+        if (!model.LoadDynamics(Path(base + ".qzd")) || model.GetComponents().GetCount() == 0)
+        {
+            return false;
+        }
+        if (!modelinformation::Load(model.GetInformation(), Path(base + ".qzc")))
+        {
+            return false;
+        }
+        // What the loader's completion does for a model without visual nodes.
+        for (const qzmodel_link& link : model.GetComponentLinks())
+        {
+            model.LinkComponentProperty(link);
+        }
+        for (qzuniverse* component : model.GetComponents())
+        {
+            component->SetAirData(model.GetAirData());
+            component->Initialise();
+            component->RegisterMessages(model);
+        }
+        model.BuildBodySystems();
+        model.BuildMultibodyJoints(false);
+        model.CaptureInitialStates();
+        model.ComputeTotals();
+        for (qzuniverse* component : model.GetComponents())
+        {
+            m_Components.PushBack(component);
+        }
+        const int32_t n = qzuniverse_AssignStateOffsets(m_Components);
+        m_Kinds.assign(size_t(n), 0);
+        m_Y.assign(size_t(n), 0.0);
+        m_Work.assign(size_t(n) * 4 + 16, 0.0);
+        qzuniverse_DescribeStates(m_Components, m_Kinds.data());
+        return qzmodel_AssignController(model, &controller, 0);
+    }
+
+    // Puts the model at position, nose along +x pitched up by pitch (rad), moving at speed along a path climbing
+    // at pathAngle (rad; negative descends).
+    void Place(const qzvector3d& position, double pitch, double speed, double pathAngle = 0.0)
+    {
+        const qzmatrix3d rotation = qzmatrix3d::FromAxisAngle(-pitch, {0.0, 1.0, 0.0});
+        model.Reset(position, rotation);
+        const qzvector3d forward = {std::cos(pathAngle) * speed, 0.0, std::sin(pathAngle) * speed};
+        model.SetVelocity(forward, {});
+        m_Time = 0.0;
+    }
+
+    // One frame of span d.
+    void Frame(double d)
+    {
+        const int32_t c = 1 + int32_t(std::floor(d / kMaxBaseStep));
+        const int32_t count = c * kSubStepsPerBase;
+        const double h = d / count;
+        for (qzuniverse* component : m_Components)
+        {
+            component->CollideStatic(d);
+        }
+        qzuniverse_GetStates(m_Components, m_Y.data());
+        qzuniverse_IntegrateEuler(qzuniverse_ComputeDerivatives, qzuniverse_StepAccepted, m_Time, h, count,
+                                  int32_t(m_Y.size()), m_Y.data(), nullptr, nullptr, &m_Components, nullptr,
+                                  m_Work.data(), nullptr, m_Kinds.data(), 15);
+        m_Time += d;
+        for (qzuniverse* component : m_Components)
+        {
+            component->EndStep();
+        }
+    }
+
+    // Frames of span d for the given simulated time.
+    void Fly(double seconds, double d = 1.0 / 60.0)
+    {
+        const int frames = int(std::lround(seconds / d));
+        for (int i = 0; i < frames; ++i)
+        {
+            Frame(d);
+        }
+    }
+
+    template <typename C> C* Find(const char* name) const
+    {
+        return qzuniverse_As<C>(model.FindComponent(qzstring::ConstructFromChars(1024, name)));
+    }
+
+    rigidbody& Body() const { return *Find<rigidbody>("Fuselage"); }
+
+    // Angular velocity in the body frame: x roll (right wing down positive about the forward axis), y pitch, z yaw.
+    qzvector3d BodyRates() const
+    {
+        return qzbodymath_MultiplyTransposed(Body().GetAxes(), Body().GetAngularVelocity());
+    }
+
+    // Every continuous state, for comparing runs.
+    std::vector<double> States()
+    {
+        qzuniverse_GetStates(m_Components, m_Y.data());
+        return m_Y;
+    }
+
+    double GetTime() const { return m_Time; }
+
+    static qzstring_path Path(const std::string& path)
+    {
+        return qzstring_path::ConstructFromChars(path.size(), path.c_str());
+    }
+
+    qzmodel model;
+    qzflight_controller controller;
+
+private:
+    static std::vector<qzcollision_worldtriangle> Plane()
+    {
+        const double half = 2000.0;
+        const qzvector3d a = {-half, -half, 0.0};
+        const qzvector3d b = {half, -half, 0.0};
+        const qzvector3d c = {half, half, 0.0};
+        const qzvector3d d = {-half, half, 0.0};
+        return {{a, b, c, 32}, {a, c, d, 32}};
+    }
+
+    contact_world m_Ground;
+    qzlist<qzuniverse*> m_Components;
+    std::vector<int32_t> m_Kinds;
+    std::vector<double> m_Y;
+    std::vector<double> m_Work;
+    double m_Time = 0.0;
+};

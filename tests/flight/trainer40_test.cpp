@@ -1,0 +1,250 @@
+#include "core/qzmemory.h"
+#include "core/qzstring_path.h"
+#include "flight/qzflight_harness.h"
+#include "physics/aeropropeller.h"
+#include "physics/aerowing.h"
+#include "physics/qzatmosphere.h"
+#include "physics/rigidbody.h"
+#include "physics/wheelhull.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglscene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
+constexpr double kG = rigidbody::kGravity;
+
+// The generator's figures the polar estimate uses (tools/make_trainer).
+constexpr double kMass = 2.5;
+constexpr double kWingArea = 0.375;
+constexpr double kAspectRatio = 6.0;
+constexpr double kCD0 = 0.045;
+constexpr double kSpanEfficiency = 0.8;
+
+constexpr double kSettle = 4.0; // s: the glide starts close to trim
+constexpr double kWindow = 8.0; // s, about one period of the slow pitch oscillation
+
+double Component(const qzvector3d& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// Loading, flying and clearing; long enough for the wheels, the air and the power train to be busy.
+constexpr double kMemoryFlight = 3.0; // s
+
+const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
+
+double Speed(const rigidbody& body)
+{
+    const qzvector3d& v = body.GetVelocity();
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+} // namespace
+
+TEST(trainer40, GeneratorReproducesTheCommittedFiles)
+{
+    qztest_tempfolder folder("trainer40_generate");
+    std::string errors;
+    const std::string arguments = "'" + folder.GetPath().string() + "' '" + QZ_SOURCE_DIR + "/data/aircraft'";
+    ASSERT_EQ(folder.RunProgram(QZ_MAKE_TRAINER_PATH, arguments, errors), 0) << errors;
+    for (const char* name : kFiles)
+    {
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
+    }
+}
+
+TEST(trainer40, MeshLoads)
+{
+    qzxglscene scene;
+    EXPECT_GT(qzxgl_LoadGeometry(qzflight_harness::Path(kFolder + "/trainer40.qzb"), nullptr, false, nullptr, scene),
+              0);
+}
+
+TEST(trainer40, RestsOnItsWheels)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kMass, 1e-9);
+    flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
+    flight.controller.Set("Throttle", -1.0f);
+    flight.Fly(2.0);
+    const qzvector3d start = flight.Body().GetPosition();
+    flight.Fly(10.0);
+    double load = 0.0;
+    for (const char* name : {"NoseWheel", "LeftWheel", "RightWheel"})
+    {
+        load += flight.Find<wheelhull>(name)->GetLoad();
+    }
+    EXPECT_NEAR(load, kMass * kG, 0.01 * kMass * kG);
+    const qzvector3d end = flight.Body().GetPosition();
+    EXPECT_NEAR(end.x, start.x, 0.01);
+    EXPECT_NEAR(end.y, start.y, 0.01);
+    EXPECT_NEAR(end.z, start.z, 0.01);
+    EXPECT_LT(Speed(flight.Body()), 0.01);
+}
+
+TEST(trainer40, GlideAgreesWithThePolarEstimate)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    // Started near the trimmed glide so that the slow pitch oscillation stays small.
+    flight.Place({0.0, 0.0, 60.0}, -0.05, 14.0, -0.12);
+    flight.controller.Set("Throttle", -1.0f);
+    flight.Fly(kSettle);
+    const qzvector3d p0 = flight.Body().GetPosition();
+    const double v0 = Speed(flight.Body());
+    flight.Fly(kWindow);
+    const qzvector3d p1 = flight.Body().GetPosition();
+    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kWindow;
+    // The sink of the total energy: the slow pitch oscillation trades height for speed and back.
+    const double v1 = Speed(flight.Body());
+    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kG)) / kWindow;
+    ASSERT_GT(sink, 0.0);
+    ASSERT_GT(p1.z, 2.0);
+    const double v = std::hypot(horizontal, sink);
+    const double rho = qzatmosphere_GetDensity({0.0, 0.0, 0.5 * (p0.z + p1.z)});
+    const double cl = 2.0 * kMass * kG / (rho * v * v * kWingArea);
+    const double cd = kCD0 + cl * cl / (3.14159265358979 * kSpanEfficiency * kAspectRatio);
+    const double ratio = horizontal / sink;
+    std::printf("glide: V %.3f m/s, ratio %.3f (polar %.3f), sink %.3f m/s (polar %.3f)\n", v, ratio, cl / cd, sink,
+                v * cd / cl);
+    EXPECT_NEAR(ratio, cl / cd, 0.2 * cl / cd);
+    EXPECT_NEAR(sink, v * cd / cl, 0.2 * v * cd / cl);
+}
+
+// Body rates: x roll (right wing down positive), y pitch (nose down positive), z yaw (nose left positive).
+TEST(trainer40, TakesOffAndAnswersTheControls)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
+    flight.controller.Set("Throttle", -1.0f);
+    flight.Fly(0.5);
+    flight.controller.Set("Throttle", 1.0f);
+    const double x0 = flight.Body().GetPosition().x;
+    double liftOff = -1.0;
+    for (int i = 0; i < 60 * 12 && liftOff < 0.0; ++i)
+    {
+        flight.Frame(1.0 / 60.0);
+        double load = 0.0;
+        for (const char* name : {"NoseWheel", "LeftWheel", "RightWheel"})
+        {
+            load += flight.Find<wheelhull>(name)->GetLoad();
+        }
+        if (load == 0.0 && flight.Body().GetPosition().z > 0.24 + 0.1)
+        {
+            liftOff = flight.Body().GetPosition().x - x0;
+        }
+    }
+    ASSERT_GT(liftOff, 0.0) << "no lift-off";
+    EXPECT_LT(liftOff, 60.0);
+    std::printf("lift-off after %.1f m\n", liftOff);
+    flight.Fly(2.0);
+    ASSERT_GT(flight.Body().GetPosition().z, 1.5);
+
+    // Each input, held for a quarter second from the climb, turns the model the right way.
+    const struct
+    {
+        const char* function;
+        int axis;
+        double sign;
+    } inputs[] = {{"Elevator", 1, -1.0}, {"Aileron", 0, 1.0}, {"Rudder", 2, -1.0}};
+
+    for (const auto& input : inputs)
+    {
+        const double before = Component(flight.BodyRates(), input.axis) * input.sign;
+        flight.controller.Set(input.function, 1.0f);
+        flight.Fly(0.25);
+        const double after = Component(flight.BodyRates(), input.axis) * input.sign;
+        std::printf("%s: %.3f -> %.3f rad/s\n", input.function, before, after);
+        EXPECT_GT(after, before + 0.1) << input.function;
+        flight.controller.Set(input.function, 0.0f);
+        flight.Fly(1.0);
+    }
+}
+
+TEST(trainer40, SameInputsGiveBitIdenticalStates)
+{
+    std::vector<double> runs[2];
+    for (std::vector<double>& states : runs)
+    {
+        qzflight_harness flight;
+        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        flight.Place({0.0, 0.0, 30.0}, 0.0, 15.0);
+        flight.controller.Set("Throttle", 0.7f);
+        flight.controller.Set("Aileron", 0.3f);
+        flight.Fly(0.5);
+        flight.controller.Set("Elevator", -0.2f);
+        flight.controller.Set("Rudder", 0.4f);
+        flight.Fly(0.5);
+        states = flight.States();
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(double)), 0);
+}
+
+TEST(trainer40, ClearingLeavesNoCountedBlock)
+{
+    const int64_t before = qzmemory_GetLiveBlocks();
+    {
+        qzflight_harness flight;
+        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
+        flight.controller.Set("Throttle", 1.0f);
+        flight.Fly(kMemoryFlight);
+        flight.model.Clear();
+    }
+    EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
+}
+
+// A damaged file fails to load with an error line: the definition cut in half, the mesh cut or with its opening
+// bytes overwritten.
+TEST(trainer40, DamagedFilesFailWithALogLine)
+{
+    const struct
+    {
+        const char* name;
+        int damage; // 0 cut in half, 1 opening bytes overwritten
+    } cases[] = {{"trainer40.qzd", 0}, {"trainer40.qzb", 0}, {"trainer40.qzb", 1}};
+
+    for (const auto& [name, damage] : cases)
+    {
+        {
+            SCOPED_TRACE(std::string(name) + (damage == 0 ? " cut" : " overwritten"));
+            qztest_tempfolder folder("trainer40_damaged");
+            for (const char* other : kFiles)
+            {
+                std::vector<uint8_t> bytes = qztest_tempfolder::Read(kFolder + "/" + other);
+                ASSERT_GT(bytes.size(), 64u);
+                if (other == name && damage == 0)
+                {
+                    bytes.resize(bytes.size() / 2);
+                }
+                else if (other == name)
+                {
+                    std::memset(bytes.data(), 0xA5, 32);
+                }
+                qztest_tempfolder::Write(folder.File(other), bytes);
+            }
+            qzflight_harness flight;
+            qzxglscene scene;
+            qztest_logcapture log;
+            const bool loaded =
+                std::strcmp(name, "trainer40.qzb") == 0
+                    ? qzxgl_LoadGeometry(qzflight_harness::Path(folder.File(name)), nullptr, false, nullptr, scene) > 0
+                    : flight.Load(folder.GetPath().string(), "trainer40");
+            EXPECT_FALSE(loaded) << log.GetText();
+            EXPECT_NE(log.GetText().find("ERROR"), std::string::npos) << log.GetText();
+        }
+    }
+}

@@ -1,0 +1,584 @@
+#include "core/qzmemberbase.h"
+#include "core/qzmodule.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
+#include "core/qztype.h"
+#include "meshtool/qzmeshtool_recipe.h"
+#include "meshtool/qzmeshtool_writescene.h"
+#include "physics/airfoil.h"
+#include "physics/airfoil_library.h"
+#include "physics/modelinformation.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_link.h"
+#include "physics/qzuniverse.h"
+#include "xgl/qzxglscene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+// make_trainer <output folder> <folder holding airfoils.qzd>
+//
+// Writes trainer40.qzd, trainer40.qzc and trainer40.qzb: a high-wing electric trainer of 1.5 m span and 2.5 kg.
+// The model is built in memory from components created by type name with their properties set as text, as the
+// definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
+// run always writes the same bytes.
+//
+// Frame: x forward, y to the left, z up, origin at the centre of gravity.
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// ---- Figures (every number the files carry comes from here) ----
+
+// Mass: a typical 40-size electric trainer ready to fly (airframe 1.45 kg, 3-cell 2200 mAh pack 0.19 kg, motor
+// and speed controller 0.30 kg, servos, receiver and wheels 0.26 kg, reserve 0.30 kg) = 2.5 kg, as one body.
+constexpr double kMass = 2.5; // kg
+
+// Inertia from radii of gyration k (I = m·k²), taken as fractions of span b and length L usual for high-wing
+// trainers: roll k = 0.19 b = 0.285 m, pitch k = 0.27 L = 0.32 m (L = 1.2 m), yaw k = 0.40 m.
+constexpr double kRollGyration = 0.285; // m
+constexpr double kPitchGyration = 0.32; // m
+constexpr double kYawGyration = 0.40;   // m
+
+// Wing: rectangular, span b = 1.5 m, chord c = 0.25 m: S = b·c = 0.375 m², AR = b²/S = 6.0. Quarter chord 0.03 m
+// ahead of the centre of gravity (CG at 37 % chord), 0.10 m above it (high wing), 2° dihedral per side, 2°
+// incidence, section SD7037 (cambered, 9.2 % thick).
+constexpr double kWingSpan = 1.5;                                  // m
+constexpr double kWingChord = 0.25;                                // m
+constexpr double kWingArea = kWingSpan * kWingChord;               // m², S
+constexpr double kAspectRatio = kWingSpan * kWingSpan / kWingArea; // AR
+constexpr double kWingLeadingEdgeX = 0.0925;                       // m: quarter chord at x = 0.03
+constexpr double kWingZ = 0.10;                                    // m
+constexpr double kDihedral = 2.0 * kPi / 180.0;                    // rad per side
+constexpr double kWingIncidence = 2.0 * kPi / 180.0;               // rad
+constexpr double kAileronSpanStart = 0.35; // m from the centreline to the tip: outer panels carry ailerons
+
+// Polar estimate. CD0 by component build-up, referred to S: wing section 0.011 (minimum Cd of the SD7037 near
+// Re 200 000); fuselage 0.012 (box 1.1 m × 0.12 m × 0.14 m, Cf 0.006 over its 0.6 m² wetted area, form factor
+// 1.25); tail 0.006 (0.125 m² of surface, 2 × Cf 0.009); fixed gear with three wheels and struts 0.010;
+// interference and leakage 0.006: CD0 = 0.045. Span efficiency e = 0.8 (rectangular wing with fuselage).
+constexpr double kCD0 = 0.045;
+constexpr double kFuselageDragCoefficient = 0.012; // referred to S
+constexpr double kFuselageBroadside = 1.0;         // drag coefficient of a box side on
+// The wing, tail and fuselage components produce their own share; the gear and the interference share
+// (0.010 + 0.006) act through a plain drag element below the fuselage: Kd = 0.016 · S.
+constexpr double kExtraDragCoefficient = 0.016;
+constexpr double kExtraDragZ = -0.12; // m, between the fuselage and the wheels
+constexpr double kSpanEfficiency = 0.8;
+
+// Horizontal tail: span 0.55 m, chord 0.16 m (0.088 m², 23 % of S), quarter chord 0.78 m behind the CG on the
+// fuselage line; elevator over the whole span. Symmetric section.
+constexpr double kStabSpan = 0.55;  // m
+constexpr double kStabChord = 0.16; // m
+constexpr double kStabX = -0.78;    // m, quarter chord
+constexpr double kStabZ = 0.02;     // m
+
+// Fin: 0.22 m high, chord 0.18 m (0.040 m²), quarter chord at the stabiliser's; rudder over the whole height.
+constexpr double kFinHeight = 0.22; // m
+constexpr double kFinChord = 0.18;  // m
+
+// Control throws: servo output per unit of stick, in the wing's flap command (rad of flap deflection).
+constexpr double kAileronThrow = 0.25;         // rad
+constexpr double kElevatorThrow = 0.30;        // rad
+constexpr double kRudderThrow = 0.35;          // rad
+constexpr double kControlChordFraction = 0.25; // of the surface's chord: ailerons, elevator and rudder
+constexpr double kServoSpeed = 20.0;           // the servo's rate constant (well inside its stable range)
+
+// Fuselage: box-like body from the spinner (x = 0.36) to the tail post (x = -0.86).
+constexpr double kFuselageStationX[] = {0.36, 0.25, 0.0, -0.40, -0.86};
+constexpr double kFuselageWidth[] = {0.08, 0.12, 0.12, 0.07, 0.03};
+constexpr double kFuselageHeight[] = {0.08, 0.14, 0.14, 0.08, 0.04};
+
+// Power: 3-cell LiPo (3 × 3.7 V = 11.1 V, 2.2 Ah); outrunner of 900 rpm/V (94.2 rad/s per V), 0.08 Ω, 1.0 A
+// no-load current; 11 × 6 inch propeller (radius 0.1397 m, pitch 0.1524 m, 0.00012 kg·m²) at the nose.
+constexpr int kCells = 3;
+constexpr double kCellVoltage = 3.7;                        // V
+constexpr double kCellCapacity = 2.2;                       // Ah
+constexpr double kSpeedConstant = 900.0 * 2.0 * kPi / 60.0; // rad/s per V
+constexpr double kWindingResistance = 0.08;                 // Ω
+constexpr double kNoLoadCurrent = 1.0;                      // A
+constexpr double kPropellerRadius = 0.1397;                 // m
+constexpr double kPropellerPitch = 0.1524;                  // m per revolution
+constexpr double kPropellerInertia = 0.00012;               // kg·m²
+constexpr double kPropellerX = 0.38;                        // m
+
+// Wheels: tricycle gear, 0.04 m radius. Spring 3000 N/m a wheel (static sag near 3 mm on the mains), damping
+// 40 N·s/m (about a quarter of critical for a third of the mass).
+constexpr double kWheelRadius = 0.04; // m
+constexpr double kWheelSpring = 3000.0;
+constexpr double kWheelDamping = 40.0;
+constexpr double kNoseWheelX = 0.30;
+constexpr double kMainWheelX = -0.07;
+constexpr double kMainWheelY = 0.18;
+constexpr double kWheelZ = -0.19; // m, wheel centres
+
+// ---- Writing ----
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+std::string Vector(double x, double y, double z)
+{
+    std::string text = Number(x);
+    text.append(" ").append(Number(y)).append(" ").append(Number(z));
+    return text;
+}
+
+qzstring Text(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+
+// Builds the model in memory the way the definition reader does: a component created by type name, then each
+// property set from its text.
+class builder
+{
+public:
+    explicit builder(qzmodel& model)
+        : m_Model(model)
+    {
+    }
+
+    bool Begin(const char* typeName, const char* name)
+    {
+        m_Current = m_Model.GetComponentRoot()->CreateByName(typeName, std::strlen(typeName));
+        if (m_Current.object == nullptr)
+        {
+            std::fprintf(stderr, "make_trainer: no component type '%s'\n", typeName);
+            m_Failed = true;
+            return false;
+        }
+        m_Model.SetCurrentComponent(m_Current);
+        m_Model.AppendComponent(m_Current);
+        Set("Name", name);
+        return true;
+    }
+
+    void Set(const char* property, const std::string& value)
+    {
+        if (m_Current.object == nullptr)
+        {
+            return;
+        }
+        const qzstring name = Text(property);
+        if (m_Current.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+        {
+            std::fprintf(stderr, "make_trainer: no property '%s'\n", property);
+            m_Failed = true;
+            return;
+        }
+        m_Model.SetComponentProperty(m_Current.object, *m_Current.type, name, Text(value));
+    }
+
+    void Set(const char* property, double value) { Set(property, Number(value)); }
+
+    void End() { m_Model.SetCurrentComponent(qztyped_pointer{}); }
+
+    // Copies the named airfoil of the library into the model as a component of that name: every property the
+    // airfoil declares itself, as text.
+    void CopyAirfoil(const airfoil_library& library, const char* name)
+    {
+        const airfoil* source = nullptr;
+        for (uint64_t i = 0; i < library.GetCount(); ++i)
+        {
+            if (library.Get(i)->GetName() == Text(name))
+            {
+                source = library.Get(i);
+            }
+        }
+        if (source == nullptr)
+        {
+            std::fprintf(stderr, "make_trainer: no airfoil '%s' in the library\n", name);
+            m_Failed = true;
+            return;
+        }
+        if (!Begin("airfoil", name))
+        {
+            return;
+        }
+        for (const qzmemberbase* member : qztype::Get<airfoil>().GetMembers())
+        {
+            qzstring value;
+            member->ToText(value, source);
+            m_Model.SetComponentProperty(m_Current.object, *m_Current.type,
+                                         qzstring::ConstructConcat(member->GetName(), qzstring()), value);
+        }
+        End();
+    }
+
+    bool Failed() const { return m_Failed; }
+
+private:
+    qzmodel& m_Model;
+    qztyped_pointer m_Current;
+    bool m_Failed = false;
+};
+
+std::string List(std::initializer_list<double> values)
+{
+    std::string text;
+    for (double value : values)
+    {
+        if (!text.empty())
+        {
+            text += ' ';
+        }
+        text += Number(value);
+    }
+    return text;
+}
+
+void BuildComponents(builder& b, const airfoil_library& library)
+{
+    b.CopyAirfoil(library, "SD7037 Re200k");
+    b.CopyAirfoil(library, "NACA 0012 Re160k");
+
+    b.Begin("rigidbody", "Fuselage");
+    b.Set("Mass", kMass);
+    b.Set("R0", Vector(0.0, 0.0, 0.0));
+    const double ixx = kMass * kRollGyration * kRollGyration;
+    const double iyy = kMass * kPitchGyration * kPitchGyration;
+    const double izz = kMass * kYawGyration * kYawGyration;
+    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
+    b.End();
+
+    b.Begin("receiver", "Receiver");
+    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
+    b.End();
+
+    // Left aileron goes down for a right roll, the right one up.
+    const struct
+    {
+        const char* name;
+        const char* channel;
+        double throw_;
+    } servos[] = {{"AileronLeft", "Receiver.Channel1", kAileronThrow},
+                  {"AileronRight", "Receiver.Channel1", -kAileronThrow},
+                  {"Elevator", "Receiver.Channel2", -kElevatorThrow},
+                  {"Rudder", "Receiver.Channel4", -kRudderThrow}};
+
+    for (const auto& servo : servos)
+    {
+        b.Begin("servoclassic", servo.name);
+        b.Set("Input", servo.channel);
+        b.Set("Speed", kServoSpeed);
+        b.Set("P0", 0.0);
+        b.Set("P1", servo.throw_);
+        b.End();
+    }
+
+    const double dz = std::tan(kDihedral) * 0.5 * kWingSpan;
+    const double le = kWingLeadingEdgeX;
+    const double te = kWingLeadingEdgeX - kWingChord;
+    const double half = 0.5 * kWingSpan;
+    b.Begin("aerowing", "Wing");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kWingSpan);
+    b.Set("Area", kWingArea);
+    b.Set("AirfoilRoot", "SD7037 Re200k");
+    b.Set("AirfoilTip", "SD7037 Re200k");
+    // Stations run from the right tip to the left one: the lift side is chord × span direction, up.
+    b.Set("StationY", List({-half, -kAileronSpanStart, 0.0, kAileronSpanStart, half}));
+    b.Set("StationZ", List({kWingZ + dz, kWingZ + dz * kAileronSpanStart / half, kWingZ,
+                            kWingZ + dz * kAileronSpanStart / half, kWingZ + dz}));
+    b.Set("StationLE", List({le, le, le, le, le}));
+    b.Set("StationTE", List({te, te, te, te, te}));
+    b.Set("StationIncidence", List({kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence}));
+    // Per panel (from the station to the next): right aileron on control 2, left aileron on control 1.
+    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "AileronLeft.Output");
+    b.Set("Flap1Control", "AileronRight.Output");
+    b.Set("Propeller", "Propeller");
+    b.End();
+
+    const double stabLE = kStabX + 0.25 * kStabChord;
+    const double stabTE = stabLE - kStabChord;
+    b.Begin("aerowing", "Stabiliser");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kStabSpan);
+    b.Set("Area", kStabSpan * kStabChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
+    b.Set("StationZ", List({kStabZ, kStabZ, kStabZ}));
+    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
+    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
+    b.Set("StationFlap", List({1, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Elevator.Output");
+    b.Set("DownWashInput", "Wing.DownWashMean");
+    b.End();
+
+    const double finLE = kStabX + 0.25 * kFinChord;
+    const double finTE = finLE - kFinChord;
+    b.Begin("aerowing", "Fin");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kFinHeight);
+    b.Set("Area", kFinHeight * kFinChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({0.0, 0.0}));
+    b.Set("StationZ", List({kStabZ, kStabZ + kFinHeight}));
+    b.Set("StationLE", List({finLE, finLE}));
+    b.Set("StationTE", List({finTE, finTE}));
+    // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
+    b.Set("StationFlap", List({1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Rudder.Output");
+    b.End();
+
+    b.Begin("aerofuselage", "FuselageDrag");
+    b.Set("Body", "Fuselage");
+    std::string xs;
+    std::string ws;
+    std::string hs;
+    std::string zeros;
+    for (size_t i = 0; i < std::size(kFuselageStationX); ++i)
+    {
+        const char* gap = i == 0 ? "" : " ";
+        xs.append(gap).append(Number(kFuselageStationX[i]));
+        ws.append(gap).append(Number(kFuselageWidth[i]));
+        hs.append(gap).append(Number(kFuselageHeight[i]));
+        zeros.append(gap).append(Number(0.0));
+    }
+    b.Set("StationX", xs);
+    b.Set("StationY", zeros);
+    b.Set("StationZ", zeros);
+    b.Set("StationWidth", ws);
+    b.Set("StationHeight", hs);
+    // The fuselage's share of CD0 through its frontal coefficient, which acts on the segments' mean frontal area
+    // (each segment the mean of its two end stations); broadside it is a box.
+    double frontal = 0.0;
+    const size_t stations = std::size(kFuselageStationX);
+    for (size_t i = 0; i + 1 < stations; ++i)
+    {
+        frontal += 0.5 * (kFuselageWidth[i] * kFuselageHeight[i] + kFuselageWidth[i + 1] * kFuselageHeight[i + 1]);
+    }
+    frontal /= double(stations - 1);
+    b.Set("Cdx", kFuselageDragCoefficient * kWingArea / frontal);
+    b.Set("Cdy", kFuselageBroadside);
+    b.Set("Cdz", kFuselageBroadside);
+    b.End();
+
+    b.Begin("aerodrag", "GearDrag");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(0.0, 0.0, kExtraDragZ));
+    b.Set("Kd", kExtraDragCoefficient * kWingArea);
+    b.End();
+
+    b.Begin("battery", "Battery");
+    b.Set("CellsSerial", kCells);
+    b.Set("CellsParallel", 1.0);
+    b.Set("CellVoltage", kCellVoltage);
+    b.Set("CellCapacity", kCellCapacity);
+    b.End();
+
+    b.Begin("driveshaft", "Shaft");
+    b.Set("Friction", 0.0);
+    b.End();
+
+    b.Begin("engineelectric", "Motor");
+    b.Set("U0", kCells * kCellVoltage);
+    b.Set("Ns", kSpeedConstant);
+    b.Set("Ri", kWindingResistance);
+    b.Set("I0", kNoLoadCurrent);
+    b.Set("ThrottleControl", "Receiver.Channel3");
+    b.Set("RotationSpeed", "Shaft.GetRotationSpeed");
+    b.Set("AddTorque", "Shaft.AddTorque");
+    b.Set("AddInertia", "Shaft.AddInertia");
+    b.End();
+
+    // The aerodynamic propeller: blade speed from the shaft, reaction torque on the shaft.
+    b.Begin("aeropropeller", "Propeller");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kPropellerX, 0.0, 0.0));
+    b.Set("Radius", kPropellerRadius);
+    b.Set("Pitch", kPropellerPitch);
+    b.Set("Inertia", kPropellerInertia);
+    b.Set("EngineRotationSpeed", "Shaft.GetRotationSpeed");
+    b.Set("AddTorque", "Shaft.AddTorque");
+    b.Set("AddInertia", "Shaft.AddInertia");
+    b.End();
+
+    const struct
+    {
+        const char* name;
+        double x;
+        double y;
+    } wheels[] = {{"NoseWheel", kNoseWheelX, 0.0},
+                  {"LeftWheel", kMainWheelX, kMainWheelY},
+                  {"RightWheel", kMainWheelX, -kMainWheelY}};
+
+    for (const auto& wheel : wheels)
+    {
+        b.Begin("wheelhull", wheel.name);
+        b.Set("Body", "Fuselage");
+        b.Set("R0", Vector(wheel.x, wheel.y, kWheelZ));
+        b.Set("Radius", kWheelRadius);
+        b.Set("K", kWheelSpring);
+        b.Set("D", kWheelDamping);
+        b.End();
+    }
+}
+
+void FillInformation(modelinformation& info)
+{
+    info.m_DisplayName = Text("Trainer 40");
+    info.m_Mass = kMass;
+    info.m_WingSpan = kWingSpan;
+    info.m_MinimumSpeed = 7.0;
+    info.m_MaximumSpeed = 30.0;
+    info.m_Airplane = true;
+    info.m_Gear = true;
+    info.m_ContactPoints.Clear();
+    const double points[][3] = {
+        {kNoseWheelX, 0.0, kWheelZ}, {kMainWheelX, kMainWheelY, kWheelZ}, {kMainWheelX, -kMainWheelY, kWheelZ}};
+    for (const auto& p : points)
+    {
+        info.m_ContactPoints.PushBack(qzvector4d{p[0], p[1], p[2], kWheelRadius});
+    }
+}
+
+qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
+                          double z, double sx, double sy, double sz)
+{
+    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+    p.name = qzstring_u8::ConstructFromChars(64, name);
+    p.kind = "box";
+    p.material = qzstring_u8::ConstructFromChars(64, material);
+    p.size = {sx, sy, sz};
+    p.matrix.m[12] = x;
+    p.matrix.m[13] = y;
+    p.matrix.m[14] = z;
+    return p;
+}
+
+void BuildMesh(qzmeshtool_recipe& recipe)
+{
+    Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14);
+    Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023);
+    Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01);
+    Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
+    const double wheels[][2] = {{kNoseWheelX, 0.0}, {kMainWheelX, kMainWheelY}, {kMainWheelX, -kMainWheelY}};
+    const char* names[] = {"nosewheel", "leftwheel", "rightwheel"};
+    for (int i = 0; i < 3; ++i)
+    {
+        qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+        p.name = qzstring_u8::ConstructFromChars(64, names[i]);
+        p.kind = "cylinder";
+        p.material = "tyre";
+        p.radius = kWheelRadius;
+        p.height = 0.02;
+        p.segments = 16;
+        // The cylinder's axis (z) turned onto y, centred on the wheel.
+        p.matrix.m[5] = 0.0;
+        p.matrix.m[6] = 1.0;
+        p.matrix.m[9] = -1.0;
+        p.matrix.m[10] = 0.0;
+        p.matrix.m[12] = wheels[i][0];
+        p.matrix.m[13] = wheels[i][1] + 0.01;
+        p.matrix.m[14] = kWheelZ;
+    }
+    qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
+    disc.name = "propeller";
+    disc.kind = "cylinder";
+    disc.material = "propeller";
+    disc.radius = kPropellerRadius;
+    disc.height = 0.005;
+    disc.segments = 24;
+    disc.collision = 0;
+    // Axis onto x.
+    disc.matrix.m[0] = 0.0;
+    disc.matrix.m[2] = -1.0;
+    disc.matrix.m[8] = 1.0;
+    disc.matrix.m[10] = 0.0;
+    disc.matrix.m[12] = kPropellerX;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "make_trainer: %s\n", message.c_str());
+    return 1;
+}
+
+int Run(const std::string& folder, const std::string& airfoilFolder)
+{
+    airfoil_library library;
+    const std::string libraryFolder =
+        airfoilFolder.empty() || airfoilFolder.back() == '/' ? airfoilFolder : airfoilFolder + "/";
+    library.Load(qzstring_path::ConstructFromChars(libraryFolder.size(), libraryFolder.c_str()));
+    if (library.GetCount() == 0)
+    {
+        return Fail("no airfoils in '" + libraryFolder + "airfoils.qzd'");
+    }
+
+    qzmodel model;
+    model.SetModelID(0);
+    builder b(model);
+    BuildComponents(b, library);
+    if (b.Failed())
+    {
+        return Fail("the model could not be built");
+    }
+    for (const qzmodel_link& link : model.GetComponentLinks())
+    {
+        model.LinkComponentProperty(link);
+    }
+    for (qzuniverse* component : model.GetComponents())
+    {
+        component->SetAirData(model.GetAirData());
+        component->Initialise();
+    }
+    model.CaptureInitialStates();
+    FillInformation(model.GetInformation());
+
+    qzmeshtool_recipe recipe;
+    BuildMesh(recipe);
+    qzxglscene scene;
+    std::string error;
+    if (!recipe.Build(scene, error))
+    {
+        return Fail(error);
+    }
+
+    const std::string base = folder + "/trainer40";
+    const std::string definition = base + ".qzd";
+    const std::string information = base + ".qzc";
+    if (!model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))
+    {
+        return Fail("cannot write '" + definition + "'");
+    }
+    if (!model.SaveInformation(qzstring_path::ConstructFromChars(information.size(), information.c_str())))
+    {
+        return Fail("cannot write '" + information + "'");
+    }
+    if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error))
+    {
+        return Fail(error);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qzsysdebug_SetLogFileName(qzstring::ConstructFromChars(9, "/dev/null"));
+    qzsyslog_Init(false, false);
+    qzmodule::InitAll();
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd>\n");
+        return 2;
+    }
+    return Run(argv[1], argv[2]);
+}
