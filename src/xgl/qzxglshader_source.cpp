@@ -19,10 +19,17 @@ bool IsLineEnd(char c)
     return c == '\r' || c == '\n' || c == '\0';
 }
 
-void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth);
+// What one expansion has used up: include files read so far, and whether the limit was logged.
+struct expansion
+{
+    int includes = 0;
+    bool refused = false;
+};
+
+void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth, expansion& state);
 
 // One include line's file, expanded at depth (the including text's depth + 1).
-void ExpandInclude(const qzstring_u8& name, qzstring_u8& out, int depth)
+void ExpandInclude(const qzstring_u8& name, qzstring_u8& out, int depth, expansion& state)
 {
     qzstring_u8 path = qzxglshader_folder::Get();
     path.Append(name);
@@ -31,16 +38,27 @@ void ExpandInclude(const qzstring_u8& name, qzstring_u8& out, int depth)
         qzsysdebug::Debug(true, "qzxglshader", "(shader include nesting too deep '%s')\n", path);
         return;
     }
+    // Two includes of a file that includes itself twice would otherwise read 2^16 files, three 3^16.
+    if (state.includes >= qzxglshader_kMaxIncludes)
+    {
+        if (!state.refused)
+        {
+            qzsysdebug::Debug(true, "qzxglshader", "(too many shader includes at '%s')\n", path);
+            state.refused = true;
+        }
+        return;
+    }
+    ++state.includes;
     qzstring_u8 included;
     if (!qzxglshader_LoadSource(path, true, included))
     {
         qzsysdebug::Debug(true, "qzxglshader", "(error load shader include '%s')\n", path);
         return;
     }
-    Expand(included.GetData(), included.GetLength(), out, depth);
+    Expand(included.GetData(), included.GetLength(), out, depth, state);
 }
 
-void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth)
+void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth, expansion& state)
 {
     static constexpr char kInclude[] = "#include ";
     static constexpr uint64_t kIncludeLength = sizeof(kInclude) - 1;
@@ -78,7 +96,8 @@ void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth)
                     : nullptr;
             if (close != nullptr)
             {
-                ExpandInclude(qzstring_u8::ConstructFromChars(uint64_t(close - open - 1), open + 1), out, depth + 1);
+                ExpandInclude(qzstring_u8::ConstructFromChars(uint64_t(close - open - 1), open + 1), out, depth + 1,
+                              state);
             }
             p = lineEnd;
             continue;
@@ -124,5 +143,6 @@ bool qzxglshader_LoadSource(const qzstring_u8& path, bool include, qzstring_u8& 
 
 void qzxglshader_ExpandIncludes(const qzstring_u8& text, qzstring_u8& out)
 {
-    Expand(text.GetData(), text.GetLength(), out, 0);
+    expansion state;
+    Expand(text.GetData(), text.GetLength(), out, 0, state);
 }

@@ -14,6 +14,7 @@
 #include "file/qzimage.h"
 #include "physics/modelinformation.h"
 #include "support/qztest_chunkwriter.h"
+#include "xgl/qzrenderer_font.h"
 #include "xgl/qztexturevalue.h"
 
 #include <cstdint>
@@ -294,6 +295,110 @@ void Texts()
           "caf\xc3\xa9");
     Write("utf8", "broken.txt", "ok \xc3 \xe2\x82 \xed\xa0\x80 \xf4\x90\x80\x80 \xc0\xaf end\xff");
 }
+
+std::string Record(const std::string& type, const std::string& members)
+{
+    return "<[file][][]\n    <[" + type + "][][]\n" + members + "    >\n>\n";
+}
+
+void ControllerFiles()
+{
+    Copy("controllerfile", "handwritten.qzc", "tests/input/data/controller_handwritten.qzc");
+    Write("controllerfile", "outofrange.qzc",
+          Record("qzcontroller_rc_config",
+                 "        <[int32][ActualSlot][7]>\n        <[int32][DeviceType][-3]>\n"
+                 "        <[float32][Sensitivity][inf]>\n        <[array_int32][StickOrderingMap][1000 -4 ]>\n"
+                 "        <[array_float32][StickOrderingSign][nan 0 ]>\n        <[array_int32][Mode][9 -1 ]>\n"
+                 "        <[array_qzconfiginfo_rc][ConfigInfo][]\n            <[qzconfiginfo_rc][element][0]\n"
+                 "                <[int32][output_map][5000]>\n                <[float32][bound_range][0]>\n"
+                 "                <[int32][key1][1000000000]>\n                <[int32][button1][40]>\n"
+                 "            >\n        >\n"));
+}
+
+void SimulatorSettings()
+{
+    Write("simsettings", "main.mcf",
+          Record("qzsettings_simulator", "        <[string8][scenery][alpine]>\n        <[int32][splitscreen][2]>\n"));
+    Write(
+        "simsettings", "scenery.qzc",
+        Record("config_scenery", "        <[list_float64][hiscores][1 2 3 ]>\n        <[float64][visibility][0.5]>\n"));
+    Write("simsettings", "flighttimes.mcf",
+          Record("qzflighttimes", "        <[list_qzflighttime][flight_times][]\n"
+                                  "            <[qzflighttime][element][0]\n"
+                                  "                <[string8][name][trainer40]>\n"
+                                  "                <[float64][flight_time][12.5]>\n            >\n        >\n"));
+    Write("simsettings", "player.mcf",
+          Record("config_player", "        <[string8][network_name][pilot]>\n"
+                                  "        <[qzvector3d][startpos_aircraft_world_matrix][10 0 -5]>\n"
+                                  "        <[float64][startpos_aircraft_orientation][1.5]>\n"));
+    Write("simsettings", "scaling.qzc",
+          Record("scaling_pair_list",
+                 "        <[list_scaling_pair][list_][]\n"
+                 "            <[scaling_pair][element][0]\n"
+                 "                <[string8][Configuration][trainer40/default]>\n"
+                 "                <[float64][ModelSizeScaling][3.0]>\n"
+                 "                <[float64][ModelMassScaling][nan]>\n            >\n        >\n"));
+}
+
+void BaseConfiguration()
+{
+    Write("baseconfig", "volume.mcf", Record("qzsettings_sim", "        <[float64][sound_volume][0.8]>\n"));
+    Write("baseconfig", "views.mcf",
+          Record("qzsettings_sim", "        <[array_int32][window_frame][10 20 800 600 ]>\n"
+                                   "        <[string8u][language][de]>\n"
+                                   "        <[list_qzsettings_view][view_list][]\n"
+                                   "            <[qzsettings_view][element][0]\n"
+                                   "                <[string8][name][cockpit]>\n"
+                                   "                <[float64][fov][0.7]>\n"
+                                   "                <[qzvector3d][position][0 1 2]>\n            >\n        >\n"));
+}
+
+void ShaderSources()
+{
+    Write("shadersource", "include.tsh",
+          "// a vertex shader\n#version 330\n  #include \"common.tsi\"\n#include \"packed.tsi\"\n"
+          "\tvoid main() { gl_Position = vec4(0.0); }\r\n#include \"missing.tsi\"\n#include \"unclosed\n");
+    Write("shadersource", "self.tsh", "#include \"input.tsi\"\nfloat x;\n");
+    Write("shadersource", "property.tsd",
+          "<[file][][]\n<[qzshader_file][][]\n<[string8u][shader_source][#include \"common.tsi\"]>\n>\n>\n");
+    Copy("shadersource", "depth_onlynotex.tsh", "data/shader_opengl/depth_onlynotex.tsh");
+}
+
+void Fonts()
+{
+    qzrenderer_font font;
+    font.height = 4;
+    font.origin = 1;
+    font.caps_height = 3;
+    font.texture_width = 8;
+    font.texture_height = 4;
+    font.texture_nummipmap = 1;
+    font.texture_data.Resize(32, 0x80);
+    for (uint32_t code : {32u, 63u, 65u, 66u})
+    {
+        qzxfont_glyph glyph;
+        glyph.code = code;
+        glyph.width = 2;
+        glyph.tx1 = float(code % 4) / 4.0f;
+        glyph.ty1 = 1.0f;
+        glyph.tx2 = float(code % 4 + 1) / 4.0f;
+        glyph.ty2 = 0.0f;
+        font.glyph_list.PushBack(glyph);
+    }
+    PropertyForms("font", "small", font);
+}
+
+void ObjMeshes()
+{
+    Write("objmesh", "cube.obj",
+          "# cube\no cube\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+          "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 1 0 0\nvn 0 1 0\nvn -1 0 0\nusemtl paint\ns off\n"
+          "f 1//1 4//1 3//1 2//1\nf 5//2 6//2 7//2 8//2\nf 1//3 2//3 6//3 5//3\nf 2//4 3//4 7//4 6//4\n"
+          "f 3//5 4//5 8//5 7//5\nf 4//6 1//6 5//6 8//6\n");
+    Write("objmesh", "groups.obj",
+          "mtllib parts.mtl\nv 0 0 0 1\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 1.5 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+          "g left\nusemtl red\nf 1/1 2/2 3/3\nusemtl blue\nf -4/1/ -3/2 -1/3\ng right\nf 1/1 2/2 3/3 5/1 4/2\n");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +422,12 @@ int main(int argc, char** argv)
     Textures();
     Languages();
     Texts();
+    ControllerFiles();
+    SimulatorSettings();
+    BaseConfiguration();
+    ShaderSources();
+    Fonts();
+    ObjMeshes();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }

@@ -114,6 +114,24 @@ TEST(qzxglshader_ExpandIncludes, IncludeCyclesStopAtTheNestingLimit)
     }
 }
 
+TEST(qzxglshader_ExpandIncludes, AFileIncludingItselfThriceStopsAtTheIncludeLimit)
+{
+    const shaderfolder folder;
+    folder.Write("thrice.tsi", "x\n#include \"thrice.tsi\"\n#include \"thrice.tsi\"\n#include \"thrice.tsi\"\n");
+    qztest_logcapture log;
+    // Without the limit this reads 3^16 files; each file read gives one "x".
+    const std::string out = Expand("#include \"thrice.tsi\"\nend\n");
+    std::string expected;
+    for (int i = 0; i < qzxglshader_kMaxIncludes; ++i)
+    {
+        expected += "x\n";
+    }
+    EXPECT_EQ(out, expected + "end\n");
+    EXPECT_EQ(log.Count("(too many shader includes at '" + folder.Path("thrice.tsi") + "')"), 1);
+    // The limit counts one expansion: the next starts afresh.
+    EXPECT_EQ(Expand("#include \"thrice.tsi\"\n"), expected);
+}
+
 TEST(qzxglshader_LoadSource, ChoosesTheFormAndDecodes)
 {
     const shaderfolder folder;
