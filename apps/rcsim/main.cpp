@@ -6,7 +6,7 @@
 #include "physics/qzground.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
-#include "scene/qzscene_modelservices.h"
+#include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_standardshaders.h"
 #include "shell/qzapplication.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     // Models hold the full mesh scene (patches, materials) that their visuals draw.
     qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
     // The model loader reaches meshes, the renderer and the sound system through these.
-    static const qzscene_modelservices modelServices;
+    static const qzscene_loaderservices modelServices;
     qzmodel_services::Set(&modelServices);
     // The scenery code sits below the scene and reaches it through this.
     static qzscene_sceneryscene sceneryScene;

@@ -61,18 +61,4 @@ public:
     // Sets up every visual node for drawing (shaders and callbacks from the model's folder) and appends the
     // {node, geometry} pairs the nodes register, in node order.
     virtual void SetUpDraw(qzmodel& model, qzlist<qzscene_modeldrawentry>& entries) const = 0;
-#include "physics/qzmodel_services.h"
-
-// The model loader's services on the mesh library, the current renderer and the current sound system. The program
-// installs one at start (qzmodel_services::Set); loading thread.
-class qzscene_modelservices : public qzmodel_services
-{
-public:
-    int32_t LoadGeometry(const qzstring& path, const void* textureContext, qzxglscene_base& scene) const override;
-    uint64_t CountPatches(const qzlist<qzxglgeometry_base*>& geometries) const override;
-    bool MergeNodeGeometries(qzlist<qzxglgeometry_base*>& nodeGeometries, qzxglscene_base& scene) const override;
-    void ShareMeshData(const qzlist<qzxglgeometry_base*>& geometries) const override;
-    qzsoundinstance* LoadSound(const qzstring& name, const qzstring& soundFolder, const qzstring& modelFolder,
-                               bool log) const override;
-    void DeleteSound(qzsoundinstance* instance) const override;
 };

@@ -25,13 +25,6 @@ public:
     int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind) override;
     int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
                         int32_t drawMode, int32_t priority) override;
-    // The current scene's add operations; -1 without a scene.
-    int32_t AddStaticMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
-    int32_t AddAlphamapMesh(qzxglgeometry* geometry, const qzmatrix4d& transform) override;
-    int32_t AddTransparentMesh(qzxglgeometry* geometry, const qzmatrix4d& transform, bool castsShadow,
-                               int32_t type) override;
-    int32_t AddListMesh(int32_t kindList, uint64_t kindFlags, int32_t partMode, uint32_t sortGroup,
-                        qzxglgeometry* geometry, const qzmatrix4d& transform) override;
     // The current scene's default environment; the empty reference without a scene.
     const qztexture_ref& GetDefaultTextureReference() override;
     // The material form, with the caustics array.

@@ -3,7 +3,7 @@
 #include "physics/qzgraphics.h"
 #include "physics/qzmodel.h"
 #include "physics/qzmodelmanager.h"
-#include "scene/qzscene_modelservices.h"
+#include "scene/qzscene_loaderservices.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
@@ -37,11 +37,11 @@ struct installed_services
         qzxglscene_base::SetFactory(nullptr);
     }
 
-    qzscene_modelservices services;
+    qzscene_loaderservices services;
 };
 } // namespace
 
-TEST(qzscene_modelservices, LoadsCountsAndMergesMeshFileGeometries)
+TEST(qzscene_loaderservices, LoadsCountsAndMergesMeshFileGeometries)
 {
     ASSERT_TRUE(std::filesystem::exists(kAircraft)) << "run through ctest: the make_test_assets fixture writes it";
     installed_services installed;
@@ -71,7 +71,7 @@ TEST(qzscene_modelservices, LoadsCountsAndMergesMeshFileGeometries)
     installed.services.DeleteSound(nullptr);
 }
 
-TEST(qzscene_modelservices, ModelLoadsItsGeometryThroughTheServices)
+TEST(qzscene_loaderservices, ModelLoadsItsGeometryThroughTheServices)
 {
     ASSERT_TRUE(std::filesystem::exists(kAircraft));
     installed_services installed;

@@ -1,0 +1,88 @@
+#include "scene/qzscene_loaderservices.h"
+
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "system/qzsoundinstance.h"
+#include "system/qzsyssound.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxgl_mergegeometries.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglscene.h"
+
+int32_t qzscene_loaderservices::LoadGeometry(const qzstring& path, const void* /*textureContext*/,
+                                             qzxglscene_base& scene) const
+{
+    auto* full = dynamic_cast<qzxglscene*>(&scene);
+    if (full == nullptr)
+    {
+        return -2; // a bare scene cannot hold drawn geometry
+    }
+    const uint64_t before = full->geometries.count;
+    const int32_t status = qzxgl_LoadGeometry(qzstring_path::ConstructFromString(path), nullptr, true, nullptr, *full);
+    return status == 1 ? int32_t(full->geometries.count - before) : status;
+}
+
+uint64_t qzscene_loaderservices::CountPatches(const qzlist<qzxglgeometry_base*>& geometries) const
+{
+    uint64_t patches = 0;
+    for (const qzxglgeometry_base* base : geometries)
+    {
+        if (const auto* geometry = dynamic_cast<const qzxglgeometry*>(base))
+        {
+            patches += geometry->patch_list.count;
+        }
+    }
+    return patches;
+}
+
+bool qzscene_loaderservices::MergeNodeGeometries(qzlist<qzxglgeometry_base*>& nodeGeometries,
+                                                 qzxglscene_base& scene) const
+{
+    qzlist<qzxglgeometry*> sources;
+    for (qzxglgeometry_base* base : nodeGeometries)
+    {
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry == nullptr)
+        {
+            return false; // only full geometries carry patches to merge
+        }
+        sources.PushBack(geometry);
+    }
+    qzlist<qzxglgeometry*> merged;
+    if (qzxgl_MergeNodeGeometries(sources, merged, scene.geometries) == nullptr)
+    {
+        return false;
+    }
+    nodeGeometries.Clear();
+    for (qzxglgeometry* geometry : merged)
+    {
+        nodeGeometries.PushBack(geometry);
+    }
+    return true;
+}
+
+void qzscene_loaderservices::ShareMeshData(const qzlist<qzxglgeometry_base*>& /*geometries*/) const
+{
+    // TODO: hand the patches to the mesh-data sharing of the renderer meshes once that lands; until then each
+    // patch keeps its own vertex lists, which the scene uploads patch by patch, so nothing is lost.
+}
+
+qzsoundinstance* qzscene_loaderservices::LoadSound(const qzstring& name, const qzstring& soundFolder,
+                                                   const qzstring& modelFolder, bool log) const
+{
+    qzsyssound* system = qzsyssound::GetCurrent();
+    if (system == nullptr)
+    {
+        return nullptr;
+    }
+    qzsoundinstance* instance = nullptr;
+    system->LoadSound(instance, qzstring_u8::ConstructFromString(name), qzstring_path::ConstructFromString(soundFolder),
+                      qzstring_path::ConstructFromString(modelFolder), log);
+    return instance;
+}
+
+void qzscene_loaderservices::DeleteSound(qzsoundinstance* instance) const
+{
+    qzsoundinstance_Delete(instance);
+}
