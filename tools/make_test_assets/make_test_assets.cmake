@@ -19,6 +19,7 @@ execute_process(COMMAND ${MESHTOOL} build ${RECIPES}/aircraft.qzr ${OUT}/mesh/ai
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "make_test_assets: rcsim_meshtool failed on aircraft.qzr (${status})")
 endif()
+
 # Folders of their own: the caustics frames as the scene looks them up, and the texture-array sources.
 foreach(recipe caustics arrays)
     if(recipe STREQUAL "caustics")
@@ -30,4 +31,5 @@ foreach(recipe caustics arrays)
     execute_process(COMMAND ${TEXTOOL} generate ${RECIPES}/${recipe}.qzr ${folder} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "make_test_assets: rcsim_textool failed on ${recipe}.qzr (${status})")
+    endif()
 endforeach()
