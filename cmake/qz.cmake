@@ -60,10 +60,16 @@ endfunction()
 # A program whose suites open windows: one CTest test that runs all of them on a private X server with
 # software OpenGL. System libraries keep some allocations to the end; only theirs are excused. These are the
 # longest tests, so CTest starts them first (COST) even without timings from an earlier run.
+# FILTER (optional) limits this run to some suites, so that a long one can run beside it as a variant.
 function(qz_add_display_test name)
-    qz_add_test_program(${name} ${ARGN})
+    cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+    qz_add_test_program(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qztest_librarypin.cpp)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>)
+    set(filter "")
+    if(ARG_FILTER)
+        set(filter "--gtest_filter=${ARG_FILTER}")
+    endif()
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}> ${filter})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST 1000 ENVIRONMENT
         "QZ_TEST=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
 endfunction()

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,8 +71,31 @@ public:
     }
 
     // Writes the source to folder/name.stage ("vert", "frag", "comp") and compiles it for OpenGL reflection.
+    // Many shader variants come out as the same text; each text is compiled once a program run (a validator run
+    // costs far more than the checks on its result).
     static reflection Compile(const std::string& folder, const std::string& name, const std::string& stage,
                               const std::string& source)
+    {
+        static std::mutex lock;
+        static std::map<std::string, reflection> compiled;
+        const std::string key = stage + '\n' + source;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            const auto found = compiled.find(key);
+            if (found != compiled.end())
+            {
+                return found->second;
+            }
+        }
+        reflection result = CompileOnce(folder, name, stage, source);
+        const std::lock_guard<std::mutex> hold(lock);
+        compiled.emplace(key, result);
+        return result;
+    }
+
+private:
+    static reflection CompileOnce(const std::string& folder, const std::string& name, const std::string& stage,
+                                  const std::string& source)
     {
         const std::string path = folder + "/" + name + "." + stage;
         {
