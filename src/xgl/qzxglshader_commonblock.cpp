@@ -12,45 +12,8 @@
 
 namespace
 {
-// The "cu" members in block order; FillCommonUniforms writes them by these indices.
-enum common : uint32_t
-{
-    kProjectionMatrix,
-    kCameraPosition,
-    kCameraDirection,
-    kCameraLeft,
-    kCameraUp,
-    kCameraGlobalUp,
-    kCameraGlobalAltitude,
-    kViewUp,
-    kLight0Ambient,
-    kLight0Diffuse,
-    kLight0Specular,
-    kLight0WorldDirection,
-    kLight0ViewDirection,
-    kLight0Exposure,
-    kLight0ContrastFactor,
-    kLightGridTileSize,
-    kLightGridNumThreads,
-    kTonemapping,
-    kTonebalance,
-    kShadowmapTransform,
-    kShadowmapMaxDistance,
-    kShadowmapFadeDistance,
-    kShadowmapFadeScale,
-    kShadowmapSizeInv,
-    kShadowmapZoffset,
-    kAtmosphereHorizonColor,
-    kAtmosphereHorizonColorSun,
-    kAtmosphereFogStrength,
-    kObjectFadeout,
-    kGlassTransparency,
-    kClipplane,
-    kClipplaneLevel,
-    kTimeClamped,
-    kTimeAbsolute,
-    kCommonCount,
-};
+using common = qzxglshader_commonmember;
+using enum qzxglshader_commonmember;
 
 struct commonblocks
 {
@@ -201,12 +164,12 @@ qzxglshader_commonblock* qzxglshader_GetCommonBlock(uint32_t index)
 void qzxglshader_FillCommonUniforms(const qzrenderer_state& state, qzxglshader_blockbuffer& buffer, uint32_t offset)
 {
     const qzxglshader_commonblock& block = Blocks().cu;
-    if (block.layout.uniforms.count != kCommonCount)
+    if (block.layout.uniforms.count != uint32_t(kCommonCount))
     {
         return;
     }
     uint8_t* base = buffer.Map() + offset;
-    const auto at = [&](common member) { return base + block.layout.uniforms[member].offset; };
+    const auto at = [&](common member) { return base + block.layout.uniforms[uint32_t(member)].offset; };
     qzxglshader_FillTransformUniforms(state.projection_matrix, at(kProjectionMatrix), 0);
     PutVector(at(kCameraPosition), state.camera_position);
     PutVector(at(kCameraDirection), state.camera_direction);

@@ -35,6 +35,47 @@ struct qzxglshader_commonblock
     std::unique_ptr<qzxglshader_blockbuffer> buffer; // made by the OpenGL back end when a program first uses the block
 };
 
+// The "cu" members in block order: each one's index in the block's layout, and in the back ends' tables of common
+// uniforms after the two matrices of "qz".
+enum class qzxglshader_commonmember : uint32_t
+{
+    kProjectionMatrix,
+    kCameraPosition,
+    kCameraDirection,
+    kCameraLeft,
+    kCameraUp,
+    kCameraGlobalUp,
+    kCameraGlobalAltitude,
+    kViewUp,
+    kLight0Ambient,
+    kLight0Diffuse,
+    kLight0Specular,
+    kLight0WorldDirection,
+    kLight0ViewDirection,
+    kLight0Exposure,
+    kLight0ContrastFactor,
+    kLightGridTileSize,
+    kLightGridNumThreads,
+    kTonemapping,
+    kTonebalance,
+    kShadowmapTransform,
+    kShadowmapMaxDistance,
+    kShadowmapFadeDistance,
+    kShadowmapFadeScale,
+    kShadowmapSizeInv,
+    kShadowmapZoffset,
+    kAtmosphereHorizonColor,
+    kAtmosphereHorizonColorSun,
+    kAtmosphereFogStrength,
+    kObjectFadeout,
+    kGlassTransparency,
+    kClipplane,
+    kClipplaneLevel,
+    kTimeClamped,
+    kTimeAbsolute,
+    kCommonCount,
+};
+
 // Sets the layout of later layouts (every call) and, when no block exists, builds and lays out both blocks.
 void qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout layout);
 // The OpenGL back end's shutdown: destroys both buffers, empties both blocks and the block list, so the next start

@@ -403,70 +403,6 @@ void qzrenderer_opengl::gl_RenderPassEnd(qzrenderer_state*)
 {
 }
 
-void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
-                                                   const qzlist<uint16_t>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawMeshIndexedBaseVertex(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
-                                                     qzrenderer_mesh&, uint32_t, uint32_t, int32_t)
-{
-}
-
-void qzrenderer_opengl::gl_DrawSubMesh(qzrenderer_state*, qzxglshader&, const qzrenderer_submesh&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawMesh(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t)
-{
-}
-
-void qzrenderer_opengl::gl_DrawMeshIndexed(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, qzrenderer_mesh&,
-                                           uint32_t, uint32_t)
-{
-}
-
-void qzrenderer_opengl::gl_DrawMeshBaseVertex(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t,
-                                              int32_t, uint8_t)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedLayout2(qzrenderer_state*, qzxglshader&, uint8_t,
-                                               const qzlist<qzrenderer_vertex2>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedLayout1(qzrenderer_state*, qzxglshader&, uint8_t,
-                                               const qzlist<qzrenderer_vertex1>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedIndexedRange(qzrenderer_state*, qzxglshader&, uint8_t, uint32_t, uint32_t,
-                                                    const qzlist<uint16_t>&, uint32_t, uint32_t,
-                                                    const qzlist<qzrenderer_vertex5>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedIndexedLayout5(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
-                                                      const qzlist<qzrenderer_vertex5>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedIndexedLayout4(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
-                                                      const qzlist<qzrenderer_vertex4>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
-                                                      const qzlist<qzrenderer_vertex3>&)
-{
-}
-
-void qzrenderer_opengl::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
-                                                      const qzlist<qzrenderer_vertex1>&)
-{
-}
-
 void qzrenderer_opengl::gl_DebugMarkerBegin(const char*)
 {
 }
@@ -815,9 +751,7 @@ void qzrenderer_opengl::gl_FrameBegin()
         return;
     }
     // Each frame starts on the next buffer, once the GPU has finished the frame that last wrote it.
-    cache->stream_buffers[cache->stream_current]->Fence();
-    cache->stream_current = (cache->stream_current + 1) % cache->stream_buffers.size();
-    cache->stream_buffers[cache->stream_current]->WaitAndRewind();
+    AdvanceStreamBuffer();
 }
 
 int32_t qzrenderer_opengl::gl_GetFrameIndex()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+class qzrenderer_opengl_program;
 class qzwinogl;
 class qzxgltexture_set;
 struct qzxglshader_program;
@@ -164,6 +165,8 @@ public:
                                  uint32_t capacity, bool dynamicData) override;
     void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
                                  const qzlist<qzrenderer_indirectdraw>& records) override;
+    void gl_DrawIndirect(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive, qzrenderer_mesh& mesh,
+                         qzrenderer_mesh& indexMesh, qzrenderer_resource& buffer, uint32_t drawCount) override;
     bool gl_StorageBufferCreate(std::unique_ptr<qzrenderer_resource>& buffer, uint64_t size, bool dynamicData,
                                 const qzstring_u8& name) override;
     void gl_StorageBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer, const void* data,
@@ -230,6 +233,21 @@ private:
     // program.
     bool ApplyShader(qzxglshader& shader);
     void BindStorageBuffers();
+    // The render state's common uniforms for the program ApplyShader made current (null context: "global").
+    void ApplyCommonUniforms(qzrenderer_state* ctx);
+    // Fixed-index restart on or off through the cache.
+    void SetRestart(bool restart);
+    // Shader, common uniforms, the mesh's format (moved by the base vertex without base-vertex support), the index
+    // mesh's elements when given, then the draw of count indices from first (none when count is 0).
+    // A draw request through the streaming buffers (or the ring classes): vertices of the numbered layout and
+    // optional 16-bit indices.
+    void DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive, uint32_t layoutNumber,
+                      const void* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+    // Fences the current streaming buffer, moves to the next and waits until the GPU is done with it.
+    void AdvanceStreamBuffer();
+    void DrawIndexed(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, qzrenderer_mesh* indexMesh,
+                     uint8_t primitive, uint32_t count, uint32_t first, int32_t baseVertex, bool restart,
+                     uint32_t indexSize);
     void SetFixedState();
     void SetDepthDirection();
     void CreateStreamingBuffers();
@@ -243,4 +261,5 @@ private:
     std::unique_ptr<qzrenderer_state> m_GlobalState;
     std::thread::id m_ContextThread;
     render_target m_Target; // of the one command buffer; reset by its end
+    qzrenderer_opengl_program* m_AppliedProgram = nullptr; // of the last applied shader; null when it had none
 };

@@ -8,7 +8,6 @@
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "renderer/qzrenderer_storagebufferset.h"
 #include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglshader.h"
 
@@ -152,6 +151,7 @@ void CreateMeshObject(const qzrenderer_opengl_capabilities& capabilities, const 
         // The element binding belongs to the new vertex array, which is bound.
         qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object->index_buffer);
         cache->element_buffer = object->index_buffer;
+        object->element_binding = object->index_buffer;
         const stored storage = Store(GL_ELEMENT_ARRAY_BUFFER, bytes, data, source.dynamic_indices, source.persistent,
                                      capabilities.buffer_storage);
         object->index_buffer_size = uint32_t(bytes);
@@ -313,42 +313,6 @@ void qzrenderer_opengl::gl_StorageBufferUpdate(qzrenderer_state*, qzrenderer_res
     {
         object->Update(data, size);
     }
-}
-
-void qzrenderer_opengl::BindStorageBuffers()
-{
-    const qzrenderer_storagebufferset* set = GetStorageBufferSet();
-    if (set == nullptr)
-    {
-        return;
-    }
-    const qzlist<qzrenderer_resource*>* lists[2] = {&set->first, &set->second};
-    for (GLuint binding = 0; binding < 2; ++binding)
-    {
-        const qzlist<qzrenderer_resource*>& list = *lists[binding];
-        const auto* buffer =
-            set->current < list.count ? dynamic_cast<const qzrenderer_opengl_buffer*>(list[set->current]) : nullptr;
-        if (buffer != nullptr)
-        {
-            qzgl().glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer->buffer);
-        }
-    }
-}
-
-bool qzrenderer_opengl::ApplyShader(qzxglshader& shader)
-{
-    if (shader.GetProgram().GetRecord() == nullptr)
-    {
-        shader.Load();
-    }
-    const qzxglshader_program* record = shader.GetProgram().GetRecord();
-    if (record == nullptr)
-    {
-        return false;
-    }
-    gl_ProgramBindTextures(shader.GetTextureSet(), *record);
-    BindStorageBuffers();
-    return true;
 }
 
 void qzrenderer_opengl::gl_Dispatch(qzrenderer_state*, qzxglshader& shader, uint32_t groupsX, uint32_t groupsY)

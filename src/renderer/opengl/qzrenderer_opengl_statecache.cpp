@@ -2,6 +2,7 @@
 
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_mesh.h"
 
 #include <atomic>
 
@@ -32,6 +33,10 @@ void qzrenderer_opengl_statecache::ReleaseObjects()
         dummy_vertex_array = 0;
     }
     stream_buffers.clear();
+    for (std::vector<std::unique_ptr<qzrenderer_mesh>>& meshes : ring_meshes)
+    {
+        meshes.clear();
+    }
 }
 
 qzrenderer_opengl_statecache* qzrenderer_opengl_statecache::Get()

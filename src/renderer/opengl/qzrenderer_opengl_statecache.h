@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class qzrenderer_mesh;
 class qzrenderer_opengl_streambuffer;
 
 // What the OpenGL back end last handed to the driver, so that a state command calls GL only on a change, and the
@@ -52,6 +53,7 @@ public:
     uint32_t ring_sizes[kRingClasses] = {0, 0, 0, 0};  // bytes
     uint32_t ring_counts[kRingClasses] = {0, 0, 0, 0}; // buffers
     uint32_t ring_current[kRingClasses] = {0, 0, 0, 0};
+    std::vector<std::unique_ptr<qzrenderer_mesh>> ring_meshes[kRingClasses]; // "ringbuffer_vb", made on first use
 
     uint32_t dummy_vertex_array = 0; // an empty vertex array; binding it unbinds all vertex state
 

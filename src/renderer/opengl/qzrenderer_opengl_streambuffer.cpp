@@ -2,74 +2,48 @@
 
 #include "core/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
+#include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 
 namespace
 {
 constexpr GLbitfield kStorageFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-
-// Binds through the cache, so the cache stays true to the driver.
-void BindVertexArray(GLuint name)
-{
-    qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
-    qzgl().glBindVertexArray(name);
-    if (cache != nullptr)
-    {
-        cache->vertex_array = name;
-        cache->ForgetVertexFormat();
-    }
-}
 } // namespace
+
+qzrenderer_opengl_streambuffer::qzrenderer_opengl_streambuffer() = default;
 
 qzrenderer_opengl_streambuffer::~qzrenderer_opengl_streambuffer()
 {
-    qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
     if (m_Fence != nullptr)
     {
         qzgl().glDeleteSync(static_cast<GLsync>(m_Fence));
     }
-    // Deleting a buffer unmaps it.
-    if (m_VertexBuffer != 0)
-    {
-        qzgl().glDeleteBuffers(1, &m_VertexBuffer);
-    }
-    if (m_IndexBuffer != 0)
-    {
-        qzgl().glDeleteBuffers(1, &m_IndexBuffer);
-    }
-    if (m_VertexArray != 0)
-    {
-        qzgl().glDeleteVertexArrays(1, &m_VertexArray);
-    }
-    if (cache != nullptr && (m_VertexArray != 0 || m_VertexBuffer != 0))
-    {
-        cache->vertex_array = cache->vertex_array == m_VertexArray ? 0 : cache->vertex_array;
-        cache->array_buffer = cache->array_buffer == m_VertexBuffer ? 0 : cache->array_buffer;
-        cache->element_buffer = cache->element_buffer == m_IndexBuffer ? 0 : cache->element_buffer;
-        cache->ForgetVertexFormat();
-    }
+    // The vertex array deletes its buffers, which unmaps them, and corrects the cache.
 }
 
 bool qzrenderer_opengl_streambuffer::Create()
 {
-    qzgl().glGenVertexArrays(1, &m_VertexArray);
-    BindVertexArray(m_VertexArray);
-    qzgl().glGenBuffers(1, &m_VertexBuffer);
-    qzgl().glGenBuffers(1, &m_IndexBuffer);
-    qzgl().glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    m_Array = std::make_unique<qzrenderer_opengl_vertexarray>(true);
+    qzrenderer_opengl_vertexarray& array = *m_Array;
+    qzgl().glGenBuffers(1, &array.vertex_buffer);
+    qzgl().glGenBuffers(1, &array.index_buffer);
+    qzgl().glBindBuffer(GL_ARRAY_BUFFER, array.vertex_buffer);
     qzgl().glBufferStorage(GL_ARRAY_BUFFER, kVertexBytes, nullptr, kStorageFlags);
-    m_Vertices = qzgl().glMapBufferRange(GL_ARRAY_BUFFER, 0, kVertexBytes, kStorageFlags);
+    array.vertex_pointer = qzgl().glMapBufferRange(GL_ARRAY_BUFFER, 0, kVertexBytes, kStorageFlags);
     // The element binding belongs to the vertex array bound now.
-    qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, array.index_buffer);
     qzgl().glBufferStorage(GL_ELEMENT_ARRAY_BUFFER, kIndexBytes, nullptr, kStorageFlags);
-    m_Indices = qzgl().glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, kIndexBytes, kStorageFlags);
+    array.index_pointer = qzgl().glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, kIndexBytes, kStorageFlags);
+    array.element_binding = array.index_buffer;
+    array.vertex_buffer_size = kVertexBytes;
+    array.index_buffer_size = kIndexBytes;
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
     if (cache != nullptr)
     {
-        cache->array_buffer = m_VertexBuffer;
-        cache->element_buffer = m_IndexBuffer;
+        cache->array_buffer = array.vertex_buffer;
+        cache->element_buffer = array.index_buffer;
     }
-    if (m_Vertices == nullptr || m_Indices == nullptr)
+    if (array.vertex_pointer == nullptr || array.index_pointer == nullptr)
     {
         qzsysdebug::Debug(true, "qzrenderer_opengl", "(streaming buffer could not be mapped)\n");
         return false;

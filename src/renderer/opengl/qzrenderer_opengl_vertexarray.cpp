@@ -132,11 +132,25 @@ void qzrenderer_opengl_vertexarray::Bind()
     qzgl().glBindVertexArray(vertex_array);
     cache.vertex_array = vertex_array;
     // The vertex array carries its element binding and its attribute pointers.
-    cache.element_buffer = index_buffer;
+    cache.element_buffer = element_binding;
     cache.vertex_format = format_identity;
     cache.vertex_stride = format_stride;
     cache.vertex_attribute_mask = format_mask;
     cache.vertex_offset = format_offset;
+}
+
+void qzrenderer_opengl_vertexarray::BindElements(uint32_t buffer)
+{
+    if (!HasCache())
+    {
+        return;
+    }
+    Bind();
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, Cache().element_buffer, buffer);
+    if (vertex_array != 0)
+    {
+        element_binding = buffer;
+    }
 }
 
 void qzrenderer_opengl_vertexarray::BindVertexBuffer() const
@@ -249,8 +263,7 @@ void qzrenderer_opengl_vertexarray::Update(uint32_t vertexOffset, const void* ve
         return;
     }
     // The element binding belongs to the vertex array, so this mesh's must be bound before its buffer is written.
-    Bind();
-    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, Cache().element_buffer, index_buffer);
+    BindElements(index_buffer);
     if (map_indices)
     {
         WriteMapped(GL_ELEMENT_ARRAY_BUFFER, uint32_t(indexOffset), indices, uint32_t(indexBytes),

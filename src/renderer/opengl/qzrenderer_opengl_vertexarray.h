@@ -22,6 +22,9 @@ public:
     // Points the attributes at the format, the first vertex at byte firstVertexOffset. Nothing when that format at
     // that offset is current and force is clear.
     void SetVertexFormat(const qzxglvertexformat& format, uint32_t firstVertexOffset, bool force);
+    // Binds buffer as the element buffer of this object's vertex array (binding it first). The binding stays with
+    // the vertex array, so the object keeps track of it: draws with another mesh's indices leave theirs behind.
+    void BindElements(uint32_t buffer);
     // Writes bytes at byte offset; nothing at all when the range passes the end of the vertex buffer.
     void UpdateVertices(uint32_t offset, const void* data, uint32_t bytes);
     // Vertex bytes (none when vertices is null) and 16-bit indices from index firstIndex; nothing at all when
@@ -32,6 +35,7 @@ public:
     uint32_t vertex_array = 0; // GL names; 0 none
     uint32_t vertex_buffer = 0;
     uint32_t index_buffer = 0;
+    uint32_t element_binding = 0;    // the element buffer the vertex array holds now
     uint32_t vertex_buffer_size = 0; // bytes
     uint32_t index_buffer_size = 0;  // bytes
     bool map_vertices = false;       // write through explicitly flushed mapped ranges

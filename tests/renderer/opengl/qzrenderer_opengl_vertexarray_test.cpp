@@ -2,21 +2,28 @@
 #include "renderer/opengl/qzrenderer_opengl_buffer.h"
 #include "renderer/opengl/qzrenderer_opengl_query.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
+#include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrecorder.h"
 #include "support/qztest_glwindow.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
 #include "xgl/qztexture.h"
+#include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -61,6 +68,7 @@ std::unique_ptr<qzrenderer_opengl_vertexarray> MadeVertexArray(uint32_t vertexBy
     qzgl().glGenBuffers(1, &object->index_buffer);
     object->vertex_buffer_size = vertexBytes;
     object->index_buffer_size = indexBytes;
+    object->element_binding = object->index_buffer; // as creation leaves the vertex array
     return object;
 }
 
@@ -456,5 +464,533 @@ TEST(qzrenderer_opengl, StagingEndOnTheMainHandleCreatesTexturesQueuedElsewhere)
             EXPECT_FALSE(qzrenderer::IsTextureQueued(&texture));
             EXPECT_NE(texture.renderer_object, nullptr);
             EXPECT_TRUE(texture.pixel_data.IsEmpty());
+        });
+}
+
+namespace
+{
+constexpr int kViewWidth = 256;
+constexpr int kViewHeight = 128;
+
+// A shader of its own file with one described fragment float, "gain".
+class gainshader : public qzxglshader
+{
+public:
+    gainshader()
+        : qzxglshader("test", qzstring_u8("gain"))
+    {
+    }
+
+    qzxglshader_description& DescribeInterface(qzxglshader_description& description) override
+    {
+        description.Reset();
+        description.ClearSamplers();
+        description.AddUniform("gain", qzxglshader_description::kTypeFloat, qzxglshader_description::kStageFragment);
+        return description;
+    }
+
+    void SetGain(float gain) { std::memcpy(GetUniformBuffer() + GetUniformOffsets()[0], &gain, sizeof(gain)); }
+};
+
+const char kGainSource[] = "// vertex shader - begin\nqz_out vec4 v_color;\nVS_BEGIN\n    v_color = qz_Color;\n"
+                           "    VS_POSITION(vec4(qz_Vertex.xyz, 1.0))\nVS_END\n// vertex shader - end\n"
+                           "// pixel shader - begin\nqz_in vec4 v_color;\nPS_BEGIN\n    PS_COLOR(v_color * gain)\n"
+                           "PS_END\n// pixel shader - end\n";
+
+// Position (x, y, 0, 1) and colour, 32 bytes a vertex: the simple_vcolor inputs.
+struct colored
+{
+    float position[4];
+    float color[4];
+};
+
+colored Vertex(double px, double py, const float color[4])
+{
+    return colored{{float(px / (kViewWidth / 2.0) - 1.0), float(py / (kViewHeight / 2.0) - 1.0), 0.0f, 1.0f},
+                   {color[0], color[1], color[2], color[3]}};
+}
+
+// The four corners of a pixel rectangle, counter-clockwise from its lower left.
+void AppendRectangle(std::vector<colored>& vertices, int x0, int y0, int x1, int y1, const float color[4])
+{
+    vertices.push_back(Vertex(x0, y0, color));
+    vertices.push_back(Vertex(x1, y0, color));
+    vertices.push_back(Vertex(x1, y1, color));
+    vertices.push_back(Vertex(x0, y1, color));
+}
+
+qzlist<uint8_t> VertexBytes(const std::vector<colored>& vertices)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Resize(vertices.size() * sizeof(colored));
+    std::memcpy(bytes.data, vertices.data(), bytes.count);
+    return bytes;
+}
+
+qzlist<uint32_t> IndexList(std::initializer_list<uint32_t> indices)
+{
+    qzlist<uint32_t> list;
+    for (uint32_t i : indices)
+    {
+        list.PushBack(i);
+    }
+    return list;
+}
+
+// Viewport and fixed state for flat 2D quads, cleared to black.
+void StartImage(qzrenderer_opengl& renderer)
+{
+    qzrenderer_pipelinestate state;
+    state.cull_mode = 0;
+    state.depth_test_disabled = 1;
+    state.depth_write_disabled = 1;
+    renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kViewWidth, kViewHeight, 2.0f});
+    renderer.Clear(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+std::vector<uint8_t> Image()
+{
+    qzgl().glFinish();
+    return qztest_ReadBackBuffer(kViewWidth, kViewHeight);
+}
+
+// Pixels of exactly this colour (within one step) in the viewport.
+int Count(const std::vector<uint8_t>& image, const float color[4])
+{
+    int count = 0;
+    for (size_t p = 0; p + 3 < image.size(); p += 4)
+    {
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            same = same && std::abs(int(image[p + c]) - int(std::lround(color[c] * 255.0f))) <= 1;
+        }
+        count += same ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels inside the rectangle of this colour and none of it outside: exact coverage.
+bool CoversExactly(const std::vector<uint8_t>& image, int x0, int y0, int x1, int y1, const float color[4])
+{
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < kViewHeight; ++y)
+    {
+        for (int x = 0; x < kViewWidth; ++x)
+        {
+            const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                same = same && std::abs(int(p[c]) - int(std::lround(color[c] * 255.0f))) <= 1;
+            }
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            inside += same && in ? 1 : 0;
+            outside += same && !in ? 1 : 0;
+        }
+    }
+    return inside == (x1 - x0) * (y1 - y0) && outside == 0;
+}
+
+const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+const float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
+// Counts the calls of a few GL functions while installed, forwarding them to the driver.
+class callcounter
+{
+public:
+    callcounter()
+    {
+        Driver() = qzgl();
+        Counts() = {};
+        m_Table = qzgl();
+        m_Table.glUniform1f = [](GLint at, GLfloat v)
+        {
+            ++Counts().uniform1f;
+            Driver().glUniform1f(at, v);
+        };
+        m_Table.glBufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+        {
+            ++Counts().uploads;
+            Driver().glBufferSubData(target, offset, size, data);
+        };
+        m_Table.glNamedBufferSubData = [](GLuint buffer, GLintptr offset, GLsizeiptr size, const void* data)
+        {
+            ++Counts().uploads;
+            Driver().glNamedBufferSubData(buffer, offset, size, data);
+        };
+        m_Table.glClientWaitSync = [](GLsync sync, GLbitfield flags, GLuint64 timeout)
+        {
+            ++Counts().waits;
+            return Driver().glClientWaitSync(sync, flags, timeout);
+        };
+        qzwinogl_functions::Install(&m_Table);
+    }
+
+    ~callcounter() { qzwinogl_functions::Install(nullptr); }
+
+    callcounter(const callcounter&) = delete;
+    callcounter& operator=(const callcounter&) = delete;
+
+    struct counts
+    {
+        int uniform1f = 0;
+        int uploads = 0;
+        int waits = 0;
+    };
+
+    static counts& Counts()
+    {
+        static counts value;
+        return value;
+    }
+
+private:
+    static qzwinogl_functions& Driver()
+    {
+        static qzwinogl_functions table;
+        return table;
+    }
+
+    qzwinogl_functions m_Table;
+};
+} // namespace
+
+TEST(qzrenderer_opengl, FloatUniformsAreSentOnlyOnAChangeAndAnUnchangedStateSendsNoCommonValues)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder& folder)
+        {
+            folder.Write("gain.tsh", kGainSource);
+            gainshader shader;
+            ASSERT_TRUE(shader.Load());
+            std::vector<colored> vertices;
+            AppendRectangle(vertices, 0, 0, 8, 8, kRed);
+            qzrenderer_mesh mesh;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("q"), mesh, VertexBytes(vertices),
+                                          Format({{0, 4}, {2, 4}}), 1, IndexList({0, 1, 2, 0, 2, 3}));
+            StartImage(renderer);
+            qzrenderer_state& state = *renderer.GetGlobalState();
+            const callcounter counter;
+            struct step
+            {
+                float value;
+                bool sent;
+            };
+            const step steps[] = {{1.0f, true},  {1.0000005f, false}, {0.0f, true},
+                                  {1e-7f, true}, {0.0f, true},        {1e-9f, false}};
+            for (const step& s : steps)
+            {
+                SCOPED_TRACE(s.value);
+                callcounter::Counts() = {};
+                shader.SetGain(s.value);
+                renderer.gl_DrawMesh(&state, shader, mesh, 0, 0);
+                EXPECT_EQ(callcounter::Counts().uniform1f, s.sent ? 1 : 0);
+            }
+            // Nothing changed in the state since the first draw: no block upload.
+            EXPECT_EQ(callcounter::Counts().uploads, 0);
+            state.time_absolute = 5.0;
+            state.common_changed = true;
+            renderer.gl_DrawMesh(&state, shader, mesh, 0, 0);
+            EXPECT_EQ(callcounter::Counts().uploads, 1);
+            EXPECT_FALSE(state.common_changed);
+        });
+}
+
+TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_state& state = *renderer.GetGlobalState();
+            const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
+            std::vector<colored> vertices;
+            AppendRectangle(vertices, 10, 10, 40, 30, kRed);
+            AppendRectangle(vertices, 60, 10, 90, 30, kGreen);
+
+            // Count 0 draws every index; a mesh without indices draws arrays from vertex 0.
+            qzrenderer_mesh indexed;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("i"), indexed, VertexBytes(vertices), format, 1,
+                                          IndexList({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+            StartImage(renderer);
+            renderer.gl_DrawMesh(&state, shader, indexed, 0, 0);
+            std::vector<uint8_t> image = Image();
+            EXPECT_TRUE(CoversExactly(image, 10, 10, 40, 30, kRed));
+            EXPECT_TRUE(CoversExactly(image, 60, 10, 90, 30, kGreen));
+            std::vector<colored> triangles = {vertices[0], vertices[1], vertices[2], vertices[0], vertices[2],
+                                              vertices[3], vertices[4], vertices[5], vertices[6]};
+            qzrenderer_mesh arrays;
+            renderer.gl_MeshCreateNonIndexed(nullptr, qzstring_u8("a"), arrays, VertexBytes(triangles), format, 1);
+            StartImage(renderer);
+            renderer.gl_DrawMesh(&state, shader, arrays, 6, 5);
+            image = Image();
+            EXPECT_TRUE(CoversExactly(image, 10, 10, 40, 30, kRed));
+            EXPECT_EQ(Count(image, kGreen), 0);
+
+            // An index mesh without indices draws nothing, but the shader is applied.
+            qzrenderer_mesh noIndices;
+            renderer.gl_MeshCreateIndexOnly(nullptr, qzstring_u8("n"), noIndices, qzlist<uint32_t>(), false, false);
+            StartImage(renderer);
+            qzrenderer_opengl_statecache::Get()->program = 0;
+            qzgl().glUseProgram(0);
+            renderer.gl_DrawMeshIndexed(&state, shader, indexed, noIndices, 0, 0);
+            image = Image();
+            EXPECT_EQ(Count(image, kRed) + Count(image, kGreen), 0);
+            EXPECT_NE(qzrenderer_opengl_statecache::Get()->program, 0u);
+
+            // Shared mesh data drawn by range: moving the pointers instead of the base vertex gives the same image.
+            qzxglmeshdata shared;
+            shared.vertex_bytes = VertexBytes(vertices);
+            shared.indices = IndexList({0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3});
+            shared.vertex_format = format;
+            shared.index_size = 2;
+            renderer.gl_MeshCreateFromPatch(nullptr, qzstring_u8("shared"), shared, false, false, false);
+            std::vector<uint8_t> images[2];
+            for (const bool baseVertex : {true, false})
+            {
+                renderer.GetCapabilities().draw_base_vertex = baseVertex;
+                StartImage(renderer);
+                qzrenderer_submesh range;
+                range.mesh_data = &shared;
+                range.count = 6;
+                range.first = 0;
+                range.base_vertex = 0;
+                renderer.gl_DrawSubMesh(&state, shader, range);
+                range.first = 6;
+                range.base_vertex = 4;
+                renderer.gl_DrawSubMesh(&state, shader, range);
+                renderer.gl_DrawMeshBaseVertex(&state, shader, shared.renderer_mesh, 6, 6, 4, 1);
+                images[baseVertex ? 0 : 1] = Image();
+            }
+            renderer.GetCapabilities().draw_base_vertex = true;
+            EXPECT_TRUE(CoversExactly(images[0], 60, 10, 90, 30, kGreen));
+            EXPECT_TRUE(images[0] == images[1]);
+
+            // A strip with restarts, then a 16-bit triangle list through vertex 65535: both whole.
+            std::vector<colored> strip;
+            AppendRectangle(strip, 10, 50, 40, 70, kRed);
+            AppendRectangle(strip, 60, 50, 90, 70, kRed);
+            qzrenderer_mesh stripMesh;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("s"), stripMesh, VertexBytes(strip), format, 2,
+                                          IndexList({0, 1, 3, 2, 0xFFFFFFFFu, 4, 5, 7, 6}));
+            ASSERT_EQ(stripMesh.restart, 1);
+            std::vector<colored> many(65536, colored{});
+            std::vector<colored> corners;
+            AppendRectangle(corners, 120, 50, 160, 90, kBlue);
+            std::copy(corners.begin(), corners.end(), many.end() - 4);
+            qzrenderer_mesh wide;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("w"), wide, VertexBytes(many), format, 1,
+                                          IndexList({65532, 65533, 65534, 65532, 65534, 65535}));
+            ASSERT_EQ(wide.index_size, 2u);
+            StartImage(renderer);
+            renderer.gl_DrawMesh(&state, shader, stripMesh, 0, 0);
+            renderer.gl_DrawMesh(&state, shader, wide, 0, 0);
+            image = Image();
+            EXPECT_EQ(Count(image, kRed), 2 * 30 * 20);
+            EXPECT_TRUE(CoversExactly(image, 120, 50, 160, 90, kBlue));
+
+            // Indirect: two commands from a dynamic command buffer draw both quads of the indexed mesh, whose
+            // vertex array held the empty index mesh's elements since the draw above.
+            std::unique_ptr<qzrenderer_resource> commands;
+            ASSERT_TRUE(renderer.gl_IndirectBufferCreate(qzstring_u8("commands"), commands, 2, true));
+            qzlist<qzrenderer_indirectdraw> records;
+            records.PushBack(qzrenderer_indirectdraw{6, 1, 0, 0, 0});
+            records.PushBack(qzrenderer_indirectdraw{6, 1, 6, 0, 0});
+            renderer.gl_IndirectBufferUpdate(&state, *commands, records);
+            StartImage(renderer);
+            renderer.gl_DrawIndirect(&state, shader, 1, indexed, indexed, *commands, 2);
+            image = Image();
+            EXPECT_TRUE(CoversExactly(image, 10, 10, 40, 30, kRed));
+            EXPECT_TRUE(CoversExactly(image, 60, 10, 90, 30, kGreen));
+            StartImage(renderer);
+            renderer.gl_DrawMesh(&state, shader, indexed, 0, 0);
+            image = Image();
+            EXPECT_TRUE(CoversExactly(image, 60, 10, 90, 30, kGreen));
+        });
+}
+
+TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_state& state = *renderer.GetGlobalState();
+            qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
+            ASSERT_EQ(cache.stream_buffers.size(), 3u);
+
+            // Glyph quads (layout 4) cover exactly their rectangles in their colours, in both schemes.
+            const auto glyphs = [&]
+            {
+                qzlist<qzrenderer_vertex4> vertices;
+                qzlist<uint16_t> indices;
+                const struct
+                {
+                    int x0, y0, x1, y1;
+                    const float* color;
+                } quads[] = {{5, 5, 25, 15, kRed}, {30, 40, 100, 47, kGreen}, {200, 100, 256, 128, kBlue}};
+                for (const auto& q : quads)
+                {
+                    const uint16_t base = uint16_t(vertices.count);
+                    const int corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+                    for (const auto& c : corners)
+                    {
+                        qzrenderer_vertex4 v{};
+                        v.position[0] = float(c[0] / 128.0 - 1.0);
+                        v.position[1] = float(c[1] / 64.0 - 1.0);
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            v.attribute2[k] = uint8_t(std::lround(q.color[k] * 255.0f));
+                        }
+                        vertices.PushBack(v);
+                    }
+                    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                    {
+                        indices.PushBack(uint16_t(base + i));
+                    }
+                }
+                StartImage(renderer);
+                renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, indices, vertices);
+                const std::vector<uint8_t> image = Image();
+                EXPECT_TRUE(CoversExactly(image, 5, 5, 25, 15, kRed));
+                EXPECT_TRUE(CoversExactly(image, 30, 40, 100, 47, kGreen));
+                EXPECT_TRUE(CoversExactly(image, 200, 100, 256, 128, kBlue));
+            };
+            glyphs();
+
+            // Requests without indices advance the index offset by 256 bytes each.
+            qzlist<qzrenderer_vertex2> few;
+            few.Resize(3);
+            qzrenderer_opengl_streambuffer* buffer = cache.stream_buffers[cache.stream_current].get();
+            const uint32_t indexOffset = buffer->m_IndexWriteOffset;
+            renderer.gl_DrawStreamedLayout2(&state, shader, 1, few);
+            renderer.gl_DrawStreamedLayout2(&state, shader, 1, few);
+            EXPECT_EQ(buffer->m_IndexWriteOffset, indexOffset + 512);
+
+            // A request of exactly the remaining space goes to the next buffer first.
+            const uint64_t current = cache.stream_current;
+            buffer->m_VertexWriteOffset = qzrenderer_opengl_streambuffer::kVertexBytes - 16 - 3 * 16;
+            renderer.gl_DrawStreamedLayout2(&state, shader, 1, few);
+            EXPECT_EQ(cache.stream_current, (current + 1) % 3);
+            EXPECT_EQ(cache.stream_buffers[cache.stream_current]->m_VertexWriteOffset, 48u);
+
+            // Coming back to a buffer waits for the fence placed when it was left.
+            {
+                const callcounter counter;
+                callcounter::Counts() = {};
+                renderer.gl_FrameBegin();
+                EXPECT_EQ(callcounter::Counts().waits, 0); // that buffer was never left yet
+                renderer.gl_FrameBegin();
+                EXPECT_GE(callcounter::Counts().waits, 1);
+                EXPECT_EQ(cache.stream_current, current);
+                EXPECT_FALSE(cache.stream_buffers[current]->HasFence());
+            }
+
+            // An empty range draws and logs nothing.
+            {
+                const qztest_logcapture log;
+                qzlist<uint16_t> indices;
+                indices.Resize(3);
+                qzlist<qzrenderer_vertex5> vertices;
+                vertices.Resize(3);
+                const uint32_t before = cache.stream_buffers[cache.stream_current]->m_IndexWriteOffset;
+                renderer.gl_DrawStreamedIndexedRange(&state, shader, 1, 0, 0, indices, 3, 0, vertices);
+                EXPECT_EQ(cache.stream_buffers[cache.stream_current]->m_IndexWriteOffset, before);
+                EXPECT_EQ(log.GetText(), "");
+            }
+
+            // The ring scheme (as without buffer storage).
+            cache.stream_buffers.clear();
+            glyphs();
+            qzlist<qzrenderer_vertex2> mebibyte;
+            mebibyte.Resize(65536);
+            const uint32_t slot = cache.ring_current[3];
+            renderer.gl_DrawStreamedLayout2(&state, shader, 1, mebibyte);
+            EXPECT_EQ(cache.ring_current[3], (slot + 1) % 4);
+            const qztest_logcapture log;
+            qzlist<qzrenderer_vertex2> three;
+            three.Resize(3 * 65536);
+            renderer.gl_DrawStreamedLayout2(&state, shader, 1, three);
+            EXPECT_TRUE(log.Contains("(unable to find buffer for draw request:  abs=3145728  eabs=0)"))
+                << log.GetText();
+            // Indices that do not fit the chosen buffer's index half are refused too.
+            qzlist<qzrenderer_vertex4> small;
+            small.Resize(4);
+            qzlist<uint16_t> many;
+            many.Resize(2049);
+            renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, many, small);
+            EXPECT_TRUE(log.Contains("(unable to find buffer for draw request:  abs=80  eabs=4098)")) << log.GetText();
+        });
+}
+
+TEST(qzrenderer_opengl, ScreenTextureQuadReproducesACheckerTexture)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            constexpr int kTexels = 8;
+            constexpr int kScale = 8;
+            constexpr int kLeft = 16;
+            constexpr int kBottom = 24;
+            qzlist<uint8_t> pixels;
+            for (int t = 0; t < kTexels * kTexels; ++t)
+            {
+                const int u = t % kTexels;
+                const int v = t / kTexels;
+                const uint8_t texel[4] = {uint8_t((u + v) % 2 == 0 ? 240 : 20), uint8_t(u * 30), uint8_t(v * 30), 255};
+                for (uint8_t byte : texel)
+                {
+                    pixels.PushBack(byte);
+                }
+            }
+            qztexture texture(qztexture::kTypeRgba, qztexture::kTarget2d, kTexels, kTexels, 1, 1, 1, 1, false, 1, 0.0f,
+                              qzstring_path("checker"), pixels);
+            const std::vector<uint8_t> texels(texture.pixel_data.begin(), texture.pixel_data.end());
+            ASSERT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, texture, 0, 0));
+            qzxglshader_screen_texture shader;
+            shader.SetTexture(&texture);
+            ASSERT_TRUE(shader.Load());
+
+            const auto corner = [](int px, int py, float u, float v)
+            {
+                qzrenderer_vertex2 vertex{};
+                vertex.position[0] = float(px / 128.0 - 1.0);
+                vertex.position[1] = float(py / 64.0 - 1.0);
+                vertex.attribute4[0] = u;
+                vertex.attribute4[1] = v;
+                return vertex;
+            };
+            const int right = kLeft + kTexels * kScale;
+            const int top = kBottom + kTexels * kScale;
+            qzlist<qzrenderer_vertex2> quad;
+            for (const qzrenderer_vertex2& v :
+                 {corner(kLeft, kBottom, 0, 0), corner(right, kBottom, 1, 0), corner(right, top, 1, 1),
+                  corner(kLeft, kBottom, 0, 0), corner(right, top, 1, 1), corner(kLeft, top, 0, 1)})
+            {
+                quad.PushBack(v);
+            }
+            StartImage(renderer);
+            renderer.gl_DrawStreamedLayout2(renderer.GetGlobalState(), shader, 1, quad);
+            const std::vector<uint8_t> image = Image();
+            int wrong = 0;
+            for (int y = kBottom; y < top; ++y)
+            {
+                for (int x = kLeft; x < right; ++x)
+                {
+                    const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+                    const size_t t = size_t((y - kBottom) / kScale * kTexels + (x - kLeft) / kScale) * 4;
+                    if (!std::equal(p, p + 4, texels.begin() + long(t)) && ++wrong <= 3)
+                    {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
         });
 }
