@@ -6,15 +6,18 @@
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "xgl/qztexture.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
 #include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_pp_hdr0.h"
 #include "xgl/qzxglshader_pp_hdr1.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sky.h"
 #include "xgl/qzxglshader_uniformwriter.h"
 #include "xgl/qzxglshader_water_ocean.h"
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Shipped shader sources drawn on llvmpipe over a 64 x 64 corner of the window, read back.
@@ -272,6 +276,113 @@ TEST(qzxglshader_water_ocean, FlatWaterIsTheZenithColour)
                 }
             }
             EXPECT_EQ(off, 0);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+namespace
+{
+// An indexed quad mesh of four vertices of floats in this format.
+void PostQuadMesh(qzrenderer_opengl& renderer, qzrenderer_mesh& mesh, const std::vector<float>& floats,
+                  std::initializer_list<std::pair<uint8_t, uint8_t>> attributes)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Resize(floats.size() * sizeof(float));
+    std::memcpy(bytes.data, floats.data(), bytes.count);
+    qzxglvertexformat format;
+    for (const auto& [kind, components] : attributes)
+    {
+        format.AddAttribute(kind, qzxglvertexformat::kTypeFloat, components);
+    }
+    format.Finish();
+    qzlist<uint32_t> indices;
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+    {
+        indices.PushBack(i);
+    }
+    renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("post_mesh"), mesh, bytes, format, 1, indices);
+}
+} // namespace
+
+// A depth-only draw over the left half leaves the blue clear colour as it is; a red quad over everything drawn
+// behind it afterwards is hidden exactly on that half.
+TEST(qzxglshader_depth_onlynotex, DepthOnlyDrawHidesWhatComesBehindExactlyWhereItCovered)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_depth_onlynotex depthOnly;
+            ASSERT_TRUE(depthOnly.Load());
+            qzxglshader_simple_vcolor colour;
+            ASSERT_TRUE(colour.Load());
+            // Both shaders go through the projection, which the renderer remaps when depth runs reversed: the
+            // usual clip depths work either way.
+            const float nearZ = -0.5f;
+            const float farZ = 0.5f;
+            qzrenderer_mesh front;
+            PostQuadMesh(renderer, front, {-1, -1, nearZ, 0, -1, nearZ, 0, 1, nearZ, -1, 1, nearZ}, {{0, 3}});
+            qzrenderer_mesh behind;
+            std::vector<float> behindFloats;
+            for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+            {
+                for (float v : {x, y, farZ, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f})
+                {
+                    behindFloats.push_back(v);
+                }
+            }
+            PostQuadMesh(renderer, behind, behindFloats, {{0, 4}, {2, 4}});
+
+            // The window has no depth buffer: a 64 x 64 target with one, cleared to blue and far.
+            qzrenderer_framebuffer target;
+            ASSERT_TRUE(target.Create(nullptr, "depth_only_target", kPostSide, kPostSide, 1, 0, 2, 0, true, false,
+                                      false, false));
+            PostIdentityMatrices(renderer);
+            qzrenderer_pipelinestate state;
+            state.cull_mode = 0;
+            renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            ASSERT_TRUE(
+                renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, blue, target.viewport, "depth_only"));
+            const auto read = [&]
+            {
+                int32_t width = kPostSide;
+                int32_t height = kPostSide;
+                qzlist<uint8_t> pixels;
+                EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+                return std::vector<uint8_t>(pixels.begin(), pixels.end());
+            };
+            renderer.gl_DrawMesh(ctx, depthOnly, front, 0, 0);
+            const std::vector<uint8_t> untouched = read();
+            int notBlue = 0;
+            for (size_t p = 0; p + 3 < untouched.size(); p += 4)
+            {
+                notBlue += untouched[p] != 0 || untouched[p + 1] != 0 || untouched[p + 2] != 255 ? 1 : 0;
+            }
+            EXPECT_EQ(notBlue, 0);
+
+            renderer.gl_DrawMesh(ctx, colour, behind, 0, 0);
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
+            const std::vector<uint8_t> image = read();
+            ASSERT_EQ(image.size(), size_t(kPostSide * kPostSide * 4));
+            int wrong = 0;
+            for (int y = 0; y < kPostSide; ++y)
+            {
+                for (int x = 0; x < kPostSide; ++x)
+                {
+                    const uint8_t* p = &image[size_t(y * kPostSide + x) * 4];
+                    const bool hidden = x < kPostSide / 2;
+                    const bool right = hidden ? (p[0] == 0 && p[2] == 255) : (p[0] == 255 && p[2] == 0);
+                    if (!right && ++wrong <= 3)
+                    {
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                      << int(p[2]);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
             qzxglshader_folder::Set("shader_opengl/");
         });
 }
