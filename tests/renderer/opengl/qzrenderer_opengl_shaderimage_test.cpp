@@ -15,6 +15,9 @@
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader_depth_onlynotex.h"
 #include "xgl/qzxglshader_folder.h"
+#include "xgl/qzxglshader_lads_standard.h"
+#include "xgl/qzxglshader_lads_standard_bending.h"
+#include "xgl/qzxglshader_lads_standard_skin.h"
 #include "xgl/qzxglshader_pp_hdr0.h"
 #include "xgl/qzxglshader_pp_hdr1.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
@@ -383,6 +386,127 @@ TEST(qzxglshader_depth_onlynotex, DepthOnlyDrawHidesWhatComesBehindExactlyWhereI
                 }
             }
             EXPECT_EQ(wrong, 0);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+namespace
+{
+// Pixels a surface shader's draw of the quad mesh covers: not the blue clear colour. Identity matrices, no depth.
+std::vector<bool> PostCoverage(qzrenderer_opengl& renderer, qzxglshader& shader, qzrenderer_mesh& mesh)
+{
+    PostIdentityMatrices(renderer);
+    qzrenderer_pipelinestate state;
+    state.cull_mode = 0;
+    state.depth_test_disabled = 1;
+    state.depth_write_disabled = 1;
+    renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kPostSide, kPostSide, 2.0f});
+    renderer.Clear(0.0f, 0.0f, 1.0f, 1.0f);
+    renderer.gl_DrawMesh(renderer.GetGlobalState(), shader, mesh, 0, 0);
+    renderer.gl_Finish();
+    const std::vector<uint8_t> image = qztest_ReadBackBuffer(kPostSide, kPostSide);
+    std::vector<bool> covered;
+    for (size_t p = 0; p + 3 < image.size(); p += 4)
+    {
+        covered.push_back(!(image[p] == 0 && image[p + 1] == 0 && image[p + 2] == 255));
+    }
+    return covered;
+}
+
+// A quad from x0 to x1 across the viewport's height at z 0, normal +z, texture coordinates 0; with weights, each
+// vertex carries (weight, 0, 0, 0).
+void PostSurfaceQuad(qzrenderer_opengl& renderer, qzrenderer_mesh& mesh, float x0, float x1, const float* weight)
+{
+    std::vector<float> floats;
+    for (const auto& [x, y] : {std::pair{x0, -1.0f}, {x1, -1.0f}, {x1, 1.0f}, {x0, 1.0f}})
+    {
+        for (float v : {x, y, 0.0f, 0.0f, 0.0f, 1.0f})
+        {
+            floats.push_back(v);
+        }
+        if (weight != nullptr)
+        {
+            for (float v : {*weight, 0.0f, 0.0f, 0.0f})
+            {
+                floats.push_back(v);
+            }
+        }
+        floats.push_back(0.0f);
+        floats.push_back(0.0f);
+    }
+    if (weight != nullptr)
+    {
+        PostQuadMesh(renderer, mesh, floats, {{0, 3}, {1, 3}, {3, 4}, {4, 2}});
+    }
+    else
+    {
+        PostQuadMesh(renderer, mesh, floats, {{0, 3}, {1, 3}, {4, 2}});
+    }
+}
+
+int PostCount(const std::vector<bool>& covered)
+{
+    int count = 0;
+    for (bool c : covered)
+    {
+        count += c ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+// Zero bending coefficients with the identity rotation cover exactly the pixels lads_standard covers with the same
+// mesh.
+TEST(qzxglshader_lads_standard_bending, ZeroBendingCoversTheStandardPixels)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
+            qzxglshader_lads_standard_bending bending{qzxglshader_withcallback::drawcallback()};
+            ASSERT_TRUE(standard.Load());
+            ASSERT_TRUE(bending.Load());
+            qzxglshader_uniformwriter(bending).Mat4(2, qzmatrix4d());
+            qzrenderer_mesh mesh;
+            PostSurfaceQuad(renderer, mesh, -0.5f, 0.25f, nullptr);
+            const std::vector<bool> expected = PostCoverage(renderer, standard, mesh);
+            EXPECT_EQ(PostCount(expected), 24 * kPostSide);
+            EXPECT_TRUE(PostCoverage(renderer, bending, mesh) == expected);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// A skin weight of 0 covers the unskinned pixels; a weight of 1 those of the mesh moved by uni_matrixx1.
+TEST(qzxglshader_lads_standard_skin, WeightsZeroAndOneCoverTheUnmovedAndMovedPixels)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
+            qzxglshader_lads_standard_skin skin{qzxglshader_withcallback::drawcallback()};
+            ASSERT_TRUE(standard.Load());
+            ASSERT_TRUE(skin.Load());
+            qzmatrix4d moved;
+            moved.m[12] = 1.0; // x + 1
+            qzxglshader_uniformwriter(skin).Mat4(2, moved);
+            qzrenderer_mesh unmoved;
+            PostSurfaceQuad(renderer, unmoved, -1.0f, -0.5f, nullptr);
+            qzrenderer_mesh shifted;
+            PostSurfaceQuad(renderer, shifted, 0.0f, 0.5f, nullptr);
+            const std::vector<bool> atRest = PostCoverage(renderer, standard, unmoved);
+            const std::vector<bool> atMoved = PostCoverage(renderer, standard, shifted);
+            EXPECT_EQ(PostCount(atRest), 16 * kPostSide);
+            EXPECT_EQ(PostCount(atMoved), 16 * kPostSide);
+            for (float weight : {0.0f, 1.0f})
+            {
+                SCOPED_TRACE(weight);
+                qzrenderer_mesh weighted;
+                PostSurfaceQuad(renderer, weighted, -1.0f, -0.5f, &weight);
+                EXPECT_TRUE(PostCoverage(renderer, skin, weighted) == (weight == 0.0f ? atRest : atMoved));
+            }
             qzxglshader_folder::Set("shader_opengl/");
         });
 }
