@@ -205,6 +205,7 @@ void qzrenderer_opengl::Clear(float red, float green, float blue, float alpha)
         return;
     }
     qzgl().glClearColor(red, green, blue, alpha);
+    qzrenderer_opengl_statecache::Get()->SuppressColorWrites(false);
     qzgl().glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -493,6 +494,10 @@ void qzrenderer_opengl::gl_ColorMaskSet(qzrenderer_state*, bool red, bool green,
     mask[1] = green;
     mask[2] = blue;
     mask[3] = alpha;
+    if (cache.color_writes_suppressed)
+    {
+        return; // the mask comes back with the next draw that writes colour
+    }
     qzgl().glColorMask(red ? GL_TRUE : GL_FALSE, green ? GL_TRUE : GL_FALSE, blue ? GL_TRUE : GL_FALSE,
                        alpha ? GL_TRUE : GL_FALSE);
 }

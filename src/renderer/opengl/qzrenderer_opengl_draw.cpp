@@ -446,6 +446,7 @@ bool qzrenderer_opengl::ApplyShader(qzxglshader& shader)
     {
         return false;
     }
+    qzrenderer_opengl_statecache::Get()->SuppressColorWrites(shader.IsDepthOnly());
     gl_ProgramBindTextures(shader.GetTextureSet(), *record);
     SendCustomUniforms(*program, shader);
     BindStorageBuffers();

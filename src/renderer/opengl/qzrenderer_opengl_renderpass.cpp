@@ -173,6 +173,10 @@ void qzrenderer_opengl::ClearTarget(bool clearColorFlag, bool clearDepth, bool c
     }
     // A clear obeys the depth mask: writes the current pipeline state disabled are allowed for its span only.
     const bool unmaskDepth = clearDepth && cache.depth_write_disabled;
+    if (clearColorFlag)
+    {
+        qzrenderer_opengl_statecache::Get()->SuppressColorWrites(false);
+    }
     if (unmaskDepth)
     {
         qzgl().glDepthMask(GL_TRUE);

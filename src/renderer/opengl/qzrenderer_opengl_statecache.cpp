@@ -72,3 +72,14 @@ void qzrenderer_opengl_statecache::ForgetVertexFormat()
     vertex_stride = 0;
     vertex_offset = 0;
 }
+
+void qzrenderer_opengl_statecache::SuppressColorWrites(bool suppress)
+{
+    if (suppress == color_writes_suppressed)
+    {
+        return;
+    }
+    color_writes_suppressed = suppress;
+    const auto on = [&](int c) { return !suppress && color_mask[c] ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE); };
+    qzgl().glColorMask(on(0), on(1), on(2), on(3));
+}

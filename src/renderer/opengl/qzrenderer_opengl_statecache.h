@@ -76,6 +76,12 @@ public:
     float polygon_offset_units = 1.0f;
 
     bool color_mask[4] = {true, true, true, true};
+    // A depth-only shader's draws write no colour: the driver's mask is all off while this is set, and color_mask
+    // (what the caller asked for) comes back with the next shader that writes colour, or before a clear.
+    bool color_writes_suppressed = false;
+
+    // Turns the driver's colour writes off (suppress) or back to color_mask; no call when nothing changes.
+    void SuppressColorWrites(bool suppress);
 
     qzrenderer_rect viewport = {0, 0, 100, 100, 1.0f};
 

@@ -1,0 +1,512 @@
+#include "core/qzmatrix3d.h"
+#include "core/qzmatrix4d.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qzvector2d.h"
+#include "core/qzvector3d.h"
+#include "core/qzvector4d.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_state.h"
+#include "renderer/qzxglvertexformat.h"
+#include "support/qztest_glreadback.h"
+#include "support/qztest_glrenderer.h"
+#include "xgl/qztexture.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_folder.h"
+#include "xgl/qzxglshader_lads_standard.h"
+#include "xgl/qzxglshader_lads_standard_bending.h"
+#include "xgl/qzxglshader_lads_standard_skin.h"
+#include "xgl/qzxglshader_pp_hdr0.h"
+#include "xgl/qzxglshader_pp_hdr1.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/qzxglshader_sky_sky.h"
+#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/qzxglshader_water_ocean.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Shipped shader sources drawn on llvmpipe over a 64 x 64 corner of the window, read back.
+namespace
+{
+constexpr int kPostSide = 64;
+
+// A one-colour RGBA texture of 4 x 4 texels, made on the device.
+std::unique_ptr<qztexture> PostConstantTexture(qzrenderer_opengl& renderer, const char* name, uint8_t r, uint8_t g,
+                                               uint8_t b)
+{
+    qzlist<uint8_t> pixels;
+    for (int t = 0; t < 16; ++t)
+    {
+        for (uint8_t byte : {r, g, b, uint8_t(255)})
+        {
+            pixels.PushBack(byte);
+        }
+    }
+    auto texture =
+        std::make_unique<qztexture>(qztexture::kTypeRgba, qztexture::kTarget2d, 4, 4, 1, 1, 1, 1, false, 1, 0.0f,
+                                    qzstring_path::ConstructFromChars(std::strlen(name), name), pixels);
+    EXPECT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, *texture, 0, 0));
+    return texture;
+}
+
+// Draws the two triangles of four vertices over the whole 64 x 64 viewport, cleared to black, without depth.
+void PostDrawQuadMesh(qzrenderer_opengl& renderer, qzxglshader& shader, const qzlist<uint8_t>& bytes,
+                      const qzxglvertexformat& format)
+{
+    qzlist<uint32_t> indices;
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+    {
+        indices.PushBack(i);
+    }
+    qzrenderer_mesh mesh;
+    renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("post_quad"), mesh, bytes, format, 1, indices);
+    qzrenderer_pipelinestate state;
+    state.cull_mode = 0;
+    state.depth_test_disabled = 1;
+    state.depth_write_disabled = 1;
+    renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kPostSide, kPostSide, 2.0f});
+    renderer.Clear(0.0f, 0.0f, 0.0f, 1.0f);
+    renderer.gl_DrawMesh(renderer.GetGlobalState(), shader, mesh, 0, 0);
+    renderer.gl_Finish();
+}
+
+// The rectangle over the whole viewport: clip-space corners, texture coordinates (u, v, one texel of a 4 x 4
+// source).
+void PostDrawScreenQuad(qzrenderer_opengl& renderer, qzxglshader& shader)
+{
+    const float vertices[4][6] = {{-1, -1, 0, 0, 0.25f, 0.25f},
+                                  {1, -1, 1, 0, 0.25f, 0.25f},
+                                  {1, 1, 1, 1, 0.25f, 0.25f},
+                                  {-1, 1, 0, 1, 0.25f, 0.25f}};
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof(vertices));
+    std::memcpy(bytes.data, vertices, sizeof(vertices));
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2);
+    format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4);
+    format.Finish();
+    PostDrawQuadMesh(renderer, shader, bytes, format);
+}
+
+// Identity model-view and projection: positions are clip-space.
+void PostIdentityMatrices(qzrenderer_opengl& renderer)
+{
+    renderer.SetProjectionMatrix(renderer.GetGlobalState(), qzmatrix4d());
+    renderer.GetGlobalState()->SetModelviewMatrix(qzmatrix4d());
+}
+
+// The viewport's square as positions (x, y, 0) only.
+void PostDrawPositionQuad(qzrenderer_opengl& renderer, qzxglshader& shader)
+{
+    const float vertices[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof(vertices));
+    std::memcpy(bytes.data, vertices, sizeof(vertices));
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 3);
+    format.Finish();
+    PostDrawQuadMesh(renderer, shader, bytes, format);
+}
+
+// Pixels of the viewport whose red, green and blue are not all within 2 of value.
+int PostPixelsOff(const std::vector<uint8_t>& image, int value)
+{
+    int off = 0;
+    for (size_t p = 0; p + 3 < image.size(); p += 4)
+    {
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            near = near && std::abs(int(image[p + c]) - value) <= 2;
+        }
+        if (!near && ++off <= 3)
+        {
+            ADD_FAILURE() << "pixel " << (p / 4) % kPostSide << "," << (p / 4) / kPostSide << ": " << int(image[p])
+                          << " " << int(image[p + 1]) << " " << int(image[p + 2]) << " expected " << value;
+        }
+    }
+    return off;
+}
+
+class posthdr1 : public qzxglshader_pp_hdr1
+{
+public:
+    void SetStrength(float strength)
+    {
+        std::memcpy(GetUniformBuffer() + GetUniformOffsets()[0], &strength, sizeof(strength));
+    }
+};
+
+void PostUseShippedSources()
+{
+    const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
+    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+}
+} // namespace
+
+// A constant input colour reduces to its luminance 0.2126 R + 0.7152 G + 0.0722 B in every channel.
+TEST(qzxglshader_pp_hdr0, ConstantColourGivesItsLuminance)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            const std::unique_ptr<qztexture> source = PostConstantTexture(renderer, "hdr0_source", 200, 120, 40);
+            qzxglshader_pp_hdr0 shader;
+            qzxgltexture_set textures;
+            textures.Add(0, source.get());
+            shader.ApplyTextures(nullptr, textures);
+            ASSERT_TRUE(shader.Load());
+            PostDrawScreenQuad(renderer, shader);
+            const int luminance = int(std::lround(0.2126 * 200 + 0.7152 * 120 + 0.0722 * 40));
+            EXPECT_EQ(PostPixelsOff(qztest_ReadBackBuffer(kPostSide, kPostSide), luminance), 0);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// Neutral tone values map mid-grey to mid-grey, with the exposure off and with full exposure by a mean luminance
+// of 0.18 (no bloom, white mask).
+TEST(qzxglshader_pp_hdr1, NeutralToneValuesKeepMidGrey)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            const std::unique_ptr<qztexture> scene = PostConstantTexture(renderer, "hdr1_scene", 128, 128, 128);
+            const std::unique_ptr<qztexture> mean = PostConstantTexture(renderer, "hdr1_mean", 46, 46, 46);
+            const std::unique_ptr<qztexture> bloom = PostConstantTexture(renderer, "hdr1_bloom", 0, 0, 0);
+            const std::unique_ptr<qztexture> mask = PostConstantTexture(renderer, "hdr1_mask", 255, 255, 255);
+            posthdr1 shader;
+            qzxgltexture_set textures;
+            textures.Add(0, scene.get());
+            textures.Add(1, mean.get());
+            textures.Add(2, bloom.get());
+            textures.Add(3, mask.get());
+            shader.ApplyTextures(nullptr, textures);
+            ASSERT_TRUE(shader.Load());
+            renderer.GetGlobalState()->SetToneMapping(qzvector4d(1.0, 0.0, 0.0, 0.0), qzvector4d(1.0, 1.0, 1.0, 0.0));
+            for (float strength : {0.0f, 1.0f})
+            {
+                SCOPED_TRACE(strength);
+                shader.SetStrength(strength);
+                PostDrawScreenQuad(renderer, shader);
+                EXPECT_EQ(PostPixelsOff(qztest_ReadBackBuffer(kPostSide, kPostSide), 128), 0);
+            }
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// With the zenith straight up and the sun on the horizon towards +x, the side of the dome facing the sun is
+// brighter than the opposite side; each column has the value the source's formula gives at the corners,
+// interpolated across (radiance = base + halo cos^8 here).
+TEST(qzxglshader_sky_sky, BrighterTowardsTheSun)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_sky_sky shader;
+            ASSERT_TRUE(shader.Load());
+            const double base = 0.1;
+            const double halo = 4.0;
+            shader.SetSkyUniforms(qzvector3d{1, 0, 0}, qzvector3d{0, 0, -1}, qzvector3d{0, 0, 1},
+                                  qzvector3d{base, base, base}, qzvector3d{}, qzvector3d{halo, halo, halo},
+                                  qzvector3d{}, qzvector3d{}, qzmatrix3d());
+            PostIdentityMatrices(renderer);
+            PostDrawPositionQuad(renderer, shader);
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kPostSide, kPostSide);
+            ASSERT_EQ(image.size(), size_t(kPostSide * kPostSide * 4));
+            // Corners (+-1, +-1, 0): cos to the sun 1/sqrt 2 on the right, 0 on the left.
+            const double left = base;
+            const double right = base + halo * std::pow(std::sqrt(0.5), 8.0);
+            const int row = kPostSide / 2;
+            int previous = -1;
+            for (int x = 0; x < kPostSide; ++x)
+            {
+                const uint8_t* pixel = &image[size_t(row * kPostSide + x) * 4];
+                const double at = (x + 0.5) / kPostSide;
+                const int expected = int(std::lround((left + (right - left) * at) * 255.0));
+                EXPECT_NEAR(int(pixel[0]), expected, 2) << "column " << x;
+                EXPECT_GE(int(pixel[0]), previous) << "column " << x;
+                previous = int(pixel[0]);
+            }
+            EXPECT_GT(int(image[size_t(row * kPostSide + kPostSide - 1) * 4]),
+                      int(image[size_t(row * kPostSide) * 4]) + 50);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// Zero wave weights: a flat surface of exactly the zenith colour (no reflection, body, glint or foam).
+TEST(qzxglshader_water_ocean, FlatWaterIsTheZenithColour)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_water_ocean shader;
+            ASSERT_TRUE(shader.Load());
+            qzxglshader_uniformwriter writer(shader);
+            writer.Vec2(0, qzvector2d{120.0, -40.0});
+            writer.Vec2(1, qzvector2d{3.0, 5.0});
+            writer.Vec3(2, qzvector3d{});
+            writer.Vec3(3, qzvector3d{});
+            writer.Vec3(4, qzvector3d{0.2, 0.4, 0.7});
+            PostIdentityMatrices(renderer);
+            PostDrawPositionQuad(renderer, shader);
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kPostSide, kPostSide);
+            ASSERT_EQ(image.size(), size_t(kPostSide * kPostSide * 4));
+            int off = 0;
+            for (size_t p = 0; p + 3 < image.size(); p += 4)
+            {
+                const bool near = std::abs(int(image[p]) - 51) <= 2 && std::abs(int(image[p + 1]) - 102) <= 2 &&
+                                  std::abs(int(image[p + 2]) - 179) <= 2;
+                if (!near && ++off <= 3)
+                {
+                    ADD_FAILURE() << "pixel " << p / 4 << ": " << int(image[p]) << " " << int(image[p + 1]) << " "
+                                  << int(image[p + 2]);
+                }
+            }
+            EXPECT_EQ(off, 0);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+namespace
+{
+// An indexed quad mesh of four vertices of floats in this format.
+void PostQuadMesh(qzrenderer_opengl& renderer, qzrenderer_mesh& mesh, const std::vector<float>& floats,
+                  std::initializer_list<std::pair<uint8_t, uint8_t>> attributes)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Resize(floats.size() * sizeof(float));
+    std::memcpy(bytes.data, floats.data(), bytes.count);
+    qzxglvertexformat format;
+    for (const auto& [kind, components] : attributes)
+    {
+        format.AddAttribute(kind, qzxglvertexformat::kTypeFloat, components);
+    }
+    format.Finish();
+    qzlist<uint32_t> indices;
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+    {
+        indices.PushBack(i);
+    }
+    renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("post_mesh"), mesh, bytes, format, 1, indices);
+}
+} // namespace
+
+// A depth-only draw over the left half leaves the blue clear colour as it is; a red quad over everything drawn
+// behind it afterwards is hidden exactly on that half.
+TEST(qzxglshader_depth_onlynotex, DepthOnlyDrawHidesWhatComesBehindExactlyWhereItCovered)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_depth_onlynotex depthOnly;
+            ASSERT_TRUE(depthOnly.Load());
+            qzxglshader_simple_vcolor colour;
+            ASSERT_TRUE(colour.Load());
+            // Both shaders go through the projection, which the renderer remaps when depth runs reversed: the
+            // usual clip depths work either way.
+            const float nearZ = -0.5f;
+            const float farZ = 0.5f;
+            qzrenderer_mesh front;
+            PostQuadMesh(renderer, front, {-1, -1, nearZ, 0, -1, nearZ, 0, 1, nearZ, -1, 1, nearZ}, {{0, 3}});
+            qzrenderer_mesh behind;
+            std::vector<float> behindFloats;
+            for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+            {
+                for (float v : {x, y, farZ, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f})
+                {
+                    behindFloats.push_back(v);
+                }
+            }
+            PostQuadMesh(renderer, behind, behindFloats, {{0, 4}, {2, 4}});
+
+            // The window has no depth buffer: a 64 x 64 target with one, cleared to blue and far.
+            qzrenderer_framebuffer target;
+            ASSERT_TRUE(target.Create(nullptr, "depth_only_target", kPostSide, kPostSide, 1, 0, 2, 0, true, false,
+                                      false, false));
+            PostIdentityMatrices(renderer);
+            qzrenderer_pipelinestate state;
+            state.cull_mode = 0;
+            renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            ASSERT_TRUE(
+                renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, blue, target.viewport, "depth_only"));
+            const auto read = [&]
+            {
+                int32_t width = kPostSide;
+                int32_t height = kPostSide;
+                qzlist<uint8_t> pixels;
+                EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+                return std::vector<uint8_t>(pixels.begin(), pixels.end());
+            };
+            renderer.gl_DrawMesh(ctx, depthOnly, front, 0, 0);
+            const std::vector<uint8_t> untouched = read();
+            int notBlue = 0;
+            for (size_t p = 0; p + 3 < untouched.size(); p += 4)
+            {
+                notBlue += untouched[p] != 0 || untouched[p + 1] != 0 || untouched[p + 2] != 255 ? 1 : 0;
+            }
+            EXPECT_EQ(notBlue, 0);
+
+            renderer.gl_DrawMesh(ctx, colour, behind, 0, 0);
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
+            const std::vector<uint8_t> image = read();
+            ASSERT_EQ(image.size(), size_t(kPostSide * kPostSide * 4));
+            int wrong = 0;
+            for (int y = 0; y < kPostSide; ++y)
+            {
+                for (int x = 0; x < kPostSide; ++x)
+                {
+                    const uint8_t* p = &image[size_t(y * kPostSide + x) * 4];
+                    const bool hidden = x < kPostSide / 2;
+                    const bool right = hidden ? (p[0] == 0 && p[2] == 255) : (p[0] == 255 && p[2] == 0);
+                    if (!right && ++wrong <= 3)
+                    {
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                      << int(p[2]);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+namespace
+{
+// Pixels a surface shader's draw of the quad mesh covers: not the blue clear colour. Identity matrices, no depth.
+std::vector<bool> PostCoverage(qzrenderer_opengl& renderer, qzxglshader& shader, qzrenderer_mesh& mesh)
+{
+    PostIdentityMatrices(renderer);
+    qzrenderer_pipelinestate state;
+    state.cull_mode = 0;
+    state.depth_test_disabled = 1;
+    state.depth_write_disabled = 1;
+    renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kPostSide, kPostSide, 2.0f});
+    renderer.Clear(0.0f, 0.0f, 1.0f, 1.0f);
+    renderer.gl_DrawMesh(renderer.GetGlobalState(), shader, mesh, 0, 0);
+    renderer.gl_Finish();
+    const std::vector<uint8_t> image = qztest_ReadBackBuffer(kPostSide, kPostSide);
+    std::vector<bool> covered;
+    for (size_t p = 0; p + 3 < image.size(); p += 4)
+    {
+        covered.push_back(!(image[p] == 0 && image[p + 1] == 0 && image[p + 2] == 255));
+    }
+    return covered;
+}
+
+// A quad from x0 to x1 across the viewport's height at z 0, normal +z, texture coordinates 0; with weights, each
+// vertex carries (weight, 0, 0, 0).
+void PostSurfaceQuad(qzrenderer_opengl& renderer, qzrenderer_mesh& mesh, float x0, float x1, const float* weight)
+{
+    std::vector<float> floats;
+    for (const auto& [x, y] : {std::pair{x0, -1.0f}, {x1, -1.0f}, {x1, 1.0f}, {x0, 1.0f}})
+    {
+        for (float v : {x, y, 0.0f, 0.0f, 0.0f, 1.0f})
+        {
+            floats.push_back(v);
+        }
+        if (weight != nullptr)
+        {
+            for (float v : {*weight, 0.0f, 0.0f, 0.0f})
+            {
+                floats.push_back(v);
+            }
+        }
+        floats.push_back(0.0f);
+        floats.push_back(0.0f);
+    }
+    if (weight != nullptr)
+    {
+        PostQuadMesh(renderer, mesh, floats, {{0, 3}, {1, 3}, {3, 4}, {4, 2}});
+    }
+    else
+    {
+        PostQuadMesh(renderer, mesh, floats, {{0, 3}, {1, 3}, {4, 2}});
+    }
+}
+
+int PostCount(const std::vector<bool>& covered)
+{
+    int count = 0;
+    for (bool c : covered)
+    {
+        count += c ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+// Zero bending coefficients with the identity rotation cover exactly the pixels lads_standard covers with the same
+// mesh.
+TEST(qzxglshader_lads_standard_bending, ZeroBendingCoversTheStandardPixels)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
+            qzxglshader_lads_standard_bending bending{qzxglshader_withcallback::drawcallback()};
+            ASSERT_TRUE(standard.Load());
+            ASSERT_TRUE(bending.Load());
+            qzxglshader_uniformwriter(bending).Mat4(2, qzmatrix4d());
+            qzrenderer_mesh mesh;
+            PostSurfaceQuad(renderer, mesh, -0.5f, 0.25f, nullptr);
+            const std::vector<bool> expected = PostCoverage(renderer, standard, mesh);
+            EXPECT_EQ(PostCount(expected), 24 * kPostSide);
+            EXPECT_TRUE(PostCoverage(renderer, bending, mesh) == expected);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// A skin weight of 0 covers the unskinned pixels; a weight of 1 those of the mesh moved by uni_matrixx1.
+TEST(qzxglshader_lads_standard_skin, WeightsZeroAndOneCoverTheUnmovedAndMovedPixels)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
+            qzxglshader_lads_standard_skin skin{qzxglshader_withcallback::drawcallback()};
+            ASSERT_TRUE(standard.Load());
+            ASSERT_TRUE(skin.Load());
+            qzmatrix4d moved;
+            moved.m[12] = 1.0; // x + 1
+            qzxglshader_uniformwriter(skin).Mat4(2, moved);
+            qzrenderer_mesh unmoved;
+            PostSurfaceQuad(renderer, unmoved, -1.0f, -0.5f, nullptr);
+            qzrenderer_mesh shifted;
+            PostSurfaceQuad(renderer, shifted, 0.0f, 0.5f, nullptr);
+            const std::vector<bool> atRest = PostCoverage(renderer, standard, unmoved);
+            const std::vector<bool> atMoved = PostCoverage(renderer, standard, shifted);
+            EXPECT_EQ(PostCount(atRest), 16 * kPostSide);
+            EXPECT_EQ(PostCount(atMoved), 16 * kPostSide);
+            for (float weight : {0.0f, 1.0f})
+            {
+                SCOPED_TRACE(weight);
+                qzrenderer_mesh weighted;
+                PostSurfaceQuad(renderer, weighted, -1.0f, -0.5f, &weight);
+                EXPECT_TRUE(PostCoverage(renderer, skin, weighted) == (weight == 0.0f ? atRest : atMoved));
+            }
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
