@@ -6,7 +6,10 @@
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
 #include "scene/qzscene_sceneryscene.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/iorvinel_services.h"
 #include "shell/qzapplication.h"
+#include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_userfolders.h"
 #include "world/qzgroundheightprovider.h"
@@ -61,6 +64,14 @@ int main(int argc, char** argv)
 
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
+
+    // Every start makes the program's front end; the simulator, painter and menus are still stand-ins.
+    qzapplication::SetFrontEndFactory(
+        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*
+        {
+            return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration,
+                                         iorvinel_services::GetStandIn());
+        });
 
     qzapplication::DestroyInstance();
     // The constructor moves the log to the user folder, empties it and starts the modules.

@@ -1,9 +1,24 @@
 #include "shell/iorvinel_frontend.h"
 
+#include "core/qzlocalizedtext.h"
+#include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
+#include "core/qzsysfile.h"
+#include "file/qzstring_loader.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "shell/iorvinel_services.h"
+#include "shell/iorvinel_vrholder.h"
+#include "shell/menu_metrics.h"
+#include "shell/module_config.h"
+#include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
+#include "system/qzsysasm_stickmover.h"
+#include "system/qzsyskeycodes.h"
+#include "system/qzsyssound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +29,21 @@ namespace
 constexpr double kDenseScreen = 22.0;   // px/mm above which the frame is rendered at fewer pixels
 constexpr double kTargetDensity = 14.3; // px/mm the content scale brings it down to
 constexpr float kClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr qzstring_view kModule = "orvinel_rc_8";
+constexpr int32_t kKeySpace = 303;
+constexpr float kMenuLowestAspect = 5.0f / 12.0f;
+constexpr float kMenuHighestAspect = 1.0f;
+constexpr float kFlightLowestAspect = 1.0f / 16.0f;
+constexpr float kFlightHighestAspect = 16.0f;
+constexpr float kVrFadeSpeed = 4.0f; // per second
+// Our own update and support addresses, handed to the update and support screens.
+constexpr const char* kUpdateHost = "update.rcsim.invalid";
+constexpr const char* kUpdatePage = "version.txt";
+constexpr const char* kUpdateCode = "rcs1";
+constexpr const char* kInfoAddress = "https://rcsim.invalid/info";
+constexpr const char* kSupportAddress = "https://rcsim.invalid/support";
+
+QZ_LOCALIZED_TEXT(s_TextInitializing, "orvinel", "TextInitializing", "initializing...");
 
 // Height / width of a rectangle, 1.0 when the width is not positive.
 float RatioOf(int32_t width, int32_t height)
@@ -29,6 +59,413 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules)
     m_ScreenQuadFormat.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // position
     m_ScreenQuadFormat.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // texture coordinates
     m_ScreenQuadFormat.Finish();
+    m_Services = &iorvinel_services::GetStandIn();
+}
+
+iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring_u8 language, bool loadConfiguration,
+                                     iorvinel_services& services)
+    : iorvinel_frontend(modules)
+{
+    m_Services = &services;
+    m_OwnScreenQuad = std::make_unique<qzrenderer_mesh>();
+    m_ScreenQuad = m_OwnScreenQuad.get();
+    qzapplication* application = qzapplication::GetInstance();
+    qzstring folder;
+    if (application != nullptr)
+    {
+        if (application->m_UserFolder.IsEmpty())
+        {
+            application->m_UserFolder = services.GetSimulatorUserFolder();
+        }
+        folder = application->m_UserFolder;
+    }
+    else
+    {
+        folder = services.GetSimulatorUserFolder();
+    }
+    folder.AppendChars(7, "config/");
+    qzsysdebug::Debug(false, kModule, "config folder = '%s'\n", folder);
+
+    m_Config = std::make_unique<module_config>(folder, qzstring("base.mcf"));
+    if (loadConfiguration)
+    {
+        m_Config->Load(language);
+    }
+    else
+    {
+        m_Config->Write([&language](qzsettings_sim& settings) { settings.language = language; });
+    }
+    // A language stored in base.mcf wins over the one the start determined.
+    m_Config->Read([&language](const qzsettings_sim& settings) { language = settings.language; });
+    // The text becomes part of a file path below: anything but a language code could leave the language folder.
+    if (!IsLanguageCode(language))
+    {
+        qzsysdebug::Debug(true, kModule, "(language '%s' is not a two-letter code; using 'en')\n", language);
+        language = "en";
+    }
+    LoadLanguageTexts(language);
+
+    if (m_VrHolder == nullptr && application != nullptr)
+    {
+        const qzstring_u8& options =
+            application->m_RestartOptions.IsEmpty() ? application->m_CommandLine : application->m_RestartOptions;
+        const int32_t kind = ChooseVrKind(options);
+        if (kind >= 0)
+        {
+            StartVrSession(kind);
+        }
+    }
+
+    int32_t frameRate = 0;
+    bool vrRunning = false;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            frameRate = settings.graphics_frame_rate;
+            vrRunning = settings.vr_running;
+        });
+    if (application != nullptr)
+    {
+        application->m_FrameRateLimit = ComputeFrameRateLimit(frameRate, vrRunning);
+    }
+}
+
+iorvinel_frontend::~iorvinel_frontend()
+{
+    // The simulator must not feed a stick mover that is about to go.
+    if (m_StickMover != nullptr)
+    {
+        m_Services->SetSimulatorStickMover(nullptr);
+        m_StickMover.reset();
+    }
+    m_Services->DestroyPainter();
+    if (m_Sound != nullptr)
+    {
+        if (qzsyssound::GetCurrent() == m_Sound)
+        {
+            qzsyssound::SetCurrent(nullptr);
+        }
+        m_Sound->Shutdown();
+        delete m_Sound;
+        m_Sound = nullptr;
+    }
+    DestroyVrHolder();
+}
+
+int32_t iorvinel_frontend::ChooseVrKind(const qzstring_u8& options)
+{
+    // Searched in this order, so a line naming both back ends starts OpenVR.
+    const std::pair<const char*, int32_t> switches[] = {{"-openvr", iorvinel_vrholder::kOpenVr},
+                                                        {"-steamvr", iorvinel_vrholder::kOpenVr},
+                                                        {"-othervr", iorvinel_vrholder::kOculus},
+                                                        {"-oculusvr", iorvinel_vrholder::kOculus}};
+    for (const auto& [text, kind] : switches)
+    {
+        if (options.Find(qzstring_u8::ConstructFromCString(text)) >= 0)
+        {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+int32_t iorvinel_frontend::ComputeFrameRateLimit(int32_t setting, bool vrRunning)
+{
+    // The headset's runtime paces the frames.
+    if (vrRunning || setting < 0)
+    {
+        return -1;
+    }
+    if (setting == 0)
+    {
+        return 0;
+    }
+    return std::clamp(setting, 20, 1000);
+}
+
+bool iorvinel_frontend::IsLanguageCode(const qzstring_u8& language)
+{
+    if (language.GetLength() != 2)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        const char c = language.GetData()[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void iorvinel_frontend::Log(const char* text)
+{
+    qzsysdebug::Debug(false, kModule, "%s", text);
+}
+
+void iorvinel_frontend::LoadLanguageTexts(const qzstring_u8& language)
+{
+    if (language == qzstring_u8("en"))
+    {
+        qzlocalizedtext::ResetAllToDefault();
+        return;
+    }
+    qzstring path("language/main_");
+    path.AppendChars(2, language.GetData());
+    path.AppendChars(4, ".txt");
+    // A missing or empty file keeps the texts shown now.
+    if (qzsysfile_GetFileSize(path) > 0)
+    {
+        qzstring_loader(path);
+    }
+}
+
+void iorvinel_frontend::StartVrSession(int32_t kind)
+{
+    if (!m_Services->IsHeadsetPresent())
+    {
+        return;
+    }
+    m_VrKind = kind;
+    DestroyVrHolder();
+    m_VrHolder.reset(m_Services->CreateVrHolder());
+    if (m_VrHolder != nullptr && !m_VrHolder->Start(kind))
+    {
+        DestroyVrHolder();
+    }
+    const bool running = m_VrHolder != nullptr;
+    m_Config->Write([running](qzsettings_sim& settings) { settings.vr_running = running; });
+}
+
+void iorvinel_frontend::DestroyVrHolder()
+{
+    m_VrHolder.reset();
+}
+
+qzshell_windowsettings iorvinel_frontend::GetWindowSettings() const
+{
+    return m_Config != nullptr ? m_Config->GetWindowSettings() : qzshell_windowsettings();
+}
+
+bool iorvinel_frontend::GetUseVulkan() const
+{
+    bool useVulkan = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&useVulkan](const qzsettings_sim& settings) { useVulkan = settings.graphics_use_vulkan; });
+    }
+    return useVulkan;
+}
+
+qzstring_u8 iorvinel_frontend::GetLanguage() const
+{
+    qzstring_u8 language("en");
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&language](const qzsettings_sim& settings) { language = settings.language; });
+    }
+    return language;
+}
+
+void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstring_u8& language)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (application == nullptr || renderer == nullptr || m_Config == nullptr)
+    {
+        qzsysdebug::Debug(true, kModule, "(StartUserInterface: no application, renderer or configuration)\n");
+        return;
+    }
+    const int32_t width = application->m_WindowWidth;
+    const int32_t height = application->m_WindowHeight;
+    SetScreenSize(width, height, application->m_MonitorSize[0], application->m_MonitorSize[1]);
+    qzsysdebug::Debug(false, kModule, "window size=%dx%d  physical display size=%.0fmmx%.0fmm\n", width, height,
+                      application->m_MonitorSize[0], application->m_MonitorSize[1]);
+
+    // Full screen at another size than stored: remember the mode actually in use.
+    if (qzsyswin::GetWindowState().fullscreen)
+    {
+        int32_t storedWidth = 0;
+        int32_t frequency = 0;
+        int32_t monitorId = 0;
+        m_Config->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                storedWidth = settings.window_fullscreen_width;
+                frequency = settings.window_fullscreen_frequency;
+                monitorId = settings.window_fullscreen_monitor_id;
+            });
+        if (storedWidth != width)
+        {
+            m_Config->SetFullscreenMode(width, height, frequency, monitorId);
+        }
+    }
+
+    if (qzsyssound::GetCurrent() == nullptr)
+    {
+        m_Sound = m_Services->CreateSoundSystem();
+        qzsyssound::SetCurrent(m_Sound);
+    }
+    m_Services->CreatePainter(language);
+    OpenLoadScreen(s_TextInitializing.GetText());
+    LoadOverlayFont(m_ScreenFramebuffer.viewport);
+    menu_metrics::Fill(application->m_ScreenInsets);
+    if (m_VrHolder != nullptr)
+    {
+        StartVR();
+    }
+    if (m_StickMover == nullptr)
+    {
+        m_StickMover.reset(m_Services->FindStickMover());
+    }
+    m_Services->SetMenuPainter();
+    m_Services->SetMenuFocusHighlight();
+
+    void* main = renderer->GetSharedObject();
+    // Every upload of the start-up goes through one staging bracket.
+    renderer->gl_StagingBuffersBegin(main);
+    m_MouseIcon = qztexture_ref::Load("texture/icon_mouse");
+    m_Services->PrepareSimulator(*m_Config, loadConfiguration, language);
+    const qzstring spaceText = qzsyskeycodes_GetKeyText(kKeySpace, true);
+    m_Modules.RegisterModule("menu_main", [this, spaceText]() { return CreateMainMenu(spaceText); });
+    m_Modules.RegisterModule("menu_settings", [this]() { return CreateSettingsMenu(); });
+    m_Modules.RegisterModule("menu_update", [this]() { return CreateUpdateMenu(); });
+    m_Modules.RegisterModule("menu_support", [this]() { return CreateSupportMenu(); });
+    m_Modules.RegisterModule("menu_keys", [this]() { return CreateKeysMenu(); });
+    m_Modules.RegisterModule("sim",
+                             [this]()
+                             {
+                                 m_Modules.SetAspectLimits(kFlightLowestAspect, kFlightHighestAspect);
+                                 return m_Services->CreateFlightModule(*this);
+                             });
+    if (!(m_Modules.GetRequestedName() == qzstring_u8("menu_main")))
+    {
+        if (m_Modules.GetCurrent() != nullptr)
+        {
+            m_Modules.Open(qzstring_u8("menu_main"));
+        }
+        else
+        {
+            m_Modules.Request(qzstring_u8("menu_main"));
+        }
+    }
+    bool developerFps = false;
+    bool showLog = false;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            developerFps = settings.debug_show_developer_fps;
+            showLog = settings.debug_show_log;
+        });
+    ApplyDebugSwitches(developerFps, showLog);
+    m_Services->StartSimulator(*this);
+    m_Services->SetSimulatorStickMover(m_StickMover.get());
+    CloseLoadScreen();
+    renderer->gl_StagingBuffersEnd(main);
+}
+
+void iorvinel_frontend::StartVR()
+{
+    if (m_VrHolder == nullptr)
+    {
+        return;
+    }
+    double parameters[2][4] = {};
+    int32_t msaa = m_Config->GetGraphicsQualityMsaa();
+    bool postAntiAliasing = false;
+    double scale = 1.0;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            std::memcpy(parameters, settings.vr_parameters, sizeof(parameters));
+            postAntiAliasing = settings.vr_do_post_anti_aliasing;
+            scale = settings.vr_render_scale_factor;
+        });
+    qzapplication* application = qzapplication::GetInstance();
+    const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
+    const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+    const float ratio = height > 0 && width > 0 ? static_cast<float>(height) / static_cast<float>(width) : 0.5555556f;
+    const float overlay[5] = {ratio, 0.6f, 0.4f, 0.1f, -0.1f};
+
+    m_VrHolder->CreateEyeMeshes();
+    if (!m_VrHolder->CreateRenderTargets(scale, 0, postAntiAliasing, msaa))
+    {
+        DestroyVrHolder();
+        m_Config->Write([](qzsettings_sim& settings) { settings.vr_running = false; });
+        return;
+    }
+    m_VrHolder->CreateOverlay(overlay);
+    m_VrHolder->LoadAvatar("hands", parameters[0], parameters[1]);
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
+    }
+    m_Services->SetMenuFocusHighlight();
+    // The session keeps the mouse inside the window; the window code captures it and remembers the cursor.
+    qzsyswin::GetWindowState().mouse_captured = true;
+    // Switching screens in the headset fades out and in instead of jumping.
+    m_Modules.SetFadeSpeed(kVrFadeSpeed);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateMenu(iorvinel_menu_request& request)
+{
+    m_Modules.SetAspectLimits(kMenuLowestAspect, kMenuHighestAspect);
+    request.scale = m_Modules.GetEffectiveAspect();
+    request.frontend = this;
+    return m_Services->CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateMainMenu(const qzstring& spaceText)
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kMain;
+    request.name = "menu_main";
+    request.config = m_Config.get();
+    request.space_text = spaceText;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateSettingsMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kSettings;
+    request.name = "menu_settings";
+    request.config = m_Config.get();
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateUpdateMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kUpdate;
+    request.name = "menu_update";
+    request.language = GetLanguage();
+    request.host = kUpdateHost;
+    request.page = kUpdatePage;
+    request.code = kUpdateCode;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateSupportMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kSupport;
+    request.name = "menu_support";
+    request.config = m_Config.get();
+    request.info_address = kInfoAddress;
+    request.support_address = kSupportAddress;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateKeysMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kKeys;
+    request.name = "menu_keys";
+    return CreateMenu(request);
 }
 
 double iorvinel_frontend::ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth)

@@ -1,13 +1,25 @@
+#include "core/qzlocalizedtext.h"
 #include "shell/iorvinel_frontend.h"
+#include "shell/iorvinel_services.h"
+#include "shell/iorvinel_vrholder.h"
+#include "shell/menu_metrics.h"
+#include "shell/module_config.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
+#include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +80,10 @@ public:
     void gl_CommandBufferEnd(qzrenderer_state*, uint32_t) override { m_Log.push_back("CommandBufferEnd"); }
 
     void gl_FrameEnd() override { m_Log.push_back("FrameEnd"); }
+
+    void gl_StagingBuffersBegin(void*) override { m_Log.push_back("StagingBegin"); }
+
+    void gl_StagingBuffersEnd(void*) override { m_Log.push_back("StagingEnd"); }
 
     int32_t gl_SwapBuffer() override
     {
@@ -366,4 +382,477 @@ TEST(iorvinel_frontend, WithoutAScreenFramebufferTheFrameStillPresentsAClearedWi
     EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "SaveScreenshot"), 0);
     EXPECT_EQ(menu.log.back(), "SwapBuffer");
     EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "RenderPassBegin present"), 1);
+}
+
+namespace
+{
+
+// Runs the test in a folder of its own, where relative data paths (language files) resolve.
+class workfolder
+{
+public:
+    workfolder()
+        : m_Folder("qztest_frontend")
+    {
+        m_Old = std::filesystem::current_path();
+        std::filesystem::current_path(m_Folder.GetPath());
+    }
+
+    ~workfolder() { std::filesystem::current_path(m_Old); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+private:
+    qztest_tempfolder m_Folder;
+    std::filesystem::path m_Old;
+};
+
+class fakevrholder : public iorvinel_vrholder
+{
+public:
+    explicit fakevrholder(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    bool Start(int32_t kind) override
+    {
+        m_Log.push_back("VrStart " + std::to_string(kind));
+        return start_ok;
+    }
+
+    void CreateEyeMeshes() override { m_Log.push_back("VrEyeMeshes"); }
+
+    bool CreateRenderTargets(double, int32_t, bool, int32_t) override
+    {
+        m_Log.push_back("VrRenderTargets");
+        return targets_ok;
+    }
+
+    void CreateOverlay(const float (&description)[5]) override
+    {
+        m_Log.push_back("VrOverlay " + std::to_string(description[0]));
+    }
+
+    void LoadAvatar(const char* name, const double (&)[4], const double (&)[4]) override
+    {
+        m_Log.push_back(std::string("VrAvatar ") + name);
+    }
+
+    bool start_ok = true;
+    bool targets_ok = true;
+
+private:
+    journal& m_Log;
+};
+
+// Services that write every call into the journal; menus are screens of the journal.
+class journalservices : public iorvinel_services
+{
+public:
+    explicit journalservices(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void PrepareSimulator(module_config&, bool load, const qzstring_u8& language) override
+    {
+        m_Log.push_back("Prepare " + std::to_string(load) + " " +
+                        std::string(language.GetData(), language.GetLength()));
+    }
+
+    void StartSimulator(iorvinel_frontend&) override { m_Log.push_back("Startup"); }
+
+    void SetSimulatorStickMover(qzsysasm_stickmover*) override { m_Log.push_back("SimStickMover"); }
+
+    void CreatePainter(const qzstring_u8&) override { m_Log.push_back("Painter"); }
+
+    void DestroyPainter() override { m_Log.push_back("PainterGone"); }
+
+    void SetMenuPainter() override { m_Log.push_back("MenuPainter"); }
+
+    void SetMenuFocusHighlight() override { m_Log.push_back("FocusHighlight"); }
+
+    qzprogrammodule* CreateMenu(const iorvinel_menu_request& request) override
+    {
+        requests.push_back(request);
+        return new journalmodule(m_Log);
+    }
+
+    qzprogrammodule* CreateFlightModule(iorvinel_frontend&) override { return new journalmodule(m_Log); }
+
+    qzsyssound* CreateSoundSystem() override
+    {
+        m_Log.push_back("Sound");
+        return nullptr; // runs without sound
+    }
+
+    qzsysasm_stickmover* FindStickMover() override
+    {
+        m_Log.push_back("FindStickMover");
+        return nullptr;
+    }
+
+    bool IsHeadsetPresent() override { return headset; }
+
+    iorvinel_vrholder* CreateVrHolder() override
+    {
+        auto* made = new fakevrholder(m_Log);
+        made->start_ok = start_ok;
+        made->targets_ok = targets_ok;
+        return made;
+    }
+
+    bool headset = false;
+    bool start_ok = true;
+    bool targets_ok = true;
+    std::vector<iorvinel_menu_request> requests;
+
+private:
+    journal& m_Log;
+};
+
+// Front end whose shell-side start stages (load screen, overlay) write into the journal.
+class startfrontend : public iorvinel_frontend
+{
+public:
+    startfrontend(qzprogrammodule_registry& modules, const char* language, bool load, iorvinel_services& services,
+                  journal& log)
+        : iorvinel_frontend(modules, qzstring_u8::ConstructFromCString(language), load, services)
+        , m_Log(log)
+    {
+    }
+
+protected:
+    void OpenLoadScreen(const qzstring& text) override
+    {
+        m_Log.push_back("LoadScreenBegin " + std::string(qzstring_u8::ConstructFromString(text).GetData()));
+        loadscreen_active = true;
+    }
+
+    void CloseLoadScreen() override
+    {
+        m_Log.push_back("LoadScreenEnd");
+        loadscreen_active = false;
+    }
+
+    void LoadOverlayFont(const qzrenderer_rect&) override { m_Log.push_back("ConsoleFont"); }
+
+    void ApplyDebugSwitches(bool, bool) override { m_Log.push_back("DebugSwitches"); }
+
+public:
+    bool loadscreen_active = false;
+
+private:
+    journal& m_Log;
+};
+
+std::string Text(const qzstring_u8& text)
+{
+    return std::string(text.GetData(), text.GetLength());
+}
+
+void SaveBaseLanguage(const qztest_application& application, const char* language)
+{
+    qzstring folder =
+        qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(application.GetUserFolder().c_str()));
+    folder.AppendChars(7, "config/");
+    module_config config(folder, qzstring("base.mcf"));
+    config.Write([language](qzsettings_sim& settings)
+                 { settings.language = qzstring_u8::ConstructFromCString(language); });
+    ASSERT_TRUE(config.Save());
+}
+
+QZ_LOCALIZED_TEXT(s_TestText, "iorvinel_test", "TestText", "plain");
+
+} // namespace
+
+TEST(iorvinel_frontend, LanguageComesFromBaseMcfOrTheStartAndLoadsItsFile)
+{
+    struct row
+    {
+        const char* stored; // language in base.mcf; null: no file
+        const char* passed;
+        bool load;
+        const char* expected;
+        bool attempted; // the language file was read (a damaged one logs the loader's error)
+    };
+
+    const row rows[] = {
+        {nullptr, "en", true, "en", false}, {"fr", "de", true, "fr", true}, {"fr", "de", false, "de", false},
+        {"../x", "de", true, "en", false},  {"e", "de", true, "en", false},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.passed) + (r.stored != nullptr ? r.stored : "-"));
+        qztest_application application;
+        workfolder folder;
+        // Only the French file exists; it is not a property file, so reading it logs an error.
+        folder.Write("language/main_fr.txt", "not a language file\n");
+        if (r.stored != nullptr)
+        {
+            SaveBaseLanguage(application, r.stored);
+        }
+        s_TestText.SetText(qzstring("changed"));
+        qztest_logcapture log;
+        journal events;
+        journalservices services(events);
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, r.passed, r.load, services, events);
+        EXPECT_EQ(Text(frontend.GetLanguage()), r.expected);
+        EXPECT_TRUE(log.Contains("config folder = '" + application.GetUserFolder() + "config/'"));
+        EXPECT_EQ(log.Contains("main_fr.txt"), r.attempted) << log.GetText();
+        const bool bad = r.stored != nullptr && std::strlen(r.stored) != 2;
+        EXPECT_EQ(log.Contains("is not a two-letter code"), bad);
+        // English puts every default text back; the other languages leave the texts when no file is read.
+        EXPECT_EQ(Text(qzstring_u8::ConstructFromString(s_TestText.GetText())),
+                  std::string(r.expected) == "en" ? "plain" : "changed");
+    }
+    s_TestText.SetText(qzstring("plain"));
+}
+
+TEST(iorvinel_frontend, MissingOrEmptyLanguageFileLeavesTheTexts)
+{
+    qztest_application application;
+    workfolder folder;
+    folder.Write("language/main_de.txt", "");
+    for (const char* language : {"de", "it"})
+    {
+        s_TestText.SetText(qzstring("changed"));
+        qztest_logcapture log;
+        journal events;
+        journalservices services(events);
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, language, false, services, events);
+        EXPECT_EQ(Text(qzstring_u8::ConstructFromString(s_TestText.GetText())), "changed");
+        EXPECT_FALSE(log.Contains("(")) << log.GetText();
+    }
+    s_TestText.SetText(qzstring("plain"));
+}
+
+TEST(iorvinel_frontend, VrSwitchesAreSearchedInOrder)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"", -1},        {"-openvr -oculusvr", 0}, {"-oculusvr -openvr", 0}, {"-steamvr", 0},
+        {"-othervr", 1}, {"x-oculusvrx", 1},       {"-openv", -1},
+    };
+    for (const auto& [options, kind] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::ChooseVrKind(qzstring_u8::ConstructFromCString(options)), kind) << options;
+    }
+}
+
+TEST(iorvinel_frontend, RestartOptionsDecideTheVrBackEndAndNoHeadsetMeansNoHolder)
+{
+    struct row
+    {
+        const char* commandLine;
+        const char* restart;
+        bool headset;
+        bool startOk;
+        const char* started; // "" none
+        bool running;
+    };
+
+    const row rows[] = {
+        {"-openvr", "-othervr", true, true, "VrStart 1", true},
+        {"-othervr", "", true, true, "VrStart 1", true},
+        {"-openvr", "", false, true, "", false},
+        {"-steamvr", "", true, false, "VrStart 0", false},
+        {"", "", true, true, "", false},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.commandLine) + "|" + r.restart);
+        qztest_application application(r.commandLine);
+        application.Get().m_RestartOptions = qzstring_u8::ConstructFromCString(r.restart);
+        journal events;
+        journalservices services(events);
+        services.headset = r.headset;
+        services.start_ok = r.startOk;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        const bool started = std::string(r.started).size() > 0;
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(r.started)), started ? 1 : 0);
+        EXPECT_EQ(frontend.HasVrSystem(), r.running);
+        bool flag = !r.running;
+        frontend.GetConfig()->Read([&flag](const qzsettings_sim& settings) { flag = settings.vr_running; });
+        EXPECT_EQ(flag, r.running);
+        EXPECT_EQ(application.Get().m_FrameRateLimit, r.running ? -1 : 120);
+    }
+}
+
+TEST(iorvinel_frontend, FrameRateLimitIsClampedOrOff)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{5, 20}, {5000, 1000}, {0, 0}, {-3, -1}, {60, 60}, {20, 20}};
+    for (const auto& [setting, limit] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::ComputeFrameRateLimit(setting, false), limit) << setting;
+        EXPECT_EQ(iorvinel_frontend::ComputeFrameRateLimit(setting, true), -1) << setting;
+    }
+}
+
+TEST(iorvinel_frontend, MenuMetricsTakeTheScreenInsets)
+{
+    const float insets[4] = {0.1f, 0.05f, 0.02f, 0.03f};
+    menu_metrics::Fill(insets);
+    const float* v = menu_metrics::Get().values;
+    const float expected[menu_metrics::kCount] = {0.09f,
+                                                  0.05f,
+                                                  0.08f,
+                                                  0.015f,
+                                                  0.905f,
+                                                  1.0f - 0.1f - 0.05f,
+                                                  0.905f - 0.02f - 0.03f,
+                                                  0.1f,
+                                                  0.03f,
+                                                  0.905f,
+                                                  0.025f,
+                                                  0.03f,
+                                                  0.02f,
+                                                  0.0375f,
+                                                  0.02f,
+                                                  0.025f,
+                                                  0.05f,
+                                                  0.05f,
+                                                  0.0125f,
+                                                  0.05f};
+    for (int i = 0; i < menu_metrics::kCount; ++i)
+    {
+        EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
+    }
+}
+
+TEST(iorvinel_frontend, StartUserInterfaceRunsItsStepsInOrderInsideOneStagingBracket)
+{
+    qztest_application application;
+    workfolder folder;
+    application.Get().m_WindowWidth = 1600;
+    application.Get().m_WindowHeight = 900;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    startfrontend frontend(modules, "en", true, services, events);
+    events.clear();
+    qztest_logcapture log;
+    frontend.StartUserInterface(true, qzstring_u8("en"));
+
+    const journal expected = {
+        "swapchain",    "create main_render", "Sound",       "Painter",        "LoadScreenBegin initializing...",
+        "ConsoleFont",  "FindStickMover",     "MenuPainter", "FocusHighlight", "StagingBegin",
+        "Prepare 1 en", "DebugSwitches",      "Startup",     "SimStickMover",  "LoadScreenEnd",
+        "StagingEnd"};
+    EXPECT_EQ(events, expected);
+    EXPECT_FALSE(frontend.loadscreen_active);
+    EXPECT_TRUE(log.Contains("window size=1600x900  physical display size="));
+    EXPECT_EQ(Text(modules.GetRequestedName()), "menu_main");
+    EXPECT_EQ(modules.GetBackStack().GetCount(), 0u);
+
+    // Each menu is made with the menu range: 900/1600 lies inside it.
+    const char* menus[] = {"menu_main", "menu_settings", "menu_update", "menu_support", "menu_keys"};
+    for (const char* name : menus)
+    {
+        modules.Request(qzstring_u8::ConstructFromCString(name));
+        modules.Run(0.0, 0.016, 1600, 900, 0.5625f);
+    }
+    ASSERT_EQ(services.requests.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(Text(services.requests[i].name), menus[i]);
+        EXPECT_EQ(int(services.requests[i].kind), int(i));
+        EXPECT_FLOAT_EQ(services.requests[i].scale, 0.5625f);
+    }
+    EXPECT_EQ(services.requests[0].config, frontend.GetConfig());
+    EXPECT_FALSE(services.requests[0].space_text.IsEmpty());
+    EXPECT_EQ(Text(services.requests[2].language), "en");
+    // A wide screen is clamped to the menus' lowest ratio, the flight module takes it as it is.
+    modules.Request(qzstring_u8("menu_keys"));
+    modules.Run(0.0, 0.016, 3200, 900, 0.28125f);
+    EXPECT_FLOAT_EQ(services.requests.back().scale, 5.0f / 12.0f);
+    modules.Request(qzstring_u8("sim"));
+    modules.Run(0.0, 0.016, 3200, 900, 0.28125f);
+    EXPECT_FLOAT_EQ(modules.GetEffectiveAspect(), 0.28125f);
+}
+
+TEST(iorvinel_frontend, FirstScreenIsPushedOnlyWhenNotAlreadyRequested)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    modules.RegisterModule("other", [&events]() -> qzprogrammodule* { return new journalmodule(events); });
+    modules.Request(qzstring_u8("other"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    startfrontend frontend(modules, "en", false, services, events);
+    frontend.StartUserInterface(false, qzstring_u8("en"));
+    ASSERT_EQ(modules.GetBackStack().GetCount(), 1u);
+    EXPECT_EQ(Text(modules.GetBackStack()[0]), "other");
+
+    qzprogrammodule_registry fresh;
+    fresh.Request(qzstring_u8("menu_main"));
+    startfrontend second(fresh, "en", false, services, events);
+    second.StartUserInterface(false, qzstring_u8("en"));
+    EXPECT_EQ(fresh.GetBackStack().GetCount(), 0u);
+}
+
+TEST(iorvinel_frontend, VrStartWithoutRenderTargetsEndsTheSession)
+{
+    for (const bool targets : {true, false})
+    {
+        SCOPED_TRACE(targets);
+        qztest_application application("-openvr");
+        workfolder folder;
+        application.Get().m_WindowWidth = 1000;
+        application.Get().m_WindowHeight = 0;
+        journal events;
+        framerenderer renderer{events};
+        qztest_currentrenderer current{&renderer};
+        journalservices services(events);
+        services.headset = true;
+        services.targets_ok = targets;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        ASSERT_TRUE(frontend.HasVrSystem());
+        qzsyswin::GetWindowState().mouse_captured = false;
+        events.clear();
+        frontend.StartUserInterface(false, qzstring_u8("en"));
+        EXPECT_EQ(frontend.HasVrSystem(), targets);
+        bool running = !targets;
+        frontend.GetConfig()->Read([&running](const qzsettings_sim& settings) { running = settings.vr_running; });
+        EXPECT_EQ(running, targets);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("VrOverlay 0.555556")), targets ? 1 : 0);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("VrAvatar hands")), targets ? 1 : 0);
+        EXPECT_EQ(modules.GetFadeSpeed(), targets ? 4.0f : 0.0f);
+        EXPECT_EQ(qzsyswin::GetWindowState().mouse_captured, targets);
+        qzsyswin::GetWindowState().mouse_captured = false;
+    }
+}
+
+TEST(iorvinel_frontend, RestartBuildsANewPainterLoadScreenAndSoundSystem)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    for (int start = 0; start < 2; ++start)
+    {
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", true, services, events);
+        frontend.StartUserInterface(true, qzstring_u8("en"));
+    }
+    for (const char* call : {"Painter", "PainterGone", "Sound", "LoadScreenBegin initializing..."})
+    {
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(call)), 2) << call;
+    }
 }
