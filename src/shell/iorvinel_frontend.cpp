@@ -5,6 +5,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "file/qzstring_loader.h"
+#include "platform/qzplatform_serialport.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "shell/iorvinel_services.h"
@@ -21,6 +22,7 @@
 #include "system/qzsyssound.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -42,6 +44,27 @@ constexpr const char* kUpdatePage = "version.txt";
 constexpr const char* kUpdateCode = "rcs1";
 constexpr const char* kInfoAddress = "https://rcsim.invalid/info";
 constexpr const char* kSupportAddress = "https://rcsim.invalid/support";
+
+constexpr int32_t kKeyReturn = 269;
+
+// One line of a sysfs attribute, without its line end; empty when unreadable.
+qzstring_u8 ReadAttribute(const qzstring_u8& folder, const char* name)
+{
+    qzstring_u8 path = folder;
+    path.AppendChars(1, "/");
+    path.AppendChars(std::strlen(name), name);
+    qzlist<uint8_t> bytes;
+    if (qzsysfile_ReadFile(qzstring::ConstructFromBytes(path), bytes, 0, 256) <= 0)
+    {
+        return qzstring_u8();
+    }
+    uint64_t length = 0;
+    while (length < bytes.GetCount() && bytes[length] != '\n' && bytes[length] != '\r')
+    {
+        ++length;
+    }
+    return qzstring_u8::ConstructFromChars(length, reinterpret_cast<const char*>(&bytes[0]));
+}
 
 QZ_LOCALIZED_TEXT(s_TextInitializing, "orvinel", "TextInitializing", "initializing...");
 
@@ -675,4 +698,137 @@ void iorvinel_frontend::PresentWith(qzrenderer_state* ctx)
     renderer->gl_CommandBufferEnd(ctx, 0);
     renderer->gl_FrameEnd();
     renderer->gl_SwapBuffer();
+}
+
+void iorvinel_frontend::HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                         int32_t wheel)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    if (application != nullptr)
+    {
+        application->HandleMouseEvent(time, code, x, y, dx, dy, wheel, *this);
+    }
+}
+
+void iorvinel_frontend::PostWheelEvent(double time, double x, double y, double amount)
+{
+    m_Modules.PostWheel(time, x, y, amount);
+}
+
+void iorvinel_frontend::HandleKeyEvent(double time, int32_t key, int32_t character, bool ctrl, bool shift, bool alt)
+{
+    const bool menu = !(m_Modules.GetCurrentName() == qzstring_u8("sim"));
+    if (menu)
+    {
+        switch (key)
+        {
+        case kKeyUp:
+            m_Modules.PostUp();
+            return;
+        case kKeyDown:
+            m_Modules.PostDown();
+            return;
+        case kKeyLeft:
+            m_Modules.PostLeft();
+            return;
+        case kKeyRight:
+            m_Modules.PostRight();
+            return;
+        case kKeyEscape:
+            m_Modules.PostEscape();
+            return;
+        case kKeyReturn:
+            m_Modules.PostEnter();
+            return;
+        case kKeySpace:
+            // The one direct action of a key: the headset's view is centred at once, not in a later frame.
+            if (m_VrHolder != nullptr)
+            {
+                m_VrHolder->Recenter();
+            }
+            return;
+        default:
+            break;
+        }
+    }
+    m_Modules.PostKeyPress(time, key, character, uint8_t(ctrl), uint8_t(shift), uint8_t(alt));
+}
+
+void iorvinel_frontend::HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                                           int32_t height)
+{
+    qzsysdebug::Debug(false, kModule, "event resize window: %d %d %d %d -> %d %d\n", left, top, right, bottom, width,
+                      height);
+    qzapplication* application = qzapplication::GetInstance();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->gl_Resize(application != nullptr && application->m_ImmediatePresent != 0, width, height);
+    }
+    SetScreenSize(width, height, application != nullptr ? application->m_MonitorSize[0] : 0.0,
+                  application != nullptr ? application->m_MonitorSize[1] : 0.0);
+    bool keepsWindow = true;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&keepsWindow](const qzsettings_sim& settings)
+                       { keepsWindow = settings.KeepsWindowSettings(); });
+    }
+    // A headset session places the window itself; the user's own frame stays stored.
+    if (!keepsWindow)
+    {
+        m_Config->Write(
+            [&](qzsettings_sim& settings)
+            {
+                settings.window_fullscreen = false;
+                settings.window_frame[0] = left;
+                settings.window_frame[1] = top;
+                settings.window_frame[2] = right;
+                settings.window_frame[3] = bottom;
+            });
+    }
+    m_Modules.RequestReopenOnResize(m_ScreenFramebuffer.viewport.width, m_ScreenFramebuffer.viewport.height);
+    if (renderer != nullptr)
+    {
+        renderer->gl_Finish();
+    }
+}
+
+bool iorvinel_frontend::IsPortDevicePresent(uint16_t vendor, uint16_t product) const
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "vid_%04x+pid_%04x", vendor, product);
+    return IsPortDevicePresent(qzstring_u8("/"), qzstring_u8::ConstructFromCString(text));
+}
+
+bool iorvinel_frontend::IsPortDevicePresent(const qzstring_u8& root, const qzstring_u8& text)
+{
+    if (text.IsEmpty())
+    {
+        return false;
+    }
+    qzlist<qzplatform_serialport_info> ports;
+    qzplatform_serialport_List(root, ports);
+    for (const qzplatform_serialport_info& port : ports)
+    {
+        qzstring_u8 device;
+        if (!qzplatform_serialport_FindUsbDevice(root, port.name, device))
+        {
+            continue;
+        }
+        qzstring_u8 path("usb#vid_");
+        path.Append(ReadAttribute(device, "idVendor"));
+        path.AppendChars(5, "+pid_");
+        path.Append(ReadAttribute(device, "idProduct"));
+        path.AppendChars(1, "+");
+        path.Append(ReadAttribute(device, "serial"));
+        path.AppendChars(1, "#");
+        path.Append(port.name);
+        // Only the path is lowered: a text with capitals never matches.
+        path.ToLower();
+        if (path.Find(text) >= 0)
+        {
+            return true;
+        }
+    }
+    return false;
 }

@@ -72,6 +72,24 @@ public:
 
     const qztexture_ref& GetMouseIcon() const { return m_MouseIcon; }
 
+    qzprogrammodule_registry& GetModules() { return m_Modules; }
+
+    // Window events into commands of the module manager (render thread).
+    void HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                          int32_t wheel) override;
+    // x, y fractions of the window, y up.
+    void PostWheelEvent(double time, double x, double y, double amount);
+    // Menus take the cursor keys, Return and Escape as menu commands and SPACE as a VR recentring; the flight
+    // module takes every key as it is.
+    void HandleKeyEvent(double time, int32_t key, int32_t character, bool ctrl, bool shift, bool alt) override;
+    // A windowed resize: the renderer, the screen framebuffer, the stored window frame and the module's reopen.
+    void HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                            int32_t height) override;
+    bool IsPortDevicePresent(uint16_t vendor, uint16_t product) const override;
+    // A serial port under root (the file-system root, or a fake tree) whose USB device path
+    // "usb#vid_xxxx+pid_yyyy+<serial>#<tty>" (lower-cased) contains text.
+    static bool IsPortDevicePresent(const qzstring_u8& root, const qzstring_u8& text);
+
     // The factories of the screens: aspect limits, then the screen from the services.
     qzprogrammodule* CreateMainMenu(const qzstring& spaceText);
     qzprogrammodule* CreateSettingsMenu();

@@ -22,4 +22,6 @@ public:
     // Ratio of the window (height / width), then the panel's width, height, distance and height offset (m).
     virtual void CreateOverlay(const float (&description)[5]) = 0;
     virtual void LoadAvatar(const char* name, const double (&first)[4], const double (&second)[4]) = 0;
+    // The headset's current pose becomes the view's centre.
+    virtual void Recenter() = 0;
 };

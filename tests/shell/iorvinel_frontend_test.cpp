@@ -11,6 +11,7 @@
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_systree.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,8 @@ public:
         m_Log.push_back(std::string("VrAvatar ") + name);
     }
 
+    void Recenter() override { m_Log.push_back("VrRecenter"); }
+
     bool start_ok = true;
     bool targets_ok = true;
 
@@ -854,5 +858,259 @@ TEST(iorvinel_frontend, RestartBuildsANewPainterLoadScreenAndSoundSystem)
     for (const char* call : {"Painter", "PainterGone", "Sound", "LoadScreenBegin initializing..."})
     {
         EXPECT_EQ(std::count(events.begin(), events.end(), std::string(call)), 2) << call;
+    }
+}
+
+namespace
+{
+
+// A screen that writes every command it receives as one line.
+class commandmodule : public qzprogrammodule
+{
+public:
+    explicit commandmodule(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void OnPointerPress(double, int32_t pointer, int32_t, float x, float y, float) override
+    {
+        Line() << "press " << pointer << " " << x << " " << y;
+    }
+
+    void OnPointerMove(double, int32_t pointer, int32_t, float x, float y, float dx, float dy, float) override
+    {
+        Line() << "move " << pointer << " " << x << " " << y << " " << dx << " " << dy;
+    }
+
+    void OnPointerRelease(double, int32_t pointer, int32_t, float x, float y, float dx, float dy, float) override
+    {
+        Line() << "release " << pointer << " " << x << " " << y << " " << dx << " " << dy;
+    }
+
+    void OnMouse(double, int32_t code, int32_t x, int32_t y, int32_t, int32_t, int32_t) override
+    {
+        Line() << "mouse " << code << " " << x << " " << y;
+    }
+
+    void OnWheel(double, float, float, double wheel) override { Line() << "wheel " << wheel; }
+
+    void OnKeyPress(double, int32_t key, int32_t, uint8_t, uint8_t, uint8_t) override { Line() << "key " << key; }
+
+    void OnUp() override { Line() << "up"; }
+
+    void OnDown() override { Line() << "down"; }
+
+    void OnLeft() override { Line() << "left"; }
+
+    void OnRight() override { Line() << "right"; }
+
+    void OnEscape() override { Line() << "escape"; }
+
+    void OnEnter() override { Line() << "enter"; }
+
+private:
+    // Writes the line when the returned stream goes.
+    struct line
+    {
+        explicit line(journal& log)
+            : target(log)
+        {
+        }
+
+        ~line() { target.push_back(text.str()); }
+
+        template <typename T> line& operator<<(const T& value)
+        {
+            text << value;
+            return *this;
+        }
+
+        journal& target;
+        std::ostringstream text;
+    };
+
+    line Line() { return line(m_Log); }
+
+    journal& m_Log;
+};
+
+// A window of 1000 x 500 showing a recording screen (or "sim"), with the window's mouse and key events.
+struct eventfixture
+{
+    explicit eventfixture(const char* screen = "menu_x")
+    {
+        application.Get().m_WindowWidth = 1000;
+        application.Get().m_WindowHeight = 500;
+        qzsyswin::GetWindowState().mouse_captured = false;
+        modules.RegisterModule(qzstring_view::FromCString(screen),
+                               [this]() -> qzprogrammodule* { return new commandmodule(log); });
+        modules.Request(qzstring_u8::ConstructFromCString(screen));
+        Run();
+    }
+
+    ~eventfixture() { qzsyswin::GetWindowState().mouse_captured = false; }
+
+    void Mouse(int32_t code, int32_t x, int32_t y, int32_t dx = 0, int32_t dy = 0, int32_t wheel = 0)
+    {
+        frontend.HandleMouseEvent(1.0, code, x, y, dx, dy, wheel);
+    }
+
+    journal Run()
+    {
+        log.clear();
+        modules.Run(1.0, 0.016, 1000, 500, 0.5f);
+        return log;
+    }
+
+    qztest_application application;
+    journal log;
+    qzprogrammodule_registry modules;
+    iorvinel_frontend frontend{modules};
+};
+
+} // namespace
+
+TEST(qzapplication, MouseButtonsBecomePointerCommandsEachFollowedByTheRawCommand)
+{
+    eventfixture f;
+    f.Mouse(3, 100, 100);
+    f.Mouse(0, 200, 150);
+    f.Mouse(2, 300, 150);
+    const journal expected = {"press 0 0.1 0.2", "mouse 3 100 100",           "move 0 0.2 0.3 0.1 0.1",
+                              "mouse 0 200 150", "release 0 0.3 0.3 0.1 0", "mouse 2 300 150"};
+    EXPECT_EQ(f.Run(), expected);
+
+    // No button held: only the pointer position and the raw command; a release without press only the raw one.
+    f.Mouse(0, 500, 250);
+    f.Mouse(2, 500, 250);
+    f.Mouse(5, 500, 250);
+    EXPECT_EQ(f.Run(), (journal{"mouse 0 500 250", "mouse 2 500 250", "mouse 5 500 250"}));
+
+    // A double click presses and releases without motion and holds nothing afterwards.
+    f.Mouse(1, 100, 100);
+    f.Mouse(0, 120, 100);
+    EXPECT_EQ(f.Run(), (journal{"press 0 0.1 0.2", "release 0 0.1 0.2 0 0", "mouse 1 100 100", "mouse 0 120 100"}));
+
+    // The right button is pointer 1.
+    f.Mouse(6, 100, 100);
+    f.Mouse(0, 100, 200);
+    EXPECT_EQ(f.Run(), (journal{"press 1 0.1 0.2", "mouse 6 100 100", "move 1 0.1 0.4 0 0.2", "mouse 0 100 200"}));
+}
+
+TEST(qzapplication, WheelMiddleAndUnknownCodesAndCapturedMotion)
+{
+    eventfixture f;
+    f.Mouse(10, 500, 250, 0, 0, 20);
+    f.Mouse(11, 500, 250, 0, 0, -40);
+    f.Mouse(8, 500, 250);
+    f.Mouse(42, 500, 250);
+    EXPECT_EQ(f.Run(), (journal{"wheel 0.02", "mouse 10 500 250", "wheel -0.04", "mouse 11 500 250", "mouse 8 500 250",
+                                "mouse 42 500 250"}));
+
+    // Captured: the delivered position is ignored and the motion stops at the last pixel.
+    f.Mouse(0, 0, 0);
+    qzsyswin::GetWindowState().mouse_captured = true;
+    f.Mouse(0, 7, 7, 5000, -30);
+    f.Mouse(0, 7, 7, -10, 600);
+    EXPECT_EQ(f.Run(), (journal{"mouse 0 0 0", "mouse 0 999 0", "mouse 0 989 499"}));
+}
+
+TEST(iorvinel_frontend, MenusTakeCursorKeysAsCommandsAndSimTakesEveryKey)
+{
+    const std::pair<int32_t, const char*> keys[] = {{256, "up"},     {257, "down"},  {258, "left"},  {259, "right"},
+                                                    {260, "escape"}, {269, "enter"}, {65, "key 65"}, {303, ""}};
+    for (const char* screen : {"menu_x", "sim"})
+    {
+        eventfixture f(screen);
+        for (const auto& [key, command] : keys)
+        {
+            SCOPED_TRACE(std::string(screen) + " " + std::to_string(key));
+            f.frontend.HandleKeyEvent(1.0, key, 0, false, false, false);
+            const journal got = f.Run();
+            if (std::string(screen) == "sim")
+            {
+                EXPECT_EQ(got, journal{"key " + std::to_string(key)});
+            }
+            else
+            {
+                // SPACE without a headset does nothing at all.
+                EXPECT_EQ(got, std::string(command).empty() ? journal{} : journal{command});
+            }
+        }
+    }
+}
+
+TEST(iorvinel_frontend, SpaceRecentresTheHeadsetInMenus)
+{
+    qztest_application application("-openvr");
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    services.headset = true;
+    qzprogrammodule_registry modules;
+    startfrontend frontend(modules, "en", false, services, events);
+    ASSERT_TRUE(frontend.HasVrSystem());
+    events.clear();
+    frontend.HandleKeyEvent(1.0, 303, ' ', false, false, false);
+    EXPECT_EQ(events, journal{"VrRecenter"});
+}
+
+TEST(iorvinel_frontend, ResizeStoresTheWindowFrameUnlessAHeadsetPlacesIt)
+{
+    for (const bool vr : {false, true})
+    {
+        SCOPED_TRACE(vr);
+        qztest_application application(vr ? "-openvr" : "");
+        workfolder folder;
+        journal events;
+        framerenderer renderer{events};
+        qztest_currentrenderer current{&renderer};
+        journalservices services(events);
+        services.headset = true;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        frontend.GetConfig()->Write(
+            [](qzsettings_sim& settings)
+            {
+                settings.window_fullscreen = true;
+                settings.window_frame[2] = 7;
+            });
+        qztest_logcapture log;
+        frontend.HandleWindowResize(10, 20, 810, 620, 800, 600);
+        EXPECT_TRUE(log.Contains("event resize window: 10 20 810 620 -> 800 600"));
+        bool fullscreen = false;
+        int32_t right = 0;
+        frontend.GetConfig()->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                fullscreen = settings.window_fullscreen;
+                right = settings.window_frame[2];
+            });
+        EXPECT_EQ(fullscreen, vr);
+        EXPECT_EQ(right, vr ? 7 : 810);
+        EXPECT_EQ(frontend.GetScreenFramebuffer().width, 800u);
+    }
+}
+
+TEST(iorvinel_frontend, PortDevicePathIsLoweredButTheTextIsNot)
+{
+    qztest_tempfolder folder("qztest_ports");
+    qztest_systree tree(folder.GetPath());
+    tree.AddUsb("ttyUSB0", "Adapter");
+    const std::filesystem::path usb = folder.GetPath() / "sys" / "devices" / "usb1" / "1-ttyUSB0";
+    std::ofstream(usb / "idVendor") << "04D8\n";
+    std::ofstream(usb / "idProduct") << "00DF\n";
+    std::ofstream(usb / "serial") << "AB12\n";
+    const qzstring_u8 root = qzstring_u8::ConstructFromCString(tree.GetRoot().c_str());
+    const std::pair<const char*, bool> cases[] = {{"vid_04d8+pid_00df", true},
+                                                  {"usb#vid_04d8+pid_00df+ab12#ttyusb0", true},
+                                                  {"VID_04D8+PID_00DF", false},
+                                                  {"vid_0403+pid_6015", false},
+                                                  {"", false}};
+    for (const auto& [text, present] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::IsPortDevicePresent(root, qzstring_u8::ConstructFromCString(text)), present)
+            << text;
     }
 }
