@@ -9,12 +9,14 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "shell/iorvinel_services.h"
+#include "shell/iorvinel_standinscreen.h"
 #include "shell/iorvinel_vrholder.h"
 #include "shell/menu_metrics.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsim_module.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "system/qzsysasm_stickmover.h"
@@ -35,8 +37,6 @@ constexpr qzstring_view kModule = "orvinel_rc_8";
 constexpr int32_t kKeySpace = 303;
 constexpr float kMenuLowestAspect = 5.0f / 12.0f;
 constexpr float kMenuHighestAspect = 1.0f;
-constexpr float kFlightLowestAspect = 1.0f / 16.0f;
-constexpr float kFlightHighestAspect = 16.0f;
 constexpr float kVrFadeSpeed = 4.0f; // per second
 // Our own update and support addresses, handed to the update and support screens.
 constexpr const char* kUpdateHost = "update.rcsim.invalid";
@@ -357,12 +357,7 @@ void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstrin
     m_Modules.RegisterModule("menu_update", [this]() { return CreateUpdateMenu(); });
     m_Modules.RegisterModule("menu_support", [this]() { return CreateSupportMenu(); });
     m_Modules.RegisterModule("menu_keys", [this]() { return CreateKeysMenu(); });
-    m_Modules.RegisterModule("sim",
-                             [this]()
-                             {
-                                 m_Modules.SetAspectLimits(kFlightLowestAspect, kFlightHighestAspect);
-                                 return m_Services->CreateFlightModule(*this);
-                             });
+    m_Modules.RegisterModule("sim", [this]() { return CreateFlightModule(); });
     if (!(m_Modules.GetRequestedName() == qzstring_u8("menu_main")))
     {
         if (m_Modules.GetCurrent() != nullptr)
@@ -431,6 +426,17 @@ void iorvinel_frontend::StartVR()
     qzsyswin::GetWindowState().mouse_captured = true;
     // Switching screens in the headset fades out and in instead of jumping.
     m_Modules.SetFadeSpeed(kVrFadeSpeed);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateFlightModule()
+{
+    qzshell_simulator* simulator = m_Services->GetSimulator();
+    if (simulator == nullptr)
+    {
+        m_Modules.SetAspectLimits(qzsim_module::kLowestAspect, qzsim_module::kHighestAspect);
+        return new iorvinel_standinscreen();
+    }
+    return qzsim_module::Create(m_Modules, *simulator, m_VrHolder.get());
 }
 
 qzprogrammodule* iorvinel_frontend::CreateMenu(iorvinel_menu_request& request)

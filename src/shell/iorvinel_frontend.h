@@ -96,6 +96,7 @@ public:
     qzprogrammodule* CreateUpdateMenu();
     qzprogrammodule* CreateSupportMenu();
     qzprogrammodule* CreateKeysMenu();
+    qzprogrammodule* CreateFlightModule();
 
     // 14.3 / density on screens denser than 22 px/mm, else 1.0 (also for an unknown physical width).
     static double ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth);

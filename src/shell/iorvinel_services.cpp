@@ -44,14 +44,14 @@ void iorvinel_services::SetMenuFocusHighlight()
 {
 }
 
-qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request& request)
+qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request&)
 {
-    return new iorvinel_standinscreen(request.name);
+    return new iorvinel_standinscreen();
 }
 
-qzprogrammodule* iorvinel_services::CreateFlightModule(iorvinel_frontend&)
+qzshell_simulator* iorvinel_services::GetSimulator()
 {
-    return new iorvinel_standinscreen(qzstring_u8("sim"));
+    return nullptr;
 }
 
 qzsyssound* iorvinel_services::CreateSoundSystem()

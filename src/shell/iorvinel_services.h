@@ -8,6 +8,7 @@ class iorvinel_frontend;
 class iorvinel_vrholder;
 class module_config;
 class qzprogrammodule;
+class qzshell_simulator;
 class qzsysasm_stickmover;
 class qzsyssound;
 
@@ -65,7 +66,8 @@ public:
     virtual void SetMenuFocusHighlight();
 
     virtual qzprogrammodule* CreateMenu(const iorvinel_menu_request& request);
-    virtual qzprogrammodule* CreateFlightModule(iorvinel_frontend& frontend);
+    // The simulator the flight module runs; null: "sim" is a stand-in screen.
+    virtual qzshell_simulator* GetSimulator();
 
     // A started sound system, or null when none starts.
     virtual qzsyssound* CreateSoundSystem();

@@ -487,8 +487,6 @@ public:
         return new journalmodule(m_Log);
     }
 
-    qzprogrammodule* CreateFlightModule(iorvinel_frontend&) override { return new journalmodule(m_Log); }
-
     qzsyssound* CreateSoundSystem() override
     {
         m_Log.push_back("Sound");
