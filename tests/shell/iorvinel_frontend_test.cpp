@@ -1,6 +1,7 @@
 #include "core/qzlocalizedtext.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/iorvinel_services.h"
+#include "shell/iorvinel_standinscreen.h"
 #include "shell/iorvinel_vrholder.h"
 #include "shell/menu_metrics.h"
 #include "shell/module_config.h"
@@ -975,7 +976,7 @@ TEST(qzapplication, MouseButtonsBecomePointerCommandsEachFollowedByTheRawCommand
     f.Mouse(3, 100, 100);
     f.Mouse(0, 200, 150);
     f.Mouse(2, 300, 150);
-    const journal expected = {"press 0 0.1 0.2", "mouse 3 100 100",           "move 0 0.2 0.3 0.1 0.1",
+    const journal expected = {"press 0 0.1 0.2", "mouse 3 100 100",         "move 0 0.2 0.3 0.1 0.1",
                               "mouse 0 200 150", "release 0 0.3 0.3 0.1 0", "mouse 2 300 150"};
     EXPECT_EQ(f.Run(), expected);
 
@@ -1111,4 +1112,23 @@ TEST(iorvinel_frontend, PortDevicePathIsLoweredButTheTextIsNot)
         EXPECT_EQ(iorvinel_frontend::IsPortDevicePresent(root, qzstring_u8::ConstructFromCString(text)), present)
             << text;
     }
+}
+
+TEST(iorvinel_standinscreen, EscapeGoesBackAndLeavesTheProgramFromTheMainMenu)
+{
+    qztest_application application;
+    qzprogrammodule_registry modules;
+    modules.RegisterModule("menu_main", []() -> qzprogrammodule* { return new iorvinel_standinscreen(); });
+    modules.RegisterModule("menu_keys", []() -> qzprogrammodule* { return new iorvinel_standinscreen(); });
+    modules.Request(qzstring_u8("menu_main"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    modules.Open(qzstring_u8("menu_keys"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    modules.PostEscape();
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_EQ(Text(modules.GetCurrentName()), "menu_main");
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kRun);
+    modules.PostEscape();
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
 }
