@@ -1,6 +1,7 @@
 #include "shell/iorvinel_frontend.h"
 
 #include "core/qzlocalizedtext.h"
+#include "core/qzmemory.h"
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
@@ -155,13 +156,29 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring
 
 iorvinel_frontend::~iorvinel_frontend()
 {
-    // The simulator must not feed a stick mover that is about to go.
-    if (m_StickMover != nullptr)
+    // The settings go first, so nothing that fails later can lose them.
+    if (m_Config != nullptr)
     {
-        m_Services->SetSimulatorStickMover(nullptr);
-        m_StickMover.reset();
+        m_Config->Save();
     }
+    // A compute step must not run while the simulator shuts down: the flight module leaves first.
+    if (auto* flight = dynamic_cast<qzsim_module*>(m_Modules.GetCurrent()))
+    {
+        flight->Deactivate();
+    }
+    if (m_Config != nullptr)
+    {
+        m_Services->ShutdownSimulator();
+    }
+    // Queued commands are discarded unrun with the modules they would reach.
+    m_Modules.Clear();
     m_Services->DestroyPainter();
+    m_ScreenFramebuffer.Destroy();
+    m_SwapChainFramebuffer.Destroy();
+    if (m_OwnScreenQuad != nullptr)
+    {
+        m_OwnScreenQuad->Reset();
+    }
     if (m_Sound != nullptr)
     {
         if (qzsyssound::GetCurrent() == m_Sound)
@@ -172,7 +189,40 @@ iorvinel_frontend::~iorvinel_frontend()
         delete m_Sound;
         m_Sound = nullptr;
     }
+    m_MouseIcon = qztexture_ref();
+    // The simulator must not feed a stick mover that is about to go; its writer is joined and its port closed.
+    if (m_StickMover != nullptr)
+    {
+        m_Services->SetSimulatorStickMover(nullptr);
+        m_StickMover.reset();
+    }
     DestroyVrHolder();
+    m_Config.reset();
+}
+
+void iorvinel_frontend::Shutdown(int32_t)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->gl_Finish();
+    }
+    qzapplication* application = qzapplication::GetInstance();
+    // The application owns this front end: after this line no member may be touched.
+    if (application != nullptr && application->GetFrontEnd() == this)
+    {
+        application->DestroyFrontEnd();
+    }
+    LogMemoryStatistics();
+}
+
+void iorvinel_frontend::LogMemoryStatistics()
+{
+    const uint32_t strings = static_cast<uint32_t>(std::max(0, qzstring::GetLiveCount()));
+    qzsysdebug::Debug(false, kModule, "%u strings with %ukB  %u\n", strings, strings * 80u / 1024u, 80u);
+    const int64_t live = qzmemory_GetAllocationCount() - qzmemory_GetFreeCount();
+    qzsysdebug::Debug(false, kModule, "dmem=%u  memory=%uMB\n", static_cast<uint32_t>(live),
+                      static_cast<uint32_t>(qzmemory_GetLiveMegabytes()));
 }
 
 int32_t iorvinel_frontend::ChooseVrKind(const qzstring_u8& options)

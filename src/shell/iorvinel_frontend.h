@@ -49,6 +49,12 @@ public:
     static bool IsLanguageCode(const qzstring_u8& language);
     // One line (not an error) under the front end's log name.
     static void Log(const char* text);
+    // The live strings and the allocator's live allocations and megabytes, so that leaks show in every log.
+    static void LogMemoryStatistics();
+
+    // Finishes the renderer's work, destroys this front end when the application owns it (nothing of it may be
+    // used afterwards) and logs the memory statistics.
+    void Shutdown(int32_t exitRequest) override;
 
     // Render thread, once per start, after the renderer started: everything that needs the renderer, the
     // simulator's preparation and start, the screens' registrations and the first screen.

@@ -24,6 +24,10 @@ void iorvinel_services::StartSimulator(iorvinel_frontend&)
 {
 }
 
+void iorvinel_services::ShutdownSimulator()
+{
+}
+
 void iorvinel_services::SetSimulatorStickMover(qzsysasm_stickmover*)
 {
 }

@@ -55,6 +55,8 @@ public:
     virtual void PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8& language);
     // The front end gives the configuration object, the load screen and the VR holder.
     virtual void StartSimulator(iorvinel_frontend& frontend);
+    // The simulator stores its files and releases its objects.
+    virtual void ShutdownSimulator();
     // Under the stick-mover mutex: the stick mover the simulator's frame feeds (maybe none).
     virtual void SetSimulatorStickMover(qzsysasm_stickmover* mover);
 

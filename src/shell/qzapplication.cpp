@@ -85,6 +85,13 @@ qzapplication::~qzapplication()
     qzmodule::ShutdownAll();
 }
 
+void qzapplication::DestroyFrontEnd()
+{
+    qzshell_frontend* frontEnd = m_FrontEnd;
+    m_FrontEnd = nullptr;
+    delete frontEnd;
+}
+
 qzapplication* qzapplication::GetInstance()
 {
     return instance.load();

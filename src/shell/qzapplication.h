@@ -52,6 +52,9 @@ public:
 
     qzshell_frontend* GetFrontEnd() const { return m_FrontEnd; }
 
+    // Deletes the front end (its destructor saves the settings) and clears the pointer.
+    void DestroyFrontEnd();
+
     // The program's arguments (argv[1] on) joined with single blanks; empty for none or a null vector.
     static qzstring_u8 JoinCommandLine(int argc, const char* const* argv);
 

@@ -7,6 +7,7 @@
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzshell_simulator.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
@@ -1131,4 +1132,160 @@ TEST(iorvinel_standinscreen, EscapeGoesBackAndLeavesTheProgramFromTheMainMenu)
     modules.PostEscape();
     modules.Run(0.0, 0.016, 100, 100, 1.0f);
     EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
+}
+
+namespace
+{
+
+// A flight simulator stand-in that only journals leaving and shutting down, in the services' journal.
+class shutdownsimulator : public qzshell_simulator
+{
+public:
+    explicit shutdownsimulator(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void Activate() override {}
+
+    void Deactivate() override { m_Log.push_back("FlightDeactivate"); }
+
+    void ComputeStep(double) override {}
+
+    void FrameStep(double, double, iorvinel_vrholder*) override {}
+
+    void RenderFrame(double, double, iorvinel_vrholder*) override {}
+
+    void HandleKey(int32_t, int32_t, int32_t) override {}
+
+    void HandleMouse(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+
+    bool ClearPressedKey(int32_t) override { return false; }
+
+    void ReleaseControllerKey(int32_t) override {}
+
+    bool OfferGuiKey(int32_t, int32_t, int32_t) override { return false; }
+
+    bool GetScreenImage(qzrenderer_state*, qzxglshader*&, qzrenderer_mesh*&) override { return false; }
+
+private:
+    journal& m_Log;
+};
+
+class shutdownservices : public journalservices
+{
+public:
+    explicit shutdownservices(journal& log)
+        : journalservices(log)
+        , simulator(log)
+        , m_Log(log)
+    {
+    }
+
+    qzshell_simulator* GetSimulator() override { return &simulator; }
+
+    void ShutdownSimulator() override { m_Log.push_back("SimShutdown"); }
+
+    shutdownsimulator simulator;
+
+private:
+    journal& m_Log;
+};
+
+} // namespace
+
+TEST(iorvinel_frontend, DestructorSavesLeavesTheFlightModuleBeforeTheSimulatorAndDropsQueuedCommands)
+{
+    qztest_application application;
+    application.Get().SetRunning(true);
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    shutdownservices services(events);
+    qzprogrammodule_registry modules;
+    {
+        startfrontend frontend(modules, "en", true, services, events);
+        frontend.StartUserInterface(true, qzstring_u8("en"));
+        frontend.GetConfig()->Write([](qzsettings_sim& settings) { settings.graphics_frame_rate = 77; });
+        modules.Request(qzstring_u8("sim"));
+        modules.Run(0.0, 0.016, 1600, 900, 0.5625f);
+        ASSERT_EQ(Text(modules.GetCurrentName()), "sim");
+        events.clear();
+        // The application does not own this front end: Shutdown only finishes and logs.
+        qztest_logcapture log;
+        frontend.Shutdown(qzapplication::kQuit);
+        EXPECT_TRUE(log.Contains(" strings with "));
+        EXPECT_TRUE(log.Contains("dmem="));
+    }
+    // The flight module's deletion may deactivate it once more; the first calls are in this order.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(journal(events.begin(), events.begin() + 3), (journal{"FlightDeactivate", "SimShutdown", "PainterGone"}));
+    EXPECT_EQ(modules.GetCurrent(), nullptr);
+    EXPECT_TRUE(modules.GetRequestedName().IsEmpty());
+
+    // Saved in the destructor, read back by the next front end.
+    qzprogrammodule_registry next;
+    startfrontend second(next, "en", true, services, events);
+    EXPECT_EQ(application.Get().m_FrameRateLimit, 77);
+}
+
+TEST(iorvinel_frontend, QueuedCommandsNeverRunAfterTheFrontEndIsGone)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    bool ran = false;
+    {
+        startfrontend frontend(modules, "en", false, services, events);
+        modules.GetCommands().PostFunction([&ran] { ran = true; });
+    }
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_FALSE(ran);
+}
+
+TEST(iorvinel_frontend, MemoryStatisticsCountLiveStrings)
+{
+    const int32_t before = qzstring::GetLiveCount();
+    std::vector<qzstring> strings(1000);
+    const uint32_t count = uint32_t(before + 1000);
+    qztest_logcapture log;
+    iorvinel_frontend::LogMemoryStatistics();
+    const std::string line = std::to_string(count) + " strings with " + std::to_string(count * 80 / 1024) + "kB  80";
+    EXPECT_TRUE(log.Contains(line)) << log.GetText();
+    EXPECT_TRUE(log.Contains("memory=")) << log.GetText();
+}
+
+TEST(iorvinel_frontend, ShutdownDestroysTheApplicationsFrontEndAndTheExitSaves)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    application.Get().m_UserFolder =
+        qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(application.GetUserFolder().c_str()));
+    static iorvinel_services* wired = nullptr;
+    wired = &services;
+    qzapplication::SetFrontEndFactory(
+        [](const qzstring_u8& language, bool load) -> qzshell_frontend*
+        { return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, load, *wired); });
+    double monitor[2] = {500.0, 300.0};
+    application.Get().Init(monitor, qzstring_u8());
+    ASSERT_NE(application.Get().GetFrontEnd(), nullptr);
+    qztest_logcapture log;
+    application.Get().GetFrontEnd()->Shutdown(qzapplication::kRestart);
+    EXPECT_EQ(application.Get().GetFrontEnd(), nullptr);
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("PainterGone")), 1);
+    EXPECT_TRUE(log.Contains(" strings with "));
+
+    // A front end still alive when the application goes is destroyed, and saves, with it.
+    const std::filesystem::path base = application.GetUserFolder() + "config/base.mcf";
+    std::error_code ignored;
+    std::filesystem::remove(base, ignored);
+    application.Get().Init(monitor, qzstring_u8());
+    qzapplication::DestroyInstance();
+    EXPECT_TRUE(std::filesystem::exists(base));
+    wired = nullptr;
 }
