@@ -126,6 +126,7 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring
     {
         qzsysdebug::Debug(true, kModule, "(language '%s' is not a two-letter code; using 'en')\n", language);
         language = "en";
+        m_Config->Write([](qzsettings_sim& settings) { settings.language = "en"; });
     }
     LoadLanguageTexts(language);
 

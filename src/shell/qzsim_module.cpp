@@ -55,6 +55,7 @@ void qzsim_module::Activate(float)
     {
         std::lock_guard lock(m_Mutex);
         m_Done = false;
+        m_ComputeEnded = false;
     }
     m_Worker.thread = std::thread([this] { ComputeThread(); });
 }
@@ -89,10 +90,11 @@ void qzsim_module::ComputeThread()
         }
         m_ComputeFinished.notify_all();
     }
-    // A frame may already wait for this step: it must not wait for one that never comes.
+    // A frame may already wait for this step, or come later: it must not wait for one that never comes.
     {
         std::lock_guard lock(m_Mutex);
         m_Done = true;
+        m_ComputeEnded = true;
     }
     m_ComputeFinished.notify_all();
     iorvinel_frontend::Log("compute thread end\n");
@@ -113,7 +115,7 @@ void qzsim_module::Frame(const qzprogrammodule_frame& frame)
 {
     {
         std::unique_lock lock(m_Mutex);
-        m_ComputeFinished.wait(lock, [this] { return m_Done || m_Worker.stop.load(); });
+        m_ComputeFinished.wait(lock, [this] { return m_Done || m_ComputeEnded || m_Worker.stop.load(); });
         if (!m_Done)
         {
             return;

@@ -47,6 +47,7 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_ComputeFinished;
     std::condition_variable m_FrameFinished;
-    bool m_Done = false;     // a compute step finished and no frame step used it yet; under m_Mutex
-    int32_t m_CtrlState = 0; // 1024 after a key press with ctrl, 0 after any release
+    bool m_Done = false;         // a compute step finished and no frame step used it yet; under m_Mutex
+    bool m_ComputeEnded = false; // the compute thread left its loop; under m_Mutex
+    int32_t m_CtrlState = 0;     // 1024 after a key press with ctrl, 0 after any release
 };

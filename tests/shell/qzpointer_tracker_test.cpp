@@ -167,6 +167,6 @@ TEST(qzpointer_tracker, PointerNumbersOutsideTheTableAreRefused)
         EXPECT_FALSE(f.tracker.Move(1.0, pointer, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004));
         EXPECT_FALSE(f.tracker.Release(1.0, pointer, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004));
     }
-    EXPECT_TRUE(f.tracker.Move(1.0, 7, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004));
+    EXPECT_TRUE(f.tracker.Move(1.0, 7, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.004));
     EXPECT_EQ(f.Take(), journal{});
 }

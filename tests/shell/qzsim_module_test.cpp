@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <random>
@@ -122,9 +124,9 @@ TEST(qzsim_module, FrameStepsAndComputeStepsStrictlyAlternate)
     EXPECT_EQ(simulator.overlaps.load(), 0);
     EXPECT_EQ(simulator.frames.load(), 10000);
     EXPECT_EQ(simulator.computes_before_first_frame.load(), 1);
-    // Each frame consumed one step; the one released by the deactivation may run too.
-    EXPECT_GE(simulator.computes.load(), 10000);
-    EXPECT_LE(simulator.computes.load(), 10001);
+    // The first step, one released by each frame, and the one released by the deactivation may run too.
+    EXPECT_GE(simulator.computes.load(), 10001);
+    EXPECT_LE(simulator.computes.load(), 10002);
 }
 
 TEST(qzsim_module, LeavingAndReenteringSimRestartsTheComputeThreadOnTheSameModule)
@@ -180,6 +182,8 @@ TEST(qzsim_module, KeysAndMouseReachTheSimulatorAndTheGui)
 
 TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
 {
+    // One application for every run; a restart request is the exit request that can be taken back.
+    runningapplication app;
     // A hang fails here instead of stalling the whole run.
     auto runs = std::async(std::launch::async,
                            []
@@ -187,7 +191,7 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
                                std::mt19937 random(7);
                                for (int run = 0; run < 1000; ++run)
                                {
-                                   runningapplication app;
+                                   qzapplication::GetInstance()->RequestExit(qzapplication::kRun);
                                    fakesimulator simulator;
                                    qzsim_module module(simulator, nullptr);
                                    module.Activate(0.5f);
@@ -199,7 +203,7 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
                                            {
                                                std::this_thread::yield();
                                            }
-                                           qzapplication::GetInstance()->RequestExit(qzapplication::kQuit);
+                                           qzapplication::GetInstance()->RequestExit(qzapplication::kRestart);
                                        });
                                    qzprogrammodule_frame frame;
                                    while (qzapplication::GetInstance()->GetExitRequest() == qzapplication::kRun)
@@ -212,5 +216,10 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
                                    module.Deactivate();
                                }
                            });
-    ASSERT_EQ(runs.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    if (runs.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        // The hung run cannot be joined: end the program so that the hang shows as a failure.
+        std::fprintf(stderr, "qzsim_module: exit request left a thread waiting\n");
+        std::abort();
+    }
 }
