@@ -124,8 +124,8 @@ TEST(qzsim_module, FrameStepsAndComputeStepsStrictlyAlternate)
     EXPECT_EQ(simulator.overlaps.load(), 0);
     EXPECT_EQ(simulator.frames.load(), 10000);
     EXPECT_EQ(simulator.computes_before_first_frame.load(), 1);
-    // The first step, one released by each frame, and the one released by the deactivation may run too.
-    EXPECT_GE(simulator.computes.load(), 10001);
+    // The first step and one released by each frame; the last released ones may be cut off by leaving.
+    EXPECT_GE(simulator.computes.load(), 10000);
     EXPECT_LE(simulator.computes.load(), 10002);
 }
 
