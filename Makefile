@@ -22,7 +22,7 @@ build-asan: deps
 # The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*:qzcommandqueue*
 TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
-TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*
+TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*:qzsim_module*
 TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
 TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
 

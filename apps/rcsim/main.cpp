@@ -9,7 +9,10 @@
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_standardshaders.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/iorvinel_services.h"
 #include "shell/qzapplication.h"
+#include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_userfolders.h"
 #include "world/qzgroundheightprovider.h"
@@ -69,6 +72,14 @@ int main(int argc, char** argv)
 
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
+
+    // Every start makes the program's front end; the simulator, painter and menus are still stand-ins.
+    qzapplication::SetFrontEndFactory(
+        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*
+        {
+            return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration,
+                                         iorvinel_services::GetStandIn());
+        });
 
     qzapplication::DestroyInstance();
     // The constructor moves the log to the user folder, empties it and starts the modules.

@@ -1,15 +1,33 @@
 #include "shell/iorvinel_frontend.h"
 
+#include "core/qzlocalizedtext.h"
 #include "core/qzmemory.h"
+#include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
+#include "core/qzsysfile.h"
+#include "file/qzstring_loader.h"
+#include "platform/qzplatform_serialport.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
+#include "shell/iorvinel_services.h"
+#include "shell/iorvinel_standinscreen.h"
+#include "shell/iorvinel_vrholder.h"
+#include "shell/menu_metrics.h"
+#include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsim_module.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
+#include "system/qzsysasm_stickmover.h"
+#include "system/qzsyskeycodes.h"
+#include "system/qzsyssound.h"
 #include "xgl/qztexturecache.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -23,6 +41,40 @@ constexpr float kLogTextColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kStatisticsColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr uint8_t kTriangles = 1;
 constexpr uint8_t kTriangleStrip = 2;
+constexpr qzstring_view kModule = "orvinel_rc_8";
+constexpr int32_t kKeySpace = 303;
+constexpr float kMenuLowestAspect = 5.0f / 12.0f;
+constexpr float kMenuHighestAspect = 1.0f;
+constexpr float kVrFadeSpeed = 4.0f; // per second
+// Our own update and support addresses, handed to the update and support screens.
+constexpr const char* kUpdateHost = "update.rcsim.invalid";
+constexpr const char* kUpdatePage = "version.txt";
+constexpr const char* kUpdateCode = "rcs1";
+constexpr const char* kInfoAddress = "https://rcsim.invalid/info";
+constexpr const char* kSupportAddress = "https://rcsim.invalid/support";
+
+constexpr int32_t kKeyReturn = 269;
+
+// One line of a sysfs attribute, without its line end; empty when unreadable.
+qzstring_u8 ReadAttribute(const qzstring_u8& folder, const char* name)
+{
+    qzstring_u8 path = folder;
+    path.AppendChars(1, "/");
+    path.AppendChars(std::strlen(name), name);
+    qzlist<uint8_t> bytes;
+    if (qzsysfile_ReadFile(qzstring::ConstructFromBytes(path), bytes, 0, 256) <= 0)
+    {
+        return qzstring_u8();
+    }
+    uint64_t length = 0;
+    while (length < bytes.GetCount() && bytes[length] != '\n' && bytes[length] != '\r')
+    {
+        ++length;
+    }
+    return qzstring_u8::ConstructFromChars(length, reinterpret_cast<const char*>(&bytes[0]));
+}
+
+QZ_LOCALIZED_TEXT(s_TextInitializing, "orvinel", "TextInitializing", "initializing...");
 
 // Height / width of a rectangle, 1.0 when the width is not positive.
 float RatioOf(int32_t width, int32_t height)
@@ -41,6 +93,471 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules)
     m_LogStripFormat.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // position
     m_LogStripFormat.AddAttribute(2, qzxglvertexformat::kTypeFloat, 4); // colour
     m_LogStripFormat.Finish();
+    m_Services = &iorvinel_services::GetStandIn();
+}
+
+iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring_u8 language, bool loadConfiguration,
+                                     iorvinel_services& services)
+    : iorvinel_frontend(modules)
+{
+    m_Services = &services;
+    m_OwnScreenQuad = std::make_unique<qzrenderer_mesh>();
+    m_ScreenQuad = m_OwnScreenQuad.get();
+    qzapplication* application = qzapplication::GetInstance();
+    qzstring folder;
+    if (application != nullptr)
+    {
+        if (application->m_UserFolder.IsEmpty())
+        {
+            application->m_UserFolder = services.GetSimulatorUserFolder();
+        }
+        folder = application->m_UserFolder;
+    }
+    else
+    {
+        folder = services.GetSimulatorUserFolder();
+    }
+    folder.AppendChars(7, "config/");
+    qzsysdebug::Debug(false, kModule, "config folder = '%s'\n", folder);
+
+    m_Config = std::make_unique<module_config>(folder, qzstring("base.mcf"));
+    if (loadConfiguration)
+    {
+        m_Config->Load(language);
+    }
+    else
+    {
+        m_Config->Write([&language](qzsettings_sim& settings) { settings.language = language; });
+    }
+    // A language stored in base.mcf wins over the one the start determined.
+    m_Config->Read([&language](const qzsettings_sim& settings) { language = settings.language; });
+    // The text becomes part of a file path below: anything but a language code could leave the language folder.
+    if (!IsLanguageCode(language))
+    {
+        qzsysdebug::Debug(true, kModule, "(language '%s' is not a two-letter code; using 'en')\n", language);
+        language = "en";
+        m_Config->Write([](qzsettings_sim& settings) { settings.language = "en"; });
+    }
+    LoadLanguageTexts(language);
+
+    if (m_VrHolder == nullptr && application != nullptr)
+    {
+        const qzstring_u8& options =
+            application->m_RestartOptions.IsEmpty() ? application->m_CommandLine : application->m_RestartOptions;
+        const int32_t kind = ChooseVrKind(options);
+        if (kind >= 0)
+        {
+            StartVrSession(kind);
+        }
+    }
+
+    int32_t frameRate = 0;
+    bool vrRunning = false;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            frameRate = settings.graphics_frame_rate;
+            vrRunning = settings.vr_running;
+        });
+    if (application != nullptr)
+    {
+        application->m_FrameRateLimit = ComputeFrameRateLimit(frameRate, vrRunning);
+    }
+}
+
+iorvinel_frontend::~iorvinel_frontend()
+{
+    // The settings go first, so nothing that fails later can lose them.
+    if (m_Config != nullptr)
+    {
+        m_Config->Save();
+    }
+    // A compute step must not run while the simulator shuts down: the flight module leaves first.
+    if (auto* flight = dynamic_cast<qzsim_module*>(m_Modules.GetCurrent()))
+    {
+        flight->Deactivate();
+    }
+    if (m_Config != nullptr)
+    {
+        m_Services->ShutdownSimulator();
+    }
+    // Queued commands are discarded unrun with the modules they would reach.
+    m_Modules.Clear();
+    // The load screen draws with the painter: it goes first.
+    m_LoadScreen.reset();
+    m_Services->DestroyPainter();
+    m_ScreenFramebuffer.Destroy();
+    m_SwapChainFramebuffer.Destroy();
+    if (m_OwnScreenQuad != nullptr)
+    {
+        m_OwnScreenQuad->Reset();
+    }
+    if (m_Sound != nullptr)
+    {
+        if (qzsyssound::GetCurrent() == m_Sound)
+        {
+            qzsyssound::SetCurrent(nullptr);
+        }
+        m_Sound->Shutdown();
+        delete m_Sound;
+        m_Sound = nullptr;
+    }
+    m_MouseIcon = qztexture_ref();
+    // The simulator must not feed a stick mover that is about to go; its writer is joined and its port closed.
+    if (m_StickMover != nullptr)
+    {
+        m_Services->SetSimulatorStickMover(nullptr);
+        m_StickMover.reset();
+    }
+    DestroyVrHolder();
+    m_Config.reset();
+}
+
+void iorvinel_frontend::Shutdown(int32_t)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->gl_Finish();
+    }
+    qzapplication* application = qzapplication::GetInstance();
+    // The application owns this front end: after this line no member may be touched.
+    if (application != nullptr && application->GetFrontEnd() == this)
+    {
+        application->DestroyFrontEnd();
+    }
+    LogMemoryStatistics();
+}
+
+void iorvinel_frontend::LogMemoryStatistics()
+{
+    const uint32_t strings = static_cast<uint32_t>(std::max(0, qzstring::GetLiveCount()));
+    qzsysdebug::Debug(false, kModule, "%u strings with %ukB  %u\n", strings, strings * 80u / 1024u, 80u);
+    const int64_t live = qzmemory_GetAllocationCount() - qzmemory_GetFreeCount();
+    qzsysdebug::Debug(false, kModule, "dmem=%u  memory=%uMB\n", static_cast<uint32_t>(live),
+                      static_cast<uint32_t>(qzmemory_GetLiveMegabytes()));
+}
+
+int32_t iorvinel_frontend::ChooseVrKind(const qzstring_u8& options)
+{
+    // Searched in this order, so a line naming both back ends starts OpenVR.
+    const std::pair<const char*, int32_t> switches[] = {{"-openvr", iorvinel_vrholder::kOpenVr},
+                                                        {"-steamvr", iorvinel_vrholder::kOpenVr},
+                                                        {"-othervr", iorvinel_vrholder::kOculus},
+                                                        {"-oculusvr", iorvinel_vrholder::kOculus}};
+    for (const auto& [text, kind] : switches)
+    {
+        if (options.Find(qzstring_u8::ConstructFromCString(text)) >= 0)
+        {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+int32_t iorvinel_frontend::ComputeFrameRateLimit(int32_t setting, bool vrRunning)
+{
+    // The headset's runtime paces the frames.
+    if (vrRunning || setting < 0)
+    {
+        return -1;
+    }
+    if (setting == 0)
+    {
+        return 0;
+    }
+    return std::clamp(setting, 20, 1000);
+}
+
+bool iorvinel_frontend::IsLanguageCode(const qzstring_u8& language)
+{
+    if (language.GetLength() != 2)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        const char c = language.GetData()[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void iorvinel_frontend::Log(const char* text)
+{
+    qzsysdebug::Debug(false, kModule, "%s", text);
+}
+
+void iorvinel_frontend::LoadLanguageTexts(const qzstring_u8& language)
+{
+    if (language == qzstring_u8("en"))
+    {
+        qzlocalizedtext::ResetAllToDefault();
+        return;
+    }
+    qzstring path("language/main_");
+    path.AppendChars(2, language.GetData());
+    path.AppendChars(4, ".txt");
+    // A missing or empty file keeps the texts shown now.
+    if (qzsysfile_GetFileSize(path) > 0)
+    {
+        qzstring_loader(path);
+    }
+}
+
+void iorvinel_frontend::StartVrSession(int32_t kind)
+{
+    if (!m_Services->IsHeadsetPresent())
+    {
+        return;
+    }
+    m_VrKind = kind;
+    DestroyVrHolder();
+    m_VrHolder.reset(m_Services->CreateVrHolder());
+    if (m_VrHolder != nullptr && !m_VrHolder->Start(kind))
+    {
+        DestroyVrHolder();
+    }
+    const bool running = m_VrHolder != nullptr;
+    m_Config->Write([running](qzsettings_sim& settings) { settings.vr_running = running; });
+}
+
+void iorvinel_frontend::DestroyVrHolder()
+{
+    m_VrHolder.reset();
+}
+
+qzshell_windowsettings iorvinel_frontend::GetWindowSettings() const
+{
+    return m_Config != nullptr ? m_Config->GetWindowSettings() : qzshell_windowsettings();
+}
+
+bool iorvinel_frontend::GetUseVulkan() const
+{
+    bool useVulkan = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&useVulkan](const qzsettings_sim& settings) { useVulkan = settings.graphics_use_vulkan; });
+    }
+    return useVulkan;
+}
+
+qzstring_u8 iorvinel_frontend::GetLanguage() const
+{
+    qzstring_u8 language("en");
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&language](const qzsettings_sim& settings) { language = settings.language; });
+    }
+    return language;
+}
+
+void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstring_u8& language)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (application == nullptr || renderer == nullptr || m_Config == nullptr)
+    {
+        qzsysdebug::Debug(true, kModule, "(StartUserInterface: no application, renderer or configuration)\n");
+        return;
+    }
+    const int32_t width = application->m_WindowWidth;
+    const int32_t height = application->m_WindowHeight;
+    SetScreenSize(width, height, application->m_MonitorSize[0], application->m_MonitorSize[1]);
+    qzsysdebug::Debug(false, kModule, "window size=%dx%d  physical display size=%.0fmmx%.0fmm\n", width, height,
+                      application->m_MonitorSize[0], application->m_MonitorSize[1]);
+
+    // Full screen at another size than stored: remember the mode actually in use.
+    if (qzsyswin::GetWindowState().fullscreen)
+    {
+        int32_t storedWidth = 0;
+        int32_t frequency = 0;
+        int32_t monitorId = 0;
+        m_Config->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                storedWidth = settings.window_fullscreen_width;
+                frequency = settings.window_fullscreen_frequency;
+                monitorId = settings.window_fullscreen_monitor_id;
+            });
+        if (storedWidth != width)
+        {
+            m_Config->SetFullscreenMode(width, height, frequency, monitorId);
+        }
+    }
+
+    if (qzsyssound::GetCurrent() == nullptr)
+    {
+        m_Sound = m_Services->CreateSoundSystem();
+        qzsyssound::SetCurrent(m_Sound);
+    }
+    m_Services->CreatePainter(language);
+    OpenLoadScreen(s_TextInitializing.GetText());
+    LoadOverlayFont(m_ScreenFramebuffer.viewport);
+    menu_metrics::Fill(application->m_ScreenInsets);
+    if (m_VrHolder != nullptr)
+    {
+        StartVR();
+    }
+    if (m_StickMover == nullptr)
+    {
+        m_StickMover.reset(m_Services->FindStickMover());
+    }
+    m_Services->SetMenuPainter();
+    m_Services->SetMenuFocusHighlight();
+
+    void* main = renderer->GetSharedObject();
+    // Every upload of the start-up goes through one staging bracket.
+    renderer->gl_StagingBuffersBegin(main);
+    m_MouseIcon = qztexture_ref::Load("texture/icon_mouse");
+    m_Services->PrepareSimulator(*m_Config, loadConfiguration, language);
+    const qzstring spaceText = qzsyskeycodes_GetKeyText(kKeySpace, true);
+    m_Modules.RegisterModule("menu_main", [this, spaceText]() { return CreateMainMenu(spaceText); });
+    m_Modules.RegisterModule("menu_settings", [this]() { return CreateSettingsMenu(); });
+    m_Modules.RegisterModule("menu_update", [this]() { return CreateUpdateMenu(); });
+    m_Modules.RegisterModule("menu_support", [this]() { return CreateSupportMenu(); });
+    m_Modules.RegisterModule("menu_keys", [this]() { return CreateKeysMenu(); });
+    m_Modules.RegisterModule("sim", [this]() { return CreateFlightModule(); });
+    if (!(m_Modules.GetRequestedName() == qzstring_u8("menu_main")))
+    {
+        if (m_Modules.GetCurrent() != nullptr)
+        {
+            m_Modules.Open(qzstring_u8("menu_main"));
+        }
+        else
+        {
+            m_Modules.Request(qzstring_u8("menu_main"));
+        }
+    }
+    bool developerFps = false;
+    bool showLog = false;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            developerFps = settings.debug_show_developer_fps;
+            showLog = settings.debug_show_log;
+        });
+    ApplyDebugSwitches(developerFps, showLog);
+    m_Services->StartSimulator(*this);
+    m_Services->SetSimulatorStickMover(m_StickMover.get());
+    CloseLoadScreen();
+    renderer->gl_StagingBuffersEnd(main);
+}
+
+void iorvinel_frontend::StartVR()
+{
+    if (m_VrHolder == nullptr)
+    {
+        return;
+    }
+    double parameters[2][4] = {};
+    int32_t msaa = m_Config->GetGraphicsQualityMsaa();
+    bool postAntiAliasing = false;
+    double scale = 1.0;
+    m_Config->Read(
+        [&](const qzsettings_sim& settings)
+        {
+            std::memcpy(parameters, settings.vr_parameters, sizeof(parameters));
+            postAntiAliasing = settings.vr_do_post_anti_aliasing;
+            scale = settings.vr_render_scale_factor;
+        });
+    qzapplication* application = qzapplication::GetInstance();
+    const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
+    const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+    const float ratio = height > 0 && width > 0 ? static_cast<float>(height) / static_cast<float>(width) : 0.5555556f;
+    const float overlay[5] = {ratio, 0.6f, 0.4f, 0.1f, -0.1f};
+
+    m_VrHolder->CreateEyeMeshes();
+    if (!m_VrHolder->CreateRenderTargets(scale, 0, postAntiAliasing, msaa))
+    {
+        DestroyVrHolder();
+        m_Config->Write([](qzsettings_sim& settings) { settings.vr_running = false; });
+        return;
+    }
+    m_VrHolder->CreateOverlay(overlay);
+    m_VrHolder->LoadAvatar("hands", parameters[0], parameters[1]);
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
+    }
+    m_Services->SetMenuFocusHighlight();
+    // The session keeps the mouse inside the window; the window code captures it and remembers the cursor.
+    qzsyswin::GetWindowState().mouse_captured = true;
+    // Switching screens in the headset fades out and in instead of jumping.
+    m_Modules.SetFadeSpeed(kVrFadeSpeed);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateFlightModule()
+{
+    qzshell_simulator* simulator = m_Services->GetSimulator();
+    if (simulator == nullptr)
+    {
+        m_Modules.SetAspectLimits(qzsim_module::kLowestAspect, qzsim_module::kHighestAspect);
+        return new iorvinel_standinscreen();
+    }
+    return qzsim_module::Create(m_Modules, *simulator, m_VrHolder.get());
+}
+
+qzprogrammodule* iorvinel_frontend::CreateMenu(iorvinel_menu_request& request)
+{
+    m_Modules.SetAspectLimits(kMenuLowestAspect, kMenuHighestAspect);
+    request.scale = m_Modules.GetEffectiveAspect();
+    request.frontend = this;
+    return m_Services->CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateMainMenu(const qzstring& spaceText)
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kMain;
+    request.name = "menu_main";
+    request.config = m_Config.get();
+    request.space_text = spaceText;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateSettingsMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kSettings;
+    request.name = "menu_settings";
+    request.config = m_Config.get();
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateUpdateMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kUpdate;
+    request.name = "menu_update";
+    request.language = GetLanguage();
+    request.host = kUpdateHost;
+    request.page = kUpdatePage;
+    request.code = kUpdateCode;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateSupportMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kSupport;
+    request.name = "menu_support";
+    request.config = m_Config.get();
+    request.info_address = kInfoAddress;
+    request.support_address = kSupportAddress;
+    return CreateMenu(request);
+}
+
+qzprogrammodule* iorvinel_frontend::CreateKeysMenu()
+{
+    iorvinel_menu_request request;
+    request.kind = iorvinel_menu_request::kKeys;
+    request.name = "menu_keys";
+    return CreateMenu(request);
 }
 
 double iorvinel_frontend::ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth)
@@ -387,9 +904,165 @@ void iorvinel_frontend::AddDeveloperStatistics(double time, const qzrenderer_rec
     }
 }
 
+void iorvinel_frontend::OpenLoadScreen(const qzstring& text)
+{
+    CreateLoadScreen(m_Services->GetPainter()).Begin(text);
+}
+
+void iorvinel_frontend::CloseLoadScreen()
+{
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->End();
+    }
+}
+
+void iorvinel_frontend::LoadOverlayFont(const qzrenderer_rect& viewport)
+{
+    LoadConsoleFont(viewport);
+}
+
+void iorvinel_frontend::ApplyDebugSwitches(bool developerFps, bool showLog)
+{
+    SetDebugSwitches(developerFps, showLog);
+}
+
 loadscreen& iorvinel_frontend::CreateLoadScreen(qzshell_painter* painter)
 {
     m_LoadScreen = std::make_unique<loadscreen>(&m_ScreenFramebuffer, painter, "texture/menu_background_acft",
                                                 [this] { Present(nullptr); });
     return *m_LoadScreen;
+}
+
+void iorvinel_frontend::HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                         int32_t wheel)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    if (application != nullptr)
+    {
+        application->HandleMouseEvent(time, code, x, y, dx, dy, wheel, *this);
+    }
+}
+
+void iorvinel_frontend::PostWheelEvent(double time, double x, double y, double amount)
+{
+    m_Modules.PostWheel(time, x, y, amount);
+}
+
+void iorvinel_frontend::HandleKeyEvent(double time, int32_t key, int32_t character, bool ctrl, bool shift, bool alt)
+{
+    const bool menu = !(m_Modules.GetCurrentName() == qzstring_u8("sim"));
+    if (menu)
+    {
+        switch (key)
+        {
+        case kKeyUp:
+            m_Modules.PostUp();
+            return;
+        case kKeyDown:
+            m_Modules.PostDown();
+            return;
+        case kKeyLeft:
+            m_Modules.PostLeft();
+            return;
+        case kKeyRight:
+            m_Modules.PostRight();
+            return;
+        case kKeyEscape:
+            m_Modules.PostEscape();
+            return;
+        case kKeyReturn:
+            m_Modules.PostEnter();
+            return;
+        case kKeySpace:
+            // The one direct action of a key: the headset's view is centred at once, not in a later frame.
+            if (m_VrHolder != nullptr)
+            {
+                m_VrHolder->Recenter();
+            }
+            return;
+        default:
+            break;
+        }
+    }
+    m_Modules.PostKeyPress(time, key, character, uint8_t(ctrl), uint8_t(shift), uint8_t(alt));
+}
+
+void iorvinel_frontend::HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                                           int32_t height)
+{
+    qzsysdebug::Debug(false, kModule, "event resize window: %d %d %d %d -> %d %d\n", left, top, right, bottom, width,
+                      height);
+    qzapplication* application = qzapplication::GetInstance();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->gl_Resize(application != nullptr && application->m_ImmediatePresent != 0, width, height);
+    }
+    SetScreenSize(width, height, application != nullptr ? application->m_MonitorSize[0] : 0.0,
+                  application != nullptr ? application->m_MonitorSize[1] : 0.0);
+    bool keepsWindow = true;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&keepsWindow](const qzsettings_sim& settings)
+                       { keepsWindow = settings.KeepsWindowSettings(); });
+    }
+    // A headset session places the window itself; the user's own frame stays stored.
+    if (!keepsWindow)
+    {
+        m_Config->Write(
+            [&](qzsettings_sim& settings)
+            {
+                settings.window_fullscreen = false;
+                settings.window_frame[0] = left;
+                settings.window_frame[1] = top;
+                settings.window_frame[2] = right;
+                settings.window_frame[3] = bottom;
+            });
+    }
+    m_Modules.RequestReopenOnResize(m_ScreenFramebuffer.viewport.width, m_ScreenFramebuffer.viewport.height);
+    if (renderer != nullptr)
+    {
+        renderer->gl_Finish();
+    }
+}
+
+bool iorvinel_frontend::IsPortDevicePresent(uint16_t vendor, uint16_t product) const
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "vid_%04x+pid_%04x", vendor, product);
+    return IsPortDevicePresent(qzstring_u8("/"), qzstring_u8::ConstructFromCString(text));
+}
+
+bool iorvinel_frontend::IsPortDevicePresent(const qzstring_u8& root, const qzstring_u8& text)
+{
+    if (text.IsEmpty())
+    {
+        return false;
+    }
+    qzlist<qzplatform_serialport_info> ports;
+    qzplatform_serialport_List(root, ports);
+    for (const qzplatform_serialport_info& port : ports)
+    {
+        qzstring_u8 device;
+        if (!qzplatform_serialport_FindUsbDevice(root, port.name, device))
+        {
+            continue;
+        }
+        qzstring_u8 path("usb#vid_");
+        path.Append(ReadAttribute(device, "idVendor"));
+        path.AppendChars(5, "+pid_");
+        path.Append(ReadAttribute(device, "idProduct"));
+        path.AppendChars(1, "+");
+        path.Append(ReadAttribute(device, "serial"));
+        path.AppendChars(1, "#");
+        path.Append(port.name);
+        // Only the path is lowered: a text with capitals never matches.
+        path.ToLower();
+        if (path.Find(text) >= 0)
+        {
+            return true;
+        }
+    }
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "shell/loadscreen.h"
 #include "shell/qzshell_frontend.h"
 #include "xgl/qzrenderer_font.h"
+#include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
@@ -14,9 +15,16 @@
 #include <cstdint>
 #include <memory>
 
+class iorvinel_services;
+class iorvinel_vrholder;
+class module_config;
+class qzprogrammodule;
 class qzprogrammodule_registry;
 class qzrenderer_mesh;
 class qzrenderer_state;
+class qzsysasm_stickmover;
+class qzsyssound;
+struct iorvinel_menu_request;
 
 // The program's front end on the render thread: every frame is drawn into the offscreen screen framebuffer
 // "main_render" and copied onto the window by a full-screen quad in the pass "present". The stages owned by
@@ -25,7 +33,80 @@ class qzrenderer_state;
 class iorvinel_frontend : public qzshell_frontend
 {
 public:
+    // Frames only: no configuration, the stand-in services.
     explicit iorvinel_frontend(qzprogrammodule_registry& modules);
+    // The per-start front end (window thread): the configuration folder and object, base.mcf (or only the
+    // language), the language's texts, the VR choice with the headset and the frame-rate limit. services outlives
+    // the front end.
+    iorvinel_frontend(qzprogrammodule_registry& modules, qzstring_u8 language, bool loadConfiguration,
+                      iorvinel_services& services);
+    ~iorvinel_frontend() override;
+
+    iorvinel_frontend(const iorvinel_frontend&) = delete;
+    iorvinel_frontend& operator=(const iorvinel_frontend&) = delete;
+
+    // The back-end kind of the first VR switch found in the options, -1 for none.
+    static int32_t ChooseVrKind(const qzstring_u8& options);
+    // graphics_frame_rate as the application's limit: -1, 0 or 20 to 1000; -1 in a VR session.
+    static int32_t ComputeFrameRateLimit(int32_t setting, bool vrRunning);
+    // Two ASCII letters: the only language text that may name a language file.
+    static bool IsLanguageCode(const qzstring_u8& language);
+    // One line (not an error) under the front end's log name.
+    static void Log(const char* text);
+    // The live strings and the allocator's live allocations and megabytes, so that leaks show in every log.
+    static void LogMemoryStatistics();
+
+    // Finishes the renderer's work, destroys this front end when the application owns it (nothing of it may be
+    // used afterwards) and logs the memory statistics.
+    void Shutdown(int32_t exitRequest) override;
+
+    // Render thread, once per start, after the renderer started: everything that needs the renderer, the
+    // simulator's preparation and start, the screens' registrations and the first screen.
+    void StartUserInterface(bool loadConfiguration, const qzstring_u8& language) override;
+    // The VR part of the start-up; only with a VR holder.
+    void StartVR();
+
+    bool HasVrSystem() const override { return m_VrHolder != nullptr; }
+
+    qzshell_windowsettings GetWindowSettings() const override;
+    bool GetUseVulkan() const override;
+    qzstring_u8 GetLanguage() const override;
+
+    module_config* GetConfig() const { return m_Config.get(); }
+
+    iorvinel_vrholder* GetVrHolder() const { return m_VrHolder.get(); }
+
+    qzsysasm_stickmover* GetStickMover() const { return m_StickMover.get(); }
+
+    int32_t GetVrKind() const { return m_VrKind; }
+
+    const qztexture_ref& GetMouseIcon() const { return m_MouseIcon; }
+
+    qzprogrammodule_registry& GetModules() { return m_Modules; }
+
+    // Window events into commands of the module manager (render thread).
+    void HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                          int32_t wheel) override;
+    // x, y fractions of the window, y up.
+    void PostWheelEvent(double time, double x, double y, double amount);
+    // Menus take the cursor keys, Return and Escape as menu commands and SPACE as a VR recentring; the flight
+    // module takes every key as it is.
+    void HandleKeyEvent(double time, int32_t key, int32_t character, bool ctrl, bool shift, bool alt) override;
+    // A windowed resize: the renderer, the screen framebuffer, the stored window frame and the module's reopen.
+    void HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                            int32_t height) override;
+    bool IsPortDevicePresent(uint16_t vendor, uint16_t product) const override;
+    // A serial port under root (the file-system root, or a fake tree) whose USB device path
+    // "usb#vid_xxxx+pid_yyyy+<serial>#<tty>" (lower-cased) contains text.
+    static bool IsPortDevicePresent(const qzstring_u8& root, const qzstring_u8& text);
+
+    // The factories of the screens: aspect limits, then the screen from the services.
+    qzprogrammodule* CreateMainMenu(const qzstring& spaceText);
+    qzprogrammodule* CreateSettingsMenu();
+    qzprogrammodule* CreateUpdateMenu();
+    qzprogrammodule* CreateSupportMenu();
+    qzprogrammodule* CreateKeysMenu();
+    qzprogrammodule* CreateFlightModule();
 
     // 14.3 / density on screens denser than 22 px/mm, else 1.0 (also for an unknown physical width).
     static double ComputeContentScale(int32_t primaryScreenWidth, double physicalWidth);
@@ -93,6 +174,13 @@ public:
     const qzlist<uint8_t>& GetLogStripVertices() const { return m_LogStripVertices; }
 
 protected:
+    // The start-up's steps for the load screen and the statistics overlay (tests replace them): the load screen with
+    // the services' painter and its outermost request, that request's end, the console font, the two switches.
+    virtual void OpenLoadScreen(const qzstring& text);
+    virtual void CloseLoadScreen();
+    virtual void LoadOverlayFont(const qzrenderer_rect& viewport);
+    virtual void ApplyDebugSwitches(bool developerFps, bool showLog);
+
     virtual void UpdateSound(double /*time*/, double /*dt*/) {}
 
     // Painter: begin over the screen framebuffer, fill rectangles in painter units (width 1, height ratio), flush
@@ -127,6 +215,10 @@ protected:
     virtual void SaveScreenshot(qzrenderer_framebuffer& /*framebuffer*/) {}
 
 private:
+    void LoadLanguageTexts(const qzstring_u8& language);
+    void StartVrSession(int32_t kind);
+    void DestroyVrHolder();
+    qzprogrammodule* CreateMenu(iorvinel_menu_request& request);
     void BuildScreenQuad(bool topLeftOrigin);
     void SetOpaqueState(qzrenderer_state* ctx);
     void PresentWith(qzrenderer_state* ctx);
@@ -145,6 +237,7 @@ private:
     qzlist<uint8_t> m_ScreenQuadVertices;
     qzxglvertexformat m_ScreenQuadFormat;
     qzrenderer_mesh* m_ScreenQuad = nullptr;
+    std::unique_ptr<qzrenderer_mesh> m_OwnScreenQuad; // the per-start front end's own "fb_render"
     qzxglshader_screen_texture m_ScreenShader;
     qzrenderer_font m_ConsoleFont;
     qzxglshader_simple_vcolor m_OverlayShader;
@@ -156,4 +249,11 @@ private:
     bool m_ShowLog = false;
     bool m_ShowDeveloperStatistics = false;
     std::unique_ptr<loadscreen> m_LoadScreen;
+    iorvinel_services* m_Services = nullptr; // not owned
+    std::unique_ptr<module_config> m_Config;
+    std::unique_ptr<iorvinel_vrholder> m_VrHolder;
+    std::unique_ptr<qzsysasm_stickmover> m_StickMover;
+    qzsyssound* m_Sound = nullptr; // made here and owned while it is the current sound system
+    int32_t m_VrKind = 0;          // valid only when a headset was found
+    qztexture_ref m_MouseIcon;
 };

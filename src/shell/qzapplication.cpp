@@ -4,10 +4,13 @@
 #include "core/qzsysdebug.h"
 #include "core/qzsysmisc.h"
 #include "platform/qzplatform_video.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/qzprogrammodule_registry.h"
 #include "shell/qzshell_frontend.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +85,13 @@ qzapplication::~qzapplication()
     qzmodule::ShutdownAll();
 }
 
+void qzapplication::DestroyFrontEnd()
+{
+    qzshell_frontend* frontEnd = m_FrontEnd;
+    m_FrontEnd = nullptr;
+    delete frontEnd;
+}
+
 qzapplication* qzapplication::GetInstance()
 {
     return instance.load();
@@ -134,6 +144,87 @@ bool qzapplication::Init(double (&monitorSize)[2], const qzstring_u8& options)
     ChooseGeometry(settings, vrSession, screenWidth, screenHeight, state, m_WindowWidth, m_WindowHeight,
                    m_WindowAspect);
     return true;
+}
+
+void qzapplication::HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                     int32_t wheel, iorvinel_frontend& frontEnd)
+{
+    // A window not sized yet counts as one pixel, so no fraction divides by zero.
+    const int32_t width = std::max(1, m_WindowWidth);
+    const int32_t height = std::max(1, m_WindowHeight);
+    if (qzsyswin::GetWindowState().mouse_captured)
+    {
+        // The captured cursor stands still; the pointer is where the motion took it, up to the last pixel.
+        x = std::clamp(m_MouseLast[0] + dx, 0, width - 1);
+        y = std::clamp(m_MouseLast[1] + dy, 0, height - 1);
+    }
+    const double u = double(x) / width;
+    const double v = double(y) / height;
+    const double moveU = double(x - m_MouseLast[0]) / width;
+    const double moveV = double(y - m_MouseLast[1]) / height;
+    const bool moved = x != m_MouseLast[0] || y != m_MouseLast[1];
+    qzprogrammodule_registry& modules = frontEnd.GetModules();
+    const auto press = [&](int32_t pointer, bool& held)
+    {
+        held = true;
+        m_MouseLast[0] = x;
+        m_MouseLast[1] = y;
+        modules.PostPointerPress(time, pointer, pointer, u, v, m_PointerSize);
+    };
+    const auto release = [&](int32_t pointer, bool& held)
+    {
+        if (held)
+        {
+            held = false;
+            modules.PostPointerRelease(time, pointer, pointer, u, v, moveU, moveV, m_PointerSize);
+        }
+    };
+    const auto doubleClick = [&](int32_t pointer)
+    {
+        modules.PostPointerPress(time, pointer, pointer, u, v, m_PointerSize);
+        modules.PostPointerRelease(time, pointer, pointer, u, v, 0.0, 0.0, m_PointerSize);
+    };
+    switch (code)
+    {
+    case 0:
+        if (m_LeftHeld && moved)
+        {
+            modules.PostPointerMove(time, 0, 0, u, v, moveU, moveV, m_PointerSize);
+        }
+        if (m_RightHeld && moved)
+        {
+            modules.PostPointerMove(time, 1, 1, u, v, moveU, moveV, m_PointerSize);
+        }
+        m_MouseLast[0] = x;
+        m_MouseLast[1] = y;
+        frontEnd.SetPointer(u, v);
+        break;
+    case 1:
+        doubleClick(0);
+        break;
+    case 2:
+        release(0, m_LeftHeld);
+        break;
+    case 3:
+        press(0, m_LeftHeld);
+        break;
+    case 4:
+        doubleClick(1);
+        break;
+    case 5:
+        release(1, m_RightHeld);
+        break;
+    case 6:
+        press(1, m_RightHeld);
+        break;
+    case 10:
+    case 11:
+        frontEnd.PostWheelEvent(time, u, v, wheel * 0.001);
+        break;
+    default:
+        break; // the middle button and unknown codes reach the module only as the raw command
+    }
+    modules.PostMouse(time, code, x, y, dx, dy, wheel);
 }
 
 int32_t qzapplication::ExchangeExitRequest(std::atomic<int32_t>& value, int32_t request)

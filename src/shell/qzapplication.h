@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+class iorvinel_frontend;
 class qzshell_frontend;
 struct qzshell_windowsettings;
 struct qzsyswin_windowstate;
@@ -54,8 +55,18 @@ public:
 
     qzshell_frontend* GetFrontEnd() const { return m_FrontEnd; }
 
+    // Deletes the front end (its destructor saves the settings) and clears the pointer.
+    void DestroyFrontEnd();
+
     // The program's arguments (argv[1] on) joined with single blanks; empty for none or a null vector.
     static qzstring_u8 JoinCommandLine(int argc, const char* const* argv);
+
+    // A mouse event of the window (code 0 move, 1/2/3 left double-click/release/press, 4/5/6 the same right,
+    // 10 and 11 wheel) into pointer and wheel commands in fractions of the window, then always a raw mouse
+    // command. While the mouse is captured the position follows the motion and stays inside the window. Render
+    // thread.
+    void HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
+                          iorvinel_frontend& frontEnd);
 
     // Pieces of Init, pure so that they can be checked alone.
     static int32_t ExchangeExitRequest(std::atomic<int32_t>& value, int32_t request); // returns the old value
@@ -95,6 +106,9 @@ public:
     int32_t m_ImmediatePresent = 0;
     int32_t m_FrameRateLimit = 0;      // frames per second; below 30 no limit; 0 also asks for vertical sync
     double m_PointerSize = 0.004;
+    int32_t m_MouseLast[2] = {};       // window pixels, y up; render thread
+    bool m_LeftHeld = false;
+    bool m_RightHeld = false;
     // clang-format on
 
 private:

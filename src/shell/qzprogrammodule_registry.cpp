@@ -18,6 +18,11 @@ bool SameName(const qzstring_u8& a, const qzstring_u8& b)
 
 qzprogrammodule_registry::~qzprogrammodule_registry()
 {
+    Clear();
+}
+
+void qzprogrammodule_registry::Clear()
+{
     // Pending commands may point at modules; they go first, unrun.
     m_Commands.Clear();
     if (m_Current != nullptr)
@@ -34,6 +39,9 @@ qzprogrammodule_registry::~qzprogrammodule_registry()
         Destroy(registration.module);
         registration.module = nullptr;
     }
+    m_Registrations.Clear();
+    m_BackStack.Clear();
+    m_Requested = qzstring_u8();
 }
 
 qzprogrammodule_registry& qzprogrammodule_registry::GetInstance()

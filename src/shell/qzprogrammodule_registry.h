@@ -39,6 +39,10 @@ public:
 
     static qzprogrammodule_registry& GetInstance();
 
+    // Discards the queued commands unrun, destroys the current module and every registration with its kept
+    // module, and empties the back stack and the request.
+    void Clear();
+
     // Replaces a registration of that name, destroying the module it keeps.
     void RegisterModule(const qzstring_view& name, qzfunction<qzprogrammodule*()> factory);
     // The module to switch to at the next step.

@@ -1,14 +1,30 @@
+#include "core/qzlocalizedtext.h"
 #include "shell/iorvinel_frontend.h"
+#include "shell/iorvinel_services.h"
+#include "shell/iorvinel_standinscreen.h"
+#include "shell/iorvinel_vrholder.h"
+#include "shell/menu_metrics.h"
+#include "shell/module_config.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzshell_simulator.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
+#include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_systree.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +84,10 @@ public:
     void gl_CommandBufferEnd(qzrenderer_state*, uint32_t) override { m_Log.push_back("CommandBufferEnd"); }
 
     void gl_FrameEnd() override { m_Log.push_back("FrameEnd"); }
+
+    void gl_StagingBuffersBegin(void*) override { m_Log.push_back("StagingBegin"); }
+
+    void gl_StagingBuffersEnd(void*) override { m_Log.push_back("StagingEnd"); }
 
     int32_t gl_SwapBuffer() override
     {
@@ -366,4 +386,906 @@ TEST(iorvinel_frontend, WithoutAScreenFramebufferTheFrameStillPresentsAClearedWi
     EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "SaveScreenshot"), 0);
     EXPECT_EQ(menu.log.back(), "SwapBuffer");
     EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "RenderPassBegin present"), 1);
+}
+
+namespace
+{
+
+// Runs the test in a folder of its own, where relative data paths (language files) resolve.
+class workfolder
+{
+public:
+    workfolder()
+        : m_Folder("qztest_frontend")
+    {
+        m_Old = std::filesystem::current_path();
+        std::filesystem::current_path(m_Folder.GetPath());
+    }
+
+    ~workfolder() { std::filesystem::current_path(m_Old); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+private:
+    qztest_tempfolder m_Folder;
+    std::filesystem::path m_Old;
+};
+
+class fakevrholder : public iorvinel_vrholder
+{
+public:
+    explicit fakevrholder(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    bool Start(int32_t kind) override
+    {
+        m_Log.push_back("VrStart " + std::to_string(kind));
+        return start_ok;
+    }
+
+    void CreateEyeMeshes() override { m_Log.push_back("VrEyeMeshes"); }
+
+    bool CreateRenderTargets(double, int32_t, bool, int32_t) override
+    {
+        m_Log.push_back("VrRenderTargets");
+        return targets_ok;
+    }
+
+    void CreateOverlay(const float (&description)[5]) override
+    {
+        m_Log.push_back("VrOverlay " + std::to_string(description[0]));
+    }
+
+    void LoadAvatar(const char* name, const double (&)[4], const double (&)[4]) override
+    {
+        m_Log.push_back(std::string("VrAvatar ") + name);
+    }
+
+    void Recenter() override { m_Log.push_back("VrRecenter"); }
+
+    bool start_ok = true;
+    bool targets_ok = true;
+
+private:
+    journal& m_Log;
+};
+
+// Services that write every call into the journal; menus are screens of the journal.
+class journalservices : public iorvinel_services
+{
+public:
+    explicit journalservices(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void PrepareSimulator(module_config&, bool load, const qzstring_u8& language) override
+    {
+        m_Log.push_back("Prepare " + std::to_string(load) + " " +
+                        std::string(language.GetData(), language.GetLength()));
+    }
+
+    void StartSimulator(iorvinel_frontend&) override { m_Log.push_back("Startup"); }
+
+    void SetSimulatorStickMover(qzsysasm_stickmover*) override { m_Log.push_back("SimStickMover"); }
+
+    void CreatePainter(const qzstring_u8&) override { m_Log.push_back("Painter"); }
+
+    void DestroyPainter() override { m_Log.push_back("PainterGone"); }
+
+    void SetMenuPainter() override { m_Log.push_back("MenuPainter"); }
+
+    void SetMenuFocusHighlight() override { m_Log.push_back("FocusHighlight"); }
+
+    qzprogrammodule* CreateMenu(const iorvinel_menu_request& request) override
+    {
+        requests.push_back(request);
+        return new journalmodule(m_Log);
+    }
+
+    qzsyssound* CreateSoundSystem() override
+    {
+        m_Log.push_back("Sound");
+        return nullptr; // runs without sound
+    }
+
+    qzsysasm_stickmover* FindStickMover() override
+    {
+        m_Log.push_back("FindStickMover");
+        return nullptr;
+    }
+
+    bool IsHeadsetPresent() override { return headset; }
+
+    iorvinel_vrholder* CreateVrHolder() override
+    {
+        auto* made = new fakevrholder(m_Log);
+        made->start_ok = start_ok;
+        made->targets_ok = targets_ok;
+        return made;
+    }
+
+    bool headset = false;
+    bool start_ok = true;
+    bool targets_ok = true;
+    std::vector<iorvinel_menu_request> requests;
+
+private:
+    journal& m_Log;
+};
+
+// Front end whose shell-side start stages (load screen, overlay) write into the journal.
+class startfrontend : public iorvinel_frontend
+{
+public:
+    startfrontend(qzprogrammodule_registry& modules, const char* language, bool load, iorvinel_services& services,
+                  journal& log)
+        : iorvinel_frontend(modules, qzstring_u8::ConstructFromCString(language), load, services)
+        , m_Log(log)
+    {
+    }
+
+protected:
+    void OpenLoadScreen(const qzstring& text) override
+    {
+        m_Log.push_back("LoadScreenBegin " + std::string(qzstring_u8::ConstructFromString(text).GetData()));
+        loadscreen_active = true;
+    }
+
+    void CloseLoadScreen() override
+    {
+        m_Log.push_back("LoadScreenEnd");
+        loadscreen_active = false;
+    }
+
+    void LoadOverlayFont(const qzrenderer_rect&) override { m_Log.push_back("ConsoleFont"); }
+
+    void ApplyDebugSwitches(bool, bool) override { m_Log.push_back("DebugSwitches"); }
+
+public:
+    bool loadscreen_active = false;
+
+private:
+    journal& m_Log;
+};
+
+std::string FrontEndText(const qzstring_u8& text)
+{
+    return std::string(text.GetData(), text.GetLength());
+}
+
+void SaveBaseLanguage(const qztest_application& application, const char* language)
+{
+    qzstring folder =
+        qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(application.GetUserFolder().c_str()));
+    folder.AppendChars(7, "config/");
+    module_config config(folder, qzstring("base.mcf"));
+    config.Write([language](qzsettings_sim& settings)
+                 { settings.language = qzstring_u8::ConstructFromCString(language); });
+    ASSERT_TRUE(config.Save());
+}
+
+QZ_LOCALIZED_TEXT(s_TestText, "iorvinel_test", "TestText", "plain");
+
+} // namespace
+
+TEST(iorvinel_frontend, LanguageComesFromBaseMcfOrTheStartAndLoadsItsFile)
+{
+    struct row
+    {
+        const char* stored; // language in base.mcf; null: no file
+        const char* passed;
+        bool load;
+        const char* expected;
+        bool attempted; // the language file was read (a damaged one logs the loader's error)
+    };
+
+    const row rows[] = {
+        {nullptr, "en", true, "en", false}, {"fr", "de", true, "fr", true}, {"fr", "de", false, "de", false},
+        {"../x", "de", true, "en", false},  {"e", "de", true, "en", false},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.passed) + (r.stored != nullptr ? r.stored : "-"));
+        qztest_application application;
+        workfolder folder;
+        // Only the French file exists; it is not a property file, so reading it logs an error.
+        folder.Write("language/main_fr.txt", "not a language file\n");
+        if (r.stored != nullptr)
+        {
+            SaveBaseLanguage(application, r.stored);
+        }
+        s_TestText.SetText(qzstring("changed"));
+        qztest_logcapture log;
+        journal events;
+        journalservices services(events);
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, r.passed, r.load, services, events);
+        EXPECT_EQ(FrontEndText(frontend.GetLanguage()), r.expected);
+        EXPECT_TRUE(log.Contains("config folder = '" + application.GetUserFolder() + "config/'"));
+        EXPECT_EQ(log.Contains("main_fr.txt"), r.attempted) << log.GetText();
+        const bool bad = r.stored != nullptr && std::strlen(r.stored) != 2;
+        EXPECT_EQ(log.Contains("is not a two-letter code"), bad);
+        // English puts every default text back; the other languages leave the texts when no file is read.
+        EXPECT_EQ(FrontEndText(qzstring_u8::ConstructFromString(s_TestText.GetText())),
+                  std::string(r.expected) == "en" ? "plain" : "changed");
+    }
+    s_TestText.SetText(qzstring("plain"));
+}
+
+TEST(iorvinel_frontend, MissingOrEmptyLanguageFileLeavesTheTexts)
+{
+    qztest_application application;
+    workfolder folder;
+    folder.Write("language/main_de.txt", "");
+    for (const char* language : {"de", "it"})
+    {
+        s_TestText.SetText(qzstring("changed"));
+        qztest_logcapture log;
+        journal events;
+        journalservices services(events);
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, language, false, services, events);
+        EXPECT_EQ(FrontEndText(qzstring_u8::ConstructFromString(s_TestText.GetText())), "changed");
+        EXPECT_FALSE(log.Contains("(")) << log.GetText();
+    }
+    s_TestText.SetText(qzstring("plain"));
+}
+
+TEST(iorvinel_frontend, VrSwitchesAreSearchedInOrder)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"", -1},        {"-openvr -oculusvr", 0}, {"-oculusvr -openvr", 0}, {"-steamvr", 0},
+        {"-othervr", 1}, {"x-oculusvrx", 1},       {"-openv", -1},
+    };
+    for (const auto& [options, kind] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::ChooseVrKind(qzstring_u8::ConstructFromCString(options)), kind) << options;
+    }
+}
+
+TEST(iorvinel_frontend, RestartOptionsDecideTheVrBackEndAndNoHeadsetMeansNoHolder)
+{
+    struct row
+    {
+        const char* commandLine;
+        const char* restart;
+        bool headset;
+        bool startOk;
+        const char* started; // "" none
+        bool running;
+    };
+
+    const row rows[] = {
+        {"-openvr", "-othervr", true, true, "VrStart 1", true},
+        {"-othervr", "", true, true, "VrStart 1", true},
+        {"-openvr", "", false, true, "", false},
+        {"-steamvr", "", true, false, "VrStart 0", false},
+        {"", "", true, true, "", false},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.commandLine) + "|" + r.restart);
+        qztest_application application(r.commandLine);
+        application.Get().m_RestartOptions = qzstring_u8::ConstructFromCString(r.restart);
+        journal events;
+        journalservices services(events);
+        services.headset = r.headset;
+        services.start_ok = r.startOk;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        const bool started = std::string(r.started).size() > 0;
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(r.started)), started ? 1 : 0);
+        EXPECT_EQ(frontend.HasVrSystem(), r.running);
+        bool flag = !r.running;
+        frontend.GetConfig()->Read([&flag](const qzsettings_sim& settings) { flag = settings.vr_running; });
+        EXPECT_EQ(flag, r.running);
+        EXPECT_EQ(application.Get().m_FrameRateLimit, r.running ? -1 : 120);
+    }
+}
+
+TEST(iorvinel_frontend, FrameRateLimitIsClampedOrOff)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{5, 20}, {5000, 1000}, {0, 0}, {-3, -1}, {60, 60}, {20, 20}};
+    for (const auto& [setting, limit] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::ComputeFrameRateLimit(setting, false), limit) << setting;
+        EXPECT_EQ(iorvinel_frontend::ComputeFrameRateLimit(setting, true), -1) << setting;
+    }
+}
+
+TEST(iorvinel_frontend, MenuMetricsTakeTheScreenInsets)
+{
+    const float insets[4] = {0.1f, 0.05f, 0.02f, 0.03f};
+    menu_metrics::Fill(insets);
+    const float* v = menu_metrics::Get().values;
+    const float expected[menu_metrics::kCount] = {0.09f,
+                                                  0.05f,
+                                                  0.08f,
+                                                  0.015f,
+                                                  0.905f,
+                                                  1.0f - 0.1f - 0.05f,
+                                                  0.905f - 0.02f - 0.03f,
+                                                  0.1f,
+                                                  0.03f,
+                                                  0.905f,
+                                                  0.025f,
+                                                  0.03f,
+                                                  0.02f,
+                                                  0.0375f,
+                                                  0.02f,
+                                                  0.025f,
+                                                  0.05f,
+                                                  0.05f,
+                                                  0.0125f,
+                                                  0.05f};
+    for (int i = 0; i < menu_metrics::kCount; ++i)
+    {
+        EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
+    }
+}
+
+TEST(iorvinel_frontend, StartUserInterfaceRunsItsStepsInOrderInsideOneStagingBracket)
+{
+    qztest_application application;
+    workfolder folder;
+    application.Get().m_WindowWidth = 1600;
+    application.Get().m_WindowHeight = 900;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    startfrontend frontend(modules, "en", true, services, events);
+    events.clear();
+    qztest_logcapture log;
+    frontend.StartUserInterface(true, qzstring_u8("en"));
+
+    const journal expected = {
+        "swapchain",    "create main_render", "Sound",       "Painter",        "LoadScreenBegin initializing...",
+        "ConsoleFont",  "FindStickMover",     "MenuPainter", "FocusHighlight", "StagingBegin",
+        "Prepare 1 en", "DebugSwitches",      "Startup",     "SimStickMover",  "LoadScreenEnd",
+        "StagingEnd"};
+    EXPECT_EQ(events, expected);
+    EXPECT_FALSE(frontend.loadscreen_active);
+    EXPECT_TRUE(log.Contains("window size=1600x900  physical display size="));
+    EXPECT_EQ(FrontEndText(modules.GetRequestedName()), "menu_main");
+    EXPECT_EQ(modules.GetBackStack().GetCount(), 0u);
+
+    // Each menu is made with the menu range: 900/1600 lies inside it.
+    const char* menus[] = {"menu_main", "menu_settings", "menu_update", "menu_support", "menu_keys"};
+    for (const char* name : menus)
+    {
+        modules.Request(qzstring_u8::ConstructFromCString(name));
+        modules.Run(0.0, 0.016, 1600, 900, 0.5625f);
+    }
+    ASSERT_EQ(services.requests.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(FrontEndText(services.requests[i].name), menus[i]);
+        EXPECT_EQ(int(services.requests[i].kind), int(i));
+        EXPECT_FLOAT_EQ(services.requests[i].scale, 0.5625f);
+    }
+    EXPECT_EQ(services.requests[0].config, frontend.GetConfig());
+    EXPECT_FALSE(services.requests[0].space_text.IsEmpty());
+    EXPECT_EQ(FrontEndText(services.requests[2].language), "en");
+    // A wide screen is clamped to the menus' lowest ratio, the flight module takes it as it is.
+    modules.Request(qzstring_u8("menu_keys"));
+    modules.Run(0.0, 0.016, 3200, 900, 0.28125f);
+    EXPECT_FLOAT_EQ(services.requests.back().scale, 5.0f / 12.0f);
+    modules.Request(qzstring_u8("sim"));
+    modules.Run(0.0, 0.016, 3200, 900, 0.28125f);
+    EXPECT_FLOAT_EQ(modules.GetEffectiveAspect(), 0.28125f);
+}
+
+TEST(iorvinel_frontend, FirstScreenIsPushedOnlyWhenNotAlreadyRequested)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    modules.RegisterModule("other", [&events]() -> qzprogrammodule* { return new journalmodule(events); });
+    modules.Request(qzstring_u8("other"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    startfrontend frontend(modules, "en", false, services, events);
+    frontend.StartUserInterface(false, qzstring_u8("en"));
+    ASSERT_EQ(modules.GetBackStack().GetCount(), 1u);
+    EXPECT_EQ(FrontEndText(modules.GetBackStack()[0]), "other");
+
+    qzprogrammodule_registry fresh;
+    fresh.Request(qzstring_u8("menu_main"));
+    startfrontend second(fresh, "en", false, services, events);
+    second.StartUserInterface(false, qzstring_u8("en"));
+    EXPECT_EQ(fresh.GetBackStack().GetCount(), 0u);
+}
+
+TEST(iorvinel_frontend, VrStartWithoutRenderTargetsEndsTheSession)
+{
+    for (const bool targets : {true, false})
+    {
+        SCOPED_TRACE(targets);
+        qztest_application application("-openvr");
+        workfolder folder;
+        application.Get().m_WindowWidth = 1000;
+        application.Get().m_WindowHeight = 0;
+        journal events;
+        framerenderer renderer{events};
+        qztest_currentrenderer current{&renderer};
+        journalservices services(events);
+        services.headset = true;
+        services.targets_ok = targets;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        ASSERT_TRUE(frontend.HasVrSystem());
+        qzsyswin::GetWindowState().mouse_captured = false;
+        events.clear();
+        frontend.StartUserInterface(false, qzstring_u8("en"));
+        EXPECT_EQ(frontend.HasVrSystem(), targets);
+        bool running = !targets;
+        frontend.GetConfig()->Read([&running](const qzsettings_sim& settings) { running = settings.vr_running; });
+        EXPECT_EQ(running, targets);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("VrOverlay 0.555556")), targets ? 1 : 0);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("VrAvatar hands")), targets ? 1 : 0);
+        EXPECT_EQ(modules.GetFadeSpeed(), targets ? 4.0f : 0.0f);
+        EXPECT_EQ(qzsyswin::GetWindowState().mouse_captured, targets);
+        qzsyswin::GetWindowState().mouse_captured = false;
+    }
+}
+
+TEST(iorvinel_frontend, RestartBuildsANewPainterLoadScreenAndSoundSystem)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services(events);
+    for (int start = 0; start < 2; ++start)
+    {
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", true, services, events);
+        frontend.StartUserInterface(true, qzstring_u8("en"));
+    }
+    for (const char* call : {"Painter", "PainterGone", "Sound", "LoadScreenBegin initializing..."})
+    {
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(call)), 2) << call;
+    }
+}
+
+namespace
+{
+
+// A screen that writes every command it receives as one line.
+class commandmodule : public qzprogrammodule
+{
+public:
+    explicit commandmodule(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void OnPointerPress(double, int32_t pointer, int32_t, float x, float y, float) override
+    {
+        Line() << "press " << pointer << " " << x << " " << y;
+    }
+
+    void OnPointerMove(double, int32_t pointer, int32_t, float x, float y, float dx, float dy, float) override
+    {
+        Line() << "move " << pointer << " " << x << " " << y << " " << dx << " " << dy;
+    }
+
+    void OnPointerRelease(double, int32_t pointer, int32_t, float x, float y, float dx, float dy, float) override
+    {
+        Line() << "release " << pointer << " " << x << " " << y << " " << dx << " " << dy;
+    }
+
+    void OnMouse(double, int32_t code, int32_t x, int32_t y, int32_t, int32_t, int32_t) override
+    {
+        Line() << "mouse " << code << " " << x << " " << y;
+    }
+
+    void OnWheel(double, float, float, double wheel) override { Line() << "wheel " << wheel; }
+
+    void OnKeyPress(double, int32_t key, int32_t, uint8_t, uint8_t, uint8_t) override { Line() << "key " << key; }
+
+    void OnUp() override { Line() << "up"; }
+
+    void OnDown() override { Line() << "down"; }
+
+    void OnLeft() override { Line() << "left"; }
+
+    void OnRight() override { Line() << "right"; }
+
+    void OnEscape() override { Line() << "escape"; }
+
+    void OnEnter() override { Line() << "enter"; }
+
+private:
+    // Writes the line when the returned stream goes.
+    struct line
+    {
+        explicit line(journal& log)
+            : target(log)
+        {
+        }
+
+        ~line() { target.push_back(text.str()); }
+
+        template <typename T> line& operator<<(const T& value)
+        {
+            text << value;
+            return *this;
+        }
+
+        journal& target;
+        std::ostringstream text;
+    };
+
+    line Line() { return line(m_Log); }
+
+    journal& m_Log;
+};
+
+// A window of 1000 x 500 showing a recording screen (or "sim"), with the window's mouse and key events.
+struct eventfixture
+{
+    explicit eventfixture(const char* screen = "menu_x")
+    {
+        application.Get().m_WindowWidth = 1000;
+        application.Get().m_WindowHeight = 500;
+        qzsyswin::GetWindowState().mouse_captured = false;
+        modules.RegisterModule(qzstring_view::FromCString(screen),
+                               [this]() -> qzprogrammodule* { return new commandmodule(log); });
+        modules.Request(qzstring_u8::ConstructFromCString(screen));
+        Run();
+    }
+
+    ~eventfixture() { qzsyswin::GetWindowState().mouse_captured = false; }
+
+    void Mouse(int32_t code, int32_t x, int32_t y, int32_t dx = 0, int32_t dy = 0, int32_t wheel = 0)
+    {
+        frontend.HandleMouseEvent(1.0, code, x, y, dx, dy, wheel);
+    }
+
+    journal Run()
+    {
+        log.clear();
+        modules.Run(1.0, 0.016, 1000, 500, 0.5f);
+        return log;
+    }
+
+    qztest_application application;
+    journal log;
+    qzprogrammodule_registry modules;
+    iorvinel_frontend frontend{modules};
+};
+
+} // namespace
+
+TEST(qzapplication, MouseButtonsBecomePointerCommandsEachFollowedByTheRawCommand)
+{
+    eventfixture f;
+    f.Mouse(3, 100, 100);
+    f.Mouse(0, 200, 150);
+    f.Mouse(2, 300, 150);
+    const journal expected = {"press 0 0.1 0.2", "mouse 3 100 100",         "move 0 0.2 0.3 0.1 0.1",
+                              "mouse 0 200 150", "release 0 0.3 0.3 0.1 0", "mouse 2 300 150"};
+    EXPECT_EQ(f.Run(), expected);
+
+    // No button held: only the pointer position and the raw command; a release without press only the raw one.
+    f.Mouse(0, 500, 250);
+    f.Mouse(2, 500, 250);
+    f.Mouse(5, 500, 250);
+    EXPECT_EQ(f.Run(), (journal{"mouse 0 500 250", "mouse 2 500 250", "mouse 5 500 250"}));
+
+    // A double click presses and releases without motion and holds nothing afterwards.
+    f.Mouse(1, 100, 100);
+    f.Mouse(0, 120, 100);
+    EXPECT_EQ(f.Run(), (journal{"press 0 0.1 0.2", "release 0 0.1 0.2 0 0", "mouse 1 100 100", "mouse 0 120 100"}));
+
+    // The right button is pointer 1.
+    f.Mouse(6, 100, 100);
+    f.Mouse(0, 100, 200);
+    EXPECT_EQ(f.Run(), (journal{"press 1 0.1 0.2", "mouse 6 100 100", "move 1 0.1 0.4 0 0.2", "mouse 0 100 200"}));
+}
+
+TEST(qzapplication, WheelMiddleAndUnknownCodesAndCapturedMotion)
+{
+    eventfixture f;
+    f.Mouse(10, 500, 250, 0, 0, 20);
+    f.Mouse(11, 500, 250, 0, 0, -40);
+    f.Mouse(8, 500, 250);
+    f.Mouse(42, 500, 250);
+    EXPECT_EQ(f.Run(), (journal{"wheel 0.02", "mouse 10 500 250", "wheel -0.04", "mouse 11 500 250", "mouse 8 500 250",
+                                "mouse 42 500 250"}));
+
+    // Captured: the delivered position is ignored and the motion stops at the last pixel.
+    f.Mouse(0, 0, 0);
+    qzsyswin::GetWindowState().mouse_captured = true;
+    f.Mouse(0, 7, 7, 5000, -30);
+    f.Mouse(0, 7, 7, -10, 600);
+    EXPECT_EQ(f.Run(), (journal{"mouse 0 0 0", "mouse 0 999 0", "mouse 0 989 499"}));
+}
+
+TEST(iorvinel_frontend, MenusTakeCursorKeysAsCommandsAndSimTakesEveryKey)
+{
+    const std::pair<int32_t, const char*> keys[] = {{256, "up"},     {257, "down"},  {258, "left"},  {259, "right"},
+                                                    {260, "escape"}, {269, "enter"}, {65, "key 65"}, {303, ""}};
+    for (const char* screen : {"menu_x", "sim"})
+    {
+        eventfixture f(screen);
+        for (const auto& [key, command] : keys)
+        {
+            SCOPED_TRACE(std::string(screen) + " " + std::to_string(key));
+            f.frontend.HandleKeyEvent(1.0, key, 0, false, false, false);
+            const journal got = f.Run();
+            if (std::string(screen) == "sim")
+            {
+                EXPECT_EQ(got, journal{"key " + std::to_string(key)});
+            }
+            else
+            {
+                // SPACE without a headset does nothing at all.
+                EXPECT_EQ(got, std::string(command).empty() ? journal{} : journal{command});
+            }
+        }
+    }
+}
+
+TEST(iorvinel_frontend, SpaceRecentresTheHeadsetInMenus)
+{
+    qztest_application application("-openvr");
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    services.headset = true;
+    qzprogrammodule_registry modules;
+    startfrontend frontend(modules, "en", false, services, events);
+    ASSERT_TRUE(frontend.HasVrSystem());
+    events.clear();
+    frontend.HandleKeyEvent(1.0, 303, ' ', false, false, false);
+    EXPECT_EQ(events, journal{"VrRecenter"});
+}
+
+TEST(iorvinel_frontend, ResizeStoresTheWindowFrameUnlessAHeadsetPlacesIt)
+{
+    for (const bool vr : {false, true})
+    {
+        SCOPED_TRACE(vr);
+        qztest_application application(vr ? "-openvr" : "");
+        workfolder folder;
+        journal events;
+        framerenderer renderer{events};
+        qztest_currentrenderer current{&renderer};
+        journalservices services(events);
+        services.headset = true;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        frontend.GetConfig()->Write(
+            [](qzsettings_sim& settings)
+            {
+                settings.window_fullscreen = true;
+                settings.window_frame[2] = 7;
+            });
+        qztest_logcapture log;
+        frontend.HandleWindowResize(10, 20, 810, 620, 800, 600);
+        EXPECT_TRUE(log.Contains("event resize window: 10 20 810 620 -> 800 600"));
+        bool fullscreen = false;
+        int32_t right = 0;
+        frontend.GetConfig()->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                fullscreen = settings.window_fullscreen;
+                right = settings.window_frame[2];
+            });
+        EXPECT_EQ(fullscreen, vr);
+        EXPECT_EQ(right, vr ? 7 : 810);
+        EXPECT_EQ(frontend.GetScreenFramebuffer().width, 800u);
+    }
+}
+
+TEST(iorvinel_frontend, PortDevicePathIsLoweredButTheTextIsNot)
+{
+    qztest_tempfolder folder("qztest_ports");
+    qztest_systree tree(folder.GetPath());
+    tree.AddUsb("ttyUSB0", "Adapter");
+    const std::filesystem::path usb = folder.GetPath() / "sys" / "devices" / "usb1" / "1-ttyUSB0";
+    std::ofstream(usb / "idVendor") << "04D8\n";
+    std::ofstream(usb / "idProduct") << "00DF\n";
+    std::ofstream(usb / "serial") << "AB12\n";
+    const qzstring_u8 root = qzstring_u8::ConstructFromCString(tree.GetRoot().c_str());
+    const std::pair<const char*, bool> cases[] = {{"vid_04d8+pid_00df", true},
+                                                  {"usb#vid_04d8+pid_00df+ab12#ttyusb0", true},
+                                                  {"VID_04D8+PID_00DF", false},
+                                                  {"vid_0403+pid_6015", false},
+                                                  {"", false}};
+    for (const auto& [text, present] : cases)
+    {
+        EXPECT_EQ(iorvinel_frontend::IsPortDevicePresent(root, qzstring_u8::ConstructFromCString(text)), present)
+            << text;
+    }
+}
+
+TEST(iorvinel_standinscreen, EscapeGoesBackAndLeavesTheProgramFromTheMainMenu)
+{
+    qztest_application application;
+    qzprogrammodule_registry modules;
+    modules.RegisterModule("menu_main", []() -> qzprogrammodule* { return new iorvinel_standinscreen(); });
+    modules.RegisterModule("menu_keys", []() -> qzprogrammodule* { return new iorvinel_standinscreen(); });
+    modules.Request(qzstring_u8("menu_main"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    modules.Open(qzstring_u8("menu_keys"));
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    modules.PostEscape();
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "menu_main");
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kRun);
+    modules.PostEscape();
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
+}
+
+namespace
+{
+
+// A flight simulator stand-in that only journals leaving and shutting down, in the services' journal.
+class shutdownsimulator : public qzshell_simulator
+{
+public:
+    explicit shutdownsimulator(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void Activate() override {}
+
+    void Deactivate() override { m_Log.push_back("FlightDeactivate"); }
+
+    void ComputeStep(double) override {}
+
+    void FrameStep(double, double, iorvinel_vrholder*) override {}
+
+    void RenderFrame(double, double, iorvinel_vrholder*) override {}
+
+    void HandleKey(int32_t, int32_t, int32_t) override {}
+
+    void HandleMouse(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+
+    bool ClearPressedKey(int32_t) override { return false; }
+
+    void ReleaseControllerKey(int32_t) override {}
+
+    bool OfferGuiKey(int32_t, int32_t, int32_t) override { return false; }
+
+    bool GetScreenImage(qzrenderer_state*, qzxglshader*&, qzrenderer_mesh*&) override { return false; }
+
+private:
+    journal& m_Log;
+};
+
+class shutdownservices : public journalservices
+{
+public:
+    explicit shutdownservices(journal& log)
+        : journalservices(log)
+        , simulator(log)
+        , m_Log(log)
+    {
+    }
+
+    qzshell_simulator* GetSimulator() override { return &simulator; }
+
+    void ShutdownSimulator() override { m_Log.push_back("SimShutdown"); }
+
+    shutdownsimulator simulator;
+
+private:
+    journal& m_Log;
+};
+
+} // namespace
+
+TEST(iorvinel_frontend, DestructorSavesLeavesTheFlightModuleBeforeTheSimulatorAndDropsQueuedCommands)
+{
+    qztest_application application;
+    application.Get().SetRunning(true);
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    shutdownservices services(events);
+    qzprogrammodule_registry modules;
+    {
+        startfrontend frontend(modules, "en", true, services, events);
+        frontend.StartUserInterface(true, qzstring_u8("en"));
+        frontend.GetConfig()->Write([](qzsettings_sim& settings) { settings.graphics_frame_rate = 77; });
+        modules.Request(qzstring_u8("sim"));
+        modules.Run(0.0, 0.016, 1600, 900, 0.5625f);
+        ASSERT_EQ(FrontEndText(modules.GetCurrentName()), "sim");
+        events.clear();
+        // The application does not own this front end: Shutdown only finishes and logs.
+        qztest_logcapture log;
+        frontend.Shutdown(qzapplication::kQuit);
+        EXPECT_TRUE(log.Contains(" strings with "));
+        EXPECT_TRUE(log.Contains("dmem="));
+    }
+    // The flight module's deletion may deactivate it once more; the first calls are in this order.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(journal(events.begin(), events.begin() + 3), (journal{"FlightDeactivate", "SimShutdown", "PainterGone"}));
+    EXPECT_EQ(modules.GetCurrent(), nullptr);
+    EXPECT_TRUE(modules.GetRequestedName().IsEmpty());
+
+    // Saved in the destructor, read back by the next front end.
+    qzprogrammodule_registry next;
+    startfrontend second(next, "en", true, services, events);
+    EXPECT_EQ(application.Get().m_FrameRateLimit, 77);
+}
+
+TEST(iorvinel_frontend, QueuedCommandsNeverRunAfterTheFrontEndIsGone)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    qzprogrammodule_registry modules;
+    bool ran = false;
+    {
+        startfrontend frontend(modules, "en", false, services, events);
+        modules.GetCommands().PostFunction([&ran] { ran = true; });
+    }
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
+    EXPECT_FALSE(ran);
+}
+
+TEST(iorvinel_frontend, MemoryStatisticsCountLiveStrings)
+{
+    const int32_t before = qzstring::GetLiveCount();
+    std::vector<qzstring> strings(1000);
+    const uint32_t count = uint32_t(before + 1000);
+    qztest_logcapture log;
+    iorvinel_frontend::LogMemoryStatistics();
+    const std::string line = std::to_string(count) + " strings with " + std::to_string(count * 80 / 1024) + "kB  80";
+    EXPECT_TRUE(log.Contains(line)) << log.GetText();
+    EXPECT_TRUE(log.Contains("memory=")) << log.GetText();
+}
+
+TEST(iorvinel_frontend, ShutdownDestroysTheApplicationsFrontEndAndTheExitSaves)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    journalservices services(events);
+    application.Get().m_UserFolder =
+        qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(application.GetUserFolder().c_str()));
+    static iorvinel_services* wired = nullptr;
+    wired = &services;
+    qzapplication::SetFrontEndFactory(
+        [](const qzstring_u8& language, bool load) -> qzshell_frontend*
+        { return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, load, *wired); });
+    double monitor[2] = {500.0, 300.0};
+    application.Get().Init(monitor, qzstring_u8());
+    ASSERT_NE(application.Get().GetFrontEnd(), nullptr);
+    qztest_logcapture log;
+    application.Get().GetFrontEnd()->Shutdown(qzapplication::kRestart);
+    EXPECT_EQ(application.Get().GetFrontEnd(), nullptr);
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("PainterGone")), 1);
+    EXPECT_TRUE(log.Contains(" strings with "));
+
+    // A front end still alive when the application goes is destroyed, and saves, with it.
+    const std::filesystem::path base = application.GetUserFolder() + "config/base.mcf";
+    std::error_code ignored;
+    std::filesystem::remove(base, ignored);
+    application.Get().Init(monitor, qzstring_u8());
+    qzapplication::DestroyInstance();
+    EXPECT_TRUE(std::filesystem::exists(base));
+    wired = nullptr;
 }

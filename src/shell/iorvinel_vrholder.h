@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+// What the front end needs of a running VR session: start on a back end, the eye meshes and render targets, the
+// panel that shows the menus in the headset and the hand avatar. The VR system below the shell implements it;
+// the front end owns the one holder while a session runs. Window thread at construction, render thread after.
+class iorvinel_vrholder
+{
+public:
+    enum backend_kind : int32_t
+    {
+        kOpenVr = 0,
+        kOculus = 1,
+    };
+
+    virtual ~iorvinel_vrholder() = default;
+
+    virtual bool Start(int32_t kind) = 0;
+    virtual void CreateEyeMeshes() = 0;
+    // scale: render-target size factor; false when the targets could not be made.
+    virtual bool CreateRenderTargets(double scale, int32_t flags, bool postAntiAliasing, int32_t msaaLevel) = 0;
+    // Ratio of the window (height / width), then the panel's width, height, distance and height offset (m).
+    virtual void CreateOverlay(const float (&description)[5]) = 0;
+    virtual void LoadAvatar(const char* name, const double (&first)[4], const double (&second)[4]) = 0;
+    // The headset's current pose becomes the view's centre.
+    virtual void Recenter() = 0;
+};

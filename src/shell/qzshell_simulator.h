@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+class iorvinel_vrholder;
+class qzrenderer_mesh;
+class qzrenderer_state;
+class qzxglshader;
+
+// What the flight module needs of the simulator, its GUI root and its controllers, which live above the shell;
+// the program wires them in. ComputeStep runs on the flight module's compute thread, never at the same time as
+// FrameStep; everything else runs on the render thread.
+class qzshell_simulator
+{
+public:
+    virtual ~qzshell_simulator() = default;
+
+    // Settings applied, sound resumed, mouse steering restarted, pause cleared.
+    virtual void Activate() = 0;
+    // Leaving the flight module: mouse steering ended, paused, sound stopped, multiplayer ended.
+    virtual void Deactivate() = 0;
+    virtual void ComputeStep(double time) = 0;
+    virtual void FrameStep(double time, double frameTime, iorvinel_vrholder* vr) = 0;
+    virtual void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) = 0;
+    // modifiers: 1024 ctrl + 512 shift.
+    virtual void HandleKey(int32_t key, int32_t modifiers, int32_t character) = 0;
+    virtual void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
+                             int32_t ctrlState) = 0;
+    // Clears the key's pressed entry (0..4095); true when it was set.
+    virtual bool ClearPressedKey(int32_t key) = 0;
+    // The momentary functions the key holds on every controller are released.
+    virtual void ReleaseControllerKey(int32_t key) = 0;
+    // The GUI root's key operation; false when there is no GUI root yet.
+    virtual bool OfferGuiKey(int32_t key, int32_t modifiers, int32_t character) = 0;
+    // The final image bound to the screen shader for the context, with the quad it is drawn through; false when
+    // there is no image.
+    virtual bool GetScreenImage(qzrenderer_state* ctx, qzxglshader*& shader, qzrenderer_mesh*& quad) = 0;
+};

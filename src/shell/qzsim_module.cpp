@@ -1,0 +1,190 @@
+#include "shell/qzsim_module.h"
+
+#include "core/qzsystimer.h"
+#include "renderer/qzrenderer.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/qzapplication.h"
+#include "shell/qzprogrammodule_registry.h"
+#include "shell/qzshell_simulator.h"
+
+namespace
+{
+constexpr int32_t kKeyTab = 263;
+constexpr int32_t kKeyBackTab = 270;
+constexpr int32_t kKeyCtrl = 1024;
+constexpr int32_t kModifierCtrl = 1024;
+constexpr int32_t kModifierShift = 512;
+constexpr int32_t kKeyTableSize = 4096;
+
+int32_t Modifiers(uint8_t ctrl, uint8_t shift)
+{
+    return (ctrl != 0 ? kModifierCtrl : 0) + (shift != 0 ? kModifierShift : 0);
+}
+} // namespace
+
+qzprogrammodule* qzsim_module::Create(qzprogrammodule_registry& modules, qzshell_simulator& simulator,
+                                      iorvinel_vrholder* vr)
+{
+    modules.SetAspectLimits(kLowestAspect, kHighestAspect);
+    return new qzsim_module(simulator, vr);
+}
+
+qzsim_module::qzsim_module(qzshell_simulator& simulator, iorvinel_vrholder* vr)
+    : m_Simulator(simulator)
+    , m_Vr(vr)
+{
+    m_DeleteOnLeave = 0;
+    m_Worker.name = "compute";
+}
+
+qzsim_module::~qzsim_module()
+{
+    StopCompute();
+}
+
+void qzsim_module::Activate(float)
+{
+    if (GetRegistry() != nullptr)
+    {
+        GetRegistry()->SetAspectLimits(kLowestAspect, kHighestAspect);
+    }
+    m_Simulator.Activate();
+    // A thread left from an activation without deactivation would share the done flag with the new one.
+    StopCompute();
+    m_Worker.stop.store(false);
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Done = false;
+        m_ComputeEnded = false;
+    }
+    m_Worker.thread = std::thread([this] { ComputeThread(); });
+}
+
+bool qzsim_module::ShouldLeave() const
+{
+    qzapplication* application = qzapplication::GetInstance();
+    return application != nullptr && application->GetExitRequest() != qzapplication::kRun;
+}
+
+void qzsim_module::ComputeThread()
+{
+    iorvinel_frontend::Log("compute thread begin\n");
+    while (!m_Worker.stop.load())
+    {
+        {
+            std::unique_lock lock(m_Mutex);
+            m_FrameFinished.wait(lock, [this] { return !m_Done; });
+        }
+        if (ShouldLeave())
+        {
+            break;
+        }
+        qzapplication* application = qzapplication::GetInstance();
+        if (application == nullptr || application->IsRunning())
+        {
+            m_Simulator.ComputeStep(qzsystimer::GetTime());
+        }
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Done = true;
+        }
+        m_ComputeFinished.notify_all();
+    }
+    // A frame may already wait for this step, or come later: it must not wait for one that never comes.
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Done = true;
+        m_ComputeEnded = true;
+    }
+    m_ComputeFinished.notify_all();
+    iorvinel_frontend::Log("compute thread end\n");
+}
+
+void qzsim_module::StopCompute()
+{
+    m_Worker.stop.store(true);
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Done = false;
+    }
+    m_FrameFinished.notify_all();
+    m_Worker.StopAndJoin();
+}
+
+void qzsim_module::Frame(const qzprogrammodule_frame& frame)
+{
+    {
+        std::unique_lock lock(m_Mutex);
+        m_ComputeFinished.wait(lock, [this] { return m_Done || m_ComputeEnded || m_Worker.stop.load(); });
+        if (!m_Done)
+        {
+            return;
+        }
+    }
+    m_Simulator.FrameStep(frame.time, frame.frame_time, m_Vr);
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Done = false;
+    }
+    m_FrameFinished.notify_all();
+    // Rendering reads what the frame step left and overlaps the next compute step.
+    m_Simulator.RenderFrame(frame.time, frame.frame_time, m_Vr);
+}
+
+void qzsim_module::DrawScreen(qzrenderer_state* ctx)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qzxglshader* shader = nullptr;
+    qzrenderer_mesh* quad = nullptr;
+    if (renderer == nullptr || !m_Simulator.GetScreenImage(ctx, shader, quad) || shader == nullptr || quad == nullptr)
+    {
+        return;
+    }
+    renderer->gl_StencilEnable(ctx, false);
+    qzrenderer_blendstate blend;
+    blend.blend_enabled = 0;
+    blend.alpha_to_coverage = 0;
+    blend.source_color = 1;
+    blend.destination_color = 0;
+    blend.source_alpha = 1;
+    blend.destination_alpha = 0;
+    renderer->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+    renderer->gl_DrawMesh(ctx, *shader, *quad, 0, 0);
+}
+
+void qzsim_module::Deactivate()
+{
+    m_Simulator.Deactivate();
+    StopCompute();
+}
+
+void qzsim_module::OnKeyPress(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t)
+{
+    if (key == kKeyCtrl || ctrl != 0)
+    {
+        m_CtrlState = kModifierCtrl;
+    }
+    m_Simulator.HandleKey(key, Modifiers(ctrl, shift), character);
+}
+
+void qzsim_module::OnKeyRelease(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t)
+{
+    int32_t modifiers = Modifiers(ctrl, shift);
+    m_CtrlState = 0;
+    if (key >= 0 && key < kKeyTableSize && m_Simulator.ClearPressedKey(key))
+    {
+        m_Simulator.ReleaseControllerKey(key);
+    }
+    // Shift+TAB reaches the GUI as the back-tab key of its own.
+    if (key == kKeyTab && modifiers == kModifierShift)
+    {
+        key = kKeyBackTab;
+        modifiers = 0;
+    }
+    m_Simulator.OfferGuiKey(key, modifiers, character);
+}
+
+void qzsim_module::OnMouse(double, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel)
+{
+    m_Simulator.HandleMouse(code, x, y, dx, dy, wheel / 10, m_CtrlState);
+}
