@@ -1,0 +1,89 @@
+#include "sim/qzscene2d.h"
+
+#include "core/qzlist.h"
+#include "core/qzstring_u8.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzxglvertexformat.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+// clang-format off
+constexpr float kQuad[16] = {
+    -1.0f,  1.0f, 0.0f, 1.0f,
+    -1.0f, -1.0f, 0.0f, 0.0f,
+     1.0f,  1.0f, 1.0f, 1.0f,
+     1.0f, -1.0f, 1.0f, 0.0f,
+};
+// clang-format on
+constexpr uint8_t kTriangleStrip = 2;
+constexpr uint8_t kCullBack = 2;
+constexpr uint8_t kDepthLess = 0;
+constexpr int32_t kColourRgba8 = 2;
+} // namespace
+
+const float* qzscene2d::GetQuadVertices()
+{
+    return kQuad;
+}
+
+void qzscene2d::Resize(int32_t width, int32_t height)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    if (framebuffer.GetObject() == nullptr || framebuffer.width != static_cast<uint32_t>(width) ||
+        framebuffer.height != static_cast<uint32_t>(height))
+    {
+        framebuffer.Create(renderer->GetSharedObject(), qzstring_u8("scene_2d"), width, height, 1,
+                           qzrenderer_framebuffer::kColorAttachment, kColourRgba8, 0, true, true, false, false);
+    }
+    if (framebuffer.GetObject() == nullptr)
+    {
+        return;
+    }
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof kQuad);
+    std::memcpy(bytes.data, kQuad, sizeof kQuad);
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
+    format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // qz_TexCoord0
+    format.Finish();
+    renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8("vb_scene2d"), quad, bytes, format,
+                                      kTriangleStrip);
+}
+
+qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4])
+{
+    qzmatrix4d projection;
+    if (framebuffer.GetObject() == nullptr || framebuffer.width != static_cast<uint32_t>(width) ||
+        framebuffer.height != static_cast<uint32_t>(height))
+    {
+        Resize(width, height);
+    }
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return projection;
+    }
+    renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, true, true, true, clearColor, framebuffer.viewport, "2d");
+    qzrenderer_blendstate opaque;
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullBack, true, true, kDepthLess);
+    renderer->SetOrthographicProjection(projection, ctx, 0.0, width, 0.0, height, 0.0, 2000.0);
+    return projection;
+}
+
+std::unique_ptr<qzscene2d> qzscene2d_Create(int32_t width, int32_t height)
+{
+    std::unique_ptr<qzscene2d> target(new (std::nothrow) qzscene2d());
+    if (target)
+    {
+        target->Resize(width, height);
+    }
+    return target;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include "core/qzstring_u8.h"
+#include "renderer/qzrenderer_commandbuffer.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "sim/qzscene2d.h"
+#include "sim/qzsimextraslistener.h"
+#include "xgl/qzrenderer_font.h"
+#include "xgl/qztexture_ref.h"
+#include "xgl/qzxglshader_gui_blend.h"
+#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+
+#include <cstdint>
+#include <memory>
+
+class qzrenderer;
+class qzscene;
+class qzscenemodel;
+class qzsoundinstance;
+
+// The simulator's long-lived rendering resources and shared objects: command-buffer records, fonts, shaders, the
+// 2D composition target, crash sounds, mouse-marker textures and the extras listener, plus the auxiliary (launch
+// aid) models start-up places. One exists while the flight module is loaded, reached through GetCurrent. Every
+// resource may be missing (a file not found, an allocation that failed): users check before drawing with it.
+// Built, used and released on the render thread.
+class qzsim_main
+{
+public:
+    // Record indices, in the order of the records.
+    enum : int32_t
+    {
+        kMmrr = 0,
+        kCubeMaps,
+        kCameraView,
+        kLightCulling,
+        kShadowMaps,
+        kSceneRendering,
+        kVr,
+        k2d,
+        kAll,
+        kRecordCount,
+    };
+
+    static constexpr int32_t kAuxiliaryModelCount = 5;
+
+    struct commandbuffer_record
+    {
+        std::unique_ptr<qzrenderer_commandbuffer> buffer;
+        qzstring_u8 name;
+    };
+
+    struct auxiliary_model
+    {
+        qzscenemodel* model = nullptr; // owned by the scene
+        int32_t id = -1;               // its scene-model id; -1 none
+    };
+
+    // Builds every member; windowWidth x windowHeight sizes the composition target.
+    qzsim_main(int32_t windowWidth, int32_t windowHeight);
+    qzsim_main(const qzsim_main&) = delete;
+    qzsim_main& operator=(const qzsim_main&) = delete;
+    ~qzsim_main();
+
+    // Frees every member; safe to call twice. Auxiliary models still in the scene are removed from it.
+    void Release();
+
+    // Whether the renderer records command lists for later replay (the explicit-command-buffer back end).
+    static bool RecordsCommandLists(const qzrenderer& renderer);
+    // The record names in record order, and the command-list names ("" for the record that has none).
+    static const char* GetRecordName(int32_t index);
+    static const char* GetCommandListName(int32_t index);
+
+    static qzsim_main* GetCurrent();
+    static void SetCurrent(qzsim_main* main); // not owned
+
+    int32_t split_mode = -1;
+    std::unique_ptr<qzscene2d> scene_2d;
+    qzxglshader_simple_tex0 shader_textured;
+    qzxglshader_simple_vcolor shader_coloured;
+    std::unique_ptr<qzscene2d> scene_2d_second; // released only
+    qzxglshader_gui_blend shader_gui_blend;
+    commandbuffer_record records[kRecordCount];
+    qzsoundinstance* sound_crash_ground = nullptr;
+    qzsoundinstance* sound_crash_water = nullptr;
+    std::unique_ptr<qzrenderer_font> font_console;
+    std::unique_ptr<qzrenderer_font> font_normal;
+    std::unique_ptr<qzrenderer_font> font_big;
+    std::unique_ptr<qzrenderer_font> font_unused;
+    qztexture_ref mouse_cross;
+    qztexture_ref mouse_circle;
+    qzxglshader_simple_vcolor shader_coloured_second; // constructed, not loaded
+    qzrenderer_mesh mesh;
+    std::unique_ptr<qzsimextraslistener> extras_listener;
+    void* vr = nullptr; // the VR system, not owned; null without headset
+    uint8_t hdr_option = 1;
+    qzscene* scene = nullptr; // where the auxiliary models were placed, not owned
+    auxiliary_model auxiliary_models[kAuxiliaryModelCount];
+    void* startup_state = nullptr;
+    uint8_t startup_flag = 0;
+
+private:
+    void CreateCommandLists(qzrenderer& renderer);
+    void LoadFonts();
+    void LoadSounds();
+    void LoadMarkers();
+};

@@ -1,0 +1,254 @@
+#include "core/qzlistener.h"
+#include "core/qzmemory.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_state.h"
+#include "renderer/qzxglvertexformat.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzsim_main.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_nullrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The recording renderer with working framebuffers and deferred command lists, logging the order of the
+// creations and passes the composition target and the main object ask for.
+class simmain_renderer : public qztest_nullrenderer
+{
+public:
+    explicit simmain_renderer(kind rendererKind)
+        : qztest_nullrenderer(rendererKind)
+    {
+        qzrenderer::SetCurrent(this);
+    }
+
+    ~simmain_renderer() override { qzrenderer::SetCurrent(nullptr); }
+
+    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                              bool second) override
+    {
+        qztest_nullrenderer::gl_FramebufferCreate(handle, framebuffer, type, first, second);
+        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        events.push_back("framebuffer " + std::string(framebuffer.name.GetData(), framebuffer.name.GetLength()) + " " +
+                         std::to_string(framebuffer.width) + "x" + std::to_string(framebuffer.height));
+        return true;
+    }
+
+    void gl_MeshCreateNonIndexed(void* handle, const qzstring_u8& meshName, qzrenderer_mesh& mesh,
+                                 const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
+                                 uint8_t primitive) override
+    {
+        qztest_nullrenderer::gl_MeshCreateNonIndexed(handle, meshName, mesh, vertices, format, primitive);
+        events.push_back("mesh " + std::string(meshName.GetData(), meshName.GetLength()));
+        quad_bytes.assign(vertices.data, vertices.data + vertices.GetCount());
+        quad_stride = format.stride;
+        quad_primitive = primitive;
+    }
+
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override
+    {
+        qztest_nullrenderer::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
+                                                clearColor, viewport, passName);
+        events.push_back(std::string("pass ") + passName);
+        pass_clears = {clearColorFlag, clearDepth, clearStencil};
+        pass_colour.assign(clearColor, clearColor + 4);
+        pass_viewport = viewport;
+        return true;
+    }
+
+    void gl_CommandBufferCreateDeferred(void*, const qzstring_u8& name, qzrenderer_commandbuffer& record) override
+    {
+        lists.push_back(std::string(name.GetData(), name.GetLength()) + " " +
+                        std::string(record.name.GetData(), record.name.GetLength()));
+        record.deferred = std::make_unique<qzrenderer_resource>();
+    }
+
+    std::vector<std::string> events;
+    std::vector<std::string> lists; // command-list name and record name
+    std::vector<uint8_t> quad_bytes;
+    uint32_t quad_stride = 0;
+    uint8_t quad_primitive = 0;
+    std::vector<bool> pass_clears;
+    std::vector<float> pass_colour;
+    qzrenderer_rect pass_viewport;
+};
+
+int CountLists(const qzsim_main& main)
+{
+    int count = 0;
+    for (const qzsim_main::commandbuffer_record& record : main.records)
+    {
+        count += record.buffer && record.buffer->deferred ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+TEST(qzsim_main, OpenGlRecordsHaveNoCommandLists)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    qzsim_main main(64, 32);
+    EXPECT_TRUE(renderer.lists.empty());
+    EXPECT_EQ(CountLists(main), 0);
+    for (int32_t i = 0; i < qzsim_main::kRecordCount; ++i)
+    {
+        ASSERT_TRUE(main.records[i].buffer);
+        EXPECT_STREQ(main.records[i].name.GetData(), qzsim_main::GetRecordName(i));
+    }
+    EXPECT_STREQ(qzsim_main::GetRecordName(qzsim_main::kAll), "cb_all");
+}
+
+TEST(qzsim_main, RecordingRendererGetsEightCommandListsInCreationOrder)
+{
+    simmain_renderer renderer(qzrenderer::kind::vulkan);
+    qzsim_main main(64, 32);
+    const std::vector<std::string> expected = {
+        "dcl_mmrr cb_mmrr", "dcl_light_cull cb_light_culling", "dcl_scene cb_scene_rendering",
+        "dcl_vr cb_vr",     "dcl_cube_maps cb_cube_maps",      "dcl_camera_view cb_camera_view",
+        "dcl_2d cb_2d",     "dcl_sm cb_shadow_maps",
+    };
+    EXPECT_EQ(renderer.lists, expected);
+    EXPECT_EQ(CountLists(main), 8);
+    EXPECT_FALSE(main.records[qzsim_main::kAll].buffer->deferred);
+}
+
+TEST(qzsim_main, CompositionTargetQuadIsTheFullScreenStrip)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    std::unique_ptr<qzscene2d> target = qzscene2d_Create(40, 30);
+    ASSERT_TRUE(target);
+    const std::vector<std::string> expected = {"framebuffer scene_2d 40x30", "mesh vb_scene2d"};
+    EXPECT_EQ(renderer.events, expected);
+    const float quad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+    ASSERT_EQ(renderer.quad_bytes.size(), sizeof quad);
+    EXPECT_EQ(std::memcmp(renderer.quad_bytes.data(), quad, sizeof quad), 0);
+    EXPECT_EQ(renderer.quad_stride, qzscene2d::kQuadStride);
+    EXPECT_EQ(renderer.quad_stride, 16u);
+    EXPECT_EQ(renderer.quad_primitive, 2); // triangle strip
+}
+
+TEST(qzsim_main, BeginPassWithANewSizeRecreatesTheTargetFirst)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    std::unique_ptr<qzscene2d> target = qzscene2d_Create(40, 30);
+    ASSERT_TRUE(target);
+    renderer.events.clear();
+    qzrenderer_state state(qzstring_u8("test"));
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const qzmatrix4d projection = target->BeginPass(&state, 200, 100, colour);
+
+    const std::vector<std::string> expected = {"framebuffer scene_2d 200x100", "mesh vb_scene2d", "pass 2d"};
+    EXPECT_EQ(renderer.events, expected);
+    EXPECT_EQ(renderer.pass_clears, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(renderer.pass_colour, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(renderer.pass_viewport.width, 200);
+    EXPECT_EQ(renderer.pass_viewport.height, 100);
+    ASSERT_FALSE(renderer.render_states.empty());
+    const qzrenderer_pipelinestate& render = renderer.render_states.back();
+    EXPECT_EQ(render.blend.blend_enabled, 0);
+    EXPECT_EQ(render.cull_mode, 2);
+    EXPECT_EQ(render.depth_test_disabled, 1);
+    EXPECT_EQ(render.depth_write_disabled, 1);
+
+    // Pixel corners map to the clip corners; the depth range is 2000.
+    EXPECT_DOUBLE_EQ(projection.m[0] * 200.0 + projection.m[12], 1.0);
+    EXPECT_DOUBLE_EQ(projection.m[12], -1.0);
+    EXPECT_DOUBLE_EQ(projection.m[5] * 100.0 + projection.m[13], 1.0);
+    EXPECT_DOUBLE_EQ(projection.m[13], -1.0);
+    EXPECT_NEAR(std::abs(projection.m[10]), 2.0 / 2000.0, 1e-12);
+
+    // The same size again: no new creation.
+    renderer.events.clear();
+    target->BeginPass(&state, 200, 100, colour);
+    EXPECT_EQ(renderer.events, (std::vector<std::string>{"pass 2d"}));
+}
+
+TEST(qzsim_main, MissingFilesLeaveEmptyMembersWithOneLogLineEach)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    qztest_logcapture log;
+    qzsim_main main(64, 32);
+    EXPECT_EQ(log.Count("failed to load font 'texture/console.tff'"), 1);
+    EXPECT_EQ(log.Count("failed to load font 'texture/font.tff'"), 1);
+    EXPECT_EQ(log.Count("failed to load font 'texture/fontbig.tff'"), 1);
+    EXPECT_EQ(log.Count("mouse_cross_color"), 1);
+    EXPECT_EQ(log.Count("mouse_circle_color"), 1);
+    ASSERT_TRUE(main.font_console);
+    EXPECT_TRUE(main.font_console->GetGlyphs().GetCount() == 0);
+    EXPECT_FALSE(main.font_console->GetTexture());
+    EXPECT_FALSE(main.mouse_cross);
+    EXPECT_FALSE(main.mouse_circle);
+    EXPECT_EQ(main.sound_crash_ground, nullptr); // no sound system in the test
+    EXPECT_EQ(main.sound_crash_water, nullptr);
+
+    // Text through an empty font adds nothing.
+    const float white[4] = {1, 1, 1, 1};
+    const uint32_t before = static_cast<uint32_t>(qzrenderer_font::GetGlyphVertices().GetCount());
+    main.font_normal->AddTextU8(0, 0, 1, qzstring_u8("abc"), white);
+    EXPECT_EQ(qzrenderer_font::GetGlyphVertices().GetCount(), before);
+    EXPECT_EQ(main.hdr_option, 1);
+    EXPECT_EQ(main.split_mode, -1);
+}
+
+TEST(qzsim_main, ExtrasListenerJoinsAndLeavesTheListenerList)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    const uint64_t before = qzlistener::GetList().GetCount();
+    qzsim_main main(64, 32);
+    ASSERT_TRUE(main.extras_listener);
+    EXPECT_EQ(qzlistener::GetList().GetCount(), before + 1);
+    main.Release();
+    EXPECT_FALSE(main.extras_listener);
+    EXPECT_EQ(qzlistener::GetList().GetCount(), before);
+}
+
+TEST(qzsim_main, ReleaseRemovesAuxiliaryModelsStillInTheSceneAndResetsAllIds)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    qzscene scene{nullptr};
+    qzscenemodel* present = new qzscenemodel(&scene, qzstring_u8("aid"));
+    scene.AddSceneModel(present, 0, 0, 0, 0);
+    qzsim_main main(64, 32);
+    main.scene = &scene;
+    main.auxiliary_models[1] = {present, present->id};
+    main.auxiliary_models[3] = {nullptr, present->id + 100}; // gone from the scene already
+    ASSERT_EQ(scene.models.GetCount(), 1u);
+    main.Release();
+    EXPECT_EQ(scene.models.GetCount(), 0u);
+    for (const qzsim_main::auxiliary_model& auxiliary : main.auxiliary_models)
+    {
+        EXPECT_EQ(auxiliary.id, -1);
+        EXPECT_EQ(auxiliary.model, nullptr);
+    }
+    EXPECT_FALSE(main.scene_2d);
+    EXPECT_FALSE(main.records[0].buffer);
+    main.Release(); // twice is harmless
+}
+
+// Without a renderer: the test renderers keep every call they record, which the count would include.
+TEST(qzsim_main, ReleaseAndRebuildLeavesNoLiveBlocks)
+{
+    ASSERT_EQ(qzrenderer::GetCurrent(), nullptr);
+    {
+        qzsim_main warm(64, 32);
+    }
+    const int64_t before = qzmemory_GetLiveBlocks();
+    for (int round = 0; round < 2; ++round)
+    {
+        qzsim_main main(64, 32);
+        qzsim_main::SetCurrent(&main);
+        EXPECT_EQ(qzsim_main::GetCurrent(), &main);
+        main.Release();
+    }
+    EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
+    EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
+}
