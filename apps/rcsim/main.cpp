@@ -7,6 +7,7 @@
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
 #include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_standardshaders.h"
 #include "shell/iorvinel_frontend.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     // The model loader reaches meshes, the renderer and the sound system through these.
     static const qzscene_loaderservices modelServices;
     qzmodel_services::Set(&modelServices);
+    // The scene loads models and sets their visual nodes up for drawing through this.
+    static const qzscene_modelloader modelLoader;
+    qzscene_modelservices::Set(&modelLoader);
     // The scenery code sits below the scene and reaches it through this.
     static qzscene_sceneryscene sceneryScene;
     qzscenery_scene::Set(&sceneryScene);

@@ -42,9 +42,9 @@ struct qzscene_modeldrawentry
     qzscene_object** object_slot = nullptr; // where the scene stores the object it makes, when set
 };
 
-// The model loader and the visual-node set-up, which live above the scene's dependencies or are still to come:
-// the program installs one implementation before it loads models; tests install fakes. Without one, no model
-// loads (logged) and a model gets no draw entries. Render thread, between frames.
+// The model loader and the visual-node set-up as the scene reaches them: the program installs qzscene_modelloader
+// before it loads models; tests install fakes. Without one, no model loads (logged) and a model gets no draw
+// entries. Render thread, between frames.
 class qzscene_modelservices
 {
 public:

@@ -4,13 +4,18 @@
 #include "physics/qzmodel.h"
 #include "physics/qzmodelmanager.h"
 #include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_modeltesting.h"
+#include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -29,16 +34,37 @@ struct installed_services
     {
         qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
         qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
     }
 
     ~installed_services()
     {
+        qzscene_modelservices::Set(nullptr);
         qzmodel_services::Set(nullptr);
         qzxglscene_base::SetFactory(nullptr);
     }
 
     qzscene_loaderservices services;
+    qzscene_modelloader loader;
 };
+
+// The fixture aircraft's geometry beside a definition whose two visual nodes draw three of its geometries.
+void WritePlane(const qztest_tempfolder& folder)
+{
+    std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
+    std::ofstream(folder.File("plane.qzd"))
+        << ("<[file][][]\n"
+            "<[section][dynamics][]\n"
+            "<[rigidbody][][rigidbody]\n<[string8][Name][Fuselage]>\n<[float64][Mass][1.2]>\n"
+            "<[qzvector3d][InertiaLength][0.8 0.2 0.2]>\n>\n"
+            ">\n"
+            "<[section][graphics][]\n"
+            "<[qzgraphics][][qzgraphics]\n<[string8][Name][Airframe]>\n"
+            "<[string8][GeometryList][fuselage wing]>\n>\n"
+            "<[qzgraphics][][qzgraphics]\n<[string8][Name][Tail]>\n"
+            "<[string8][GeometryList][tail]>\n>\n"
+            ">\n>\n");
+}
 } // namespace
 
 TEST(qzscene_loaderservices, LoadsCountsAndMergesMeshFileGeometries)
@@ -93,4 +119,80 @@ TEST(qzscene_loaderservices, ModelLoadsItsGeometryThroughTheServices)
         model.FinishLoading(false);
     }
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
+}
+
+TEST(qzscene_modelloader, SceneLoadsTheModelAndMakesItsDrawEntriesAndObjects)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    qztest_tempfolder folder("qzscene_modelloader");
+    WritePlane(folder);
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    qzscene_modeltesting::modelscene scene;
+    qztest_logcapture log;
+    qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(plane, nullptr) << log.GetText();
+    ASSERT_NE(plane->model, nullptr);
+    EXPECT_EQ(plane->name, qzstring_u8("plane"));
+    // Only the drawn geometries stay, the first node's two merged into one of two patches; the radius reaches the
+    // wing tips.
+    EXPECT_EQ(plane->model->GetGeometry().geometries.count, 2u);
+    EXPECT_GT(plane->radius, 0.8);
+    EXPECT_EQ(plane->components.count, 1u);
+
+    // One entry per {node, geometry}, in node order, each a node object of the scene known to the model.
+    const char* expected[][2] = {{"Airframe", "fuselage0"}, {"Tail", "tail"}};
+    ASSERT_EQ(plane->draw_entries.count, 2u);
+    for (uint64_t i = 0; i < plane->draw_entries.count; ++i)
+    {
+        const qzscene_modeldrawentry& entry = plane->draw_entries[i];
+        ASSERT_NE(entry.node, nullptr);
+        ASSERT_NE(entry.geometry, nullptr);
+        EXPECT_EQ(entry.node->GetName(), Text(expected[i][0]));
+        EXPECT_EQ(entry.geometry->GetName(), qzstring_u8::ConstructFromCString(expected[i][1]));
+        EXPECT_EQ(entry.kind, qzscene_modeldrawentry::kCastsShadow);
+    }
+    EXPECT_EQ(static_cast<qzxglgeometry*>(plane->draw_entries[0].geometry)->patch_list.count, 2u);
+    EXPECT_EQ(scene.graphics_objects.count, 2u);
+    EXPECT_EQ(plane->graphics_object_list.count, 2u);
+    const qzlist<int32_t, 16> ids = plane->model->GetSceneObjectIDs();
+    ASSERT_EQ(ids.count, 2u);
+    for (int32_t id : ids)
+    {
+        EXPECT_NE(scene.FindObject(id), nullptr);
+    }
+    ASSERT_EQ(scene.models.count, 1u);
+
+    // Setting up again registers afresh instead of appending a second copy.
+    qzlist<qzscene_modeldrawentry> again;
+    installed.loader.SetUpDraw(*plane->model, again);
+    EXPECT_EQ(again.count, 2u);
+    EXPECT_EQ(plane->model->GetDrawList().count, 2u);
+
+    scene.RemoveSceneModel(plane);
+    EXPECT_EQ(scene.models.count, 0u);
+    EXPECT_EQ(scene.graphics_objects.count, 0u);
+    for (int32_t id : ids)
+    {
+        EXPECT_EQ(scene.FindObject(id), nullptr);
+    }
+}
+
+TEST(qzscene_modelloader, MissingDefinitionFailsTheSceneLoadWithTheLoadersLine)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    qztest_tempfolder folder("qzscene_modelloader");
+    std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    qzscene_modeltesting::modelscene scene;
+    qztest_logcapture log;
+    EXPECT_EQ(scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders, qzstring_path(),
+                                    qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0),
+              nullptr);
+    EXPECT_TRUE(log.Contains("not found. unable to load model.")) << log.GetText();
+    EXPECT_EQ(scene.models.count, 0u);
 }
