@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzscenemodel_sounds_testing
 {
 // A sound system that records the 3D calls and keeps what plays.
 class recordingsound : public qzsyssound
@@ -125,10 +126,11 @@ struct glider
     qzsoundinstance second{qzstring_path()};
     qzscenemodel model{nullptr, qzstring_u8("glider")};
 };
-} // namespace
+} // namespace qzscenemodel_sounds_testing
 
 TEST(qzscenemodel_sounds, OnsetAndLoudnessFollowAirspeedDistanceAndReach)
 {
+    using namespace qzscenemodel_sounds_testing;
     EXPECT_EQ(qzscenemodel_AirflowOnset(7.0), 0.0);
     EXPECT_EQ(qzscenemodel_AirflowOnset(3.0), 0.0);
     EXPECT_NEAR(qzscenemodel_AirflowOnset(27.0), 1.0 / 1.75, 1e-12);
@@ -154,6 +156,7 @@ TEST(qzscenemodel_sounds, OnsetAndLoudnessFollowAirspeedDistanceAndReach)
 
 TEST(qzscenemodel_sounds, AirflowStartsThenUpdatesAndStopsTheSecondNoiseBelowItsFloor)
 {
+    using namespace qzscenemodel_sounds_testing;
     glider g;
     g.model.state.position = {100.0, 0.0, 0.0};
     g.model.state.velocity = {20.0, 0.0, 0.0};

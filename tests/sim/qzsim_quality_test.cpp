@@ -7,7 +7,8 @@
 
 #include <array>
 
-namespace
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzsim_quality_testing
 {
 struct expected
 {
@@ -43,10 +44,11 @@ const expected kLevel0 = {0, 1, 0.05, {0.002, 0.1, 0.025}, {0, 0, 0, 0}, 2048, t
 const expected kLevel1 = {1, 4, 0.025, {0.001, 0.1, 0.025}, {0, 0, 1, 0}, 2048, true, 1};
 const expected kLevel2 = {2, 6, 0.0, {0.0005, 0.1, 0.01}, {1, 0, 1, 0}, 2048, false, 2};
 const expected kLevel3 = {3, 8, 0.0, {0.0005, 0.05, 0.01}, {1, 1, 1, 1}, 4096, false, 2};
-} // namespace
+} // namespace qzsim_quality_testing
 
 TEST(qzsim_quality, OverallLevelsFollowTheTableAndStrayLevelsCountAsZero)
 {
+    using namespace qzsim_quality_testing;
     const std::pair<int32_t, expected> cases[] = {{0, kLevel0}, {1, kLevel1}, {2, kLevel2},
                                                   {3, kLevel3}, {7, kLevel0}, {-1, kLevel0}};
     for (const auto& [level, e] : cases)
@@ -62,6 +64,7 @@ TEST(qzsim_quality, OverallLevelsFollowTheTableAndStrayLevelsCountAsZero)
 
 TEST(qzsim_quality, CustomLevelsSetEachPartOnItsOwn)
 {
+    using namespace qzsim_quality_testing;
     for (int32_t level = -1; level <= 4; ++level)
     {
         SCOPED_TRACE(level);
@@ -103,6 +106,7 @@ TEST(qzsim_quality, CustomLevelsSetEachPartOnItsOwn)
 
 TEST(qzsim_quality, ShadowsAreSetUpAgainOnlyWhenTheirValuesChange)
 {
+    using namespace qzsim_quality_testing;
     qzsettings_sim settings;
     settings.graphics_quality = 2;
     qzsim_shadowsetup setup;
