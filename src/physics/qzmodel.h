@@ -160,11 +160,6 @@ public:
 
     telemetry* GetTelemetry() const { return m_Telemetry; }
 
-    // The two looping airflow noises of a glider (index 0 or 1); null when not loaded.
-    qzsoundinstance* GetGliderSound(int32_t index) const { return m_GliderSounds[index]; }
-
-    void SetGliderSound(int32_t index, qzsoundinstance* sound) { m_GliderSounds[index] = sound; }
-
     bool GetWarningFlag() const { return m_WarningFlag; }
 
     // Composites made while the model is completed, through the installed qzmodel_composites; each logs under

@@ -109,15 +109,13 @@ struct glider
     {
         qzsyssound::SetCurrent(&sound);
         model.model = new qzmodel();
-        model.model->SetGliderSound(0, &first);
-        model.model->SetGliderSound(1, &second);
+        model.model->SetGliderSounds(&first, &second);
         model.radius = 3.03;
     }
 
     ~glider()
     {
-        model.model->SetGliderSound(0, nullptr);
-        model.model->SetGliderSound(1, nullptr);
+        model.model->SetGliderSounds(nullptr, nullptr);
         qzsyssound::SetCurrent(nullptr);
     }
 
@@ -198,7 +196,7 @@ TEST(qzscenemodel_sounds, AirflowStartsThenUpdatesAndStopsTheSecondNoiseBelowIts
 
     // Without its noises a model makes no call.
     g.sound.calls.clear();
-    g.model.model->SetGliderSound(1, nullptr);
+    g.model.model->SetGliderSounds(&g.first, nullptr);
     qzscenemodel_UpdateAirflowSound(g.model, {100.0, 0.0, 0.0}, false);
     EXPECT_TRUE(g.sound.calls.empty());
 }
