@@ -128,6 +128,7 @@ public:
     qzstring description;
     qzscenemodel_state state;
     double radius = 0.0;     // m
+    qzvector3d wind_term;    // m/s, added to the velocity for the airflow noises
     double speed_min = 0.0;  // m/s
     double speed_max = 50.0; // m/s
     qzscenemodel_values model_values;

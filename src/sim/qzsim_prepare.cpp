@@ -1,0 +1,42 @@
+#include "sim/qzsim_prepare.h"
+
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "sim/qzsim_settingsfiles.h"
+#include "sim/qzsim_userfolders.h"
+#include "world/qzgroundheightprovider.h"
+
+#include <memory>
+
+namespace
+{
+qzsettings_sim* g_ShellSettings = nullptr;
+std::unique_ptr<qzgroundheightprovider> g_GroundHeights;
+} // namespace
+
+void qzsim::Prepare(qzsettings_sim* settings, bool readFile, const qzstring& text)
+{
+    g_ShellSettings = settings;
+    const qzstring userFolder = GetUserFolder();
+    qzsysdebug::Debug(false, "sim", "user and config folder = '%s'\n", userFolder);
+    LoadMainSettings(userFolder, readFile, text);
+    // Installed before the old one goes, so no reader ever finds none.
+    auto provider = std::make_unique<qzgroundheightprovider>();
+    qzsimenvironment::SetCurrent(provider.get());
+    g_GroundHeights = std::move(provider);
+}
+
+qzsettings_sim* qzsim::GetShellSettings()
+{
+    return g_ShellSettings;
+}
+
+qzgroundheightprovider* qzsim::GetGroundHeightProvider()
+{
+    return g_GroundHeights.get();
+}
+
+void qzsim::ReleaseGroundHeightProvider()
+{
+    g_GroundHeights.reset(); // its destructor uninstalls it
+}

@@ -1,0 +1,67 @@
+#include "sim/qzsim_sceneryhost.h"
+
+#include "shell/module_config.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsim_settingsfiles.h"
+#include "sim/qzsim_userfolders.h"
+
+qzsim_sceneryhost::qzsim_sceneryhost(module_config* config)
+    : m_Config(config)
+{
+}
+
+bool qzsim_sceneryhost::IsSoundOn() const
+{
+    return m_Config != nullptr ? m_Config->GetSoundOn() : qzsettings_sim().sound_on;
+}
+
+void qzsim_sceneryhost::SetSceneryName(const qzstring& name)
+{
+    qzsim::GetSettings().scenery = name;
+}
+
+qzstring qzsim_sceneryhost::GetUserDataFolder() const
+{
+    return qzsim::GetUserFolder();
+}
+
+void qzsim_sceneryhost::SaveSceneryConditions()
+{
+    qzsim::SaveSceneryConditions();
+}
+
+void qzsim_sceneryhost::LoadSceneryConditions(const qzstring& sceneryName)
+{
+    qzsim::LoadSceneryConditions(sceneryName);
+}
+
+qzsceneryconditions qzsim_sceneryhost::GetCurrentConditions() const
+{
+    return qzsim::GetSettings().conditions;
+}
+
+double qzsim_sceneryhost::GetTimeOfDay() const
+{
+    return qzsim::GetSettings().time_of_day;
+}
+
+bool qzsim_sceneryhost::AreTreesEnabled() const
+{
+    bool enabled = qzsettings_sim().graphics_trees_enabled;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { enabled = settings.graphics_trees_enabled; });
+    }
+    return enabled;
+}
+
+int32_t qzsim_sceneryhost::GetTreeQuality() const
+{
+    int32_t quality = qzsettings_sim().graphics_quality_tree;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { quality = settings.graphics_quality_tree; });
+    }
+    return quality;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "world/qzscenery_host.h"
+
+class module_config;
+
+// The simulator's answers to the scenery code: the program-wide settings (under the settings mutex), the
+// simulator settings and conditions files, and the user folder. What belongs to parts still to come (load
+// screen, language, sound suspension, recordings, contests, flight-time tables, the players' helpers) keeps the
+// built-in defaults. Render thread only.
+class qzsim_sceneryhost : public qzscenery_host
+{
+public:
+    // config: the program's configuration object, not owned; null answers the settings' defaults.
+    explicit qzsim_sceneryhost(module_config* config);
+
+    bool IsSoundOn() const override;
+    void SetSceneryName(const qzstring& name) override;
+    qzstring GetUserDataFolder() const override;
+    void SaveSceneryConditions() override;
+    void LoadSceneryConditions(const qzstring& sceneryName) override;
+    qzsceneryconditions GetCurrentConditions() const override;
+    double GetTimeOfDay() const override;
+    bool AreTreesEnabled() const override;
+    int32_t GetTreeQuality() const override;
+
+private:
+    module_config* m_Config;
+};

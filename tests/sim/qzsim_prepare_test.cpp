@@ -1,0 +1,33 @@
+#include "core/qzstring.h"
+#include "core/qzvector3d.h"
+#include "physics/qzsimenvironment.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_prepare.h"
+#include "support/qztest_logcapture.h"
+#include "world/qzgroundheightprovider.h"
+
+#include <gtest/gtest.h>
+
+TEST(qzsim_prepare, KeepsTheSettingsAndInstallsTheGroundHeightsFirst)
+{
+    qztest_logcapture log;
+    qzsettings_sim settings;
+    qzsim::Prepare(&settings, false, qzstring());
+    EXPECT_EQ(qzsim::GetShellSettings(), &settings);
+    qzgroundheightprovider* first = qzsim::GetGroundHeightProvider();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qzsimenvironment::GetCurrent(), first);
+    EXPECT_EQ(first->GetFlag(), 0);
+    EXPECT_EQ(log.Count("user and config folder = '"), 1);
+
+    // A second preparation replaces the service; the new one stays installed.
+    qzsim::Prepare(&settings, false, qzstring());
+    qzgroundheightprovider* second = qzsim::GetGroundHeightProvider();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(qzsimenvironment::GetCurrent(), second);
+    EXPECT_EQ(qzsimenvironment::QueryGroundHeight(qzvector3d{0.0, 0.0, 100.0}), 0.0); // no collision world yet
+
+    qzsim::ReleaseGroundHeightProvider();
+    EXPECT_EQ(qzsimenvironment::GetCurrent(), nullptr);
+    EXPECT_EQ(qzsim::GetGroundHeightProvider(), nullptr);
+}
