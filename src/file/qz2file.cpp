@@ -62,8 +62,13 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
 {
     const uint8_t* data = m_Contents.data;
     const uint64_t size = m_Contents.count;
-    if (size < 12 || target.type == nullptr || target.object == nullptr)
+    if (target.type == nullptr || target.object == nullptr)
     {
+        return false;
+    }
+    if (size < 12)
+    {
+        qzsysdebug::Debug(true, "qzfile_properties", "(file '%s' is too short to be a property file)\n", m_Path);
         return false;
     }
     if (std::memcmp(data, kTextHeader, kTextHeaderLength) == 0 ||
@@ -79,6 +84,8 @@ bool qz2file::DetectForm(const qztyped_pointer& target)
     // The root's size must equal the file's length; a file of 12 to 23 bytes has no complete size field.
     if (size < 32 || qzbyteform_ReadUInt64(data + 16) != size)
     {
+        qzsysdebug::Debug(true, "qzfile_properties", "(file '%s' is not a property file or is damaged at its head)\n",
+                          m_Path);
         return false;
     }
     const uint64_t objectStart = qzbyteform_ReadUInt64(data + 24);

@@ -134,7 +134,9 @@ public:
     {
     }
 
-    void ReadFile(const qztyped_pointer& target)
+    // False when the text ends inside a block (a cut file): what was read stays, but the caller must not take it
+    // for the whole file.
+    bool ReadFile(const qztyped_pointer& target)
     {
         // The file block's three fields, then the first block inside it.
         uint64_t position = 0;
@@ -145,7 +147,8 @@ public:
         const uint64_t objectBlock = Find(position, u'<');
         if (objectBlock >= m_Length)
         {
-            return;
+            // A file block without an object block is complete once it closes.
+            return position < m_Length && Find(position, u'>') < m_Length;
         }
         // The object block's own fields are not read: the caller's class is the one filled.
         position = objectBlock;
@@ -155,9 +158,11 @@ public:
         }
         if (position >= m_Length)
         {
-            return;
+            return false;
         }
-        ParseContent(position + 1, *target.type, target.object, 0);
+        // An unclosed block anywhere below runs the reading to the end of the text; the file block closes after.
+        const uint64_t objectEnd = ParseContent(position + 1, *target.type, target.object, 0);
+        return objectEnd < m_Length && Find(objectEnd, u'>') < m_Length;
     }
 
 private:
@@ -457,7 +462,11 @@ bool qz2file::ReadText(const uint8_t* data, uint64_t size, const qztyped_pointer
     qzsysfile_DecodeText(data, data + size, text);
     Normalise(text);
     text_reader reader(text, m_Path);
-    reader.ReadFile(target);
+    if (!reader.ReadFile(target))
+    {
+        qzsysdebug::Debug(true, "qzfile_properties", "(file '%s' is damaged: it ends inside a block)\n", m_Path);
+        return false;
+    }
     return true;
 }
 

@@ -21,17 +21,21 @@ void qzpropertyhandler_model::BeginBlock(const qzpropertyfield (&fields)[3])
     if (hash == qzstringhash("dynamics").value)
     {
         parser.Push(qzmemory_Create<qzpropertyhandler_dynamics>(parser, m_Owner, 0));
+        ++m_SectionCount;
     }
     else if (hash == qzstringhash("graphics").value)
     {
         parser.Push(qzmemory_Create<qzpropertyhandler_graphics>(parser, m_Owner, 0));
+        ++m_SectionCount;
     }
     else if (hash == qzstringhash("sound").value)
     {
         parser.Push(qzmemory_Create<qzpropertyhandler_sound>(parser, m_Owner, 0));
+        ++m_SectionCount;
     }
     else if (hash == qzstringhash("controls").value)
     {
         parser.Push(qzmemory_Create<qzpropertyhandler_controls>(parser, m_Owner, 0));
+        ++m_SectionCount;
     }
 }

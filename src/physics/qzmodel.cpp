@@ -496,8 +496,15 @@ bool qzmodel::LoadDynamics(const qzstring_path& path)
     qzmodel_link::ClearList(m_SoundLinks);
     qzmodel_link::ClearList(m_ControlsLinks);
     qzpropertyparser parser;
-    parser.Push(qzmemory_Create<qzpropertyhandler_model>(parser, *this));
-    const bool read = parser.GetHandlerCount() != 0 && parser.ParseFile(path);
+    qzpropertyhandler_model* root = qzmemory_Create<qzpropertyhandler_model>(parser, *this);
+    parser.Push(root);
+    bool read = parser.GetHandlerCount() != 0 && parser.ParseFile(path);
+    if (read && root->GetSectionCount() == 0)
+    {
+        qzsysdebug::Debug(true, kModule, "(definition '%s' holds no dynamics, graphics, sound or controls block)\n",
+                          path);
+        read = false;
+    }
     parser.DeleteHandlers();
     return read;
 }

@@ -157,7 +157,12 @@ bool qzmodelmanager::LoadModel(qzmodel& model, int32_t modelID, const qzstring& 
         {
             qzmodelmanager_LogText("    loading configfile '%s'\n", informationPath);
         }
-        modelinformation::Load(model.GetInformation(), qzstring_path::ConstructFromString(informationPath));
+        // A damaged information file fails the load: its reader has said why; half a record would fly wrongly.
+        if (!modelinformation::Load(model.GetInformation(), qzstring_path::ConstructFromString(informationPath)))
+        {
+            qzmodelmanager_LogError("qzc file '%s' could not be read. unable to load model.\n", informationPath);
+            return false;
+        }
         if (verbose)
         {
             const auto& points = model.GetInformation().m_ContactPoints;
@@ -193,7 +198,12 @@ bool qzmodelmanager::LoadModel(qzmodel& model, int32_t modelID, const qzstring& 
     {
         qzmodelmanager_LogText("    loading dynamics '%s' = ", definitionPath);
     }
-    model.LoadDynamics(qzstring_path::ConstructFromString(definitionPath));
+    // A definition its reader rejects (damaged or cut) fails the load rather than flying a partial model.
+    if (!model.LoadDynamics(qzstring_path::ConstructFromString(definitionPath)))
+    {
+        qzmodelmanager_LogError("qzd file '%s' could not be read. unable to load model.\n", definitionPath);
+        return false;
+    }
     model.SetCurrentComponent(qztyped_pointer{});
     model.SetCurrentGraphics(qztyped_pointer{});
     model.SetCurrentSound(qztyped_pointer{});

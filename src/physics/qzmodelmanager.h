@@ -9,8 +9,9 @@ class qzstring;
 class qzmodelmanager
 {
 public:
-    // False when the geometry path is empty, the definition file is missing or empty, a required geometry is
-    // missing or holds no geometry, or visual nodes share a geometry; the caller then destroys the model.
+    // False when the geometry path is empty, the definition file is missing, empty or unreadable (damaged), the
+    // information file is present but unreadable, a required geometry is missing or holds no geometry, or visual
+    // nodes share a geometry; the caller then destroys the model.
     // textureContext goes to the geometry loader unchanged.
     static bool LoadModel(qzmodel& model, int32_t modelID, const qzstring& geometryPath, const qzstring& definitionPath,
                           const void* textureContext, double sizeScale, double massScale, double stallScale,

@@ -250,7 +250,7 @@ TEST(qz2file, BinaryDamagedRecordsStopTheirLevelWithAnErrorLine)
         const char* name;
         uint64_t at; // the uint64 field patched
         uint64_t value;
-        int64_t offset; // the record reported, -1 for a silent refusal
+        int64_t offset; // the record reported, -1 for a refused head
         uint32_t a;     // A afterwards
         int32_t b;      // B afterwards
     };
@@ -282,7 +282,8 @@ TEST(qz2file, BinaryDamagedRecordsStopTheirLevelWithAnErrorLine)
         EXPECT_EQ(read.m_B, c.b);
         if (c.offset < 0)
         {
-            EXPECT_EQ(log.GetText(), "");
+            EXPECT_TRUE(log.Contains("ERROR:  (file '' is not a property file or is damaged at its head)\n"))
+                << log.GetText();
         }
         else
         {

@@ -229,12 +229,10 @@ TEST(qz2file, TextReaderEdgeCases)
         {"comment lines", SmallFile("// <[float64][Mass][9]>\n  <[float64][Mass][4]> // [Count][7]\n"), 4.0, 4, "old"},
         {"unknown name skipped whole", SmallFile("<[x][Nope][]\n<[float64][Mass][9]>\n>\n<[int32][Count][2]>\n"), 1.0, 2, "old"},
         {"link member not read", SmallFile("<[float64][Link][5]>\n<[int32][Count][3]>\n"), 1.0, 3, "old"},
-        {"missing closing marks", "<[file][][]\n<[qztest_everything][][]\n<[float64][Mass][5]", 5.0, 4, "old"},
-        {"value field left open", "<[file][][]\n<[qztest_everything][][]\n<[float64][Mass][5", 1.0, 4, "old"},
         // The stray "[" pairs with the next field, which leaves [Mass][3] a compact pair.
         {"stray marks", SmallFile("] [ > < ]\n<[float64][Mass][3]>\n"), 3.0, 4, "old"},
-        {"no object block", "<[file][][] nothing here", 1.0, 4, "old"},
         {"text after the object ignored", SmallFile("") + "<[float64][Mass][5]>\n", 1.0, 4, "old"},
+        {"file block without object", "<[file][][] nothing here >", 1.0, 4, "old"},
     };
     // clang-format on
     for (const text_case& c : cases)
@@ -248,6 +246,43 @@ TEST(qz2file, TextReaderEdgeCases)
         EXPECT_EQ(object.m_Mass, c.mass);
         EXPECT_EQ(object.m_Count, c.count);
         EXPECT_EQ(ToUtf8(object.m_Label), c.label);
+    }
+}
+
+// A text that ends inside a block (a cut file) or a head that is neither form is refused with an error line;
+// what was read before the cut stays.
+TEST(qz2file, CutTextsAndUnknownHeadsFailWithALogLine)
+{
+    const std::string whole = SmallFile("<[float64][Mass][5]>\n<[int32][Count][6]>\n");
+
+    const struct
+    {
+        const char* name;
+        std::string file;
+        double mass;
+        const char* line;
+    } cases[] = {
+        {"closing marks missing", "<[file][][]\n<[qztest_everything][][]\n<[float64][Mass][5]", 5.0,
+         "ends inside a block"},
+        {"value field left open", "<[file][][]\n<[qztest_everything][][]\n<[float64][Mass][5", 1.0,
+         "ends inside a block"},
+        {"file block left open", "<[file][][] nothing here", 1.0, "ends inside a block"},
+        {"cut before the file closes", whole.substr(0, whole.size() - 2), 5.0, "ends inside a block"},
+        {"cut in half", whole.substr(0, whole.size() / 2), 1.0, "ends inside a block"},
+        {"head overwritten", std::string(32, '\xA5') + whole.substr(32), 1.0, "damaged at its head"},
+        {"too short", "<[file][][]", 1.0, "too short"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qztest_everything object;
+        object.m_Mass = 1.0;
+        const qztest_logcapture log;
+        EXPECT_FALSE(LoadBytes(c.file, Target(object)));
+        EXPECT_EQ(object.m_Mass, c.mass);
+        EXPECT_NE(log.GetText().find("ERROR"), std::string::npos) << log.GetText();
+        EXPECT_NE(log.GetText().find(c.line), std::string::npos) << log.GetText();
     }
 }
 
@@ -297,7 +332,8 @@ TEST(qz2file, Latin1BytesReadOneUnitPerByteAndZeroEndsTheText)
     qztest_everything object;
     const std::string file = SmallFile(std::string("<[string8][Label][caf\xE9]>\n<[int32][Count][3]>\n") +
                                        std::string(1, '\0') + "<[float64][Mass][9]>\n");
-    ASSERT_TRUE(LoadBytes(file, Target(object)));
+    // The zero cuts the text inside the object block: refused as a cut file, what came before it read.
+    EXPECT_FALSE(LoadBytes(file, Target(object)));
     ASSERT_EQ(object.m_Label.GetLength(), 4u);
     EXPECT_EQ(object.m_Label[3], char16_t(0xE9));
     EXPECT_EQ(object.m_Count, 3);

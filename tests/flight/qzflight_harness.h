@@ -3,7 +3,6 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstringhash.h"
-#include "physics/modelinformation.h"
 #include "physics/qzatmosphere.h"
 #include "physics/qzbodymath.h"
 #include "physics/qzcontactsolver_testing.h"
@@ -12,6 +11,7 @@
 #include "physics/qzmodel_assigncontroller.h"
 #include "physics/qzmodel_classtest.h"
 #include "physics/qzmodel_link.h"
+#include "physics/qzmodelmanager.h"
 #include "physics/qzuniverse.h"
 #include "physics/qzuniverse_callbacks.h"
 #include "physics/qzuniverse_integrateeuler.h"
@@ -42,10 +42,9 @@ private:
     std::map<uint64_t, float> m_Values;
 };
 
-// One model flown without window, renderer or sound: read from its definition and information files, completed
-// as the loader completes it, placed over a flat static ground (z = 0) in the standard atmosphere without wind,
-// driven by a scripted controller and stepped with the simulator's rule: a frame of span d runs
-// c = 1 + floor(d / 0.0007) base steps of four integrator sub-steps each.
+// One model flown without window, renderer or sound: loaded and completed by the model loader, placed over a flat
+// static ground (z = 0) in the standard atmosphere without wind, driven by a scripted controller and stepped with the
+// simulator's rule: a frame of span d runs c = 1 + floor(d / 0.0007) base steps of four integrator sub-steps each.
 class qzflight_harness
 {
 public:
@@ -63,34 +62,20 @@ public:
 
     ~qzflight_harness() { model.Clear(); }
 
-    // Reads folder/name.qzd and folder/name.qzc; false when either could not be read.
+    // Loads folder/name.{qzb,qzd,qzc} through the model loader (headless: without installed loader services no
+    // mesh is read) and completes it; false when the loader refused the files.
     bool Load(const std::string& folder, const std::string& name)
     {
         const std::string base = folder + "/" + name;
-        model.SetModelID(0);
-        if (!model.LoadDynamics(Path(base + ".qzd")) || model.GetComponents().GetCount() == 0)
+        const qzstring geometry = Text(base + ".qzb");
+        const qzstring definition = Text(base + ".qzd");
+        if (!qzmodelmanager::LoadModel(model, 0, geometry, definition, nullptr, 1.0, 1.0, 1.0, false, false, qzstring(),
+                                       false) ||
+            model.GetComponents().GetCount() == 0)
         {
             return false;
         }
-        if (!modelinformation::Load(model.GetInformation(), Path(base + ".qzc")))
-        {
-            return false;
-        }
-        // What the loader's completion does for a model without visual nodes.
-        for (const qzmodel_link& link : model.GetComponentLinks())
-        {
-            model.LinkComponentProperty(link);
-        }
-        for (qzuniverse* component : model.GetComponents())
-        {
-            component->SetAirData(model.GetAirData());
-            component->Initialise();
-            component->RegisterMessages(model);
-        }
-        model.BuildBodySystems();
-        model.BuildMultibodyJoints(false);
-        model.CaptureInitialStates();
-        model.ComputeTotals();
+        model.FinishLoading(false);
         for (qzuniverse* component : model.GetComponents())
         {
             m_Components.PushBack(component);
@@ -166,6 +151,8 @@ public:
     }
 
     double GetTime() const { return m_Time; }
+
+    static qzstring Text(const std::string& text) { return qzstring::ConstructFromChars(text.size(), text.c_str()); }
 
     static qzstring_path Path(const std::string& path)
     {

@@ -207,15 +207,16 @@ TEST(trainer40, ClearingLeavesNoCountedBlock)
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
 }
 
-// A damaged file fails to load with an error line: the definition cut in half, the mesh cut or with its opening
-// bytes overwritten.
+// A damaged file fails to load with an error line: each of the three cut in half or with its opening bytes
+// overwritten.
 TEST(trainer40, DamagedFilesFailWithALogLine)
 {
     const struct
     {
         const char* name;
         int damage; // 0 cut in half, 1 opening bytes overwritten
-    } cases[] = {{"trainer40.qzd", 0}, {"trainer40.qzb", 0}, {"trainer40.qzb", 1}};
+    } cases[] = {{"trainer40.qzd", 0}, {"trainer40.qzd", 1}, {"trainer40.qzc", 0},
+                 {"trainer40.qzc", 1}, {"trainer40.qzb", 0}, {"trainer40.qzb", 1}};
 
     for (const auto& [name, damage] : cases)
     {

@@ -15,9 +15,11 @@
 #include "physics/qzxglgeometry_base.h"
 #include "physics/rigidbody.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -439,6 +441,38 @@ TEST(qzmodel, LoadDynamicsFillsTheListsAndLinksByName)
     motor->Compute(0.0);
     EXPECT_NE(shaft->GetTorqueSum(), 0.0);
     EXPECT_EQ(shaft->GetTorqueSum(), motor->GetTorque());
+}
+
+// A definition whose head is overwritten reads as one inner block holding no model section: refused with an error
+// line. A file with an empty section still loads.
+TEST(qzmodel, LoadDynamicsRefusesATextWithoutModelSections)
+{
+    // The opening 32 bytes cover the file block's head and the section's; the next '<' opens a record inside it.
+    const std::string whole = "<[file][][]\n    <[int32][dynamics][0]\n        <[string8][object][airfoil]\n"
+                              "            <[string8][Name][wing]>\n        >\n    >\n>\n";
+    std::vector<uint8_t> damaged(whole.begin(), whole.end());
+    std::fill(damaged.begin(), damaged.begin() + 32, uint8_t(0xA5));
+    const std::string empty = "<[file][][]\n    <[int32][dynamics][0]\n    >\n>\n";
+
+    qztest_tempfolder folder("qzmodel_sections");
+    qztest_tempfolder::Write(folder.File("damaged.qzd"), damaged);
+    qztest_tempfolder::Write(folder.File("empty.qzd"), std::vector<uint8_t>(empty.begin(), empty.end()));
+    {
+        qzmodel model;
+        qztest_logcapture log;
+        const std::string file = folder.File("damaged.qzd");
+        EXPECT_FALSE(model.LoadDynamics(qzstring_path::ConstructFromChars(file.size(), file.c_str())));
+        EXPECT_EQ(log.Count("ERROR"), 1) << log.GetText();
+        EXPECT_EQ(log.Count("holds no dynamics, graphics, sound or controls block"), 1) << log.GetText();
+    }
+    {
+        qzmodel model;
+        qztest_logcapture log;
+        const std::string file = folder.File("empty.qzd");
+        EXPECT_TRUE(model.LoadDynamics(qzstring_path::ConstructFromChars(file.size(), file.c_str())));
+        EXPECT_EQ(log.Count("ERROR"), 0) << log.GetText();
+        EXPECT_TRUE(model.GetComponents().IsEmpty());
+    }
 }
 
 // Another subsystem reads flag bit 10 as "non-negative": a plain value carrying it, or any other bit from there
