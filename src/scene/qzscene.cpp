@@ -15,6 +15,7 @@
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglpatch_meshdata.h"
 
 #include <algorithm>
 #include <atomic>
@@ -376,13 +377,29 @@ bool qzscene::SharesGeometry(int32_t kindList, const qzscene_object* object) con
     return false;
 }
 
+void qzscene::CreateMeshes(qzxglgeometry& geometry)
+{
+    if (create_meshes)
+    {
+        create_meshes(geometry);
+        return;
+    }
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    qzxglpatch_CreateRendererMeshes(*renderer, renderer->GetSharedObject(), geometry.patch_list, geometry.GetName(),
+                                    false, false, false);
+}
+
 int32_t qzscene::AddToList6(qzscene_object* object)
 {
     const bool makeMeshes = object->geometry != nullptr && !SharesGeometry(kObjectList, object);
     const int32_t id = AddObject(kObjectList, object);
-    if (id >= 0 && makeMeshes && create_meshes)
+    if (id >= 0 && makeMeshes)
     {
-        create_meshes(*object->geometry);
+        CreateMeshes(*object->geometry);
     }
     return id;
 }
@@ -427,9 +444,9 @@ int32_t qzscene::AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMe
         delete object;
         return -1;
     }
-    if (makeMeshes && create_meshes)
+    if (makeMeshes)
     {
-        create_meshes(*object->geometry);
+        CreateMeshes(*object->geometry);
     }
     return id;
 }

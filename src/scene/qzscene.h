@@ -305,9 +305,12 @@ public:
     // Read by the statistics overlay; rewritten by each Draw.
     uint64_t statistics_draw_entries = 0; // draw entries of the last view
     uint64_t statistics_parts = 0;        // parts of all objects in the kind lists
-    // Makes the renderer meshes of a geometry's patches. TODO: the renderer's patch meshes once the mesh library
-    // makes them; while it is empty nothing is drawn from renderer meshes, so skipping is safe.
+    // Replaces the renderer-mesh making of CreateMeshes when set (tests count the calls through it).
     qzfunction<void(qzxglgeometry&)> create_meshes;
+
+    // Makes the renderer meshes of a geometry's patches with the current renderer (nothing without one); the
+    // patches keep their own vertex and index lists, which bounds, scaling and collision still read.
+    void CreateMeshes(qzxglgeometry& geometry);
 
 private:
     // Debug markers of the current renderer; nothing without one.

@@ -3,11 +3,13 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
+#include "renderer/qzrenderer.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 #include "xgl/qzxgl_loadgeometry.h"
 #include "xgl/qzxgl_mergegeometries.h"
 #include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxglscene.h"
 
 int32_t qzscene_loaderservices::LoadGeometry(const qzstring& path, const void* /*textureContext*/,
@@ -62,10 +64,19 @@ bool qzscene_loaderservices::MergeNodeGeometries(qzlist<qzxglgeometry_base*>& no
     return true;
 }
 
-void qzscene_loaderservices::ShareMeshData(const qzlist<qzxglgeometry_base*>& /*geometries*/) const
+void qzscene_loaderservices::ShareMeshData(const qzlist<qzxglgeometry_base*>& geometries) const
 {
-    // TODO: hand the patches to the mesh-data sharing of the renderer meshes once that lands; until then each
-    // patch keeps its own vertex lists, which the scene uploads patch by patch, so nothing is lost.
+    // The shared data keeps a patch's own indices only where the renderer adds the first vertex itself; without a
+    // renderer the indices are shifted, which every renderer can draw.
+    const qzrenderer* renderer = qzrenderer::GetCurrent();
+    const bool baseVertex = renderer != nullptr && renderer->gl_HasBaseVertexDraws();
+    for (qzxglgeometry_base* base : geometries)
+    {
+        if (auto* geometry = dynamic_cast<qzxglgeometry*>(base))
+        {
+            qzxglpatch_ShareMeshData(geometry->patch_list, baseVertex);
+        }
+    }
 }
 
 qzsoundinstance* qzscene_loaderservices::LoadSound(const qzstring& name, const qzstring& soundFolder,

@@ -71,9 +71,9 @@ qzscene_object_graphics::qzscene_object_graphics(const qzstring_u8& objectName, 
         }
         geometry = custom;
         // The scene's mesh maker (through the model) builds the renderer meshes, keeping the patch data.
-        if (model != nullptr && model->scene != nullptr && model->scene->create_meshes)
+        if (model != nullptr && model->scene != nullptr)
         {
-            model->scene->create_meshes(*custom);
+            model->scene->CreateMeshes(*custom);
         }
         if (!custom->patch_list.IsEmpty())
         {

@@ -8,8 +8,10 @@
 #include "scene/qzscene_modeltesting.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_nullrenderer.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,22 @@ struct installed_services
 };
 
 // The fixture aircraft's geometry beside a definition whose two visual nodes draw three of its geometries.
+// Makes its meshes' back-end objects as a device renderer does, and is current while it lives.
+class meshmakingrenderer : public qztest_nullrenderer
+{
+public:
+    meshmakingrenderer() { qzrenderer::SetCurrent(this); }
+
+    ~meshmakingrenderer() override { qzrenderer::SetCurrent(nullptr); }
+
+    void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& meshName, qzxglmeshdata& meshData, bool dynamic,
+                                bool persistent, bool dynamicIndices) override
+    {
+        qztest_nullrenderer::gl_MeshCreateFromPatch(handle, meshName, meshData, dynamic, persistent, dynamicIndices);
+        meshData.renderer_mesh.renderer_object = std::make_unique<qzrenderer_resource>();
+    }
+};
+
 void WritePlane(const qztest_tempfolder& folder)
 {
     std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
@@ -154,7 +172,12 @@ TEST(qzscene_modelloader, SceneLoadsTheModelAndMakesItsDrawEntriesAndObjects)
         EXPECT_EQ(entry.geometry->GetName(), qzstring_u8::ConstructFromCString(expected[i][1]));
         EXPECT_EQ(entry.kind, qzscene_modeldrawentry::kCastsShadow);
     }
-    EXPECT_EQ(static_cast<qzxglgeometry*>(plane->draw_entries[0].geometry)->patch_list.count, 2u);
+    // The loader shared the merged geometry's patches in one mesh data; without a renderer no mesh was made.
+    const qzlist<qzxglpatch>& merged = static_cast<qzxglgeometry*>(plane->draw_entries[0].geometry)->patch_list;
+    ASSERT_EQ(merged.count, 2u);
+    ASSERT_TRUE(merged[0].mesh_data);
+    EXPECT_EQ(merged[0].mesh_data, merged[1].mesh_data);
+    EXPECT_FALSE(merged[0].mesh_data->renderer_mesh.renderer_object);
     EXPECT_EQ(scene.graphics_objects.count, 2u);
     EXPECT_EQ(plane->graphics_object_list.count, 2u);
     const qzlist<int32_t, 16> ids = plane->model->GetSceneObjectIDs();
@@ -195,4 +218,33 @@ TEST(qzscene_modelloader, MissingDefinitionFailsTheSceneLoadWithTheLoadersLine)
               nullptr);
     EXPECT_TRUE(log.Contains("not found. unable to load model.")) << log.GetText();
     EXPECT_EQ(scene.models.count, 0u);
+}
+
+TEST(qzscene_modelloader, SceneMakesTheRendererMeshesOfTheModelsGeometries)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    meshmakingrenderer renderer;
+    qztest_tempfolder folder("qzscene_modelloader");
+    WritePlane(folder);
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    qzscene_modeltesting::modelscene scene;
+    qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->draw_entries.count, 2u);
+    // One mesh per mesh data: the merged geometry's two patches share theirs, the tail has its own.
+    EXPECT_EQ(renderer.CountCalls("gl_MeshCreateFromPatch"), 2);
+    for (const qzscene_modeldrawentry& entry : plane->draw_entries)
+    {
+        for (const qzxglpatch& patch : static_cast<qzxglgeometry*>(entry.geometry)->patch_list)
+        {
+            ASSERT_TRUE(patch.mesh_data);
+            EXPECT_TRUE(patch.mesh_data->renderer_mesh.renderer_object);
+            EXPECT_FALSE(patch.mesh_data->draw_ranges.IsEmpty());
+            EXPECT_FALSE(patch.vertices.IsEmpty()); // the patch keeps its lists
+        }
+    }
+    scene.RemoveSceneModel(plane);
 }
