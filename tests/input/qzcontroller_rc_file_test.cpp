@@ -588,9 +588,10 @@ TEST_F(qzcontroller_rc_file, TruncatedAndMutatedFilesNeverBreakTheController)
             text.insert(size_t(random() % text.size()), std::string(size_t(random() % 8), alphabet[random() % 12]));
             break;
         }
-        // Every round goes through the reader and the repairs; every 100th through a whole controller load.
+        // Every round goes through the reader and the repairs; every 100th through a whole controller load. A cut
+        // text fails the read but keeps what came before the cut, which the repairs must make safe all the same.
         qz2file reader;
-        ASSERT_TRUE(reader.ReadText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), target));
+        (void)reader.ReadText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), target);
         config->Validate(path);
         ASSERT_GE(config->ActualSlot, 0);
         ASSERT_LE(config->ActualSlot, 3);

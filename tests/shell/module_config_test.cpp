@@ -329,10 +329,11 @@ TEST(module_config, DamagedFilesLogAndKeepWhatWasApplied)
         garbage[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
     }
     const damaged_case cases[] = {
-        {"truncated text", bytesOf(header + "        <[float64][sound_volume][0.7]>\n        <[int32][uni"), true,
-         "ok\n", 0.7},
+        // A cut text fails the read (the reader logs it); what came before the cut stays applied.
+        {"truncated text", bytesOf(header + "        <[float64][sound_volume][0.7]>\n        <[int32][uni"), false,
+         "fail\n", 0.7},
         {"mistyped value", bytesOf(header + "        <[float64][sound_volume][0.6]>\n        <[bool][units][[[>\n"),
-         true, "ok\n", 0.6},
+         false, "fail\n", 0.6},
         {"cut binary", cutBinary, false, "fail\n", 0.4},
         {"binary garbage", garbage, false, "fail\n", 0.4},
         {"too short", bytesOf("<[fi"), false, "fail\n", 0.4},
