@@ -1141,3 +1141,60 @@ TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });
 }
+
+// Stencil marking with 0x20 while objects draw, then a full-target quad drawn with the 0x20 compare: it colours
+// exactly the pixels the objects covered.
+TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_framebuffer target;
+            ASSERT_TRUE(target.Create(nullptr, "stencil", kViewWidth, kViewHeight, 1, 0, 2, 0, true, true, false, false));
+            const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
+            std::vector<colored> objects;
+            AppendRectangle(objects, 10, 10, 40, 30, kRed);
+            AppendRectangle(objects, 60, 50, 90, 100, kRed);
+            for (colored& vertex : objects)
+            {
+                vertex.position[2] = 0.5f; // in front of the cleared depth either way depth runs
+            }
+            std::vector<colored> screen;
+            AppendRectangle(screen, 0, 0, kViewWidth, kViewHeight, kBlue);
+            qzrenderer_mesh marked;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("m"), marked, VertexBytes(objects), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+            qzrenderer_mesh full;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("q"), full, VertexBytes(screen), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2}));
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            ASSERT_TRUE(
+                renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "stencil"));
+            renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
+            renderer.gl_StencilEnable(ctx, true);
+            renderer.gl_StencilWrite(ctx, 0x20);
+            renderer.gl_DrawMesh(ctx, shader, marked, 0, 0);
+            qzrenderer_pipelinestate flat;
+            flat.depth_test_disabled = 1;
+            flat.depth_write_disabled = 1;
+            renderer.gl_PipelineStateSet(ctx, flat);
+            renderer.gl_StencilTest(ctx, 0x20, true);
+            renderer.gl_DrawMesh(ctx, shader, full, 0, 0);
+            renderer.gl_StencilEnable(ctx, false);
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
+            int32_t width = kViewWidth;
+            int32_t height = kViewHeight;
+            qzlist<uint8_t> pixels;
+            ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+            const std::vector<uint8_t> image(pixels.begin(), pixels.end());
+            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+            EXPECT_EQ(Count(image, kBlue), 30 * 20 + 30 * 50);
+            EXPECT_EQ(Count(image, kRed), 0);
+            EXPECT_EQ(Count(image, black), kViewWidth * kViewHeight - 30 * 20 - 30 * 50);
+            EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
+        });
+}
