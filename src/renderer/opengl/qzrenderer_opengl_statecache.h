@@ -72,8 +72,8 @@ public:
     float clear_color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
     bool polygon_offset = false;
-    float polygon_offset_factor = 1.0f;
-    float polygon_offset_units = 1.0f;
+    float polygon_offset_factor = 0.0f; // the driver's initial offset, so that the first (1, 1) is sent
+    float polygon_offset_units = 0.0f;
 
     bool color_mask[4] = {true, true, true, true};
     // A depth-only shader's draws write no colour: the driver's mask is all off while this is set, and color_mask

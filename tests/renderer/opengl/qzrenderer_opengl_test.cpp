@@ -133,6 +133,14 @@ TEST(qzrenderer_opengl, UnknownDepthCodeChangesOnlyTheCache)
     }
 }
 
+TEST(qzrenderer_opengl, FirstPolygonOffsetOfOneAndOneReachesTheDriver)
+{
+    // The driver starts at (0, 0); the decals' (-1, 1) becomes (1, 1) with reversed depth.
+    recorded r(true);
+    r.renderer.gl_PolygonOffsetEnable(nullptr, -1.0f, 1.0f);
+    EXPECT_EQ(r.gl.Take(), (calls{"glEnable(GL_POLYGON_OFFSET_FILL)", "glPolygonOffset(1, 1)"}));
+}
+
 TEST(qzrenderer_opengl, PolygonOffsetPullsTowardsTheViewerEitherWay)
 {
     for (const bool reversed : {false, true})

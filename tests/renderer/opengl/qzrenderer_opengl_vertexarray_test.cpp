@@ -5,9 +5,11 @@
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
+#include "scene/qzscene_drawstates.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrecorder.h"
 #include "support/qztest_glwindow.h"
@@ -992,5 +994,207 @@ TEST(qzrenderer_opengl, ScreenTextureQuadReproducesACheckerTexture)
                 }
             }
             EXPECT_EQ(wrong, 0);
+        });
+}
+
+namespace
+{
+// "Over" by source alpha, by hand, as a byte.
+int OverByte(float source, float alpha, float destination)
+{
+    return int(std::lround((source * alpha + destination * (1.0f - alpha)) * 255.0f));
+}
+
+// The first three bytes of the pixel at (x, y) are within one step of these.
+bool PixelNear(const std::vector<uint8_t>& image, int x, int y, const int expected[3])
+{
+    const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+    for (int c = 0; c < 3; ++c)
+    {
+        if (std::abs(int(p[c]) - expected[c]) > 1)
+        {
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << int(p[c]) << " for "
+                          << expected[c];
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// The blended objects' draw state of the object passes: two overlapping half-transparent quads, drawn far then
+// near, give "over" computed by hand, and the other order gives the other colour.
+TEST(qzrenderer_opengl, BlendedObjectStateGivesOverInDrawOrder)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_state& state = *renderer.GetGlobalState();
+            const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
+            // The object states cull back faces and the front face is clockwise: the quads wind clockwise.
+            const float far[4] = {1.0f, 0.25f, 0.0f, 0.5f};
+            const float near[4] = {0.0f, 0.5f, 1.0f, 0.6f};
+            std::vector<colored> vertices;
+            AppendRectangle(vertices, 10, 10, 50, 40, far);
+            AppendRectangle(vertices, 30, 20, 70, 50, near);
+            qzrenderer_mesh farFirst;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("f"), farFirst, VertexBytes(vertices), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+            qzrenderer_mesh nearFirst;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("n"), nearFirst, VertexBytes(vertices), format, 1,
+                                          IndexList({4, 6, 5, 4, 7, 6, 0, 2, 1, 0, 3, 2}));
+
+            int farOnly[3];
+            int nearOnly[3];
+            int overlap[3];
+            int reversed[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                farOnly[c] = OverByte(far[c], far[3], 0.0f);
+                nearOnly[c] = OverByte(near[c], near[3], 0.0f);
+                overlap[c] = OverByte(near[c], near[3], far[c] * far[3]);
+                reversed[c] = OverByte(far[c], far[3], near[c] * near[3]);
+            }
+            StartImage(renderer);
+            renderer.gl_PipelineStateSet(&state, qzscene_drawstates::kBlended);
+            renderer.gl_DrawMesh(&state, shader, farFirst, 0, 0);
+            std::vector<uint8_t> image = Image();
+            EXPECT_TRUE(PixelNear(image, 15, 15, farOnly));
+            EXPECT_TRUE(PixelNear(image, 65, 45, nearOnly));
+            EXPECT_TRUE(PixelNear(image, 40, 30, overlap));
+            EXPECT_TRUE(PixelNear(image, 30, 20, overlap));
+            EXPECT_TRUE(PixelNear(image, 49, 39, overlap));
+
+            StartImage(renderer);
+            renderer.gl_PipelineStateSet(&state, qzscene_drawstates::kBlended);
+            renderer.gl_DrawMesh(&state, shader, nearFirst, 0, 0);
+            image = Image();
+            EXPECT_TRUE(PixelNear(image, 40, 30, reversed));
+            EXPECT_NE(overlap[0], reversed[0]);
+        });
+}
+
+// The decals' draw state with the object passes' polygon offset: a decal on a surface sloped in depth covers the
+// whole quad, where the same draw without the offset loses the depth test.
+TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_framebuffer target;
+            ASSERT_TRUE(target.Create(nullptr, "decal", kViewWidth, kViewHeight, 1, 0, 2, 0, true, false, false, false));
+            const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
+            const auto sloped = [](const float color[4])
+            {
+                std::vector<colored> vertices;
+                AppendRectangle(vertices, 20, 20, 100, 90, color);
+                const float depth[4] = {0.1f, 0.6f, 0.7f, 0.25f};
+                for (int v = 0; v < 4; ++v)
+                {
+                    vertices[size_t(v)].position[2] = depth[v];
+                }
+                return vertices;
+            };
+            qzrenderer_mesh surface;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("s"), surface, VertexBytes(sloped(kGreen)), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2}));
+            qzrenderer_mesh decal;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("d"), decal, VertexBytes(sloped(kRed)), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2}));
+            const auto draw = [&](bool offset)
+            {
+                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport,
+                                                        "decal"));
+                renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
+                renderer.gl_DrawMesh(ctx, shader, surface, 0, 0);
+                if (offset)
+                {
+                    renderer.gl_PolygonOffsetEnable(ctx, -1.0f, 1.0f);
+                }
+                renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kDecal);
+                renderer.gl_DrawMesh(ctx, shader, decal, 0, 0);
+                if (offset)
+                {
+                    renderer.gl_PolygonOffsetDisable(ctx);
+                }
+                renderer.gl_RenderPassEnd(ctx);
+                renderer.gl_CommandBufferEnd(ctx, 0);
+                int32_t width = kViewWidth;
+                int32_t height = kViewHeight;
+                qzlist<uint8_t> pixels;
+                EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+                return std::vector<uint8_t>(pixels.begin(), pixels.end());
+            };
+            const std::vector<uint8_t> covered = draw(true);
+            ASSERT_EQ(covered.size(), size_t(kViewWidth) * kViewHeight * 4);
+            EXPECT_TRUE(CoversExactly(covered, 20, 20, 100, 90, kRed));
+            EXPECT_EQ(Count(covered, kGreen), 0);
+            const std::vector<uint8_t> fighting = draw(false);
+            EXPECT_LT(Count(fighting, kRed), 80 * 70);
+            EXPECT_GT(Count(fighting, kGreen), 0);
+            EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
+        });
+}
+
+// Stencil marking with 0x20 while objects draw, then a full-target quad drawn with the 0x20 compare: it colours
+// exactly the pixels the objects covered.
+TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_framebuffer target;
+            ASSERT_TRUE(target.Create(nullptr, "stencil", kViewWidth, kViewHeight, 1, 0, 2, 0, true, true, false, false));
+            const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
+            std::vector<colored> objects;
+            AppendRectangle(objects, 10, 10, 40, 30, kRed);
+            AppendRectangle(objects, 60, 50, 90, 100, kRed);
+            for (colored& vertex : objects)
+            {
+                vertex.position[2] = 0.5f; // in front of the cleared depth either way depth runs
+            }
+            std::vector<colored> screen;
+            AppendRectangle(screen, 0, 0, kViewWidth, kViewHeight, kBlue);
+            qzrenderer_mesh marked;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("m"), marked, VertexBytes(objects), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+            qzrenderer_mesh full;
+            renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("q"), full, VertexBytes(screen), format, 1,
+                                          IndexList({0, 2, 1, 0, 3, 2}));
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            ASSERT_TRUE(
+                renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "stencil"));
+            renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
+            renderer.gl_StencilEnable(ctx, true);
+            renderer.gl_StencilWrite(ctx, 0x20);
+            renderer.gl_DrawMesh(ctx, shader, marked, 0, 0);
+            qzrenderer_pipelinestate flat;
+            flat.depth_test_disabled = 1;
+            flat.depth_write_disabled = 1;
+            renderer.gl_PipelineStateSet(ctx, flat);
+            renderer.gl_StencilTest(ctx, 0x20, true);
+            renderer.gl_DrawMesh(ctx, shader, full, 0, 0);
+            renderer.gl_StencilEnable(ctx, false);
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
+            int32_t width = kViewWidth;
+            int32_t height = kViewHeight;
+            qzlist<uint8_t> pixels;
+            ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+            const std::vector<uint8_t> image(pixels.begin(), pixels.end());
+            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+            EXPECT_EQ(Count(image, kBlue), 30 * 20 + 30 * 50);
+            EXPECT_EQ(Count(image, kRed), 0);
+            EXPECT_EQ(Count(image, black), kViewWidth * kViewHeight - 30 * 20 - 30 * 50);
+            EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });
 }
