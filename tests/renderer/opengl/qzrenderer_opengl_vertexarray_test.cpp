@@ -9,7 +9,9 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
+#include "scene/qzscene.h"
 #include "scene/qzscene_drawstates.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrecorder.h"
 #include "support/qztest_glwindow.h"
@@ -1086,7 +1088,8 @@ TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
             qzxglshader_simple_vcolor shader;
             ASSERT_TRUE(shader.Load());
             qzrenderer_framebuffer target;
-            ASSERT_TRUE(target.Create(nullptr, "decal", kViewWidth, kViewHeight, 1, 0, 2, 0, true, false, false, false));
+            ASSERT_TRUE(
+                target.Create(nullptr, "decal", kViewWidth, kViewHeight, 1, 0, 2, 0, true, false, false, false));
             const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
             const auto sloped = [](const float color[4])
             {
@@ -1109,8 +1112,8 @@ TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
             {
                 qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
                 const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport,
-                                                        "decal"));
+                EXPECT_TRUE(
+                    renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport, "decal"));
                 renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
                 renderer.gl_DrawMesh(ctx, shader, surface, 0, 0);
                 if (offset)
@@ -1152,7 +1155,8 @@ TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
             qzxglshader_simple_vcolor shader;
             ASSERT_TRUE(shader.Load());
             qzrenderer_framebuffer target;
-            ASSERT_TRUE(target.Create(nullptr, "stencil", kViewWidth, kViewHeight, 1, 0, 2, 0, true, true, false, false));
+            ASSERT_TRUE(
+                target.Create(nullptr, "stencil", kViewWidth, kViewHeight, 1, 0, 2, 0, true, true, false, false));
             const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
             std::vector<colored> objects;
             AppendRectangle(objects, 10, 10, 40, 30, kRed);
@@ -1195,6 +1199,139 @@ TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
             EXPECT_EQ(Count(image, kBlue), 30 * 20 + 30 * 50);
             EXPECT_EQ(Count(image, kRed), 0);
             EXPECT_EQ(Count(image, black), kViewWidth * kViewHeight - 30 * 20 - 30 * 50);
+            EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
+        });
+}
+
+namespace
+{
+// Two coloured quads seen along +y from the camera: a red one 5 m ahead in front of a wider green one 10 m ahead,
+// the red one drawn first so that the depth test decides. Vertices are carried to the screen in double through
+// the camera-relative model-view and the renderer's projection (remapped while depth runs reversed).
+std::vector<uint8_t> DrawCameraScene(qzrenderer_opengl& renderer, qzxglshader& shader, const qzvector3d& shift)
+{
+    const qzvector3d eye{1.0 + shift.x, 2.0 + shift.y, 1.7 + shift.z};
+    const qzcamera camera = qztest_camera::Perspective(eye, qzvector3d{0.0, 1.0, 0.0});
+    qzmatrix4d transform = qzmatrix4d::FromAxisAngle(0.0, qzvector3d{0.0, 0.0, 1.0});
+    transform.m[12] = 1.31 + shift.x;
+    transform.m[13] = 2.0 + shift.y;
+    transform.m[14] = 1.87 + shift.z;
+    qzrenderer_framebuffer target;
+    EXPECT_TRUE(target.Create(nullptr, "camera", kViewWidth, kViewHeight, 1, 0, 2, 0, true, false, false, false));
+    qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+    // The projection goes through the renderer for its depth remapping, then the drawing state gets its previous
+    // matrix back: the clip positions below are ready-made.
+    const qzmatrix4d previous = ctx->projection;
+    renderer.SetProjectionMatrix(ctx, camera.projection);
+    qzmatrix4d clip;
+    qzmatrix4d::Multiply(ctx->projection, qzscene::ComputeModelview(camera, transform), clip);
+    ctx->SetProjection(previous);
+    std::vector<colored> vertices;
+    const auto quad = [&](double x0, double x1, double y, double z0, double z1, const float color[4])
+    {
+        const double corners[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+        for (const auto& corner : corners)
+        {
+            const double local[4] = {corner[0], y, corner[1], 1.0};
+            double out[4] = {};
+            for (int row = 0; row < 4; ++row)
+            {
+                for (int column = 0; column < 4; ++column)
+                {
+                    out[row] += clip.m[column * 4 + row] * local[column];
+                }
+            }
+            vertices.push_back(colored{{float(out[0] / out[3]), float(out[1] / out[3]), float(out[2] / out[3]), 1.0f},
+                                       {color[0], color[1], color[2], color[3]}});
+        }
+    };
+    quad(-1.0, 1.0, 5.0, -1.0, 1.0, kRed);
+    quad(-4.0, 0.5, 10.0, -3.0, 3.0, kGreen);
+    qzrenderer_mesh mesh;
+    renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("c"), mesh, VertexBytes(vertices), Format({{0, 4}, {2, 4}}), 1,
+                                  IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport, "camera"));
+    renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
+    renderer.gl_DrawMesh(ctx, shader, mesh, 0, 0);
+    renderer.gl_RenderPassEnd(ctx);
+    renderer.gl_CommandBufferEnd(ctx, 0);
+    int32_t width = kViewWidth;
+    int32_t height = kViewHeight;
+    qzlist<uint8_t> pixels;
+    EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+    return std::vector<uint8_t>(pixels.begin(), pixels.end());
+}
+
+// Switches the context's depth direction the way the renderer's start-up sets it.
+void UseDepthDirection(qzrenderer_opengl& renderer, bool reversed)
+{
+    qzgl().glClipControl(GL_LOWER_LEFT, reversed ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE);
+    qzgl().glDepthFunc(reversed ? GL_GREATER : GL_LESS);
+    qzgl().glClearDepth(reversed ? 0.0 : 1.0);
+    renderer.SetDepthReversed(reversed);
+}
+
+bool SameWithinOne(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (std::abs(int(a[i]) - int(b[i])) > 1)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Camera and object moved together by ten thousand kilometres draw the same image: the model-view is made
+// camera-relative in double before anything reaches single precision.
+TEST(qzrenderer_opengl, SceneTranslatedFarFromTheOriginDrawsTheSameImage)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            const std::vector<uint8_t> home = DrawCameraScene(renderer, shader, qzvector3d{0.0, 0.0, 0.0});
+            ASSERT_EQ(home.size(), size_t(kViewWidth) * kViewHeight * 4);
+            EXPECT_GT(Count(home, kRed), 0);
+            EXPECT_GT(Count(home, kGreen), 0);
+            const std::vector<uint8_t> far = DrawCameraScene(renderer, shader, qzvector3d{1.0e7, -1.0e7, 0.0});
+            EXPECT_TRUE(SameWithinOne(home, far));
+            EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
+        });
+}
+
+// The same scene with depth running reversed (1 at the near plane) and the normal way gives the same image, the
+// nearer quad in front although it is drawn first.
+TEST(qzrenderer_opengl, ReversedDepthDrawsTheSameImageAsNormalDepth)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            // Reversed depth needs clip control; without it the context runs the normal way only.
+            if (!renderer.IsDepthReversed() || qzgl().glClipControl == nullptr)
+            {
+                GTEST_SKIP() << "no clip control";
+            }
+            UseDepthDirection(renderer, true);
+            const std::vector<uint8_t> reversed = DrawCameraScene(renderer, shader, qzvector3d{0.0, 0.0, 0.0});
+            UseDepthDirection(renderer, false);
+            const std::vector<uint8_t> normal = DrawCameraScene(renderer, shader, qzvector3d{0.0, 0.0, 0.0});
+            UseDepthDirection(renderer, true);
+            ASSERT_EQ(reversed.size(), size_t(kViewWidth) * kViewHeight * 4);
+            // The red quad covers the middle fifth of the view in both directions, the green one only around it.
+            EXPECT_GT(Count(reversed, kRed), kViewWidth * kViewHeight / 30);
+            EXPECT_GT(Count(reversed, kGreen), 0);
+            EXPECT_TRUE(SameWithinOne(reversed, normal));
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });
 }
