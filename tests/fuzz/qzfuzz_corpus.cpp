@@ -13,6 +13,7 @@
 #include "file/qzcompress.h"
 #include "file/qzimage.h"
 #include "physics/modelinformation.h"
+#include "physics/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qztexturevalue.h"
@@ -399,6 +400,18 @@ void ObjMeshes()
           "mtllib parts.mtl\nv 0 0 0 1\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 1.5 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
           "g left\nusemtl red\nf 1/1 2/2 3/3\nusemtl blue\nf -4/1/ -3/2 -1/3\ng right\nf 1/1 2/2 3/3 5/1 4/2\n");
 }
+
+// Scene-model messages of the slots the target places: a time, a position and an event, and one record for a slot
+// nobody has.
+void SceneMessages()
+{
+    qzmessagepump pump;
+    pump.SendTime(qzmessagepump::MakeID(1, qzmessagepump::kTimeRecordNumber), 1.0, 2.0);
+    pump.SendVector3(qzmessagepump::MakeID(1, 5), qzvector3d{1, 2, 3});
+    pump.SendVector3(qzmessagepump::MakeID(9, 5), qzvector3d{4, 5, 6});
+    pump.SendEvent(qzmessagepump::MakeID(2, 14));
+    Write("scenemessages", "records.bin", std::vector<uint8_t>(pump.GetData(), pump.GetData() + pump.GetLength()));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -428,6 +441,7 @@ int main(int argc, char** argv)
     ShaderSources();
     Fonts();
     ObjMeshes();
+    SceneMessages();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }
