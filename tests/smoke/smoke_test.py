@@ -206,6 +206,18 @@ class Run:
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.window = None
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, failure, *_):
+        """Ends the program if it still runs and keeps its log beside the pictures; after a run that went well
+        the log's error lines are judged."""
+        self.stop()
+        text = self.keep_log()
+        if failure is None:
+            check_errors(self.name, text)
+        return False
+
     def alive(self):
         return self.process.poll() is None
 
@@ -392,8 +404,7 @@ def check_errors(name, text):
 # ---- the test ----
 
 def fly(program, data, out, display):
-    run = Run(program, data, out, display, "1", "flight")
-    try:
+    with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
@@ -409,32 +420,22 @@ def fly(program, data, out, display):
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
         run.close()
-    finally:
-        run.stop()
-        text = run.keep_log()
-    check_errors("flight", text)
     return rest, rest_position, rest_pixel, moved_position
 
 
 def hide(program, data, out, display):
-    run = Run(program, data, out, display, "hide", "hidden")
-    try:
+    with Run(program, data, out, display, "hide", "hidden") as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
         run.wait_for_time(REST_TIME)
         hidden = run.capture("hidden.png")
         run.close()
-    finally:
-        run.stop()
-        text = run.keep_log()
-    check_errors("hidden", text)
     return hidden
 
 
 def plumbing(program, data, out, display):
-    run = Run(program, data, out, display, "1", "plumbing")
-    try:
+    with Run(program, data, out, display, "1", "plumbing") as run:
         run.find_window()
         time.sleep(2.0)
         xdotool(display, "mousemove", "--window", run.find_window(), WIDTH // 2, HEIGHT // 2)
@@ -445,10 +446,6 @@ def plumbing(program, data, out, display):
         r, g, b = picture.pixel(WIDTH // 2, HEIGHT // 2)
         say("plumbing: centre pixel %d %d %d, %d test switch lines" % (r, g, b, len(run.lines())))
         run.close()
-    finally:
-        run.stop()
-        text = run.keep_log()
-    check_errors("plumbing", text)
 
 
 def main():
