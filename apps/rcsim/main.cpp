@@ -15,6 +15,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "world/qzgroundheightprovider.h"
 #include "xgl/qztexture_groundimage.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
         qzsysdebug::Debug(true, "rcsim", "(data folder not found; set RCSIM_DATA)\n");
     }
     qzsysdebug::Debug(false, "rcsim", "%s\n", qzversion::GetVersionText());
+    // The smoke test's switch: pilot 0's aircraft logged once a second, with "hide" also left undrawn.
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::Parse(std::getenv("RCSIM_TEST")));
     qzsyswin::WindowThread();
     qzapplication::DestroyInstance();
     return 0;

@@ -40,6 +40,17 @@ std::vector<short> Samples(const qzsoundeffect_data& record)
     }
     return samples;
 }
+
+// The samples of a written file, which must read back as a 22050 Hz one-channel 16-bit record.
+std::vector<short> ReadMono22050(const std::string& path)
+{
+    qzsoundeffect_data record;
+    EXPECT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()), record))
+        << path;
+    EXPECT_EQ(std::string(record.format.GetData(), record.format.GetLength()), "mono16");
+    EXPECT_EQ(record.frequency, 22050.0f);
+    return Samples(record);
+}
 } // namespace
 
 TEST(qzsoundmaker, ConvertsASineToTheSameSamples)
@@ -89,12 +100,7 @@ TEST(qzsoundmaker, RegeneratesTheCheckedInGliderSoundsByteForByte)
         ASSERT_GT(made.size(), 1000u);
         EXPECT_EQ(made, qztest_tempfolder::Read((data / name).string()));
 
-        qzsoundeffect_data record;
-        const std::string path = folder.File(name);
-        ASSERT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()), record));
-        EXPECT_EQ(std::string(record.format.GetData(), record.format.GetLength()), "mono16");
-        EXPECT_EQ(record.frequency, 22050.0f);
-        const std::vector<short> samples = Samples(record);
+        const std::vector<short> samples = ReadMono22050(folder.File(name));
         ASSERT_GT(samples.size(), 22050u);
         short peak = 0;
         for (short s : samples)
@@ -117,12 +123,7 @@ TEST(qzsoundmaker, CrashSoundsHitAtOnceDecayAndEndInSilence)
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read((data / name).string()));
-        qzsoundeffect_data record;
-        const std::string path = folder.File(name);
-        ASSERT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()), record));
-        EXPECT_EQ(std::string(record.format.GetData(), record.format.GetLength()), "mono16");
-        EXPECT_EQ(record.frequency, 22050.0f);
-        const std::vector<short> samples = Samples(record);
+        const std::vector<short> samples = ReadMono22050(folder.File(name));
         ASSERT_GT(samples.size(), 22050u / 2);
         const size_t quarter = samples.size() / 4;
         double first = 0.0;
