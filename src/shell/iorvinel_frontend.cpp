@@ -646,7 +646,10 @@ void iorvinel_frontend::SetOpaqueState(qzrenderer_state* ctx)
 {
     qzrenderer_blendstate blend;
     blend.blend_enabled = 0;
-    qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+    // No culling: which way a clip-space quad turns on the window depends on the back end's window origin. With
+    // OpenGL's lower-left origin and clockwise front faces the screen quad is a back face, and culling back faces
+    // would leave the window black.
+    qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
 }
 
 void iorvinel_frontend::Frame(double time, double dt)

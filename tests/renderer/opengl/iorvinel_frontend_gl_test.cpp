@@ -1,0 +1,142 @@
+#include "platform/qzsyswin_handover.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/qzprogrammodule.h"
+#include "shell/qzprogrammodule_registry.h"
+#include "support/qztest_glreadback.h"
+#include "support/qztest_glwindow.h"
+#include "xgl/qzxglshader_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kFillColor[4] = {0.2f, 0.6f, 0.4f, 1.0f};
+constexpr uint8_t kFillPixel[4] = {51, 153, 102, 255};
+constexpr uint8_t kBlackPixel[4] = {0, 0, 0, 255};
+
+// Clears the viewport the module manager gave it to one colour, inside the screen pass.
+class fillmodule : public qzprogrammodule
+{
+public:
+    void Frame(const qzprogrammodule_frame& frame) override
+    {
+        m_Viewport = qzrenderer_rect{frame.x, frame.y, frame.width, frame.height, 1.0f};
+    }
+
+    void DrawScreen(qzrenderer_state* ctx) override
+    {
+        qzrenderer_opengl* renderer = qzrenderer_opengl::GetCurrentOpenGL();
+        renderer->gl_ScissorEnable(ctx, m_Viewport);
+        renderer->Clear(kFillColor[0], kFillColor[1], kFillColor[2], kFillColor[3]);
+        renderer->gl_ScissorDisable(ctx);
+    }
+
+    qzrenderer_rect m_Viewport{};
+};
+
+// Keeps the back buffer as it is just before each swap.
+class swapreadrenderer : public qzrenderer_opengl
+{
+public:
+    int32_t gl_SwapBuffer() override
+    {
+        qzgl().glFinish();
+        back_buffers.push_back(qztest_ReadBackBuffer(qztest_glwindow::kWidth, qztest_glwindow::kHeight));
+        return qzrenderer_opengl::gl_SwapBuffer();
+    }
+
+    std::vector<std::vector<uint8_t>> back_buffers;
+};
+
+// The pixels of a back buffer that differ from the fill colour inside rect and from opaque black outside it; the
+// first few are reported.
+int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_rect& rect)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < qztest_glwindow::kHeight; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+            const uint8_t* expected = inside ? kFillPixel : kBlackPixel;
+            const uint8_t* pixel = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+            if (!std::equal(pixel, pixel + 4, expected) && ++wrong <= 3)
+            {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                              << int(pixel[2]) << " " << int(pixel[3]);
+            }
+        }
+    }
+    return wrong;
+}
+} // namespace
+
+TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+    std::vector<std::vector<uint8_t>> backBuffers;
+    qzrenderer_rect viewport{};
+    qztest_glwindow::RunAsRenderThread(
+        [&]
+        {
+            swapreadrenderer renderer;
+            ASSERT_TRUE(renderer.Init(false));
+            // llvmpipe's anisotropic filter blurs even a copy of one texel a pixel by a fifth of a texel each way;
+            // without it the copy is exact, as on hardware.
+            renderer.SetMaxAnisotropy(1.0f);
+            qzrenderer::SetCurrent(&renderer);
+            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
+            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            {
+                qzprogrammodule_registry modules;
+                fillmodule* module = nullptr;
+                modules.RegisterModule(qzstring_view::FromCString("menu"),
+                                       [&modules, &module]() -> qzprogrammodule*
+                                       {
+                                           // A wide screen in a taller window: the viewport is a band with black
+                                           // above and below. A switch resets the limits before the factory
+                                           // runs, so they are set here, as the program's screens do.
+                                           modules.SetAspectLimits(0.5f, 0.5f);
+                                           module = new fillmodule;
+                                           return module;
+                                       });
+                modules.Request(qzstring_u8::ConstructFromCString("menu"));
+                qzrenderer_mesh quad;
+                iorvinel_frontend frontend(modules);
+                frontend.SetScreenQuadMesh(&quad);
+                frontend.SetPrimaryScreenWidth(kWidth);
+                frontend.SetScreenSize(kWidth, kHeight, 500.0, 300.0);
+                ASSERT_NE(frontend.GetScreenFramebuffer().GetObject(), nullptr);
+                // The second frame starts from the state the first one left in the renderer's cache.
+                frontend.Frame(1.0, 0.02);
+                frontend.Frame(1.02, 0.02);
+                ASSERT_NE(module, nullptr);
+                viewport = module->m_Viewport;
+            }
+            qzxglshader_folder::Set("shader_opengl/");
+            backBuffers = renderer.back_buffers;
+            qzrenderer::SetCurrent(nullptr);
+        });
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 40);
+    EXPECT_EQ(viewport.width, kWidth);
+    EXPECT_EQ(viewport.height, 160);
+    ASSERT_EQ(backBuffers.size(), 2u);
+    for (size_t frame = 0; frame < backBuffers.size(); ++frame)
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(backBuffers[frame].size(), size_t(kWidth) * size_t(kHeight) * 4);
+        EXPECT_EQ(CountWrongPixels(backBuffers[frame], viewport), 0);
+    }
+}
