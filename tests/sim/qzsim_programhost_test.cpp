@@ -116,7 +116,9 @@ public:
             << "<[file][][]\n"
                "<[string8][windfield][]<[qzvector3d][min][-1000 -1000 0]><[qzvector3d][max][1000 1000 0]>"
                "<[float64][resolution][250]>>\n"
-               "<[string8][object_static][]<[string8][geometry][ground]>>\n>\n";
+               "<[string8][object_static][]<[string8][geometry][ground]>>\n"
+               "<[string8][startposition][airplane]<[qzvector3d][aircraft][20 30 13]>"
+               "<[qzvector3d][viewer][0 0 14.2]><[float64][angle][0]><[string8][typeflag][airplane]>>\n>\n";
         std::ofstream(m_User + "/scenery/ground.qzb") << "placeholder";
         qzsim::CreateUserFolders(qzstring::ConstructFromChars(m_User.size(), m_User.c_str()));
         qzsim::Prepare(nullptr, false, qzstring());
@@ -164,6 +166,11 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
         EXPECT_EQ(host.GetScene()->models.count, 1u); // the trainer; the data tree has no launch aids
+        for (const qzsim_main::auxiliary_model& aid : host.GetMainObject()->auxiliary_models)
+        {
+            EXPECT_EQ(aid.model, nullptr);
+            EXPECT_EQ(aid.id, -1);
+        }
     }
     qzsim::Shutdown(host);
     EXPECT_EQ(qzsim::GetPlayer(0), nullptr);
@@ -188,6 +195,12 @@ TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledPr
     aircraft* airData = trainer->GetModel()->GetAirData();
     ASSERT_NE(airData, nullptr);
     EXPECT_EQ(qzsimenvironment::GetCurrent(), qzsim::GetGroundHeightProvider());
+    // The field's one start position, set down on the field.
+    EXPECT_NEAR(trainer->GetPosition().x, 20.0, 1.0);
+    EXPECT_NEAR(trainer->GetPosition().y, 30.0, 1.0);
+    EXPECT_GT(trainer->GetPosition().z, qzsim_programhost_testing::kGroundHeight);
+    // Placed from 13 m onto its wheels: lower than the start, above the ground.
+    EXPECT_LT(trainer->GetPosition().z, 12.95) << log.GetText();
 
     const qzvector3d above{trainer->GetPosition().x, trainer->GetPosition().y, 80.0};
     airData->UpdateAirData(above, 0.0, 0.0);
