@@ -49,8 +49,6 @@ qzsim_programhost::~qzsim_programhost()
     }
     UnloadScenery();
     ReleaseMainObject();
-    qzsim::SetMusic(nullptr);
-    m_Music.reset();
 }
 
 void qzsim_programhost::SetWindowSize(int32_t width, int32_t height)
@@ -233,6 +231,12 @@ void qzsim_programhost::SetPlayerCount(int32_t count)
 
 void qzsim_programhost::RebuildControllers()
 {
+    // A start-up without a shutdown before it finds the previous controllers; the rebuild wants none.
+    if (qzcontrollers_GetCount() > 0)
+    {
+        qzcontrollers_save_all();
+        qzcontrollers_destroy_all();
+    }
     qzcontrollers_rebuild();
     qzcontrollers_refresh_assignments();
 }
@@ -338,6 +342,9 @@ void qzsim_programhost::ReleaseMainObject()
         }
         m_Main.reset();
     }
+    // The music lives as long as the main object that holds it.
+    qzsim::SetMusic(nullptr);
+    m_Music.reset();
     ReleaseScene();
 }
 
@@ -357,6 +364,7 @@ void qzsim_programhost::ReleaseScene()
         m_Main->scene = nullptr;
     }
     m_Aircraft.Uninstall();
+    m_Aircraft.Clear();
     m_Scene.reset();
 }
 
