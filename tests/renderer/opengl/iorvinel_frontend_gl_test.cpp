@@ -21,8 +21,13 @@ namespace
 constexpr float kFillColor[4] = {0.2f, 0.6f, 0.4f, 1.0f};
 constexpr uint8_t kFillPixel[4] = {51, 153, 102, 255};
 constexpr uint8_t kBlackPixel[4] = {0, 0, 0, 255};
+// A marker in the lower-left corner of the module's viewport, so that a mirrored copy shows.
+constexpr float kMarkerColor[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+constexpr uint8_t kMarkerPixel[4] = {255, 0, 255, 255};
+constexpr int32_t kMarkerSide = 8;
 
-// Clears the viewport the module manager gave it to one colour, inside the screen pass.
+// Clears the viewport the module manager gave it to one colour and its lower-left corner to another, inside the
+// screen pass.
 class fillmodule : public qzprogrammodule
 {
 public:
@@ -36,6 +41,8 @@ public:
         qzrenderer_opengl* renderer = qzrenderer_opengl::GetCurrentOpenGL();
         renderer->gl_ScissorEnable(ctx, m_Viewport);
         renderer->Clear(kFillColor[0], kFillColor[1], kFillColor[2], kFillColor[3]);
+        renderer->gl_ScissorEnable(ctx, qzrenderer_rect{m_Viewport.x, m_Viewport.y, kMarkerSide, kMarkerSide, 1.0f});
+        renderer->Clear(kMarkerColor[0], kMarkerColor[1], kMarkerColor[2], kMarkerColor[3]);
         renderer->gl_ScissorDisable(ctx);
     }
 
@@ -56,8 +63,8 @@ public:
     std::vector<std::vector<uint8_t>> back_buffers;
 };
 
-// The pixels of a back buffer that differ from the fill colour inside rect and from opaque black outside it; the
-// first few are reported.
+// The pixels of a back buffer (bottom row first) that differ from the marker in rect's lower-left corner, from the
+// fill colour in the rest of rect and from opaque black outside it; the first few are reported.
 int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_rect& rect)
 {
     constexpr int32_t kWidth = qztest_glwindow::kWidth;
@@ -67,7 +74,8 @@ int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_re
         for (int32_t x = 0; x < kWidth; ++x)
         {
             const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-            const uint8_t* expected = inside ? kFillPixel : kBlackPixel;
+            const bool marker = inside && x < rect.x + kMarkerSide && y < rect.y + kMarkerSide;
+            const uint8_t* expected = marker ? kMarkerPixel : (inside ? kFillPixel : kBlackPixel);
             const uint8_t* pixel = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
             if (!std::equal(pixel, pixel + 4, expected) && ++wrong <= 3)
             {
