@@ -1,3 +1,4 @@
+#include "core/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
@@ -7,12 +8,16 @@
 #include "shell/qzprogrammodule_registry.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glwindow.h"
+#include "support/qztest_logcapture.h"
 #include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,4 +152,96 @@ TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
         ASSERT_EQ(backBuffers[frame].size(), size_t(kWidth) * size_t(kHeight) * 4);
         EXPECT_EQ(CountWrongPixels(backBuffers[frame], viewport), 0);
     }
+}
+
+// The on-screen log over a screen filled with one colour: the strip (white, alpha 0.8; taller than this window, so
+// it covers all of it) blends over the fill, and the two log lines come out reddened in the two text rows at the top,
+// and nowhere below them.
+TEST(iorvinel_frontend, LogStripAndItsRedLinesReachTheBackBuffer)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+    std::vector<std::vector<uint8_t>> backBuffers;
+    int32_t lineHeight = 0;
+    qztest_glwindow::RunAsRenderThread(
+        [&]
+        {
+            swapreadrenderer renderer;
+            ASSERT_TRUE(renderer.Init(false));
+            renderer.SetMaxAnisotropy(1.0f);
+            qzrenderer::SetCurrent(&renderer);
+            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
+            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            {
+                qzprogrammodule_registry modules;
+                modules.RegisterModule(qzstring_view::FromCString("menu"), [] { return new fillmodule; });
+                modules.Request(qzstring_u8::ConstructFromCString("menu"));
+                qzrenderer_mesh quad;
+                qzrenderer_mesh strip;
+                iorvinel_frontend frontend(modules);
+                frontend.SetScreenQuadMesh(&quad);
+                frontend.SetLogStripMesh(&strip);
+                frontend.SetPrimaryScreenWidth(kWidth);
+                frontend.SetScreenSize(kWidth, kHeight, 500.0, 300.0);
+                const std::string font = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
+                ASSERT_TRUE(frontend.LoadConsoleFont(frontend.GetScreenFramebuffer().viewport,
+                                                     qzstring_path::ConstructFromChars(font.size(), font.c_str())));
+                lineHeight = frontend.GetConsoleFont().height;
+                frontend.SetDebugSwitches(false, true);
+                const qztest_logcapture log; // the log starts empty: just these two lines
+                qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+                qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+                frontend.Frame(1.0, 0.02);
+            }
+            qzxglshader_folder::Set("shader_opengl/");
+            backBuffers = renderer.back_buffers;
+            qzrenderer::SetCurrent(nullptr);
+        });
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    ASSERT_EQ(backBuffers.size(), 1u);
+    const std::vector<uint8_t>& image = backBuffers[0];
+    ASSERT_EQ(image.size(), size_t(kWidth) * size_t(kHeight) * 4);
+    ASSERT_GT(lineHeight, 0);
+    ASSERT_GT(20 * lineHeight, kHeight);
+    // The strip over the fill (and over the fill module's marker), by hand: white at alpha 0.8 "over", the strip's
+    // alpha written.
+    const auto stripOver = [](const uint8_t under[4])
+    {
+        std::array<int, 4> blended{};
+        for (int c = 0; c < 3; ++c)
+        {
+            blended[size_t(c)] = int(std::lround(255.0f * 0.8f + float(under[c]) * 0.2f));
+        }
+        blended[3] = int(std::lround(255.0f * 0.8f));
+        return blended;
+    };
+    const std::array<int, 4> strip = stripOver(kFillPixel);
+    const std::array<int, 4> stripOverMarker = stripOver(kMarkerPixel);
+    // Per band (the first line's row, the second's, everything below): pixels the text touched at all, and those
+    // it clearly reddened. Text only blends towards red; its quads also write their coverage as alpha.
+    int32_t touched[3] = {0, 0, 0};
+    int32_t reddened[3] = {0, 0, 0};
+    int32_t otherColour = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        const int32_t band = std::min((kHeight - 1 - y) / lineHeight, 2);
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const uint8_t* p = &image[(size_t(y) * kWidth + size_t(x)) * 4];
+            const std::array<int, 4>& under = x < kMarkerSide && y < kMarkerSide ? stripOverMarker : strip;
+            bool isStrip = true;
+            for (size_t c = 0; c < 4; ++c)
+            {
+                isStrip = isStrip && std::abs(int(p[c]) - under[c]) <= 1;
+            }
+            const bool towardsRed = p[0] >= under[0] - 1 && p[1] <= under[1] + 1 && p[2] <= under[2] + 1;
+            touched[band] += isStrip ? 0 : 1;
+            reddened[band] += towardsRed && p[1] < under[1] - 32 ? 1 : 0;
+            otherColour += towardsRed ? 0 : 1;
+        }
+    }
+    EXPECT_GT(reddened[0], 20);
+    EXPECT_GT(reddened[1], 20);
+    EXPECT_EQ(touched[2], 0);
+    EXPECT_EQ(otherColour, 0);
 }
