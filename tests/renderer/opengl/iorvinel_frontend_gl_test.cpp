@@ -1,3 +1,4 @@
+#include "core/qzfunction.h"
 #include "core/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,14 +94,34 @@ int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_re
     }
     return wrong;
 }
-} // namespace
 
-TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
+// A front end over a registry whose screen "menu" factory makes, with a screen framebuffer of the test window's size,
+// the screen quad and the log strip. Render thread, with a renderer current.
+class frontendrig
 {
-    constexpr int32_t kWidth = qztest_glwindow::kWidth;
-    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+public:
+    explicit frontendrig(qzfunction<qzprogrammodule*()> factory)
+    {
+        modules.RegisterModule(qzstring_view::FromCString("menu"), std::move(factory));
+        modules.Request(qzstring_u8::ConstructFromCString("menu"));
+        frontend = std::make_unique<iorvinel_frontend>(modules);
+        frontend->SetScreenQuadMesh(&quad);
+        frontend->SetLogStripMesh(&strip);
+        frontend->SetPrimaryScreenWidth(qztest_glwindow::kWidth);
+        frontend->SetScreenSize(qztest_glwindow::kWidth, qztest_glwindow::kHeight, 500.0, 300.0);
+    }
+
+    qzprogrammodule_registry modules;
+    qzrenderer_mesh quad;
+    qzrenderer_mesh strip;
+    std::unique_ptr<iorvinel_frontend> frontend;
+};
+
+// Runs body on the render thread with a swap-reading renderer current and the tree's shaders; the back buffers of
+// the swaps it caused.
+std::vector<std::vector<uint8_t>> RunWithSwapReadRenderer(const std::function<void()>& body)
+{
     std::vector<std::vector<uint8_t>> backBuffers;
-    qzrenderer_rect viewport{};
     qztest_glwindow::RunAsRenderThread(
         [&]
         {
@@ -110,37 +133,43 @@ TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
             qzrenderer::SetCurrent(&renderer);
             const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
             qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
-            {
-                qzprogrammodule_registry modules;
-                fillmodule* module = nullptr;
-                modules.RegisterModule(qzstring_view::FromCString("menu"),
-                                       [&modules, &module]() -> qzprogrammodule*
-                                       {
-                                           // A wide screen in a taller window: the viewport is a band with black
-                                           // above and below. A switch resets the limits before the factory
-                                           // runs, so they are set here, as the program's screens do.
-                                           modules.SetAspectLimits(0.5f, 0.5f);
-                                           module = new fillmodule;
-                                           return module;
-                                       });
-                modules.Request(qzstring_u8::ConstructFromCString("menu"));
-                qzrenderer_mesh quad;
-                iorvinel_frontend frontend(modules);
-                frontend.SetScreenQuadMesh(&quad);
-                frontend.SetPrimaryScreenWidth(kWidth);
-                frontend.SetScreenSize(kWidth, kHeight, 500.0, 300.0);
-                ASSERT_NE(frontend.GetScreenFramebuffer().GetObject(), nullptr);
-                // The second frame starts from the state the first one left in the renderer's cache.
-                frontend.Frame(1.0, 0.02);
-                frontend.Frame(1.02, 0.02);
-                ASSERT_NE(module, nullptr);
-                viewport = module->m_Viewport;
-            }
+            body();
             qzxglshader_folder::Set("shader_opengl/");
             backBuffers = renderer.back_buffers;
             qzrenderer::SetCurrent(nullptr);
         });
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    return backBuffers;
+}
+} // namespace
+
+TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+    qzrenderer_rect viewport{};
+    const std::vector<std::vector<uint8_t>> backBuffers = RunWithSwapReadRenderer(
+        [&]
+        {
+            fillmodule* module = nullptr;
+            qzprogrammodule_registry* registry = nullptr;
+            frontendrig rig(
+                [&registry, &module]() -> qzprogrammodule*
+                {
+                    // A wide screen in a taller window: the viewport is a band with black above and below. A switch
+                    // resets the limits before the factory runs, so they are set here, as the program's screens do.
+                    registry->SetAspectLimits(0.5f, 0.5f);
+                    module = new fillmodule;
+                    return module;
+                });
+            registry = &rig.modules; // the factory runs at the first frame's switch
+            ASSERT_NE(rig.frontend->GetScreenFramebuffer().GetObject(), nullptr);
+            // The second frame starts from the state the first one left in the renderer's cache.
+            rig.frontend->Frame(1.0, 0.02);
+            rig.frontend->Frame(1.02, 0.02);
+            ASSERT_NE(module, nullptr);
+            viewport = module->m_Viewport;
+        });
     EXPECT_EQ(viewport.x, 0);
     EXPECT_EQ(viewport.y, 40);
     EXPECT_EQ(viewport.width, kWidth);
@@ -161,43 +190,21 @@ TEST(iorvinel_frontend, LogStripAndItsRedLinesReachTheBackBuffer)
 {
     constexpr int32_t kWidth = qztest_glwindow::kWidth;
     constexpr int32_t kHeight = qztest_glwindow::kHeight;
-    std::vector<std::vector<uint8_t>> backBuffers;
     int32_t lineHeight = 0;
-    qztest_glwindow::RunAsRenderThread(
+    const std::vector<std::vector<uint8_t>> backBuffers = RunWithSwapReadRenderer(
         [&]
         {
-            swapreadrenderer renderer;
-            ASSERT_TRUE(renderer.Init(false));
-            renderer.SetMaxAnisotropy(1.0f);
-            qzrenderer::SetCurrent(&renderer);
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
-            {
-                qzprogrammodule_registry modules;
-                modules.RegisterModule(qzstring_view::FromCString("menu"), [] { return new fillmodule; });
-                modules.Request(qzstring_u8::ConstructFromCString("menu"));
-                qzrenderer_mesh quad;
-                qzrenderer_mesh strip;
-                iorvinel_frontend frontend(modules);
-                frontend.SetScreenQuadMesh(&quad);
-                frontend.SetLogStripMesh(&strip);
-                frontend.SetPrimaryScreenWidth(kWidth);
-                frontend.SetScreenSize(kWidth, kHeight, 500.0, 300.0);
-                const std::string font = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
-                ASSERT_TRUE(frontend.LoadConsoleFont(frontend.GetScreenFramebuffer().viewport,
-                                                     qzstring_path::ConstructFromChars(font.size(), font.c_str())));
-                lineHeight = frontend.GetConsoleFont().height;
-                frontend.SetDebugSwitches(false, true);
-                const qztest_logcapture log; // the log starts empty: just these two lines
-                qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
-                qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
-                frontend.Frame(1.0, 0.02);
-            }
-            qzxglshader_folder::Set("shader_opengl/");
-            backBuffers = renderer.back_buffers;
-            qzrenderer::SetCurrent(nullptr);
+            frontendrig rig([] { return new fillmodule; });
+            const std::string font = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
+            ASSERT_TRUE(rig.frontend->LoadConsoleFont(rig.frontend->GetScreenFramebuffer().viewport,
+                                                      qzstring_path::ConstructFromChars(font.size(), font.c_str())));
+            lineHeight = rig.frontend->GetConsoleFont().height;
+            rig.frontend->SetDebugSwitches(false, true);
+            const qztest_logcapture log; // the log starts empty: just these two lines
+            qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+            qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+            rig.frontend->Frame(1.0, 0.02);
         });
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
     ASSERT_EQ(backBuffers.size(), 1u);
     const std::vector<uint8_t>& image = backBuffers[0];
     ASSERT_EQ(image.size(), size_t(kWidth) * size_t(kHeight) * 4);
