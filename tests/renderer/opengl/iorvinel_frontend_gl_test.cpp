@@ -1,3 +1,5 @@
+#include "core/qzfunction.h"
+#include "core/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
@@ -7,12 +9,18 @@
 #include "shell/qzprogrammodule_registry.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glwindow.h"
+#include "support/qztest_logcapture.h"
 #include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +29,13 @@ namespace
 constexpr float kFillColor[4] = {0.2f, 0.6f, 0.4f, 1.0f};
 constexpr uint8_t kFillPixel[4] = {51, 153, 102, 255};
 constexpr uint8_t kBlackPixel[4] = {0, 0, 0, 255};
+// A marker in the lower-left corner of the module's viewport, so that a mirrored copy shows.
+constexpr float kMarkerColor[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+constexpr uint8_t kMarkerPixel[4] = {255, 0, 255, 255};
+constexpr int32_t kMarkerSide = 8;
 
-// Clears the viewport the module manager gave it to one colour, inside the screen pass.
+// Clears the viewport the module manager gave it to one colour and its lower-left corner to another, inside the
+// screen pass.
 class fillmodule : public qzprogrammodule
 {
 public:
@@ -36,6 +49,8 @@ public:
         qzrenderer_opengl* renderer = qzrenderer_opengl::GetCurrentOpenGL();
         renderer->gl_ScissorEnable(ctx, m_Viewport);
         renderer->Clear(kFillColor[0], kFillColor[1], kFillColor[2], kFillColor[3]);
+        renderer->gl_ScissorEnable(ctx, qzrenderer_rect{m_Viewport.x, m_Viewport.y, kMarkerSide, kMarkerSide, 1.0f});
+        renderer->Clear(kMarkerColor[0], kMarkerColor[1], kMarkerColor[2], kMarkerColor[3]);
         renderer->gl_ScissorDisable(ctx);
     }
 
@@ -56,8 +71,8 @@ public:
     std::vector<std::vector<uint8_t>> back_buffers;
 };
 
-// The pixels of a back buffer that differ from the fill colour inside rect and from opaque black outside it; the
-// first few are reported.
+// The pixels of a back buffer (bottom row first) that differ from the marker in rect's lower-left corner, from the
+// fill colour in the rest of rect and from opaque black outside it; the first few are reported.
 int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_rect& rect)
 {
     constexpr int32_t kWidth = qztest_glwindow::kWidth;
@@ -67,7 +82,8 @@ int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_re
         for (int32_t x = 0; x < kWidth; ++x)
         {
             const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-            const uint8_t* expected = inside ? kFillPixel : kBlackPixel;
+            const bool marker = inside && x < rect.x + kMarkerSide && y < rect.y + kMarkerSide;
+            const uint8_t* expected = marker ? kMarkerPixel : (inside ? kFillPixel : kBlackPixel);
             const uint8_t* pixel = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
             if (!std::equal(pixel, pixel + 4, expected) && ++wrong <= 3)
             {
@@ -78,14 +94,34 @@ int32_t CountWrongPixels(const std::vector<uint8_t>& pixels, const qzrenderer_re
     }
     return wrong;
 }
-} // namespace
 
-TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
+// A front end over a registry whose screen "menu" factory makes, with a screen framebuffer of the test window's size,
+// the screen quad and the log strip. Render thread, with a renderer current.
+class frontendrig
 {
-    constexpr int32_t kWidth = qztest_glwindow::kWidth;
-    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+public:
+    explicit frontendrig(qzfunction<qzprogrammodule*()> factory)
+    {
+        modules.RegisterModule(qzstring_view::FromCString("menu"), std::move(factory));
+        modules.Request(qzstring_u8::ConstructFromCString("menu"));
+        frontend = std::make_unique<iorvinel_frontend>(modules);
+        frontend->SetScreenQuadMesh(&quad);
+        frontend->SetLogStripMesh(&strip);
+        frontend->SetPrimaryScreenWidth(qztest_glwindow::kWidth);
+        frontend->SetScreenSize(qztest_glwindow::kWidth, qztest_glwindow::kHeight, 500.0, 300.0);
+    }
+
+    qzprogrammodule_registry modules;
+    qzrenderer_mesh quad;
+    qzrenderer_mesh strip;
+    std::unique_ptr<iorvinel_frontend> frontend;
+};
+
+// Runs body on the render thread with a swap-reading renderer current and the tree's shaders; the back buffers of
+// the swaps it caused.
+std::vector<std::vector<uint8_t>> RunWithSwapReadRenderer(const std::function<void()>& body)
+{
     std::vector<std::vector<uint8_t>> backBuffers;
-    qzrenderer_rect viewport{};
     qztest_glwindow::RunAsRenderThread(
         [&]
         {
@@ -97,37 +133,43 @@ TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
             qzrenderer::SetCurrent(&renderer);
             const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
             qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
-            {
-                qzprogrammodule_registry modules;
-                fillmodule* module = nullptr;
-                modules.RegisterModule(qzstring_view::FromCString("menu"),
-                                       [&modules, &module]() -> qzprogrammodule*
-                                       {
-                                           // A wide screen in a taller window: the viewport is a band with black
-                                           // above and below. A switch resets the limits before the factory
-                                           // runs, so they are set here, as the program's screens do.
-                                           modules.SetAspectLimits(0.5f, 0.5f);
-                                           module = new fillmodule;
-                                           return module;
-                                       });
-                modules.Request(qzstring_u8::ConstructFromCString("menu"));
-                qzrenderer_mesh quad;
-                iorvinel_frontend frontend(modules);
-                frontend.SetScreenQuadMesh(&quad);
-                frontend.SetPrimaryScreenWidth(kWidth);
-                frontend.SetScreenSize(kWidth, kHeight, 500.0, 300.0);
-                ASSERT_NE(frontend.GetScreenFramebuffer().GetObject(), nullptr);
-                // The second frame starts from the state the first one left in the renderer's cache.
-                frontend.Frame(1.0, 0.02);
-                frontend.Frame(1.02, 0.02);
-                ASSERT_NE(module, nullptr);
-                viewport = module->m_Viewport;
-            }
+            body();
             qzxglshader_folder::Set("shader_opengl/");
             backBuffers = renderer.back_buffers;
             qzrenderer::SetCurrent(nullptr);
         });
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    return backBuffers;
+}
+} // namespace
+
+TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+    qzrenderer_rect viewport{};
+    const std::vector<std::vector<uint8_t>> backBuffers = RunWithSwapReadRenderer(
+        [&]
+        {
+            fillmodule* module = nullptr;
+            qzprogrammodule_registry* registry = nullptr;
+            frontendrig rig(
+                [&registry, &module]() -> qzprogrammodule*
+                {
+                    // A wide screen in a taller window: the viewport is a band with black above and below. A switch
+                    // resets the limits before the factory runs, so they are set here, as the program's screens do.
+                    registry->SetAspectLimits(0.5f, 0.5f);
+                    module = new fillmodule;
+                    return module;
+                });
+            registry = &rig.modules; // the factory runs at the first frame's switch
+            ASSERT_NE(rig.frontend->GetScreenFramebuffer().GetObject(), nullptr);
+            // The second frame starts from the state the first one left in the renderer's cache.
+            rig.frontend->Frame(1.0, 0.02);
+            rig.frontend->Frame(1.02, 0.02);
+            ASSERT_NE(module, nullptr);
+            viewport = module->m_Viewport;
+        });
     EXPECT_EQ(viewport.x, 0);
     EXPECT_EQ(viewport.y, 40);
     EXPECT_EQ(viewport.width, kWidth);
@@ -139,4 +181,74 @@ TEST(iorvinel_frontend, ScreenPassReachesTheBackBufferThroughThePresentPass)
         ASSERT_EQ(backBuffers[frame].size(), size_t(kWidth) * size_t(kHeight) * 4);
         EXPECT_EQ(CountWrongPixels(backBuffers[frame], viewport), 0);
     }
+}
+
+// The on-screen log over a screen filled with one colour: the strip (white, alpha 0.8; taller than this window, so
+// it covers all of it) blends over the fill, and the two log lines come out reddened in the two text rows at the top,
+// and nowhere below them.
+TEST(iorvinel_frontend, LogStripAndItsRedLinesReachTheBackBuffer)
+{
+    constexpr int32_t kWidth = qztest_glwindow::kWidth;
+    constexpr int32_t kHeight = qztest_glwindow::kHeight;
+    int32_t lineHeight = 0;
+    const std::vector<std::vector<uint8_t>> backBuffers = RunWithSwapReadRenderer(
+        [&]
+        {
+            frontendrig rig([] { return new fillmodule; });
+            const std::string font = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
+            ASSERT_TRUE(rig.frontend->LoadConsoleFont(rig.frontend->GetScreenFramebuffer().viewport,
+                                                      qzstring_path::ConstructFromChars(font.size(), font.c_str())));
+            lineHeight = rig.frontend->GetConsoleFont().height;
+            rig.frontend->SetDebugSwitches(false, true);
+            const qztest_logcapture log; // the log starts empty: just these two lines
+            qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+            qzsysdebug::Debug(false, "test", "WWWWWWWWWWWWWWWW\n");
+            rig.frontend->Frame(1.0, 0.02);
+        });
+    ASSERT_EQ(backBuffers.size(), 1u);
+    const std::vector<uint8_t>& image = backBuffers[0];
+    ASSERT_EQ(image.size(), size_t(kWidth) * size_t(kHeight) * 4);
+    ASSERT_GT(lineHeight, 0);
+    ASSERT_GT(20 * lineHeight, kHeight);
+    // The strip over the fill (and over the fill module's marker), by hand: white at alpha 0.8 "over", the strip's
+    // alpha written.
+    const auto stripOver = [](const uint8_t under[4])
+    {
+        std::array<int, 4> blended{};
+        for (int c = 0; c < 3; ++c)
+        {
+            blended[size_t(c)] = int(std::lround(255.0f * 0.8f + float(under[c]) * 0.2f));
+        }
+        blended[3] = int(std::lround(255.0f * 0.8f));
+        return blended;
+    };
+    const std::array<int, 4> strip = stripOver(kFillPixel);
+    const std::array<int, 4> stripOverMarker = stripOver(kMarkerPixel);
+    // Per band (the first line's row, the second's, everything below): pixels the text touched at all, and those
+    // it clearly reddened. Text only blends towards red; its quads also write their coverage as alpha.
+    int32_t touched[3] = {0, 0, 0};
+    int32_t reddened[3] = {0, 0, 0};
+    int32_t otherColour = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        const int32_t band = std::min((kHeight - 1 - y) / lineHeight, 2);
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const uint8_t* p = &image[(size_t(y) * kWidth + size_t(x)) * 4];
+            const std::array<int, 4>& under = x < kMarkerSide && y < kMarkerSide ? stripOverMarker : strip;
+            bool isStrip = true;
+            for (size_t c = 0; c < 4; ++c)
+            {
+                isStrip = isStrip && std::abs(int(p[c]) - under[c]) <= 1;
+            }
+            const bool towardsRed = p[0] >= under[0] - 1 && p[1] <= under[1] + 1 && p[2] <= under[2] + 1;
+            touched[band] += isStrip ? 0 : 1;
+            reddened[band] += towardsRed && p[1] < under[1] - 32 ? 1 : 0;
+            otherColour += towardsRed ? 0 : 1;
+        }
+    }
+    EXPECT_GT(reddened[0], 20);
+    EXPECT_GT(reddened[1], 20);
+    EXPECT_EQ(touched[2], 0);
+    EXPECT_EQ(otherColour, 0);
 }
