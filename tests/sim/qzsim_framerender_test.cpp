@@ -4,7 +4,9 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_hdr.h"
 #include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
 #include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,4 +420,30 @@ TEST_F(qzsim_framerender_fixture, WithoutMainObjectNothingIsDrawn)
     RenderFrames(1);
     EXPECT_TRUE(renderer.passes.empty());
     EXPECT_TRUE(renderer.replayed.empty());
+}
+
+TEST(qzsim_configrenderhost, ReadsTheSwitchesFromTheConfigurationAndMendsABadScale)
+{
+    const qzsim_configrenderhost absent(nullptr);
+    EXPECT_EQ(absent.GetContentScale(), 1.0);
+    EXPECT_FALSE(absent.ShowsFrameRate());
+    EXPECT_TRUE(absent.ShowsLensFlare());
+
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    const qzsim_configrenderhost host(&config);
+    config.Write(
+        [](qzsettings_sim& settings)
+        {
+            settings.graphics_content_scale_factor = 1.5;
+            settings.graphics_show_fps = true;
+            settings.vr_show_lens_flare = false;
+        });
+    EXPECT_EQ(host.GetContentScale(), 1.5);
+    EXPECT_TRUE(host.ShowsFrameRate());
+    EXPECT_FALSE(host.ShowsLensFlare());
+    for (const double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        config.Write([bad](qzsettings_sim& settings) { settings.graphics_content_scale_factor = bad; });
+        EXPECT_EQ(host.GetContentScale(), 1.0) << bad;
+    }
 }
