@@ -1,18 +1,11 @@
 #include "sim/qzsimscreenview.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
 #include "renderer/qzrenderer.h"
-#include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_hdr.h"
+#include "sim/qzscene2d.h"
 
 #include <cstring>
 #include <new>
-
-namespace
-{
-constexpr uint8_t kTriangleStrip = 2;
-} // namespace
 
 qzrenderer_rect qzsimscreenview::ComputeRegion(int32_t splitMode, int32_t index, int32_t windowWidth,
                                                int32_t windowHeight)
@@ -72,15 +65,7 @@ void qzsimscreenview::Build(qzsimplayer* viewPilot, const qzrenderer_rect& viewR
     {
         return;
     }
-    qzlist<uint8_t> bytes;
-    bytes.Resize(sizeof quad_vertices);
-    std::memcpy(bytes.data, quad_vertices, sizeof quad_vertices);
-    qzxglvertexformat format;
-    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
-    format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // qz_TexCoord0
-    format.Finish();
-    renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8("fb_ss"), quad, bytes, format,
-                                      kTriangleStrip);
+    qzscene2d::CreateQuadMesh("fb_ss", quad_vertices, quad);
 
     stage.reset(new (std::nothrow) qzscene_hdr());
     if (stage)

@@ -15,8 +15,6 @@ class qzsimplayer;
 class qzsimscreenview
 {
 public:
-    static constexpr uint32_t kQuadStride = 16; // x, y, u, v as floats
-
     // The region, in window pixels, of view index (0 or 1) in split mode 0 (the whole window), 1 (stacked:
     // view 0 the upper half) or 2 (side by side: view 0 the left half). Halves round down.
     static qzrenderer_rect ComputeRegion(int32_t splitMode, int32_t index, int32_t windowWidth, int32_t windowHeight);

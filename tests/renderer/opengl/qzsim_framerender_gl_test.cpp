@@ -3,9 +3,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_bounds.h"
-#include "scene/qzscene_drawlists.h"
-#include "scene/qzscene_object.h"
+#include "scene/qzscene_testing.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_fakemodel.h"
@@ -32,11 +30,11 @@ constexpr int32_t kFrameWidth = 128;
 constexpr int32_t kFrameHeight = 96;
 
 // A solid box in one colour, drawn by the scene's object pass through the per-vertex colour shader.
-class colourbox : public qzscene_object
+class colourbox : public qzscene_testing::boxprobe
 {
 public:
     colourbox(const qzvector3d& boxMin, const qzvector3d& boxMax, const float (&colour)[4], qzxglshader& shader)
-        : qzscene_object(nullptr, qzmatrix4d(), qzstring_u8("colourbox"), 32, false, kPartsOpaque)
+        : boxprobe(boxMin, boxMax)
         , m_Min(boxMin)
         , m_Max(boxMax)
         , m_Shader(shader)
@@ -45,34 +43,6 @@ public:
     }
 
     bool IsOwnedByScene(int32_t) const override { return false; }
-
-    void GetCorners(qzscene_corners& corners) override
-    {
-        qzscene_bounds::TransformBoxCorners(m_Min, m_Max, transform, corners);
-    }
-
-    void GetWorldBox(qzvector3d& boxMin, qzvector3d& boxMax) override
-    {
-        boxMin = m_Min;
-        boxMax = m_Max;
-    }
-
-    void GetWorldSphere(qzvector3d& centre, double& radius) override
-    {
-        centre = qzvector3d{(m_Min.x + m_Max.x) / 2, (m_Min.y + m_Max.y) / 2, (m_Min.z + m_Max.z) / 2};
-        radius = std::sqrt((m_Max.x - m_Min.x) * (m_Max.x - m_Min.x) + (m_Max.y - m_Min.y) * (m_Max.y - m_Min.y) +
-                           (m_Max.z - m_Min.z) * (m_Max.z - m_Min.z)) /
-                 2;
-    }
-
-    bool Cull(qzcamera&, const qzcamera&, bool, bool, double, qzscene_drawlists* drawLists, int32_t kindList) override
-    {
-        if (drawLists != nullptr)
-        {
-            drawLists->AddDrawEntry(kindList, 0, this, transform, 0.0, nullptr, nullptr, int32_t(sort_group));
-        }
-        return true;
-    }
 
     bool HasCustomDraw() const override { return true; }
 
