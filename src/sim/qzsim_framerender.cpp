@@ -343,7 +343,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                 scene->Draw(ctx, camera, pass_flags, time, frameTime, qzscene_viewinfo{1, sphereIndex});
                 if (windField)
                 {
-                    Host().DrawWindField(ctx, camera, scene->time);
+                    Host().DrawWindField(ctx, camera, scene->time.load());
                 }
             }
             Host().DrawViewOverlays(ctx, pilot, camera);
