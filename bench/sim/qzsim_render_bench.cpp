@@ -17,7 +17,9 @@
 
 namespace
 {
-constexpr int64_t kRendererRounds = 4096; // frames before the recording renderer's call log starts afresh
+// Frames before the recording renderer starts afresh: its call log grows with every call, and a long log would
+// make the figure the log's allocations rather than the frame's.
+constexpr int64_t kRendererRounds = 16;
 
 // The test suites' recording renderer with framebuffers and command lists, as the explicit back end has.
 class render_bench_renderer : public qztest_nullrenderer
