@@ -3,6 +3,9 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
 #include "scene/qzscene_materialtextures.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglscene.h"
 
 int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
 {
@@ -10,9 +13,27 @@ int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstri
     return m_SphereCount++;
 }
 
-bool qzscene_sceneryscene::LoadGeometry(const qzstring&, qzxglscene&, const qzvector3d*)
+bool qzscene_sceneryscene::LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset)
 {
-    // TODO: the geometry file loader of the mesh library; until then the geometry stays empty.
+    if (qzxgl_LoadGeometry(qzstring_path::ConstructFromString(path), nullptr, true, nullptr, scene) != 1)
+    {
+        return false;
+    }
+    if (offset != nullptr)
+    {
+        for (qzxglgeometry_base* geometry : scene.geometries)
+        {
+            geometry->matrix.m[12] += offset->x;
+            geometry->matrix.m[13] += offset->y;
+            geometry->matrix.m[14] += offset->z;
+        }
+        for (qzxglgeometry_virtual& geometry : scene.virtual_geometry_list)
+        {
+            geometry.matrix.m[12] += offset->x;
+            geometry.matrix.m[13] += offset->y;
+            geometry.matrix.m[14] += offset->z;
+        }
+    }
     return true;
 }
 

@@ -5,8 +5,7 @@
 
 // The scene's side of the scenery loading: hands the scenery's requests to the current scene. Operations whose
 // scene parts do not exist yet behave as the scenery code does without a scene (photo spheres numbered in file
-// order, geometry files loaded as empty scenes, no scenery objects made: the mesh objects, ocean and lakes come with
-// the scene's static mesh objects). The program installs one; render thread.
+// order). Geometry files are read by the mesh library. The program installs one; render thread.
 class qzscene_sceneryscene : public qzscenery_scene
 {
 public:

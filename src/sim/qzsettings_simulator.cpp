@@ -24,6 +24,8 @@ qzsettings_simulator::qzsettings_simulator()
 {
     model_settings0.model_path = qzstring(qzdefaultcontent::kAircraftFolder);
     model_settings0.model = qzstring(qzdefaultcontent::kAircraft);
+    // The geometry is named too: an empty one would send a fresh user's first start down the failed-load path.
+    model_settings0.model_geometry = qzstring(qzdefaultcontent::kAircraft);
 }
 
 void qzsettings_simulator::DeclareMembers(qztype& type)

@@ -4,7 +4,9 @@
 #include "physics/aeropropeller.h"
 #include "physics/aerowing.h"
 #include "physics/qzatmosphere.h"
+#include "physics/qzmessagepump.h"
 #include "physics/rigidbody.h"
+#include "physics/telemetry.h"
 #include "physics/wheelhull.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -91,6 +93,42 @@ TEST(trainer40, RestsOnItsWheels)
     EXPECT_NEAR(end.y, start.y, 0.01);
     EXPECT_NEAR(end.z, start.z, 0.01);
     EXPECT_LT(Speed(flight.Body()), 0.01);
+}
+
+TEST(trainer40, ReportsItsFuselagePoseThroughItsHub)
+{
+    // The scene knows where an aircraft is only from its hub's position record: without one the camera, the
+    // sounds and the crash handling would see the start position for ever.
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    telemetry* hub = flight.model.GetTelemetry();
+    ASSERT_NE(hub, nullptr);
+    for (qzuniverse* component : flight.model.GetComponents())
+    {
+        EXPECT_EQ(component->GetTelemetry(), hub);
+    }
+    flight.Place({5.0, -3.0, 0.24}, 0.0, 0.0);
+    flight.Fly(0.5);
+    hub->RegisterKindIDs(0);
+    qzmessagepump pump;
+    hub->WriteMessages(pump);
+    int positions = 0;
+    pump.ForEachRecord(
+        [&](const qzmessagepump_record& record)
+        {
+            if (record.GetID() != qzmessagepump::MakeID(0, 5))
+            {
+                return;
+            }
+            ++positions;
+            double p[3];
+            std::memcpy(p, pump.GetData() + record.GetPayloadOffset(), sizeof(p));
+            const qzvector3d& body = flight.Body().GetPosition();
+            EXPECT_NEAR(p[0], body.x, 1e-9); // the fuselage's reference point is its origin
+            EXPECT_NEAR(p[1], body.y, 1e-9);
+            EXPECT_NEAR(p[2], body.z, 1e-9);
+        });
+    EXPECT_EQ(positions, 1);
 }
 
 TEST(trainer40, GlideAgreesWithThePolarEstimate)

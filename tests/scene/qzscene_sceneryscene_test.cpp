@@ -5,9 +5,12 @@
 #include "scene/qzscene_testing.h"
 #include "support/qztest_logcapture.h"
 #include "world/photo_sphere.h"
+#include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(qzscene_sceneryscene, ClearSceneryRemovesTheListedObjectsFromTheCurrentScene)
 {
@@ -34,8 +37,35 @@ TEST(qzscene_sceneryscene, SpheresAreNumberedInOrderUntilTheSceneryIsReleased)
     EXPECT_EQ(bridge.LoadSceneryTiles(sphere, qzstring()), 1);
     bridge.ClearScenery(qzlist<int32_t>());
     EXPECT_EQ(bridge.LoadSceneryTiles(sphere, qzstring()), 0);
-    qzxglscene geometry;
-    EXPECT_TRUE(bridge.LoadGeometry(qzstring(), geometry, nullptr));
+}
+
+TEST(qzscene_sceneryscene, GeometryFilesAreReadWithTheirTexturesAndShiftedByTheOffset)
+{
+    // The default field's runway: one grid 300 x 20 m placed at (120, -120, 0.03), its asphalt beside it.
+    const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/scenery/default-field/";
+    const auto path = [&folder](const char* name)
+    { return qzstring::ConstructFromChars(folder.size() + 64, (folder + name).c_str()); };
+    qzscene_sceneryscene bridge;
+    qzxglscene missing;
+    EXPECT_FALSE(bridge.LoadGeometry(path("nothing.qzb"), missing, nullptr));
+    EXPECT_EQ(missing.geometries.count, 0u);
+
+    const qzvector3d offset{10.0, -5.0, 1.0};
+    for (const qzvector3d* shift : {static_cast<const qzvector3d*>(nullptr), &offset})
+    {
+        qzxglscene runway;
+        ASSERT_TRUE(bridge.LoadGeometry(path("runway_strip.qzb"), runway, shift));
+        ASSERT_EQ(runway.geometries.count, 1u);
+        const qzxglgeometry_base& geometry = *runway.geometries.data[0];
+        EXPECT_EQ(geometry.name, qzstring_u8::ConstructFromCString("runway_strip"));
+        const qzvector3d expected = shift != nullptr ? offset : qzvector3d{};
+        EXPECT_NEAR(geometry.matrix.m[12], 120.0 + expected.x, 1e-9);
+        EXPECT_NEAR(geometry.matrix.m[13], -120.0 + expected.y, 1e-9);
+        EXPECT_NEAR(geometry.matrix.m[14], 0.03 + expected.z, 1e-9);
+        ASSERT_EQ(runway.material_list.count, 1u);
+        ASSERT_EQ(runway.material_list.data[0].texture_list.count, 1u);
+        EXPECT_NE(runway.material_list.data[0].texture_list.data[0].texture.Get(), nullptr);
+    }
 }
 
 TEST(qzscene_sceneryscene, SunAndMoonSetUpMakesTheSkyOfTheCurrentScene)

@@ -77,19 +77,26 @@ TEST(qzsettings_simulator, FreshRecordHoldsTheDefaults)
     const std::pair<std::string, std::string> texts[] = {
         {qztest_Narrow(s.model_settings0.model_path), "aircraft/"},
         {qztest_Narrow(s.model_settings0.model), "trainer40"},
+        {qztest_Narrow(s.model_settings0.model_geometry), "trainer40"},
         {qztest_Narrow(s.scenery), "default-field"},
         {qztest_Narrow(s.network_myserver_session_name), "rcsim Multiplayer Session"}};
     for (const auto& [actual, expected] : texts)
     {
         EXPECT_EQ(actual, expected);
     }
-    const qzstring* empty[] = {&s.model_settings0.model_geometry, &s.model_settings0.model_config,
-                               &s.model_settings0.model_paint,    &s.model_settings0.model_display,
-                               &s.model_settings1.model_path,     &s.model_settings1.model,
-                               &s.model_settings1.model_geometry, &s.model_settings1.model_config,
-                               &s.model_settings1.model_paint,    &s.model_settings1.model_display,
-                               &s.network_myserver_password,      &s.network_vc_identity,
-                               &s.network_vc_server_keypair,      &s.user_folder};
+    const qzstring* empty[] = {&s.model_settings0.model_config,
+                               &s.model_settings0.model_paint,
+                               &s.model_settings0.model_display,
+                               &s.model_settings1.model_path,
+                               &s.model_settings1.model,
+                               &s.model_settings1.model_geometry,
+                               &s.model_settings1.model_config,
+                               &s.model_settings1.model_paint,
+                               &s.model_settings1.model_display,
+                               &s.network_myserver_password,
+                               &s.network_vc_identity,
+                               &s.network_vc_server_keypair,
+                               &s.user_folder};
     for (const qzstring* text : empty)
     {
         EXPECT_TRUE(text->IsEmpty()) << qztest_Narrow(*text);

@@ -1,9 +1,13 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
+#include "physics/qzcollision.h"
 #include "qzdefaultfield.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
 #include "world/start_position.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +46,7 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
 
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
-    EXPECT_EQ(committed.size(), 5u); // the definition, two textures as bitmap and .ttx
+    EXPECT_EQ(committed.size(), 7u); // the definition, ground and runway meshes, two textures as bitmap and .ttx
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);
@@ -73,4 +77,50 @@ TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)
     ASSERT_EQ(scenery.wind_settings.GetCount(), 1u);
     EXPECT_EQ(scenery.wind_settings[0].speed, 3.0);
     EXPECT_EQ(scenery.time_of_day, 0.45);
+}
+
+TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
+{
+    qzfile::RegisterTypes();
+
+    struct surface
+    {
+        const char* file;
+        int32_t kind;  // of the collision surface, from the geometry's name
+        double height; // m
+        qzvector3d minimum, maximum;
+    };
+
+    surface surfaces[] = {{"ground_gras.qzb", 35, 0.0, {}, {}}, {"runway_strip.qzb", 34, 0.03, {}, {}}};
+    for (surface& s : surfaces)
+    {
+        SCOPED_TRACE(s.file);
+        const std::string path = (kCommitted / qzdefaultfield::kName / s.file).string();
+        qzxglscene scene;
+        ASSERT_EQ(qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false,
+                                     nullptr, scene),
+                  1);
+        ASSERT_EQ(scene.geometries.count, 1u);
+        auto* geometry = dynamic_cast<qzxglgeometry*>(scene.geometries.data[0]);
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(qzcollision_GetSurfaceKind(std::string(geometry->name.GetData(), geometry->name.GetLength())),
+                  s.kind);
+        ASSERT_TRUE(geometry->GetTransformedBoundingBox(geometry->matrix, s.minimum, s.maximum));
+        EXPECT_NEAR(s.minimum.z, s.height, 1e-6); // flat
+        EXPECT_NEAR(s.maximum.z, s.height, 1e-6);
+    }
+
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("default-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    const auto inside = [](const surface& s, double x, double y)
+    { return x >= s.minimum.x && x <= s.maximum.x && y >= s.minimum.y && y <= s.maximum.y; };
+    for (const start_position& start : scenery.start_positions)
+    {
+        EXPECT_TRUE(inside(surfaces[0], start.acft_position.x, start.acft_position.y));
+    }
+    // The airplane rolls along its heading (+x) on asphalt for at least 200 m.
+    const qzvector3d airplane = scenery.start_positions[0].acft_position;
+    EXPECT_TRUE(inside(surfaces[1], airplane.x, airplane.y));
+    EXPECT_TRUE(inside(surfaces[1], airplane.x + 200.0, airplane.y));
 }

@@ -1,11 +1,62 @@
 #include "qzdefaultfield.h"
 
+#include "meshtool/qzmeshtool_recipe.h"
+#include "meshtool/qzmeshtool_writescene.h"
 #include "qzchunktext_block.h"
 #include "textool/qztextool_recipe.h"
+#include "xgl/qzxglscene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+namespace
+{
+// A flat textured rectangle that the wheels roll on. The geometry's name gives the collision surface its kind
+// ("_gras" grass, "runway" hard); the texture lies beside the mesh and repeats every `tile` metres.
+struct flat
+{
+    const char* name;           // geometry and file name
+    const char* texture;        // in the scenery's folder
+    double centreX, centreY, z; // m
+    double sizeX, sizeY;        // m
+    int32_t cellsX, cellsY;
+    double tile; // m
+};
+
+// The ground spans the 2 km field at height 0; the runway, 300 x 20 m from 30 m behind the airplane start, lies
+// 3 cm above it so the two never fight for the same depth.
+constexpr flat kSurfaces[] = {
+    {"ground_gras", "ground_gras", 0.0, 0.0, 0.0, 2000.0, 2000.0, 16, 16, 16.0},
+    {"runway_strip", "runway_asphalt", 120.0, -120.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
+};
+
+bool WriteSurface(const flat& surface, const std::string& folder, std::string& error)
+{
+    qzmeshtool_recipe recipe;
+    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+    p.name = qzstring_u8::ConstructFromCString(surface.name);
+    p.kind = "grid";
+    p.material = qzstring_u8::ConstructFromCString(surface.texture);
+    p.size = {surface.sizeX, surface.sizeY, 1.0};
+    p.segments = surface.cellsX;
+    p.rings = surface.cellsY;
+    p.matrix.m[12] = surface.centreX;
+    p.matrix.m[13] = surface.centreY;
+    p.matrix.m[14] = surface.z;
+    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+    diffuse.SetChannel("diffuse");
+    diffuse.SetName(qzstring::ConstructFromChars(64, surface.texture));
+    diffuse.SetRepeatS(true);
+    diffuse.SetRepeatT(true);
+    // The grid's texture coordinates run 0 to 1 along each side: the scale tiles the longer one every `tile` m.
+    diffuse.SetUvScaling(float(std::max(surface.sizeX, surface.sizeY) / surface.tile));
+    qzxglscene scene;
+    return recipe.Build(scene, error) &&
+           qzmeshtool_WriteScene(scene, folder + "/" + surface.name + ".qzb", true, error);
+}
+} // namespace
 
 std::string qzdefaultfield::GetDefinition()
 {
@@ -22,7 +73,7 @@ std::string qzdefaultfield::GetDefinition()
     root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_gras");
     root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_strip");
 
-    // The runway runs along y; the pilot stands 15 m to its side.
+    // The runway runs along x, the airplane start's heading; the pilot stands 20 m to its side.
     block& airplane = root.Add("string8", "startposition", "airplane");
     airplane.Add("qzvector3d", "aircraft", block::Vector(0, -120, 0.2));
     airplane.Add("qzvector3d", "viewer", block::Vector(-15, -100, 1.7));
@@ -79,8 +130,13 @@ bool qzdefaultfield::Write(const std::string& recipePath, const std::string& fol
         error = "cannot write '" + path.string() + "': " + failure.message();
         return false;
     }
-    // TODO: the ground and runway meshes (ground_gras.qzb, runway_strip.qzb) join once the mesh tool's library
-    // exists; until then the loader reports the two files as not found and loads the rest.
+    for (const flat& surface : kSurfaces)
+    {
+        if (!WriteSurface(surface, (base / kName).string(), error))
+        {
+            return false;
+        }
+    }
     qztextool_recipe recipe;
     return recipe.Load(recipePath, error) && recipe.Generate((base / kName).string(), error);
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 // The default scenery "default-field": a 2 km grass field with one runway, two start positions (an airplane on
-// the runway, a glider on a winch beside it) and a light breeze. Writes its definition and its textures; the
-// content is fixed, so every run writes the same bytes. One thread.
+// the runway, a glider on a winch beside it) and a light breeze. Writes its definition, its ground and runway meshes
+// and their textures; the content is fixed, so every run writes the same bytes. One thread.
 class qzdefaultfield
 {
 public:
@@ -14,7 +14,7 @@ public:
     // The definition file's text.
     static std::string GetDefinition();
 
-    // folder/default-field.tsc, and the textures of the recipe under folder/default-field/. False, with the
+    // folder/default-field.tsc, and the meshes and the recipe's textures under folder/default-field/. False, with the
     // reason, when a file cannot be written or the recipe not read.
     static bool Write(const std::string& recipePath, const std::string& folder, std::string& error);
 };

@@ -256,6 +256,12 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
     b.End();
 
+    // The hub: it reports the fuselage's pose to the scene (which the camera, the sounds and the crash handling
+    // read) and collects the wheels' crash and contact events.
+    b.Begin("telemetry", "Telemetry");
+    b.Set("Body", "Fuselage");
+    b.End();
+
     b.Begin("receiver", "Receiver");
     b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
     b.End();
