@@ -301,7 +301,10 @@ void ReleaseControllerKey(int32_t key)
     const int32_t count = qzcontrollers_GetCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        qzcontrollers_GetAt(i)->OnKeyUp(key, 0, -2);
+        if (qzcontroller_rc* controller = qzcontrollers_GetAt(i))
+        {
+            controller->OnKeyUp(key, 0, -2);
+        }
     }
 }
 } // namespace qzsim

@@ -30,11 +30,14 @@ bool CreateFramebufferObject(qzrenderer_framebuffer& framebuffer, int32_t mode, 
     auto created = std::make_unique<qzrenderer_opengl_fbo>();
     qzrenderer_opengl_fbo& fbo = *created;
     framebuffer.fbo = std::move(created);
+    // A single-level target is read at its own size (a view's image put on the screen): anisotropic filtering has
+    // no smaller level to draw on there, and some drivers (llvmpipe) blur a one-to-one copy with it.
+    const bool singleLevel = framebuffer.texture_option != 0;
     // Unique: two targets of one size must never share a texture.
     const qztexture_ref texture = qztexturecache::CreateTexture(
         "qzrenderer_framebuffer::texture", framebuffer.texture_type, framebuffer.texture_target,
-        int32_t(framebuffer.width), int32_t(framebuffer.height), framebuffer.layer_count, nullptr,
-        framebuffer.texture_option != 0, 1, 1, 0, kAnisotropy, true, true);
+        int32_t(framebuffer.width), int32_t(framebuffer.height), framebuffer.layer_count, nullptr, singleLevel, 1, 1, 0,
+        singleLevel ? 0.0f : kAnisotropy, true, true);
     if (!fbo.Create(texture, mode, depth, stencil, framebuffer.multisample))
     {
         framebuffer.fbo.reset();
