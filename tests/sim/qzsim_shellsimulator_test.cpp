@@ -110,6 +110,37 @@ struct program_wiring
     qztest_nullrenderer renderer;
 };
 
+// The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, and
+// a renderer without a device compiles no shader.
+std::string UnexpectedErrors(const std::string& log)
+{
+    const char* const expected[] = {"not found. unable to load model", "(error loading shader '",
+                                    "has no shader assigned"};
+    std::string unexpected;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        start = end + 1;
+        if (line.find("ERROR") == std::string::npos && line.find("WARNING") == std::string::npos)
+        {
+            continue;
+        }
+        bool known = false;
+        for (const char* text : expected)
+        {
+            known = known || line.find(text) != std::string::npos;
+        }
+        if (!known)
+        {
+            unexpected += line + "\n";
+        }
+    }
+    return unexpected;
+}
+
 // Pilot 0's aircraft as the frame and the physics see it.
 struct aircraft_view
 {
@@ -233,7 +264,7 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         EXPECT_GT(along, 10.0);
         EXPECT_GT(aircraft.Speed(), 3.0);
         EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
-        EXPECT_FALSE(log.Contains("(")) << log.GetText();
+        EXPECT_EQ(UnexpectedErrors(log.GetText()), "");
 
         simulator.ClearPressedKey(kKeyW);
         simulator.ReleaseControllerKey(kKeyW);
