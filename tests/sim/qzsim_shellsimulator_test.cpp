@@ -141,6 +141,27 @@ std::string UnexpectedErrors(const std::string& log)
     return unexpected;
 }
 
+// The frame's state, the input state and the simulator's services as they were, also after a failed assertion.
+struct restored_frame
+{
+    explicit restored_frame(qzsim_frame& frame)
+        : live(frame)
+        , saved(frame)
+    {
+    }
+
+    ~restored_frame()
+    {
+        live = saved;
+        qzsim::ResetInput();
+        qzscenery_host::Set(nullptr);
+        qzsim::ReleaseGroundHeightProvider();
+    }
+
+    qzsim_frame& live;
+    const qzsim_frame saved;
+};
+
 // Pilot 0's aircraft as the frame and the physics see it.
 struct aircraft_view
 {
@@ -190,22 +211,20 @@ void ExpectWheelsOnTheGround(qzmodel& model)
 }
 } // namespace qzsim_shellsimulator_testing
 
-using namespace qzsim_shellsimulator_testing;
-
 TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThrottle)
 {
     qztest_logsandbox sandbox;
-    program_wiring wiring;
+    qzsim_shellsimulator_testing::program_wiring wiring;
     ASSERT_TRUE(wiring.entered);
     qztest_tempfolder user("qzsim_flight");
-    qzsim::CreateUserFolders(Text(user.File("rcsim")));
+    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
     module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
     qzsim::Prepare(&config, true, qzstring());
     qzsim_sceneryhost sceneryHost(&config);
     qzscenery_host::Set(&sceneryHost);
     qzsim::ResetInput();
     qzsim_frame& frame = qzsim_frame::Get();
-    const qzsim_frame before = frame;
+    const qzsim_shellsimulator_testing::restored_frame restore(frame);
     {
         qztest_logcapture log;
         qzsim_programhost host(&config, 800, 600);
@@ -218,7 +237,7 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         EXPECT_EQ(scenery->start_positions.count, 2u) << qztest_Narrow(scenery->GetFolder());
         qzsimplayer* pilot = qzsim::GetPlayer(0);
         ASSERT_NE(pilot, nullptr);
-        const aircraft_view aircraft(*pilot);
+        const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);
         ASSERT_NE(aircraft.model, nullptr) << log.GetText();
 
         qzsim_shellsimulator simulator;
@@ -228,8 +247,8 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
             const double end = frame.simulation_time + seconds;
             for (int32_t guard = 0; frame.simulation_time < end - 1e-9 && guard < 100000; ++guard)
             {
-                now += kFrame;
-                simulator.FrameStep(now, kFrame, nullptr);
+                now += qzsim_shellsimulator_testing::kFrame;
+                simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
                 simulator.ComputeStep(now);
             }
         };
@@ -237,8 +256,8 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         const qzvector3d placed = aircraft.followed->GetPosition();
         for (int32_t i = 0; i < 30; ++i)
         {
-            now += kFrame;
-            simulator.FrameStep(now, kFrame, nullptr);
+            now += qzsim_shellsimulator_testing::kFrame;
+            simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
             simulator.ComputeStep(now);
         }
         // The pilot steers with the mouse, so the simulation waits for the first click.
@@ -251,27 +270,23 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         EXPECT_FALSE(frame.paused);
         EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kSteering);
         run(2.0);
-        ExpectWheelsOnTheGround(*aircraft.model);
+        qzsim_shellsimulator_testing::ExpectWheelsOnTheGround(*aircraft.model);
         EXPECT_LT(aircraft.Speed(), 0.05);
         EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
 
         const qzvector3d rest = aircraft.followed->GetPosition();
         const qzvector3d forward = aircraft.Forward();
-        simulator.HandleKey(kKeyW, 0, 'w');
+        simulator.HandleKey(qzsim_shellsimulator_testing::kKeyW, 0, 'w');
         run(5.0);
         const qzvector3d moved = aircraft.followed->GetPosition();
         const double along = (moved.x - rest.x) * forward.x + (moved.y - rest.y) * forward.y;
         EXPECT_GT(along, 10.0);
         EXPECT_GT(aircraft.Speed(), 3.0);
         EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
-        EXPECT_EQ(UnexpectedErrors(log.GetText()), "");
+        EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
 
-        simulator.ClearPressedKey(kKeyW);
-        simulator.ReleaseControllerKey(kKeyW);
+        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
+        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
         qzsim::Shutdown(host);
     }
-    frame = before;
-    qzsim::ResetInput();
-    qzscenery_host::Set(nullptr);
-    qzsim::ReleaseGroundHeightProvider();
 }
