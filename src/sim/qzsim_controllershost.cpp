@@ -1,5 +1,6 @@
 #include "sim/qzsim_controllershost.h"
 
+#include "core/qzsystimer.h"
 #include "core/qzvector4d.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
@@ -58,7 +59,7 @@ const qzsysinputdevice::usb_settings& qzsim_controllershost::GetSearchSettings()
 
 double qzsim_controllershost::GetSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return qzsystimer::GetTime();
 }
 
 void qzsim_controllershost::Sleep(double seconds)

@@ -1,5 +1,6 @@
 #include "sim/qzsim_programframehost.h"
 
+#include "core/qzsystimer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
@@ -11,8 +12,6 @@
 #include "sim/qzsimplayer.h"
 #include "system/qzsyssound.h"
 
-#include <chrono>
-
 qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* scene)
     : m_Config(config)
     , m_Scene(scene)
@@ -21,7 +20,7 @@ qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* s
 
 double qzsim_programframehost::GetClock() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return qzsystimer::GetTime();
 }
 
 int32_t qzsim_programframehost::GetMouseSteeringPlayer() const

@@ -16,7 +16,7 @@ public:
 
     void SetScene(qzscene* scene) { m_Scene = scene; }
 
-    double GetClock() const override;
+    double GetClock() const override; // s, the shell's clock, as the frame's now
     int32_t GetMouseSteeringPlayer() const override;
     void ShowMouseHint(int32_t slot) override;
     void RemoveMouseHints() override;
