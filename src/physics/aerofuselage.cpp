@@ -3,6 +3,7 @@
 #include "core/qzmember_declare.h"
 #include "physics/qzaeroflow.h"
 #include "physics/qzatmosphere.h"
+#include "physics/qzbodymath.h"
 #include "physics/qzmember_reference.h"
 #include "physics/rigidbody.h"
 
@@ -116,9 +117,7 @@ void aerofuselage::Compute(double t)
     }
     rigidbody& body = *m_Body;
     const qzvector3d& p = body.GetPosition();
-    const qzvector3d axisX = body.BodyToWorldVector(m_BodyX);
-    const qzvector3d axisY = body.BodyToWorldVector(m_BodyY);
-    const qzvector3d axisZ = body.BodyToWorldVector(m_BodyZ);
+    const qzmatrix3d& axes = body.GetAxes();
     // One wind value for the whole fuselage, taken at its reference point.
     const qzvector3d wind = qzaeroflow_GetWind(*this, t, qzbodymath_Add(p, body.BodyToWorldVector(m_BodyR0)));
 
@@ -134,7 +133,14 @@ void aerofuselage::Compute(double t)
     {
         return;
     }
+    // The samples work in the body frame, where the axes and sample points are fixed; the sums are turned
+    // back into the world once.
+    const qzvector3d airBody = qzbodymath_MultiplyTransposed(axes, air);
+    const qzvector3d omegaBody = qzbodymath_MultiplyTransposed(axes, body.GetAngularVelocity());
     const double torqueFactor = 1.0 - m_Cm;
+    const double frontDrag = m_Cdx / k;
+    qzvector3d forceSum;
+    qzvector3d torqueSum;
     for (int32_t i = 0; i < k; ++i)
     {
         const uint64_t a = static_cast<uint64_t>(i);
@@ -149,24 +155,25 @@ void aerofuselage::Compute(double t)
         {
             qzvector3d sample = m_Midpoints[a];
             sample.x += (0.5 * j - 0.25) * length;
-            const qzvector3d r = body.BodyToWorldVector(sample);
-            const qzvector3d u = qzbodymath_Subtract(body.GetPointVelocity(r), wind);
+            const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
             const double speed = std::sqrt(qzbodymath_Dot(u, u));
             const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, 1.0 / speed) : qzvector3d{};
-            const double ax = qzbodymath_Dot(uHat, axisX);
-            const double ay = qzbodymath_Dot(uHat, axisY);
-            const double az = qzbodymath_Dot(uHat, axisZ);
+            const double ax = qzbodymath_Dot(uHat, m_BodyX);
+            const double ay = qzbodymath_Dot(uHat, m_BodyY);
+            const double az = qzbodymath_Dot(uHat, m_BodyZ);
 
             const double lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
                                 (az * az + ay * ay + 1e-6) * speed * speed;
             const double drag =
-                ((m_Cdx / k) * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
+                (frontDrag * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
                 (-0.5 * rho) * speed;
-            const qzvector3d cross = qzbodymath_Subtract(axisX, qzbodymath_Scale(uHat, ax));
+            const qzvector3d cross = qzbodymath_Subtract(m_BodyX, qzbodymath_Scale(uHat, ax));
             const qzvector3d force =
                 qzbodymath_Add(qzbodymath_Scale(cross, ax * lift), qzbodymath_Scale(u, drag * compressibility));
-            body.AddForce(force);
-            body.AddTorque(qzbodymath_Scale(qzbodymath_Cross(r, force), torqueFactor));
+            forceSum = qzbodymath_Add(forceSum, force);
+            torqueSum = qzbodymath_Add(torqueSum, qzbodymath_Cross(sample, force));
         }
     }
+    body.AddForce(qzbodymath_Multiply(axes, forceSum));
+    body.AddTorque(qzbodymath_Scale(qzbodymath_Multiply(axes, torqueSum), torqueFactor));
 }

@@ -15,6 +15,8 @@ struct aerowing_station
     qzvector3d point;          // m, quarter-chord point
     qzvector3d chord;          // unit, towards the leading edge
     qzvector3d normal;         // unit, lift side at positive incidence
+    qzvector3d side;           // normal × chord
+    qzvector3d side_normal;    // side × normal: the direction a flap turns the normal against
     double area = 0.0;         // m²
     double chord_length = 0.0; // m
     uint32_t flap = 0;         // low 2 bits: control (1 Flap0, 2 Flap1); bit 3: brake panel
@@ -60,6 +62,8 @@ public:
     void SetAirfoils(airfoil* root, airfoil* tip);
 
     void SetPropeller(aeropropeller* propeller) { m_Propeller = propeller; }
+
+    aeropropeller* GetPropeller() const { return m_Propeller; }
 
     void SetDownWashInput(qzvector3d* downWash) { m_DownWashInput = downWash; }
 

@@ -1,5 +1,6 @@
 #include "physics/qzuniverse_integrateeuler.h"
 
+#include <bit>
 #include <cassert>
 
 int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
@@ -17,6 +18,24 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
         }
     }
 #endif
+    // The linked states are few and fixed for the whole run: listed once, the sub-steps visit only them.
+    constexpr int32_t kListedLinks = 128;
+    int32_t linked[kListedLinks];
+    int32_t linkedCount = 0;
+    bool listed = kinds != nullptr;
+    for (int32_t i = 0; listed && i < n; ++i)
+    {
+        if ((kinds[i] & mask) > 0)
+        {
+            if (linkedCount == kListedLinks)
+            {
+                listed = false;
+                break;
+            }
+            linked[linkedCount++] = i;
+        }
+    }
+
     double t = t0;
     for (int32_t k = 0; k < steps; ++k)
     {
@@ -31,20 +50,31 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
         else
         {
             // Velocities first, then the positions they drive with the new velocity: this order is what makes
-            // the rule semi-implicit and keeps oscillators from gaining energy.
+            // the rule semi-implicit and keeps oscillators from gaining energy. The first loop keeps a linked
+            // state by a bit mask rather than a branch, so it runs as vector code.
             for (int32_t i = 0; i < n; ++i)
             {
-                if ((kinds[i] & mask) == 0)
+                const uint64_t keep = uint64_t(0) - uint64_t((kinds[i] & mask) != 0);
+                const uint64_t moved = std::bit_cast<uint64_t>(y[i] + h * work[i]);
+                y[i] = std::bit_cast<double>((moved & ~keep) | (std::bit_cast<uint64_t>(y[i]) & keep));
+            }
+            if (listed)
+            {
+                for (int32_t j = 0; j < linkedCount; ++j)
                 {
-                    y[i] += h * work[i];
+                    const int32_t i = linked[j];
+                    y[i] += h * y[i + (kinds[i] & mask)];
                 }
             }
-            for (int32_t i = 0; i < n; ++i)
+            else
             {
-                const int32_t link = kinds[i] & mask;
-                if (link > 0)
+                for (int32_t i = 0; i < n; ++i)
                 {
-                    y[i] += h * y[i + link];
+                    const int32_t link = kinds[i] & mask;
+                    if (link > 0)
+                    {
+                        y[i] += h * y[i + link];
+                    }
                 }
             }
         }
