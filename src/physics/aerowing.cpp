@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -157,43 +156,35 @@ void aerowing::DescribeStates(int32_t* kinds)
 
 void aerowing::GetStates(double* y)
 {
-    for (int32_t i = 0; i < kSlotCount; ++i)
+    for (int32_t i = 0; i < kStateCount; ++i)
     {
-        y[3 * i] = m_Induced[i].x;
-        y[3 * i + 1] = m_Induced[i].y;
-        y[3 * i + 2] = m_Induced[i].z;
-        y[3 * kSlotCount + i] = m_Weights[i];
+        y[i] = m_States[i];
     }
 }
 
 void aerowing::SetStates(double, const double* y)
 {
-    // The states are the packed triples of m_Induced, then the weights: copied whole.
-    static_assert(sizeof(m_Induced) == 3 * kSlotCount * sizeof(double));
-    std::memcpy(static_cast<void*>(m_Induced), y, sizeof(m_Induced));
-    std::memcpy(m_Weights, y + 3 * kSlotCount, sizeof(m_Weights));
+    for (int32_t i = 0; i < kStateCount; ++i)
+    {
+        m_States[i] = y[i];
+    }
     qzvector3d sum;
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        sum = qzbodymath_Add(sum, m_Induced[i]);
+        sum = qzbodymath_Add(sum, Triple(m_States, i));
     }
     m_DownWashMean = qzbodymath_Scale(sum, 1.0 / kSlotCount);
 }
 
 void aerowing::GetDerivatives(double, const double*, double* dy)
 {
-    // Local copies of the packed triples, so that the loops (which dy could alias) run as vector code.
-    double targets[3 * kSlotCount];
-    double induced[3 * kSlotCount];
-    std::memcpy(targets, static_cast<const void*>(m_InducedTargets), sizeof(targets));
-    std::memcpy(induced, static_cast<const void*>(m_Induced), sizeof(induced));
     for (int32_t i = 0; i < 3 * kSlotCount; ++i)
     {
-        dy[i] = (targets[i] - induced[i]) * kInducedRate;
+        dy[i] = (m_InducedTargets[i] - m_States[i]) * kInducedRate;
     }
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_Weights[i]);
+        dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_States[3 * kSlotCount + i]);
     }
 
     if (m_Body == nullptr || !qzdebugdraw::Get().IsDrawing())
@@ -401,7 +392,7 @@ void aerowing::Initialise()
 
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        m_Weights[i] = 0.0;
+        m_States[3 * kSlotCount + i] = 0.0;
         m_WeightTargets[i] = 0.0;
     }
 }
@@ -560,7 +551,8 @@ void aerowing::Compute(double t)
         const aerowing_station& station = m_Stations[i];
         flow_at_station& flow = flows[i];
         qzvector3d u = qzbodymath_Add(commonBody, qzbodymath_Cross(omegaBody, station.point));
-        const qzvector3d induced = inducedGround != 1.0 ? qzbodymath_Scale(m_Induced[i], inducedGround) : m_Induced[i];
+        const qzvector3d induced =
+            inducedGround != 1.0 ? qzbodymath_Scale(Triple(m_States, i), inducedGround) : Triple(m_States, i);
         u = qzbodymath_Subtract(u, qzbodymath_MultiplyTransposed(axes, induced));
         if (perStationFlow)
         {
@@ -611,7 +603,8 @@ void aerowing::Compute(double t)
         const aerowing_station& station = m_Stations[i];
         flow_at_station& flow = flows[i];
         const double command = controls[station.flap & 3];
-        double weight = wingDrop ? dropWeight * m_Weights[i] : m_Weights[i];
+        const double lagged = m_States[3 * kSlotCount + i];
+        double weight = wingDrop ? dropWeight * lagged : lagged;
         airfoil_coefficients c = m_StationAirfoils[i].GetCoefficients(
             flow.x, flow.n, 11.0, (1.0 - station.half_flap_fraction) * command, &weight);
         m_WeightTargets[i] = weight;
@@ -668,9 +661,12 @@ void aerowing::Compute(double t)
         // Lifting-line downwash: the bound vortex's circulation over the wing's aspect ratio. A station
         // without area (or a wing set to no aspect ratio) induces nothing.
         const double denominator = (q + 0.001) * pressureArea * m_AspectRatio * m_AspectRatioMultiplier;
-        m_InducedTargets[i] = denominator > 0.0
-                                  ? qzbodymath_Multiply(axes, qzbodymath_Scale(force, kMinusOneOverPi / denominator))
-                                  : qzvector3d{};
+        const qzvector3d target =
+            denominator > 0.0 ? qzbodymath_Multiply(axes, qzbodymath_Scale(force, kMinusOneOverPi / denominator))
+                              : qzvector3d{};
+        m_InducedTargets[3 * i] = target.x;
+        m_InducedTargets[3 * i + 1] = target.y;
+        m_InducedTargets[3 * i + 2] = target.z;
     }
     forceSum = qzbodymath_Multiply(axes, forceSum);
     torqueSum = qzbodymath_Multiply(axes, torqueSum);

@@ -1,6 +1,5 @@
 #include "physics/qzuniverse_integrateeuler.h"
 
-#include <bit>
 #include <cassert>
 
 int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
@@ -18,21 +17,38 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
         }
     }
 #endif
-    // The linked states are few and fixed for the whole run: listed once, the sub-steps visit only them.
-    constexpr int32_t kListedLinks = 128;
-    int32_t linked[kListedLinks];
+    // The kinds hold for the whole run: the unlinked states, which come in runs (a body's velocities, a wing's lags),
+    // and the few linked ones are listed once, so each sub-step moves them in plain loops. A layout too scattered for
+    // the lists takes the per-state test instead.
+    constexpr int32_t kListed = 64;
+    int32_t runStart[kListed];
+    int32_t runEnd[kListed];
+    int32_t linked[kListed];
+    int32_t runCount = 0;
     int32_t linkedCount = 0;
     bool listed = kinds != nullptr;
     for (int32_t i = 0; listed && i < n; ++i)
     {
         if ((kinds[i] & mask) > 0)
         {
-            if (linkedCount == kListedLinks)
+            listed = linkedCount < kListed;
+            if (listed)
             {
-                listed = false;
-                break;
+                linked[linkedCount++] = i;
             }
-            linked[linkedCount++] = i;
+        }
+        else if (runCount > 0 && runEnd[runCount - 1] == i)
+        {
+            runEnd[runCount - 1] = i + 1;
+        }
+        else
+        {
+            listed = runCount < kListed;
+            if (listed)
+            {
+                runStart[runCount] = i;
+                runEnd[runCount++] = i + 1;
+            }
         }
     }
 
@@ -47,34 +63,38 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
                 y[i] += h * work[i];
             }
         }
-        else
+        else if (listed)
         {
             // Velocities first, then the positions they drive with the new velocity: this order is what makes
-            // the rule semi-implicit and keeps oscillators from gaining energy. The first loop keeps a linked
-            // state by a bit mask rather than a branch, so it runs as vector code.
-            for (int32_t i = 0; i < n; ++i)
+            // the rule semi-implicit and keeps oscillators from gaining energy.
+            for (int32_t r = 0; r < runCount; ++r)
             {
-                const uint64_t keep = uint64_t(0) - uint64_t((kinds[i] & mask) != 0);
-                const uint64_t moved = std::bit_cast<uint64_t>(y[i] + h * work[i]);
-                y[i] = std::bit_cast<double>((moved & ~keep) | (std::bit_cast<uint64_t>(y[i]) & keep));
-            }
-            if (listed)
-            {
-                for (int32_t j = 0; j < linkedCount; ++j)
+                for (int32_t i = runStart[r]; i < runEnd[r]; ++i)
                 {
-                    const int32_t i = linked[j];
-                    y[i] += h * y[i + (kinds[i] & mask)];
+                    y[i] += h * work[i];
                 }
             }
-            else
+            for (int32_t j = 0; j < linkedCount; ++j)
             {
-                for (int32_t i = 0; i < n; ++i)
+                const int32_t i = linked[j];
+                y[i] += h * y[i + (kinds[i] & mask)];
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                if ((kinds[i] & mask) == 0)
                 {
-                    const int32_t link = kinds[i] & mask;
-                    if (link > 0)
-                    {
-                        y[i] += h * y[i + link];
-                    }
+                    y[i] += h * work[i];
+                }
+            }
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const int32_t link = kinds[i] & mask;
+                if (link > 0)
+                {
+                    y[i] += h * y[i + link];
                 }
             }
         }
