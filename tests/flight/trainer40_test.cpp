@@ -39,8 +39,9 @@ double Component(const qzvector3d& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-// Loading, flying and clearing; long enough for the wheels, the air and the power train to be busy.
-constexpr double kMemoryFlight = 3.0; // s
+// Loading, flying and clearing: a take-off and climb, long enough for the wheels, the air and the power train to be
+// busy. A minute of flight would cost about 18 s under the sanitizers; a quarter of it keeps the suite cheap.
+constexpr double kMemoryFlight = 15.0; // s
 
 const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
 
@@ -61,6 +62,23 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
     {
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
     }
+}
+
+// The wing's link to the propeller (its slipstream) is kept as the reader keeps link texts: loaded it is linked, and
+// the loaded model saves the committed definition again byte for byte.
+TEST(trainer40, WingKeepsItsPropellerLinkThroughLoadAndSave)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    const auto* wing = flight.Find<aerowing>("Wing");
+    ASSERT_NE(wing, nullptr);
+    EXPECT_EQ(wing->GetPropeller(), flight.Find<aeropropeller>("Propeller"));
+    EXPECT_EQ(flight.Find<aerowing>("Stabiliser")->GetPropeller(), nullptr);
+
+    qztest_tempfolder folder("trainer40_save");
+    ASSERT_TRUE(flight.model.SaveDefinition(qzflight_harness::Path(folder.File("trainer40.qzd"))));
+    EXPECT_EQ(qztest_tempfolder::Read(folder.File("trainer40.qzd")),
+              qztest_tempfolder::Read(kFolder + "/trainer40.qzd"));
 }
 
 TEST(trainer40, MeshLoads)
@@ -195,15 +213,20 @@ TEST(trainer40, SameInputsGiveBitIdenticalStates)
 
 TEST(trainer40, ClearingLeavesNoCountedBlock)
 {
-    const int64_t before = qzmemory_GetLiveBlocks();
+    const auto loadFlyAndClear = [](double seconds)
     {
         qzflight_harness flight;
         ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
         flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
         flight.controller.Set("Throttle", 1.0f);
-        flight.Fly(kMemoryFlight);
+        flight.Fly(seconds);
         flight.model.Clear();
-    }
+    };
+    // A first short round builds what lives for the whole program (type tables, shared names), so that the count
+    // does not depend on which tests ran before.
+    loadFlyAndClear(0.1);
+    const int64_t before = qzmemory_GetLiveBlocks();
+    loadFlyAndClear(kMemoryFlight);
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
 }
 
