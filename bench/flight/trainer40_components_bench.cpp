@@ -2,12 +2,6 @@
 #include "physics/aeropropeller.h"
 #include "physics/aerowing.h"
 #include "physics/aircraft.h"
-#include "physics/battery.h"
-#include "physics/driveshaft.h"
-#include "physics/engineelectric.h"
-#include "physics/receiver.h"
-#include "physics/servoclassic.h"
-#include "physics/wheelhull.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,43 +82,6 @@ void SubStep(benchmark::State& state, trainer_pose pose, const char* name)
     }
 }
 
-void driveshaft_SubStep(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Shaft");
-}
-
-void engineelectric_SubStep(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Motor");
-}
-
-void battery_SubStep(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Battery");
-}
-
-void servoclassic_SubStep(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Elevator");
-}
-
-void receiver_SubStep(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Receiver");
-}
-
-void wheelhull_SubStepOnPlainGround(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::OnWheels, "LeftWheel");
-}
-
-// The wing: 8 computing stations behind the running propeller ("propwash_m_s": the slipstream reaching it, 0 when
-// the definition does not link the propeller).
-void aerowing_SubStepEightStationsInPropwash(benchmark::State& state)
-{
-    SubStep(state, trainer_pose::Flying, "Wing");
-}
-
 // The air data's update, once a frame: ground height, wind and the stall state at the followed body.
 void aircraft_UpdateAirData(benchmark::State& state)
 {
@@ -147,11 +104,16 @@ void aircraft_UpdateAirData(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(driveshaft_SubStep);
-BENCHMARK(engineelectric_SubStep);
-BENCHMARK(battery_SubStep);
-BENCHMARK(servoclassic_SubStep);
-BENCHMARK(receiver_SubStep);
-BENCHMARK(wheelhull_SubStepOnPlainGround);
-BENCHMARK(aerowing_SubStepEightStationsInPropwash);
+// Each named after the component's class; the wing has 8 computing stations and sits behind the running propeller
+// ("propwash_m_s": the slipstream reaching it, 0 when the definition does not link the propeller).
+BENCHMARK_CAPTURE(SubStep, driveshaft, trainer_pose::Flying, "Shaft");
+BENCHMARK_CAPTURE(SubStep, engineelectric, trainer_pose::Flying, "Motor");
+BENCHMARK_CAPTURE(SubStep, battery, trainer_pose::Flying, "Battery");
+BENCHMARK_CAPTURE(SubStep, servoclassic, trainer_pose::Flying, "Elevator");
+BENCHMARK_CAPTURE(SubStep, receiver, trainer_pose::Flying, "Receiver");
+BENCHMARK_CAPTURE(SubStep, wheelhull_on_plain_ground, trainer_pose::OnWheels, "LeftWheel");
+BENCHMARK_CAPTURE(SubStep, aerowing_8_stations_in_propwash, trainer_pose::Flying, "Wing");
 BENCHMARK(aircraft_UpdateAirData);
+// Two with benchmarks of their own elsewhere, here on the trainer's figures for the level-flight breakdown.
+BENCHMARK_CAPTURE(SubStep, aeropropeller, trainer_pose::Flying, "Propeller");
+BENCHMARK_CAPTURE(SubStep, aerofuselage, trainer_pose::Flying, "FuselageDrag");
