@@ -44,18 +44,6 @@ qzvector3d WeakenVertical(const qzvector3d& wash, double ground)
     return {wash.x, wash.y, wash.z * ground};
 }
 
-void Store(const qzvector3d& v, double* out)
-{
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
-qzvector3d Load(const double* in)
-{
-    return {in[0], in[1], in[2]};
-}
-
 template <typename T> void ExtendWithZeros(qzlist<T>& list, int32_t count)
 {
     while (list.GetCount() < static_cast<uint64_t>(count))
@@ -589,9 +577,9 @@ void aerowing::Compute(double t)
             flapped = Normalise(qzbodymath_Subtract(station.normal, qzbodymath_Scale(station.side_normal, turn)));
             chordwise = qzbodymath_Cross(station.side, flapped);
         }
-        Store(u, flow.u);
-        Store(direction, flow.direction);
-        Store(flapped, flow.flapped);
+        qzbodymath_Store(u, flow.u);
+        qzbodymath_Store(direction, flow.direction);
+        qzbodymath_Store(flapped, flow.flapped);
         flow.q = q;
         flow.x = qzbodymath_Dot(chordwise, direction);
         flow.n = qzbodymath_Dot(flapped, direction);
@@ -648,11 +636,11 @@ void aerowing::Compute(double t)
         const double q = flow.q;
         const double areaEffective = station.area * (1.0 + controls[control] * areaGrowth[control]);
         const double pressureArea = halfRho * areaEffective;
-        const qzvector3d liftDirection =
-            qzbodymath_Subtract(Load(flow.flapped), qzbodymath_Scale(Load(flow.direction), flow.n));
-        const qzvector3d force =
-            qzbodymath_Subtract(qzbodymath_Scale(liftDirection, flow.cl * pressureArea * q * q),
-                                qzbodymath_Scale(Load(flow.u), pressureArea * flow.cd * q * compressibility));
+        const qzvector3d liftDirection = qzbodymath_Subtract(qzbodymath_Load(flow.flapped),
+                                                             qzbodymath_Scale(qzbodymath_Load(flow.direction), flow.n));
+        const qzvector3d force = qzbodymath_Subtract(
+            qzbodymath_Scale(liftDirection, flow.cl * pressureArea * q * q),
+            qzbodymath_Scale(qzbodymath_Load(flow.u), pressureArea * flow.cd * q * compressibility));
         const double moment = -pressureArea * station.chord_length * flow.cm * q * q;
         forceSum = qzbodymath_Add(forceSum, force);
         torqueSum = qzbodymath_Add(

@@ -348,27 +348,53 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         // Every station's chord lies between the motion and the axis, so chord × axis points along motion × axis
         // whatever the slope: the blade has one span direction.
         const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
-        qzvector3d bladeForce = {0.0, 0.0, 0.0};
-        qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
+
+        // Two passes: the flow and coefficients of every station, then the forces. Each station's chain of square
+        // roots and divisions is long; short independent passes let the processor overlap the stations. Plain
+        // fields without initialisers: the first pass writes every entry the second reads.
+        struct flow_at_station
+        {
+            double speed; // m/s
+            double across;
+            double direction[3];
+            double normal[3];
+            double cl;
+            double cd;
+        };
+
+        flow_at_station flows[kStations];
         for (int32_t j = 0; j < kStations; ++j)
         {
-            const double r = stationRadius[j];
-            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, r));
+            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
             const qzvector3d chord = Normalised(qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j])));
             const qzvector3d normal = qzbodymath_Cross(span, chord);
-
             const double speed = std::sqrt(qzbodymath_Dot(u, u));
             const qzvector3d direction = speed >= kSmallestSpeed
                                              ? qzbodymath_Scale(u, 1.0 / speed)
                                              : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
-            const double along = qzbodymath_Dot(direction, chord);
-            const double across = qzbodymath_Dot(direction, normal);
-            const airfoil_coefficients coefficients = section->GetCoefficients(along, across, 11.0, 0.0);
-            const qzvector3d lift = Normalised(qzbodymath_Subtract(normal, qzbodymath_Scale(direction, across)));
-            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * coefficients.Cl * speed * speed),
-                                                     qzbodymath_Scale(u, k * coefficients.Cd * speed));
+            flow_at_station& flow = flows[j];
+            flow.speed = speed;
+            flow.across = qzbodymath_Dot(direction, normal);
+            qzbodymath_Store(direction, flow.direction);
+            qzbodymath_Store(normal, flow.normal);
+            const airfoil_coefficients coefficients =
+                section->GetCoefficients(qzbodymath_Dot(direction, chord), flow.across, 11.0, 0.0);
+            flow.cl = coefficients.Cl;
+            flow.cd = coefficients.Cd;
+        }
+        qzvector3d bladeForce = {0.0, 0.0, 0.0};
+        qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
+        for (int32_t j = 0; j < kStations; ++j)
+        {
+            const flow_at_station& flow = flows[j];
+            const double speed = flow.speed;
+            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
+            const qzvector3d lift = Normalised(qzbodymath_Subtract(
+                qzbodymath_Load(flow.normal), qzbodymath_Scale(qzbodymath_Load(flow.direction), flow.across)));
+            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * flow.cl * speed * speed),
+                                                     qzbodymath_Scale(u, k * flow.cd * speed));
             bladeForce = qzbodymath_Add(bladeForce, f);
-            leverSum = qzbodymath_Add(leverSum, qzbodymath_Scale(f, r));
+            leverSum = qzbodymath_Add(leverSum, qzbodymath_Scale(f, stationRadius[j]));
         }
         force = qzbodymath_Add(force, bladeForce);
         moment = qzbodymath_Add(moment, qzbodymath_Cross(spanUnit, leverSum));
