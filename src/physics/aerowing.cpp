@@ -159,7 +159,7 @@ void aerowing::SetStates(double, const double* y)
     qzvector3d sum;
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        sum = qzbodymath_Add(sum, Triple(m_States, i));
+        sum = qzbodymath_Add(sum, Triple(y, i));
     }
     m_DownWashMean = qzbodymath_Scale(sum, 1.0 / kSlotCount);
 }
