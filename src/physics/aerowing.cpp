@@ -514,24 +514,26 @@ void aerowing::Compute(double t)
     const qzvector3d omegaBody = qzbodymath_MultiplyTransposed(axes, omega);
     const bool perStationFlow = windService != nullptr || externalWash;
 
-    // Three passes over the stations instead of one: each station's chain of square root, divisions and
-    // coefficient look-up is long, and short independent passes let the processor overlap the stations.
-    // Plain fields and no initialisers: every pass writes a station's entry before the next one reads it.
+    // Passes over the stations instead of one loop: the flow (square root, divisions), the sections' coefficients
+    // in one call, their corrections, then the forces. Each station's chain is long, and short independent passes
+    // let the processor overlap the stations. Plain fields and no initialisers: every pass writes a station's entry
+    // before the next one reads it.
     struct flow_at_station
     {
         double u[3];         // m/s, air relative to the station, body frame
         double direction[3]; // unit u
         double flapped[3];   // the normal turned by the flap
         double q;            // m/s, |u|
-        double x;            // direction along the chord-wise axis
-        double n;            // along the flapped normal
-        double s;            // along the span
-        double cl;
-        double cd;
-        double cm;
+        double s;            // direction along the span
     };
 
     flow_at_station flows[kSlotCount];
+    double x[kSlotCount];    // direction along the chord-wise axis
+    double n[kSlotCount];    // along the flapped normal
+    double flap[kSlotCount]; // the sections' flap term
+    double cl[kSlotCount];
+    double cd[kSlotCount];
+    double cm[kSlotCount];
     const int32_t count = m_StationCount;
 
     for (int32_t i = 0; i < count; ++i)
@@ -581,49 +583,44 @@ void aerowing::Compute(double t)
         qzbodymath_Store(direction, flow.direction);
         qzbodymath_Store(flapped, flow.flapped);
         flow.q = q;
-        flow.x = qzbodymath_Dot(chordwise, direction);
-        flow.n = qzbodymath_Dot(flapped, direction);
         flow.s = qzbodymath_Dot(station.side, direction);
+        x[i] = qzbodymath_Dot(chordwise, direction);
+        n[i] = qzbodymath_Dot(flapped, direction);
+        flap[i] = (1.0 - station.half_flap_fraction) * controls[station.flap & 3];
+        // The sections read the lagged weight and leave the weight of this flow: the target of the lag.
+        const double lagged = m_States[3 * kSlotCount + i];
+        m_WeightTargets[i] = wingDrop ? dropWeight * lagged : lagged;
     }
+    airfoil::GetCoefficients(m_StationAirfoils, 1, count, x, n, 11.0, flap, m_WeightTargets, cl, cd, cm);
 
     for (int32_t i = 0; i < count; ++i)
     {
         const aerowing_station& station = m_Stations[i];
-        flow_at_station& flow = flows[i];
-        const double command = controls[station.flap & 3];
-        const double lagged = m_States[3 * kSlotCount + i];
-        double weight = wingDrop ? dropWeight * lagged : lagged;
-        airfoil_coefficients c = m_StationAirfoils[i].GetCoefficients(
-            flow.x, flow.n, 11.0, (1.0 - station.half_flap_fraction) * command, &weight);
-        m_WeightTargets[i] = weight;
-
         if ((station.flap & 8) != 0)
         {
-            c.Cl = (1.0 - brake) * c.Cl;
+            cl[i] = (1.0 - brake) * cl[i];
         }
 
-        if (flow.x > 0.0 && sideslip)
+        if (x[i] > 0.0 && sideslip)
         {
+            const double s = flows[i].s;
             const double lateral = station.point.y + bodyLateral;
-            if (lateral * flow.s > 0.0)
+            if (lateral * s > 0.0)
             {
-                const double o = betaGain * std::fabs(flow.s) * std::fabs(flow.n);
-                c.Cl = c.Cl * (1.0 + 2.0 * m_BetaMax * o * o / (2.0 * o * o + 1.0));
+                const double o = betaGain * std::fabs(s) * std::fabs(n[i]);
+                cl[i] = cl[i] * (1.0 + 2.0 * m_BetaMax * o * o / (2.0 * o * o + 1.0));
             }
             else
             {
-                const double l = betaGain * std::fabs(flow.s);
-                c.Cl = c.Cl * (1.0 - 0.4 * m_BetaMax * l * l / (2.0 * l * l + 1.0));
+                const double l = betaGain * std::fabs(s);
+                cl[i] = cl[i] * (1.0 - 0.4 * m_BetaMax * l * l / (2.0 * l * l + 1.0));
             }
         }
 
         if (wingDrop)
         {
-            c.Cd = c.Cd + dropDrag;
+            cd[i] = cd[i] + dropDrag;
         }
-        flow.cl = c.Cl;
-        flow.cd = c.Cd;
-        flow.cm = c.Cm;
     }
 
     qzvector3d forceSum;
@@ -636,12 +633,12 @@ void aerowing::Compute(double t)
         const double q = flow.q;
         const double areaEffective = station.area * (1.0 + controls[control] * areaGrowth[control]);
         const double pressureArea = halfRho * areaEffective;
-        const qzvector3d liftDirection = qzbodymath_Subtract(qzbodymath_Load(flow.flapped),
-                                                             qzbodymath_Scale(qzbodymath_Load(flow.direction), flow.n));
-        const qzvector3d force = qzbodymath_Subtract(
-            qzbodymath_Scale(liftDirection, flow.cl * pressureArea * q * q),
-            qzbodymath_Scale(qzbodymath_Load(flow.u), pressureArea * flow.cd * q * compressibility));
-        const double moment = -pressureArea * station.chord_length * flow.cm * q * q;
+        const qzvector3d liftDirection =
+            qzbodymath_Subtract(qzbodymath_Load(flow.flapped), qzbodymath_Scale(qzbodymath_Load(flow.direction), n[i]));
+        const qzvector3d force =
+            qzbodymath_Subtract(qzbodymath_Scale(liftDirection, cl[i] * pressureArea * q * q),
+                                qzbodymath_Scale(qzbodymath_Load(flow.u), pressureArea * cd[i] * q * compressibility));
+        const double moment = -pressureArea * station.chord_length * cm[i] * q * q;
         forceSum = qzbodymath_Add(forceSum, force);
         torqueSum = qzbodymath_Add(
             torqueSum, qzbodymath_Add(qzbodymath_Cross(station.point, force), qzbodymath_Scale(station.side, moment)));

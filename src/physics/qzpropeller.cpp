@@ -349,20 +349,14 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         // whatever the slope: the blade has one span direction.
         const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
 
-        // Two passes: the flow and coefficients of every station, then the forces. Each station's chain of square
-        // roots and divisions is long; short independent passes let the processor overlap the stations. Plain
-        // fields without initialisers: the first pass writes every entry the second reads.
-        struct flow_at_station
-        {
-            double speed; // m/s
-            double across;
-            double direction[3];
-            double normal[3];
-            double cl;
-            double cd;
-        };
-
-        flow_at_station flows[kStations];
+        // Three passes: the flow at every station (square roots and divisions), the section's coefficients in one
+        // call, then the forces. Each station's chain is long; short independent passes let the processor overlap
+        // the stations. Plain fields without initialisers: each pass writes every entry the next one reads.
+        double speeds[kStations];
+        double alongs[kStations];
+        double acrosses[kStations];
+        double directions[kStations][3];
+        double normals[kStations][3];
         for (int32_t j = 0; j < kStations; ++j)
         {
             const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
@@ -372,27 +366,26 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
             const qzvector3d direction = speed >= kSmallestSpeed
                                              ? qzbodymath_Scale(u, 1.0 / speed)
                                              : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
-            flow_at_station& flow = flows[j];
-            flow.speed = speed;
-            flow.across = qzbodymath_Dot(direction, normal);
-            qzbodymath_Store(direction, flow.direction);
-            qzbodymath_Store(normal, flow.normal);
-            const airfoil_coefficients coefficients =
-                section->GetCoefficients(qzbodymath_Dot(direction, chord), flow.across, 11.0, 0.0);
-            flow.cl = coefficients.Cl;
-            flow.cd = coefficients.Cd;
+            speeds[j] = speed;
+            alongs[j] = qzbodymath_Dot(direction, chord);
+            acrosses[j] = qzbodymath_Dot(direction, normal);
+            qzbodymath_Store(direction, directions[j]);
+            qzbodymath_Store(normal, normals[j]);
         }
+        double cl[kStations];
+        double cd[kStations];
+        double cm[kStations];
+        airfoil::GetCoefficients(section, 0, kStations, alongs, acrosses, 11.0, nullptr, nullptr, cl, cd, cm);
         qzvector3d bladeForce = {0.0, 0.0, 0.0};
         qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
         for (int32_t j = 0; j < kStations; ++j)
         {
-            const flow_at_station& flow = flows[j];
-            const double speed = flow.speed;
+            const double speed = speeds[j];
             const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
             const qzvector3d lift = Normalised(qzbodymath_Subtract(
-                qzbodymath_Load(flow.normal), qzbodymath_Scale(qzbodymath_Load(flow.direction), flow.across)));
-            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * flow.cl * speed * speed),
-                                                     qzbodymath_Scale(u, k * flow.cd * speed));
+                qzbodymath_Load(normals[j]), qzbodymath_Scale(qzbodymath_Load(directions[j]), acrosses[j])));
+            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * cl[j] * speed * speed),
+                                                     qzbodymath_Scale(u, k * cd[j] * speed));
             bladeForce = qzbodymath_Add(bladeForce, f);
             leverSum = qzbodymath_Add(leverSum, qzbodymath_Scale(f, stationRadius[j]));
         }
