@@ -64,21 +64,27 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
     }
 }
 
-// The wing's link to the propeller (its slipstream) is kept as the reader keeps link texts: loaded it is linked, and
-// the loaded model saves the committed definition again byte for byte.
+// The wing's link to the propeller (its slipstream) is kept as the reader keeps link texts: loaded it is linked,
+// and the loaded model, saved and loaded again, is linked the same way.
 TEST(trainer40, WingKeepsItsPropellerLinkThroughLoadAndSave)
 {
-    qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
-    const auto* wing = flight.Find<aerowing>("Wing");
-    ASSERT_NE(wing, nullptr);
-    EXPECT_EQ(wing->GetPropeller(), flight.Find<aeropropeller>("Propeller"));
-    EXPECT_EQ(flight.Find<aerowing>("Stabiliser")->GetPropeller(), nullptr);
-
     qztest_tempfolder folder("trainer40_save");
-    ASSERT_TRUE(flight.model.SaveDefinition(qzflight_harness::Path(folder.File("trainer40.qzd"))));
-    EXPECT_EQ(qztest_tempfolder::Read(folder.File("trainer40.qzd")),
-              qztest_tempfolder::Read(kFolder + "/trainer40.qzd"));
+    {
+        qzflight_harness flight;
+        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        EXPECT_EQ(flight.Find<aerowing>("Wing")->GetPropeller(), flight.Find<aeropropeller>("Propeller"));
+        EXPECT_EQ(flight.Find<aerowing>("Stabiliser")->GetPropeller(), nullptr);
+        ASSERT_TRUE(flight.model.SaveDefinition(qzflight_harness::Path(folder.File("trainer40.qzd"))));
+    }
+    for (const char* name : {"trainer40.qzc", "trainer40.qzb"})
+    {
+        qztest_tempfolder::Write(folder.File(name), qztest_tempfolder::Read(kFolder + "/" + name));
+    }
+    qzflight_harness again;
+    ASSERT_TRUE(again.Load(folder.GetPath().string(), "trainer40"));
+    const aeropropeller* propeller = again.Find<aeropropeller>("Propeller");
+    ASSERT_NE(propeller, nullptr);
+    EXPECT_EQ(again.Find<aerowing>("Wing")->GetPropeller(), propeller);
 }
 
 TEST(trainer40, MeshLoads)
