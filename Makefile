@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer sounds
 
 deps:
 	bash scripts/install-deps
@@ -71,6 +71,10 @@ fonts: build-release
 meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
+
+# Remakes the committed sounds under data/sound (glider wind, crashes); their tests check that they match.
+sounds: build-release
+	./build/release/tools/make_sounds/make_sounds data/sound
 
 # Remakes the sample trainer under data/aircraft/trainer40; its tests check that the committed files match.
 trainer: build-release

@@ -6,6 +6,7 @@
 #include "physics/qzground.h"
 #include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodel_hullmesh.h"
+#include "rcsim_services.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
@@ -15,8 +16,8 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
-#include "world/qzgroundheightprovider.h"
 #include "xgl/qztexture_groundimage.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
@@ -70,19 +71,17 @@ int main(int argc, char** argv)
     // The scenery code sits below the scene and reaches it through this.
     static qzscene_sceneryscene sceneryScene;
     qzscenery_scene::Set(&sceneryScene);
-    // Model components ask the ground height through this; it reads the loaded scenery's collision world and water.
-    static qzgroundheightprovider groundHeights;
-    qzsimenvironment::SetCurrent(&groundHeights);
-
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
 
-    // Every start makes the program's front end; the simulator, painter and menus are still stand-ins.
+    // Every start makes the program's front end over the program's services: the simulator's preparation
+    // installs the ground-height service and the scenery code's host, its start-up builds the flight module's
+    // world. Painter and menus are still stand-ins.
+    static rcsim_services& services = *new rcsim_services();
     qzapplication::SetFrontEndFactory(
-        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*
-        {
+        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend* {
             return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration,
-                                         iorvinel_services::GetStandIn());
+                                         services);
         });
 
     qzapplication::DestroyInstance();
@@ -94,6 +93,8 @@ int main(int argc, char** argv)
         qzsysdebug::Debug(true, "rcsim", "(data folder not found; set RCSIM_DATA)\n");
     }
     qzsysdebug::Debug(false, "rcsim", "%s\n", qzversion::GetVersionText());
+    // The smoke test's switch: pilot 0's aircraft logged once a second, with "hide" also left undrawn.
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::Parse(std::getenv("RCSIM_TEST")));
     qzsyswin::WindowThread();
     qzapplication::DestroyInstance();
     return 0;

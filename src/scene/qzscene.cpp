@@ -13,6 +13,7 @@
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
+#include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -142,6 +143,8 @@ qzscene::~qzscene()
     ClearScenery(none);
     delete global_cube_sphere;
     global_cube_sphere = nullptr;
+    delete sunblend;
+    sunblend = nullptr;
     star_mesh.Reset();
     qzscene* self = this;
     g_Current.compare_exchange_strong(self, nullptr);
@@ -282,6 +285,26 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
 }
 
+void qzscene::CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    // clang-format off
+    const float corners[] = {-0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f};
+    // clang-format on
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof corners);
+    std::memcpy(bytes.data, corners, sizeof corners);
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
+    format.Finish();
+    renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8::ConstructFromCString(meshName), mesh,
+                                      bytes, format, 2);
+}
+
 void qzscene::InitSunAndMoon(qzrenderer_state*)
 {
     delete sky_dome;
@@ -294,20 +317,7 @@ void qzscene::InitSunAndMoon(qzrenderer_state*)
     moon_texture = LoadSkyTexture(qzstring_path("texture/moon"));
     if ((sun_texture || moon_texture) && shader_sun_and_moon.Load())
     {
-        // clang-format off
-        const float corners[] = {-0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f};
-        // clang-format on
-        qzlist<uint8_t> bytes;
-        bytes.Resize(sizeof corners);
-        std::memcpy(bytes.data, corners, sizeof corners);
-        qzxglvertexformat format;
-        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
-        format.Finish();
-        if (qzrenderer* renderer = qzrenderer::GetCurrent(); renderer != nullptr)
-        {
-            renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8("sunmoon_vb"), sprite_mesh,
-                                              bytes, format, 2);
-        }
+        CreateSpriteQuad("sunmoon_vb", sprite_mesh);
     }
     // Without the sprite shader neither sprite can be drawn; holding their textures would only cost memory.
     if (shader_sun_and_moon.GetProgram().GetRecord() == nullptr)

@@ -32,6 +32,7 @@ class qzstring_path;
 class qzscene_object;
 class qzscene_sky;
 class qzscene_sphere;
+class qzscene_sunblend;
 class qzscene_shadow;
 class qzscene_trees;
 class qzscene_water;
@@ -88,8 +89,8 @@ public:
 
     static constexpr uint64_t kPassStars = 1ull << 22; // pass-mask bit: the dome pass draws the stars
 
-    // Once, from the constructor: the textured-geometry shader, the star field, and the global cube map with its
-    // sphere when "texture/cm_color" exists.
+    // Once, from the constructor: the textured-geometry shader, the star field, the global cube map with its
+    // sphere when "texture/cm_color" exists, and the lens flare when it can be used.
     void InitSky(qzrenderer_state* ctx);
     // The star mesh "stars_vb" from the built-in table; logs the star count.
     void BuildStars(qzrenderer_state* ctx);
@@ -118,6 +119,9 @@ public:
 
     // At every load of a 3D scenery: the last applied visibility becomes 1 and the sky model is made anew.
     void InitSunAndMoon(qzrenderer_state* ctx);
+    // The sprite quad of the sky and the flares: corners ±0.5 as two floats, a triangle strip, made with the
+    // current renderer (nothing without one).
+    static void CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh);
     // The sky behind everything else: the dome in the sky's colours, the stars at night, then the moon and the
     // sun as additive sprites that write no depth. Centred on the camera, so the dome's size never shows.
     // Nothing without a dome.
@@ -294,6 +298,7 @@ public:
     qzxglshader_sky_sun_and_moon shader_sun_and_moon;
     qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128, when the cube texture exists
     qzscene_sphere* global_cube_sphere = nullptr; // one tile of "texture/cm_color" at 90 km, or none
+    qzscene_sunblend* sunblend = nullptr;         // the sun's lens flare (owned); none when its set-up failed
     qzlist<qzscene_photosphere> photo_spheres;    // of a photo scenery, by view index
     qzvector3d prerender_camera_position;         // m, of the last PreRender; read by the simulator core
     // The water colour and splash steps of PreRender, run only with kFlagWater. TODO: the water bodies fill it;

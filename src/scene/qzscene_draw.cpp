@@ -7,8 +7,10 @@
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscene_sunblend.h"
 #include "xgl/qzxgltexture_set.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -67,14 +69,25 @@ void qzscene::MarkerEnd(const char* text)
 void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, double timeValue, double frameStep,
                    const qzscene_viewinfo& view)
 {
-    (void)frameStep; // the sun's lens flare animates with it
     qzscene_debugmarker::Begin("qzscene draw begin");
     qzscene_debugmarker::Begin("qzscene render drawscene begin");
     const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
     DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
     qzscene_debugmarker::End("qzscene render drawscene end");
-    // TODO: the point-light flares (exposure GetPointLightExposure), the sun's lens flare and the debug overlay
-    // join with their renderers; a scene without them skips these steps.
+    // TODO: the point-light flares (exposure GetPointLightExposure) and the debug overlay join with their
+    // renderers; a scene without them skips these steps.
+    // After the scene, so the flare's query sees everything that can hide the sun.
+    if ((passMask & qzscene_passmask::kSunBlend) != 0 && lights.count != 0 && sunblend != nullptr &&
+        (sky == nullptr || sky->sun_glare > 0.0))
+    {
+        qzscene_debugmarker::Begin("qzscene render sunblend begin");
+        if (sky != nullptr)
+        {
+            sunblend->intensity = std::min(sky->sun_glare, 1.0);
+        }
+        sunblend->Draw(ctx, camera, lights[0].direction, frameStep, (passMask & qzscene_passmask::kLensFlareAll) != 0);
+        qzscene_debugmarker::End("qzscene render sunblend end");
+    }
     statistics_draw_entries = 0;
     for (const qzscene_drawlists::kind_lists& kind : main_drawlists.kinds)
     {

@@ -8,6 +8,7 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_startable.h"
+#include "scene/qzscene_sunblend.h"
 #include "xgl/qztexture_file.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglshader_uniformwriter.h"
@@ -94,20 +95,26 @@ void qzscene::InitSky(qzrenderer_state* ctx)
     shader_tex0.Load();
     BuildStars(ctx);
     qzstring_path found;
-    if (!qztexture_ResolveFileName(qzstring_path("texture/cm_color"), found))
+    if (qztexture_ResolveFileName(qzstring_path("texture/cm_color"), found))
     {
-        return;
+        qzrenderer* renderer = qzrenderer::GetCurrent();
+        void* handle = renderer != nullptr ? renderer->GetSharedObject() : nullptr;
+        global_cube_map.CreateCubemap(handle, qzstring_u8("global_cube_map"), kCubeMapSize, kCubeMapSize);
+        delete global_cube_sphere;
+        global_cube_sphere = new qzscene_sphere();
+        qzlist<qztexture_ref> textures;
+        textures.PushBack(LoadSkyTexture(qzstring_path("texture/cm_color")));
+        global_cube_sphere->BuildTiles(qzscene_sphere::kDomeRadius, 1, 1, qzmatrix4d(), textures);
     }
-    qzrenderer* renderer = qzrenderer::GetCurrent();
-    void* handle = renderer != nullptr ? renderer->GetSharedObject() : nullptr;
-    global_cube_map.CreateCubemap(handle, qzstring_u8("global_cube_map"), kCubeMapSize, kCubeMapSize);
-    delete global_cube_sphere;
-    global_cube_sphere = new qzscene_sphere();
-    qzlist<qztexture_ref> textures;
-    textures.PushBack(LoadSkyTexture(qzstring_path("texture/cm_color")));
-    global_cube_sphere->BuildTiles(qzscene_sphere::kDomeRadius, 1, 1, qzmatrix4d(), textures);
-    // TODO: the point-light renderer and the lens flare are made here once they exist; their passes skip them
-    // while they are null.
+    // TODO: the point-light renderer is made here once it exists; its pass skips it while it is null.
+    // A flare that cannot be used is dropped at once, so the views skip it.
+    delete sunblend;
+    sunblend = new qzscene_sunblend();
+    if (!sunblend->Init(ctx))
+    {
+        delete sunblend;
+        sunblend = nullptr;
+    }
 }
 
 void qzscene::BuildStars(qzrenderer_state*)

@@ -48,9 +48,10 @@ void iorvinel_services::SetMenuFocusHighlight()
 {
 }
 
-qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request&)
+qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request& request)
 {
-    return new iorvinel_standinscreen();
+    // Until the main menu exists, its stand-in takes the program straight into flight.
+    return new iorvinel_standinscreen(request.kind == iorvinel_menu_request::kMain);
 }
 
 qzshell_simulator* iorvinel_services::GetSimulator()

@@ -1,6 +1,20 @@
 #include "shell/iorvinel_standinscreen.h"
 
 #include "shell/qzapplication.h"
+#include "shell/qzprogrammodule_registry.h"
+
+void iorvinel_standinscreen::Frame(const qzprogrammodule_frame&)
+{
+    if (!m_OpensFlight || m_FirstFrameSeen)
+    {
+        return;
+    }
+    m_FirstFrameSeen = true;
+    if (qzprogrammodule_registry* registry = GetRegistry(); registry != nullptr)
+    {
+        registry->Open(qzstring_u8("sim"));
+    }
+}
 
 void iorvinel_standinscreen::OnEscape()
 {

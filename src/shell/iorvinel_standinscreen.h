@@ -3,9 +3,23 @@
 
 // A screen that shows only the screen pass's clear colour: it stands in for a menu or the flight module the
 // program does not have yet, so a start still reaches a frame. Escape leaves it: the stand-in main menu ends the
-// program, any other goes back. Render thread.
+// program, any other goes back. The stand-in main menu opens the flight module at its first frame, so a start
+// goes straight into flight until the real main menu exists. Render thread.
 class iorvinel_standinscreen : public qzprogrammodule
 {
 public:
+    iorvinel_standinscreen() = default;
+
+    // opensFlight: open "sim" (the current screen going on the back stack) at the first frame.
+    explicit iorvinel_standinscreen(bool opensFlight)
+        : m_OpensFlight(opensFlight)
+    {
+    }
+
+    void Frame(const qzprogrammodule_frame& frame) override;
     void OnEscape() override;
+
+private:
+    bool m_OpensFlight = false;
+    bool m_FirstFrameSeen = false;
 };

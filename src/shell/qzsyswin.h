@@ -33,6 +33,13 @@ bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t
 // Turns one window-system event into window state, exit requests and events for the render thread.
 void WindowProc(const qzplatform_event& event);
 
+// Mouse steering holds the pointer in the window, or lets it go. Any thread: the mark takes effect at once (the
+// pointer wraps at the window's edges from the next move on, a button release keeps the capture); the window
+// thread, woken for it, saves the cursor and captures, or releases and puts the cursor back where it was.
+void RequestMouseCapture(bool capture);
+// Window thread: carries out the last capture request, if one is pending.
+void ApplyMouseCapture();
+
 // Grabs the keyboard while the window is full screen and active, so that the system keys stay with it.
 void UpdateKeyboardGrab();
 

@@ -13,6 +13,9 @@
 
 namespace
 {
+constexpr int32_t kCaptureOn = 1;
+constexpr int32_t kCaptureOff = 2;
+
 // Minimising waits for the frame being drawn, so that no frame draws into a window on its way out.
 void PauseRendering(qzsyswin_windowstate& state)
 {
@@ -227,6 +230,7 @@ void WindowProc(const qzplatform_event& event)
         return;
     }
     qzsyswin_windowstate& state = GetWindowState();
+    ApplyMouseCapture();
     if (state.cursor_visible && state.mouse_in_client && state.hide_cursor)
     {
         qzplatform_video::ShowCursor(false);
@@ -302,6 +306,47 @@ void WindowProc(const qzplatform_event& event)
     case kind::wake: // the render thread ended; a pending restart stays a restart
     case kind::other:
         break;
+    }
+}
+
+void RequestMouseCapture(bool capture)
+{
+    qzsyswin_windowstate& state = GetWindowState();
+    state.mouse_captured.store(capture);
+    state.capture_request.store(capture ? kCaptureOn : kCaptureOff);
+    // Without a started video system there is no window to hold: the request waits for the next event.
+    qzplatform_video::PostWake();
+}
+
+void ApplyMouseCapture()
+{
+    qzsyswin_windowstate& state = GetWindowState();
+    const int32_t request = state.capture_request.exchange(0);
+    if (request == kCaptureOn)
+    {
+        state.saved_cursor[0] = state.last_raw[0];
+        state.saved_cursor[1] = state.last_raw[1];
+        qzplatform_window::SetPointerGrab(true);
+        qzplatform_window::CapturePointer(true);
+    }
+    else if (request == kCaptureOff)
+    {
+        qzplatform_window::SetPointerGrab(false);
+        if (!state.left_button_held)
+        {
+            qzplatform_window::CapturePointer(false);
+        }
+        // A cursor the window system never reported stays where it is.
+        if (state.saved_cursor[0] >= 0 && state.saved_cursor[1] >= 0)
+        {
+            qzplatform_window::WarpPointer(state.saved_cursor[0], state.saved_cursor[1]);
+            state.last_raw[0] = state.saved_cursor[0];
+            state.last_raw[1] = state.saved_cursor[1];
+            // The next move counts from where the cursor now is, not from where the steering left it.
+            const qzapplication* application = qzapplication::GetInstance();
+            state.mouse_x = state.saved_cursor[0];
+            state.mouse_y = (application != nullptr ? application->m_WindowHeight : 0) - state.saved_cursor[1];
+        }
     }
 }
 

@@ -18,9 +18,11 @@ struct qzsyswin_windowstate
     bool cursor_visible = true;
     bool hide_cursor = false; // hide the system cursor over the client area
     bool mouse_in_client = true;
-    bool mouse_captured = false;  // held for steering or for a VR session
-    int32_t saved_cursor[2] = {}; // where the cursor returns after steering
-    int32_t mouse_x = 0;          // client pixels, y up from the bottom edge
+    // Held for steering or for a VR session; written by the render thread too.
+    std::atomic<bool> mouse_captured = false;
+    std::atomic<int32_t> capture_request = 0; // 1 capture, 2 release: the window thread carries it out
+    int32_t saved_cursor[2] = {-1, -1};       // client pixels, y down: where the cursor returns after steering
+    int32_t mouse_x = 0;                      // client pixels, y up from the bottom edge
     int32_t mouse_y = 0;
     int32_t last_raw[2] = {-32768, -32768}; // the last pointer position the window system reported
     bool left_button_held = false;

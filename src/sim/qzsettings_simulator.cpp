@@ -1,6 +1,7 @@
 #include "sim/qzsettings_simulator.h"
 
 #include "core/qzmember_declare.h"
+#include "world/qzdefaultcontent.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,13 +17,13 @@ void TakeText(qzstring& to, qzstring& from)
 } // namespace
 
 qzsettings_simulator::qzsettings_simulator()
-    : scenery("default-field")
+    : scenery(qzdefaultcontent::kScenery)
     , network_myserver_session_name("rcsim Multiplayer Session")
     , hiscores(kHighScoreCount)
     , hiscores_heli_precision(kHighScoreCount)
 {
-    model_settings0.model_path = qzstring("aircraft/");
-    model_settings0.model = qzstring("trainer40");
+    model_settings0.model_path = qzstring(qzdefaultcontent::kAircraftFolder);
+    model_settings0.model = qzstring(qzdefaultcontent::kAircraft);
 }
 
 void qzsettings_simulator::DeclareMembers(qztype& type)

@@ -5,9 +5,14 @@
 #include "physics/qzdebugdraw.h"
 #include "physics/qzsimenvironment.h"
 #include "physics/qzuniverse.h"
+#include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "shell/qzapplication.h"
 #include "sim/qzsim_framehost.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
+#include "sim/qzsimplayer.h"
 
 #include <cmath>
 
@@ -199,7 +204,37 @@ void qzsim_frame::FrameStep(double now, double newFrameTime, void* headMountedDi
     {
         pilots[i].aircraft->pose_changed = 0;
     }
+    ReportToTestSwitch(now, pilots, pilotCount);
     frame_step_duration = host.GetClock() - now;
+}
+
+void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots, int32_t pilotCount)
+{
+    qzsim_testswitch& test = qzsim_testswitch::Get();
+    if (test.GetMode() == qzsim_testswitch::mode::off)
+    {
+        return;
+    }
+    qzscenemodel* aircraft = nullptr;
+    for (int32_t i = 0; i < pilotCount; ++i)
+    {
+        if (pilots[i].slot == 0)
+        {
+            aircraft = pilots[i].aircraft;
+        }
+    }
+    // Pilot 0's camera as its active view last placed it; the frame renderer draws through the same one.
+    const qzsimplayer* pilot = qzsim::GetPlayer(0);
+    qzcamera camera;
+    if (pilot != nullptr)
+    {
+        camera = pilot->BuildCamera();
+        camera.UpdateMatrices();
+    }
+    const qzapplication* application = qzapplication::GetInstance();
+    const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
+    const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+    test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height);
 }
 
 void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount)

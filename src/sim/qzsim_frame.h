@@ -62,6 +62,7 @@ private:
     void UpdateCrash(const qzsim_activepilot& pilot);
     void UpdateBudget(bool modal);
     void UpdateLauncher(const qzsim_activepilot* pilots, int32_t pilotCount);
+    void ReportToTestSwitch(double now, const qzsim_activepilot* pilots, int32_t pilotCount);
     double ReadSimulationSpeed();
     qzsim_framehost& Host() const; // the installed host, else one answering "absent" throughout
 

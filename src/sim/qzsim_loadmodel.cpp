@@ -23,6 +23,7 @@
 #include "sim/qzsim_settings.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
+#include "world/qzdefaultcontent.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qzxgl_loadgeometry.h"
@@ -41,8 +42,8 @@ namespace
 QZ_LOCALIZED_TEXT(s_LoadingModelText, "sim", "TextLoadingModel", "loading aircraft ");
 
 // The model every pilot can fly when the chosen one cannot be loaded.
-const qzstring kFallbackFolder("aircraft/");
-const qzstring kFallbackModel("trainer40");
+const qzstring kFallbackFolder(qzdefaultcontent::kAircraftFolder);
+const qzstring kFallbackModel(qzdefaultcontent::kAircraft);
 
 constexpr double kOnGroundHeight = 0.3;      // m: an old aircraft lower than this was standing
 constexpr double kPlacementStart = 100000.0; // m: the ground search starts above everything

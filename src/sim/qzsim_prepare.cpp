@@ -10,13 +10,13 @@
 
 namespace
 {
-qzsettings_sim* g_ShellSettings = nullptr;
+module_config* g_Config = nullptr;
 std::unique_ptr<qzgroundheightprovider> g_GroundHeights;
 } // namespace
 
-void qzsim::Prepare(qzsettings_sim* settings, bool readFile, const qzstring& text)
+void qzsim::Prepare(module_config* config, bool readFile, const qzstring& text)
 {
-    g_ShellSettings = settings;
+    g_Config = config;
     const qzstring userFolder = GetUserFolder();
     qzsysdebug::Debug(false, "sim", "user and config folder = '%s'\n", userFolder);
     LoadMainSettings(userFolder, readFile, text);
@@ -26,9 +26,9 @@ void qzsim::Prepare(qzsettings_sim* settings, bool readFile, const qzstring& tex
     g_GroundHeights = std::move(provider);
 }
 
-qzsettings_sim* qzsim::GetShellSettings()
+module_config* qzsim::GetConfig()
 {
-    return g_ShellSettings;
+    return g_Config;
 }
 
 qzgroundheightprovider* qzsim::GetGroundHeightProvider()

@@ -63,7 +63,7 @@ qzsim::startupresult qzsim::Startup(qzsim_startuphost& host, const qzsettings_si
     host.LoadScenery(simulator.scenery);
     for (int32_t i = 0; i < helpermodels::kCount; ++i)
     {
-        result.helpers.ids[i] = host.LoadHelperModel(qzstring::ConstructFromChars(64, kHelperModels[i].name),
+        result.helpers.ids[i] = host.LoadHelperModel(i, qzstring::ConstructFromChars(64, kHelperModels[i].name),
                                                      qzstring::ConstructFromChars(64, kHelperModels[i].folder));
     }
 

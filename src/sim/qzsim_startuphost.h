@@ -47,8 +47,12 @@ public:
 
     virtual void LoadScenery(const qzstring& /*name*/) {}
 
-    // Loads a launch aid, hidden and with physics off; returns its scene-model ID or -1 when it failed.
-    virtual int32_t LoadHelperModel(const qzstring& /*name*/, const qzstring& /*folder*/) { return -1; }
+    // Loads launch aid index (0 rope ... 4 launcher), hidden and with physics off; returns its scene-model ID or -1
+    // when it failed.
+    virtual int32_t LoadHelperModel(int32_t /*index*/, const qzstring& /*name*/, const qzstring& /*folder*/)
+    {
+        return -1;
+    }
 
     virtual bool HasModelSetting(int32_t /*slot*/) const { return false; } // the pilot's `model` is not empty
 

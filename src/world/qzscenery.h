@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
 #include "physics/qzcollision_sceneentry.h"
+#include "world/qzdefaultcontent.h"
 #include "world/qzscenery_placedgeometry.h"
 #include "world/qzwindfield.h"
 #include "world/scenery_info.h"
@@ -36,7 +37,7 @@ public:
     };
     static constexpr int kGroupCount = 5;
 
-    static constexpr const char* kDefaultName = "default-field"; // loaded when a name is not found
+    static constexpr const char* kDefaultName = qzdefaultcontent::kScenery; // loaded when a name is not found
 
     // name: the scenery's name; folder: the sceneries' folder that holds its definition, ending in "/".
     qzscenery(const qzstring& name, const qzstring& folder);

@@ -1,7 +1,10 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstringhash.h"
+#include "graphics/graphics_body.h"
 #include "physics/qzgraphics.h"
 #include "physics/qzmodel.h"
+#include "physics/qzmodel_bodycomposites.h"
 #include "physics/qzmodelmanager.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
@@ -9,6 +12,7 @@
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmeshdata.h"
@@ -18,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace
@@ -48,6 +53,16 @@ struct installed_services
 
     qzscene_loaderservices services;
     qzscene_modelloader loader;
+};
+
+// Hulls for wings, fuselages and wheels are made through the body composites, as in the program, for one test.
+struct installed_composites
+{
+    installed_composites() { qzmodel_composites::Set(&composites); }
+
+    ~installed_composites() { qzmodel_composites::Set(nullptr); }
+
+    qzmodel_bodycomposites composites;
 };
 
 // The fixture aircraft's geometry beside a definition whose two visual nodes draw three of its geometries.
@@ -247,4 +262,58 @@ TEST(qzscene_modelloader, SceneMakesTheRendererMeshesOfTheModelsGeometries)
         }
     }
     scene.RemoveSceneModel(plane);
+}
+
+TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
+{
+    installed_services installed;
+    installed_composites composites;
+    const std::string trainer = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(trainer));
+    qzscene_modeltesting::modelscene scene;
+    qztest_logcapture log;
+    qzscenemodel* model = scene.LoadAndAddModel(qzscene_modeltesting::Path("trainer40"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(model, nullptr) << log.GetText();
+    // Without a renderer no shader program exists: the scene's "no shader assigned" lines are expected here.
+    EXPECT_FALSE(log.Contains("(")) << "no other error line: " << log.GetText();
+    EXPECT_FALSE(log.Contains("WARNING")) << log.GetText();
+
+    // Three rigid nodes over all parts of the mesh: the airframe's four merged into one geometry of three
+    // materials, the three wheels into one, and the propeller disc.
+    uint64_t patches = 0;
+    std::set<std::string> nodes;
+    for (const qzscene_modeldrawentry& entry : model->draw_entries)
+    {
+        ASSERT_NE(entry.node, nullptr);
+        ASSERT_NE(entry.geometry, nullptr);
+        nodes.insert(qztest_Narrow(entry.node->GetName()));
+        const qzstring_view type = entry.node->GetObjectType().GetName();
+        EXPECT_EQ(std::string(type.GetText(), type.GetLength()), "rigidbodygraphics");
+        // Every surface carries the skin as its diffuse texture, found and loaded.
+        for (const qzxglpatch& patch : static_cast<qzxglgeometry*>(entry.geometry)->patch_list)
+        {
+            ++patches;
+            ASSERT_NE(patch.material, nullptr);
+            EXPECT_NE(qztest_Narrow(patch.material->GetTextureName(qzstringhash("diffuse"))).find("trainer_skin"),
+                      std::string::npos);
+            EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse")));
+        }
+    }
+    EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "Gear", "Propeller"}));
+    EXPECT_EQ(patches, 5u);
+
+    // The nodes take the fuselage body's pose messages.
+    qzmodel& physics = *model->model;
+    const uint32_t position = uint32_t(physics.GetMessageID(Text("Fuselage.R")));
+    const uint32_t orientation = uint32_t(physics.GetMessageID(Text("Fuselage.Q")));
+    for (qzgraphics* node : physics.GetVisualNodes())
+    {
+        const auto* body = dynamic_cast<graphics_body*>(node);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetPositionID(), position);
+        EXPECT_EQ(body->GetOrientationID(), orientation);
+    }
+    scene.RemoveSceneModel(model);
 }

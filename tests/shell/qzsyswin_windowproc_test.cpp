@@ -193,6 +193,31 @@ TEST(qzsyswin_WindowProc, NoResizeEventWhileTheLeftButtonIsHeld)
     EXPECT_EQ(qzsyswin::GetEvents().CountPending(qzsyswin_event::kWindowResized), 0u);
 }
 
+TEST(qzsyswin_WindowProc, SteeringCaptureSavesTheCursorAndItsReleasePutsItBack)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+    state.last_raw[0] = 120;
+    state.last_raw[1] = 200;
+    qzsyswin::RequestMouseCapture(true);
+    EXPECT_TRUE(state.mouse_captured.load()); // at once: the next move already wraps
+    window.PumpUntil(qzplatform_event::kind::wake);
+    EXPECT_EQ(state.saved_cursor[0], 120);
+    EXPECT_EQ(state.saved_cursor[1], 200);
+
+    state.last_raw[0] = 600;
+    state.last_raw[1] = 500;
+    qzsyswin::RequestMouseCapture(false);
+    EXPECT_FALSE(state.mouse_captured.load());
+    window.PumpUntil(qzplatform_event::kind::wake);
+    EXPECT_EQ(state.capture_request.load(), 0);
+    EXPECT_EQ(state.last_raw[0], 120);
+    EXPECT_EQ(state.last_raw[1], 200);
+    EXPECT_EQ(state.mouse_x, 120);
+    EXPECT_EQ(state.mouse_y, window.app.Get().m_WindowHeight - 200);
+}
+
 TEST(qzsyswin_WindowProc, AttachedJoystickPostsOneDeviceChange)
 {
     qztest_window window;

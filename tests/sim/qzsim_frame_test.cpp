@@ -6,6 +6,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_testswitch.h"
 #include "support/qztest_framehost.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_quietlistener.h"
@@ -455,4 +456,23 @@ TEST(qzsim_frame, PresentsDebugLinesOfTheLastFrameOnly)
     ASSERT_TRUE(debugDraw.CopyDrawVertices(drawn));
     EXPECT_EQ(drawn.count, 0u);
     debugDraw.SetRecording(false);
+}
+
+TEST(qzsim_frame, ReportsPilotZerosAircraftToTheTestSwitch)
+{
+    framefixture f;
+    f.aircraft->state.position = {1.0, 2.0, 3.0};
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::hide);
+    qzsim_testswitch::Get().Reset();
+    qztest_logcapture log;
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        f.frame.FrameStep(0.25 * i, 0.25, nullptr);
+    }
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    qzsim_testswitch::Get().Reset();
+    // Lines at 0, 1 and 2 s of the clock.
+    EXPECT_EQ(log.Count("test t="), 3) << log.GetText();
+    EXPECT_TRUE(log.Contains("position=1.000 2.000 3.000 window=none\n")) << "no pilot object: no camera";
+    EXPECT_EQ(f.aircraft->visible, 0);
 }

@@ -1,5 +1,6 @@
 #include "core/qzlistener.h"
 #include "core/qzmemory.h"
+#include "core/qzstring_path.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
@@ -8,11 +9,13 @@
 #include "sim/qzsim_main.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "system/qzsoundeffect_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,38 @@ TEST(qzsim_main, BeginPassWithANewSizeRecreatesTheTargetFirst)
     renderer.events.clear();
     target->BeginPass(&state, 200, 100, colour);
     EXPECT_EQ(renderer.events, (std::vector<std::string>{"pass 2d"}));
+}
+
+TEST(qzsim_main, DataTreeHoldsTheMarkersAndCrashSounds)
+{
+    // Data files are named relative to the data folder, where the program runs.
+    struct data_folder
+    {
+        data_folder() { std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data"); }
+
+        ~data_folder() { std::filesystem::current_path(before); }
+
+        std::filesystem::path before = std::filesystem::current_path();
+    } folder;
+
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    qztest_logcapture log;
+    {
+        qzsim_main main(64, 32);
+        // Fonts need the renderer's shaders, which the test renderer does not make.
+        EXPECT_EQ(log.Count("mouse_cross_color"), 0) << log.GetText();
+        EXPECT_EQ(log.Count("mouse_circle_color"), 0) << log.GetText();
+        EXPECT_TRUE(main.mouse_cross);
+        EXPECT_TRUE(main.mouse_circle);
+    }
+    // The crash sounds, read by the sound system under their ".wav" names with the extension replaced.
+    for (const char* name : {"sound/crash-ground.tsb", "sound/crash-water.tsb"})
+    {
+        SCOPED_TRACE(name);
+        qzsoundeffect_data record;
+        ASSERT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(std::strlen(name), name), record));
+        EXPECT_GT(record.data.GetCount(), 10000u);
+    }
 }
 
 TEST(qzsim_main, MissingFilesLeaveEmptyMembersWithOneLogLineEach)

@@ -1,7 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "physics/qzsimenvironment.h"
-#include "shell/qzsettings_sim.h"
+#include "shell/module_config.h"
 #include "sim/qzsim_prepare.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzgroundheightprovider.h"
@@ -11,9 +11,9 @@
 TEST(qzsim_prepare, KeepsTheSettingsAndInstallsTheGroundHeightsFirst)
 {
     qztest_logcapture log;
-    qzsettings_sim settings;
-    qzsim::Prepare(&settings, false, qzstring());
-    EXPECT_EQ(qzsim::GetShellSettings(), &settings);
+    module_config config(qzstring(""), qzstring("base.mcf"));
+    qzsim::Prepare(&config, false, qzstring());
+    EXPECT_EQ(qzsim::GetConfig(), &config);
     qzgroundheightprovider* first = qzsim::GetGroundHeightProvider();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(qzsimenvironment::GetCurrent(), first);
@@ -21,7 +21,7 @@ TEST(qzsim_prepare, KeepsTheSettingsAndInstallsTheGroundHeightsFirst)
     EXPECT_EQ(log.Count("user and config folder = '"), 1);
 
     // A second preparation replaces the service; the new one stays installed.
-    qzsim::Prepare(&settings, false, qzstring());
+    qzsim::Prepare(&config, false, qzstring());
     qzgroundheightprovider* second = qzsim::GetGroundHeightProvider();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(qzsimenvironment::GetCurrent(), second);

@@ -64,7 +64,7 @@ public:
 
     void LoadScenery(const qzstring& name) override { Add("scenery " + Text(name)); }
 
-    int32_t LoadHelperModel(const qzstring& name, const qzstring& folder) override
+    int32_t LoadHelperModel(int32_t, const qzstring& name, const qzstring& folder) override
     {
         Add("helper " + Text(name) + " " + Text(folder));
         return Text(name) == "pulley" ? -1 : int32_t(m_Calls.size()); // the pulley fails to load

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 namespace
 {
@@ -86,6 +87,40 @@ TEST(qztextool_recipeimage, PatternsPlaceTheirColours)
     EXPECT_GT(At(discImage, 1, 10)[3], 0) << "the rim fades";
     EXPECT_LT(At(discImage, 1, 10)[3], 255);
     EXPECT_EQ(At(discImage, 0, 0)[3], 0) << "corners lie beyond the disc";
+}
+
+TEST(qztextool_recipeimage, CrossAndRingMarkTheirShapesOnly)
+{
+    qztextool_recipeimage cross = Recipe("cross", 16, 16);
+    cross.cells = 4;
+    cross.colour0[3] = 0;
+    const qzimage plus = Render(cross);
+    ASSERT_EQ(plus.components, 4);
+    // Arms 4 texels wide about the centre line (7.5): texels 6 to 9, from edge to edge.
+    const std::pair<std::array<int32_t, 2>, int> crossCases[] = {
+        {{7, 7}, 255}, {{0, 7}, 255}, {{15, 8}, 255}, {{8, 0}, 255}, {{6, 15}, 255}, {{9, 3}, 255},
+        {{5, 3}, 0},   {{10, 3}, 0},  {{0, 0}, 0},    {{15, 15}, 0}, {{3, 5}, 0},
+    };
+    for (const auto& [at, alpha] : crossCases)
+    {
+        SCOPED_TRACE(testing::Message() << "cross " << at[0] << "," << at[1]);
+        EXPECT_EQ(At(plus, at[0], at[1])[3], alpha);
+    }
+
+    qztextool_recipeimage ring = Recipe("ring", 16, 16);
+    ring.cells = 2;
+    ring.colour0[3] = 0;
+    const qzimage outline = Render(ring);
+    // Distance from the centre (7.5, 7.5): the outline holds 6 to 8 texels.
+    const std::pair<std::array<int32_t, 2>, int> ringCases[] = {
+        {{0, 7}, 255}, {{15, 8}, 255}, {{7, 1}, 255}, {{1, 7}, 255}, // on the outline
+        {{7, 7}, 0},   {{4, 7}, 0},    {{0, 0}, 0},   {{15, 15}, 0}, // centre, inside, corners beyond
+    };
+    for (const auto& [at, alpha] : ringCases)
+    {
+        SCOPED_TRACE(testing::Message() << "ring " << at[0] << "," << at[1]);
+        EXPECT_EQ(At(outline, at[0], at[1])[3], alpha);
+    }
 }
 
 TEST(qztextool_recipeimage, NoiseFollowsItsSeedWithinTheColours)

@@ -40,6 +40,17 @@ std::vector<short> Samples(const qzsoundeffect_data& record)
     }
     return samples;
 }
+
+// The samples of a written file, which must read back as a 22050 Hz one-channel 16-bit record.
+std::vector<short> ReadMono22050(const std::string& path)
+{
+    qzsoundeffect_data record;
+    EXPECT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()), record))
+        << path;
+    EXPECT_EQ(std::string(record.format.GetData(), record.format.GetLength()), "mono16");
+    EXPECT_EQ(record.frequency, 22050.0f);
+    return Samples(record);
+}
 } // namespace
 
 TEST(qzsoundmaker, ConvertsASineToTheSameSamples)
@@ -89,12 +100,7 @@ TEST(qzsoundmaker, RegeneratesTheCheckedInGliderSoundsByteForByte)
         ASSERT_GT(made.size(), 1000u);
         EXPECT_EQ(made, qztest_tempfolder::Read((data / name).string()));
 
-        qzsoundeffect_data record;
-        const std::string path = folder.File(name);
-        ASSERT_TRUE(qzsoundeffect_data::LoadFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()), record));
-        EXPECT_EQ(std::string(record.format.GetData(), record.format.GetLength()), "mono16");
-        EXPECT_EQ(record.frequency, 22050.0f);
-        const std::vector<short> samples = Samples(record);
+        const std::vector<short> samples = ReadMono22050(folder.File(name));
         ASSERT_GT(samples.size(), 22050u);
         short peak = 0;
         for (short s : samples)
@@ -104,4 +110,46 @@ TEST(qzsoundmaker, RegeneratesTheCheckedInGliderSoundsByteForByte)
         EXPECT_GT(peak, 10000) << "audible, normalised wind";
         EXPECT_LT(std::abs(samples.front() - samples.back()), 3000) << "the loop seam is smooth";
     }
+}
+
+TEST(qzsoundmaker, CrashSoundsHitAtOnceDecayAndEndInSilence)
+{
+    qztest_tempfolder folder("qzsoundmaker");
+    ASSERT_TRUE(qzsoundmaker::WriteCrashSounds(folder.GetPath().string()));
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "sound";
+    double crossings[2] = {};
+    int index = 0;
+    for (const char* name : {"crash-ground.tsb", "crash-water.tsb"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read((data / name).string()));
+        const std::vector<short> samples = ReadMono22050(folder.File(name));
+        ASSERT_GT(samples.size(), 22050u / 2);
+        const size_t quarter = samples.size() / 4;
+        double first = 0.0;
+        double last = 0.0;
+        int earlyPeak = 0;
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const double s = samples[i];
+            (i < quarter ? first : last) += i < quarter || i >= 3 * quarter ? s * s : 0.0;
+            if (i < 22050 / 10)
+            {
+                earlyPeak = std::max(earlyPeak, std::abs(int(samples[i])));
+            }
+            if (i > 0 && (samples[i - 1] < 0) != (samples[i] < 0))
+            {
+                crossings[index] += 1.0 / double(samples.size());
+            }
+        }
+        EXPECT_GT(earlyPeak, 25000) << "loud within the first 0.1 s";
+        EXPECT_LT(last, 0.1 * first) << "the last quarter is far quieter than the first";
+        EXPECT_LT(std::abs(samples.front()), 200) << "no click at the start";
+        for (size_t i = samples.size() - 22050 / 100; i < samples.size(); ++i)
+        {
+            EXPECT_LT(std::abs(samples[i]), 200) << "fades out: sample " << i;
+        }
+        ++index;
+    }
+    EXPECT_GT(crossings[1], 1.5 * crossings[0]) << "the splash is brighter than the crunch";
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "world/qzdefaultcontent.h"
+
 #include <string>
 
 // The default scenery "default-field": a 2 km grass field with one runway, two start positions (an airplane on
@@ -7,7 +9,7 @@
 class qzdefaultfield
 {
 public:
-    static constexpr const char* kName = "default-field";
+    static constexpr const char* kName = qzdefaultcontent::kScenery;
 
     // The definition file's text.
     static std::string GetDefinition();

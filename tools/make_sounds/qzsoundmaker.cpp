@@ -7,12 +7,35 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace
 {
+// Scales the samples so that the largest magnitude becomes peak (silence stays silent).
+void Normalise(std::vector<double>& samples, double peak)
+{
+    double largest = 0.0;
+    for (double v : samples)
+    {
+        largest = std::fmax(largest, std::fabs(v));
+    }
+    if (largest > 0.0)
+    {
+        for (double& v : samples)
+        {
+            v *= peak / largest;
+        }
+    }
+}
+
+double Uniform(qzrandomgenerator& random)
+{
+    return random.NextUniform() * 2.0 - 1.0;
+}
+
 void AppendSample16(qzlist<uint8_t>& bytes, int32_t value)
 {
     const int16_t sample = int16_t(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
@@ -107,6 +130,86 @@ void qzsoundmaker::SynthesizeWind(const wind& settings, qzsoundeffect_data& reco
     }
 }
 
+void qzsoundmaker::SynthesizeImpact(const impact& settings, qzsoundeffect_data& record)
+{
+    const uint32_t frames = uint32_t(std::lround(settings.seconds * settings.rate));
+    const double dt = 1.0 / settings.rate;
+    qzrandomgenerator random(settings.seed);
+
+    std::vector<double> thump(frames);
+    double phase = 0.0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double fall = std::exp(-double(i) * dt / settings.thump_decay);
+        phase += 2.0 * M_PI * settings.thump_hz * (0.5 + 0.5 * fall) * dt;
+        thump[i] = fall * std::sin(phase);
+    }
+
+    std::vector<double> noise(frames);
+    const double high = std::exp(-2.0 * M_PI * settings.noise_low * dt);
+    const double low = 1.0 - std::exp(-2.0 * M_PI * settings.noise_high * dt);
+    double previous = 0.0;
+    double passed = 0.0;
+    double low1 = 0.0;
+    double low2 = 0.0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double white = Uniform(random);
+        passed = high * (passed + white - previous);
+        previous = white;
+        low1 += low * (passed - low1);
+        low2 += low * (low1 - low2);
+        noise[i] = low2 * std::exp(-double(i) * dt / settings.noise_decay);
+    }
+
+    std::vector<double> bits(frames);
+    for (uint32_t b = 0; b < settings.bits; ++b)
+    {
+        const uint32_t start = uint32_t(random.NextUniform() * settings.bits_spread * settings.rate);
+        const double level = 0.5 + 0.5 * random.NextUniform();
+        const double pitch = settings.bit_hz * (0.7 + 0.8 * random.NextUniform());
+        double bitPhase = 0.0;
+        for (uint32_t i = start; i < frames; ++i)
+        {
+            const double t = double(i - start) * dt;
+            const double fade = std::exp(-t / settings.bit_decay);
+            if (fade < 1e-4)
+            {
+                break;
+            }
+            double v = Uniform(random);
+            if (settings.bit_hz > 0.0)
+            {
+                // A bubble's pitch rises as it closes.
+                bitPhase += 2.0 * M_PI * pitch * (1.0 + std::fmin(t / (3.0 * settings.bit_decay), 1.0)) * dt;
+                v = std::sin(bitPhase);
+            }
+            bits[i] += level * fade * v;
+        }
+    }
+
+    Normalise(thump, settings.thump_level);
+    Normalise(noise, settings.noise_level);
+    Normalise(bits, settings.bit_level);
+    std::vector<double> mix(frames);
+    const uint32_t tail = std::min(frames, settings.rate / 20);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double in = std::fmin(double(i) * dt / settings.attack, 1.0);
+        const double out = i + tail >= frames ? double(frames - 1 - i) / tail : 1.0;
+        mix[i] = (thump[i] + noise[i] + bits[i]) * in * out;
+    }
+    Normalise(mix, settings.peak * 32767.0);
+    record.format = "mono16";
+    record.frequency = float(settings.rate);
+    record.data.Clear();
+    record.data.Reserve(uint64_t(frames) * 2);
+    for (double v : mix)
+    {
+        AppendSample16(record.data, int32_t(std::lround(v)));
+    }
+}
+
 bool qzsoundmaker::SaveFile(const std::string& path, qzsoundeffect_data& record)
 {
     qzlist<uint8_t> inner;
@@ -133,4 +236,45 @@ bool qzsoundmaker::WriteGliderSounds(const std::string& folder)
     SynthesizeWind(rush, first);
     SynthesizeWind(whistle, second);
     return SaveFile(folder + "/glider.tsb", first) && SaveFile(folder + "/glider2.tsb", second);
+}
+
+bool qzsoundmaker::WriteCrashSounds(const std::string& folder)
+{
+    // On the ground: a dull thump, the crunch of the airframe, then bits of it ticking down.
+    impact ground;
+    ground.seed = 0x67726E64;
+    ground.seconds = 0.9;
+    ground.attack = 0.002;
+    ground.thump_hz = 55.0;
+    ground.thump_decay = 0.15;
+    ground.noise_low = 150.0;
+    ground.noise_high = 3000.0;
+    ground.noise_decay = 0.18;
+    ground.noise_level = 0.9;
+    ground.bits = 14;
+    ground.bits_spread = 0.5;
+    ground.bit_decay = 0.012;
+    ground.bit_level = 0.35;
+    // Into water: a softer hit, a long bright splash and bubbles rising after it.
+    impact water;
+    water.seed = 0x77617472;
+    water.seconds = 1.4;
+    water.attack = 0.02;
+    water.thump_hz = 40.0;
+    water.thump_decay = 0.08;
+    water.thump_level = 0.5;
+    water.noise_low = 500.0;
+    water.noise_high = 6000.0;
+    water.noise_decay = 0.35;
+    water.noise_level = 1.0;
+    water.bits = 24;
+    water.bits_spread = 1.0;
+    water.bit_hz = 500.0;
+    water.bit_decay = 0.03;
+    water.bit_level = 0.25;
+    qzsoundeffect_data first;
+    qzsoundeffect_data second;
+    SynthesizeImpact(ground, first);
+    SynthesizeImpact(water, second);
+    return SaveFile(folder + "/crash-ground.tsb", first) && SaveFile(folder + "/crash-water.tsb", second);
 }

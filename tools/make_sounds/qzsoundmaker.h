@@ -5,8 +5,8 @@
 class qzsoundeffect_data;
 
 // Authoring of sound-effect files: recordings in any format libsndfile reads become one-channel 16-bit
-// records, and the wind sounds are synthesised from a seeded generator, so the same seed gives the same
-// bytes on every machine. Files are written in the compressed property form. One thread.
+// records, and the wind and crash sounds are synthesised from a seeded generator, so the same seed gives the
+// same bytes on every machine. Files are written in the compressed property form. One thread.
 class qzsoundmaker
 {
 public:
@@ -20,11 +20,38 @@ public:
         double peak = 0.5;     // of full scale
     };
 
+    // A hit: a low thump whose pitch sinks, a band of noise, and short bits after it (debris clicks, or rising
+    // bubbles when bit_hz is set), each part peaking at its level before the whole is brought to peak. It fades
+    // in over the attack and out over its last 50 ms, so it starts and ends without a click.
+    struct impact
+    {
+        uint32_t seed = 1;
+        double seconds = 1.0;
+        uint32_t rate = 22050;      // Hz
+        double attack = 0.003;      // s
+        double thump_hz = 60.0;     // Hz at the hit, falling towards half of it
+        double thump_decay = 0.12;  // s, time to fall to 1/e
+        double thump_level = 1.0;   // of the mix
+        double noise_low = 200.0;   // Hz, corner of the one-pole high-pass
+        double noise_high = 2500.0; // Hz, corner of the two-pole low-pass
+        double noise_decay = 0.2;   // s
+        double noise_level = 0.8;
+        uint32_t bits = 12;       // after the hit, started at random over the spread
+        double bits_spread = 0.5; // s
+        double bit_hz = 0.0;      // 0: noise clicks; else bubbles rising from about this pitch to twice it
+        double bit_decay = 0.015; // s
+        double bit_level = 0.3;
+        double peak = 0.9; // of full scale
+    };
+
     // False (with a message on stderr) when the file cannot be read or holds no frames.
     static bool ConvertFile(const std::string& path, qzsoundeffect_data& record);
     static void SynthesizeWind(const wind& settings, qzsoundeffect_data& record);
+    static void SynthesizeImpact(const impact& settings, qzsoundeffect_data& record);
     static bool SaveFile(const std::string& path, qzsoundeffect_data& record);
 
     // The two glider sounds, glider.tsb and glider2.tsb, into folder (which must exist).
     static bool WriteGliderSounds(const std::string& folder);
+    // The crash sounds the simulator plays, crash-ground.tsb and crash-water.tsb, into folder.
+    static bool WriteCrashSounds(const std::string& folder);
 };

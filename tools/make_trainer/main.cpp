@@ -10,9 +10,12 @@
 #include "physics/airfoil.h"
 #include "physics/airfoil_library.h"
 #include "physics/modelinformation.h"
+#include "physics/qzgraphics.h"
 #include "physics/qzmodel.h"
 #include "physics/qzmodel_link.h"
 #include "physics/qzuniverse.h"
+#include "world/qzdefaultcontent.h"
+#include "xgl/qz_qztexture_index_pair.h"
 #include "xgl/qzxglscene.h"
 
 #include <cmath>
@@ -20,10 +23,12 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 
 // make_trainer <output folder> <folder holding airfoils.qzd>
 //
-// Writes trainer40.qzd, trainer40.qzc and trainer40.qzb: a high-wing electric trainer of 1.5 m span and 2.5 kg.
+// Writes trainer40.qzd, trainer40.qzc and trainer40.qzb: a high-wing electric trainer of 1.5 m span and 2.5 kg,
+// drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
 // The model is built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -449,6 +454,18 @@ void FillInformation(modelinformation& info)
     }
 }
 
+// The skin of every surface, made by the texture tool from its recipe (tools/textool/recipes/content.qzr) into
+// data/texture; named from the model's folder, where the mesh is read.
+constexpr const char* kSkinTexture = "../../texture/trainer_skin";
+
+// The first primitive naming a material introduces it: that one carries its texture.
+void Skin(qzmeshtool_primitive& p)
+{
+    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+    diffuse.SetChannel("diffuse");
+    diffuse.SetName(Text(kSkinTexture));
+}
+
 qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
                           double z, double sx, double sy, double sz)
 {
@@ -465,9 +482,9 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
 
 void BuildMesh(qzmeshtool_recipe& recipe)
 {
-    Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14);
-    Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023);
-    Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01);
+    Skin(Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
+    Skin(Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
+    Skin(Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01));
     Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
     const double wheels[][2] = {{kNoseWheelX, 0.0}, {kMainWheelX, kMainWheelY}, {kMainWheelX, -kMainWheelY}};
     const char* names[] = {"nosewheel", "leftwheel", "rightwheel"};
@@ -488,6 +505,10 @@ void BuildMesh(qzmeshtool_recipe& recipe)
         p.matrix.m[12] = wheels[i][0];
         p.matrix.m[13] = wheels[i][1] + 0.01;
         p.matrix.m[14] = kWheelZ;
+        if (i == 0)
+        {
+            Skin(p);
+        }
     }
     qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
     disc.name = "propeller";
@@ -503,6 +524,48 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     disc.matrix.m[8] = 1.0;
     disc.matrix.m[10] = 0.0;
     disc.matrix.m[12] = kPropellerX;
+    Skin(disc);
+}
+
+// The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
+// messages it follows. Created by class name and given their properties as text, as the definition reader does.
+bool BuildVisuals(qzmodel& model)
+{
+    const struct
+    {
+        const char* name;
+        const char* geometries;
+    } nodes[] = {{"Airframe", "fuselage wing stabiliser fin"},
+                 {"Gear", "nosewheel leftwheel rightwheel"},
+                 {"Propeller", "propeller"}};
+
+    constexpr const char kType[] = "rigidbodygraphics";
+    for (const auto& node : nodes)
+    {
+        const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
+        if (created.object == nullptr)
+        {
+            std::fprintf(stderr, "make_trainer: no visual node type '%s'\n", kType);
+            return false;
+        }
+        model.SetCurrentGraphics(created);
+        model.AppendGraphics(created);
+        const std::pair<const char*, const char*> properties[] = {{"Name", node.name},
+                                                                  {"GeometryList", node.geometries},
+                                                                  {"PositionID", "Fuselage.R"},
+                                                                  {"OrientationID", "Fuselage.Q"}};
+        for (const auto& [property, value] : properties)
+        {
+            if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+            {
+                std::fprintf(stderr, "make_trainer: no visual node property '%s'\n", property);
+                return false;
+            }
+            model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
+        }
+        model.SetCurrentGraphics(qztyped_pointer{});
+    }
+    return true;
 }
 
 int Fail(const std::string& message)
@@ -541,6 +604,10 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
     }
     model.CaptureInitialStates();
     FillInformation(model.GetInformation());
+    if (!BuildVisuals(model))
+    {
+        return Fail("the visual nodes could not be built");
+    }
 
     qzmeshtool_recipe recipe;
     BuildMesh(recipe);
@@ -551,7 +618,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
         return Fail(error);
     }
 
-    const std::string base = folder + "/trainer40";
+    const std::string base = folder + "/" + qzdefaultcontent::kAircraft;
     const std::string definition = base + ".qzd";
     const std::string information = base + ".qzc";
     if (!model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))

@@ -50,6 +50,23 @@ bool InArrow(int32_t width, int32_t height, int32_t x, int32_t y)
     return v >= u && kBarb * (v - kLeftEdge) - (kBarb - kLeftEdge) * u <= 0.0;
 }
 
+// A plus sign through the picture's centre, each arm `thickness` texels wide, from edge to edge.
+bool InCross(int32_t width, int32_t height, int32_t thickness, int32_t x, int32_t y)
+{
+    const double half = 0.5 * thickness;
+    return std::fabs(x - (width - 1) * 0.5) < half || std::fabs(y - (height - 1) * 0.5) < half;
+}
+
+// A circle outline `thickness` texels wide, lying inside the largest circle the picture holds.
+bool InRing(int32_t width, int32_t height, int32_t thickness, int32_t x, int32_t y)
+{
+    const double dx = x - (width - 1) * 0.5;
+    const double dy = y - (height - 1) * 0.5;
+    const double outer = std::min(width, height) * 0.5;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    return distance < outer && distance >= outer - thickness;
+}
+
 // Value noise in [0, 1] on a lattice that wraps at the picture's edges, so whole cells tile seamlessly.
 double Noise(uint32_t seed, int32_t cells, int32_t width, int32_t height, int32_t x, int32_t y)
 {
@@ -125,7 +142,7 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
         return false;
     }
     if (kind != "checker" && kind != "gradient" && kind != "colorbars" && kind != "noise" && kind != "alpharamp" &&
-        kind != "arrow")
+        kind != "arrow" && kind != "cross" && kind != "ring")
     {
         error = "unknown pattern '" + kind + "'";
         return false;
@@ -173,6 +190,14 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
             else if (kind == "arrow")
             {
                 std::fill(blend, blend + 4, InArrow(width, height, x, y) ? 1.0 : 0.0);
+            }
+            else if (kind == "cross")
+            {
+                std::fill(blend, blend + 4, InCross(width, height, cells, x, y) ? 1.0 : 0.0);
+            }
+            else if (kind == "ring")
+            {
+                std::fill(blend, blend + 4, InRing(width, height, cells, x, y) ? 1.0 : 0.0);
             }
             double out[4];
             for (int32_t c = 0; c < 4; ++c)

@@ -23,17 +23,19 @@ public:
     // Letters, digits, "_" and "-" only: the name becomes a file name in the output folder.
     bool HasSafeName() const;
 
-    qzstring_u8 name;                          // "name": file stem of the outputs
-    qzstring_u8 pattern;                       // "pattern": checker, gradient, colorbars, noise, alpharamp or arrow
+    qzstring_u8 name; // "name": file stem of the outputs
+    // "pattern": checker, gradient, colorbars, noise, alpharamp, arrow, cross (a plus sign) or ring (an outline)
+    qzstring_u8 pattern;
     int32_t width = 64;                        // "width": texels
     int32_t height = 64;                       // "height": texels
     int32_t colour0[4] = {0, 0, 0, 255};       // "colour0": where the blend is 0
     int32_t colour1[4] = {255, 255, 255, 255}; // "colour1": where the blend is 1
-    int32_t cells = 8;                         // "cells": checker squares and noise lattice spacing, texels
-    qzstring_u8 direction = "horizontal";      // "direction": gradient and alpha ramp: horizontal, vertical or radial
-    int32_t seed = 1;                          // "seed": noise
-    int32_t vignette = 0;                      // "vignette": 1 fades alpha out to a circle, 2 a soft-rimmed disc
-    qzstring_u8 type;                          // "type": texture type of the ".ttx"; empty for the BMP alone
-    qzstring_u8 fit = "principal_axis";        // "fit": block endpoint fit, principal_axis or bounding_box
-    int32_t mipmaps = 1;                       // "mipmaps": 1 stores the chain down to 1 × 1
+    // "cells": checker squares, noise lattice spacing, the cross's arms and the ring's width, texels
+    int32_t cells = 8;
+    qzstring_u8 direction = "horizontal"; // "direction": gradient and alpha ramp: horizontal, vertical or radial
+    int32_t seed = 1;                     // "seed": noise
+    int32_t vignette = 0;                 // "vignette": 1 fades alpha out to a circle, 2 a soft-rimmed disc
+    qzstring_u8 type;                     // "type": texture type of the ".ttx"; empty for the BMP alone
+    qzstring_u8 fit = "principal_axis";   // "fit": block endpoint fit, principal_axis or bounding_box
+    int32_t mipmaps = 1;                  // "mipmaps": 1 stores the chain down to 1 × 1
 };

@@ -1,0 +1,68 @@
+#include "rcsim_services.h"
+
+#include "shell/iorvinel_frontend.h"
+#include "shell/module_config.h"
+#include "shell/qzapplication.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programhost.h"
+#include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsim_startup.h"
+#include "sim/qzsim_userfolders.h"
+
+rcsim_services::rcsim_services() = default;
+
+rcsim_services::~rcsim_services() = default;
+
+qzstring rcsim_services::GetSimulatorUserFolder()
+{
+    const qzstring folder = qzsim::GetUserFolder();
+    return folder.IsEmpty() ? qzapplication::GetUserDataFolder() : folder;
+}
+
+void rcsim_services::PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8&)
+{
+    qzsim::Prepare(&config, loadConfiguration, qzstring());
+    // The scenery code asks its settings and files through this from the first scenery load on.
+    auto host = std::make_unique<qzsim_sceneryhost>(&config);
+    qzscenery_host::Set(host.get());
+    m_SceneryHost = std::move(host);
+}
+
+void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
+{
+    module_config* config = frontend.GetConfig();
+    qzsettings_sim shell;
+    if (config != nullptr)
+    {
+        config->Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+    }
+    const qzrenderer_framebuffer& screen = frontend.GetScreenFramebuffer();
+    if (m_Host == nullptr)
+    {
+        m_Host = std::make_unique<qzsim_programhost>(config, int32_t(screen.width), int32_t(screen.height));
+    }
+    m_Host->SetWindowSize(int32_t(screen.width), int32_t(screen.height));
+    qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
+    qzsim_frame::Get().SetScene(m_Host->GetScene());
+}
+
+void rcsim_services::ShutdownSimulator()
+{
+    if (m_Host != nullptr)
+    {
+        qzsim_frame::Get().SetScene(nullptr);
+        qzsim::Shutdown(*m_Host);
+        m_Host.reset();
+    }
+    if (m_SceneryHost != nullptr)
+    {
+        if (&qzscenery_host::Get() == m_SceneryHost.get())
+        {
+            qzscenery_host::Set(nullptr);
+        }
+        m_SceneryHost.reset();
+    }
+}

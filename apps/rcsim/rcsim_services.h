@@ -1,0 +1,31 @@
+#pragma once
+#include "shell/iorvinel_services.h"
+#include "sim/qzsim_shellsimulator.h"
+
+#include <memory>
+
+class qzsim_programhost;
+class qzsim_sceneryhost;
+
+// The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
+// host, the scenery code's host and the simulator the flight module runs. Painter, menus and devices are still the
+// shell's stand-ins. One for the program, never destroyed: exit handlers of a failing display may run on another
+// thread while the front end still lives. Render thread.
+class rcsim_services : public iorvinel_services
+{
+public:
+    rcsim_services();
+    ~rcsim_services() override;
+
+    qzstring GetSimulatorUserFolder() override;
+    void PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8& language) override;
+    void StartSimulator(iorvinel_frontend& frontend) override;
+    void ShutdownSimulator() override;
+
+    qzshell_simulator* GetSimulator() override { return &m_Simulator; }
+
+private:
+    qzsim_shellsimulator m_Simulator;
+    std::unique_ptr<qzsim_sceneryhost> m_SceneryHost; // installed from preparation to shutdown
+    std::unique_ptr<qzsim_programhost> m_Host;        // from start-up to shutdown
+};

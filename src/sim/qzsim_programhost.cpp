@@ -1,0 +1,367 @@
+#include "sim/qzsim_programhost.h"
+
+#include "core/qzcommandqueue.h"
+#include "file/qzmusic.h"
+#include "file/qzmusic_player.h"
+#include "renderer/qzrenderer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzcontrollers.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_commands.h"
+#include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_music.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_quality.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsim_settingsfiles.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
+#include "system/qzsysinputdevice.h"
+#include "system/qzsyssound.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+
+namespace
+{
+bool IsValidSlot(int32_t slot)
+{
+    return slot == 0 || slot == 1;
+}
+} // namespace
+
+qzsim_programhost::qzsim_programhost(module_config* config, int32_t windowWidth, int32_t windowHeight)
+    : m_Config(config)
+{
+    SetWindowSize(windowWidth, windowHeight);
+}
+
+qzsim_programhost::~qzsim_programhost()
+{
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        if (HasAircraft(slot))
+        {
+            RemoveAircraft(slot);
+        }
+        DestroyPilot(slot);
+    }
+    UnloadScenery();
+    ReleaseMainObject();
+    qzsim::SetMusic(nullptr);
+    m_Music.reset();
+}
+
+void qzsim_programhost::SetWindowSize(int32_t width, int32_t height)
+{
+    // A window not shown yet has no size; the composition target follows the window at the first frame anyway.
+    m_WindowWidth = width > 0 ? width : 1024;
+    m_WindowHeight = height > 0 ? height : 768;
+}
+
+void qzsim_programhost::SetMasterVolume(double volume)
+{
+    if (qzsyssound* sound = qzsyssound::GetCurrent())
+    {
+        sound->SetMasterVolume(volume);
+    }
+}
+
+void qzsim_programhost::ClearCommandQueue()
+{
+    qzsim::GetCommandQueue().Clear();
+}
+
+void qzsim_programhost::CreateMainObject(void* vrHolder, uint8_t hdrOption)
+{
+    if (m_Main != nullptr)
+    {
+        m_Main->Release();
+        qzsim_main::SetCurrent(nullptr);
+        m_Main.reset();
+    }
+    m_Main = std::make_unique<qzsim_main>(m_WindowWidth, m_WindowHeight);
+    m_Main->vr = vrHolder;
+    m_Main->hdr_option = hdrOption;
+    m_Main->scene = m_Scene.get();
+    qzsim_main::SetCurrent(m_Main.get());
+}
+
+void qzsim_programhost::SearchDevices(const int32_t (&usb)[kUsbValues])
+{
+    qzsysinputdevice::usb_settings settings;
+    settings.pulse_min = usb[0];
+    settings.pulse_max = usb[1];
+    settings.pulse_mul = usb[2];
+    settings.pulse_len = usb[3];
+    settings.padlink_min = usb[4];
+    settings.padlink_max = usb[5];
+    settings.padlink_mul = usb[6];
+    qzsysinputdevice::SearchDevices(settings);
+}
+
+qzflighttimes& qzsim_programhost::GetFlightTimes(const qzstring& name)
+{
+    return name == qzstring("flighttime_scenery") ? m_SceneryTimes : m_AircraftTimes;
+}
+
+void qzsim_programhost::LoadFlightTimes(const qzstring& name)
+{
+    qzsim::LoadFlightTimes(name, GetFlightTimes(name));
+}
+
+void qzsim_programhost::SaveFlightTimes(const qzstring& name)
+{
+    qzsim::SaveFlightTimes(name, GetFlightTimes(name));
+}
+
+void qzsim_programhost::StartMusic()
+{
+    // TODO: no playback device exists yet, so the music keeps its playlist and mode but plays nothing.
+    qzsim::SetMusic(nullptr);
+    m_Music = std::make_unique<qzmusic>();
+    qzsettings_simulator& settings = qzsim::GetSettings();
+    m_Music->Init(settings.music_play_mode, qzstring("music/"), qzsim::GetUserFolder().Concat(qzstring("music/")),
+                  settings.music_volume, settings.music_list);
+    qzsim::SetMusic(m_Music.get());
+}
+
+void qzsim_programhost::CreateScene()
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qzrenderer_state* ctx = nullptr;
+    if (renderer != nullptr)
+    {
+        ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_SceneCommands, true);
+    }
+    // The old scene goes after the new one exists, so the scene's current pointer never falls back to none.
+    auto scene = std::make_unique<qzscene>(ctx);
+    if (renderer != nullptr && ctx != nullptr)
+    {
+        renderer->gl_CommandBufferEnd(ctx, 0);
+    }
+    ReleaseScene();
+    m_Scene = std::move(scene);
+    if (m_Main != nullptr)
+    {
+        m_Main->scene = m_Scene.get();
+    }
+    m_Aircraft.Install();
+}
+
+void qzsim_programhost::ApplyQuality(const qzsim_quality& quality)
+{
+    if (m_Scene == nullptr)
+    {
+        return;
+    }
+    quality.ApplyTo(m_Scene->cull_settings);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        m_Scene->water_quality[i] = quality.water_flags[i];
+    }
+    m_Scene->shadow_single_map = quality.IsSingleMap();
+}
+
+void qzsim_programhost::InitShadows(int32_t, int32_t)
+{
+    // TODO: the scene's shadow maps are made by the frame drawing once it sets them up; until then no pass
+    // samples a map, so a start-up without them draws unshadowed.
+}
+
+void qzsim_programhost::CreatePilot(int32_t slot)
+{
+    if (!IsValidSlot(slot))
+    {
+        return;
+    }
+    auto pilot = std::make_unique<qzsimplayer>(slot, m_Config);
+    qzsim::SetPlayer(slot, pilot.get());
+    m_Pilots[slot] = std::move(pilot);
+    const start_position* start = nullptr;
+    qzsim::LoadPlayerConfig(m_Pilots[slot].get(), m_Pilots[slot]->GetConfig(), start, PlayerFilePath(slot));
+    m_Pilots[slot]->SetStartPosition(start);
+}
+
+void qzsim_programhost::LoadScenery(const qzstring& name)
+{
+    qzscenery::Load(name);
+}
+
+int32_t qzsim_programhost::LoadHelperModel(int32_t index, const qzstring& name, const qzstring& folder)
+{
+    const int32_t id = qzsim::LoadHelperObject(name, name, folder, qzstring(), qzstring("sound/"));
+    qzscenemodel* model = m_Aircraft.FindSceneModel(id);
+    if (model == nullptr)
+    {
+        return -1;
+    }
+    model->SetVisible(0);
+    model->active = 0;
+    if (m_Main != nullptr && index >= 0 && index < qzsim_main::kAuxiliaryModelCount)
+    {
+        m_Main->auxiliary_models[index].model = model;
+        m_Main->auxiliary_models[index].id = id;
+    }
+    return id;
+}
+
+bool qzsim_programhost::HasModelSetting(int32_t slot) const
+{
+    return IsValidSlot(slot) && !qzsim::GetSettings().GetModelSettings(slot).model.IsEmpty();
+}
+
+void qzsim_programhost::LoadAircraft(int32_t slot)
+{
+    if (IsValidSlot(slot) && m_Pilots[slot] != nullptr)
+    {
+        qzsim::LoadModel(*m_Pilots[slot], false);
+    }
+}
+
+bool qzsim_programhost::HasAircraft(int32_t slot) const
+{
+    return IsValidSlot(slot) && m_Pilots[slot] != nullptr && m_Pilots[slot]->GetAircraftId() >= 0 &&
+           m_Pilots[slot]->GetAircraft() != nullptr;
+}
+
+void qzsim_programhost::SetPlayerCount(int32_t count)
+{
+    qzsim::SetActivePlayerCount(count);
+}
+
+void qzsim_programhost::RebuildControllers()
+{
+    qzcontrollers_rebuild();
+    qzcontrollers_refresh_assignments();
+}
+
+void qzsim_programhost::PlacePilot(int32_t slot, bool, bool grid)
+{
+    if (!HasAircraft(slot))
+    {
+        return;
+    }
+    qzsimplayer& pilot = *m_Pilots[slot];
+    const qzscenery* scenery = qzsim::GetScenery();
+    if (pilot.GetStartPosition() == nullptr)
+    {
+        if (scenery != nullptr && !scenery->start_positions.IsEmpty())
+        {
+            pilot.SetStartPosition(&scenery->start_positions[0]);
+        }
+        else
+        {
+            pilot.SelectStartPosition(0, 1, false);
+        }
+    }
+    const qzvector3d viewer = pilot.GetViewerPosition();
+    pilot.ResetPosition(pilot.GetStartPosition());
+    pilot.ResetViewerPosition(viewer);
+    // TODO: the position guideline is drawn by the visual aids, which do not exist yet.
+    if (grid && pilot.GetActiveView() != nullptr)
+    {
+        pilot.ShowVirtualGrid(pilot.GetActiveView()->position);
+    }
+}
+
+void qzsim_programhost::SaveMainSettings()
+{
+    qzsim::SaveMainSettings();
+}
+
+void qzsim_programhost::SaveSceneryConditions()
+{
+    qzsim::SaveSceneryConditions();
+}
+
+qzstring qzsim_programhost::PlayerFilePath(int32_t slot)
+{
+    return qzsim::GetUserConfigFolder().Concat(qzstring(slot == 0 ? "player0.mcf" : "player1.mcf"));
+}
+
+void qzsim_programhost::SavePlayerFile(int32_t slot)
+{
+    if (!IsValidSlot(slot) || m_Pilots[slot] == nullptr)
+    {
+        return;
+    }
+    qzsimplayer& pilot = *m_Pilots[slot];
+    const start_position* start = pilot.GetStartPosition();
+    const qzscenery* scenery = qzsim::GetScenery();
+    if (start == nullptr && scenery != nullptr && !scenery->start_positions.IsEmpty())
+    {
+        start = &scenery->start_positions[0];
+    }
+    qzsim::SavePlayerConfig(&pilot, pilot.GetConfig(), start, PlayerFilePath(slot));
+}
+
+void qzsim_programhost::RemoveAircraft(int32_t slot)
+{
+    if (!IsValidSlot(slot) || m_Pilots[slot] == nullptr)
+    {
+        return;
+    }
+    // TODO: the pilot's playback model goes here too once recordings play back.
+    m_Aircraft.RemoveSceneModel(m_Pilots[slot]->GetAircraftId());
+    m_Pilots[slot]->SetAircraftId(-1);
+    m_Pilots[slot]->SetAircraftLoaded(false);
+}
+
+void qzsim_programhost::DestroyPilot(int32_t slot)
+{
+    if (!IsValidSlot(slot))
+    {
+        return;
+    }
+    if (qzsim::GetPlayer(slot) == m_Pilots[slot].get())
+    {
+        qzsim::SetPlayer(slot, nullptr);
+    }
+    m_Pilots[slot].reset();
+}
+
+void qzsim_programhost::UnloadScenery()
+{
+    qzsim::ReleaseScenery();
+}
+
+void qzsim_programhost::ReleaseMainObject()
+{
+    if (m_Main != nullptr)
+    {
+        m_Main->Release();
+        if (qzsim_main::GetCurrent() == m_Main.get())
+        {
+            qzsim_main::SetCurrent(nullptr);
+        }
+        m_Main.reset();
+    }
+    ReleaseScene();
+}
+
+void qzsim_programhost::ReleaseScene()
+{
+    if (m_Scene == nullptr)
+    {
+        return;
+    }
+    // The scene does not own its models; whatever is left in it (launch aids a failed start-up kept) goes with it.
+    while (!m_Scene->models.IsEmpty())
+    {
+        m_Scene->RemoveSceneModel(m_Scene->models[m_Scene->models.count - 1]);
+    }
+    if (m_Main != nullptr && m_Main->scene == m_Scene.get())
+    {
+        m_Main->scene = nullptr;
+    }
+    m_Aircraft.Uninstall();
+    m_Scene.reset();
+}
+
+void qzsim_programhost::SaveAndDestroyControllers()
+{
+    qzcontrollers_save_all();
+    qzcontrollers_destroy_all();
+}

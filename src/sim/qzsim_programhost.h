@@ -1,0 +1,86 @@
+#pragma once
+#include "renderer/qzrenderer_commandbuffer.h"
+#include "sim/qzflighttimes.h"
+#include "sim/qzsim_sceneaircrafthost.h"
+#include "sim/qzsim_startuphost.h"
+
+#include <cstdint>
+#include <memory>
+
+class module_config;
+class qzmusic;
+class qzscene;
+class qzsim_main;
+class qzsimplayer;
+
+// The program's answers to the simulator's start-up and shutdown: it owns the main object, the music, the scene,
+// both pilots and the two flight-time tables, and loads the scenery, the launch aids and the aircraft through the
+// scene (its aircraft host is installed while a scene exists). What is not there yet does nothing: in-flight
+// windows, contests, network, smoke, the shadow maps and the shader cache. Render thread, while no frame runs.
+class qzsim_programhost : public qzsim_startuphost
+{
+public:
+    // config: the program's configuration object, not owned, may be null (settings' defaults). The window size
+    // sizes the main object's composition target.
+    qzsim_programhost(module_config* config, int32_t windowWidth, int32_t windowHeight);
+    qzsim_programhost(const qzsim_programhost&) = delete;
+    qzsim_programhost& operator=(const qzsim_programhost&) = delete;
+    ~qzsim_programhost() override; // releases what a start-up without shutdown left
+
+    void SetWindowSize(int32_t width, int32_t height);
+
+    void SetMasterVolume(double volume) override;
+    void ClearCommandQueue() override;
+    void CreateMainObject(void* vrHolder, uint8_t hdrOption) override;
+    void SearchDevices(const int32_t (&usb)[kUsbValues]) override;
+    void LoadFlightTimes(const qzstring& name) override;
+    void StartMusic() override;
+    void CreateScene() override;
+    void ApplyQuality(const qzsim_quality& quality) override;
+    void InitShadows(int32_t cascades, int32_t mapSize) override;
+    void CreatePilot(int32_t slot) override;
+    void LoadScenery(const qzstring& name) override;
+    int32_t LoadHelperModel(int32_t index, const qzstring& name, const qzstring& folder) override;
+    bool HasModelSetting(int32_t slot) const override;
+    void LoadAircraft(int32_t slot) override;
+    bool HasAircraft(int32_t slot) const override;
+    void SetPlayerCount(int32_t count) override;
+    void RebuildControllers() override;
+    void PlacePilot(int32_t slot, bool guideline, bool grid) override;
+
+    void SaveFlightTimes(const qzstring& name) override;
+    void SaveMainSettings() override;
+    void SaveSceneryConditions() override;
+    void SavePlayerFile(int32_t slot) override;
+    void RemoveAircraft(int32_t slot) override;
+    void DestroyPilot(int32_t slot) override;
+    void UnloadScenery() override;
+    void ReleaseMainObject() override;
+    void SaveAndDestroyControllers() override;
+
+    qzflighttimes& GetFlightTimes(const qzstring& name); // "flighttime_scenery", else the aircraft table
+
+    qzscene* GetScene() const { return m_Scene.get(); }
+
+    qzsim_main* GetMainObject() const { return m_Main.get(); }
+
+    qzmusic* GetMusic() const { return m_Music.get(); }
+
+    qzsim_sceneaircrafthost& GetAircraftHost() { return m_Aircraft; }
+
+private:
+    static qzstring PlayerFilePath(int32_t slot);
+    void ReleaseScene();
+
+    module_config* m_Config = nullptr;
+    int32_t m_WindowWidth = 1024; // pixels
+    int32_t m_WindowHeight = 768;
+    std::unique_ptr<qzsim_main> m_Main;
+    std::unique_ptr<qzmusic> m_Music;
+    std::unique_ptr<qzscene> m_Scene;
+    std::unique_ptr<qzsimplayer> m_Pilots[2];
+    qzsim_sceneaircrafthost m_Aircraft;
+    qzflighttimes m_AircraftTimes;
+    qzflighttimes m_SceneryTimes;
+    qzrenderer_commandbuffer m_SceneCommands{"cb_scene_create"};
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include "sim/qzsim_aircrafthost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
+
+#include <map>
+#include <memory>
+
+class qzscene;
+class qzscenemodel;
+
+// Aircraft and object loading over the current scene: models are loaded by the scene, kept by their scene-model
+// ID until they are added, and found again by ID for the pilots (installed as the simulator's model lookup while
+// the host is installed). Load screen, recorder and launch aids are not there yet and do nothing. Render thread.
+class qzsim_sceneaircrafthost : public qzsim_aircrafthost
+{
+public:
+    qzsim_sceneaircrafthost() = default;
+    qzsim_sceneaircrafthost(const qzsim_sceneaircrafthost&) = delete;
+    qzsim_sceneaircrafthost& operator=(const qzsim_sceneaircrafthost&) = delete;
+    ~qzsim_sceneaircrafthost() override; // deletes the models loaded but never added
+
+    // Makes this the aircraft host and the model lookup; Uninstall puts the defaults back.
+    void Install();
+    void Uninstall();
+
+    int32_t LoadModel(const qzsim_modelrequest& request) override;
+    int32_t LoadModelWithCollision(const qzsim_modelrequest& request) override;
+    void AddSceneModel(int32_t id, bool group0, bool group1, bool cubeMap, bool pilot0) override;
+    void RemoveSceneModel(int32_t id) override;
+    void SetDisplayOnly(int32_t id) override;
+
+    void SetPilot0AircraftId(int32_t id) override { m_Pilot0AircraftId = id; }
+
+    int32_t GetPilot0AircraftId() const { return m_Pilot0AircraftId; }
+
+    // The scene model of the ID, added or only loaded; null when none has it.
+    qzscenemodel* FindSceneModel(int32_t id) const;
+    // Its view for the pilots; null when no scene model has the ID.
+    qzsim_followedmodel* FindFollowedModel(int32_t id);
+
+private:
+    int32_t Keep(qzscenemodel* model); // its ID, or -1 for null
+
+    std::map<int32_t, qzscenemodel*> m_Pending; // loaded, not yet in the scene; owned
+    std::map<int32_t, std::unique_ptr<qzsim_scenefollowedmodel>> m_Views;
+    int32_t m_Pilot0AircraftId = -1;
+};

@@ -1,0 +1,78 @@
+#include "sim/qzsim_shellsimulator.h"
+
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_renderframe.h"
+#include "system/qzsyssound.h"
+
+void qzsim_shellsimulator::Activate()
+{
+    qzsim_frame::Get().Activate();
+}
+
+void qzsim_shellsimulator::Deactivate()
+{
+    // TODO: mouse steering and the multiplayer session end here once they exist; neither is running before.
+    qzsim_frame::Get().paused = true;
+    if (qzsyssound* sound = qzsyssound::GetCurrent(); sound != nullptr && sound->IsEnabled())
+    {
+        sound->Disable();
+    }
+}
+
+void qzsim_shellsimulator::ComputeStep(double time)
+{
+    qzsim_frame::Get().ComputeStep(time);
+}
+
+void qzsim_shellsimulator::FrameStep(double time, double frameTime, iorvinel_vrholder* vr)
+{
+    qzsim_frame::Get().FrameStep(time, frameTime, vr);
+}
+
+void qzsim_shellsimulator::RenderFrame(double time, double frameTime, iorvinel_vrholder* vr)
+{
+    m_RenderDuration = qzsim::RenderFrame(time, frameTime, vr);
+}
+
+void qzsim_shellsimulator::HandleKey(int32_t key, int32_t modifiers, int32_t character)
+{
+    qzsim::HandleKey(key, modifiers, character);
+}
+
+void qzsim_shellsimulator::HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
+                                       int32_t ctrlState)
+{
+    qzsim::HandleMouse(code, x, y, dx, dy, wheel, ctrlState);
+}
+
+bool qzsim_shellsimulator::ClearPressedKey(int32_t key)
+{
+    return qzsim::ClearPressedKey(key);
+}
+
+void qzsim_shellsimulator::ReleaseControllerKey(int32_t key)
+{
+    qzsim::ReleaseControllerKey(key);
+}
+
+bool qzsim_shellsimulator::OfferGuiKey(int32_t, int32_t, int32_t)
+{
+    // TODO: the in-flight GUI root takes keys once it exists; without one the shell's answer is "not taken".
+    return false;
+}
+
+bool qzsim_shellsimulator::GetScreenImage(qzrenderer_state*, qzxglshader*& shader, qzrenderer_mesh*& quad)
+{
+    qzsim_main* main = qzsim_main::GetCurrent();
+    if (main == nullptr || main->scene_2d == nullptr || main->scene_2d->framebuffer.GetColorTexture() == nullptr)
+    {
+        return false;
+    }
+    qzscene2d& target = *main->scene_2d;
+    target.shader.SetTexture(target.framebuffer.GetColorTexture());
+    shader = &target.shader;
+    quad = &target.quad;
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "sim/qzsim_testswitch.h"
+
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
+#include "core/qzvector3d.h"
+#include "renderer/qzcamera.h"
+#include "scene/qzscenemodel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr char kModule[] = "qzsim_testswitch";
+constexpr double kLineInterval = 1.0; // s
+} // namespace
+
+qzsim_testswitch& qzsim_testswitch::Get()
+{
+    static qzsim_testswitch instance;
+    return instance;
+}
+
+qzsim_testswitch::mode qzsim_testswitch::Parse(const char* value)
+{
+    if (value == nullptr || value[0] == 0)
+    {
+        return mode::off;
+    }
+    if (std::strcmp(value, "1") == 0)
+    {
+        return mode::log;
+    }
+    if (std::strcmp(value, "hide") == 0)
+    {
+        return mode::hide;
+    }
+    // Only the first characters: the value comes from outside and is shown, not used.
+    char shown[33] = {};
+    std::strncpy(shown, value, sizeof(shown) - 1);
+    for (char& c : shown)
+    {
+        if (c != 0 && (c < 0x20 || c > 0x7E))
+        {
+            c = '_';
+        }
+    }
+    qzsysdebug::Debug(false, kModule, "WARNING: unknown test switch '%s', test switch off\n",
+                      qzstring_u8::ConstructFromCString(shown));
+    return mode::off;
+}
+
+bool qzsim_testswitch::Project(const qzcamera& camera, const qzvector3d& point, int32_t width, int32_t height,
+                               double& x, double& y)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    // Column-major matrices: element (row r, column c) is m[4c + r].
+    const double world[4] = {point.x, point.y, point.z, 1.0};
+    double eye[4] = {};
+    double clip[4] = {};
+    for (int r = 0; r < 4; ++r)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            eye[r] += camera.view.m[4 * c + r] * world[c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            clip[r] += camera.projection.m[4 * c + r] * eye[c];
+        }
+    }
+    // The eye looks down −z: a point at z ≥ 0 lies level with or behind the camera.
+    if (eye[2] >= 0.0 || clip[3] <= 0.0 || !std::isfinite(clip[0]) || !std::isfinite(clip[1]))
+    {
+        return false;
+    }
+    x = (clip[0] / clip[3] + 1.0) * 0.5 * width;
+    y = (1.0 - clip[1] / clip[3]) * 0.5 * height;
+    return true;
+}
+
+void qzsim_testswitch::SetMode(mode newMode)
+{
+    m_Mode = newMode;
+    if (m_Mode != mode::off)
+    {
+        qzsysdebug::Debug(false, kModule, "test switch %s\n",
+                          qzstring_u8::ConstructFromCString(m_Mode == mode::hide ? "hide" : "on"));
+    }
+}
+
+void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
+                              int32_t width, int32_t height)
+{
+    if (m_Mode == mode::off)
+    {
+        return;
+    }
+    if (m_Mode == mode::hide && aircraft != nullptr && aircraft->visible != 0)
+    {
+        aircraft->SetVisible(0);
+    }
+    if (m_LastLine >= 0.0 && clock - m_LastLine < kLineInterval)
+    {
+        return;
+    }
+    m_LastLine = clock;
+    if (aircraft == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft\n", simulationTime);
+        return;
+    }
+    const qzvector3d& p = aircraft->state.position;
+    double x = 0.0;
+    double y = 0.0;
+    if (camera != nullptr && Project(*camera, p, width, height, x, y))
+    {
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f\n", simulationTime, p.x,
+                          p.y, p.z, x, y);
+    }
+    else
+    {
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none\n", simulationTime, p.x, p.y,
+                          p.z);
+    }
+}

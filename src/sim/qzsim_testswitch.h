@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+class qzcamera;
+class qzscenemodel;
+struct qzvector3d;
+
+// The program's test switch, which a smoke test sets through the environment: "1" logs once a second of the
+// shell's clock the simulation time, pilot 0's aircraft position and the window pixel it is seen at; "hide" does
+// the same and keeps that aircraft undrawn, so a capture shows what lies behind it. The program sets the mode
+// once at start; the frame step reports each frame. Render thread.
+class qzsim_testswitch
+{
+public:
+    enum class mode
+    {
+        off,
+        log,
+        hide,
+    };
+
+    static qzsim_testswitch& Get();
+
+    // "1" → log, "hide" → hide; null or empty → off; any other text → off with a warning naming it.
+    static mode Parse(const char* value);
+    // The pixel of a world point in a window of that size through the camera: x to the right, y down from the
+    // top-left corner. False when the point lies behind the camera or the window is empty.
+    static bool Project(const qzcamera& camera, const qzvector3d& point, int32_t width, int32_t height, double& x,
+                        double& y);
+
+    void SetMode(mode newMode);
+
+    mode GetMode() const { return m_Mode; }
+
+    // Once per frame step, after the step: in hide mode the aircraft is kept invisible; a line is logged when
+    // clock lies at least 1 s past the last line. aircraft may be null (no line names a position then); camera
+    // may be null (the pixel is not known then).
+    void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
+                int32_t height);
+
+    // Forgets when the last line was logged; for tests.
+    void Reset() { m_LastLine = -1.0; }
+
+private:
+    mode m_Mode = mode::off;
+    double m_LastLine = -1.0; // s of the shell's clock; negative: none yet
+};

@@ -1,0 +1,378 @@
+#include "core/qzstring.h"
+#include "core/qzvector4d.h"
+#include "input/qzcontroller_rc.h"
+#include "sim/qzcontrollers.h"
+#include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_inputhost.h"
+#include "sim/qzsim_mousesteering.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_controllerhost.h"
+#include "support/qztest_records.h"
+#include "system/qzsysinputdevice.h"
+#include "system/qzsysinputdevice_mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kKeyW = 87;
+constexpr int32_t kKeyS = 83;
+constexpr int32_t kKeyQ = 81;
+constexpr int32_t kKeyE = 69;
+
+// Records what input handling asks of the GUI, the consoles and the window.
+class input_host : public qzsim_inputhost
+{
+public:
+    void GetWindowSize(int32_t& width, int32_t& height) const override
+    {
+        width = 800;
+        height = 600;
+    }
+
+    int32_t OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t, int32_t) override
+    {
+        calls.push_back("gui " + std::to_string(kind) + " " + std::to_string(x) + " " + std::to_string(y));
+        return guiResult;
+    }
+
+    int32_t OfferFocusKey(int32_t key, int32_t flags) override
+    {
+        calls.push_back("focus " + std::to_string(key) + " " + std::to_string(flags));
+        return focusResult;
+    }
+
+    void ShowFocusFrame() override { calls.push_back("frame"); }
+
+    void ShowConsoleMessage(int32_t slot, const qzstring& text, const qzvector4d& colour, double seconds) override
+    {
+        calls.push_back("console " + std::to_string(slot) + " " + qztest_Narrow(text) + " " +
+                        std::to_string(int(seconds)) + (colour.x < 0.5 ? " green" : " yellow"));
+    }
+
+    void CaptureMouse(bool capture) override { calls.push_back(capture ? "capture" : "release"); }
+
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    std::vector<std::string> calls;
+    int32_t guiResult = 0;
+    int32_t focusResult = -1;
+};
+
+// Pilot 0 with an aircraft in the scene and the keyboard/mouse controller, the only one registered (no input
+// devices); the input state, the pause and the mouse counters start clean and are left clean.
+class input_fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qzsysinputdevice::DeleteDevices();
+        qzcontrollers_rebuild();
+        keyboard = qzcontrollers_GetAt(0);
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_NE(keyboard->GetMouseDevice(), nullptr);
+        qzsim::ResetInput();
+        qzsim::SetInputHost(&host);
+        qzsim_frame::Get().paused = false;
+        qzsysinputdevice_mouse::Get().SetPosition(0, 0);
+        scene.models[5];
+        pilot.SetAircraftId(5);
+        pilot.SetController(keyboard);
+        qzsim::SetPlayer(0, &pilot);
+        qzsim::SetPlayer(1, &second);
+    }
+
+    void TearDown() override
+    {
+        qzsim::SetPlayer(0, nullptr);
+        qzsim::SetPlayer(1, nullptr);
+        qzsim::SetActivePlayerCount(1);
+        qzsim::SetInputHost(nullptr);
+        qzsim::ResetInput();
+        qzsim_frame::Get().paused = false;
+        qzsysinputdevice_mouse::Get().SetPosition(0, 0);
+        qzsysinputdevice_mouse::Get().SetSensitivity(1.0f);
+        controllers.reset();
+        qzsysinputdevice::DeleteDevices();
+    }
+
+    void Click(int32_t moves)
+    {
+        qzsim::HandleMouse(qzsim::kMouseLeftPress, 400, 300, 0, 0, 0, 0);
+        for (int32_t i = 0; i < moves; ++i)
+        {
+            qzsim::HandleMouse(qzsim::kMouseMove, 400, 300, 0, 0, 0, 0);
+        }
+        qzsim::HandleMouse(qzsim::kMouseLeftRelease, 400, 300, 0, 0, 0, 0);
+    }
+
+    int32_t Function(const char* name) const { return keyboard->FindFunction(qzstring::ConstructFromChars(64, name)); }
+
+    float KeyInput(const char* function) const { return keyboard->GetKeyInput(Function(function)); }
+
+    // The function's value after dt seconds of the controller's per-frame step.
+    float StepValue(const char* function, double dt)
+    {
+        keyboard->StepDigital(dt);
+        keyboard->Update(dt, 0.0);
+        return keyboard->GetFunctionValueAt(Function(function));
+    }
+
+    std::unique_ptr<qztest_controllerhost> controllers = std::make_unique<qztest_controllerhost>();
+    input_host host;
+    qzsim_fakescene scene;
+    qzsimplayer pilot{0, nullptr};
+    qzsimplayer second{1, nullptr};
+    qzcontroller_rc* keyboard = nullptr;
+};
+
+using qzsim_HandleKey = input_fixture;
+using qzsim_MouseSteering = input_fixture;
+} // namespace
+
+TEST_F(qzsim_HandleKey, OnlyTheFirstPressOfAHeldKeyReachesTheControllers)
+{
+    qzsim::HandleKey(kKeyW, 0, 'w');
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 1);
+    EXPECT_EQ(KeyInput("Throttle"), 1.0f);
+    keyboard->OnKeyUp(kKeyW, 0, -2);
+    qzsim::HandleKey(kKeyW, 0, 'w'); // the shell's repeat
+    EXPECT_EQ(KeyInput("Throttle"), 0.0f);
+
+    EXPECT_TRUE(qzsim::ClearPressedKey(kKeyW));
+    EXPECT_FALSE(qzsim::ClearPressedKey(kKeyW));
+    EXPECT_FALSE(qzsim::ClearPressedKey(-1));
+    EXPECT_FALSE(qzsim::ClearPressedKey(qzsim_inputstate::kKeyCount));
+    qzsim::HandleKey(kKeyW, 0, 'w');
+    EXPECT_EQ(KeyInput("Throttle"), 1.0f);
+    qzsim::ReleaseControllerKey(kKeyW);
+    EXPECT_EQ(KeyInput("Throttle"), 0.0f);
+
+    qzsim::HandleKey(-5, 0, 0); // outside the table: no flag, no crash
+    qzsim::HandleKey(qzsim_inputstate::kKeyCount, 0, 0);
+    qzsim::ClearPressedKeys();
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 0);
+}
+
+TEST_F(qzsim_HandleKey, CtrlSRequestsAScreenshotAndGoesNoFurther)
+{
+    qzsim::HandleKey(kKeyS, qzsim::kFlagCtrl, 0);
+    qzsim::HandleKey('s', qzsim::kFlagCtrl, 0);
+    EXPECT_EQ(qzsim::GetInput().screenshot_request, 1);
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyS], 0);
+    EXPECT_TRUE(host.Take().empty());
+    qzsim::HandleKey(kKeyS, qzsim::kFlagCtrl | qzsim::kFlagShift, 0); // not Ctrl alone: a plain key
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyS], 1);
+}
+
+TEST_F(qzsim_HandleKey, TheFocusedItemsResultDecidesWhetherControllersGetTheKey)
+{
+    const std::pair<int32_t, bool> cases[] = {{-1, true}, {0, true}, {1, false}, {2, false}, {3, true}};
+    for (const auto& [result, reaches] : cases)
+    {
+        SCOPED_TRACE(result);
+        host.focusResult = result;
+        qzsim::ClearPressedKeys();
+        keyboard->OnKeyUp(kKeyE, 0, -2);
+        qzsim::HandleKey(kKeyE, 0, 'e');
+        EXPECT_EQ(KeyInput("Rudder") != 0.0f, reaches);
+        std::vector<std::string> expected{"focus 69 0"};
+        if (result == 2)
+        {
+            expected.push_back("frame");
+        }
+        EXPECT_EQ(host.Take(), expected);
+    }
+    qzsim::HandleKey(263, qzsim::kFlagShift, 0); // Shift+TAB reaches the item as back-tab
+    qzsim::HandleKey(2048, 2048, 0);             // Alt alone carries no flags there
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"focus 270 0", "focus 2048 0"}));
+}
+
+TEST_F(qzsim_HandleKey, CtrlKeysReachTheSecondPilotsControllerWithoutTheFlag)
+{
+    qzsim::HandleKey(kKeyW, qzsim::kFlagCtrl, 0);
+    EXPECT_EQ(KeyInput("Throttle"), 0.0f); // a key with modifiers moves nothing on pilot 0's controller
+    qzsim::ClearPressedKeys();
+    second.SetController(keyboard);
+    qzsim::HandleKey(kKeyW, qzsim::kFlagCtrl, 0);
+    EXPECT_EQ(KeyInput("Throttle"), 1.0f);
+}
+
+TEST_F(qzsim_HandleKey, DefaultKeysWorkThrottleAndRudder)
+{
+    const float idle = StepValue("Throttle", 0.0);
+    qzsim::HandleKey(kKeyW, 0, 'w');
+    EXPECT_GT(StepValue("Throttle", 0.25), idle + 0.4f);
+    qzsim::ReleaseControllerKey(kKeyW);
+    qzsim::ClearPressedKey(kKeyW);
+    const float half = StepValue("Throttle", 0.0);
+    qzsim::HandleKey(kKeyS, 0, 's');
+    EXPECT_LT(StepValue("Throttle", 0.1), half);
+
+    qzsim::HandleKey(kKeyE, 0, 'e');
+    EXPECT_GT(StepValue("Rudder", 0.1), 0.1f);
+    qzsim::ReleaseControllerKey(kKeyE);
+    for (int i = 0; i < 20; ++i)
+    {
+        StepValue("Rudder", 0.1); // springs back
+    }
+    qzsim::HandleKey(kKeyQ, 0, 'q');
+    EXPECT_LT(StepValue("Rudder", 0.1), -0.1f);
+}
+
+TEST_F(qzsim_MouseSteering, OnlyAnActivePilotWithTheMouseControllerSteers)
+{
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), 0);
+    pilot.SetController(nullptr);
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), -1);
+    second.SetController(keyboard);
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), -1); // pilot 1 does not fly
+    scene.models[6];
+    second.SetAircraftId(6);
+    qzsim::SetActivePlayerCount(2);
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), 1);
+
+    controllers.reset(); // the registry deletes its controllers: the pilots' pointers are stale
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), -1);
+    EXPECT_FALSE(qzsim::BeginMouseSteering());
+    EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+    EXPECT_FALSE(qzsim::GetInput().captured);
+    second.SetController(nullptr);
+    pilot.SetController(nullptr);
+}
+
+TEST_F(qzsim_MouseSteering, AClickStartsSteeringAndTheNextEndsIt)
+{
+    qzsim_frame::Get().paused = true;
+    Click(0);
+    const qzsim_inputstate& input = qzsim::GetInput();
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kSteering);
+    EXPECT_TRUE(input.captured);
+    EXPECT_FALSE(input.gui_input);
+    EXPECT_EQ(input.pointer_alpha, 0.0f);
+    EXPECT_FALSE(qzsim_frame::Get().paused);
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"gui 3 400 300", "gui 2 400 300", "capture",
+                                        "console 0 Press left mouse button to release mouse from steering 6 yellow"}));
+
+    qzsim::HandleMouse(qzsim::kMouseRightPress, 400, 300, 0, 0, 0, 0); // the right button does not end it
+    qzsim::HandleMouse(qzsim::kMouseMove, 10, 20, 0, 0, 0, 0);
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kSteering);
+    EXPECT_TRUE(host.Take().empty()); // no event reaches the GUI while steering
+
+    Click(0);
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
+    EXPECT_FALSE(input.captured);
+    EXPECT_TRUE(input.gui_input);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{
+                  "gui 2 0 0", "release",
+                  "console 0 Simulation paused. Press left mouse button to activate mouse steering 600 green"}));
+
+    Click(0);
+    qzsim::HandleMouse(qzsim::kMouseLeftDouble, 400, 300, 0, 0, 0, 0); // a double-click ends it too
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+}
+
+TEST_F(qzsim_MouseSteering, ThreeMovesAreStillAClickFourAreADrag)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{3, qzsim_inputstate::kSteering}, {4, qzsim_inputstate::kIdle}};
+    for (const auto& [moves, state] : cases)
+    {
+        SCOPED_TRACE(moves);
+        qzsim::ResetInput();
+        Click(moves);
+        EXPECT_EQ(qzsim::GetInput().input_state, state);
+    }
+}
+
+TEST_F(qzsim_MouseSteering, WithoutAMousePilotAClickChangesNothing)
+{
+    pilot.SetController(nullptr);
+    qzsim_frame::Get().paused = true;
+    Click(0);
+    EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"gui 3 400 300", "gui 2 400 300"}));
+}
+
+TEST_F(qzsim_MouseSteering, TheGuiTakesWhatItUsesWhileIdle)
+{
+    host.guiResult = 1;
+    Click(0);
+    EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+    EXPECT_FALSE(qzsim::GetInput().left_held);
+}
+
+TEST_F(qzsim_MouseSteering, MovesFeedTheCountersWithinTheirLimits)
+{
+    qzsysinputdevice_mouse& mouse = qzsysinputdevice_mouse::Get();
+    Click(0);
+    EXPECT_EQ(mouse.GetX(), 0);
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, 10, -3, 0, 0);
+    EXPECT_EQ(mouse.GetX(), 150);
+    EXPECT_EQ(mouse.GetY(), -45);
+
+    // 15 × 0.5 = 7.5 per pixel, truncated toward zero on each event.
+    mouse.SetSensitivity(0.5f);
+    mouse.SetPosition(0, 0);
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, 1, -1, 0, 0);
+    EXPECT_EQ(mouse.GetX(), 7);
+    EXPECT_EQ(mouse.GetY(), -7);
+
+    mouse.SetSensitivity(1.0f);
+    for (int i = 0; i < 100; ++i)
+    {
+        qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, 1000, -1000, 0, 0);
+    }
+    EXPECT_EQ(mouse.GetX(), 32768);
+    EXPECT_EQ(mouse.GetY(), -32768);
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, std::numeric_limits<int32_t>::min(), 0, 0, 0);
+    EXPECT_EQ(mouse.GetX(), -32768);
+
+    // A sensitivity no file should hold moves nothing rather than overflowing.
+    mouse.SetSensitivity(std::numeric_limits<float>::quiet_NaN());
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, 5, 5, 0, 0);
+    EXPECT_EQ(mouse.GetX(), -32768);
+    EXPECT_EQ(mouse.GetY(), -32768);
+
+    Click(0); // ending and starting again zeroes them
+    Click(0);
+    EXPECT_EQ(mouse.GetX(), 0);
+    EXPECT_EQ(mouse.GetY(), 0);
+}
+
+TEST_F(qzsim_MouseSteering, TheMouseWorksAileronAndElevator)
+{
+    Click(0);
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, 1000, 0, 0, 0);
+    EXPECT_GT(StepValue("Aileron", 0.0), 0.2f);
+    EXPECT_NEAR(StepValue("Elevator", 0.0), 0.0f, 1e-6f);
+    qzsim::HandleMouse(qzsim::kMouseMove, 0, 0, -1000, 1000, 0, 0);
+    EXPECT_NEAR(StepValue("Aileron", 0.0), 0.0f, 1e-6f);
+    EXPECT_GT(std::fabs(StepValue("Elevator", 0.0)), 0.2f);
+}
+
+TEST_F(qzsim_MouseSteering, TheFrameHintEndsSteeringAndWaitsForAClick)
+{
+    Click(0);
+    host.Take();
+    qzsim::ShowMouseSteeringHint(0);
+    EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+    const std::string activate =
+        "console 0 Simulation paused. Press left mouse button to activate mouse steering 600 green";
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{activate, "gui 2 0 0", "release", activate}));
+}

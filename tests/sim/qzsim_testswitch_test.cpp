@@ -1,0 +1,141 @@
+#include "core/qzvector3d.h"
+#include "renderer/qzcamera.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzsim_testswitch.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// Sets the program's switch for one test and puts it back off.
+struct testswitch_mode
+{
+    explicit testswitch_mode(qzsim_testswitch::mode mode)
+    {
+        qzsim_testswitch::Get().SetMode(mode);
+        qzsim_testswitch::Get().Reset();
+    }
+
+    ~testswitch_mode()
+    {
+        qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+        qzsim_testswitch::Get().Reset();
+    }
+};
+
+// Looking along +x from the origin with a 90° window: a point at distance 10 lies on the window's edge when it
+// is 10 to the side.
+qzcamera TestSwitchCamera()
+{
+    qzcamera camera;
+    camera.UpdateMatrices();
+    return camera;
+}
+} // namespace
+
+TEST(qzsim_testswitch, ParsesOnlyItsTwoValues)
+{
+    using mode = qzsim_testswitch::mode;
+    const std::pair<const char*, mode> cases[] = {
+        {"1", mode::log}, {"hide", mode::hide}, {"", mode::off},   {nullptr, mode::off},
+        {"0", mode::off}, {"HIDE", mode::off},  {"1 ", mode::off}, {"yes", mode::off},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE(text == nullptr ? "(null)" : text);
+        qztest_logcapture log;
+        EXPECT_EQ(qzsim_testswitch::Parse(text), expected);
+        const bool unknown = expected == mode::off && text != nullptr && text[0] != 0;
+        EXPECT_EQ(log.Contains("WARNING: unknown test switch"), unknown) << log.GetText();
+    }
+    qztest_logcapture log;
+    EXPECT_EQ(qzsim_testswitch::Parse("bad\x01\x7f"), mode::off);
+    EXPECT_TRUE(log.Contains("'bad__'")) << "control characters are not logged: " << log.GetText();
+}
+
+TEST(qzsim_testswitch, ProjectsIntoWindowPixelsFromTheTopLeft)
+{
+    const qzcamera camera = TestSwitchCamera();
+
+    struct Case
+    {
+        qzvector3d point;
+        bool seen;
+        double x;
+        double y;
+    };
+
+    // +y is to the camera's left, +z up.
+    const Case cases[] = {
+        {{10, 0, 0}, true, 400, 300}, {{10, 5, 0}, true, 200, 300},   {{10, -10, 0}, true, 800, 300},
+        {{10, 0, 5}, true, 400, 150}, {{20, 0, -10}, true, 400, 450}, {{-10, 0, 0}, false, 0, 0},
+        {{0, 3, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
+        double x = -1.0;
+        double y = -1.0;
+        ASSERT_EQ(qzsim_testswitch::Project(camera, c.point, 800, 600, x, y), c.seen);
+        if (c.seen)
+        {
+            EXPECT_NEAR(x, c.x, 1e-6);
+            EXPECT_NEAR(y, c.y, 1e-6);
+        }
+    }
+    double x = 0.0;
+    double y = 0.0;
+    EXPECT_FALSE(qzsim_testswitch::Project(camera, {10, 0, 0}, 0, 600, x, y));
+}
+
+TEST(qzsim_testswitch, LogsOncePerSecondAndHidesOnlyInHideMode)
+{
+    const qzcamera camera = TestSwitchCamera();
+    for (const qzsim_testswitch::mode mode :
+         {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log, qzsim_testswitch::mode::hide})
+    {
+        SCOPED_TRACE(int(mode));
+        qzscene scene(nullptr);
+        qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+        scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+        aircraft->state.position = {10.0, 5.0, 0.0};
+        testswitch_mode on(mode);
+        qztest_logcapture log;
+        for (const double clock : {5.0, 5.5, 5.99, 6.0, 7.5})
+        {
+            qzsim_testswitch::Get().Report(clock, clock - 4.0, aircraft, &camera, 800, 600);
+        }
+        const bool logging = mode != qzsim_testswitch::mode::off;
+        EXPECT_EQ(log.Count("test t="), logging ? 3 : 0) << log.GetText();
+        if (logging)
+        {
+            EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0\n"));
+            EXPECT_TRUE(log.Contains("test t=2.000 "));
+            EXPECT_TRUE(log.Contains("test t=3.500 "));
+        }
+        EXPECT_EQ(aircraft->visible, mode == qzsim_testswitch::mode::hide ? 0 : 1);
+        scene.RemoveSceneModel(aircraft);
+    }
+}
+
+TEST(qzsim_testswitch, SaysWhatItCannotSee)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = {-3.0, 0.0, 0.0};
+    const qzcamera camera = TestSwitchCamera();
+    qztest_logcapture log;
+    qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, &camera, 800, 600);
+    qzsim_testswitch::Get().Report(1.0, 0.5, aircraft, nullptr, 800, 600);
+    qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, &camera, 800, 600);
+    EXPECT_TRUE(log.Contains("test t=0.000 no aircraft\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none\n")) << "behind the camera";
+    scene.RemoveSceneModel(aircraft);
+}

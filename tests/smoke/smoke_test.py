@@ -1,0 +1,492 @@
+#!/usr/bin/env python3
+"""Smoke test of the whole program: the default trainer stands and flies in the default scenery on screen.
+
+Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
+folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
+aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
+simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
+moving.png and closes the window, which must end the program with code 0. A second run with the aircraft left
+undrawn captures hidden.png at rest. The pictures go into the output folder for a person to look at; the
+checks then judge them and the logs independently of the program's own tests.
+
+usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
+
+--plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
+for the simulation, to check the harness against a program that cannot fly yet.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import math
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+WIDTH, HEIGHT = 800, 600
+REST_TIME = 2.0      # s of simulated time before the rest picture
+THROTTLE_TIME = 3.0  # s of simulated time with W held
+FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
+BOX = 32             # texels a side of the box around the aircraft's pixel
+BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
+TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
+STEP_TIMEOUT = 60    # s of wall time any one wait may take
+
+# Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
+# the log marks as an error fails the test.
+ALLOWED_ERRORS = [
+    # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
+    (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
+    # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
+    (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
+]
+
+LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
+                  r"window=(?:(?P<px>[-0-9.]+) (?P<py>[-0-9.]+)|none)")
+
+
+class SmokeFailure(Exception):
+    pass
+
+
+def say(text):
+    print("smoke: " + text, flush=True)
+
+
+# ---- pictures ----
+
+def read_xwd(data):
+    """The RGB rows of an XWD dump of a ZPixmap window (24 or 32 bits a pixel)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _, pixmap_format, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+    colours = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise SmokeFailure("unexpected xwd format %d with %d bits a pixel" % (pixmap_format, bits_per_pixel))
+    start = header_size + colours * 12
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+
+    def shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    shifts = (shift(red_mask), shift(green_mask), shift(blue_mask))
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        row = bytearray(width * 3)
+        for x in range(width):
+            pixel = int.from_bytes(line[x * step:x * step + step], order)
+            row[3 * x] = (pixel & red_mask) >> shifts[0]
+            row[3 * x + 1] = (pixel & green_mask) >> shifts[1]
+            row[3 * x + 2] = (pixel & blue_mask) >> shifts[2]
+        rows.append(bytes(row))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload +
+                struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF))
+
+    raw = b"".join(b"\x00" + row for row in rows)
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n")
+        file.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        file.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        file.write(chunk(b"IEND", b""))
+
+
+class Picture:
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+
+# ---- the X server and the window ----
+
+class XServer:
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        deadline = time.time() + 30
+        while not number.endswith(b"\n") and time.time() < deadline:
+            part = os.read(read, 16)
+            if not part:
+                break
+            number += part
+        os.close(read)
+        if not number.strip():
+            self.stop()
+            raise SmokeFailure("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        say("X server on " + self.display)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+def xdotool(display, *arguments):
+    result = subprocess.run(["xdotool"] + [str(a) for a in arguments], env=dict(os.environ, DISPLAY=display),
+                            capture_output=True, text=True, timeout=30)
+    return result.returncode, result.stdout.strip()
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
+    library = ctypes.util.find_library("X11")
+    if library is None:
+        raise SmokeFailure("libX11 not found")
+    x11 = ctypes.cdll.LoadLibrary(library)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise SmokeFailure("cannot open " + display)
+    event = XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+# ---- one run of the program ----
+
+class Run:
+    def __init__(self, program, data, out, display, mode, name):
+        self.display, self.name, self.out = display, name, out
+        self.home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+        self.log_path = os.path.join(self.home, "rcsim", "qz.log")
+        self.output = open(os.path.join(out, name + ".out"), "w")
+        environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
+                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1")
+        say("%s: starting %s (RCSIM_TEST=%s)" % (name, program, mode))
+        self.process = subprocess.Popen([program, "-noconfig"], cwd=self.home, env=environment,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.window = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, failure, *_):
+        """Ends the program if it still runs and keeps its log beside the pictures; after a run that went well
+        the log's error lines are judged."""
+        self.stop()
+        text = self.keep_log()
+        if failure is None:
+            check_errors(self.name, text)
+        return False
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def log_text(self):
+        try:
+            with open(self.log_path, "r", errors="replace") as file:
+                return file.read()
+        except OSError:
+            return ""
+
+    def lines(self):
+        found = []
+        for match in LINE.finditer(self.log_text()):
+            pixel = None
+            if match.group("px") is not None:
+                pixel = (float(match.group("px")), float(match.group("py")))
+            found.append((float(match.group("t")),
+                          (float(match.group("x")), float(match.group("y")), float(match.group("z"))), pixel))
+        return found
+
+    def wait(self, what, test, timeout=STEP_TIMEOUT):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self.alive():
+                raise SmokeFailure("%s: rcsim ended (code %s) while waiting for %s" %
+                                   (self.name, self.process.returncode, what))
+            value = test()
+            if value:
+                return value
+            time.sleep(0.2)
+        raise SmokeFailure("%s: no %s within %d s" % (self.name, what, timeout))
+
+    def search_window(self):
+        code, found = xdotool(self.display, "search", "--onlyvisible", "--pid", self.process.pid)
+        return int(found.split()[-1]) if code == 0 and found else None
+
+    def find_window(self):
+        """The program's visible window, looked up again before each use: going full screen makes it anew."""
+        window = self.wait("visible window", self.search_window)
+        if window != self.window:
+            self.window = window
+            # Without a window manager the keyboard goes where the focus is put.
+            xdotool(self.display, "windowfocus", self.window)
+            say("%s: window %d" % (self.name, self.window))
+        return self.window
+
+    def last_line(self):
+        found = self.lines()
+        return found[-1] if found else None
+
+    def wait_for_time(self, t):
+        return self.wait("simulation time %.1f s" % t,
+                         lambda: next((line for line in self.lines() if line[0] >= t), None))
+
+    def click(self):
+        """Clicks into the window until the simulation runs (a click taken starts mouse steering; a second one
+        would end it, so another click follows only while the time stands still)."""
+        for attempt in range(3):
+            xdotool(self.display, "mousemove", "--window", self.find_window(), WIDTH // 2, HEIGHT // 2)
+            xdotool(self.display, "click", "1")
+            say("%s: clicked (attempt %d)" % (self.name, attempt + 1))
+            try:
+                self.wait("simulation time after the click",
+                          lambda: any(line[0] > 0.0 for line in self.lines()), timeout=15)
+                return
+            except SmokeFailure:
+                if not self.alive():
+                    raise
+        raise SmokeFailure("%s: the simulation never started after three clicks" % self.name)
+
+    def capture(self, name):
+        dump = subprocess.run(["xwd", "-id", str(self.find_window()), "-silent"], env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, timeout=60)
+        if dump.returncode != 0:
+            raise SmokeFailure("%s: xwd failed: %s" % (self.name, dump.stderr.decode(errors="replace")))
+        width, height, rows = read_xwd(dump.stdout)
+        write_png(os.path.join(self.out, name), width, height, rows)
+        say("%s: %s (%d x %d)" % (self.name, name, width, height))
+        return Picture(width, height, rows)
+
+    def close(self):
+        close_window(self.display, self.find_window())
+        try:
+            code = self.process.wait(STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            raise SmokeFailure("%s: rcsim did not end after its window was closed" % self.name)
+        say("%s: ended with code %d" % (self.name, code))
+        if code != 0:
+            raise SmokeFailure("%s: rcsim ended with code %d" % (self.name, code))
+
+    def stop(self):
+        if self.alive():
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def keep_log(self):
+        text = self.log_text()
+        with open(os.path.join(self.out, self.name + ".log"), "w") as file:
+            file.write(text)
+        self.output.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return text
+
+
+# ---- checks ----
+
+def check_halves(picture):
+    """The upper half mostly sky (blue the largest channel), the lower half mostly ground (green the largest)."""
+    half = picture.height // 2
+    sky = ground = 0
+    for y in range(picture.height):
+        for x in range(0, picture.width, 2):
+            r, g, b = picture.pixel(x, y)
+            if y < half and b > r and b > g:
+                sky += 1
+            elif y >= half and g > r and g > b:
+                ground += 1
+    counted = half * ((picture.width + 1) // 2)
+    say("sky %.0f %% of the upper half, ground %.0f %% of the lower half" %
+        (100.0 * sky / counted, 100.0 * ground / counted))
+    if sky <= counted / 2 or ground <= counted / 2:
+        raise SmokeFailure("rest.png: upper half sky %d of %d, lower half ground %d of %d" %
+                           (sky, counted, ground, counted))
+
+
+def mean_difference(a, b, x0, y0, x1, y1):
+    total = 0
+    for y in range(y0, y1):
+        ra, rb = a.rows[y], b.rows[y]
+        for i in range(3 * x0, 3 * x1):
+            total += abs(ra[i] - rb[i])
+    return total / float(max(1, (x1 - x0) * (y1 - y0) * 3))
+
+
+def check_aircraft_box(rest, hidden, pixel):
+    if pixel is None:
+        raise SmokeFailure("the aircraft's window pixel was not logged")
+    x0 = max(0, min(rest.width - BOX, int(round(pixel[0])) - BOX // 2))
+    y0 = max(0, min(rest.height - BOX, int(round(pixel[1])) - BOX // 2))
+    inside = mean_difference(rest, hidden, x0, y0, x0 + BOX, y0 + BOX)
+    top = mean_difference(rest, hidden, 0, 0, rest.width, rest.height // 4)
+    say("box at %d,%d differs by %.1f levels, top quarters by %.2f" % (x0, y0, inside, top))
+    if inside <= BOX_DIFFERENCE:
+        raise SmokeFailure("the box around the aircraft differs from hidden.png by only %.1f levels" % inside)
+    if top > TOP_AGREEMENT:
+        raise SmokeFailure("the top quarters of rest.png and hidden.png differ by %.2f levels" % top)
+
+
+def start_heading(data):
+    """The heading (rad, about +z from +x) of the scenery's first start position, where the trainer starts; its
+    nose points along it."""
+    try:
+        with open(os.path.join(data, "scenery", "default-field.tsc")) as file:
+            match = re.search(r"<\[float64\]\[angle\]\[([-0-9.e]+)\]>", file.read())
+    except OSError:
+        match = None
+    return float(match.group(1)) if match else 0.0
+
+
+def check_forward(rest, moved, heading):
+    dx, dy = moved[0] - rest[0], moved[1] - rest[1]
+    forward = dx * math.cos(heading) + dy * math.sin(heading)
+    say("moved %.2f m forward (%.2f %.2f %.2f)" % (forward, dx, dy, moved[2] - rest[2]))
+    if forward <= FORWARD_MIN:
+        raise SmokeFailure("the aircraft moved only %.2f m forward with the throttle held" % forward)
+
+
+def check_errors(name, text):
+    unlisted = []
+    for line in text.splitlines():
+        if "ERROR:" not in line:
+            continue
+        if not any(re.search(pattern, line) for pattern, _ in ALLOWED_ERRORS):
+            unlisted.append(line.strip())
+    if unlisted:
+        raise SmokeFailure("%s: unlisted error lines in the log:\n  %s" % (name, "\n  ".join(unlisted)))
+
+
+# ---- the test ----
+
+def fly(program, data, out, display):
+    with Run(program, data, out, display, "1", "flight") as run:
+        run.find_window()
+        run.wait("test switch line", run.last_line)
+        run.click()
+        t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
+        rest = run.capture("rest.png")
+        xdotool(display, "keydown", "w")
+        say("flight: W held from t=%.2f" % t0)
+        try:
+            run.wait_for_time(t0 + THROTTLE_TIME)
+        finally:
+            xdotool(display, "keyup", "w")
+        t1, moved_position, _ = run.last_line()
+        say("flight: W released at t=%.2f" % t1)
+        run.capture("moving.png")
+        run.close()
+    return rest, rest_position, rest_pixel, moved_position
+
+
+def hide(program, data, out, display):
+    with Run(program, data, out, display, "hide", "hidden") as run:
+        run.find_window()
+        run.wait("test switch line", run.last_line)
+        run.click()
+        run.wait_for_time(REST_TIME)
+        hidden = run.capture("hidden.png")
+        run.close()
+    return hidden
+
+
+def plumbing(program, data, out, display):
+    with Run(program, data, out, display, "1", "plumbing") as run:
+        run.find_window()
+        time.sleep(2.0)
+        xdotool(display, "mousemove", "--window", run.find_window(), WIDTH // 2, HEIGHT // 2)
+        xdotool(display, "click", "1")
+        xdotool(display, "keydown", "w")
+        xdotool(display, "keyup", "w")
+        picture = run.capture("plumbing.png")
+        r, g, b = picture.pixel(WIDTH // 2, HEIGHT // 2)
+        say("plumbing: centre pixel %d %d %d, %d test switch lines" % (r, g, b, len(run.lines())))
+        run.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rcsim", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--plumbing", action="store_true")
+    arguments = parser.parse_args()
+    # The program runs in its own user folder: every path is taken whole.
+    arguments.rcsim = os.path.abspath(arguments.rcsim)
+    arguments.data = os.path.abspath(arguments.data)
+    arguments.out = os.path.abspath(arguments.out)
+    os.makedirs(arguments.out, exist_ok=True)
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            say("%s is missing: run scripts/install-deps" % tool)
+            return 1
+    server = None
+    try:
+        server = XServer()
+        if arguments.plumbing:
+            plumbing(arguments.rcsim, arguments.data, arguments.out, server.display)
+            say("plumbing passed; picture in " + arguments.out)
+            return 0
+        rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
+                                                              server.display)
+        hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
+        check_halves(rest)
+        check_aircraft_box(rest, hidden, rest_pixel)
+        check_forward(rest_position, moved_position, start_heading(arguments.data))
+    except SmokeFailure as failure:
+        say("FAILED: %s" % failure)
+        say("pictures and logs are in " + arguments.out)
+        return 1
+    finally:
+        if server is not None:
+            server.stop()
+    say("passed; pictures in " + arguments.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
