@@ -4,7 +4,9 @@
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_framerender.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -47,10 +49,17 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
     m_Host->SetWindowSize(int32_t(screen.width), int32_t(screen.height));
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
+    // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the
+    // new main object.
+    m_RenderHost = std::make_unique<qzsim_configrenderhost>(config);
+    qzsim_framerender::Get().SetHost(m_RenderHost.get());
+    qzsim_framerender::Get().ResetLayout();
 }
 
 void rcsim_services::ShutdownSimulator()
 {
+    qzsim_framerender::Get().SetHost(nullptr);
+    m_RenderHost.reset();
     if (m_Host != nullptr)
     {
         qzsim_frame::Get().SetScene(nullptr);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class qzsim_configrenderhost;
 class qzsim_programhost;
 class qzsim_sceneryhost;
 
@@ -26,6 +27,7 @@ public:
 
 private:
     qzsim_shellsimulator m_Simulator;
-    std::unique_ptr<qzsim_sceneryhost> m_SceneryHost; // installed from preparation to shutdown
-    std::unique_ptr<qzsim_programhost> m_Host;        // from start-up to shutdown
+    std::unique_ptr<qzsim_sceneryhost> m_SceneryHost;     // installed from preparation to shutdown
+    std::unique_ptr<qzsim_programhost> m_Host;            // from start-up to shutdown
+    std::unique_ptr<qzsim_configrenderhost> m_RenderHost; // the frame renderer's, likewise
 };

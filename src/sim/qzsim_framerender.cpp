@@ -9,6 +9,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_hdr.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_frame.h"
@@ -277,6 +278,11 @@ void qzsim_framerender::UpdateLighting(qzscene* scene)
     if (scenery == nullptr)
     {
         return;
+    }
+    if (scene->sunblend != nullptr)
+    {
+        const double backlight = scenery->sun_backlight_strength;
+        scene->sunblend->intensity = std::isnan(backlight) ? 0.0 : std::clamp(backlight, 0.0, 1.0);
     }
     const double timeOfDay = settings.time_of_day;
     if (!hazeChanged && timeOfDay == scenery->GetSunTime() && !scenery->GetSunUpdateFlag())

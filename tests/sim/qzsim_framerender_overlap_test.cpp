@@ -9,6 +9,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_settings.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_nullrenderer.h"
@@ -115,16 +116,15 @@ private:
 
 TEST(qzsim_framerender, RecordsFramesWhileTheComputeStepIntegratesARealModel)
 {
-    qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40", "trainer40"));
-    flight.Place({0.0, 0.0, 60.0}, 0.05, 15.0);
-    const qzvector3d start = flight.Body().GetPosition();
-
     overlap_renderer renderer;
     qztest_currentrenderer current(&renderer);
     qzscene scene{nullptr};
     qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer40"));
     scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40", "trainer40"));
+    flight.Place({0.0, 0.0, 60.0}, 0.05, 15.0);
+    const qzvector3d start = flight.Body().GetPosition();
     for (qzuniverse* component : flight.model.GetComponents())
     {
         aircraft->components.PushBack(component); // the harness keeps them
@@ -134,8 +134,14 @@ TEST(qzsim_framerender, RecordsFramesWhileTheComputeStepIntegratesARealModel)
 
     qzsim_main main(320, 200);
     qzsim_main::SetCurrent(&main);
+    // The pilot's views follow the scene model through the program's adapter.
+    qzsim_scenefollowedmodel followed(aircraft);
+    qzsim::SetSceneModelLookup([&](int32_t id) -> qzsim_followedmodel*
+                               { return id == aircraft->id ? &followed : nullptr; });
     qzsimplayer pilot{0, nullptr};
     pilot.SetAircraftId(aircraft->id);
+    pilot.CreateModelViews(nullptr);
+    pilot.SelectView(&pilot.GetFollowView());
     qzsim::SetPlayer(0, &pilot);
     qzsim::SetActivePlayerCount(1);
     qzsim::SetScenery(new qzscenery("overlap", "scenery/"));
@@ -186,6 +192,7 @@ TEST(qzsim_framerender, RecordsFramesWhileTheComputeStepIntegratesARealModel)
     settings.show_windfield = false;
     qzsim::SetScenery(nullptr);
     qzsim::SetPlayer(0, nullptr);
+    qzsim::SetSceneModelLookup(nullptr);
     render.SetHost(nullptr);
     render.ResetLayout();
     qzsim_main::SetCurrent(nullptr);

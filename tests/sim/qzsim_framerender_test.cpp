@@ -3,6 +3,7 @@
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_hdr.h"
+#include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "sim/qzsettings_simulator.h"
@@ -445,5 +446,22 @@ TEST(qzsim_configrenderhost, ReadsTheSwitchesFromTheConfigurationAndMendsABadSca
     {
         config.Write([bad](qzsettings_sim& settings) { settings.graphics_content_scale_factor = bad; });
         EXPECT_EQ(host.GetContentScale(), 1.0) << bad;
+    }
+}
+
+TEST_F(qzsim_framerender_fixture, LensFlareIntensityIsTheSceneryBacklightClamped)
+{
+    qzscene scene{nullptr};
+    scene.sunblend = new qzscene_sunblend(); // the scene deletes it
+    qzscenery* scenery = new qzscenery("test", "scenery/");
+    qzsim::SetScenery(scenery);
+    const std::pair<double, double> cases[] = {
+        {0.4, 0.4}, {1.7, 1.0}, {-0.5, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+    for (const auto& [backlight, intensity] : cases)
+    {
+        SCOPED_TRACE(backlight);
+        scenery->sun_backlight_strength = backlight;
+        RenderFrames(1);
+        EXPECT_EQ(scene.sunblend->intensity, intensity);
     }
 }
