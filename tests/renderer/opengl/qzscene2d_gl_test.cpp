@@ -6,6 +6,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "sim/qzscene2d.h"
+#include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qzxfont_glyph.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,36 +23,9 @@ namespace
 {
 constexpr int32_t kTargetWidth = 48;
 constexpr int32_t kTargetHeight = 24;
-constexpr uint8_t kClearPixel[4] = {51, 102, 153, 255};
-constexpr uint8_t kWhitePixel[4] = {255, 255, 255, 255};
-
-// The pixels of the target (bottom row first) that differ from the clear colour outside the rectangle [x0, x1) x
-// [y0, y1) and whose colour is not white inside it (the alpha there is the glyph's coverage, written as it is by the
-// opaque state); the first few are reported.
-int32_t CountPixelsOffTheCell(const qzlist<uint8_t>& pixels, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
-{
-    int32_t wrong = 0;
-    for (int32_t y = 0; y < kTargetHeight; ++y)
-    {
-        for (int32_t x = 0; x < kTargetWidth; ++x)
-        {
-            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-            const uint8_t* expected = inside ? kWhitePixel : kClearPixel;
-            const uint64_t at = (uint64_t(y) * kTargetWidth + uint64_t(x)) * 4;
-            bool same = true;
-            for (uint64_t c = 0; c < (inside ? 3u : 4u); ++c)
-            {
-                same = same && pixels[at + c] == expected[c];
-            }
-            if (!same && ++wrong <= 3)
-            {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(pixels[at]) << " " << int(pixels[at + 1])
-                              << " " << int(pixels[at + 2]) << " " << int(pixels[at + 3]);
-            }
-        }
-    }
-    return wrong;
-}
+constexpr std::array<int32_t, 4> kClearPixel = {51, 102, 153, 255};
+// The glyph's alpha is its coverage, written as it is by the opaque state.
+constexpr std::array<int32_t, 4> kWhiteAnyAlpha = {255, 255, 255, -1};
 } // namespace
 
 // One context for the suite: the pass clears the whole target, and 2D drawn in the state the pass opens with shows.
@@ -109,7 +84,15 @@ TEST(qzscene2d, BeginPassClearsTheTargetAndTextDrawnInItsStateShows)
                 ASSERT_TRUE(target->framebuffer.GetObject()->ReadPixelsRGBA(width, height, pixels));
                 ASSERT_EQ(pixels.GetCount(), uint64_t(kTargetWidth) * kTargetHeight * 4);
                 ASSERT_LE(kBase + font.height, kTargetHeight);
-                EXPECT_EQ(CountPixelsOffTheCell(pixels, kLeft, right, kBase, kBase + font.height), 0);
+                const int32_t top = kBase + font.height;
+                EXPECT_EQ(qztest_CountWrongPixels(&pixels[0], kTargetWidth, kTargetHeight,
+                                                  [&](int32_t x, int32_t y)
+                                                  {
+                                                      const bool cell =
+                                                          x >= kLeft && x < right && y >= kBase && y < top;
+                                                      return cell ? kWhiteAnyAlpha : kClearPixel;
+                                                  }),
+                          0);
             }
             font.Unload();
             target.reset();

@@ -5,11 +5,13 @@
 #include "shell/qzshell_simulator.h"
 #include "shell/qzsim_module.h"
 #include "sim/qzscene2d.h"
+#include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,9 +21,9 @@ namespace
 constexpr int32_t kScreenWidth = 40;
 constexpr int32_t kScreenHeight = 32;
 constexpr float kImageColour[4] = {0.2f, 0.6f, 0.4f, 1.0f};
-constexpr uint8_t kImagePixel[4] = {51, 153, 102, 255};
+constexpr std::array<int32_t, 4> kImagePixel = {51, 153, 102, 255};
 constexpr float kCornerMarkColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-constexpr uint8_t kCornerMarkPixel[4] = {255, 0, 0, 255};
+constexpr std::array<int32_t, 4> kCornerMarkPixel = {255, 0, 0, 255};
 constexpr int32_t kCornerMarkSide = 8;
 
 // Only the screen image matters here: the composition target's shader and quad, as the program's simulator gives
@@ -66,31 +68,6 @@ private:
     qzscene2d& m_Image;
 };
 
-// The pixels of a screen read back bottom row first that differ from the marker inside the lower-left
-// kCornerMarkSide square and from the image colour elsewhere; the first few are reported.
-int32_t CountPixelsOffTheImage(const qzlist<uint8_t>& pixels)
-{
-    int32_t wrong = 0;
-    for (int32_t y = 0; y < kScreenHeight; ++y)
-    {
-        for (int32_t x = 0; x < kScreenWidth; ++x)
-        {
-            const uint8_t* expected = x < kCornerMarkSide && y < kCornerMarkSide ? kCornerMarkPixel : kImagePixel;
-            const uint64_t at = (uint64_t(y) * kScreenWidth + uint64_t(x)) * 4;
-            bool same = true;
-            for (uint64_t c = 0; c < 4; ++c)
-            {
-                same = same && pixels[at + c] == expected[c];
-            }
-            if (!same && ++wrong <= 3)
-            {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(pixels[at]) << " " << int(pixels[at + 1])
-                              << " " << int(pixels[at + 2]) << " " << int(pixels[at + 3]);
-            }
-        }
-    }
-    return wrong;
-}
 } // namespace
 
 // The flight module puts the simulator's screen image on the screen pass with the image's clip-space quad. That
@@ -131,7 +108,14 @@ TEST(qzsim_module, DrawScreenCopiesTheScreenImageOntoTheWholePass)
             ASSERT_NE(screen->framebuffer.GetObject(), nullptr);
             ASSERT_TRUE(screen->framebuffer.GetObject()->ReadPixelsRGBA(width, height, pixels));
             ASSERT_EQ(pixels.GetCount(), uint64_t(kScreenWidth) * kScreenHeight * 4);
-            EXPECT_EQ(CountPixelsOffTheImage(pixels), 0);
+            // The marked corner stays in the lower left: the copy is neither mirrored nor flipped.
+            EXPECT_EQ(qztest_CountWrongPixels(&pixels[0], kScreenWidth, kScreenHeight,
+                                              [](int32_t x, int32_t y)
+                                              {
+                                                  const bool corner = x < kCornerMarkSide && y < kCornerMarkSide;
+                                                  return corner ? kCornerMarkPixel : kImagePixel;
+                                              }),
+                      0);
             image.reset();
             screen.reset();
             qzxglshader_folder::Set("shader_opengl/");
