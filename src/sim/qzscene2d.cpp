@@ -20,7 +20,7 @@ constexpr float kQuad[16] = {
 };
 // clang-format on
 constexpr uint8_t kTriangleStrip = 2;
-constexpr uint8_t kCullBack = 2;
+constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr int32_t kColourRgba8 = 2;
 } // namespace
@@ -83,7 +83,10 @@ qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t he
     }
     renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, true, true, true, clearColor, framebuffer.viewport, "2d");
     qzrenderer_blendstate opaque;
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullBack, true, true, kDepthLess);
+    // Nothing is culled: 2D laid out in the pixel projection (y up) runs counter-clockwise on the target, which is
+    // a back face for OpenGL's clockwise fronts and lower-left origin, and the Vulkan side sees the same vertices
+    // the other way round. Which side of a flat overlay faces the viewer carries no meaning.
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, true, true, kDepthLess);
     renderer->SetOrthographicProjection(projection, ctx, 0.0, width, 0.0, height, 0.0, 2000.0);
     return projection;
 }

@@ -158,7 +158,8 @@ TEST(qzsim_main, BeginPassWithANewSizeRecreatesTheTargetFirst)
     ASSERT_FALSE(renderer.render_states.empty());
     const qzrenderer_pipelinestate& render = renderer.render_states.back();
     EXPECT_EQ(render.blend.blend_enabled, 0);
-    EXPECT_EQ(render.cull_mode, 2);
+    // Overlays in the pixel projection run counter-clockwise on an OpenGL target: nothing is culled.
+    EXPECT_EQ(render.cull_mode, 0);
     EXPECT_EQ(render.depth_test_disabled, 1);
     EXPECT_EQ(render.depth_write_disabled, 1);
 

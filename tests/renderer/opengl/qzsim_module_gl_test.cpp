@@ -1,0 +1,123 @@
+#include "core/qzstring_u8.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_state.h"
+#include "shell/qzshell_simulator.h"
+#include "shell/qzsim_module.h"
+#include "sim/qzscene2d.h"
+#include "support/qztest_glreadback.h"
+#include "support/qztest_glrenderer.h"
+#include "xgl/qzxglshader_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr int32_t kScreenWidth = 40;
+constexpr int32_t kScreenHeight = 32;
+constexpr float kImageColour[4] = {0.2f, 0.6f, 0.4f, 1.0f};
+constexpr std::array<int32_t, 4> kImagePixel = {51, 153, 102, 255};
+constexpr float kCornerMarkColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr std::array<int32_t, 4> kCornerMarkPixel = {255, 0, 0, 255};
+constexpr int32_t kCornerMarkSide = 8;
+
+// Only the screen image matters here: the composition target's shader and quad, as the program's simulator gives
+// them.
+class screenimagesimulator : public qzshell_simulator
+{
+public:
+    explicit screenimagesimulator(qzscene2d& image)
+        : m_Image(image)
+    {
+    }
+
+    void Activate() override {}
+
+    void Deactivate() override {}
+
+    void ComputeStep(double) override {}
+
+    void FrameStep(double, double, iorvinel_vrholder*) override {}
+
+    void RenderFrame(double, double, iorvinel_vrholder*) override {}
+
+    void HandleKey(int32_t, int32_t, int32_t) override {}
+
+    void HandleMouse(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+
+    bool ClearPressedKey(int32_t) override { return false; }
+
+    void ReleaseControllerKey(int32_t) override {}
+
+    bool OfferGuiKey(int32_t, int32_t, int32_t) override { return false; }
+
+    bool GetScreenImage(qzrenderer_state*, qzxglshader*& shader, qzrenderer_mesh*& quad) override
+    {
+        m_Image.shader.SetTexture(m_Image.framebuffer.GetColorTexture());
+        shader = &m_Image.shader;
+        quad = &m_Image.quad;
+        return true;
+    }
+
+private:
+    qzscene2d& m_Image;
+};
+
+} // namespace
+
+// The flight module puts the simulator's screen image on the screen pass with the image's clip-space quad. That
+// quad runs counter-clockwise on an OpenGL target (lower-left origin, clockwise fronts): with back faces culled
+// the screen stayed in the pass's clear colour.
+TEST(qzsim_module, DrawScreenCopiesTheScreenImageOntoTheWholePass)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            // llvmpipe's anisotropic filter blurs even a copy of one texel a pixel; the marker's edges stay exact
+            // without it.
+            renderer.SetMaxAnisotropy(1.0f);
+            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
+            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            std::unique_ptr<qzscene2d> image = qzscene2d_Create(kScreenWidth, kScreenHeight);
+            std::unique_ptr<qzscene2d> screen = qzscene2d_Create(kScreenWidth, kScreenHeight);
+            ASSERT_TRUE(image && screen);
+            {
+                screenimagesimulator simulator(*image);
+                qzsim_module module(simulator, nullptr);
+                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+                image->BeginPass(ctx, kScreenWidth, kScreenHeight, kImageColour);
+                renderer.gl_ScissorEnable(ctx, qzrenderer_rect{0, 0, kCornerMarkSide, kCornerMarkSide, 1.0f});
+                renderer.Clear(kCornerMarkColour[0], kCornerMarkColour[1], kCornerMarkColour[2], kCornerMarkColour[3]);
+                renderer.gl_ScissorDisable(ctx);
+                renderer.gl_RenderPassEnd(ctx);
+                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                screen->BeginPass(ctx, kScreenWidth, kScreenHeight, black);
+                module.DrawScreen(ctx);
+                renderer.gl_RenderPassEnd(ctx);
+                renderer.gl_CommandBufferEnd(ctx, 0);
+                renderer.gl_Finish();
+            }
+            int32_t width = kScreenWidth;
+            int32_t height = kScreenHeight;
+            qzlist<uint8_t> pixels;
+            ASSERT_NE(screen->framebuffer.GetObject(), nullptr);
+            ASSERT_TRUE(screen->framebuffer.GetObject()->ReadPixelsRGBA(width, height, pixels));
+            ASSERT_EQ(pixels.GetCount(), uint64_t(kScreenWidth) * kScreenHeight * 4);
+            // The marked corner stays in the lower left: the copy is neither mirrored nor flipped.
+            EXPECT_EQ(qztest_CountWrongPixels(&pixels[0], kScreenWidth, kScreenHeight,
+                                              [](int32_t x, int32_t y)
+                                              {
+                                                  const bool corner = x < kCornerMarkSide && y < kCornerMarkSide;
+                                                  return corner ? kCornerMarkPixel : kImagePixel;
+                                              }),
+                      0);
+            image.reset();
+            screen.reset();
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
