@@ -7,6 +7,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_materialtexturestesting.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscene_startable.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_tempfolder.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -34,13 +36,14 @@ int SkyRed(const qzrenderer_framebuffer& target, int32_t x, int32_t y)
     return pixels[(uint64_t(y) * kSkySide + x) * 4];
 }
 
-void SkyFrame(qzrenderer_opengl& renderer, qzrenderer_framebuffer& target, qzscene& scene, const qzcamera& camera)
+void SkyFrame(qzrenderer_opengl& renderer, qzrenderer_framebuffer& target, qzscene& scene, const qzcamera& camera,
+              uint64_t passMask = 0)
 {
     qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "simulator"));
     renderer.SetProjectionMatrix(ctx, camera.projection);
-    scene.DrawSkydome(ctx, camera, 0);
+    scene.DrawSkydome(ctx, camera, passMask);
     renderer.gl_RenderPassEnd(ctx);
     renderer.gl_CommandBufferEnd(ctx, 0);
     renderer.gl_Finish();
@@ -49,7 +52,8 @@ void SkyFrame(qzrenderer_opengl& renderer, qzrenderer_framebuffer& target, qzsce
 
 // The dome pass on the real back end. The sun and moon looked at straight on: a disc with its middle and both axes
 // lit around the image centre, on the horizon as well as high up (the dome is black: a fresh sky has no colour
-// terms, so what is lit is the disc). Then the dome itself, seen from inside. One context for the whole suite.
+// terms, so what is lit is the disc). Then a star, and the dome itself, seen from inside. One context for the whole
+// suite.
 TEST(qzscene, DomePassShowsTheDomeAndCameraFacingDiscs)
 {
     qztest_WithOpenGLRenderer(
@@ -105,6 +109,49 @@ TEST(qzscene, DomePassShowsTheDomeAndCameraFacingDiscs)
                     EXPECT_GT(SkyRed(target, mid, mid + off), 8) << "disc not as tall: " << off;
                 }
                 EXPECT_EQ(SkyRed(target, 2, 2), 0) << "lit away from the disc";
+            }
+
+            // The brightest star away from the first quarter hour of right ascension, looked at straight on at
+            // hour 0 (no turn): a star quad of a few pixels in the middle in its colour, dark a few pixels off.
+            scene.BuildStars(global);
+            const qzscene_star* star = nullptr;
+            for (int32_t row = 0; row < qzscene_kStarTableRows && qzscene_startable[row].magnitude < 9999.0; ++row)
+            {
+                const qzscene_star& candidate = qzscene_startable[row];
+                if (std::abs(candidate.right_ascension) > 1.0 && candidate.red > 128 &&
+                    (star == nullptr || candidate.magnitude < star->magnitude))
+                {
+                    star = &candidate;
+                }
+            }
+            ASSERT_NE(star, nullptr);
+            {
+                SCOPED_TRACE("star");
+                const double ra = star->right_ascension + 950.0 * star->right_ascension_rate;
+                const double de = star->declination + 950.0 * star->declination_rate;
+                const qzvector3d look{std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+                scene.sky->star_brightness = 1.0;
+                scene.sky->current_date.time_hours = 0.0;
+                scene.sky->sun_disc_direction = qzvector3d{-look.x, -look.y, -look.z};
+                scene.sky->moon_disc_direction = qzvector3d{-look.x, -look.y, -look.z};
+                const qzvector3d up = std::abs(look.z) > 0.9 ? qzvector3d{1.0, 0.0, 0.0} : qzvector3d{0.0, 0.0, 1.0};
+                SkyFrame(renderer, target, scene,
+                         qztest_camera::Perspective(qzvector3d{}, look, up, 0.05, 1.0, 0.1, 1.0e6),
+                         qzscene::kPassStars);
+                const int32_t mid = kSkySide / 2;
+                for (const int32_t x : {mid - 1, mid})
+                {
+                    for (const int32_t y : {mid - 1, mid})
+                    {
+                        EXPECT_GT(SkyRed(target, x, y), 64) << "no star at " << x << "," << y;
+                    }
+                }
+                for (const int32_t off : {-4, 4})
+                {
+                    EXPECT_EQ(SkyRed(target, mid + off, mid), 0) << "star wider than a few pixels: " << off;
+                    EXPECT_EQ(SkyRed(target, mid, mid + off), 0) << "star taller than a few pixels: " << off;
+                }
+                EXPECT_EQ(SkyRed(target, 2, 2), 0) << "lit away from the star";
             }
 
             // The dome with a flat sky of a quarter: every pixel above the horizon.
