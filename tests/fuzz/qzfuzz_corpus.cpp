@@ -12,6 +12,7 @@
 #include "file/qz2file_fixture.h"
 #include "file/qzcompress.h"
 #include "file/qzimage.h"
+#include "meshtool/qzmeshtool_recipe.h"
 #include "physics/modelinformation.h"
 #include "physics/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
@@ -401,6 +402,34 @@ void ObjMeshes()
           "g left\nusemtl red\nf 1/1 2/2 3/3\nusemtl blue\nf -4/1/ -3/2 -1/3\ng right\nf 1/1 2/2 3/3 5/1 4/2\n");
 }
 
+// Mesh recipes: the committed ones, and one of every kind, an OBJ primitive (the target writes "part.obj"), a
+// reference and a virtual geometry in each property-file form.
+void MeshRecipes()
+{
+    Copy("meshrecipe", "windarrow.qzr", "tools/meshtool/recipes/windarrow.qzr");
+    Copy("meshrecipe", "thermal.qzr", "tools/meshtool/recipes/thermal.qzr");
+    qzmeshtool_recipe recipe;
+    for (const char* kind : {"box", "cylinder", "cone", "sphere", "grid", "arrowhead", "arrowshaft", "thermal", "obj"})
+    {
+        qzmeshtool_primitive& primitive = *recipe.geometries.EmplaceBack();
+        primitive.name = qzstring_u8::ConstructFromCString(kind);
+        primitive.kind = primitive.name;
+        primitive.segments = 4;
+        primitive.rings = 2;
+        primitive.strip = primitive.kind == "box" ? 1 : 0;
+        if (primitive.kind == "sphere")
+        {
+            primitive.normals = "flat";
+        }
+        primitive.file = "part.obj";
+    }
+    qzxglgeometry_reference& reference = *recipe.reference_geometry_list.EmplaceBack();
+    reference.name = "box2";
+    reference.ref_name = "box";
+    recipe.virtual_geometry_list.EmplaceBack()->name = "spawn";
+    PropertyForms("meshrecipe", "kinds", recipe);
+}
+
 // Scene-model messages of the slots the target places: a time, a position and an event, and one record for a slot
 // nobody has.
 void SceneMessages()
@@ -441,6 +470,7 @@ int main(int argc, char** argv)
     ShaderSources();
     Fonts();
     ObjMeshes();
+    MeshRecipes();
     SceneMessages();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
