@@ -34,7 +34,7 @@ namespace
 constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
 constexpr uint8_t kTriangles = 1;
-constexpr uint8_t kCullBack = 2;
+constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr uint32_t kOrderScene = 13;
 constexpr uint32_t kOrder2d = 10;
@@ -408,7 +408,8 @@ void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qz
     {
         ctx->SetModelviewMatrix(qzmatrix4d());
     }
-    renderer.gl_PipelineStateSetParts(ctx, AlphaBlending(), kCullBack, true, true, kDepthLess);
+    // The glyph quads turn counter-clockwise in the y-up pixel projection, a back face on OpenGL: cull nothing.
+    renderer.gl_PipelineStateSetParts(ctx, AlphaBlending(), kCullNone, true, true, kDepthLess);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
     vertices.Clear();
