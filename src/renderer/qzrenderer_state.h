@@ -40,7 +40,8 @@ public:
     // The renderer's projection setters end here, after any depth remapping; true when within 1e-7.
     bool SetProjection(const qzmatrix4d& projectionMatrix);
     void SetCamera(const qzcamera& camera);
-    // view is the camera's view matrix; its rotation turns the direction into view space.
+    // worldDirection points towards the light (the sky's sun direction); view is the camera's view matrix, whose
+    // rotation turns the direction into view space.
     void SetLight0(const qzvector3d& worldDirection, const qzvector4d& ambient, const qzvector4d& diffuse,
                    const qzvector4d& specular, const qzmatrix4d& viewMatrix);
     // Nothing happens when all eight values are within 1e-5.

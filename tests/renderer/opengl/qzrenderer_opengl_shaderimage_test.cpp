@@ -510,3 +510,247 @@ TEST(qzxglshader_lads_standard_skin, WeightsZeroAndOneCoverTheUnmovedAndMovedPix
             qzxglshader_folder::Set("shader_opengl/");
         });
 }
+
+namespace
+{
+constexpr int kPostLitSide = 8;
+
+// The lit standard surface's rig: one lads_standard, neutral textures (white diffuse and occlusion, flat normal,
+// no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a white
+// shadow lookup and two one-layer shadow maps: one left clear (far) and one covered by a depth-only quad at the
+// near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world directions agree.
+struct postlitrig
+{
+    explicit postlitrig(qzrenderer_opengl& r)
+        : renderer(r)
+    {
+    }
+
+    qzrenderer_opengl& renderer;
+    qzxglshader_lads_standard surface{qzxglshader_withcallback::drawcallback()};
+    std::vector<std::unique_ptr<qztexture>> textures;
+    qzrenderer_framebuffer clearMap;
+    qzrenderer_framebuffer coveredMap;
+    qzrenderer_framebuffer target;
+    qzrenderer_mesh quad;
+
+    bool Build()
+    {
+        if (!surface.Load())
+        {
+            return false;
+        }
+        PostSurfaceQuad(renderer, quad, -1.0f, 1.0f, nullptr);
+        for (const auto& [index, value] : {std::pair{12, 255}, {15, 255}, {20, 255}, {19, 255}, {14, 0}, {16, 0}})
+        {
+            const uint8_t v = uint8_t(value);
+            textures.push_back(PostConstantTexture(renderer, "lit_map", v, v, v));
+            textureIndex.push_back(index);
+        }
+        textures.push_back(PostConstantTexture(renderer, "lit_normal", 128, 128, 255));
+        textureIndex.push_back(13);
+        textures.push_back(PostConstantTexture(renderer, "lit_lookup", 255, 255, 255));
+        textureIndex.push_back(44);
+        // The environment only counts through the black reflection map, but its unit must be filled: the set binds
+        // by position, one entry per sampler of the shader.
+        qzlist<uint8_t> none;
+        const char* cubeName = "lit_environment";
+        textures.push_back(
+            std::make_unique<qztexture>(qztexture::kTypeRgba, 2, 4, 4, 6, 1, 1, 1, false, 1, 0.0f,
+                                        qzstring_path::ConstructFromChars(std::strlen(cubeName), cubeName), none));
+        if (!renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, *textures.back(), 0, 0))
+        {
+            return false;
+        }
+        textureIndex.push_back(17);
+        return MakeMap(clearMap, false) && MakeMap(coveredMap, true) &&
+               target.Create(nullptr, "lit_target", kPostLitSide, kPostLitSide, 1, 0, 2, 0, true, false, false, false);
+    }
+
+    // A 4 x 4 depth array of one layer, cleared to far; covered: a depth-only quad near the viewer over all of it.
+    bool MakeMap(qzrenderer_framebuffer& map, bool covered)
+    {
+        if (!map.Create(nullptr, "lit_shadow_map", 4, 4, 1, qzrenderer_framebuffer::kDepthAttachment, 23, 3, false,
+                        false, false, false))
+        {
+            return false;
+        }
+        qzrenderer_mesh nearQuad;
+        PostQuadMesh(renderer, nearQuad, {-1, -1, -0.9f, 1, -1, -0.9f, 1, 1, -0.9f, -1, 1, -0.9f}, {{0, 3}});
+        qzxglshader_depth_onlynotex depthOnly;
+        if (!depthOnly.Load())
+        {
+            return false;
+        }
+        PostIdentityMatrices(renderer);
+        qzrenderer_pipelinestate state;
+        state.cull_mode = 0;
+        renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+        qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+        const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (!renderer.gl_RenderPassBegin(ctx, &map, 0, false, true, false, none, map.viewport, "lit_shadow"))
+        {
+            return false;
+        }
+        if (covered)
+        {
+            renderer.gl_DrawMesh(ctx, depthOnly, nearQuad, 0, 0);
+        }
+        renderer.gl_RenderPassEnd(ctx);
+        renderer.gl_CommandBufferEnd(ctx, 0);
+        return map.GetColorTexture() != nullptr;
+    }
+
+    // The sun towards direction (the sky's sun direction: from the surface towards the sun), the quad's normal +z.
+    void SetSun(const qzvector3d& direction)
+    {
+        qzrenderer_state* state = renderer.GetGlobalState();
+        state->light0_exposure = qzvector3d{40000.0, 1.0, 0.025};
+        state->light0_contrast_factor = 0.0;
+        state->SetLight0(direction, qzvector4d(0.2, 0.2, 0.2, 1.0), qzvector4d(0.6, 0.6, 0.6, 1.0),
+                         qzvector4d(0.0, 0.0, 0.0, 1.0), qzmatrix4d());
+    }
+
+    // One cascade that puts every point at the middle of the map, half way in depth.
+    void SetShadowMap(qzrenderer_framebuffer& map)
+    {
+        qzmatrix4d middle;
+        for (int i : {0, 5, 10})
+        {
+            middle.m[i] = 0.0;
+        }
+        middle.m[12] = 0.5;
+        middle.m[13] = 0.5;
+        middle.m[14] = 0.5;
+        const double offset = 0.000001;
+        renderer.SetShadowMaps(renderer.GetGlobalState(), &middle, 1, 100.0, 100.0, 0.0, &offset, 4);
+        shadowMap = map.GetColorTexture();
+    }
+
+    // The colour of the quad's middle pixel, drawn with this illumination and luminance.
+    std::vector<int> Draw(const qzmatrix3d& illumination, const qzvector4d& luminance)
+    {
+        qzxgltexture_set set;
+        for (size_t i = 0; i < textures.size(); ++i)
+        {
+            set.Add(uint32_t(textureIndex[i]), textures[i].get());
+        }
+        set.Add(43, shadowMap);
+        surface.ApplyTextures(nullptr, set);
+        surface.WriteDrawUniforms(qzvector4d(1.0, 1.0, 1.0, 1.0), qzvector4d(0.0, 0.0, 0.0, 1.0), illumination,
+                                  luminance, 0.0);
+        PostIdentityMatrices(renderer);
+        qzrenderer_pipelinestate state;
+        state.cull_mode = 0;
+        state.depth_test_disabled = 1;
+        state.depth_write_disabled = 1;
+        renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
+        qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::vector<int> rgb;
+        if (!renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, blue, target.viewport, "lit_surface"))
+        {
+            ADD_FAILURE() << "no render pass";
+            return rgb;
+        }
+        renderer.gl_DrawMesh(ctx, surface, quad, 0, 0);
+        renderer.gl_RenderPassEnd(ctx);
+        renderer.gl_CommandBufferEnd(ctx, 0);
+        int32_t width = kPostLitSide;
+        int32_t height = kPostLitSide;
+        qzlist<uint8_t> pixels;
+        EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+        const size_t middle = size_t((kPostLitSide / 2) * kPostLitSide + kPostLitSide / 2) * 4;
+        if (pixels.count < middle + 4)
+        {
+            ADD_FAILURE() << "no read-back";
+            return rgb;
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            rgb.push_back(int(pixels[uint32_t(middle) + uint32_t(c)]));
+        }
+        return rgb;
+    }
+
+    std::vector<int> textureIndex;
+    qztexture* shadowMap = nullptr;
+};
+
+qzmatrix3d PostScaledIdentity(double s)
+{
+    qzmatrix3d m;
+    for (double& v : m.m)
+    {
+        v = 0.0;
+    }
+    m.m[0] = m.m[4] = m.m[8] = s;
+    return m;
+}
+
+std::vector<int> PostGrey(double value)
+{
+    const int v = int(std::lround(value * 255.0));
+    return {v, v, v};
+}
+
+// Each channel within 2 of the expected.
+::testing::AssertionResult PostNear(const std::vector<int>& actual, const std::vector<int>& expected)
+{
+    for (size_t c = 0; c < expected.size(); ++c)
+    {
+        if (c >= actual.size() || std::abs(actual[c] - expected[c]) > 2)
+        {
+            std::string text;
+            for (int v : actual)
+            {
+                text += std::to_string(v) + " ";
+            }
+            return ::testing::AssertionFailure() << "pixel " << text << "channel " << c << " expected " << expected[c];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// With a white diffuse texture and neutral maps, ambient 0.2 and sun 0.6: a quad facing the sun shows
+// 0.2 + 0.6, one facing away the ambient 0.2; zero illumination and zero luminance leave the sun-lit value (a
+// scaled identity illumination adds to it); a luminance of (1, 0, 0) with flag 1 raises red only; a shadow map
+// covered nearer than the surface takes the sun away, a clear one does not.
+TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShadow)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            postlitrig rig(renderer);
+            ASSERT_TRUE(rig.Build());
+            const qzmatrix3d none = PostScaledIdentity(0.0);
+            const qzvector4d dark(0.0, 0.0, 0.0, 1.0);
+            rig.SetShadowMap(rig.clearMap);
+
+            rig.SetSun(qzvector3d{0.0, 0.0, 1.0});
+            const std::vector<int> facing = rig.Draw(none, dark);
+            EXPECT_TRUE(PostNear(facing, PostGrey(0.8))) << "facing the sun, zero illumination and luminance";
+            rig.SetSun(qzvector3d{0.0, 0.0, -1.0});
+            const std::vector<int> away = rig.Draw(none, dark);
+            EXPECT_TRUE(PostNear(away, PostGrey(0.2))) << "facing away";
+            ASSERT_EQ(facing.size(), 3u);
+            ASSERT_EQ(away.size(), 3u);
+            EXPECT_GT(facing[1], away[1] + 100);
+
+            EXPECT_TRUE(PostNear(rig.Draw(PostScaledIdentity(0.5), dark), PostGrey(0.7)))
+                << "illumination 0.5 adds to ambient";
+            EXPECT_TRUE(PostNear(rig.Draw(none, qzvector4d(0.25, 0.0, 0.0, 1.0)), {115, 51, 51})) << "luminance red";
+            const std::vector<int> red = rig.Draw(none, qzvector4d(1.0, 0.0, 0.0, 1.0));
+            EXPECT_TRUE(PostNear(red, {255, 51, 51})) << "luminance (1, 0, 0)";
+
+            rig.SetSun(qzvector3d{0.0, 0.0, 1.0});
+            rig.SetShadowMap(rig.coveredMap);
+            const std::vector<int> shadowed = rig.Draw(none, dark);
+            EXPECT_TRUE(PostNear(shadowed, PostGrey(0.2))) << "in shadow: ambient only";
+            rig.SetShadowMap(rig.clearMap);
+            EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.8))) << "clear map: lit again";
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
