@@ -154,6 +154,28 @@ void aerofuselage::Compute(double t)
     };
 
     flow_at_sample flows[2 * (kMaxStations - 1)];
+    // The samples' flows apart in components (an even count): their lengths and reciprocals two at a time.
+    double ux[2 * (kMaxStations - 1)];
+    double uy[2 * (kMaxStations - 1)];
+    double uz[2 * (kMaxStations - 1)];
+    double speeds[2 * (kMaxStations - 1)];
+    double reciprocals[2 * (kMaxStations - 1)];
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const uint64_t a = static_cast<uint64_t>(i);
+        const double length = std::fabs(m_StationX[a + 1] - m_StationX[a]);
+        for (int32_t j = 0; j < 2; ++j)
+        {
+            qzvector3d sample = m_Midpoints[a];
+            sample.x += (0.5 * j - 0.25) * length;
+            const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
+            qzbodymath_Store(sample, flows[2 * i + j].point);
+            ux[2 * i + j] = u.x;
+            uy[2 * i + j] = u.y;
+            uz[2 * i + j] = u.z;
+        }
+    }
+    qzbodymath_LengthsAndReciprocals(ux, uy, uz, 2 * k, speeds, reciprocals);
     for (int32_t i = 0; i < k; ++i)
     {
         const uint64_t a = static_cast<uint64_t>(i);
@@ -166,16 +188,14 @@ void aerofuselage::Compute(double t)
             (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
         for (int32_t j = 0; j < 2; ++j)
         {
-            flow_at_sample& flow = flows[2 * i + j];
-            qzvector3d sample = m_Midpoints[a];
-            sample.x += (0.5 * j - 0.25) * length;
-            const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
-            const double speed = std::sqrt(qzbodymath_Dot(u, u));
-            const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, 1.0 / speed) : qzvector3d{};
+            const int32_t index = 2 * i + j;
+            flow_at_sample& flow = flows[index];
+            const qzvector3d u = {ux[index], uy[index], uz[index]};
+            const double speed = speeds[index];
+            const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, reciprocals[index]) : qzvector3d{};
             const double ax = qzbodymath_Dot(uHat, m_BodyX);
             const double ay = qzbodymath_Dot(uHat, m_BodyY);
             const double az = qzbodymath_Dot(uHat, m_BodyZ);
-            qzbodymath_Store(sample, flow.point);
             qzbodymath_Store(u, flow.u);
             qzbodymath_Store(uHat, flow.uHat);
             flow.ax = ax;

@@ -535,11 +535,16 @@ void aerowing::Compute(double t)
     double cd[kSlotCount];
     double cm[kSlotCount];
     const int32_t count = m_StationCount;
+    // The flows' components apart, so that their lengths and reciprocals are taken two stations at a time.
+    double ux[kSlotCount];
+    double uy[kSlotCount];
+    double uz[kSlotCount];
+    double qs[kSlotCount];
+    double reciprocals[kSlotCount];
 
     for (int32_t i = 0; i < count; ++i)
     {
         const aerowing_station& station = m_Stations[i];
-        flow_at_station& flow = flows[i];
         qzvector3d u = qzbodymath_Add(commonBody, qzbodymath_Cross(omegaBody, station.point));
         const qzvector3d induced =
             inducedGround != 1.0 ? qzbodymath_Scale(Triple(m_States, i), inducedGround) : Triple(m_States, i);
@@ -567,8 +572,25 @@ void aerowing::Compute(double t)
             }
             u = qzbodymath_Add(u, qzbodymath_MultiplyTransposed(axes, local));
         }
-        const double q = Length(u);
-        const qzvector3d direction = q > 0.0 ? qzbodymath_Scale(u, 1.0 / q) : qzvector3d{};
+        ux[i] = u.x;
+        uy[i] = u.y;
+        uz[i] = u.z;
+    }
+    if ((count & 1) != 0)
+    {
+        ux[count] = 0.0;
+        uy[count] = 0.0;
+        uz[count] = 0.0;
+    }
+    qzbodymath_LengthsAndReciprocals(ux, uy, uz, count, qs, reciprocals);
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const aerowing_station& station = m_Stations[i];
+        flow_at_station& flow = flows[i];
+        const qzvector3d u = {ux[i], uy[i], uz[i]};
+        const double q = qs[i];
+        const qzvector3d direction = q > 0.0 ? qzbodymath_Scale(u, reciprocals[i]) : qzvector3d{};
 
         // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
         const double turn = controls[station.flap & 3] * station.half_flap_fraction;

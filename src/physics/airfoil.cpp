@@ -124,6 +124,12 @@ airfoil_coefficients airfoil::GetCoefficients(double x, double n, double attache
         weight = 0.0;
     }
 
+    // Fully attached flow (the usual case) takes the attached coefficients as they are: the blend would add
+    // exact zeros.
+    if (weight == 1.0 && std::isfinite(clSeparated + cdSeparated + cmSeparated))
+    {
+        return {clAttached, cdAttached, cmAttached};
+    }
     const double separated = 1.0 - weight;
     return {weight * clAttached + separated * clSeparated, weight * cdAttached + separated * cdSeparated,
             weight * cmAttached + separated * cmSeparated};

@@ -21,6 +21,7 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kStations = 8;
+static_assert(kStations % 2 == 0, "the station passes take two stations at a time");
 constexpr int32_t kMaxBlades = 8;
 constexpr double kSmallestSpeed = 0.001; // m/s; a slower station flows at 45° instead of a 0/0 direction
 
@@ -33,6 +34,16 @@ qzvector3d Normalised(const qzvector3d& v)
         return {0.0, 0.0, 0.0};
     }
     return qzbodymath_Scale(v, 1.0 / length);
+}
+
+// Normalised with the length and its reciprocal already taken (qzbodymath_LengthsAndReciprocals).
+qzvector3d NormalisedBy(const qzvector3d& v, double length, double reciprocal)
+{
+    if (!(length > 1e-300) || !std::isfinite(length))
+    {
+        return {0.0, 0.0, 0.0};
+    }
+    return qzbodymath_Scale(v, reciprocal);
 }
 
 // An axis property made unit; one of no usable length keeps fallback, so no later step divides by zero.
@@ -352,21 +363,43 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         // Three passes: the flow at every station (square roots and divisions), the section's coefficients in one
         // call, then the forces. Each station's chain is long; short independent passes let the processor overlap
         // the stations. Plain fields without initialisers: each pass writes every entry the next one reads.
+        // Each station's flow and chord apart in components: their lengths and reciprocals two at a time.
+        double ux[kStations];
+        double uy[kStations];
+        double uz[kStations];
+        double cx[kStations];
+        double cy[kStations];
+        double cz[kStations];
+        for (int32_t j = 0; j < kStations; ++j)
+        {
+            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
+            const qzvector3d chordRaw = qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j]));
+            ux[j] = u.x;
+            uy[j] = u.y;
+            uz[j] = u.z;
+            cx[j] = chordRaw.x;
+            cy[j] = chordRaw.y;
+            cz[j] = chordRaw.z;
+        }
         double speeds[kStations];
+        double speedReciprocals[kStations];
+        double chordLengths[kStations];
+        double chordReciprocals[kStations];
+        qzbodymath_LengthsAndReciprocals(ux, uy, uz, kStations, speeds, speedReciprocals);
+        qzbodymath_LengthsAndReciprocals(cx, cy, cz, kStations, chordLengths, chordReciprocals);
+
         double alongs[kStations];
         double acrosses[kStations];
         double directions[kStations][3];
         double normals[kStations][3];
         for (int32_t j = 0; j < kStations; ++j)
         {
-            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
-            const qzvector3d chord = Normalised(qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j])));
+            const qzvector3d chord = NormalisedBy({cx[j], cy[j], cz[j]}, chordLengths[j], chordReciprocals[j]);
             const qzvector3d normal = qzbodymath_Cross(span, chord);
-            const double speed = std::sqrt(qzbodymath_Dot(u, u));
+            const double speed = speeds[j];
             const qzvector3d direction = speed >= kSmallestSpeed
-                                             ? qzbodymath_Scale(u, 1.0 / speed)
+                                             ? qzbodymath_Scale({ux[j], uy[j], uz[j]}, speedReciprocals[j])
                                              : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
-            speeds[j] = speed;
             alongs[j] = qzbodymath_Dot(direction, chord);
             acrosses[j] = qzbodymath_Dot(direction, normal);
             qzbodymath_Store(direction, directions[j]);
@@ -376,14 +409,28 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         double cd[kStations];
         double cm[kStations];
         airfoil::GetCoefficients(section, 0, kStations, alongs, acrosses, 11.0, nullptr, nullptr, cl, cd, cm);
+        // The lift directions (normal less its part along the flow), unit, again two at a time.
+        double lx[kStations];
+        double ly[kStations];
+        double lz[kStations];
+        for (int32_t j = 0; j < kStations; ++j)
+        {
+            const qzvector3d l = qzbodymath_Subtract(qzbodymath_Load(normals[j]),
+                                                     qzbodymath_Scale(qzbodymath_Load(directions[j]), acrosses[j]));
+            lx[j] = l.x;
+            ly[j] = l.y;
+            lz[j] = l.z;
+        }
+        double liftLengths[kStations];
+        double liftReciprocals[kStations];
+        qzbodymath_LengthsAndReciprocals(lx, ly, lz, kStations, liftLengths, liftReciprocals);
         qzvector3d bladeForce = {0.0, 0.0, 0.0};
         qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
         for (int32_t j = 0; j < kStations; ++j)
         {
             const double speed = speeds[j];
-            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
-            const qzvector3d lift = Normalised(qzbodymath_Subtract(
-                qzbodymath_Load(normals[j]), qzbodymath_Scale(qzbodymath_Load(directions[j]), acrosses[j])));
+            const qzvector3d u = {ux[j], uy[j], uz[j]};
+            const qzvector3d lift = NormalisedBy({lx[j], ly[j], lz[j]}, liftLengths[j], liftReciprocals[j]);
             const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * cl[j] * speed * speed),
                                                      qzbodymath_Scale(u, k * cd[j] * speed));
             bladeForce = qzbodymath_Add(bladeForce, f);

@@ -182,10 +182,18 @@ void telemetry::Compute(double)
     {
         qzdebugdraw_Text(m_Names[i], m_Values[i].Get(), m_BlankLabel);
     }
-    qzdebugdraw_Text("Wingspan", m_Wingspan, "m");
-    qzdebugdraw_Text("Total Mass", m_TotalMass, "kg");
-    qzdebugdraw_Text("CG", m_CentreOfGravity.x, "m");
-    qzdebugdraw_Text("acc", qzbodymath_Dot(body.acceleration, body.axisZ) * kInverseGravity, "g");
+    // Built once: converting the literals every sub-step cost more than the rest of this component.
+    static const qzstring kWingspan("Wingspan");
+    static const qzstring kTotalMass("Total Mass");
+    static const qzstring kCentreOfGravity("CG");
+    static const qzstring kAcceleration("acc");
+    static const qzstring kMetre("m");
+    static const qzstring kKilogram("kg");
+    static const qzstring kGravity("g");
+    qzdebugdraw_Text(kWingspan, m_Wingspan, kMetre);
+    qzdebugdraw_Text(kTotalMass, m_TotalMass, kKilogram);
+    qzdebugdraw_Text(kCentreOfGravity, m_CentreOfGravity.x, kMetre);
+    qzdebugdraw_Text(kAcceleration, qzbodymath_Dot(body.acceleration, body.axisZ) * kInverseGravity, kGravity);
     qzdebugdraw_Text(m_BlankLabel, 0.0, m_BlankLabel);
 
     if (!draw.IsDrawing())
