@@ -646,7 +646,9 @@ void iorvinel_frontend::SetOpaqueState(qzrenderer_state* ctx)
 {
     qzrenderer_blendstate blend;
     blend.blend_enabled = 0;
-    qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+    // No culling: the screen quad runs counter-clockwise, the back side for a back end whose front faces run
+    // clockwise (OpenGL here), and a full-screen image has no side worth culling.
+    qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
 }
 
 void iorvinel_frontend::Frame(double time, double dt)

@@ -148,7 +148,8 @@ void qzsim_module::DrawScreen(qzrenderer_state* ctx)
     blend.destination_color = 0;
     blend.source_alpha = 1;
     blend.destination_alpha = 0;
-    renderer->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+    // No culling, as for the front end's own screen quad: the composition quad runs counter-clockwise.
+    renderer->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
     renderer->gl_DrawMesh(ctx, *shader, *quad, 0, 0);
 }
 
