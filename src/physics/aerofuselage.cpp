@@ -3,6 +3,7 @@
 #include "core/qzmember_declare.h"
 #include "physics/qzaeroflow.h"
 #include "physics/qzatmosphere.h"
+#include "physics/qzbodymath.h"
 #include "physics/qzmember_reference.h"
 #include "physics/rigidbody.h"
 
@@ -116,9 +117,7 @@ void aerofuselage::Compute(double t)
     }
     rigidbody& body = *m_Body;
     const qzvector3d& p = body.GetPosition();
-    const qzvector3d axisX = body.BodyToWorldVector(m_BodyX);
-    const qzvector3d axisY = body.BodyToWorldVector(m_BodyY);
-    const qzvector3d axisZ = body.BodyToWorldVector(m_BodyZ);
+    const qzmatrix3d& axes = body.GetAxes();
     // One wind value for the whole fuselage, taken at its reference point.
     const qzvector3d wind = qzaeroflow_GetWind(*this, t, qzbodymath_Add(p, body.BodyToWorldVector(m_BodyR0)));
 
@@ -134,7 +133,27 @@ void aerofuselage::Compute(double t)
     {
         return;
     }
+    // The samples work in the body frame, where the axes and sample points are fixed; the sums are turned
+    // back into the world once.
+    const qzvector3d airBody = qzbodymath_MultiplyTransposed(axes, air);
+    const qzvector3d omegaBody = qzbodymath_MultiplyTransposed(axes, body.GetAngularVelocity());
     const double torqueFactor = 1.0 - m_Cm;
+    const double frontDrag = m_Cdx / k;
+
+    // Two passes: the flow at every sample with its lift and drag factors, then the forces. Each sample's chain of
+    // square root and divisions is long; short independent passes let the processor overlap the samples. Plain
+    // fields without initialisers: the first pass writes every entry the second reads.
+    struct flow_at_sample
+    {
+        double point[3]; // m, body frame
+        double u[3];     // m/s, air relative to the sample, body frame
+        double uHat[3];  // unit u
+        double ax;       // unit flow along the length axis
+        double lift;     // N per unit of the cross-flow direction
+        double drag;     // N per m/s of u
+    };
+
+    flow_at_sample flows[2 * (kMaxStations - 1)];
     for (int32_t i = 0; i < k; ++i)
     {
         const uint64_t a = static_cast<uint64_t>(i);
@@ -147,26 +166,37 @@ void aerofuselage::Compute(double t)
             (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
         for (int32_t j = 0; j < 2; ++j)
         {
+            flow_at_sample& flow = flows[2 * i + j];
             qzvector3d sample = m_Midpoints[a];
             sample.x += (0.5 * j - 0.25) * length;
-            const qzvector3d r = body.BodyToWorldVector(sample);
-            const qzvector3d u = qzbodymath_Subtract(body.GetPointVelocity(r), wind);
+            const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
             const double speed = std::sqrt(qzbodymath_Dot(u, u));
             const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, 1.0 / speed) : qzvector3d{};
-            const double ax = qzbodymath_Dot(uHat, axisX);
-            const double ay = qzbodymath_Dot(uHat, axisY);
-            const double az = qzbodymath_Dot(uHat, axisZ);
-
-            const double lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
-                                (az * az + ay * ay + 1e-6) * speed * speed;
-            const double drag =
-                ((m_Cdx / k) * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
-                (-0.5 * rho) * speed;
-            const qzvector3d cross = qzbodymath_Subtract(axisX, qzbodymath_Scale(uHat, ax));
-            const qzvector3d force =
-                qzbodymath_Add(qzbodymath_Scale(cross, ax * lift), qzbodymath_Scale(u, drag * compressibility));
-            body.AddForce(force);
-            body.AddTorque(qzbodymath_Scale(qzbodymath_Cross(r, force), torqueFactor));
+            const double ax = qzbodymath_Dot(uHat, m_BodyX);
+            const double ay = qzbodymath_Dot(uHat, m_BodyY);
+            const double az = qzbodymath_Dot(uHat, m_BodyZ);
+            qzbodymath_Store(sample, flow.point);
+            qzbodymath_Store(u, flow.u);
+            qzbodymath_Store(uHat, flow.uHat);
+            flow.ax = ax;
+            flow.lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
+                        (az * az + ay * ay + 1e-6) * speed * speed;
+            flow.drag = (frontDrag * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
+                        (-0.5 * rho) * speed;
         }
     }
+    qzvector3d forceSum;
+    qzvector3d torqueSum;
+    for (int32_t i = 0; i < 2 * k; ++i)
+    {
+        const flow_at_sample& flow = flows[i];
+        const qzvector3d u = qzbodymath_Load(flow.u);
+        const qzvector3d cross = qzbodymath_Subtract(m_BodyX, qzbodymath_Scale(qzbodymath_Load(flow.uHat), flow.ax));
+        const qzvector3d force = qzbodymath_Add(qzbodymath_Scale(cross, flow.ax * flow.lift),
+                                                qzbodymath_Scale(u, flow.drag * compressibility));
+        forceSum = qzbodymath_Add(forceSum, force);
+        torqueSum = qzbodymath_Add(torqueSum, qzbodymath_Cross(qzbodymath_Load(flow.point), force));
+    }
+    body.AddForce(qzbodymath_Multiply(axes, forceSum));
+    body.AddTorque(qzbodymath_Scale(qzbodymath_Multiply(axes, torqueSum), torqueFactor));
 }

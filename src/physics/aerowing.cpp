@@ -35,7 +35,13 @@ qzvector3d Normalise(const qzvector3d& a)
     {
         return a;
     }
-    return {a.x / length, a.y / length, a.z / length};
+    return qzbodymath_Scale(a, 1.0 / length);
+}
+
+// A slipstream with its vertical part scaled by the ground's weakening (1 away from the ground).
+qzvector3d WeakenVertical(const qzvector3d& wash, double ground)
+{
+    return {wash.x, wash.y, wash.z * ground};
 }
 
 template <typename T> void ExtendWithZeros(qzlist<T>& list, int32_t count)
@@ -46,15 +52,11 @@ template <typename T> void ExtendWithZeros(qzlist<T>& list, int32_t count)
     }
 }
 
-// The aerodynamic wind query: flags 0, cached per model by its air data's id; zero without a wind service.
-qzvector3d GetWind(const qzuniverse& component, double time, const qzvector3d& position)
+// The aerodynamic wind query: flags 0, cached per model by its air data's id (0 without one).
+qzvector3d GetWind(qzwindinterface& service, int32_t id, double time, const qzvector3d& position)
 {
     qzvector3d wind = {};
-    if (qzwindinterface* service = qzwindinterface::GetCurrent())
-    {
-        const int32_t id = component.GetAirData() != nullptr ? component.GetAirData()->GetObjectID() : 0;
-        service->GetWind(wind, time, position, 0, id, 0.001);
-    }
+    service.GetWind(wind, time, position, 0, id, 0.001);
     return wind;
 }
 } // namespace
@@ -142,36 +144,35 @@ void aerowing::DescribeStates(int32_t* kinds)
 
 void aerowing::GetStates(double* y)
 {
-    for (int32_t i = 0; i < kSlotCount; ++i)
+    for (int32_t i = 0; i < kStateCount; ++i)
     {
-        y[3 * i] = m_Induced[i].x;
-        y[3 * i + 1] = m_Induced[i].y;
-        y[3 * i + 2] = m_Induced[i].z;
-        y[3 * kSlotCount + i] = m_Weights[i];
+        y[i] = m_States[i];
     }
 }
 
 void aerowing::SetStates(double, const double* y)
 {
+    for (int32_t i = 0; i < kStateCount; ++i)
+    {
+        m_States[i] = y[i];
+    }
     qzvector3d sum;
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        m_Induced[i] = {y[3 * i], y[3 * i + 1], y[3 * i + 2]};
-        m_Weights[i] = y[3 * kSlotCount + i];
-        sum = qzbodymath_Add(sum, m_Induced[i]);
+        sum = qzbodymath_Add(sum, Triple(y, i));
     }
     m_DownWashMean = qzbodymath_Scale(sum, 1.0 / kSlotCount);
 }
 
 void aerowing::GetDerivatives(double, const double*, double* dy)
 {
+    for (int32_t i = 0; i < 3 * kSlotCount; ++i)
+    {
+        dy[i] = (m_InducedTargets[i] - m_States[i]) * kInducedRate;
+    }
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        const qzvector3d rate = qzbodymath_Scale(qzbodymath_Subtract(m_InducedTargets[i], m_Induced[i]), kInducedRate);
-        dy[3 * i] = rate.x;
-        dy[3 * i + 1] = rate.y;
-        dy[3 * i + 2] = rate.z;
-        dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_Weights[i]);
+        dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_States[3 * kSlotCount + i]);
     }
 
     if (m_Body == nullptr || !qzdebugdraw::Get().IsDrawing())
@@ -329,6 +330,12 @@ void aerowing::BuildStations(int32_t n)
             station.normal = m_Body->ModelToBodyVector(station.normal);
         }
     }
+    for (int32_t s = 0; s < m_StationCount; ++s)
+    {
+        aerowing_station& station = m_Stations[s];
+        station.side = qzbodymath_Cross(station.normal, station.chord);
+        station.side_normal = qzbodymath_Cross(station.side, station.normal);
+    }
 }
 
 void aerowing::Initialise()
@@ -373,7 +380,7 @@ void aerowing::Initialise()
 
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
-        m_Weights[i] = 0.0;
+        m_States[3 * kSlotCount + i] = 0.0;
         m_WeightTargets[i] = 0.0;
     }
 }
@@ -424,7 +431,7 @@ void aerowing::Compute(double t)
     const qzvector3d p = m_Body->GetPosition();
     const qzvector3d v = m_Body->GetVelocity();
     const qzvector3d omega = m_Body->GetAngularVelocity();
-    const qzvector3d up = {0.0, 0.0, 1.0};
+    const qzmatrix3d& axes = m_Body->GetAxes();
 
     // Ground effect. Below the ground counts as on it, and a wing without span has none.
     const double ground = air != nullptr ? air->GetGroundHeight() : qzsimenvironment::QueryGroundHeight(p);
@@ -446,133 +453,208 @@ void aerowing::Compute(double t)
     {
         washDamping = 1.0 / (rate / m_PropwashOmega + 1.0);
     }
+    const double washShare = washDamping * m_PropwashPercentage;
 
     const double controls[4] = {0.0, m_Flap0Control.Get(), m_Flap1Control.Get(), 0.0};
     const double areaGrowth[4] = {0.0, m_Flap0Area, m_Flap1Area, 0.0};
     const double brake = qzbodymath_Clamp(m_BrakeControl.Get(), 0.0, 1.0);
 
+    qzwindinterface* windService = qzwindinterface::GetCurrent();
+    const int32_t windId = air != nullptr ? air->GetObjectID() : 0;
     const double rho = qzatmosphere_GetDensity(p);
-    const qzvector3d bodyWind = GetWind(*this, t, p);
+    const qzvector3d bodyWind = windService != nullptr ? GetWind(*windService, windId, t, p) : qzvector3d{};
     const double soundSpeed = std::sqrt(kSpeedOfSoundSquaredPerK * qzatmosphere_GetTemperature(p));
     const double mach = Length(qzbodymath_Subtract(v, bodyWind)) / soundSpeed;
     const double compressibility = 0.5 / (100.0 * (mach - 1.0) * (mach - 1.0) + 1.0) + 1.0;
+    const double halfRho = 0.5 * rho;
 
     // The stalled side of the model loses attached flow and gains drag.
     const bool wingDrop = air != nullptr && air->GetStallSide() * m_SideValue > 0.001;
     const double dropLevel = wingDrop ? air->GetStallLevel() : 0.0;
     const double dropStrength = wingDrop ? air->GetStallingFactor() : 0.0;
+    const double dropWeight = 1.0 - dropStrength * dropLevel;
+    const double dropDrag = 0.35 * dropStrength * dropLevel;
+
+    // The same for every station: the propeller's slipstream (twice its induced velocity along the axis; a
+    // reversed one blows nothing) with its vertical part weakened near the ground, and the downwash input.
+    qzvector3d propellerWash;
+    if (m_Propeller != nullptr)
+    {
+        const qzvector3d wash = m_Propeller->GetInducedVelocity() > 0.0 ? m_Propeller->GetWash() : qzvector3d{};
+        propellerWash = qzbodymath_Scale(WeakenVertical(wash, washGround), washShare);
+    }
+    const bool externalWash = m_Propeller == nullptr && m_PropwashInput.IsConnected();
+    const qzvector3d inputWash = externalWash ? m_PropwashInput.Get() : qzvector3d{};
+    const double inputWashSquared = qzbodymath_Dot(inputWash, inputWash);
+    const qzvector3d downWash = m_DownWashInput != nullptr
+                                    ? qzbodymath_Scale(*m_DownWashInput, inducedGround * m_DownWashPercentage)
+                                    : qzvector3d{};
 
     // An external propwash spreads from the model's main body.
     const telemetry* hub = GetTelemetry();
     const qzvector3d washOrigin = hub != nullptr && hub->GetBody() != nullptr ? hub->GetBody()->GetPosition() : p;
-    qzvector3d forceSum;
-    qzvector3d torqueSum;
-    for (int32_t i = 0; i < m_StationCount; ++i)
+    // Sideslip raises the lift of the leading half of the wing and lowers the trailing one. BetaMax 0 is the
+    // limit of no change.
+    const bool sideslip = m_BetaMax != 0.0;
+    const double betaGain = sideslip ? m_BetaSlope / m_BetaMax : 0.0;
+    const double bodyLateral = m_Body->GetR0().y;
+
+    // The stations work in the body frame, where their geometry is fixed: the flow common to all of them is
+    // turned into it once, and the sums are turned back once.
+    qzvector3d common = v;
+    if (m_Propeller != nullptr)
+    {
+        common = qzbodymath_Add(common, propellerWash);
+    }
+    if (m_DownWashInput != nullptr)
+    {
+        common = qzbodymath_Subtract(common, downWash);
+    }
+    const qzvector3d commonBody = qzbodymath_MultiplyTransposed(axes, common);
+    const qzvector3d omegaBody = qzbodymath_MultiplyTransposed(axes, omega);
+    const bool perStationFlow = windService != nullptr || externalWash;
+
+    // Passes over the stations instead of one loop: the flow (square root, divisions), the sections' coefficients
+    // in one call, their corrections, then the forces. Each station's chain is long, and short independent passes
+    // let the processor overlap the stations. Plain fields and no initialisers: every pass writes a station's entry
+    // before the next one reads it.
+    struct flow_at_station
+    {
+        double u[3];         // m/s, air relative to the station, body frame
+        double direction[3]; // unit u
+        double flapped[3];   // the normal turned by the flap
+        double q;            // m/s, |u|
+        double s;            // direction along the span
+    };
+
+    flow_at_station flows[kSlotCount];
+    double x[kSlotCount];    // direction along the chord-wise axis
+    double n[kSlotCount];    // along the flapped normal
+    double flap[kSlotCount]; // the sections' flap term
+    double cl[kSlotCount];
+    double cd[kSlotCount];
+    double cm[kSlotCount];
+    const int32_t count = m_StationCount;
+
+    for (int32_t i = 0; i < count; ++i)
     {
         const aerowing_station& station = m_Stations[i];
-        const qzvector3d r = m_Body->BodyToWorldVector(station.point);
-        const qzvector3d at = qzbodymath_Add(p, r);
-        const qzvector3d wind = GetWind(*this, t, at);
-
-        qzvector3d u = qzbodymath_Subtract(qzbodymath_Add(v, qzbodymath_Cross(omega, r)), wind);
-        u = qzbodymath_Subtract(u, qzbodymath_Scale(m_Induced[i], inducedGround));
-
-        if (m_Propeller != nullptr)
+        flow_at_station& flow = flows[i];
+        qzvector3d u = qzbodymath_Add(commonBody, qzbodymath_Cross(omegaBody, station.point));
+        const qzvector3d induced =
+            inducedGround != 1.0 ? qzbodymath_Scale(Triple(m_States, i), inducedGround) : Triple(m_States, i);
+        u = qzbodymath_Subtract(u, qzbodymath_MultiplyTransposed(axes, induced));
+        if (perStationFlow)
         {
-            // The slipstream is twice the induced velocity along the axis; a reversed one blows nothing.
-            const qzvector3d wash = m_Propeller->GetInducedVelocity() > 0.0 ? m_Propeller->GetWash() : qzvector3d{};
-            const qzvector3d vertical = qzbodymath_Scale(up, qzbodymath_Dot(up, wash));
-            const qzvector3d level = qzbodymath_Subtract(wash, vertical);
-            u = qzbodymath_Add(u, qzbodymath_Scale(qzbodymath_Add(level, qzbodymath_Scale(vertical, washGround)),
-                                                   washDamping * m_PropwashPercentage));
-        }
-        else if (m_PropwashInput.IsConnected())
-        {
-            const qzvector3d wash = m_PropwashInput.Get();
-            const qzvector3d d = qzbodymath_Subtract(at, washOrigin);
-            qzvector3d radial = qzbodymath_Subtract(qzbodymath_Scale(d, qzbodymath_Dot(wash, wash)),
-                                                    qzbodymath_Scale(wash, qzbodymath_Dot(wash, d)));
-            if (qzbodymath_Dot(radial, radial) > 0.001)
+            const qzvector3d at = qzbodymath_Add(p, qzbodymath_Multiply(axes, station.point));
+            qzvector3d local;
+            if (windService != nullptr)
             {
-                radial = Normalise(radial);
+                local = qzbodymath_Scale(GetWind(*windService, windId, t, at), -1.0);
             }
-            const qzvector3d swirled =
-                qzbodymath_Add(wash, qzbodymath_Scale(qzbodymath_Cross(radial, wash), m_PropwashRotation));
-            const qzvector3d vertical = qzbodymath_Scale(up, qzbodymath_Dot(up, swirled));
-            const qzvector3d level = qzbodymath_Subtract(swirled, vertical);
-            u = qzbodymath_Add(u, qzbodymath_Scale(qzbodymath_Add(level, qzbodymath_Scale(vertical, washGround)),
-                                                   washDamping * m_PropwashPercentage));
+            if (externalWash)
+            {
+                const qzvector3d d = qzbodymath_Subtract(at, washOrigin);
+                qzvector3d radial = qzbodymath_Subtract(qzbodymath_Scale(d, inputWashSquared),
+                                                        qzbodymath_Scale(inputWash, qzbodymath_Dot(inputWash, d)));
+                if (qzbodymath_Dot(radial, radial) > 0.001)
+                {
+                    radial = Normalise(radial);
+                }
+                const qzvector3d swirled = qzbodymath_Add(
+                    inputWash, qzbodymath_Scale(qzbodymath_Cross(radial, inputWash), m_PropwashRotation));
+                local = qzbodymath_Add(local, qzbodymath_Scale(WeakenVertical(swirled, washGround), washShare));
+            }
+            u = qzbodymath_Add(u, qzbodymath_MultiplyTransposed(axes, local));
         }
-
-        if (m_DownWashInput != nullptr)
-        {
-            u = qzbodymath_Subtract(u, qzbodymath_Scale(*m_DownWashInput, inducedGround * m_DownWashPercentage));
-        }
-
-        const double command = controls[station.flap & 3];
         const double q = Length(u);
         const qzvector3d direction = q > 0.0 ? qzbodymath_Scale(u, 1.0 / q) : qzvector3d{};
 
-        const qzvector3d chord = m_Body->BodyToWorldVector(station.chord);
-        const qzvector3d normal = m_Body->BodyToWorldVector(station.normal);
-        const qzvector3d side = qzbodymath_Cross(normal, chord);
-        const qzvector3d flapped = Normalise(qzbodymath_Subtract(
-            normal, qzbodymath_Scale(qzbodymath_Cross(side, normal), command * station.half_flap_fraction)));
-        const double x = qzbodymath_Dot(qzbodymath_Cross(side, flapped), direction);
-        const double n = qzbodymath_Dot(flapped, direction);
-        const double s = qzbodymath_Dot(side, direction);
-
-        double weight = m_Weights[i];
-        if (wingDrop)
+        // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
+        const double turn = controls[station.flap & 3] * station.half_flap_fraction;
+        qzvector3d flapped = station.normal;
+        qzvector3d chordwise = station.side_normal;
+        if (turn != 0.0)
         {
-            weight = (1.0 - dropStrength * dropLevel) * weight;
+            flapped = Normalise(qzbodymath_Subtract(station.normal, qzbodymath_Scale(station.side_normal, turn)));
+            chordwise = qzbodymath_Cross(station.side, flapped);
         }
-        airfoil_coefficients c =
-            m_StationAirfoils[i].GetCoefficients(x, n, 11.0, (1.0 - station.half_flap_fraction) * command, &weight);
-        m_WeightTargets[i] = weight;
+        qzbodymath_Store(u, flow.u);
+        qzbodymath_Store(direction, flow.direction);
+        qzbodymath_Store(flapped, flow.flapped);
+        flow.q = q;
+        flow.s = qzbodymath_Dot(station.side, direction);
+        x[i] = qzbodymath_Dot(chordwise, direction);
+        n[i] = qzbodymath_Dot(flapped, direction);
+        flap[i] = (1.0 - station.half_flap_fraction) * controls[station.flap & 3];
+        // The sections read the lagged weight and leave the weight of this flow: the target of the lag.
+        const double lagged = m_States[3 * kSlotCount + i];
+        m_WeightTargets[i] = wingDrop ? dropWeight * lagged : lagged;
+    }
+    airfoil::GetCoefficients(m_StationAirfoils, 1, count, x, n, 11.0, flap, m_WeightTargets, cl, cd, cm);
 
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const aerowing_station& station = m_Stations[i];
         if ((station.flap & 8) != 0)
         {
-            c.Cl = (1.0 - brake) * c.Cl;
+            cl[i] = (1.0 - brake) * cl[i];
         }
 
-        // Sideslip raises the lift of the leading half of the wing and lowers the trailing one. BetaMax 0 is
-        // the limit of no change.
-        if (x > 0.0 && m_BetaMax != 0.0)
+        if (x[i] > 0.0 && sideslip)
         {
-            const double lateral = station.point.y + m_Body->GetR0().y;
+            const double s = flows[i].s;
+            const double lateral = station.point.y + bodyLateral;
             if (lateral * s > 0.0)
             {
-                const double o = m_BetaSlope * std::fabs(s) * std::fabs(n) / m_BetaMax;
-                c.Cl = c.Cl * (1.0 + 2.0 * m_BetaMax * o * o / (2.0 * o * o + 1.0));
+                const double o = betaGain * std::fabs(s) * std::fabs(n[i]);
+                cl[i] = cl[i] * (1.0 + 2.0 * m_BetaMax * o * o / (2.0 * o * o + 1.0));
             }
             else
             {
-                const double l = m_BetaSlope * std::fabs(s) / m_BetaMax;
-                c.Cl = c.Cl * (1.0 - 0.4 * m_BetaMax * l * l / (2.0 * l * l + 1.0));
+                const double l = betaGain * std::fabs(s);
+                cl[i] = cl[i] * (1.0 - 0.4 * m_BetaMax * l * l / (2.0 * l * l + 1.0));
             }
         }
 
         if (wingDrop)
         {
-            c.Cd = c.Cd + 0.35 * dropStrength * dropLevel;
+            cd[i] = cd[i] + dropDrag;
         }
+    }
 
-        const double areaEffective = station.area * (1.0 + command * areaGrowth[station.flap & 3]);
-        const double pressureArea = 0.5 * rho * areaEffective;
-        const qzvector3d liftDirection = qzbodymath_Subtract(flapped, qzbodymath_Scale(direction, n));
-        const qzvector3d force = qzbodymath_Subtract(qzbodymath_Scale(liftDirection, c.Cl * pressureArea * q * q),
-                                                     qzbodymath_Scale(u, pressureArea * c.Cd * q * compressibility));
-        const double moment = -pressureArea * station.chord_length * c.Cm * q * q;
+    qzvector3d forceSum;
+    qzvector3d torqueSum;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const aerowing_station& station = m_Stations[i];
+        const flow_at_station& flow = flows[i];
+        const uint32_t control = station.flap & 3;
+        const double q = flow.q;
+        const double areaEffective = station.area * (1.0 + controls[control] * areaGrowth[control]);
+        const double pressureArea = halfRho * areaEffective;
+        const qzvector3d liftDirection =
+            qzbodymath_Subtract(qzbodymath_Load(flow.flapped), qzbodymath_Scale(qzbodymath_Load(flow.direction), n[i]));
+        const qzvector3d force =
+            qzbodymath_Subtract(qzbodymath_Scale(liftDirection, cl[i] * pressureArea * q * q),
+                                qzbodymath_Scale(qzbodymath_Load(flow.u), pressureArea * cd[i] * q * compressibility));
+        const double moment = -pressureArea * station.chord_length * cm[i] * q * q;
         forceSum = qzbodymath_Add(forceSum, force);
-        torqueSum =
-            qzbodymath_Add(torqueSum, qzbodymath_Add(qzbodymath_Cross(r, force), qzbodymath_Scale(side, moment)));
+        torqueSum = qzbodymath_Add(
+            torqueSum, qzbodymath_Add(qzbodymath_Cross(station.point, force), qzbodymath_Scale(station.side, moment)));
 
         // Lifting-line downwash: the bound vortex's circulation over the wing's aspect ratio. A station
         // without area (or a wing set to no aspect ratio) induces nothing.
         const double denominator = (q + 0.001) * pressureArea * m_AspectRatio * m_AspectRatioMultiplier;
-        m_InducedTargets[i] = denominator > 0.0 ? qzbodymath_Scale(force, kMinusOneOverPi / denominator) : qzvector3d{};
+        const qzvector3d target =
+            denominator > 0.0 ? qzbodymath_Multiply(axes, qzbodymath_Scale(force, kMinusOneOverPi / denominator))
+                              : qzvector3d{};
+        m_InducedTargets[3 * i] = target.x;
+        m_InducedTargets[3 * i + 1] = target.y;
+        m_InducedTargets[3 * i + 2] = target.z;
     }
+    forceSum = qzbodymath_Multiply(axes, forceSum);
+    torqueSum = qzbodymath_Multiply(axes, torqueSum);
 
     m_Body->AddForce(forceSum);
     m_Body->AddTorque(torqueSum);

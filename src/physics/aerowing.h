@@ -15,6 +15,8 @@ struct aerowing_station
     qzvector3d point;          // m, quarter-chord point
     qzvector3d chord;          // unit, towards the leading edge
     qzvector3d normal;         // unit, lift side at positive incidence
+    qzvector3d side;           // normal × chord
+    qzvector3d side_normal;    // side × normal: the direction a flap turns the normal against
     double area = 0.0;         // m²
     double chord_length = 0.0; // m
     uint32_t flap = 0;         // low 2 bits: control (1 Flap0, 2 Flap1); bit 3: brake panel
@@ -61,6 +63,8 @@ public:
 
     void SetPropeller(aeropropeller* propeller) { m_Propeller = propeller; }
 
+    aeropropeller* GetPropeller() const { return m_Propeller; }
+
     void SetDownWashInput(qzvector3d* downWash) { m_DownWashInput = downWash; }
 
     int32_t GetStationCount() const { return m_StationCount; }
@@ -77,7 +81,7 @@ public:
 
     const qzvector3d& GetDownWashMean() const { return m_DownWashMean; }
 
-    const qzvector3d& GetInducedTarget(int32_t i) const { return m_InducedTargets[i]; }
+    qzvector3d GetInducedTarget(int32_t i) const { return Triple(m_InducedTargets, i); }
 
     double GetWeightTarget(int32_t i) const { return m_WeightTargets[i]; }
 
@@ -92,6 +96,11 @@ private:
     // Computing stations per panel; returns their total.
     int32_t DistributeStations(int32_t definingCount, int32_t* perPanel) const;
     void BuildStations(int32_t definingCount);
+
+    static qzvector3d Triple(const double* values, int32_t i)
+    {
+        return {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+    }
 
     rigidbody* m_Body = nullptr;
     double m_Span = 0.0;     // m
@@ -132,14 +141,15 @@ private:
     int32_t m_StationCount = 0;
     aerowing_station m_Stations[kSlotCount];
     airfoil m_StationAirfoils[kSlotCount];
-    double m_ReferenceSpan = 0.0;            // m
-    double m_MeanChord = 0.0;                // m; 0 without stations, which turns the pitch damping off
-    double m_AspectRatio = 7.2;              // kept while the wing has no stations
-    double m_LargestLeadingEdgeX = -1000.0;  // m
-    double m_SideValue = 0.0;                // sum of StationY: which side of the model the wing is on
-    qzvector3d m_Induced[kSlotCount];        // m/s, world; the states
-    double m_Weights[kSlotCount] = {};       // attached-flow weights; the states
-    qzvector3d m_InducedTargets[kSlotCount]; // m/s, world
+    double m_ReferenceSpan = 0.0;           // m
+    double m_MeanChord = 0.0;               // m; 0 without stations, which turns the pitch damping off
+    double m_AspectRatio = 7.2;             // kept while the wing has no stations
+    double m_LargestLeadingEdgeX = -1000.0; // m
+    double m_SideValue = 0.0;               // sum of StationY: which side of the model the wing is on
+    // The states in their order, flat so that whole-vector copies run as vector code: the induced velocities as
+    // x, y, z triples (m/s, world), then the attached-flow weights.
+    double m_States[kStateCount] = {};
+    double m_InducedTargets[3 * kSlotCount] = {}; // m/s, world; triples
     double m_WeightTargets[kSlotCount] = {};
     qzvector3d m_LastForce;  // N, world
     qzvector3d m_LastTorque; // N·m, world

@@ -129,6 +129,20 @@ airfoil_coefficients airfoil::GetCoefficients(double x, double n, double attache
             weight * cmAttached + separated * cmSeparated};
 }
 
+void airfoil::GetCoefficients(const airfoil* sections, int32_t step, int32_t count, const double* x, const double* n,
+                              double attachedSwitch, const double* flap, double* memory, double* cl, double* cd,
+                              double* cm)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const airfoil_coefficients c = sections[i * step].GetCoefficients(
+            x[i], n[i], attachedSwitch, flap != nullptr ? flap[i] : 0.0, memory != nullptr ? memory + i : nullptr);
+        cl[i] = c.Cl;
+        cd[i] = c.Cd;
+        cm[i] = c.Cm;
+    }
+}
+
 double airfoil::AttachedFlowWeight(double n, double centre, double range, double stallRange)
 {
     const double distance = std::fabs(n - centre);

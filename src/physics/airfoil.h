@@ -59,6 +59,13 @@ public:
     airfoil_coefficients GetCoefficients(double x, double n, double attachedSwitch, double flap,
                                          double* memory = nullptr) const;
 
+    // GetCoefficients of count flows at once, for the stations of a blade or a wing: flow i uses sections[i·step]
+    // (step 0: one section for all), x[i], n[i], flap[i] (null: 0) and memory[i] (null: no stall weight), into
+    // cl[i], cd[i] and cm[i].
+    static void GetCoefficients(const airfoil* sections, int32_t step, int32_t count, const double* x, const double* n,
+                                double attachedSwitch, const double* flap, double* memory, double* cl, double* cd,
+                                double* cm);
+
     // 1 inside the attached band |n - centre| <= range, 0 beyond range + stallRange, a smooth step between.
     static double AttachedFlowWeight(double n, double centre, double range, double stallRange);
 

@@ -34,6 +34,19 @@ inline qzvector3d qzbodymath_Cross(const qzvector3d& a, const qzvector3d& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// A vector to and from three plain doubles (scratch arrays that need no initialisation).
+inline void qzbodymath_Store(const qzvector3d& v, double* out)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+inline qzvector3d qzbodymath_Load(const double* in)
+{
+    return {in[0], in[1], in[2]};
+}
+
 // Column i of m; for an orientation matrix, body axis i in world coordinates.
 inline qzvector3d qzbodymath_Column(const qzmatrix3d& m, int i)
 {

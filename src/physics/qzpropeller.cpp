@@ -322,9 +322,18 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
     const double cutOut = m_CutOut;
     // Each station stands for an eighth of the blade span, of chord R / AspectRatio.
     const double k = (1.0 - cutOut) * radius * (radius / 8.0) / m_AspectRatio * disc.density / 2.0;
-    const qzvector3d bodyVelocity = m_Body->GetVelocity();
     const qzvector3d bodySpin = m_Body->GetAngularVelocity();
-    const qzvector3d inflow = qzbodymath_Scale(disc.axisX, m_InducedVelocity);
+    // The air at the hub with the induced inflow; a station adds its radius times its blade's spin term.
+    const qzvector3d hubFlow =
+        qzbodymath_Subtract(qzbodymath_Add(qzbodymath_Add(m_Body->GetVelocity(), qzbodymath_Cross(bodySpin, disc.hub)),
+                                           qzbodymath_Scale(disc.axisX, m_InducedVelocity)),
+                            disc.wind);
+    double stationRadius[kStations];
+    for (int32_t j = 0; j < kStations; ++j)
+    {
+        stationRadius[j] = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
+    }
+    const double bladeRate = bladeSpeed ? m_RotationSpeed : 0.0;
     const double cosAngle = std::cos(m_RotationAngle);
     const double sinAngle = std::sin(m_RotationAngle);
     for (uint32_t blade = 0; blade < m_NumberBlades; ++blade)
@@ -334,35 +343,54 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         const double s = sinAngle * m_BladeCos[blade] + cosAngle * m_BladeSin[blade];
         const qzvector3d spanUnit = qzbodymath_Add(qzbodymath_Scale(disc.axisY, c), qzbodymath_Scale(disc.axisZ, s));
         const qzvector3d motion = qzbodymath_Subtract(qzbodymath_Scale(disc.axisZ, c), qzbodymath_Scale(disc.axisY, s));
+        const qzvector3d spin =
+            qzbodymath_Add(qzbodymath_Cross(bodySpin, spanUnit), qzbodymath_Scale(motion, bladeRate));
+        // Every station's chord lies between the motion and the axis, so chord × axis points along motion × axis
+        // whatever the slope: the blade has one span direction.
+        const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
+
+        // Three passes: the flow at every station (square roots and divisions), the section's coefficients in one
+        // call, then the forces. Each station's chain is long; short independent passes let the processor overlap
+        // the stations. Plain fields without initialisers: each pass writes every entry the next one reads.
+        double speeds[kStations];
+        double alongs[kStations];
+        double acrosses[kStations];
+        double directions[kStations][3];
+        double normals[kStations][3];
         for (int32_t j = 0; j < kStations; ++j)
         {
-            const double r = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
-            const qzvector3d offset = qzbodymath_Scale(spanUnit, r);
-            const qzvector3d point = qzbodymath_Add(disc.hub, offset);
-            qzvector3d u = qzbodymath_Add(bodyVelocity, qzbodymath_Cross(bodySpin, point));
-            if (bladeSpeed)
-            {
-                u = qzbodymath_Add(u, qzbodymath_Scale(motion, m_RotationSpeed * r));
-            }
-            u = qzbodymath_Subtract(qzbodymath_Add(u, inflow), disc.wind);
-
+            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
             const qzvector3d chord = Normalised(qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j])));
-            const qzvector3d span = Normalised(qzbodymath_Cross(chord, disc.axisX));
             const qzvector3d normal = qzbodymath_Cross(span, chord);
-
             const double speed = std::sqrt(qzbodymath_Dot(u, u));
             const qzvector3d direction = speed >= kSmallestSpeed
                                              ? qzbodymath_Scale(u, 1.0 / speed)
                                              : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
-            const double along = qzbodymath_Dot(direction, chord);
-            const double across = qzbodymath_Dot(direction, normal);
-            const airfoil_coefficients coefficients = section->GetCoefficients(along, across, 11.0, 0.0);
-            const qzvector3d lift = Normalised(qzbodymath_Subtract(normal, qzbodymath_Scale(direction, across)));
-            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * coefficients.Cl * speed * speed),
-                                                     qzbodymath_Scale(u, k * coefficients.Cd * speed));
-            force = qzbodymath_Add(force, f);
-            moment = qzbodymath_Add(moment, qzbodymath_Cross(offset, f));
+            speeds[j] = speed;
+            alongs[j] = qzbodymath_Dot(direction, chord);
+            acrosses[j] = qzbodymath_Dot(direction, normal);
+            qzbodymath_Store(direction, directions[j]);
+            qzbodymath_Store(normal, normals[j]);
         }
+        double cl[kStations];
+        double cd[kStations];
+        double cm[kStations];
+        airfoil::GetCoefficients(section, 0, kStations, alongs, acrosses, 11.0, nullptr, nullptr, cl, cd, cm);
+        qzvector3d bladeForce = {0.0, 0.0, 0.0};
+        qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
+        for (int32_t j = 0; j < kStations; ++j)
+        {
+            const double speed = speeds[j];
+            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
+            const qzvector3d lift = Normalised(qzbodymath_Subtract(
+                qzbodymath_Load(normals[j]), qzbodymath_Scale(qzbodymath_Load(directions[j]), acrosses[j])));
+            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * cl[j] * speed * speed),
+                                                     qzbodymath_Scale(u, k * cd[j] * speed));
+            bladeForce = qzbodymath_Add(bladeForce, f);
+            leverSum = qzbodymath_Add(leverSum, qzbodymath_Scale(f, stationRadius[j]));
+        }
+        force = qzbodymath_Add(force, bladeForce);
+        moment = qzbodymath_Add(moment, qzbodymath_Cross(spanUnit, leverSum));
     }
 }
 

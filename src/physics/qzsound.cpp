@@ -24,3 +24,11 @@ bool qzsound::HandleMessage(uint32_t, const void*, uint32_t)
 void qzsound::LoadSamples(const qzstring&, const qzstring&)
 {
 }
+
+void qzsound::Update()
+{
+}
+
+void qzsound::Stop()
+{
+}

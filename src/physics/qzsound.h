@@ -24,6 +24,18 @@ public:
     virtual bool HandleMessage(uint32_t id, const void* payload, uint32_t size);
     // Loads the object's sound files from the model's folder or the shared sound folder.
     virtual void LoadSamples(const qzstring& modelFolder, const qzstring& soundFolder);
+    // Once a frame while the aircraft is heard: plays or follows what the model's messages last set. Stop silences
+    // it until the next Update. The base has nothing to play.
+    virtual void Update();
+    virtual void Stop();
+
+    // A variometer tone, which plays only while the pilot asks for it.
+    virtual bool IsVario() const { return false; }
+
+    // The frame's time stamp (s) of the last update, which a vario tone paces its beeps by.
+    void SetFrameStamp(double stamp) { m_FrameStamp = stamp; }
+
+    double GetFrameStamp() const { return m_FrameStamp; }
 
     const qzstring& GetName() const { return m_Name; }
 
@@ -31,4 +43,5 @@ public:
 
 private:
     qzstring m_Name;
+    double m_FrameStamp = 0.0; // s
 };

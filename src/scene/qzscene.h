@@ -272,7 +272,8 @@ public:
     qzscene_gridcell cells[kMaxCells];
     qzlist<qzscene_cellrecord> cell_entries; // working list of the grid build
     qzscene_drawlists main_drawlists;
-    double time = 0.0; // s of simulation
+    // s of simulation; the compute step writes it while the frame renderer reads it for the wind-field display.
+    std::atomic<double> time{0.0};
     qzvector3d light_direction;
     qzlist<qzscene_light> lights; // of the frame; the first one lights the views
     qzvector4d ambient_colour;

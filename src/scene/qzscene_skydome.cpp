@@ -27,7 +27,10 @@ constexpr double kRadiansPerHour = 0.2617993877991494; // the sky turns 15 degre
 constexpr double kStarThreshold = 0.001;               // star brightness at which the stars are worth drawing
 constexpr double kSpriteDistance = 100.0;              // sprite quads stand this far along their direction
 constexpr uint8_t kPrimitiveTriangles = 1;
-constexpr uint8_t kCullBack = 2;
+// The dome, the star quads and the disc quads all run counter-clockwise on screen (the dome seen from inside, the
+// quads facing the camera). The OpenGL back end takes clockwise triangles as front faces while the Vulkan one, with
+// the same vertices, keeps these; drawn from both sides they show on either, and the viewer never sees their backs.
+constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr int32_t kCubeMapSize = 128;
 
@@ -60,7 +63,7 @@ void SetAdditive(qzrenderer& renderer, qzrenderer_state* ctx)
     blend.destination_color = 1; // one
     blend.source_alpha = 1;      // one
     blend.destination_alpha = 0; // zero
-    renderer.gl_PipelineStateSetParts(ctx, blend, kCullBack, false, true, kDepthLess);
+    renderer.gl_PipelineStateSetParts(ctx, blend, kCullNone, false, true, kDepthLess);
 }
 
 void DrawSprite(qzrenderer& renderer, qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& direction,
@@ -186,7 +189,7 @@ void qzscene::DrawSkydome(qzrenderer_state* ctx, const qzcamera& camera, uint64_
         return;
     }
     qzrenderer_blendstate opaque;
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullBack, false, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, false, true, kDepthLess);
     qzmatrix4d model;
     model.m[12] = camera.position.x;
     model.m[13] = camera.position.y;

@@ -53,7 +53,7 @@ void qzscenemodel::SetPose(const qzvector3d& newPosition, const qzmatrix3d& rota
     {
         model->Reset(newPosition, rotation);
     }
-    SendState(scene != nullptr ? scene->time : 0.0, qzsystimer::GetTime());
+    SendState(scene != nullptr ? scene->time.load() : 0.0, qzsystimer::GetTime());
     pose_changed = 1;
 }
 
@@ -67,7 +67,7 @@ void qzscenemodel::SetVelocity(const qzvector3d& newVelocity, const qzvector3d& 
     {
         model->SetVelocity(newVelocity, newAngularRate);
     }
-    SendState(scene != nullptr ? scene->time : 0.0, qzsystimer::GetTime());
+    SendState(scene != nullptr ? scene->time.load() : 0.0, qzsystimer::GetTime());
     pose_changed = 1;
 }
 

@@ -646,8 +646,9 @@ void iorvinel_frontend::SetOpaqueState(qzrenderer_state* ctx)
 {
     qzrenderer_blendstate blend;
     blend.blend_enabled = 0;
-    // No culling: the screen quad runs counter-clockwise, the back side for a back end whose front faces run
-    // clockwise (OpenGL here), and a full-screen image has no side worth culling.
+    // No culling: which way a clip-space quad turns on the window depends on the back end's window origin. With
+    // OpenGL's lower-left origin and clockwise front faces the screen quad is a back face, and culling back faces
+    // would leave the window black.
     qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
 }
 
@@ -842,7 +843,9 @@ void iorvinel_frontend::DrawStatistics(qzrenderer_state* ctx, double time, bool 
     blend.destination_color = 7; // one minus source alpha
     blend.source_alpha = 1;      // one
     blend.destination_alpha = 0; // zero
-    renderer->gl_PipelineStateSetParts(ctx, blend, 2, true, true, 0);
+    // No culling, as for the screen copy: the strip and the glyph quads turn counter-clockwise on a lower-left
+    // origin, which OpenGL's clockwise front faces make back faces.
+    renderer->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
     vertices.Clear();

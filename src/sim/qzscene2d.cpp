@@ -47,15 +47,25 @@ void qzscene2d::Resize(int32_t width, int32_t height)
     {
         return;
     }
+    CreateQuadMesh("vb_scene2d", kQuad, quad);
+}
+
+void qzscene2d::CreateQuadMesh(const char* meshName, const float (&vertices)[16], qzrenderer_mesh& mesh)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
     qzlist<uint8_t> bytes;
-    bytes.Resize(sizeof kQuad);
-    std::memcpy(bytes.data, kQuad, sizeof kQuad);
+    bytes.Resize(sizeof vertices);
+    std::memcpy(bytes.data, vertices, sizeof vertices);
     qzxglvertexformat format;
     format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
     format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // qz_TexCoord0
     format.Finish();
-    renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8("vb_scene2d"), quad, bytes, format,
-                                      kTriangleStrip);
+    renderer->gl_MeshCreateNonIndexed(renderer->GetSharedObject(), qzstring_u8::ConstructFromCString(meshName), mesh,
+                                      bytes, format, kTriangleStrip);
 }
 
 qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4])

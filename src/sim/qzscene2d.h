@@ -29,6 +29,9 @@ public:
 
     // The four quad vertices in triangle-strip order.
     static const float* GetQuadVertices();
+    // Creates a strip quad of four {x, y, u, v} float vertices (the layout of "vb_scene2d") in the current
+    // renderer; nothing without one.
+    static void CreateQuadMesh(const char* meshName, const float (&vertices)[16], qzrenderer_mesh& mesh);
 
     qzrenderer_framebuffer framebuffer;
     qzrenderer_mesh quad;

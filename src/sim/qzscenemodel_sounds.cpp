@@ -2,6 +2,7 @@
 
 #include "core/qzvector3d.h"
 #include "physics/qzmodel.h"
+#include "physics/qzsound.h"
 #include "scene/qzscenemodel.h"
 #include "system/qzsyssound.h"
 
@@ -93,4 +94,40 @@ void qzscenemodel_UpdateAirflowSound(qzscenemodel& model, const qzvector3d& list
         return;
     }
     PlayOrUpdate(*sound, second, position, airspeed, pitch, noise * volume);
+}
+
+void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, bool silent, double frameStamp)
+{
+    if (model.model == nullptr)
+    {
+        return;
+    }
+    const bool launchAid = model.winch_attached != 0 || model.tow_attached != 0 || model.launcher_attached != 0;
+    const bool varioPlays = varioAllowed && !launchAid && model.state.status == qzscenemodel_state::kStatusNormal;
+    for (qzsound* sound : model.model->GetSounds())
+    {
+        if (sound == nullptr)
+        {
+            continue;
+        }
+        if (silent)
+        {
+            sound->Stop();
+            continue;
+        }
+        if (!sound->IsVario())
+        {
+            sound->Update();
+            continue;
+        }
+        sound->SetFrameStamp(frameStamp);
+        if (varioPlays)
+        {
+            sound->Update();
+        }
+        else
+        {
+            sound->Stop();
+        }
+    }
 }

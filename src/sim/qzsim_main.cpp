@@ -5,6 +5,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsimscreenview.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 #include "xgl/qztexturecache.h"
@@ -199,4 +200,6 @@ void qzsim_main::Release()
     shader_coloured.GetProgram().Release();
     shader_textured.GetProgram().Release();
     scene_2d.reset();
+    views.clear();
+    split_mode = -1;
 }

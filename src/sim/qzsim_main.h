@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class qzrenderer;
 class qzscene;
 class qzscenemodel;
+class qzsimscreenview;
 class qzsoundinstance;
 
 // The simulator's long-lived rendering resources and shared objects: command-buffer records, fonts, shaders, the
@@ -73,6 +75,7 @@ public:
     static qzsim_main* GetCurrent();
     static void SetCurrent(qzsim_main* main); // not owned
 
+    std::vector<std::unique_ptr<qzsimscreenview>> views; // one a screen region, built by the frame renderer
     int32_t split_mode = -1;
     std::unique_ptr<qzscene2d> scene_2d;
     qzxglshader_simple_tex0 shader_textured;

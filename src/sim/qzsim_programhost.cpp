@@ -9,6 +9,7 @@
 #include "sim/qzcontrollers.h"
 #include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_music.h"
@@ -33,8 +34,11 @@ bool IsValidSlot(int32_t slot)
 
 qzsim_programhost::qzsim_programhost(module_config* config, int32_t windowWidth, int32_t windowHeight)
     : m_Config(config)
+    , m_FrameHost(config, nullptr)
+    , m_ControllersHost(config)
 {
     SetWindowSize(windowWidth, windowHeight);
+    qzsim_frame::Get().SetHost(&m_FrameHost);
 }
 
 qzsim_programhost::~qzsim_programhost()
@@ -51,6 +55,8 @@ qzsim_programhost::~qzsim_programhost()
     ReleaseMainObject();
     qzsim::SetMusic(nullptr);
     m_Music.reset();
+    qzsim_frame::Get().SetHost(nullptr);
+    qzcontrollers_SetHost(nullptr);
 }
 
 void qzsim_programhost::SetWindowSize(int32_t width, int32_t height)
@@ -148,6 +154,8 @@ void qzsim_programhost::CreateScene()
         m_Main->scene = m_Scene.get();
     }
     m_Aircraft.Install();
+    m_FrameHost.SetScene(m_Scene.get());
+    qzsim_frame::Get().SetScene(m_Scene.get());
 }
 
 void qzsim_programhost::ApplyQuality(const qzsim_quality& quality)
@@ -233,6 +241,14 @@ void qzsim_programhost::SetPlayerCount(int32_t count)
 
 void qzsim_programhost::RebuildControllers()
 {
+    // A start-up without a shutdown before it finds the previous controllers; the rebuild wants none.
+    if (qzcontrollers_GetCount() > 0)
+    {
+        qzcontrollers_save_all();
+        qzcontrollers_destroy_all();
+    }
+    // The registry asks for the pilots while it assigns controllers, so its host comes first.
+    qzcontrollers_SetHost(&m_ControllersHost);
     qzcontrollers_rebuild();
     qzcontrollers_refresh_assignments();
 }
@@ -338,6 +354,9 @@ void qzsim_programhost::ReleaseMainObject()
         }
         m_Main.reset();
     }
+    // The music lives as long as the main object that holds it.
+    qzsim::SetMusic(nullptr);
+    m_Music.reset();
     ReleaseScene();
 }
 
@@ -357,6 +376,9 @@ void qzsim_programhost::ReleaseScene()
         m_Main->scene = nullptr;
     }
     m_Aircraft.Uninstall();
+    m_Aircraft.Clear();
+    m_FrameHost.SetScene(nullptr);
+    qzsim_frame::Get().SetScene(nullptr);
     m_Scene.reset();
 }
 
@@ -364,4 +386,5 @@ void qzsim_programhost::SaveAndDestroyControllers()
 {
     qzcontrollers_save_all();
     qzcontrollers_destroy_all();
+    qzcontrollers_SetHost(nullptr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "sim/qzflighttimes.h"
+#include "sim/qzsim_controllershost.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_sceneaircrafthost.h"
 #include "sim/qzsim_startuphost.h"
 
@@ -16,7 +18,9 @@ class qzsimplayer;
 // The program's answers to the simulator's start-up and shutdown: it owns the main object, the music, the scene,
 // both pilots and the two flight-time tables, and loads the scenery, the launch aids and the aircraft through the
 // scene (its aircraft host is installed while a scene exists). What is not there yet does nothing: in-flight
-// windows, contests, network, smoke, the shadow maps and the shader cache. Render thread, while no frame runs.
+// windows, contests, network, smoke, the shadow maps and the shader cache. While it lives its frame host answers
+// the simulator frame, and from the controllers' rebuild to their destruction its controllers host answers the
+// controller registry. Render thread, while no frame runs.
 class qzsim_programhost : public qzsim_startuphost
 {
 public:
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<qzscene> m_Scene;
     std::unique_ptr<qzsimplayer> m_Pilots[2];
     qzsim_sceneaircrafthost m_Aircraft;
+    qzsim_programframehost m_FrameHost;
+    qzsim_controllershost m_ControllersHost;
     qzflighttimes m_AircraftTimes;
     qzflighttimes m_SceneryTimes;
     qzrenderer_commandbuffer m_SceneCommands{"cb_scene_create"};

@@ -1,8 +1,11 @@
 #include "sim/qzsim_renderframe.h"
 
-// TODO: the frame's passes are not drawn yet; the composition target stays as it was, which the flight module
-// puts on the window unchanged.
-double qzsim::RenderFrame(double, double, iorvinel_vrholder*)
+#include "sim/qzsim_framerender.h"
+
+namespace qzsim
 {
-    return 0.0;
+double RenderFrame(double time, double frameTime, iorvinel_vrholder* vr)
+{
+    return qzsim_framerender::Get().Render(time, frameTime, vr);
 }
+} // namespace qzsim

@@ -26,10 +26,18 @@ qzlist<qzstring_path> ToPaths(const qzlist<qzstring>& texts)
 
 qzsim_sceneaircrafthost::~qzsim_sceneaircrafthost()
 {
+    Clear();
+}
+
+void qzsim_sceneaircrafthost::Clear()
+{
     for (auto& [id, model] : m_Pending)
     {
         delete model;
     }
+    m_Pending.clear();
+    m_Views.clear();
+    m_Pilot0AircraftId = -1;
 }
 
 void qzsim_sceneaircrafthost::Install()

@@ -17,11 +17,13 @@ public:
     qzsim_sceneaircrafthost() = default;
     qzsim_sceneaircrafthost(const qzsim_sceneaircrafthost&) = delete;
     qzsim_sceneaircrafthost& operator=(const qzsim_sceneaircrafthost&) = delete;
-    ~qzsim_sceneaircrafthost() override; // deletes the models loaded but never added
+    ~qzsim_sceneaircrafthost() override; // Clear
 
     // Makes this the aircraft host and the model lookup; Uninstall puts the defaults back.
     void Install();
     void Uninstall();
+    // Forgets every model: the scene they were in is going. Models loaded but not added are deleted.
+    void Clear();
 
     int32_t LoadModel(const qzsim_modelrequest& request) override;
     int32_t LoadModelWithCollision(const qzsim_modelrequest& request) override;

@@ -115,7 +115,7 @@ void qzsim_scenefollowedmodel::SetPlacement(const qzvector3d& position, const qz
 
 void qzsim_scenefollowedmodel::SendResetState()
 {
-    const double sceneTime = m_Model->scene != nullptr ? m_Model->scene->time : 0.0;
+    const double sceneTime = m_Model->scene != nullptr ? m_Model->scene->time.load() : 0.0;
     m_Model->SendState(sceneTime, qzsystimer::GetTime());
     m_Model->pose_changed = 1;
 }

@@ -41,8 +41,9 @@ double Component(const qzvector3d& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-// Loading, flying and clearing; long enough for the wheels, the air and the power train to be busy.
-constexpr double kMemoryFlight = 3.0; // s
+// Loading, flying and clearing: a take-off and climb, long enough for the wheels, the air and the power train to be
+// busy. A minute of flight would cost about 18 s under the sanitizers; a quarter of it keeps the suite cheap.
+constexpr double kMemoryFlight = 15.0; // s
 
 const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
 
@@ -63,6 +64,29 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
     {
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
     }
+}
+
+// The wing's link to the propeller (its slipstream) is kept as the reader keeps link texts: loaded it is linked,
+// and the loaded model, saved and loaded again, is linked the same way.
+TEST(trainer40, WingKeepsItsPropellerLinkThroughLoadAndSave)
+{
+    qztest_tempfolder folder("trainer40_save");
+    {
+        qzflight_harness flight;
+        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        EXPECT_EQ(flight.Find<aerowing>("Wing")->GetPropeller(), flight.Find<aeropropeller>("Propeller"));
+        EXPECT_EQ(flight.Find<aerowing>("Stabiliser")->GetPropeller(), nullptr);
+        ASSERT_TRUE(flight.model.SaveDefinition(qzflight_harness::Path(folder.File("trainer40.qzd"))));
+    }
+    for (const char* name : {"trainer40.qzc", "trainer40.qzb"})
+    {
+        qztest_tempfolder::Write(folder.File(name), qztest_tempfolder::Read(kFolder + "/" + name));
+    }
+    qzflight_harness again;
+    ASSERT_TRUE(again.Load(folder.GetPath().string(), "trainer40"));
+    const aeropropeller* propeller = again.Find<aeropropeller>("Propeller");
+    ASSERT_NE(propeller, nullptr);
+    EXPECT_EQ(again.Find<aerowing>("Wing")->GetPropeller(), propeller);
 }
 
 TEST(trainer40, MeshLoads)
@@ -233,15 +257,20 @@ TEST(trainer40, SameInputsGiveBitIdenticalStates)
 
 TEST(trainer40, ClearingLeavesNoCountedBlock)
 {
-    const int64_t before = qzmemory_GetLiveBlocks();
+    const auto loadFlyAndClear = [](double seconds)
     {
         qzflight_harness flight;
         ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
         flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
         flight.controller.Set("Throttle", 1.0f);
-        flight.Fly(kMemoryFlight);
+        flight.Fly(seconds);
         flight.model.Clear();
-    }
+    };
+    // A first short round builds what lives for the whole program (type tables, shared names), so that the count
+    // does not depend on which tests ran before.
+    loadFlyAndClear(0.1);
+    const int64_t before = qzmemory_GetLiveBlocks();
+    loadFlyAndClear(kMemoryFlight);
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
 }
 

@@ -153,6 +153,42 @@ TEST(airfoil, MemoryLagsTheWeightByOneCall)
     EXPECT_DOUBLE_EQ(memory, 1.0);
 }
 
+// The batch form gives exactly what one call per flow gives: one shared section (step 0) or one section per flow
+// (step 1), with and without flaps and stall memories.
+TEST(airfoil, BatchGivesTheSingleCallsResults)
+{
+    airfoil sections[3];
+    sections[1].SetCoefficient(airfoil_coefficient::ClAlpha, 5.0);
+    sections[2].SetCoefficient(airfoil_coefficient::AttachedRange, 0.05);
+    const double x[3] = {0.9, -0.8, 0.1};
+    const double n[3] = {-0.1, 0.3, -0.99};
+    const double flap[3] = {0.2, -0.1, 0.4};
+    for (const int32_t step : {0, 1})
+    {
+        for (const bool withFlapAndMemory : {false, true})
+        {
+            SCOPED_TRACE(step * 2 + (withFlapAndMemory ? 1 : 0));
+            double memory[3] = {0.25, 0.5, 1.0};
+            double expectedMemory[3] = {0.25, 0.5, 1.0};
+            double cl[3];
+            double cd[3];
+            double cm[3];
+            airfoil::GetCoefficients(sections, step, 3, x, n, 11.0, withFlapAndMemory ? flap : nullptr,
+                                     withFlapAndMemory ? memory : nullptr, cl, cd, cm);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const airfoil_coefficients one =
+                    sections[i * step].GetCoefficients(x[i], n[i], 11.0, withFlapAndMemory ? flap[i] : 0.0,
+                                                       withFlapAndMemory ? &expectedMemory[i] : nullptr);
+                EXPECT_EQ(cl[i], one.Cl) << i;
+                EXPECT_EQ(cd[i], one.Cd) << i;
+                EXPECT_EQ(cm[i], one.Cm) << i;
+                EXPECT_EQ(memory[i], expectedMemory[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(airfoil, AttachedFlowWeightIsASmoothStep)
 {
     struct Case

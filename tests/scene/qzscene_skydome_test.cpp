@@ -357,7 +357,7 @@ TEST(qzscene, DomePassDrawsTheMoonBeforeTheSunWithoutWritingDepth)
     {
         EXPECT_EQ(state.depth_write_disabled, 1);
         EXPECT_EQ(state.depth_test_disabled, 0);
-        EXPECT_EQ(state.cull_mode, 2);
+        EXPECT_EQ(state.cull_mode, 0); // counter-clockwise on screen: both sides, for either back end
     }
     for (size_t k = 1; k < 4; ++k)
     {

@@ -164,8 +164,14 @@ TEST(qzscenemodel, The256thLiveModelGetsNoId)
     }
     const int32_t freed = live[100]->id;
     live[100].reset();
-    qzscenemodel again(nullptr, qzstring_u8("m"));
-    EXPECT_EQ(again.id, freed);
+    live[100] = std::make_unique<qzscenemodel>(nullptr, qzstring_u8("m"));
+    EXPECT_EQ(live[100]->id, freed);
+    // The pool is the program's and hands out the last returned ID first: given back newest first, the IDs come out
+    // again in the order they did before this test, so later tests' models do not start at 255.
+    while (!live.empty())
+    {
+        live.pop_back();
+    }
 }
 
 TEST(qzscenemodel, OwnsItsLoadedModelAndPlacesIt)

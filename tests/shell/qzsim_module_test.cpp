@@ -184,9 +184,11 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
 {
     // One application for every run; a restart request is the exit request that can be taken back.
     runningapplication app;
-    // A hang fails here instead of stalling the whole run.
+    // A hang fails here instead of stalling the whole run. The watchdog looks at progress, not at the total
+    // time, so a slow, loaded machine does not turn into a failure.
+    std::atomic<int> finished = 0;
     auto runs = std::async(std::launch::async,
-                           []
+                           [&finished]
                            {
                                std::mt19937 random(7);
                                for (int run = 0; run < 1000; ++run)
@@ -214,12 +216,19 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
                                    module.Frame(frame);
                                    requester.join();
                                    module.Deactivate();
+                                   finished.fetch_add(1);
                                }
                            });
-    if (runs.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    int seen = -1;
+    while (runs.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
     {
-        // The hung run cannot be joined: end the program so that the hang shows as a failure.
-        std::fprintf(stderr, "qzsim_module: exit request left a thread waiting\n");
-        std::abort();
+        const int now = finished.load();
+        if (now == seen)
+        {
+            // No run ended within a minute: the hung run cannot be joined, so end the program to show it.
+            std::fprintf(stderr, "qzsim_module: exit request left a thread waiting\n");
+            std::abort();
+        }
+        seen = now;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/qzstring_path.h"
 #include "physics/qzmodel.h"
+#include "physics/qzsound.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzscenemodel_sounds.h"
 #include "system/qzsoundinstance.h"
@@ -199,4 +200,84 @@ TEST(qzscenemodel_sounds, AirflowStartsThenUpdatesAndStopsTheSecondNoiseBelowIts
     g.model.model->SetGliderSounds(&g.first, nullptr);
     qzscenemodel_UpdateAirflowSound(g.model, {100.0, 0.0, 0.0}, false);
     EXPECT_TRUE(g.sound.calls.empty());
+}
+
+namespace qzscenemodel_sounds_testing
+{
+// A sound object that records what the frame asked of it.
+class recordingobject : public qzsound
+{
+public:
+    recordingobject(bool vario, std::vector<std::string>& log)
+        : m_Vario(vario)
+        , m_Log(log)
+    {
+    }
+
+    void Update() override { m_Log.push_back(m_Vario ? "vario update" : "engine update"); }
+
+    void Stop() override { m_Log.push_back(m_Vario ? "vario stop" : "engine stop"); }
+
+    bool IsVario() const override { return m_Vario; }
+
+private:
+    bool m_Vario;
+    std::vector<std::string>& m_Log;
+};
+} // namespace qzscenemodel_sounds_testing
+
+TEST(qzscenemodel_sounds, VarioPlaysOnlyWhenAllowedWithoutLaunchAidOrCrash)
+{
+    using namespace qzscenemodel_sounds_testing;
+
+    struct objectcase
+    {
+        const char* what;
+        bool vario_allowed;
+        bool silent;
+        uint8_t winch;
+        uint8_t tow;
+        uint8_t launcher;
+        int32_t status;
+        const char* vario;  // what the vario tone is asked
+        const char* engine; // and any other sound object
+    };
+
+    // clang-format off
+    const objectcase cases[] = {
+        {"allowed",          true,  false, 0, 0, 0, 0, "vario update", "engine update"},
+        {"not allowed",      false, false, 0, 0, 0, 0, "vario stop",   "engine update"},
+        {"on the winch",     true,  false, 1, 0, 0, 0, "vario stop",   "engine update"},
+        {"towed",            true,  false, 0, 1, 0, 0, "vario stop",   "engine update"},
+        {"in the launcher",  true,  false, 0, 0, 1, 0, "vario stop",   "engine update"},
+        {"crashed",          true,  false, 0, 0, 0, 1, "vario stop",   "engine update"},
+        {"silent",           true,  true,  0, 0, 0, 0, "vario stop",   "engine stop"},
+    };
+    // clang-format on
+    for (const objectcase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        qzscenemodel model(nullptr, qzstring_u8("glider"));
+        model.model = new qzmodel();
+        auto* vario = new recordingobject(true, log);
+        model.model->GetSounds().PushBack(vario);
+        model.model->GetSounds().PushBack(new recordingobject(false, log));
+        model.winch_attached = c.winch;
+        model.tow_attached = c.tow;
+        model.launcher_attached = c.launcher;
+        model.state.status = c.status;
+
+        qzscenemodel_UpdateSoundObjects(model, c.vario_allowed, c.silent, 12.5);
+        EXPECT_EQ(log, (std::vector<std::string>{c.vario, c.engine}));
+        // A silenced model's tone keeps its last stamp; otherwise it is stamped whether it plays or not.
+        EXPECT_EQ(vario->GetFrameStamp(), c.silent ? 0.0 : 12.5);
+    }
+}
+
+TEST(qzscenemodel_sounds, SoundObjectsNeedALoadedModel)
+{
+    qzscenemodel model(nullptr, qzstring_u8("shown only"));
+    qzscenemodel_UpdateSoundObjects(model, true, false, 1.0); // no model: nothing to reach, no crash
+    EXPECT_EQ(model.model, nullptr);
 }

@@ -1,13 +1,18 @@
 #include "core/qzstring.h"
+#include "core/qzstring_u8.h"
 #include "core/qzvector4d.h"
 #include "input/qzcontroller_rc.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controllerhost.h"
 #include "support/qztest_records.h"
@@ -138,6 +143,8 @@ protected:
 
 using qzsim_HandleKey = input_fixture;
 using qzsim_MouseSteering = input_fixture;
+using qzsim_controllershost_pilots = input_fixture;
+using qzsim_programframehost_pause = input_fixture;
 } // namespace
 
 TEST_F(qzsim_HandleKey, OnlyTheFirstPressOfAHeldKeyReachesTheControllers)
@@ -375,4 +382,65 @@ TEST_F(qzsim_MouseSteering, TheFrameHintEndsSteeringAndWaitsForAClick)
     const std::string activate =
         "console 0 Simulation paused. Press left mouse button to activate mouse steering 600 green";
     EXPECT_EQ(host.Take(), (std::vector<std::string>{activate, "gui 2 0 0", "release", activate}));
+}
+
+TEST_F(qzsim_controllershost_pilots, RefreshGivesThePilotTheKeyboardAndMouse)
+{
+    pilot.SetController(nullptr);
+    qzsim_controllershost programHost(nullptr);
+    qzcontrollers_SetHost(&programHost);
+    EXPECT_EQ(programHost.GetPilot(2), nullptr);
+    qzsim::SetPlayer(1, nullptr);
+    EXPECT_EQ(programHost.GetPilot(1), nullptr); // an empty slot
+    qzcontrollers_destroy_all();
+    qzcontrollers_rebuild();
+    qzcontrollers_refresh_assignments();
+    keyboard = qzcontrollers_GetAt(0);
+    EXPECT_EQ(pilot.GetController(), keyboard);
+    EXPECT_EQ(qztest_Narrow(pilot.GetConfig().unique_controller_id), "00000001");
+    EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), 0);
+
+    qzsim::HandleKey(kKeyW, 0, 'w');
+    EXPECT_TRUE(programHost.IsMouseInteractionIdle());
+    programHost.ClearPressedKeys();
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 0);
+    EXPECT_EQ(programHost.GetTransmitterReliability(), 1.0);
+    programHost.GetPilot(0)->ReleaseController(); // the remembered device stays
+    EXPECT_EQ(pilot.GetController(), nullptr);
+    EXPECT_EQ(qztest_Narrow(programHost.GetPilot(0)->GetUniqueControllerId()), "00000001");
+    qzcontrollers_SetHost(controllers.get());
+}
+
+TEST_F(qzsim_programframehost_pause, TheFrameWaitsForTheFirstClick)
+{
+    qzsim_frame& frame = qzsim_frame::Get();
+    const qzsim_frame saved = frame;
+    qzscene modelScene{nullptr};
+    qzscenemodel* aircraft = new qzscenemodel(&modelScene, qzstring_u8("aircraft"));
+    modelScene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    scene.models[aircraft->id];
+    pilot.SetAircraftId(aircraft->id);
+    qzsim_programframehost frameHost(nullptr, &modelScene);
+    frame.SetHost(&frameHost);
+    frame.SetScene(&modelScene);
+    frame.Activate(); // steering starts, and the first frame stops it until a click
+    frame.FrameStep(1.0, 1.0 / 60.0, nullptr);
+    const double waiting = frame.simulation_time;
+    frame.FrameStep(1.1, 1.0 / 60.0, nullptr);
+    EXPECT_TRUE(frame.paused);
+    EXPECT_EQ(aircraft->active, 0);
+    EXPECT_EQ(frame.simulation_time, waiting);
+    EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+
+    Click(0);
+    frame.FrameStep(1.2, 1.0 / 60.0, nullptr);
+    EXPECT_FALSE(frame.paused);
+    EXPECT_EQ(aircraft->active, 1);
+    EXPECT_NEAR(frame.simulation_time - waiting, 1.0 / 60.0, 1e-12);
+
+    frame = saved;
+    while (modelScene.models.count != 0)
+    {
+        modelScene.RemoveSceneModel(modelScene.models.data[0]);
+    }
 }

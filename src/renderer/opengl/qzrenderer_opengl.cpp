@@ -204,7 +204,8 @@ void qzrenderer_opengl::Clear(float red, float green, float blue, float alpha)
     {
         return;
     }
-    qzgl().glClearColor(red, green, blue, alpha);
+    const float color[4] = {red, green, blue, alpha};
+    qzrenderer_opengl_statecache::Get()->SetClearColor(color);
     qzrenderer_opengl_statecache::Get()->SuppressColorWrites(false);
     qzgl().glClear(GL_COLOR_BUFFER_BIT);
 }

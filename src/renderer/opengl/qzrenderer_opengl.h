@@ -49,6 +49,9 @@ public:
 
     bool gl_HasCompute() const override { return m_Capabilities.compute; }
 
+    // Framebuffer images start at the bottom row, like the window.
+    bool gl_HasTopLeftOrigin() const override { return false; }
+
     // True only on the thread whose context this renderer made current.
     bool CanCreateOnThisThread() const override;
 
@@ -260,6 +263,6 @@ private:
     qzrenderer_opengl_capabilities m_Capabilities;
     std::unique_ptr<qzrenderer_state> m_GlobalState;
     std::thread::id m_ContextThread;
-    render_target m_Target; // of the one command buffer; reset by its end
+    render_target m_Target;                                // of the one command buffer; reset by its end
     qzrenderer_opengl_program* m_AppliedProgram = nullptr; // of the last applied shader; null when it had none
 };

@@ -141,12 +141,7 @@ bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_fra
     }
 
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const float* color = clearColor != nullptr ? clearColor : black;
-    if (!std::equal(color, color + 4, cache->clear_color))
-    {
-        std::copy(color, color + 4, cache->clear_color);
-        qzgl().glClearColor(color[0], color[1], color[2], color[3]);
-    }
+    cache->SetClearColor(clearColor != nullptr ? clearColor : black);
     ClearTarget(clearColorFlag, clearDepth, clearStencil);
     gl_ViewportSet(ctx, viewport);
     if (m_Target.multisampled && !cache->multisample)

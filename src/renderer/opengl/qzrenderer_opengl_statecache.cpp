@@ -4,6 +4,7 @@
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_mesh.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -82,4 +83,14 @@ void qzrenderer_opengl_statecache::SuppressColorWrites(bool suppress)
     color_writes_suppressed = suppress;
     const auto on = [&](int c) { return !suppress && color_mask[c] ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE); };
     qzgl().glColorMask(on(0), on(1), on(2), on(3));
+}
+
+void qzrenderer_opengl_statecache::SetClearColor(const float color[4])
+{
+    if (std::equal(color, color + 4, clear_color))
+    {
+        return;
+    }
+    std::copy(color, color + 4, clear_color);
+    qzgl().glClearColor(color[0], color[1], color[2], color[3]);
 }

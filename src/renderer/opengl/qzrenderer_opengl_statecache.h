@@ -69,7 +69,11 @@ public:
     bool stencil_test = false;
     bool multisample = false;
 
-    float clear_color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The driver's initial clear colour, so that the first clear to opaque black is sent.
+    float clear_color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Every clear colour goes through here: one sent behind the cache's back would make the next pass that asks for
+    // the cached colour clear in the other one.
+    void SetClearColor(const float color[4]);
 
     bool polygon_offset = false;
     float polygon_offset_factor = 0.0f; // the driver's initial offset, so that the first (1, 1) is sent

@@ -576,3 +576,59 @@ TEST(qzrenderer_opengl, FrameIndexRunsRoundThreeFrames)
         EXPECT_EQ(streams, (std::vector<uint64_t>{0, 1, 2, 0}));
     }
 }
+
+namespace
+{
+// One pixel of the window after a pass over it that clears to color.
+std::vector<uint8_t> ClearedByPass(qzrenderer_opengl& renderer, const float color[4])
+{
+    renderer.gl_RenderPassBegin(nullptr, nullptr, 0, true, true, true, color,
+                                qzrenderer_rect{0, 0, qztest_glwindow::kWidth, qztest_glwindow::kHeight, 1.0f}, "t");
+    renderer.gl_RenderPassEnd(nullptr);
+    return qztest_ReadBackBuffer(1, 1);
+}
+} // namespace
+
+TEST(qzrenderer_opengl, FirstPassClearingToOpaqueBlackClearsOpaque)
+{
+    if (IsVersionOverridden())
+    {
+        GTEST_SKIP() << "the driver's version is overridden";
+    }
+    const float opaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<uint8_t> first;
+    qztest_glwindow::RunAsRenderThread(
+        [&]
+        {
+            qzrenderer_opengl renderer;
+            if (renderer.Init(false))
+            {
+                first = ClearedByPass(renderer, opaqueBlack);
+            }
+        });
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    EXPECT_EQ(first, (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST(qzrenderer_opengl, PassAfterAPlainClearClearsInItsOwnColour)
+{
+    if (IsVersionOverridden())
+    {
+        GTEST_SKIP() << "the driver's version is overridden";
+    }
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::vector<uint8_t> afterClear;
+    qztest_glwindow::RunAsRenderThread(
+        [&]
+        {
+            qzrenderer_opengl renderer;
+            if (renderer.Init(false))
+            {
+                ClearedByPass(renderer, blue);
+                renderer.Clear(1.0f, 0.0f, 0.0f, 1.0f);
+                afterClear = ClearedByPass(renderer, blue);
+            }
+        });
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    EXPECT_EQ(afterClear, (std::vector<uint8_t>{0, 0, 255, 255}));
+}

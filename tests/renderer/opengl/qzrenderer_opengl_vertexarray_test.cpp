@@ -904,8 +904,14 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
                 qzlist<qzrenderer_vertex5> vertices;
                 vertices.Resize(3);
                 const uint32_t before = cache.stream_buffers[cache.stream_current]->m_IndexWriteOffset;
+                const uint32_t vertexBefore = cache.stream_buffers[cache.stream_current]->m_VertexWriteOffset;
                 renderer.gl_DrawStreamedIndexedRange(&state, shader, 1, 0, 0, indices, 3, 0, vertices);
+                // Empty lists too.
+                renderer.gl_DrawStreamedLayout2(&state, shader, 1, qzlist<qzrenderer_vertex2>());
+                renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, qzlist<uint16_t>(),
+                                                       qzlist<qzrenderer_vertex4>());
                 EXPECT_EQ(cache.stream_buffers[cache.stream_current]->m_IndexWriteOffset, before);
+                EXPECT_EQ(cache.stream_buffers[cache.stream_current]->m_VertexWriteOffset, vertexBefore);
                 EXPECT_EQ(log.GetText(), "");
             }
 

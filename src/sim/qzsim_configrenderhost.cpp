@@ -1,0 +1,41 @@
+#include "sim/qzsim_configrenderhost.h"
+
+#include "shell/module_config.h"
+
+#include <cmath>
+
+qzsim_configrenderhost::qzsim_configrenderhost(module_config* config)
+    : m_Config(config)
+{
+}
+
+double qzsim_configrenderhost::GetContentScale() const
+{
+    double scale = 1.0;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { scale = settings.graphics_content_scale_factor; });
+    }
+    // A scale that is not a positive number would size every view's stage to nothing.
+    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+}
+
+bool qzsim_configrenderhost::ShowsFrameRate() const
+{
+    bool shown = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.graphics_show_fps; });
+    }
+    return shown;
+}
+
+bool qzsim_configrenderhost::ShowsLensFlare() const
+{
+    bool shown = true;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.vr_show_lens_flare; });
+    }
+    return shown;
+}

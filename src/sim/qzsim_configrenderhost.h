@@ -1,0 +1,20 @@
+#pragma once
+#include "sim/qzsim_renderhost.h"
+
+class module_config;
+
+// The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
+// switches are read from it, one value a read under its settings mutex; the GUI, painter, screenshot and overlay
+// operations stay absent until their owners exist. Render thread.
+class qzsim_configrenderhost : public qzsim_renderhost
+{
+public:
+    explicit qzsim_configrenderhost(module_config* config); // not owned; null: the defaults
+
+    double GetContentScale() const override;
+    bool ShowsFrameRate() const override;
+    bool ShowsLensFlare() const override;
+
+private:
+    module_config* m_Config = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "sim/qzsim_controllershost.h"
+
+#include "core/qzsystimer.h"
+#include "core/qzvector4d.h"
+#include "shell/module_config.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_inputhost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+qzsim_controllershost::qzsim_controllershost(module_config* config)
+    : m_Config(config)
+{
+}
+
+qzcontrollers_pilot* qzsim_controllershost::GetPilot(int32_t slot)
+{
+    if (slot < 0 || slot > 1 || m_Pilots[slot].GetPlayer() == nullptr)
+    {
+        return nullptr;
+    }
+    return &m_Pilots[slot];
+}
+
+double qzsim_controllershost::GetTransmitterReliability()
+{
+    double reliability = 1.0;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&reliability](const qzsettings_sim& settings)
+                       { reliability = settings.transmitter_reliability; });
+    }
+    // A setting outside 0..1 (or not a number) from the file is a perfect link rather than a broken one.
+    return std::isfinite(reliability) ? std::clamp(reliability, 0.0, 1.0) : 1.0;
+}
+
+bool qzsim_controllershost::IsMouseInteractionIdle()
+{
+    return qzsim::GetInput().input_state == qzsim_inputstate::kIdle;
+}
+
+void qzsim_controllershost::ShowConsoleMessage(const qzstring& text, const colour& c, double seconds, int32_t player)
+{
+    qzsim::GetInputHost().ShowConsoleMessage(player, text, qzvector4d{c.r, c.g, c.b, c.a}, seconds);
+}
+
+void qzsim_controllershost::ClearPressedKeys()
+{
+    qzsim::ClearPressedKeys();
+}
+
+const qzsysinputdevice::usb_settings& qzsim_controllershost::GetSearchSettings()
+{
+    return m_SearchSettings;
+}
+
+double qzsim_controllershost::GetSeconds()
+{
+    return qzsystimer::GetTime();
+}
+
+void qzsim_controllershost::Sleep(double seconds)
+{
+    if (seconds > 0.0)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}

@@ -1,0 +1,434 @@
+#include "sim/qzsim_framerender.h"
+
+#include "core/qzlocalizedtext.h"
+#include "core/qzsystimer.h"
+#include "renderer/qzcamera.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_commandbuffer.h"
+#include "renderer/qzrenderer_state.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_hdr.h"
+#include "scene/qzscene_sky.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsimplayer.h"
+#include "sim/qzsimscreenview.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+#include "xgl/qzrenderer_font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+QZ_LOCALIZED_TEXT(s_FpsTooLow, "sim", "TextWarningFPSTooLow", "Warning! FPS too low: ");
+
+namespace
+{
+constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
+constexpr uint8_t kTriangles = 1;
+constexpr uint8_t kCullBack = 2;
+constexpr uint8_t kDepthLess = 0;
+constexpr uint32_t kOrderScene = 13;
+constexpr uint32_t kOrder2d = 10;
+constexpr uint32_t kOrderAll = 1;
+constexpr int32_t kHashCode = '#';
+
+// The order in which "cb_all" replays the frame's records.
+constexpr int32_t kReplayOrder[] = {
+    qzsim_main::kMmrr,         qzsim_main::kCubeMaps,       qzsim_main::kCameraView, qzsim_main::kShadowMaps,
+    qzsim_main::kLightCulling, qzsim_main::kSceneRendering, qzsim_main::k2d,         qzsim_main::kVr};
+
+// A scene model of the scene by its ID; null for a negative ID or one the scene does not hold.
+qzscenemodel* FindSceneModel(const qzscene* scene, int32_t id)
+{
+    if (scene == nullptr || id < 0)
+    {
+        return nullptr;
+    }
+    for (qzscenemodel* model : scene->models)
+    {
+        if (model != nullptr && model->id == id)
+        {
+            return model;
+        }
+    }
+    return nullptr;
+}
+
+// The flying pilot of a slot with an aircraft in the scene, else null.
+qzsimplayer* GetFlyingPilot(const qzscene* scene, int32_t slot, qzscenemodel** aircraft)
+{
+    qzsimplayer* pilot = slot < qzsim::GetActivePlayerCount() ? qzsim::GetPlayer(slot) : nullptr;
+    qzscenemodel* model = pilot != nullptr ? FindSceneModel(scene, pilot->GetAircraftId()) : nullptr;
+    if (aircraft != nullptr)
+    {
+        *aircraft = model;
+    }
+    return model != nullptr ? pilot : nullptr;
+}
+
+qzrenderer_state* BeginRecord(qzrenderer& renderer, qzsim_main& main, int32_t index)
+{
+    qzrenderer_commandbuffer* record = main.records[index].buffer.get();
+    return renderer.gl_CommandBufferBegin(renderer.GetSharedObject(), record,
+                                          record == nullptr || record->deferred == nullptr);
+}
+
+qzrenderer_blendstate AlphaBlending()
+{
+    qzrenderer_blendstate blend;
+    blend.blend_enabled = 1;
+    blend.source_color = 4;      // source alpha
+    blend.destination_color = 7; // one minus source alpha
+    blend.source_alpha = 1;      // one
+    blend.destination_alpha = 0; // zero
+    return blend;
+}
+} // namespace
+
+qzsim_framerender& qzsim_framerender::Get()
+{
+    static qzsim_framerender s_Instance;
+    return s_Instance;
+}
+
+qzsim_renderhost& qzsim_framerender::Host() const
+{
+    static qzsim_renderhost s_Absent;
+    return m_Host != nullptr ? *m_Host : s_Absent;
+}
+
+void qzsim_framerender::ResetLayout()
+{
+    m_LaidOut = false;
+}
+
+uint64_t qzsim_framerender::ComputePassFlags(bool photoScenery, bool physicsInfo, bool lensFlare)
+{
+    uint64_t flags = photoScenery ? kPassFlagsPhoto : kPassFlags;
+    if (physicsInfo)
+    {
+        flags |= kPassPhysicsInfo;
+    }
+    if (lensFlare)
+    {
+        flags |= kPassLensFlare;
+    }
+    return flags;
+}
+
+qzsim_framerender::frame_rate_text qzsim_framerender::ChooseFrameRateText(double rate, float hashWidth,
+                                                                          int32_t windowWidth)
+{
+    frame_rate_text result;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", rate);
+    const qzstring number = qzstring::ConstructFromChars(sizeof digits, digits);
+    const float right = static_cast<float>(windowWidth) - 4.0f;
+    if (rate >= 25.0)
+    {
+        const bool good = rate >= 30.0;
+        const float colour[4] = {good ? 0.0f : 1.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(colour, colour + 4, result.colour);
+        result.text = qzstring("FPS ").Concat(number);
+        result.x = right - 7.0f * hashWidth - (rate > 999.0 ? hashWidth : 0.0f);
+    }
+    else
+    {
+        const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        std::copy(colour, colour + 4, result.colour);
+        result.text = s_FpsTooLow.GetText().Concat(number);
+        result.x = right - 21.0f * hashWidth;
+    }
+    return result;
+}
+
+int32_t qzsim_framerender::CountDownCubeMap(int32_t value)
+{
+    return value >= 1 && value <= 3 ? value - 1 : 0;
+}
+
+qz_time_utc qzsim_framerender::ComputeSunDate(double timeOfDay)
+{
+    qz_time_utc date;
+    date.time_year = 2011;
+    date.time_month = 9;
+    date.time_day = 7;
+    // Not a number fails every comparison, so it is caught before the clamp and counts as midnight.
+    const double hours = std::isnan(timeOfDay) ? 0.0 : timeOfDay * 23.999;
+    date.time_hours = std::clamp(hours, 0.0, 23.999999999);
+    return date;
+}
+
+double qzsim_framerender::Render(double time, double frameTime, iorvinel_vrholder* vr)
+{
+    const double start = qzsystimer::GetTime();
+    qzsim_main* main = qzsim_main::GetCurrent();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (main != nullptr && renderer != nullptr)
+    {
+        main->vr = vr;
+        qzsim_renderhost& host = Host();
+        int32_t width = 0;
+        int32_t height = 0;
+        host.GetWindowSize(width, height);
+        const double scale = host.GetContentScale();
+        qzscene* scene = qzscene::GetCurrent();
+        qzsim_frame& frame = qzsim_frame::Get();
+
+        // Layout first: the views' stages decide the aspect every camera below is built with.
+        const bool layoutChanged = UpdateLayout(*main, width, height, scale);
+        UpdateViewList(*main, layoutChanged, width, height, scale);
+        for (const std::unique_ptr<qzsimscreenview>& view : main->views)
+        {
+            if (view->HasStage() && view->pilot != nullptr)
+            {
+                view->pilot->UpdateViews(frame.physics_time, view->stage->GetAspect());
+            }
+        }
+        pass_flags = ComputePassFlags(qzsim::IsPhotoScenery(), host.ShowsPhysicsInfo(), host.ShowsLensFlare());
+        // The sun and the haze are set before any pass, since the shadow, cube and water maps all light with them.
+        UpdateLighting(scene);
+        RecordViews(*main, *renderer, scene, time, frameTime);
+        // The countdown runs after the passes, so a map set to 3 by the lighting is drawn in the second frame
+        // from now, once the sky has settled.
+        CountDownCubeMaps(scene);
+        if (host.GetScreenshotRequest() == 1 && !main->views.empty() && main->views[0]->HasStage())
+        {
+            host.SaveScreenshot(main->views[0]->stage->GetTarget(), "nogui");
+        }
+        host.RunGuiPreDraw();
+        Compose(*main, *renderer, width, height);
+        Submit(*main, *renderer);
+    }
+    render_time = qzsystimer::GetTime() - start;
+    return render_time;
+}
+
+bool qzsim_framerender::UpdateLayout(qzsim_main& main, int32_t width, int32_t height, double scale)
+{
+    if (m_LaidOut && width == m_LayoutWidth && height == m_LayoutHeight && scale == m_LayoutScale)
+    {
+        return false;
+    }
+    Host().SetGuiScreenRect(0, 0, width, height);
+    if (main.scene_2d)
+    {
+        main.scene_2d->Resize(width, height);
+    }
+    m_LaidOut = true;
+    m_LayoutWidth = width;
+    m_LayoutHeight = height;
+    m_LayoutScale = scale;
+    return true;
+}
+
+void qzsim_framerender::UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height,
+                                       double scale)
+{
+    const int32_t splitMode = qzsim::GetSettings().splitscreen;
+    const uint64_t count = splitMode != 0 ? 2 : 1;
+    if (main.views.size() == count && main.split_mode == splitMode && !layoutChanged)
+    {
+        return;
+    }
+    main.split_mode = splitMode;
+    main.views.clear();
+    main.views.reserve(count);
+    const bool twoPilots = qzsim::GetActivePlayerCount() == 2;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        std::unique_ptr<qzsimscreenview> view(new (std::nothrow) qzsimscreenview());
+        if (!view)
+        {
+            continue;
+        }
+        const int32_t index = static_cast<int32_t>(i);
+        const qzrenderer_rect region = qzsimscreenview::ComputeRegion(splitMode, index, width, height);
+        view->Build(qzsim::GetPlayer(twoPilots ? index : 0), region, width, height, scale, main.hdr_option);
+        main.views.push_back(std::move(view));
+    }
+}
+
+void qzsim_framerender::UpdateLighting(qzscene* scene)
+{
+    if (scene == nullptr)
+    {
+        return;
+    }
+    const qzsettings_simulator& settings = qzsim::GetSettings();
+    const double visibility = settings.conditions.visibility;
+    const bool hazeChanged = visibility != scene->last_visibility;
+    scene->last_visibility = visibility;
+    if (scene->sky != nullptr)
+    {
+        const double root = std::cbrt(std::clamp(std::isnan(visibility) ? 0.0 : visibility, 0.0, 1.0));
+        scene->sky->visibility_root = root;
+        scene->sky->overcast = std::clamp(1.0 - root, 0.0, 1.0);
+    }
+    qzscenery* scenery = qzsim::GetScenery();
+    if (scenery == nullptr)
+    {
+        return;
+    }
+    const double timeOfDay = settings.time_of_day;
+    if (!hazeChanged && timeOfDay == scenery->GetSunTime() && !scenery->GetSunUpdateFlag())
+    {
+        return;
+    }
+    scenery->SetSunTime(timeOfDay);
+    scene->UpdateSunAndMoon(ComputeSunDate(timeOfDay), kLongitude, kLatitude);
+    scenery->SetSunUpdateFlag(false);
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        if (qzsimplayer* pilot = GetFlyingPilot(scene, slot, nullptr))
+        {
+            pilot->SetCubeMapCountdown(kCubeMapDelay);
+        }
+    }
+}
+
+void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time,
+                                    double frameTime)
+{
+    qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::kSceneRendering);
+    const bool windField = qzsim::GetSettings().show_windfield;
+    for (const std::unique_ptr<qzsimscreenview>& view : main.views)
+    {
+        qzsimplayer* pilot = view->pilot;
+        if (!view->HasStage() || pilot == nullptr)
+        {
+            continue;
+        }
+        qzcamera camera = pilot->BuildCamera();
+        const int32_t sphereIndex = pilot->GetViewerPositionIndex();
+        qzscenemodel* aircraft = FindSceneModel(scene, pilot->GetAircraftId());
+        if (scene != nullptr)
+        {
+            scene->PreRender(camera, qzsim_frame::Get().simulation_time, pass_flags, sphereIndex);
+            scene->DepthmapSetupSplits(camera, pass_flags);
+            if (scene->shadow != nullptr)
+            {
+                scene->RenderDepthmap(scene->shadow, ctx, camera, pass_flags, scene->shadow_single_map, scene->trees,
+                                      scene->photo_sphere_count);
+            }
+            if (aircraft != nullptr && pilot->GetCubeMapCountdown() == 1 && aircraft->cube_map.GetObject() != nullptr)
+            {
+                scene->RenderCubeMaps(ctx, aircraft->cube_map, aircraft->state.position);
+                ++cube_map_renders;
+            }
+            scene->RenderWaterReflectionRefraction(ctx, camera, pass_flags, sphereIndex);
+        }
+        qzrenderer_framebuffer& target = view->stage->GetTarget();
+        if (target.GetObject() != nullptr && renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, kBlack,
+                                                                         view->stage->GetViewport(), "simulator"))
+        {
+            if (aircraft != nullptr)
+            {
+                // The desktop views show the model at its own size; only the VR eyes enlarge it.
+                aircraft->view_values[0] = 0.0;
+                aircraft->view_values[1] = 0.0;
+                aircraft->view_values[2] = 0.0;
+                aircraft->view_values[3] = 1.0;
+            }
+            if (scene != nullptr)
+            {
+                scene->Draw(ctx, camera, pass_flags, time, frameTime, qzscene_viewinfo{1, sphereIndex});
+                if (windField)
+                {
+                    Host().DrawWindField(ctx, camera, scene->time.load());
+                }
+            }
+            Host().DrawViewOverlays(ctx, pilot, camera);
+            renderer.gl_RenderPassEnd(ctx);
+        }
+        view->stage->RenderPostProcess(ctx);
+    }
+    renderer.gl_CommandBufferEnd(ctx, kOrderScene);
+}
+
+void qzsim_framerender::CountDownCubeMaps(qzscene* scene)
+{
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        if (qzsimplayer* pilot = GetFlyingPilot(scene, slot, nullptr))
+        {
+            pilot->SetCubeMapCountdown(CountDownCubeMap(pilot->GetCubeMapCountdown()));
+        }
+    }
+}
+
+void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height)
+{
+    qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::k2d);
+    if (main.scene_2d && width > 0 && height > 0)
+    {
+        const qzmatrix4d projection = main.scene_2d->BeginPass(ctx, width, height, kBlack);
+        for (const std::unique_ptr<qzsimscreenview>& view : main.views)
+        {
+            if (view->HasStage())
+            {
+                view->stage->Present(ctx, &view->quad);
+            }
+        }
+        Host().RenderGui(ctx, projection, main.scene_2d->framebuffer.viewport);
+        if (Host().ShowsFrameRate())
+        {
+            DrawFrameRate(main, renderer, ctx, width);
+        }
+        renderer.gl_RenderPassEnd(ctx);
+    }
+    renderer.gl_CommandBufferEnd(ctx, kOrder2d);
+}
+
+void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width)
+{
+    qzrenderer_font* font = main.font_big.get();
+    if (font == nullptr || font->GetTexture().IsEmpty())
+    {
+        return;
+    }
+    const qzlist<qzxfont_glyph>& glyphs = font->GetGlyphs();
+    const float hashWidth = glyphs.GetCount() > kHashCode ? static_cast<float>(glyphs[kHashCode].width) : 0.0f;
+    const frame_rate_text text = ChooseFrameRateText(qzsim_frame::Get().frame_rate, hashWidth, width);
+    if (ctx != nullptr)
+    {
+        ctx->SetModelviewMatrix(qzmatrix4d());
+    }
+    renderer.gl_PipelineStateSetParts(ctx, AlphaBlending(), kCullBack, true, true, kDepthLess);
+    qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
+    qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
+    vertices.Clear();
+    indices.Clear();
+    font->AddTextWithShadow(text.x, 0.0f, text.text, text.colour, kShadow);
+    if (vertices.GetCount() > 0)
+    {
+        renderer.gl_DrawStreamedIndexedLayout4(ctx, font->GetShader(), kTriangles, indices, vertices);
+    }
+    vertices.Clear();
+    indices.Clear();
+}
+
+void qzsim_framerender::Submit(qzsim_main& main, qzrenderer& renderer)
+{
+    qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::kAll);
+    Host().UploadPainterTextures(ctx);
+    // Each record that holds a command list is replayed, in this order; on a renderer without lists the
+    // commands ran as they were recorded and nothing is replayed.
+    for (const int32_t index : kReplayOrder)
+    {
+        qzrenderer_commandbuffer* record = main.records[index].buffer.get();
+        if (record != nullptr && record->deferred != nullptr)
+        {
+            renderer.gl_CommandListExecute(ctx, record->deferred.get());
+        }
+    }
+    renderer.gl_CommandBufferEnd(ctx, kOrderAll);
+}

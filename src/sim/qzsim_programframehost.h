@@ -1,0 +1,37 @@
+#pragma once
+#include "sim/qzsim_framehost.h"
+
+class module_config;
+class qzscene;
+
+// The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
+// the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads
+// and the crash reset. The rest keeps the base's "absent" answers. Installed with the scene by the simulator's
+// start-up. Frame steps on the render thread, compute-step operations on the compute thread.
+class qzsim_programframehost : public qzsim_framehost
+{
+public:
+    // config: not owned, null for the settings' defaults. scene: not owned, null for no pilot in flight.
+    qzsim_programframehost(module_config* config, qzscene* scene);
+
+    void SetScene(qzscene* scene) { m_Scene = scene; }
+
+    double GetClock() const override; // s, the shell's clock, as the frame's now
+    int32_t GetMouseSteeringPlayer() const override;
+    void ShowMouseHint(int32_t slot) override;
+    void RemoveMouseHints() override;
+    int32_t GetInputState() const override;
+    int32_t GetActivePilots(qzsim_activepilot* pilots) override;
+    bool IsSoundOn() const override;
+    void SilenceSound() override;
+    void ResumeSound() override;
+    void UpdateControllers() override;
+    double GetCrashRestartDelay() const override;
+    void ResetModel(const qzsim_activepilot& pilot) override;
+    double GetSimulationSpeed() const override;
+    void BeginMouseSteering() override;
+
+private:
+    module_config* m_Config = nullptr;
+    qzscene* m_Scene = nullptr;
+};

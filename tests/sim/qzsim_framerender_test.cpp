@@ -1,0 +1,449 @@
+#include "renderer/qzrenderer_commandbuffer.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_state.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_hdr.h"
+#include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_framerender.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_renderframe.h"
+#include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsimplayer.h"
+#include "sim/qzsimscreenview.h"
+#include "support/qztest_nullrenderer.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A command list that knows the record it belongs to.
+class named_list : public qzrenderer_resource
+{
+public:
+    explicit named_list(std::string listName)
+        : name(std::move(listName))
+    {
+    }
+
+    std::string name;
+};
+
+// The null renderer of the explicit-command-buffer kind with working framebuffers and command lists; it logs
+// passes, list replays and the quads made.
+class framerender_renderer : public qztest_nullrenderer
+{
+public:
+    framerender_renderer()
+        : qztest_nullrenderer(kind::vulkan)
+    {
+    }
+
+    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                              bool second) override
+    {
+        qztest_nullrenderer::gl_FramebufferCreate(handle, framebuffer, type, first, second);
+        if (refuse_framebuffers)
+        {
+            return false;
+        }
+        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        return true;
+    }
+
+    void gl_CommandBufferCreateDeferred(void*, const qzstring_u8&, qzrenderer_commandbuffer& record) override
+    {
+        record.deferred = std::make_unique<named_list>(std::string(record.name.GetData(), record.name.GetLength()));
+    }
+
+    qzrenderer_state* gl_CommandBufferBegin(void*, qzrenderer_commandbuffer* record, bool) override
+    {
+        if (record == nullptr)
+        {
+            return nullptr;
+        }
+        if (!record->state)
+        {
+            record->state = std::make_unique<qzrenderer_state>(record->name);
+        }
+        return record->state.get();
+    }
+
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override
+    {
+        qztest_nullrenderer::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
+                                                clearColor, viewport, passName);
+        passes.emplace_back(passName);
+        pass_viewports.push_back(viewport);
+        return true;
+    }
+
+    void gl_CommandListExecute(qzrenderer_state*, qzrenderer_resource* list) override
+    {
+        replayed.push_back(static_cast<named_list*>(list)->name);
+    }
+
+    int CountQuads() const
+    {
+        int count = 0;
+        for (const std::string& name : meshes_created)
+        {
+            count += name == "fb_ss" ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool refuse_framebuffers = false;
+    std::vector<std::string> passes;
+    std::vector<qzrenderer_rect> pass_viewports;
+    std::vector<std::string> replayed;
+};
+
+// A host with a settable window and scale that logs what the frame asks of the GUI and the overlays.
+class framerender_host : public qzsim_renderhost
+{
+public:
+    void GetWindowSize(int32_t& windowWidth, int32_t& windowHeight) const override
+    {
+        windowWidth = width;
+        windowHeight = height;
+    }
+
+    double GetContentScale() const override { return scale; }
+
+    void SetGuiScreenRect(int32_t, int32_t, int32_t rectWidth, int32_t rectHeight) override
+    {
+        gui_rects.push_back({rectWidth, rectHeight});
+    }
+
+    void DrawViewOverlays(qzrenderer_state*, qzsimplayer* pilot, qzcamera&) override
+    {
+        overlay_pilots.push_back(pilot);
+        overlay_countdowns.push_back(pilot->GetCubeMapCountdown());
+    }
+
+    void RenderGui(qzrenderer_state*, const qzmatrix4d&, const qzrenderer_rect&) override { ++gui_renders; }
+
+    int32_t width = 320;
+    int32_t height = 201;
+    double scale = 1.0;
+    std::vector<std::pair<int32_t, int32_t>> gui_rects;
+    std::vector<qzsimplayer*> overlay_pilots;
+    std::vector<int32_t> overlay_countdowns;
+    int gui_renders = 0;
+};
+
+class qzsim_framerender_fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qzrenderer::SetCurrent(&renderer);
+        main = std::make_unique<qzsim_main>(host.width, host.height);
+        qzsim_main::SetCurrent(main.get());
+        qzsim_framerender::Get().SetHost(&host);
+        qzsim_framerender::Get().ResetLayout();
+        qzsim::SetPlayer(0, &pilot0);
+        qzsim::SetPlayer(1, &pilot1);
+        qzsim::SetActivePlayerCount(1);
+        qzsim::GetSettings().splitscreen = 0;
+    }
+
+    void TearDown() override
+    {
+        qzsim::SetScenery(nullptr);
+        qzsim::SetPlayer(0, nullptr);
+        qzsim::SetPlayer(1, nullptr);
+        qzsim::SetActivePlayerCount(1);
+        qzsim::GetSettings().splitscreen = 0;
+        qzsim_framerender::Get().SetHost(nullptr);
+        qzsim_framerender::Get().ResetLayout();
+        qzsim_main::SetCurrent(nullptr);
+        main.reset();
+        qzrenderer::SetCurrent(nullptr);
+    }
+
+    void RenderFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            qzsim::RenderFrame(1.0, 0.02, nullptr);
+        }
+    }
+
+    framerender_renderer renderer;
+    framerender_host host;
+    std::unique_ptr<qzsim_main> main;
+    qzsimplayer pilot0{0, nullptr};
+    qzsimplayer pilot1{1, nullptr};
+};
+
+void ExpectRegion(const qzrenderer_rect& region, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    EXPECT_EQ(region.x, x);
+    EXPECT_EQ(region.y, y);
+    EXPECT_EQ(region.width, width);
+    EXPECT_EQ(region.height, height);
+}
+} // namespace
+
+TEST(qzsimscreenview, RegionsFollowTheSplitModeAndRoundHalvesDown)
+{
+    struct region_case
+    {
+        int32_t mode, index, x, y, width, height;
+    };
+
+    // A 641 × 481 window: both halves of either split round down.
+    const region_case cases[] = {
+        {0, 0, 0, 0, 641, 481}, {1, 0, 0, 240, 641, 240}, {1, 1, 0, 0, 641, 240},
+        {2, 0, 0, 0, 320, 481}, {2, 1, 320, 0, 320, 481},
+    };
+    for (const region_case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.index));
+        ExpectRegion(qzsimscreenview::ComputeRegion(c.mode, c.index, 641, 481), c.x, c.y, c.width, c.height);
+    }
+}
+
+TEST(qzsimscreenview, QuadCoversTheRegionInDeviceCoordinates)
+{
+    float quad[16];
+    // The right half of a 400 × 200 window: x from 0 to 1, the full height.
+    qzsimscreenview::ComputeQuad(qzsimscreenview::ComputeRegion(2, 1, 400, 200), 400, 200, quad);
+    const float right[16] = {0, 1, 0, 1, 0, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(quad[i], right[i]) << i;
+    }
+    // The upper half of a stacked 400 × 200 window: y from 0 to 1.
+    qzsimscreenview::ComputeQuad(qzsimscreenview::ComputeRegion(1, 0, 400, 200), 400, 200, quad);
+    const float upper[16] = {-1, 1, 0, 1, -1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0};
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(quad[i], upper[i]) << i;
+    }
+}
+
+TEST(qzsim_framerender, FrameRateTextColourWordingAndPlace)
+{
+    struct rate_case
+    {
+        double rate;
+        const char16_t* text;
+        float red, green;
+        float x; // window 800, '#' 10 pixels wide
+    };
+
+    const rate_case cases[] = {
+        {30.0, u"FPS 30", 0.0f, 1.0f, 800 - 70 - 4},
+        {25.0, u"FPS 25", 1.0f, 1.0f, 800 - 70 - 4},
+        {24.9, u"Warning! FPS too low: 25", 1.0f, 0.0f, 800 - 210 - 4},
+        {999.0, u"FPS 999", 0.0f, 1.0f, 800 - 70 - 4},
+        {1000.0, u"FPS 1000", 0.0f, 1.0f, 800 - 80 - 4},
+    };
+    for (const rate_case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        const qzsim_framerender::frame_rate_text text = qzsim_framerender::ChooseFrameRateText(c.rate, 10.0f, 800);
+        EXPECT_TRUE(text.text == qzstring::ConstructFromUtf16(64, c.text));
+        EXPECT_EQ(text.colour[0], c.red);
+        EXPECT_EQ(text.colour[1], c.green);
+        EXPECT_EQ(text.colour[2], 0.0f);
+        EXPECT_EQ(text.colour[3], 1.0f);
+        EXPECT_EQ(text.x, c.x);
+    }
+}
+
+TEST(qzsim_framerender, PassFlagsCountdownAndSunDate)
+{
+    EXPECT_EQ(qzsim_framerender::ComputePassFlags(false, false, false), 0x57afcffu);
+    EXPECT_EQ(qzsim_framerender::ComputePassFlags(true, false, false), 0x50a0cffu);
+    EXPECT_EQ(qzsim_framerender::ComputePassFlags(false, true, true), 0x57afcffu | 0x2020000000u | 0x2000000u);
+    const int32_t countdown[][2] = {{3, 2}, {2, 1}, {1, 0}, {0, 0}, {4, 0}, {-1, 0}};
+    for (const auto& step : countdown)
+    {
+        EXPECT_EQ(qzsim_framerender::CountDownCubeMap(step[0]), step[1]) << step[0];
+    }
+    const qz_time_utc noon = qzsim_framerender::ComputeSunDate(0.5);
+    EXPECT_EQ(noon.time_year, 2011);
+    EXPECT_EQ(noon.time_month, 9);
+    EXPECT_EQ(noon.time_day, 7);
+    EXPECT_DOUBLE_EQ(noon.time_hours, 0.5 * 23.999);
+    EXPECT_EQ(qzsim_framerender::ComputeSunDate(2.0).time_hours, 23.999999999);
+    EXPECT_EQ(qzsim_framerender::ComputeSunDate(-1.0).time_hours, 0.0);
+}
+
+TEST_F(qzsim_framerender_fixture, AllReplaysTheRecordsInOrderAndNamesThePasses)
+{
+    RenderFrames(1);
+    const std::vector<std::string> order = {
+        "cb_mmrr",          "cb_cube_maps",       "cb_camera_view", "cb_shadow_maps",
+        "cb_light_culling", "cb_scene_rendering", "cb_2d",          "cb_vr"};
+    EXPECT_EQ(renderer.replayed, order);
+    const std::vector<std::string> passes = {"simulator", "2d"};
+    EXPECT_EQ(renderer.passes, passes);
+    EXPECT_EQ(host.gui_renders, 1);
+    EXPECT_GE(qzsim_framerender::Get().render_time, 0.0);
+}
+
+TEST_F(qzsim_framerender_fixture, SplitModeRebuildsTheViewsOnTheNextFrame)
+{
+    RenderFrames(1);
+    ASSERT_EQ(main->views.size(), 1u);
+    ExpectRegion(main->views[0]->region, 0, 0, 320, 201);
+
+    qzsim::GetSettings().splitscreen = 2;
+    RenderFrames(1);
+    ASSERT_EQ(main->views.size(), 2u);
+    ExpectRegion(main->views[0]->region, 0, 0, 160, 201);
+    ExpectRegion(main->views[1]->region, 160, 0, 160, 201);
+    // One pilot flies: both views show pilot 0.
+    EXPECT_EQ(main->views[0]->pilot, &pilot0);
+    EXPECT_EQ(main->views[1]->pilot, &pilot0);
+    EXPECT_EQ(main->views[1]->stage->GetTarget().width, 160u);
+
+    qzsim::GetSettings().splitscreen = 1;
+    qzsim::SetActivePlayerCount(2);
+    RenderFrames(1);
+    ASSERT_EQ(main->views.size(), 2u);
+    // An odd height: both halves 100 rows, the upper one first.
+    ExpectRegion(main->views[0]->region, 0, 100, 320, 100);
+    ExpectRegion(main->views[1]->region, 0, 0, 320, 100);
+    EXPECT_EQ(main->views[1]->pilot, &pilot1);
+    const std::vector<std::string> passes = {"simulator", "simulator", "2d"};
+    renderer.passes.clear();
+    RenderFrames(1);
+    EXPECT_EQ(renderer.passes, passes);
+
+    qzsim::GetSettings().splitscreen = 0;
+    RenderFrames(1);
+    ASSERT_EQ(main->views.size(), 1u);
+    ExpectRegion(main->views[0]->region, 0, 0, 320, 201);
+    EXPECT_EQ(main->split_mode, 0);
+}
+
+TEST_F(qzsim_framerender_fixture, OnlyALayoutChangeRebuildsViewsGuiAndTarget)
+{
+    RenderFrames(1);
+    ASSERT_EQ(host.gui_rects.size(), 1u);
+    const int quads = renderer.CountQuads();
+    const qzsimscreenview* first = main->views[0].get();
+    RenderFrames(3);
+    EXPECT_EQ(renderer.CountQuads(), quads);
+    EXPECT_EQ(main->views[0].get(), first);
+    EXPECT_EQ(host.gui_rects.size(), 1u);
+
+    host.scale = 2.0;
+    RenderFrames(1);
+    EXPECT_EQ(renderer.CountQuads(), quads + 1);
+    EXPECT_EQ(host.gui_rects.size(), 2u);
+    EXPECT_EQ(main->views[0]->stage->GetTarget().width, 640u);
+    EXPECT_EQ(main->views[0]->stage->GetTarget().height, 402u);
+
+    host.width = 200;
+    host.height = 100;
+    RenderFrames(1);
+    ASSERT_EQ(host.gui_rects.size(), 3u);
+    EXPECT_EQ(host.gui_rects.back(), (std::pair<int32_t, int32_t>{200, 100}));
+    EXPECT_EQ(main->scene_2d->framebuffer.width, 200u);
+    EXPECT_EQ(main->scene_2d->framebuffer.height, 100u);
+}
+
+TEST_F(qzsim_framerender_fixture, CubeMapIsRenderedOnceTwoFramesAfterTheTimeOfDayChanges)
+{
+    qzscene scene{nullptr};
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->cube_map.fbo = std::make_unique<qzrenderer_fbo>();
+    aircraft->view_values[3] = 3.0;
+    pilot0.SetAircraftId(aircraft->id);
+    qzsim::SetScenery(new qzscenery("test", "scenery/"));
+    qzsim::GetSettings().time_of_day = 0.25;
+    RenderFrames(4); // the first frame places the sun: the map is due then too
+    const uint64_t settled = qzsim_framerender::Get().cube_map_renders;
+    EXPECT_EQ(aircraft->view_values[3], 1.0); // the desktop view resets the enlargement
+
+    qzsim::GetSettings().time_of_day = 0.75;
+    host.overlay_countdowns.clear();
+    RenderFrames(4);
+    EXPECT_EQ(qzsim_framerender::Get().cube_map_renders, settled + 1);
+    const std::vector<int32_t> seen = {3, 2, 1, 0}; // as the view's pass sees it; rendered at 1
+    EXPECT_EQ(host.overlay_countdowns, seen);
+    EXPECT_EQ(qzsim::GetScenery()->GetSunTime(), 0.75);
+    pilot0.SetAircraftId(-1);
+    scene.RemoveSceneModel(aircraft);
+}
+
+TEST_F(qzsim_framerender_fixture, MissingStagesPilotsAndSceneAreSkipped)
+{
+    // Stages without targets, no pilots, no scene: each frame still composes and replays.
+    renderer.refuse_framebuffers = true;
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::GetSettings().splitscreen = 2;
+    RenderFrames(2);
+    ASSERT_EQ(main->views.size(), 2u);
+    EXPECT_EQ(main->views[0]->pilot, nullptr);
+    EXPECT_TRUE(host.overlay_pilots.empty());
+    EXPECT_EQ(std::count(renderer.passes.begin(), renderer.passes.end(), "simulator"), 0);
+    EXPECT_EQ(renderer.replayed.size(), 16u);
+
+    // A view whose stage could not be allocated is skipped everywhere.
+    renderer.refuse_framebuffers = false;
+    qzsim::SetPlayer(0, &pilot0);
+    host.width = 300; // a new layout
+    RenderFrames(1);
+    main->views[1]->stage.reset();
+    renderer.passes.clear();
+    RenderFrames(1);
+    const std::vector<std::string> passes = {"simulator", "2d"};
+    EXPECT_EQ(renderer.passes, passes);
+}
+
+TEST_F(qzsim_framerender_fixture, WithoutMainObjectNothingIsDrawn)
+{
+    qzsim_main::SetCurrent(nullptr);
+    RenderFrames(1);
+    EXPECT_TRUE(renderer.passes.empty());
+    EXPECT_TRUE(renderer.replayed.empty());
+}
+
+TEST(qzsim_configrenderhost, ReadsTheSwitchesFromTheConfigurationAndMendsABadScale)
+{
+    const qzsim_configrenderhost absent(nullptr);
+    EXPECT_EQ(absent.GetContentScale(), 1.0);
+    EXPECT_FALSE(absent.ShowsFrameRate());
+    EXPECT_TRUE(absent.ShowsLensFlare());
+
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    const qzsim_configrenderhost host(&config);
+    config.Write(
+        [](qzsettings_sim& settings)
+        {
+            settings.graphics_content_scale_factor = 1.5;
+            settings.graphics_show_fps = true;
+            settings.vr_show_lens_flare = false;
+        });
+    EXPECT_EQ(host.GetContentScale(), 1.5);
+    EXPECT_TRUE(host.ShowsFrameRate());
+    EXPECT_FALSE(host.ShowsLensFlare());
+    for (const double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        config.Write([bad](qzsettings_sim& settings) { settings.graphics_content_scale_factor = bad; });
+        EXPECT_EQ(host.GetContentScale(), 1.0) << bad;
+    }
+}

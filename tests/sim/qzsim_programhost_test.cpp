@@ -1,0 +1,214 @@
+#include "core/qzmemory.h"
+#include "core/qzstring.h"
+#include "file/qzfile.h"
+#include "graphics/qzgraphics_standardshaders.h"
+#include "physics/aircraft.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_bodycomposites.h"
+#include "physics/qzmodel_hullmesh.h"
+#include "physics/qzsimenvironment.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_standardshaders.h"
+#include "scene/qzscenemodel.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsettings_simulator.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programhost.h"
+#include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsim_startup.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_logsandbox.h"
+#include "support/qztest_tempfolder.h"
+#include "world/qzgroundheightprovider.h"
+#include "world/qzscenery_scene.h"
+#include "world/qzscenery_testing.h"
+#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/qzxglscene.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace qzsim_programhost_testing
+{
+constexpr double kGroundHeight = 12.5; // m, the test field's one square
+
+// The scenery side of the scene for the test field: every geometry file is a 400 m square at the ground height.
+// It records nothing, so the allocator's count sees only what the start-up made.
+class fieldscene : public qzscenery_scene
+{
+public:
+    fieldscene() { qzscenery_scene::Set(this); }
+
+    ~fieldscene() override { qzscenery_scene::Set(nullptr); }
+
+    int32_t LoadSceneryTiles(const photo_sphere&, const qzstring&) override { return -1; }
+
+    bool LoadGeometry(const qzstring&, qzxglscene& scene, const qzvector3d*) override
+    {
+        qzscenery_testing::MakeSquare(qzscenery_testing::square("ground", 0.0, 0.0, 200.0, kGroundHeight), scene);
+        return true;
+    }
+
+    void ClearScenery(const qzlist<int32_t>&) override {}
+
+    void BuildCellGrid(bool) override {}
+
+    void LogStatistics() override {}
+};
+
+// The program's model loading as the program installs it, and the working folder in the data tree, where the
+// trainer's files are; both put back afterwards.
+class programservices
+{
+public:
+    programservices()
+    {
+        qzmodel_composites::Set(&m_Composites);
+        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&m_Services);
+        qzscene_modelservices::Set(&m_Loader);
+        m_Folder = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(QZ_SOURCE_DIR) + "/data");
+    }
+
+    ~programservices()
+    {
+        std::filesystem::current_path(m_Folder);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzmodel_hullmesh::SetWelder(nullptr);
+        qzmodel_composites::Set(nullptr);
+    }
+
+private:
+    qzmodel_bodycomposites m_Composites;
+    qzscene_loaderservices m_Services;
+    qzscene_modelloader m_Loader;
+    std::filesystem::path m_Folder;
+};
+
+// A user folder with the test field among its sceneries, prepared the program's way, with the simulator's
+// scenery host; no renderer, no sound.
+class hostfixture
+{
+public:
+    hostfixture()
+    {
+        qzfile::RegisterTypes();
+        std::filesystem::create_directories(m_User + "/scenery");
+        // A coarse wind field: the default one, sized to the static objects, takes most of a test's time.
+        std::ofstream(m_User + "/scenery/test-field.tsc")
+            << "<[file][][]\n"
+               "<[string8][windfield][]<[qzvector3d][min][-1000 -1000 0]><[qzvector3d][max][1000 1000 0]>"
+               "<[float64][resolution][250]>>\n"
+               "<[string8][object_static][]<[string8][geometry][ground]>>\n"
+               "<[string8][startposition][airplane]<[qzvector3d][aircraft][20 30 13]>"
+               "<[qzvector3d][viewer][0 0 14.2]><[float64][angle][0]><[string8][typeflag][airplane]>>\n>\n";
+        std::ofstream(m_User + "/scenery/ground.qzb") << "placeholder";
+        qzsim::CreateUserFolders(qzstring::ConstructFromChars(m_User.size(), m_User.c_str()));
+        qzsim::Prepare(nullptr, false, qzstring());
+        qzsim::GetSettings().scenery = qzstring("test-field");
+        qzscenery_host::Set(&m_SceneryHost);
+    }
+
+    ~hostfixture()
+    {
+        qzscenery_host::Set(nullptr);
+        qzsim::ReleaseGroundHeightProvider();
+        qzsimenvironment::SetSceneryWater(false, 0.0);
+    }
+
+    qzsettings_sim shell;
+
+    std::string user_folder() const { return m_User; }
+
+private:
+    qztest_logsandbox m_Sandbox;
+    qztest_tempfolder m_Folder{"qzsim_programhost"};
+    std::string m_User = m_Folder.File("user");
+    programservices m_Program;
+    fieldscene m_Field;
+    qzsim_sceneryhost m_SceneryHost{nullptr};
+};
+} // namespace qzsim_programhost_testing
+
+TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 64, 32);
+    // A first round fills what lives for the process (type tables, the device list, caches of names).
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    qzsim::Shutdown(host);
+    const int64_t before = qzmemory_GetLiveBlocks();
+    for (int round = 0; round < 2; ++round)
+    {
+        // No SCOPED_TRACE here: its stack would stay allocated and count.
+        const qzsim::startupresult result = qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+        EXPECT_EQ(result.player_count, 1);
+        ASSERT_NE(host.GetScene(), nullptr);
+        EXPECT_EQ(qzscene::GetCurrent(), host.GetScene());
+        EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
+        ASSERT_NE(qzsim::GetPlayer(0), nullptr);
+        ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
+        EXPECT_EQ(host.GetScene()->models.count, 1u); // the trainer; the data tree has no launch aids
+        for (const qzsim_main::auxiliary_model& aid : host.GetMainObject()->auxiliary_models)
+        {
+            EXPECT_EQ(aid.model, nullptr);
+            EXPECT_EQ(aid.id, -1);
+        }
+    }
+    qzsim::Shutdown(host);
+    EXPECT_EQ(qzsim::GetPlayer(0), nullptr);
+    EXPECT_EQ(qzsim::GetPlayer(1), nullptr);
+    EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
+    EXPECT_EQ(qzscene::GetCurrent(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(f.user_folder() + "/config/player0.mcf"));
+    EXPECT_FALSE(std::filesystem::exists(f.user_folder() + "/config/player1.mcf")); // pilot 1 never had an aircraft
+    EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
+}
+
+TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledProvider)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qztest_logcapture log;
+    qzsim_programhost host(nullptr, 64, 32);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    ASSERT_NE(qzsim::GetPlayer(0), nullptr);
+    qzsim_followedmodel* trainer = qzsim::GetPlayer(0)->GetAircraft();
+    ASSERT_NE(trainer, nullptr);
+    ASSERT_NE(trainer->GetModel(), nullptr);
+    aircraft* airData = trainer->GetModel()->GetAirData();
+    ASSERT_NE(airData, nullptr);
+    EXPECT_EQ(qzsimenvironment::GetCurrent(), qzsim::GetGroundHeightProvider());
+    // The field's one start position, set down on the field.
+    EXPECT_NEAR(trainer->GetPosition().x, 20.0, 1.0);
+    EXPECT_NEAR(trainer->GetPosition().y, 30.0, 1.0);
+    EXPECT_GT(trainer->GetPosition().z, qzsim_programhost_testing::kGroundHeight);
+    // Placed from 13 m onto its wheels: lower than the start, above the ground.
+    EXPECT_LT(trainer->GetPosition().z, 12.95) << log.GetText();
+
+    const qzvector3d above{trainer->GetPosition().x, trainer->GetPosition().y, 80.0};
+    airData->UpdateAirData(above, 0.0, 0.0);
+    EXPECT_NEAR(airData->GetGroundHeight(), qzsim_programhost_testing::kGroundHeight, 1e-6) << log.GetText();
+    // The provider's own rule, not the collision alone: water above the ground counts as the surface.
+    qzsimenvironment::SetSceneryWater(true, 20.25);
+    airData->UpdateAirData(above, 0.0, 0.0);
+    EXPECT_EQ(airData->GetGroundHeight(), 20.25);
+
+    qzsim::Shutdown(host);
+}

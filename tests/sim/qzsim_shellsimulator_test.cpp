@@ -1,0 +1,327 @@
+#include "core/qzmatrix3d.h"
+#include "core/qzmodule.h"
+#include "core/qzquaterniond.h"
+#include "core/qzstring.h"
+#include "graphics/qzgraphics_standardshaders.h"
+#include "physics/qzbodymath.h"
+#include "physics/qzground.h"
+#include "physics/qzmodel.h"
+#include "physics/qzmodel_bodycomposites.h"
+#include "physics/qzmodel_hullmesh.h"
+#include "physics/rigidbody.h"
+#include "physics/wheelhull.h"
+#include "renderer/qzrenderer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_standardshaders.h"
+#include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_placement.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programhost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
+#include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_settings.h"
+#include "sim/qzsim_shellsimulator.h"
+#include "sim/qzsim_startup.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_logsandbox.h"
+#include "support/qztest_nullrenderer.h"
+#include "support/qztest_records.h"
+#include "support/qztest_tempfolder.h"
+#include "world/qzscenery.h"
+#include "world/qzscenery_host.h"
+#include "world/qzsim_scenery.h"
+#include "xgl/qztexture_groundimage.h"
+#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/qzxglscene.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzsim_shellsimulator_testing
+{
+constexpr double kFrame = 1.0 / 60.0; // s
+constexpr int32_t kKeyW = 87;
+
+qzstring Text(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+
+// What main wires between the libraries below the simulator, and the data folder as the working folder, for
+// one test; everything is put back at the end.
+struct program_wiring
+{
+    program_wiring()
+    {
+        char start[4096];
+        cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
+        entered = chdir(QZ_SOURCE_DIR "/data") == 0;
+        // The application starts the process-wide services (timer, file chunk types, atmosphere) this way.
+        qzmodule::InitAll();
+        qzmodel_composites::Set(&composites);
+        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
+        qzground::SetImageLoader(&qztexture_LoadGroundImage);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
+        qzscenery_scene::Set(&sceneryScene);
+        qzrenderer::SetCurrent(&renderer);
+    }
+
+    ~program_wiring()
+    {
+        qzrenderer::SetCurrent(nullptr);
+        qzscenery_scene::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzground::SetImageLoader(nullptr);
+        qzmodel_hullmesh::SetWelder(nullptr);
+        qzmodel_composites::Set(nullptr);
+        qzmodule::ShutdownAll();
+        if (chdir(cwd.c_str()) != 0)
+        {
+            ADD_FAILURE() << "cannot return to " << cwd;
+        }
+    }
+
+    std::string cwd;
+    bool entered = false;
+    qzmodel_bodycomposites composites;
+    qzscene_loaderservices services;
+    qzscene_modelloader loader;
+    qzscene_sceneryscene sceneryScene;
+    qztest_nullrenderer renderer;
+};
+
+// The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, and
+// a renderer without a device compiles no shader.
+std::string UnexpectedErrors(const std::string& log)
+{
+    const char* const expected[] = {"not found. unable to load model", "(error loading shader '",
+                                    "has no shader assigned"};
+    std::string unexpected;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        start = end + 1;
+        if (line.find("ERROR") == std::string::npos && line.find("WARNING") == std::string::npos)
+        {
+            continue;
+        }
+        bool known = false;
+        for (const char* text : expected)
+        {
+            known = known || line.find(text) != std::string::npos;
+        }
+        if (!known)
+        {
+            unexpected += line + "\n";
+        }
+    }
+    return unexpected;
+}
+
+// The frame's state, the input state and the simulator's services as they were, also after a failed assertion.
+struct restored_frame
+{
+    explicit restored_frame(qzsim_frame& frame)
+        : live(frame)
+        , saved(frame)
+    {
+    }
+
+    ~restored_frame()
+    {
+        live = saved;
+        qzsim::ResetInput();
+        qzscenery_host::Set(nullptr);
+        qzsim::ReleaseGroundHeightProvider();
+    }
+
+    qzsim_frame& live;
+    const qzsim_frame saved;
+};
+
+// Pilot 0's aircraft as the frame and the physics see it.
+struct aircraft_view
+{
+    explicit aircraft_view(qzsimplayer& pilot)
+    {
+        followed = dynamic_cast<qzsim_scenefollowedmodel*>(pilot.GetAircraft());
+        model =
+            followed != nullptr && followed->GetSceneModel() != nullptr ? followed->GetSceneModel()->model : nullptr;
+    }
+
+    double Speed() const
+    {
+        const qzvector3d v = followed->GetVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+
+    qzvector3d Forward() const
+    {
+        const qzmatrix3d r = qzmatrix3d::FromQuaternion(followed->GetOrientation());
+        return {r.Get(0, 0), r.Get(1, 0), r.Get(2, 0)};
+    }
+
+    qzsim_scenefollowedmodel* followed = nullptr;
+    qzmodel* model = nullptr;
+};
+
+// Every wheel centre lies within its radius of the ground below it (or touches it from above).
+void ExpectWheelsOnTheGround(qzmodel& model)
+{
+    int32_t wheels = 0;
+    for (qzuniverse* component : model.GetComponents())
+    {
+        const auto* wheel = dynamic_cast<const wheelhull*>(component);
+        if (wheel == nullptr || wheel->GetBody() == nullptr)
+        {
+            continue;
+        }
+        ++wheels;
+        const rigidbody& body = *wheel->GetBody();
+        const qzvector3d centre = body.BodyToWorldPoint(body.ModelToBody(wheel->GetR0()));
+        const qzsim::ground_height ground = qzsim::GetGroundHeight(centre, true);
+        SCOPED_TRACE(wheels);
+        EXPECT_NE(ground.kind, 0);
+        EXPECT_LE(std::fabs(centre.z - ground.height), wheel->GetRadius()) << "centre " << centre.z;
+    }
+    EXPECT_EQ(wheels, 3);
+}
+} // namespace qzsim_shellsimulator_testing
+
+TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThrottle)
+{
+    qztest_logsandbox sandbox;
+    qzsim_shellsimulator_testing::program_wiring wiring;
+    ASSERT_TRUE(wiring.entered);
+    qztest_tempfolder user("qzsim_flight");
+    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
+    module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
+    qzsim::Prepare(&config, true, qzstring());
+    qzsim_sceneryhost sceneryHost(&config);
+    qzscenery_host::Set(&sceneryHost);
+    qzsim::ResetInput();
+    qzsim_frame& frame = qzsim_frame::Get();
+    const qzsim_shellsimulator_testing::restored_frame restore(frame);
+    {
+        qztest_logcapture log;
+        qzsim_programhost host(&config, 800, 600);
+        qzsettings_sim shell;
+        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+        const qzscenery* scenery = qzsim::GetScenery();
+        ASSERT_NE(scenery, nullptr);
+        EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
+        EXPECT_EQ(scenery->start_positions.count, 2u) << qztest_Narrow(scenery->GetFolder());
+        qzsimplayer* pilot = qzsim::GetPlayer(0);
+        ASSERT_NE(pilot, nullptr);
+        const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);
+        ASSERT_NE(aircraft.model, nullptr) << log.GetText();
+
+        qzsim_shellsimulator simulator;
+        double now = 100.0;
+        const auto run = [&](double seconds)
+        {
+            const double end = frame.simulation_time + seconds;
+            for (int32_t guard = 0; frame.simulation_time < end - 1e-9 && guard < 100000; ++guard)
+            {
+                now += qzsim_shellsimulator_testing::kFrame;
+                simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
+                simulator.ComputeStep(now);
+            }
+        };
+        simulator.Activate();
+        const qzvector3d placed = aircraft.followed->GetPosition();
+        for (int32_t i = 0; i < 30; ++i)
+        {
+            now += qzsim_shellsimulator_testing::kFrame;
+            simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
+            simulator.ComputeStep(now);
+        }
+        // The pilot steers with the mouse, so the simulation waits for the first click.
+        EXPECT_TRUE(frame.paused);
+        EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kIdle);
+        EXPECT_EQ(aircraft.followed->GetPosition().z, placed.z);
+
+        simulator.HandleMouse(qzsim::kMouseLeftPress, 400, 300, 0, 0, 0, 0);
+        simulator.HandleMouse(qzsim::kMouseLeftRelease, 400, 300, 0, 0, 0, 0);
+        EXPECT_FALSE(frame.paused);
+        EXPECT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kSteering);
+        run(2.0);
+        qzsim_shellsimulator_testing::ExpectWheelsOnTheGround(*aircraft.model);
+        EXPECT_LT(aircraft.Speed(), 0.05);
+        EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
+
+        const qzvector3d rest = aircraft.followed->GetPosition();
+        const qzvector3d forward = aircraft.Forward();
+        simulator.HandleKey(qzsim_shellsimulator_testing::kKeyW, 0, 'w');
+        run(5.0);
+        const qzvector3d moved = aircraft.followed->GetPosition();
+        const double along = (moved.x - rest.x) * forward.x + (moved.y - rest.y) * forward.y;
+        EXPECT_GT(along, 10.0);
+        EXPECT_GT(aircraft.Speed(), 3.0);
+        EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
+        EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
+
+        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
+        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
+        qzsim::Shutdown(host);
+    }
+}
+
+TEST(qzsim_shellsimulator, LeavingPausesAndComingBackResumes)
+{
+    qzsim_shellsimulator simulator;
+    qzsim_frame& frame = qzsim_frame::Get();
+    const bool wasPaused = frame.paused;
+    simulator.Deactivate();
+    EXPECT_TRUE(frame.paused);
+    simulator.Activate();
+    EXPECT_FALSE(frame.paused);
+    frame.paused = wasPaused;
+}
+
+TEST(qzsim_shellsimulator, NoScreenImageWithoutAComposedFrame)
+{
+    qzsim_shellsimulator simulator;
+    qzxglshader* shader = nullptr;
+    qzrenderer_mesh* quad = nullptr;
+    ASSERT_EQ(qzsim_main::GetCurrent(), nullptr);
+    EXPECT_FALSE(simulator.GetScreenImage(nullptr, shader, quad));
+
+    // A main object made without a renderer has a composition target without an image yet.
+    qzsim_main main(64, 32);
+    qzsim_main::SetCurrent(&main);
+    EXPECT_FALSE(simulator.GetScreenImage(nullptr, shader, quad));
+    EXPECT_EQ(shader, nullptr);
+    EXPECT_EQ(quad, nullptr);
+    qzsim_main::SetCurrent(nullptr);
+
+    // Keys reach no controller and no GUI while there are none.
+    simulator.ReleaseControllerKey(65);
+    EXPECT_FALSE(simulator.OfferGuiKey(65, 0, 'a'));
+    EXPECT_FALSE(simulator.ClearPressedKey(65));
+}
