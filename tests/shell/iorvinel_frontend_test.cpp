@@ -1,4 +1,5 @@
 #include "core/qzlocalizedtext.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/iorvinel_services.h"
 #include "shell/iorvinel_standinscreen.h"
@@ -95,7 +96,14 @@ public:
         return 0;
     }
 
+    void gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate&, uint8_t cullMode, bool, bool,
+                                  uint8_t) override
+    {
+        cull_modes.push_back(cullMode);
+    }
+
     bool accept_framebuffers = true;
+    std::vector<int> cull_modes;
     bool open_passes = true;
     std::vector<qzrenderer_rect> viewports;
 
@@ -273,6 +281,18 @@ TEST(iorvinel_frontend, ScreenQuadFlipsVOnlyForTopLeftOrigins)
             EXPECT_FLOAT_EQ(vertices[i], isV && topLeft ? 1.0f - expected[i] : expected[i]) << i << " " << topLeft;
         }
     }
+}
+
+TEST(iorvinel_frontend, ScreenImageIsPresentedWithoutCulling)
+{
+    // The OpenGL back end's front faces run clockwise and the screen quad counter-clockwise: with back faces culled
+    // the window showed only the clear colour.
+    fixture flight("sim");
+    qzrenderer_mesh quad;
+    flight.frontend.SetScreenQuadMesh(&quad);
+    flight.frontend.Frame(1.0, 0.016);
+    ASSERT_EQ(flight.renderer.cull_modes.size(), 1u); // the present draw's state
+    EXPECT_EQ(flight.renderer.cull_modes[0], 0);
 }
 
 TEST(iorvinel_frontend, MenuAndFlightFramesRunTheirStagesInOrder)
