@@ -1,5 +1,6 @@
 #include "scene/qzscene_sceneryscene.h"
 
+#include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
 #include "scene/qzscene_materialtextures.h"
@@ -104,6 +105,12 @@ void qzscene_sceneryscene::AddMissingShaderTextures(qzxglmaterial& material, qzx
                                                     const qztexture_ref& environment)
 {
     qzxglmaterial_AddMissingShaderTextures(material, shader, environment, true);
+}
+
+bool qzscene_sceneryscene::CanSharePatchMeshes() const
+{
+    const qzrenderer* renderer = qzrenderer::GetCurrent();
+    return renderer != nullptr && renderer->gl_HasBaseVertexDraws();
 }
 
 void qzscene_sceneryscene::BuildCellGrid(bool flag)

@@ -29,6 +29,8 @@ public:
     // The material form, with the caustics array.
     void AddMissingShaderTextures(qzxglmaterial& material, qzxglshader* shader,
                                   const qztexture_ref& environment) override;
+    // The current renderer's base-vertex draws; false without a renderer.
+    bool CanSharePatchMeshes() const override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
 

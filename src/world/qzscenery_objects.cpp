@@ -11,6 +11,7 @@
 #include "xgl/qztexture.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
+#include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxglscene.h"
 
 #include <cstring>
@@ -179,10 +180,7 @@ void SetUpPatches(qzxglgeometry& geometry, const qzmatrix4d& placement, setupgro
 // The patches of one geometry share their mesh data.
 void ShareGeometryMeshData(qzxglgeometry& geometry, bool canShare)
 {
-    // TODO: qzxglpatch_ShareMeshData once the mesh library packs shared mesh data; until then each patch keeps
-    // its own vertex and index lists, which the renderer draws as they are.
-    (void)geometry;
-    (void)canShare;
+    qzxglpatch_ShareMeshData(geometry.patch_list, canShare);
 }
 
 void EnsureCollisionMesh(qzxglgeometry_base& geometry)
@@ -266,9 +264,7 @@ uint64_t qzxglscene_ShareAllPatchMeshData(qzxglscene& group, bool canShare)
             patches.PushBack(&patch);
         }
     }
-    // TODO: qzxglpatch_SharePointerMeshData(patches, canShare) once the mesh library packs shared mesh data; until
-    // then each patch keeps its own vertex and index lists, which the renderer draws as they are.
-    (void)canShare;
+    qzxglpatch_SharePointerMeshData(patches, canShare);
     return patches.count;
 }
 
@@ -313,7 +309,11 @@ void qzscenery::BuildVirtualGroup(qzscenery_scene* scene)
     {
         return;
     }
-    qzxglscene_ShareAllPatchMeshData(virtuals, CanShare(scene));
+    // Mesh data serves drawing only: without a scene it would be a second copy of every vertex, never freed.
+    if (scene != nullptr)
+    {
+        qzxglscene_ShareAllPatchMeshData(virtuals, CanShare(scene));
+    }
     for (qzxglgeometry_base* geometry : virtuals.geometries)
     {
         geometry->name.ToLower();
@@ -382,7 +382,10 @@ void qzscenery::BuildStaticGroup(qzscenery_scene* scene)
         suffixes.PushBack(suffix);
     }
     const qzscenery_placedlist placed = MergeObjects(statics, qzlist<qzstring_view>(), suffixes);
-    qzxglscene_ShareAllPatchMeshData(statics, CanShare(scene));
+    if (scene != nullptr)
+    {
+        qzxglscene_ShareAllPatchMeshData(statics, CanShare(scene));
+    }
 
     qzlist<groundmaterial> grounds;
     for (const qzscenery_placedgeometry& record : placed)

@@ -28,5 +28,6 @@ struct qzscenery_groundtextures
 qzscenery_groundtextures qzscenery_GetGroundTextures(const qzstring_u8& diffuseName, const qzstring_u8& diffuse1Name);
 
 // Shares the mesh data of every patch of every geometry of the group, so that the renderer keeps one buffer per
-// vertex layout; canShare is the renderer's capability. Returns the number of patches handed over.
+// vertex layout; canShare is the scene's answer to qzscenery_scene::CanSharePatchMeshes. Returns the number of
+// patches handed over.
 uint64_t qzxglscene_ShareAllPatchMeshData(qzxglscene& group, bool canShare);

@@ -90,7 +90,9 @@ public:
     // The texture that material set-ups use where a material lacks one. Default: the empty reference.
     virtual const qztexture_ref& GetDefaultTextureReference();
 
-    // Whether the renderer draws patches of one vertex layout from one shared buffer. Default: false.
+    // Patches of one vertex layout are drawn from one shared buffer. True when the drawing renderer adds each
+    // patch's first vertex itself (base-vertex draws): the shared data then keeps the patches' own indices, else
+    // they are shifted. Must match the renderer that draws them. Default: false.
     virtual bool CanSharePatchMeshes() const { return false; }
 
     // A photo sphere's marker: a billboard of 0.15 m × 0.15 m with the texture at the position, carrying the sphere's

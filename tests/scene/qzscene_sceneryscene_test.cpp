@@ -6,11 +6,38 @@
 #include "support/qztest_logcapture.h"
 #include "world/photo_sphere.h"
 #include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmeshdata.h"
+#include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+namespace
+{
+// Answers base-vertex draws as told and gives every mesh it creates a renderer object, as a back end does.
+class sharingrenderer : public qztest_recordingrenderer
+{
+public:
+    sharingrenderer() { qzrenderer::SetCurrent(this); }
+
+    ~sharingrenderer() override { qzrenderer::SetCurrent(nullptr); }
+
+    bool gl_HasBaseVertexDraws() const override { return base_vertex; }
+
+    void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& meshName, qzxglmeshdata& meshData, bool dynamic,
+                                bool persistent, bool dynamicIndices) override
+    {
+        qztest_recordingrenderer::gl_MeshCreateFromPatch(handle, meshName, meshData, dynamic, persistent,
+                                                         dynamicIndices);
+        meshData.renderer_mesh.renderer_object = std::make_unique<qzrenderer_resource>();
+    }
+
+    bool base_vertex = false;
+};
+} // namespace
 
 TEST(qzscene_sceneryscene, ClearSceneryRemovesTheListedObjectsFromTheCurrentScene)
 {
@@ -130,4 +157,40 @@ TEST(qzscene_sceneryscene, GridAndStatisticsReachTheCurrentScene)
     EXPECT_TRUE(log.Contains("cellgrid: cells=1"));
     EXPECT_TRUE(log.Contains("statistics = (objects=1)"));
     scene.RemoveObject(box.id);
+}
+
+TEST(qzscene_sceneryscene, ObjectsSharingMeshDataMakeOneRendererMesh)
+{
+    qzscene_sceneryscene bridge;
+    const qzscenery_scene& scenery = bridge;
+    EXPECT_FALSE(scenery.CanSharePatchMeshes()); // no renderer
+    auto shed = qzscene_testing::MakeGeometry("shed", {qzvector3d{}});
+    auto barn = qzscene_testing::MakeGeometry("barn", {qzvector3d{10.0, 0.0, 0.0}});
+    qzscene scene(nullptr);
+    sharingrenderer renderer;
+    for (const bool baseVertex : {false, true})
+    {
+        renderer.base_vertex = baseVertex;
+        EXPECT_EQ(scenery.CanSharePatchMeshes(), baseVertex);
+    }
+    // The scenery packs both objects' patches into one mesh data, as it does for a group.
+    qzlist<qzxglpatch*> patches;
+    patches.PushBack(&shed->patch_list[0]);
+    patches.PushBack(&barn->patch_list[0]);
+    qzxglpatch_SharePointerMeshData(patches, scenery.CanSharePatchMeshes());
+    ASSERT_EQ(shed->patch_list[0].mesh_data, barn->patch_list[0].mesh_data);
+
+    qzscenery_scene& adds = bridge;
+    qzlist<int32_t> ids;
+    ids.PushBack(adds.AddMeshObject(*shed, qzmatrix4d(), true, 0));
+    ids.PushBack(adds.AddMeshObject(*barn, qzmatrix4d(), true, 0));
+    ids.PushBack(adds.AddStaticMesh(*barn, qzmatrix4d()));
+    for (const int32_t id : ids)
+    {
+        EXPECT_GE(id, 0);
+    }
+    EXPECT_EQ(renderer.meshes_created, std::vector<std::string>{"shed"});
+    EXPECT_TRUE(barn->patch_list[0].mesh_data->renderer_mesh.renderer_object);
+    EXPECT_TRUE(barn->patch_list[0].mesh_data->vertex_bytes.IsEmpty()); // the renderer holds them now
+    bridge.ClearScenery(ids);
 }

@@ -197,6 +197,8 @@ public:
 
     void SetupAtcMaterial(qzxglpatch&) override { ++atc_setups; }
 
+    bool CanSharePatchMeshes() const override { return share_patch_meshes; }
+
     void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override
     {
         Record("sun");
@@ -287,6 +289,7 @@ public:
     int32_t next_id = 100;
     bool has_water = false;
     int atc_setups = 0;
+    bool share_patch_meshes = false; // CanSharePatchMeshes's answer
     std::vector<geometry_load> loads;
     std::vector<std::string> folders;
     int clears = 0;

@@ -17,6 +17,7 @@
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglscene.h"
 #include "xgl/qzxglshader.h"
 
@@ -57,6 +58,21 @@ const qzcollision_sceneentry* FindEntry(const qzscenery& scenery, const std::str
         }
     }
     return nullptr;
+}
+
+const qzxglpatch& FirstPatch(qzscenery& scenery, qzscenery::group group, const std::string& name)
+{
+    for (qzxglgeometry_base* base : scenery.GetGroup(group).geometries)
+    {
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry != nullptr && Text(geometry->GetName()) == name && geometry->patch_list.count != 0)
+        {
+            return geometry->patch_list[0];
+        }
+    }
+    static const qzxglpatch none{};
+    ADD_FAILURE() << "no geometry " << name;
+    return none;
 }
 
 std::string Slot0(const qzxglgeometry& geometry)
@@ -295,6 +311,56 @@ TEST(qzscenery, NothingCollidableLeavesTheSceneryWithoutStaticObject)
     EXPECT_EQ(qzcollision_GetCurrent(), scenery->GetCollision());
     EXPECT_EQ(scenery->GetCollision()->GetHeight({0, 0, 10}, false).found, 0);
     EXPECT_EQ(scenery->GetObjectIds().GetCount(), 2u);
+}
+
+// Scenery objects of one vertex layout are drawn from one shared buffer: the static objects share one mesh data, the
+// virtual ones another, a decal has its own. Each patch's indices are kept where the scene's renderer adds the first
+// vertex itself, and shifted to its place in the buffer otherwise.
+TEST(qzscenery, ObjectsOfOneLayoutShareTheirMeshData)
+{
+    for (const bool baseVertex : {false, true})
+    {
+        SCOPED_TRACE(baseVertex);
+        objects_field field;
+        field.scene.share_patch_meshes = baseVertex;
+        field.Add("static3d", {"Shed__noshadow", 0, 0});
+        field.Add("static3d", {"Barn__noshadow", 300, 0});
+        field.Add("virtual", {"Tower", 40, 0});
+        field.Add("virtual", {"Mast", 80, 0});
+        field.Add("decal", {"Road", 0, 30});
+        qzscenery* scenery = field.Load();
+        ASSERT_NE(scenery, nullptr);
+
+        using group = qzscenery::group;
+        const qzxglpatch* patches[] = {
+            &FirstPatch(*scenery, group::static3d, "shed__noshadow"),
+            &FirstPatch(*scenery, group::static3d, "barn__noshadow"),
+            &FirstPatch(*scenery, group::virtual_objects, "tower"),
+            &FirstPatch(*scenery, group::virtual_objects, "mast"),
+            &FirstPatch(*scenery, group::decal, "Road"),
+        };
+        for (const qzxglpatch* patch : patches)
+        {
+            ASSERT_TRUE(patch->mesh_data);
+            EXPECT_EQ(patch->mesh_data->optimised, 1);
+            // The draw range holds the patch's own indices, moved by its first vertex unless the renderer adds it.
+            const qzxgldrawrange& range = patch->mesh_data->draw_ranges[uint64_t(patch->draw_range_index)];
+            ASSERT_EQ(range.index_count, patch->index_list.count);
+            for (uint32_t i = 0; i < range.index_count; ++i)
+            {
+                EXPECT_EQ(patch->mesh_data->indices[range.first_index + i],
+                          patch->index_list[i] + (baseVertex ? 0u : range.first_vertex));
+            }
+            // Collision still reads the patch's own lists.
+            EXPECT_EQ(patch->vertices.count, 12u);
+        }
+        EXPECT_EQ(patches[0]->mesh_data, patches[1]->mesh_data);
+        EXPECT_EQ(patches[0]->mesh_data->draw_ranges.count, 2u);
+        EXPECT_EQ(patches[2]->mesh_data, patches[3]->mesh_data);
+        EXPECT_NE(patches[2]->mesh_data, patches[0]->mesh_data);
+        EXPECT_EQ(patches[4]->mesh_data->draw_ranges.count, 1u);
+        EXPECT_EQ(EntryNames(*scenery).size(), 4u); // the decal does not collide
+    }
 }
 
 TEST(qzscenery_GetGroundTextures, CutsTheDiffuseNamesIntoBases)
