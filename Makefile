@@ -16,7 +16,7 @@ run: build-release
 	./build/release/apps/rcsim/rcsim
 
 build-asan: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
 	cmake --build build/asan -j $(JOBS)
 
 # The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
@@ -28,7 +28,7 @@ TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries
 TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*
 
 build-tsan: deps
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
 	cmake --build build/tsan -j $(JOBS) --target qzcore_tsan_tests qzxgl_tsan_tests qzrenderer_tests qzshell_tsan_tests qzsystem_tsan_tests qzworld_tsan_tests qzsim_tsan_tests
 
 test: build-asan build-tsan

@@ -5,6 +5,13 @@
 function(qz_add_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    # Files of one folder share most of their headers: compiled in batches, each header is parsed and each
+    # template instantiated once a batch instead of once a file. Files whose file-local names or macros would
+    # meet another file's are listed in their folder's SKIP_UNITY_BUILD_INCLUSION block.
+    if(QZ_UNITY_LIBS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_LIBS_BATCH})
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # Links our folder libraries whole-archive so that no self-registering object is dropped.

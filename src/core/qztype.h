@@ -99,12 +99,13 @@ private:
 
 // In the class's .cpp: builds the descriptor before main, so that the class is reachable from its
 // base's derived list (and from CreateByName) before any file is read.
-#define QZ_REGISTER_TYPE(Class) QZ_REGISTER_TYPE_AT(Class, __LINE__)
-#define QZ_REGISTER_TYPE_AT(Class, Line) QZ_REGISTER_TYPE_JOIN(Class, Line)
-#define QZ_REGISTER_TYPE_JOIN(Class, Line)                                                                             \
+// Numbered by __COUNTER__, not __LINE__: files compiled in one batch may register on the same line.
+#define QZ_REGISTER_TYPE(Class) QZ_REGISTER_TYPE_AT(Class, __COUNTER__)
+#define QZ_REGISTER_TYPE_AT(Class, Number) QZ_REGISTER_TYPE_JOIN(Class, Number)
+#define QZ_REGISTER_TYPE_JOIN(Class, Number)                                                                           \
     namespace                                                                                                          \
     {                                                                                                                  \
-    [[maybe_unused]] const qztype& qztype_registered_##Line = qztype::Get<Class>();                                    \
+    [[maybe_unused]] const qztype& qztype_registered_##Number = qztype::Get<Class>();                                  \
     }
 
 // A class that declares itself with QZ_DECLARE_TYPE (not merely derived from one that does).

@@ -2,17 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"billboard_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"billboard_size", qzxglshader_description::kTypeVec2, 1, qzxglshader_description::kStageVertex},
-    {"billboard_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_billboard::qzxglshader_billboard()
     : qzxglshader("billboard", "")
 {
@@ -20,5 +9,12 @@ qzxglshader_billboard::qzxglshader_billboard()
 
 qzxglshader_description& qzxglshader_billboard::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"billboard_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"billboard_size", qzxglshader_description::kTypeVec2, 1, qzxglshader_description::kStageVertex},
+        {"billboard_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

@@ -7,18 +7,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-    {"uni_blade_center", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_blade_radius", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"uni_blade_fade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {16}, {17}, {43}, {44}};
-} // namespace
-
 qzxglshader_blade::qzxglshader_blade(drawcallback callback)
     : qzxglshader_withcallback("blade", "", std::move(callback), applykind::TexturesAndCallback)
 {
@@ -26,6 +14,14 @@ qzxglshader_blade::qzxglshader_blade(drawcallback callback)
 
 qzxglshader_description& qzxglshader_blade::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+        {"uni_blade_center", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_blade_radius", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"uni_blade_fade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {16}, {17}, {43}, {44}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -2,11 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
-} // namespace
-
 qzxglshader_depth_onlynotex::qzxglshader_depth_onlynotex()
     : qzxglshader("depth_onlynotex", "")
 {
@@ -14,5 +9,6 @@ qzxglshader_depth_onlynotex::qzxglshader_depth_onlynotex()
 
 qzxglshader_description& qzxglshader_depth_onlynotex::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     return qzxglshader_interface{{}, kInputs, {}}.Describe(description);
 }

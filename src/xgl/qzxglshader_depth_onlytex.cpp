@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_depth_onlytex::qzxglshader_depth_onlytex()
     : qzxglshader("depth_onlytex", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_depth_onlytex::qzxglshader_depth_onlytex()
 
 qzxglshader_description& qzxglshader_depth_onlytex::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

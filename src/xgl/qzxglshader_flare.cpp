@@ -5,15 +5,6 @@
 #include "xgl/qzxglshader_uniformwriter.h"
 #include "xgl/qzxgltexture_set.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"flare_fade_and_size", qzxglshader_description::kTypeVec2, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_flare::qzxglshader_flare()
     : qzxglshader("flare", "")
 {
@@ -21,6 +12,11 @@ qzxglshader_flare::qzxglshader_flare()
 
 qzxglshader_description& qzxglshader_flare::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"flare_fade_and_size", qzxglshader_description::kTypeVec2, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_font::qzxglshader_font()
     : qzxglshader("font", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_font::qzxglshader_font()
 
 qzxglshader_description& qzxglshader_font::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

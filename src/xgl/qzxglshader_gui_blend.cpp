@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_gui_blend::qzxglshader_gui_blend()
     : qzxglshader("gui_blend", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_gui_blend::qzxglshader_gui_blend()
 
 qzxglshader_description& qzxglshader_gui_blend::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

@@ -6,19 +6,6 @@
 #include "xgl/qzxglshader_uniformwriter.h"
 #include "xgl/qzxgltexture_set.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"guideline_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-    {"guideline_distance", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"guideline_size_factor", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"guideline_shadow", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"guideline_transform", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_guideline_font::qzxglshader_guideline_font()
     : qzxglshader("guideline_font", "")
 {
@@ -26,6 +13,15 @@ qzxglshader_guideline_font::qzxglshader_guideline_font()
 
 qzxglshader_description& qzxglshader_guideline_font::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"guideline_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+        {"guideline_distance", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"guideline_size_factor", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"guideline_shadow", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"guideline_transform", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -4,15 +4,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"uni_head_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{19}};
-} // namespace
-
 qzxglshader_hud_display::qzxglshader_hud_display(drawcallback callback)
     : qzxglshader_withcallback("hud_display", "", std::move(callback), applykind::TexturesAndCallback)
 {
@@ -20,5 +11,10 @@ qzxglshader_hud_display::qzxglshader_hud_display(drawcallback callback)
 
 qzxglshader_description& qzxglshader_hud_display::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"uni_head_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{19}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

@@ -2,18 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"billboard_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"billboard_size_and_angle", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"billboard_mix_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-    {"billboard_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_lads_billboard::qzxglshader_lads_billboard()
     : qzxglshader("lads_billboard", "")
 {
@@ -21,5 +9,13 @@ qzxglshader_lads_billboard::qzxglshader_lads_billboard()
 
 qzxglshader_description& qzxglshader_lads_billboard::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"billboard_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"billboard_size_and_angle", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"billboard_mix_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+        {"billboard_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

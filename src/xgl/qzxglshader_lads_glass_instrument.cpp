@@ -4,15 +4,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{17}};
-} // namespace
-
 qzxglshader_lads_glass_instrument::qzxglshader_lads_glass_instrument(drawcallback callback)
     : qzxglshader_withcallback("lads_glass_instrument", "", std::move(callback), applykind::TexturesAndCallback)
 {
@@ -20,5 +11,10 @@ qzxglshader_lads_glass_instrument::qzxglshader_lads_glass_instrument(drawcallbac
 
 qzxglshader_description& qzxglshader_lads_glass_instrument::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{17}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

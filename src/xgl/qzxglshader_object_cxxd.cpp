@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {14}, {21}, {43}, {44}};
-} // namespace
-
 qzxglshader_object_cxxd::qzxglshader_object_cxxd()
     : qzxglshader("object_cxxd", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_object_cxxd::qzxglshader_object_cxxd()
 
 qzxglshader_description& qzxglshader_object_cxxd::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {14}, {21}, {43}, {44}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

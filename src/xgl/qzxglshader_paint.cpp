@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 4}, {5, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {1}, {2}};
-} // namespace
-
 qzxglshader_paint::qzxglshader_paint()
     : qzxglshader("paint", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_paint::qzxglshader_paint()
 
 qzxglshader_description& qzxglshader_paint::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 4}, {5, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {1}, {2}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

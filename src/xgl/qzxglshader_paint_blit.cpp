@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 4}, {5, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {2}};
-} // namespace
-
 qzxglshader_paint_blit::qzxglshader_paint_blit()
     : qzxglshader("paint_blit", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_paint_blit::qzxglshader_paint_blit()
 
 qzxglshader_description& qzxglshader_paint_blit::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 4}, {5, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {2}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

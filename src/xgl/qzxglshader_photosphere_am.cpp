@@ -2,15 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"photosphere_am_alpha_min", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_photosphere_am::qzxglshader_photosphere_am()
     : qzxglshader("photosphere_am", "")
 {
@@ -18,5 +9,10 @@ qzxglshader_photosphere_am::qzxglshader_photosphere_am()
 
 qzxglshader_description& qzxglshader_photosphere_am::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"photosphere_am_alpha_min", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

@@ -2,14 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"pointlight_oc_size", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
-} // namespace
-
 qzxglshader_point_light_oc::qzxglshader_point_light_oc()
     : qzxglshader("point_light_oc", "")
 {
@@ -17,5 +9,9 @@ qzxglshader_point_light_oc::qzxglshader_point_light_oc()
 
 qzxglshader_description& qzxglshader_point_light_oc::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"pointlight_oc_size", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
 }

@@ -7,24 +7,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_WorldCenter", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_Center", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_Axis", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_Axis2", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_X", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_Y", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_RotorFlapping", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"uni_rotor_BladePitch", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
-    {"uni_rotor_BladeFade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_rotor::qzxglshader_rotor(drawcallback callback)
     : qzxglshader_withcallback("rotor", "", std::move(callback), applykind::TexturesAndCallback)
 {
@@ -32,6 +14,20 @@ qzxglshader_rotor::qzxglshader_rotor(drawcallback callback)
 
 qzxglshader_description& qzxglshader_rotor::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_WorldCenter", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_Center", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_Axis", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_Axis2", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_X", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_Y", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_RotorFlapping", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"uni_rotor_BladePitch", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
+        {"uni_rotor_BladeFade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_screen_texture::qzxglshader_screen_texture()
     : qzxglshader("screen_texture", "")
 {
@@ -15,6 +9,8 @@ qzxglshader_screen_texture::qzxglshader_screen_texture()
 
 qzxglshader_description& qzxglshader_screen_texture::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }
 

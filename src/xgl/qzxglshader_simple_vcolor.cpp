@@ -2,11 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}};
-} // namespace
-
 qzxglshader_simple_vcolor::qzxglshader_simple_vcolor()
     : qzxglshader("simple_vcolor", "")
 {
@@ -14,5 +9,6 @@ qzxglshader_simple_vcolor::qzxglshader_simple_vcolor()
 
 qzxglshader_description& qzxglshader_simple_vcolor::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}};
     return qzxglshader_interface{{}, kInputs, {}}.Describe(description);
 }

@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}, {2, 4}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_simple_vcolor_tex0::qzxglshader_simple_vcolor_tex0()
     : qzxglshader("simple_vcolor_tex0", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_simple_vcolor_tex0::qzxglshader_simple_vcolor_tex0()
 
 qzxglshader_description& qzxglshader_simple_vcolor_tex0::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {4, 2}, {2, 4}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

@@ -5,22 +5,6 @@
 #include "xgl/qzxglshader_interface.h"
 #include "xgl/qzxglshader_uniformwriter.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"sky_sun_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_moon_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_zenith_direction", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_base_luminance", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_base_gradient", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_sun_halo", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_sun", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_moon", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-    {"sky_world_matrix_orientation", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
-} // namespace
-
 qzxglshader_sky_sky::qzxglshader_sky_sky()
     : qzxglshader("sky_sky", "")
 {
@@ -28,6 +12,18 @@ qzxglshader_sky_sky::qzxglshader_sky_sky()
 
 qzxglshader_description& qzxglshader_sky_sky::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"sky_sun_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_moon_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_zenith_direction", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_base_luminance", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_base_gradient", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_sun_halo", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_sun", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_moon", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+        {"sky_world_matrix_orientation", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
 }
 

@@ -2,14 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"star_equatorial_to_horizon", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {2, 4}, {4, 3}};
-} // namespace
-
 qzxglshader_sky_stars::qzxglshader_sky_stars()
     : qzxglshader("sky_stars", "")
 {
@@ -17,5 +9,9 @@ qzxglshader_sky_stars::qzxglshader_sky_stars()
 
 qzxglshader_description& qzxglshader_sky_stars::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"star_equatorial_to_horizon", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {2, 4}, {4, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
 }

@@ -4,16 +4,6 @@
 #include "xgl/qzxglshader_uniformwriter.h"
 #include "xgl/qzxgltexture_set.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"uni_disc_size", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"uni_fade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_sky_sun_and_moon::qzxglshader_sky_sun_and_moon()
     : qzxglshader("sky_sun_and_moon", "")
 {
@@ -21,6 +11,12 @@ qzxglshader_sky_sun_and_moon::qzxglshader_sky_sun_and_moon()
 
 qzxglshader_description& qzxglshader_sky_sun_and_moon::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"uni_disc_size", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"uni_fade", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
-} // namespace
-
 qzxglshader_terrain_atc::qzxglshader_terrain_atc()
     : qzxglshader("terrain_atc", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_terrain_atc::qzxglshader_terrain_atc()
 
 qzxglshader_description& qzxglshader_terrain_atc::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

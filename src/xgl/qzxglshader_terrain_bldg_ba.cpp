@@ -2,14 +2,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"texcoord_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
-} // namespace
-
 qzxglshader_terrain_bldg_ba::qzxglshader_terrain_bldg_ba(int32_t variant, drawcallback callback)
     : qzxglshader_terrain_bldg_ba(variant, std::move(callback), qzxglshader_TerrainBldgBaChoice(variant))
 {
@@ -25,6 +17,10 @@ qzxglshader_terrain_bldg_ba::qzxglshader_terrain_bldg_ba(int32_t variant, drawca
 
 qzxglshader_description& qzxglshader_terrain_bldg_ba::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"texcoord_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
     qzxglshader_samplerdecl samplers[8];
     return qzxglshader_interface{kUniforms, kInputs, qzxglshader_TerrainBldgSamplers(m_Variant, false, samplers)}
         .Describe(description);

@@ -2,12 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 3}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{33}, {39}, {43}, {44}};
-} // namespace
-
 qzxglshader_terrain_bldgag::qzxglshader_terrain_bldgag()
     : qzxglshader("terrain_bldgag", "")
 {
@@ -15,5 +9,7 @@ qzxglshader_terrain_bldgag::qzxglshader_terrain_bldgag()
 
 qzxglshader_description& qzxglshader_terrain_bldgag::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 3}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{33}, {39}, {43}, {44}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

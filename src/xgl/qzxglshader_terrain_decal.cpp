@@ -4,16 +4,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"base_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {22}, {24}, {43}, {44}};
-constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {22}, {23}, {24}, {43}, {44}};
-} // namespace
-
 qzxglshader_terrain_decal::qzxglshader_terrain_decal(bool normalMap, drawcallback callback)
     : qzxglshader_terrain_decal(std::move(callback), qzxglshader_EffectiveNormalMap(normalMap))
 {
@@ -30,6 +20,12 @@ qzxglshader_terrain_decal::qzxglshader_terrain_decal(drawcallback callback, bool
 
 qzxglshader_description& qzxglshader_terrain_decal::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"base_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {22}, {24}, {43}, {44}};
+    static constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {22}, {23}, {24}, {43}, {44}};
     return qzxglshader_interface{kUniforms, kInputs,
                                  m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers}
         .Describe(description);

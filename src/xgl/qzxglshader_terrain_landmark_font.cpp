@@ -2,18 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"landmark_color_table", qzxglshader_description::kTypeVec4, 5, qzxglshader_description::kStageVertex},
-    {"landmark_size_factor", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"landmark_shadow", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
-    {"landmark_transform", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 3}, {5, 4}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_terrain_landmark_font::qzxglshader_terrain_landmark_font()
     : qzxglshader("terrain_landmark_font", "")
 {
@@ -21,5 +9,13 @@ qzxglshader_terrain_landmark_font::qzxglshader_terrain_landmark_font()
 
 qzxglshader_description& qzxglshader_terrain_landmark_font::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"landmark_color_table", qzxglshader_description::kTypeVec4, 5, qzxglshader_description::kStageVertex},
+        {"landmark_size_factor", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"landmark_shadow", qzxglshader_description::kTypeFloat, 1, qzxglshader_description::kStageVertex},
+        {"landmark_transform", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}, {4, 3}, {5, 4}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

@@ -2,14 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"guide_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
-} // namespace
-
 qzxglshader_terrain_navigation_guide::qzxglshader_terrain_navigation_guide()
     : qzxglshader("terrain_navigation_guide", "")
 {
@@ -17,5 +9,9 @@ qzxglshader_terrain_navigation_guide::qzxglshader_terrain_navigation_guide()
 
 qzxglshader_description& qzxglshader_terrain_navigation_guide::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"guide_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
 }

@@ -2,16 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {3, 4}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12, qzxglshader_description::kStageBoth},
-                                                 {19, qzxglshader_description::kStageBoth},
-                                                 {27, qzxglshader_description::kStageBoth},
-                                                 {43, qzxglshader_description::kStageBoth},
-                                                 {44, qzxglshader_description::kStageBoth}};
-} // namespace
-
 qzxglshader_terrain_obj_animated::qzxglshader_terrain_obj_animated()
     : qzxglshader("terrain_obj_animated", "")
 {
@@ -19,5 +9,11 @@ qzxglshader_terrain_obj_animated::qzxglshader_terrain_obj_animated()
 
 qzxglshader_description& qzxglshader_terrain_obj_animated::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {3, 4}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12, qzxglshader_description::kStageBoth},
+                                                            {19, qzxglshader_description::kStageBoth},
+                                                            {27, qzxglshader_description::kStageBoth},
+                                                            {43, qzxglshader_description::kStageBoth},
+                                                            {44, qzxglshader_description::kStageBoth}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

@@ -2,12 +2,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}, {6, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {19}, {21}, {22}, {23}, {24}, {25}, {43}, {44}};
-} // namespace
-
 qzxglshader_terrain_obj_cddd::qzxglshader_terrain_obj_cddd(drawcallback callback)
     : qzxglshader_terrain_obj_cddd(std::move(callback), qzxglshader_TerrainObjCdddChoice())
 {
@@ -22,5 +16,7 @@ qzxglshader_terrain_obj_cddd::qzxglshader_terrain_obj_cddd(drawcallback callback
 
 qzxglshader_description& qzxglshader_terrain_obj_cddd::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {5, 2}, {6, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {19}, {21}, {22}, {23}, {24}, {25}, {43}, {44}};
     return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
 }

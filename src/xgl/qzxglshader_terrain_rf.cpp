@@ -2,16 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"uni_mixing_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
-    {"uni_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
-} // namespace
-
 qzxglshader_terrain_rf::qzxglshader_terrain_rf()
     : qzxglshader("terrain_rf", "")
 {
@@ -19,5 +9,11 @@ qzxglshader_terrain_rf::qzxglshader_terrain_rf()
 
 qzxglshader_description& qzxglshader_terrain_rf::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"uni_mixing_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
+        {"uni_position", qzxglshader_description::kTypeVec3, 1, qzxglshader_description::kStageVertex},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
 }

@@ -4,13 +4,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {3, 1}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {40}, {41}, {43}, {44}};
-constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {40}, {41}, {43}, {44}};
-} // namespace
-
 qzxglshader_terrain_rwy_t1g1d0d0d0::qzxglshader_terrain_rwy_t1g1d0d0d0(bool normalMap, drawcallback callback)
     : qzxglshader_terrain_rwy_t1g1d0d0d0(std::move(callback), qzxglshader_EffectiveNormalMap(normalMap))
 {
@@ -27,6 +20,9 @@ qzxglshader_terrain_rwy_t1g1d0d0d0::qzxglshader_terrain_rwy_t1g1d0d0d0(drawcallb
 
 qzxglshader_description& qzxglshader_terrain_rwy_t1g1d0d0d0::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}, {3, 1}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {40}, {41}, {43}, {44}};
+    static constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {40}, {41}, {43}, {44}};
     return qzxglshader_interface{qzxglshader_kRunwayUniforms, kInputs,
                                  m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers}
         .Describe(description);

@@ -3,12 +3,6 @@
 #include "xgl/qzxglshader_interface.h"
 #include "xgl/qzxglshader_water.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {43}, {44}};
-} // namespace
-
 qzxglshader_water_ocean_reflection::qzxglshader_water_ocean_reflection()
     : qzxglshader("water_ocean_reflection", "water_ocean", "QZ_SHADERDEFINE_WATER_REFLECTION",
                   "QZ_SHADERDEFINE_WATER_REFRACTION", "QZ_SHADERDEFINE_WATER_SPLASH")
@@ -17,6 +11,8 @@ qzxglshader_water_ocean_reflection::qzxglshader_water_ocean_reflection()
 
 qzxglshader_description& qzxglshader_water_ocean_reflection::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {43}, {44}};
     return qzxglshader_interface{qzxglshader_kWaterUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -3,12 +3,6 @@
 #include "xgl/qzxglshader_interface.h"
 #include "xgl/qzxglshader_water.h"
 
-namespace
-{
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{2}, {3}, {4}, {5}, {6}, {7}, {43}, {44}};
-} // namespace
-
 qzxglshader_water_ocean_splash::qzxglshader_water_ocean_splash()
     : qzxglshader("water_ocean_splash", "water_ocean", "QZ_SHADERDEFINE_WATER_SPLASH")
 {
@@ -16,6 +10,8 @@ qzxglshader_water_ocean_splash::qzxglshader_water_ocean_splash()
 
 qzxglshader_description& qzxglshader_water_ocean_splash::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
+    static constexpr qzxglshader_samplerdecl kSamplers[] = {{2}, {3}, {4}, {5}, {6}, {7}, {43}, {44}};
     return qzxglshader_interface{qzxglshader_kWaterUniforms, kInputs, kSamplers}.Describe(description);
 }
 

@@ -2,14 +2,6 @@
 
 #include "xgl/qzxglshader_interface.h"
 
-namespace
-{
-constexpr qzxglshader_uniformdecl kUniforms[] = {
-    {"wind_arrow_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
-};
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}};
-} // namespace
-
 qzxglshader_wind_arrow::qzxglshader_wind_arrow()
     : qzxglshader("wind_arrow", "")
 {
@@ -17,5 +9,9 @@ qzxglshader_wind_arrow::qzxglshader_wind_arrow()
 
 qzxglshader_description& qzxglshader_wind_arrow::DescribeInterface(qzxglshader_description& description)
 {
+    static constexpr qzxglshader_uniformdecl kUniforms[] = {
+        {"wind_arrow_color", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageFragment},
+    };
+    static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
 }
