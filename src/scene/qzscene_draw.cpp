@@ -158,7 +158,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         (photo_sphere_count == 0 || (passMask & qzscene_passmask::kPhotoSpheres) == 0))
     {
         qzscene_debugmarker::Begin("qzscene drawskydome begin");
-        // TODO: the sky dome pass joins here with the dome; without it the sky stays the clear colour.
+        DrawSkydome(ctx, camera, passMask);
         qzscene_debugmarker::End("qzscene drawskydome end");
     }
     if (renderer != nullptr)

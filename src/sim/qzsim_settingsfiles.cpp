@@ -11,6 +11,7 @@
 #include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_settings.h"
 #include "sim/qzsim_userfolders.h"
+#include "world/qzsceneryconditions_scenery.h"
 
 #include <cmath>
 #include <iterator>
@@ -127,8 +128,15 @@ void LoadSceneryConditions(const qzstring& sceneryName)
     const qzstring_path path = ConfigPath(qzstring("scenery_").Concat(sceneryName), ".qzc");
     qzsettings_simulator& staging = config_scenery::GetStaging();
     staging.Assign(GetSettings());
+    if (qzsysfile_GetFileSize(path) < 0)
+    {
+        // A scenery never flown before starts at its own default time of day: a fresh settings record holds
+        // midnight, which would open the first flight in the dark.
+        GetSettings().time_of_day = qzsceneryconditions_scenery::Get().time_of_day;
+        return;
+    }
     // An empty file is handed to the loader too, which reports it as damaged.
-    if (qzsysfile_GetFileSize(path) < 0 || !Load(path, config_scenery::GetType(), &staging))
+    if (!Load(path, config_scenery::GetType(), &staging))
     {
         return;
     }

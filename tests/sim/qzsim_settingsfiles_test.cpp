@@ -11,6 +11,7 @@
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
+#include "world/qzsceneryconditions_scenery.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -258,13 +259,27 @@ TEST_F(qzsim_settingsfiles, UnreadableSceneryFileLeavesTheSettingsExactlyAsBefor
     }
 }
 
-TEST_F(qzsim_settingsfiles, MissingSceneryFileChangesNothingAndHighScoreListsKeepTheirLength)
+TEST_F(qzsim_settingsfiles, MissingSceneryFileTakesTheSceneryTimeOfDayAndHighScoreListsKeepTheirLength)
 {
     qzsettings_simulator& settings = qzsim::GetSettings();
-    settings.time_of_day = 0.25;
-    const std::string before = SceneryText(settings);
+    qzsceneryconditions_scenery& scenery = qzsceneryconditions_scenery::Get();
+    const double sceneryTime = scenery.time_of_day;
+    scenery.time_of_day = 0.55;
+    settings.time_of_day = 0.0; // a fresh record: midnight
+    settings.conditions.visibility = 0.7;
+    settings.hiscores[1] = 4.0;
     qzsim::LoadSceneryConditions(Text("nowhere"));
-    EXPECT_EQ(SceneryText(settings), before);
+    EXPECT_EQ(settings.time_of_day, 0.55);
+    settings.time_of_day = 0.0;
+    const std::string before = SceneryText(settings);
+    scenery.time_of_day = 0.0;
+    qzsim::LoadSceneryConditions(Text("nowhere"));
+    EXPECT_EQ(SceneryText(settings), before); // nothing else changes
+    scenery.time_of_day = sceneryTime;
+    // A saved time of day wins over the scenery's.
+    Write("scenery_dusk.qzc", File("config_scenery", "        <[float64][time_of_day][0.8]>\n"));
+    qzsim::LoadSceneryConditions(Text("dusk"));
+    EXPECT_EQ(settings.time_of_day, 0.8);
 
     Write("scenery_short.qzc", File("config_scenery", "        <[list_float64][hiscores][1 2 3 ]>\n"
                                                       "        <[float64][visibility][0.5]>\n"));

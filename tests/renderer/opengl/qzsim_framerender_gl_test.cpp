@@ -3,6 +3,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_sky.h"
 #include "scene/qzscene_testing.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsettings_simulator.h"
@@ -97,17 +98,38 @@ bool ReadComposition(const qzsim_main& main, qzlist<uint8_t>& pixels)
     return target != nullptr && target->ReadPixelsRGBA(width, height, pixels) &&
            pixels.GetCount() == uint64_t(kFrameWidth) * kFrameHeight * 4;
 }
-} // namespace
 
-TEST(qzsim_framerender, OneRealFrameShowsTheFollowedModelOverTheGround)
+// Red, green and blue of the composed picture at (x, y) from the lower left.
+struct rgb
+{
+    int r;
+    int g;
+    int b;
+};
+
+rgb PixelAt(const qzlist<uint8_t>& pixels, int32_t x, int32_t y)
+{
+    const uint64_t at = (uint64_t(y) * kFrameWidth + uint64_t(x)) * 4;
+    return rgb{pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+// With sky (the program's noon sun over the home field) or without: the sky dome behind everything, then the
+// objects. Without a sky the view's clear colour stays where no object is.
+void FollowedBoxFrame(bool withSky)
 {
     qztest_WithOpenGLRenderer(
-        [](qzrenderer_opengl&)
+        [withSky](qzrenderer_opengl&)
         {
             qzxglshader_folder::Set(qzstring_u8(QZ_SOURCE_DIR "/data/shader_opengl/"));
             qzxglshader_simple_vcolor shader;
             ASSERT_TRUE(shader.Load());
             qzscene scene{nullptr};
+            if (withSky)
+            {
+                scene.InitSunAndMoon(nullptr);
+                scene.UpdateSunAndMoon(qzscene_sky::HomeFieldTime(0.5), 8.0, 47.0);
+                ASSERT_NE(scene.sky, nullptr);
+            }
             const float green[4] = {0.2f, 0.7f, 0.2f, 1.0f};
             const float red[4] = {0.9f, 0.1f, 0.1f, 1.0f};
             colourbox ground({-500.0, -500.0, -1.0}, {500.0, 500.0, 0.0}, green, shader);
@@ -145,6 +167,16 @@ TEST(qzsim_framerender, OneRealFrameShowsTheFollowedModelOverTheGround)
             qzlist<uint8_t> hidden;
             ASSERT_TRUE(ReadComposition(main, hidden));
 
+            if (withSky)
+            {
+                // The top rows look into the day sky: not black, and blue above red.
+                for (const int32_t x : {2, kFrameWidth / 2, kFrameWidth - 3})
+                {
+                    const rgb sky = PixelAt(shown, x, kFrameHeight - 2);
+                    EXPECT_GT(sky.r + sky.g + sky.b, 24) << "black sky at x " << x;
+                    EXPECT_GT(sky.b, sky.r) << "sky not blue at x " << x;
+                }
+            }
             // Sky and ground: the picture is not one colour.
             uint64_t differentFromFirst = 0;
             for (uint64_t i = 4; i < shown.GetCount(); i += 4)
@@ -178,4 +210,16 @@ TEST(qzsim_framerender, OneRealFrameShowsTheFollowedModelOverTheGround)
             scene.RemoveObject(ground.id);
             qzxglshader_folder::Set(qzstring_u8("shader_opengl/"));
         });
+}
+
+} // namespace
+
+TEST(qzsim_framerender, OneRealFrameShowsTheFollowedModelOverTheGround)
+{
+    FollowedBoxFrame(false);
+}
+
+TEST(qzsim_framerender, TheNoonSkyFillsTheViewAboveTheGround)
+{
+    FollowedBoxFrame(true);
 }
