@@ -21,8 +21,7 @@ constexpr float kQuad[qzscene_hdr::kQuadVertices * qzscene_hdr::kQuadFloats] = {
 };
 // clang-format on
 constexpr uint8_t kTriangleStrip = 2;
-// The quads run counter-clockwise on screen, the back side for the OpenGL back end (front faces run clockwise):
-// culling would drop the image, and a full-screen image has no side worth culling.
+// A full-screen image has no side worth culling, and a culled quad would drop the whole image.
 constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr int32_t kColourRgba8 = 2;

@@ -27,9 +27,8 @@ constexpr double kRadiansPerHour = 0.2617993877991494; // the sky turns 15 degre
 constexpr double kStarThreshold = 0.001;               // star brightness at which the stars are worth drawing
 constexpr double kSpriteDistance = 100.0;              // sprite quads stand this far along their direction
 constexpr uint8_t kPrimitiveTriangles = 1;
-// The dome, the star quads and the disc quads all run counter-clockwise on screen (the dome seen from inside, the
-// quads facing the camera). The OpenGL back end takes clockwise triangles as front faces while the Vulkan one, with
-// the same vertices, keeps these; drawn from both sides they show on either, and the viewer never sees their backs.
+// The dome (seen from inside), the star quads and the disc quads are drawn from both sides: the viewer never sees
+// their backs, and the same vertices then show whichever way a back end orients its window.
 constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr int32_t kCubeMapSize = 128;

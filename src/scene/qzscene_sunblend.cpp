@@ -24,8 +24,7 @@ namespace
 using qzrenderer_vectormath::Add;
 using qzrenderer_vectormath::Scale;
 
-// The quad runs counter-clockwise on screen, the back side for the OpenGL back end (front faces run clockwise):
-// a camera-facing quad has no side worth culling, and culling would hide the sun from its own query.
+// A camera-facing quad has no side worth culling, and a culled quad would hide the sun from its own query.
 constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthLess = 0;
 constexpr double kVisibleFade = 0.001;

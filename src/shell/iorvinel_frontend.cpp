@@ -646,9 +646,8 @@ void iorvinel_frontend::SetOpaqueState(qzrenderer_state* ctx)
 {
     qzrenderer_blendstate blend;
     blend.blend_enabled = 0;
-    // No culling: which way a clip-space quad turns on the window depends on the back end's window origin. With
-    // OpenGL's lower-left origin and clockwise front faces the screen quad is a back face, and culling back faces
-    // would leave the window black.
+    // No culling: which way a clip-space quad turns on the window depends on the back end's window origin, and a
+    // full-screen copy has no side to hide; a culled quad would leave the window black.
     qzrenderer::GetCurrent()->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
 }
 
@@ -843,8 +842,7 @@ void iorvinel_frontend::DrawStatistics(qzrenderer_state* ctx, double time, bool 
     blend.destination_color = 7; // one minus source alpha
     blend.source_alpha = 1;      // one
     blend.destination_alpha = 0; // zero
-    // No culling, as for the screen copy: the strip and the glyph quads turn counter-clockwise on a lower-left
-    // origin, which OpenGL's clockwise front faces make back faces.
+    // No culling, as for the screen copy: which way the strip and the glyph quads turn depends on the origin.
     renderer->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();

@@ -148,8 +148,7 @@ void qzsim_module::DrawScreen(qzrenderer_state* ctx)
     blend.destination_color = 0;
     blend.source_alpha = 1;
     blend.destination_alpha = 0;
-    // No culling, as for the front end's own screen copy: the clip-space quad is a back face on OpenGL (lower-left
-    // origin, clockwise fronts), and a full-screen copy has no side to hide.
+    // No culling, as for the front end's own screen copy: a full-screen copy has no side to hide.
     renderer->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
     renderer->gl_DrawMesh(ctx, *shader, *quad, 0, 0);
 }

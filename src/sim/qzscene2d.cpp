@@ -83,9 +83,8 @@ qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t he
     }
     renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, true, true, true, clearColor, framebuffer.viewport, "2d");
     qzrenderer_blendstate opaque;
-    // Nothing is culled: 2D laid out in the pixel projection (y up) runs counter-clockwise on the target, which is
-    // a back face for OpenGL's clockwise fronts and lower-left origin, and the Vulkan side sees the same vertices
-    // the other way round. Which side of a flat overlay faces the viewer carries no meaning.
+    // Nothing is culled: the back ends see 2D laid out in the pixel projection (y up) with opposite windings, and
+    // which side of a flat overlay faces the viewer carries no meaning.
     renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, true, true, kDepthLess);
     renderer->SetOrthographicProjection(projection, ctx, 0.0, width, 0.0, height, 0.0, 2000.0);
     return projection;

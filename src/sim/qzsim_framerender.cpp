@@ -408,7 +408,7 @@ void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qz
     {
         ctx->SetModelviewMatrix(qzmatrix4d());
     }
-    // The glyph quads turn counter-clockwise in the y-up pixel projection, a back face on OpenGL: cull nothing.
+    // Flat text has no side to hide, and the back ends see the y-up glyph quads with opposite windings.
     renderer.gl_PipelineStateSetParts(ctx, AlphaBlending(), kCullNone, true, true, kDepthLess);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();

@@ -105,7 +105,10 @@ bool qzrenderer_opengl::Init(bool verticalSync, const std::atomic<bool>* stop)
 void qzrenderer_opengl::SetFixedState()
 {
     qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
-    qzgl().glFrontFace(GL_CW);
+    // Triangles wound counter-clockwise as seen on the lower-left-origin target are front faces: the mesh tool's
+    // and every generator's meshes are wound so, and the Vulkan back end (upper-left origin, clockwise fronts)
+    // keeps the same triangles.
+    qzgl().glFrontFace(GL_CCW);
     qzgl().glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     if (m_Capabilities.profile_kind == qzrenderer_opengl_capabilities::profile::compatibility)
     {

@@ -381,7 +381,7 @@ std::vector<uint8_t> DrawOverlappingQuads(qzrenderer_opengl& renderer, bool near
     EXPECT_NE(program, 0u);
     gl.glUseProgram(program);
     const GLint colorAt = gl.glGetUniformLocation(program, "color");
-    // Front faces are clockwise in this renderer; the quads wind the other way, so culling is switched off.
+    // Only the depth test is looked at here, so culling is switched off.
     gl.glDisable(GL_CULL_FACE);
     const int order[2] = {nearFirst ? 1 : 0, nearFirst ? 0 : 1};
     for (const int quad : order)

@@ -1041,7 +1041,7 @@ TEST(qzrenderer_opengl, BlendedObjectStateGivesOverInDrawOrder)
             ASSERT_TRUE(shader.Load());
             qzrenderer_state& state = *renderer.GetGlobalState();
             const qzxglvertexformat format = Format({{0, 4}, {2, 4}});
-            // The object states cull back faces and the front face is clockwise: the quads wind clockwise.
+            // The object states cull back faces and the front face is counter-clockwise, as the quads wind.
             const float far[4] = {1.0f, 0.25f, 0.0f, 0.5f};
             const float near[4] = {0.0f, 0.5f, 1.0f, 0.6f};
             std::vector<colored> vertices;
@@ -1049,10 +1049,10 @@ TEST(qzrenderer_opengl, BlendedObjectStateGivesOverInDrawOrder)
             AppendRectangle(vertices, 30, 20, 70, 50, near);
             qzrenderer_mesh farFirst;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("f"), farFirst, VertexBytes(vertices), format, 1,
-                                          IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+                                          IndexList({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
             qzrenderer_mesh nearFirst;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("n"), nearFirst, VertexBytes(vertices), format, 1,
-                                          IndexList({4, 6, 5, 4, 7, 6, 0, 2, 1, 0, 3, 2}));
+                                          IndexList({4, 5, 6, 4, 6, 7, 0, 1, 2, 0, 2, 3}));
 
             int farOnly[3];
             int nearOnly[3];
@@ -1110,10 +1110,10 @@ TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
             };
             qzrenderer_mesh surface;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("s"), surface, VertexBytes(sloped(kGreen)), format, 1,
-                                          IndexList({0, 2, 1, 0, 3, 2}));
+                                          IndexList({0, 1, 2, 0, 2, 3}));
             qzrenderer_mesh decal;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("d"), decal, VertexBytes(sloped(kRed)), format, 1,
-                                          IndexList({0, 2, 1, 0, 3, 2}));
+                                          IndexList({0, 1, 2, 0, 2, 3}));
             const auto draw = [&](bool offset)
             {
                 qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
@@ -1175,10 +1175,10 @@ TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
             AppendRectangle(screen, 0, 0, kViewWidth, kViewHeight, kBlue);
             qzrenderer_mesh marked;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("m"), marked, VertexBytes(objects), format, 1,
-                                          IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+                                          IndexList({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
             qzrenderer_mesh full;
             renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("q"), full, VertexBytes(screen), format, 1,
-                                          IndexList({0, 2, 1, 0, 3, 2}));
+                                          IndexList({0, 1, 2, 0, 2, 3}));
             qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
             const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             ASSERT_TRUE(
@@ -1255,7 +1255,7 @@ std::vector<uint8_t> DrawCameraScene(qzrenderer_opengl& renderer, qzxglshader& s
     quad(-4.0, 0.5, 10.0, -3.0, 3.0, kGreen);
     qzrenderer_mesh mesh;
     renderer.gl_MeshCreateIndexed(nullptr, qzstring_u8("c"), mesh, VertexBytes(vertices), Format({{0, 4}, {2, 4}}), 1,
-                                  IndexList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+                                  IndexList({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport, "camera"));
     renderer.gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);

@@ -29,8 +29,8 @@ constexpr std::array<int32_t, 4> kWhiteAnyAlpha = {255, 255, 255, -1};
 } // namespace
 
 // One context for the suite: the pass clears the whole target, and 2D drawn in the state the pass opens with shows.
-// Text and overlay quads are laid out in the pixel projection with y up, so they run counter-clockwise on an
-// OpenGL target, whose front faces are clockwise: culling back faces in the pass would hide every one of them.
+// Text and overlay quads are laid out in the pixel projection with y up; the pass culls nothing, so they show
+// whichever way a back end turns them.
 TEST(qzscene2d, BeginPassClearsTheTargetAndTextDrawnInItsStateShows)
 {
     qztest_WithOpenGLRenderer(

@@ -70,9 +70,8 @@ private:
 
 } // namespace
 
-// The flight module puts the simulator's screen image on the screen pass with the image's clip-space quad. That
-// quad runs counter-clockwise on an OpenGL target (lower-left origin, clockwise fronts): with back faces culled
-// the screen stayed in the pass's clear colour.
+// The flight module puts the simulator's screen image on the screen pass with the image's clip-space quad, culling
+// nothing: the whole pass shows the image, the right way up.
 TEST(qzsim_module, DrawScreenCopiesTheScreenImageOntoTheWholePass)
 {
     qztest_WithOpenGLRenderer(
