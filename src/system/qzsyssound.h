@@ -53,16 +53,25 @@ public:
     // holder, deleting the one it held. On failure the holder keeps what it held.
     virtual bool LoadSound(qzsoundinstance*& holder, const qzstring_u8& name, const qzstring_path& fallbackFolder,
                            const qzstring_path& folder, bool log) = 0;
-    // Room for further services; this system's implementation has none.
-    virtual void Reserved1() = 0;
-    virtual bool Reserved2() = 0;
-    virtual void Reserved3() = 0;
-    virtual void Reserved4() = 0;
-    virtual void Reserved5() = 0;
-    virtual bool Reserved6() = 0;
-    virtual void Reserved7() = 0;
-    virtual void Reserved8() = 0;
-    virtual void Reserved9() = 0;
+
+    // Room for further services; none does anything yet, so implementations need not list them.
+    virtual void Reserved1() {}
+
+    virtual bool Reserved2() { return false; }
+
+    virtual void Reserved3() {}
+
+    virtual void Reserved4() {}
+
+    virtual void Reserved5() {}
+
+    virtual bool Reserved6() { return false; }
+
+    virtual void Reserved7() {}
+
+    virtual void Reserved8() {}
+
+    virtual void Reserved9() {}
 
     // The one system in use; null before its owner sets it. Setting does not take ownership.
     static qzsyssound* GetCurrent();

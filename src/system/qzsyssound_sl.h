@@ -77,24 +77,6 @@ public:
     bool LoadSound(qzsoundinstance*& holder, const qzstring_u8& name, const qzstring_path& fallbackFolder,
                    const qzstring_path& folder, bool log) override;
 
-    void Reserved1() override {}
-
-    bool Reserved2() override { return false; }
-
-    void Reserved3() override {}
-
-    void Reserved4() override {}
-
-    void Reserved5() override {}
-
-    bool Reserved6() override { return false; }
-
-    void Reserved7() override {}
-
-    void Reserved8() override {}
-
-    void Reserved9() override {}
-
     // Point source: speed is the Doppler factor (0..2), gain falls inversely with distance beyond 32.26 m.
     static qzsyssound_sl_result ComputePoint3D(const qzvector3d& source, const qzvector3d& sourceVelocity,
                                                const qzvector3d& listener, const qzvector3d& listenerVelocity);

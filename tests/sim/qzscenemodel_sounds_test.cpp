@@ -82,24 +82,6 @@ public:
         return false;
     }
 
-    void Reserved1() override {}
-
-    bool Reserved2() override { return false; }
-
-    void Reserved3() override {}
-
-    void Reserved4() override {}
-
-    void Reserved5() override {}
-
-    bool Reserved6() override { return false; }
-
-    void Reserved7() override {}
-
-    void Reserved8() override {}
-
-    void Reserved9() override {}
-
     std::vector<call> calls;
 };
 
