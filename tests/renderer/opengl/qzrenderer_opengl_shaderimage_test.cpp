@@ -754,3 +754,33 @@ TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShad
             qzxglshader_folder::Set("shader_opengl/");
         });
 }
+
+// The scene's tone values turn the exposed colour into display values, channel by channel
+// y = balance x colour, y / (0.85 y + 0.15): the ambient-lit 0.2 grey shows as (193, 189, 184) instead of the
+// dark 51 of the plain exposed value; unset tone values (all 0) leave the colour as it is.
+TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            postlitrig rig(renderer);
+            ASSERT_TRUE(rig.Build());
+            rig.SetShadowMap(rig.clearMap);
+            rig.SetSun(qzvector3d{0.0, 0.0, -1.0});
+            const qzmatrix3d none = PostScaledIdentity(0.0);
+            const qzvector4d dark(0.0, 0.0, 0.0, 1.0);
+            qzrenderer_state* state = renderer.GetGlobalState();
+            state->SetToneMapping(qzvector4d(0.15, 0.85, 0.0, 0.0), qzvector4d(1.6, 1.5, 1.4, 0.0));
+            std::vector<int> expected;
+            for (const double balance : {1.6, 1.5, 1.4})
+            {
+                const double y = balance * 0.2;
+                expected.push_back(int(std::lround(y / (0.85 * y + 0.15) * 255.0)));
+            }
+            EXPECT_TRUE(PostNear(rig.Draw(none, dark), expected)) << "scene tone values";
+            state->SetToneMapping(qzvector4d(), qzvector4d());
+            EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.2))) << "unset tone values";
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}

@@ -169,12 +169,14 @@ void FollowedBoxFrame(bool withSky)
 
             if (withSky)
             {
-                // The top rows look into the day sky: not black, and blue above red.
+                // The top rows look into the clear noon sky: a light to medium blue, as bright as a sunlit field
+                // in the picture (the dark display of the plain exposed radiance read about (6, 13, 32)).
                 for (const int32_t x : {2, kFrameWidth / 2, kFrameWidth - 3})
                 {
                     const rgb sky = PixelAt(shown, x, kFrameHeight - 2);
-                    EXPECT_GT(sky.r + sky.g + sky.b, 24) << "black sky at x " << x;
-                    EXPECT_GT(sky.b, sky.r) << "sky not blue at x " << x;
+                    EXPECT_GT(sky.b, sky.r + 40) << "sky not blue at x " << x;
+                    EXPECT_GE(sky.b, 110) << "dark sky at x " << x;
+                    EXPECT_GE(0.2126 * sky.r + 0.7152 * sky.g + 0.0722 * sky.b, 50.0) << "dark sky at x " << x;
                 }
             }
             // Sky and ground: the picture is not one colour.
