@@ -527,6 +527,7 @@ struct postlitrig
     }
 
     qzrenderer_opengl& renderer;
+    uint8_t diffuseValue = 255; // the grey of the diffuse map
     qzxglshader_lads_standard surface{qzxglshader_withcallback::drawcallback()};
     std::vector<std::unique_ptr<qztexture>> textures;
     qzrenderer_framebuffer clearMap;
@@ -541,7 +542,8 @@ struct postlitrig
             return false;
         }
         PostSurfaceQuad(renderer, quad, -1.0f, 1.0f, nullptr);
-        for (const auto& [index, value] : {std::pair{12, 255}, {15, 255}, {20, 255}, {19, 255}, {14, 0}, {16, 0}})
+        for (const auto& [index, value] :
+             {std::pair{12, int(diffuseValue)}, {15, 255}, {20, 255}, {19, 255}, {14, 0}, {16, 0}})
         {
             const uint8_t v = uint8_t(value);
             textures.push_back(PostConstantTexture(renderer, "lit_map", v, v, v));
@@ -781,6 +783,26 @@ TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), expected)) << "scene tone values";
             state->SetToneMapping(qzvector4d(), qzvector4d());
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.2))) << "unset tone values";
+            qzxglshader_folder::Set("shader_opengl/");
+        });
+}
+
+// A diffuse map holds display colours: a mid-grey texel (128) lights as the reflectance 0.502 ^ 2.2 = 0.22, so
+// under the sun and ambient of 0.8 it shows 45, not the 102 of the texel taken as it is.
+TEST(qzxglshader_lads_standard, DiffuseMapIsTakenAsItsReflectance)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            PostUseShippedSources();
+            postlitrig rig(renderer);
+            rig.diffuseValue = 128;
+            ASSERT_TRUE(rig.Build());
+            rig.SetShadowMap(rig.clearMap);
+            rig.SetSun(qzvector3d{0.0, 0.0, 1.0});
+            const double reflectance = std::pow(128.0 / 255.0, 2.2);
+            EXPECT_TRUE(PostNear(rig.Draw(PostScaledIdentity(0.0), qzvector4d(0.0, 0.0, 0.0, 1.0)),
+                                 PostGrey(reflectance * 0.8)));
             qzxglshader_folder::Set("shader_opengl/");
         });
 }
