@@ -271,8 +271,19 @@ class Run:
         return found[-1] if found else None
 
     def wait_for_time(self, t):
-        return self.wait("simulation time %.1f s" % t,
-                         lambda: next((line for line in self.lines() if line[0] >= t), None))
+        """Waits while the simulation time advances: a slow machine (sanitizers, software OpenGL, a busy CI) may
+        take long for a few simulated seconds, but a time that stands still for STEP_TIMEOUT fails."""
+        latest = -1.0
+        while True:
+            try:
+                return self.wait("simulation time %.1f s" % t,
+                                 lambda: next((line for line in self.lines() if line[0] >= t), None))
+            except SmokeFailure:
+                last = self.last_line()
+                if not self.alive() or last is None or last[0] <= latest:
+                    raise
+                latest = last[0]
+                say("%s: simulation time %.2f s, still advancing" % (self.name, latest))
 
     def click(self):
         """Clicks into the window until the simulation runs (a click taken starts mouse steering; a second one
