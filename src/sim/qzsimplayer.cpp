@@ -7,6 +7,7 @@
 #include "shell/module_config.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_visualaids.h"
 #include "sim/qzview_master.h"
 #include "sim/qzview_master_around_model.h"
@@ -452,7 +453,9 @@ void qzsimplayer::UpdateViews(double dt, double aspect)
     m_ViewHud.SetEye(eye, velocity, orientation, forward, upward);
     m_ViewFixed.SetModel(position, velocity, reach);
 
-    model->SetVisible(m_ActiveView != &m_ViewNoModel && m_ActiveView != &m_ViewHud);
+    // The test switch's hidden capture keeps pilot 0's aircraft undrawn whatever view shows it.
+    const bool hiddenForTest = m_Slot == 0 && qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::hide;
+    model->SetVisible(!hiddenForTest && m_ActiveView != &m_ViewNoModel && m_ActiveView != &m_ViewHud);
 
     if (m_ActiveView == m_Master.get())
     {

@@ -19,6 +19,7 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
@@ -29,6 +30,7 @@
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_settings.h"
+#include "sim/qzsim_settingsfiles.h"
 #include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
@@ -49,6 +51,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 // Named, so that the helpers stay apart when test files are compiled in batches.
@@ -66,11 +70,11 @@ qzstring Text(const std::string& text)
 // one test; everything is put back at the end.
 struct program_wiring
 {
-    program_wiring()
+    explicit program_wiring(const std::string& dataFolder = QZ_SOURCE_DIR "/data")
     {
         char start[4096];
         cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
-        entered = chdir(QZ_SOURCE_DIR "/data") == 0;
+        entered = chdir(dataFolder.c_str()) == 0;
         // The application starts the process-wide services (timer, file chunk types, atmosphere) this way.
         qzmodule::InitAll();
         qzmodel_composites::Set(&composites);
@@ -288,6 +292,96 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
 
         simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
         simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
+        qzsim::Shutdown(host);
+    }
+}
+
+// Start-up on a copy of the data tree, each time with one fault: a chosen aircraft whose definition is damaged
+// gives the trainer; a damaged trainer gives no aircraft and an error line while the scenery still loads; an
+// unknown scenery gives the default field. The choices come from a main.mcf written and read back.
+TEST(qzsim_shellsimulator, StartUpFallsBackFromDamagedAircraftAndUnknownSceneries)
+{
+    struct bad_case
+    {
+        const char* name;
+        const char* model;   // pilot 0's choice
+        const char* scenery; // the chosen scenery
+        bool damageTrainer;
+        bool flies; // pilot 0 gets an aircraft
+    };
+
+    const bad_case cases[] = {
+        {"damaged choice", "broken", "default-field", false, true},
+        {"damaged trainer", "trainer40", "default-field", true, false},
+        {"unknown scenery", "trainer40", "nowhere-field", false, true},
+    };
+    for (const bad_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qztest_tempfolder tree("qzsim_baddata");
+        const std::filesystem::path data = tree.GetPath() / "data";
+        std::error_code failed;
+        std::filesystem::copy(QZ_SOURCE_DIR "/data", data, std::filesystem::copy_options::recursive, failed);
+        ASSERT_FALSE(failed) << failed.message();
+        std::filesystem::create_directories(data / "aircraft" / "broken");
+        // A sound geometry beside a definition cut off in its first block.
+        std::filesystem::copy_file(data / "aircraft" / "trainer40" / "trainer40.qzb",
+                                   data / "aircraft" / "broken" / "broken.qzb");
+        std::ofstream(data / "aircraft" / "broken" / "broken.qzd") << "<[file][][\n    <[rigidbody][Fuse";
+        if (c.damageTrainer)
+        {
+            const std::filesystem::path definition = data / "aircraft" / "trainer40" / "trainer40.qzd";
+            std::filesystem::resize_file(definition, std::filesystem::file_size(definition) / 3);
+        }
+
+        qztest_logsandbox sandbox;
+        qzsim_shellsimulator_testing::program_wiring wiring(data.string());
+        ASSERT_TRUE(wiring.entered);
+        qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text((tree.GetPath() / "user").string()));
+        module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
+        qzsim::Prepare(&config, true, qzstring());
+        qzsettings_simulator& chosen = qzsim::GetSettings();
+        chosen.model_settings0.model = qzsim_shellsimulator_testing::Text(c.model);
+        chosen.model_settings0.model_geometry = qzsim_shellsimulator_testing::Text(c.model);
+        chosen.scenery = qzsim_shellsimulator_testing::Text(c.scenery);
+        qzsim::SaveMainSettings();
+        qzsim::Prepare(&config, true, qzstring());
+        EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().model_settings0.model), c.model);
+        EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().scenery), c.scenery);
+
+        qzsim_sceneryhost sceneryHost(&config);
+        qzscenery_host::Set(&sceneryHost);
+        qzsim::ResetInput();
+        const qzsim_shellsimulator_testing::restored_frame restore(qzsim_frame::Get());
+        qztest_logcapture log;
+        qzsim_programhost host(&config, 800, 600);
+        qzsettings_sim shell;
+        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+
+        const qzscenery* scenery = qzsim::GetScenery();
+        ASSERT_NE(scenery, nullptr);
+        EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
+        ASSERT_GT(scenery->start_positions.count, 0u);
+        // The field's ground is there to stand on whatever became of the aircraft.
+        const qzvector3d start = scenery->start_positions[0].acft_position;
+        EXPECT_NE(qzsim::GetGroundHeight(qzvector3d{start.x, start.y, start.z + 10.0}, true).kind, 0);
+
+        qzsimplayer* pilot = qzsim::GetPlayer(0);
+        ASSERT_NE(pilot, nullptr);
+        const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);
+        EXPECT_EQ(aircraft.model != nullptr, c.flies) << log.GetText();
+        if (c.flies)
+        {
+            EXPECT_EQ(qztest_Narrow(aircraft.model->GetName()), "trainer40");
+            EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()).empty(),
+                      std::string(c.model) != "broken")
+                << log.GetText();
+        }
+        else
+        {
+            EXPECT_NE(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
+        }
         qzsim::Shutdown(host);
     }
 }

@@ -2,6 +2,7 @@
 #include "physics/qzsimenvironment.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/qzview_master.h"
@@ -146,6 +147,30 @@ TEST(qzsimplayer, OwnAircraftIsHiddenOnlyFromTheCockpitLikeViews)
         SCOPED_TRACE(index);
         qzview* view = index == 4 ? f.pilot.GetListC()[0] : f.pilot.GetListB()[uint64_t(index)];
         f.pilot.SelectView(view);
+        f.pilot.UpdateViews(0.016, 0.75);
+        EXPECT_EQ(f.Model().visible, visible);
+    }
+}
+
+TEST(qzsimplayer, TestSwitchHidesPilotZerosAircraftInEveryView)
+{
+    struct mode_restore
+    {
+        ~mode_restore() { qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off); }
+    } restore;
+
+    const std::pair<qzsim_testswitch::mode, bool> cases[] = {
+        {qzsim_testswitch::mode::hide, false},
+        {qzsim_testswitch::mode::log, true},
+        {qzsim_testswitch::mode::off, true},
+    };
+    for (const auto& [mode, visible] : cases)
+    {
+        SCOPED_TRACE(int(mode));
+        qzsim_testswitch::Get().SetMode(mode);
+        pilot_fixture f;
+        f.pilot.CreateModelViews(nullptr);
+        f.pilot.SelectView(f.pilot.GetListA()[0]); // the follow view, which shows the aircraft
         f.pilot.UpdateViews(0.016, 0.75);
         EXPECT_EQ(f.Model().visible, visible);
     }

@@ -38,6 +38,8 @@ BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
+GREY_SPREAD = 16     # levels a grey pixel's channels may differ by
+GREY_MINIMUM = 24    # level below which a grey pixel counts as black
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
 # the log marks as an error fails the test.
@@ -269,8 +271,19 @@ class Run:
         return found[-1] if found else None
 
     def wait_for_time(self, t):
-        return self.wait("simulation time %.1f s" % t,
-                         lambda: next((line for line in self.lines() if line[0] >= t), None))
+        """Waits while the simulation time advances: a slow machine (sanitizers, software OpenGL, a busy CI) may
+        take long for a few simulated seconds, but a time that stands still for STEP_TIMEOUT fails."""
+        latest = -1.0
+        while True:
+            try:
+                return self.wait("simulation time %.1f s" % t,
+                                 lambda: next((line for line in self.lines() if line[0] >= t), None))
+            except SmokeFailure:
+                last = self.last_line()
+                if not self.alive() or last is None or last[0] <= latest:
+                    raise
+                latest = last[0]
+                say("%s: simulation time %.2f s, still advancing" % (self.name, latest))
 
     def click(self):
         """Clicks into the window until the simulation runs (a click taken starts mouse steering; a second one
@@ -329,8 +342,17 @@ class Run:
 
 # ---- checks ----
 
+def is_ground(r, g, b):
+    """Grass (green the largest channel) or the runway's asphalt (grey: its channels within a few levels of each
+    other, and not the black of an undrawn picture)."""
+    if g > r and g > b:
+        return True
+    return max(r, g, b) - min(r, g, b) <= GREY_SPREAD and max(r, g, b) >= GREY_MINIMUM
+
+
 def check_halves(picture):
-    """The upper half mostly sky (blue the largest channel), the lower half mostly ground (green the largest)."""
+    """The upper half mostly sky (blue the largest channel), the lower half mostly ground. The first view follows
+    the trainer from behind, low over the runway, so asphalt fills much of the lower half beside the grass."""
     half = picture.height // 2
     sky = ground = 0
     for y in range(picture.height):
@@ -338,7 +360,7 @@ def check_halves(picture):
             r, g, b = picture.pixel(x, y)
             if y < half and b > r and b > g:
                 sky += 1
-            elif y >= half and g > r and g > b:
+            elif y >= half and is_ground(r, g, b):
                 ground += 1
     counted = half * ((picture.width + 1) // 2)
     say("sky %.0f %% of the upper half, ground %.0f %% of the lower half" %

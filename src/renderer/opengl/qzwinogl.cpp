@@ -203,6 +203,13 @@ public:
             GLfloat degree = 0.0f;
             qzgl().glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &degree);
             qzsysdebug::Debug(false, kModule, "(anisotropic filter of %.2f) ", double(degree));
+            if (degree > 1.0f && qzwinogl::IsSoftwareRasterizer(ReadString(GL_RENDERER)))
+            {
+                // llvmpipe spends seconds, at times minutes, on one grazing view of a large ground texture with
+                // anisotropic filtering, which stalls the whole frame; trilinear filtering keeps it moving.
+                qzsysdebug::Debug(false, kModule, "(anisotropic filter off on the software rasterizer) ");
+                degree = 0.0f;
+            }
             renderer.SetMaxAnisotropy(degree);
         }
         if (m_CorePath)
@@ -806,6 +813,20 @@ bool qzwinogl::HasExtension(std::string_view extensions, std::string_view name)
         const size_t end = at + name.size();
         const bool endsWord = end == extensions.size() || extensions[end] == ' ';
         if (startsWord && endsWord)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool qzwinogl::IsSoftwareRasterizer(std::string_view renderer)
+{
+    // Whole words at the start, as Mesa names them ("llvmpipe (LLVM 15.0.6, 256 bits)"); a hardware name that
+    // merely contains one of these letters does not count.
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    {
+        if (renderer.substr(0, name.size()) == name && (renderer.size() == name.size() || renderer[name.size()] == ' '))
         {
             return true;
         }

@@ -52,6 +52,8 @@ public:
     // Whether name is listed in the space-separated extension text. Whole names only: GL_ARB_sync is not
     // listed because GL_ARB_sync_extra is.
     static bool HasExtension(std::string_view extensions, std::string_view name);
+    // Whether the renderer text names one of Mesa's software rasterizers (llvmpipe, softpipe, swrast).
+    static bool IsSoftwareRasterizer(std::string_view renderer);
 
 private:
     qzplatform_glcontext m_Context;

@@ -35,6 +35,7 @@ struct init_outcome
     int32_t version = 0;
     qzrenderer_opengl_capabilities caps;
     int32_t maxTextureSize = 0;
+    float maxAnisotropy = -1.0f;
     std::string vendor;
     bool failureEmpty = false;
     bool failureIsFatal = false; // the text for a driver without a usable context
@@ -57,6 +58,7 @@ init_outcome InitOnRenderThread(bool verticalSync)
             outcome.version = renderer.GetApiVersion();
             outcome.caps = renderer.GetCapabilities();
             outcome.maxTextureSize = renderer.GetMaxTextureSize();
+            outcome.maxAnisotropy = renderer.GetMaxAnisotropy();
             outcome.vendor = std::string(renderer.GetVendorText().GetData(), renderer.GetVendorText().GetLength());
             outcome.failureEmpty = failure.IsEmpty();
             outcome.failureIsFatal = failure == qzsysopengl::TextOpenGLDriverFatal().GetText();
@@ -168,6 +170,24 @@ TEST(qzwinogl, HasExtensionMatchesWholeNamesOnly)
     }
 }
 
+TEST(qzwinogl, IsSoftwareRasterizerKnowsMesasSoftwareDriversByName)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"swrast", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"llvmpipeline", false},
+        {"", false},
+    };
+    for (const auto& [renderer, software] : cases)
+    {
+        SCOPED_TRACE(renderer);
+        EXPECT_EQ(qzwinogl::IsSoftwareRasterizer(renderer), software);
+    }
+}
+
 TEST(qzwinogl, NoWindowGivesTheFatalTextAndOneErrorLine)
 {
     qztest_logcapture log;
@@ -211,6 +231,9 @@ TEST(qzwinogl, Makes45CoreContextWithTheFeaturesOfLlvmpipe)
     EXPECT_EQ(outcome.maxTextureSize, 4096);
     EXPECT_TRUE(log.Contains("  gl: reducing max texture size from 16384 to 4096\n"));
     EXPECT_TRUE(outcome.caps.layered_rendering);
+    // llvmpipe offers 16, but its anisotropic filtering stalls frames for minutes on a grazing ground.
+    EXPECT_TRUE(log.Contains("(anisotropic filter of 16.00) (anisotropic filter off on the software rasterizer) "));
+    EXPECT_EQ(outcome.maxAnisotropy, 0.0f);
     // A virtual display takes no swap interval; that costs the interval, not the renderer.
     EXPECT_EQ(log.Contains("(error setting SDL_GL_SetSwapInterval to 0)"), !outcome.caps.swap_control);
     EXPECT_FALSE(log.Contains("(opengl driver misses required features)"));
