@@ -38,7 +38,7 @@ BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
-GREY_SPREAD = 16     # levels a grey pixel's channels may differ by
+GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
@@ -343,8 +343,8 @@ class Run:
 # ---- checks ----
 
 def is_ground(r, g, b):
-    """Grass (green the largest channel) or the runway's asphalt (grey: its channels within a few levels of each
-    other, and not the black of an undrawn picture)."""
+    """Grass (green the largest channel) or the runway's asphalt (grey: its channels within a few tens of levels of
+    each other, and not the black of an undrawn picture; the sky's blue lies further apart)."""
     if g > r and g > b:
         return True
     return max(r, g, b) - min(r, g, b) <= GREY_SPREAD and max(r, g, b) >= GREY_MINIMUM
