@@ -167,6 +167,35 @@ struct restored_frame
     const qzsim_frame saved;
 };
 
+// The program started as main starts it, over the settings qzsim::Prepare left, with its log captured from the
+// start-up on; the frame, the input state and the scenery host are put back at the end.
+struct started_program
+{
+    explicit started_program(module_config& config)
+        : sceneryHost(&config)
+        , restore(Installed(sceneryHost))
+        , host(&config, 800, 600)
+    {
+        qzsettings_sim shell;
+        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+    }
+
+    ~started_program() { qzsim::Shutdown(host); }
+
+    static qzsim_frame& Installed(qzsim_sceneryhost& sceneryHost)
+    {
+        qzscenery_host::Set(&sceneryHost);
+        qzsim::ResetInput();
+        return qzsim_frame::Get();
+    }
+
+    qzsim_sceneryhost sceneryHost;
+    restored_frame restore;
+    qztest_logcapture log;
+    qzsim_programhost host;
+};
+
 // Pilot 0's aircraft as the frame and the physics see it.
 struct aircraft_view
 {
@@ -225,17 +254,10 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
     qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
     module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
     qzsim::Prepare(&config, true, qzstring());
-    qzsim_sceneryhost sceneryHost(&config);
-    qzscenery_host::Set(&sceneryHost);
-    qzsim::ResetInput();
     qzsim_frame& frame = qzsim_frame::Get();
-    const qzsim_shellsimulator_testing::restored_frame restore(frame);
     {
-        qztest_logcapture log;
-        qzsim_programhost host(&config, 800, 600);
-        qzsettings_sim shell;
-        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
-        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+        qzsim_shellsimulator_testing::started_program program(config);
+        const qztest_logcapture& log = program.log;
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
         EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
@@ -292,7 +314,6 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
 
         simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
         simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
-        qzsim::Shutdown(host);
     }
 }
 
@@ -349,16 +370,8 @@ TEST(qzsim_shellsimulator, StartUpFallsBackFromDamagedAircraftAndUnknownScenerie
         EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().model_settings0.model), c.model);
         EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().scenery), c.scenery);
 
-        qzsim_sceneryhost sceneryHost(&config);
-        qzscenery_host::Set(&sceneryHost);
-        qzsim::ResetInput();
-        const qzsim_shellsimulator_testing::restored_frame restore(qzsim_frame::Get());
-        qztest_logcapture log;
-        qzsim_programhost host(&config, 800, 600);
-        qzsettings_sim shell;
-        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
-        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
-
+        qzsim_shellsimulator_testing::started_program program(config);
+        const qztest_logcapture& log = program.log;
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
         EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
@@ -382,7 +395,6 @@ TEST(qzsim_shellsimulator, StartUpFallsBackFromDamagedAircraftAndUnknownScenerie
         {
             EXPECT_NE(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
         }
-        qzsim::Shutdown(host);
     }
 }
 
