@@ -774,3 +774,26 @@ TEST(telemetry, ChannelTableFollowsCopyChannels)
     EXPECT_EQ(hub.GetChannelKey(127), 0xFEDCBA9876543210ull);
     EXPECT_EQ(hub.GetChannelValue(0), 0.0f);
 }
+
+TEST(telemetry, ShorterChannelTableClearsTheChannelsPastIt)
+{
+    telemetry hub;
+    float values[telemetry::kChannelCount] = {};
+    uint64_t keys[telemetry::kChannelCount] = {};
+    values[127] = 1.0f;
+    keys[127] = 7;
+    hub.CopyChannels(values, keys);
+    const float few[3] = {0.25f, -1.0f, 0.5f};
+    const uint64_t fewKeys[3] = {11, 12, 13};
+    hub.CopyChannels(few, fewKeys, 2);
+    EXPECT_EQ(hub.GetChannelValue(1), -1.0f);
+    EXPECT_EQ(hub.GetChannelKey(1), 12u);
+    hub.CopyChannels(few, fewKeys, 1);
+    for (uint32_t i = 1; i < telemetry::kChannelCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hub.GetChannelValue(i), 0.0f);
+        EXPECT_EQ(hub.GetChannelKey(i), 0u);
+    }
+    EXPECT_EQ(hub.GetChannelValue(0), 0.25f);
+}
