@@ -177,6 +177,11 @@ void telemetry::Compute(double)
         draw.ClearLines();
         draw.ClearRows();
     }
+    else if (draw.GetRowCount() >= qzdebugdraw::kMaxRows)
+    {
+        // Without drawing nothing clears the rows, and a full table drops every further row: none is worth building.
+        return;
+    }
 
     const BodyState body = ReadBody(m_Body);
     for (uint32_t i = 0; i < 4; ++i)

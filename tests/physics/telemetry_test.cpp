@@ -716,6 +716,10 @@ TEST(telemetry, DebugRowsStopAt128AndHideTheUpperNames)
         EXPECT_DOUBLE_EQ(row.value, expected[i].value);
         EXPECT_EQ(Narrow(row.unit), expected[i].unit);
     }
+    // A full table stays as it is.
+    h.hub.Compute(0.0);
+    EXPECT_EQ(draw.GetRowCount(), 128u);
+    EXPECT_EQ(Narrow(draw.GetRow(127).label), "acc");
 
     // From an empty list all nine rows appear, the last one blank, and no upper name among them.
     draw.ClearRows();
