@@ -57,6 +57,8 @@ public:
     virtual void GetDerivatives(double t, const double* y, double* dy);
     virtual void SaveDiscreteState(uint8_t* bytes);
     virtual void RestoreDiscreteState(const uint8_t* bytes);
+    // After an accepted sub-step, the states just set. It must not change what SetStates sets: the next sub-step's
+    // evaluation starts from these states without setting them again.
     virtual void StepAccepted(double* y);
     virtual void ApplyScale(double lengthFactor, double massFactor);
     virtual void Initialise();

@@ -2,6 +2,23 @@
 
 #include "physics/qzuniverse.h"
 
+namespace
+{
+// The states the last StepAccepted gave a list's components. The integrator's next sub-step starts from exactly
+// these (same list, same vector, same time, nothing run in between), so its evaluation need not set them again:
+// SetStates is a function of t and y, and StepAccepted changes nothing it sets. GetStates forgets them, since the
+// physics step fills y that way before each run and the components may have changed between runs. One per thread:
+// lists stepped on different threads keep their own.
+struct qzuniverse_heldstates
+{
+    const qzlist<qzuniverse*>* components = nullptr;
+    const double* y = nullptr;
+    double t = 0.0;
+};
+
+thread_local qzuniverse_heldstates g_Held;
+} // namespace
+
 void qzuniverse_ComputeDerivatives(double t, int32_t n, const double* y, double* dy, void* components, void*)
 {
     if (components != nullptr)
@@ -13,9 +30,14 @@ void qzuniverse_ComputeDerivatives(double t, int32_t n, const double* y, double*
 void qzuniverse_ComputeDerivatives(double t, int32_t, const double* y, double* dy,
                                    const qzlist<qzuniverse*>& components)
 {
-    for (qzuniverse* component : components)
+    const bool held = g_Held.components == &components && g_Held.y == y && g_Held.t == t;
+    g_Held = {};
+    if (!held)
     {
-        component->SetStates(t, y + component->GetStateOffset());
+        for (qzuniverse* component : components)
+        {
+            component->SetStates(t, y + component->GetStateOffset());
+        }
     }
     for (qzuniverse* component : components)
     {
@@ -47,6 +69,7 @@ int32_t qzuniverse_StepAccepted(double t, int32_t, double* y, const qzlist<qzuni
     {
         component->StepAccepted(y + component->GetStateOffset());
     }
+    g_Held = {&components, y, t};
     return 0;
 }
 
@@ -74,6 +97,7 @@ void qzuniverse_DescribeStates(const qzlist<qzuniverse*>& components, int32_t* k
 
 void qzuniverse_GetStates(const qzlist<qzuniverse*>& components, double* y)
 {
+    g_Held = {};
     for (qzuniverse* component : components)
     {
         if (component->GetContinuousStateCount() > 0)

@@ -11,12 +11,15 @@ class qzuniverse;
 // n >= the sum of the state counts. Compute thread; they allocate nothing.
 
 // All SetStates(t, y + offset), then all Compute(t), then all GetDerivatives(t, y + offset, dy + offset):
-// forces are computed only once every component holds the states of the same instant.
+// forces are computed only once every component holds the states of the same instant. Right after StepAccepted
+// for the same list, y and t (the integrator's next sub-step) the components already hold them and SetStates is
+// skipped; qzuniverse_GetStates ends that, so a physics step fills y through it before each run.
 void qzuniverse_ComputeDerivatives(double t, int32_t n, const double* y, double* dy, void* components, void* user2);
 void qzuniverse_ComputeDerivatives(double t, int32_t n, const double* y, double* dy,
                                    const qzlist<qzuniverse*>& components);
 
 // All SetStates(t, y + offset), then all StepAccepted(y + offset); always 0 (never stops the integrator).
+// StepAccepted must not change what SetStates sets: the next evaluation relies on the states set here.
 int32_t qzuniverse_StepAccepted(double t, int32_t n, double* y, void* components, void* user2);
 int32_t qzuniverse_StepAccepted(double t, int32_t n, double* y, const qzlist<qzuniverse*>& components);
 

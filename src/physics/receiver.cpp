@@ -67,8 +67,8 @@ void receiver::Refresh()
         return;
     }
 
-    float values[telemetry::kChannelCount] = {};
-    uint64_t keys[telemetry::kChannelCount] = {};
+    float values[kChannelCount];
+    uint64_t keys[kChannelCount];
     const uint64_t used = m_FunctionHashes.GetCount() < kChannelCount ? m_FunctionHashes.GetCount() : kChannelCount;
     for (uint64_t i = 0; i < used; ++i)
     {
@@ -79,7 +79,7 @@ void receiver::Refresh()
     }
     if (telemetry* hub = GetTelemetry())
     {
-        hub->CopyChannels(values, keys);
+        hub->CopyChannels(values, keys, static_cast<uint32_t>(used));
     }
 }
 

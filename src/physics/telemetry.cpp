@@ -15,6 +15,7 @@
 #include "physics/qzwindinterface.h"
 #include "physics/rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -176,6 +177,11 @@ void telemetry::Compute(double)
         draw.ClearLines();
         draw.ClearRows();
     }
+    else if (draw.GetRowCount() >= qzdebugdraw::kMaxRows)
+    {
+        // Without drawing nothing clears the rows, and a full table drops every further row: none is worth building.
+        return;
+    }
 
     const BodyState body = ReadBody(m_Body);
     for (uint32_t i = 0; i < 4; ++i)
@@ -224,6 +230,24 @@ void telemetry::CopyChannels(const float (&values)[kChannelCount], const uint64_
 {
     std::memcpy(m_ChannelValues, values, sizeof(m_ChannelValues));
     std::memcpy(m_ChannelKeys, keys, sizeof(m_ChannelKeys));
+    m_ChannelsWritten = kChannelCount;
+}
+
+void telemetry::CopyChannels(const float* values, const uint64_t* keys, uint32_t count)
+{
+    // The receiver fills a few channels every sub-step: only the channels a longer table left behind are cleared.
+    count = std::min(count, kChannelCount);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        m_ChannelValues[i] = values[i];
+        m_ChannelKeys[i] = keys[i];
+    }
+    for (uint32_t i = count; i < m_ChannelsWritten; ++i)
+    {
+        m_ChannelValues[i] = 0.0f;
+        m_ChannelKeys[i] = 0;
+    }
+    m_ChannelsWritten = count;
 }
 
 double telemetry::GetNoise(double x) const

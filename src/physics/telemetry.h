@@ -50,6 +50,8 @@ public:
 
     // The receiver's channel table: controller values and function keys of its 128 channels.
     void CopyChannels(const float (&values)[kChannelCount], const uint64_t (&keys)[kChannelCount]);
+    // The same table from its first count channels (at most 128), the rest zero.
+    void CopyChannels(const float* values, const uint64_t* keys, uint32_t count);
 
     // The noise lookup N(x): linear interpolation over the table at x, index taken modulo 256 (0 for x
     // that is not finite).
@@ -169,6 +171,7 @@ private:
     qzvector3d m_Particles[kMaxParticles]; // x, y (world) and strength
     float m_ChannelValues[kChannelCount] = {};
     uint64_t m_ChannelKeys[kChannelCount] = {};
+    uint32_t m_ChannelsWritten = 0; // the channels past it are zero
     qzlist<double> m_NoiseTable;
 
     // Message ids and the scratch values of the latest write.

@@ -232,7 +232,22 @@ TEST(qzuniverse_callbacks, IntegratorDrivesTheCallbacksOncePerSubStep)
     double y[1] = {};
     a.base = y;
     double work[1] = {};
-    qzuniverse_IntegrateEuler(qzuniverse_ComputeDerivatives, qzuniverse_StepAccepted, 0.0, 0.01, 2, 1, y, nullptr,
-                              nullptr, &list, nullptr, work, nullptr, nullptr, 15);
-    EXPECT_EQ(journal, (std::vector<std::string>{"Sa0", "Ca", "Da0", "Sa0", "Aa0", "Sa0", "Ca", "Da0", "Sa0", "Aa0"}));
+    const auto run = [&](double t0, int32_t steps)
+    {
+        qzuniverse_IntegrateEuler(qzuniverse_ComputeDerivatives, qzuniverse_StepAccepted, t0, 0.25, steps, 1, y,
+                                  nullptr, nullptr, &list, nullptr, work, nullptr, nullptr, 15);
+    };
+    qzuniverse_GetStates(list, y);
+    run(0.0, 2);
+    // The second sub-step starts from the states the first one's acceptance set.
+    EXPECT_EQ(journal, (std::vector<std::string>{"Sa0", "Ca", "Da0", "Sa0", "Aa0", "Ca", "Da0", "Sa0", "Aa0"}));
+
+    journal.clear();
+    run(0.5, 1); // the same vector and time: the run goes on from the held states
+    EXPECT_EQ(journal, (std::vector<std::string>{"Ca", "Da0", "Sa0", "Aa0"}));
+
+    journal.clear();
+    qzuniverse_GetStates(list, y); // the components may have changed between steps
+    run(0.75, 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Sa0", "Ca", "Da0", "Sa0", "Aa0"}));
 }

@@ -716,6 +716,10 @@ TEST(telemetry, DebugRowsStopAt128AndHideTheUpperNames)
         EXPECT_DOUBLE_EQ(row.value, expected[i].value);
         EXPECT_EQ(Narrow(row.unit), expected[i].unit);
     }
+    // A full table stays as it is.
+    h.hub.Compute(0.0);
+    EXPECT_EQ(draw.GetRowCount(), 128u);
+    EXPECT_EQ(Narrow(draw.GetRow(127).label), "acc");
 
     // From an empty list all nine rows appear, the last one blank, and no upper name among them.
     draw.ClearRows();
@@ -773,4 +777,27 @@ TEST(telemetry, ChannelTableFollowsCopyChannels)
     EXPECT_EQ(hub.GetChannelValue(5), -0.5f);
     EXPECT_EQ(hub.GetChannelKey(127), 0xFEDCBA9876543210ull);
     EXPECT_EQ(hub.GetChannelValue(0), 0.0f);
+}
+
+TEST(telemetry, ShorterChannelTableClearsTheChannelsPastIt)
+{
+    telemetry hub;
+    float values[telemetry::kChannelCount] = {};
+    uint64_t keys[telemetry::kChannelCount] = {};
+    values[127] = 1.0f;
+    keys[127] = 7;
+    hub.CopyChannels(values, keys);
+    const float few[3] = {0.25f, -1.0f, 0.5f};
+    const uint64_t fewKeys[3] = {11, 12, 13};
+    hub.CopyChannels(few, fewKeys, 2);
+    EXPECT_EQ(hub.GetChannelValue(1), -1.0f);
+    EXPECT_EQ(hub.GetChannelKey(1), 12u);
+    hub.CopyChannels(few, fewKeys, 1);
+    for (uint32_t i = 1; i < telemetry::kChannelCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hub.GetChannelValue(i), 0.0f);
+        EXPECT_EQ(hub.GetChannelKey(i), 0u);
+    }
+    EXPECT_EQ(hub.GetChannelValue(0), 0.25f);
 }
