@@ -156,8 +156,9 @@ void aerowing::SetStates(double, const double* y)
     {
         m_States[i] = y[i];
     }
+    // Slots past the stations hold zeros (see Initialise), which add nothing to the sum.
     qzvector3d sum;
-    for (int32_t i = 0; i < kSlotCount; ++i)
+    for (int32_t i = 0; i < m_StationCount; ++i)
     {
         sum = qzbodymath_Add(sum, Triple(y, i));
     }
@@ -166,13 +167,23 @@ void aerowing::SetStates(double, const double* y)
 
 void aerowing::GetDerivatives(double, const double*, double* dy)
 {
-    for (int32_t i = 0; i < 3 * kSlotCount; ++i)
+    // Slots past the stations rest at zero with zero targets (see Initialise), so their derivatives are zero.
+    const int32_t used = m_StationCount;
+    for (int32_t i = 0; i < 3 * used; ++i)
     {
         dy[i] = (m_InducedTargets[i] - m_States[i]) * kInducedRate;
     }
-    for (int32_t i = 0; i < kSlotCount; ++i)
+    for (int32_t i = 3 * used; i < 3 * kSlotCount; ++i)
+    {
+        dy[i] = 0.0;
+    }
+    for (int32_t i = 0; i < used; ++i)
     {
         dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_States[3 * kSlotCount + i]);
+    }
+    for (int32_t i = used; i < kSlotCount; ++i)
+    {
+        dy[3 * kSlotCount + i] = 0.0;
     }
 
     if (m_Body == nullptr || !qzdebugdraw::Get().IsDrawing())
@@ -382,6 +393,13 @@ void aerowing::Initialise()
     {
         m_States[3 * kSlotCount + i] = 0.0;
         m_WeightTargets[i] = 0.0;
+    }
+    // Slots without a station induce nothing: a wing rebuilt with fewer stations keeps no stale downwash, and
+    // the sweeps over the states may stop at the stations.
+    for (int32_t i = 3 * m_StationCount; i < 3 * kSlotCount; ++i)
+    {
+        m_States[i] = 0.0;
+        m_InducedTargets[i] = 0.0;
     }
 }
 
