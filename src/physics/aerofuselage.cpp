@@ -106,6 +106,17 @@ void aerofuselage::Initialise()
         const qzvector3d midpoint = {((m_StationX[a] + m_Offset) + (m_StationX[b] + m_Offset)) / 2.0,
                                      (m_StationY[a] + m_StationY[b]) / 2.0, (m_StationZ[a] + m_StationZ[b]) / 2.0};
         m_Midpoints[a] = body.ModelToBody(midpoint);
+        const double length = std::fabs(m_StationX[b] - m_StationX[a]);
+        for (int32_t j = 0; j < 2; ++j)
+        {
+            qzvector3d sample = m_Midpoints[a];
+            sample.x += (0.5 * j - 0.25) * length;
+            m_Samples[2 * a + static_cast<uint64_t>(j)] = sample;
+        }
+        // Each sample stands for half the segment.
+        m_SideAreas[a] = (m_StationHeight[a] + m_StationHeight[b]) * length / 4.0;
+        m_TopAreas[a] = (m_StationWidth[a] + m_StationWidth[b]) * length / 4.0;
+        m_FrontAreas[a] = (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
     }
 }
 
@@ -145,12 +156,10 @@ void aerofuselage::Compute(double t)
     // fields without initialisers: the first pass writes every entry the second reads.
     struct flow_at_sample
     {
-        double point[3]; // m, body frame
-        double u[3];     // m/s, air relative to the sample, body frame
-        double uHat[3];  // unit u
-        double ax;       // unit flow along the length axis
-        double lift;     // N per unit of the cross-flow direction
-        double drag;     // N per m/s of u
+        double uHat[3]; // unit u
+        double ax;      // unit flow along the length axis
+        double lift;    // N per unit of the cross-flow direction
+        double drag;    // N per m/s of u
     };
 
     flow_at_sample flows[2 * (kMaxStations - 1)];
@@ -160,32 +169,21 @@ void aerofuselage::Compute(double t)
     double uz[2 * (kMaxStations - 1)];
     double speeds[2 * (kMaxStations - 1)];
     double reciprocals[2 * (kMaxStations - 1)];
-    for (int32_t i = 0; i < k; ++i)
+    for (int32_t i = 0; i < 2 * k; ++i)
     {
-        const uint64_t a = static_cast<uint64_t>(i);
-        const double length = std::fabs(m_StationX[a + 1] - m_StationX[a]);
-        for (int32_t j = 0; j < 2; ++j)
-        {
-            qzvector3d sample = m_Midpoints[a];
-            sample.x += (0.5 * j - 0.25) * length;
-            const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
-            qzbodymath_Store(sample, flows[2 * i + j].point);
-            ux[2 * i + j] = u.x;
-            uy[2 * i + j] = u.y;
-            uz[2 * i + j] = u.z;
-        }
+        const qzvector3d& sample = m_Samples[static_cast<uint64_t>(i)];
+        const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
+        ux[i] = u.x;
+        uy[i] = u.y;
+        uz[i] = u.z;
     }
     qzbodymath_LengthsAndReciprocals(ux, uy, uz, 2 * k, speeds, reciprocals);
     for (int32_t i = 0; i < k; ++i)
     {
         const uint64_t a = static_cast<uint64_t>(i);
-        const uint64_t b = a + 1;
-        const double length = std::fabs(m_StationX[b] - m_StationX[a]);
-        // Each sample stands for half the segment.
-        const double sideArea = (m_StationHeight[a] + m_StationHeight[b]) * length / 4.0;
-        const double topArea = (m_StationWidth[a] + m_StationWidth[b]) * length / 4.0;
-        const double frontArea =
-            (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
+        const double sideArea = m_SideAreas[a];
+        const double topArea = m_TopAreas[a];
+        const double frontArea = m_FrontAreas[a];
         for (int32_t j = 0; j < 2; ++j)
         {
             const int32_t index = 2 * i + j;
@@ -196,7 +194,6 @@ void aerofuselage::Compute(double t)
             const double ax = qzbodymath_Dot(uHat, m_BodyX);
             const double ay = qzbodymath_Dot(uHat, m_BodyY);
             const double az = qzbodymath_Dot(uHat, m_BodyZ);
-            qzbodymath_Store(u, flow.u);
             qzbodymath_Store(uHat, flow.uHat);
             flow.ax = ax;
             flow.lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
@@ -210,12 +207,12 @@ void aerofuselage::Compute(double t)
     for (int32_t i = 0; i < 2 * k; ++i)
     {
         const flow_at_sample& flow = flows[i];
-        const qzvector3d u = qzbodymath_Load(flow.u);
+        const qzvector3d u = {ux[i], uy[i], uz[i]};
         const qzvector3d cross = qzbodymath_Subtract(m_BodyX, qzbodymath_Scale(qzbodymath_Load(flow.uHat), flow.ax));
         const qzvector3d force = qzbodymath_Add(qzbodymath_Scale(cross, flow.ax * flow.lift),
                                                 qzbodymath_Scale(u, flow.drag * compressibility));
         forceSum = qzbodymath_Add(forceSum, force);
-        torqueSum = qzbodymath_Add(torqueSum, qzbodymath_Cross(qzbodymath_Load(flow.point), force));
+        torqueSum = qzbodymath_Add(torqueSum, qzbodymath_Cross(m_Samples[static_cast<uint64_t>(i)], force));
     }
     body.AddForce(qzbodymath_Multiply(axes, forceSum));
     body.AddTorque(qzbodymath_Scale(qzbodymath_Multiply(axes, torqueSum), torqueFactor));

@@ -94,4 +94,10 @@ private:
     qzvector3d m_BodyZ = {0.0, 0.0, 1.0};                      // Z0 in body coordinates
     int32_t m_SegmentCount = 0;                                // k
     std::array<qzvector3d, kMaxStations - 1> m_Midpoints = {}; // m, body coordinates
+    // Per segment, from Initialise: the two samples a quarter length either side of the midpoint (body
+    // coordinates, m), and the areas each sample stands for (half the segment's, m²).
+    std::array<qzvector3d, 2 * (kMaxStations - 1)> m_Samples = {};
+    std::array<double, kMaxStations - 1> m_SideAreas = {};
+    std::array<double, kMaxStations - 1> m_TopAreas = {};
+    std::array<double, kMaxStations - 1> m_FrontAreas = {};
 };
