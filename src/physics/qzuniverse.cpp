@@ -62,14 +62,17 @@ void qzuniverse::GetStates(double*)
 
 void qzuniverse::SetStates(double, const double*)
 {
+    m_NoSetStates = true;
 }
 
 void qzuniverse::Compute(double)
 {
+    m_NoCompute = true;
 }
 
 void qzuniverse::GetDerivatives(double, const double*, double*)
 {
+    m_NoGetDerivatives = true;
 }
 
 void qzuniverse::SaveDiscreteState(uint8_t*)
@@ -82,6 +85,7 @@ void qzuniverse::RestoreDiscreteState(const uint8_t*)
 
 void qzuniverse::StepAccepted(double*)
 {
+    m_NoStepAccepted = true;
 }
 
 void qzuniverse::ApplyScale(double, double)

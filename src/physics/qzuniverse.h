@@ -77,6 +77,16 @@ public:
     virtual void CollideStatic(double timeSpan);
     virtual void ShiftBodyOrigin(const qzvector3d& offset, rigidbody* body);
 
+    // True once the base's empty SetStates, Compute, GetDerivatives or StepAccepted ran for this component: the
+    // integrator's sub-step sweeps skip it from then on. An override therefore never calls these base versions.
+    bool HasNoSetStates() const { return m_NoSetStates; }
+
+    bool HasNoCompute() const { return m_NoCompute; }
+
+    bool HasNoGetDerivatives() const { return m_NoGetDerivatives; }
+
+    bool HasNoStepAccepted() const { return m_NoStepAccepted; }
+
     int32_t GetObjectID() const { return m_ObjectID; }
 
     int32_t GetStateOffset() const { return m_StateOffset; }
@@ -125,4 +135,8 @@ private:
     telemetry* m_Telemetry = nullptr;   // not owned; null when the model has no telemetry
     qzstring m_Name;
     bool m_AutoCreated = false; // made by the loader itself; left out when the definition is written
+    bool m_NoSetStates = false;
+    bool m_NoCompute = false;
+    bool m_NoGetDerivatives = false;
+    bool m_NoStepAccepted = false;
 };

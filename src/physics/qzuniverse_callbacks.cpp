@@ -32,21 +32,31 @@ void qzuniverse_ComputeDerivatives(double t, int32_t, const double* y, double* d
 {
     const bool held = g_Held.components == &components && g_Held.y == y && g_Held.t == t;
     g_Held = {};
+    // Most components leave most of the callbacks to the base, which does nothing: those are skipped.
     if (!held)
     {
         for (qzuniverse* component : components)
         {
-            component->SetStates(t, y + component->GetStateOffset());
+            if (!component->HasNoSetStates())
+            {
+                component->SetStates(t, y + component->GetStateOffset());
+            }
         }
     }
     for (qzuniverse* component : components)
     {
-        component->Compute(t);
+        if (!component->HasNoCompute())
+        {
+            component->Compute(t);
+        }
     }
     for (qzuniverse* component : components)
     {
-        const int32_t offset = component->GetStateOffset();
-        component->GetDerivatives(t, y + offset, dy + offset);
+        if (!component->HasNoGetDerivatives())
+        {
+            const int32_t offset = component->GetStateOffset();
+            component->GetDerivatives(t, y + offset, dy + offset);
+        }
     }
 }
 
@@ -63,11 +73,17 @@ int32_t qzuniverse_StepAccepted(double t, int32_t, double* y, const qzlist<qzuni
 {
     for (qzuniverse* component : components)
     {
-        component->SetStates(t, y + component->GetStateOffset());
+        if (!component->HasNoSetStates())
+        {
+            component->SetStates(t, y + component->GetStateOffset());
+        }
     }
     for (qzuniverse* component : components)
     {
-        component->StepAccepted(y + component->GetStateOffset());
+        if (!component->HasNoStepAccepted())
+        {
+            component->StepAccepted(y + component->GetStateOffset());
+        }
     }
     g_Held = {&components, y, t};
     return 0;

@@ -251,3 +251,27 @@ TEST(qzuniverse_callbacks, IntegratorDrivesTheCallbacksOncePerSubStep)
     run(0.75, 1);
     EXPECT_EQ(journal, (std::vector<std::string>{"Sa0", "Ca", "Da0", "Sa0", "Aa0"}));
 }
+
+TEST(qzuniverse_callbacks, CallbacksLeftToTheBaseAreMarkedAndTheOverriddenOnesAreNot)
+{
+    qztest_mass mass(1.0, 0.0, true);
+    qztest_spring spring(&mass, 1.0);
+    qzlist<qzuniverse*> list;
+    list.PushBack(&mass);
+    list.PushBack(&spring);
+    EXPECT_FALSE(spring.HasNoSetStates());
+    Integrate(list, 0.001, 3);
+    // The spring keeps Compute and leaves the rest to the base; the mass overrides all but Compute and StepAccepted.
+    EXPECT_TRUE(spring.HasNoSetStates());
+    EXPECT_FALSE(spring.HasNoCompute());
+    EXPECT_TRUE(spring.HasNoGetDerivatives());
+    EXPECT_TRUE(spring.HasNoStepAccepted());
+    EXPECT_FALSE(mass.HasNoSetStates());
+    EXPECT_TRUE(mass.HasNoCompute());
+    EXPECT_FALSE(mass.HasNoGetDerivatives());
+    EXPECT_TRUE(mass.HasNoStepAccepted());
+    // Skipping them changes nothing: the spring still pulls the mass back.
+    const double x = mass.x;
+    Integrate(list, 0.001, 3);
+    EXPECT_LT(mass.x, x);
+}
