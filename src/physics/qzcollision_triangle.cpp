@@ -35,9 +35,16 @@ qzvector3f Lerp(const qzvector3f& p, const qzvector3f& q, float t)
     return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
 }
 
+// std::fmax of two magnitudes (no sign, so equal ones are the same bits) without its library call, which the
+// wheels' ground test paid several times a sub-step: a NaN loses to a number.
+float Larger(float a, float b)
+{
+    return a >= b || std::isnan(b) ? a : b;
+}
+
 float MaxAbs(const qzvector3f& v)
 {
-    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+    return Larger(std::fabs(v.x), Larger(std::fabs(v.y), std::fabs(v.z)));
 }
 
 // x, the crossing of a segment of extent d with the plane, lies on the inner side of the edge from -> to, or
@@ -205,7 +212,7 @@ bool qzcollision_triangle::ContainsCrossing(const qzvector3f& p, const qzvector3
     // a shared edge from its own corner, so a point exactly on a shared edge or vertex can come out a rounding
     // step outside every triangle that meets there: holes in the ground along the grid lines. The slack closes
     // them; away from edges nothing changes.
-    const float scale = std::fmax(MaxAbs(x), std::fmax(MaxAbs(a), std::fmax(MaxAbs(b), MaxAbs(c))));
+    const float scale = Larger(MaxAbs(x), Larger(MaxAbs(a), Larger(MaxAbs(b), MaxAbs(c))));
     const qzvector3f d = Sub(q, p);
     return InsideEdge(n, a, b, x, d, scale) && InsideEdge(n, b, c, x, d, scale) && InsideEdge(n, c, a, x, d, scale);
 }
