@@ -152,11 +152,11 @@ void aerowing::GetStates(double* y)
 
 void aerowing::SetStates(double, const double* y)
 {
-    for (int32_t i = 0; i < kStateCount; ++i)
-    {
-        m_States[i] = y[i];
-    }
-    // Slots past the stations hold zeros (see Initialise), which add nothing to the sum.
+    // Slots past the stations belong to no station: they keep the zeros Initialise gave them, which also add
+    // nothing to the sum.
+    const int32_t used = m_StationCount;
+    std::copy(y, y + 3 * used, m_States);
+    std::copy(y + 3 * kSlotCount, y + 3 * kSlotCount + used, m_States + 3 * kSlotCount);
     qzvector3d sum;
     for (int32_t i = 0; i < m_StationCount; ++i)
     {
