@@ -228,9 +228,7 @@ void telemetry::Initialise()
 
 void telemetry::CopyChannels(const float (&values)[kChannelCount], const uint64_t (&keys)[kChannelCount])
 {
-    std::memcpy(m_ChannelValues, values, sizeof(m_ChannelValues));
-    std::memcpy(m_ChannelKeys, keys, sizeof(m_ChannelKeys));
-    m_ChannelsWritten = kChannelCount;
+    CopyChannels(values, keys, kChannelCount);
 }
 
 void telemetry::CopyChannels(const float* values, const uint64_t* keys, uint32_t count)
