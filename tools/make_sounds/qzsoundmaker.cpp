@@ -42,6 +42,19 @@ void AppendSample16(qzlist<uint8_t>& bytes, int32_t value)
     bytes.PushBack(uint8_t(uint16_t(sample) & 0xFF));
     bytes.PushBack(uint8_t(uint16_t(sample) >> 8));
 }
+
+// Stores samples already scaled to the 16-bit range as a one-channel record, each rounded half away from zero.
+void StoreMono16(const std::vector<double>& samples, uint32_t rate, qzsoundeffect_data& record)
+{
+    record.format = "mono16";
+    record.frequency = float(rate);
+    record.data.Clear();
+    record.data.Reserve(uint64_t(samples.size()) * 2);
+    for (double v : samples)
+    {
+        AppendSample16(record.data, int32_t(std::lround(v)));
+    }
+}
 } // namespace
 
 bool qzsoundmaker::ConvertFile(const std::string& path, qzsoundeffect_data& record)
@@ -100,34 +113,25 @@ void qzsoundmaker::SynthesizeWind(const wind& settings, qzsoundeffect_data& reco
     // Run the filters in first so the loop does not begin with their silent start.
     for (uint32_t i = 0; i < settings.rate; ++i)
     {
-        low1 += a * ((random.NextUniform() * 2.0 - 1.0) - low1);
+        low1 += a * (Uniform(random) - low1);
         low2 += a * (low1 - low2);
     }
     for (uint32_t i = 0; i < frames + fade; ++i)
     {
-        low1 += a * ((random.NextUniform() * 2.0 - 1.0) - low1);
+        low1 += a * (Uniform(random) - low1);
         low2 += a * (low1 - low2);
         const double gust = 0.65 + 0.35 * std::sin(2.0 * M_PI * settings.gusts * double(i) / frames);
         raw[i] = low2 * gust;
     }
     // The loop's end runs on into its start: the first samples blend in what followed the last one.
     std::vector<double> loop(frames);
-    double peak = 0.0;
     for (uint32_t i = 0; i < frames; ++i)
     {
         const double t = i < fade ? double(i) / fade : 1.0;
         loop[i] = i < fade ? raw[i] * t + raw[frames + i] * (1.0 - t) : raw[i];
-        peak = std::fmax(peak, std::fabs(loop[i]));
     }
-    const double scale = peak > 0.0 ? settings.peak * 32767.0 / peak : 0.0;
-    record.format = "mono16";
-    record.frequency = float(settings.rate);
-    record.data.Clear();
-    record.data.Reserve(uint64_t(frames) * 2);
-    for (double v : loop)
-    {
-        AppendSample16(record.data, int32_t(std::lround(v * scale)));
-    }
+    Normalise(loop, settings.peak * 32767.0);
+    StoreMono16(loop, settings.rate, record);
 }
 
 void qzsoundmaker::SynthesizeImpact(const impact& settings, qzsoundeffect_data& record)
@@ -200,14 +204,7 @@ void qzsoundmaker::SynthesizeImpact(const impact& settings, qzsoundeffect_data& 
         mix[i] = (thump[i] + noise[i] + bits[i]) * in * out;
     }
     Normalise(mix, settings.peak * 32767.0);
-    record.format = "mono16";
-    record.frequency = float(settings.rate);
-    record.data.Clear();
-    record.data.Reserve(uint64_t(frames) * 2);
-    for (double v : mix)
-    {
-        AppendSample16(record.data, int32_t(std::lround(v)));
-    }
+    StoreMono16(mix, settings.rate, record);
 }
 
 bool qzsoundmaker::SaveFile(const std::string& path, qzsoundeffect_data& record)
