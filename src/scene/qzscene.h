@@ -196,6 +196,9 @@ public:
     // cube map once the renderer has made it, else the empty reference (defined with the default textures).
     const qztexture_ref& GetDefaultTextureReference() const;
 
+    // The model of the scene's list with that ID; null for a negative ID or none.
+    qzscenemodel* FindModel(int32_t id) const;
+
     // Placed models (qzscene_models.cpp). Names and data names are relative paths without a ".." component (they
     // may come from peers); the first folder, or "./", is the base of the files. Null, logged, when the name is
     // refused or the model loader fails; the scene model is then destroyed and its ID free again. The scales

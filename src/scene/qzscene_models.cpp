@@ -391,6 +391,22 @@ void qzscene::AddSceneModel(qzscenemodel* sceneModel, uint8_t inGroup0, uint8_t 
     }
 }
 
+qzscenemodel* qzscene::FindModel(int32_t id) const
+{
+    if (id < 0)
+    {
+        return nullptr;
+    }
+    for (qzscenemodel* model : models)
+    {
+        if (model != nullptr && model->id == id)
+        {
+            return model;
+        }
+    }
+    return nullptr;
+}
+
 void qzscene::RemoveSceneModel(qzscenemodel* sceneModel)
 {
     if (sceneModel == nullptr)

@@ -49,18 +49,7 @@ constexpr int32_t kReplayOrder[] = {
 // A scene model of the scene by its ID; null for a negative ID or one the scene does not hold.
 qzscenemodel* FindSceneModel(const qzscene* scene, int32_t id)
 {
-    if (scene == nullptr || id < 0)
-    {
-        return nullptr;
-    }
-    for (qzscenemodel* model : scene->models)
-    {
-        if (model != nullptr && model->id == id)
-        {
-            return model;
-        }
-    }
-    return nullptr;
+    return scene != nullptr ? scene->FindModel(id) : nullptr;
 }
 
 // The flying pilot of a slot with an aircraft in the scene, else null.

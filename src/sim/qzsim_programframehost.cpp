@@ -53,16 +53,11 @@ int32_t qzsim_programframehost::GetActivePilots(qzsim_activepilot* pilots)
     int32_t count = 0;
     for (int32_t i = 0; i < active.count; ++i)
     {
-        const int32_t id = active.players[i]->GetAircraftId();
-        for (qzscenemodel* model : m_Scene->models)
+        if (qzscenemodel* model = m_Scene->FindModel(active.players[i]->GetAircraftId()))
         {
-            if (model->id == id)
-            {
-                pilots[count].slot = active.players[i]->GetSlot();
-                pilots[count].aircraft = model;
-                ++count;
-                break;
-            }
+            pilots[count].slot = active.players[i]->GetSlot();
+            pilots[count].aircraft = model;
+            ++count;
         }
     }
     return count;

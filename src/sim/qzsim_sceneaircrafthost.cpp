@@ -147,17 +147,8 @@ qzscenemodel* qzsim_sceneaircrafthost::FindSceneModel(int32_t id) const
     {
         return pending->second;
     }
-    if (qzscene* scene = qzscene::GetCurrent())
-    {
-        for (qzscenemodel* model : scene->models)
-        {
-            if (model != nullptr && model->id == id)
-            {
-                return model;
-            }
-        }
-    }
-    return nullptr;
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->FindModel(id) : nullptr;
 }
 
 qzsim_followedmodel* qzsim_sceneaircrafthost::FindFollowedModel(int32_t id)
