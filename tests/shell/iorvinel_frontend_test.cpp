@@ -14,6 +14,7 @@
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_nullsimulator.h"
 #include "support/qztest_systree.h"
 #include "support/qztest_tempfolder.h"
 
@@ -1191,7 +1192,7 @@ namespace
 {
 
 // A flight simulator stand-in that only journals leaving and shutting down, in the services' journal.
-class shutdownsimulator : public qzshell_simulator
+class shutdownsimulator : public qztest_nullsimulator
 {
 public:
     explicit shutdownsimulator(journal& log)
@@ -1199,27 +1200,7 @@ public:
     {
     }
 
-    void Activate() override {}
-
     void Deactivate() override { m_Log.push_back("FlightDeactivate"); }
-
-    void ComputeStep(double) override {}
-
-    void FrameStep(double, double, iorvinel_vrholder*) override {}
-
-    void RenderFrame(double, double, iorvinel_vrholder*) override {}
-
-    void HandleKey(int32_t, int32_t, int32_t) override {}
-
-    void HandleMouse(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-
-    bool ClearPressedKey(int32_t) override { return false; }
-
-    void ReleaseControllerKey(int32_t) override {}
-
-    bool OfferGuiKey(int32_t, int32_t, int32_t) override { return false; }
-
-    bool GetScreenImage(qzrenderer_state*, qzxglshader*&, qzrenderer_mesh*&) override { return false; }
 
 private:
     journal& m_Log;

@@ -3,6 +3,7 @@
 #include "shell/qzsim_module.h"
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_nullsimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,9 @@ namespace
 {
 
 // A simulator that checks the alternation: a frame step while a compute step runs is counted as an overlap.
-class fakesimulator : public qzshell_simulator
+class fakesimulator : public qztest_nullsimulator
 {
 public:
-    void Activate() override {}
-
-    void Deactivate() override {}
-
     void ComputeStep(double) override
     {
         m_InCompute.store(true);
@@ -47,8 +44,6 @@ public:
         }
         frames.fetch_add(1);
     }
-
-    void RenderFrame(double, double, iorvinel_vrholder*) override {}
 
     void HandleKey(int32_t key, int32_t modifiers, int32_t) override { Add("key " + Pair(key, modifiers)); }
 
@@ -70,8 +65,6 @@ public:
         Add("gui " + Pair(key, modifiers));
         return true;
     }
-
-    bool GetScreenImage(qzrenderer_state*, qzxglshader*&, qzrenderer_mesh*&) override { return false; }
 
     std::vector<std::string> Take()
     {

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -149,20 +150,27 @@ public:
     }
 };
 
-void PostUseShippedSources()
+// Runs the body with the sources the program ships as the shader folder, and sets the usual folder back after,
+// also when an assertion left the body early.
+void PostWithShippedSources(const std::function<void(qzrenderer_opengl&)>& body)
 {
-    const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-    qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+    qztest_WithOpenGLRenderer(
+        [&](qzrenderer_opengl& renderer)
+        {
+            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
+            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            body(renderer);
+            qzxglshader_folder::Set("shader_opengl/");
+        });
 }
 } // namespace
 
 // A constant input colour reduces to its luminance 0.2126 R + 0.7152 G + 0.0722 B in every channel.
 TEST(qzxglshader_pp_hdr0, ConstantColourGivesItsLuminance)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             const std::unique_ptr<qztexture> source = PostConstantTexture(renderer, "hdr0_source", 200, 120, 40);
             qzxglshader_pp_hdr0 shader;
             qzxgltexture_set textures;
@@ -172,7 +180,6 @@ TEST(qzxglshader_pp_hdr0, ConstantColourGivesItsLuminance)
             PostDrawScreenQuad(renderer, shader);
             const int luminance = int(std::lround(0.2126 * 200 + 0.7152 * 120 + 0.0722 * 40));
             EXPECT_EQ(PostPixelsOff(qztest_ReadBackBuffer(kPostSide, kPostSide), luminance), 0);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -180,10 +187,9 @@ TEST(qzxglshader_pp_hdr0, ConstantColourGivesItsLuminance)
 // of 0.18 (no bloom, white mask).
 TEST(qzxglshader_pp_hdr1, NeutralToneValuesKeepMidGrey)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             const std::unique_ptr<qztexture> scene = PostConstantTexture(renderer, "hdr1_scene", 128, 128, 128);
             const std::unique_ptr<qztexture> mean = PostConstantTexture(renderer, "hdr1_mean", 46, 46, 46);
             const std::unique_ptr<qztexture> bloom = PostConstantTexture(renderer, "hdr1_bloom", 0, 0, 0);
@@ -204,7 +210,6 @@ TEST(qzxglshader_pp_hdr1, NeutralToneValuesKeepMidGrey)
                 PostDrawScreenQuad(renderer, shader);
                 EXPECT_EQ(PostPixelsOff(qztest_ReadBackBuffer(kPostSide, kPostSide), 128), 0);
             }
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -213,10 +218,9 @@ TEST(qzxglshader_pp_hdr1, NeutralToneValuesKeepMidGrey)
 // interpolated across (radiance = base + halo cos^8 here).
 TEST(qzxglshader_sky_sky, BrighterTowardsTheSun)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             qzxglshader_sky_sky shader;
             ASSERT_TRUE(shader.Load());
             const double base = 0.1;
@@ -244,17 +248,15 @@ TEST(qzxglshader_sky_sky, BrighterTowardsTheSun)
             }
             EXPECT_GT(int(image[size_t(row * kPostSide + kPostSide - 1) * 4]),
                       int(image[size_t(row * kPostSide) * 4]) + 50);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
 // Zero wave weights: a flat surface of exactly the zenith colour (no reflection, body, glint or foam).
 TEST(qzxglshader_water_ocean, FlatWaterIsTheZenithColour)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             qzxglshader_water_ocean shader;
             ASSERT_TRUE(shader.Load());
             qzxglshader_uniformwriter writer(shader);
@@ -279,7 +281,6 @@ TEST(qzxglshader_water_ocean, FlatWaterIsTheZenithColour)
                 }
             }
             EXPECT_EQ(off, 0);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -311,10 +312,9 @@ void PostQuadMesh(qzrenderer_opengl& renderer, qzrenderer_mesh& mesh, const std:
 // behind it afterwards is hidden exactly on that half.
 TEST(qzxglshader_depth_onlynotex, DepthOnlyDrawHidesWhatComesBehindExactlyWhereItCovered)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             qzxglshader_depth_onlynotex depthOnly;
             ASSERT_TRUE(depthOnly.Load());
             qzxglshader_simple_vcolor colour;
@@ -386,7 +386,6 @@ TEST(qzxglshader_depth_onlynotex, DepthOnlyDrawHidesWhatComesBehindExactlyWhereI
                 }
             }
             EXPECT_EQ(wrong, 0);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -460,10 +459,9 @@ int PostCount(const std::vector<bool>& covered)
 // mesh.
 TEST(qzxglshader_lads_standard_bending, ZeroBendingCoversTheStandardPixels)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
             qzxglshader_lads_standard_bending bending{qzxglshader_withcallback::drawcallback()};
             ASSERT_TRUE(standard.Load());
@@ -474,17 +472,15 @@ TEST(qzxglshader_lads_standard_bending, ZeroBendingCoversTheStandardPixels)
             const std::vector<bool> expected = PostCoverage(renderer, standard, mesh);
             EXPECT_EQ(PostCount(expected), 24 * kPostSide);
             EXPECT_TRUE(PostCoverage(renderer, bending, mesh) == expected);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
 // A skin weight of 0 covers the unskinned pixels; a weight of 1 those of the mesh moved by uni_matrixx1.
 TEST(qzxglshader_lads_standard_skin, WeightsZeroAndOneCoverTheUnmovedAndMovedPixels)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             qzxglshader_lads_standard standard{qzxglshader_withcallback::drawcallback()};
             qzxglshader_lads_standard_skin skin{qzxglshader_withcallback::drawcallback()};
             ASSERT_TRUE(standard.Load());
@@ -507,7 +503,6 @@ TEST(qzxglshader_lads_standard_skin, WeightsZeroAndOneCoverTheUnmovedAndMovedPix
                 PostSurfaceQuad(renderer, weighted, -1.0f, -0.5f, &weight);
                 EXPECT_TRUE(PostCoverage(renderer, skin, weighted) == (weight == 0.0f ? atRest : atMoved));
             }
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -721,10 +716,9 @@ std::vector<int> PostGrey(double value)
 // covered nearer than the surface takes the sun away, a clear one does not.
 TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShadow)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             postlitrig rig(renderer);
             ASSERT_TRUE(rig.Build());
             const qzmatrix3d none = PostScaledIdentity(0.0);
@@ -753,7 +747,6 @@ TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShad
             EXPECT_TRUE(PostNear(shadowed, PostGrey(0.2))) << "in shadow: ambient only";
             rig.SetShadowMap(rig.clearMap);
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.8))) << "clear map: lit again";
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -762,10 +755,9 @@ TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShad
 // dark 51 of the plain exposed value; unset tone values (all 0) leave the colour as it is.
 TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             postlitrig rig(renderer);
             ASSERT_TRUE(rig.Build());
             rig.SetShadowMap(rig.clearMap);
@@ -783,7 +775,6 @@ TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), expected)) << "scene tone values";
             state->SetToneMapping(qzvector4d(), qzvector4d());
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.2))) << "unset tone values";
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -791,10 +782,9 @@ TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
 // under the sun and ambient of 0.8 it shows 45, not the 102 of the texel taken as it is.
 TEST(qzxglshader_lads_standard, DiffuseMapIsTakenAsItsReflectance)
 {
-    qztest_WithOpenGLRenderer(
+    PostWithShippedSources(
         [](qzrenderer_opengl& renderer)
         {
-            PostUseShippedSources();
             postlitrig rig(renderer);
             rig.diffuseValue = 128;
             ASSERT_TRUE(rig.Build());
@@ -803,6 +793,5 @@ TEST(qzxglshader_lads_standard, DiffuseMapIsTakenAsItsReflectance)
             const double reflectance = std::pow(128.0 / 255.0, 2.2);
             EXPECT_TRUE(PostNear(rig.Draw(PostScaledIdentity(0.0), qzvector4d(0.0, 0.0, 0.0, 1.0)),
                                  PostGrey(reflectance * 0.8)));
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }

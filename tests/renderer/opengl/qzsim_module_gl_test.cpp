@@ -2,11 +2,11 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
-#include "shell/qzshell_simulator.h"
 #include "shell/qzsim_module.h"
 #include "sim/qzscene2d.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_nullsimulator.h"
 #include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,33 +28,13 @@ constexpr int32_t kCornerMarkSide = 8;
 
 // Only the screen image matters here: the composition target's shader and quad, as the program's simulator gives
 // them.
-class screenimagesimulator : public qzshell_simulator
+class screenimagesimulator : public qztest_nullsimulator
 {
 public:
     explicit screenimagesimulator(qzscene2d& image)
         : m_Image(image)
     {
     }
-
-    void Activate() override {}
-
-    void Deactivate() override {}
-
-    void ComputeStep(double) override {}
-
-    void FrameStep(double, double, iorvinel_vrholder*) override {}
-
-    void RenderFrame(double, double, iorvinel_vrholder*) override {}
-
-    void HandleKey(int32_t, int32_t, int32_t) override {}
-
-    void HandleMouse(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-
-    bool ClearPressedKey(int32_t) override { return false; }
-
-    void ReleaseControllerKey(int32_t) override {}
-
-    bool OfferGuiKey(int32_t, int32_t, int32_t) override { return false; }
 
     bool GetScreenImage(qzrenderer_state*, qzxglshader*& shader, qzrenderer_mesh*& quad) override
     {
