@@ -5,6 +5,8 @@
 #include "physics/qzdebugdraw.h"
 #include "physics/rigidbody.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,19 +64,25 @@ void aeropropeller::Compute(double t)
     MakeDisc(t, disc);
 
     const double radius = m_Radius;
-    const double cutOut = m_CutOut;
-    // The collective reference is the slope of the station at 75 % of the radius.
-    const double reference = m_PitchControl.Get() * m_PitchChange + m_Pitch / (2.0 * kPi * radius) -
-                             7.0 * (0.75 - cutOut) / (1.0 - cutOut) * m_Twist;
-    double slopes[8];
-    for (int32_t j = 0; j < 8; ++j)
+    const double* radii = GetStationRadii();
+    const double* slopes = GetPitchSlopes();
+    alignas(16) double twistSlopes[kStationCount];
+    if (m_LinearTwist)
     {
-        const double r = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
-        slopes[j] = m_LinearTwist ? j * m_Twist + reference : m_Pitch / (2.0 * kPi * r);
+        // The collective reference is the slope of the station at 75 % of the radius.
+        const double cutOut = m_CutOut;
+        const double reference = m_PitchControl.Get() * m_PitchChange + m_Pitch / (2.0 * kPi * radius) -
+                                 7.0 * (0.75 - cutOut) / (1.0 - cutOut) * m_Twist;
+        for (int32_t j = 0; j < kStationCount; j += 2)
+        {
+            const __m128d index = _mm_set_pd(j + 1.0, j);
+            _mm_store_pd(twistSlopes + j, _mm_add_pd(_mm_mul_pd(index, _mm_set1_pd(m_Twist)), _mm_set1_pd(reference)));
+        }
+        slopes = twistSlopes;
     }
     qzvector3d force;
     qzvector3d moment;
-    SumStations(disc, slopes, true, force, moment);
+    SumStations(disc, radii, slopes, true, force, moment);
     // Asked first: the circle's 19 sines and cosines would otherwise be paid in every evaluation.
     if (qzdebugdraw::Get().IsDrawing())
     {

@@ -4,6 +4,8 @@
 #include "physics/qzbodymath.h"
 #include "physics/rigidbody.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,17 +50,18 @@ void propeller::Compute(double t)
     MakeDisc(t, disc);
 
     const double radius = m_Radius;
-    const double cutOut = m_CutOut;
-    double slopes[8];
-    for (int32_t j = 0; j < 8; ++j)
+    const double* radii = GetStationRadii();
+    // PitchControl is the pitch in m per revolution: slope = pitch / (2π·r).
+    const __m128d pitchShare = _mm_set1_pd(0.2122065907891938 / radius * m_PitchControl.Get());
+    const __m128d radiusShare = _mm_set1_pd(1.3333333333333333 / radius);
+    alignas(16) double slopes[kStationCount];
+    for (int32_t j = 0; j < kStationCount; j += 2)
     {
-        const double r = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
-        // PitchControl is the pitch in m per revolution: slope = pitch / (2π·r).
-        slopes[j] = 0.2122065907891938 / radius * m_PitchControl.Get() / (1.3333333333333333 / radius * r);
+        _mm_store_pd(slopes + j, _mm_div_pd(pitchShare, _mm_mul_pd(radiusShare, _mm_load_pd(radii + j))));
     }
     qzvector3d force;
     qzvector3d moment;
-    SumStations(disc, slopes, false, force, moment);
+    SumStations(disc, radii, slopes, false, force, moment);
 
     const qzvector3d& axis = disc.axisX;
     ApplyLateralDrag(disc, qzbodymath_Dot(axis, force), force);

@@ -14,13 +14,16 @@
 #include "physics/rigidbody.h"
 #include "physics/telemetry.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kStations = 8;
+constexpr int32_t kStations = qzpropeller::kStationCount;
 static_assert(kStations % 2 == 0, "the station passes take two stations at a time");
 constexpr int32_t kMaxBlades = 8;
 constexpr double kSmallestSpeed = 0.001; // m/s; a slower station flows at 45° instead of a 0/0 direction
@@ -36,16 +39,6 @@ qzvector3d Normalised(const qzvector3d& v)
     return qzbodymath_Scale(v, 1.0 / length);
 }
 
-// Normalised with the length and its reciprocal already taken (qzbodymath_LengthsAndReciprocals).
-qzvector3d NormalisedBy(const qzvector3d& v, double length, double reciprocal)
-{
-    if (!(length > 1e-300) || !std::isfinite(length))
-    {
-        return {0.0, 0.0, 0.0};
-    }
-    return qzbodymath_Scale(v, reciprocal);
-}
-
 // An axis property made unit; one of no usable length keeps fallback, so no later step divides by zero.
 bool NormaliseAxis(qzvector3d& axis, const qzvector3d& fallback)
 {
@@ -57,6 +50,95 @@ bool NormaliseAxis(qzvector3d& axis, const qzvector3d& fallback)
     }
     axis = unit;
     return true;
+}
+
+// A vector of two stations, one component per register: lane 0 the first station, lane 1 the second.
+struct Pair3
+{
+    __m128d x;
+    __m128d y;
+    __m128d z;
+};
+
+Pair3 Broadcast(const qzvector3d& v)
+{
+    return {_mm_set1_pd(v.x), _mm_set1_pd(v.y), _mm_set1_pd(v.z)};
+}
+
+Pair3 Add(const Pair3& a, const Pair3& b)
+{
+    return {_mm_add_pd(a.x, b.x), _mm_add_pd(a.y, b.y), _mm_add_pd(a.z, b.z)};
+}
+
+Pair3 Subtract(const Pair3& a, const Pair3& b)
+{
+    return {_mm_sub_pd(a.x, b.x), _mm_sub_pd(a.y, b.y), _mm_sub_pd(a.z, b.z)};
+}
+
+Pair3 Scale(const Pair3& a, __m128d s)
+{
+    return {_mm_mul_pd(a.x, s), _mm_mul_pd(a.y, s), _mm_mul_pd(a.z, s)};
+}
+
+// a + b·s, as qzbodymath_Add(a, qzbodymath_Scale(b, s)).
+Pair3 AddScaled(const Pair3& a, const Pair3& b, __m128d s)
+{
+    return Add(a, Scale(b, s));
+}
+
+// In qzbodymath_Dot's order.
+__m128d Dot(const Pair3& a, const Pair3& b)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, b.x), _mm_mul_pd(a.y, b.y)), _mm_mul_pd(a.z, b.z));
+}
+
+// In qzbodymath_Cross's order.
+Pair3 Cross(const Pair3& a, const Pair3& b)
+{
+    return {_mm_sub_pd(_mm_mul_pd(a.y, b.z), _mm_mul_pd(a.z, b.y)),
+            _mm_sub_pd(_mm_mul_pd(a.z, b.x), _mm_mul_pd(a.x, b.z)),
+            _mm_sub_pd(_mm_mul_pd(a.x, b.y), _mm_mul_pd(a.y, b.x))};
+}
+
+// Per lane: a where mask is all ones, b where it is zero.
+Pair3 Select(__m128d mask, const Pair3& a, const Pair3& b)
+{
+    return {_mm_or_pd(_mm_and_pd(mask, a.x), _mm_andnot_pd(mask, b.x)),
+            _mm_or_pd(_mm_and_pd(mask, a.y), _mm_andnot_pd(mask, b.y)),
+            _mm_or_pd(_mm_and_pd(mask, a.z), _mm_andnot_pd(mask, b.z))};
+}
+
+// NormalisedBy for two stations: v/|v| by one division, zero for a length not above 1e-300 or not finite.
+Pair3 NormalisedBy(const Pair3& v, __m128d length)
+{
+    const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, _mm_set1_pd(1e-300)),
+                                      _mm_cmplt_pd(length, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+    const __m128d reciprocal = _mm_div_pd(_mm_set1_pd(1.0), length);
+    return {_mm_and_pd(usable, _mm_mul_pd(v.x, reciprocal)), _mm_and_pd(usable, _mm_mul_pd(v.y, reciprocal)),
+            _mm_and_pd(usable, _mm_mul_pd(v.z, reciprocal))};
+}
+
+// Stations j and j + 1 of three component fields.
+void Store(const Pair3& v, double (*fields)[kMaxBlades * kStations], int32_t j)
+{
+    _mm_store_pd(fields[0] + j, v.x);
+    _mm_store_pd(fields[1] + j, v.y);
+    _mm_store_pd(fields[2] + j, v.z);
+}
+
+Pair3 Load(const double (*fields)[kMaxBlades * kStations], int32_t j)
+{
+    return {_mm_load_pd(fields[0] + j), _mm_load_pd(fields[1] + j), _mm_load_pd(fields[2] + j)};
+}
+
+double Low(__m128d v)
+{
+    return _mm_cvtsd_f64(v);
+}
+
+double High(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
 }
 } // namespace
 
@@ -319,13 +401,51 @@ void qzpropeller::MakeDisc(double t, qzpropeller_disc& disc) const
     disc.density = qzatmosphere_GetDensity(m_Body->GetPosition());
 }
 
-void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes, bool bladeSpeed, qzvector3d& force,
-                              qzvector3d& moment) const
+const double* qzpropeller::GetStationRadii()
+{
+    if (m_Radius != m_RadiiRadius || m_CutOut != m_RadiiCutOut)
+    {
+        const __m128d radius = _mm_set1_pd(m_Radius);
+        const __m128d cutOut = _mm_set1_pd(m_CutOut);
+        const __m128d bladeShare = _mm_set1_pd(1.0 - m_CutOut);
+        for (int32_t j = 0; j < kStations; j += 2)
+        {
+            const __m128d index = _mm_set_pd(j + 1.0, j);
+            const __m128d along = _mm_div_pd(_mm_mul_pd(bladeShare, index), _mm_set1_pd(7.0));
+            _mm_store_pd(m_StationRadii + j, _mm_mul_pd(radius, _mm_add_pd(cutOut, along)));
+        }
+        m_RadiiRadius = m_Radius;
+        m_RadiiCutOut = m_CutOut;
+        m_SlopesPitch = std::numeric_limits<double>::quiet_NaN();
+    }
+    return m_StationRadii;
+}
+
+const double* qzpropeller::GetPitchSlopes()
+{
+    const double* radii = GetStationRadii();
+    if (m_Pitch != m_SlopesPitch)
+    {
+        const __m128d pitch = _mm_set1_pd(m_Pitch);
+        for (int32_t j = 0; j < kStations; j += 2)
+        {
+            _mm_store_pd(m_PitchSlopes + j,
+                         _mm_div_pd(pitch, _mm_mul_pd(_mm_set1_pd(2.0 * kPi), _mm_load_pd(radii + j))));
+        }
+        m_SlopesPitch = m_Pitch;
+    }
+    return m_PitchSlopes;
+}
+
+void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii, const double* slopes, bool bladeSpeed,
+                              qzvector3d& force, qzvector3d& moment) const
 {
     force = {0.0, 0.0, 0.0};
     moment = {0.0, 0.0, 0.0};
     const airfoil* section = m_Airfoil;
-    if (section == nullptr)
+    const uint32_t blades = m_NumberBlades;
+    // Initialise keeps 2 to kMaxBlades blades; checked again since the scratch fields below hold kMaxBlades.
+    if (section == nullptr || blades < 1 || blades > kMaxBlades)
     {
         return;
     }
@@ -339,15 +459,26 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         qzbodymath_Subtract(qzbodymath_Add(qzbodymath_Add(m_Body->GetVelocity(), qzbodymath_Cross(bodySpin, disc.hub)),
                                            qzbodymath_Scale(disc.axisX, m_InducedVelocity)),
                             disc.wind);
-    double stationRadius[kStations];
-    for (int32_t j = 0; j < kStations; ++j)
-    {
-        stationRadius[j] = radius * (cutOut + (1.0 - cutOut) * j / 7.0);
-    }
+    // The station passes take two stations per SSE2 operation, each lane doing the one-station arithmetic in its
+    // order, so the figures are those of one station at a time. Scratch fields are aligned and written and read
+    // whole pairs at a time: a pair loaded from two scalar stores still in flight would wait for both.
+    const Pair3 hubFlowPair = Broadcast(hubFlow);
+    const Pair3 axisPair = Broadcast(disc.axisX);
     const double bladeRate = bladeSpeed ? m_RotationSpeed : 0.0;
     const double cosAngle = std::cos(m_RotationAngle);
     const double sinAngle = std::sin(m_RotationAngle);
-    for (uint32_t blade = 0; blade < m_NumberBlades; ++blade)
+
+    // Two passes around the section's coefficients (one call for all blades): the flow, chord, lift direction and
+    // coefficient inputs of every station, then the forces. Station j of blade i is entry i·kStations + j. Plain
+    // fields without initialisers: each pass writes every entry the next one reads.
+    constexpr int32_t kEntries = kMaxBlades * kStations;
+    alignas(16) double alongs[kEntries];
+    alignas(16) double acrosses[kEntries];
+    alignas(16) double speeds[kEntries];
+    alignas(16) double flows[3][kEntries];
+    alignas(16) double lifts[3][kEntries];
+    double spanUnits[kMaxBlades][3];
+    for (uint32_t blade = 0; blade < blades; ++blade)
     {
         // ψ = θ + 2π·i/N by the sum formulas, so one cos and sin serve all blades.
         const double c = cosAngle * m_BladeCos[blade] - sinAngle * m_BladeSin[blade];
@@ -359,85 +490,71 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* slopes
         // Every station's chord lies between the motion and the axis, so chord × axis points along motion × axis
         // whatever the slope: the blade has one span direction.
         const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
+        qzbodymath_Store(spanUnit, spanUnits[blade]);
 
-        // Three passes: the flow at every station (square roots and divisions), the section's coefficients in one
-        // call, then the forces. Each station's chain is long; short independent passes let the processor overlap
-        // the stations. Plain fields without initialisers: each pass writes every entry the next one reads.
-        // Each station's flow and chord apart in components: their lengths and reciprocals two at a time.
-        double ux[kStations];
-        double uy[kStations];
-        double uz[kStations];
-        double cx[kStations];
-        double cy[kStations];
-        double cz[kStations];
-        for (int32_t j = 0; j < kStations; ++j)
+        const Pair3 spinPair = Broadcast(spin);
+        const Pair3 motionPair = Broadcast(motion);
+        const Pair3 spanPair = Broadcast(span);
+        for (int32_t j = 0; j < kStations; j += 2)
         {
-            const qzvector3d u = qzbodymath_Add(hubFlow, qzbodymath_Scale(spin, stationRadius[j]));
-            const qzvector3d chordRaw = qzbodymath_Add(motion, qzbodymath_Scale(disc.axisX, slopes[j]));
-            ux[j] = u.x;
-            uy[j] = u.y;
-            uz[j] = u.z;
-            cx[j] = chordRaw.x;
-            cy[j] = chordRaw.y;
-            cz[j] = chordRaw.z;
+            const int32_t entry = static_cast<int32_t>(blade) * kStations + j;
+            const Pair3 u = AddScaled(hubFlowPair, spinPair, _mm_load_pd(radii + j));
+            const Pair3 chordRaw = AddScaled(motionPair, axisPair, _mm_load_pd(slopes + j));
+            const __m128d speed = _mm_sqrt_pd(Dot(u, u));
+            const Pair3 chord = NormalisedBy(chordRaw, _mm_sqrt_pd(Dot(chordRaw, chordRaw)));
+            const Pair3 normal = Cross(spanPair, chord);
+            Pair3 direction = Scale(u, _mm_div_pd(_mm_set1_pd(1.0), speed));
+            // A station slower than kSmallestSpeed flows at 45° between normal and chord instead of a 0/0
+            // direction; rare, so the pair takes the branch only then.
+            const __m128d flowing = _mm_cmpge_pd(speed, _mm_set1_pd(kSmallestSpeed));
+            if (_mm_movemask_pd(flowing) != 3)
+            {
+                direction = Select(flowing, direction, Scale(Add(normal, chord), _mm_set1_pd(0.7071)));
+            }
+            const __m128d across = Dot(direction, normal);
+            _mm_store_pd(alongs + entry, Dot(direction, chord));
+            _mm_store_pd(acrosses + entry, across);
+            // The lift direction: the normal less its part along the flow, unit.
+            const Pair3 lift = Subtract(normal, Scale(direction, across));
+            _mm_store_pd(speeds + entry, speed);
+            Store(u, flows, entry);
+            Store(NormalisedBy(lift, _mm_sqrt_pd(Dot(lift, lift))), lifts, entry);
         }
-        double speeds[kStations];
-        double speedReciprocals[kStations];
-        double chordLengths[kStations];
-        double chordReciprocals[kStations];
-        qzbodymath_LengthsAndReciprocals(ux, uy, uz, kStations, speeds, speedReciprocals);
-        qzbodymath_LengthsAndReciprocals(cx, cy, cz, kStations, chordLengths, chordReciprocals);
+    }
+    const int32_t entries = static_cast<int32_t>(blades) * kStations;
+    double cl[kEntries];
+    double cd[kEntries];
+    double cm[kEntries];
+    airfoil::GetCoefficients(section, 0, entries, alongs, acrosses, 11.0, nullptr, nullptr, cl, cd, cm);
 
-        double alongs[kStations];
-        double acrosses[kStations];
-        double directions[kStations][3];
-        double normals[kStations][3];
-        for (int32_t j = 0; j < kStations; ++j)
+    const __m128d kPair = _mm_set1_pd(k);
+    for (uint32_t blade = 0; blade < blades; ++blade)
+    {
+        // The blade's force and Σ r·f (the moment is span unit × this), summed station after station: (x, y) of
+        // the force, (x, y) of the lever sum and z of both, one lane each.
+        __m128d forceXY = _mm_setzero_pd();
+        __m128d leverXY = _mm_setzero_pd();
+        __m128d forceLeverZ = _mm_setzero_pd();
+        for (int32_t j = 0; j < kStations; j += 2)
         {
-            const qzvector3d chord = NormalisedBy({cx[j], cy[j], cz[j]}, chordLengths[j], chordReciprocals[j]);
-            const qzvector3d normal = qzbodymath_Cross(span, chord);
-            const double speed = speeds[j];
-            const qzvector3d direction = speed >= kSmallestSpeed
-                                             ? qzbodymath_Scale({ux[j], uy[j], uz[j]}, speedReciprocals[j])
-                                             : qzbodymath_Scale(qzbodymath_Add(normal, chord), 0.7071);
-            alongs[j] = qzbodymath_Dot(direction, chord);
-            acrosses[j] = qzbodymath_Dot(direction, normal);
-            qzbodymath_Store(direction, directions[j]);
-            qzbodymath_Store(normal, normals[j]);
+            const int32_t entry = static_cast<int32_t>(blade) * kStations + j;
+            const __m128d speed = _mm_load_pd(speeds + entry);
+            const __m128d liftScale =
+                _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(kPair, _mm_set_pd(cl[entry + 1], cl[entry])), speed), speed);
+            const __m128d dragScale = _mm_mul_pd(_mm_mul_pd(kPair, _mm_set_pd(cd[entry + 1], cd[entry])), speed);
+            const Pair3 f = Subtract(Scale(Load(lifts, entry), liftScale), Scale(Load(flows, entry), dragScale));
+            const Pair3 lever = Scale(f, _mm_load_pd(radii + j));
+            forceXY = _mm_add_pd(forceXY, _mm_unpacklo_pd(f.x, f.y));
+            leverXY = _mm_add_pd(leverXY, _mm_unpacklo_pd(lever.x, lever.y));
+            forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpacklo_pd(f.z, lever.z));
+            forceXY = _mm_add_pd(forceXY, _mm_unpackhi_pd(f.x, f.y));
+            leverXY = _mm_add_pd(leverXY, _mm_unpackhi_pd(lever.x, lever.y));
+            forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpackhi_pd(f.z, lever.z));
         }
-        double cl[kStations];
-        double cd[kStations];
-        double cm[kStations];
-        airfoil::GetCoefficients(section, 0, kStations, alongs, acrosses, 11.0, nullptr, nullptr, cl, cd, cm);
-        // The lift directions (normal less its part along the flow), unit, again two at a time.
-        double lx[kStations];
-        double ly[kStations];
-        double lz[kStations];
-        for (int32_t j = 0; j < kStations; ++j)
-        {
-            const qzvector3d l = qzbodymath_Subtract(qzbodymath_Load(normals[j]),
-                                                     qzbodymath_Scale(qzbodymath_Load(directions[j]), acrosses[j]));
-            lx[j] = l.x;
-            ly[j] = l.y;
-            lz[j] = l.z;
-        }
-        double liftLengths[kStations];
-        double liftReciprocals[kStations];
-        qzbodymath_LengthsAndReciprocals(lx, ly, lz, kStations, liftLengths, liftReciprocals);
-        qzvector3d bladeForce = {0.0, 0.0, 0.0};
-        qzvector3d leverSum = {0.0, 0.0, 0.0}; // Σ r·f: the moment is span unit × this
-        for (int32_t j = 0; j < kStations; ++j)
-        {
-            const double speed = speeds[j];
-            const qzvector3d u = {ux[j], uy[j], uz[j]};
-            const qzvector3d lift = NormalisedBy({lx[j], ly[j], lz[j]}, liftLengths[j], liftReciprocals[j]);
-            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(lift, k * cl[j] * speed * speed),
-                                                     qzbodymath_Scale(u, k * cd[j] * speed));
-            bladeForce = qzbodymath_Add(bladeForce, f);
-            leverSum = qzbodymath_Add(leverSum, qzbodymath_Scale(f, stationRadius[j]));
-        }
+        const qzvector3d bladeForce = {Low(forceXY), High(forceXY), Low(forceLeverZ)};
+        const qzvector3d leverSum = {Low(leverXY), High(leverXY), High(forceLeverZ)};
         force = qzbodymath_Add(force, bladeForce);
-        moment = qzbodymath_Add(moment, qzbodymath_Cross(spanUnit, leverSum));
+        moment = qzbodymath_Add(moment, qzbodymath_Cross(qzbodymath_Load(spanUnits[blade]), leverSum));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "physics/qzuniverse.h"
 
 #include <cstdint>
+#include <limits>
 
 class airfoil;
 class qzmessage_names;
@@ -29,6 +30,8 @@ struct qzpropeller_disc
 class qzpropeller : public qzuniverse
 {
 public:
+    static constexpr int32_t kStationCount = 8; // blade elements per blade
+
     qzpropeller();
     ~qzpropeller() override = default;
 
@@ -86,9 +89,14 @@ protected:
     bool BeginCompute();
     // Step 3 and 5 and the world axes.
     void MakeDisc(double t, qzpropeller_disc& disc) const;
-    // Step 6: forces and moments of every station; slopes[j] is station j's blade slope. bladeSpeed adds Ω·r.
-    void SumStations(const qzpropeller_disc& disc, const double* slopes, bool bladeSpeed, qzvector3d& force,
-                     qzvector3d& moment) const;
+    // The kStationCount station radii (m) and geometric-pitch slopes Pitch / (2π·r), 16-byte aligned; worked out
+    // again only when Radius, CutOut (or Pitch) changed since the last call.
+    const double* GetStationRadii();
+    const double* GetPitchSlopes();
+    // Step 6: forces and moments of every station; radii and slopes (16-byte aligned) are station j's radius and
+    // blade slope. bladeSpeed adds Ω·r.
+    void SumStations(const qzpropeller_disc& disc, const double* radii, const double* slopes, bool bladeSpeed,
+                     qzvector3d& force, qzvector3d& moment) const;
     // Step 8: the in-plane drag of a thrusting disc taken off the force.
     void ApplyLateralDrag(const qzpropeller_disc& disc, double thrust, qzvector3d& force) const;
     // Step 13: the derivative of v_i towards the momentum value for thrust at axial air speed.
@@ -137,10 +145,15 @@ protected:
     double m_InducedVelocityRate = 0.0; // m/s², of the last Compute
     double m_BladeCos[8] = {1.0, -1.0}; // of 2π·i/N
     double m_BladeSin[8] = {0.0, 0.0};
-    double m_Thrust = 0.0;           // N
-    double m_ShaftTorque = 0.0;      // N·m
-    bool m_Damaged = false;          // the one discrete state byte
-    uint32_t m_SpeedMessageID = 0;   // "<Name>.RotationSpeed"
-    uint32_t m_AngleMessageID = 0;   // "<Name>.RotationAngle"
-    uint32_t m_DamagedMessageID = 0; // "<Name>.Damaged"
+    double m_Thrust = 0.0;                                           // N
+    double m_ShaftTorque = 0.0;                                      // N·m
+    bool m_Damaged = false;                                          // the one discrete state byte
+    uint32_t m_SpeedMessageID = 0;                                   // "<Name>.RotationSpeed"
+    uint32_t m_AngleMessageID = 0;                                   // "<Name>.RotationAngle"
+    uint32_t m_DamagedMessageID = 0;                                 // "<Name>.Damaged"
+    alignas(16) double m_StationRadii[kStationCount] = {};           // m, for the Radius and CutOut below
+    alignas(16) double m_PitchSlopes[kStationCount] = {};            // for the Pitch below and the radii
+    double m_RadiiRadius = std::numeric_limits<double>::quiet_NaN(); // m; NaN until the first call
+    double m_RadiiCutOut = 0.0;
+    double m_SlopesPitch = std::numeric_limits<double>::quiet_NaN(); // m; NaN while the slopes are stale
 };
