@@ -19,27 +19,48 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-// A scripted transmitter: each named function holds the value last set (0 until then).
+// A scripted transmitter: each named function holds the value last set (0 until then). A handful of functions, asked
+// for every sub-step: a short flat table is cheaper than a tree, and the benchmark times it with the physics.
 class qzflight_controller : public qzcontrollerinterface
 {
 public:
     void Set(const char* name, float value)
     {
-        m_Values[qzstringhash::FromBytes(name, std::strlen(name)).value] = value;
+        const uint64_t hash = qzstringhash::FromBytes(name, std::strlen(name)).value;
+        for (function_value& entry : m_Values)
+        {
+            if (entry.hash == hash)
+            {
+                entry.value = value;
+                return;
+            }
+        }
+        m_Values.push_back({hash, value});
     }
 
     float GetFunctionValue(uint64_t functionHash) const override
     {
-        const auto found = m_Values.find(functionHash);
-        return found == m_Values.end() ? 0.0f : found->second;
+        for (const function_value& entry : m_Values)
+        {
+            if (entry.hash == functionHash)
+            {
+                return entry.value;
+            }
+        }
+        return 0.0f;
     }
 
 private:
-    std::map<uint64_t, float> m_Values;
+    struct function_value
+    {
+        uint64_t hash;
+        float value;
+    };
+
+    std::vector<function_value> m_Values;
 };
 
 // One model flown without window, renderer or sound: loaded and completed by the model loader, placed over a flat
