@@ -3,6 +3,7 @@
 #include "core/qzvector3d.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -62,7 +63,22 @@ const std::array<double, qzatmosphere::kTableSize>& qzatmosphere::GetDensityTabl
 
 double qzatmosphere_GetDensity(const qzvector3d& position)
 {
-    return LookUp(g_Density, position.z);
+    // The wings, the fuselage, the drag and the propeller of a body all ask at the body's height in one evaluation:
+    // the last answer is kept per thread. Only answers from filled tables are kept (refilling writes the same values).
+    thread_local double lastAltitude = std::numeric_limits<double>::quiet_NaN();
+    thread_local double lastDensity = 0.0;
+    const double altitude = position.z;
+    if (altitude == lastAltitude)
+    {
+        return lastDensity;
+    }
+    const double density = LookUp(g_Density, altitude);
+    if (g_Density[0] > 0.0)
+    {
+        lastAltitude = altitude;
+        lastDensity = density;
+    }
+    return density;
 }
 
 double qzatmosphere_GetPressure(const qzvector3d& position)
