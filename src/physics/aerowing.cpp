@@ -318,32 +318,21 @@ void aerowing::SetStates(double, const double* y)
 
 void aerowing::GetDerivatives(double, const double*, double* dy)
 {
-    // Slots past the stations rest at zero with zero targets (see Initialise), so their derivatives are zero; a
-    // pair that reaches past the stations gives an exact zero there too.
-    const int32_t used = m_StationCount;
+    // Slots past the stations rest at zero with zero targets (see Initialise), so the same lines give their
+    // derivatives exact zeros, without a length-dependent fill.
     const __m128d inducedRate = _mm_set1_pd(kInducedRate);
-    const __m128d weightRate = _mm_set1_pd(kWeightRate);
-    const __m128d zero = _mm_setzero_pd();
-    int32_t i = 0;
-    for (; i < 3 * used; i += 2)
+    for (int32_t i = 0; i < 3 * kSlotCount; i += 2)
     {
         const __m128d difference = _mm_sub_pd(_mm_load_pd(m_InducedTargets + i), _mm_load_pd(m_States + i));
         _mm_storeu_pd(dy + i, _mm_mul_pd(difference, inducedRate));
     }
-    for (; i < 3 * kSlotCount; i += 2)
-    {
-        _mm_storeu_pd(dy + i, zero);
-    }
-    double* weightRates = dy + 3 * kSlotCount;
+    const __m128d weightRate = _mm_set1_pd(kWeightRate);
     const double* weights = m_States + 3 * kSlotCount;
-    for (i = 0; i < used; i += 2)
+    double* weightRates = dy + 3 * kSlotCount;
+    for (int32_t i = 0; i < kSlotCount; i += 2)
     {
         const __m128d difference = _mm_sub_pd(_mm_load_pd(m_WeightTargets + i), _mm_load_pd(weights + i));
         _mm_storeu_pd(weightRates + i, _mm_mul_pd(weightRate, difference));
-    }
-    for (; i < kSlotCount; i += 2)
-    {
-        _mm_storeu_pd(weightRates + i, zero);
     }
 
     if (m_Body == nullptr || !qzdebugdraw::Get().IsDrawing())
