@@ -298,21 +298,34 @@ void aerowing::GetStates(double* y)
 void aerowing::SetStates(double, const double* y)
 {
     // Slots past the stations belong to no station: they keep the zeros Initialise gave them, which also add
-    // nothing to the sum.
+    // nothing to the sum. The x and y sums share a register's lanes, each still added station by station.
     const int32_t used = m_StationCount;
-    CopyStates(y, m_States, 3 * used);
-    CopyStates(y + 3 * kSlotCount, m_States + 3 * kSlotCount, used);
-    // The x and y sums in one register's lanes, each still station by station.
     __m128d sumXY = _mm_setzero_pd();
     double sumZ = 0.0;
-    for (int32_t i = 0; i < used; ++i)
+    int32_t i = 0;
+    for (; i + 1 < used; i += 2)
     {
+        // Two stations' triples x0 y0 | z0 x1 | y1 z1.
+        const __m128d a = _mm_loadu_pd(y + 3 * i);
+        const __m128d b = _mm_loadu_pd(y + 3 * i + 2);
+        const __m128d c = _mm_loadu_pd(y + 3 * i + 4);
+        _mm_store_pd(m_States + 3 * i, a);
+        _mm_store_pd(m_States + 3 * i + 2, b);
+        _mm_store_pd(m_States + 3 * i + 4, c);
+        sumXY = _mm_add_pd(_mm_add_pd(sumXY, a), _mm_shuffle_pd(b, c, 1));
+        sumZ = _mm_cvtsd_f64(_mm_add_sd(_mm_add_sd(_mm_set_sd(sumZ), b), _mm_unpackhi_pd(c, c)));
+    }
+    if (i < used)
+    {
+        m_States[3 * i] = y[3 * i];
+        m_States[3 * i + 1] = y[3 * i + 1];
+        m_States[3 * i + 2] = y[3 * i + 2];
         sumXY = _mm_add_pd(sumXY, _mm_loadu_pd(y + 3 * i));
         sumZ = sumZ + y[3 * i + 2];
     }
-    const __m128d scale = _mm_set1_pd(1.0 / kSlotCount);
+    CopyStates(y + 3 * kSlotCount, m_States + 3 * kSlotCount, used);
     alignas(16) double xy[2];
-    _mm_store_pd(xy, _mm_mul_pd(sumXY, scale));
+    _mm_store_pd(xy, _mm_mul_pd(sumXY, _mm_set1_pd(1.0 / kSlotCount)));
     m_DownWashMean = {xy[0], xy[1], sumZ * (1.0 / kSlotCount)};
 }
 
@@ -321,6 +334,7 @@ void aerowing::GetDerivatives(double, const double*, double* dy)
     // Slots past the stations rest at zero with zero targets (see Initialise), so the same lines give their
     // derivatives exact zeros, without a length-dependent fill.
     const __m128d inducedRate = _mm_set1_pd(kInducedRate);
+#pragma GCC unroll 4
     for (int32_t i = 0; i < 3 * kSlotCount; i += 2)
     {
         const __m128d difference = _mm_sub_pd(_mm_load_pd(m_InducedTargets + i), _mm_load_pd(m_States + i));
@@ -329,6 +343,7 @@ void aerowing::GetDerivatives(double, const double*, double* dy)
     const __m128d weightRate = _mm_set1_pd(kWeightRate);
     const double* weights = m_States + 3 * kSlotCount;
     double* weightRates = dy + 3 * kSlotCount;
+#pragma GCC unroll 4
     for (int32_t i = 0; i < kSlotCount; i += 2)
     {
         const __m128d difference = _mm_sub_pd(_mm_load_pd(m_WeightTargets + i), _mm_load_pd(weights + i));
