@@ -732,8 +732,7 @@ void aerowing::Compute(double t)
     alignas(16) double ux[kSlotCount]; // m/s, air relative to the station, body frame
     alignas(16) double uy[kSlotCount];
     alignas(16) double uz[kSlotCount];
-    alignas(16) double qs[kSlotCount]; // m/s, |u|
-    alignas(16) double reciprocals[kSlotCount];
+    alignas(16) double qs[kSlotCount];         // m/s, |u|
     alignas(16) double directionX[kSlotCount]; // unit u
     alignas(16) double directionY[kSlotCount];
     alignas(16) double directionZ[kSlotCount];
@@ -791,7 +790,6 @@ void aerowing::Compute(double t)
             uz[i] = u.z;
         }
     }
-    qzbodymath_LengthsAndReciprocals(ux, uy, uz, count, qs, reciprocals);
 
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
@@ -801,9 +799,11 @@ void aerowing::Compute(double t)
     for (int32_t i = 0; i < count; i += 2)
     {
         const vector_pair u = LoadPair(ux, uy, uz, i);
+        const __m128d q = _mm_sqrt_pd(Dot(u, u));
+        _mm_store_pd(qs + i, q);
         // A still station has no direction (zero, not the infinite reciprocal's not-a-number).
-        const __m128d moving = _mm_cmpgt_pd(_mm_load_pd(qs + i), zero);
-        const vector_pair direction = Select(moving, Scale(u, _mm_load_pd(reciprocals + i)), {zero, zero, zero});
+        const __m128d moving = _mm_cmpgt_pd(q, zero);
+        const vector_pair direction = Select(moving, Scale(u, _mm_div_pd(one, q)), {zero, zero, zero});
 
         // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
         const __m128d command =
