@@ -62,7 +62,15 @@ qzvector3d GetWind(qzwindinterface& service, int32_t id, double time, const qzve
     return wind;
 }
 
-// count states from anywhere into an aligned array, two per operation.
+// A vector into entry i of three arrays, one a component.
+void Spread(const qzvector3d& v, double* x, double* y, double* z, int32_t i)
+{
+    x[i] = v.x;
+    y[i] = v.y;
+    z[i] = v.z;
+}
+
+// Copies count states from anywhere into an aligned array, two per operation.
 void CopyStates(const double* from, double* to, int32_t count)
 {
     int32_t i = 0;
@@ -519,18 +527,10 @@ void aerowing::BuildStationArrays()
     for (int32_t i = 0; i < m_StationCount; ++i)
     {
         const aerowing_station& station = m_Stations[i];
-        m_Arrays.point_x[i] = station.point.x;
-        m_Arrays.point_y[i] = station.point.y;
-        m_Arrays.point_z[i] = station.point.z;
-        m_Arrays.normal_x[i] = station.normal.x;
-        m_Arrays.normal_y[i] = station.normal.y;
-        m_Arrays.normal_z[i] = station.normal.z;
-        m_Arrays.side_x[i] = station.side.x;
-        m_Arrays.side_y[i] = station.side.y;
-        m_Arrays.side_z[i] = station.side.z;
-        m_Arrays.side_normal_x[i] = station.side_normal.x;
-        m_Arrays.side_normal_y[i] = station.side_normal.y;
-        m_Arrays.side_normal_z[i] = station.side_normal.z;
+        Spread(station.point, m_Arrays.point_x, m_Arrays.point_y, m_Arrays.point_z, i);
+        Spread(station.normal, m_Arrays.normal_x, m_Arrays.normal_y, m_Arrays.normal_z, i);
+        Spread(station.side, m_Arrays.side_x, m_Arrays.side_y, m_Arrays.side_z, i);
+        Spread(station.side_normal, m_Arrays.side_normal_x, m_Arrays.side_normal_y, m_Arrays.side_normal_z, i);
         m_Arrays.area[i] = station.area;
         m_Arrays.chord_length[i] = station.chord_length;
         m_Arrays.half_flap_fraction[i] = station.half_flap_fraction;
