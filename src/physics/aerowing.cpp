@@ -13,6 +13,8 @@
 #include "physics/rigidbody.h"
 #include "physics/telemetry.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +60,157 @@ qzvector3d GetWind(qzwindinterface& service, int32_t id, double time, const qzve
     qzvector3d wind = {};
     service.GetWind(wind, time, position, 0, id, 0.001);
     return wind;
+}
+
+// A vector into entry i of three arrays, one a component.
+void Spread(const qzvector3d& v, double* x, double* y, double* z, int32_t i)
+{
+    x[i] = v.x;
+    y[i] = v.y;
+    z[i] = v.z;
+}
+
+// Copies count states from anywhere into an aligned array, two per operation.
+void CopyStates(const double* from, double* to, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        _mm_store_pd(to + i, _mm_loadu_pd(from + i));
+    }
+    if (i < count)
+    {
+        to[i] = from[i];
+    }
+}
+
+// Two stations' values, one a lane. Each lane does the scalar code's operations in its order, and packed
+// arithmetic rounds like scalar arithmetic, so the results are the same bits.
+struct vector_pair
+{
+    __m128d x;
+    __m128d y;
+    __m128d z;
+};
+
+vector_pair LoadPair(const double* x, const double* y, const double* z, int32_t i)
+{
+    return {_mm_load_pd(x + i), _mm_load_pd(y + i), _mm_load_pd(z + i)};
+}
+
+void StorePair(const vector_pair& v, double* x, double* y, double* z, int32_t i)
+{
+    _mm_store_pd(x + i, v.x);
+    _mm_store_pd(y + i, v.y);
+    _mm_store_pd(z + i, v.z);
+}
+
+// Two stations' triples x0 y0 z0 x1 y1 z1 (16-byte aligned) apart and back.
+vector_pair LoadTriples(const double* triples)
+{
+    const __m128d a = _mm_load_pd(triples);
+    const __m128d b = _mm_load_pd(triples + 2);
+    const __m128d c = _mm_load_pd(triples + 4);
+    return {_mm_shuffle_pd(a, b, 2), _mm_shuffle_pd(a, c, 1), _mm_shuffle_pd(b, c, 2)};
+}
+
+void StoreTriples(const vector_pair& v, double* triples)
+{
+    _mm_store_pd(triples, _mm_unpacklo_pd(v.x, v.y));
+    _mm_store_pd(triples + 2, _mm_shuffle_pd(v.z, v.x, 2));
+    _mm_store_pd(triples + 4, _mm_unpackhi_pd(v.y, v.z));
+}
+
+// Values that scalar code stored one at a time: two loads of their own size forward from those stores, where one
+// wide load would wait for them to reach the cache.
+__m128d LoadStoredSingly(const double* values)
+{
+    return _mm_loadh_pd(_mm_load_sd(values), values + 1);
+}
+
+__m128d LoadMask(const uint64_t* masks, int32_t i)
+{
+    return _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(masks + i)));
+}
+
+// mask ? a : b, lane by lane.
+__m128d Select(__m128d mask, __m128d a, __m128d b)
+{
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+__m128d Abs(__m128d a)
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), a);
+}
+
+vector_pair Add(const vector_pair& a, const vector_pair& b)
+{
+    return {_mm_add_pd(a.x, b.x), _mm_add_pd(a.y, b.y), _mm_add_pd(a.z, b.z)};
+}
+
+vector_pair Subtract(const vector_pair& a, const vector_pair& b)
+{
+    return {_mm_sub_pd(a.x, b.x), _mm_sub_pd(a.y, b.y), _mm_sub_pd(a.z, b.z)};
+}
+
+vector_pair Scale(const vector_pair& a, __m128d s)
+{
+    return {_mm_mul_pd(a.x, s), _mm_mul_pd(a.y, s), _mm_mul_pd(a.z, s)};
+}
+
+__m128d Dot(const vector_pair& a, const vector_pair& b)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, b.x), _mm_mul_pd(a.y, b.y)), _mm_mul_pd(a.z, b.z));
+}
+
+vector_pair Cross(const vector_pair& a, const vector_pair& b)
+{
+    return {_mm_sub_pd(_mm_mul_pd(a.y, b.z), _mm_mul_pd(a.z, b.y)),
+            _mm_sub_pd(_mm_mul_pd(a.z, b.x), _mm_mul_pd(a.x, b.z)),
+            _mm_sub_pd(_mm_mul_pd(a.x, b.y), _mm_mul_pd(a.y, b.x))};
+}
+
+vector_pair Select(__m128d mask, const vector_pair& a, const vector_pair& b)
+{
+    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
+}
+
+// One vector for both lanes.
+vector_pair Broadcast(const qzvector3d& v)
+{
+    return {_mm_set1_pd(v.x), _mm_set1_pd(v.y), _mm_set1_pd(v.z)};
+}
+
+// m v and mᵀ v as in qzbodymath, with the matrix's entries broadcast once.
+struct matrix_pair
+{
+    __m128d m[9];
+};
+
+matrix_pair Broadcast(const qzmatrix3d& a)
+{
+    matrix_pair r;
+    for (int k = 0; k < 9; ++k)
+    {
+        r.m[k] = _mm_set1_pd(a.m[k]);
+    }
+    return r;
+}
+
+__m128d Row(const matrix_pair& a, int i0, int i1, int i2, const vector_pair& v)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.m[i0], v.x), _mm_mul_pd(a.m[i1], v.y)), _mm_mul_pd(a.m[i2], v.z));
+}
+
+vector_pair Multiply(const matrix_pair& a, const vector_pair& v)
+{
+    return {Row(a, 0, 3, 6, v), Row(a, 1, 4, 7, v), Row(a, 2, 5, 8, v)};
+}
+
+vector_pair MultiplyTransposed(const matrix_pair& a, const vector_pair& v)
+{
+    return {Row(a, 0, 1, 2, v), Row(a, 3, 4, 5, v), Row(a, 6, 7, 8, v)};
 }
 } // namespace
 
@@ -153,37 +306,56 @@ void aerowing::GetStates(double* y)
 void aerowing::SetStates(double, const double* y)
 {
     // Slots past the stations belong to no station: they keep the zeros Initialise gave them, which also add
-    // nothing to the sum.
+    // nothing to the sum. The x and y sums share a register's lanes, each still added station by station.
     const int32_t used = m_StationCount;
-    std::copy(y, y + 3 * used, m_States);
-    std::copy(y + 3 * kSlotCount, y + 3 * kSlotCount + used, m_States + 3 * kSlotCount);
-    qzvector3d sum;
-    for (int32_t i = 0; i < m_StationCount; ++i)
+    __m128d sumXY = _mm_setzero_pd();
+    double sumZ = 0.0;
+    int32_t i = 0;
+    for (; i + 1 < used; i += 2)
     {
-        sum = qzbodymath_Add(sum, Triple(y, i));
+        // Two stations' triples x0 y0 | z0 x1 | y1 z1.
+        const __m128d a = _mm_loadu_pd(y + 3 * i);
+        const __m128d b = _mm_loadu_pd(y + 3 * i + 2);
+        const __m128d c = _mm_loadu_pd(y + 3 * i + 4);
+        _mm_store_pd(m_States + 3 * i, a);
+        _mm_store_pd(m_States + 3 * i + 2, b);
+        _mm_store_pd(m_States + 3 * i + 4, c);
+        sumXY = _mm_add_pd(_mm_add_pd(sumXY, a), _mm_shuffle_pd(b, c, 1));
+        sumZ = _mm_cvtsd_f64(_mm_add_sd(_mm_add_sd(_mm_set_sd(sumZ), b), _mm_unpackhi_pd(c, c)));
     }
-    m_DownWashMean = qzbodymath_Scale(sum, 1.0 / kSlotCount);
+    if (i < used)
+    {
+        m_States[3 * i] = y[3 * i];
+        m_States[3 * i + 1] = y[3 * i + 1];
+        m_States[3 * i + 2] = y[3 * i + 2];
+        sumXY = _mm_add_pd(sumXY, _mm_loadu_pd(y + 3 * i));
+        sumZ = sumZ + y[3 * i + 2];
+    }
+    CopyStates(y + 3 * kSlotCount, m_States + 3 * kSlotCount, used);
+    alignas(16) double xy[2];
+    _mm_store_pd(xy, _mm_mul_pd(sumXY, _mm_set1_pd(1.0 / kSlotCount)));
+    m_DownWashMean = {xy[0], xy[1], sumZ * (1.0 / kSlotCount)};
 }
 
 void aerowing::GetDerivatives(double, const double*, double* dy)
 {
-    // Slots past the stations rest at zero with zero targets (see Initialise), so their derivatives are zero.
-    const int32_t used = m_StationCount;
-    for (int32_t i = 0; i < 3 * used; ++i)
+    // Slots past the stations rest at zero with zero targets (see Initialise), so the same lines give their
+    // derivatives exact zeros, without a length-dependent fill.
+    const __m128d inducedRate = _mm_set1_pd(kInducedRate);
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < 3 * kSlotCount; i += 2)
     {
-        dy[i] = (m_InducedTargets[i] - m_States[i]) * kInducedRate;
+        const __m128d difference = _mm_sub_pd(_mm_load_pd(m_InducedTargets + i), _mm_load_pd(m_States + i));
+        _mm_storeu_pd(dy + i, _mm_mul_pd(difference, inducedRate));
     }
-    for (int32_t i = 3 * used; i < 3 * kSlotCount; ++i)
+    const __m128d weightRate = _mm_set1_pd(kWeightRate);
+    const double* weights = m_States + 3 * kSlotCount;
+    double* weightRates = dy + 3 * kSlotCount;
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < kSlotCount; i += 2)
     {
-        dy[i] = 0.0;
-    }
-    for (int32_t i = 0; i < used; ++i)
-    {
-        dy[3 * kSlotCount + i] = kWeightRate * (m_WeightTargets[i] - m_States[3 * kSlotCount + i]);
-    }
-    for (int32_t i = used; i < kSlotCount; ++i)
-    {
-        dy[3 * kSlotCount + i] = 0.0;
+        const __m128d difference = _mm_sub_pd(_mm_load_pd(m_WeightTargets + i), _mm_load_pd(weights + i));
+        _mm_storeu_pd(weightRates + i, _mm_mul_pd(weightRate, difference));
     }
 
     if (m_Body == nullptr || !qzdebugdraw::Get().IsDrawing())
@@ -191,9 +363,9 @@ void aerowing::GetDerivatives(double, const double*, double* dy)
         return;
     }
     const qzdebugdraw_colour yellow = {1.0f, 1.0f, 0.0f, 1.0f};
-    for (int32_t i = 0; i < std::min(m_StationCount, 8); ++i)
+    for (int32_t k = 0; k < std::min(m_StationCount, 8); ++k)
     {
-        const aerowing_station& station = m_Stations[i];
+        const aerowing_station& station = m_Stations[k];
         const qzvector3d point = m_Body->BodyToWorldPoint(station.point);
         const qzvector3d chord = m_Body->BodyToWorldVector(station.chord);
         qzdebugdraw_Line(qzbodymath_Add(point, qzbodymath_Scale(chord, 0.25 * station.chord_length)),
@@ -349,6 +521,25 @@ void aerowing::BuildStations(int32_t n)
     }
 }
 
+void aerowing::BuildStationArrays()
+{
+    m_Arrays = {};
+    for (int32_t i = 0; i < m_StationCount; ++i)
+    {
+        const aerowing_station& station = m_Stations[i];
+        Spread(station.point, m_Arrays.point_x, m_Arrays.point_y, m_Arrays.point_z, i);
+        Spread(station.normal, m_Arrays.normal_x, m_Arrays.normal_y, m_Arrays.normal_z, i);
+        Spread(station.side, m_Arrays.side_x, m_Arrays.side_y, m_Arrays.side_z, i);
+        Spread(station.side_normal, m_Arrays.side_normal_x, m_Arrays.side_normal_y, m_Arrays.side_normal_z, i);
+        m_Arrays.area[i] = station.area;
+        m_Arrays.chord_length[i] = station.chord_length;
+        m_Arrays.half_flap_fraction[i] = station.half_flap_fraction;
+        m_Arrays.flap0[i] = (station.flap & 3) == 1 ? ~uint64_t{0} : 0;
+        m_Arrays.flap1[i] = (station.flap & 3) == 2 ? ~uint64_t{0} : 0;
+        m_Arrays.brake[i] = (station.flap & 8) != 0 ? ~uint64_t{0} : 0;
+    }
+}
+
 void aerowing::Initialise()
 {
     if (m_Stall > 0.01 && GetAirData() != nullptr)
@@ -388,6 +579,7 @@ void aerowing::Initialise()
         // No panel: only the pitch damping would act, and without a chord it is zero.
         m_MeanChord = 0.0;
     }
+    BuildStationArrays();
 
     for (int32_t i = 0; i < kSlotCount; ++i)
     {
@@ -473,8 +665,6 @@ void aerowing::Compute(double t)
     }
     const double washShare = washDamping * m_PropwashPercentage;
 
-    const double controls[4] = {0.0, m_Flap0Control.Get(), m_Flap1Control.Get(), 0.0};
-    const double areaGrowth[4] = {0.0, m_Flap0Area, m_Flap1Area, 0.0};
     const double brake = qzbodymath_Clamp(m_BrakeControl.Get(), 0.0, 1.0);
 
     qzwindinterface* windService = qzwindinterface::GetCurrent();
@@ -532,44 +722,50 @@ void aerowing::Compute(double t)
     const qzvector3d omegaBody = qzbodymath_MultiplyTransposed(axes, omega);
     const bool perStationFlow = windService != nullptr || externalWash;
 
-    // Passes over the stations instead of one loop: the flow (square root, divisions), the sections' coefficients
-    // in one call, their corrections, then the forces. Each station's chain is long, and short independent passes
-    // let the processor overlap the stations. Plain fields and no initialisers: every pass writes a station's entry
-    // before the next one reads it.
-    struct flow_at_station
-    {
-        double u[3];         // m/s, air relative to the station, body frame
-        double direction[3]; // unit u
-        double flapped[3];   // the normal turned by the flap
-        double q;            // m/s, |u|
-        double s;            // direction along the span
-    };
-
-    flow_at_station flows[kSlotCount];
-    double x[kSlotCount];    // direction along the chord-wise axis
-    double n[kSlotCount];    // along the flapped normal
-    double flap[kSlotCount]; // the sections' flap term
+    // Passes over the stations, two stations per operation: the flow, its lengths, directions and the flapped
+    // normals, the sections' coefficients in one call, then their corrections and the forces. Each station's chain
+    // is long, and short independent passes let the processor overlap the stations. The scratch arrays need no
+    // initialisers: every pass writes a pair's entries before the next one reads them. With an odd count the last
+    // pair's second lane is the first empty slot, whose geometry is zero; it is kept out of the sums and targets.
+    const station_arrays& g = m_Arrays;
+    const int32_t count = m_StationCount;
+    alignas(16) double ux[kSlotCount]; // m/s, air relative to the station, body frame
+    alignas(16) double uy[kSlotCount];
+    alignas(16) double uz[kSlotCount];
+    alignas(16) double qs[kSlotCount];         // m/s, |u|
+    alignas(16) double directionX[kSlotCount]; // unit u
+    alignas(16) double directionY[kSlotCount];
+    alignas(16) double directionZ[kSlotCount];
+    alignas(16) double flappedX[kSlotCount]; // the normal turned by the flap
+    alignas(16) double flappedY[kSlotCount];
+    alignas(16) double flappedZ[kSlotCount];
+    alignas(16) double sideways[kSlotCount]; // direction along the span
+    alignas(16) double control[kSlotCount];  // the station's flap command
+    alignas(16) double x[kSlotCount];        // direction along the chord-wise axis
+    alignas(16) double n[kSlotCount];        // along the flapped normal
+    alignas(16) double flap[kSlotCount];     // the sections' flap term
     double cl[kSlotCount];
     double cd[kSlotCount];
     double cm[kSlotCount];
-    const int32_t count = m_StationCount;
-    // The flows' components apart, so that their lengths and reciprocals are taken two stations at a time.
-    double ux[kSlotCount];
-    double uy[kSlotCount];
-    double uz[kSlotCount];
-    double qs[kSlotCount];
-    double reciprocals[kSlotCount];
 
-    for (int32_t i = 0; i < count; ++i)
+    const matrix_pair axesPair = Broadcast(axes);
+    const vector_pair commonPair = Broadcast(commonBody);
+    const vector_pair omegaPair = Broadcast(omegaBody);
+    const __m128d inducedGroundPair = _mm_set1_pd(inducedGround);
+    for (int32_t i = 0; i < count; i += 2)
     {
-        const aerowing_station& station = m_Stations[i];
-        qzvector3d u = qzbodymath_Add(commonBody, qzbodymath_Cross(omegaBody, station.point));
-        const qzvector3d induced =
-            inducedGround != 1.0 ? qzbodymath_Scale(Triple(m_States, i), inducedGround) : Triple(m_States, i);
-        u = qzbodymath_Subtract(u, qzbodymath_MultiplyTransposed(axes, induced));
-        if (perStationFlow)
+        const vector_pair point = LoadPair(g.point_x, g.point_y, g.point_z, i);
+        // The scalar form skips the ground's factor away from the ground; times 1 is exact.
+        const vector_pair induced = Scale(LoadTriples(m_States + 3 * i), inducedGroundPair);
+        const vector_pair u = Subtract(Add(commonPair, Cross(omegaPair, point)), MultiplyTransposed(axesPair, induced));
+        StorePair(u, ux, uy, uz, i);
+    }
+    if (perStationFlow)
+    {
+        for (int32_t i = 0; i < count; ++i)
         {
-            const qzvector3d at = qzbodymath_Add(p, qzbodymath_Multiply(axes, station.point));
+            const qzvector3d point = {g.point_x[i], g.point_y[i], g.point_z[i]};
+            const qzvector3d at = qzbodymath_Add(p, qzbodymath_Multiply(axes, point));
             qzvector3d local;
             if (windService != nullptr)
             {
@@ -588,111 +784,165 @@ void aerowing::Compute(double t)
                     inputWash, qzbodymath_Scale(qzbodymath_Cross(radial, inputWash), m_PropwashRotation));
                 local = qzbodymath_Add(local, qzbodymath_Scale(WeakenVertical(swirled, washGround), washShare));
             }
-            u = qzbodymath_Add(u, qzbodymath_MultiplyTransposed(axes, local));
+            const qzvector3d u = qzbodymath_Add({ux[i], uy[i], uz[i]}, qzbodymath_MultiplyTransposed(axes, local));
+            ux[i] = u.x;
+            uy[i] = u.y;
+            uz[i] = u.z;
         }
-        ux[i] = u.x;
-        uy[i] = u.y;
-        uz[i] = u.z;
+    }
+
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d flap0Control = _mm_set1_pd(m_Flap0Control.Get());
+    const __m128d flap1Control = _mm_set1_pd(m_Flap1Control.Get());
+    const __m128d dropWeightPair = _mm_set1_pd(dropWeight);
+    for (int32_t i = 0; i < count; i += 2)
+    {
+        const vector_pair u = LoadPair(ux, uy, uz, i);
+        const __m128d q = _mm_sqrt_pd(Dot(u, u));
+        _mm_store_pd(qs + i, q);
+        // A still station has no direction (zero, not the infinite reciprocal's not-a-number).
+        const __m128d moving = _mm_cmpgt_pd(q, zero);
+        const vector_pair direction = Select(moving, Scale(u, _mm_div_pd(one, q)), {zero, zero, zero});
+
+        // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
+        const __m128d command =
+            _mm_or_pd(_mm_and_pd(LoadMask(g.flap0, i), flap0Control), _mm_and_pd(LoadMask(g.flap1, i), flap1Control));
+        const __m128d halfFraction = _mm_load_pd(g.half_flap_fraction + i);
+        const __m128d turn = _mm_mul_pd(command, halfFraction);
+        const vector_pair normal = LoadPair(g.normal_x, g.normal_y, g.normal_z, i);
+        const vector_pair side = LoadPair(g.side_x, g.side_y, g.side_z, i);
+        const vector_pair sideNormal = LoadPair(g.side_normal_x, g.side_normal_y, g.side_normal_z, i);
+        vector_pair flapped = normal;
+        vector_pair chordwise = sideNormal;
+        const __m128d turned = _mm_cmpneq_pd(turn, zero);
+        if (_mm_movemask_pd(turned) != 0)
+        {
+            // Normalise: a zero vector stays as it is.
+            const vector_pair raw = Subtract(normal, Scale(sideNormal, turn));
+            const __m128d length = _mm_sqrt_pd(Dot(raw, raw));
+            const vector_pair unit = Select(_mm_cmpgt_pd(length, zero), Scale(raw, _mm_div_pd(one, length)), raw);
+            flapped = Select(turned, unit, normal);
+            chordwise = Select(turned, Cross(side, flapped), sideNormal);
+        }
+        StorePair(direction, directionX, directionY, directionZ, i);
+        StorePair(flapped, flappedX, flappedY, flappedZ, i);
+        _mm_store_pd(control + i, command);
+        _mm_store_pd(sideways + i, Dot(side, direction));
+        _mm_store_pd(x + i, Dot(chordwise, direction));
+        _mm_store_pd(n + i, Dot(flapped, direction));
+        _mm_store_pd(flap + i, _mm_mul_pd(_mm_sub_pd(one, halfFraction), command));
+        // The sections read the lagged weight and leave the weight of this flow: the target of the lag.
+        const __m128d lagged = _mm_load_pd(m_States + 3 * kSlotCount + i);
+        _mm_store_pd(m_WeightTargets + i, wingDrop ? _mm_mul_pd(dropWeightPair, lagged) : lagged);
     }
     if ((count & 1) != 0)
     {
-        ux[count] = 0.0;
-        uy[count] = 0.0;
-        uz[count] = 0.0;
-    }
-    qzbodymath_LengthsAndReciprocals(ux, uy, uz, count, qs, reciprocals);
-
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const aerowing_station& station = m_Stations[i];
-        flow_at_station& flow = flows[i];
-        const qzvector3d u = {ux[i], uy[i], uz[i]};
-        const double q = qs[i];
-        const qzvector3d direction = q > 0.0 ? qzbodymath_Scale(u, reciprocals[i]) : qzvector3d{};
-
-        // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
-        const double turn = controls[station.flap & 3] * station.half_flap_fraction;
-        qzvector3d flapped = station.normal;
-        qzvector3d chordwise = station.side_normal;
-        if (turn != 0.0)
-        {
-            flapped = Normalise(qzbodymath_Subtract(station.normal, qzbodymath_Scale(station.side_normal, turn)));
-            chordwise = qzbodymath_Cross(station.side, flapped);
-        }
-        qzbodymath_Store(u, flow.u);
-        qzbodymath_Store(direction, flow.direction);
-        qzbodymath_Store(flapped, flow.flapped);
-        flow.q = q;
-        flow.s = qzbodymath_Dot(station.side, direction);
-        x[i] = qzbodymath_Dot(chordwise, direction);
-        n[i] = qzbodymath_Dot(flapped, direction);
-        flap[i] = (1.0 - station.half_flap_fraction) * controls[station.flap & 3];
-        // The sections read the lagged weight and leave the weight of this flow: the target of the lag.
-        const double lagged = m_States[3 * kSlotCount + i];
-        m_WeightTargets[i] = wingDrop ? dropWeight * lagged : lagged;
+        // The empty slot: its lag rests at zero, and its coefficients, read with the last pair, are plain numbers.
+        m_WeightTargets[count] = 0.0;
+        cl[count] = 0.0;
+        cd[count] = 0.0;
+        cm[count] = 0.0;
     }
     airfoil::GetCoefficients(m_StationAirfoils, 1, count, x, n, 11.0, flap, m_WeightTargets, cl, cd, cm);
 
-    for (int32_t i = 0; i < count; ++i)
+    const __m128d keepLift = _mm_set1_pd(1.0 - brake);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d betaGainPair = _mm_set1_pd(betaGain);
+    const __m128d leadingGrowth = _mm_set1_pd(2.0 * m_BetaMax);
+    const __m128d trailingLoss = _mm_set1_pd(0.4 * m_BetaMax);
+    const __m128d lateralShift = _mm_set1_pd(bodyLateral);
+    const __m128d dropDragPair = _mm_set1_pd(dropDrag);
+    const __m128d flap0Growth = _mm_set1_pd(m_Flap0Area);
+    const __m128d flap1Growth = _mm_set1_pd(m_Flap1Area);
+    const __m128d halfRhoPair = _mm_set1_pd(halfRho);
+    const __m128d compressibilityPair = _mm_set1_pd(compressibility);
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d speedOffset = _mm_set1_pd(0.001);
+    const __m128d aspectRatio = _mm_set1_pd(m_AspectRatio);
+    const __m128d aspectRatioMultiplier = _mm_set1_pd(m_AspectRatioMultiplier);
+    const __m128d minusOneOverPi = _mm_set1_pd(kMinusOneOverPi);
+    // The sums in station order, as the scalar loop adds them: force x y, force z with torque x, torque y z.
+    __m128d sumForceXY = zero;
+    __m128d sumForceZTorqueX = zero;
+    __m128d sumTorqueYZ = zero;
+    for (int32_t i = 0; i < count; i += 2)
     {
-        const aerowing_station& station = m_Stations[i];
-        if ((station.flap & 8) != 0)
+        __m128d liftCoefficient =
+            Select(LoadMask(g.brake, i), _mm_mul_pd(keepLift, LoadStoredSingly(cl + i)), LoadStoredSingly(cl + i));
+        __m128d dragCoefficient = LoadStoredSingly(cd + i);
+        const __m128d momentCoefficient = LoadStoredSingly(cm + i);
+        const __m128d normalPart = _mm_load_pd(n + i);
+        if (sideslip)
         {
-            cl[i] = (1.0 - brake) * cl[i];
-        }
-
-        if (x[i] > 0.0 && sideslip)
-        {
-            const double s = flows[i].s;
-            const double lateral = station.point.y + bodyLateral;
-            if (lateral * s > 0.0)
+            const __m128d ahead = _mm_cmpgt_pd(_mm_load_pd(x + i), zero);
+            if (_mm_movemask_pd(ahead) != 0)
             {
-                const double o = betaGain * std::fabs(s) * std::fabs(n[i]);
-                cl[i] = cl[i] * (1.0 + 2.0 * m_BetaMax * o * o / (2.0 * o * o + 1.0));
-            }
-            else
-            {
-                const double l = betaGain * std::fabs(s);
-                cl[i] = cl[i] * (1.0 - 0.4 * m_BetaMax * l * l / (2.0 * l * l + 1.0));
+                const __m128d s = _mm_load_pd(sideways + i);
+                const __m128d l = _mm_mul_pd(betaGainPair, Abs(s));
+                const __m128d o = _mm_mul_pd(l, Abs(normalPart));
+                const __m128d leadGain =
+                    _mm_add_pd(one, _mm_div_pd(_mm_mul_pd(_mm_mul_pd(leadingGrowth, o), o),
+                                               _mm_add_pd(_mm_mul_pd(_mm_mul_pd(two, o), o), one)));
+                const __m128d trailGain =
+                    _mm_sub_pd(one, _mm_div_pd(_mm_mul_pd(_mm_mul_pd(trailingLoss, l), l),
+                                               _mm_add_pd(_mm_mul_pd(_mm_mul_pd(two, l), l), one)));
+                const __m128d lateral = _mm_add_pd(_mm_load_pd(g.point_y + i), lateralShift);
+                const __m128d leading = _mm_cmpgt_pd(_mm_mul_pd(lateral, s), zero);
+                const __m128d gain = Select(leading, leadGain, trailGain);
+                liftCoefficient = Select(ahead, _mm_mul_pd(liftCoefficient, gain), liftCoefficient);
             }
         }
-
         if (wingDrop)
         {
-            cd[i] = cd[i] + dropDrag;
+            dragCoefficient = _mm_add_pd(dragCoefficient, dropDragPair);
         }
-    }
 
-    qzvector3d forceSum;
-    qzvector3d torqueSum;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const aerowing_station& station = m_Stations[i];
-        const flow_at_station& flow = flows[i];
-        const uint32_t control = station.flap & 3;
-        const double q = flow.q;
-        const double areaEffective = station.area * (1.0 + controls[control] * areaGrowth[control]);
-        const double pressureArea = halfRho * areaEffective;
-        const qzvector3d liftDirection =
-            qzbodymath_Subtract(qzbodymath_Load(flow.flapped), qzbodymath_Scale(qzbodymath_Load(flow.direction), n[i]));
-        const qzvector3d force =
-            qzbodymath_Subtract(qzbodymath_Scale(liftDirection, cl[i] * pressureArea * q * q),
-                                qzbodymath_Scale(qzbodymath_Load(flow.u), pressureArea * cd[i] * q * compressibility));
-        const double moment = -pressureArea * station.chord_length * cm[i] * q * q;
-        forceSum = qzbodymath_Add(forceSum, force);
-        torqueSum = qzbodymath_Add(
-            torqueSum, qzbodymath_Add(qzbodymath_Cross(station.point, force), qzbodymath_Scale(station.side, moment)));
+        const __m128d command = _mm_load_pd(control + i);
+        const __m128d growth =
+            _mm_or_pd(_mm_and_pd(LoadMask(g.flap0, i), flap0Growth), _mm_and_pd(LoadMask(g.flap1, i), flap1Growth));
+        const __m128d areaEffective = _mm_mul_pd(_mm_load_pd(g.area + i), _mm_add_pd(one, _mm_mul_pd(command, growth)));
+        const __m128d pressureArea = _mm_mul_pd(halfRhoPair, areaEffective);
+        const __m128d q = _mm_load_pd(qs + i);
+        const vector_pair direction = LoadPair(directionX, directionY, directionZ, i);
+        const vector_pair liftDirection =
+            Subtract(LoadPair(flappedX, flappedY, flappedZ, i), Scale(direction, normalPart));
+        const __m128d liftFactor = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(liftCoefficient, pressureArea), q), q);
+        const __m128d dragFactor =
+            _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(pressureArea, dragCoefficient), q), compressibilityPair);
+        const vector_pair force =
+            Subtract(Scale(liftDirection, liftFactor), Scale(LoadPair(ux, uy, uz, i), dragFactor));
+        const __m128d moment = _mm_mul_pd(
+            _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_xor_pd(pressureArea, signBit), _mm_load_pd(g.chord_length + i)),
+                                  momentCoefficient),
+                       q),
+            q);
+        const vector_pair point = LoadPair(g.point_x, g.point_y, g.point_z, i);
+        const vector_pair side = LoadPair(g.side_x, g.side_y, g.side_z, i);
+        const vector_pair torque = Add(Cross(point, force), Scale(side, moment));
+        sumForceXY = _mm_add_pd(sumForceXY, _mm_unpacklo_pd(force.x, force.y));
+        sumForceZTorqueX = _mm_add_pd(sumForceZTorqueX, _mm_unpacklo_pd(force.z, torque.x));
+        sumTorqueYZ = _mm_add_pd(sumTorqueYZ, _mm_unpacklo_pd(torque.y, torque.z));
+        if (i + 1 < count)
+        {
+            sumForceXY = _mm_add_pd(sumForceXY, _mm_unpackhi_pd(force.x, force.y));
+            sumForceZTorqueX = _mm_add_pd(sumForceZTorqueX, _mm_unpackhi_pd(force.z, torque.x));
+            sumTorqueYZ = _mm_add_pd(sumTorqueYZ, _mm_unpackhi_pd(torque.y, torque.z));
+        }
 
         // Lifting-line downwash: the bound vortex's circulation over the wing's aspect ratio. A station
-        // without area (or a wing set to no aspect ratio) induces nothing.
-        const double denominator = (q + 0.001) * pressureArea * m_AspectRatio * m_AspectRatioMultiplier;
-        const qzvector3d target =
-            denominator > 0.0 ? qzbodymath_Multiply(axes, qzbodymath_Scale(force, kMinusOneOverPi / denominator))
-                              : qzvector3d{};
-        m_InducedTargets[3 * i] = target.x;
-        m_InducedTargets[3 * i + 1] = target.y;
-        m_InducedTargets[3 * i + 2] = target.z;
+        // without area (or a wing set to no aspect ratio) induces nothing, nor does the empty slot of an odd count.
+        const __m128d denominator = _mm_mul_pd(
+            _mm_mul_pd(_mm_mul_pd(_mm_add_pd(q, speedOffset), pressureArea), aspectRatio), aspectRatioMultiplier);
+        const vector_pair target = Multiply(axesPair, Scale(force, _mm_div_pd(minusOneOverPi, denominator)));
+        StoreTriples(Select(_mm_cmpgt_pd(denominator, zero), target, {zero, zero, zero}), m_InducedTargets + 3 * i);
     }
+    alignas(16) double sums[6];
+    _mm_store_pd(sums, sumForceXY);
+    _mm_store_pd(sums + 2, sumForceZTorqueX);
+    _mm_store_pd(sums + 4, sumTorqueYZ);
+    qzvector3d forceSum = {sums[0], sums[1], sums[2]};
+    qzvector3d torqueSum = {sums[3], sums[4], sums[5]};
     forceSum = qzbodymath_Multiply(axes, forceSum);
     torqueSum = qzbodymath_Multiply(axes, torqueSum);
 

@@ -102,6 +102,34 @@ private:
         return {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
     }
 
+    // The stations' geometry once more, one aligned array a quantity, so that Compute takes two stations per
+    // operation. Slots past the stations hold zeros. The masks are all ones where the station's flap follows
+    // Flap0Control or Flap1Control, or where it is a brake panel.
+    struct station_arrays
+    {
+        alignas(16) double point_x[kSlotCount];
+        alignas(16) double point_y[kSlotCount];
+        alignas(16) double point_z[kSlotCount];
+        alignas(16) double normal_x[kSlotCount];
+        alignas(16) double normal_y[kSlotCount];
+        alignas(16) double normal_z[kSlotCount];
+        alignas(16) double side_x[kSlotCount];
+        alignas(16) double side_y[kSlotCount];
+        alignas(16) double side_z[kSlotCount];
+        alignas(16) double side_normal_x[kSlotCount];
+        alignas(16) double side_normal_y[kSlotCount];
+        alignas(16) double side_normal_z[kSlotCount];
+        alignas(16) double area[kSlotCount];
+        alignas(16) double chord_length[kSlotCount];
+        alignas(16) double half_flap_fraction[kSlotCount];
+        alignas(16) uint64_t flap0[kSlotCount];
+        alignas(16) uint64_t flap1[kSlotCount];
+        alignas(16) uint64_t brake[kSlotCount];
+    };
+
+    // Fills m_Arrays from m_Stations.
+    void BuildStationArrays();
+
     rigidbody* m_Body = nullptr;
     double m_Span = 0.0;     // m
     double m_Area = 0.0;     // m²
@@ -140,6 +168,7 @@ private:
 
     int32_t m_StationCount = 0;
     aerowing_station m_Stations[kSlotCount];
+    station_arrays m_Arrays = {};
     airfoil m_StationAirfoils[kSlotCount];
     double m_ReferenceSpan = 0.0;           // m
     double m_MeanChord = 0.0;               // m; 0 without stations, which turns the pitch damping off
@@ -148,9 +177,9 @@ private:
     double m_SideValue = 0.0;               // sum of StationY: which side of the model the wing is on
     // The states in their order, flat so that whole-vector copies run as vector code: the induced velocities as
     // x, y, z triples (m/s, world), then the attached-flow weights.
-    double m_States[kStateCount] = {};
-    double m_InducedTargets[3 * kSlotCount] = {}; // m/s, world; triples
-    double m_WeightTargets[kSlotCount] = {};
+    alignas(16) double m_States[kStateCount] = {};
+    alignas(16) double m_InducedTargets[3 * kSlotCount] = {}; // m/s, world; triples
+    alignas(16) double m_WeightTargets[kSlotCount] = {};
     qzvector3d m_LastForce;  // N, world
     qzvector3d m_LastTorque; // N·m, world
 };
