@@ -5,6 +5,7 @@
 #include "physics/aircraft.h"
 #include "physics/qzatmosphere.h"
 #include "physics/qzbodymath.h"
+#include "physics/qzbodymath_pair.h"
 #include "physics/qzdebugdraw.h"
 #include "physics/qzmember_reference.h"
 #include "physics/qzmodel_summary.h"
@@ -84,29 +85,8 @@ void CopyStates(const double* from, double* to, int32_t count)
     }
 }
 
-// Two stations' values, one a lane. Each lane does the scalar code's operations in its order, and packed
-// arithmetic rounds like scalar arithmetic, so the results are the same bits.
-struct vector_pair
-{
-    __m128d x;
-    __m128d y;
-    __m128d z;
-};
-
-vector_pair LoadPair(const double* x, const double* y, const double* z, int32_t i)
-{
-    return {_mm_load_pd(x + i), _mm_load_pd(y + i), _mm_load_pd(z + i)};
-}
-
-void StorePair(const vector_pair& v, double* x, double* y, double* z, int32_t i)
-{
-    _mm_store_pd(x + i, v.x);
-    _mm_store_pd(y + i, v.y);
-    _mm_store_pd(z + i, v.z);
-}
-
 // Two stations' triples x0 y0 z0 x1 y1 z1 (16-byte aligned) apart and back.
-vector_pair LoadTriples(const double* triples)
+qzbodymath_pair LoadTriples(const double* triples)
 {
     const __m128d a = _mm_load_pd(triples);
     const __m128d b = _mm_load_pd(triples + 2);
@@ -114,7 +94,7 @@ vector_pair LoadTriples(const double* triples)
     return {_mm_shuffle_pd(a, b, 2), _mm_shuffle_pd(a, c, 1), _mm_shuffle_pd(b, c, 2)};
 }
 
-void StoreTriples(const vector_pair& v, double* triples)
+void StoreTriples(const qzbodymath_pair& v, double* triples)
 {
     _mm_store_pd(triples, _mm_unpacklo_pd(v.x, v.y));
     _mm_store_pd(triples + 2, _mm_shuffle_pd(v.z, v.x, 2));
@@ -131,86 +111,6 @@ __m128d LoadStoredSingly(const double* values)
 __m128d LoadMask(const uint64_t* masks, int32_t i)
 {
     return _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(masks + i)));
-}
-
-// mask ? a : b, lane by lane.
-__m128d Select(__m128d mask, __m128d a, __m128d b)
-{
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
-
-__m128d Abs(__m128d a)
-{
-    return _mm_andnot_pd(_mm_set1_pd(-0.0), a);
-}
-
-vector_pair Add(const vector_pair& a, const vector_pair& b)
-{
-    return {_mm_add_pd(a.x, b.x), _mm_add_pd(a.y, b.y), _mm_add_pd(a.z, b.z)};
-}
-
-vector_pair Subtract(const vector_pair& a, const vector_pair& b)
-{
-    return {_mm_sub_pd(a.x, b.x), _mm_sub_pd(a.y, b.y), _mm_sub_pd(a.z, b.z)};
-}
-
-vector_pair Scale(const vector_pair& a, __m128d s)
-{
-    return {_mm_mul_pd(a.x, s), _mm_mul_pd(a.y, s), _mm_mul_pd(a.z, s)};
-}
-
-__m128d Dot(const vector_pair& a, const vector_pair& b)
-{
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, b.x), _mm_mul_pd(a.y, b.y)), _mm_mul_pd(a.z, b.z));
-}
-
-vector_pair Cross(const vector_pair& a, const vector_pair& b)
-{
-    return {_mm_sub_pd(_mm_mul_pd(a.y, b.z), _mm_mul_pd(a.z, b.y)),
-            _mm_sub_pd(_mm_mul_pd(a.z, b.x), _mm_mul_pd(a.x, b.z)),
-            _mm_sub_pd(_mm_mul_pd(a.x, b.y), _mm_mul_pd(a.y, b.x))};
-}
-
-vector_pair Select(__m128d mask, const vector_pair& a, const vector_pair& b)
-{
-    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
-}
-
-// One vector for both lanes.
-vector_pair Broadcast(const qzvector3d& v)
-{
-    return {_mm_set1_pd(v.x), _mm_set1_pd(v.y), _mm_set1_pd(v.z)};
-}
-
-// m v and mᵀ v as in qzbodymath, with the matrix's entries broadcast once.
-struct matrix_pair
-{
-    __m128d m[9];
-};
-
-matrix_pair Broadcast(const qzmatrix3d& a)
-{
-    matrix_pair r;
-    for (int k = 0; k < 9; ++k)
-    {
-        r.m[k] = _mm_set1_pd(a.m[k]);
-    }
-    return r;
-}
-
-__m128d Row(const matrix_pair& a, int i0, int i1, int i2, const vector_pair& v)
-{
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.m[i0], v.x), _mm_mul_pd(a.m[i1], v.y)), _mm_mul_pd(a.m[i2], v.z));
-}
-
-vector_pair Multiply(const matrix_pair& a, const vector_pair& v)
-{
-    return {Row(a, 0, 3, 6, v), Row(a, 1, 4, 7, v), Row(a, 2, 5, 8, v)};
-}
-
-vector_pair MultiplyTransposed(const matrix_pair& a, const vector_pair& v)
-{
-    return {Row(a, 0, 1, 2, v), Row(a, 3, 4, 5, v), Row(a, 6, 7, 8, v)};
 }
 } // namespace
 
@@ -748,17 +648,18 @@ void aerowing::Compute(double t)
     double cd[kSlotCount];
     double cm[kSlotCount];
 
-    const matrix_pair axesPair = Broadcast(axes);
-    const vector_pair commonPair = Broadcast(commonBody);
-    const vector_pair omegaPair = Broadcast(omegaBody);
+    const qzbodymath_matrixpair axesPair = qzbodymath_Broadcast(axes);
+    const qzbodymath_pair commonPair = qzbodymath_Broadcast(commonBody);
+    const qzbodymath_pair omegaPair = qzbodymath_Broadcast(omegaBody);
     const __m128d inducedGroundPair = _mm_set1_pd(inducedGround);
     for (int32_t i = 0; i < count; i += 2)
     {
-        const vector_pair point = LoadPair(g.point_x, g.point_y, g.point_z, i);
+        const qzbodymath_pair point = qzbodymath_LoadPair(g.point_x, g.point_y, g.point_z, i);
         // The scalar form skips the ground's factor away from the ground; times 1 is exact.
-        const vector_pair induced = Scale(LoadTriples(m_States + 3 * i), inducedGroundPair);
-        const vector_pair u = Subtract(Add(commonPair, Cross(omegaPair, point)), MultiplyTransposed(axesPair, induced));
-        StorePair(u, ux, uy, uz, i);
+        const qzbodymath_pair induced = qzbodymath_Scale(LoadTriples(m_States + 3 * i), inducedGroundPair);
+        const qzbodymath_pair u = qzbodymath_Subtract(qzbodymath_Add(commonPair, qzbodymath_Cross(omegaPair, point)),
+                                                      qzbodymath_MultiplyTransposed(axesPair, induced));
+        qzbodymath_StorePair(u, ux, uy, uz, i);
     }
     if (perStationFlow)
     {
@@ -798,39 +699,41 @@ void aerowing::Compute(double t)
     const __m128d dropWeightPair = _mm_set1_pd(dropWeight);
     for (int32_t i = 0; i < count; i += 2)
     {
-        const vector_pair u = LoadPair(ux, uy, uz, i);
-        const __m128d q = _mm_sqrt_pd(Dot(u, u));
+        const qzbodymath_pair u = qzbodymath_LoadPair(ux, uy, uz, i);
+        const __m128d q = _mm_sqrt_pd(qzbodymath_Dot(u, u));
         _mm_store_pd(qs + i, q);
         // A still station has no direction (zero, not the infinite reciprocal's not-a-number).
         const __m128d moving = _mm_cmpgt_pd(q, zero);
-        const vector_pair direction = Select(moving, Scale(u, _mm_div_pd(one, q)), {zero, zero, zero});
+        const qzbodymath_pair direction =
+            qzbodymath_Select(moving, qzbodymath_Scale(u, _mm_div_pd(one, q)), {zero, zero, zero});
 
         // A station without flap deflection keeps its normal, and the chord-wise axis side × normal with it.
         const __m128d command =
             _mm_or_pd(_mm_and_pd(LoadMask(g.flap0, i), flap0Control), _mm_and_pd(LoadMask(g.flap1, i), flap1Control));
         const __m128d halfFraction = _mm_load_pd(g.half_flap_fraction + i);
         const __m128d turn = _mm_mul_pd(command, halfFraction);
-        const vector_pair normal = LoadPair(g.normal_x, g.normal_y, g.normal_z, i);
-        const vector_pair side = LoadPair(g.side_x, g.side_y, g.side_z, i);
-        const vector_pair sideNormal = LoadPair(g.side_normal_x, g.side_normal_y, g.side_normal_z, i);
-        vector_pair flapped = normal;
-        vector_pair chordwise = sideNormal;
+        const qzbodymath_pair normal = qzbodymath_LoadPair(g.normal_x, g.normal_y, g.normal_z, i);
+        const qzbodymath_pair side = qzbodymath_LoadPair(g.side_x, g.side_y, g.side_z, i);
+        const qzbodymath_pair sideNormal = qzbodymath_LoadPair(g.side_normal_x, g.side_normal_y, g.side_normal_z, i);
+        qzbodymath_pair flapped = normal;
+        qzbodymath_pair chordwise = sideNormal;
         const __m128d turned = _mm_cmpneq_pd(turn, zero);
         if (_mm_movemask_pd(turned) != 0)
         {
             // Normalise: a zero vector stays as it is.
-            const vector_pair raw = Subtract(normal, Scale(sideNormal, turn));
-            const __m128d length = _mm_sqrt_pd(Dot(raw, raw));
-            const vector_pair unit = Select(_mm_cmpgt_pd(length, zero), Scale(raw, _mm_div_pd(one, length)), raw);
-            flapped = Select(turned, unit, normal);
-            chordwise = Select(turned, Cross(side, flapped), sideNormal);
+            const qzbodymath_pair raw = qzbodymath_Subtract(normal, qzbodymath_Scale(sideNormal, turn));
+            const __m128d length = _mm_sqrt_pd(qzbodymath_Dot(raw, raw));
+            const qzbodymath_pair unit =
+                qzbodymath_Select(_mm_cmpgt_pd(length, zero), qzbodymath_Scale(raw, _mm_div_pd(one, length)), raw);
+            flapped = qzbodymath_Select(turned, unit, normal);
+            chordwise = qzbodymath_Select(turned, qzbodymath_Cross(side, flapped), sideNormal);
         }
-        StorePair(direction, directionX, directionY, directionZ, i);
-        StorePair(flapped, flappedX, flappedY, flappedZ, i);
+        qzbodymath_StorePair(direction, directionX, directionY, directionZ, i);
+        qzbodymath_StorePair(flapped, flappedX, flappedY, flappedZ, i);
         _mm_store_pd(control + i, command);
-        _mm_store_pd(sideways + i, Dot(side, direction));
-        _mm_store_pd(x + i, Dot(chordwise, direction));
-        _mm_store_pd(n + i, Dot(flapped, direction));
+        _mm_store_pd(sideways + i, qzbodymath_Dot(side, direction));
+        _mm_store_pd(x + i, qzbodymath_Dot(chordwise, direction));
+        _mm_store_pd(n + i, qzbodymath_Dot(flapped, direction));
         _mm_store_pd(flap + i, _mm_mul_pd(_mm_sub_pd(one, halfFraction), command));
         // The sections read the lagged weight and leave the weight of this flow: the target of the lag.
         const __m128d lagged = _mm_load_pd(m_States + 3 * kSlotCount + i);
@@ -868,8 +771,8 @@ void aerowing::Compute(double t)
     __m128d sumTorqueYZ = zero;
     for (int32_t i = 0; i < count; i += 2)
     {
-        __m128d liftCoefficient =
-            Select(LoadMask(g.brake, i), _mm_mul_pd(keepLift, LoadStoredSingly(cl + i)), LoadStoredSingly(cl + i));
+        __m128d liftCoefficient = qzbodymath_Select(
+            LoadMask(g.brake, i), _mm_mul_pd(keepLift, LoadStoredSingly(cl + i)), LoadStoredSingly(cl + i));
         __m128d dragCoefficient = LoadStoredSingly(cd + i);
         const __m128d momentCoefficient = LoadStoredSingly(cm + i);
         const __m128d normalPart = _mm_load_pd(n + i);
@@ -879,8 +782,8 @@ void aerowing::Compute(double t)
             if (_mm_movemask_pd(ahead) != 0)
             {
                 const __m128d s = _mm_load_pd(sideways + i);
-                const __m128d l = _mm_mul_pd(betaGainPair, Abs(s));
-                const __m128d o = _mm_mul_pd(l, Abs(normalPart));
+                const __m128d l = _mm_mul_pd(betaGainPair, qzbodymath_Abs(s));
+                const __m128d o = _mm_mul_pd(l, qzbodymath_Abs(normalPart));
                 const __m128d leadGain =
                     _mm_add_pd(one, _mm_div_pd(_mm_mul_pd(_mm_mul_pd(leadingGrowth, o), o),
                                                _mm_add_pd(_mm_mul_pd(_mm_mul_pd(two, o), o), one)));
@@ -889,8 +792,8 @@ void aerowing::Compute(double t)
                                                _mm_add_pd(_mm_mul_pd(_mm_mul_pd(two, l), l), one)));
                 const __m128d lateral = _mm_add_pd(_mm_load_pd(g.point_y + i), lateralShift);
                 const __m128d leading = _mm_cmpgt_pd(_mm_mul_pd(lateral, s), zero);
-                const __m128d gain = Select(leading, leadGain, trailGain);
-                liftCoefficient = Select(ahead, _mm_mul_pd(liftCoefficient, gain), liftCoefficient);
+                const __m128d gain = qzbodymath_Select(leading, leadGain, trailGain);
+                liftCoefficient = qzbodymath_Select(ahead, _mm_mul_pd(liftCoefficient, gain), liftCoefficient);
             }
         }
         if (wingDrop)
@@ -904,22 +807,23 @@ void aerowing::Compute(double t)
         const __m128d areaEffective = _mm_mul_pd(_mm_load_pd(g.area + i), _mm_add_pd(one, _mm_mul_pd(command, growth)));
         const __m128d pressureArea = _mm_mul_pd(halfRhoPair, areaEffective);
         const __m128d q = _mm_load_pd(qs + i);
-        const vector_pair direction = LoadPair(directionX, directionY, directionZ, i);
-        const vector_pair liftDirection =
-            Subtract(LoadPair(flappedX, flappedY, flappedZ, i), Scale(direction, normalPart));
+        const qzbodymath_pair direction = qzbodymath_LoadPair(directionX, directionY, directionZ, i);
+        const qzbodymath_pair liftDirection = qzbodymath_Subtract(qzbodymath_LoadPair(flappedX, flappedY, flappedZ, i),
+                                                                  qzbodymath_Scale(direction, normalPart));
         const __m128d liftFactor = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(liftCoefficient, pressureArea), q), q);
         const __m128d dragFactor =
             _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(pressureArea, dragCoefficient), q), compressibilityPair);
-        const vector_pair force =
-            Subtract(Scale(liftDirection, liftFactor), Scale(LoadPair(ux, uy, uz, i), dragFactor));
+        const qzbodymath_pair force =
+            qzbodymath_Subtract(qzbodymath_Scale(liftDirection, liftFactor),
+                                qzbodymath_Scale(qzbodymath_LoadPair(ux, uy, uz, i), dragFactor));
         const __m128d moment = _mm_mul_pd(
             _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_xor_pd(pressureArea, signBit), _mm_load_pd(g.chord_length + i)),
                                   momentCoefficient),
                        q),
             q);
-        const vector_pair point = LoadPair(g.point_x, g.point_y, g.point_z, i);
-        const vector_pair side = LoadPair(g.side_x, g.side_y, g.side_z, i);
-        const vector_pair torque = Add(Cross(point, force), Scale(side, moment));
+        const qzbodymath_pair point = qzbodymath_LoadPair(g.point_x, g.point_y, g.point_z, i);
+        const qzbodymath_pair side = qzbodymath_LoadPair(g.side_x, g.side_y, g.side_z, i);
+        const qzbodymath_pair torque = qzbodymath_Add(qzbodymath_Cross(point, force), qzbodymath_Scale(side, moment));
         sumForceXY = _mm_add_pd(sumForceXY, _mm_unpacklo_pd(force.x, force.y));
         sumForceZTorqueX = _mm_add_pd(sumForceZTorqueX, _mm_unpacklo_pd(force.z, torque.x));
         sumTorqueYZ = _mm_add_pd(sumTorqueYZ, _mm_unpacklo_pd(torque.y, torque.z));
@@ -934,8 +838,10 @@ void aerowing::Compute(double t)
         // without area (or a wing set to no aspect ratio) induces nothing, nor does the empty slot of an odd count.
         const __m128d denominator = _mm_mul_pd(
             _mm_mul_pd(_mm_mul_pd(_mm_add_pd(q, speedOffset), pressureArea), aspectRatio), aspectRatioMultiplier);
-        const vector_pair target = Multiply(axesPair, Scale(force, _mm_div_pd(minusOneOverPi, denominator)));
-        StoreTriples(Select(_mm_cmpgt_pd(denominator, zero), target, {zero, zero, zero}), m_InducedTargets + 3 * i);
+        const qzbodymath_pair target =
+            qzbodymath_Multiply(axesPair, qzbodymath_Scale(force, _mm_div_pd(minusOneOverPi, denominator)));
+        StoreTriples(qzbodymath_Select(_mm_cmpgt_pd(denominator, zero), target, {zero, zero, zero}),
+                     m_InducedTargets + 3 * i);
     }
     alignas(16) double sums[6];
     _mm_store_pd(sums, sumForceXY);

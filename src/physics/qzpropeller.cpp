@@ -6,6 +6,7 @@
 #include "physics/airfoil.h"
 #include "physics/qzatmosphere.h"
 #include "physics/qzbodymath.h"
+#include "physics/qzbodymath_pair.h"
 #include "physics/qzmember_reference.h"
 #include "physics/qzmessage_names.h"
 #include "physics/qzmessagepump.h"
@@ -52,64 +53,8 @@ bool NormaliseAxis(qzvector3d& axis, const qzvector3d& fallback)
     return true;
 }
 
-// A vector of two stations, one component per register: lane 0 the first station, lane 1 the second.
-struct Pair3
-{
-    __m128d x;
-    __m128d y;
-    __m128d z;
-};
-
-Pair3 Broadcast(const qzvector3d& v)
-{
-    return {_mm_set1_pd(v.x), _mm_set1_pd(v.y), _mm_set1_pd(v.z)};
-}
-
-Pair3 Add(const Pair3& a, const Pair3& b)
-{
-    return {_mm_add_pd(a.x, b.x), _mm_add_pd(a.y, b.y), _mm_add_pd(a.z, b.z)};
-}
-
-Pair3 Subtract(const Pair3& a, const Pair3& b)
-{
-    return {_mm_sub_pd(a.x, b.x), _mm_sub_pd(a.y, b.y), _mm_sub_pd(a.z, b.z)};
-}
-
-Pair3 Scale(const Pair3& a, __m128d s)
-{
-    return {_mm_mul_pd(a.x, s), _mm_mul_pd(a.y, s), _mm_mul_pd(a.z, s)};
-}
-
-// a + b·s, as qzbodymath_Add(a, qzbodymath_Scale(b, s)).
-Pair3 AddScaled(const Pair3& a, const Pair3& b, __m128d s)
-{
-    return Add(a, Scale(b, s));
-}
-
-// In qzbodymath_Dot's order.
-__m128d Dot(const Pair3& a, const Pair3& b)
-{
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, b.x), _mm_mul_pd(a.y, b.y)), _mm_mul_pd(a.z, b.z));
-}
-
-// In qzbodymath_Cross's order.
-Pair3 Cross(const Pair3& a, const Pair3& b)
-{
-    return {_mm_sub_pd(_mm_mul_pd(a.y, b.z), _mm_mul_pd(a.z, b.y)),
-            _mm_sub_pd(_mm_mul_pd(a.z, b.x), _mm_mul_pd(a.x, b.z)),
-            _mm_sub_pd(_mm_mul_pd(a.x, b.y), _mm_mul_pd(a.y, b.x))};
-}
-
-// Per lane: a where mask is all ones, b where it is zero.
-Pair3 Select(__m128d mask, const Pair3& a, const Pair3& b)
-{
-    return {_mm_or_pd(_mm_and_pd(mask, a.x), _mm_andnot_pd(mask, b.x)),
-            _mm_or_pd(_mm_and_pd(mask, a.y), _mm_andnot_pd(mask, b.y)),
-            _mm_or_pd(_mm_and_pd(mask, a.z), _mm_andnot_pd(mask, b.z))};
-}
-
 // NormalisedBy for two stations: v/|v| by one division, zero for a length not above 1e-300 or not finite.
-Pair3 NormalisedBy(const Pair3& v, __m128d length)
+qzbodymath_pair NormalisedBy(const qzbodymath_pair& v, __m128d length)
 {
     const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, _mm_set1_pd(1e-300)),
                                       _mm_cmplt_pd(length, _mm_set1_pd(std::numeric_limits<double>::infinity())));
@@ -119,26 +64,14 @@ Pair3 NormalisedBy(const Pair3& v, __m128d length)
 }
 
 // Stations j and j + 1 of three component fields.
-void Store(const Pair3& v, double (*fields)[kMaxBlades * kStations], int32_t j)
+void Store(const qzbodymath_pair& v, double (*fields)[kMaxBlades * kStations], int32_t j)
 {
-    _mm_store_pd(fields[0] + j, v.x);
-    _mm_store_pd(fields[1] + j, v.y);
-    _mm_store_pd(fields[2] + j, v.z);
+    qzbodymath_StorePair(v, fields[0], fields[1], fields[2], j);
 }
 
-Pair3 Load(const double (*fields)[kMaxBlades * kStations], int32_t j)
+qzbodymath_pair Load(const double (*fields)[kMaxBlades * kStations], int32_t j)
 {
-    return {_mm_load_pd(fields[0] + j), _mm_load_pd(fields[1] + j), _mm_load_pd(fields[2] + j)};
-}
-
-double Low(__m128d v)
-{
-    return _mm_cvtsd_f64(v);
-}
-
-double High(__m128d v)
-{
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+    return qzbodymath_LoadPair(fields[0], fields[1], fields[2], j);
 }
 } // namespace
 
@@ -462,8 +395,8 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
     // The station passes take two stations per SSE2 operation, each lane doing the one-station arithmetic in its
     // order, so the figures are those of one station at a time. Scratch fields are aligned and written and read
     // whole pairs at a time: a pair loaded from two scalar stores still in flight would wait for both.
-    const Pair3 hubFlowPair = Broadcast(hubFlow);
-    const Pair3 axisPair = Broadcast(disc.axisX);
+    const qzbodymath_pair hubFlowPair = qzbodymath_Broadcast(hubFlow);
+    const qzbodymath_pair axisPair = qzbodymath_Broadcast(disc.axisX);
     const double bladeRate = bladeSpeed ? m_RotationSpeed : 0.0;
     const double cosAngle = std::cos(m_RotationAngle);
     const double sinAngle = std::sin(m_RotationAngle);
@@ -492,33 +425,35 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
         const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
         qzbodymath_Store(spanUnit, spanUnits[blade]);
 
-        const Pair3 spinPair = Broadcast(spin);
-        const Pair3 motionPair = Broadcast(motion);
-        const Pair3 spanPair = Broadcast(span);
+        const qzbodymath_pair spinPair = qzbodymath_Broadcast(spin);
+        const qzbodymath_pair motionPair = qzbodymath_Broadcast(motion);
+        const qzbodymath_pair spanPair = qzbodymath_Broadcast(span);
         for (int32_t j = 0; j < kStations; j += 2)
         {
             const int32_t entry = static_cast<int32_t>(blade) * kStations + j;
-            const Pair3 u = AddScaled(hubFlowPair, spinPair, _mm_load_pd(radii + j));
-            const Pair3 chordRaw = AddScaled(motionPair, axisPair, _mm_load_pd(slopes + j));
-            const __m128d speed = _mm_sqrt_pd(Dot(u, u));
-            const Pair3 chord = NormalisedBy(chordRaw, _mm_sqrt_pd(Dot(chordRaw, chordRaw)));
-            const Pair3 normal = Cross(spanPair, chord);
-            Pair3 direction = Scale(u, _mm_div_pd(_mm_set1_pd(1.0), speed));
+            const qzbodymath_pair u = qzbodymath_Add(hubFlowPair, qzbodymath_Scale(spinPair, _mm_load_pd(radii + j)));
+            const qzbodymath_pair chordRaw =
+                qzbodymath_Add(motionPair, qzbodymath_Scale(axisPair, _mm_load_pd(slopes + j)));
+            const __m128d speed = _mm_sqrt_pd(qzbodymath_Dot(u, u));
+            const qzbodymath_pair chord = NormalisedBy(chordRaw, _mm_sqrt_pd(qzbodymath_Dot(chordRaw, chordRaw)));
+            const qzbodymath_pair normal = qzbodymath_Cross(spanPair, chord);
+            qzbodymath_pair direction = qzbodymath_Scale(u, _mm_div_pd(_mm_set1_pd(1.0), speed));
             // A station slower than kSmallestSpeed flows at 45° between normal and chord instead of a 0/0
             // direction; rare, so the pair takes the branch only then.
             const __m128d flowing = _mm_cmpge_pd(speed, _mm_set1_pd(kSmallestSpeed));
             if (_mm_movemask_pd(flowing) != 3)
             {
-                direction = Select(flowing, direction, Scale(Add(normal, chord), _mm_set1_pd(0.7071)));
+                direction = qzbodymath_Select(flowing, direction,
+                                              qzbodymath_Scale(qzbodymath_Add(normal, chord), _mm_set1_pd(0.7071)));
             }
-            const __m128d across = Dot(direction, normal);
-            _mm_store_pd(alongs + entry, Dot(direction, chord));
+            const __m128d across = qzbodymath_Dot(direction, normal);
+            _mm_store_pd(alongs + entry, qzbodymath_Dot(direction, chord));
             _mm_store_pd(acrosses + entry, across);
             // The lift direction: the normal less its part along the flow, unit.
-            const Pair3 lift = Subtract(normal, Scale(direction, across));
+            const qzbodymath_pair lift = qzbodymath_Subtract(normal, qzbodymath_Scale(direction, across));
             _mm_store_pd(speeds + entry, speed);
             Store(u, flows, entry);
-            Store(NormalisedBy(lift, _mm_sqrt_pd(Dot(lift, lift))), lifts, entry);
+            Store(NormalisedBy(lift, _mm_sqrt_pd(qzbodymath_Dot(lift, lift))), lifts, entry);
         }
     }
     const int32_t entries = static_cast<int32_t>(blades) * kStations;
@@ -542,8 +477,9 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
             const __m128d liftScale =
                 _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(kPair, _mm_set_pd(cl[entry + 1], cl[entry])), speed), speed);
             const __m128d dragScale = _mm_mul_pd(_mm_mul_pd(kPair, _mm_set_pd(cd[entry + 1], cd[entry])), speed);
-            const Pair3 f = Subtract(Scale(Load(lifts, entry), liftScale), Scale(Load(flows, entry), dragScale));
-            const Pair3 lever = Scale(f, _mm_load_pd(radii + j));
+            const qzbodymath_pair f = qzbodymath_Subtract(qzbodymath_Scale(Load(lifts, entry), liftScale),
+                                                          qzbodymath_Scale(Load(flows, entry), dragScale));
+            const qzbodymath_pair lever = qzbodymath_Scale(f, _mm_load_pd(radii + j));
             forceXY = _mm_add_pd(forceXY, _mm_unpacklo_pd(f.x, f.y));
             leverXY = _mm_add_pd(leverXY, _mm_unpacklo_pd(lever.x, lever.y));
             forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpacklo_pd(f.z, lever.z));
@@ -551,8 +487,8 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
             leverXY = _mm_add_pd(leverXY, _mm_unpackhi_pd(lever.x, lever.y));
             forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpackhi_pd(f.z, lever.z));
         }
-        const qzvector3d bladeForce = {Low(forceXY), High(forceXY), Low(forceLeverZ)};
-        const qzvector3d leverSum = {Low(leverXY), High(leverXY), High(forceLeverZ)};
+        const qzvector3d bladeForce = {qzbodymath_Low(forceXY), qzbodymath_High(forceXY), qzbodymath_Low(forceLeverZ)};
+        const qzvector3d leverSum = {qzbodymath_Low(leverXY), qzbodymath_High(leverXY), qzbodymath_High(forceLeverZ)};
         force = qzbodymath_Add(force, bladeForce);
         moment = qzbodymath_Add(moment, qzbodymath_Cross(qzbodymath_Load(spanUnits[blade]), leverSum));
     }

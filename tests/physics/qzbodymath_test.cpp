@@ -1,6 +1,9 @@
 #include "physics/qzbodymath.h"
+#include "physics/qzbodymath_pair.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -95,4 +98,80 @@ TEST(qzbodymath, LengthsAndReciprocalsMatchTheOneAtATimeFormBitForBit)
     }
     EXPECT_EQ(q[2], 0.0);
     EXPECT_TRUE(std::isinf(r[2]));
+}
+
+namespace
+{
+// Bit for bit: the pair forms must give exactly what the one-at-a-time forms give, or recordings would drift.
+void ExpectSameBits(double pair, double single, const char* what, int32_t lane)
+{
+    EXPECT_EQ(std::memcmp(&pair, &single, sizeof(double)), 0)
+        << what << " lane " << lane << ": " << pair << " vs " << single;
+}
+
+void ExpectSameBits(__m128d pair, double low, double high, const char* what)
+{
+    ExpectSameBits(qzbodymath_Low(pair), low, what, 0);
+    ExpectSameBits(qzbodymath_High(pair), high, what, 1);
+}
+
+void ExpectSameBits(const qzbodymath_pair& pair, const qzvector3d& low, const qzvector3d& high, const char* what)
+{
+    ExpectSameBits(pair.x, low.x, high.x, what);
+    ExpectSameBits(pair.y, low.y, high.y, what);
+    ExpectSameBits(pair.z, low.z, high.z, what);
+}
+
+qzbodymath_pair MakePair(const qzvector3d& low, const qzvector3d& high)
+{
+    return {_mm_set_pd(high.x, low.x), _mm_set_pd(high.y, low.y), _mm_set_pd(high.z, low.z)};
+}
+} // namespace
+
+TEST(qzbodymath_pair, EachLaneGivesTheBitsOfTheOneAtATimeForm)
+{
+    // Values whose sums and products round, of mixed signs and magnitudes, with a signed zero.
+    const qzvector3d vectors[] = {
+        {0.1, -0.7, 1e-17}, {3.0e8, 1.0 / 3.0, -0.0}, {-2.5, 1e-300, 7.0}, {1.0 / 7.0, 9.99e5, -1e-9}};
+    const qzmatrix3d m = {{0.36, 0.48, -0.8, -0.64, 0.6, 0.0, 0.48, 0.64, 0.6}};
+    const qzbodymath_matrixpair mp = qzbodymath_Broadcast(m);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const qzvector3d& a0 = vectors[k % 4];
+        const qzvector3d& a1 = vectors[(k + 1) % 4];
+        const qzvector3d& b0 = vectors[(k + 2) % 4];
+        const qzvector3d& b1 = vectors[(k + 3) % 4];
+        const qzbodymath_pair a = MakePair(a0, a1);
+        const qzbodymath_pair b = MakePair(b0, b1);
+        const __m128d s = _mm_set_pd(b1.y, b0.x);
+        ExpectSameBits(qzbodymath_Add(a, b), qzbodymath_Add(a0, b0), qzbodymath_Add(a1, b1), "add");
+        ExpectSameBits(qzbodymath_Subtract(a, b), qzbodymath_Subtract(a0, b0), qzbodymath_Subtract(a1, b1), "subtract");
+        ExpectSameBits(qzbodymath_Scale(a, s), qzbodymath_Scale(a0, b0.x), qzbodymath_Scale(a1, b1.y), "scale");
+        ExpectSameBits(qzbodymath_Dot(a, b), qzbodymath_Dot(a0, b0), qzbodymath_Dot(a1, b1), "dot");
+        ExpectSameBits(qzbodymath_Cross(a, b), qzbodymath_Cross(a0, b0), qzbodymath_Cross(a1, b1), "cross");
+        ExpectSameBits(qzbodymath_Multiply(mp, a), qzbodymath_Multiply(m, a0), qzbodymath_Multiply(m, a1), "multiply");
+        ExpectSameBits(qzbodymath_MultiplyTransposed(mp, a), qzbodymath_MultiplyTransposed(m, a0),
+                       qzbodymath_MultiplyTransposed(m, a1), "multiply transposed");
+        ExpectSameBits(qzbodymath_Broadcast(a0), a0, a0, "broadcast");
+    }
+}
+
+TEST(qzbodymath_pair, SelectTakesEachLaneFromItsSideAndAbsClearsOnlyTheSign)
+{
+    const qzvector3d p0 = {1.0, -2.0, 3.0};
+    const qzvector3d p1 = {-4.0, 5.0, -0.0};
+    const qzvector3d q0 = {7.0, 8.0, 9.0};
+    const qzvector3d q1 = {10.0, -11.0, 12.0};
+    // Low lane passes the test, high lane fails it, as a comparison's mask does.
+    const __m128d mask = _mm_cmplt_pd(_mm_set_pd(1.0, 0.0), _mm_set1_pd(0.5));
+    ExpectSameBits(qzbodymath_Select(mask, MakePair(p0, p1), MakePair(q0, q1)), p0, q1, "select");
+    ExpectSameBits(qzbodymath_Abs(_mm_set_pd(-0.0, -3.5)), 3.5, 0.0, "abs");
+
+    alignas(16) double x[4] = {};
+    alignas(16) double y[4] = {};
+    alignas(16) double z[4] = {};
+    qzbodymath_StorePair(MakePair(p0, p1), x, y, z, 2);
+    ExpectSameBits(qzbodymath_LoadPair(x, y, z, 2), p0, p1, "store and load");
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_EQ(z[1], 0.0);
 }
