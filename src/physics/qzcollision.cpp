@@ -39,11 +39,6 @@ bool WidenedBoxContains(const qzvector3d& lo, const qzvector3d& hi, const qzvect
 }
 } // namespace
 
-bool qzvector3d_IsInvalid(const qzvector3d& v)
-{
-    return !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
-}
-
 int32_t qzcollision_GetSurfaceKind(std::string_view lowercasedName)
 {
     struct rule

@@ -5,6 +5,7 @@
 #include "physics/qzcollision_sceneentry.h"
 #include "physics/qzinlinelist.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -117,5 +118,8 @@ bool qzcollision_CollectLeafTriangles(const qzcollision_object& object, const qz
                                       const qzvector3d& localStart, const qzvector3d& localEnd, double radius,
                                       qzcollision_nearobject& buffer);
 
-// True when a component is NaN or infinite.
-bool qzvector3d_IsInvalid(const qzvector3d& v);
+// True when a component is NaN or infinite. Inline: the contact tests ask it for every point they take.
+inline bool qzvector3d_IsInvalid(const qzvector3d& v)
+{
+    return !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
+}

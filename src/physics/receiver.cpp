@@ -48,7 +48,7 @@ receiver::~receiver()
 
 void receiver::StepAccepted(double*)
 {
-    Refresh();
+    receiver::Refresh(); // every sub-step: no dispatch
 }
 
 void receiver::Initialise()
@@ -68,14 +68,13 @@ void receiver::Refresh()
     }
 
     float values[kChannelCount];
-    uint64_t keys[kChannelCount];
+    const uint64_t* keys = m_FunctionHashes.data; // the hashes are the channels' keys
     const uint64_t used = m_FunctionHashes.GetCount() < kChannelCount ? m_FunctionHashes.GetCount() : kChannelCount;
     for (uint64_t i = 0; i < used; ++i)
     {
-        const float value = m_Controller->GetFunctionValue(m_FunctionHashes[i]);
+        const float value = m_Controller->GetFunctionValue(keys[i]);
         *m_ChannelTargets[i] = static_cast<double>(value);
         values[i] = value;
-        keys[i] = m_FunctionHashes[i];
     }
     if (telemetry* hub = GetTelemetry())
     {

@@ -147,9 +147,9 @@ void telemetry::SetStates(double, const double* y)
 
 void telemetry::GetDerivatives(double t, const double*, double* dy)
 {
-    const BodyState body = ReadBody(m_Body);
     if (m_CompensatedVariometer)
     {
+        const BodyState body = ReadBody(m_Body);
         // Rate of the total-energy height h + |v − w|²/(2g), the wind taken as steady, filtered with 1 s.
         qzvector3d wind;
         if (qzwindinterface* source = qzwindinterface::GetCurrent())
@@ -162,7 +162,9 @@ void telemetry::GetDerivatives(double t, const double*, double* dy)
     }
     else
     {
-        dy[0] = 10.0 * (body.velocity.z - m_Variometer);
+        // The climb rate alone: copying the whole body record cost more than the rest of this call.
+        const double climb = m_Body != nullptr ? m_Body->GetVelocity().z : 0.0;
+        dy[0] = 10.0 * (climb - m_Variometer);
     }
     dy[1] = m_Airspeed.Get() - m_FilteredAirspeed;
     // Every SetStates runs before any Compute, and this after all of them: the flag covers this evaluation.

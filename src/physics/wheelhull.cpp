@@ -51,6 +51,12 @@ double Length(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
+
+// std::fmax(0.0, x) without its library call, to the bit: a NaN gives 0 and -0 stays -0.
+double NotBelowZero(double x)
+{
+    return x >= 0.0 ? x : 0.0;
+}
 } // namespace
 
 void wheelhull::DeclareMembers(qztype& type)
@@ -175,8 +181,9 @@ void wheelhull::Compute(double)
         return;
     }
     rigidbody& body = *m_Body;
-    const qzvector3d top = body.BodyToWorldPoint(m_TopPoint);
-    const qzvector3d bottom = body.BodyToWorldPoint(m_BottomPoint);
+    // The bottom point's offset from the centre of mass serves the point itself and the force's lever.
+    const qzvector3d rb = body.BodyToWorldVector(m_BottomPoint);
+    const qzvector3d bottom = qzbodymath_Add(body.GetPosition(), rb);
     m_AnchorDrive = qzbodymath_Subtract(bottom, m_Anchor);
 
     double brake = m_BrakeControl.IsConnected() ? m_BrakeControl.Get() : 0.0;
@@ -184,15 +191,18 @@ void wheelhull::Compute(double)
     const double b = brake * m_BrakeCoefficient;
     m_SpinAcceleration = -(1.0 + kBrakeSpinFactor * b) * m_RotationSpeed;
 
+    // Without a static object near the wheel (none gathered for this frame) nothing can be hit: in flight the
+    // ground test and its top point are left out.
+    if (m_ContactRecord->GetNearStatic().count == 0)
+    {
+        LeaveGround();
+        return;
+    }
+    const qzvector3d top = body.BodyToWorldPoint(m_TopPoint);
     const qzcontactsolver_hit hit = m_ContactRecord->FindNearestHit(top, bottom, false);
     if (!hit.found)
     {
-        m_Ground[0] = 0.0;
-        m_Ground[1] = 0.0;
-        m_Ground[2] = 1.0;
-        m_Ground[3] = 0.0;
-        m_AnchorValid = 0;
-        m_Load = 0.0;
+        LeaveGround();
         return;
     }
     qzvector3d p = hit.contact.point;
@@ -221,8 +231,7 @@ void wheelhull::Compute(double)
     fwd = fwdLength > 0.0 ? qzbodymath_Scale(fwd, 1.0 / fwdLength) : qzvector3d{};
     const qzvector3d lat = qzbodymath_Cross(n, fwd);
 
-    const double normal = std::fmax(0.0, m_K * qzbodymath_Dot(qzbodymath_Subtract(p, bottom), n));
-    const qzvector3d rb = body.BodyToWorldVector(m_BottomPoint);
+    const double normal = NotBelowZero(m_K * qzbodymath_Dot(qzbodymath_Subtract(p, bottom), n));
     const qzvector3d v = body.GetPointVelocity(rb);
     // The damping may pull the wheel into the ground; it is not clamped.
     const qzvector3d fn = qzbodymath_Scale(n, normal - m_D * qzbodymath_Dot(v, n));
@@ -280,6 +289,16 @@ void wheelhull::Compute(double)
     }
     body.AddForceAtPoint(force, rb);
     m_Load = Length(force);
+}
+
+void wheelhull::LeaveGround()
+{
+    m_Ground[0] = 0.0;
+    m_Ground[1] = 0.0;
+    m_Ground[2] = 1.0;
+    m_Ground[3] = 0.0;
+    m_AnchorValid = 0;
+    m_Load = 0.0;
 }
 
 void wheelhull::GetDerivatives(double, const double*, double* dy)

@@ -85,6 +85,8 @@ public:
     void SetFriction(double rolling, double lateral, double brake, double cornering);
 
 private:
+    void LeaveGround(); // no contact: the ground record of no contact, the anchor released, no load
+
     double m_K = 0.0;                                  // N/m, normal spring and anchor springs
     double m_D = 0.0;                                  // N s/m, along the ground normal
     double m_Radius = 0.5;                             // m
