@@ -2,6 +2,9 @@
 
 #include "core/qzmember_declare.h"
 
+#include <emmintrin.h>
+
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -48,6 +51,137 @@ double Clamp(double value, double low, double high)
         return low;
     }
     return value > high ? high : value;
+}
+
+// The coefficients of two sections side by side (lane 0: the first flow's, lane 1: the second's), for the batch.
+struct section_pair
+{
+    __m128d cl0;
+    __m128d cd0;
+    __m128d cm0;
+    __m128d clAlpha;
+    __m128d cdAlpha;
+    __m128d cmAlpha;
+    __m128d clFlap;
+    __m128d cdFlap;
+    __m128d cmFlap;
+    __m128d cd0Base;
+    __m128d clAlphaBase;
+    __m128d cdAlphaBase;
+    __m128d minusCmAlphaBase;
+    __m128d clFlapBase;
+    __m128d attachedCenter;
+    __m128d attachedRange;
+    __m128d stallRange;
+    __m128d attachedCenterFlap;
+};
+
+__m128d Add(__m128d a, __m128d b)
+{
+    return _mm_add_pd(a, b);
+}
+
+__m128d Subtract(__m128d a, __m128d b)
+{
+    return _mm_sub_pd(a, b);
+}
+
+__m128d Multiply(__m128d a, __m128d b)
+{
+    return _mm_mul_pd(a, b);
+}
+
+// mask ? a : b, lane by lane, bit for bit.
+__m128d Select(__m128d mask, __m128d a, __m128d b)
+{
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+double High(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+}
+
+// airfoil::GetCoefficients of flows i and i + 1, both lanes through the same operations in the same order as the
+// one-flow form, so the figures are its own. The rare cases (flow from the trailing edge, a weight below 1) are
+// mended lane by lane with exact selects or the scalar weight.
+void EvaluatePair(const section_pair& s, int32_t i, const double* x, const double* n, const double* flap,
+                  double* memory, bool attachedAllowed, double* cl, double* cd, double* cm)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d vx = _mm_loadu_pd(x + i);
+    const __m128d vn = _mm_loadu_pd(n + i);
+    const __m128d reversed = _mm_cmpnge_pd(vx, zero);
+    // Negation flips the sign bit, as the scalar form does.
+    const __m128d f = _mm_xor_pd(flap != nullptr ? _mm_loadu_pd(flap + i) : zero, _mm_and_pd(reversed, signBit));
+
+    const __m128d clSeparated = Subtract(Multiply(s.clFlapBase, f), Multiply(s.clAlphaBase, vn));
+    const __m128d cdSeparated = Add(s.cd0Base, Multiply(Multiply(s.cdAlphaBase, vn), vn));
+    __m128d cmSeparated = Multiply(s.minusCmAlphaBase, vn);
+    if (_mm_movemask_pd(reversed) != 0)
+    {
+        const __m128d shifted = Add(cmSeparated, Multiply(Multiply(Multiply(_mm_set1_pd(-0.5), vx), vx), clSeparated));
+        cmSeparated = Select(reversed, shifted, cmSeparated);
+    }
+
+    const __m128d clAttached = Subtract(Add(s.cl0, Multiply(s.clFlap, f)), Multiply(s.clAlpha, vn));
+    const __m128d cdAttached =
+        Add(Add(s.cd0, Multiply(Multiply(s.cdFlap, f), f)), Multiply(Multiply(s.cdAlpha, vn), vn));
+    const __m128d cmAttached = Subtract(Add(s.cm0, Multiply(s.cmFlap, f)), Multiply(s.cmAlpha, vn));
+    const __m128d centre = Add(s.attachedCenter, Multiply(s.attachedCenterFlap, f));
+
+    // The weight of this flow: 1 inside the attached band (the usual case); other lanes take the scalar form.
+    __m128d current = one;
+    const __m128d distance = _mm_andnot_pd(signBit, Subtract(vn, centre));
+    if (_mm_movemask_pd(_mm_cmpngt_pd(distance, s.attachedRange)) != 3)
+    {
+        current =
+            _mm_set_pd(airfoil::AttachedFlowWeight(High(vn), High(centre), High(s.attachedRange), High(s.stallRange)),
+                       airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
+                                                   _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
+    }
+    __m128d weight;
+    if (memory != nullptr)
+    {
+        weight = _mm_loadu_pd(memory + i);
+        _mm_storeu_pd(memory + i, current);
+    }
+    else
+    {
+        weight = _mm_and_pd(_mm_cmpgt_pd(vx, zero), current);
+    }
+    if (!attachedAllowed)
+    {
+        weight = zero;
+    }
+
+    const __m128d sum = Add(Add(clSeparated, cdSeparated), cmSeparated);
+    const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(signBit, sum), _mm_set1_pd(DBL_MAX));
+    const __m128d attached = _mm_and_pd(_mm_cmpeq_pd(weight, one), finite);
+    if (_mm_movemask_pd(attached) == 3)
+    {
+        _mm_storeu_pd(cl + i, clAttached);
+        _mm_storeu_pd(cd + i, cdAttached);
+        _mm_storeu_pd(cm + i, cmAttached);
+        return;
+    }
+    const __m128d separated = Subtract(one, weight);
+    const __m128d clBlend = Add(Multiply(weight, clAttached), Multiply(separated, clSeparated));
+    const __m128d cdBlend = Add(Multiply(weight, cdAttached), Multiply(separated, cdSeparated));
+    const __m128d cmBlend = Add(Multiply(weight, cmAttached), Multiply(separated, cmSeparated));
+    if (_mm_movemask_pd(attached) == 0)
+    {
+        // A wing's lagged weight is rarely exactly 1: both lanes blend.
+        _mm_storeu_pd(cl + i, clBlend);
+        _mm_storeu_pd(cd + i, cdBlend);
+        _mm_storeu_pd(cm + i, cmBlend);
+        return;
+    }
+    _mm_storeu_pd(cl + i, Select(attached, clAttached, clBlend));
+    _mm_storeu_pd(cd + i, Select(attached, cdAttached, cdBlend));
+    _mm_storeu_pd(cm + i, Select(attached, cmAttached, cmBlend));
 }
 } // namespace
 
@@ -139,7 +273,46 @@ void airfoil::GetCoefficients(const airfoil* sections, int32_t step, int32_t cou
                               double attachedSwitch, const double* flap, double* memory, double* cl, double* cd,
                               double* cm)
 {
-    for (int32_t i = 0; i < count; ++i)
+    const auto pairOf = [](const airfoil& a, const airfoil& b)
+    {
+        section_pair p;
+        p.cl0 = _mm_set_pd(b.m_Cl0, a.m_Cl0);
+        p.cd0 = _mm_set_pd(b.m_Cd0, a.m_Cd0);
+        p.cm0 = _mm_set_pd(b.m_Cm0, a.m_Cm0);
+        p.clAlpha = _mm_set_pd(b.m_ClAlpha, a.m_ClAlpha);
+        p.cdAlpha = _mm_set_pd(b.m_CdAlpha, a.m_CdAlpha);
+        p.cmAlpha = _mm_set_pd(b.m_CmAlpha, a.m_CmAlpha);
+        p.clFlap = _mm_set_pd(b.m_ClFlap, a.m_ClFlap);
+        p.cdFlap = _mm_set_pd(b.m_CdFlap, a.m_CdFlap);
+        p.cmFlap = _mm_set_pd(b.m_CmFlap, a.m_CmFlap);
+        p.cd0Base = _mm_set_pd(b.m_Cd0Base, a.m_Cd0Base);
+        p.clAlphaBase = _mm_set_pd(b.m_ClAlphaBase, a.m_ClAlphaBase);
+        p.cdAlphaBase = _mm_set_pd(b.m_CdAlphaBase, a.m_CdAlphaBase);
+        p.minusCmAlphaBase = _mm_set_pd(-b.m_CmAlphaBase, -a.m_CmAlphaBase);
+        p.clFlapBase = _mm_set_pd(b.m_ClFlapBase, a.m_ClFlapBase);
+        p.attachedCenter = _mm_set_pd(b.m_AttachedCenter, a.m_AttachedCenter);
+        p.attachedRange = _mm_set_pd(b.m_AttachedRange, a.m_AttachedRange);
+        p.stallRange = _mm_set_pd(b.m_StallRange, a.m_StallRange);
+        p.attachedCenterFlap = _mm_set_pd(b.m_AttachedCenterFlap, a.m_AttachedCenterFlap);
+        return p;
+    };
+    const bool attachedAllowed = attachedSwitch >= 1.0;
+    int32_t i = 0;
+    if (step == 0 && count >= 2)
+    {
+        // One section for every flow (a blade): its coefficients are loaded once.
+        const section_pair section = pairOf(sections[0], sections[0]);
+        for (; i + 1 < count; i += 2)
+        {
+            EvaluatePair(section, i, x, n, flap, memory, attachedAllowed, cl, cd, cm);
+        }
+    }
+    for (; i + 1 < count; i += 2)
+    {
+        EvaluatePair(pairOf(sections[i * step], sections[(i + 1) * step]), i, x, n, flap, memory, attachedAllowed, cl,
+                     cd, cm);
+    }
+    if (i < count)
     {
         const airfoil_coefficients c = sections[i * step].GetCoefficients(
             x[i], n[i], attachedSwitch, flap != nullptr ? flap[i] : 0.0, memory != nullptr ? memory + i : nullptr);
