@@ -32,10 +32,11 @@ __m128d Multiply(__m128d a, __m128d b)
     return _mm_mul_pd(a, b);
 }
 
-// qzbodymath_Dot of two samples' vectors (x, y, z) with one fixed vector v.
-__m128d Dot(__m128d x, __m128d y, __m128d z, const qzvector3d& v)
+// qzbodymath_Dot of two samples' vectors (components a[0..2]) with one fixed vector v.
+__m128d Dot(const __m128d* a, const qzvector3d& v)
 {
-    return Add(Add(Multiply(x, _mm_set1_pd(v.x)), Multiply(y, _mm_set1_pd(v.y))), Multiply(z, _mm_set1_pd(v.z)));
+    return Add(Add(Multiply(a[0], _mm_set1_pd(v.x)), Multiply(a[1], _mm_set1_pd(v.y))),
+               Multiply(a[2], _mm_set1_pd(v.z)));
 }
 
 // sum + (a₀, b₀), then + (a₁, b₁): two running sums that take the samples in their order.
@@ -182,62 +183,96 @@ void aerofuselage::Compute(double t)
     const double frontDrag = m_Cdx / k;
 
     // Two samples per operation (a segment's pair), each lane through the one-sample operations in their order, so
-    // the figures are those of the one-at-a-time form. The sums take lane 0 before lane 1, sample by sample.
+    // the figures are those of the one-at-a-time form. Three short passes (flow and its length; direction, lift and
+    // drag; forces and sums): each pair's chain of square root and divisions is long, and independent passes let
+    // the processor overlap the pairs. The sums take lane 0 before lane 1, sample by sample.
+    struct flow_pair
+    {
+        __m128d u[3];
+        __m128d speed;
+        __m128d reciprocal;
+        __m128d unit[3];   // u / |u|, zero below the smallest speed
+        __m128d ax;        // unit flow along the length axis
+        __m128d liftScale; // ax · lift, N per unit of the cross-flow direction
+        __m128d flowScale; // drag · compressibility, N per m/s of u
+    };
+
+    flow_pair flows[kMaxStations - 1];
     const __m128d airX = _mm_set1_pd(airBody.x);
     const __m128d airY = _mm_set1_pd(airBody.y);
     const __m128d airZ = _mm_set1_pd(airBody.z);
     const __m128d omegaX = _mm_set1_pd(omegaBody.x);
     const __m128d omegaY = _mm_set1_pd(omegaBody.y);
     const __m128d omegaZ = _mm_set1_pd(omegaBody.z);
-    const __m128d lengthX = _mm_set1_pd(m_BodyX.x);
-    const __m128d lengthY = _mm_set1_pd(m_BodyX.y);
-    const __m128d lengthZ = _mm_set1_pd(m_BodyX.z);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rhoPair = _mm_set1_pd(rho);
-    const __m128d dragScale = _mm_set1_pd(-0.5 * rho);
-    const __m128d compressibilityPair = _mm_set1_pd(compressibility);
-    __m128d forceXY = _mm_setzero_pd();
-    __m128d forceZTorqueX = _mm_setzero_pd();
-    __m128d torqueYZ = _mm_setzero_pd();
     for (int32_t i = 0; i < k; ++i)
     {
         const sample_pair& pair = m_SamplePairs[i];
+        flow_pair& flow = flows[i];
         const __m128d sx = _mm_loadu_pd(pair.x);
         const __m128d sy = _mm_loadu_pd(pair.y);
         const __m128d sz = _mm_loadu_pd(pair.z);
         const __m128d ux = Add(airX, Subtract(Multiply(omegaY, sz), Multiply(omegaZ, sy)));
         const __m128d uy = Add(airY, Subtract(Multiply(omegaZ, sx), Multiply(omegaX, sz)));
         const __m128d uz = Add(airZ, Subtract(Multiply(omegaX, sy), Multiply(omegaY, sx)));
-        const __m128d speed = _mm_sqrt_pd(Add(Add(Multiply(ux, ux), Multiply(uy, uy)), Multiply(uz, uz)));
-        const __m128d reciprocal = _mm_div_pd(_mm_set1_pd(1.0), speed);
-        // Below the smallest speed the flow has no direction: a zero unit vector.
-        const __m128d moving = _mm_cmpge_pd(speed, _mm_set1_pd(kMinSampleSpeed));
-        const __m128d hx = _mm_and_pd(moving, Multiply(ux, reciprocal));
-        const __m128d hy = _mm_and_pd(moving, Multiply(uy, reciprocal));
-        const __m128d hz = _mm_and_pd(moving, Multiply(uz, reciprocal));
-        const __m128d ax = Dot(hx, hy, hz, m_BodyX);
-        const __m128d ay = Dot(hx, hy, hz, m_BodyY);
-        const __m128d az = Dot(hx, hy, hz, m_BodyZ);
+        flow.u[0] = ux;
+        flow.u[1] = uy;
+        flow.u[2] = uz;
+        flow.speed = _mm_sqrt_pd(Add(Add(Multiply(ux, ux), Multiply(uy, uy)), Multiply(uz, uz)));
+        flow.reciprocal = _mm_div_pd(_mm_set1_pd(1.0), flow.speed);
+    }
 
+    const __m128d rhoPair = _mm_set1_pd(rho);
+    const __m128d dragScale = _mm_set1_pd(-0.5 * rho);
+    const __m128d compressibilityPair = _mm_set1_pd(compressibility);
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const sample_pair& pair = m_SamplePairs[i];
+        flow_pair& flow = flows[i];
+        const __m128d speed = flow.speed;
+        const __m128d moving = _mm_cmpge_pd(speed, _mm_set1_pd(kMinSampleSpeed));
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            flow.unit[c] = _mm_and_pd(moving, Multiply(flow.u[c], flow.reciprocal));
+        }
+        const __m128d ax = Dot(flow.unit, m_BodyX);
+        const __m128d ay = Dot(flow.unit, m_BodyY);
+        const __m128d az = Dot(flow.unit, m_BodyZ);
         const __m128d sideArea = _mm_loadu_pd(pair.side);
         const __m128d topArea = _mm_loadu_pd(pair.top);
         const __m128d frontArea = _mm_loadu_pd(pair.front);
         const __m128d liftSum = Add(Multiply(Multiply(Multiply(topArea, az), _mm_set1_pd(m_Clz)), az),
                                     Multiply(Multiply(Multiply(sideArea, ay), _mm_set1_pd(m_Cly)), ay));
         const __m128d crossFlow = Add(Add(Multiply(az, az), Multiply(ay, ay)), _mm_set1_pd(1e-6));
-        const __m128d lift =
-            Multiply(Multiply(_mm_div_pd(Multiply(Multiply(liftSum, half), rhoPair), crossFlow), speed), speed);
+        const __m128d lift = Multiply(
+            Multiply(_mm_div_pd(Multiply(Multiply(liftSum, _mm_set1_pd(0.5)), rhoPair), crossFlow), speed), speed);
         const __m128d dragSum = Add(Add(Multiply(Multiply(Multiply(_mm_set1_pd(frontDrag), ax), ax), frontArea),
                                         Multiply(Multiply(Multiply(sideArea, ay), _mm_set1_pd(m_Cdy)), ay)),
                                     Multiply(Multiply(Multiply(topArea, az), _mm_set1_pd(m_Cdz)), az));
-        const __m128d drag = Multiply(Multiply(dragSum, dragScale), speed);
+        flow.ax = ax;
+        flow.liftScale = Multiply(ax, lift);
+        flow.flowScale = Multiply(Multiply(Multiply(dragSum, dragScale), speed), compressibilityPair);
+    }
 
-        // Lift along the length axis less its part along the flow, drag along the flow.
-        const __m128d liftScale = Multiply(ax, lift);
-        const __m128d flowScale = Multiply(drag, compressibilityPair);
-        const __m128d fx = Add(Multiply(Subtract(lengthX, Multiply(hx, ax)), liftScale), Multiply(ux, flowScale));
-        const __m128d fy = Add(Multiply(Subtract(lengthY, Multiply(hy, ax)), liftScale), Multiply(uy, flowScale));
-        const __m128d fz = Add(Multiply(Subtract(lengthZ, Multiply(hz, ax)), liftScale), Multiply(uz, flowScale));
+    // Lift along the length axis less its part along the flow, drag along the flow.
+    const __m128d lengthX = _mm_set1_pd(m_BodyX.x);
+    const __m128d lengthY = _mm_set1_pd(m_BodyX.y);
+    const __m128d lengthZ = _mm_set1_pd(m_BodyX.z);
+    __m128d forceXY = _mm_setzero_pd();
+    __m128d forceZTorqueX = _mm_setzero_pd();
+    __m128d torqueYZ = _mm_setzero_pd();
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const sample_pair& pair = m_SamplePairs[i];
+        const flow_pair& flow = flows[i];
+        const __m128d sx = _mm_loadu_pd(pair.x);
+        const __m128d sy = _mm_loadu_pd(pair.y);
+        const __m128d sz = _mm_loadu_pd(pair.z);
+        const __m128d fx = Add(Multiply(Subtract(lengthX, Multiply(flow.unit[0], flow.ax)), flow.liftScale),
+                               Multiply(flow.u[0], flow.flowScale));
+        const __m128d fy = Add(Multiply(Subtract(lengthY, Multiply(flow.unit[1], flow.ax)), flow.liftScale),
+                               Multiply(flow.u[1], flow.flowScale));
+        const __m128d fz = Add(Multiply(Subtract(lengthZ, Multiply(flow.unit[2], flow.ax)), flow.liftScale),
+                               Multiply(flow.u[2], flow.flowScale));
         const __m128d tx = Subtract(Multiply(sy, fz), Multiply(sz, fy));
         const __m128d ty = Subtract(Multiply(sz, fx), Multiply(sx, fz));
         const __m128d tz = Subtract(Multiply(sx, fy), Multiply(sy, fx));
