@@ -17,32 +17,23 @@ namespace
 constexpr double kSpeedOfSoundSquaredPerKelvin = 402.455316; // γ·R of air, m²/(s²·K)
 constexpr double kMinSampleSpeed = 1e-6;                     // m/s; below it the flow has no direction
 
-__m128d Add(__m128d a, __m128d b)
-{
-    return _mm_add_pd(a, b);
-}
-
-__m128d Subtract(__m128d a, __m128d b)
-{
-    return _mm_sub_pd(a, b);
-}
-
-__m128d Multiply(__m128d a, __m128d b)
-{
-    return _mm_mul_pd(a, b);
-}
-
 // qzbodymath_Dot of two samples' vectors (components a[0..2]) with one fixed vector v.
-__m128d Dot(const __m128d* a, const qzvector3d& v)
+__m128d DotPairs(const __m128d* a, const qzvector3d& v)
 {
-    return Add(Add(Multiply(a[0], _mm_set1_pd(v.x)), Multiply(a[1], _mm_set1_pd(v.y))),
-               Multiply(a[2], _mm_set1_pd(v.z)));
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], _mm_set1_pd(v.x)), _mm_mul_pd(a[1], _mm_set1_pd(v.y))),
+                      _mm_mul_pd(a[2], _mm_set1_pd(v.z)));
+}
+
+// ((a·b)·c)·d, lane by lane.
+__m128d ProductInOrder(__m128d a, __m128d b, __m128d c, __m128d d)
+{
+    return _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(a, b), c), d);
 }
 
 // sum + (a₀, b₀), then + (a₁, b₁): two running sums that take the samples in their order.
 __m128d AddLanesInTurn(__m128d sum, __m128d a, __m128d b)
 {
-    return Add(Add(sum, _mm_unpacklo_pd(a, b)), _mm_unpackhi_pd(a, b));
+    return _mm_add_pd(_mm_add_pd(sum, _mm_unpacklo_pd(a, b)), _mm_unpackhi_pd(a, b));
 }
 } // namespace
 
@@ -211,16 +202,17 @@ void aerofuselage::Compute(double t)
         const __m128d sx = _mm_loadu_pd(pair.x);
         const __m128d sy = _mm_loadu_pd(pair.y);
         const __m128d sz = _mm_loadu_pd(pair.z);
-        const __m128d ux = Add(airX, Subtract(Multiply(omegaY, sz), Multiply(omegaZ, sy)));
-        const __m128d uy = Add(airY, Subtract(Multiply(omegaZ, sx), Multiply(omegaX, sz)));
-        const __m128d uz = Add(airZ, Subtract(Multiply(omegaX, sy), Multiply(omegaY, sx)));
+        const __m128d ux = _mm_add_pd(airX, _mm_sub_pd(_mm_mul_pd(omegaY, sz), _mm_mul_pd(omegaZ, sy)));
+        const __m128d uy = _mm_add_pd(airY, _mm_sub_pd(_mm_mul_pd(omegaZ, sx), _mm_mul_pd(omegaX, sz)));
+        const __m128d uz = _mm_add_pd(airZ, _mm_sub_pd(_mm_mul_pd(omegaX, sy), _mm_mul_pd(omegaY, sx)));
         flow.u[0] = ux;
         flow.u[1] = uy;
         flow.u[2] = uz;
-        flow.speed = _mm_sqrt_pd(Add(Add(Multiply(ux, ux), Multiply(uy, uy)), Multiply(uz, uz)));
+        flow.speed = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, ux), _mm_mul_pd(uy, uy)), _mm_mul_pd(uz, uz)));
         flow.reciprocal = _mm_div_pd(_mm_set1_pd(1.0), flow.speed);
     }
 
+    const __m128d half = _mm_set1_pd(0.5);
     const __m128d rhoPair = _mm_set1_pd(rho);
     const __m128d dragScale = _mm_set1_pd(-0.5 * rho);
     const __m128d compressibilityPair = _mm_set1_pd(compressibility);
@@ -232,25 +224,25 @@ void aerofuselage::Compute(double t)
         const __m128d moving = _mm_cmpge_pd(speed, _mm_set1_pd(kMinSampleSpeed));
         for (int32_t c = 0; c < 3; ++c)
         {
-            flow.unit[c] = _mm_and_pd(moving, Multiply(flow.u[c], flow.reciprocal));
+            flow.unit[c] = _mm_and_pd(moving, _mm_mul_pd(flow.u[c], flow.reciprocal));
         }
-        const __m128d ax = Dot(flow.unit, m_BodyX);
-        const __m128d ay = Dot(flow.unit, m_BodyY);
-        const __m128d az = Dot(flow.unit, m_BodyZ);
+        const __m128d ax = DotPairs(flow.unit, m_BodyX);
+        const __m128d ay = DotPairs(flow.unit, m_BodyY);
+        const __m128d az = DotPairs(flow.unit, m_BodyZ);
         const __m128d sideArea = _mm_loadu_pd(pair.side);
         const __m128d topArea = _mm_loadu_pd(pair.top);
         const __m128d frontArea = _mm_loadu_pd(pair.front);
-        const __m128d liftSum = Add(Multiply(Multiply(Multiply(topArea, az), _mm_set1_pd(m_Clz)), az),
-                                    Multiply(Multiply(Multiply(sideArea, ay), _mm_set1_pd(m_Cly)), ay));
-        const __m128d crossFlow = Add(Add(Multiply(az, az), Multiply(ay, ay)), _mm_set1_pd(1e-6));
-        const __m128d lift = Multiply(
-            Multiply(_mm_div_pd(Multiply(Multiply(liftSum, _mm_set1_pd(0.5)), rhoPair), crossFlow), speed), speed);
-        const __m128d dragSum = Add(Add(Multiply(Multiply(Multiply(_mm_set1_pd(frontDrag), ax), ax), frontArea),
-                                        Multiply(Multiply(Multiply(sideArea, ay), _mm_set1_pd(m_Cdy)), ay)),
-                                    Multiply(Multiply(Multiply(topArea, az), _mm_set1_pd(m_Cdz)), az));
+        const __m128d liftSum = _mm_add_pd(ProductInOrder(topArea, az, _mm_set1_pd(m_Clz), az),
+                                           ProductInOrder(sideArea, ay, _mm_set1_pd(m_Cly), ay));
+        const __m128d crossFlow = _mm_add_pd(_mm_add_pd(_mm_mul_pd(az, az), _mm_mul_pd(ay, ay)), _mm_set1_pd(1e-6));
+        const __m128d lift =
+            _mm_mul_pd(_mm_mul_pd(_mm_div_pd(_mm_mul_pd(_mm_mul_pd(liftSum, half), rhoPair), crossFlow), speed), speed);
+        const __m128d dragSum = _mm_add_pd(_mm_add_pd(ProductInOrder(_mm_set1_pd(frontDrag), ax, ax, frontArea),
+                                                      ProductInOrder(sideArea, ay, _mm_set1_pd(m_Cdy), ay)),
+                                           ProductInOrder(topArea, az, _mm_set1_pd(m_Cdz), az));
         flow.ax = ax;
-        flow.liftScale = Multiply(ax, lift);
-        flow.flowScale = Multiply(Multiply(Multiply(dragSum, dragScale), speed), compressibilityPair);
+        flow.liftScale = _mm_mul_pd(ax, lift);
+        flow.flowScale = ProductInOrder(dragSum, dragScale, speed, compressibilityPair);
     }
 
     // Lift along the length axis less its part along the flow, drag along the flow.
@@ -267,15 +259,18 @@ void aerofuselage::Compute(double t)
         const __m128d sx = _mm_loadu_pd(pair.x);
         const __m128d sy = _mm_loadu_pd(pair.y);
         const __m128d sz = _mm_loadu_pd(pair.z);
-        const __m128d fx = Add(Multiply(Subtract(lengthX, Multiply(flow.unit[0], flow.ax)), flow.liftScale),
-                               Multiply(flow.u[0], flow.flowScale));
-        const __m128d fy = Add(Multiply(Subtract(lengthY, Multiply(flow.unit[1], flow.ax)), flow.liftScale),
-                               Multiply(flow.u[1], flow.flowScale));
-        const __m128d fz = Add(Multiply(Subtract(lengthZ, Multiply(flow.unit[2], flow.ax)), flow.liftScale),
-                               Multiply(flow.u[2], flow.flowScale));
-        const __m128d tx = Subtract(Multiply(sy, fz), Multiply(sz, fy));
-        const __m128d ty = Subtract(Multiply(sz, fx), Multiply(sx, fz));
-        const __m128d tz = Subtract(Multiply(sx, fy), Multiply(sy, fx));
+        const __m128d fx =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthX, _mm_mul_pd(flow.unit[0], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[0], flow.flowScale));
+        const __m128d fy =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthY, _mm_mul_pd(flow.unit[1], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[1], flow.flowScale));
+        const __m128d fz =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthZ, _mm_mul_pd(flow.unit[2], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[2], flow.flowScale));
+        const __m128d tx = _mm_sub_pd(_mm_mul_pd(sy, fz), _mm_mul_pd(sz, fy));
+        const __m128d ty = _mm_sub_pd(_mm_mul_pd(sz, fx), _mm_mul_pd(sx, fz));
+        const __m128d tz = _mm_sub_pd(_mm_mul_pd(sx, fy), _mm_mul_pd(sy, fx));
         forceXY = AddLanesInTurn(forceXY, fx, fy);
         forceZTorqueX = AddLanesInTurn(forceZTorqueX, fz, tx);
         torqueYZ = AddLanesInTurn(torqueYZ, ty, tz);

@@ -76,28 +76,13 @@ struct section_pair
     __m128d attachedCenterFlap;
 };
 
-__m128d Add(__m128d a, __m128d b)
-{
-    return _mm_add_pd(a, b);
-}
-
-__m128d Subtract(__m128d a, __m128d b)
-{
-    return _mm_sub_pd(a, b);
-}
-
-__m128d Multiply(__m128d a, __m128d b)
-{
-    return _mm_mul_pd(a, b);
-}
-
 // mask ? a : b, lane by lane, bit for bit.
-__m128d Select(__m128d mask, __m128d a, __m128d b)
+__m128d SelectLanes(__m128d mask, __m128d a, __m128d b)
 {
     return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
 }
 
-double High(__m128d v)
+double HighLane(__m128d v)
 {
     return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
 }
@@ -117,30 +102,31 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     // Negation flips the sign bit, as the scalar form does.
     const __m128d f = _mm_xor_pd(flap != nullptr ? _mm_loadu_pd(flap + i) : zero, _mm_and_pd(reversed, signBit));
 
-    const __m128d clSeparated = Subtract(Multiply(s.clFlapBase, f), Multiply(s.clAlphaBase, vn));
-    const __m128d cdSeparated = Add(s.cd0Base, Multiply(Multiply(s.cdAlphaBase, vn), vn));
-    __m128d cmSeparated = Multiply(s.minusCmAlphaBase, vn);
+    const __m128d clSeparated = _mm_sub_pd(_mm_mul_pd(s.clFlapBase, f), _mm_mul_pd(s.clAlphaBase, vn));
+    const __m128d cdSeparated = _mm_add_pd(s.cd0Base, _mm_mul_pd(_mm_mul_pd(s.cdAlphaBase, vn), vn));
+    __m128d cmSeparated = _mm_mul_pd(s.minusCmAlphaBase, vn);
     if (_mm_movemask_pd(reversed) != 0)
     {
-        const __m128d shifted = Add(cmSeparated, Multiply(Multiply(Multiply(_mm_set1_pd(-0.5), vx), vx), clSeparated));
-        cmSeparated = Select(reversed, shifted, cmSeparated);
+        const __m128d shifted =
+            _mm_add_pd(cmSeparated, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-0.5), vx), vx), clSeparated));
+        cmSeparated = SelectLanes(reversed, shifted, cmSeparated);
     }
 
-    const __m128d clAttached = Subtract(Add(s.cl0, Multiply(s.clFlap, f)), Multiply(s.clAlpha, vn));
-    const __m128d cdAttached =
-        Add(Add(s.cd0, Multiply(Multiply(s.cdFlap, f), f)), Multiply(Multiply(s.cdAlpha, vn), vn));
-    const __m128d cmAttached = Subtract(Add(s.cm0, Multiply(s.cmFlap, f)), Multiply(s.cmAlpha, vn));
-    const __m128d centre = Add(s.attachedCenter, Multiply(s.attachedCenterFlap, f));
+    const __m128d clAttached = _mm_sub_pd(_mm_add_pd(s.cl0, _mm_mul_pd(s.clFlap, f)), _mm_mul_pd(s.clAlpha, vn));
+    const __m128d cdAttached = _mm_add_pd(_mm_add_pd(s.cd0, _mm_mul_pd(_mm_mul_pd(s.cdFlap, f), f)),
+                                          _mm_mul_pd(_mm_mul_pd(s.cdAlpha, vn), vn));
+    const __m128d cmAttached = _mm_sub_pd(_mm_add_pd(s.cm0, _mm_mul_pd(s.cmFlap, f)), _mm_mul_pd(s.cmAlpha, vn));
+    const __m128d centre = _mm_add_pd(s.attachedCenter, _mm_mul_pd(s.attachedCenterFlap, f));
 
     // The weight of this flow: 1 inside the attached band (the usual case); other lanes take the scalar form.
     __m128d current = one;
-    const __m128d distance = _mm_andnot_pd(signBit, Subtract(vn, centre));
+    const __m128d distance = _mm_andnot_pd(signBit, _mm_sub_pd(vn, centre));
     if (_mm_movemask_pd(_mm_cmpngt_pd(distance, s.attachedRange)) != 3)
     {
-        current =
-            _mm_set_pd(airfoil::AttachedFlowWeight(High(vn), High(centre), High(s.attachedRange), High(s.stallRange)),
-                       airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
-                                                   _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
+        current = _mm_set_pd(airfoil::AttachedFlowWeight(HighLane(vn), HighLane(centre), HighLane(s.attachedRange),
+                                                         HighLane(s.stallRange)),
+                             airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
+                                                         _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
     }
     __m128d weight;
     if (memory != nullptr)
@@ -157,7 +143,7 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
         weight = zero;
     }
 
-    const __m128d sum = Add(Add(clSeparated, cdSeparated), cmSeparated);
+    const __m128d sum = _mm_add_pd(_mm_add_pd(clSeparated, cdSeparated), cmSeparated);
     const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(signBit, sum), _mm_set1_pd(DBL_MAX));
     const __m128d attached = _mm_and_pd(_mm_cmpeq_pd(weight, one), finite);
     if (_mm_movemask_pd(attached) == 3)
@@ -167,10 +153,10 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
         _mm_storeu_pd(cm + i, cmAttached);
         return;
     }
-    const __m128d separated = Subtract(one, weight);
-    const __m128d clBlend = Add(Multiply(weight, clAttached), Multiply(separated, clSeparated));
-    const __m128d cdBlend = Add(Multiply(weight, cdAttached), Multiply(separated, cdSeparated));
-    const __m128d cmBlend = Add(Multiply(weight, cmAttached), Multiply(separated, cmSeparated));
+    const __m128d separated = _mm_sub_pd(one, weight);
+    const __m128d clBlend = _mm_add_pd(_mm_mul_pd(weight, clAttached), _mm_mul_pd(separated, clSeparated));
+    const __m128d cdBlend = _mm_add_pd(_mm_mul_pd(weight, cdAttached), _mm_mul_pd(separated, cdSeparated));
+    const __m128d cmBlend = _mm_add_pd(_mm_mul_pd(weight, cmAttached), _mm_mul_pd(separated, cmSeparated));
     if (_mm_movemask_pd(attached) == 0)
     {
         // A wing's lagged weight is rarely exactly 1: both lanes blend.
@@ -179,9 +165,9 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
         _mm_storeu_pd(cm + i, cmBlend);
         return;
     }
-    _mm_storeu_pd(cl + i, Select(attached, clAttached, clBlend));
-    _mm_storeu_pd(cd + i, Select(attached, cdAttached, cdBlend));
-    _mm_storeu_pd(cm + i, Select(attached, cmAttached, cmBlend));
+    _mm_storeu_pd(cl + i, SelectLanes(attached, clAttached, clBlend));
+    _mm_storeu_pd(cd + i, SelectLanes(attached, cdAttached, cdBlend));
+    _mm_storeu_pd(cm + i, SelectLanes(attached, cmAttached, cmBlend));
 }
 } // namespace
 
