@@ -53,7 +53,7 @@ double Clamp(double value, double low, double high)
     return value > high ? high : value;
 }
 
-// The coefficients of two sections side by side (lane 0: the first flow's, lane 1: the second's), for the batch.
+// A section's coefficients in both lanes, for the batch.
 struct section_pair
 {
     __m128d cl0;
@@ -82,6 +82,13 @@ __m128d SelectLanes(__m128d mask, __m128d a, __m128d b)
     return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
 }
 
+// p[0] and p[1] as two loads: the callers have just stored them one by one, and one wide load of two narrow stores
+// would wait for both to reach the cache instead of taking them from the store queue.
+__m128d LoadTwo(const double* p)
+{
+    return _mm_loadh_pd(_mm_load_sd(p), p + 1);
+}
+
 double HighLane(__m128d v)
 {
     return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
@@ -96,11 +103,11 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d vx = _mm_loadu_pd(x + i);
-    const __m128d vn = _mm_loadu_pd(n + i);
+    const __m128d vx = LoadTwo(x + i);
+    const __m128d vn = LoadTwo(n + i);
     const __m128d reversed = _mm_cmpnge_pd(vx, zero);
     // Negation flips the sign bit, as the scalar form does.
-    const __m128d f = _mm_xor_pd(flap != nullptr ? _mm_loadu_pd(flap + i) : zero, _mm_and_pd(reversed, signBit));
+    const __m128d f = _mm_xor_pd(flap != nullptr ? LoadTwo(flap + i) : zero, _mm_and_pd(reversed, signBit));
 
     const __m128d clSeparated = _mm_sub_pd(_mm_mul_pd(s.clFlapBase, f), _mm_mul_pd(s.clAlphaBase, vn));
     const __m128d cdSeparated = _mm_add_pd(s.cd0Base, _mm_mul_pd(_mm_mul_pd(s.cdAlphaBase, vn), vn));
@@ -131,7 +138,7 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     __m128d weight;
     if (memory != nullptr)
     {
-        weight = _mm_loadu_pd(memory + i);
+        weight = LoadTwo(memory + i);
         _mm_storeu_pd(memory + i, current);
     }
     else
@@ -159,7 +166,7 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     const __m128d cmBlend = _mm_add_pd(_mm_mul_pd(weight, cmAttached), _mm_mul_pd(separated, cmSeparated));
     if (_mm_movemask_pd(attached) == 0)
     {
-        // A wing's lagged weight is rarely exactly 1: both lanes blend.
+        // Both lanes blend (a lagged weight is rarely exactly 1).
         _mm_storeu_pd(cl + i, clBlend);
         _mm_storeu_pd(cd + i, cdBlend);
         _mm_storeu_pd(cm + i, cmBlend);
@@ -259,46 +266,42 @@ void airfoil::GetCoefficients(const airfoil* sections, int32_t step, int32_t cou
                               double attachedSwitch, const double* flap, double* memory, double* cl, double* cd,
                               double* cm)
 {
-    const auto pairOf = [](const airfoil& a, const airfoil& b)
+    const auto broadcast = [](const airfoil& a)
     {
         section_pair p;
-        p.cl0 = _mm_set_pd(b.m_Cl0, a.m_Cl0);
-        p.cd0 = _mm_set_pd(b.m_Cd0, a.m_Cd0);
-        p.cm0 = _mm_set_pd(b.m_Cm0, a.m_Cm0);
-        p.clAlpha = _mm_set_pd(b.m_ClAlpha, a.m_ClAlpha);
-        p.cdAlpha = _mm_set_pd(b.m_CdAlpha, a.m_CdAlpha);
-        p.cmAlpha = _mm_set_pd(b.m_CmAlpha, a.m_CmAlpha);
-        p.clFlap = _mm_set_pd(b.m_ClFlap, a.m_ClFlap);
-        p.cdFlap = _mm_set_pd(b.m_CdFlap, a.m_CdFlap);
-        p.cmFlap = _mm_set_pd(b.m_CmFlap, a.m_CmFlap);
-        p.cd0Base = _mm_set_pd(b.m_Cd0Base, a.m_Cd0Base);
-        p.clAlphaBase = _mm_set_pd(b.m_ClAlphaBase, a.m_ClAlphaBase);
-        p.cdAlphaBase = _mm_set_pd(b.m_CdAlphaBase, a.m_CdAlphaBase);
-        p.minusCmAlphaBase = _mm_set_pd(-b.m_CmAlphaBase, -a.m_CmAlphaBase);
-        p.clFlapBase = _mm_set_pd(b.m_ClFlapBase, a.m_ClFlapBase);
-        p.attachedCenter = _mm_set_pd(b.m_AttachedCenter, a.m_AttachedCenter);
-        p.attachedRange = _mm_set_pd(b.m_AttachedRange, a.m_AttachedRange);
-        p.stallRange = _mm_set_pd(b.m_StallRange, a.m_StallRange);
-        p.attachedCenterFlap = _mm_set_pd(b.m_AttachedCenterFlap, a.m_AttachedCenterFlap);
+        p.cl0 = _mm_set1_pd(a.m_Cl0);
+        p.cd0 = _mm_set1_pd(a.m_Cd0);
+        p.cm0 = _mm_set1_pd(a.m_Cm0);
+        p.clAlpha = _mm_set1_pd(a.m_ClAlpha);
+        p.cdAlpha = _mm_set1_pd(a.m_CdAlpha);
+        p.cmAlpha = _mm_set1_pd(a.m_CmAlpha);
+        p.clFlap = _mm_set1_pd(a.m_ClFlap);
+        p.cdFlap = _mm_set1_pd(a.m_CdFlap);
+        p.cmFlap = _mm_set1_pd(a.m_CmFlap);
+        p.cd0Base = _mm_set1_pd(a.m_Cd0Base);
+        p.clAlphaBase = _mm_set1_pd(a.m_ClAlphaBase);
+        p.cdAlphaBase = _mm_set1_pd(a.m_CdAlphaBase);
+        p.minusCmAlphaBase = _mm_set1_pd(-a.m_CmAlphaBase);
+        p.clFlapBase = _mm_set1_pd(a.m_ClFlapBase);
+        p.attachedCenter = _mm_set1_pd(a.m_AttachedCenter);
+        p.attachedRange = _mm_set1_pd(a.m_AttachedRange);
+        p.stallRange = _mm_set1_pd(a.m_StallRange);
+        p.attachedCenterFlap = _mm_set1_pd(a.m_AttachedCenterFlap);
         return p;
     };
-    const bool attachedAllowed = attachedSwitch >= 1.0;
     int32_t i = 0;
     if (step == 0 && count >= 2)
     {
-        // One section for every flow (a blade): its coefficients are loaded once.
-        const section_pair section = pairOf(sections[0], sections[0]);
+        // One section for every flow (a blade): its coefficients are loaded once and two flows go per operation.
+        // Sections that differ per flow (a wing) stay one at a time: gathering two sections' coefficients into
+        // pairs cost more than it saved.
+        const section_pair section = broadcast(sections[0]);
         for (; i + 1 < count; i += 2)
         {
-            EvaluatePair(section, i, x, n, flap, memory, attachedAllowed, cl, cd, cm);
+            EvaluatePair(section, i, x, n, flap, memory, attachedSwitch >= 1.0, cl, cd, cm);
         }
     }
-    for (; i + 1 < count; i += 2)
-    {
-        EvaluatePair(pairOf(sections[i * step], sections[(i + 1) * step]), i, x, n, flap, memory, attachedAllowed, cl,
-                     cd, cm);
-    }
-    if (i < count)
+    for (; i < count; ++i)
     {
         const airfoil_coefficients c = sections[i * step].GetCoefficients(
             x[i], n[i], attachedSwitch, flap != nullptr ? flap[i] : 0.0, memory != nullptr ? memory + i : nullptr);
