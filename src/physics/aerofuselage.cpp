@@ -7,6 +7,8 @@
 #include "physics/qzmember_reference.h"
 #include "physics/rigidbody.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,25 @@ namespace
 {
 constexpr double kSpeedOfSoundSquaredPerKelvin = 402.455316; // γ·R of air, m²/(s²·K)
 constexpr double kMinSampleSpeed = 1e-6;                     // m/s; below it the flow has no direction
+
+// qzbodymath_Dot of two samples' vectors (components a[0..2]) with one fixed vector v.
+__m128d DotPairs(const __m128d* a, const qzvector3d& v)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], _mm_set1_pd(v.x)), _mm_mul_pd(a[1], _mm_set1_pd(v.y))),
+                      _mm_mul_pd(a[2], _mm_set1_pd(v.z)));
+}
+
+// ((a·b)·c)·d, lane by lane.
+__m128d ProductInOrder(__m128d a, __m128d b, __m128d c, __m128d d)
+{
+    return _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(a, b), c), d);
+}
+
+// sum + (a₀, b₀), then + (a₁, b₁): two running sums that take the samples in their order.
+__m128d AddLanesInTurn(__m128d sum, __m128d a, __m128d b)
+{
+    return _mm_add_pd(_mm_add_pd(sum, _mm_unpacklo_pd(a, b)), _mm_unpackhi_pd(a, b));
+}
 } // namespace
 
 void aerofuselage::DeclareMembers(qztype& type)
@@ -107,16 +128,17 @@ void aerofuselage::Initialise()
                                      (m_StationY[a] + m_StationY[b]) / 2.0, (m_StationZ[a] + m_StationZ[b]) / 2.0};
         m_Midpoints[a] = body.ModelToBody(midpoint);
         const double length = std::fabs(m_StationX[b] - m_StationX[a]);
+        sample_pair& pair = m_SamplePairs[a];
         for (int32_t j = 0; j < 2; ++j)
         {
-            qzvector3d sample = m_Midpoints[a];
-            sample.x += (0.5 * j - 0.25) * length;
-            m_Samples[2 * a + static_cast<uint64_t>(j)] = sample;
+            pair.x[j] = m_Midpoints[a].x + (0.5 * j - 0.25) * length;
+            pair.y[j] = m_Midpoints[a].y;
+            pair.z[j] = m_Midpoints[a].z;
+            // Each sample stands for half the segment.
+            pair.side[j] = (m_StationHeight[a] + m_StationHeight[b]) * length / 4.0;
+            pair.top[j] = (m_StationWidth[a] + m_StationWidth[b]) * length / 4.0;
+            pair.front[j] = (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
         }
-        // Each sample stands for half the segment.
-        m_SideAreas[a] = (m_StationHeight[a] + m_StationHeight[b]) * length / 4.0;
-        m_TopAreas[a] = (m_StationWidth[a] + m_StationWidth[b]) * length / 4.0;
-        m_FrontAreas[a] = (m_StationWidth[a] * m_StationHeight[a] + m_StationWidth[b] * m_StationHeight[b]) / 2.0;
     }
 }
 
@@ -151,69 +173,114 @@ void aerofuselage::Compute(double t)
     const double torqueFactor = 1.0 - m_Cm;
     const double frontDrag = m_Cdx / k;
 
-    // Two passes: the flow at every sample with its lift and drag factors, then the forces. Each sample's chain of
-    // square root and divisions is long; short independent passes let the processor overlap the samples. Plain
-    // fields without initialisers: the first pass writes every entry the second reads.
-    struct flow_at_sample
+    // Two samples per operation (a segment's pair), each lane through the one-sample operations in their order, so
+    // the figures are those of the one-at-a-time form. Three short passes (flow and its length; direction, lift and
+    // drag; forces and sums): each pair's chain of square root and divisions is long, and independent passes let
+    // the processor overlap the pairs. The sums take lane 0 before lane 1, sample by sample.
+    struct flow_pair
     {
-        double uHat[3]; // unit u
-        double ax;      // unit flow along the length axis
-        double lift;    // N per unit of the cross-flow direction
-        double drag;    // N per m/s of u
+        __m128d u[3];
+        __m128d speed;
+        __m128d reciprocal;
+        __m128d unit[3];   // u / |u|, zero below the smallest speed
+        __m128d ax;        // unit flow along the length axis
+        __m128d liftScale; // ax · lift, N per unit of the cross-flow direction
+        __m128d flowScale; // drag · compressibility, N per m/s of u
     };
 
-    flow_at_sample flows[2 * (kMaxStations - 1)];
-    // The samples' flows apart in components (an even count): their lengths and reciprocals two at a time.
-    double ux[2 * (kMaxStations - 1)];
-    double uy[2 * (kMaxStations - 1)];
-    double uz[2 * (kMaxStations - 1)];
-    double speeds[2 * (kMaxStations - 1)];
-    double reciprocals[2 * (kMaxStations - 1)];
-    for (int32_t i = 0; i < 2 * k; ++i)
-    {
-        const qzvector3d& sample = m_Samples[static_cast<uint64_t>(i)];
-        const qzvector3d u = qzbodymath_Add(airBody, qzbodymath_Cross(omegaBody, sample));
-        ux[i] = u.x;
-        uy[i] = u.y;
-        uz[i] = u.z;
-    }
-    qzbodymath_LengthsAndReciprocals(ux, uy, uz, 2 * k, speeds, reciprocals);
+    flow_pair flows[kMaxStations - 1];
+    const __m128d airX = _mm_set1_pd(airBody.x);
+    const __m128d airY = _mm_set1_pd(airBody.y);
+    const __m128d airZ = _mm_set1_pd(airBody.z);
+    const __m128d omegaX = _mm_set1_pd(omegaBody.x);
+    const __m128d omegaY = _mm_set1_pd(omegaBody.y);
+    const __m128d omegaZ = _mm_set1_pd(omegaBody.z);
     for (int32_t i = 0; i < k; ++i)
     {
-        const uint64_t a = static_cast<uint64_t>(i);
-        const double sideArea = m_SideAreas[a];
-        const double topArea = m_TopAreas[a];
-        const double frontArea = m_FrontAreas[a];
-        for (int32_t j = 0; j < 2; ++j)
-        {
-            const int32_t index = 2 * i + j;
-            flow_at_sample& flow = flows[index];
-            const qzvector3d u = {ux[index], uy[index], uz[index]};
-            const double speed = speeds[index];
-            const qzvector3d uHat = speed >= kMinSampleSpeed ? qzbodymath_Scale(u, reciprocals[index]) : qzvector3d{};
-            const double ax = qzbodymath_Dot(uHat, m_BodyX);
-            const double ay = qzbodymath_Dot(uHat, m_BodyY);
-            const double az = qzbodymath_Dot(uHat, m_BodyZ);
-            qzbodymath_Store(uHat, flow.uHat);
-            flow.ax = ax;
-            flow.lift = (topArea * az * m_Clz * az + sideArea * ay * m_Cly * ay) * 0.5 * rho /
-                        (az * az + ay * ay + 1e-6) * speed * speed;
-            flow.drag = (frontDrag * ax * ax * frontArea + sideArea * ay * m_Cdy * ay + topArea * az * m_Cdz * az) *
-                        (-0.5 * rho) * speed;
-        }
+        const sample_pair& pair = m_SamplePairs[i];
+        flow_pair& flow = flows[i];
+        const __m128d sx = _mm_loadu_pd(pair.x);
+        const __m128d sy = _mm_loadu_pd(pair.y);
+        const __m128d sz = _mm_loadu_pd(pair.z);
+        const __m128d ux = _mm_add_pd(airX, _mm_sub_pd(_mm_mul_pd(omegaY, sz), _mm_mul_pd(omegaZ, sy)));
+        const __m128d uy = _mm_add_pd(airY, _mm_sub_pd(_mm_mul_pd(omegaZ, sx), _mm_mul_pd(omegaX, sz)));
+        const __m128d uz = _mm_add_pd(airZ, _mm_sub_pd(_mm_mul_pd(omegaX, sy), _mm_mul_pd(omegaY, sx)));
+        flow.u[0] = ux;
+        flow.u[1] = uy;
+        flow.u[2] = uz;
+        flow.speed = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, ux), _mm_mul_pd(uy, uy)), _mm_mul_pd(uz, uz)));
+        flow.reciprocal = _mm_div_pd(_mm_set1_pd(1.0), flow.speed);
     }
-    qzvector3d forceSum;
-    qzvector3d torqueSum;
-    for (int32_t i = 0; i < 2 * k; ++i)
+
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d rhoPair = _mm_set1_pd(rho);
+    const __m128d dragScale = _mm_set1_pd(-0.5 * rho);
+    const __m128d compressibilityPair = _mm_set1_pd(compressibility);
+    for (int32_t i = 0; i < k; ++i)
     {
-        const flow_at_sample& flow = flows[i];
-        const qzvector3d u = {ux[i], uy[i], uz[i]};
-        const qzvector3d cross = qzbodymath_Subtract(m_BodyX, qzbodymath_Scale(qzbodymath_Load(flow.uHat), flow.ax));
-        const qzvector3d force = qzbodymath_Add(qzbodymath_Scale(cross, flow.ax * flow.lift),
-                                                qzbodymath_Scale(u, flow.drag * compressibility));
-        forceSum = qzbodymath_Add(forceSum, force);
-        torqueSum = qzbodymath_Add(torqueSum, qzbodymath_Cross(m_Samples[static_cast<uint64_t>(i)], force));
+        const sample_pair& pair = m_SamplePairs[i];
+        flow_pair& flow = flows[i];
+        const __m128d speed = flow.speed;
+        const __m128d moving = _mm_cmpge_pd(speed, _mm_set1_pd(kMinSampleSpeed));
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            flow.unit[c] = _mm_and_pd(moving, _mm_mul_pd(flow.u[c], flow.reciprocal));
+        }
+        const __m128d ax = DotPairs(flow.unit, m_BodyX);
+        const __m128d ay = DotPairs(flow.unit, m_BodyY);
+        const __m128d az = DotPairs(flow.unit, m_BodyZ);
+        const __m128d sideArea = _mm_loadu_pd(pair.side);
+        const __m128d topArea = _mm_loadu_pd(pair.top);
+        const __m128d frontArea = _mm_loadu_pd(pair.front);
+        const __m128d liftSum = _mm_add_pd(ProductInOrder(topArea, az, _mm_set1_pd(m_Clz), az),
+                                           ProductInOrder(sideArea, ay, _mm_set1_pd(m_Cly), ay));
+        const __m128d crossFlow = _mm_add_pd(_mm_add_pd(_mm_mul_pd(az, az), _mm_mul_pd(ay, ay)), _mm_set1_pd(1e-6));
+        const __m128d lift =
+            _mm_mul_pd(_mm_mul_pd(_mm_div_pd(_mm_mul_pd(_mm_mul_pd(liftSum, half), rhoPair), crossFlow), speed), speed);
+        const __m128d dragSum = _mm_add_pd(_mm_add_pd(ProductInOrder(_mm_set1_pd(frontDrag), ax, ax, frontArea),
+                                                      ProductInOrder(sideArea, ay, _mm_set1_pd(m_Cdy), ay)),
+                                           ProductInOrder(topArea, az, _mm_set1_pd(m_Cdz), az));
+        flow.ax = ax;
+        flow.liftScale = _mm_mul_pd(ax, lift);
+        flow.flowScale = ProductInOrder(dragSum, dragScale, speed, compressibilityPair);
     }
+
+    // Lift along the length axis less its part along the flow, drag along the flow.
+    const __m128d lengthX = _mm_set1_pd(m_BodyX.x);
+    const __m128d lengthY = _mm_set1_pd(m_BodyX.y);
+    const __m128d lengthZ = _mm_set1_pd(m_BodyX.z);
+    __m128d forceXY = _mm_setzero_pd();
+    __m128d forceZTorqueX = _mm_setzero_pd();
+    __m128d torqueYZ = _mm_setzero_pd();
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const sample_pair& pair = m_SamplePairs[i];
+        const flow_pair& flow = flows[i];
+        const __m128d sx = _mm_loadu_pd(pair.x);
+        const __m128d sy = _mm_loadu_pd(pair.y);
+        const __m128d sz = _mm_loadu_pd(pair.z);
+        const __m128d fx =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthX, _mm_mul_pd(flow.unit[0], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[0], flow.flowScale));
+        const __m128d fy =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthY, _mm_mul_pd(flow.unit[1], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[1], flow.flowScale));
+        const __m128d fz =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthZ, _mm_mul_pd(flow.unit[2], flow.ax)), flow.liftScale),
+                       _mm_mul_pd(flow.u[2], flow.flowScale));
+        const __m128d tx = _mm_sub_pd(_mm_mul_pd(sy, fz), _mm_mul_pd(sz, fy));
+        const __m128d ty = _mm_sub_pd(_mm_mul_pd(sz, fx), _mm_mul_pd(sx, fz));
+        const __m128d tz = _mm_sub_pd(_mm_mul_pd(sx, fy), _mm_mul_pd(sy, fx));
+        forceXY = AddLanesInTurn(forceXY, fx, fy);
+        forceZTorqueX = AddLanesInTurn(forceZTorqueX, fz, tx);
+        torqueYZ = AddLanesInTurn(torqueYZ, ty, tz);
+    }
+    double sums[6];
+    _mm_storeu_pd(sums, forceXY);
+    _mm_storeu_pd(sums + 2, forceZTorqueX);
+    _mm_storeu_pd(sums + 4, torqueYZ);
+    const qzvector3d forceSum = {sums[0], sums[1], sums[2]};
+    const qzvector3d torqueSum = {sums[3], sums[4], sums[5]};
     body.AddForce(qzbodymath_Multiply(axes, forceSum));
     body.AddTorque(qzbodymath_Scale(qzbodymath_Multiply(axes, torqueSum), torqueFactor));
 }

@@ -94,10 +94,19 @@ private:
     qzvector3d m_BodyZ = {0.0, 0.0, 1.0};                      // Z0 in body coordinates
     int32_t m_SegmentCount = 0;                                // k
     std::array<qzvector3d, kMaxStations - 1> m_Midpoints = {}; // m, body coordinates
-    // Per segment, from Initialise: the two samples a quarter length either side of the midpoint (body
-    // coordinates, m), and the areas each sample stands for (half the segment's, m²).
-    std::array<qzvector3d, 2 * (kMaxStations - 1)> m_Samples = {};
-    std::array<double, kMaxStations - 1> m_SideAreas = {};
-    std::array<double, kMaxStations - 1> m_TopAreas = {};
-    std::array<double, kMaxStations - 1> m_FrontAreas = {};
+
+    // Per segment i, from Initialise: its two samples (lane 0 and 1, a quarter length either side of the midpoint) in
+    // body coordinates (m) and the side, top and front areas each stands for (half the segment's, m²), side by side
+    // so that Compute reads a segment's pair in one operation and the segments in one run of memory.
+    struct sample_pair
+    {
+        double x[2];
+        double y[2];
+        double z[2];
+        double side[2];
+        double top[2];
+        double front[2];
+    };
+
+    sample_pair m_SamplePairs[kMaxStations - 1] = {};
 };

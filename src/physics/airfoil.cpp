@@ -2,6 +2,9 @@
 
 #include "core/qzmember_declare.h"
 
+#include <emmintrin.h>
+
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -48,6 +51,130 @@ double Clamp(double value, double low, double high)
         return low;
     }
     return value > high ? high : value;
+}
+
+// A section's coefficients in both lanes, for the batch.
+struct section_pair
+{
+    __m128d cl0;
+    __m128d cd0;
+    __m128d cm0;
+    __m128d clAlpha;
+    __m128d cdAlpha;
+    __m128d cmAlpha;
+    __m128d clFlap;
+    __m128d cdFlap;
+    __m128d cmFlap;
+    __m128d cd0Base;
+    __m128d clAlphaBase;
+    __m128d cdAlphaBase;
+    __m128d minusCmAlphaBase;
+    __m128d clFlapBase;
+    __m128d attachedCenter;
+    __m128d attachedRange;
+    __m128d stallRange;
+    __m128d attachedCenterFlap;
+};
+
+// mask ? a : b, lane by lane, bit for bit.
+__m128d SelectLanes(__m128d mask, __m128d a, __m128d b)
+{
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+// p[0] and p[1] as two loads: the callers have just stored them one by one, and one wide load of two narrow stores
+// would wait for both to reach the cache instead of taking them from the store queue.
+__m128d LoadTwo(const double* p)
+{
+    return _mm_loadh_pd(_mm_load_sd(p), p + 1);
+}
+
+double HighLane(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+}
+
+// airfoil::GetCoefficients of flows i and i + 1, both lanes through the same operations in the same order as the
+// one-flow form, so the figures are its own. The rare cases (flow from the trailing edge, a weight below 1) are
+// mended lane by lane with exact selects or the scalar weight.
+void EvaluatePair(const section_pair& s, int32_t i, const double* x, const double* n, const double* flap,
+                  double* memory, bool attachedAllowed, double* cl, double* cd, double* cm)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d vx = LoadTwo(x + i);
+    const __m128d vn = LoadTwo(n + i);
+    const __m128d reversed = _mm_cmpnge_pd(vx, zero);
+    // Negation flips the sign bit, as the scalar form does.
+    const __m128d f = _mm_xor_pd(flap != nullptr ? LoadTwo(flap + i) : zero, _mm_and_pd(reversed, signBit));
+
+    const __m128d clSeparated = _mm_sub_pd(_mm_mul_pd(s.clFlapBase, f), _mm_mul_pd(s.clAlphaBase, vn));
+    const __m128d cdSeparated = _mm_add_pd(s.cd0Base, _mm_mul_pd(_mm_mul_pd(s.cdAlphaBase, vn), vn));
+    __m128d cmSeparated = _mm_mul_pd(s.minusCmAlphaBase, vn);
+    if (_mm_movemask_pd(reversed) != 0)
+    {
+        const __m128d shifted =
+            _mm_add_pd(cmSeparated, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-0.5), vx), vx), clSeparated));
+        cmSeparated = SelectLanes(reversed, shifted, cmSeparated);
+    }
+
+    const __m128d clAttached = _mm_sub_pd(_mm_add_pd(s.cl0, _mm_mul_pd(s.clFlap, f)), _mm_mul_pd(s.clAlpha, vn));
+    const __m128d cdAttached = _mm_add_pd(_mm_add_pd(s.cd0, _mm_mul_pd(_mm_mul_pd(s.cdFlap, f), f)),
+                                          _mm_mul_pd(_mm_mul_pd(s.cdAlpha, vn), vn));
+    const __m128d cmAttached = _mm_sub_pd(_mm_add_pd(s.cm0, _mm_mul_pd(s.cmFlap, f)), _mm_mul_pd(s.cmAlpha, vn));
+    const __m128d centre = _mm_add_pd(s.attachedCenter, _mm_mul_pd(s.attachedCenterFlap, f));
+
+    // The weight of this flow: 1 inside the attached band (the usual case); other lanes take the scalar form.
+    __m128d current = one;
+    const __m128d distance = _mm_andnot_pd(signBit, _mm_sub_pd(vn, centre));
+    if (_mm_movemask_pd(_mm_cmpngt_pd(distance, s.attachedRange)) != 3)
+    {
+        current = _mm_set_pd(airfoil::AttachedFlowWeight(HighLane(vn), HighLane(centre), HighLane(s.attachedRange),
+                                                         HighLane(s.stallRange)),
+                             airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
+                                                         _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
+    }
+    __m128d weight;
+    if (memory != nullptr)
+    {
+        weight = LoadTwo(memory + i);
+        _mm_storeu_pd(memory + i, current);
+    }
+    else
+    {
+        weight = _mm_and_pd(_mm_cmpgt_pd(vx, zero), current);
+    }
+    if (!attachedAllowed)
+    {
+        weight = zero;
+    }
+
+    const __m128d sum = _mm_add_pd(_mm_add_pd(clSeparated, cdSeparated), cmSeparated);
+    const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(signBit, sum), _mm_set1_pd(DBL_MAX));
+    const __m128d attached = _mm_and_pd(_mm_cmpeq_pd(weight, one), finite);
+    if (_mm_movemask_pd(attached) == 3)
+    {
+        _mm_storeu_pd(cl + i, clAttached);
+        _mm_storeu_pd(cd + i, cdAttached);
+        _mm_storeu_pd(cm + i, cmAttached);
+        return;
+    }
+    const __m128d separated = _mm_sub_pd(one, weight);
+    const __m128d clBlend = _mm_add_pd(_mm_mul_pd(weight, clAttached), _mm_mul_pd(separated, clSeparated));
+    const __m128d cdBlend = _mm_add_pd(_mm_mul_pd(weight, cdAttached), _mm_mul_pd(separated, cdSeparated));
+    const __m128d cmBlend = _mm_add_pd(_mm_mul_pd(weight, cmAttached), _mm_mul_pd(separated, cmSeparated));
+    if (_mm_movemask_pd(attached) == 0)
+    {
+        // Both lanes blend (a lagged weight is rarely exactly 1).
+        _mm_storeu_pd(cl + i, clBlend);
+        _mm_storeu_pd(cd + i, cdBlend);
+        _mm_storeu_pd(cm + i, cmBlend);
+        return;
+    }
+    _mm_storeu_pd(cl + i, SelectLanes(attached, clAttached, clBlend));
+    _mm_storeu_pd(cd + i, SelectLanes(attached, cdAttached, cdBlend));
+    _mm_storeu_pd(cm + i, SelectLanes(attached, cmAttached, cmBlend));
 }
 } // namespace
 
@@ -139,7 +266,42 @@ void airfoil::GetCoefficients(const airfoil* sections, int32_t step, int32_t cou
                               double attachedSwitch, const double* flap, double* memory, double* cl, double* cd,
                               double* cm)
 {
-    for (int32_t i = 0; i < count; ++i)
+    const auto broadcast = [](const airfoil& a)
+    {
+        section_pair p;
+        p.cl0 = _mm_set1_pd(a.m_Cl0);
+        p.cd0 = _mm_set1_pd(a.m_Cd0);
+        p.cm0 = _mm_set1_pd(a.m_Cm0);
+        p.clAlpha = _mm_set1_pd(a.m_ClAlpha);
+        p.cdAlpha = _mm_set1_pd(a.m_CdAlpha);
+        p.cmAlpha = _mm_set1_pd(a.m_CmAlpha);
+        p.clFlap = _mm_set1_pd(a.m_ClFlap);
+        p.cdFlap = _mm_set1_pd(a.m_CdFlap);
+        p.cmFlap = _mm_set1_pd(a.m_CmFlap);
+        p.cd0Base = _mm_set1_pd(a.m_Cd0Base);
+        p.clAlphaBase = _mm_set1_pd(a.m_ClAlphaBase);
+        p.cdAlphaBase = _mm_set1_pd(a.m_CdAlphaBase);
+        p.minusCmAlphaBase = _mm_set1_pd(-a.m_CmAlphaBase);
+        p.clFlapBase = _mm_set1_pd(a.m_ClFlapBase);
+        p.attachedCenter = _mm_set1_pd(a.m_AttachedCenter);
+        p.attachedRange = _mm_set1_pd(a.m_AttachedRange);
+        p.stallRange = _mm_set1_pd(a.m_StallRange);
+        p.attachedCenterFlap = _mm_set1_pd(a.m_AttachedCenterFlap);
+        return p;
+    };
+    int32_t i = 0;
+    if (step == 0 && count >= 2)
+    {
+        // One section for every flow (a blade): its coefficients are loaded once and two flows go per operation.
+        // Sections that differ per flow (a wing) stay one at a time: gathering two sections' coefficients into
+        // pairs cost more than it saved.
+        const section_pair section = broadcast(sections[0]);
+        for (; i + 1 < count; i += 2)
+        {
+            EvaluatePair(section, i, x, n, flap, memory, attachedSwitch >= 1.0, cl, cd, cm);
+        }
+    }
+    for (; i < count; ++i)
     {
         const airfoil_coefficients c = sections[i * step].GetCoefficients(
             x[i], n[i], attachedSwitch, flap != nullptr ? flap[i] : 0.0, memory != nullptr ? memory + i : nullptr);

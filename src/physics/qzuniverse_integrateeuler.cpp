@@ -1,5 +1,7 @@
 #include "physics/qzuniverse_integrateeuler.h"
 
+#include <emmintrin.h>
+
 #include <cassert>
 
 int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
@@ -17,37 +19,25 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
         }
     }
 #endif
-    // The kinds hold for the whole run: the unlinked states, which come in runs (a body's velocities, a wing's lags),
-    // and the few linked ones are listed once, so each sub-step moves them in plain loops. A layout too scattered for
-    // the lists takes the per-state test instead.
+    // The kinds hold for the whole run: the few linked states are listed once with their drivers, so each sub-step
+    // moves every state by its derivative in one plain pass and then puts the linked ones right. A layout with too
+    // many linked states takes the per-state test instead.
     constexpr int32_t kListed = 64;
-    int32_t runStart[kListed];
-    int32_t runEnd[kListed];
     int32_t linked[kListed];
-    int32_t runCount = 0;
+    int32_t drivers[kListed];
+    double held[kListed];
     int32_t linkedCount = 0;
     bool listed = kinds != nullptr;
     for (int32_t i = 0; listed && i < n; ++i)
     {
-        if ((kinds[i] & mask) > 0)
+        const int32_t link = kinds[i] & mask;
+        if (link > 0)
         {
             listed = linkedCount < kListed;
             if (listed)
             {
-                linked[linkedCount++] = i;
-            }
-        }
-        else if (runCount > 0 && runEnd[runCount - 1] == i)
-        {
-            runEnd[runCount - 1] = i + 1;
-        }
-        else
-        {
-            listed = runCount < kListed;
-            if (listed)
-            {
-                runStart[runCount] = i;
-                runEnd[runCount++] = i + 1;
+                linked[linkedCount] = i;
+                drivers[linkedCount++] = i + link;
             }
         }
     }
@@ -56,28 +46,36 @@ int32_t qzuniverse_IntegrateEuler(qzuniverse_DerivativeFunction derivatives,
     for (int32_t k = 0; k < steps; ++k)
     {
         derivatives(t, n, y, work, user1, user2);
-        if (kinds == nullptr)
+        if (kinds == nullptr || listed)
         {
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < linkedCount; ++j)
+            {
+                held[j] = y[linked[j]];
+            }
+            // Two states per operation; each lane rounds as y[i] += h * work[i] does.
+            const __m128d hh = _mm_set1_pd(h);
+            const int32_t blocks = n - n % 4;
+            int32_t i = 0;
+            for (; i < blocks; i += 4)
+            {
+                _mm_storeu_pd(y + i, _mm_add_pd(_mm_loadu_pd(y + i), _mm_mul_pd(hh, _mm_loadu_pd(work + i))));
+                _mm_storeu_pd(y + i + 2,
+                              _mm_add_pd(_mm_loadu_pd(y + i + 2), _mm_mul_pd(hh, _mm_loadu_pd(work + i + 2))));
+            }
+            for (; i < n; ++i)
             {
                 y[i] += h * work[i];
             }
-        }
-        else if (listed)
-        {
             // Velocities first, then the positions they drive with the new velocity: this order is what makes
-            // the rule semi-implicit and keeps oscillators from gaining energy.
-            for (int32_t r = 0; r < runCount; ++r)
+            // the rule semi-implicit and keeps oscillators from gaining energy. A linked state may drive a later
+            // one, so all of them are back at their old values before the first moves.
+            for (int32_t j = 0; j < linkedCount; ++j)
             {
-                for (int32_t i = runStart[r]; i < runEnd[r]; ++i)
-                {
-                    y[i] += h * work[i];
-                }
+                y[linked[j]] = held[j];
             }
             for (int32_t j = 0; j < linkedCount; ++j)
             {
-                const int32_t i = linked[j];
-                y[i] += h * y[i + (kinds[i] & mask)];
+                y[linked[j]] += h * y[drivers[j]];
             }
         }
         else

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -153,37 +155,48 @@ TEST(airfoil, MemoryLagsTheWeightByOneCall)
     EXPECT_DOUBLE_EQ(memory, 1.0);
 }
 
-// The batch form gives exactly what one call per flow gives: one shared section (step 0) or one section per flow
-// (step 1), with and without flaps and stall memories.
+// The batch form gives bit for bit what one call per flow gives: one shared section (step 0) or one section per flow
+// (step 1), with and without flaps and stall memories, attached flow allowed or not, an odd count, and pairs of flows
+// that differ in direction (trailing edge first, NaN), stall band, weight and finiteness.
 TEST(airfoil, BatchGivesTheSingleCallsResults)
 {
-    airfoil sections[3];
+    constexpr int32_t kCount = 9;
+    airfoil sections[kCount];
     sections[1].SetCoefficient(airfoil_coefficient::ClAlpha, 5.0);
     sections[2].SetCoefficient(airfoil_coefficient::AttachedRange, 0.05);
-    const double x[3] = {0.9, -0.8, 0.1};
-    const double n[3] = {-0.1, 0.3, -0.99};
-    const double flap[3] = {0.2, -0.1, 0.4};
-    for (const int32_t step : {0, 1})
+    sections[5].SetCoefficient(airfoil_coefficient::StallRange, 0.0);
+    const double x[kCount] = {0.9, -0.8, 0.1, 1.0, kNaN, 0.0, 0.7, 0.95, -0.3};
+    const double n[kCount] = {-0.1, 0.3, -0.99, 0.0, 0.2, 0.1, 0.26, kInf, 0.02};
+    const double flap[kCount] = {0.2, -0.1, 0.4, 0.0, 0.1, -0.3, 0.05, 0.0, 0.3};
+    const double memoryBefore[kCount] = {0.25, 0.5, 1.0, 1.0, 1.0, 1.0, 0.75, 1.0, 1.0};
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (const double attachedSwitch : {11.0, 0.5})
     {
-        for (const bool withFlapAndMemory : {false, true})
+        for (const int32_t step : {0, 1})
         {
-            SCOPED_TRACE(step * 2 + (withFlapAndMemory ? 1 : 0));
-            double memory[3] = {0.25, 0.5, 1.0};
-            double expectedMemory[3] = {0.25, 0.5, 1.0};
-            double cl[3];
-            double cd[3];
-            double cm[3];
-            airfoil::GetCoefficients(sections, step, 3, x, n, 11.0, withFlapAndMemory ? flap : nullptr,
-                                     withFlapAndMemory ? memory : nullptr, cl, cd, cm);
-            for (int32_t i = 0; i < 3; ++i)
+            for (const bool withFlapAndMemory : {false, true})
             {
-                const airfoil_coefficients one =
-                    sections[i * step].GetCoefficients(x[i], n[i], 11.0, withFlapAndMemory ? flap[i] : 0.0,
-                                                       withFlapAndMemory ? &expectedMemory[i] : nullptr);
-                EXPECT_EQ(cl[i], one.Cl) << i;
-                EXPECT_EQ(cd[i], one.Cd) << i;
-                EXPECT_EQ(cm[i], one.Cm) << i;
-                EXPECT_EQ(memory[i], expectedMemory[i]) << i;
+                SCOPED_TRACE(testing::Message() << attachedSwitch << " " << step << " " << withFlapAndMemory);
+                double memory[kCount];
+                double expectedMemory[kCount];
+                std::memcpy(memory, memoryBefore, sizeof(memory));
+                std::memcpy(expectedMemory, memoryBefore, sizeof(memory));
+                double cl[kCount];
+                double cd[kCount];
+                double cm[kCount];
+                airfoil::GetCoefficients(sections, step, kCount, x, n, attachedSwitch,
+                                         withFlapAndMemory ? flap : nullptr, withFlapAndMemory ? memory : nullptr, cl,
+                                         cd, cm);
+                for (int32_t i = 0; i < kCount; ++i)
+                {
+                    const airfoil_coefficients one = sections[i * step].GetCoefficients(
+                        x[i], n[i], attachedSwitch, withFlapAndMemory ? flap[i] : 0.0,
+                        withFlapAndMemory ? &expectedMemory[i] : nullptr);
+                    EXPECT_EQ(bits(cl[i]), bits(one.Cl)) << i;
+                    EXPECT_EQ(bits(cd[i]), bits(one.Cd)) << i;
+                    EXPECT_EQ(bits(cm[i]), bits(one.Cm)) << i;
+                    EXPECT_EQ(bits(memory[i]), bits(expectedMemory[i])) << i;
+                }
             }
         }
     }

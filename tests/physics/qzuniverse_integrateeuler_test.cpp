@@ -66,10 +66,11 @@ TEST(qzuniverse_IntegrateEuler, NoStepsCallsNothing)
 TEST(qzuniverse_IntegrateEuler, WithoutKindsEveryStateUsesItsOwnDerivative)
 {
     Recorder r;
-    r.rates = {1.0, -2.0, 0.5};
-    std::vector<double> y = {0.0, 10.0, 3.0};
+    // Seven states: the states move in blocks and one by one past them.
+    r.rates = {1.0, -2.0, 0.5, 0.25, 3.0, -1.0, 2.0};
+    std::vector<double> y = {0.0, 10.0, 3.0, 1.0, 2.0, 3.0, 4.0};
     EXPECT_EQ(Integrate(r, 0.0, 0.5, 4, y, nullptr), 0);
-    EXPECT_EQ(y, (std::vector<double>{2.0, 6.0, 4.0}));
+    EXPECT_EQ(y, (std::vector<double>{2.0, 6.0, 4.0, 1.5, 8.0, 1.0, 8.0}));
 }
 
 TEST(qzuniverse_IntegrateEuler, LinkedStatesFollowTheDriverAfterUnlinkedStep)
