@@ -101,13 +101,6 @@ void StoreTriples(const qzbodymath_pair& v, double* triples)
     _mm_store_pd(triples + 4, _mm_unpackhi_pd(v.y, v.z));
 }
 
-// Values that scalar code stored one at a time: two loads of their own size forward from those stores, where one
-// wide load would wait for them to reach the cache.
-__m128d LoadStoredSingly(const double* values)
-{
-    return _mm_loadh_pd(_mm_load_sd(values), values + 1);
-}
-
 __m128d LoadMask(const uint64_t* masks, int32_t i)
 {
     return _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(masks + i)));
@@ -771,10 +764,11 @@ void aerowing::Compute(double t)
     __m128d sumTorqueYZ = zero;
     for (int32_t i = 0; i < count; i += 2)
     {
-        __m128d liftCoefficient = qzbodymath_Select(
-            LoadMask(g.brake, i), _mm_mul_pd(keepLift, LoadStoredSingly(cl + i)), LoadStoredSingly(cl + i));
-        __m128d dragCoefficient = LoadStoredSingly(cd + i);
-        const __m128d momentCoefficient = LoadStoredSingly(cm + i);
+        __m128d liftCoefficient =
+            qzbodymath_Select(LoadMask(g.brake, i), _mm_mul_pd(keepLift, qzbodymath_LoadStoredSingly(cl + i)),
+                              qzbodymath_LoadStoredSingly(cl + i));
+        __m128d dragCoefficient = qzbodymath_LoadStoredSingly(cd + i);
+        const __m128d momentCoefficient = qzbodymath_LoadStoredSingly(cm + i);
         const __m128d normalPart = _mm_load_pd(n + i);
         if (sideslip)
         {

@@ -1,6 +1,7 @@
 #include "physics/airfoil.h"
 
 #include "core/qzmember_declare.h"
+#include "physics/qzbodymath_pair.h"
 
 #include <emmintrin.h>
 
@@ -76,24 +77,6 @@ struct section_pair
     __m128d attachedCenterFlap;
 };
 
-// mask ? a : b, lane by lane, bit for bit.
-__m128d SelectLanes(__m128d mask, __m128d a, __m128d b)
-{
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
-
-// p[0] and p[1] as two loads: the callers have just stored them one by one, and one wide load of two narrow stores
-// would wait for both to reach the cache instead of taking them from the store queue.
-__m128d LoadTwo(const double* p)
-{
-    return _mm_loadh_pd(_mm_load_sd(p), p + 1);
-}
-
-double HighLane(__m128d v)
-{
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-}
-
 // airfoil::GetCoefficients of flows i and i + 1, both lanes through the same operations in the same order as the
 // one-flow form, so the figures are its own. The rare cases (flow from the trailing edge, a weight below 1) are
 // mended lane by lane with exact selects or the scalar weight.
@@ -103,11 +86,12 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d vx = LoadTwo(x + i);
-    const __m128d vn = LoadTwo(n + i);
+    const __m128d vx = qzbodymath_LoadStoredSingly(x + i);
+    const __m128d vn = qzbodymath_LoadStoredSingly(n + i);
     const __m128d reversed = _mm_cmpnge_pd(vx, zero);
     // Negation flips the sign bit, as the scalar form does.
-    const __m128d f = _mm_xor_pd(flap != nullptr ? LoadTwo(flap + i) : zero, _mm_and_pd(reversed, signBit));
+    const __m128d f =
+        _mm_xor_pd(flap != nullptr ? qzbodymath_LoadStoredSingly(flap + i) : zero, _mm_and_pd(reversed, signBit));
 
     const __m128d clSeparated = _mm_sub_pd(_mm_mul_pd(s.clFlapBase, f), _mm_mul_pd(s.clAlphaBase, vn));
     const __m128d cdSeparated = _mm_add_pd(s.cd0Base, _mm_mul_pd(_mm_mul_pd(s.cdAlphaBase, vn), vn));
@@ -116,7 +100,7 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     {
         const __m128d shifted =
             _mm_add_pd(cmSeparated, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-0.5), vx), vx), clSeparated));
-        cmSeparated = SelectLanes(reversed, shifted, cmSeparated);
+        cmSeparated = qzbodymath_Select(reversed, shifted, cmSeparated);
     }
 
     const __m128d clAttached = _mm_sub_pd(_mm_add_pd(s.cl0, _mm_mul_pd(s.clFlap, f)), _mm_mul_pd(s.clAlpha, vn));
@@ -130,15 +114,16 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
     const __m128d distance = _mm_andnot_pd(signBit, _mm_sub_pd(vn, centre));
     if (_mm_movemask_pd(_mm_cmpngt_pd(distance, s.attachedRange)) != 3)
     {
-        current = _mm_set_pd(airfoil::AttachedFlowWeight(HighLane(vn), HighLane(centre), HighLane(s.attachedRange),
-                                                         HighLane(s.stallRange)),
-                             airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
-                                                         _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
+        current =
+            _mm_set_pd(airfoil::AttachedFlowWeight(qzbodymath_High(vn), qzbodymath_High(centre),
+                                                   qzbodymath_High(s.attachedRange), qzbodymath_High(s.stallRange)),
+                       airfoil::AttachedFlowWeight(_mm_cvtsd_f64(vn), _mm_cvtsd_f64(centre),
+                                                   _mm_cvtsd_f64(s.attachedRange), _mm_cvtsd_f64(s.stallRange)));
     }
     __m128d weight;
     if (memory != nullptr)
     {
-        weight = LoadTwo(memory + i);
+        weight = qzbodymath_LoadStoredSingly(memory + i);
         _mm_storeu_pd(memory + i, current);
     }
     else
@@ -172,9 +157,9 @@ void EvaluatePair(const section_pair& s, int32_t i, const double* x, const doubl
         _mm_storeu_pd(cm + i, cmBlend);
         return;
     }
-    _mm_storeu_pd(cl + i, SelectLanes(attached, clAttached, clBlend));
-    _mm_storeu_pd(cd + i, SelectLanes(attached, cdAttached, cdBlend));
-    _mm_storeu_pd(cm + i, SelectLanes(attached, cmAttached, cmBlend));
+    _mm_storeu_pd(cl + i, qzbodymath_Select(attached, clAttached, clBlend));
+    _mm_storeu_pd(cd + i, qzbodymath_Select(attached, cdAttached, cdBlend));
+    _mm_storeu_pd(cm + i, qzbodymath_Select(attached, cmAttached, cmBlend));
 }
 } // namespace
 

@@ -52,6 +52,13 @@ inline void qzbodymath_StorePair(const qzbodymath_pair& v, double* x, double* y,
     _mm_store_pd(z + i, v.z);
 }
 
+// Entries i and i + 1 that scalar code has just stored one at a time: two loads of their own size take them from
+// the store queue, where one wide load would wait for both stores to reach the cache.
+inline __m128d qzbodymath_LoadStoredSingly(const double* values)
+{
+    return _mm_loadh_pd(_mm_load_sd(values), values + 1);
+}
+
 inline qzbodymath_pair qzbodymath_Add(const qzbodymath_pair& a, const qzbodymath_pair& b)
 {
     return {_mm_add_pd(a.x, b.x), _mm_add_pd(a.y, b.y), _mm_add_pd(a.z, b.z)};
