@@ -36,6 +36,13 @@ struct qzrenderer_blendstate
     uint8_t destination_color = 4;
     uint8_t source_alpha = 4;
     uint8_t destination_alpha = 4;
+
+    // Colour over what is there by the source's alpha (text, overlays, translucent sprites); the target keeps
+    // the source's alpha.
+    static constexpr qzrenderer_blendstate Alpha() { return {1, 0, 4, 7, 1, 0}; }
+
+    // Colour added to what is there, weighted by the source's alpha (glows, the sun, the sky's added layers).
+    static constexpr qzrenderer_blendstate Additive() { return {1, 0, 4, 1, 1, 0}; }
 };
 
 // The whole fixed-function state in one record (10 bytes). Cull mode: 0 none, 1 front, 2 back. Depth function:

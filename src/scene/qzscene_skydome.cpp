@@ -56,13 +56,7 @@ qzmatrix4d ViewRotation(const qzcamera& camera)
 
 void SetAdditive(qzrenderer& renderer, qzrenderer_state* ctx)
 {
-    qzrenderer_blendstate blend;
-    blend.blend_enabled = 1;
-    blend.source_color = 4;      // source alpha
-    blend.destination_color = 1; // one
-    blend.source_alpha = 1;      // one
-    blend.destination_alpha = 0; // zero
-    renderer.gl_PipelineStateSetParts(ctx, blend, kCullNone, false, true, kDepthLess);
+    renderer.gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kCullNone, false, true, kDepthLess);
 }
 
 void DrawSprite(qzrenderer& renderer, qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& direction,

@@ -157,13 +157,7 @@ void qzscene_sunblend::DrawElements(qzrenderer_state* ctx, const qzcamera& camer
     {
         return;
     }
-    qzrenderer_blendstate additive;
-    additive.blend_enabled = 1;
-    additive.source_color = 4;      // source alpha
-    additive.destination_color = 1; // one
-    additive.source_alpha = 1;      // one
-    additive.destination_alpha = 0; // zero
-    renderer->gl_PipelineStateSetParts(ctx, additive, kCullNone, true, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kCullNone, true, true, kDepthLess);
     // Camera-relative: the sun S and the view centre F on a sphere of kElementDistance around the camera.
     const qzvector3d sun = Scale(sunDirection, kElementDistance);
     const qzvector3d centre = Scale(camera.direction, kElementDistance);

@@ -836,14 +836,8 @@ void iorvinel_frontend::DrawStatistics(qzrenderer_state* ctx, double time, bool 
         const qzmatrix4d identity;
         ctx->SetModelviewMatrix(identity);
     }
-    qzrenderer_blendstate blend;
-    blend.blend_enabled = 1;
-    blend.source_color = 4;      // source alpha
-    blend.destination_color = 7; // one minus source alpha
-    blend.source_alpha = 1;      // one
-    blend.destination_alpha = 0; // zero
     // No culling, as for the screen copy: which way the strip and the glyph quads turn depends on the origin.
-    renderer->gl_PipelineStateSetParts(ctx, blend, 0, true, true, 0);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), 0, true, true, 0);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
     vertices.Clear();

@@ -70,17 +70,6 @@ qzrenderer_state* BeginRecord(qzrenderer& renderer, qzsim_main& main, int32_t in
     return renderer.gl_CommandBufferBegin(renderer.GetSharedObject(), record,
                                           record == nullptr || record->deferred == nullptr);
 }
-
-qzrenderer_blendstate AlphaBlending()
-{
-    qzrenderer_blendstate blend;
-    blend.blend_enabled = 1;
-    blend.source_color = 4;      // source alpha
-    blend.destination_color = 7; // one minus source alpha
-    blend.source_alpha = 1;      // one
-    blend.destination_alpha = 0; // zero
-    return blend;
-}
 } // namespace
 
 qzsim_framerender& qzsim_framerender::Get()
@@ -398,7 +387,7 @@ void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qz
         ctx->SetModelviewMatrix(qzmatrix4d());
     }
     // Flat text has no side to hide, and the back ends see the y-up glyph quads with opposite windings.
-    renderer.gl_PipelineStateSetParts(ctx, AlphaBlending(), kCullNone, true, true, kDepthLess);
+    renderer.gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCullNone, true, true, kDepthLess);
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
     vertices.Clear();
