@@ -10,7 +10,7 @@
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
-#include "xgl/qzxglshader_folder.h"
+#include "support/qztest_shippedshaders.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +131,8 @@ std::vector<std::vector<uint8_t>> RunWithSwapReadRenderer(const std::function<vo
             // without it the copy is exact, as on hardware.
             renderer.SetMaxAnisotropy(1.0f);
             qzrenderer::SetCurrent(&renderer);
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             body();
-            qzxglshader_folder::Set("shader_opengl/");
             backBuffers = renderer.back_buffers;
             qzrenderer::SetCurrent(nullptr);
         });

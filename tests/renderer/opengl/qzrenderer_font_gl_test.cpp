@@ -7,10 +7,10 @@
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxfont_glyph.h"
-#include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ TEST(qzrenderer_font, LoadingForDrawingMakesTheAtlasTextureAndTheShader)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl&)
         {
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             const std::string file = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
             const qzstring_path path = qzstring_path::ConstructFromChars(file.size(), file.c_str());
             for (int32_t option : {0, 1})
@@ -49,7 +48,6 @@ TEST(qzrenderer_font, LoadingForDrawingMakesTheAtlasTextureAndTheShader)
                 EXPECT_TRUE(font.GetTexture().IsEmpty());
                 EXPECT_EQ(font.GetShader().GetTextureSet().GetCount(), 0u);
             }
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 
@@ -78,8 +76,7 @@ TEST(qzrenderer_font, HelloDrawsTheAtlasCoverageUprightInWhite)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl& renderer)
         {
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             const std::string file = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
             const qzstring_path path = qzstring_path::ConstructFromChars(file.size(), file.c_str());
             qzrenderer_font font;
@@ -155,6 +152,5 @@ TEST(qzrenderer_font, HelloDrawsTheAtlasCoverageUprightInWhite)
                 }
             }
             EXPECT_EQ(wrong, 0);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }

@@ -12,9 +12,9 @@
 #include "renderer/qzxglvertexformat.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_lads_standard.h"
 #include "xgl/qzxglshader_lads_standard_bending.h"
 #include "xgl/qzxglshader_lads_standard_skin.h"
@@ -157,10 +157,8 @@ void PostWithShippedSources(const std::function<void(qzrenderer_opengl&)>& body)
     qztest_WithOpenGLRenderer(
         [&](qzrenderer_opengl& renderer)
         {
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             body(renderer);
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
 } // namespace

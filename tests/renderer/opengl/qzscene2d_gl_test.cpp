@@ -8,9 +8,9 @@
 #include "sim/qzscene2d.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qzxfont_glyph.h"
-#include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ TEST(qzscene2d, BeginPassClearsTheTargetAndTextDrawnInItsStateShows)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl& renderer)
         {
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             const std::string file = std::string(QZ_SOURCE_DIR) + "/data/texture/console.tff";
             qzrenderer_font font;
             ASSERT_TRUE(font.Load(qzstring_path::ConstructFromChars(file.size(), file.c_str()), 0));
@@ -96,6 +95,5 @@ TEST(qzscene2d, BeginPassClearsTheTargetAndTextDrawnInItsStateShows)
             }
             font.Unload();
             target.reset();
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }

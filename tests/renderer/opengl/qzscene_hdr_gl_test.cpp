@@ -8,8 +8,8 @@
 #include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_hdr.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "xgl/qztexture.h"
-#include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_screen_texture.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +77,7 @@ TEST(qzscene_hdr, PresentedImageEqualsTheDrawnPatternPixelForPixel)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl& renderer)
         {
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             const qzlist<uint8_t> pattern = HdrPattern();
             qzlist<uint8_t> upload = HdrPattern();
             const char name[] = "hdr_pattern";

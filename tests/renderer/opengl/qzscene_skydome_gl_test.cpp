@@ -10,8 +10,8 @@
 #include "scene/qzscene_startable.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,7 @@ TEST(qzscene, DomePassShowsTheDomeAndCameraFacingDiscs)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl& renderer)
         {
-            const std::string shaders = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(shaders.size(), shaders.c_str()));
+            const qztest_shippedshaders shippedShaders;
             qztest_tempfolder folder("qzscene_skydome_gl_test");
             for (const char* name : {"sun", "moon"})
             {

@@ -8,8 +8,8 @@
 #include "scene/qzscene_sunblend.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,7 @@ TEST(qzscene_sunblend, QueryFollowsWhatHidesTheSun)
     qztest_WithOpenGLRenderer(
         [](qzrenderer_opengl& renderer)
         {
-            const std::string shaders = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(shaders.size(), shaders.c_str()));
+            const qztest_shippedshaders shippedShaders;
             qztest_tempfolder folder("qzscene_sunblend_gl_test");
             qzscene_materialtexturestesting::CopyAsset("texture/sb_oc_color.bmp",
                                                        folder.GetPath() / "texture" / "sb_oc_color.bmp");

@@ -16,7 +16,7 @@
 #include "sim/qzsim_settings.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_glrenderer.h"
-#include "xgl/qzxglshader_folder.h"
+#include "support/qztest_shippedshaders.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ void FollowedBoxFrame(bool withSky)
     qztest_WithOpenGLRenderer(
         [withSky](qzrenderer_opengl&)
         {
-            qzxglshader_folder::Set(qzstring_u8(QZ_SOURCE_DIR "/data/shader_opengl/"));
+            const qztest_shippedshaders shippedShaders;
             qzxglshader_simple_vcolor shader;
             ASSERT_TRUE(shader.Load());
             qzscene scene{nullptr};
@@ -210,7 +210,6 @@ void FollowedBoxFrame(bool withSky)
             scene.RemoveSceneModel(aircraft);
             scene.RemoveObject(box.id);
             scene.RemoveObject(ground.id);
-            qzxglshader_folder::Set(qzstring_u8("shader_opengl/"));
         });
 }
 

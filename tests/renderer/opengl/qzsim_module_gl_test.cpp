@@ -7,7 +7,7 @@
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_nullsimulator.h"
-#include "xgl/qzxglshader_folder.h"
+#include "support/qztest_shippedshaders.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,7 @@ TEST(qzsim_module, DrawScreenCopiesTheScreenImageOntoTheWholePass)
             // llvmpipe's anisotropic filter blurs even a copy of one texel a pixel; the marker's edges stay exact
             // without it.
             renderer.SetMaxAnisotropy(1.0f);
-            const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/";
-            qzxglshader_folder::Set(qzstring_u8::ConstructFromChars(folder.size(), folder.c_str()));
+            const qztest_shippedshaders shippedShaders;
             std::unique_ptr<qzscene2d> image = qzscene2d_Create(kScreenWidth, kScreenHeight);
             std::unique_ptr<qzscene2d> screen = qzscene2d_Create(kScreenWidth, kScreenHeight);
             ASSERT_TRUE(image && screen);
@@ -97,6 +96,5 @@ TEST(qzsim_module, DrawScreenCopiesTheScreenImageOntoTheWholePass)
                       0);
             image.reset();
             screen.reset();
-            qzxglshader_folder::Set("shader_opengl/");
         });
 }
