@@ -776,6 +776,30 @@ TEST(qzxglshader_lads_standard, SceneToneValuesGiveTheDisplayColour)
         });
 }
 
+// The sky hands its light and ambient colours already divided by its exposure scale E, as it divides its own
+// radiances, so a lit surface shows the same under the sky's exposure values (E, 0.000025 E, 1000 / E) at low sun
+// (E 4000) as at the default 40000: scaling by them again would leave the ground dark under a bright dusk sky.
+TEST(qzxglshader_lads_standard, LitColourIsNotScaledAgainByTheExposureValues)
+{
+    PostWithShippedSources(
+        [](qzrenderer_opengl& renderer)
+        {
+            postlitrig rig(renderer);
+            ASSERT_TRUE(rig.Build());
+            rig.SetShadowMap(rig.clearMap);
+            rig.SetSun(qzvector3d{0.0, 0.0, 1.0});
+            const qzmatrix3d none = PostScaledIdentity(0.0);
+            const qzvector4d dark(0.0, 0.0, 0.0, 1.0);
+            const std::vector<int> atDefault = rig.Draw(none, dark);
+            EXPECT_TRUE(PostNear(atDefault, PostGrey(0.8)));
+            qzrenderer_state* state = renderer.GetGlobalState();
+            state->light0_exposure = qzvector3d{4000.0, 0.1, 0.25};
+            ++state->light_counter;
+            state->common_changed = true;
+            EXPECT_TRUE(PostNear(rig.Draw(none, dark), atDefault)) << "low sun";
+        });
+}
+
 // A diffuse map holds display colours: a mid-grey texel (128) lights as the reflectance 0.502 ^ 2.2 = 0.22, so
 // under the sun and ambient of 0.8 it shows 45, not the 102 of the texel taken as it is.
 TEST(qzxglshader_lads_standard, DiffuseMapIsTakenAsItsReflectance)
