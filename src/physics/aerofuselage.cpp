@@ -4,6 +4,7 @@
 #include "physics/qzaeroflow.h"
 #include "physics/qzatmosphere.h"
 #include "physics/qzbodymath.h"
+#include "physics/qzbodymath_pair.h"
 #include "physics/qzmember_reference.h"
 #include "physics/rigidbody.h"
 
@@ -17,23 +18,10 @@ namespace
 constexpr double kSpeedOfSoundSquaredPerKelvin = 402.455316; // γ·R of air, m²/(s²·K)
 constexpr double kMinSampleSpeed = 1e-6;                     // m/s; below it the flow has no direction
 
-// qzbodymath_Dot of two samples' vectors (components a[0..2]) with one fixed vector v.
-__m128d DotPairs(const __m128d* a, const qzvector3d& v)
-{
-    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], _mm_set1_pd(v.x)), _mm_mul_pd(a[1], _mm_set1_pd(v.y))),
-                      _mm_mul_pd(a[2], _mm_set1_pd(v.z)));
-}
-
 // ((a·b)·c)·d, lane by lane.
 __m128d ProductInOrder(__m128d a, __m128d b, __m128d c, __m128d d)
 {
     return _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(a, b), c), d);
-}
-
-// sum + (a₀, b₀), then + (a₁, b₁): two running sums that take the samples in their order.
-__m128d AddLanesInTurn(__m128d sum, __m128d a, __m128d b)
-{
-    return _mm_add_pd(_mm_add_pd(sum, _mm_unpacklo_pd(a, b)), _mm_unpackhi_pd(a, b));
 }
 } // namespace
 
@@ -179,56 +167,46 @@ void aerofuselage::Compute(double t)
     // the processor overlap the pairs. The sums take lane 0 before lane 1, sample by sample.
     struct flow_pair
     {
-        __m128d u[3];
+        qzbodymath_pair u;
         __m128d speed;
-        __m128d reciprocal;
-        __m128d unit[3];   // u / |u|, zero below the smallest speed
-        __m128d ax;        // unit flow along the length axis
-        __m128d liftScale; // ax · lift, N per unit of the cross-flow direction
-        __m128d flowScale; // drag · compressibility, N per m/s of u
+        qzbodymath_pair unit; // u / |u|, zero below the smallest speed
+        __m128d ax;           // unit flow along the length axis
+        __m128d liftScale;    // ax · lift, N per unit of the cross-flow direction
+        __m128d flowScale;    // drag · compressibility, N per m/s of u
     };
 
     flow_pair flows[kMaxStations - 1];
-    const __m128d airX = _mm_set1_pd(airBody.x);
-    const __m128d airY = _mm_set1_pd(airBody.y);
-    const __m128d airZ = _mm_set1_pd(airBody.z);
-    const __m128d omegaX = _mm_set1_pd(omegaBody.x);
-    const __m128d omegaY = _mm_set1_pd(omegaBody.y);
-    const __m128d omegaZ = _mm_set1_pd(omegaBody.z);
+    const auto samplePoints = [](const sample_pair& pair) -> qzbodymath_pair {
+        return {_mm_loadu_pd(pair.x), _mm_loadu_pd(pair.y), _mm_loadu_pd(pair.z)};
+    };
+    const qzbodymath_pair airPair = qzbodymath_Broadcast(airBody);
+    const qzbodymath_pair omegaPair = qzbodymath_Broadcast(omegaBody);
+    const __m128d one = _mm_set1_pd(1.0);
     for (int32_t i = 0; i < k; ++i)
     {
-        const sample_pair& pair = m_SamplePairs[i];
         flow_pair& flow = flows[i];
-        const __m128d sx = _mm_loadu_pd(pair.x);
-        const __m128d sy = _mm_loadu_pd(pair.y);
-        const __m128d sz = _mm_loadu_pd(pair.z);
-        const __m128d ux = _mm_add_pd(airX, _mm_sub_pd(_mm_mul_pd(omegaY, sz), _mm_mul_pd(omegaZ, sy)));
-        const __m128d uy = _mm_add_pd(airY, _mm_sub_pd(_mm_mul_pd(omegaZ, sx), _mm_mul_pd(omegaX, sz)));
-        const __m128d uz = _mm_add_pd(airZ, _mm_sub_pd(_mm_mul_pd(omegaX, sy), _mm_mul_pd(omegaY, sx)));
-        flow.u[0] = ux;
-        flow.u[1] = uy;
-        flow.u[2] = uz;
-        flow.speed = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, ux), _mm_mul_pd(uy, uy)), _mm_mul_pd(uz, uz)));
-        flow.reciprocal = _mm_div_pd(_mm_set1_pd(1.0), flow.speed);
+        flow.u = qzbodymath_Add(airPair, qzbodymath_Cross(omegaPair, samplePoints(m_SamplePairs[i])));
+        flow.speed = _mm_sqrt_pd(qzbodymath_Dot(flow.u, flow.u));
+        flow.unit = qzbodymath_Scale(flow.u, _mm_div_pd(one, flow.speed));
     }
 
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d rhoPair = _mm_set1_pd(rho);
     const __m128d dragScale = _mm_set1_pd(-0.5 * rho);
     const __m128d compressibilityPair = _mm_set1_pd(compressibility);
+    const qzbodymath_pair lengthAxis = qzbodymath_Broadcast(m_BodyX);
+    const qzbodymath_pair sideAxis = qzbodymath_Broadcast(m_BodyY);
+    const qzbodymath_pair topAxis = qzbodymath_Broadcast(m_BodyZ);
     for (int32_t i = 0; i < k; ++i)
     {
         const sample_pair& pair = m_SamplePairs[i];
         flow_pair& flow = flows[i];
         const __m128d speed = flow.speed;
         const __m128d moving = _mm_cmpge_pd(speed, _mm_set1_pd(kMinSampleSpeed));
-        for (int32_t c = 0; c < 3; ++c)
-        {
-            flow.unit[c] = _mm_and_pd(moving, _mm_mul_pd(flow.u[c], flow.reciprocal));
-        }
-        const __m128d ax = DotPairs(flow.unit, m_BodyX);
-        const __m128d ay = DotPairs(flow.unit, m_BodyY);
-        const __m128d az = DotPairs(flow.unit, m_BodyZ);
+        flow.unit = qzbodymath_Select(moving, flow.unit, {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()});
+        const __m128d ax = qzbodymath_Dot(flow.unit, lengthAxis);
+        const __m128d ay = qzbodymath_Dot(flow.unit, sideAxis);
+        const __m128d az = qzbodymath_Dot(flow.unit, topAxis);
         const __m128d sideArea = _mm_loadu_pd(pair.side);
         const __m128d topArea = _mm_loadu_pd(pair.top);
         const __m128d frontArea = _mm_loadu_pd(pair.front);
@@ -246,41 +224,19 @@ void aerofuselage::Compute(double t)
     }
 
     // Lift along the length axis less its part along the flow, drag along the flow.
-    const __m128d lengthX = _mm_set1_pd(m_BodyX.x);
-    const __m128d lengthY = _mm_set1_pd(m_BodyX.y);
-    const __m128d lengthZ = _mm_set1_pd(m_BodyX.z);
-    __m128d forceXY = _mm_setzero_pd();
-    __m128d forceZTorqueX = _mm_setzero_pd();
-    __m128d torqueYZ = _mm_setzero_pd();
+    qzbodymath_pairsums sums;
     for (int32_t i = 0; i < k; ++i)
     {
-        const sample_pair& pair = m_SamplePairs[i];
         const flow_pair& flow = flows[i];
-        const __m128d sx = _mm_loadu_pd(pair.x);
-        const __m128d sy = _mm_loadu_pd(pair.y);
-        const __m128d sz = _mm_loadu_pd(pair.z);
-        const __m128d fx =
-            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthX, _mm_mul_pd(flow.unit[0], flow.ax)), flow.liftScale),
-                       _mm_mul_pd(flow.u[0], flow.flowScale));
-        const __m128d fy =
-            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthY, _mm_mul_pd(flow.unit[1], flow.ax)), flow.liftScale),
-                       _mm_mul_pd(flow.u[1], flow.flowScale));
-        const __m128d fz =
-            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lengthZ, _mm_mul_pd(flow.unit[2], flow.ax)), flow.liftScale),
-                       _mm_mul_pd(flow.u[2], flow.flowScale));
-        const __m128d tx = _mm_sub_pd(_mm_mul_pd(sy, fz), _mm_mul_pd(sz, fy));
-        const __m128d ty = _mm_sub_pd(_mm_mul_pd(sz, fx), _mm_mul_pd(sx, fz));
-        const __m128d tz = _mm_sub_pd(_mm_mul_pd(sx, fy), _mm_mul_pd(sy, fx));
-        forceXY = AddLanesInTurn(forceXY, fx, fy);
-        forceZTorqueX = AddLanesInTurn(forceZTorqueX, fz, tx);
-        torqueYZ = AddLanesInTurn(torqueYZ, ty, tz);
+        const qzbodymath_pair crossing = qzbodymath_Subtract(lengthAxis, qzbodymath_Scale(flow.unit, flow.ax));
+        const qzbodymath_pair force =
+            qzbodymath_Add(qzbodymath_Scale(crossing, flow.liftScale), qzbodymath_Scale(flow.u, flow.flowScale));
+        const qzbodymath_pair torque = qzbodymath_Cross(samplePoints(m_SamplePairs[i]), force);
+        qzbodymath_AddLow(sums, force, torque);
+        qzbodymath_AddHigh(sums, force, torque);
     }
-    double sums[6];
-    _mm_storeu_pd(sums, forceXY);
-    _mm_storeu_pd(sums + 2, forceZTorqueX);
-    _mm_storeu_pd(sums + 4, torqueYZ);
-    const qzvector3d forceSum = {sums[0], sums[1], sums[2]};
-    const qzvector3d torqueSum = {sums[3], sums[4], sums[5]};
+    const qzvector3d forceSum = qzbodymath_SumA(sums);
+    const qzvector3d torqueSum = qzbodymath_SumB(sums);
     body.AddForce(qzbodymath_Multiply(axes, forceSum));
     body.AddTorque(qzbodymath_Scale(qzbodymath_Multiply(axes, torqueSum), torqueFactor));
 }

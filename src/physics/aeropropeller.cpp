@@ -65,7 +65,6 @@ void aeropropeller::Compute(double t)
 
     const double radius = m_Radius;
     const double* radii = GetStationRadii();
-    const double* slopes = GetPitchSlopes();
     alignas(16) double twistSlopes[kStationCount];
     if (m_LinearTwist)
     {
@@ -78,8 +77,8 @@ void aeropropeller::Compute(double t)
             const __m128d index = _mm_set_pd(j + 1.0, j);
             _mm_store_pd(twistSlopes + j, _mm_add_pd(_mm_mul_pd(index, _mm_set1_pd(m_Twist)), _mm_set1_pd(reference)));
         }
-        slopes = twistSlopes;
     }
+    const double* slopes = m_LinearTwist ? twistSlopes : GetPitchSlopes();
     qzvector3d force;
     qzvector3d moment;
     SumStations(disc, radii, slopes, true, force, moment);

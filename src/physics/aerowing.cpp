@@ -758,10 +758,8 @@ void aerowing::Compute(double t)
     const __m128d aspectRatio = _mm_set1_pd(m_AspectRatio);
     const __m128d aspectRatioMultiplier = _mm_set1_pd(m_AspectRatioMultiplier);
     const __m128d minusOneOverPi = _mm_set1_pd(kMinusOneOverPi);
-    // The sums in station order, as the scalar loop adds them: force x y, force z with torque x, torque y z.
-    __m128d sumForceXY = zero;
-    __m128d sumForceZTorqueX = zero;
-    __m128d sumTorqueYZ = zero;
+    // The force and torque sums in station order, as the scalar loop adds them.
+    qzbodymath_pairsums sums;
     for (int32_t i = 0; i < count; i += 2)
     {
         __m128d liftCoefficient =
@@ -818,14 +816,10 @@ void aerowing::Compute(double t)
         const qzbodymath_pair point = qzbodymath_LoadPair(g.point_x, g.point_y, g.point_z, i);
         const qzbodymath_pair side = qzbodymath_LoadPair(g.side_x, g.side_y, g.side_z, i);
         const qzbodymath_pair torque = qzbodymath_Add(qzbodymath_Cross(point, force), qzbodymath_Scale(side, moment));
-        sumForceXY = _mm_add_pd(sumForceXY, _mm_unpacklo_pd(force.x, force.y));
-        sumForceZTorqueX = _mm_add_pd(sumForceZTorqueX, _mm_unpacklo_pd(force.z, torque.x));
-        sumTorqueYZ = _mm_add_pd(sumTorqueYZ, _mm_unpacklo_pd(torque.y, torque.z));
+        qzbodymath_AddLow(sums, force, torque);
         if (i + 1 < count)
         {
-            sumForceXY = _mm_add_pd(sumForceXY, _mm_unpackhi_pd(force.x, force.y));
-            sumForceZTorqueX = _mm_add_pd(sumForceZTorqueX, _mm_unpackhi_pd(force.z, torque.x));
-            sumTorqueYZ = _mm_add_pd(sumTorqueYZ, _mm_unpackhi_pd(torque.y, torque.z));
+            qzbodymath_AddHigh(sums, force, torque);
         }
 
         // Lifting-line downwash: the bound vortex's circulation over the wing's aspect ratio. A station
@@ -837,14 +831,8 @@ void aerowing::Compute(double t)
         StoreTriples(qzbodymath_Select(_mm_cmpgt_pd(denominator, zero), target, {zero, zero, zero}),
                      m_InducedTargets + 3 * i);
     }
-    alignas(16) double sums[6];
-    _mm_store_pd(sums, sumForceXY);
-    _mm_store_pd(sums + 2, sumForceZTorqueX);
-    _mm_store_pd(sums + 4, sumTorqueYZ);
-    qzvector3d forceSum = {sums[0], sums[1], sums[2]};
-    qzvector3d torqueSum = {sums[3], sums[4], sums[5]};
-    forceSum = qzbodymath_Multiply(axes, forceSum);
-    torqueSum = qzbodymath_Multiply(axes, torqueSum);
+    const qzvector3d forceSum = qzbodymath_Multiply(axes, qzbodymath_SumA(sums));
+    const qzvector3d torqueSum = qzbodymath_Multiply(axes, qzbodymath_SumB(sums));
 
     m_Body->AddForce(forceSum);
     m_Body->AddTorque(torqueSum);

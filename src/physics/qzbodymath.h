@@ -5,9 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The small float64 vector, matrix and quaternion algebra of bodies and their force producers, inline so that
 // the per-sub-step body interface costs no calls. Matrices as in qzmatrix3d: applied to column vectors from
@@ -164,32 +161,4 @@ inline double qzbodymath_SpeedRate(double torqueSum, double inertiaSum)
         return 0.0;
     }
     return torqueSum / inertiaSum;
-}
-
-// Lengths q[i] = |(x[i], y[i], z[i])| and their reciprocals r[i] = 1 / q[i] (infinite for a zero length) of count
-// vectors held as three plain arrays, two vectors per operation where the processor has them. Square root and
-// division are correctly rounded either way, so the figures are those of the one-at-a-time form. The arrays hold
-// an even number of entries: an odd count reads (and writes) one entry past it.
-inline void qzbodymath_LengthsAndReciprocals(const double* x, const double* y, const double* z, int32_t count,
-                                             double* q, double* r)
-{
-#if defined(__SSE2__)
-    const __m128d one = _mm_set1_pd(1.0);
-    for (int32_t i = 0; i < count; i += 2)
-    {
-        const __m128d vx = _mm_loadu_pd(x + i);
-        const __m128d vy = _mm_loadu_pd(y + i);
-        const __m128d vz = _mm_loadu_pd(z + i);
-        const __m128d squared = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
-        const __m128d length = _mm_sqrt_pd(squared);
-        _mm_storeu_pd(q + i, length);
-        _mm_storeu_pd(r + i, _mm_div_pd(one, length));
-    }
-#else
-    for (int32_t i = 0; i < count; ++i)
-    {
-        q[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        r[i] = 1.0 / q[i];
-    }
-#endif
 }

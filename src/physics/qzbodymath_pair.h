@@ -127,3 +127,38 @@ inline double qzbodymath_High(__m128d v)
 {
     return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
 }
+
+// Two running vector sums, a and b, that take two stations' values one lane (one station) at a time, so each
+// component adds its stations in their order as a one-at-a-time loop does: a.x a.y | a.z b.x | b.y b.z.
+struct qzbodymath_pairsums
+{
+    __m128d a_xy = _mm_setzero_pd();
+    __m128d a_z_b_x = _mm_setzero_pd();
+    __m128d b_yz = _mm_setzero_pd();
+};
+
+// Adds the low lane's a and b (the first station of the pair).
+inline void qzbodymath_AddLow(qzbodymath_pairsums& sums, const qzbodymath_pair& a, const qzbodymath_pair& b)
+{
+    sums.a_xy = _mm_add_pd(sums.a_xy, _mm_unpacklo_pd(a.x, a.y));
+    sums.a_z_b_x = _mm_add_pd(sums.a_z_b_x, _mm_unpacklo_pd(a.z, b.x));
+    sums.b_yz = _mm_add_pd(sums.b_yz, _mm_unpacklo_pd(b.y, b.z));
+}
+
+// Adds the high lane's a and b (the second station of the pair).
+inline void qzbodymath_AddHigh(qzbodymath_pairsums& sums, const qzbodymath_pair& a, const qzbodymath_pair& b)
+{
+    sums.a_xy = _mm_add_pd(sums.a_xy, _mm_unpackhi_pd(a.x, a.y));
+    sums.a_z_b_x = _mm_add_pd(sums.a_z_b_x, _mm_unpackhi_pd(a.z, b.x));
+    sums.b_yz = _mm_add_pd(sums.b_yz, _mm_unpackhi_pd(b.y, b.z));
+}
+
+inline qzvector3d qzbodymath_SumA(const qzbodymath_pairsums& sums)
+{
+    return {qzbodymath_Low(sums.a_xy), qzbodymath_High(sums.a_xy), qzbodymath_Low(sums.a_z_b_x)};
+}
+
+inline qzvector3d qzbodymath_SumB(const qzbodymath_pairsums& sums)
+{
+    return {qzbodymath_High(sums.a_z_b_x), qzbodymath_Low(sums.b_yz), qzbodymath_High(sums.b_yz)};
+}

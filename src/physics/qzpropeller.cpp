@@ -465,11 +465,8 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
     const __m128d kPair = _mm_set1_pd(k);
     for (uint32_t blade = 0; blade < blades; ++blade)
     {
-        // The blade's force and Σ r·f (the moment is span unit × this), summed station after station: (x, y) of
-        // the force, (x, y) of the lever sum and z of both, one lane each.
-        __m128d forceXY = _mm_setzero_pd();
-        __m128d leverXY = _mm_setzero_pd();
-        __m128d forceLeverZ = _mm_setzero_pd();
+        // The blade's force and Σ r·f (the moment is span unit × this), summed station after station.
+        qzbodymath_pairsums sums;
         for (int32_t j = 0; j < kStations; j += 2)
         {
             const int32_t entry = static_cast<int32_t>(blade) * kStations + j;
@@ -480,15 +477,11 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
             const qzbodymath_pair f = qzbodymath_Subtract(qzbodymath_Scale(Load(lifts, entry), liftScale),
                                                           qzbodymath_Scale(Load(flows, entry), dragScale));
             const qzbodymath_pair lever = qzbodymath_Scale(f, _mm_load_pd(radii + j));
-            forceXY = _mm_add_pd(forceXY, _mm_unpacklo_pd(f.x, f.y));
-            leverXY = _mm_add_pd(leverXY, _mm_unpacklo_pd(lever.x, lever.y));
-            forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpacklo_pd(f.z, lever.z));
-            forceXY = _mm_add_pd(forceXY, _mm_unpackhi_pd(f.x, f.y));
-            leverXY = _mm_add_pd(leverXY, _mm_unpackhi_pd(lever.x, lever.y));
-            forceLeverZ = _mm_add_pd(forceLeverZ, _mm_unpackhi_pd(f.z, lever.z));
+            qzbodymath_AddLow(sums, f, lever);
+            qzbodymath_AddHigh(sums, f, lever);
         }
-        const qzvector3d bladeForce = {qzbodymath_Low(forceXY), qzbodymath_High(forceXY), qzbodymath_Low(forceLeverZ)};
-        const qzvector3d leverSum = {qzbodymath_Low(leverXY), qzbodymath_High(leverXY), qzbodymath_High(forceLeverZ)};
+        const qzvector3d bladeForce = qzbodymath_SumA(sums);
+        const qzvector3d leverSum = qzbodymath_SumB(sums);
         force = qzbodymath_Add(force, bladeForce);
         moment = qzbodymath_Add(moment, qzbodymath_Cross(qzbodymath_Load(spanUnits[blade]), leverSum));
     }

@@ -48,7 +48,7 @@ receiver::~receiver()
 
 void receiver::StepAccepted(double*)
 {
-    receiver::Refresh(); // every sub-step: no dispatch
+    Refresh();
 }
 
 void receiver::Initialise()

@@ -11,7 +11,7 @@ class qzcontrollerinterface;
 // functions named in ChannelInputNames. Bound to a controller by the model's AssignController; until then
 // every refresh clears the channels. Owned by its model. Refresh runs on the compute thread (StepAccepted)
 // and on the simulator's thread (Initialise, Refresh), which never overlap.
-class receiver : public qzuniverse
+class receiver final : public qzuniverse
 {
 public:
     QZ_DECLARE_COMPONENT(receiver, qzuniverse, "receiver");

@@ -79,27 +79,6 @@ TEST(qzbodymath, MatrixProductsFollowTheColumnConvention)
     EXPECT_EQ(qzbodymath_Dot({1, 2, 3}, {4, -5, 6}), 12.0);
 }
 
-TEST(qzbodymath, LengthsAndReciprocalsMatchTheOneAtATimeFormBitForBit)
-{
-    // Three vectors (an odd count, padded to four), one of them zero: the pairs must give exactly what
-    // std::sqrt and one division give, and a zero length an infinite reciprocal that callers test against.
-    double x[4] = {3.0, 0.1, 0.0, 0.0};
-    double y[4] = {4.0, -0.7, 0.0, 0.0};
-    double z[4] = {12.0, 1e-3, 0.0, 0.0};
-    double q[4] = {};
-    double r[4] = {};
-    qzbodymath_LengthsAndReciprocals(x, y, z, 3, q, r);
-    EXPECT_EQ(q[0], 13.0);
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        const double expected = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        EXPECT_EQ(q[i], expected);
-        EXPECT_EQ(r[i], 1.0 / expected);
-    }
-    EXPECT_EQ(q[2], 0.0);
-    EXPECT_TRUE(std::isinf(r[2]));
-}
-
 namespace
 {
 // Bit for bit: the pair forms must give exactly what the one-at-a-time forms give, or recordings would drift.
