@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -153,4 +154,34 @@ TEST(qzbodymath_pair, SelectTakesEachLaneFromItsSideAndAbsClearsOnlyTheSign)
     ExpectSameBits(qzbodymath_LoadPair(x, y, z, 2), p0, p1, "store and load");
     EXPECT_EQ(x[0], 0.0);
     EXPECT_EQ(z[1], 0.0);
+}
+
+TEST(qzbodymath_pair, SumsAddEachComponentInStationOrder)
+{
+    // Values whose sum depends on the order: a pairwise or lane-by-lane total would differ from the serial one.
+    const qzvector3d a[4] = {{1e16, 1.0, -1e16}, {1.0, 1e16, 3.0}, {-1e16, -1e16, 1e16}, {0.5, 0.25, 1.0}};
+    const qzvector3d b[4] = {{3.0, -1e16, 1.0}, {1e16, 2.0, 1e16}, {-1.0, 1e16, -1e16}, {0.75, 1.0, 0.5}};
+    qzbodymath_pairsums sums;
+    qzvector3d serialA;
+    qzvector3d serialB;
+    for (int32_t i = 0; i < 4; i += 2)
+    {
+        const qzbodymath_pair pairA = MakePair(a[i], a[i + 1]);
+        const qzbodymath_pair pairB = MakePair(b[i], b[i + 1]);
+        qzbodymath_AddLow(sums, pairA, pairB);
+        qzbodymath_AddHigh(sums, pairA, pairB);
+        for (int32_t j = i; j < i + 2; ++j)
+        {
+            serialA = qzbodymath_Add(serialA, a[j]);
+            serialB = qzbodymath_Add(serialB, b[j]);
+        }
+    }
+    const qzvector3d sumA = qzbodymath_SumA(sums);
+    const qzvector3d sumB = qzbodymath_SumB(sums);
+    for (const auto& [got, want] : {std::pair{sumA, serialA}, std::pair{sumB, serialB}})
+    {
+        ExpectSameBits(got.x, want.x, "x", 0);
+        ExpectSameBits(got.y, want.y, "y", 0);
+        ExpectSameBits(got.z, want.z, "z", 0);
+    }
 }
