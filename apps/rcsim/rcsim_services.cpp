@@ -10,9 +10,9 @@
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_sceneryhost.h"
-#include "sim/qzsim_settings.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsim_settings.h"
 
 rcsim_services::rcsim_services() = default;
 

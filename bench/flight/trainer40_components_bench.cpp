@@ -1,7 +1,7 @@
 #include "flight/qzflight_harness.h"
-#include "physics/aeropropeller.h"
-#include "physics/aerowing.h"
-#include "physics/aircraft.h"
+#include "physics/aero/aeropropeller.h"
+#include "physics/aero/aerowing.h"
+#include "physics/aero/aircraft.h"
 
 #include <benchmark/benchmark.h>
 

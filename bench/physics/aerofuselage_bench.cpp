@@ -1,6 +1,6 @@
-#include "physics/aerofuselage.h"
-#include "physics/qzatmosphere.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/aerofuselage.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "core/qzmember_connect.h"
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
-#include "physics/aeropropeller.h"
-#include "physics/qzatmosphere.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/aeropropeller.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "core/qzmemberbase.h"
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
-#include "physics/aerowing.h"
-#include "physics/aircraft.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzwindinterface.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/aerowing.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "core/qzmemory.h"
-#include "physics/airfoil.h"
+#include "physics/aero/airfoil.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "physics/bodysystem.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/bodysystem.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmemberbase.h"
-#include "physics/jointlinear.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/jointlinear.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
 #include "qzcollision_benchterrain.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision_object.h"
 
 #include <cmath>
 #include <vector>

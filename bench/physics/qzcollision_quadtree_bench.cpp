@@ -1,7 +1,7 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/visual/qzxglgeometry_base.h"
 #include "qzcollision_benchterrain.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/collision/qzcollision_object.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "physics/qzcontactsolver_mesh.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
 #include "qzcontactsolver_benchscene.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "physics/qzcontactsolver_sphere.h"
+#include "physics/collision/qzcontactsolver_sphere.h"
 #include "qzcontactsolver_benchscene.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "core/qzmemory.h"
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmessagepump.h"
+#include "physics/model/qzmessagepump.h"
 
 #include <benchmark/benchmark.h>
 

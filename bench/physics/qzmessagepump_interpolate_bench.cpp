@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmessagepump_interpolate.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmessagepump_interpolate.h"
 
 #include <benchmark/benchmark.h>
 

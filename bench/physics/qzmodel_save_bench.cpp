@@ -1,10 +1,10 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
-#include "physics/constant.h"
-#include "physics/qzmodel.h"
-#include "physics/rigidbody.h"
-#include "physics/sum.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel.h"
+#include "physics/signal/constant.h"
+#include "physics/signal/sum.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "core/qzstring.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_bodycomposites.h"
-#include "physics/qzmodelmanager.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodelmanager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "physics/jointmulti.h"
-#include "physics/qzmultibody.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/jointmulti.h"
+#include "physics/bodies/qzmultibody.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "physics/qzuniverse_integrateeuler.h"
+#include "physics/model/qzuniverse_integrateeuler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "core/qzlist.h"
-#include "physics/qzuniverse_callbacks.h"
-#include "physics/qzuniverse_integrateeuler.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzuniverse_callbacks.h"
+#include "physics/model/qzuniverse_integrateeuler.h"
 
 #include <benchmark/benchmark.h>
 

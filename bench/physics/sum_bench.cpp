@@ -1,8 +1,8 @@
 #include "core/qzmember_declare.h"
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
-#include "physics/constant.h"
-#include "physics/sum.h"
+#include "physics/signal/constant.h"
+#include "physics/signal/sum.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel_composites.h"
-#include "physics/qzmodel_hullmesh.h"
-#include "physics/qzsimenvironment.h"
-#include "physics/rigidbody.h"
-#include "physics/swimmer.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/swimmer.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzmodel_hullmesh.h"
+#include "physics/model/qzsimenvironment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "core/qzmemory.h"
-#include "physics/qzmessagepump.h"
-#include "physics/rigidbody.h"
-#include "physics/telemetry.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/signal/telemetry.h"
 
 #include <benchmark/benchmark.h>
 

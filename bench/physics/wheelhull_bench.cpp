@@ -1,6 +1,6 @@
-#include "physics/qzcontactsolver_sphere.h"
-#include "physics/rigidbody.h"
-#include "physics/wheelhull.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/wheelhull.h"
+#include "physics/collision/qzcontactsolver_sphere.h"
 #include "qzcontactsolver_benchscene.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "physics/qzatmosphere.h"
-#include "physics/rigidbody.h"
-#include "physics/wing.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/aero/wing.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "core/qzquaterniond.h"
-#include "physics/qzmessagepump.h"
+#include "physics/model/qzmessagepump.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 

@@ -1,5 +1,5 @@
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 

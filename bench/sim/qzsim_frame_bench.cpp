@@ -1,5 +1,5 @@
-#include "physics/qzmessagepump.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzuniverse.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"

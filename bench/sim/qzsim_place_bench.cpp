@@ -1,8 +1,8 @@
 #include "../physics/qzcollision_benchterrain.h"
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
 

@@ -1,14 +1,14 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_renderhost.h"
-#include "sim/qzsim_settings.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_nullrenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "core/qzmemory.h"
-#include "physics/qzcollision.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
 #include "physics/qzcollision_benchterrain.h"
-#include "physics/qzcollision_object.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_wind.h"
 

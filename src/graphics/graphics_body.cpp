@@ -3,7 +3,7 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmember_declare.h"
 #include "core/qzquaterniond.h"
-#include "physics/qzgraphics_drawrequest.h"
+#include "physics/visual/qzgraphics_drawrequest.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzmessagepumpid.h"
 #include "core/qzvector4d.h"
-#include "physics/qzgraphics.h"
+#include "physics/visual/qzgraphics.h"
 
 // A visual node that follows the pose of a model part: the part's position and orientation messages become the
 // body transform. The base of the lit and moving node types. Owned by its model; the scene's per-frame thread.

@@ -1,7 +1,7 @@
 #include "graphics/graphics_bodymath.h"
 
 #include "core/qzsysdebug.h"
-#include "physics/qzgraphics.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <cmath>
 #include <cstring>

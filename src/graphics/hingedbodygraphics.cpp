@@ -2,7 +2,7 @@
 
 #include "core/qzmember_declare.h"
 #include "graphics/graphics_bodymath.h"
-#include "physics/qzmember_reference.h"
+#include "physics/model/qzmember_reference.h"
 
 void hingedbodygraphics::DeclareMembers(qztype& type)
 {

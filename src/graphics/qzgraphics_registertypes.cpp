@@ -7,7 +7,7 @@
 #include "graphics/movinggraphics.h"
 #include "graphics/rigidbodygraphics.h"
 #include "graphics/rotatingbodygraphics.h"
-#include "physics/qzgraphics.h"
+#include "physics/visual/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
 {

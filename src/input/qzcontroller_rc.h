@@ -2,7 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
 #include "input/qzconfiginfo_rc.h"
-#include "physics/qzcontrollerinterface.h"
+#include "physics/signal/qzcontrollerinterface.h"
 #include "system/qzsysinputdevice_info.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzmodel_services.h"
+#include "physics/model/qzmodel_services.h"
 
 // The model loader's services on the mesh library, the current renderer and the current sound system. The program
 // installs one at start (qzmodel_services::Set); loading thread.

@@ -1,5 +1,5 @@
 #include "core/qzsysdebug.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 

@@ -1,9 +1,9 @@
 #include "scene/qzscene_modelloader.h"
 
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_drawentry.h"
-#include "physics/qzmodelmanager.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_drawentry.h"
+#include "physics/model/qzmodelmanager.h"
+#include "physics/visual/qzgraphics.h"
 
 static_assert(qzscene_modeldrawentry::kBillboard == int32_t(qzmodel_drawentry::kBillboard) &&
                   qzscene_modeldrawentry::kPointLight == int32_t(qzmodel_drawentry::kPointLight) &&

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
-#include "physics/qzinlinelist.h"
+#include "physics/model/qzinlinelist.h"
 #include "scene/qzscene_bounds.h"
 
 #include <cstdint>

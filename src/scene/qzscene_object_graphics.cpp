@@ -2,8 +2,8 @@
 
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzgraphics_drawrequest.h"
+#include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzgraphics_drawrequest.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzfrustum.h"
 #include "renderer/qzrenderer.h"

@@ -1,4 +1,4 @@
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"

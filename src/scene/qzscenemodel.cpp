@@ -2,9 +2,9 @@
 
 #include "core/qzmatrix3d.h"
 #include "core/qzsystimer.h"
-#include "physics/qzmodel.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel_idpool.h"

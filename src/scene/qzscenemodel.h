@@ -4,7 +4,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmessagepump.h"
+#include "physics/model/qzmessagepump.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscenemodel_camera.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzidpool.h"
+#include "physics/model/qzidpool.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "physics/qzcollision.h"
-#include "physics/qzmodel.h"
-#include "physics/qzquaternion.h"
+#include "physics/bodies/qzquaternion.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/model/qzmodel.h"
 #include "scene/qzscenemodel.h"
 
 #include <cmath>

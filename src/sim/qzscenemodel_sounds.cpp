@@ -1,8 +1,8 @@
 #include "sim/qzscenemodel_sounds.h"
 
 #include "core/qzvector3d.h"
-#include "physics/qzmodel.h"
-#include "physics/qzsound.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzsound.h"
 #include "scene/qzscenemodel.h"
 #include "system/qzsyssound.h"
 

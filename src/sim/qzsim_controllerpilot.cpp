@@ -1,6 +1,6 @@
 #include "sim/qzsim_controllerpilot.h"
 
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"

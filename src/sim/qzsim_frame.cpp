@@ -2,9 +2,9 @@
 
 #include "core/qzlistener.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzsimenvironment.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzsimenvironment.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"

@@ -7,7 +7,7 @@
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
-#include "sim/qzview_master.h"
+#include "sim/views/qzview_master.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_userfolders.h"
-#include "sim/qzsimscreenview.h"
+#include "sim/views/qzsimscreenview.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 #include "xgl/qztexturecache.h"

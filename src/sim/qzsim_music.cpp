@@ -1,8 +1,8 @@
 #include "sim/qzsim_music.h"
 
 #include "file/qzmusic.h"
-#include "sim/qzsettings_simulator.h"
-#include "sim/qzsim_settings.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "sim/qzsim_placement.h"
 
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/model/qzsimenvironment.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_players.h"

@@ -1,7 +1,7 @@
 #include "sim/qzsim_players.h"
 
 #include "core/qzstring.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsimplayer.h"
 #include "world/qzscenery.h"

@@ -2,8 +2,8 @@
 
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
-#include "sim/qzsim_settingsfiles.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 #include "world/qzgroundheightprovider.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 #include "renderer/qzrenderer_commandbuffer.h"
-#include "sim/qzflighttimes.h"
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_sceneaircrafthost.h"
 #include "sim/qzsim_startuphost.h"
+#include "sim/settings/qzflighttimes.h"
 
 #include <cstdint>
 #include <memory>

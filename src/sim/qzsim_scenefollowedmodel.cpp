@@ -2,7 +2,7 @@
 
 #include "core/qzmatrix3d.h"
 #include "core/qzsystimer.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_groundmodel.h"

@@ -1,10 +1,10 @@
 #include "sim/qzsim_sceneryhost.h"
 
 #include "shell/module_config.h"
-#include "sim/qzsettings_simulator.h"
-#include "sim/qzsim_settings.h"
-#include "sim/qzsim_settingsfiles.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 
 qzsim_sceneryhost::qzsim_sceneryhost(module_config* config)
     : m_Config(config)

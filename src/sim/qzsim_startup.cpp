@@ -2,8 +2,8 @@
 
 #include "core/qzlistener.h"
 #include "shell/qzsettings_sim.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_startuphost.h"
+#include "sim/settings/qzsettings_simulator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/qzcommandqueue.h"
 #include "core/qzmemory.h"
 #include "sim/qzsim_commands.h"
-#include "sim/qzsim_settings.h"
+#include "sim/settings/qzsim_settings.h"
 
 qzsimkeyaction_double* qzsimkeyaction_double::Create(double minutes)
 {

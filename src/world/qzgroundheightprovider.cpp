@@ -1,7 +1,7 @@
 #include "world/qzgroundheightprovider.h"
 
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
 
 double qzgroundheightprovider::GetGroundHeight(const qzvector3d& position) const
 {

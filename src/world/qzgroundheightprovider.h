@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
-#include "physics/qzcollision_sceneentry.h"
+#include "physics/collision/qzcollision_sceneentry.h"
 #include "world/qzdefaultcontent.h"
 #include "world/qzscenery_placedgeometry.h"
 #include "world/qzwindfield.h"

@@ -6,7 +6,7 @@
 #include "core/qzvector2d.h"
 #include "core/qzvector4f.h"
 #include "file/qzfile.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_extension.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzgroundinterface.h"
+#include "physics/collision/qzgroundinterface.h"
 
 // The ground service of a loaded scenery, read from its first wind field's terrain pyramid: the height from the
 // finest height map, the normal from the finest level or from the level that fits a size. Stateless; owned by the

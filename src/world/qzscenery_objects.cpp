@@ -2,8 +2,8 @@
 
 #include "core/qzstringhash.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_materialsetup.h"
 #include "world/qzscenery_nametest.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzwindinterface.h"
+#include "physics/aero/qzwindinterface.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "core/qzsystimer.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/model/qzsimenvironment.h"
 #include "world/qzwindfield.h"
 
 #include <cmath>

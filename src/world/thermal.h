@@ -2,7 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <atomic>
 #include <cstdint>

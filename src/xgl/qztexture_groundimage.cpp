@@ -2,7 +2,7 @@
 
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzground.h"
+#include "physics/collision/qzground.h"
 #include "renderer/qzrenderer.h"
 #include "xgl/qztexturecache.h"
 

@@ -4,7 +4,7 @@
 #include "core/qzmemory.h"
 #include "core/qzminiball.h"
 #include "core/qzvector3d.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 #include "xgl/qzxgl_mergepatches.h"
 #include "xgl/qzxgl_placedgeometry.h"
 #include "xgl/qzxglgeometry.h"

@@ -2,7 +2,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
-#include "physics/qzinlinelist.h"
+#include "physics/model/qzinlinelist.h"
 
 class qzxglpatch;
 

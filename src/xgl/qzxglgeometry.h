@@ -2,8 +2,8 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzxglbounds.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/visual/qzxglbounds.h"
+#include "physics/visual/qzxglgeometry_base.h"
 #include "xgl/qzxglpatch.h"
 
 #include <cstdint>

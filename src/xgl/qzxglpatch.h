@@ -3,7 +3,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
-#include "physics/qzxglbounds.h"
+#include "physics/visual/qzxglbounds.h"
 #include "renderer/qzxglvertexformat.h"
 
 #include <cstdint>

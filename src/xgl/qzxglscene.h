@@ -2,7 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
-#include "physics/qzxglscene_base.h"
+#include "physics/visual/qzxglscene_base.h"
 #include "xgl/qzxgl_placedgeometry.h"
 #include "xgl/qzxglgeometry_reference.h"
 #include "xgl/qzxglgeometry_virtual.h"

@@ -2,7 +2,7 @@
 #include "core/qzfunction.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstring_view.h"
-#include "physics/qzinlinelist.h"
+#include "physics/model/qzinlinelist.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
 #include "xgl/qzxgltexture_set.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring_view.h"
-#include "physics/qzinlinelist.h"
+#include "physics/model/qzinlinelist.h"
 #include "renderer/qztexture_index_table.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Model definitions (.qzd): read, linked, initialised, completed with the body composites and stepped for a
 // few sub-steps, as a damaged file would meet the loader and the first frames of flight.
-#include "physics/qzmodel_run_testing.h"
+#include "physics/model/qzmodel_run_testing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Model information files (.qzc), in any property-file form.
-#include "physics/modelinformation.h"
+#include "physics/model/modelinformation.h"
 #include "qzfuzz_input.h"
 
 #include <cstddef>

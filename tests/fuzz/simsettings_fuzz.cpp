@@ -3,11 +3,11 @@
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "qzfuzz_input.h"
-#include "sim/config_player.h"
-#include "sim/qzflighttimes.h"
-#include "sim/qzsim_aircraftscaling.h"
-#include "sim/qzsim_settingsfiles.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/config_player.h"
+#include "sim/settings/qzflighttimes.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_lighted.h"
 #include "graphics/qzgraphics_testing.h"
-#include "physics/qzgraphics_drawrequest.h"
+#include "physics/visual/qzgraphics_drawrequest.h"
 #include "support/qztest_nullrenderer.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglgeometry.h"

@@ -10,7 +10,7 @@
 #include "graphics/qzgraphics_shaderassignment.h"
 #include "graphics/qzgraphics_testing.h"
 #include "graphics/qzgraphicsdrawdata.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "xgl/qzxglmaterial.h"

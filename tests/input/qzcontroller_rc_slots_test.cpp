@@ -2,9 +2,9 @@
 #include "core/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_assigncontroller.h"
-#include "physics/receiver.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_assigncontroller.h"
+#include "physics/signal/receiver.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 

@@ -4,10 +4,10 @@
 #include "core/qzstringhash.h"
 #include "file/qzstring_loader.h"
 #include "input/qzfunctioninfo.h"
-#include "physics/qzcontrollerinterface.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_assigncontroller.h"
-#include "physics/receiver.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_assigncontroller.h"
+#include "physics/signal/qzcontrollerinterface.h"
+#include "physics/signal/receiver.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>

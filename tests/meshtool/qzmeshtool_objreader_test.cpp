@@ -1,6 +1,6 @@
 #include "meshtool/qzmeshtool_objreader.h"
 #include "meshtool/qzmeshtool_recipe.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 #include "qzmeshtool_testing.h"
 #include "support/qztest_closedmesh.h"
 #include "support/qztest_tempfolder.h"

@@ -1,7 +1,7 @@
 #include "core/qzminiball.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_trimesh.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 #include "qzmeshtool_testing.h"
 #include "support/qztest_closedmesh.h"
 #include "xgl/qzxglgeometry.h"

@@ -1,5 +1,5 @@
-#include "physics/qzmodel.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzuniverse_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_modeltesting.h"
 #include "scene/qzscene_object.h"

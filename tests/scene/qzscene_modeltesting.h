@@ -1,11 +1,11 @@
 #pragma once
 #include "core/qzstring_path.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzxglgeometry_base.h"
-#include "physics/qzxglscene_base.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzdebugdraw.h"
+#include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzxglgeometry_base.h"
+#include "physics/visual/qzxglscene_base.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_modelservices.h"
 

@@ -1,6 +1,6 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzgraphics_drawrequest.h"
+#include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzgraphics_drawrequest.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_object_graphics.h"

@@ -1,5 +1,5 @@
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
+#include "physics/visual/qzgraphics.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_modeltesting.h"

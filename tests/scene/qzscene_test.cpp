@@ -1,4 +1,4 @@
-#include "physics/qzidpool.h"
+#include "physics/model/qzidpool.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"

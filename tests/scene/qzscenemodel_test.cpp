@@ -1,6 +1,6 @@
 #include "core/qzmatrix3d.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_testing.h"
 #include "scene/qzscenemodel.h"

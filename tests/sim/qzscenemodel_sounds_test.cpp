@@ -1,6 +1,6 @@
 #include "core/qzstring_path.h"
-#include "physics/qzmodel.h"
-#include "physics/qzsound.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzsound.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzscenemodel_sounds.h"
 #include "system/qzsoundinstance.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzmatrix3d.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_players.h"

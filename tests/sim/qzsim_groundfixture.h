@@ -1,8 +1,8 @@
 #pragma once
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzcollision_testing.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/collision/qzcollision_testing.h"
+#include "physics/model/qzsimenvironment.h"
 
 #include <vector>
 

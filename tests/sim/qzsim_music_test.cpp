@@ -1,7 +1,7 @@
 #include "file/qzmusic.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_music.h"
-#include "sim/qzsim_settings.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_musicplayer.h"
 #include "support/qztest_tempfolder.h"
 

@@ -1,6 +1,6 @@
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_prepare.h"
 #include "support/qztest_logcapture.h"

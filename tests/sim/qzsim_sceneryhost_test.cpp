@@ -1,8 +1,8 @@
 #include "shell/module_config.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_sceneryhost.h"
-#include "sim/qzsim_settings.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 
 #include <gtest/gtest.h>
 

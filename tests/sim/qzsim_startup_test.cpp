@@ -1,7 +1,7 @@
 #include "shell/qzsettings_sim.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_startuphost.h"
+#include "sim/settings/qzsettings_simulator.h"
 #include "support/qztest_quietlistener.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "core/qzcommandqueue.h"
 #include "core/qzmemory.h"
-#include "sim/qzsettings_simulator.h"
 #include "sim/qzsim_commands.h"
-#include "sim/qzsim_settings.h"
 #include "sim/qzsimkeyaction.h"
 #include "sim/qzsimkeyaction_double.h"
 #include "sim/qzsimkeyaction_function.h"
 #include "sim/qzsimkeyaction_plain.h"
 #include "sim/qzsimkeyaction_unit.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_commandqueue.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/qzcommandqueue.h"
 #include "core/qzmatrix3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commands.h"

@@ -1,11 +1,11 @@
 #include "input/qzcontroller_rc.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
-#include "sim/qzview_master.h"
+#include "sim/views/qzview_master.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/qzstring.h"
 #include "input/qzcontroller_rc.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_assigncontroller.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_assigncontroller.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzcontrollers_host.h"
 #include "sim/qzcontrollers_pilot.h"

@@ -1,6 +1,6 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
-#include "physics/qzcollision.h"
+#include "physics/collision/qzcollision.h"
 #include "qzdefaultfield.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"

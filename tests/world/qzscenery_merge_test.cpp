@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision_quadtree.h"
+#include "physics/collision/qzcollision_quadtree.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_merge.h"

@@ -2,7 +2,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "file/qzfile.h"
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 #include "support/qztest_sceneryhost.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"

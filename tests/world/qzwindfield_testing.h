@@ -1,8 +1,8 @@
 #pragma once
 #include "core/qzmemory.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_testing.h"
 #include "world/qzwindfield.h"
 
 #include <vector>

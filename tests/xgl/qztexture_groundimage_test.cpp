@@ -1,4 +1,4 @@
-#include "physics/qzground.h"
+#include "physics/collision/qzground.h"
 #include "qztexture_testing.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"

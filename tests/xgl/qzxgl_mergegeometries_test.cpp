@@ -1,6 +1,6 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzmemory.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 #include "qzxglmaterial_testing.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qzxgl_mergegeometries.h"

@@ -1,5 +1,5 @@
-#include "physics/qzmodel_composites.h"
-#include "physics/qzmodel_hullmesh.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzmodel_hullmesh.h"
 #include "support/qztest_closedmesh.h"
 #include "xgl/qzxgl_weldvertices.h"
 

@@ -1,8 +1,8 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzsimenvironment.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
-#include "physics/swimmer.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/bodies/swimmer.h"
+#include "physics/model/qzsimenvironment.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qzxglgeometry.h"
 

@@ -8,7 +8,7 @@
 #include "file/qz2file.h"
 #include "meshtool/qzmeshtool_objreader.h"
 #include "meshtool/qzmeshtool_trimesh.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
 #include "xgl/qzxglpatch.h"

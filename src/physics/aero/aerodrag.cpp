@@ -1,10 +1,10 @@
-#include "physics/aerodrag.h"
+#include "physics/aero/aerodrag.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzaeroflow.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzmember_reference.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/qzaeroflow.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
 
 #include <cmath>
 

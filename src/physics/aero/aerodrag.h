@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 class rigidbody;
 

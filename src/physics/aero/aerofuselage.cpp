@@ -1,12 +1,12 @@
-#include "physics/aerofuselage.h"
+#include "physics/aero/aerofuselage.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzaeroflow.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzbodymath_pair.h"
-#include "physics/qzmember_reference.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/qzaeroflow.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/qzbodymath_pair.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
 
 #include <emmintrin.h>
 

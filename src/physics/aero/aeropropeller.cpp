@@ -1,9 +1,9 @@
-#include "physics/aeropropeller.h"
+#include "physics/aero/aeropropeller.h"
 
-#include "physics/airfoil.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/airfoil.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <emmintrin.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzpropeller.h"
+#include "physics/aero/qzpropeller.h"
 
 class airfoil;
 

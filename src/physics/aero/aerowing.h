@@ -2,8 +2,8 @@
 #include "core/qzgetinput.h"
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
-#include "physics/airfoil.h"
-#include "physics/qzuniverse.h"
+#include "physics/aero/airfoil.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
-#include "physics/airbrake.h"
+#include "physics/aero/airbrake.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzaeroflow.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzmember_reference.h"
-#include "physics/rigidbody.h"
-#include "physics/telemetry.h"
+#include "physics/aero/qzaeroflow.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
+#include "physics/signal/telemetry.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzgetinput.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 class rigidbody;
 

@@ -1,10 +1,10 @@
-#include "physics/aircraft.h"
+#include "physics/aero/aircraft.h"
 
-#include "physics/qzairdata_body.h"
-#include "physics/qzsimenvironment.h"
-#include "physics/qzwindinterface.h"
-#include "physics/rigidbody.h"
-#include "physics/telemetry.h"
+#include "physics/aero/qzairdata_body.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzsimenvironment.h"
+#include "physics/signal/telemetry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "physics/airfoil.h"
+#include "physics/aero/airfoil.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzbodymath_pair.h"
+#include "physics/bodies/qzbodymath_pair.h"
 
 #include <emmintrin.h>
 

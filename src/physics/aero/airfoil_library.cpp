@@ -1,10 +1,10 @@
-#include "physics/airfoil_library.h"
+#include "physics/aero/airfoil_library.h"
 
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
 #include "core/qztype.h"
-#include "physics/airfoil.h"
-#include "physics/qzmodel.h"
+#include "physics/aero/airfoil.h"
+#include "physics/model/qzmodel.h"
 
 airfoil_library::~airfoil_library()
 {

@@ -1,8 +1,8 @@
-#include "physics/propeller.h"
+#include "physics/aero/propeller.h"
 
-#include "physics/airfoil.h"
-#include "physics/qzbodymath.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/airfoil.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <emmintrin.h>
 

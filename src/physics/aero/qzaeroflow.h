@@ -1,8 +1,8 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/aircraft.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzwindinterface.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/model/qzuniverse.h"
 
 // The wind as the aerodynamic components ask for it: flags 0, keyed by the model's air-data component so
 // that the service may answer one model's repeated queries within 1 ms from its cache. Zero without a

@@ -1,8 +1,8 @@
-#include "physics/qzaerotypes.h"
+#include "physics/aero/qzaerotypes.h"
 
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstring>
 

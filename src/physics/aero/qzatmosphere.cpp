@@ -1,4 +1,4 @@
-#include "physics/qzatmosphere.h"
+#include "physics/aero/qzatmosphere.h"
 
 #include "core/qzvector3d.h"
 

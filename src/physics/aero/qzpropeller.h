@@ -2,7 +2,7 @@
 #include "core/qzgetinput.h"
 #include "core/qzsetoutput.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "physics/qzwindinterface.h"
+#include "physics/aero/qzwindinterface.h"
 
 namespace
 {

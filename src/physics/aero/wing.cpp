@@ -1,10 +1,10 @@
-#include "physics/wing.h"
+#include "physics/aero/wing.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzmember_reference.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
 
 #include <cmath>
 

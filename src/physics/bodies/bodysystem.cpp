@@ -1,10 +1,10 @@
-#include "physics/bodysystem.h"
+#include "physics/bodies/bodysystem.h"
 
 #include "core/qzsysdebug.h"
-#include "physics/aircraft.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmodel_summary.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/aircraft.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel_summary.h"
 
 #include <algorithm>
 

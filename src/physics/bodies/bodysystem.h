@@ -2,7 +2,7 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "physics/fixedbody.h"
+#include "physics/bodies/fixedbody.h"
 
 #include <algorithm>
 

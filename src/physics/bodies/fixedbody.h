@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/rigidbody.h"
+#include "physics/bodies/rigidbody.h"
 
 // A rigid body that never moves: a ground anchor or a fixed mount. It keeps its load pose through any step
 // and any force, is moved with its model by Place and reports its messages like any rigid body.

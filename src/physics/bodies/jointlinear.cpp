@@ -1,14 +1,14 @@
-#include "physics/jointlinear.h"
+#include "physics/bodies/jointlinear.h"
 
 #include "core/qzmatrix3d.h"
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzmember_reference.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "physics/jointmulti.h"
+#include "physics/bodies/jointmulti.h"
 
 #include "core/qzmatrix3d.h"
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmember_reference.h"
-#include "physics/qzmultibody.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/qzmultibody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
 
 #include <cmath>
 

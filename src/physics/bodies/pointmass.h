@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzuniverse.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

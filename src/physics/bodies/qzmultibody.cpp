@@ -1,14 +1,14 @@
-#include "physics/qzmultibody.h"
+#include "physics/bodies/qzmultibody.h"
 
 #include "core/qzmatrixnd.h"
 #include "core/qzsysdebug.h"
-#include "physics/aircraft.h"
-#include "physics/jointmulti.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzmodel_summary.h"
-#include "physics/qztype_isa.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/aircraft.h"
+#include "physics/bodies/jointmulti.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel_summary.h"
+#include "physics/model/qztype_isa.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <algorithm>
 #include <cmath>

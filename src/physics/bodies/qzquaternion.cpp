@@ -1,4 +1,4 @@
-#include "physics/qzquaternion.h"
+#include "physics/bodies/qzquaternion.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "physics/rigidbody.h"
+#include "physics/bodies/rigidbody.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
-#include "physics/aircraft.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_summary.h"
+#include "physics/aero/aircraft.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_summary.h"
 
 #include <algorithm>
 #include <cmath>

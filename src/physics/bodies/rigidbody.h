@@ -2,9 +2,9 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzairdata_body.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzuniverse.h"
+#include "physics/aero/qzairdata_body.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

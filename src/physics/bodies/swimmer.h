@@ -2,8 +2,8 @@
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzxglmesh.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzxglmesh.h"
 
 #include <cstdint>
 

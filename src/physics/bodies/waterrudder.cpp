@@ -1,9 +1,9 @@
-#include "physics/waterrudder.h"
+#include "physics/bodies/waterrudder.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmember_reference.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_reference.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // A flat plate that gives a water force at one point of a rigid body while that point is below height 0: the
 // flow across the plate normal is turned and the plate's drag opposes the flow. Owned by its model; compute

@@ -1,4 +1,4 @@
-#include "physics/qzclosestpointontriangle.h"
+#include "physics/collision/qzclosestpointontriangle.h"
 
 namespace
 {

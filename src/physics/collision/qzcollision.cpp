@@ -1,8 +1,8 @@
-#include "physics/qzcollision.h"
+#include "physics/collision/qzcollision.h"
 
-#include "physics/qzcollision_log.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_segment.h"
+#include "physics/collision/qzcollision_log.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_segment.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_quadtree.h"
-#include "physics/qzcollision_sceneentry.h"
-#include "physics/qzinlinelist.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_quadtree.h"
+#include "physics/collision/qzcollision_sceneentry.h"
+#include "physics/model/qzinlinelist.h"
 
 #include <cmath>
 #include <cstdint>

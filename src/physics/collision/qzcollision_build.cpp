@@ -1,13 +1,13 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_log.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_sceneentry.h"
-#include "physics/qzxglgeometry_base.h"
-#include "physics/qzxglmesh.h"
-#include "physics/qzxglmesh_d.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_log.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_sceneentry.h"
+#include "physics/visual/qzxglgeometry_base.h"
+#include "physics/visual/qzxglmesh.h"
+#include "physics/visual/qzxglmesh_d.h"
 
 #include <string_view>
 #include <type_traits>

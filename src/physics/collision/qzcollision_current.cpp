@@ -1,4 +1,4 @@
-#include "physics/qzcollision_current.h"
+#include "physics/collision/qzcollision_current.h"
 
 namespace
 {

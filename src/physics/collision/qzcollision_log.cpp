@@ -1,4 +1,4 @@
-#include "physics/qzcollision_log.h"
+#include "physics/collision/qzcollision_log.h"
 
 #include "core/qzsysdebug.h"
 

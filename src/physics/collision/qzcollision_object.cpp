@@ -1,7 +1,7 @@
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision_object.h"
 
 #include "core/qzmatrixnd.h"
-#include "physics/qzcollision_log.h"
+#include "physics/collision/qzcollision_log.h"
 
 #include <cmath>
 #include <limits>

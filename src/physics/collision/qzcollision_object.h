@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzvector3d.h"
-#include "physics/qzcollision_quadtree.h"
-#include "physics/qzcollision_segment.h"
+#include "physics/collision/qzcollision_quadtree.h"
+#include "physics/collision/qzcollision_segment.h"
 
 #include <cstdint>
 

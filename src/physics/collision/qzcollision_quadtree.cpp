@@ -1,7 +1,7 @@
-#include "physics/qzcollision_quadtree.h"
+#include "physics/collision/qzcollision_quadtree.h"
 
-#include "physics/qzcollision_log.h"
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision_log.h"
+#include "physics/collision/qzcollision_object.h"
 
 #include <cmath>
 #include <limits>

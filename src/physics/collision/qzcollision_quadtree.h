@@ -3,7 +3,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
-#include "physics/qzcollision_triangle.h"
+#include "physics/collision/qzcollision_triangle.h"
 
 #include <cstdint>
 

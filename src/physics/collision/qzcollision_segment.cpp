@@ -1,4 +1,4 @@
-#include "physics/qzcollision_segment.h"
+#include "physics/collision/qzcollision_segment.h"
 
 #include <algorithm>
 #include <cmath>

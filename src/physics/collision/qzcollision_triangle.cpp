@@ -1,4 +1,4 @@
-#include "physics/qzcollision_triangle.h"
+#include "physics/collision/qzcollision_triangle.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "physics/qzcontact_force.h"
+#include "physics/collision/qzcontact_force.h"
 
-#include "physics/qzbodymath.h"
-#include "physics/qzcontact.h"
-#include "physics/qzcontactsolver.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/collision/qzcontact.h"
+#include "physics/collision/qzcontactsolver.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "physics/qzcontactlist.h"
+#include "physics/collision/qzcontactlist.h"
 
 bool qzcontactlist::AddContact(const qzcontact& contact)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzlist.h"
-#include "physics/qzcontact.h"
+#include "physics/collision/qzcontact.h"
 
 #include <cstdint>
 

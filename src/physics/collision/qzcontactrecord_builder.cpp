@@ -1,4 +1,4 @@
-#include "physics/qzcontactrecord_builder.h"
+#include "physics/collision/qzcontactrecord_builder.h"
 
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrixnd.h"

@@ -1,10 +1,10 @@
-#include "physics/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver.h"
 
-#include "physics/qzclosestpointontriangle.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_triangle.h"
-#include "physics/qzcontactsolver_math.h"
+#include "physics/collision/qzclosestpointontriangle.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_triangle.h"
+#include "physics/collision/qzcontactsolver_math.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcontact.h"
-#include "physics/qzcontactlist.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcontact.h"
+#include "physics/collision/qzcontactlist.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "physics/qzcontactsolver_capsule.h"
+#include "physics/collision/qzcontactsolver_capsule.h"
 
-#include "physics/qzcollision_object.h"
-#include "physics/qzcontactsolver_math.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcontactsolver_math.h"
 
 #include <cmath>
 

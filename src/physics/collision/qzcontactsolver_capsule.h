@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzmatrix3d.h"
 #include "core/qzvector3d.h"
-#include "physics/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver.h"
 
 // Capsule contact record: a segment from end A to end B in the body frame swept by a radius. Used by the
 // collision capsule and the rotor head; owned by that component. Compute thread only.

@@ -1,10 +1,10 @@
-#include "physics/qzcontactsolver_mesh.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
 
 #include "core/qzminiball.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_triangle.h"
-#include "physics/qzcontactsolver_math.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_triangle.h"
+#include "physics/collision/qzcontactsolver_math.h"
 
 #include <cmath>
 

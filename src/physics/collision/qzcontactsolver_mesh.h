@@ -4,7 +4,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
-#include "physics/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "physics/qzcontactsolver_sphere.h"
+#include "physics/collision/qzcontactsolver_sphere.h"
 
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision_object.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzmatrix3d.h"
 #include "core/qzvector3d.h"
-#include "physics/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver.h"
 
 // Sphere contact record: a centre in the body frame and a radius. Used by the collision sphere, the wheel hull,
 // the rope's elements and the swimmer; owned by that component. Compute thread only.

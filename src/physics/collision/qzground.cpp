@@ -1,4 +1,4 @@
-#include "physics/qzground.h"
+#include "physics/collision/qzground.h"
 
 #include "core/qzsysdebug.h"
 

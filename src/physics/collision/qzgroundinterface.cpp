@@ -1,4 +1,4 @@
-#include "physics/qzgroundinterface.h"
+#include "physics/collision/qzgroundinterface.h"
 
 namespace
 {

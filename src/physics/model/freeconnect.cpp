@@ -1,4 +1,4 @@
-#include "physics/freeconnect.h"
+#include "physics/model/freeconnect.h"
 
 #include "core/qzmember_declare.h"
 

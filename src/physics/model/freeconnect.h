@@ -2,7 +2,7 @@
 #include "core/qzgetinput.h"
 #include "core/qzsetoutput.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // A throw-away carrier of two link members through which code outside a model reads a vector output, or
 // pushes a value into a component, named by text: the model binds one member to the named target with the

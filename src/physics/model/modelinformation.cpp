@@ -1,10 +1,10 @@
-#include "physics/modelinformation.h"
+#include "physics/model/modelinformation.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
 #include "file/qz2file.h"
-#include "physics/qzmember_grouped_list.h"
+#include "physics/model/qzmember_grouped_list.h"
 
 namespace
 {

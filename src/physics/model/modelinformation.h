@@ -4,7 +4,7 @@
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
-#include "physics/string_ml.h"
+#include "physics/model/string_ml.h"
 
 #include <cstdint>
 

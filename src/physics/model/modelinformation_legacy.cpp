@@ -1,8 +1,8 @@
-#include "physics/modelinformation_legacy.h"
+#include "physics/model/modelinformation_legacy.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
-#include "physics/qzmember_grouped_array.h"
+#include "physics/model/qzmember_grouped_array.h"
 
 modelinformation_legacy::modelinformation_legacy()
 {

@@ -1,4 +1,4 @@
-#include "physics/overview.h"
+#include "physics/model/overview.h"
 
 #include "core/qzmember_declare.h"
 

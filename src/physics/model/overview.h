@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // The "Summary" pseudo-component the model editor shows while a model is edited: total mass, wingspan and
 // centre of gravity, with CG measured back from the foremost wing leading edge. The model puts it at the front

@@ -1,4 +1,4 @@
-#include "physics/overview_helicopter.h"
+#include "physics/model/overview_helicopter.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/overview.h"
+#include "physics/model/overview.h"
 
 // The "Summary" of a helicopter: the same values without the wingspan, and CG as the model-frame x of the
 // centre of gravity. Its record bears the name "overview" too and derives from qzuniverse only; the model

@@ -4,7 +4,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 // A list of geometries of the model's mesh scene, named in the definition and resolved by the loader after the
 // whole definition has been read ("pointer_list_qzxglgeometry", flag 0x40000). Unlike an owned pointer list it

@@ -1,4 +1,4 @@
-#include "physics/qzmessagepump.h"
+#include "physics/model/qzmessagepump.h"
 
 #include "core/qzquaterniond.h"
 #include "core/qzsysdebug.h"

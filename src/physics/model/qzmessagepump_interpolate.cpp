@@ -1,7 +1,7 @@
-#include "physics/qzmessagepump_interpolate.h"
+#include "physics/model/qzmessagepump_interpolate.h"
 
-#include "physics/qzmessagepump.h"
-#include "physics/qzquaternion.h"
+#include "physics/bodies/qzquaternion.h"
+#include "physics/model/qzmessagepump.h"
 
 #include <cstring>
 

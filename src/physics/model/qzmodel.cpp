@@ -1,4 +1,4 @@
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
 
 #include "core/qzgetinput.h"
 #include "core/qzmatrix4d.h"
@@ -14,14 +14,14 @@
 #include "core/qzvector3d.h"
 #include "file/qzpropertyhandler_model.h"
 #include "file/qzpropertyparser.h"
-#include "physics/aircraft.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel_crosslink.h"
-#include "physics/qzmodel_utilities.h"
-#include "physics/qzsound.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/aero/aircraft.h"
+#include "physics/model/qzmodel_crosslink.h"
+#include "physics/model/qzmodel_utilities.h"
+#include "physics/model/qzsound.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
+#include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 #include <cassert>
 #include <cstring>

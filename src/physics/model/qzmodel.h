@@ -4,11 +4,11 @@
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "file/qzpropertyhandler_owner.h"
-#include "physics/modelinformation.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmodel_drawentry.h"
-#include "physics/qzmodel_link.h"
-#include "physics/qzxglscene_base.h"
+#include "physics/model/modelinformation.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmodel_drawentry.h"
+#include "physics/model/qzmodel_link.h"
+#include "physics/visual/qzxglscene_base.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,11 +1,11 @@
-#include "physics/qzmodel_assigncontroller.h"
+#include "physics/model/qzmodel_assigncontroller.h"
 
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qztype.h"
-#include "physics/qzmodel.h"
-#include "physics/receiver.h"
+#include "physics/model/qzmodel.h"
+#include "physics/signal/receiver.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzmodel_composites.h"
+#include "physics/model/qzmodel_composites.h"
 
 // The loader's composite builders over the real classes: linear and multibody joints, body systems, chains,
 // fuselages, wings, wheels and swimmer hulls. Stateless, so one instance serves every model; the program

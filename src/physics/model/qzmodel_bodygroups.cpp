@@ -1,4 +1,4 @@
-#include "physics/qzmodel_bodygroups.h"
+#include "physics/model/qzmodel_bodygroups.h"
 
 bool qzmodel_bodygroups::Join(qzuniverse* b0, qzuniverse* b1, int32_t& group)
 {

@@ -1,12 +1,12 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzsysdebug.h"
-#include "physics/pointmass.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_bodygroups.h"
-#include "physics/qzmodel_classtest.h"
-#include "physics/qzmodel_composites.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/pointmass.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_bodygroups.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzmodel_composites.h"
 
 namespace
 {

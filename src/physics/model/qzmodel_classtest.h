@@ -1,8 +1,8 @@
 #pragma once
 #include "core/qzstring_view.h"
 #include "core/qztype.h"
-#include "physics/qztype_isa.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qztype_isa.h"
+#include "physics/model/qzuniverse.h"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "physics/qzmodel_composites.h"
+#include "physics/model/qzmodel_composites.h"
 
 #include <atomic>
 

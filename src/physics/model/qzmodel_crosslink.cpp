@@ -1,4 +1,4 @@
-#include "physics/qzmodel_crosslink.h"
+#include "physics/model/qzmodel_crosslink.h"
 
 #include "core/qzmemberbase.h"
 

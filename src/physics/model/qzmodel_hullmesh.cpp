@@ -1,6 +1,6 @@
-#include "physics/qzmodel_hullmesh.h"
+#include "physics/model/qzmodel_hullmesh.h"
 
-#include "physics/qzmodel_composites.h"
+#include "physics/model/qzmodel_composites.h"
 
 #include <atomic>
 #include <cmath>

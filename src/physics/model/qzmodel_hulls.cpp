@@ -1,8 +1,8 @@
 #include "core/qzsysdebug.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_classtest.h"
-#include "physics/qzmodel_composites.h"
-#include "physics/qzmodel_hullmesh.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzmodel_hullmesh.h"
 
 void qzmodel::CreateHulls()
 {

@@ -1,4 +1,4 @@
-#include "physics/qzmodel_link.h"
+#include "physics/model/qzmodel_link.h"
 
 void qzmodel_link::ClearList(qzmodel_linklist& list)
 {

@@ -1,10 +1,10 @@
 #include "core/qzmatrix4d.h"
-#include "physics/aircraft.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_services.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/aero/aircraft.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_services.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 #include <cmath>
 #include <limits>

@@ -3,13 +3,13 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/freeconnect.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_crosslink.h"
-#include "physics/qzsound.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/freeconnect.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_crosslink.h"
+#include "physics/model/qzsound.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <cstring>
 

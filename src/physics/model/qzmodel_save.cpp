@@ -7,11 +7,11 @@
 #include "core/qztype.h"
 #include "core/qzvector4d.h"
 #include "file/qz2file.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzsound.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzsound.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "physics/qzmodel_services.h"
+#include "physics/model/qzmodel_services.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "physics/qzmodel_utilities.h"
+#include "physics/model/qzmodel_utilities.h"
 
 #include "core/qzmemory.h"
 #include "core/qztokens.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 void qzmodel_ClearTokens(qztokens& tokens)
 {

@@ -1,4 +1,4 @@
-#include "physics/qzmodelmanager_log.h"
+#include "physics/model/qzmodelmanager_log.h"
 
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"

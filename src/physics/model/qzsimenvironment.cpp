@@ -1,4 +1,4 @@
-#include "physics/qzsimenvironment.h"
+#include "physics/model/qzsimenvironment.h"
 
 namespace
 {

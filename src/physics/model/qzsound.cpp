@@ -1,4 +1,4 @@
-#include "physics/qzsound.h"
+#include "physics/model/qzsound.h"
 
 #include "core/qzmember_declare.h"
 

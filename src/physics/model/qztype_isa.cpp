@@ -1,4 +1,4 @@
-#include "physics/qztype_isa.h"
+#include "physics/model/qztype_isa.h"
 
 #include "core/qztype.h"
 

@@ -1,7 +1,7 @@
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzidpool.h"
+#include "physics/model/qzidpool.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "physics/qzuniverse_callbacks.h"
+#include "physics/model/qzuniverse_callbacks.h"
 
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 namespace
 {

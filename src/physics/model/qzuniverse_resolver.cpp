@@ -1,4 +1,4 @@
-#include "physics/qzuniverse_resolver.h"
+#include "physics/model/qzuniverse_resolver.h"
 
 #include "core/qzlink_context.h"
 #include "core/qzmemberbase.h"
@@ -6,8 +6,8 @@
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmember_reference.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzmember_reference.h"
+#include "physics/model/qzuniverse.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzuniverse_state.h"
 
 #include "core/qzsysdebug.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "physics/string_ml.h"
+#include "physics/model/string_ml.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "physics/battery.h"
+#include "physics/power/battery.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,10 +1,10 @@
-#include "physics/driveshaft.h"
+#include "physics/power/driveshaft.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
 
 void driveshaft::DeclareMembers(qztype& type)
 {

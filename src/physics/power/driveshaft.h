@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

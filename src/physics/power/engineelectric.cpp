@@ -1,13 +1,13 @@
-#include "physics/engineelectric.h"
+#include "physics/power/engineelectric.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_summary.h"
-#include "physics/telemetry.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_summary.h"
+#include "physics/signal/telemetry.h"
 
 #include <algorithm>
 #include <cmath>

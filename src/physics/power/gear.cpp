@@ -1,7 +1,7 @@
-#include "physics/gear.h"
+#include "physics/power/gear.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzbodymath.h"
+#include "physics/bodies/qzbodymath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "physics/gear2.h"
+#include "physics/power/gear2.h"
 
 #include "core/qzmember_declare.h"
 

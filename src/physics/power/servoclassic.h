@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "physics/servolinear.h"
+#include "physics/power/servolinear.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
-#include "physics/servoclassic.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
+#include "physics/power/servoclassic.h"
 
 #include <algorithm>
 

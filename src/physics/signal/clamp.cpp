@@ -1,4 +1,4 @@
-#include "physics/clamp.h"
+#include "physics/signal/clamp.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block: Input held between Minimum and Maximum; a limit is read again when it applies, and an unbound one
 // reads 0. Owned by its model; compute thread.

@@ -1,4 +1,4 @@
-#include "physics/constant.h"
+#include "physics/signal/constant.h"
 
 #include "core/qzmember_declare.h"
 

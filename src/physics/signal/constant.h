@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block: a fixed value, set as Input or Value (whichever the definition gives last). Owned by its model;
 // compute thread.

@@ -1,8 +1,8 @@
-#include "physics/control_input.h"
+#include "physics/signal/control_input.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/aircraft.h"
-#include "physics/qzcontrollerinterface.h"
+#include "physics/aero/aircraft.h"
+#include "physics/signal/qzcontrollerinterface.h"
 
 void control_input::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzstringhash.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block that reads one control function of the pilot's controller, named in the definition by a model
 // input name and kept as its hash; 0 without a controller or when the controller lacks the function. Owned by its

@@ -1,4 +1,4 @@
-#include "physics/integrator.h"
+#include "physics/signal/integrator.h"
 
 #include "core/qzmember_declare.h"
 

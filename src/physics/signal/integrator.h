@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block whose one continuous state integrates Input from InitialValue; the state travels with the model's
 // snapshots, so a reset returns it to InitialValue. Owned by its model; compute thread.

@@ -1,4 +1,4 @@
-#include "physics/mixlinear.h"
+#include "physics/signal/mixlinear.h"
 
 #include "core/qzmember_declare.h"
 

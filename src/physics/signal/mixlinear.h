@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // A stateless weighted sum of two inputs plus an offset, computed on every read of its output. Owned by
 // its model; read on whichever thread reads its consumer.

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block that publishes Input as the model message "<Name>.Output" once a frame. Owned by its model;
 // compute thread, messages on the simulator's thread.

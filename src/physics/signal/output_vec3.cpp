@@ -1,9 +1,9 @@
-#include "physics/output_vec3.h"
+#include "physics/signal/output_vec3.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
 
 void output_vec3::DeclareMembers(qztype& type)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzgetinput.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block that publishes the vector Input as the model message "<Name>.Output" once a frame. Owned by
 // its model; compute thread, messages on the simulator's thread.

@@ -1,4 +1,4 @@
-#include "physics/plugable.h"
+#include "physics/signal/plugable.h"
 
 void plugable::DeclareMembers(qztype&)
 {

@@ -1,7 +1,7 @@
-#include "physics/probe.h"
+#include "physics/signal/probe.h"
 
 #include "core/qzmember_declare.h"
-#include "physics/qzdebugdraw.h"
+#include "physics/visual/qzdebugdraw.h"
 
 void probe::DeclareMembers(qztype& type)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzgetinput.h"
 #include "core/qzstring.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block that shows Input × Scaling as a debug label "Description value Unit" in every evaluation. Owned
 // by its model; compute thread.

@@ -1,4 +1,4 @@
-#include "physics/product.h"
+#include "physics/signal/product.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "physics/qzcontrollerinterface.h"
+#include "physics/signal/qzcontrollerinterface.h"
 
 qzcontrollerinterface::~qzcontrollerinterface() = default;
 

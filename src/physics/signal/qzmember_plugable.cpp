@@ -1,10 +1,10 @@
-#include "physics/qzmember_plugable.h"
+#include "physics/signal/qzmember_plugable.h"
 
 #include "core/qzgetinput.h"
 #include "core/qzmember_connect.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/plugable.h"
+#include "physics/signal/plugable.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "physics/receiver.h"
+#include "physics/signal/receiver.h"
 
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "core/qzstringhash.h"
-#include "physics/qzcontrollerinterface.h"
-#include "physics/qzmember_plugable.h"
-#include "physics/telemetry.h"
+#include "physics/signal/qzcontrollerinterface.h"
+#include "physics/signal/qzmember_plugable.h"
+#include "physics/signal/telemetry.h"
 
 namespace
 {

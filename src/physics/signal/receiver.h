@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

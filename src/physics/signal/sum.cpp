@@ -1,4 +1,4 @@
-#include "physics/sum.h"
+#include "physics/signal/sum.h"
 
 #include "core/qzmember_declare.h"
 

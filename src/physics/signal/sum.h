@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzgetinput.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 // Signal block: Input0 + Input1, pulled from the bound sources on every read (an unbound input reads 0). Owned
 // by its model; compute thread.

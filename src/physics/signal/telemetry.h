@@ -4,7 +4,7 @@
 #include "core/qzstring.h"
 #include "core/qzvector2d.h"
 #include "core/qzvector3d.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 

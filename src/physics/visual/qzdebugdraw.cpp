@@ -1,4 +1,4 @@
-#include "physics/qzdebugdraw.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include "core/qzvector3d.h"
 

@@ -1,11 +1,11 @@
-#include "physics/qzgraphics.h"
+#include "physics/visual/qzgraphics.h"
 
 #include "core/qzcamera_insideview.h"
 #include "core/qzmember_declare.h"
 #include "core/qzstringhash.h"
-#include "physics/qzmember_geometry_list.h"
-#include "physics/qzmodel.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/model/qzmember_geometry_list.h"
+#include "physics/model/qzmodel.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 void qzgraphics::DeclareMembers(qztype& type)
 {

@@ -1,4 +1,4 @@
-#include "physics/qzxglbounds.h"
+#include "physics/visual/qzxglbounds.h"
 
 #include <algorithm>
 

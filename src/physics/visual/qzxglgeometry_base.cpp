@@ -1,4 +1,4 @@
-#include "physics/qzxglgeometry_base.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 #include "core/qzvector3d.h"
 

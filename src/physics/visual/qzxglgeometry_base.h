@@ -2,7 +2,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 
 struct qzvector3d;
 

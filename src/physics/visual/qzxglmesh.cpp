@@ -1,4 +1,4 @@
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 
 #include "core/qzmatrix4d.h"
 #include "core/qzmember_declare.h"

@@ -3,7 +3,7 @@
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
-#include "physics/qzxglbounds.h"
+#include "physics/visual/qzxglbounds.h"
 
 #include <cstdint>
 

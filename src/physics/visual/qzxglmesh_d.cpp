@@ -1,7 +1,7 @@
-#include "physics/qzxglmesh_d.h"
+#include "physics/visual/qzxglmesh_d.h"
 
 #include "core/qzmatrix4d.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglmesh.h"
 
 qzxglmesh_d::qzxglmesh_d(qzxglmesh& source)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
-#include "physics/qzxglbounds.h"
+#include "physics/visual/qzxglbounds.h"
 
 #include <cstdint>
 

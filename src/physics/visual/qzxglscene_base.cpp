@@ -1,7 +1,7 @@
-#include "physics/qzxglscene_base.h"
+#include "physics/visual/qzxglscene_base.h"
 
 #include "core/qzmemory.h"
-#include "physics/qzxglgeometry_base.h"
+#include "physics/visual/qzxglgeometry_base.h"
 
 #include <atomic>
 

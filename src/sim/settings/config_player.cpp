@@ -1,4 +1,4 @@
-#include "sim/config_player.h"
+#include "sim/settings/config_player.h"
 
 #include "core/qzmember_declare.h"
 

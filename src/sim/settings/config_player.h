@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzstring.h"
 #include "core/qztype.h"
-#include "sim/window_position.h"
+#include "sim/settings/window_position.h"
 #include "world/start_position.h"
 
 class config_player_slot;

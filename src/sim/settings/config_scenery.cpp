@@ -1,4 +1,4 @@
-#include "sim/config_scenery.h"
+#include "sim/settings/config_scenery.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qztype.h"
-#include "sim/qzsettings_simulator.h"
+#include "sim/settings/qzsettings_simulator.h"
 
 // What a scenery's conditions file holds: time of day, wind, visibility, clouds and high scores. Its keys
 // are bound to the fields of one staging settings record, not to the object a reader or writer is handed;

@@ -1,4 +1,4 @@
-#include "sim/qzflighttime.h"
+#include "sim/settings/qzflighttime.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "sim/qzflighttimes.h"
+#include "sim/settings/qzflighttimes.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qztype.h"
-#include "sim/qzflighttime.h"
+#include "sim/settings/qzflighttime.h"
 
 // Flight seconds per aircraft or per scenery name, kept in a file of their own. Render thread; no lock.
 class qzflighttimes

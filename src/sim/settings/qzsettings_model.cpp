@@ -1,4 +1,4 @@
-#include "sim/qzsettings_model.h"
+#include "sim/settings/qzsettings_model.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "sim/qzsettings_simulator.h"
+#include "sim/settings/qzsettings_simulator.h"
 
 #include "core/qzmember_declare.h"
 #include "world/qzdefaultcontent.h"

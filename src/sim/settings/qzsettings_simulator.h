@@ -2,7 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
 #include "core/qztype.h"
-#include "sim/qzsettings_model.h"
+#include "sim/settings/qzsettings_model.h"
 #include "world/qzsceneryconditions.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "sim/qzsim_aircraftscaling.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
 
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "file/qz2file.h"
-#include "sim/scaling_pair_list.h"
+#include "sim/settings/scaling_pair_list.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "sim/qzsim_settings.h"
+#include "sim/settings/qzsim_settings.h"
 
-#include "sim/config_player.h"
-#include "sim/config_scenery.h"
-#include "sim/qzflighttimes.h"
-#include "sim/qzsettings_model.h"
-#include "sim/qzsettings_simulator.h"
-#include "sim/window_position.h"
+#include "sim/settings/config_player.h"
+#include "sim/settings/config_scenery.h"
+#include "sim/settings/qzflighttimes.h"
+#include "sim/settings/qzsettings_model.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/window_position.h"
 
 namespace qzsim
 {

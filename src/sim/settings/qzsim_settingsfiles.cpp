@@ -1,16 +1,16 @@
-#include "sim/qzsim_settingsfiles.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "file/qz2file.h"
-#include "sim/config_player.h"
-#include "sim/config_scenery.h"
-#include "sim/qzflighttimes.h"
-#include "sim/qzsettings_simulator.h"
-#include "sim/qzsim_settings.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/settings/config_player.h"
+#include "sim/settings/config_scenery.h"
+#include "sim/settings/qzflighttimes.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "world/qzsceneryconditions_scenery.h"
 
 #include <cmath>

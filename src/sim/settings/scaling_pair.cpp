@@ -1,4 +1,4 @@
-#include "sim/scaling_pair.h"
+#include "sim/settings/scaling_pair.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "sim/scaling_pair_list.h"
+#include "sim/settings/scaling_pair_list.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qztype.h"
-#include "sim/scaling_pair.h"
+#include "sim/settings/scaling_pair.h"
 
 // The aircraft scaling table, the root record of aircraft_scaling.qzc. Render thread; no lock.
 class scaling_pair_list

@@ -1,4 +1,4 @@
-#include "sim/window_position.h"
+#include "sim/settings/window_position.h"
 
 #include "core/qzmember_declare.h"
 

@@ -1,4 +1,4 @@
-#include "sim/qzsimscreenview.h"
+#include "sim/views/qzsimscreenview.h"
 
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene_hdr.h"

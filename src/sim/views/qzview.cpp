@@ -1,7 +1,7 @@
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 #include "core/qzlocalizedtext.h"
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "sim/qzview_around.h"
+#include "sim/views/qzview_around.h"
 
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 
 #include <cmath>
 

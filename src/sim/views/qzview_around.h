@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // Orbits the followed model at a distance that grows with its size; yaw π is behind its heading. Owned by
 // the pilot; render thread only.

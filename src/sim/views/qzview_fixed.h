@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // The pilot standing on the field: an eye at head height that follows the model with its look, optionally
 // zooming in on a far model and looking a little higher when the model is above. Owned by the pilot; render

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // Chases the followed model on a leash: the camera is pulled after it, never pushed away. Owned by the pilot;
 // render thread only.

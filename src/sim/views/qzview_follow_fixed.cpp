@@ -1,6 +1,6 @@
-#include "sim/qzview_follow_fixed.h"
+#include "sim/views/qzview_follow_fixed.h"
 
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // A camera fixed to the model at an offset in its frame, looking along a direction of that frame that the
 // mouse can turn; the view angles turn the whole frame. The model views of an aircraft's own cameras build on

@@ -1,6 +1,6 @@
-#include "sim/qzview_free.h"
+#include "sim/views/qzview_free.h"
 
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 
 using namespace qzview_math;
 

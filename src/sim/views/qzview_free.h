@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // A camera that drifts to a target pose; taken up again, it starts from where the last camera was. Its zoom
 // acts on the window alone. Owned by the pilot; render thread only.

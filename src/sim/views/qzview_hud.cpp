@@ -1,4 +1,4 @@
-#include "sim/qzview_hud.h"
+#include "sim/views/qzview_hud.h"
 
 qzview_hud::qzview_hud()
     : qzview_no_model("view_hud", GetText(qzview_text::HUD))

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview_no_model.h"
+#include "sim/views/qzview_no_model.h"
 
 // The pilot-posed view with a head-up display: a wider window shifted down, so the display sits in the upper
 // part. No ground check: the pilot's eye point is already clear of it. Owned by the pilot; render thread only.

@@ -1,8 +1,8 @@
-#include "sim/qzview_master.h"
+#include "sim/views/qzview_master.h"
 
-#include "physics/qzcollision.h"
+#include "physics/collision/qzcollision.h"
 #include "shell/module_config.h"
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 #include "system/qzsyskeycodes.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 class module_config;
 class qzcollision;

@@ -1,6 +1,6 @@
-#include "sim/qzview_master_around_model.h"
+#include "sim/views/qzview_master_around_model.h"
 
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 #include "system/qzsyskeycodes.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // A camera that circles the followed model by itself, turning and bobbing at speeds set by keys. Made once per
 // pilot; render thread only.

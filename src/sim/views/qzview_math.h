@@ -2,7 +2,7 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzbodymath.h"
+#include "physics/bodies/qzbodymath.h"
 #include "renderer/qzrenderer_vectormath.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "sim/qzview_model.h"
+#include "sim/views/qzview_model.h"
 
-#include "sim/qzview_math.h"
+#include "sim/views/qzview_math.h"
 
 using namespace qzview_math;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview_follow_fixed.h"
+#include "sim/views/qzview_follow_fixed.h"
 
 #include <cstdint>
 

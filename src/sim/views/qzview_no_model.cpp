@@ -1,4 +1,4 @@
-#include "sim/qzview_no_model.h"
+#include "sim/views/qzview_no_model.h"
 
 qzview_no_model::qzview_no_model()
     : qzview_no_model("view_no_model", GetText(qzview_text::FollowNoModel))

@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 // A cockpit-like view that the pilot poses each frame; the pilot hides its own model while it is active.
 // Owned by the pilot; render thread only.

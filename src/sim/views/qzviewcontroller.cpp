@@ -1,8 +1,8 @@
-#include "sim/qzviewcontroller.h"
+#include "sim/views/qzviewcontroller.h"
 
-#include "physics/qzbodymath.h"
+#include "physics/bodies/qzbodymath.h"
 #include "shell/module_config.h"
-#include "sim/qzview.h"
+#include "sim/views/qzview.h"
 
 qzviewcontroller::qzviewcontroller(module_config* config)
     : m_Config(config)

@@ -1,7 +1,7 @@
-#include "physics/aerodrag.h"
-#include "physics/aircraft.h"
-#include "qzaeroflow_testing.h"
-#include "rigidbody_testing.h"
+#include "physics/aero/aerodrag.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzaeroflow_testing.h"
+#include "physics/bodies/rigidbody_testing.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "physics/aerofuselage.h"
-#include "qzaeroflow_testing.h"
+#include "physics/aero/aerofuselage.h"
+#include "physics/aero/qzaeroflow_testing.h"
 
 #include <gtest/gtest.h>
 

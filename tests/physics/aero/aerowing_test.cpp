@@ -1,13 +1,13 @@
 #include "core/qzstring.h"
-#include "physics/aerowing.h"
-#include "physics/aircraft.h"
-#include "physics/airfoil.h"
-#include "physics/qzairdata_body.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/aero/aerowing.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/airfoil.h"
+#include "physics/aero/qzairdata_body.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <gtest/gtest.h>
 

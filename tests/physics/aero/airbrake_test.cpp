@@ -1,7 +1,7 @@
-#include "physics/airbrake.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/telemetry.h"
-#include "qzaeroflow_testing.h"
+#include "physics/aero/airbrake.h"
+#include "physics/aero/qzaeroflow_testing.h"
+#include "physics/signal/telemetry.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <gtest/gtest.h>
 

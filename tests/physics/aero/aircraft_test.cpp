@@ -1,11 +1,11 @@
 #include "core/qzmemory.h"
 #include "core/qzrandomgenerator.h"
-#include "physics/aircraft.h"
-#include "physics/qzairdata_body.h"
-#include "physics/qzsimenvironment.h"
-#include "physics/qzwindinterface.h"
-#include "physics/rigidbody.h"
-#include "physics/telemetry.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzairdata_body.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzsimenvironment.h"
+#include "physics/signal/telemetry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzstring_path.h"
-#include "physics/airfoil.h"
-#include "physics/airfoil_library.h"
+#include "physics/aero/airfoil.h"
+#include "physics/aero/airfoil_library.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>

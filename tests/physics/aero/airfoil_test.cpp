@@ -1,6 +1,6 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
-#include "physics/airfoil.h"
+#include "physics/aero/airfoil.h"
 
 #include <gtest/gtest.h>
 

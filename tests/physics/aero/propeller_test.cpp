@@ -1,7 +1,7 @@
-#include "physics/aeropropeller.h"
-#include "physics/airfoil.h"
-#include "physics/propeller.h"
-#include "physics/qzpropeller_testing.h"
+#include "physics/aero/aeropropeller.h"
+#include "physics/aero/airfoil.h"
+#include "physics/aero/propeller.h"
+#include "physics/aero/qzpropeller_testing.h"
 
 #include <gtest/gtest.h>
 

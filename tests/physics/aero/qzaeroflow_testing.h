@@ -2,10 +2,10 @@
 #include "core/qzmemberbase.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzwindinterface.h"
-#include "physics/rigidbody.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
 
 #include <cstdint>
 #include <string>

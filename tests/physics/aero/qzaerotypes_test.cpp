@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzaerotypes.h"
-#include "physics/qzuniverse.h"
+#include "physics/aero/qzaerotypes.h"
+#include "physics/model/qzuniverse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/qzvector3d.h"
-#include "physics/qzatmosphere.h"
+#include "physics/aero/qzatmosphere.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "core/qzmember_connect.h"
 #include "core/qzmemberbase.h"
 #include "core/qzsetoutput.h"
-#include "physics/qzatmosphere.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/qzpropeller.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/aero/qzpropeller.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <cmath>
 #include <cstring>

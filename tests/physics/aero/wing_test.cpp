@@ -1,5 +1,5 @@
-#include "physics/wing.h"
-#include "qzaeroflow_testing.h"
+#include "physics/aero/qzaeroflow_testing.h"
+#include "physics/aero/wing.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

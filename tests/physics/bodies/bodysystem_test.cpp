@@ -1,11 +1,11 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzquaterniond.h"
 #include "core/qzstring.h"
-#include "physics/bodysystem.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmodel_summary.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/bodysystem.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel_summary.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

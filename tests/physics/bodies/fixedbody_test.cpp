@@ -1,6 +1,6 @@
 #include "core/qzmatrix3d.h"
-#include "physics/fixedbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/fixedbody.h"
+#include "physics/bodies/rigidbody_testing.h"
 
 #include <gtest/gtest.h>
 

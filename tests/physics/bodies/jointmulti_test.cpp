@@ -1,11 +1,11 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmemberbase.h"
-#include "physics/jointmulti.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmodel_classtest.h"
-#include "physics/qzmultibody.h"
-#include "physics/qzmultibody_testing.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/jointmulti.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/qzmultibody.h"
+#include "physics/bodies/qzmultibody_testing.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel_classtest.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzstring.h"
-#include "physics/pointmass.h"
-#include "physics/qzcollision_testing.h"
-#include "physics/qzmessagepump.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/pointmass.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/collision/qzcollision_testing.h"
+#include "physics/model/qzmessagepump.h"
 
 #include <gtest/gtest.h>
 

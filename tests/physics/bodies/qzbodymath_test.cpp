@@ -1,5 +1,5 @@
-#include "physics/qzbodymath.h"
-#include "physics/qzbodymath_pair.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/qzbodymath_pair.h"
 
 #include <gtest/gtest.h>
 

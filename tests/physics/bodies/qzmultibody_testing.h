@@ -1,11 +1,11 @@
 #pragma once
 #include "core/qzmatrix3d.h"
 #include "core/qzvector3d.h"
-#include "physics/jointmulti.h"
-#include "physics/qzbodymath.h"
-#include "physics/qzmultibody.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/jointmulti.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/qzmultibody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
 
 #include <cmath>
 #include <cstdint>

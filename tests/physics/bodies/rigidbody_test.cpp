@@ -3,11 +3,11 @@
 #include "core/qzmemory.h"
 #include "core/qzquaterniond.h"
 #include "core/qzstring.h"
-#include "physics/fixedbody.h"
-#include "physics/qzcollision_testing.h"
-#include "physics/qzmessagepump.h"
-#include "physics/rigidbody.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/fixedbody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/collision/qzcollision_testing.h"
+#include "physics/model/qzmessagepump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_callbacks.h"
-#include "physics/qzuniverse_integrateeuler.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_callbacks.h"
+#include "physics/model/qzuniverse_integrateeuler.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "core/qzmatrix3d.h"
-#include "physics/qzbodymath.h"
-#include "physics/rigidbody.h"
-#include "physics/waterrudder.h"
+#include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/bodies/waterrudder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_sceneentry.h"
-#include "physics/qzcollision_testing.h"
-#include "physics/qzxglgeometry_base.h"
-#include "physics/qzxglmesh_d.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_sceneentry.h"
+#include "physics/collision/qzcollision_testing.h"
+#include "physics/visual/qzxglgeometry_base.h"
+#include "physics/visual/qzxglmesh_d.h"
 
 #include <gtest/gtest.h>
 

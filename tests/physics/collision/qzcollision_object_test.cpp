@@ -1,5 +1,5 @@
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_testing.h"
 
 #include <gtest/gtest.h>
 

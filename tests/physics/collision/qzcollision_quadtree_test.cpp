@@ -1,5 +1,5 @@
-#include "physics/qzcollision_quadtree.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision_quadtree.h"
+#include "physics/collision/qzcollision_testing.h"
 
 #include <gtest/gtest.h>
 

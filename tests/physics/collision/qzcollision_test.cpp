@@ -1,7 +1,7 @@
 #include "core/qzstring_u8.h"
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_object.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_object.h"
+#include "physics/collision/qzcollision_testing.h"
 
 #include <gtest/gtest.h>
 

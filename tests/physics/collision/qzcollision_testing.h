@@ -1,6 +1,6 @@
 #pragma once
 #include "core/qzsysdebug.h"
-#include "physics/qzcollision_object.h"
+#include "physics/collision/qzcollision_object.h"
 #include "support/qztest_logcapture.h"
 
 #include <cmath>

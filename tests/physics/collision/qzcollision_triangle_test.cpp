@@ -1,5 +1,5 @@
-#include "physics/qzcollision_segment.h"
-#include "physics/qzcollision_triangle.h"
+#include "physics/collision/qzcollision_segment.h"
+#include "physics/collision/qzcollision_triangle.h"
 
 #include <gtest/gtest.h>
 

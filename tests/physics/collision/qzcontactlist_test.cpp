@@ -1,5 +1,5 @@
-#include "physics/qzcontactlist.h"
-#include "physics/qzcontactsolver_sphere.h"
+#include "physics/collision/qzcontactlist.h"
+#include "physics/collision/qzcontactsolver_sphere.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmemory.h"
 #include "core/qzvector3d.h"
-#include "physics/qzcontactrecord_builder.h"
+#include "physics/collision/qzcontactrecord_builder.h"
 
 #include <gtest/gtest.h>
 

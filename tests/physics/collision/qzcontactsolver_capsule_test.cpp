@@ -1,5 +1,5 @@
-#include "physics/qzcontactsolver_capsule.h"
-#include "physics/qzcontactsolver_testing.h"
+#include "physics/collision/qzcontactsolver_capsule.h"
+#include "physics/collision/qzcontactsolver_testing.h"
 
 #include <gtest/gtest.h>
 

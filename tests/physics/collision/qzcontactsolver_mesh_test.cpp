@@ -1,5 +1,5 @@
-#include "physics/qzcontactsolver_mesh.h"
-#include "physics/qzcontactsolver_testing.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
+#include "physics/collision/qzcontactsolver_testing.h"
 
 #include <gtest/gtest.h>
 

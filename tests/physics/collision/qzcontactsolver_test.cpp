@@ -1,7 +1,7 @@
-#include "physics/qzcontactsolver.h"
-#include "physics/qzcontactsolver_mesh.h"
-#include "physics/qzcontactsolver_sphere.h"
-#include "physics/qzcontactsolver_testing.h"
+#include "physics/collision/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
+#include "physics/collision/qzcontactsolver_sphere.h"
+#include "physics/collision/qzcontactsolver_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_current.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
+#include "physics/collision/qzcollision_testing.h"
 
 #include <vector>
 

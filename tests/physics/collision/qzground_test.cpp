@@ -1,7 +1,7 @@
 #include "core/qzstring.h"
 #include "file/qzimage.h"
-#include "physics/qzcollision_testing.h"
-#include "physics/qzground.h"
+#include "physics/collision/qzcollision_testing.h"
+#include "physics/collision/qzground.h"
 
 #include <gtest/gtest.h>
 

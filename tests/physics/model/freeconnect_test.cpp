@@ -1,9 +1,9 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
-#include "physics/freeconnect.h"
-#include "physics/qzidpool.h"
-#include "physics/qzuniverse_testing.h"
+#include "physics/model/freeconnect.h"
+#include "physics/model/qzidpool.h"
+#include "physics/model/qzuniverse_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/qzsysfile.h"
 #include "core/qztype.h"
 #include "file/qz2file.h"
-#include "physics/modelinformation.h"
-#include "physics/modelinformation_legacy.h"
-#include "physics/string_ml.h"
+#include "physics/model/modelinformation.h"
+#include "physics/model/modelinformation_legacy.h"
+#include "physics/model/string_ml.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>

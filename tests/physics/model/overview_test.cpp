@@ -1,8 +1,8 @@
 #include "core/qzmemberbase.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
-#include "physics/overview.h"
-#include "physics/overview_helicopter.h"
+#include "physics/model/overview.h"
+#include "physics/model/overview_helicopter.h"
 
 #include <gtest/gtest.h>
 

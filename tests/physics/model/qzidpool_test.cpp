@@ -1,4 +1,4 @@
-#include "physics/qzidpool.h"
+#include "physics/model/qzidpool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "physics/qzinlinelist.h"
+#include "physics/model/qzinlinelist.h"
 
 #include <gtest/gtest.h>
 

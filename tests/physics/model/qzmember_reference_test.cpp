@@ -1,5 +1,5 @@
-#include "physics/qzmember_reference.h"
-#include "qzuniverse_testing.h"
+#include "physics/model/qzmember_reference.h"
+#include "physics/model/qzuniverse_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzmessagepump_interpolate.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmessagepump_interpolate.h"
 
 #include <gtest/gtest.h>
 

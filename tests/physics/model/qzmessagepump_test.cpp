@@ -1,6 +1,6 @@
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmessagepump.h"
+#include "physics/model/qzmessagepump.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "physics/qzmodel_bodygroups.h"
+#include "physics/model/qzmodel_bodygroups.h"
 
 #include <gtest/gtest.h>
 

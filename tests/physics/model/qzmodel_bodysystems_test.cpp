@@ -1,6 +1,6 @@
-#include "physics/qzmodel.h"
-#include "physics/qzuniverse_resolver.h"
-#include "qzmodel_composites_testing.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_composites_testing.h"
+#include "physics/model/qzuniverse_resolver.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/qzstring_view.h"
 #include "core/qztype.h"
-#include "physics/qzmodel_classtest.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzuniverse.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
 #include "core/qztype.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_composites.h"
-#include "physics/qzmodel_hullmesh.h"
-#include "physics/qzuniverse.h"
-#include "physics/rigidbody.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzmodel_hullmesh.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cassert>
 #include <string>

@@ -1,5 +1,5 @@
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_crosslink.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_crosslink.h"
 
 #include <gtest/gtest.h>
 

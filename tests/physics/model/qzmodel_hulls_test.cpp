@@ -1,5 +1,5 @@
-#include "physics/qzmodel.h"
-#include "qzmodel_composites_testing.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_composites_testing.h"
 
 #include <gtest/gtest.h>
 

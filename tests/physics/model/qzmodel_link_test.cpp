@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
-#include "physics/qzmodel_link.h"
+#include "physics/model/qzmodel_link.h"
 
 #include <gtest/gtest.h>
 

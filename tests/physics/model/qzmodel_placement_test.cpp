@@ -2,14 +2,14 @@
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
-#include "physics/freeconnect.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzidpool.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_crosslink.h"
-#include "physics/qzsound.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_testing.h"
+#include "physics/model/freeconnect.h"
+#include "physics/model/qzidpool.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_crosslink.h"
+#include "physics/model/qzsound.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_testing.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <gtest/gtest.h>
 

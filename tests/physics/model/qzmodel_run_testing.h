@@ -5,12 +5,12 @@
 #include "core/qzsysfile_utf8.h"
 #include "file/qzpropertyhandler_model.h"
 #include "file/qzpropertyparser.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_bodycomposites.h"
-#include "physics/qzmodel_classtest.h"
-#include "physics/qzmodel_composites.h"
-#include "physics/qzuniverse.h"
-#include "physics/rigidbody_testing.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzuniverse.h"
 
 #include <cstdint>
 #include <string_view>

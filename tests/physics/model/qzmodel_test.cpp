@@ -4,13 +4,13 @@
 #include "core/qzstring_path.h"
 #include "file/qzpropertyhandler_model.h"
 #include "file/qzpropertyparser.h"
-#include "physics/aircraft.h"
-#include "physics/modelinformation.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_crosslink.h"
-#include "physics/qzsound.h"
-#include "physics/qzuniverse.h"
+#include "physics/aero/aircraft.h"
+#include "physics/model/modelinformation.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_crosslink.h"
+#include "physics/model/qzsound.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <gtest/gtest.h>
 

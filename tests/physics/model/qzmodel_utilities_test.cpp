@@ -2,8 +2,8 @@
 #include "core/qzstring_view.h"
 #include "core/qzstringhash.h"
 #include "core/qztokens.h"
-#include "physics/qzmodel_utilities.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzmodel_utilities.h"
+#include "physics/model/qzuniverse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
-#include "physics/qzmodelmanager_log.h"
+#include "physics/model/qzmodelmanager_log.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

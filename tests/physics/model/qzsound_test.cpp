@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
 #include "core/qztype.h"
-#include "physics/qzsound.h"
+#include "physics/model/qzsound.h"
 
 #include <gtest/gtest.h>
 

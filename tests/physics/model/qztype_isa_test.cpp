@@ -1,5 +1,5 @@
 #include "core/qztype.h"
-#include "physics/qztype_isa.h"
+#include "physics/model/qztype_isa.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The number kinds as component properties: fixed float64 arrays and lists of uint32 and float64.
 #include "core/qzlink_context.h"
-#include "qzuniverse_testing.h"
+#include "physics/model/qzuniverse_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/qzgetinput.h"
 #include "core/qzmember_input.h"
-#include "physics/qzuniverse_resolver.h"
-#include "qzuniverse_testing.h"
+#include "physics/model/qzuniverse_resolver.h"
+#include "physics/model/qzuniverse_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_state.h"
 
 #include <gtest/gtest.h>
 

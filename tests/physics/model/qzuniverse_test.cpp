@@ -2,8 +2,8 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstringhash.h"
-#include "physics/qzidpool.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzidpool.h"
+#include "physics/model/qzuniverse.h"
 
 #include <gtest/gtest.h>
 

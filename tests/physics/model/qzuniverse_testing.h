@@ -5,9 +5,9 @@
 #include "core/qzsetoutput.h"
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
-#include "physics/qzmember_reference.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_resolver.h"
+#include "physics/model/qzmember_reference.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_resolver.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
-#include "physics/battery.h"
-#include "physics/qzpowertrain_testing.h"
+#include "physics/power/battery.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
-#include "physics/driveshaft.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzpowertrain_testing.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/power/driveshaft.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <gtest/gtest.h>
 

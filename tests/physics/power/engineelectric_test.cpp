@@ -1,12 +1,12 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
-#include "physics/driveshaft.h"
-#include "physics/engineelectric.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/qzuniverse_state.h"
-#include "physics/telemetry.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/model/qzuniverse_state.h"
+#include "physics/power/driveshaft.h"
+#include "physics/power/engineelectric.h"
+#include "physics/power/qzpowertrain_testing.h"
+#include "physics/signal/telemetry.h"
 
 #include <gtest/gtest.h>
 

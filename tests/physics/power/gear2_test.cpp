@@ -1,7 +1,7 @@
 #include "core/qzmemory.h"
-#include "physics/driveshaft.h"
-#include "physics/gear2.h"
-#include "physics/qzpowertrain_testing.h"
+#include "physics/power/driveshaft.h"
+#include "physics/power/gear2.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <gtest/gtest.h>
 

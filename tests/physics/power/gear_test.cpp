@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
-#include "physics/driveshaft.h"
-#include "physics/gear.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/qzuniverse_state.h"
+#include "physics/model/qzuniverse_state.h"
+#include "physics/power/driveshaft.h"
+#include "physics/power/gear.h"
+#include "physics/power/qzpowertrain_testing.h"
 
 #include <gtest/gtest.h>
 

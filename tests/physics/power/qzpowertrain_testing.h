@@ -6,10 +6,10 @@
 #include "core/qzsetoutput.h"
 #include "core/qzstring.h"
 #include "core/qztype.h"
-#include "physics/qzmessage_names.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_callbacks.h"
-#include "physics/qzuniverse_integrateeuler.h"
+#include "physics/model/qzmessage_names.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_callbacks.h"
+#include "physics/model/qzuniverse_integrateeuler.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
-#include "physics/qzpowertraintypes.h"
-#include "physics/qzuniverse.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/power/qzpowertraintypes.h"
 
 #include <gtest/gtest.h>
 

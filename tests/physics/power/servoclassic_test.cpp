@@ -1,7 +1,7 @@
 #include "core/qzmemory.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/servoclassic.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/power/qzpowertrain_testing.h"
+#include "physics/power/servoclassic.h"
 
 #include <gtest/gtest.h>
 

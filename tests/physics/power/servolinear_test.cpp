@@ -1,8 +1,8 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
-#include "physics/qzmessagepump.h"
-#include "physics/qzpowertrain_testing.h"
-#include "physics/servolinear.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/power/qzpowertrain_testing.h"
+#include "physics/power/servolinear.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "physics/clamp.h"
-#include "physics/constant.h"
-#include "physics/signalblock_testing.h"
+#include "physics/signal/clamp.h"
+#include "physics/signal/constant.h"
+#include "physics/signal/signalblock_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/qzstringhash.h"
-#include "physics/aircraft.h"
-#include "physics/control_input.h"
-#include "physics/qzcontrollerinterface.h"
-#include "physics/signalblock_testing.h"
+#include "physics/aero/aircraft.h"
+#include "physics/signal/control_input.h"
+#include "physics/signal/qzcontrollerinterface.h"
+#include "physics/signal/signalblock_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmatrix3d.h"
-#include "physics/integrator.h"
-#include "physics/signalblock_testing.h"
+#include "physics/signal/integrator.h"
+#include "physics/signal/signalblock_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmemory.h"
-#include "physics/mixlinear.h"
-#include "physics/qzpowertrain_testing.h"
+#include "physics/power/qzpowertrain_testing.h"
+#include "physics/signal/mixlinear.h"
 
 #include <gtest/gtest.h>
 

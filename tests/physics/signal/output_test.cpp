@@ -1,7 +1,7 @@
-#include "physics/output.h"
-#include "physics/output_vec3.h"
-#include "physics/qzmessagepump.h"
-#include "physics/signalblock_testing.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/signal/output.h"
+#include "physics/signal/output_vec3.h"
+#include "physics/signal/signalblock_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "physics/probe.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/signalblock_testing.h"
+#include "physics/signal/probe.h"
+#include "physics/signal/signalblock_testing.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <gtest/gtest.h>
 

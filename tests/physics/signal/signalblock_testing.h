@@ -3,12 +3,12 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
-#include "physics/constant.h"
-#include "physics/qzmodel.h"
-#include "physics/qzmodel_link.h"
-#include "physics/qzuniverse.h"
-#include "physics/qzuniverse_callbacks.h"
-#include "physics/qzuniverse_integrateeuler.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_link.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/model/qzuniverse_callbacks.h"
+#include "physics/model/qzuniverse_integrateeuler.h"
+#include "physics/signal/constant.h"
 #include "support/qztest_tempfolder.h"
 
 #include <fstream>

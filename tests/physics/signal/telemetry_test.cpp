@@ -1,10 +1,10 @@
 #include "core/qzmemory.h"
 #include "core/qzrandom.h"
-#include "physics/qzdebugdraw.h"
-#include "physics/qzmessagepump.h"
-#include "physics/telemetry.h"
-#include "qzpowertrain_testing.h"
-#include "rigidbody_testing.h"
+#include "physics/bodies/rigidbody_testing.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/power/qzpowertrain_testing.h"
+#include "physics/signal/telemetry.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <gtest/gtest.h>
 

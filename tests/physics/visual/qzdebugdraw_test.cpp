@@ -1,5 +1,5 @@
 #include "core/qzvector3d.h"
-#include "physics/qzdebugdraw.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <gtest/gtest.h>
 

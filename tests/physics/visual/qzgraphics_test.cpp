@@ -5,8 +5,8 @@
 #include "core/qzstringhash.h"
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
-#include "physics/qzgraphics.h"
-#include "physics/qzmodel.h"
+#include "physics/model/qzmodel.h"
+#include "physics/visual/qzgraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzxglmesh.h"
-#include "physics/qzxglmesh_d.h"
+#include "physics/visual/qzxglmesh.h"
+#include "physics/visual/qzxglmesh_d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/qzmatrix4d.h"
-#include "physics/qzxglgeometry_base.h"
-#include "physics/qzxglmesh.h"
+#include "physics/visual/qzxglgeometry_base.h"
+#include "physics/visual/qzxglmesh.h"
 
 #include <gtest/gtest.h>
 

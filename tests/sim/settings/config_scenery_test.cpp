@@ -1,7 +1,7 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
-#include "sim/config_scenery.h"
+#include "sim/settings/config_scenery.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>

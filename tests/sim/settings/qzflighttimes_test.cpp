@@ -1,4 +1,4 @@
-#include "sim/qzflighttimes.h"
+#include "sim/settings/qzflighttimes.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>

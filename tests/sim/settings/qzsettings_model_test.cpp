@@ -1,4 +1,4 @@
-#include "sim/qzsettings_model.h"
+#include "sim/settings/qzsettings_model.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>

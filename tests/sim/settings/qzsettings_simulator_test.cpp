@@ -1,5 +1,5 @@
 #include "core/qzstring_u8.h"
-#include "sim/qzsettings_simulator.h"
+#include "sim/settings/qzsettings_simulator.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>

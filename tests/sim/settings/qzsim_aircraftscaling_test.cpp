@@ -1,5 +1,5 @@
 #include "core/qzstring.h"
-#include "sim/qzsim_aircraftscaling.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_tempfolder.h"

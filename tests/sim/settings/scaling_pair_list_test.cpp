@@ -1,6 +1,6 @@
 #include "core/qzmemberbase.h"
 #include "core/qzstring_u8.h"
-#include "sim/scaling_pair_list.h"
+#include "sim/settings/scaling_pair_list.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>

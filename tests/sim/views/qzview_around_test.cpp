@@ -1,4 +1,4 @@
-#include "sim/qzview_around.h"
+#include "sim/views/qzview_around.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/qzview_fixed.h"
+#include "sim/views/qzview_fixed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/qzview_follow_fixed.h"
+#include "sim/views/qzview_follow_fixed.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,5 +1,5 @@
 #include "renderer/qzrenderer_vectormath.h"
-#include "sim/qzview_follow.h"
+#include "sim/views/qzview_follow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/qzview_master_around_model.h"
+#include "sim/views/qzview_master_around_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "physics/qzcollision.h"
-#include "physics/qzcollision_testing.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_testing.h"
 #include "shell/module_config.h"
-#include "sim/qzview_master.h"
+#include "sim/views/qzview_master.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/qzview_model.h"
+#include "sim/views/qzview_model.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,12 +1,12 @@
 #include "core/qzlocalizedtext.h"
-#include "sim/qzview.h"
-#include "sim/qzview_around.h"
-#include "sim/qzview_fixed.h"
-#include "sim/qzview_follow.h"
-#include "sim/qzview_follow_fixed.h"
-#include "sim/qzview_free.h"
-#include "sim/qzview_hud.h"
-#include "sim/qzview_no_model.h"
+#include "sim/views/qzview.h"
+#include "sim/views/qzview_around.h"
+#include "sim/views/qzview_fixed.h"
+#include "sim/views/qzview_follow.h"
+#include "sim/views/qzview_follow_fixed.h"
+#include "sim/views/qzview_free.h"
+#include "sim/views/qzview_hud.h"
+#include "sim/views/qzview_no_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shell/module_config.h"
-#include "sim/qzview.h"
-#include "sim/qzviewcontroller.h"
+#include "sim/views/qzview.h"
+#include "sim/views/qzviewcontroller.h"
 
 #include <gtest/gtest.h>
 
