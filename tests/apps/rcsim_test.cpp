@@ -37,14 +37,27 @@ TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
 
     std::vector<std::string> environment = {"RCSIM_HEADLESS=1", "RCSIM_DATA=" + data.GetPath().string(),
                                             "XDG_DATA_HOME=" + user.GetPath().string()};
+    // The preload comes before the sanitizer runtime that the program links; that order is fine for this purpose.
+    std::string preload = std::string("LD_PRELOAD=") + QZ_LIBRARYPIN_PRELOAD;
+    std::string sanitizer = "ASAN_OPTIONS=verify_asan_link_order=0";
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
         const std::string text = *entry;
-        if (text.rfind("RCSIM_", 0) != 0 && text.rfind("XDG_DATA_HOME=", 0) != 0)
+        if (text.rfind("LD_PRELOAD=", 0) == 0)
+        {
+            preload += ":" + text.substr(11);
+        }
+        else if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+        {
+            sanitizer += ":" + text.substr(13);
+        }
+        else if (text.rfind("RCSIM_", 0) != 0 && text.rfind("XDG_DATA_HOME=", 0) != 0)
         {
             environment.push_back(text);
         }
     }
+    environment.push_back(preload);
+    environment.push_back(sanitizer);
     std::vector<char*> envp;
     for (std::string& text : environment)
     {
