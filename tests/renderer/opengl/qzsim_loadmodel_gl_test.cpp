@@ -143,9 +143,9 @@ struct objectshadow
 } // namespace
 
 // A material that names only its diffuse texture draws its sunlit colour: its shader's other channels get the
-// scene's default textures, so each of the draw's textures reaches its own sampler. Without them the pass's
-// shadow maps slid down onto the specular and shadow samplers and the last sampler kept what an earlier draw had
-// bound (here white maps), so the square showed a highlight it has no map for (215 in place of 153).
+// scene's default textures, so each of the draw's textures reaches its own sampler. A channel left empty would
+// slide the pass's shadow maps down onto the specular and shadow samplers and leave the last sampler with what an
+// earlier draw bound (here white maps): the square would show a highlight it has no map for (215, not 153).
 TEST(qzsim_loadmodel, ObjectWithoutSpecularMapDrawsItsSunlitColour)
 {
     qztest_WithOpenGLRenderer(
