@@ -12,6 +12,7 @@
 #include "physics/model/qzmodel_assigncontroller.h"
 #include "physics/visual/qzxglmesh.h"
 #include "renderer/qzrenderer.h"
+#include "scene/qzscene_materialtextures.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_aircraftlist.h"
 #include "sim/qzsim_followedmodel.h"
@@ -466,10 +467,12 @@ int32_t LoadStaticObject(const qzstring& geometry, const qzstring& configuration
 bool LoadObjectGeometry(const qzstring& path, qzxglscene& scene, bool depthShaders)
 {
     const bool loaded = qzxgl_LoadGeometry(ToPath(path), nullptr, true, nullptr, scene) > 0;
-    ProcessPendingTextures();
     AssignObjectShaders(scene, depthShaders);
-    // TODO: the default textures the shaders sample but the materials lack join with the material-texture work;
-    // until then such a sampler reads the renderer's empty binding, which draws black rather than failing.
+    // A draw binds its textures to the shader's samplers in order, so a channel the material lacks would shift the
+    // pass's shadow maps onto the wrong samplers and leave the last ones reading what an earlier draw bound.
+    qzxglscene_AddMissingShaderTextures(scene.geometries, qztexture_ref::GetEmpty());
+    // After the defaults, which are queued like the file's own textures.
+    ProcessPendingTextures();
     return loaded;
 }
 

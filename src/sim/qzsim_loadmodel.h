@@ -25,8 +25,8 @@ int32_t LoadRemoteModel(const qzstring& name, const qzstring& configuration, con
 // A static object others collide with, in the second physics group only; -1 when nothing loaded.
 int32_t LoadStaticObject(const qzstring& geometry, const qzstring& configuration, const qzstring& folder,
                          const qzstring& soundFolder);
-// A mesh file into scene with collision meshes and the object shaders (and depth shaders when asked); false when
-// the file held no objects.
+// A mesh file into scene with collision meshes, the object shaders (and depth shaders when asked) and the default
+// textures of the channels those shaders sample but the materials lack; false when the file held no objects.
 bool LoadObjectGeometry(const qzstring& path, qzxglscene& scene, bool depthShaders);
 // Its second half: collision meshes the geometries lack, two object shaders a patch (with normal map when its
 // material has one) and its alpha flag from the first texture's type, and the depth shader when asked.

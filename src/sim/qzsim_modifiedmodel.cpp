@@ -164,8 +164,12 @@ bool SaveModifiedModel(qzsim_modifiedmodeltarget& aircraft, const qzstring& name
         qzsysdebug::Debug(true, kModule, "(saving model '%s' failed)\n", definitionSaved ? information : definition);
         return false;
     }
-    // TODO: the aircraft's size, mass and stall scaling are stored under the copy's name once the scaling table
-    // exists; until then the copy loads at the scale of its definition, which the writer saved unscaled.
+    // The writers save the definition unscaled; the copy's factors go under the key that loading the copy as
+    // pilot 0's configuration looks up (its model folder, "/", the configuration).
+    qzstring key = aircraft.GetModelName();
+    key.AppendChars(1, "/");
+    key.Append(name);
+    SetAircraftScaling(key, aircraft.GetScaling(), GetUserConfigFolder());
     aircraft.SetModelConfig(name);
     aircraft.ResetModel();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzstring.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
 
 // What saving a modified copy asks of the aircraft and of pilot 0. The simulator implements it over the model's
 // definition and information writers, the pilot's settings and the aircraft reset.
@@ -14,6 +15,8 @@ public:
     virtual bool SaveDefinition(const qzstring& path) = 0;  // the component definitions (.qzd)
     virtual bool SaveInformation(const qzstring& path) = 0; // the model information (.qzc)
     virtual void SetModelConfig(const qzstring& name) = 0;  // pilot 0's model_config
+    virtual qzstring GetModelName() = 0;                    // pilot 0's model: the aircraft's folder name
+    virtual qzsim_scaling GetScaling() = 0;                 // the size, mass and stall factors it flies with
     virtual void ResetModel() = 0;                          // pilot 0's aircraft, every reset option off
 };
 
@@ -36,8 +39,9 @@ qzstring GetModifiedModelQzcPath(const qzstring& name);
 // The first of base__000 ... base__999 whose definition file does not exist yet, else base__max.
 qzstring GetNewModifiedModelName(const qzstring& name);
 
-// Writes the aircraft as the modified copy name (making its folder), then makes name pilot 0's model and resets
-// the aircraft. False, with an error line, when the name is refused or a writer fails: pilot 0's model stays
+// Writes the aircraft as the modified copy name (making its folder) and stores its scaling under the key model
+// name + "/" + name, by which loading the copy looks it up; then makes name pilot 0's model and resets the
+// aircraft. False, with an error line, when the name is refused or a writer fails: pilot 0's model stays
 // and nothing is reset.
 bool SaveModifiedModel(qzsim_modifiedmodeltarget& aircraft, const qzstring& name);
 

@@ -9,6 +9,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -74,6 +75,46 @@ struct contact
 bool Touches(const qzvector3d& p, double radius)
 {
     return std::fabs(p.z - qzsim::GetGroundHeight(p, false).height) < radius;
+}
+
+// Contact points closer than this (m) to each other, or to the line through two others, give no triangle frame.
+constexpr double kDegenerate = 1e-6;
+
+bool Coincide(const qzvector3d& a, const qzvector3d& b)
+{
+    return LengthSquared(Sub(a, b)) <= kDegenerate * kDegenerate;
+}
+
+// Whether c lies on the line through a and b (a and b apart).
+bool OnLine(const qzvector3d& a, const qzvector3d& b, const qzvector3d& c)
+{
+    const qzvector3d edge = Sub(b, a);
+    return LengthSquared(Cross(edge, Sub(c, a))) <= kDegenerate * kDegenerate * LengthSquared(edge);
+}
+
+// Whether any three contact points span a triangle.
+bool HasTriangle(const qzlist<qzvector4d, 4>& points)
+{
+    const auto at = [&](uint64_t i) { return qzvector3d{points[i].x, points[i].y, points[i].z}; };
+    const uint64_t count = points.GetCount();
+    uint64_t second = 1;
+    while (second < count && Coincide(at(0), at(second)))
+    {
+        ++second;
+    }
+    for (uint64_t i = second + 1; i < count; ++i)
+    {
+        if (!OnLine(at(0), at(second), at(i)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsFinite(const qzmatrix4d& pose)
+{
+    return std::all_of(std::begin(pose.m), std::end(pose.m), [](double v) { return std::isfinite(v); });
 }
 } // namespace
 
@@ -199,9 +240,13 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         return false;
     }
 
+    // Three touch points on one line (or one point listed twice) give no frame to align: such a contact point is
+    // passed over in the search, and a model with no three points off one line stands upright on its first touch.
+    const bool triangle = HasTriangle(model.contact_points);
+
     // 1. Upright with the same heading when the model is on its side or back.
     qzmatrix3d rotation = GetPoseRotation(pose);
-    if (pose.m[10] < 0.5 && (forward.x != 0.0 || forward.y != 0.0))
+    if ((pose.m[10] < 0.5 || !triangle) && (forward.x != 0.0 || forward.y != 0.0))
     {
         const double inverse = 1.0 / std::sqrt(forward.x * forward.x + forward.y * forward.y + kSmallestNormalFloat);
         const double fx = forward.x * inverse;
@@ -285,7 +330,14 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         return p;
     };
     const double step = h > 0.5 ? -0.002 * h : -0.001;
-    for (int stage = 0; stage < 3; ++stage)
+    const auto spansTriangle = [&](int stage, uint64_t i)
+    {
+        const qzvector3d& o = contacts[i].offset;
+        return stage == 0 || (stage == 1 && !Coincide(contacts[touched[0]].offset, o)) ||
+               (stage == 2 && !OnLine(contacts[touched[0]].offset, contacts[touched[1]].offset, o));
+    };
+    const int stages = triangle ? 3 : 1;
+    for (int stage = 0; stage < stages; ++stage)
     {
         qzvector3d axis = {0.0, 0.0, 1.0};
         if (stage == 1)
@@ -326,7 +378,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
                 }
                 for (uint64_t i = 0; i < count && !found; ++i)
                 {
-                    if (!contacts[i].free)
+                    if (!contacts[i].free || !spansTriangle(stage, i))
                     {
                         continue;
                     }
@@ -355,14 +407,33 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         }
     }
 
-    // 8. The rigid motion that carries the three contacts from their places at the start to their touch points.
-    const qzmatrix4d align =
-        AlignTriangles(contacts[touched[0]].offset, contacts[touched[1]].offset, contacts[touched[2]].offset,
-                       Sub(touch[0], origin), Sub(touch[1], origin), Sub(touch[2], origin));
-    qzmatrix3d placedRotation;
-    qzmatrix3d::Multiply(GetPoseRotation(align), placedRotation, rotation);
-    placed =
-        MakePose(placedRotation, qzvector3d{origin.x + align.m[12], origin.y + align.m[13], origin.z + align.m[14]});
+    qzmatrix4d result;
+    if (triangle)
+    {
+        // 8. The rigid motion that carries the three contacts from their places at the start to their touch points.
+        const qzmatrix4d align =
+            AlignTriangles(contacts[touched[0]].offset, contacts[touched[1]].offset, contacts[touched[2]].offset,
+                           Sub(touch[0], origin), Sub(touch[1], origin), Sub(touch[2], origin));
+        qzmatrix3d placedRotation;
+        qzmatrix3d::Multiply(GetPoseRotation(align), placedRotation, rotation);
+        result = MakePose(placedRotation,
+                          qzvector3d{origin.x + align.m[12], origin.y + align.m[13], origin.z + align.m[14]});
+    }
+    else
+    {
+        qzsysdebug::Debug(false, kModule,
+                          "WARNING: the contact points of model '%s' lie on one line; it stands upright on the "
+                          "ground\n",
+                          model.name.c_str());
+        result = MakePose(rotation, qzvector3d{origin.x, origin.y, origin.z + drop});
+    }
+    if (!IsFinite(result))
+    {
+        qzsysdebug::Debug(true, kModule, "(unable to place model '%s': the settled pose is not finite)\n",
+                          model.name.c_str());
+        return false;
+    }
+    placed = result;
     return true;
 }
 

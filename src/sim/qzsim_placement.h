@@ -26,9 +26,11 @@ qzmatrix4d MakePose(const qzmatrix3d& rotation, const qzvector3d& position);
 // Ground straight down from the point, or from 10000 m when fromAbove; water rule applied.
 ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove);
 
-// Settles the model on three of its contact points at the pose's horizontal position and heading. False (logged)
-// with placed equal to pose when the pose or the contact points are not finite, the heading is zero, no ground
-// lies under a start below -1000 m, fewer than three contact points exist or no stage finds a touch.
+// Settles the model on three of its contact points at the pose's horizontal position and heading; a model whose
+// contact points all lie on one line stands upright on the lowest instead. False (logged) with placed equal to
+// pose when the pose or the contact points are not finite, the heading is zero, no ground lies under a start
+// below -1000 m, fewer than three contact points exist or no stage finds a touch; never true with a pose that is
+// not finite.
 bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, qzmatrix4d& placed);
 
 // The rigid transform carrying the triangle p0 p1 p2 onto the congruent triangle q0 q1 q2.

@@ -1,15 +1,20 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysfile.h"
 #include "physics/model/modelinformation.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_modifiedmodel.h"
+#include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_logsandbox.h"
 #include "support/qztest_quietlistener.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
@@ -351,6 +356,59 @@ TEST(qzsim_loadmodel, RemoteModelsAreDisplayOnlyAndUnknownNamesUseTheTrainersFol
     EXPECT_EQ(qzsim::LoadRemoteModel(qzstring("../../x"), qzstring(""), qzstring(""), 1.0), -1);
     EXPECT_EQ(qzsim::LoadRemoteModel(qzstring("stranger"), qzstring(""), qzstring("/../../x"), 1.0), -1);
     EXPECT_NE(log.GetText().find("refused"), std::string::npos);
+}
+
+namespace
+{
+// Pilot 0's aircraft as the model editor saves it: small files for the writers, the settings for the rest.
+class editedaircraft : public qzsim_modifiedmodeltarget
+{
+public:
+    explicit editedaircraft(const qzsim_scaling& s)
+        : scaling(s)
+    {
+    }
+
+    bool SaveDefinition(const qzstring& path) override { return qzsysfile_WriteTextFile(path, qzstring("d")); }
+
+    bool SaveInformation(const qzstring& path) override { return qzsysfile_WriteTextFile(path, qzstring("i")); }
+
+    void SetModelConfig(const qzstring& name) override { qzsim::GetSettings().model_settings0.model_config = name; }
+
+    void ResetModel() override {}
+
+    qzstring GetModelName() override { return qzsim::GetSettings().model_settings0.model; }
+
+    qzsim_scaling GetScaling() override { return scaling; }
+
+    qzsim_scaling scaling;
+};
+} // namespace
+
+// The writers save a copy's definition unscaled, so its size, mass and stall factors must come back from the
+// scaling table when pilot 0 loads the copy, also after the program was started again (the table read anew).
+TEST(qzsim_loadmodel, AModifiedCopyLoadsAtTheScaleItWasSavedWith)
+{
+    qztest_logsandbox logSandbox;
+    qztest_tempfolder folder("qzsim_loadmodel_copy");
+    qzsim::CreateUserFolders(qzstring::ConstructFromChars(256, folder.File("user").c_str()));
+    qzsim::ForgetAircraftScaling();
+    load_fixture f("pt40", "pt40");
+    // A geometry named unlike its folder: loading keys the scaling by the folder.
+    qzsim::GetSettings().model_settings0.model_geometry = qzstring("pt40_body");
+    f.host.loadable.insert("pt40_body");
+    editedaircraft aircraft(qzsim_scaling{1.5, 0.75, 0.4});
+    ASSERT_TRUE(qzsim::SaveModifiedModel(aircraft, qzstring("pt40__000")));
+    qzsim::ForgetAircraftScaling();
+
+    EXPECT_EQ(qzsim::LoadModel(f.pilot, false), 1);
+    ASSERT_FALSE(f.host.requests.empty());
+    const qzsim_modelrequest& request = f.host.requests[0];
+    EXPECT_EQ(qztest_Narrow(request.configuration), "pt40__000");
+    EXPECT_DOUBLE_EQ(request.size_scale, 1.5);
+    EXPECT_DOUBLE_EQ(request.mass_scale, 0.75);
+    EXPECT_DOUBLE_EQ(request.stall_scale, 0.4);
+    qzsim::ForgetAircraftScaling();
 }
 
 TEST(qzsim_loadmodel, HelperAndStaticObjectsGoToTheirPhysicsGroups)

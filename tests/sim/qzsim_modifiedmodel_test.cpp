@@ -137,6 +137,10 @@ public:
 
     void ResetModel() override { ++resets; }
 
+    qzstring GetModelName() override { return qzstring("pt40"); }
+
+    qzsim_scaling GetScaling() override { return {}; }
+
     std::string definition_path;
     std::string information_path;
     std::string model_config = "pt40";

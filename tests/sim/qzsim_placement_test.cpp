@@ -238,6 +238,71 @@ TEST(qzsim_placement, BadInputFailsWithThePoseUnchanged)
     }
 }
 
+// Contact points on one line, or a point listed twice, give no triangle to rest on: the placement uses another
+// contact point off the line when one exists, else stands the model upright on its lowest contact point; never a
+// pose that is not finite.
+TEST(qzsim_placement, DegenerateContactTrianglesAreNotUsed)
+{
+    ground_fixture ground(MakeSquare(-50, -50, 50, 50, 0.0));
+
+    const struct
+    {
+        const char* name;
+        std::vector<qzvector4d> contacts;
+        bool upright; // no triangle at all: the upright pose on the lowest contact point
+    } cases[] = {
+        {"centre line", {{1.0, 0.0, -0.3, 0.1}, {-0.5, 0.0, -0.3, 0.1}, {-1.0, 0.0, -0.3, 0.1}}, true},
+        {"centre line, tail higher", {{1.0, 0.0, -0.3, 0.1}, {0.0, 0.0, -0.2, 0.1}, {-1.0, 0.0, -0.1, 0.1}}, true},
+        {"all the same point", {{0.5, 0.0, -0.3, 0.1}, {0.5, 0.0, -0.3, 0.1}, {0.5, 0.0, -0.3, 0.1}}, true},
+        {"first listed twice",
+         {{1.0, 0.0, -0.3, 0.1}, {1.0, 0.0, -0.3, 0.1}, {-0.5, 0.4, -0.3, 0.1}, {-0.5, -0.4, -0.3, 0.1}},
+         false},
+        {"third on the line of the first two",
+         {{1.0, 0.0, -0.3, 0.1}, {-0.5, 0.0, -0.3, 0.1}, {-1.0, 0.0, -0.3, 0.1}, {-0.5, 0.6, -0.3, 0.1}},
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qzsim_groundmodel model;
+        model.name = c.name;
+        model.half_diagonal = 1.0;
+        for (const qzvector4d& point : c.contacts)
+        {
+            model.contact_points.PushBack(point);
+        }
+        const qzmatrix4d pose = Pose(0.0, 0.0, qzvector3d{2.0, 1.0, 5.0});
+        qzmatrix4d placed;
+        EXPECT_TRUE(qzsim::PlaceModelOnGround(model, pose, placed));
+        if (!std::all_of(std::begin(placed.m), std::end(placed.m), [](double v) { return std::isfinite(v); }))
+        {
+            ADD_FAILURE() << "the placed pose is not finite";
+            continue;
+        }
+        EXPECT_NEAR(Heading(placed), 0.0, 1e-3);
+        EXPECT_NEAR(placed.m[12], 2.0, 0.05);
+        EXPECT_NEAR(placed.m[13], 1.0, 0.05);
+        double lowest = 1e10;
+        for (const qzvector4d& point : model.contact_points)
+        {
+            const qzvector3d w = Transform(placed, qzvector3d{point.x, point.y, point.z});
+            EXPECT_GT(w.z, -point.w - 1e-9) << "no contact point under the ground";
+            lowest = std::min(lowest, w.z);
+        }
+        EXPECT_LT(lowest, 0.1 + 1e-9) << "resting on the ground";
+        if (c.upright)
+        {
+            EXPECT_NEAR(placed.m[10], 1.0, 1e-12);
+        }
+        else
+        {
+            ExpectResting(model, placed, [](double, double) { return 0.0; });
+            EXPECT_NEAR(placed.m[10], 1.0, 1e-3);
+        }
+    }
+}
+
 TEST(qzsim_placement, AContactOverNoGroundIsLoggedAndThePlacementGoesOn)
 {
     // Only the front wheel has ground under it; the others find height 0 of an empty query.

@@ -97,18 +97,20 @@ void qzview_master_around_model::Update(double aspect, double dt, qzview_groundq
     m_Direction = Normalized(Turn(m_Direction, m_RotationSpeed * kTwoPi * dt, kVertical));
     m_BobPhase += m_BobSpeed * kTwoPi * dt;
 
+    // The direction is kept in the model's heading frame; turned into the world it gives the line of sight.
     const double heading = Heading(m_Model.orientation);
     const double c = std::cos(heading);
     const double s = std::sin(heading);
-    qzvector3d toCamera{m_Direction.x * c - m_Direction.y * s, m_Direction.x * s + m_Direction.y * c,
-                        m_Direction.z + 0.3 * std::sin(5.0 * m_BobPhase)};
-    qzvector3d eye = Add(m_Model.position, Scale(toCamera, 2.0 * m_DistanceFactor * m_Model.size));
+    qzvector3d toCamera{m_Direction.x * c - m_Direction.y * s, m_Direction.x * s + m_Direction.y * c, m_Direction.z};
+    // The bob lifts the camera but not its line of sight, so the model rises and sinks in the picture.
+    const qzvector3d bobbed{toCamera.x, toCamera.y, toCamera.z + 0.3 * std::sin(5.0 * m_BobPhase)};
+    qzvector3d eye = Add(m_Model.position, Scale(bobbed, 2.0 * m_DistanceFactor * m_Model.size));
     const double h = QueryGround(ground, qzvector3d{eye.x, eye.y, m_Model.position.z}, true);
     if (eye.z < h)
     {
+        // Lifted clear of the ground, the camera looks at the model again from where it now stands.
         eye.z = h + 0.1;
+        toCamera = Direction(m_Model.position, eye);
     }
-    // The camera looks at the model from where it ended up, bob and ground lift included.
-    toCamera = Direction(m_Model.position, eye);
     FinishUpdate(eye, Scale(toCamera, -1.0), kVertical, m_Zoom, aspect);
 }

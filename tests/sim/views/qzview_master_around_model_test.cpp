@@ -4,6 +4,15 @@
 
 #include <cmath>
 
+namespace
+{
+// A model turned about the vertical by psi from facing +x (east).
+qzquaterniond HeadingQuaternion(double psi)
+{
+    return qzquaterniond{std::cos(psi / 2.0), 0.0, 0.0, std::sin(psi / 2.0)};
+}
+} // namespace
+
 TEST(qzview_master_around_model, KeysScaleTheDistanceAndStepTheSpeedsWithinLimits)
 {
     struct key_case
@@ -64,4 +73,42 @@ TEST(qzview_master_around_model, StaysAboveTheGround)
     view.Activate(0);
     view.Update(1.0, 0.0, [](double, double, double, bool) { return 0.8; });
     EXPECT_DOUBLE_EQ(view.position.z, 0.9);
+}
+
+// The direction from the model to the camera turns with the model's heading, and the camera looks back along it;
+// the bob lifts the camera without tilting its line of sight, so the model rises and sinks in the picture.
+TEST(qzview_master_around_model, LooksAlongItsDirectionInTheModelsHeadingFrameWhileBobbing)
+{
+    const double kPi = 3.14159265358979323846;
+
+    const struct
+    {
+        const char* name;
+        double heading;
+        qzvector3d forward; // the camera's, for the default direction (0, -1, 0) of the heading frame
+    } cases[] = {
+        {"east", 0.0, {0.0, 1.0, 0.0}},
+        {"north", 0.5 * kPi, {-1.0, 0.0, 0.0}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qzview_master_around_model view;
+        const qzvector3d model{10.0, 20.0, 100.0};
+        view.SetModel({model, {}, HeadingQuaternion(c.heading), 2.0});
+        view.Update(1.0, 0.0, nullptr);
+        EXPECT_NEAR(view.direction.x, c.forward.x, 1e-12);
+        EXPECT_NEAR(view.direction.y, c.forward.y, 1e-12);
+        EXPECT_NEAR(view.direction.z, 0.0, 1e-12);
+
+        view.HandleKey(261, 0, 0, 0); // bob at 0.0025 cycles per second: 20 s take the phase to pi / 10, the top
+        view.Update(1.0, 20.0, nullptr);
+        EXPECT_NEAR(view.position.x, model.x - 4.0 * c.forward.x, 1e-9);
+        EXPECT_NEAR(view.position.y, model.y - 4.0 * c.forward.y, 1e-9);
+        EXPECT_NEAR(view.position.z, model.z + 4.0 * 0.3, 1e-9);
+        EXPECT_NEAR(view.direction.x, c.forward.x, 1e-9);
+        EXPECT_NEAR(view.direction.y, c.forward.y, 1e-9);
+        EXPECT_NEAR(view.direction.z, 0.0, 1e-9);
+    }
 }
