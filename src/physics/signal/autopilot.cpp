@@ -2,21 +2,9 @@
 
 #include "core/qzmember_declare.h"
 #include "core/qzsysdebug.h"
+#include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmember_reference.h"
-
-namespace
-{
-// Not-a-number gives the lower bound.
-double Clamp(double value, double lo, double hi)
-{
-    if (!(value >= lo))
-    {
-        return lo;
-    }
-    return value > hi ? hi : value;
-}
-} // namespace
 
 void autopilot::DeclareMembers(qztype& type)
 {
@@ -63,7 +51,7 @@ void autopilot::GetStates(double* y)
 
 void autopilot::SetStates(double, const double* y)
 {
-    m_Integral = Clamp(y[0], -kIntegralLimit, kIntegralLimit);
+    m_Integral = qzbodymath_Clamp(y[0], -kIntegralLimit, kIntegralLimit);
 }
 
 void autopilot::GetDerivatives(double, const double*, double* dy)
@@ -99,7 +87,7 @@ double autopilot::GetOutputAileron() const
 double autopilot::GetPitchTerm() const
 {
     const double e = 0.1 * (m_InputAirspeed.Get() + m_Integral - kTargetAirspeed);
-    return Clamp(e, kPitchTermMin, kPitchTermMax);
+    return qzbodymath_Clamp(e, kPitchTermMin, kPitchTermMax);
 }
 
 double autopilot::GetOutputElevator() const
