@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -191,4 +193,20 @@ TEST(receiveroutput, LinkContextResolvesAChannelByItsOwnLookup)
     EXPECT_EQ(other.GetInput(), nullptr);
     EXPECT_TRUE(context.GetErrorText() == Text("Input Rx"));
     components.FreeAll();
+}
+
+TEST(receiveroutput, SavedDefinitionKeepsTheChannelAndRange)
+{
+    signal_model m(Block("receiver", "Rx") + Block("receiveroutput", "Flaps",
+                                                   {"<[string8][Input][Rx.Channel2]>", "<[string8][Range][0 100]>",
+                                                    "<[bool][ClampToRange][false]>"}));
+    ASSERT_TRUE(m.loaded);
+    qztest_tempfolder folder("receiveroutput_save");
+    const std::string path = folder.File("saved.qzd");
+    ASSERT_TRUE(m.model.SaveDefinition(qzstring_path::ConstructFromChars(path.size(), path.c_str())));
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<[string8][Input][Rx.Channel2]>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("<[array_float64][Range][0 100 ]>\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[Output]"), std::string::npos);
 }
