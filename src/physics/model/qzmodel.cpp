@@ -171,7 +171,12 @@ ReferenceMatch MatchComponentReference(const qzlist<qzuniverse*>& components, co
             return ReferenceMatch::Missing;
         }
         const qztype* type = property->GetValueType();
-        if (target != nullptr && type == target && !property->IsArray() && !property->IsList())
+        // A member may hold a value of a class other than the one it binds inputs as (a receiver channel is a
+        // float64 to inputs and a plugable to references).
+        const qztype* held = property->GetDynamicType(component);
+        const bool holdsTarget =
+            target != nullptr && (type == target || (held != nullptr && held->IsDerivedFrom(*target)));
+        if (holdsTarget && !property->IsArray() && !property->IsList())
         {
             address = value;
             return ReferenceMatch::Found;

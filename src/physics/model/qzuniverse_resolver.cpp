@@ -8,6 +8,7 @@
 #include "core/qzvector3d.h"
 #include "physics/model/qzmember_reference.h"
 #include "physics/model/qzuniverse.h"
+#include "physics/signal/plugable.h"
 
 namespace
 {
@@ -94,6 +95,21 @@ qzvector3d* qzuniverse_resolver::FindVector3(const qzlist<qzuniverse*>& componen
     return static_cast<qzvector3d*>(found.member->GetAddress(found.object));
 }
 
+plugable* qzuniverse_resolver::FindPlugable(const qzlist<qzuniverse*>& components, const qzstring& name)
+{
+    const qzproperty_qualified found = FindMember(components, name);
+    if (found.member == nullptr || found.member->IsList() || found.member->IsArray())
+    {
+        return nullptr;
+    }
+    const qztype* held = found.member->GetDynamicType(found.object);
+    if (held == nullptr || !held->IsDerivedFrom(plugable::GetType()))
+    {
+        return nullptr;
+    }
+    return static_cast<plugable*>(found.member->GetAddress(found.object));
+}
+
 void qzuniverse_resolver::AddResolvers(qzlink_context& context, const qzlist<qzuniverse*>& components,
                                        const void* scope)
 {
@@ -123,5 +139,15 @@ void qzuniverse_resolver::AddResolvers(qzlink_context& context, const qzlist<qzu
                                 return {};
                             }
                             return {&qztype::Get<qzvector3d>(), vector};
+                        });
+    context.AddResolver(&qzmember_reference<plugable>::GetPointerType(), scope,
+                        [list](const qzstring& name) -> qzlink_target
+                        {
+                            plugable* value = FindPlugable(*list, name);
+                            if (value == nullptr)
+                            {
+                                return {};
+                            }
+                            return {&plugable::GetType(), value};
                         });
 }

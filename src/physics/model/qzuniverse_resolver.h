@@ -7,6 +7,7 @@
 class qzlink_context;
 class qzmemberbase;
 class qzstring;
+class plugable;
 class qzuniverse;
 struct qzvector3d;
 
@@ -25,10 +26,14 @@ public:
     static qzproperty_qualified FindMember(const qzlist<qzuniverse*>& components, const qzstring& name);
     // The address of a single 3-vector member ("Name.Member") held in the component; null otherwise.
     static qzvector3d* FindVector3(const qzlist<qzuniverse*>& components, const qzstring& name);
+    // The address of a member ("Name.Member") that holds a plugable value, such as a receiver channel; null
+    // for any other member.
+    static plugable* FindPlugable(const qzlist<qzuniverse*>& components, const qzstring& name);
 
     // Adds to the context, for the scope (null: any): the typed-reference resolver (a component by Name,
     // with its type record), the qualified-property resolver ("Name.Member": member descriptor and
-    // component, for inputs and pushing links) and the own resolver of the 3-vector reference kind.
+    // component, for inputs and pushing links) and the own resolvers of the 3-vector and plugable reference
+    // kinds.
     static void AddResolvers(qzlink_context& context, const qzlist<qzuniverse*>& components,
                              const void* scope = nullptr);
 };

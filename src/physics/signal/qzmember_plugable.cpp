@@ -31,6 +31,11 @@ qztype* qzmember_plugable::GetValueType() const
     return &qztype::Get<double>();
 }
 
+qztype* qzmember_plugable::GetDynamicType(const void*) const
+{
+    return &plugable::GetType();
+}
+
 void qzmember_plugable::ConnectInput(void* object, const qzmemberbase& inputMember, void* inputObject) const
 {
     const double* field = static_cast<const double*>(GetAddress(object));

@@ -12,6 +12,8 @@ public:
 
     qzstring_u8 GetTypeName() const override;
     qztype* GetValueType() const override;
+    // What the field holds: a plugable value, so that pointer<plugable> references accept the channel.
+    qztype* GetDynamicType(const void* object) const override;
     void ConnectInput(void* object, const qzmemberbase& inputMember, void* inputObject) const override;
     bool ConnectInputIfType(void* object, void* inputRecord, const qztype* wanted) const override;
 

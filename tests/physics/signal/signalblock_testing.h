@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
+#include "core/qztype.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
@@ -74,6 +75,17 @@ inline std::string Block(const std::string& type, const std::string& name, const
         text += "            " + line + "\n";
     }
     return text + "        >\n";
+}
+
+// The keys of a type's members in registration order.
+inline std::vector<std::string> MemberNames(const qztype& type)
+{
+    std::vector<std::string> names;
+    for (const qzmemberbase* member : type.GetMembers())
+    {
+        names.emplace_back(member->GetName().GetText(), member->GetName().GetLength());
+    }
+    return names;
 }
 
 // Writes a constant's value as its Value property does (also values that have no text form, such as NaN).
