@@ -21,13 +21,7 @@ constexpr int32_t kVerticalSpeedBit = 32;
 constexpr double kRateGain = 3.846153846153846; // 1/0.26: the roll and pitch commands as rates
 constexpr double kDeadBand = 0.01;
 
-// lo below lo, otherwise the smaller of x and hi.
-double Clamp(double x, double lo, double hi)
-{
-    return x < lo ? lo : std::min(x, hi);
-}
-
-double Dead(double x)
+double DeadBand(double x)
 {
     if (x > kDeadBand)
     {
@@ -41,7 +35,7 @@ double Dead(double x)
 }
 
 // A broken source reads as an unbound one: a NaN integrated into a state would never leave it.
-double Read(const qzgetinput<double>& input)
+double InputValue(const qzgetinput<double>& input)
 {
     const double value = input.Get();
     return std::isfinite(value) ? value : 0.0;
@@ -230,7 +224,7 @@ void copilot::Compute(double t)
     }
     else
     {
-        const double heading = Read(m_InputTargetHeading);
+        const double heading = InputValue(m_InputTargetHeading);
         m_TargetDirection = qzbodymath_Subtract(qzbodymath_Scale(motion.worldY, std::cos(heading)),
                                                 qzbodymath_Scale(motion.worldX, std::sin(heading)));
         m_HeadingHold = true;
@@ -247,33 +241,34 @@ void copilot::Compute(double t)
     }
     else
     {
-        m_TargetAltitude = Read(m_InputTargetAltitude);
+        m_TargetAltitude = InputValue(m_InputTargetAltitude);
         m_AltitudeHold = true;
         m_AltitudePending = false;
     }
     m_SpeedHold = (bits & kSpeedBit) != 0;
     if (m_SpeedHold)
     {
-        m_TargetSpeedHeld = Read(m_InputTargetSpeed);
+        m_TargetSpeedHeld = InputValue(m_InputTargetSpeed);
     }
     m_VerticalSpeedHold = (bits & kVerticalSpeedBit) != 0;
     m_ElevatorOverride = false;
 
     // Below 10 m/s the gains would grow without bound.
     const double speed = std::max(qzbodymath_Dot(motion.velocity, motion.axisX), 10.0);
-    double a = Dead(Read(m_InputAileron));
-    double e = Dead(-Read(m_InputElevator));
+    double a = DeadBand(InputValue(m_InputAileron));
+    double e = DeadBand(-InputValue(m_InputElevator));
     const double bankLimit = speed * 0.0053 < 0.174 ? 0.174 : std::min(m_MaximumBankAngle, speed * 0.0053);
     const double headingGain = speed * 0.02 < 0.5 ? 0.5 : std::min(3.0, speed * 0.02);
 
     if (m_HeadingHold)
     {
         // t_d·x_b is the sine of the heading error: bank toward the target, no more than the limit.
-        const double bank = Clamp(headingGain * qzbodymath_Dot(m_TargetDirection, motion.axisX), -bankLimit, bankLimit);
-        a = Clamp((bank - motion.bank) * m_RollGain, -0.25, 0.25);
+        const double bank =
+            qzbodymath_Clamp(headingGain * qzbodymath_Dot(m_TargetDirection, motion.axisX), -bankLimit, bankLimit);
+        a = qzbodymath_Clamp((bank - motion.bank) * m_RollGain, -0.25, 0.25);
     }
 
-    const double climbTarget = Read(m_InputTargetVerticalSpeed);
+    const double climbTarget = InputValue(m_InputTargetVerticalSpeed);
     const bool targetBound = m_InputTargetVerticalSpeed.IsConnected();
     const double upper = targetBound && climbTarget > 0.0 ? climbTarget : 2.54;
     const double lower = targetBound && climbTarget < 0.0 ? climbTarget : -2.54;
@@ -282,38 +277,38 @@ void copilot::Compute(double t)
     // The later laws replace the earlier: vertical speed over altitude, a glider's airspeed over both.
     if (m_AltitudeHold)
     {
-        const double wanted = Clamp(-0.1 * (height - m_TargetAltitude), lower, upper);
-        e = Clamp((climb - wanted) * (-1.0 / speed), -0.25, 0.25);
+        const double wanted = qzbodymath_Clamp(-0.1 * (height - m_TargetAltitude), lower, upper);
+        e = qzbodymath_Clamp((climb - wanted) * (-1.0 / speed), -0.25, 0.25);
         m_ElevatorOverride = true;
     }
     if (m_VerticalSpeedHold)
     {
-        e = Clamp((climb - climbTarget) * (-1.0 / speed), -0.25, 0.25);
+        e = qzbodymath_Clamp((climb - climbTarget) * (-1.0 / speed), -0.25, 0.25);
         m_ElevatorOverride = true;
     }
     if (m_Glider && m_SpeedHold)
     {
-        const double wanted = Clamp(2.0 * (Read(m_InputAirspeed) - m_TargetSpeedHeld), -5.08, 5.08);
-        e = Clamp((climb - wanted) * -0.04, -0.25, 0.25);
+        const double wanted = qzbodymath_Clamp(2.0 * (InputValue(m_InputAirspeed) - m_TargetSpeedHeld), -5.08, 5.08);
+        e = qzbodymath_Clamp((climb - wanted) * -0.04, -0.25, 0.25);
         m_ElevatorOverride = true;
     }
 
     // Past about 45° of bank, 27° nose up or 10° nose down the commands may only bring the model back.
     if (m_States[3] > 0.7)
     {
-        a = Clamp(a, -1.0, 0.0);
+        a = qzbodymath_Clamp(a, -1.0, 0.0);
     }
     if (m_States[3] < -0.7)
     {
-        a = Clamp(a, 0.0, 1.0);
+        a = qzbodymath_Clamp(a, 0.0, 1.0);
     }
     if (m_States[4] > 0.45)
     {
-        e = Clamp(e, -1.0, 0.0);
+        e = qzbodymath_Clamp(e, -1.0, 0.0);
     }
     if (m_States[4] < -0.17)
     {
-        e = Clamp(e, 0.0, 1.0);
+        e = qzbodymath_Clamp(e, 0.0, 1.0);
     }
     m_AileronRate = 4.0 * (a - m_States[6]);
     m_ElevatorRate = 4.0 * (e - m_States[7]);
@@ -328,7 +323,7 @@ void copilot::GetDerivatives(double, const double*, double* dy)
     }
     const Motion motion = ReadMotion();
     const double* y = m_States;
-    const double airspeed = Read(m_InputAirspeed);
+    const double airspeed = InputValue(m_InputAirspeed);
     const double rollRate = qzbodymath_Dot(motion.angularVelocity, motion.axisX);
     const double pitchRate = qzbodymath_Dot(motion.angularVelocity, motion.axisY);
     const double yawRate = qzbodymath_Dot(motion.angularVelocity, motion.axisZ);
@@ -356,10 +351,10 @@ void copilot::GetDerivatives(double, const double*, double* dy)
     }
     dy[0] = 10.0 * (airspeed - y[0]);
     dy[2] = 0.0; // nothing reads state 2
-    dy[5] = Read(m_InputRudder) + m_RudderTrimFactor * Read(m_InputRudderTrim) + yawRate;
+    dy[5] = InputValue(m_InputRudder) + m_RudderTrimFactor * InputValue(m_InputRudderTrim) + yawRate;
 
     // Proportional 0.1 and integral 0.01/s on the speed error, the integrator kept within the throttle's range.
-    const double throttleHeld = Clamp(y[8] - 0.1 * (airspeed - m_TargetSpeedHeld), 0.0, 1.0);
+    const double throttleHeld = qzbodymath_Clamp(y[8] - 0.1 * (airspeed - m_TargetSpeedHeld), 0.0, 1.0);
     double throttle = 0.0;
     if (m_SpeedHold)
     {
@@ -368,18 +363,20 @@ void copilot::GetDerivatives(double, const double*, double* dy)
     }
     else
     {
-        throttle = Read(m_InputThrottle[0]);
+        throttle = InputValue(m_InputThrottle[0]);
         dy[8] = 4.0 * (throttle - y[8]);
     }
     dy[1] = 4.0 * (throttle - y[1]);
 
     const double aileron =
-        m_HeadingHold ? Clamp((y[6] - kRateGain * rollRate) * m_RollDamping + 16.0 * (y[3] - motion.bank), -1.0, 1.0)
-                      : Read(m_InputAileron);
+        m_HeadingHold
+            ? qzbodymath_Clamp((y[6] - kRateGain * rollRate) * m_RollDamping + 16.0 * (y[3] - motion.bank), -1.0, 1.0)
+            : InputValue(m_InputAileron);
     dy[9] = (aileron - y[9]) * m_ControlOutputSpeed;
-    const double elevator = m_ElevatorOverride
-                                ? Clamp(2.0 * (-y[7] - kRateGain * pitchRate) - 8.0 * (y[4] - motion.pitch), -1.0, 1.0)
-                                : Read(m_InputElevator);
+    const double elevator =
+        m_ElevatorOverride
+            ? qzbodymath_Clamp(2.0 * (-y[7] - kRateGain * pitchRate) - 8.0 * (y[4] - motion.pitch), -1.0, 1.0)
+            : InputValue(m_InputElevator);
     dy[10] = (elevator - y[10]) * m_ControlOutputSpeed;
 }
 
@@ -426,7 +423,7 @@ double copilot::GetOutputThrottle(uint32_t lever) const
     {
         return m_States[1];
     }
-    return Read(m_InputThrottle[lever]);
+    return InputValue(m_InputThrottle[lever]);
 }
 
 double copilot::GetOutputPropellerSpeed(uint32_t lever) const
@@ -437,10 +434,10 @@ double copilot::GetOutputPropellerSpeed(uint32_t lever) const
     }
     if (m_Body == nullptr || !m_Easy)
     {
-        return Read(m_InputPropellerSpeed[lever]);
+        return InputValue(m_InputPropellerSpeed[lever]);
     }
     // The easy curve: full speed early on the throttle.
-    const double x = IsThrottleHeld() ? m_States[1] : Read(m_InputThrottle[lever]);
+    const double x = IsThrottleHeld() ? m_States[1] : InputValue(m_InputThrottle[lever]);
     return 2.0 * x - x * x;
 }
 
@@ -448,18 +445,18 @@ double copilot::GetOutputAileron() const
 {
     if (m_Body == nullptr)
     {
-        return Read(m_InputAileron);
+        return InputValue(m_InputAileron);
     }
     if (m_HeadingHold)
     {
         m_Block[0] = m_States[9];
         return m_States[9];
     }
-    double out = Read(m_InputAileron) + m_AileronTrimFactor * Read(m_InputAileronTrim);
+    double out = InputValue(m_InputAileron) + m_AileronTrimFactor * InputValue(m_InputAileronTrim);
     if (m_Easy)
     {
         // The wing leveller: a little opposite aileron against the bank.
-        out -= Clamp(0.2 * ReadMotion().bank, -0.05, 0.05);
+        out -= qzbodymath_Clamp(0.2 * ReadMotion().bank, -0.05, 0.05);
     }
     return out;
 }
@@ -468,7 +465,7 @@ double copilot::GetOutputElevator() const
 {
     if (m_Body == nullptr)
     {
-        return Read(m_InputElevator);
+        return InputValue(m_InputElevator);
     }
     if (m_ElevatorOverride)
     {
@@ -476,29 +473,30 @@ double copilot::GetOutputElevator() const
         return m_States[10];
     }
     const double pitchRate = qzbodymath_Dot(m_Body->GetAngularVelocity(), m_Body->GetAxisY());
-    return Read(m_InputElevator) + m_ElevatorTrimFactor * Read(m_InputElevatorTrim) - m_PitchDamping * pitchRate;
+    return InputValue(m_InputElevator) + m_ElevatorTrimFactor * InputValue(m_InputElevatorTrim) -
+           m_PitchDamping * pitchRate;
 }
 
 double copilot::GetOutputRudder() const
 {
-    const double rudder = Read(m_InputRudder);
+    const double rudder = InputValue(m_InputRudder);
     if (m_Body == nullptr)
     {
         return rudder;
     }
-    const double out = rudder + m_RudderTrimFactor * Read(m_InputRudderTrim);
+    const double out = rudder + m_RudderTrimFactor * InputValue(m_InputRudderTrim);
     if (!m_Easy)
     {
         return out;
     }
     // Rudder coordination: some rudder with the aileron, yaw damping against the yaw rate.
     const double yawRate = qzbodymath_Dot(m_Body->GetAngularVelocity(), m_Body->GetAxisZ());
-    return Clamp(out + 0.2 * Read(m_InputAileron) + 2.0 * yawRate, -1.0, 1.0);
+    return qzbodymath_Clamp(out + 0.2 * InputValue(m_InputAileron) + 2.0 * yawRate, -1.0, 1.0);
 }
 
 double copilot::GetOutputSteering() const
 {
-    const double rudder = Read(m_InputRudder);
+    const double rudder = InputValue(m_InputRudder);
     if (m_Body == nullptr)
     {
         return rudder;
