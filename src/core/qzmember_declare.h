@@ -23,6 +23,7 @@
 #include "core/qztype.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 // Creating member descriptors in a class's DeclareMembers: the kind follows from the member's C++ type.
 //     type.AddMember(qzmember_Declare("Mass", &qzwidget::m_Mass));                // float64
@@ -113,11 +114,13 @@ qzmemberbase* qzmember_DeclareAccessor(const qzstring_view& name, typename qzmem
     return qzmemory_Create<qzmember_accessor<T>>(name, flags, getter, setter);
 }
 
+// inputsRead: the object's inputs the getter reads, for an output that passes them on rather than being state.
 template <typename T>
 qzmemberbase* qzmember_DeclareOutput(const qzstring_view& name, typename qzmember_output_getter<T>::Getter getter,
-                                     uint32_t flags = qzmemberbase::kFlagOutput)
+                                     uint32_t flags = qzmemberbase::kFlagOutput,
+                                     std::initializer_list<qzstring_view> inputsRead = {})
 {
-    return qzmemory_Create<qzmember_output_getter<T>>(name, flags, getter);
+    return qzmemory_Create<qzmember_output_getter<T>>(name, flags, getter, inputsRead);
 }
 
 template <typename T>

@@ -1,19 +1,28 @@
 #pragma once
+#include "core/qzlist.h"
 #include "core/qzmember.h"
 #include "core/qzmember_connect.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
 
+#include <initializer_list>
+
 // A published output computed by a callback from its object ("float64()" and so on). It has no address
-// and is never saved; connecting an input makes the input call the callback with this object.
+// and is never saved; connecting an input makes the input call the callback with this object. inputsRead names
+// the object's own inputs that the callback reads (see GetInputsRead).
 template <typename T> class qzmember_output_getter final : public qzmember
 {
 public:
     using Getter = T (*)(const void* object);
 
-    qzmember_output_getter(const qzstring_view& name, uint32_t flags, Getter getter)
+    qzmember_output_getter(const qzstring_view& name, uint32_t flags, Getter getter,
+                           std::initializer_list<qzstring_view> inputsRead = {})
         : qzmember(name, flags, Form::OutputGetter, reinterpret_cast<Callback>(getter), nullptr)
     {
+        for (const qzstring_view& input : inputsRead)
+        {
+            m_InputsRead.PushBack(input.hash.value);
+        }
     }
 
     qzstring_u8 GetTypeName() const override { return qzmember_TypeName("", qztype::Get<T>(), "()"); }
@@ -48,6 +57,8 @@ public:
 
     bool IsNotSaved() const override { return true; }
 
+    std::span<const uint64_t> GetInputsRead() const override { return {m_InputsRead.data, m_InputsRead.count}; }
+
 private:
     Getter GetGetter() const { return reinterpret_cast<Getter>(GetCallback()); }
 
@@ -56,4 +67,6 @@ private:
         qzmember_BindInput(
             record, [getter = GetGetter(), object]() -> T { return getter(object); }, object);
     }
+
+    qzlist<uint64_t> m_InputsRead; // name hashes
 };

@@ -180,3 +180,8 @@ const qztype* qzmemberbase::GetReferenceTarget() const
 {
     return nullptr;
 }
+
+std::span<const uint64_t> qzmemberbase::GetInputsRead() const
+{
+    return {};
+}

@@ -4,6 +4,7 @@
 #include "core/qztyped_pointer.h"
 
 #include <cstdint>
+#include <span>
 
 class qzlink_context;
 class qzstring;
@@ -84,6 +85,10 @@ public:
     // Not one of the fixed operations: the class (or value type) an object must be of, or derive from, to be
     // stored in this reference or reference array; null for members that are no typed reference.
     virtual const qztype* GetReferenceTarget() const;
+    // Not one of the fixed operations: the name hashes of the inputs of its own object that this published output
+    // reads whenever it is read (a sum its two addends); empty for an output that is the object's state. The
+    // linker follows them to refuse an input link that would make an input read itself.
+    virtual std::span<const uint64_t> GetInputsRead() const;
 
     const qzstring_view& GetName() const { return m_Name; }
 

@@ -15,7 +15,8 @@ void hingedbodygraphics::DeclareMembers(qztype& type)
         qzmember_DeclareReference("Graphics", &hingedbodygraphics::m_Graphics, qzmemberbase::kFlagVisualNodeReference));
     type.AddMember(qzmember_Declare("InputAngle", &hingedbodygraphics::m_InputAngle, qzmemberbase::kFlagInputLink));
     type.AddMember(qzmember_DeclareOutput<qzmatrix4d>(
-        "Output", [](const void* node) { return static_cast<const hingedbodygraphics*>(node)->GetHinge(); }));
+        "Output", [](const void* node) { return static_cast<const hingedbodygraphics*>(node)->GetHinge(); },
+        qzmemberbase::kFlagOutput, {"InputAngle"}));
 }
 
 QZ_REGISTER_TYPE(hingedbodygraphics);

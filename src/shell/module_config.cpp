@@ -67,8 +67,15 @@ bool module_config::Save()
         m_Changed = false;
         copy.Assign(m_Settings);
     }
+    const qzstring_path path = MakePath(m_Folder, m_FileName);
     qz2file file;
-    return file.SaveFile(MakePath(m_Folder, m_FileName), Target(copy));
+    if (!file.SaveFile(path, Target(copy)))
+    {
+        // The settings of this session are lost; the file on disk, if any, stays as it was.
+        qzsysdebug::Debug(true, "module_config", "(cannot save config file '%s')\n", path);
+        return false;
+    }
+    return true;
 }
 
 void module_config::LogResult(const char* text)

@@ -41,7 +41,7 @@ public:
     // Reads base.mcf over the defaults (with the given language) and makes that the live record, whatever the
     // outcome. True when the file was found and read; a missing, empty or unreadable file keeps the defaults.
     bool Load(const qzstring_u8& language);
-    // Writes the live record in the text form, changed or not; the writer's success.
+    // Writes the live record in the text form, changed or not; the writer's success. A failure is logged.
     bool Save();
     void LogResult(const char* text);
 

@@ -15,6 +15,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -332,6 +333,10 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
             }
             Host().DrawViewOverlays(ctx, pilot, camera);
             renderer.gl_RenderPassEnd(ctx);
+            if (pilot->GetSlot() == 0)
+            {
+                qzsim_testswitch::Get().NoteViewDrawn();
+            }
         }
         view->stage->RenderPostProcess(ctx);
     }

@@ -95,6 +95,12 @@ void qzsim_testswitch::SetMode(mode newMode)
     }
 }
 
+void qzsim_testswitch::Reset()
+{
+    m_LastLine = -1.0;
+    m_ViewDrawn = false;
+}
+
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
                               int32_t width, int32_t height)
 {
@@ -119,7 +125,7 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     const qzvector3d& p = aircraft->state.position;
     double x = 0.0;
     double y = 0.0;
-    if (camera != nullptr && Project(*camera, p, width, height, x, y))
+    if (camera != nullptr && m_ViewDrawn && Project(*camera, p, width, height, x, y))
     {
         qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f\n", simulationTime, p.x,
                           p.y, p.z, x, y);

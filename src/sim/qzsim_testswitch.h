@@ -34,14 +34,19 @@ public:
 
     // Once per frame step, after the step: in hide mode the aircraft is kept invisible; a line is logged when
     // clock lies at least 1 s past the last line. aircraft may be null (no line names a position then); camera
-    // may be null (the pixel is not known then).
+    // may be null, and is not used before a view of pilot 0 has been drawn (the pixel is not known then: the
+    // first frame step runs before any view has set its window).
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
                 int32_t height);
 
-    // Forgets when the last line was logged; for tests.
-    void Reset() { m_LastLine = -1.0; }
+    // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
+    void NoteViewDrawn() { m_ViewDrawn = true; }
+
+    // Forgets when the last line was logged and that a view was drawn; for tests.
+    void Reset();
 
 private:
     mode m_Mode = mode::off;
     double m_LastLine = -1.0; // s of the shell's clock; negative: none yet
+    bool m_ViewDrawn = false;
 };

@@ -129,18 +129,19 @@ void qzscenery::ReadStaticObjects(const qzfile_chunkref& root)
     const qzscenery_chunktypes& types = qzscenery_chunktypes::Get();
     for (qztree_node* node = First(root, "object_static"); node != nullptr; node = file.FindNextSibling(node))
     {
-        qzstring stem;
-        file.GetValue(node, qzscenery_Key("geometry"), types.string8, stem);
-        if (stem.IsEmpty())
+        qzstring written;
+        file.GetValue(node, qzscenery_Key("geometry"), types.string8, written);
+        if (written.IsEmpty())
         {
+            continue;
+        }
+        const qzstring stem = qzscenery_WithSlashes(written);
+        if (!qzscenery_IsInsideFolder(stem))
+        {
+            qzsysdebug::Debug(true, "sim", "(geometry '%s' refused: it leaves the scenery folder)\n", written);
             continue;
         }
         const qzstring path = Concat(m_Folder, stem, ".qzb");
-        if (!qzscenery_IsInsideFolder(stem))
-        {
-            qzsysdebug::Debug(true, "sim", "(geometry '%s' refused: it leaves the scenery folder)\n", stem);
-            continue;
-        }
         if (qzsysfile_GetFileSize(path) <= 0)
         {
             qzsysdebug::Debug(true, "sim", "file '%s' not found\n", path);

@@ -41,6 +41,19 @@ bool qzscenery_IsInsideFolder(const qzstring& relative)
     return true;
 }
 
+qzstring qzscenery_WithSlashes(const qzstring& relative)
+{
+    qzstring slashed = relative;
+    for (uint64_t i = 0; i < slashed.GetLength(); ++i)
+    {
+        if (slashed[i] == u'\\')
+        {
+            slashed[i] = u'/';
+        }
+    }
+    return slashed;
+}
+
 bool qzscenery_IsSafeName(const qzstring& name)
 {
     const uint64_t length = name.GetLength();

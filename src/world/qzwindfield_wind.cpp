@@ -68,28 +68,41 @@ float Clamp01(float value)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-// A component asking with a bad id asks at every sub-step: its line is written once.
+// A component asking with a bad id asks at every sub-step: its line is written once per scenery load. Asked from
+// the compute and render threads at once.
+struct bad_ids
+{
+    std::mutex mutex;
+    int32_t logged[kRememberedIds] = {};
+    int count = 0;
+};
+
+bad_ids g_BadIds;
+
 void LogBadId(int32_t id)
 {
-    static std::mutex mutex;
-    static int32_t logged[kRememberedIds] = {};
-    static int count = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (int i = 0; i < count; ++i)
+        std::lock_guard<std::mutex> lock(g_BadIds.mutex);
+        for (int i = 0; i < g_BadIds.count; ++i)
         {
-            if (logged[i] == id)
+            if (g_BadIds.logged[i] == id)
             {
                 return;
             }
         }
-        if (count == kRememberedIds)
+        if (g_BadIds.count == kRememberedIds)
         {
             return; // so many bad ids say enough; the log stays readable
         }
-        logged[count++] = id;
+        g_BadIds.logged[g_BadIds.count++] = id;
     }
     qzsysdebug::Debug(true, "qzwindfield", "object ID(%d) outside bounds (0,%d)\n", id, kCacheSize);
+}
+
+void ForgetBadIds()
+{
+    std::lock_guard<std::mutex> lock(g_BadIds.mutex);
+    g_BadIds.count = 0;
 }
 
 float Setting(double value, const char* name)
@@ -171,6 +184,8 @@ void qzwindfield_InitTurbulence()
     // Object ids are reused by the next scenery's models and its time may start again from 0: an entry left
     // from before would hand them an old wind until that time came round again.
     g_Cache = wind_cache();
+    // The next scenery's models are new askers: one of them with a bad id gets its own line.
+    ForgetBadIds();
     // Every scenery load: the helper model back into the scene if a deleted wind field took it out, and every
     // thermal back to its start values.
     qzwindfield_LoadThermalHelper();

@@ -45,8 +45,8 @@ struct qzwindfield_tables
 void qzwindfield_SetWind(double speed, double direction, double variation, double turbulence, double thermals);
 const qzwindfield_settings& qzwindfield_GetSettings();
 
-// The first call builds the tables. Every call (once a scenery load) empties the cache, puts the thermal helper
-// model into the scene when it is not there and resets every thermal.
+// The first call builds the tables. Every call (once a scenery load) empties the cache, forgets which bad object
+// ids were logged, puts the thermal helper model into the scene when it is not there and resets every thermal.
 void qzwindfield_InitTurbulence();
 const qzwindfield_tables& qzwindfield_GetTables();
 

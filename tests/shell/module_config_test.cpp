@@ -480,6 +480,21 @@ TEST(module_config, ViewListAppendsMissingNamesAndTouchesTheFirstOfEqualNames)
     EXPECT_EQ(config.GetViewListValue("TWIN", -1.0), -1.0);
 }
 
+// A configuration that cannot be written (its folder is gone) says so in the log, naming the file.
+TEST(module_config, FailedSaveIsLogged)
+{
+    const config_files files;
+    const std::string base = files.FilePath();
+    const std::string folder = base.substr(0, base.size() - std::string("base.mcf").size()) + "gone/";
+    module_config config(ToText(folder), "base.mcf");
+    config.SetSoundVolume(0.3);
+    const qztest_logcapture log;
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(log.Count("(cannot save config file '" + folder + "base.mcf')\n"), 1) << log.GetText();
+    EXPECT_EQ(log.Count("ERROR"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 TEST(module_config, NoFileAccessOrLoggingUnderTheMutex)
 {
     const config_files files;

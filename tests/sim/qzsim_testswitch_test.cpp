@@ -104,6 +104,7 @@ TEST(qzsim_testswitch, LogsOncePerSecondAndHidesOnlyInHideMode)
         scene.AddSceneModel(aircraft, 0, 0, 0, 0);
         aircraft->state.position = {10.0, 5.0, 0.0};
         testswitch_mode on(mode);
+        qzsim_testswitch::Get().NoteViewDrawn();
         qztest_logcapture log;
         for (const double clock : {5.0, 5.5, 5.99, 6.0, 7.5})
         {
@@ -130,6 +131,7 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
     scene.AddSceneModel(aircraft, 0, 0, 0, 0);
     aircraft->state.position = {-3.0, 0.0, 0.0};
     const qzcamera camera = TestSwitchCamera();
+    qzsim_testswitch::Get().NoteViewDrawn();
     qztest_logcapture log;
     qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, &camera, 800, 600);
     qzsim_testswitch::Get().Report(1.0, 0.5, aircraft, nullptr, 800, 600);
@@ -137,5 +139,24 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
     EXPECT_TRUE(log.Contains("test t=0.000 no aircraft\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none\n")) << "behind the camera";
+    scene.RemoveSceneModel(aircraft);
+}
+
+// The first frame step runs before any view has set its window: the camera it is handed has no projection yet, so
+// the first line names no pixel; once pilot 0's view has been drawn the pixel is known.
+TEST(qzsim_testswitch, NamesAPixelOnlyOnceAViewHasBeenDrawn)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = {10.0, 5.0, 0.0};
+    const qzcamera camera = TestSwitchCamera();
+    qztest_logcapture log;
+    qzsim_testswitch::Get().Report(0.0, 0.0, aircraft, &camera, 800, 600);
+    qzsim_testswitch::Get().NoteViewDrawn();
+    qzsim_testswitch::Get().Report(1.0, 1.0, aircraft, &camera, 800, 600);
+    EXPECT_TRUE(log.Contains("test t=0.000 position=10.000 5.000 0.000 window=none\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0\n")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }

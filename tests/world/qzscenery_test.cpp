@@ -402,14 +402,15 @@ TEST(qzscenery, StaticObjectsGoToTheGroupOfTheirKind)
 
     using group = qzscenery::group;
     const std::string base = folder.GetFolder();
-    EXPECT_EQ(GroupNames(scenery, group::static3d, base), std::vector<std::string>{"strip.qzb"});
+    // "sub\tree" as a scenery made on Windows writes it.
+    EXPECT_EQ(GroupNames(scenery, group::static3d, base), (std::vector<std::string>{"strip.qzb", "sub/tree.qzb"}));
     EXPECT_EQ(GroupNames(scenery, group::general, base),
               (std::vector<std::string>{"ground.qzb", "sub/tree.qzb", "hangar.qzb"}));
     EXPECT_EQ(GroupNames(scenery, group::water, base), std::vector<std::string>{"pond.qzb"});
     EXPECT_EQ(GroupNames(scenery, group::decal, base), std::vector<std::string>{"marks.qzb"});
     EXPECT_EQ(GroupNames(scenery, group::virtual_objects, base), std::vector<std::string>{"helper.qzb"});
 
-    ASSERT_EQ(scene.loads.size(), 8u);
+    ASSERT_EQ(scene.loads.size(), 9u);
     EXPECT_TRUE(scene.loads[0].shifted);
     EXPECT_EQ(scene.loads[0].offset.x, 10.0);
     EXPECT_EQ(scene.loads[0].offset.y, -20.0);
@@ -418,10 +419,11 @@ TEST(qzscenery, StaticObjectsGoToTheGroupOfTheirKind)
 
     EXPECT_EQ(log.Count("file '" + base + "missing.qzb' not found"), 1);
     EXPECT_EQ(log.Count("loading object '" + base + "reject_me.qzb'"), 1);
-    for (const char* refused : {"'../outside'", "'/tmp/absolute'", "'sub\\tree'", "'c:tree'"})
+    for (const char* refused : {"'../outside'", "'/tmp/absolute'", "'sub\\..\\..\\outside'", "'c:tree'"})
     {
         EXPECT_EQ(log.Count(refused), 1) << refused;
     }
+    EXPECT_EQ(log.Count("refused"), 4);
     EXPECT_EQ(log.Count("ERROR:"), 6); // the block without geometry says nothing
 }
 
@@ -657,6 +659,32 @@ TEST(qzscenery, OceanLevelFloatsASwimmer)
     const double draft = mass / (swimmer::kWaterDensity * 4.0);
     EXPECT_NEAR(3.5 - sum / samples, draft, 0.003);
     qzsimenvironment::SetSceneryWater(false, 0.0);
+}
+
+// Windows sceneries separate folders with "\": once made slashes, only what really leaves the folder is refused.
+TEST(qzscenery_path, BackslashesSeparateFolders)
+{
+    const struct
+    {
+        const char* written;
+        const char* slashed;
+        bool inside;
+    } cases[] = {
+        {"tiles\\ground", "tiles/ground", true},
+        {".\\a\\..\\b", "./a/../b", true},
+        {"sub\\..\\..\\out", "sub/../../out", false},
+        {"\\\\server\\share", "//server/share", false},
+        {"c:\\tree", "c:/tree", false},
+        {"ground", "ground", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        const qzstring slashed = qzscenery_WithSlashes(Text(c.written));
+        EXPECT_EQ(slashed, Text(c.slashed));
+        EXPECT_EQ(qzscenery_IsInsideFolder(slashed), c.inside);
+    }
 }
 
 TEST(qzscenery_path, RelativeNamesMustStayInsideTheirFolder)

@@ -232,6 +232,22 @@ TEST(qzwindfield_GetWind, CacheKeepsAnAnswerForAboutTheTolerance)
     }
 }
 
+// A bad id is logged once per scenery load, so the log shows it after every load whatever ran before.
+TEST(qzwindfield_GetWind, LogsABadIdOncePerSceneryLoad)
+{
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        qzwindfield_InitTurbulence();
+        const qztest_logcapture log;
+        for (int query = 0; query < 3; ++query)
+        {
+            EXPECT_EQ(Length(Wind(1.0, {300, 200, 30}, 0, 9000)), 0.0);
+        }
+        EXPECT_EQ(log.Count("object ID(9000) outside bounds (0,8192)\n"), 1) << log.GetText();
+    }
+}
+
 TEST(qzwindfield_GetWind, FoldsTimeAndRefusesNonFiniteInput)
 {
     qzwindfield_InitTurbulence();

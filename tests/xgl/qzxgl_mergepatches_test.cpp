@@ -134,6 +134,9 @@ TEST(qzxgl_MergePatches, StripBridgesKeepTheNextStripsWinding)
         // After a restart the run decides the parity: 3 indices since the restart, so the bridge index is doubled.
         {"run after a restart", {0, 1, 2, R, 3, 4, 5}, {0, 1, 2}, {0, 1, 2, R, 3, 4, 5, 5, 10, 10, 10, 11, 12}},
         {"strip ending in a restart", {0, 1, 2, R}, {0, 1, 2}, {0, 1, 2, R, 10, 11, 12}},
+        // A restart starts a new strip whose first window is even, as the GPU draws it: the merged length (8, even)
+        // would leave the next strip on an odd window of its run (5 since the restart) and turn it over.
+        {"odd run before a restart", {0, 1, R, 2, 3, 4}, {0, 1, 2}, {0, 1, R, 2, 3, 4, 4, 10, 10, 10, 11, 12}},
     };
     std::mt19937 random(53);
     for (const bridge_case& c : cases)
@@ -155,6 +158,12 @@ TEST(qzxgl_MergePatches, StripBridgesKeepTheNextStripsWinding)
         qzxglpatch merged;
         qzxgl_MergePatches(merged, qzstring_u8("merged"), group);
         EXPECT_EQ(Indices(merged.strip_index_list), c.merged);
+        std::vector<triangle> expected = Triangles(a);
+        for (const triangle& t : Triangles(b, 10))
+        {
+            expected.push_back(t);
+        }
+        EXPECT_EQ(Triangles(merged), expected) << "every source keeps its winding";
         EXPECT_EQ(merged.name, qzstring_u8("merged"));
         EXPECT_EQ(merged.GetVertexCount(), 20u);
         EXPECT_EQ(merged.num_faces, 0u);

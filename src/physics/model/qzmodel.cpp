@@ -117,14 +117,14 @@ enum class ReferenceMatch : uint8_t
     Refused, // of the wrong class; logged
 };
 
-// The name of the component that holds a link, for log lines; empty for an object embedded in one.
-qzstring HolderName(const qzlist<qzuniverse*>& components, const void* object)
+// The name of the object of the list that holds a link, for log lines; empty for an object embedded in one.
+template <typename T> qzstring HolderName(const qzlist<T*>& objects, const void* object)
 {
-    for (const qzuniverse* component : components)
+    for (const T* candidate : objects)
     {
-        if (component == object)
+        if (candidate != nullptr && candidate == object)
         {
-            return component->GetName();
+            return candidate->GetName();
         }
     }
     return qzstring();
@@ -282,19 +282,38 @@ bool Connect(const qzmemberbase& source, void* sourceObject, const qzmemberbase&
     return true;
 }
 
-// An input link takes a number as its constant, otherwise the output that the text names through find.
+// An input link takes a number as its constant, otherwise the output that the text names through find. An output
+// that would come back to read this very input is refused with an error line (its first read would recurse without
+// end); the input keeps what it held, and the link counts as handled.
 template <typename Source>
-bool LinkInput(const qzmodel& model, const qzmodel_link& link,
+bool LinkInput(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist<Source*>& objects,
+               const qzmodel_link& link,
                int32_t (qzmodel::*find)(const qzstring&, Source*&, const qzmemberbase*&) const)
 {
     if (IsNumericText(link.value))
     {
         link.member->FromText(link.object, link.value);
+        graph.Disconnect(link.object, *link.member);
         return true;
     }
     Source* source = nullptr;
     const qzmemberbase* output = nullptr;
-    return (model.*find)(link.value, source, output) == 2 && Connect(*output, source, *link.member, link.object);
+    if ((model.*find)(link.value, source, output) != 2)
+    {
+        return false;
+    }
+    if (graph.ClosesLoop(link.object, *link.member, source, *output))
+    {
+        qzsysdebug::Debug(true, kModule, "(input '%s' of '%s' would read itself through '%s'; left unconnected)\n",
+                          link.member->GetName(), HolderName(objects, link.object), source->GetName());
+        return true;
+    }
+    if (!Connect(*output, source, *link.member, link.object))
+    {
+        return false;
+    }
+    graph.Connect(link.object, *link.member, source, *output);
+    return true;
 }
 
 // Message identifiers are 32-bit integers; a member of another type is never written through.
@@ -500,6 +519,7 @@ bool qzmodel::LoadDynamics(const qzstring_path& path)
     qzmodel_link::ClearList(m_GraphicsLinks);
     qzmodel_link::ClearList(m_SoundLinks);
     qzmodel_link::ClearList(m_ControlsLinks);
+    m_InputGraph.Clear();
     qzpropertyparser parser;
     qzpropertyhandler_model* root = qzmemory_Create<qzpropertyhandler_model>(parser, *this);
     parser.Push(root);
@@ -698,7 +718,7 @@ void qzmodel::LinkComponentProperty(const qzmodel_link& link)
     bool done = false;
     if (HasFlag(member, qzmemberbase::kFlagInputLink))
     {
-        done = LinkInput(*this, link, &qzmodel::FindComponentProperty);
+        done = LinkInput(*this, m_InputGraph, m_Components, link, &qzmodel::FindComponentProperty);
     }
     else if (HasFlag(member, qzmemberbase::kFlagComponentReference) && member.IsArray())
     {
@@ -742,7 +762,7 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
     bool done = false;
     if (HasFlag(member, qzmemberbase::kFlagInputLink))
     {
-        done = LinkInput(*this, link, &qzmodel::FindGraphicsProperty);
+        done = LinkInput(*this, m_InputGraph, m_VisualNodes, link, &qzmodel::FindGraphicsProperty);
     }
     else if (HasFlag(member, qzmemberbase::kFlagVisualNodeReference))
     {
@@ -769,7 +789,7 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
 
 bool qzmodel::LinkSoundInput(const qzmodel_link& link)
 {
-    return LinkInput(*this, link, &qzmodel::FindSoundProperty);
+    return LinkInput(*this, m_InputGraph, m_Sounds, link, &qzmodel::FindSoundProperty);
 }
 
 void qzmodel::LinkSoundProperty(const qzmodel_link& link)

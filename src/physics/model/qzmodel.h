@@ -7,6 +7,7 @@
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmodel_drawentry.h"
+#include "physics/model/qzmodel_inputgraph.h"
 #include "physics/model/qzmodel_link.h"
 #include "physics/visual/qzxglscene_base.h"
 
@@ -317,8 +318,9 @@ private:
     qzmodel_linklist m_GraphicsLinks;
     qzmodel_linklist m_SoundLinks;
     qzmodel_linklist m_ControlsLinks;
-    qzstring m_Name;      // the geometry file's name without folder and extension
-    qzstring m_Directory; // the geometry file's folder, closing separator included
+    qzmodel_inputgraph m_InputGraph; // the input links made so far, against loops of outputs
+    qzstring m_Name;                 // the geometry file's name without folder and extension
+    qzstring m_Directory;            // the geometry file's folder, closing separator included
     double m_SizeScale = 1.0;
     double m_MassScale = 1.0;
     double m_StallScale = 1.0;

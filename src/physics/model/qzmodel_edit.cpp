@@ -307,6 +307,7 @@ void qzmodel::Clear()
     qzmodel_link::FreeList(m_GraphicsLinks);
     qzmodel_link::FreeList(m_SoundLinks);
     qzmodel_link::FreeList(m_ControlsLinks);
+    m_InputGraph.Clear();
     m_MessageNames.FreeAll();
     m_SceneObjectIDs.FreeAll();
     qzmemory_Destroy(m_Geometry);

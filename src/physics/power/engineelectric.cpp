@@ -38,7 +38,8 @@ void engineelectric::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("AddInertia", &engineelectric::m_AddInertia, 0x4000000));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRotationSpeed",
-        [](const void* object) { return static_cast<const engineelectric*>(object)->GetRotationSpeed(); }, 0x8000000));
+        [](const void* object) { return static_cast<const engineelectric*>(object)->GetRotationSpeed(); }, 0x8000000,
+        {"RotationSpeed"}));
     type.AddMember(qzmember_DeclareSetterTarget<double>(
         "Damage", [](void* object, double value) { static_cast<engineelectric*>(object)->Damage(value); }, 0x8000000));
     type.SetCategory(32);

@@ -10,7 +10,7 @@ void gear::DeclareMembers(qztype& type)
 {
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRotationSpeed1", [](const void* object) { return static_cast<const gear*>(object)->GetRotationSpeed1(); },
-        0x8000000));
+        0x8000000, {"RotationSpeed0"}));
     type.AddMember(qzmember_DeclareSetterTarget<double>(
         "AddTorque1", [](void* object, double torque) { static_cast<gear*>(object)->AddTorque1(torque); }, 0x8000000));
     type.AddMember(qzmember_DeclareSetterTarget<double>(

@@ -8,7 +8,8 @@ void clamp::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("Minimum", &clamp::m_Minimum, qzmemberbase::kFlagInputLink | 4));
     type.AddMember(qzmember_Declare("Maximum", &clamp::m_Maximum, qzmemberbase::kFlagInputLink | 4));
     type.AddMember(qzmember_DeclareOutput<double>(
-        "Output", [](const void* object) { return static_cast<const clamp*>(object)->GetOutput(); }, 0x8000007));
+        "Output", [](const void* object) { return static_cast<const clamp*>(object)->GetOutput(); }, 0x8000007,
+        {"Input", "Minimum", "Maximum"}));
     type.SetCategory(0x20);
 }
 

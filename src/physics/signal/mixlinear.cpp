@@ -10,7 +10,8 @@ void mixlinear::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("Weight1", &mixlinear::m_Weight1, 7));
     type.AddMember(qzmember_Declare("Offset", &mixlinear::m_Offset, 7));
     type.AddMember(qzmember_DeclareOutput<double>(
-        "Output", [](const void* object) { return static_cast<const mixlinear*>(object)->GetOutput(); }, 0x8000007));
+        "Output", [](const void* object) { return static_cast<const mixlinear*>(object)->GetOutput(); }, 0x8000007,
+        {"Input0", "Input1"}));
     type.SetCategory(2);
 }
 

@@ -12,6 +12,8 @@
 #include "physics/model/qzuniverse.h"
 #include "physics/power/driveshaft.h"
 #include "physics/power/engineelectric.h"
+#include "physics/signal/integrator.h"
+#include "physics/signal/sum.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
 #include "support/qztest_logcapture.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -620,4 +623,92 @@ TEST(qzmodel, MemberReferencesOfTheTargetTypeStillLink)
     ASSERT_NE(r0, nullptr);
     EXPECT_EQ(*static_cast<void**>(input->GetAddress(wing)), r0->GetAddress(body));
     EXPECT_EQ(log.Count("cannot link"), 0) << log.GetText();
+}
+
+namespace
+{
+const qzgetinput<double>& InputOf(const qzuniverse& component, const char* name)
+{
+    const qzmemberbase* member = component.GetObjectType().FindProperty(name, std::strlen(name));
+    EXPECT_NE(member, nullptr) << name;
+    return *static_cast<const qzgetinput<double>*>(member->GetAddress(const_cast<qzuniverse*>(&component)));
+}
+} // namespace
+
+// Outputs that pass their own inputs on (a motor's shaft speed, a sum) must never be linked back into those
+// inputs, directly or through others: the first read would recurse until the stack overflows. Such a link is
+// refused with one error line and the input keeps its constant. Feedback through an output that is state (an
+// integrator's, a motor's speed feeding its own throttle) is no loop and links.
+TEST(qzmodel, InputLinksThatWouldReadThemselvesAreRefused)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run(R"(<[file][][]
+    <[section][dynamics][]
+        <[engineelectric][][engineelectric]
+            <[string8][Name][motor]>
+            <[input][RotationSpeed][3]>
+            <[input][RotationSpeed][motor.GetRotationSpeed]>
+        >
+        <[sum][][sum]
+            <[string8][Name][left]>
+            <[input][Input0][right.Output]>
+            <[input][Input1][1]>
+        >
+        <[sum][][sum]
+            <[string8][Name][right]>
+            <[input][Input0][2]>
+            <[input][Input0][left.Output]>
+        >
+        <[driveshaft][][driveshaft]
+            <[string8][Name][shaft]>
+        >
+        <[engineelectric][][engineelectric]
+            <[string8][Name][governed]>
+            <[input][RotationSpeed][shaft.GetRotationSpeed]>
+            <[input][ThrottleControl][governor.Output]>
+        >
+        <[sum][][sum]
+            <[string8][Name][governor]>
+            <[input][Input0][governed.GetRotationSpeed]>
+        >
+        <[integrator][][integrator]
+            <[string8][Name][level]>
+            <[input][Input][error.Output]>
+        >
+        <[sum][][sum]
+            <[string8][Name][error]>
+            <[input][Input0][level.Output]>
+            <[input][Input1][-1]>
+        >
+    >
+>)");
+    ASSERT_TRUE(run.IsRead());
+    EXPECT_EQ(log.Count("(input 'RotationSpeed' of 'motor' would read itself through 'motor'; left unconnected)\n"), 1)
+        << log.GetText();
+    EXPECT_EQ(log.Count("(input 'Input0' of 'right' would read itself through 'left'; left unconnected)\n"), 1);
+    EXPECT_EQ(log.Count("would read itself"), 2);
+
+    const auto* motor = run.Find<engineelectric>("motor");
+    const auto* left = run.Find<sum>("left");
+    const auto* right = run.Find<sum>("right");
+    ASSERT_NE(motor, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(motor->GetRotationSpeed(), 3.0);
+    EXPECT_EQ(right->GetOutput(), 2.0);
+    EXPECT_EQ(left->GetOutput(), 3.0);
+    EXPECT_EQ(InputOf(*left, "Input0").source, right);
+
+    const std::pair<const char*, const char*> feedback[] = {
+        {"governed", "RotationSpeed"}, {"governed", "ThrottleControl"}, {"governor", "Input0"}, {"level", "Input"},
+        {"error", "Input0"},
+    };
+    for (const auto& [name, input] : feedback)
+    {
+        SCOPED_TRACE(std::string(name) + "." + input);
+        const qzuniverse* component = run.model.FindComponent(qzstring::ConstructFromChars(std::strlen(name), name));
+        ASSERT_NE(component, nullptr);
+        EXPECT_NE(InputOf(*component, input).source, nullptr);
+    }
+    run.Step(0.002, 5);
 }
