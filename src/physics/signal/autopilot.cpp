@@ -27,7 +27,8 @@ void autopilot::DeclareMembers(qztype& type)
         [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputAileron(); }, kOutput));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetOutputElevator",
-        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputElevator(); }, kOutput));
+        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputElevator(); }, kOutput,
+        {"InputAirspeed"}));
     type.AddMember(qzmember_Declare("InputAirspeed", &autopilot::m_InputAirspeed, kInput));
     type.SetCategory(32);
 }

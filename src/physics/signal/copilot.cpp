@@ -97,31 +97,36 @@ void copilot::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("InputAileronTrim", &copilot::m_InputAileronTrim, kInput));
     type.AddMember(qzmember_Declare("InputElevatorTrim", &copilot::m_InputElevatorTrim, kInput));
     type.AddMember(qzmember_Declare("InputRudderTrim", &copilot::m_InputRudderTrim, kInput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle", &OutputThrottle<0>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle1", &OutputThrottle<1>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle2", &OutputThrottle<2>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle3", &OutputThrottle<3>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle4", &OutputThrottle<4>, kOutput));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle", &OutputThrottle<0>, kOutput, {kThrottles[0]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle1", &OutputThrottle<1>, kOutput, {kThrottles[1]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle2", &OutputThrottle<2>, kOutput, {kThrottles[2]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle3", &OutputThrottle<3>, kOutput, {kThrottles[3]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputThrottle4", &OutputThrottle<4>, kOutput, {kThrottles[4]}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "OutputAileron", [](const void* object) { return static_cast<const copilot*>(object)->GetOutputAileron(); },
-        kOutput));
+        kOutput, {"InputAileron", "InputAileronTrim"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "OutputElevator", [](const void* object) { return static_cast<const copilot*>(object)->GetOutputElevator(); },
-        kOutput));
+        kOutput, {"InputElevator", "InputElevatorTrim"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "OutputRudder", [](const void* object) { return static_cast<const copilot*>(object)->GetOutputRudder(); },
-        kOutput));
+        kOutput, {"InputRudder", "InputRudderTrim", "InputAileron"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "OutputSteering", [](const void* object) { return static_cast<const copilot*>(object)->GetOutputSteering(); },
-        kOutput));
+        kOutput, {"InputRudder"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "OutputMode", [](const void* object) { return static_cast<const copilot*>(object)->GetOutputMode(); },
         kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed", &OutputPropellerSpeed<0>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed1", &OutputPropellerSpeed<1>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed2", &OutputPropellerSpeed<2>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed3", &OutputPropellerSpeed<3>, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed4", &OutputPropellerSpeed<4>, kOutput));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed", &OutputPropellerSpeed<0>, kOutput,
+                                                  {kPropellerSpeeds[0], kThrottles[0]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed1", &OutputPropellerSpeed<1>, kOutput,
+                                                  {kPropellerSpeeds[1], kThrottles[1]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed2", &OutputPropellerSpeed<2>, kOutput,
+                                                  {kPropellerSpeeds[2], kThrottles[2]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed3", &OutputPropellerSpeed<3>, kOutput,
+                                                  {kPropellerSpeeds[3], kThrottles[3]}));
+    type.AddMember(qzmember_DeclareOutput<double>("OutputPropellerSpeed4", &OutputPropellerSpeed<4>, kOutput,
+                                                  {kPropellerSpeeds[4], kThrottles[4]}));
     type.AddMember(qzmember_Declare("InputAirspeed", &copilot::m_InputAirspeed, kInput));
     type.AddMember(qzmember_Declare("TargetSpeed", &copilot::m_TargetSpeed));
     type.AddMember(qzmember_Declare("Glider", &copilot::m_Glider));

@@ -11,16 +11,20 @@ void mixbutterfly::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("InputBrake", &mixbutterfly::m_InputBrake, kInput));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetLeftAileronOutput",
-        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetLeftAileronOutput(); }, kOutput));
+        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetLeftAileronOutput(); }, kOutput,
+        {"InputAileron", "InputBrake"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRightAileronOutput",
-        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetRightAileronOutput(); }, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>(
-        "GetLeftFlapOutput",
-        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetFlapOutput(); }, kOutput));
-    type.AddMember(qzmember_DeclareOutput<double>(
-        "GetRightFlapOutput",
-        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetFlapOutput(); }, kOutput));
+        [](const void* object) { return static_cast<const mixbutterfly*>(object)->GetRightAileronOutput(); }, kOutput,
+        {"InputAileron", "InputBrake"}));
+    type.AddMember(qzmember_DeclareOutput<double>("GetLeftFlapOutput",
+                                                  [](const void* object)
+                                                  { return static_cast<const mixbutterfly*>(object)->GetFlapOutput(); },
+                                                  kOutput, {"InputFlaps", "InputBrake"}));
+    type.AddMember(qzmember_DeclareOutput<double>("GetRightFlapOutput",
+                                                  [](const void* object)
+                                                  { return static_cast<const mixbutterfly*>(object)->GetFlapOutput(); },
+                                                  kOutput, {"InputFlaps", "InputBrake"}));
     type.AddMember(qzmember_Declare("MixBrakeFlap", &mixbutterfly::m_MixBrakeFlap));
     type.AddMember(qzmember_Declare("MixBrakeAileron", &mixbutterfly::m_MixBrakeAileron));
     type.SetCategory(2);

@@ -8,10 +8,10 @@ void mixvtail::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("RudderInput", &mixvtail::m_RudderInput, qzmemberbase::kFlagInputLink));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetLeftOutput", [](const void* object) { return static_cast<const mixvtail*>(object)->GetLeftOutput(); },
-        qzmemberbase::kFlagOutput));
+        qzmemberbase::kFlagOutput, {"ElevatorInput", "RudderInput"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRightOutput", [](const void* object) { return static_cast<const mixvtail*>(object)->GetRightOutput(); },
-        qzmemberbase::kFlagOutput));
+        qzmemberbase::kFlagOutput, {"ElevatorInput", "RudderInput"}));
     type.AddMember(qzmember_Declare("RudderFactor", &mixvtail::m_RudderFactor));
     type.SetCategory(2);
 }

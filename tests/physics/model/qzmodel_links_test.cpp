@@ -712,3 +712,47 @@ TEST(qzmodel, InputLinksThatWouldReadThemselvesAreRefused)
     }
     run.Step(0.002, 5);
 }
+
+// The mixers, the autopilot and the copilot pass inputs on through their outputs: each loop back into one of those
+// inputs is refused like the sums', and the model then steps without reading itself.
+TEST(qzmodel, LoopsThroughMixerAndPilotOutputsAreRefused)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run(R"(<[file][][]
+    <[section][dynamics][]
+        <[mixvtail][][mixvtail]
+            <[string8][Name][vtail]>
+            <[input][ElevatorInput][vtail.GetRightOutput]>
+        >
+        <[mixbutterfly][][mixbutterfly]
+            <[string8][Name][butterfly]>
+            <[input][InputBrake][butterfly.GetLeftFlapOutput]>
+        >
+        <[autopilot][][autopilot]
+            <[string8][Name][leveller]>
+            <[input][InputAirspeed][leveller.GetOutputElevator]>
+        >
+        <[copilot][][copilot]
+            <[string8][Name][helper]>
+            <[input][InputRudder][helper.OutputSteering]>
+            <[input][InputThrottle2][helper.OutputPropellerSpeed2]>
+            <[input][InputAileron][helper.OutputThrottle]>
+        >
+    >
+>)");
+    ASSERT_TRUE(run.IsRead());
+    const char* const refused[] = {
+        "(input 'ElevatorInput' of 'vtail' would read itself through 'vtail'; left unconnected)\n",
+        "(input 'InputBrake' of 'butterfly' would read itself through 'butterfly'; left unconnected)\n",
+        "(input 'InputAirspeed' of 'leveller' would read itself through 'leveller'; left unconnected)\n",
+        "(input 'InputRudder' of 'helper' would read itself through 'helper'; left unconnected)\n",
+        "(input 'InputThrottle2' of 'helper' would read itself through 'helper'; left unconnected)\n",
+    };
+    for (const char* line : refused)
+    {
+        EXPECT_EQ(log.Count(line), 1) << line << log.GetText();
+    }
+    // A throttle output reads only its own lever: the aileron may follow it.
+    EXPECT_EQ(log.Count("would read itself"), 5) << log.GetText();
+    run.Step(0.002, 5);
+}
