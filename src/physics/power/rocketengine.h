@@ -14,6 +14,6 @@ public:
     void Compute(double t) override;
     void GetDerivatives(double t, const double* y, double* dy) override;
 
-    // The throttle fraction its spool or thrust follows, 0..1.
+    // The throttle fraction its thrust follows, 0..1.
     double GetThrottleFraction() const;
 };
