@@ -141,23 +141,38 @@ TEST(turbine, ZeroDirectionGivesNoThrust)
 
 TEST(turbine, AppliesTheMomentOfItsOffset)
 {
-    // Body reference at (0.2, 0, 0.1) in the model, engine at (-0.5, 0.3, 0.2) pushing along model x; the body then
-    // turned 90° about z in the world. The torque is r × F with r and F both turned.
-    for (const bool turned : {false, true})
+    // Body reference at (0.2, 0, 0.1) in the model, engine at (-0.5, 0.3, 0.2) pushing along model x. At the design
+    // pose the world is the model frame, whatever the body's own axes (B0); turned 90° about z in the world, r and
+    // F turn with the body. The torque is r × F.
+    const struct
     {
-        SCOPED_TRACE(turned);
+        const char* what;
+        bool bodyAxesTurned; // B0: the body's x along the model's y
+        bool placedTurned;   // the body then turned 90° about the world z
+    } cases[] = {{"design pose", false, false},
+                 {"body axes turned in the model", true, false},
+                 {"placed turned", false, true},
+                 {"both", true, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         bench b;
         b.body.SetR0({0.2, 0.0, 0.1});
+        if (c.bodyAxesTurned)
+        {
+            b.body.SetB0(qzmatrix3d::FromAxisAngle(std::numbers::pi / 2.0, {0.0, 0.0, 1.0}));
+        }
         b.Vector("R0") = {-0.5, 0.3, 0.2};
         b.Start(1.0);
-        if (turned)
+        if (c.placedTurned)
         {
             b.body.Place({}, qzmatrix3d::FromAxisAngle(std::numbers::pi / 2.0, {0.0, 0.0, 1.0}));
         }
         const qzvector3d force = b.Thrust();
         qzvector3d r = {-0.7, 0.3, 0.1};
         qzvector3d f = {100.0, 0.0, 0.0};
-        if (turned)
+        if (c.placedTurned)
         {
             r = Rotated90AboutZ(r);
             f = Rotated90AboutZ(f);
@@ -165,6 +180,7 @@ TEST(turbine, AppliesTheMomentOfItsOffset)
         const qzvector3d expected = {r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x};
         EXPECT_NEAR(force.x, f.x, 1e-12);
         EXPECT_NEAR(force.y, f.y, 1e-12);
+        EXPECT_NEAR(force.z, f.z, 1e-12);
         const qzvector3d& torque = b.body.GetTorque();
         EXPECT_NEAR(torque.x, expected.x, 1e-12);
         EXPECT_NEAR(torque.y, expected.y, 1e-12);
@@ -311,6 +327,11 @@ TEST(turbine, PublishesItsSpoolInPercentAsRotationSpeed)
     const double y[3] = {3.0, 1234.0, 0.6};
     b.engine.SetStates(0.0, y);
     EXPECT_NEAR(reading.Get(), 60.0, 1e-12);
+    EXPECT_EQ(b.engine.GetShaftSpeed(), 1234.0);
+    // Initialise spools it down; the shaft keeps its angle and speed.
+    b.engine.Initialise();
+    EXPECT_EQ(reading.Get(), 0.0);
+    EXPECT_EQ(b.engine.GetShaftAngle(), 3.0);
     EXPECT_EQ(b.engine.GetShaftSpeed(), 1234.0);
 }
 
