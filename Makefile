@@ -76,9 +76,12 @@ meshes: build-release
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 
-# Remakes the sample trainer under data/aircraft/trainer40; its tests check that the committed files match.
+# Remakes the sample trainers under data/aircraft/trainer40 (electric) and data/aircraft/trainer40glow; their tests
+# check that the committed files match.
 trainer: build-release
-	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft
+	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft trainer40
+	mkdir -p data/aircraft/trainer40glow
+	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40glow data/aircraft trainer40glow
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release

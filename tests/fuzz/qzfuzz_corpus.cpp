@@ -168,6 +168,29 @@ void Definitions()
                    Component("wheelhull", "Wheel",
                              Key("string8", "Body", "Hull") + Key("float64", "Radius", "0.05") +
                                  Key("qzvector3d", "R0", "0 0 1.9"))));
+    Write("definition", "power.qzd",
+          Definition(
+              Body("Hull", "0 0 3") + Component("telemetry", "Hub", Key("string8", "Body", "Hull")) +
+              Component("fueltank", "Tank", Key("float64", "Capacity", "2")) + Component("driveshaft", "Shaft", "") +
+              Component("enginebasic", "Glow",
+                        Key("string8", "RotationSpeed", "Shaft.GetRotationSpeed") +
+                            Key("string8", "AddTorque", "Shaft.AddTorque") +
+                            Key("string8", "AddInertia", "Shaft.AddInertia") +
+                            Key("string8", "FuelAmount", "Tank.FuelQuantity") +
+                            Key("string8", "FuelNormal", "Tank.FuelNormal") +
+                            Key("list_float64", "TorqueCurveRPM", "100 300 200") +
+                            Key("list_float64", "TorqueCurvePower", "50 80")) +
+              Component("engine", "Piston",
+                        Key("string8", "RotationSpeed", "Shaft.GetRotationSpeed") +
+                            Key("string8", "AddTorque", "Shaft.AddTorque") + Key("float64", "Displacement", "0") +
+                            Key("float64", "RatedRotationSpeed", "5")) +
+              Component("engineturbine", "Turboshaft", Key("string8", "RotationSpeed", "Shaft.GetRotationSpeed")) +
+              Component("turbine", "Jet",
+                        Key("string8", "Body", "Hull") + Key("qzvector3d", "Y0", "-1 0 0") +
+                            Key("float64", "VectorYAmount", "1") +
+                            Key("string8", "VectorYControl", "Shaft.GetRotationSpeed")) +
+              Component("jet_engine", "Airliner", Key("string8", "Body", "Hull")) +
+              Component("rocketengine", "Booster", Key("qzvector3d", "X0", "0 0 0"))));
     Write(
         "definition", "wrongclass.qzd",
         Definition(Body("B", "0 0 10") + Component("battery", "Pack", "") +

@@ -18,6 +18,7 @@
 #include "xgl/qz_qztexture_index_pair.h"
 #include "xgl/qzxglscene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,10 +26,12 @@
 #include <string>
 #include <utility>
 
-// make_trainer <output folder> <folder holding airfoils.qzd>
+// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow]
 //
-// Writes trainer40.qzd, trainer40.qzc and trainer40.qzb: a high-wing electric trainer of 1.5 m span and 2.5 kg,
-// drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
+// Writes <name>.qzd, <name>.qzc and <name>.qzb (trainer40 when no name is given): a high-wing trainer of 1.5 m span
+// and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
+// trainer40 flies on a battery and an electric motor, trainer40glow on a two-stroke glow engine and its fuel tank;
+// the airframe is the same.
 // The model is built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -41,7 +44,9 @@ constexpr double kPi = std::numbers::pi;
 // ---- Figures (every number the files carry comes from here) ----
 
 // Mass: a typical 40-size electric trainer ready to fly (airframe 1.45 kg, 3-cell 2200 mAh pack 0.19 kg, motor
-// and speed controller 0.30 kg, servos, receiver and wheels 0.26 kg, reserve 0.30 kg) = 2.5 kg, as one body.
+// and speed controller 0.30 kg, servos, receiver and wheels 0.26 kg, reserve 0.30 kg) = 2.5 kg, as one body. The
+// glow variant's engine with its silencer (0.45 kg) and a full tank (0.25 kg) take the pack's, the motor's and most
+// of the reserve's share, so both weigh the same.
 constexpr double kMass = 2.5; // kg
 
 // Inertia from radii of gyration k (I = m·k²), taken as fractions of span b and length L usual for high-wing
@@ -112,6 +117,23 @@ constexpr double kPropellerPitch = 0.1524;                  // m per revolution
 constexpr double kPropellerInertia = 0.00012;               // kg·m²
 constexpr double kPropellerX = 0.38;                        // m
 
+// Glow power: a 6.5 cm³ (.40 cubic inch) two-stroke glow engine. Its full-throttle curve as an engine maker
+// publishes it from the test bench: shaft power at eight speeds, rising to its peak near 16,000 rpm and falling
+// beyond, where the scavenging of the crankcase falls off.
+constexpr double kGlowCurveRpm[] = {4000.0, 6000.0, 8000.0, 10000.0, 12000.0, 14000.0, 16000.0, 18000.0};
+constexpr double kGlowCurvePower[] = {230.0, 390.0, 540.0, 680.0, 800.0, 890.0, 930.0, 870.0}; // W
+// Crankshaft, prop driver and spinner; the friction torque per shaft speed of the bearings and the piston at part
+// throttle (about 0.06 N·m at 12,000 rpm; at full throttle the curve already holds it).
+constexpr double kGlowInertia = 0.00002;      // kg·m²
+constexpr double kGlowFrictionLoss = 0.00005; // N·m·s/rad
+// Propeller: 12 × 6 inch (radius 0.1524 m, pitch 0.1524 m), a size makers name for this engine in a trainer. It
+// holds the engine near 13,000 rpm on the ground, below its peak, so the engine unloads towards the peak in flight.
+constexpr double kGlowPropellerRadius = 0.1524;   // m
+constexpr double kGlowPropellerPitch = 0.1524;    // m per revolution
+constexpr double kGlowPropellerInertia = 0.00015; // kg·m²
+// The tank empties at one unit a second: 600 units are a ten-minute flight on a 300 ml tank.
+constexpr double kGlowTankCapacity = 600.0;
+
 // Wheels: tricycle gear, 0.04 m radius. Spring 3000 N/m a wheel (static sag near 3 mm on the mains), damping
 // 40 N·s/m (about a quarter of critical for a third of the mass).
 constexpr double kWheelRadius = 0.04; // m
@@ -121,6 +143,22 @@ constexpr double kNoseWheelX = 0.30;
 constexpr double kMainWheelX = -0.07;
 constexpr double kMainWheelY = 0.18;
 constexpr double kWheelZ = -0.19; // m, wheel centres
+
+// The power train a variant flies with: an electric motor on a battery, or a glow engine on a fuel tank.
+struct trainer_variant
+{
+    const char* name; // folder, file and output name
+    const char* displayName;
+    bool glow;
+    double propellerRadius;  // m
+    double propellerPitch;   // m per revolution
+    double propellerInertia; // kg·m²
+};
+
+constexpr trainer_variant kVariants[] = {
+    {"trainer40", "Trainer 40", false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
+    {"trainer40glow", "Trainer 40 Glow", true, kGlowPropellerRadius, kGlowPropellerPitch, kGlowPropellerInertia},
+};
 
 // ---- Writing ----
 
@@ -242,7 +280,75 @@ std::string List(std::initializer_list<double> values)
     return text;
 }
 
-void BuildComponents(builder& b, const airfoil_library& library)
+std::string List(const double* values, size_t count, double scale = 1.0)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+    {
+        text.append(i == 0 ? "" : " ").append(Number(values[i] * scale));
+    }
+    return text;
+}
+
+void BuildElectricPower(builder& b)
+{
+    b.Begin("battery", "Battery");
+    b.Set("CellsSerial", kCells);
+    b.Set("CellsParallel", 1.0);
+    b.Set("CellVoltage", kCellVoltage);
+    b.Set("CellCapacity", kCellCapacity);
+    b.End();
+
+    b.Begin("driveshaft", "Shaft");
+    b.Set("Friction", 0.0);
+    b.End();
+
+    b.Begin("engineelectric", "Motor");
+    b.Set("U0", kCells * kCellVoltage);
+    b.Set("Ns", kSpeedConstant);
+    b.Set("Ri", kWindingResistance);
+    b.Set("I0", kNoLoadCurrent);
+    b.Set("ThrottleControl", "Receiver.Channel3");
+    b.Set("RotationSpeed", "Shaft.GetRotationSpeed");
+    b.Set("AddTorque", "Shaft.AddTorque");
+    b.Set("AddInertia", "Shaft.AddInertia");
+    b.End();
+}
+
+void BuildGlowPower(builder& b)
+{
+    b.Begin("fueltank", "Tank");
+    b.Set("Capacity", kGlowTankCapacity);
+    b.End();
+
+    b.Begin("driveshaft", "Shaft");
+    b.Set("Friction", 0.0);
+    b.End();
+
+    // The curve's speeds in rad/s; the engine takes its largest power from the curve.
+    const double rpmToRadians = 2.0 * kPi / 60.0;
+    double peak = 0.0;
+    for (const double power : kGlowCurvePower)
+    {
+        peak = std::max(peak, power);
+    }
+    b.Begin("enginebasic", "Engine");
+    b.Set("ThrottleControl", "Receiver.Channel3");
+    b.Set("PowerMax", peak);
+    b.Set("RotationSpeed", "Shaft.GetRotationSpeed");
+    b.Set("RotationInertia", kGlowInertia);
+    b.Set("AddTorque", "Shaft.AddTorque");
+    b.Set("AddInertia", "Shaft.AddInertia");
+    b.Set("FuelAmount", "Tank.FuelQuantity");
+    b.Set("FuelNormal", "Tank.FuelNormal");
+    b.Set("AddCapacity", "Tank.AddCapacity");
+    b.Set("TorqueCurveRPM", List(kGlowCurveRpm, std::size(kGlowCurveRpm), rpmToRadians));
+    b.Set("TorqueCurvePower", List(kGlowCurvePower, std::size(kGlowCurvePower)));
+    b.Set("TorqueFrictionLoss", kGlowFrictionLoss);
+    b.End();
+}
+
+void BuildComponents(builder& b, const airfoil_library& library, const trainer_variant& variant)
 {
     b.CopyAirfoil(library, "SD7037 Re200k");
     b.CopyAirfoil(library, "NACA 0012 Re160k");
@@ -387,38 +493,30 @@ void BuildComponents(builder& b, const airfoil_library& library)
     b.Set("Kd", kExtraDragCoefficient * kWingArea);
     b.End();
 
-    b.Begin("battery", "Battery");
-    b.Set("CellsSerial", kCells);
-    b.Set("CellsParallel", 1.0);
-    b.Set("CellVoltage", kCellVoltage);
-    b.Set("CellCapacity", kCellCapacity);
-    b.End();
-
-    b.Begin("driveshaft", "Shaft");
-    b.Set("Friction", 0.0);
-    b.End();
-
-    b.Begin("engineelectric", "Motor");
-    b.Set("U0", kCells * kCellVoltage);
-    b.Set("Ns", kSpeedConstant);
-    b.Set("Ri", kWindingResistance);
-    b.Set("I0", kNoLoadCurrent);
-    b.Set("ThrottleControl", "Receiver.Channel3");
-    b.Set("RotationSpeed", "Shaft.GetRotationSpeed");
-    b.Set("AddTorque", "Shaft.AddTorque");
-    b.Set("AddInertia", "Shaft.AddInertia");
-    b.End();
+    if (variant.glow)
+    {
+        BuildGlowPower(b);
+    }
+    else
+    {
+        BuildElectricPower(b);
+    }
 
     // The aerodynamic propeller: blade speed from the shaft, reaction torque on the shaft.
     b.Begin("aeropropeller", "Propeller");
     b.Set("Body", "Fuselage");
     b.Set("R0", Vector(kPropellerX, 0.0, 0.0));
-    b.Set("Radius", kPropellerRadius);
-    b.Set("Pitch", kPropellerPitch);
-    b.Set("Inertia", kPropellerInertia);
+    b.Set("Radius", variant.propellerRadius);
+    b.Set("Pitch", variant.propellerPitch);
+    b.Set("Inertia", variant.propellerInertia);
     b.Set("EngineRotationSpeed", "Shaft.GetRotationSpeed");
     b.Set("AddTorque", "Shaft.AddTorque");
     b.Set("AddInertia", "Shaft.AddInertia");
+    if (variant.glow)
+    {
+        // A broken propeller stalls the engine.
+        b.Set("DamageOnCrash", "Engine.Damage");
+    }
     b.End();
 
     const struct
@@ -442,9 +540,9 @@ void BuildComponents(builder& b, const airfoil_library& library)
     }
 }
 
-void FillInformation(modelinformation& info)
+void FillInformation(modelinformation& info, const trainer_variant& variant)
 {
-    info.m_DisplayName = Text("Trainer 40");
+    info.m_DisplayName = Text(variant.displayName);
     info.m_Mass = kMass;
     info.m_WingSpan = kWingSpan;
     info.m_MinimumSpeed = 7.0;
@@ -486,7 +584,7 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
     return p;
 }
 
-void BuildMesh(qzmeshtool_recipe& recipe)
+void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 {
     Skin(Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
     Skin(Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
@@ -520,7 +618,7 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     disc.name = "propeller";
     disc.kind = "cylinder";
     disc.material = "propeller";
-    disc.radius = kPropellerRadius;
+    disc.radius = variant.propellerRadius;
     disc.height = 0.005;
     disc.segments = 24;
     disc.collision = 0;
@@ -580,7 +678,7 @@ int Fail(const std::string& message)
     return 1;
 }
 
-int Run(const std::string& folder, const std::string& airfoilFolder)
+int Run(const std::string& folder, const std::string& airfoilFolder, const trainer_variant& variant)
 {
     airfoil_library library;
     const std::string libraryFolder =
@@ -594,7 +692,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
     qzmodel model;
     model.SetModelID(0);
     builder b(model);
-    BuildComponents(b, library);
+    BuildComponents(b, library, variant);
     if (b.Failed())
     {
         return Fail("the model could not be built");
@@ -609,14 +707,14 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
         component->Initialise();
     }
     model.CaptureInitialStates();
-    FillInformation(model.GetInformation());
+    FillInformation(model.GetInformation(), variant);
     if (!BuildVisuals(model))
     {
         return Fail("the visual nodes could not be built");
     }
 
     qzmeshtool_recipe recipe;
-    BuildMesh(recipe);
+    BuildMesh(recipe, variant);
     qzxglscene scene;
     std::string error;
     if (!recipe.Build(scene, error))
@@ -624,7 +722,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
         return Fail(error);
     }
 
-    const std::string base = folder + "/" + qzdefaultcontent::kAircraft;
+    const std::string base = folder + "/" + variant.name;
     const std::string definition = base + ".qzd";
     const std::string information = base + ".qzc";
     if (!model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))
@@ -648,10 +746,15 @@ int main(int argc, char** argv)
     qzsysdebug_SetLogFileName(qzstring::ConstructFromChars(9, "/dev/null"));
     qzsyslog_Init(false, false);
     qzmodule::InitAll();
-    if (argc != 3)
+    const char* name = argc == 4 ? argv[3] : qzdefaultcontent::kAircraft;
+    for (const trainer_variant& variant : kVariants)
     {
-        std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd>\n");
-        return 2;
+        if ((argc == 3 || argc == 4) && std::strcmp(name, variant.name) == 0)
+        {
+            return Run(argv[1], argv[2], variant);
+        }
     }
-    return Run(argv[1], argv[2]);
+    std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | "
+                         "trainer40glow]\n");
+    return 2;
 }
