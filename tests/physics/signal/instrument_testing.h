@@ -135,20 +135,20 @@ inline std::string instrument_Component(const std::string& type, const std::stri
     return text + ">\n";
 }
 
-// A model read from definition text: the 1 kg body "Fuselage" with its reference point at the model origin, then
-// components; linked, initialised, given the model's air data and snapshotted at time 0 as a placed model is.
+// A model read from definition text and completed as the loader completes one: the 1 kg body "Fuselage" with its
+// reference point at the model origin, then components.
 struct instrument_model
 {
     explicit instrument_model(const std::string& components)
-        : run("<[file][][]\n<[section][dynamics][]\n" +
-              instrument_Component("rigidbody", "Fuselage", {"<[float64][Mass][1]>"}) + components + ">\n>\n")
+        : run(Text(components), true)
+    {
+    }
+
+    static std::string Text(const std::string& components)
     {
         qzatmosphere::FillTables();
-        for (qzuniverse* component : run.model.GetComponents())
-        {
-            component->SetAirData(run.model.GetAirData());
-        }
-        run.model.CaptureInitialStates();
+        return "<[file][][]\n<[section][dynamics][]\n" +
+               instrument_Component("rigidbody", "Fuselage", {"<[float64][Mass][1]>"}) + components + ">\n>\n";
     }
 
     rigidbody& GetBody() const { return *run.Find<rigidbody>("Fuselage"); }
