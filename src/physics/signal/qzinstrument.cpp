@@ -4,6 +4,7 @@
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"
+#include "physics/bodies/rigidbody.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cmath>
@@ -47,4 +48,49 @@ void qzinstrument_WarnNoBody(const qzuniverse& component, const char* consequenc
 {
     const qzstring_view module = component.GetObjectType().GetName();
     qzsysdebug::Debug(false, module, "WARNING: %s '%s' has no Body; %s\n", module, component.GetName(), consequence);
+}
+
+bool qzinstrument_NormaliseAxes(qzvector3d& x0, qzvector3d& y0, qzvector3d& z0)
+{
+    bool usable = qzinstrument_NormaliseAxis(x0, {1.0, 0.0, 0.0});
+    usable = qzinstrument_NormaliseAxis(y0, {0.0, 1.0, 0.0}) && usable;
+    return qzinstrument_NormaliseAxis(z0, {0.0, 0.0, 1.0}) && usable;
+}
+
+qzinstrument_mount qzinstrument_Mount(const rigidbody& body, const qzvector3d& x0, const qzvector3d& y0,
+                                      const qzvector3d& z0, const qzvector3d& r0)
+{
+    qzinstrument_mount mount;
+    mount.axisX = body.ModelToBodyVector(x0);
+    mount.axisY = body.ModelToBodyVector(y0);
+    mount.axisZ = body.ModelToBodyVector(z0);
+    mount.anchor = body.ModelToBody(r0);
+    return mount;
+}
+
+qzinstrument_pose qzinstrument_GetPose(const rigidbody& body, const qzinstrument_mount& mount)
+{
+    qzinstrument_pose pose;
+    pose.axisX = body.BodyToWorldVector(mount.axisX);
+    pose.axisY = body.BodyToWorldVector(mount.axisY);
+    pose.axisZ = body.BodyToWorldVector(mount.axisZ);
+    pose.offset = body.BodyToWorldVector(mount.anchor);
+    pose.anchor = qzbodymath_Add(body.GetPosition(), pose.offset);
+    pose.anchorVelocity = body.GetPointVelocity(pose.offset);
+    return pose;
+}
+
+void qzinstrument_WarnAxes(const qzuniverse& component)
+{
+    const qzstring_view module = component.GetObjectType().GetName();
+    qzsysdebug::Debug(false, module,
+                      "WARNING: %s '%s' has an axis X0, Y0 or Z0 of no length; the default axis is used\n", module,
+                      component.GetName());
+}
+
+void qzinstrument_WarnNoDependent(const qzuniverse& component, const char* part)
+{
+    const qzstring_view module = component.GetObjectType().GetName();
+    qzsysdebug::Debug(false, module, "WARNING: %s '%s' could not create its %s; it reads 0\n", module,
+                      component.GetName(), part);
 }

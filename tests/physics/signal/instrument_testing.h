@@ -13,12 +13,15 @@
 #include "physics/model/qzmodel_run_testing.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,4 +177,46 @@ inline void instrument_ExpectSnapshotRoundTrip(instrument_model& m, qzuniverse& 
     double restored = 0.0;
     component.GetStates(&restored);
     EXPECT_EQ(restored, captured);
+}
+
+// Loaded from a definition that binds it to Body "Fuselage", the instrument of that type and name makes its own small
+// body once, named name + part, of that mass and starting at start; the body is left out when the definition is
+// written back and is back at its start after qzmodel::Reset.
+template <typename Dependent>
+void instrument_ExpectDependentLifecycle(const std::string& type, const std::string& name, const std::string& part,
+                                         double mass, const qzvector3d& start)
+{
+    instrument_model m(
+        instrument_Component(type, name, {"<[string8][Body][Fuselage]>", "<[vector3][R0][0.3 0.1 0.2]>"}));
+    ASSERT_TRUE(m.run.IsRead());
+    int found = 0;
+    for (const qzuniverse* component : m.run.model.GetComponents())
+    {
+        found += component->GetName() == qzstring::ConstructFromChars(name.size() + part.size(), (name + part).c_str());
+    }
+    EXPECT_EQ(found, 1);
+    Dependent* body = m.run.Find<Dependent>((name + part).c_str());
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsAutoCreated());
+    EXPECT_EQ(body->GetMass(), mass);
+    EXPECT_NEAR(body->GetPosition().x, start.x, 1e-12);
+    EXPECT_NEAR(body->GetPosition().y, start.y, 1e-12);
+    EXPECT_NEAR(body->GetPosition().z, start.z, 1e-12);
+
+    qztest_tempfolder folder("instruments");
+    const std::string path = folder.File("written.qzd");
+    ASSERT_TRUE(m.run.model.SaveDefinition(qzstring_path::ConstructFromChars(path.size(), path.c_str())));
+    std::stringstream written;
+    written << std::ifstream(path).rdbuf();
+    EXPECT_NE(written.str().find(name), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find(name + part), std::string::npos) << written.str();
+
+    // The model falls for a while; the reset brings the small body back with it.
+    m.run.Step(0.0002, 1000);
+    EXPECT_LT(body->GetPosition().z, start.z - 0.1);
+    m.run.model.Reset({}, qzmatrix3d());
+    EXPECT_NEAR(body->GetPosition().x, start.x, 1e-12);
+    EXPECT_NEAR(body->GetPosition().y, start.y, 1e-12);
+    EXPECT_NEAR(body->GetPosition().z, start.z, 1e-12);
+    EXPECT_EQ(body->GetVelocity().z, 0.0);
 }
