@@ -123,6 +123,27 @@ TEST(accelerometer, ExtremesStartAtGravityAfterAResetAndMoveOneAtATime)
     qzmemory_Destroy(mass);
 }
 
+TEST(accelerometer, AxisOfNoLengthFallsBackWithAWarning)
+{
+    rigidbody body;
+    instrument_PrepareBody(body);
+    accelerometer meter;
+    meter.SetName("G");
+    meter.SetBody(&body);
+    SetAccelerometerVector(meter, "Z0", {0.0, 0.0, 0.0});
+    qztest_logcapture log;
+    meter.Initialise();
+    EXPECT_EQ(log.Count("WARNING: accelerometer 'G' has an axis X0, Y0 or Z0 of no length; the default axis is used\n"),
+              1)
+        << log.GetText();
+    pointmass* mass = qzuniverse_As<pointmass>(meter.CreateDependent());
+    ASSERT_NE(mass, nullptr);
+    mass->Initialise();
+    PutTestMass(*mass, {0.0, 0.0, -0.000981});
+    EXPECT_NEAR(meter.GetAcceleration(), 9.81, 1e-9); // along the default Z0, up
+    qzmemory_Destroy(mass);
+}
+
 TEST(accelerometer, KeepsItsTestMassAcrossLoadingWritingAndResets)
 {
     instrument_ExpectDependentLifecycle<pointmass>("accelerometer", "G", "TestBody", 0.01, {0.3, 0.1, 0.2});

@@ -118,6 +118,13 @@ TEST(balance_indicator, StopsActOnlyWhileTheBallHangsBelowThePivot)
     s.indicator.Compute(0.0);
     EXPECT_TRUE(std::isfinite(s.ball->GetForce().x) && std::isfinite(s.ball->GetForce().z));
     EXPECT_EQ(s.indicator.GetOutput(), 0.0);
+
+    // A Limit of 0 (a damaged definition) has no scale: the output is 0, not a division by zero.
+    *static_cast<double*>(balance_indicator::GetType().FindProperty("Limit", 5)->GetAddress(&s.indicator)) = 0.0;
+    PutBall(*s.ball, {0.0, side, 0.1 - drop});
+    s.indicator.Compute(0.0);
+    EXPECT_EQ(s.indicator.GetOutput(), 0.0);
+    EXPECT_TRUE(std::isfinite(s.ball->GetForce().y));
 }
 
 TEST(balance_indicator, CentresInACoordinatedTurnAndSlidesOutOfASkid)
