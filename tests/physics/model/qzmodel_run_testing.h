@@ -21,7 +21,9 @@
 class qzmodel_testrun
 {
 public:
-    explicit qzmodel_testrun(std::string_view text)
+    // finish: completed as the model loader completes a model (air data, dependent objects, the initial snapshot)
+    // through qzmodel::FinishLoading, instead of only the body composites.
+    explicit qzmodel_testrun(std::string_view text, bool finish = false)
     {
         qzmodel_composites::Set(&m_Composites);
         qzstring decoded;
@@ -39,11 +41,26 @@ public:
         }
         for (qzuniverse* component : model.GetComponents())
         {
+            if (finish)
+            {
+                component->SetAirData(model.GetAirData());
+            }
             component->Initialise();
         }
-        model.BuildBodySystems();
-        model.BuildMultibodyJoints(false);
-        model.CreateHulls();
+        if (finish)
+        {
+            for (qzuniverse* component : model.GetComponents())
+            {
+                component->RegisterMessages(model);
+            }
+            model.FinishLoading(false);
+        }
+        else
+        {
+            model.BuildBodySystems();
+            model.BuildMultibodyJoints(false);
+            model.CreateHulls();
+        }
         for (qzuniverse* component : model.GetComponents())
         {
             m_Stepper.Add(component);
