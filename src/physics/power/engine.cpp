@@ -39,10 +39,10 @@ void engine::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("AddCapacity", &engine::m_AddCapacity, 0x4000000));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRotationSpeed", [](const void* object) { return static_cast<const engine*>(object)->GetRotationSpeed(); },
-        0x8000000));
+        0x8000000, {"RotationSpeed"}));
     type.AddMember(qzmember_DeclareOutput<double>(
-        "GetThrottle", [](const void* object) { return static_cast<const engine*>(object)->GetThrottle(); },
-        0x8000000));
+        "GetThrottle", [](const void* object) { return static_cast<const engine*>(object)->GetThrottle(); }, 0x8000000,
+        {"ThrottleControl"}));
     type.AddMember(qzmember_DeclareSetterTarget<double>(
         "Damage", [](void* object, double value) { static_cast<engine*>(object)->Damage(value); }, 0x8000000));
     type.AddMember(qzmember_DeclareOutput<double>(

@@ -53,10 +53,11 @@ void enginebasic::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("TorqueFrictionLoss", &enginebasic::m_TorqueFrictionLoss, 0));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRotationSpeed",
-        [](const void* object) { return static_cast<const enginebasic*>(object)->GetRotationSpeed(); }, 0x8000000));
+        [](const void* object) { return static_cast<const enginebasic*>(object)->GetRotationSpeed(); }, 0x8000000,
+        {"RotationSpeed"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetThrottle", [](const void* object) { return static_cast<const enginebasic*>(object)->GetThrottle(); },
-        0x8000000));
+        0x8000000, {"ThrottleControl"}));
     type.AddMember(qzmember_DeclareSetterTarget<double>(
         "Damage", [](void* object, double value) { static_cast<enginebasic*>(object)->Damage(value); }, 0x8000000));
     type.SetCategory(32);

@@ -24,10 +24,11 @@ void engineturbine::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("AddCapacity", &engineturbine::m_AddCapacity, 0x4000000));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetRotationSpeed",
-        [](const void* object) { return static_cast<const engineturbine*>(object)->GetRotationSpeed(); }, 0x8000000));
+        [](const void* object) { return static_cast<const engineturbine*>(object)->GetRotationSpeed(); }, 0x8000000,
+        {"RotationSpeed"}));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetThrottle", [](const void* object) { return static_cast<const engineturbine*>(object)->GetThrottle(); },
-        0x8000000));
+        0x8000000, {"ThrottleControl"}));
     type.AddMember(qzmember_DeclareSetterTarget<double>(
         "Damage", [](void* object, double value) { static_cast<engineturbine*>(object)->Damage(value); }, 0x8000000));
     type.SetCategory(32);

@@ -13,7 +13,7 @@ void airspeed_indicator::DeclareMembers(qztype& type)
     type.AddMember(qzmember_DeclareOutput<double>(
         "IndicatedAirspeed",
         [](const void* object) { return static_cast<const airspeed_indicator*>(object)->GetIndicatedAirspeed(); },
-        qzmemberbase::kFlagOutput));
+        qzmemberbase::kFlagOutput, {"StaticPressure", "TotalPressure"}));
 }
 
 QZ_REGISTER_TYPE(airspeed_indicator);

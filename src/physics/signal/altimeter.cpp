@@ -12,7 +12,7 @@ void altimeter::DeclareMembers(qztype& type)
     type.AddMember(qzmember_DeclareOutput<double>(
         "PressureAltitude",
         [](const void* object) { return static_cast<const altimeter*>(object)->GetPressureAltitude(); },
-        qzmemberbase::kFlagOutput));
+        qzmemberbase::kFlagOutput, {"StaticPressure", "AltimeterSetting"}));
 }
 
 QZ_REGISTER_TYPE(altimeter);

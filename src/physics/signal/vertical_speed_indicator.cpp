@@ -9,7 +9,7 @@ void vertical_speed_indicator::DeclareMembers(qztype& type)
     type.AddMember(qzmember_DeclareOutput<double>(
         "VerticalSpeed",
         [](const void* object) { return static_cast<const vertical_speed_indicator*>(object)->GetVerticalSpeed(); },
-        qzmemberbase::kFlagOutput));
+        qzmemberbase::kFlagOutput, {"StaticPressure"}));
 }
 
 QZ_REGISTER_TYPE(vertical_speed_indicator);

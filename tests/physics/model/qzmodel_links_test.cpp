@@ -713,8 +713,9 @@ TEST(qzmodel, InputLinksThatWouldReadThemselvesAreRefused)
     run.Step(0.002, 5);
 }
 
-// The mixers, the autopilot and the copilot pass inputs on through their outputs: each loop back into one of those
-// inputs is refused like the sums', and the model then steps without reading itself.
+// The mixers, the autopilot, the copilot, the engines and the air-data instruments pass inputs on through their
+// outputs: each loop back into one of those inputs is refused like the sums', and the model then steps without reading
+// itself.
 TEST(qzmodel, LoopsThroughMixerAndPilotOutputsAreRefused)
 {
     qztest_logcapture log;
@@ -738,6 +739,14 @@ TEST(qzmodel, LoopsThroughMixerAndPilotOutputsAreRefused)
             <[input][InputThrottle2][helper.OutputPropellerSpeed2]>
             <[input][InputAileron][helper.OutputThrottle]>
         >
+        <[enginebasic][][enginebasic]
+            <[string8][Name][glow]>
+            <[input][ThrottleControl][glow.GetThrottle]>
+        >
+        <[altimeter][][altimeter]
+            <[string8][Name][altitude]>
+            <[input][StaticPressure][altitude.PressureAltitude]>
+        >
     >
 >)");
     ASSERT_TRUE(run.IsRead());
@@ -747,12 +756,14 @@ TEST(qzmodel, LoopsThroughMixerAndPilotOutputsAreRefused)
         "(input 'InputAirspeed' of 'leveller' would read itself through 'leveller'; left unconnected)\n",
         "(input 'InputRudder' of 'helper' would read itself through 'helper'; left unconnected)\n",
         "(input 'InputThrottle2' of 'helper' would read itself through 'helper'; left unconnected)\n",
+        "(input 'ThrottleControl' of 'glow' would read itself through 'glow'; left unconnected)\n",
+        "(input 'StaticPressure' of 'altitude' would read itself through 'altitude'; left unconnected)\n",
     };
     for (const char* line : refused)
     {
         EXPECT_EQ(log.Count(line), 1) << line << log.GetText();
     }
     // A throttle output reads only its own lever: the aileron may follow it.
-    EXPECT_EQ(log.Count("would read itself"), 5) << log.GetText();
+    EXPECT_EQ(log.Count("would read itself"), 7) << log.GetText();
     run.Step(0.002, 5);
 }
