@@ -438,7 +438,7 @@ bool qzrenderer_opengl_shadersource::context::HasClipDistance() const
     {
         return false;
     }
-    // A compatibility context below 3.1 compiles GLSL 1.20 or 1.10 (see DesktopVersionLine); every core one 1.50+.
+    // A compatibility context below 3.1 compiles GLSL 1.20 or 1.10 (see DesktopVersionLine); every core one 1.40+.
     return profile == qzrenderer_opengl_capabilities::profile::core || version >= 31;
 }
 
