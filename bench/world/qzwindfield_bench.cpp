@@ -1,13 +1,18 @@
 #include "core/qzmemory.h"
+#include "core/qzstring.h"
+#include "file/qzfile.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/qzcollision_benchterrain.h"
 #include "world/qzwindfield.h"
+#include "world/qzwindfield_mapcache.h"
 #include "world/qzwindfield_wind.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -34,6 +39,43 @@ void qzwindfield_GenerateMap(benchmark::State& state)
         benchmark::DoNotOptimize(field->GetHeights(0)[0]);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(field->m_NX[0]) * int64_t(field->m_NY[0]));
+    qzmemory_Destroy(field);
+    world.RemoveObject(object);
+}
+
+// The same field's maps read back from the user's cache, as every load of its scenery after the first does.
+void qzwindfield_mapcache_Load(benchmark::State& state)
+{
+    qzfile::RegisterTypes();
+    const std::vector<qzcollision_worldtriangle> triangles = MakeLargeTerrain();
+    auto* object = new qzcollision_object();
+    object->BuildFromWorldTriangles(triangles.data(), triangles.size(), 20, {4.0, 4.0, 40.0}, false);
+    qzcollision world;
+    world.AddObject(object);
+    world.Update({5000.0, 5000.0, 5000.0});
+    const float origin[3] = {100.0f, 100.0f, 0.0f};
+    const float far[2] = {1124.0f, 1124.0f};
+    auto* field = qzmemory_Create<qzwindfield>(origin, far, &world, 3.0f);
+    field->GenerateMap();
+    const std::string path = (std::filesystem::temp_directory_path() / "qzwindfield_mapcache_bench.twd").string();
+    const qzwindfield_mapcache cache(qzstring::ConstructFromChars(path.size(), path.c_str()), qzstring("bench.tsc"), 1,
+                                     2);
+    if (!cache.Save(*field))
+    {
+        state.SkipWithError("cache not written");
+    }
+    for (auto _ : state)
+    {
+        if (cache.Load(*field) != qzwindfield_mapcache::status::loaded)
+        {
+            state.SkipWithError("cache not read");
+            break;
+        }
+        benchmark::DoNotOptimize(field->GetHeights(0)[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(field->m_NX[0]) * int64_t(field->m_NY[0]));
+    std::error_code error;
+    std::filesystem::remove(path, error);
     qzmemory_Destroy(field);
     world.RemoveObject(object);
 }
@@ -133,5 +175,6 @@ void qzwindfield_GetWindCached(benchmark::State& state)
 } // namespace
 
 BENCHMARK(qzwindfield_GenerateMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(qzwindfield_mapcache_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(qzwindfield_GetWindComputed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qzwindfield_GetWindCached)->Unit(benchmark::kNanosecond);

@@ -507,6 +507,48 @@ int64_t qzsysfile_GetFileSize(qzsysfile_pathref path)
     return int64_t(size);
 }
 
+int64_t qzsysfile_GetFileTime(qzsysfile_pathref path)
+{
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size);
+    if (fd < 0)
+    {
+        return fd;
+    }
+    struct stat info;
+    const bool ok = fstat(fd, &info) == 0;
+    close(fd);
+    if (!ok)
+    {
+        return -2;
+    }
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+}
+
+bool qzsysfile_CreateFolders(qzsysfile_pathref path)
+{
+    std::string native;
+    if (!ToNativePath(path, native) || native.empty())
+    {
+        return false;
+    }
+    // Each folder from the top down; one that exists (or that another process makes meanwhile) is passed.
+    for (size_t end = native.find('/', 1);; end = native.find('/', end + 1))
+    {
+        const std::string folder = native.substr(0, end);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        {
+            return false;
+        }
+        if (end == std::string::npos || end + 1 >= native.size())
+        {
+            break;
+        }
+    }
+    struct stat info;
+    return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool qzsysfile_DeleteFile(qzsysfile_pathref path)
 {
     std::string native;

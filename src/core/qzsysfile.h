@@ -47,7 +47,11 @@ bool qzsysfile_WriteTextFile8(qzsysfile_pathref path, const qzstring_u8& text);
 
 // Size in bytes (0 for an empty file), -1 empty path, -2 cannot open. Callers use > 0 as "exists and has data".
 int64_t qzsysfile_GetFileSize(qzsysfile_pathref path);
+// Last change of a regular file in nanoseconds since 1970 (UTC); -1 empty path, -2 cannot open.
+int64_t qzsysfile_GetFileTime(qzsysfile_pathref path);
 bool qzsysfile_DeleteFile(qzsysfile_pathref path); // false for a folder
+// Makes the folder and any missing folder above it; true when it exists as a folder afterwards.
+bool qzsysfile_CreateFolders(qzsysfile_pathref path);
 // A file or folder exists there; trailing separators are ignored, "*" and "?" are ordinary characters.
 bool qzsysfile_PathExists(qzsysfile_pathref path);
 

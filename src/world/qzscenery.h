@@ -78,6 +78,8 @@ public:
 
     // folder + name + "/": plants, wind map and the scenery's own files.
     qzstring GetDataFolder() const;
+    // folder + name + ".tsc".
+    qzstring GetDefinitionPath() const;
 
     const qzlist<int32_t>& GetObjectIds() const { return m_ObjectIds; }
 
@@ -149,6 +151,8 @@ private:
 
     qzstring m_Name;
     qzstring m_Folder;                                  // ends in "/"
+    int64_t m_DefinitionSize = -1;                      // bytes, as read; -1 unknown
+    int64_t m_DefinitionTime = -1;                      // ns since 1970 of its last change, as read; -1 unknown
     qzxglscene m_Groups[kGroupCount];                   // by group; geometries owned
     qzscenery_extension* m_ContestObjects = nullptr;    // owned
     qzscenery_extension* m_HeliCourse = nullptr;        // owned

@@ -91,8 +91,12 @@ void MergeInto(qzxglscene& group, qzxglscene& loaded)
 
 bool qzscenery::ReadDefinition()
 {
+    const qzstring path = GetDefinitionPath();
+    // Measured before the read: a definition changed meanwhile then only looks older than it is.
+    m_DefinitionSize = qzsysfile_GetFileSize(path);
+    m_DefinitionTime = qzsysfile_GetFileTime(path);
     qzfile file;
-    const qzfile_chunkref root = file.LoadText(Concat(m_Folder, m_Name, ".tsc"));
+    const qzfile_chunkref root = file.LoadText(path);
     if (root.node == nullptr)
     {
         qzsim::LogText("ERROR opening file\n");

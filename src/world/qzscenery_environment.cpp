@@ -18,6 +18,7 @@
 #include "world/qzscenery_windinterface.h"
 #include "world/qzsceneryconditions.h"
 #include "world/qzwindfield.h"
+#include "world/qzwindfield_mapcache.h"
 #include "world/qzwindfield_wind.h"
 
 #include <cmath>
@@ -267,8 +268,10 @@ void qzscenery::SetUpEnvironment()
     }
     qzwindfield_DeleteFields(m_WindFields.fields);
     m_WindFields = qzwindfield_list();
-    // Every field of a scenery shares one map file: the map is checked against each field's set-up.
+    // Every field of a scenery shares one map file: the map is checked against each field's set-up. Generated
+    // maps are kept per field in the user's cache.
     const qzstring mapPath = Concat(GetDataFolder(), "windfield0.twd");
+    const qzstring userFolder = qzscenery_host::Get().GetUserDataFolder();
     for (uint64_t k = 0; k < windfields.count; ++k)
     {
         const windfield& description = windfields[k];
@@ -286,7 +289,9 @@ void qzscenery::SetUpEnvironment()
         field->m_MaxGroundHeight = float(description.max_ground_height);
         field->m_ProbeHeight = float(description.probe_height);
         field->m_Indoor = description.indoor ? 1 : 0;
-        field->LoadOrGenerateMap(mapPath);
+        const qzwindfield_mapcache cache = qzwindfield_mapcache::ForScenery(userFolder, m_Name, GetDefinitionPath(),
+                                                                            m_DefinitionSize, m_DefinitionTime, k);
+        field->LoadOrGenerateMap(mapPath, &cache);
         if (m_WindFields.count == m_WindFields.capacity)
         {
             qzwindfield_ReserveFields(m_WindFields, m_WindFields.capacity + m_WindFields.capacity / 2, true);

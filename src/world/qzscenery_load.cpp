@@ -164,6 +164,14 @@ qzstring qzscenery::GetDataFolder() const
     return folder;
 }
 
+qzstring qzscenery::GetDefinitionPath() const
+{
+    qzstring path = m_Folder;
+    path.Append(m_Name);
+    path.AppendChars(4, ".tsc");
+    return path;
+}
+
 // The world becomes the current one once it stands, and stays so until Unload.
 void qzscenery::UpdateCollision()
 {

@@ -7,7 +7,11 @@
 #include <cstdint>
 
 class qzcollision;
+class qzfile;
+class qzfile_writer;
 class qzstring;
+class qzwindfield_mapcache;
+struct qztree_node;
 struct qzwindfield_column;
 
 // One wave of the turbulence: a wave vector and an amplitude vector.
@@ -45,12 +49,17 @@ public:
     // of the scene.
     ~qzwindfield();
 
-    // Fills the maps from the map file at path when it matches this set-up, else generates them from the
-    // collision world; logs which. -1 when loaded, 1 when generated.
-    int32_t LoadOrGenerateMap(const qzstring& path);
+    // Fills the maps from the map file at path when it matches this set-up, else from the cache when that holds
+    // them, else generates them from the collision world and keeps them in the cache; logs which. -1 when
+    // loaded (from either file), 1 when generated. Without a cache (or its path empty) nothing is kept.
+    int32_t LoadOrGenerateMap(const qzstring& path, const qzwindfield_mapcache* cache = nullptr);
     // Reads a map file whose version, level-0 cell sizes (within 1 mm), level count, node counts and map sizes
     // all match this set-up. False (maps untouched) otherwise.
     bool LoadMap(const qzstring& path);
+    // The same checks and copies over the root of a loaded map file.
+    bool ReadMap(qzfile& file, qztree_node* root);
+    // The chunks of a map file that LoadMap reads back to these maps, bit for bit.
+    void WriteMap(qzfile_writer& writer) const;
     // Probes the collision world under every level-0 node, derives the coarser levels and the eddy codes.
     void GenerateMap();
     // The steps of GenerateMap after the probes, each usable alone on maps filled otherwise.

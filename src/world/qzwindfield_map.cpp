@@ -4,13 +4,16 @@
 #include "core/qzsystimer.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
+#include "file/qzfile_writer.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "physics/model/qzsimenvironment.h"
 #include "world/qzwindfield.h"
+#include "world/qzwindfield_mapcache.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 // The map file ("windfield0.twd" in the scenery's folder) is a binary chunk file; every chunk is found by name
 // among the root's children, in any order:
@@ -22,7 +25,8 @@
 //   "node_count_y"  vecnint32    NY of every level
 //   "heightmap<N>"  vecnfloat32  level N's heights, NX × NY, relative to the base height, lift included
 //   "eddymap<N>"    vecnuint8    level N's eddy codes, NX × NY
-// The program only reads the file; the maps are generated when it is missing or does not match.
+// The scenery's own file is only read; the maps are generated when it is missing or does not match. A generated
+// map is kept in the same form in the user's cache (qzwindfield_mapcache), with the chunks naming its source.
 namespace
 {
 constexpr int32_t kMapVersion = 1000;
@@ -45,20 +49,15 @@ const map_types& Types()
 }
 
 // "heightmap" or "eddymap" followed by the level number.
+std::string LevelChunkText(const char* stem, int level)
+{
+    return stem + std::to_string(level);
+}
+
 uint64_t LevelChunkName(const char* stem, int level)
 {
-    char name[24];
-    int n = 0;
-    for (; stem[n] != 0; ++n)
-    {
-        name[n] = stem[n];
-    }
-    if (level >= 10)
-    {
-        name[n++] = char('0' + level / 10);
-    }
-    name[n++] = char('0' + level % 10);
-    return qzstringhash::FromBytes(name, uint64_t(n)).value;
+    const std::string name = LevelChunkText(stem, level);
+    return qzstringhash::FromBytes(name.data(), name.size()).value;
 }
 
 void LogWithPath(const qzstring_view& format, const qzstring& path)
@@ -79,11 +78,16 @@ const qzfile_chunk* FindArray(qzfile& file, qztree_node* root, uint64_t name, ui
 }
 } // namespace
 
-int32_t qzwindfield::LoadOrGenerateMap(const qzstring& path)
+int32_t qzwindfield::LoadOrGenerateMap(const qzstring& path, const qzwindfield_mapcache* cache)
 {
     if (LoadMap(path))
     {
         LogWithPath("Windfield Map Load from file '%s' successful\n", path);
+        return -1;
+    }
+    if (cache != nullptr && cache->Load(*this) == qzwindfield_mapcache::status::loaded)
+    {
+        LogWithPath("Windfield Map Load from cache '%s' successful\n", cache->GetPath());
         return -1;
     }
     LogWithPath("Windfield Map '%s' does not exist. Generating...\n", path);
@@ -91,33 +95,38 @@ int32_t qzwindfield::LoadOrGenerateMap(const qzstring& path)
     GenerateMap();
     const double milliseconds = (qzsystimer::GetTime() - start) * 1000.0;
     qzsysdebug::Debug(false, "qzwindfield", "Windfield Map '%s' generated.  time=%.2fms\n", path, milliseconds);
+    if (cache != nullptr)
+    {
+        cache->Save(*this);
+    }
     return 1;
 }
 
 bool qzwindfield::LoadMap(const qzstring& path)
 {
-    const map_types& types = Types();
     qzfile file;
     const qzfile_chunkref root = file.Load(path);
-    if (root.node == nullptr)
-    {
-        return false;
-    }
+    return root.node != nullptr && ReadMap(file, root.node);
+}
+
+bool qzwindfield::ReadMap(qzfile& file, qztree_node* root)
+{
+    const map_types& types = Types();
     int32_t version = 0;
-    if (!file.GetValue(root.node, qzstringhash("version"), types.int32, version) || version != kMapVersion)
+    if (!file.GetValue(root, qzstringhash("version"), types.int32, version) || version != kMapVersion)
     {
         return false;
     }
     float cellX = 0.0f;
     float cellY = 0.0f;
-    file.GetValue(root.node, qzstringhash("cell_size_x"), types.float32, cellX);
-    file.GetValue(root.node, qzstringhash("cell_size_y"), types.float32, cellY);
+    file.GetValue(root, qzstringhash("cell_size_x"), types.float32, cellX);
+    file.GetValue(root, qzstringhash("cell_size_y"), types.float32, cellY);
     if (!(std::fabs(cellX - m_CX[0]) <= kCellSizeTolerance && std::fabs(cellY - m_CY[0]) <= kCellSizeTolerance))
     {
         return false;
     }
     int32_t levelCount = 0;
-    file.GetValue(root.node, qzstringhash("level_count"), types.int32, levelCount);
+    file.GetValue(root, qzstringhash("level_count"), types.int32, levelCount);
     if (levelCount != m_LevelCount)
     {
         return false;
@@ -126,8 +135,8 @@ bool qzwindfield::LoadMap(const qzstring& path)
     // Every chunk is checked before anything is copied: a file that does not match the set-up grid exactly
     // leaves the maps as they were, and nothing is ever copied beyond them.
     const uint64_t levels = uint64_t(m_LevelCount);
-    const qzfile_chunk* countsX = FindArray(file, root.node, qzstringhash("node_count_x"), types.vecnint32, levels);
-    const qzfile_chunk* countsY = FindArray(file, root.node, qzstringhash("node_count_y"), types.vecnint32, levels);
+    const qzfile_chunk* countsX = FindArray(file, root, qzstringhash("node_count_x"), types.vecnint32, levels);
+    const qzfile_chunk* countsY = FindArray(file, root, qzstringhash("node_count_y"), types.vecnint32, levels);
     if (countsX == nullptr || countsY == nullptr)
     {
         return false;
@@ -147,8 +156,8 @@ bool qzwindfield::LoadMap(const qzstring& path)
             return false;
         }
         const uint64_t nodes = uint64_t(m_NX[level]) * uint64_t(m_NY[level]);
-        heights[level] = FindArray(file, root.node, LevelChunkName("heightmap", level), types.vecnfloat32, nodes);
-        eddies[level] = FindArray(file, root.node, LevelChunkName("eddymap", level), types.vecnuint8, nodes);
+        heights[level] = FindArray(file, root, LevelChunkName("heightmap", level), types.vecnfloat32, nodes);
+        eddies[level] = FindArray(file, root, LevelChunkName("eddymap", level), types.vecnuint8, nodes);
         if (heights[level] == nullptr || eddies[level] == nullptr)
         {
             return false;
@@ -161,6 +170,22 @@ bool qzwindfield::LoadMap(const qzstring& path)
         std::memcpy(m_Eddies[level], eddies[level]->GetData(), nodes);
     }
     return true;
+}
+
+void qzwindfield::WriteMap(qzfile_writer& writer) const
+{
+    writer.AddInt32("version", kMapVersion);
+    writer.AddFloat32("cell_size_x", m_CX[0]);
+    writer.AddFloat32("cell_size_y", m_CY[0]);
+    writer.AddInt32("level_count", m_LevelCount);
+    writer.AddInt32Array("node_count_x", m_NX, uint32_t(m_LevelCount));
+    writer.AddInt32Array("node_count_y", m_NY, uint32_t(m_LevelCount));
+    for (int level = 0; level < m_LevelCount; ++level)
+    {
+        const auto nodes = uint32_t(m_NX[level] * m_NY[level]);
+        writer.AddFloat32Array(LevelChunkText("heightmap", level), m_Heights[level], nodes);
+        writer.AddUInt8Array(LevelChunkText("eddymap", level), m_Eddies[level], nodes);
+    }
 }
 
 void qzwindfield::GenerateMap()

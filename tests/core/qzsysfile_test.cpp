@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzsysfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -158,6 +159,38 @@ TEST_F(qzsysfile, GetFileSizeTellsMissingFromEmpty)
     EXPECT_EQ(qzsysfile_GetFileSize(Path("folder")), -2);
     EXPECT_EQ(qzsysfile_GetFileSize(Path("empty")), 0);
     EXPECT_EQ(qzsysfile_GetFileSize(Path("ten")), 10);
+}
+
+TEST_F(qzsysfile, GetFileTimeIsTheLastChangeInNanoseconds)
+{
+    Put("file", "x");
+    MakeFolder("folder");
+    struct stat info;
+    ASSERT_EQ(stat(Native("file").c_str(), &info), 0);
+    EXPECT_EQ(qzsysfile_GetFileTime(Path("file")), int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+    const timespec times[2] = {{1000, 5}, {1700000000, 123456789}}; // access, change
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("file").c_str(), times, 0), 0);
+    EXPECT_EQ(qzsysfile_GetFileTime(Path("file")), 1700000000123456789);
+    EXPECT_EQ(qzsysfile_GetFileTime(qzstring()), -1);
+    EXPECT_EQ(qzsysfile_GetFileTime(Path("missing")), -2);
+    EXPECT_EQ(qzsysfile_GetFileTime(Path("folder")), -2);
+}
+
+TEST_F(qzsysfile, CreateFoldersMakesEveryMissingLevel)
+{
+    MakeFolder("half");
+    Put("file", "x");
+    const std::pair<std::string, bool> cases[] = {
+        {"a/b/c", true}, {"a/b/c/", true}, {"half/made/", true}, {"a", true}, {"file", false}, {"file/below", false},
+    };
+    for (const auto& [name, made] : cases)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(qzsysfile_CreateFolders(Path(name)), made);
+        struct stat info;
+        EXPECT_EQ(stat(Native(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode), made);
+    }
+    EXPECT_FALSE(qzsysfile_CreateFolders(qzstring()));
 }
 
 TEST_F(qzsysfile, ReadTextFileDecodesUtf8OrFallsBackToLatin1)

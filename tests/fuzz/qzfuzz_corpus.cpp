@@ -16,6 +16,8 @@
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
+#include "world/qzwindfield.h"
+#include "world/qzwindfield_mapcache.h"
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qztexturevalue.h"
 
@@ -231,6 +233,22 @@ void ChunkFiles()
     Write("chunkfile_text", "small.tsc",
           "<[file][][]\n  <[uint32][count][3]>\n  <[vecnfloat64][values][3 1 2 3]>\n  <[generic][child][]\n"
           "    <[string8][name][a // b]> // comment\n  >\n>\n");
+}
+
+// A generated map as the cache keeps it, with the key the windfieldmap target reads it under.
+void WindFieldMaps()
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const float farCorner[2] = {800.0f, 800.0f};
+    qzwindfield field(origin, farCorner, nullptr, 100.0f);
+    field.GenerateMap();
+    const std::string path = Seed("windfieldmap", "cache.twd");
+    const qzwindfield_mapcache cache(qzstring::ConstructFromChars(path.size(), path.c_str()),
+                                     qzstring("scenery/fuzz.tsc"), 1000, 2000);
+    if (!cache.Save(field))
+    {
+        std::fprintf(stderr, "writing %s failed\n", path.c_str());
+    }
 }
 
 void SceneryDefinitions()
@@ -482,6 +500,7 @@ int main(int argc, char** argv)
     Definitions();
     ChunkFiles();
     SceneryDefinitions();
+    WindFieldMaps();
     ZlibStreams();
     Bitmaps();
     Textures();

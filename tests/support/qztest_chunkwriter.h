@@ -17,7 +17,8 @@ struct qztest_chunk
     std::vector<qztest_chunk> children;
 };
 
-// Writes binary chunk files for the tests; the system itself never writes them.
+// Writes binary chunk files for the tests, any shape and damage included; the program writes its own well-formed
+// ones with qzfile_writer.
 class qztest_chunkwriter
 {
 public:

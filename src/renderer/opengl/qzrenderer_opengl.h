@@ -231,6 +231,7 @@ private:
 
     void ClearTarget(bool clearColorFlag, bool clearDepth, bool clearStencil);
     void ResolveTarget();
+    bool HasClipDistance() const; // the context's shaders write the user clip plane
 
     // Program, textures and the storage-buffer pair of the shader, loading it on first use; false when it has no
     // program.

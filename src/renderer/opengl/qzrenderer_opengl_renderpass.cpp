@@ -4,6 +4,7 @@
 #include "core/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_fbo.h"
+#include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -149,11 +150,17 @@ bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_fra
         qzgl().glEnable(GL_MULTISAMPLE);
         cache->multisample = true;
     }
-    if (ctx->clipplane_active)
+    // Where the shaders write no clip distance (GLSL 1.20) an enabled plane would clip by undefined values.
+    if (ctx->clipplane_active && HasClipDistance())
     {
         qzgl().glEnable(GL_CLIP_DISTANCE0);
     }
     return true;
+}
+
+bool qzrenderer_opengl::HasClipDistance() const
+{
+    return qzrenderer_opengl_shadersource::context::FromCapabilities(GetApiVersion(), m_Capabilities).HasClipDistance();
 }
 
 void qzrenderer_opengl::ClearTarget(bool clearColorFlag, bool clearDepth, bool clearStencil)
@@ -219,7 +226,7 @@ void qzrenderer_opengl::gl_RenderPassEnd(qzrenderer_state* ctx)
     }
     cache->render_pass_active = false;
     cache->render_pass_name = qzstring_u8();
-    if (ctx->EndClipPlanePass())
+    if (ctx->EndClipPlanePass() && HasClipDistance())
     {
         qzgl().glDisable(GL_CLIP_DISTANCE0);
     }

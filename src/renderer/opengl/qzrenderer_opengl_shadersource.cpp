@@ -242,13 +242,24 @@ void AddStageBlock(qzstring_u8& text, int32_t stage, const qzrenderer_opengl_sha
     {
         Add(text, "#define IS_VSH\n"
                   "#define VS_BEGIN void main() {\n"
-                  "#define VS_END }\n"
-                  "#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = "
-                  "qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + "
-                  "qz_clipplane.w;\n"
-                  "#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( "
-                  "v.xyz, qz_clipplane.xyz) + qz_clipplane.w;\n"
-                  "out float gl_ClipDistance[1];\n");
+                  "#define VS_END }\n");
+        if (ctx.HasClipDistance())
+        {
+            Add(text, "#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = "
+                      "qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + "
+                      "qz_clipplane.w;\n"
+                      "#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( "
+                      "v.xyz, qz_clipplane.xyz) + qz_clipplane.w;\n"
+                      "out float gl_ClipDistance[1];\n");
+        }
+        else
+        {
+            // The language has no clip distances and rejects the name, so the user clip plane is left out; a
+            // shader that writes one itself tests QZ_NO_CLIP_DISTANCE.
+            Add(text, "#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );\n"
+                      "#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;\n"
+                      "#define QZ_NO_CLIP_DISTANCE\n");
+        }
     }
     else if (stage == qzrenderer_opengl_shadersource::kStagePixel)
     {
@@ -266,6 +277,80 @@ void AddStageBlock(qzstring_u8& text, int32_t stage, const qzrenderer_opengl_sha
     else if (stage == qzrenderer_opengl_shadersource::kStageCompute)
     {
         Add(text, "#define IS_CSH\n#define CS_BEGIN void main() {\n#define CS_END   }\n");
+    }
+}
+
+// GLSL 1.20 and 1.10 name their texture lookups by sampler (texture2D, textureCube, shadow2D, and with the EXT
+// extensions texelFetch2D, textureSize2D, texture2DArray); the shaders are written with the overloaded names of
+// GLSL 1.30, so a legacy context gets those names as functions over the old ones, for the sampler kinds the
+// section declares (a shader samples nothing else). An overload over a type or function the context lacks would
+// fail the compile even uncalled, so each waits for its extension.
+void AddLegacyTextureFunctions(qzstring_u8& text, int32_t stage, const qzxglshader_description& description,
+                               const qzrenderer_opengl_shadersource::context& ctx)
+{
+    enum : int32_t // the sampler kinds of the texture-index table
+    {
+        kKind2D,
+        kKind2DArray,
+        kKindCube,
+        kKind2DShadow,
+        kKind2DArrayShadow,
+        kKindBuffer,
+        kKindUint2D,
+        kKindCount
+    };
+
+    bool declared[kKindCount] = {};
+    for (const qztexture_index_row& sampler : description.samplers)
+    {
+        if (Belongs(sampler.stages, stage) && sampler.sampler_kind >= 0 && sampler.sampler_kind < kKindCount)
+        {
+            declared[sampler.sampler_kind] = true;
+        }
+    }
+    const bool vertex = stage == qzrenderer_opengl_shadersource::kStageVertex;
+    if (declared[kKind2D])
+    {
+        Add(text, "vec4 texture(sampler2D s, vec2 c) { return texture2D(s, c); }\n");
+        if (vertex)
+        {
+            Add(text, "vec4 textureLod(sampler2D s, vec2 c, float l) { return texture2DLod(s, c, l); }\n");
+        }
+        if (ctx.gpu_shader4)
+        {
+            Add(text, "vec4 texelFetch(sampler2D s, ivec2 c, int l) { return texelFetch2D(s, c, l); }\n"
+                      "ivec2 textureSize(sampler2D s, int l) { return textureSize2D(s, l); }\n");
+        }
+    }
+    if (declared[kKindCube])
+    {
+        Add(text, "vec4 texture(samplerCube s, vec3 c) { return textureCube(s, c); }\n");
+        if (vertex)
+        {
+            Add(text, "vec4 textureLod(samplerCube s, vec3 c, float l) { return textureCubeLod(s, c, l); }\n");
+        }
+    }
+    if (declared[kKind2DShadow])
+    {
+        Add(text, "float texture(sampler2DShadow s, vec3 c) { return shadow2D(s, c).r; }\n");
+    }
+    if (declared[kKind2DArray] && ctx.texture_array)
+    {
+        // Outside the fragment stage an array lookup names its level of detail.
+        Add(text, vertex ? "vec4 texture(sampler2DArray s, vec3 c) { return texture2DArrayLod(s, c, 0.0); }\n"
+                         : "vec4 texture(sampler2DArray s, vec3 c) { return texture2DArray(s, c); }\n");
+    }
+    if (declared[kKind2DArrayShadow] && ctx.texture_array && !vertex)
+    {
+        Add(text, "float texture(sampler2DArrayShadow s, vec4 c) { return shadow2DArray(s, c).r; }\n");
+    }
+    if (declared[kKindBuffer] && ctx.gpu_shader4)
+    {
+        Add(text, "vec4 texelFetch(samplerBuffer s, int c) { return texelFetchBuffer(s, c); }\n");
+    }
+    if (declared[kKindUint2D] && ctx.gpu_shader4)
+    {
+        Add(text, "uvec4 texelFetch(usampler2D s, ivec2 c, int l) { return texelFetch2D(s, c, l); }\n");
     }
 }
 
@@ -339,8 +424,22 @@ qzrenderer_opengl_shadersource::context::FromCapabilities(int32_t version,
     ctx.gpu_shader4 = capabilities.gpu_shader4;
     ctx.texture_array = capabilities.texture_array;
     ctx.texture_rgtc = capabilities.texture_rgtc;
-    ctx.explicit_locations = capabilities.explicit_uniform_location;
+    // GLSL 1.20 and 1.10 (and ES 1.00) declare inputs as "attribute", which takes no layout: their attributes are
+    // bound by name before linking instead.
+    const bool attributeKeyword = (ctx.profile == profile::compatibility && version < 31) ||
+                                  (ctx.profile == profile::es_emulation && version < 30);
+    ctx.explicit_locations = capabilities.explicit_uniform_location && !attributeKeyword;
     return ctx;
+}
+
+bool qzrenderer_opengl_shadersource::context::HasClipDistance() const
+{
+    if (profile == qzrenderer_opengl_capabilities::profile::es_emulation)
+    {
+        return false;
+    }
+    // A compatibility context below 3.1 compiles GLSL 1.20 or 1.10 (see DesktopVersionLine); every core one 1.40+.
+    return profile == qzrenderer_opengl_capabilities::profile::core || version >= 31;
 }
 
 int qzrenderer_opengl_shadersource::CompareDefines(const qzstring_u8& a, const qzstring_u8& b)
@@ -529,6 +628,10 @@ void qzrenderer_opengl_shadersource::AppendPreamble(qzstring_u8& text, int32_t s
     if (stage == kStageVertex)
     {
         AppendAttributes(text, body, ctx.explicit_locations);
+    }
+    if (ctx.profile == profile::compatibility && ctx.version < 31 && stage != kStageCompute)
+    {
+        AddLegacyTextureFunctions(text, stage, description, ctx);
     }
     Add(text, "#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )\n");
 }

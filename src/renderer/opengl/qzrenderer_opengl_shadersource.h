@@ -34,6 +34,10 @@ public:
 
         // The context's flags; the context code does not look for draw parameters, so they stay off.
         static context FromCapabilities(int32_t version, const qzrenderer_opengl_capabilities& capabilities);
+
+        // Whether the generated GLSL has gl_ClipDistance (1.30 and later; not GLSL ES 3.x without an extension),
+        // so vertex shaders write the user clip plane and the renderer may enable it.
+        bool HasClipDistance() const;
     };
 
     struct section

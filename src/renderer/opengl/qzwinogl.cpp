@@ -493,7 +493,14 @@ private:
                  nullptr, {"glViewportIndexedf"});
         Optional(Has("GL_ARB_sample_shading"), "(minsampleshading) ", nullptr,
                  {core ? "glMinSampleShading" : "glMinSampleShadingARB"});
-        Optional(Has("GL_ARB_sync"), "(sync) ", nullptr, {});
+        // A context before 3.2 gets the fence functions from the extension (the core block is not loaded there).
+        Optional(Has("GL_ARB_sync"), "(sync) ", nullptr, {"glFenceSync", "glClientWaitSync", "glDeleteSync"});
+        // The persistently mapped stream buffers are rewritten only behind fences.
+        if (m_Functions.glFenceSync == nullptr || m_Functions.glClientWaitSync == nullptr ||
+            m_Functions.glDeleteSync == nullptr)
+        {
+            m_Caps.buffer_storage = false;
+        }
         Optional(Has("GL_ARB_timer_query"), "(timer_query) ", nullptr,
                  {"glQueryCounter", "glGetQueryObjecti64v", "glGetQueryObjectui64v"});
         const bool debug = Optional(Has("GL_ARB_debug_output"), "(debug output) ", &m_Caps.debug_output,

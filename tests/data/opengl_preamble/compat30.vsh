@@ -29,14 +29,19 @@ uniform highp samplerBuffer QZ_TEXTURE_BONE_TRANSFORM;
 #define IS_VSH
 #define VS_BEGIN void main() {
 #define VS_END }
-#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
-#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
-out float gl_ClipDistance[1];
+#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );
+#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;
+#define QZ_NO_CLIP_DISTANCE
 layout (location = 0) qz_va vec4 qz_VertexAttrib_00;
 layout (location = 5) qz_va vec4 qz_VertexAttrib_05;
 layout (location = 9) qz_va vec4 qz_VertexAttrib_09;
 #define qz_Vertex     qz_VertexAttrib_00
 #define qz_TexCoord1  qz_VertexAttrib_05
+vec4 texture(sampler2D s, vec2 c) { return texture2D(s, c); }
+vec4 textureLod(sampler2D s, vec2 c, float l) { return texture2DLod(s, c, l); }
+vec4 texelFetch(sampler2D s, ivec2 c, int l) { return texelFetch2D(s, c, l); }
+ivec2 textureSize(sampler2D s, int l) { return textureSize2D(s, l); }
+vec4 texelFetch(samplerBuffer s, int c) { return texelFetchBuffer(s, c); }
 #define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )
 qz_out vec4 v;
 VS_BEGIN

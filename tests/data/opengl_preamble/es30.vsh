@@ -37,9 +37,9 @@ uniform highp samplerBuffer QZ_TEXTURE_BONE_TRANSFORM;
 #define IS_VSH
 #define VS_BEGIN void main() {
 #define VS_END }
-#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );vec4 clip_v = qz_ModelviewMatrix * v;gl_ClipDistance[ 0 ] = dot( clip_v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
-#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;gl_ClipDistance[ 0 ] = dot( v.xyz, qz_clipplane.xyz) + qz_clipplane.w;
-out float gl_ClipDistance[1];
+#define VS_POSITION(v)  gl_Position = QZ_MODELVIEW_PROJECTION( v );
+#define VS_POSITION_RAW(v)  gl_Position = qz_projection_matrix * v;
+#define QZ_NO_CLIP_DISTANCE
 layout (location = 0) qz_va vec4 qz_VertexAttrib_00;
 layout (location = 5) qz_va vec4 qz_VertexAttrib_05;
 layout (location = 9) qz_va vec4 qz_VertexAttrib_09;

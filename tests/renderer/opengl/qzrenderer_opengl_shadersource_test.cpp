@@ -244,16 +244,26 @@ TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColou
     const commonblocks blocks(false);
     const qztest_tempfolder folder("qzrenderer_opengl_shadersource_test");
 
+    // GLSL 1.20 and 1.10 get the lookups of GLSL 1.30 for the declared sampler kinds (2D and 2D shadow here).
+    const std::string legacy = "vec4 texture(sampler2D s, vec2 c) { return texture2D(s, c); }\n";
+    const std::string legacyShadow = "float texture(sampler2DShadow s, vec3 c) { return shadow2D(s, c).r; }\n";
+    const std::string legacyFetch = "vec4 texelFetch(sampler2D s, ivec2 c, int l) { return texelFetch2D(s, c, l); }\n"
+                                    "ivec2 textureSize(sampler2D s, int l) { return textureSize2D(s, l); }\n";
+
     const struct
     {
         context ctx;
-        const char* output;
-        bool desktop; // checked with glslangValidator
+        std::string output; // the colour output and any lookup functions
+        bool desktop;       // checked with glslangValidator, which implements no GL_EXT_gpu_shader4
     } cases[] = {
         {Context(45, profile::core, true), "out vec4 qz_fragcolor;\n", true},
         {Context(31, profile::compatibility, true), "out vec4 qz_fragcolor;\n", true},
-        {Context(30, profile::compatibility, true), "#define qz_fragcolor gl_FragColor\n", true},
-        {Context(20, profile::compatibility, false), "#define qz_fragcolor gl_FragColor\n", true},
+        {Context(30, profile::compatibility, true),
+         "#define qz_fragcolor gl_FragColor\n" + legacy + legacyFetch + legacyShadow, false},
+        {Context(30, profile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
+         true},
+        {Context(20, profile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
+         true},
         {Context(30, profile::es_emulation, true), "out vec4 qz_fragcolor;\n", false},
         {Context(20, profile::es_emulation, true), "#define qz_fragcolor gl_FragColor\n", false},
     };
@@ -271,7 +281,7 @@ TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColou
                             "#define IS_PSH\n#define PS_COLOR(v) qz_fragcolor = v;\n"
                             "#define PS_COLOR_ALPHA(v) qz_fragcolor.a = v;\n#define PS_BEGIN void main() {\n"
                             "#define PS_END   }\n" +
-                            std::string(c.output) +
+                            c.output +
                             "#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )\n"
                             "PS_BEGIN\nPS_COLOR(vec4(gain))\nPS_END\n"),
                   std::string::npos)

@@ -41,6 +41,7 @@ struct init_outcome
     bool failureIsFatal = false; // the text for a driver without a usable context
     int32_t stateAfter = -1;
     bool bindMultiTextureResolves = false;
+    bool fencesLoaded = false; // glFenceSync, glClientWaitSync and glDeleteSync
     int32_t recreations = 0;
 };
 
@@ -64,6 +65,9 @@ init_outcome InitOnRenderThread(bool verticalSync)
             outcome.failureIsFatal = failure == qzsysopengl::TextOpenGLDriverFatal().GetText();
             outcome.stateAfter = qzsyswin_handover::GetState();
             outcome.bindMultiTextureResolves = qzplatform_glcontext::GetProcAddress("glBindMultiTextureEXT") != nullptr;
+            const qzwinogl_functions& loaded = qzwinogl_functions::GetLoaded();
+            outcome.fencesLoaded =
+                loaded.glFenceSync != nullptr && loaded.glClientWaitSync != nullptr && loaded.glDeleteSync != nullptr;
             holder.Release();
         });
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
@@ -341,6 +345,9 @@ TEST(qzwinogl, ReadsTheVersionTextOfA21Context)
     EXPECT_FALSE(log.Contains("(dsa arb) "));
     EXPECT_FALSE(outcome.caps.direct_state_access);
     EXPECT_FALSE(log.Contains("(opengl driver misses required features)"));
+    // The stream buffers fence every frame; the extension's functions are loaded where the core block is not.
+    EXPECT_TRUE(log.Contains("(sync) "));
+    EXPECT_TRUE(outcome.fencesLoaded);
 }
 
 TEST(qzwinogl, NoAcceptedAttemptGivesTheFatalTextAndOneErrorLine)
