@@ -229,23 +229,13 @@ double rotorhead::GetCyclicRoll() const
     return ReadControl(m_CyclicRollControl);
 }
 
-double rotorhead::GetBladePitch(double a1, double a2) const
+double rotorhead::GetCyclic(double a1, double a2, double pitch, double roll) const
 {
     const body_axes rotor = AxesOf(m_Inert ? nullptr : m_Rotor);
     const body_axes frame = AxesOf(m_Inert ? nullptr : m_Frame);
-    const double flybarTilt = !m_Inert && m_Paddle != nullptr ? qzbodymath_Dot(rotor.z, m_Paddle->GetAxisY()) : 0.0;
     const qzvector3d d = qzbodymath_Add(qzbodymath_Scale(rotor.x, a1), qzbodymath_Scale(rotor.y, a2));
     const double dx = qzbodymath_Dot(d, frame.x);
     const double dy = qzbodymath_Dot(d, frame.y);
-    double collective = ReadControl(m_CollectiveControl);
-    double pitch = ReadControl(m_CyclicPitchControl);
-    double roll = ReadControl(m_CyclicRollControl);
-    if (m_Damaged)
-    {
-        collective = 0.0;
-        pitch = kDamagedCyclic;
-        roll = kDamagedCyclic;
-    }
     // The phase changes only with an edit; its cosine and sine are kept for the blades' many calls.
     if (m_SwashplateRotation != m_CyclicAngle)
     {
@@ -255,8 +245,29 @@ double rotorhead::GetBladePitch(double a1, double a2) const
     }
     const double c = m_CyclicCos;
     const double s = m_CyclicSin;
+    return pitch * (c * dy + s * dx) + roll * (c * dx - s * dy);
+}
+
+double rotorhead::GetBladePitch(double a1, double a2) const
+{
+    const double flybarTilt =
+        !m_Inert && m_Paddle != nullptr ? qzbodymath_Dot(m_Rotor->GetAxisZ(), m_Paddle->GetAxisY()) : 0.0;
+    double collective = ReadControl(m_CollectiveControl);
+    double pitch = ReadControl(m_CyclicPitchControl);
+    double roll = ReadControl(m_CyclicRollControl);
+    if (m_Damaged)
+    {
+        collective = 0.0;
+        pitch = kDamagedCyclic;
+        roll = kDamagedCyclic;
+    }
     return collective * m_CollectiveTravel - flybarTilt * m_CyclicPaddle * a2 -
-           m_CyclicDirect * m_CyclicTravel * (pitch * (c * dy + s * dx) + roll * (c * dx - s * dy));
+           m_CyclicDirect * m_CyclicTravel * GetCyclic(a1, a2, pitch, roll);
+}
+
+double rotorhead::GetPaddlePitch(double a1, double a2) const
+{
+    return m_CyclicTravel * GetCyclic(a1, a2, ReadControl(m_CyclicPitchControl), ReadControl(m_CyclicRollControl));
 }
 
 qzvector3d rotorhead::GetInflow(const qzvector3d& point) const

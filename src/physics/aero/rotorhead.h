@@ -57,6 +57,9 @@ public:
 
     // The pitch (rad) of the blade whose span lies along a1·X_R + a2·Y_R.
     double GetBladePitch(double a1, double a2) const;
+    // The pitch (rad) of the flybar paddles whose span lies along a1·X_R + a2·Y_R: the cyclic alone, at full
+    // CyclicTravel, whatever the damage.
+    double GetPaddlePitch(double a1, double a2) const;
     // The velocity (m/s, world) that a blade station at point adds to its velocity relative to the air.
     qzvector3d GetInflow(const qzvector3d& point) const;
 
@@ -115,6 +118,8 @@ public:
 
 private:
     void AddParticlePoint(); // one downwash point for the telemetry's spawn list
+    // The swashplate's cyclic term for the span a1·X_R + a2·Y_R read in the frame, per unit CyclicTravel.
+    double GetCyclic(double a1, double a2, double pitch, double roll) const;
     // The induced velocity that momentum theory gives for the thrust at this axial speed, before the forward-flight
     // reduction; out the hover value v_h.
     static double GetMomentumInflow(double thrust, double density, double radius, double axialSpeed, double& hover);
