@@ -1,8 +1,10 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmemory.h"
 #include "core/qzquaterniond.h"
+#include "physics/aero/bladeforce.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/aero/rotorhead.h"
+#include "physics/aero/rotorstand_testing.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/signal/telemetry.h"
 #include "qzcontactsolver_benchscene.h"
@@ -94,3 +96,35 @@ static void rotorhead_ComputeAndDerivatives(benchmark::State& state)
 }
 
 BENCHMARK(rotorhead_ComputeAndDerivatives)->Arg(0)->Arg(1);
+
+// One derivative evaluation of a turning two-blade rotor with flybar on the tests' stand: the head's states set,
+// the head's, both blades' and the paddles' Compute (14 blade stations, 2 paddle ends), then the head's and blades'
+// derivatives.
+static void rotorhead_EvaluateWithBlades(benchmark::State& state)
+{
+    rotorstand stand(150.0, 1.0);
+    stand.Run(0.05);
+    double dy[rotorhead::kStateCount + 2 * bladeforce::kStateCount] = {};
+    const auto evaluate = [&]()
+    {
+        stand.Evaluate();
+        stand.head.GetDerivatives(0.0, nullptr, dy);
+        stand.forces[0].GetDerivatives(0.0, nullptr, dy + rotorhead::kStateCount);
+        stand.forces[1].GetDerivatives(0.0, nullptr, dy + rotorhead::kStateCount + bladeforce::kStateCount);
+    };
+    for (auto _ : state)
+    {
+        evaluate();
+        benchmark::DoNotOptimize(dy[3]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    const int64_t allocations = qzmemory_GetAllocationCount();
+    for (int i = 0; i < 1000; ++i)
+    {
+        evaluate();
+    }
+    state.counters["allocations_per_evaluation"] =
+        static_cast<double>(qzmemory_GetAllocationCount() - allocations) / 1000.0;
+}
+
+BENCHMARK(rotorhead_EvaluateWithBlades);
