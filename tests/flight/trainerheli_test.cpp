@@ -4,6 +4,7 @@
 #include "physics/aero/qzatmosphere.h"
 #include "physics/aero/rotorhead.h"
 #include "physics/bodies/bodysystem.h"
+#include "physics/bodies/jointlinear.h"
 #include "physics/bodies/jointtorque.h"
 #include "physics/bodies/rigidbody.h"
 #include "support/qztest_logcapture.h"
@@ -224,4 +225,41 @@ TEST(trainerheli, MoreCollectiveLiftsMoreAndSlowsTheRotor)
     EXPECT_LT(speeds[1], speeds[0]);
     // Full throttle and the hover collective lift the model's weight.
     EXPECT_GT(thrusts[1], kHeliMass * rigidbody::kGravity);
+}
+
+// On the held frame, the cyclic's mean moment over a second (the rotor precesses on its shaft joint meanwhile):
+// right aileron rolls right, up elevator raises the nose, each with little of the other axis.
+TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
+{
+    const struct
+    {
+        const char* input;
+        double roll;  // sign of the moment about the frame's x (right side down)
+        double pitch; // sign about y (nose down)
+    } cases[] = {{"Aileron", 1.0, 0.0}, {"Elevator", 0.0, -1.0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        const char* input = c.input;
+        heli_stand stand(0.4f);
+        ASSERT_TRUE(stand.loaded);
+        stand.flight.Fly(2.0);
+        stand.flight.controller.Set(input, 0.5f);
+        jointlinear* shaft = stand.flight.Find<jointlinear>("Shaft");
+        qzvector3d sum = {};
+        for (int i = 0; i < 120; ++i)
+        {
+            stand.flight.Frame(1.0 / 120.0);
+            const qzvector3d f = shaft->GetForce();
+            const qzvector3d t = shaft->GetTorque();
+            const qzvector3d m = qzbodymath_Add(qzbodymath_Cross({0.0, 0.0, 0.25}, qzbodymath_Scale(f, -1.0)), t);
+            sum = qzbodymath_Add(sum, m);
+        }
+        const qzvector3d mean = qzbodymath_Scale(sum, 1.0 / 120.0);
+        const double along = c.roll * mean.x + c.pitch * mean.y;
+        const double across = c.roll * mean.y + c.pitch * mean.x;
+        EXPECT_GT(along, 1.0); // N·m at half cyclic
+        EXPECT_LT(std::fabs(across), 0.3 * along);
+    }
 }

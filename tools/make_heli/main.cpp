@@ -64,6 +64,11 @@ constexpr double kCollectiveTravel = 0.15;
 constexpr double kCyclicTravel = 0.1;
 constexpr double kCyclicDirect = 0.5;
 constexpr double kCyclicPaddle = 0.4;
+// The blades are bolted to the hub, so a cyclic pitch change tilts the rotor's lift at once, without the quarter
+// turn of lag of a flapping rotor: the swashplate is phased a quarter turn back. Swashplate servos of 50 ms
+// (rate constant 20), the elevator's reversed so that up elevator raises the nose as on the trainer.
+constexpr double kSwashplateRotation = kPi / 2.0;
+constexpr double kServoSpeed = 20.0;
 // Friction of the swashplate bearings under cyclic: 0.001 N·m per rad/s of rotor speed at full cyclic.
 constexpr double kCyclicFriction = 0.001;
 
@@ -168,6 +173,23 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder Pitch");
     b.End();
 
+    const struct
+    {
+        const char* name;
+        const char* channel;
+        double throw_;
+    } servos[] = {{"AileronServo", "Receiver.Channel1", 1.0}, {"ElevatorServo", "Receiver.Channel2", -1.0}};
+
+    for (const auto& servo : servos)
+    {
+        b.Begin("servoclassic", servo.name);
+        b.Set("Input", servo.channel);
+        b.Set("Speed", kServoSpeed);
+        b.Set("P0", 0.0);
+        b.Set("P1", servo.throw_);
+        b.End();
+    }
+
     for (const char* blade : {"Blade1", "Blade2"})
     {
         b.Begin("jointlinear", (std::string(blade) + "Grip").c_str());
@@ -268,11 +290,12 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("Paddle", "Flybar");
     b.Set("Radius", kRotorRadius);
     b.Set("CollectiveControl", "Receiver.Channel5");
-    b.Set("CyclicPitchControl", "Receiver.Channel2");
-    b.Set("CyclicRollControl", "Receiver.Channel1");
+    b.Set("CyclicPitchControl", "ElevatorServo.Output");
+    b.Set("CyclicRollControl", "AileronServo.Output");
     b.Set("TailControl", "Receiver.Channel4");
-    b.Set("CyclicPitchInput", "Receiver.Channel2");
-    b.Set("CyclicRollInput", "Receiver.Channel1");
+    b.Set("CyclicPitchInput", "ElevatorServo.Output");
+    b.Set("CyclicRollInput", "AileronServo.Output");
+    b.Set("SwashplateRotation", kSwashplateRotation);
     b.Set("CollectiveTravel", kCollectiveTravel);
     b.Set("CyclicTravel", kCyclicTravel);
     b.Set("CyclicPaddle", kCyclicPaddle);
