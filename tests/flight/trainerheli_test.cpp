@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -262,4 +263,104 @@ TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
         EXPECT_GT(along, 1.0); // N·m at half cyclic
         EXPECT_LT(std::fabs(across), 0.3 * along);
     }
+}
+
+namespace
+{
+// A small test pilot, once a frame: holds the frame level and over its spot through the cyclic (attitude, rate and
+// drift feedback) and the heading through the tail pitch (rate and heading feedback); the collective stays where
+// the test puts it.
+class heli_pilot
+{
+public:
+    explicit heli_pilot(const rigidbody& body)
+        : m_Heading(Heading(body))
+    {
+    }
+
+    void Steer(qzflight_harness& flight) const
+    {
+        const rigidbody& body = flight.Body();
+        const qzvector3d rates = flight.BodyRates();
+        // Roll positive right side down, pitch positive nose down; a drift is met by leaning against it.
+        const qzvector3d drift = qzbodymath_MultiplyTransposed(body.GetAxes(), body.GetVelocity());
+        const double roll = std::asin(std::clamp(body.GetAxisY().z, -1.0, 1.0)) - kDrift * drift.y;
+        const double pitch = -std::asin(std::clamp(body.GetAxisX().z, -1.0, 1.0)) + kDrift * drift.x;
+        const double rudder = kYawRate * rates.z + kHeading * (Heading(body) - m_Heading);
+        flight.controller.Set("Aileron", Stick(-(kAttitude * roll + kRate * rates.x)));
+        flight.controller.Set("Elevator", Stick(kAttitude * pitch + kRate * rates.y));
+        flight.controller.Set("Rudder", Stick(rudder));
+    }
+
+private:
+    static constexpr double kAttitude = 2.0; // stick per rad
+    static constexpr double kRate = 0.15;    // stick per rad/s
+    static constexpr double kDrift = 0.2;    // rad of lean per m/s of drift
+    static constexpr double kYawRate = 0.3;  // rudder per rad/s
+    static constexpr double kHeading = 1.0;  // rudder per rad
+
+    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
+
+    static float Stick(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
+
+    double m_Heading = 0.0; // rad
+};
+
+constexpr double kHeliFrame = 1.0 / 120.0; // s: the pilot steers at 120 Hz
+
+// The helicopter spun up on its held frame at 10 m with the collective, then let go and flown by the pilot for
+// seconds; the height change and the largest excursion from the release height (m).
+struct hover_result
+{
+    double climb = 0.0;
+    double excursion = 0.0;
+};
+
+hover_result Hover(double collective, double seconds)
+{
+    hover_result result;
+    heli_stand stand(static_cast<float>(collective));
+    if (!stand.loaded)
+    {
+        ADD_FAILURE() << "the helicopter did not load";
+        return result;
+    }
+    stand.flight.Fly(2.0);
+    stand.flight.Body().SetHeld(false);
+    const heli_pilot pilot(stand.flight.Body());
+    const double start = stand.flight.Body().GetPosition().z;
+    const int frames = static_cast<int>(std::lround(seconds / kHeliFrame));
+    for (int i = 0; i < frames; ++i)
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        const double height = stand.flight.Body().GetPosition().z - start;
+        result.excursion = std::max(result.excursion, std::fabs(height));
+        result.climb = height;
+    }
+    return result;
+}
+} // namespace
+
+// Placed at 10 m in still air, the helicopter holds its height with the collective that balances its weight (found
+// by bisection within the collective's travel); more collective climbs, less sinks.
+TEST(trainerheli, HoversWithTheBalancingCollective)
+{
+    double low = -1.0;
+    double high = 1.0;
+    ASSERT_LT(Hover(low, 2.0).climb, 0.0);
+    ASSERT_GT(Hover(high, 2.0).climb, 0.0);
+    for (int i = 0; i < 9; ++i)
+    {
+        const double middle = 0.5 * (low + high);
+        (Hover(middle, 2.0).climb > 0.0 ? high : low) = middle;
+    }
+    const double collective = 0.5 * (low + high);
+    const hover_result hover = Hover(collective, 5.0);
+    std::printf("trainerheli hover: collective %.4f, height change %.3f m, largest excursion %.3f m in 5 s\n",
+                collective, hover.climb, hover.excursion);
+    RecordProperty("HoverCollective", std::to_string(collective));
+    EXPECT_LT(hover.excursion, 0.5);
+    EXPECT_GT(Hover(collective + 0.1, 3.0).climb, 0.5);
+    EXPECT_LT(Hover(collective - 0.1, 3.0).climb, -0.5);
 }

@@ -59,11 +59,13 @@ constexpr double kBladeSpanInertia = kBladeMass * kBladeChord * kBladeChord / 12
 constexpr double kHubInertia = 3e-4; // kg·m²
 
 // Swashplate: ±0.15 rad collective (±8.6°), ±0.1 rad cyclic of which half reaches the blades directly and the rest
-// through the flybar (Bell-Hiller mixing 0.4 rad of blade pitch per unit flybar tilt).
+// through the flybar. The flybar mixing is light (0.1 rad of blade pitch per unit flybar tilt, a quarter of a
+// flapping head's): the bolted rotor answers the flybar without a flapping lag, and the usual 0.4 turns the
+// flybar's damping into a growing wobble of the frame.
 constexpr double kCollectiveTravel = 0.15;
 constexpr double kCyclicTravel = 0.1;
 constexpr double kCyclicDirect = 0.5;
-constexpr double kCyclicPaddle = 0.4;
+constexpr double kCyclicPaddle = 0.1;
 // The blades are bolted to the hub, so a cyclic pitch change tilts the rotor's lift at once, without the quarter
 // turn of lag of a flapping rotor: the swashplate is phased a quarter turn back. Swashplate servos of 50 ms
 // (rate constant 20), the elevator's reversed so that up elevator raises the nose as on the trainer.
@@ -106,14 +108,14 @@ constexpr double kMotorInertia = 2e-5; // kg·m²
 constexpr double kMainRatio = 11.0;
 
 // Tail rotor: radius 0.12 m, two blades, 4.5 times the main rotor's speed, 0.78 m behind the centre of gravity;
-// its thrust to the left (+y) holds the frame against the main rotor's drag torque. Collective pitch of slope 0.06
-// (3.4°) at neutral rudder, ±0.25 (14°) from the rudder.
+// its thrust to the left (+y) holds the frame against the main rotor's drag torque. Collective pitch of slope 0.08
+// (4.6°) at neutral rudder, ±0.1 (±5.7°) from the rudder, so that full rudder stays short of the blades' stall.
 constexpr double kTailRadius = 0.12; // m
 constexpr double kTailRatio = 4.5;
 constexpr double kTailX = -0.78;    // m
 constexpr double kTailZ = 0.05;     // m
-constexpr double kTailSlope = 0.06; // blade slope at neutral rudder
-constexpr double kTailPitchChange = 0.25;
+constexpr double kTailSlope = 0.08; // blade slope at neutral rudder
+constexpr double kTailPitchChange = 0.1;
 constexpr double kTailInertia = 2e-5; // kg·m²
 
 // Skids: four contact points of 10 mm radius at the skid ends, 3000 N/m each (1.2 mm static sag), 30 N·s/m.
