@@ -9,6 +9,8 @@
 #include "physics/bodies/rigidbody.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,14 @@ TEST(trainerheli, GeneratorReproducesTheCommittedFiles)
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kHeliFolder + "/" + name))
             << name;
     }
+}
+
+TEST(trainerheli, MeshLoads)
+{
+    qzxglscene scene;
+    EXPECT_GT(
+        qzxgl_LoadGeometry(qzflight_harness::Path(kHeliFolder + "/trainerheli.qzb"), nullptr, false, nullptr, scene),
+        0);
 }
 
 TEST(trainerheli, LoadsWithoutAWarningAsAHelicopter)

@@ -412,7 +412,8 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
     return p;
 }
 
-// Geometries in model coordinates; each node draws them with its body relative to that body's design pose.
+// Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
+// rotor's at the hub (blades along its y), the flybar's at its pivot (rod along its y, paddle chords along its x).
 void BuildMesh(qzmeshtool_recipe& recipe)
 {
     Skin(Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
@@ -423,11 +424,11 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
     Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
     const double middle = kBladeRoot + 0.5 * kBladeLength;
-    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 0.03, 2.0 * kBladeRoot, 0.02));
-    Box(recipe, "blade1", "rotor", 0.0, middle, kHubHeight, kBladeChord, kBladeLength, 0.006);
-    Box(recipe, "blade2", "rotor", 0.0, -middle, kHubHeight, kBladeChord, kBladeLength, 0.006);
-    Box(recipe, "flybar", "rotor", 0.0, 0.0, kFlybarHeight, 2.0 * kPaddleRadius, 0.004, 0.004);
-    Box(recipe, "paddles", "rotor", 0.0, 0.0, kFlybarHeight, 2.0 * kPaddleRadius + 0.05, 0.05, 0.003);
+    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, 0.0, 0.03, 2.0 * kBladeRoot, 0.02));
+    Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    Box(recipe, "blade2", "rotor", 0.0, -middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
+    Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
 }
 
 bool BuildVisuals(qzmodelbuilder& b)
