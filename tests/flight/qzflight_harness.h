@@ -9,6 +9,7 @@
 #include "physics/collision/qzcontactsolver_testing.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_assigncontroller.h"
+#include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzmodelmanager.h"
@@ -75,13 +76,19 @@ public:
     qzflight_harness()
     {
         qzatmosphere::FillTables();
+        // As the program does: the loader merges rigid joints and chains with these classes.
+        qzmodel_composites::Set(&m_Composites);
         m_Ground.Add(Plane());
     }
 
     qzflight_harness(const qzflight_harness&) = delete;
     qzflight_harness& operator=(const qzflight_harness&) = delete;
 
-    ~qzflight_harness() { model.Clear(); }
+    ~qzflight_harness()
+    {
+        model.Clear();
+        qzmodel_composites::Set(nullptr);
+    }
 
     // Loads folder/name.{qzb,qzd,qzc} through the model loader (headless: without installed loader services no
     // mesh is read) and completes it; false when the loader refused the files.
@@ -194,6 +201,7 @@ private:
         return {{a, b, c, 32}, {a, c, d, 32}};
     }
 
+    qzmodel_bodycomposites m_Composites;
     contact_world m_Ground;
     qzlist<qzuniverse*> m_Components;
     std::vector<int32_t> m_Kinds;

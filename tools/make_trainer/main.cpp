@@ -1,22 +1,16 @@
-#include "core/qzmemberbase.h"
 #include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
-#include "core/qztype.h"
 #include "meshtool/qzmeshtool_recipe.h"
-#include "meshtool/qzmeshtool_writescene.h"
+#include "modelbuilder/qzmodelbuilder.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/airfoil_library.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
-#include "physics/model/qzmodel_link.h"
-#include "physics/model/qzuniverse.h"
-#include "physics/visual/qzgraphics.h"
 #include "world/qzdefaultcontent.h"
 #include "xgl/qz_qztexture_index_pair.h"
-#include "xgl/qzxglscene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +18,6 @@
 #include <cstring>
 #include <numbers>
 #include <string>
-#include <utility>
 
 // make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow]
 //
@@ -164,120 +157,22 @@ constexpr trainer_variant kVariants[] = {
 
 std::string Number(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.9g", value);
-    return text;
+    return qzmodelbuilder::Number(value);
 }
 
 std::string Vector(double x, double y, double z)
 {
-    std::string text = Number(x);
-    text.append(" ").append(Number(y)).append(" ").append(Number(z));
-    return text;
+    return qzmodelbuilder::Vector(x, y, z);
+}
+
+std::string List(std::initializer_list<double> values)
+{
+    return qzmodelbuilder::List(values);
 }
 
 qzstring Text(const std::string& text)
 {
-    return qzstring::ConstructFromChars(text.size(), text.c_str());
-}
-
-// Builds the model in memory the way the definition reader does: a component created by type name, then each
-// property set from its text.
-class builder
-{
-public:
-    explicit builder(qzmodel& model)
-        : m_Model(model)
-    {
-    }
-
-    bool Begin(const char* typeName, const char* name)
-    {
-        m_Current = m_Model.GetComponentRoot()->CreateByName(typeName, std::strlen(typeName));
-        if (m_Current.object == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no component type '%s'\n", typeName);
-            m_Failed = true;
-            return false;
-        }
-        m_Model.SetCurrentComponent(m_Current);
-        m_Model.AppendComponent(m_Current);
-        Set("Name", name);
-        return true;
-    }
-
-    void Set(const char* property, const std::string& value)
-    {
-        if (m_Current.object == nullptr)
-        {
-            return;
-        }
-        const qzstring name = Text(property);
-        if (m_Current.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no property '%s'\n", property);
-            m_Failed = true;
-            return;
-        }
-        m_Model.SetComponentProperty(m_Current.object, *m_Current.type, name, Text(value));
-    }
-
-    void Set(const char* property, double value) { Set(property, Number(value)); }
-
-    void End() { m_Model.SetCurrentComponent(qztyped_pointer{}); }
-
-    // Copies the named airfoil of the library into the model as a component of that name: every property the
-    // airfoil declares itself, as text.
-    void CopyAirfoil(const airfoil_library& library, const char* name)
-    {
-        const airfoil* source = nullptr;
-        for (uint64_t i = 0; i < library.GetCount(); ++i)
-        {
-            if (library.Get(i)->GetName() == Text(name))
-            {
-                source = library.Get(i);
-            }
-        }
-        if (source == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no airfoil '%s' in the library\n", name);
-            m_Failed = true;
-            return;
-        }
-        if (!Begin("airfoil", name))
-        {
-            return;
-        }
-        for (const qzmemberbase* member : qztype::Get<airfoil>().GetMembers())
-        {
-            qzstring value;
-            member->ToText(value, source);
-            m_Model.SetComponentProperty(m_Current.object, *m_Current.type,
-                                         qzstring::ConstructConcat(member->GetName(), qzstring()), value);
-        }
-        End();
-    }
-
-    bool Failed() const { return m_Failed; }
-
-private:
-    qzmodel& m_Model;
-    qztyped_pointer m_Current;
-    bool m_Failed = false;
-};
-
-std::string List(std::initializer_list<double> values)
-{
-    std::string text;
-    for (double value : values)
-    {
-        if (!text.empty())
-        {
-            text += ' ';
-        }
-        text += Number(value);
-    }
-    return text;
+    return qzmodelbuilder::Text(text);
 }
 
 std::string List(const double* values, size_t count, double scale = 1.0)
@@ -290,7 +185,7 @@ std::string List(const double* values, size_t count, double scale = 1.0)
     return text;
 }
 
-void BuildElectricPower(builder& b)
+void BuildElectricPower(qzmodelbuilder& b)
 {
     b.Begin("battery", "Battery");
     b.Set("CellsSerial", kCells);
@@ -315,7 +210,7 @@ void BuildElectricPower(builder& b)
     b.End();
 }
 
-void BuildGlowPower(builder& b)
+void BuildGlowPower(qzmodelbuilder& b)
 {
     b.Begin("fueltank", "Tank");
     b.Set("Capacity", kGlowTankCapacity);
@@ -348,7 +243,7 @@ void BuildGlowPower(builder& b)
     b.End();
 }
 
-void BuildComponents(builder& b, const airfoil_library& library, const trainer_variant& variant)
+void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const trainer_variant& variant)
 {
     b.CopyAirfoil(library, "SD7037 Re200k");
     b.CopyAirfoil(library, "NACA 0012 Re160k");
@@ -632,44 +527,12 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 }
 
 // The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
-// messages it follows. Created by class name and given their properties as text, as the definition reader does.
-bool BuildVisuals(qzmodel& model)
+// messages it follows.
+bool BuildVisuals(qzmodelbuilder& b)
 {
-    const struct
-    {
-        const char* name;
-        const char* geometries;
-    } nodes[] = {{"Airframe", "fuselage wing stabiliser fin"},
-                 {"Gear", "nosewheel leftwheel rightwheel"},
-                 {"Propeller", "propeller"}};
-
-    constexpr const char kType[] = "rigidbodygraphics";
-    for (const auto& node : nodes)
-    {
-        const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
-        if (created.object == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no visual node type '%s'\n", kType);
-            return false;
-        }
-        model.SetCurrentGraphics(created);
-        model.AppendGraphics(created);
-        const std::pair<const char*, const char*> properties[] = {{"Name", node.name},
-                                                                  {"GeometryList", node.geometries},
-                                                                  {"PositionID", "Fuselage.R"},
-                                                                  {"OrientationID", "Fuselage.Q"}};
-        for (const auto& [property, value] : properties)
-        {
-            if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
-            {
-                std::fprintf(stderr, "make_trainer: no visual node property '%s'\n", property);
-                return false;
-            }
-            model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
-        }
-        model.SetCurrentGraphics(qztyped_pointer{});
-    }
-    return true;
+    return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
+           b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") &&
+           b.AddRigidNode("Propeller", "propeller", "Fuselage");
 }
 
 int Fail(const std::string& message)
@@ -691,49 +554,23 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
 
     qzmodel model;
     model.SetModelID(0);
-    builder b(model);
+    qzmodelbuilder b(model, "make_trainer");
     BuildComponents(b, library, variant);
     if (b.Failed())
     {
         return Fail("the model could not be built");
     }
-    for (const qzmodel_link& link : model.GetComponentLinks())
-    {
-        model.LinkComponentProperty(link);
-    }
-    for (qzuniverse* component : model.GetComponents())
-    {
-        component->SetAirData(model.GetAirData());
-        component->Initialise();
-    }
-    model.CaptureInitialStates();
+    b.Finish();
     FillInformation(model.GetInformation(), variant);
-    if (!BuildVisuals(model))
+    if (!BuildVisuals(b))
     {
         return Fail("the visual nodes could not be built");
     }
 
     qzmeshtool_recipe recipe;
     BuildMesh(recipe, variant);
-    qzxglscene scene;
     std::string error;
-    if (!recipe.Build(scene, error))
-    {
-        return Fail(error);
-    }
-
-    const std::string base = folder + "/" + variant.name;
-    const std::string definition = base + ".qzd";
-    const std::string information = base + ".qzc";
-    if (!model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))
-    {
-        return Fail("cannot write '" + definition + "'");
-    }
-    if (!model.SaveInformation(qzstring_path::ConstructFromChars(information.size(), information.c_str())))
-    {
-        return Fail("cannot write '" + information + "'");
-    }
-    if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error))
+    if (!b.Save(folder + "/" + variant.name, recipe, error))
     {
         return Fail(error);
     }

@@ -108,6 +108,8 @@ public:
 
     uint32_t GetParticleCount() const { return m_ParticleCount; }
 
+    const qzvector3d& GetParticle(uint32_t i) const { return m_Particles[i]; } // i < GetParticleCount()
+
     float GetChannelValue(uint32_t i) const { return m_ChannelValues[i]; } // i < kChannelCount
 
     uint64_t GetChannelKey(uint32_t i) const { return m_ChannelKeys[i]; }

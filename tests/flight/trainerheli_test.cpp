@@ -1,0 +1,376 @@
+#include "flight/qzflight_harness.h"
+#include "physics/aero/bladeforce.h"
+#include "physics/aero/paddleforce.h"
+#include "physics/aero/qzatmosphere.h"
+#include "physics/aero/rotorhead.h"
+#include "physics/bodies/bodysystem.h"
+#include "physics/bodies/jointlinear.h"
+#include "physics/bodies/jointtorque.h"
+#include "physics/bodies/rigidbody.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglscene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kHeliFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainerheli";
+const char* const kHeliFiles[] = {"trainerheli.qzd", "trainerheli.qzc", "trainerheli.qzb"};
+
+// The generator's figures (tools/make_heli).
+constexpr double kHeliMass = 1.5;              // kg
+constexpr double kHeliRotorRadius = 0.6;       // m
+constexpr double kHeliBladeRoot = 0.15;        // m
+constexpr double kHeliBladeChord = 0.045;      // m
+constexpr double kHeliCollectiveTravel = 0.15; // rad per unit collective
+
+// The helicopter loaded, its frame held at 10 m in still air, full throttle and the given collective.
+struct heli_stand
+{
+    explicit heli_stand(float collective)
+    {
+        loaded = flight.Load(kHeliFolder, "trainerheli");
+        if (!loaded)
+        {
+            return;
+        }
+        head = flight.Find<rotorhead>("RotorHead");
+        mast = flight.Find<jointtorque>("Mast");
+        blades[0] = flight.Find<bladeforce>("Blade1Force");
+        blades[1] = flight.Find<bladeforce>("Blade2Force");
+        paddles = flight.Find<paddleforce>("Paddles");
+        flight.Place({0.0, 0.0, 10.0}, 0.0, 0.0);
+        flight.controller.Set("Throttle", 1.0f);
+        flight.controller.Set("Pitch", collective);
+        flight.Body().SetHeld(true);
+    }
+
+    // One more evaluation of the rotor's forces at the present state: the head's sums refilled by the blades and
+    // paddles. Returns the thrust along the shaft (N) and the air's torque on the blades about it (N·m).
+    std::pair<double, double> Measure()
+    {
+        double y[rotorhead::kStateCount];
+        head->GetStates(y);
+        head->SetStates(flight.GetTime(), y);
+        rigidbody* bodies[2] = {flight.Find<rigidbody>("Blade1"), flight.Find<rigidbody>("Blade2")};
+        for (rigidbody* body : bodies)
+        {
+            body->ClearAccumulators();
+        }
+        head->Compute(flight.GetTime());
+        blades[0]->Compute(flight.GetTime());
+        blades[1]->Compute(flight.GetTime());
+        paddles->Compute(flight.GetTime());
+        const qzvector3d shaft = flight.Body().GetAxisZ();
+        const qzvector3d hub = head->GetPosition();
+        double torque = 0.0;
+        for (const rigidbody* body : bodies)
+        {
+            const qzvector3d arm = qzbodymath_Subtract(body->GetPosition(), hub);
+            torque += qzbodymath_Dot(qzbodymath_Add(qzbodymath_Cross(arm, body->GetForce()), body->GetTorque()), shaft);
+        }
+        return {qzbodymath_Dot(head->GetSums().bladeForce, shaft), torque};
+    }
+
+    qzflight_harness flight;
+    bool loaded = false;
+    rotorhead* head = nullptr;
+    jointtorque* mast = nullptr;
+    bladeforce* blades[2] = {};
+    paddleforce* paddles = nullptr;
+};
+
+// C_T of blade-element momentum theory with uniform inflow (rotor texts), solved by fixed-point iteration.
+double ClosedFormThrustCoefficient(double solidity, double liftSlope, double pitch, double rootShare)
+{
+    double ct = 0.001;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double inflow = std::sqrt(ct / 2.0);
+        ct = solidity * liftSlope / 2.0 *
+             (pitch * (1.0 - std::pow(rootShare, 3.0)) / 3.0 - inflow * (1.0 - rootShare * rootShare) / 2.0);
+    }
+    return ct;
+}
+} // namespace
+
+TEST(trainerheli, GeneratorReproducesTheCommittedFiles)
+{
+    qztest_tempfolder folder("trainerheli_generate");
+    std::string errors;
+    const std::string arguments = "'" + folder.GetPath().string() + "'";
+    ASSERT_EQ(folder.RunProgram(QZ_MAKE_HELI_PATH, arguments, errors), 0) << errors;
+    for (const char* name : kHeliFiles)
+    {
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kHeliFolder + "/" + name))
+            << name;
+    }
+}
+
+TEST(trainerheli, MeshLoads)
+{
+    qzxglscene scene;
+    EXPECT_GT(
+        qzxgl_LoadGeometry(qzflight_harness::Path(kHeliFolder + "/trainerheli.qzb"), nullptr, false, nullptr, scene),
+        0);
+}
+
+TEST(trainerheli, LoadsWithoutAWarningAsAHelicopter)
+{
+    qztest_logcapture log;
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kHeliFolder, "trainerheli"));
+    // The harness runs without the visual-node library, whose three nodes the loader then reports; nothing else.
+    EXPECT_EQ(log.Count("WARNING"), log.Count("WARNING: cannot create rigidbodygraphics")) << log.GetText();
+    EXPECT_EQ(log.Count("WARNING: cannot create rigidbodygraphics"), 3) << log.GetText();
+    EXPECT_EQ(log.Count("(no "), 0) << log.GetText();
+    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kHeliMass, 1e-9);
+    EXPECT_TRUE(flight.model.GetInformation().m_Helicopter);
+    const rotorhead* head = flight.Find<rotorhead>("RotorHead");
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(head->IsInert());
+    EXPECT_EQ(head->GetFrame(), &flight.Body());
+    for (const char* name : {"Blade1Force", "Blade2Force"})
+    {
+        ASSERT_NE(flight.Find<bladeforce>(name), nullptr) << name;
+        EXPECT_FALSE(flight.Find<bladeforce>(name)->IsInert()) << name;
+    }
+    ASSERT_NE(flight.Find<paddleforce>("Paddles"), nullptr);
+    EXPECT_FALSE(flight.Find<paddleforce>("Paddles")->IsInert());
+    // The blades sit on the rotor's Y axis and the flybar on its X axis, as their forces expect.
+    EXPECT_NEAR(flight.Find<bladeforce>("Blade1Force")->GetAzimuth2(), 1.0, 1e-9);
+    EXPECT_NEAR(flight.Find<bladeforce>("Blade2Force")->GetAzimuth2(), -1.0, 1e-9);
+    EXPECT_NEAR(flight.Find<paddleforce>("Paddles")->GetAzimuth1(), 1.0, 1e-9);
+    // Hub and blades are bolted together into one body system.
+    int systems = 0;
+    for (qzuniverse* component : flight.model.GetComponents())
+    {
+        if (const bodysystem* system = qzuniverse_As<bodysystem>(component))
+        {
+            ++systems;
+            EXPECT_EQ(system->GetMemberCount(), 3);
+        }
+    }
+    EXPECT_EQ(systems, 1);
+}
+
+TEST(trainerheli, SameInputsGiveBitIdenticalStates)
+{
+    std::vector<double> runs[2];
+    for (std::vector<double>& states : runs)
+    {
+        heli_stand stand(0.4f);
+        ASSERT_TRUE(stand.loaded);
+        stand.flight.Fly(1.0);
+        stand.flight.Body().SetHeld(false);
+        stand.flight.controller.Set("Aileron", 0.1f);
+        stand.flight.controller.Set("Rudder", -0.2f);
+        stand.flight.Fly(0.3);
+        states = stand.flight.States();
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(runs[0][i])) << i;
+        EXPECT_EQ(runs[0][i], runs[1][i]) << i;
+    }
+}
+
+// Outside reference: blade-element momentum theory of rotor texts, for the motor-driven rotor on its held frame.
+// The head's inflow grows linearly to the tip rather than being uniform, hence the 20 % margin.
+TEST(trainerheli, TestStandAgreesWithBladeElementMomentumTheory)
+{
+    const float collective = 0.5f;
+    heli_stand stand(collective);
+    ASSERT_TRUE(stand.loaded);
+    stand.flight.Fly(3.0);
+    const double omega = stand.mast->GetRotationSpeed();
+    const auto [thrust, torque] = stand.Measure();
+    const double rho = qzatmosphere_GetDensity(stand.head->GetPosition());
+    const double area = std::numbers::pi * kHeliRotorRadius * kHeliRotorRadius;
+    const double tipSpeed = omega * kHeliRotorRadius;
+    const double ct = thrust / (rho * area * tipSpeed * tipSpeed);
+    const double solidity = 2.0 * kHeliBladeChord / (std::numbers::pi * kHeliRotorRadius);
+    const double liftSlope = bladeforce::GetDefaultAirfoil().GetCoefficient(airfoil_coefficient::ClAlpha);
+    const double reference = ClosedFormThrustCoefficient(solidity, liftSlope, collective * kHeliCollectiveTravel,
+                                                         kHeliBladeRoot / kHeliRotorRadius);
+    const double ideal = std::sqrt(thrust / (2.0 * rho * area));
+    const double power = std::fabs(torque * omega);
+    const double merit = thrust * ideal / power;
+    std::printf("trainerheli stand: %.1f rad/s, T %.2f N, C_T %.6f, closed form %.6f (ratio %.3f), v_i %.4f of %.4f "
+                "m/s, P %.1f W, figure of merit %.3f\n",
+                omega, thrust, ct, reference, ct / reference, stand.head->GetInducedVelocity(), ideal, power, merit);
+    RecordProperty("ThrustCoefficientRatio", std::to_string(ct / reference));
+    RecordProperty("FigureOfMerit", std::to_string(merit));
+    ASSERT_GT(omega, 100.0);
+    ASSERT_GT(thrust, 0.0);
+    EXPECT_NEAR(ct, reference, 0.2 * reference);
+    EXPECT_NEAR(stand.head->GetInducedVelocity(), ideal, 0.02 * ideal);
+    EXPECT_LT(merit, 1.0);
+    EXPECT_GT(merit, 0.3);
+}
+
+TEST(trainerheli, MoreCollectiveLiftsMoreAndSlowsTheRotor)
+{
+    double thrusts[2] = {};
+    double speeds[2] = {};
+    const float collectives[2] = {0.2f, 0.6f};
+    for (int i = 0; i < 2; ++i)
+    {
+        heli_stand stand(collectives[i]);
+        ASSERT_TRUE(stand.loaded);
+        stand.flight.Fly(2.5);
+        speeds[i] = stand.mast->GetRotationSpeed();
+        thrusts[i] = stand.Measure().first;
+    }
+    EXPECT_GT(thrusts[1], thrusts[0]);
+    EXPECT_LT(speeds[1], speeds[0]);
+    // Full throttle and the hover collective lift the model's weight.
+    EXPECT_GT(thrusts[1], kHeliMass * rigidbody::kGravity);
+}
+
+// On the held frame, the cyclic's mean moment over a second (the rotor precesses on its shaft joint meanwhile):
+// right aileron rolls right, up elevator raises the nose, each with little of the other axis.
+TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
+{
+    const struct
+    {
+        const char* input;
+        double roll;  // sign of the moment about the frame's x (right side down)
+        double pitch; // sign about y (nose down)
+    } cases[] = {{"Aileron", 1.0, 0.0}, {"Elevator", 0.0, -1.0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        const char* input = c.input;
+        heli_stand stand(0.4f);
+        ASSERT_TRUE(stand.loaded);
+        stand.flight.Fly(2.0);
+        stand.flight.controller.Set(input, 0.5f);
+        jointlinear* shaft = stand.flight.Find<jointlinear>("Shaft");
+        qzvector3d sum = {};
+        for (int i = 0; i < 120; ++i)
+        {
+            stand.flight.Frame(1.0 / 120.0);
+            const qzvector3d f = shaft->GetForce();
+            const qzvector3d t = shaft->GetTorque();
+            const qzvector3d m = qzbodymath_Add(qzbodymath_Cross({0.0, 0.0, 0.25}, qzbodymath_Scale(f, -1.0)), t);
+            sum = qzbodymath_Add(sum, m);
+        }
+        const qzvector3d mean = qzbodymath_Scale(sum, 1.0 / 120.0);
+        const double along = c.roll * mean.x + c.pitch * mean.y;
+        const double across = c.roll * mean.y + c.pitch * mean.x;
+        EXPECT_GT(along, 1.0); // N·m at half cyclic
+        EXPECT_LT(std::fabs(across), 0.3 * along);
+    }
+}
+
+namespace
+{
+// A small test pilot, once a frame: holds the frame level and over its spot through the cyclic (attitude, rate and
+// drift feedback) and the heading through the tail pitch (rate and heading feedback); the collective stays where
+// the test puts it.
+class heli_pilot
+{
+public:
+    explicit heli_pilot(const rigidbody& body)
+        : m_Heading(Heading(body))
+    {
+    }
+
+    void Steer(qzflight_harness& flight) const
+    {
+        const rigidbody& body = flight.Body();
+        const qzvector3d rates = flight.BodyRates();
+        // Roll positive right side down, pitch positive nose down; a drift is met by leaning against it.
+        const qzvector3d drift = qzbodymath_MultiplyTransposed(body.GetAxes(), body.GetVelocity());
+        const double roll = std::asin(std::clamp(body.GetAxisY().z, -1.0, 1.0)) - kDrift * drift.y;
+        const double pitch = -std::asin(std::clamp(body.GetAxisX().z, -1.0, 1.0)) + kDrift * drift.x;
+        const double rudder = kYawRate * rates.z + kHeading * (Heading(body) - m_Heading);
+        flight.controller.Set("Aileron", Stick(-(kAttitude * roll + kRate * rates.x)));
+        flight.controller.Set("Elevator", Stick(kAttitude * pitch + kRate * rates.y));
+        flight.controller.Set("Rudder", Stick(rudder));
+    }
+
+private:
+    static constexpr double kAttitude = 2.0; // stick per rad
+    static constexpr double kRate = 0.15;    // stick per rad/s
+    static constexpr double kDrift = 0.2;    // rad of lean per m/s of drift
+    static constexpr double kYawRate = 0.3;  // rudder per rad/s
+    static constexpr double kHeading = 1.0;  // rudder per rad
+
+    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
+
+    static float Stick(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
+
+    double m_Heading = 0.0; // rad
+};
+
+constexpr double kHeliFrame = 1.0 / 120.0; // s: the pilot steers at 120 Hz
+
+// The helicopter spun up on its held frame at 10 m with the collective, then let go and flown by the pilot for
+// seconds; the height change and the largest excursion from the release height (m).
+struct hover_result
+{
+    double climb = 0.0;
+    double excursion = 0.0;
+};
+
+hover_result Hover(double collective, double seconds)
+{
+    hover_result result;
+    heli_stand stand(static_cast<float>(collective));
+    if (!stand.loaded)
+    {
+        ADD_FAILURE() << "the helicopter did not load";
+        return result;
+    }
+    stand.flight.Fly(2.0);
+    stand.flight.Body().SetHeld(false);
+    const heli_pilot pilot(stand.flight.Body());
+    const double start = stand.flight.Body().GetPosition().z;
+    const int frames = static_cast<int>(std::lround(seconds / kHeliFrame));
+    for (int i = 0; i < frames; ++i)
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        const double height = stand.flight.Body().GetPosition().z - start;
+        result.excursion = std::max(result.excursion, std::fabs(height));
+        result.climb = height;
+    }
+    return result;
+}
+} // namespace
+
+// Placed at 10 m in still air, the helicopter holds its height with the collective that balances its weight (found
+// by bisection within the collective's travel); more collective climbs, less sinks.
+TEST(trainerheli, HoversWithTheBalancingCollective)
+{
+    double low = -1.0;
+    double high = 1.0;
+    ASSERT_LT(Hover(low, 2.0).climb, 0.0);
+    ASSERT_GT(Hover(high, 2.0).climb, 0.0);
+    for (int i = 0; i < 9; ++i)
+    {
+        const double middle = 0.5 * (low + high);
+        (Hover(middle, 2.0).climb > 0.0 ? high : low) = middle;
+    }
+    const double collective = 0.5 * (low + high);
+    const hover_result hover = Hover(collective, 5.0);
+    std::printf("trainerheli hover: collective %.4f, height change %.3f m, largest excursion %.3f m in 5 s\n",
+                collective, hover.climb, hover.excursion);
+    RecordProperty("HoverCollective", std::to_string(collective));
+    EXPECT_LT(hover.excursion, 0.5);
+    EXPECT_GT(Hover(collective + 0.1, 3.0).climb, 0.5);
+    EXPECT_LT(Hover(collective - 0.1, 3.0).climb, -0.5);
+}

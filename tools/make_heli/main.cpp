@@ -1,0 +1,485 @@
+#include "core/qzmodule.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
+#include "meshtool/qzmeshtool_recipe.h"
+#include "modelbuilder/qzmodelbuilder.h"
+#include "physics/model/modelinformation.h"
+#include "physics/model/qzmodel.h"
+#include "xgl/qz_qztexture_index_pair.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+// make_heli <output folder>
+//
+// Writes trainerheli.qzd, trainerheli.qzc and trainerheli.qzb: an electric flybar helicopter of 1.2 m rotor
+// diameter and 1.5 kg. The frame carries the battery, the motor and the skids; the hub turns free about the shaft
+// on a joint and carries both blades bolted to it; the flybar teeters on the hub. The motor turns the hub through a
+// gear with a free wheel and a torque joint on the shaft, and a second gear on the same shaft drives the
+// variable-pitch tail rotor. Built in memory from components created by type name and written only through the
+// model's own writers and the mesh tool's; the same run always writes the same bytes.
+//
+// Frame: x forward, y to the left, z up, origin at the frame's centre of gravity. The rotor turns clockwise seen
+// from above.
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// ---- Figures (every number the files carry comes from here) ----
+
+// Mass: a 500-size electric trainer helicopter ready to fly, 1.5 kg: frame with canopy, skids, servos and
+// electronics 0.62 kg, 3-cell 2200 mAh pack 0.19 kg, motor and speed controller 0.27 kg, tail boom, tail rotor and
+// drive 0.21 kg (all in the frame body, 1.29 kg); hub 0.05 kg, two blades of 0.06 kg, flybar with paddles 0.04 kg.
+constexpr double kFrameMass = 1.29;  // kg
+constexpr double kHubMass = 0.05;    // kg
+constexpr double kBladeMass = 0.06;  // kg
+constexpr double kFlybarMass = 0.04; // kg
+
+// Frame inertia from radii of gyration usual for a pod-and-boom helicopter of 0.9 m length: roll 0.07 m (narrow
+// pod), pitch and yaw 0.15 m (boom and tail rotor far aft).
+constexpr double kRollGyration = 0.07; // m
+constexpr double kPitchGyration = 0.15;
+constexpr double kYawGyration = 0.15;
+
+// Main rotor: radius 0.6 m, blades 0.45 m from the grips at 0.15 m, chord 45 mm (500-size wooden trainer
+// blades): area 0.02025 m² a blade, solidity 2·c/(πR) = 0.048. Hub 0.25 m above the frame's centre of gravity.
+constexpr double kRotorRadius = 0.6;                       // m
+constexpr double kBladeRoot = 0.15;                        // m
+constexpr double kBladeLength = kRotorRadius - kBladeRoot; // m
+constexpr double kBladeChord = 0.045;                      // m
+constexpr double kHubHeight = 0.25;                        // m
+// A blade as a thin rod about its middle: m·L²/12 flapwise and edgewise, m·c²/12 about its span.
+constexpr double kBladeFlapInertia = kBladeMass * kBladeLength * kBladeLength / 12.0;
+constexpr double kBladeSpanInertia = kBladeMass * kBladeChord * kBladeChord / 12.0;
+// The head block with its grips, mixing arms and swashplate links, lumped: it gives the rotor some inertia about
+// the blades' span, which two thin blades alone lack.
+constexpr double kHubInertia = 3e-4; // kg·m²
+
+// Swashplate: ±0.15 rad collective (±8.6°), ±0.1 rad cyclic of which half reaches the blades directly and the rest
+// through the flybar. The flybar mixing is light (0.1 rad of blade pitch per unit flybar tilt, a quarter of a
+// flapping head's): the bolted rotor answers the flybar without a flapping lag, and the usual 0.4 turns the
+// flybar's damping into a growing wobble of the frame.
+constexpr double kCollectiveTravel = 0.15;
+constexpr double kCyclicTravel = 0.1;
+constexpr double kCyclicDirect = 0.5;
+constexpr double kCyclicPaddle = 0.1;
+// The blades are bolted to the hub, so a cyclic pitch change tilts the rotor's lift at once, without the quarter
+// turn of lag of a flapping rotor: the swashplate is phased a quarter turn back. Swashplate servos of 50 ms
+// (rate constant 20), the elevator's reversed so that up elevator raises the nose as on the trainer.
+constexpr double kSwashplateRotation = kPi / 2.0;
+constexpr double kServoSpeed = 20.0;
+// Friction of the swashplate bearings under cyclic: 0.001 N·m per rad/s of rotor speed at full cyclic.
+constexpr double kCyclicFriction = 0.001;
+
+// Flybar: paddles of 50 × 50 mm at 0.2 m, 20 mm above the blades; rod inertia with the paddles as point masses.
+constexpr double kPaddleRadius = 0.2;   // m
+constexpr double kPaddleArea = 0.0025;  // m²
+constexpr double kFlybarHeight = 0.27;  // m
+constexpr double kFlybarInertia = 8e-4; // kg·m², about its pivot and the shaft
+constexpr double kFlybarRodInertia = 1e-4;
+
+// Joints. Shaft: the hub holds its place (4e4 N/m, a quarter of critical damping) and the shaft's direction
+// (60 N·m/rad, damped so that the rotor's precession on it settles within a few turns), free about the shaft.
+// Stiffer springs would ring faster than the physics step can follow on the rotor's small inertia about the
+// blades' span. Flybar pivot: stiff but for the teeter about the axis across the
+// rod, which a little friction damps.
+constexpr double kShaftForceStiffness = 4e4;
+constexpr double kShaftForceDamping = 40.0;
+constexpr double kShaftTiltStiffness = 60.0;
+constexpr double kShaftTiltDamping = 2.0;
+constexpr double kPivotForceStiffness = 5000.0;
+constexpr double kPivotForceDamping = 5.0;
+constexpr double kPivotTiltStiffness = 20.0;
+constexpr double kPivotTiltDamping = 0.03;
+constexpr double kPivotTeeterDamping = 5e-4;
+
+// Power: 3-cell LiPo (11.1 V, 2.2 Ah); outrunner of 1620 rpm/V (170 rad/s per V), 0.05 Ω, 1 A no-load current,
+// 11:1 to the main rotor, which turns at about 1550 rpm (160 rad/s, tip speed 97 m/s) in hover at full throttle.
+constexpr int kCells = 3;
+constexpr double kCellVoltage = 3.7;     // V
+constexpr double kCellCapacity = 2.2;    // Ah
+constexpr double kSpeedConstant = 170.0; // rad/s per V
+constexpr double kWindingResistance = 0.05;
+constexpr double kNoLoadCurrent = 1.0;
+constexpr double kMotorInertia = 2e-5; // kg·m²
+constexpr double kMainRatio = 11.0;
+
+// Tail rotor: radius 0.12 m, two blades, 4.5 times the main rotor's speed, 0.78 m behind the centre of gravity;
+// its thrust to the left (+y) holds the frame against the main rotor's drag torque. Collective pitch of slope 0.08
+// (4.6°) at neutral rudder, ±0.1 (±5.7°) from the rudder, so that full rudder stays short of the blades' stall.
+constexpr double kTailRadius = 0.12; // m
+constexpr double kTailRatio = 4.5;
+constexpr double kTailX = -0.78;    // m
+constexpr double kTailZ = 0.05;     // m
+constexpr double kTailSlope = 0.08; // blade slope at neutral rudder
+constexpr double kTailPitchChange = 0.1;
+constexpr double kTailInertia = 2e-5; // kg·m²
+
+// Skids: four contact points of 10 mm radius at the skid ends, 3000 N/m each (1.2 mm static sag), 30 N·s/m.
+constexpr double kSkidX = 0.12;  // m
+constexpr double kSkidY = 0.1;   // m
+constexpr double kSkidZ = -0.18; // m
+constexpr double kSkidRadius = 0.01;
+constexpr double kSkidSpring = 3000.0;
+constexpr double kSkidDamping = 30.0;
+constexpr double kSkidFriction = 0.5; // sliding on the skids, as rolling friction
+
+std::string Vector(double x, double y, double z)
+{
+    return qzmodelbuilder::Vector(x, y, z);
+}
+
+std::string List(std::initializer_list<double> values)
+{
+    return qzmodelbuilder::List(values);
+}
+
+qzstring Text(const std::string& text)
+{
+    return qzmodelbuilder::Text(text);
+}
+
+void Body(qzmodelbuilder& b, const char* name, double mass, const qzvector3d& r0, double ixx, double iyy, double izz,
+          const std::string& b0 = "1 0 0 0 1 0 0 0 1")
+{
+    b.Begin("rigidbody", name);
+    b.Set("Mass", mass);
+    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
+    b.Set("R0", Vector(r0.x, r0.y, r0.z));
+    b.Set("B0", b0);
+    b.End();
+}
+
+void BuildComponents(qzmodelbuilder& b)
+{
+    Body(b, "Fuselage", kFrameMass, {0.0, 0.0, 0.0}, kFrameMass * kRollGyration * kRollGyration,
+         kFrameMass * kPitchGyration * kPitchGyration, kFrameMass * kYawGyration * kYawGyration);
+    Body(b, "Hub", kHubMass, {0.0, 0.0, kHubHeight}, kHubInertia, kHubInertia, kHubInertia);
+    const double middle = kBladeRoot + 0.5 * kBladeLength;
+    // Each blade body has X along its chord towards the leading edge, Y out along its span, Z up.
+    Body(b, "Blade1", kBladeMass, {0.0, middle, kHubHeight}, kBladeFlapInertia, kBladeSpanInertia, kBladeFlapInertia);
+    Body(b, "Blade2", kBladeMass, {0.0, -middle, kHubHeight}, kBladeFlapInertia, kBladeSpanInertia, kBladeFlapInertia,
+         "-1 0 0 0 -1 0 0 0 1");
+    // The flybar across the blades: its rod (Y) along x, the paddles' chords (X) along -y.
+    Body(b, "Flybar", kFlybarMass, {0.0, 0.0, kFlybarHeight}, kFlybarInertia, kFlybarRodInertia, kFlybarInertia,
+         "0 -1 0 1 0 0 0 0 1");
+
+    b.Begin("telemetry", "Telemetry");
+    b.Set("Body", "Fuselage");
+    b.End();
+
+    b.Begin("receiver", "Receiver");
+    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder Pitch");
+    b.End();
+
+    const struct
+    {
+        const char* name;
+        const char* channel;
+        double throw_;
+    } servos[] = {{"AileronServo", "Receiver.Channel1", 1.0}, {"ElevatorServo", "Receiver.Channel2", -1.0}};
+
+    for (const auto& servo : servos)
+    {
+        b.Begin("servoclassic", servo.name);
+        b.Set("Input", servo.channel);
+        b.Set("Speed", kServoSpeed);
+        b.Set("P0", 0.0);
+        b.Set("P1", servo.throw_);
+        b.End();
+    }
+
+    for (const char* blade : {"Blade1", "Blade2"})
+    {
+        b.Begin("jointlinear", (std::string(blade) + "Grip").c_str());
+        b.Set("Body0", "Hub");
+        b.Set("Body1", blade);
+        b.Set("R0", Vector(0.0, 0.0, kHubHeight));
+        b.Set("Rigid", "1");
+        b.End();
+    }
+
+    b.Begin("jointlinear", "Shaft");
+    b.Set("Body0", "Fuselage");
+    b.Set("Body1", "Hub");
+    b.Set("R0", Vector(0.0, 0.0, kHubHeight));
+    for (const char* key : {"Kfx", "Kfy", "Kfz"})
+    {
+        b.Set(key, kShaftForceStiffness);
+    }
+    for (const char* key : {"Dfx", "Dfy", "Dfz"})
+    {
+        b.Set(key, kShaftForceDamping);
+    }
+    b.Set("Ktx", kShaftTiltStiffness);
+    b.Set("Kty", kShaftTiltStiffness);
+    b.Set("Ktz", 0.0);
+    b.Set("Dtx", kShaftTiltDamping);
+    b.Set("Dty", kShaftTiltDamping);
+    b.Set("Dtz", 0.0);
+    b.End();
+
+    b.Begin("jointlinear", "FlybarPivot");
+    b.Set("Body0", "Hub");
+    b.Set("Body1", "Flybar");
+    b.Set("R0", Vector(0.0, 0.0, kFlybarHeight));
+    b.Set("X0", Vector(0.0, -1.0, 0.0));
+    b.Set("Y0", Vector(1.0, 0.0, 0.0));
+    b.Set("Z0", Vector(0.0, 0.0, 1.0));
+    for (const char* key : {"Kfx", "Kfy", "Kfz"})
+    {
+        b.Set(key, kPivotForceStiffness);
+    }
+    for (const char* key : {"Dfx", "Dfy", "Dfz"})
+    {
+        b.Set(key, kPivotForceDamping);
+    }
+    b.Set("Ktx", 0.0);
+    b.Set("Kty", kPivotTiltStiffness);
+    b.Set("Ktz", kPivotTiltStiffness);
+    b.Set("Dtx", kPivotTeeterDamping);
+    b.Set("Dty", kPivotTiltDamping);
+    b.Set("Dtz", kPivotTiltDamping);
+    b.End();
+
+    // The drive: the torque joint's speed is the rotor's clockwise turn relative to the frame.
+    b.Begin("jointtorque", "Mast");
+    b.Set("Z0", Vector(0.0, 0.0, -1.0));
+    b.Set("Body0", "Fuselage");
+    b.Set("Body1", "Hub");
+    b.End();
+
+    b.Begin("gear", "MainGear");
+    b.Set("AddTorque0", "Mast.AddTorque");
+    b.Set("AddInertia0", "Mast.AddInertia");
+    b.Set("RotationSpeed0", "Mast.GetRotationSpeed");
+    b.Set("ReductionRatio", kMainRatio);
+    b.Set("FreeWheel", "true");
+    b.End();
+
+    b.Begin("gear", "TailGear");
+    b.Set("AddTorque0", "Mast.AddTorque");
+    b.Set("AddInertia0", "Mast.AddInertia");
+    b.Set("RotationSpeed0", "Mast.GetRotationSpeed");
+    b.Set("ReductionRatio", kTailRatio);
+    b.End();
+
+    b.Begin("battery", "Battery");
+    b.Set("CellsSerial", kCells);
+    b.Set("CellsParallel", 1.0);
+    b.Set("CellVoltage", kCellVoltage);
+    b.Set("CellCapacity", kCellCapacity);
+    b.End();
+
+    b.Begin("engineelectric", "Motor");
+    b.Set("U0", kCells * kCellVoltage);
+    b.Set("Ns", kSpeedConstant);
+    b.Set("Ri", kWindingResistance);
+    b.Set("I0", kNoLoadCurrent);
+    b.Set("RotationInertia", kMotorInertia);
+    b.Set("ThrottleControl", "Receiver.Channel3");
+    b.Set("RotationSpeed", "MainGear.GetRotationSpeed1");
+    b.Set("AddTorque", "MainGear.AddTorque1");
+    b.Set("AddInertia", "MainGear.AddInertia1");
+    b.End();
+
+    b.Begin("rotorhead", "RotorHead");
+    b.Set("Rotor", "Hub");
+    b.Set("Frame", "Fuselage");
+    b.Set("Paddle", "Flybar");
+    b.Set("Radius", kRotorRadius);
+    b.Set("CollectiveControl", "Receiver.Channel5");
+    b.Set("CyclicPitchControl", "ElevatorServo.Output");
+    b.Set("CyclicRollControl", "AileronServo.Output");
+    b.Set("TailControl", "Receiver.Channel4");
+    b.Set("CyclicPitchInput", "ElevatorServo.Output");
+    b.Set("CyclicRollInput", "AileronServo.Output");
+    b.Set("SwashplateRotation", kSwashplateRotation);
+    b.Set("CollectiveTravel", kCollectiveTravel);
+    b.Set("CyclicTravel", kCyclicTravel);
+    b.Set("CyclicPaddle", kCyclicPaddle);
+    b.Set("CyclicDirect", kCyclicDirect);
+    b.Set("CyclicFriction", kCyclicFriction);
+    b.End();
+
+    for (const char* blade : {"Blade1", "Blade2"})
+    {
+        b.Begin("bladeforce", (std::string(blade) + "Force").c_str());
+        b.Set("Body", blade);
+        b.Set("RotorHead", "RotorHead");
+        b.Set("BladeArea", kBladeLength * kBladeChord);
+        b.Set("BladeLength", kBladeLength);
+        b.Set("Flybar", "Flybar");
+        b.End();
+    }
+
+    b.Begin("paddleforce", "Paddles");
+    b.Set("Body", "Flybar");
+    b.Set("RotorHead", "RotorHead");
+    b.Set("PaddleArea", kPaddleArea);
+    b.Set("PaddleRadius", kPaddleRadius);
+    b.End();
+
+    // Thrust along +y, the disc's axes completing a right-handed frame.
+    b.Begin("aeropropeller", "TailRotor");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kTailX, 0.03, kTailZ));
+    b.Set("X0", Vector(0.0, 1.0, 0.0));
+    b.Set("Y0", Vector(-1.0, 0.0, 0.0));
+    b.Set("Z0", Vector(0.0, 0.0, 1.0));
+    b.Set("Radius", kTailRadius);
+    b.Set("Pitch", kTailSlope * 2.0 * kPi * kTailRadius);
+    b.Set("Twist", 0.0);
+    b.Set("Inertia", kTailInertia);
+    b.Set("EngineRotationSpeed", "TailGear.GetRotationSpeed1");
+    b.Set("AddTorque", "TailGear.AddTorque1");
+    b.Set("AddInertia", "TailGear.AddInertia1");
+    b.Set("PitchControl", "Receiver.Channel4");
+    b.Set("PitchChange", kTailPitchChange);
+    b.Set("LinearTwist", "true");
+    b.Set("VariablePitch", "true");
+    b.Set("TorqueReduction", 1.0);
+    b.End();
+
+    const struct
+    {
+        const char* name;
+        double x;
+        double y;
+    } skids[] = {{"SkidFrontLeft", kSkidX, kSkidY},
+                 {"SkidFrontRight", kSkidX, -kSkidY},
+                 {"SkidRearLeft", -kSkidX, kSkidY},
+                 {"SkidRearRight", -kSkidX, -kSkidY}};
+
+    for (const auto& skid : skids)
+    {
+        b.Begin("wheelhull", skid.name);
+        b.Set("Body", "Fuselage");
+        b.Set("R0", Vector(skid.x, skid.y, kSkidZ));
+        b.Set("Radius", kSkidRadius);
+        b.Set("K", kSkidSpring);
+        b.Set("D", kSkidDamping);
+        b.Set("RollingFrictionCoefficient", kSkidFriction);
+        b.End();
+    }
+}
+
+void FillInformation(modelinformation& info)
+{
+    info.m_DisplayName = Text("Trainer Heli");
+    info.m_Mass = kFrameMass + kHubMass + 2.0 * kBladeMass + kFlybarMass;
+    info.m_WingSpan = 2.0 * kRotorRadius;
+    info.m_MinimumSpeed = 0.0;
+    info.m_MaximumSpeed = 20.0;
+    info.m_Airplane = false;
+    info.m_Helicopter = true;
+    info.m_Gear = false;
+    info.m_ContactPoints.Clear();
+    for (const double x : {kSkidX, -kSkidX})
+    {
+        for (const double y : {kSkidY, -kSkidY})
+        {
+            info.m_ContactPoints.PushBack(qzvector4d{x, y, kSkidZ, kSkidRadius});
+        }
+    }
+}
+
+// The skin of every surface (tools/textool/recipes/content.qzr), named from the model's folder.
+constexpr const char* kSkinTexture = "../../texture/trainer_skin";
+
+void Skin(qzmeshtool_primitive& p)
+{
+    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+    diffuse.SetChannel("diffuse");
+    diffuse.SetName(Text(kSkinTexture));
+}
+
+// A box in the frame of the body it moves with (x, y, z its centre there).
+qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
+                          double z, double sx, double sy, double sz)
+{
+    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+    p.name = qzstring_u8::ConstructFromChars(64, name);
+    p.kind = "box";
+    p.material = qzstring_u8::ConstructFromChars(64, material);
+    p.size = {sx, sy, sz};
+    p.matrix.m[12] = x;
+    p.matrix.m[13] = y;
+    p.matrix.m[14] = z;
+    return p;
+}
+
+// Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
+// rotor's at the hub (blades along its y), the flybar's at its pivot (rod along its y, paddle chords along its x).
+void BuildMesh(qzmeshtool_recipe& recipe)
+{
+    Skin(Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
+    Box(recipe, "boom", "frame", -0.42, 0.0, 0.05, 0.6, 0.025, 0.025);
+    Box(recipe, "fin", "frame", kTailX, -0.01, kTailZ, 0.08, 0.004, 0.16);
+    Box(recipe, "tailrotor", "frame", kTailX, 0.03, kTailZ, 0.03, 0.004, 2.0 * kTailRadius);
+    Box(recipe, "skidleft", "frame", 0.0, kSkidY, kSkidZ, 0.36, 0.01, 0.01);
+    Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
+    Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
+    const double middle = kBladeRoot + 0.5 * kBladeLength;
+    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, 0.0, 0.03, 2.0 * kBladeRoot, 0.02));
+    Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    Box(recipe, "blade2", "rotor", 0.0, -middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
+    Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
+}
+
+bool BuildVisuals(qzmodelbuilder& b)
+{
+    return b.AddRigidNode("Airframe", "pod boom fin tailrotor skidleft skidright mast", "Fuselage") &&
+           b.AddRigidNode("RotorHub", "hub blade1 blade2", "Hub") &&
+           b.AddRigidNode("FlybarPaddles", "flybar paddles", "Flybar");
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "make_heli: %s\n", message.c_str());
+    return 1;
+}
+
+int Run(const std::string& folder)
+{
+    qzmodel model;
+    model.SetModelID(0);
+    qzmodelbuilder b(model, "make_heli");
+    BuildComponents(b);
+    if (b.Failed())
+    {
+        return Fail("the model could not be built");
+    }
+    b.Finish();
+    FillInformation(model.GetInformation());
+    if (!BuildVisuals(b))
+    {
+        return Fail("the visual nodes could not be built");
+    }
+    qzmeshtool_recipe recipe;
+    BuildMesh(recipe);
+    std::string error;
+    if (!b.Save(folder + "/trainerheli", recipe, error))
+    {
+        return Fail(error);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qzsysdebug_SetLogFileName(qzstring::ConstructFromChars(9, "/dev/null"));
+    qzsyslog_Init(false, false);
+    qzmodule::InitAll();
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_heli <output folder>\n");
+        return 2;
+    }
+    return Run(argv[1]);
+}

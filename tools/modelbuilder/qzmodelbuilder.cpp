@@ -1,0 +1,196 @@
+#include "modelbuilder/qzmodelbuilder.h"
+
+#include "core/qzmemberbase.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
+#include "core/qztype.h"
+#include "meshtool/qzmeshtool_recipe.h"
+#include "meshtool/qzmeshtool_writescene.h"
+#include "physics/aero/airfoil.h"
+#include "physics/aero/airfoil_library.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_link.h"
+#include "physics/model/qzuniverse.h"
+#include "physics/visual/qzgraphics.h"
+#include "xgl/qzxglscene.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+qzmodelbuilder::qzmodelbuilder(qzmodel& model, const char* tool)
+    : m_Model(model)
+    , m_Tool(tool)
+{
+}
+
+std::string qzmodelbuilder::Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+std::string qzmodelbuilder::Vector(double x, double y, double z)
+{
+    std::string text = Number(x);
+    text.append(" ").append(Number(y)).append(" ").append(Number(z));
+    return text;
+}
+
+std::string qzmodelbuilder::List(std::initializer_list<double> values)
+{
+    std::string text;
+    for (double value : values)
+    {
+        if (!text.empty())
+        {
+            text += ' ';
+        }
+        text += Number(value);
+    }
+    return text;
+}
+
+qzstring qzmodelbuilder::Text(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+
+bool qzmodelbuilder::Begin(const char* typeName, const char* name)
+{
+    m_Current = m_Model.GetComponentRoot()->CreateByName(typeName, std::strlen(typeName));
+    if (m_Current.object == nullptr)
+    {
+        std::fprintf(stderr, "%s: no component type '%s'\n", m_Tool, typeName);
+        m_Failed = true;
+        return false;
+    }
+    m_Model.SetCurrentComponent(m_Current);
+    m_Model.AppendComponent(m_Current);
+    Set("Name", name);
+    return true;
+}
+
+void qzmodelbuilder::Set(const char* property, const std::string& value)
+{
+    if (m_Current.object == nullptr)
+    {
+        return;
+    }
+    const qzstring name = Text(property);
+    if (m_Current.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+    {
+        std::fprintf(stderr, "%s: no property '%s'\n", m_Tool, property);
+        m_Failed = true;
+        return;
+    }
+    m_Model.SetComponentProperty(m_Current.object, *m_Current.type, name, Text(value));
+}
+
+void qzmodelbuilder::Set(const char* property, double value)
+{
+    Set(property, Number(value));
+}
+
+void qzmodelbuilder::End()
+{
+    m_Model.SetCurrentComponent(qztyped_pointer{});
+}
+
+void qzmodelbuilder::CopyAirfoil(const airfoil_library& library, const char* name)
+{
+    const airfoil* source = nullptr;
+    for (uint64_t i = 0; i < library.GetCount(); ++i)
+    {
+        if (library.Get(i)->GetName() == Text(name))
+        {
+            source = library.Get(i);
+        }
+    }
+    if (source == nullptr)
+    {
+        std::fprintf(stderr, "%s: no airfoil '%s' in the library\n", m_Tool, name);
+        m_Failed = true;
+        return;
+    }
+    if (!Begin("airfoil", name))
+    {
+        return;
+    }
+    for (const qzmemberbase* member : qztype::Get<airfoil>().GetMembers())
+    {
+        qzstring value;
+        member->ToText(value, source);
+        m_Model.SetComponentProperty(m_Current.object, *m_Current.type,
+                                     qzstring::ConstructConcat(member->GetName(), qzstring()), value);
+    }
+    End();
+}
+
+void qzmodelbuilder::Finish()
+{
+    for (const qzmodel_link& link : m_Model.GetComponentLinks())
+    {
+        m_Model.LinkComponentProperty(link);
+    }
+    for (qzuniverse* component : m_Model.GetComponents())
+    {
+        component->SetAirData(m_Model.GetAirData());
+        component->Initialise();
+    }
+    m_Model.CaptureInitialStates();
+}
+
+bool qzmodelbuilder::AddRigidNode(const char* name, const char* geometries, const char* body)
+{
+    constexpr const char kType[] = "rigidbodygraphics";
+    const qztyped_pointer created = m_Model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
+    if (created.object == nullptr)
+    {
+        std::fprintf(stderr, "%s: no visual node type '%s'\n", m_Tool, kType);
+        m_Failed = true;
+        return false;
+    }
+    m_Model.SetCurrentGraphics(created);
+    m_Model.AppendGraphics(created);
+    const std::string position = std::string(body) + ".R";
+    const std::string orientation = std::string(body) + ".Q";
+    const std::pair<const char*, std::string> properties[] = {
+        {"Name", name}, {"GeometryList", geometries}, {"PositionID", position}, {"OrientationID", orientation}};
+    for (const auto& [property, value] : properties)
+    {
+        if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+        {
+            std::fprintf(stderr, "%s: no visual node property '%s'\n", m_Tool, property);
+            m_Failed = true;
+            m_Model.SetCurrentGraphics(qztyped_pointer{});
+            return false;
+        }
+        m_Model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
+    }
+    m_Model.SetCurrentGraphics(qztyped_pointer{});
+    return true;
+}
+
+bool qzmodelbuilder::Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error)
+{
+    qzxglscene scene;
+    if (!recipe.Build(scene, error))
+    {
+        return false;
+    }
+    const std::string definition = base + ".qzd";
+    const std::string information = base + ".qzc";
+    if (!m_Model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))
+    {
+        error = "cannot write '" + definition + "'";
+        return false;
+    }
+    if (!m_Model.SaveInformation(qzstring_path::ConstructFromChars(information.size(), information.c_str())))
+    {
+        error = "cannot write '" + information + "'";
+        return false;
+    }
+    return qzmeshtool_WriteScene(scene, base + ".qzb", true, error);
+}

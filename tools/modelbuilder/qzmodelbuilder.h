@@ -1,0 +1,55 @@
+#pragma once
+#include "core/qzstring.h"
+#include "core/qztyped_pointer.h"
+
+#include <initializer_list>
+#include <string>
+
+class airfoil_library;
+class qzmeshtool_recipe;
+class qzmodel;
+
+// Builds a sample model in memory the way the definition reader does: each component created by type name, then
+// each property set from its text; then links and initialises it and writes its definition, information and mesh
+// through the model's own writers and the mesh tool's. Messages name the generator. One thread.
+class qzmodelbuilder
+{
+public:
+    qzmodelbuilder(qzmodel& model, const char* tool);
+
+    // Starts a component of the type and sets its Name; false (and the build failed) when no such type exists.
+    bool Begin(const char* typeName, const char* name);
+    // Sets a property of the current component from text; an unknown key fails the build.
+    void Set(const char* property, const std::string& value);
+    void Set(const char* property, double value);
+    void End();
+
+    // Copies the named airfoil of the library into the model as a component of that name: every property the
+    // airfoil declares itself, as text.
+    void CopyAirfoil(const airfoil_library& library, const char* name);
+
+    // Links every component property, initialises every component with the model's air data and captures the
+    // initial states.
+    void Finish();
+
+    // A visual node drawing the blank-separated geometries rigidly with the body of that name (its ".R" and ".Q"
+    // messages); false (and the build failed) when the node type or a property is unknown.
+    bool AddRigidNode(const char* name, const char* geometries, const char* body);
+
+    // Writes base.qzd, base.qzc and base.qzb (the recipe's mesh); false with the reason.
+    bool Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error);
+
+    bool Failed() const { return m_Failed; }
+
+    // Numbers as the generators write them: "%.9g", blank-separated.
+    static std::string Number(double value);
+    static std::string Vector(double x, double y, double z);
+    static std::string List(std::initializer_list<double> values);
+    static qzstring Text(const std::string& text);
+
+private:
+    qzmodel& m_Model;
+    const char* m_Tool;
+    qztyped_pointer m_Current;
+    bool m_Failed = false;
+};
