@@ -16,3 +16,10 @@ std::int32_t qzgui_DragOffsetY = 0;
 std::int32_t qzgui_WheelDelta = 0;
 
 double qzgui_Time = 0.0;
+
+qzrenderer_state* qzgui_RenderContext = nullptr;
+qzxglshader* qzgui_LineShader = nullptr;
+qzguitexturematrix* qzgui_PointerMatrix = nullptr;
+std::int32_t qzgui_PointerShape = 0;
+std::int32_t qzgui_PointerState = 0;
+float qzgui_PointerAlpha = 1.0f;

@@ -24,3 +24,16 @@ extern std::int32_t qzgui_DragOffsetY;
 extern std::int32_t qzgui_WheelDelta; // of the latest pointer input
 
 extern double qzgui_Time; // s, the GUI time of the current frame
+
+class qzguitexturematrix;
+class qzrenderer_state;
+class qzxglshader;
+
+// Drawing: the context of the frame being drawn, the shader of lines (vertex colour; skins use the global gui
+// shader), and the pointer sprite with its shape (element), state (0 normal, 3 pressed) and opacity.
+extern qzrenderer_state* qzgui_RenderContext;
+extern qzxglshader* qzgui_LineShader;
+extern qzguitexturematrix* qzgui_PointerMatrix;
+extern std::int32_t qzgui_PointerShape;
+extern std::int32_t qzgui_PointerState;
+extern float qzgui_PointerAlpha;

@@ -106,6 +106,7 @@ public:
     virtual void OnBlink() {}                                        // 63
     virtual void ToggleMaximize() {}                                 // 64
     virtual void OnEvent65() {}                                      // 65
+
     // clang-format on
 
     virtual float EvaluateCurve(float /*x*/) { return 0.0f; }
