@@ -24,7 +24,8 @@ std::array<uint8_t, 4> BlockAtlasTexel(int32_t x, int32_t y)
 // Sprites of the tests, all on one atlas:
 //   frame: 3 × 3 cells of 8 × 8 at (0, 0); bar: widths 10, 4, 10, height 6 at (24, 0);
 //   tab: widths 6, 8, 4, 6, height 6 at (24, 8); tile: one 10 × 10 cell at (40, 14), tiling both ways;
-//   dot: one 38 × 38 cell at (0, 24) with a transparent rim of 3.
+//   dot: one 38 × 38 cell at (0, 24) with a transparent rim of 3; flat: caps of width 0 around a 4-pixel middle;
+//   nil: one tiling cell without extent.
 class qzguiblockstructure_atlas : public ::testing::Test
 {
 protected:
@@ -45,7 +46,11 @@ protected:
         }
         rows.push_back(atlas.Row("tile", 0, 0, 40, 14, 10, 10, 1, 1));
         rows.push_back(atlas.Row("dot", 0, 0, 0, 24, 38, 38));
-        for (const char* name : {"frame", "bar", "tab", "tile", "dot", "none"})
+        rows.push_back(atlas.Row("flat", 0, 0, 50, 0, 0, 6));
+        rows.push_back(atlas.Row("flat", 1, 0, 50, 0, 4, 6));
+        rows.push_back(atlas.Row("flat", 2, 0, 54, 0, 0, 6));
+        rows.push_back(atlas.Row("nil", 0, 0, 60, 0, 0, 0, 1, 1));
+        for (const char* name : {"frame", "bar", "tab", "tile", "dot", "none", "flat", "nil"})
         {
             const qzstring names[] = {qzgui_testatlas::Text(name)};
             matrices.push_back(std::make_unique<qzguitexturematrix>(names, 1, &threshold));
@@ -57,7 +62,7 @@ protected:
 
     const int32_t threshold = 128;
     qzgui_testatlas atlas;
-    std::vector<std::unique_ptr<qzguitexturematrix>> matrices; // frame, bar, tab, tile, dot, none
+    std::vector<std::unique_ptr<qzguitexturematrix>> matrices; // frame, bar, tab, tile, dot, none, flat, nil
 };
 
 // One quad of a draw: corners and texture range.
@@ -260,4 +265,17 @@ TEST_F(qzguiblockstructure_atlas, ALargeTiledBlockIsSubmittedInBatchesThatSixtee
         quads += d.vertices.size() / 4;
     }
     EXPECT_EQ(quads, 192u * 108u);
+}
+
+TEST_F(qzguiblockstructure_atlas, DegenerateSpritesNeitherDivideByZeroNorTileForever)
+{
+    qzguiblockstructure flat(&Matrix(6));
+    EXPECT_EQ(flat.SetSize(-4, 6), 1); // caps of 0 against a border of 0: the squeeze's divisors are 0
+    EXPECT_EQ(flat.GetColumnWidth(1), 0);
+    EXPECT_EQ(flat.GetColumnWidth(0) + flat.GetColumnWidth(2), -4); // the asked width, as the rule makes it
+    qzguiblockstructure nil(&Matrix(7));
+    nil.SetSize(50, 50);
+    qzgui_testdraw draw;
+    nil.Draw(0, 0, 0, 0, {1, 1, 1, 1});
+    EXPECT_TRUE(draw.Draws().empty() || draw.Draws()[0].vertices.empty());
 }

@@ -3,6 +3,7 @@
 #include "gui/qzguitextureinfo.h"
 #include "gui/qzguitexturematrix.h"
 #include "support/qztest_logcapture.h"
+#include "xgl/qztexture.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,29 @@ TEST(qzgui_FindCachedTexture, AgreesInAllButTheLastThreeCharacters)
     EXPECT_FALSE(qzgui_FindCachedTexture(qzgui_testatlas::Text(stem + "bmp")).IsEmpty());
     EXPECT_TRUE(qzgui_FindCachedTexture(qzgui_testatlas::Text(stem.substr(0, stem.size() - 2) + "x.png")).IsEmpty());
     EXPECT_TRUE(qzgui_FindCachedTexture(qzgui_testatlas::Text("ab")).IsEmpty());
+}
+
+TEST(qzguitexturematrix, BlockCompressedAtlasesGiveAlphaZero)
+{
+    const qztest_tempfolder folder("qzguitexturematrix_bc");
+    qztexturevalue value = qztexture_testing::RgbaValue(8, 8);
+    value.type = "type_rgba_s3tc_dxt5";
+    value.data.Resize(64, 255); // four 16-byte blocks
+    ASSERT_TRUE(qztexture_testing::WriteTtx(folder.File("bc.ttx"), value));
+    const qzstring name = qzgui_testatlas::Text(folder.File("bc.png"));
+    qzguitextureinfo row;
+    row.width = 8;
+    row.height = 8;
+    row.texture_file = name;
+    row.region_name = qzgui_testatlas::Text("packed");
+    qzgui_LoadRegionTable(&row, 1);
+    const int32_t threshold = 1;
+    qzguitexturematrix matrix(&row.region_name, 1, &threshold);
+    qzgui_LoadComplexTexture(name, 0);
+    ASSERT_TRUE(matrix.IsResolved());
+    EXPECT_EQ(matrix.GetTexture()->type, qztexture::kTypeRgbaS3tcDxt5);
+    EXPECT_EQ(matrix.AlphaAt(1, 1), 0);
+    EXPECT_EQ(matrix.GetBorderLeft() + matrix.GetBorderTop(), 0); // nothing opaque: no border found
+    qzgui_LoadRegionTable(nullptr, 0);
+    qzgui_ReleaseTextureCache();
 }
