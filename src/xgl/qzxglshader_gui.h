@@ -4,7 +4,7 @@
 class qztexture;
 class qzxgltexture_set;
 
-// The GUI toolkit's shader: vertex colour, modulated by the diffuse texture as far as the third texture
+// The GUI toolkit's shader: vertex colour times the diffuse texture, greyed as far as the third texture
 // coordinate asks. One global object exists, owned by the GUI toolkit (CreateGlobal / DestroyGlobal). Built by its
 // users as a member or on the heap; drawing thread.
 class qzxglshader_gui : public qzxglshader

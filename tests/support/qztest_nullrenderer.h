@@ -243,7 +243,12 @@ public:
 
     void gl_ViewportSet(qzrenderer_state*, const qzrenderer_rect&) override { Record("gl_ViewportSet"); }
 
-    void gl_ScissorEnable(qzrenderer_state*, const qzrenderer_rect&) override { Record("gl_ScissorEnable"); }
+    void gl_ScissorEnable(qzrenderer_state*, const qzrenderer_rect& scissor) override
+    {
+        Record("gl_ScissorEnable");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        scissors.push_back(scissor);
+    }
 
     void gl_ScissorDisable(qzrenderer_state*) override { Record("gl_ScissorDisable"); }
 
@@ -309,10 +314,13 @@ public:
         RecordDraw("gl_DrawStreamedLayout2", ctx, shader);
     }
 
-    void gl_DrawStreamedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t,
-                                const qzlist<qzrenderer_vertex1>&) override
+    void gl_DrawStreamedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                const qzlist<qzrenderer_vertex1>& vertices) override
     {
-        RecordDraw("gl_DrawStreamedLayout1", ctx, shader);
+        draw_record draw;
+        draw.primitive = primitive;
+        draw.points.assign(vertices.begin(), vertices.end());
+        RecordDraw("gl_DrawStreamedLayout1", ctx, shader, nullptr, std::move(draw));
     }
 
     void gl_DrawStreamedIndexedRange(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, uint32_t, uint32_t,
@@ -334,10 +342,15 @@ public:
         RecordDraw("gl_DrawStreamedIndexedLayout4", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
-                                       const qzlist<qzrenderer_vertex3>&) override
+    void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex3>& vertices) override
     {
-        RecordDraw("gl_DrawStreamedIndexedLayout3", ctx, shader);
+        draw_record draw;
+        draw.primitive = primitive;
+        draw.indices.assign(indices.begin(), indices.end());
+        draw.vertices.assign(vertices.begin(), vertices.end());
+        RecordDraw("gl_DrawStreamedIndexedLayout3", ctx, shader, nullptr, std::move(draw));
     }
 
     void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
@@ -421,6 +434,10 @@ public:
         qzmatrix4d modelview;          // the context's, identity without a context
         qzrenderer_submesh sub_mesh;   // gl_DrawSubMesh's range
         std::vector<std::pair<uint32_t, const void*>> textures; // the shader's set, by qztest_recordingrenderer
+        uint8_t primitive = 0;                                  // draw mode of the streamed draws below
+        std::vector<uint16_t> indices;                          // gl_DrawStreamedIndexedLayout3's
+        std::vector<qzrenderer_vertex3> vertices;               // gl_DrawStreamedIndexedLayout3's
+        std::vector<qzrenderer_vertex1> points;                 // gl_DrawStreamedLayout1's
     };
 
     // Filled by the drawing side, in call order; read them after the calls (or under no concurrent calls).
@@ -431,6 +448,7 @@ public:
     std::vector<std::pair<float, float>> polygon_offsets; // gl_PolygonOffsetEnable's factor and units
     std::vector<std::array<bool, 4>> color_masks;         // gl_ColorMaskSet
     std::vector<draw_record> draws;
+    std::vector<qzrenderer_rect> scissors; // gl_ScissorEnable
 
 protected:
     virtual void CaptureShader(draw_record&, qzxglshader&) {}
@@ -452,8 +470,14 @@ private:
     void RecordDraw(const char* call, qzrenderer_state* ctx, qzxglshader& shader,
                     const qzrenderer_submesh* subMesh = nullptr)
     {
+        RecordDraw(call, ctx, shader, subMesh, draw_record());
+    }
+
+    // draw: what the caller recorded of the draw's data.
+    void RecordDraw(const char* call, qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh* subMesh,
+                    draw_record draw)
+    {
         Record(call);
-        draw_record draw;
         draw.call = call;
         draw.shader = &shader;
         if (subMesh != nullptr)

@@ -1,0 +1,25 @@
+#include "gui/qzgui_state.h"
+
+qzguiobject* qzgui_Hover = nullptr;
+qzguiobject* qzgui_PreviousHover = nullptr;
+qzguiobject* qzgui_Pressed = nullptr;
+qzguiobject* qzgui_RightPressed = nullptr;
+qzguiobject* qzgui_ResizeTarget = nullptr;
+qzguiobject* qzgui_Dragged = nullptr;
+qzguiobject* qzgui_HoverTarget = nullptr;
+qzguiobject* qzgui_LongHoverTarget = nullptr;
+
+std::int32_t qzgui_MouseX = 0;
+std::int32_t qzgui_MouseY = 0;
+std::int32_t qzgui_DragOffsetX = 0;
+std::int32_t qzgui_DragOffsetY = 0;
+std::int32_t qzgui_WheelDelta = 0;
+
+double qzgui_Time = 0.0;
+
+qzrenderer_state* qzgui_RenderContext = nullptr;
+qzxglshader* qzgui_LineShader = nullptr;
+qzguitexturematrix* qzgui_PointerMatrix = nullptr;
+std::int32_t qzgui_PointerShape = 0;
+std::int32_t qzgui_PointerState = 0;
+float qzgui_PointerAlpha = 1.0f;

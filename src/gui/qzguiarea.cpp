@@ -1,0 +1,44 @@
+#include "gui/qzguiarea.h"
+
+#include "gui/qzgui_draw.h"
+#include "gui/qzgui_state.h"
+#include "renderer/qzrenderer.h"
+
+void qzguiarea::DrawOutline(const qzvector4f& colour) const
+{
+    const auto x0 = static_cast<float>(x);
+    const auto y0 = static_cast<float>(y);
+    const auto x1 = static_cast<float>(x + width);
+    const auto y1 = static_cast<float>(y + height);
+    const float edges[16] = {x0, y0, x1, y0, x1, y0, x1, y1, x1, y1, x0, y1, x0, y1, x0, y0};
+    qzgui_DrawSegments(edges, 4, colour);
+}
+
+void qzguiarea::DrawFocusHighlight() const
+{
+    const qzguiarea grown{x - 1, y - 1, width + 2, height + 2};
+    DrawOutline({0.02f, 0.49f, 0.96f, 0.6f});
+    grown.DrawOutline({0.02f, 0.49f, 0.96f, 0.45f});
+    // The outer ring's sides are as long as the grown area's, two pixels out, so its corners stay open.
+    const qzvector4f outer{0.02f, 0.49f, 0.96f, 0.2f};
+    qzgui_DrawLine(x - 2, grown.y, x - 2, grown.y + grown.height, outer);
+    qzgui_DrawLine(x + width + 2, grown.y, x + width + 2, grown.y + grown.height, outer);
+    qzgui_DrawLine(grown.x, y - 2, grown.x + grown.width, y - 2, outer);
+    qzgui_DrawLine(grown.x, y + height + 2, grown.x + grown.width, y + height + 2, outer);
+}
+
+void qzguiarea::ApplyScissor() const
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    qzrenderer_rect rect{x, y, width, height,
+                         width != 0 ? static_cast<float>(height) / static_cast<float>(width) : 1.0f};
+    if (width < 0 || height < 0)
+    {
+        rect = {x, y, 0, 0, 1.0f};
+    }
+    renderer->gl_ScissorEnable(qzgui_RenderContext, rect);
+}

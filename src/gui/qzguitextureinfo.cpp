@@ -1,0 +1,37 @@
+#include "gui/qzguitextureinfo.h"
+
+#include "core/qzsysdebug.h"
+
+namespace
+{
+qzlist<qzguitextureinfo>& Table()
+{
+    static qzlist<qzguitextureinfo> table;
+    return table;
+}
+} // namespace
+
+const qzlist<qzguitextureinfo>& qzgui_GetRegionTable()
+{
+    return Table();
+}
+
+const qzlist<qzguitextureinfo>& qzgui_LoadRegionTable(const qzguitextureinfo* rows, uint64_t count)
+{
+    qzlist<qzguitextureinfo>& table = Table();
+    table.Clear();
+    table.Reserve(count);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const qzguitextureinfo& row = rows[i];
+        // A region record has four columns and four rows; a cell beyond them has nowhere to go.
+        if (row.column < 0 || row.column > 3 || row.row < 0 || row.row > 3)
+        {
+            qzsysdebug::Debug(true, "qzguibase", "(region '%s' of '%s': cell %d, %d outside the 4 x 4 grid, skipped)\n",
+                              row.region_name, row.texture_file, row.column, row.row);
+            continue;
+        }
+        table.PushBack(row);
+    }
+    return table;
+}

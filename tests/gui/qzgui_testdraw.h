@@ -1,0 +1,49 @@
+#pragma once
+#include "gui/qzgui_state.h"
+#include "support/qztest_recordingrenderer.h"
+#include "xgl/qzxglshader_gui.h"
+#include "xgl/qzxglshader_simple_vcolor.h"
+
+#include <vector>
+
+// The GUI's drawing set up on the recording renderer: the global gui shader for skins, a vertex-colour shader for
+// lines. Tests only.
+class qzgui_testdraw
+{
+public:
+    qzgui_testdraw()
+        : m_Current(&renderer)
+    {
+        qzxglshader_gui::CreateGlobal();
+        qzgui_LineShader = &m_LineShader;
+    }
+
+    ~qzgui_testdraw()
+    {
+        qzgui_LineShader = nullptr;
+        qzxglshader_gui::DestroyGlobal();
+    }
+
+    qzgui_testdraw(const qzgui_testdraw&) = delete;
+    qzgui_testdraw& operator=(const qzgui_testdraw&) = delete;
+
+    // The streamed draws, skins and lines, in order.
+    std::vector<qztest_nullrenderer::draw_record> Draws() const
+    {
+        std::vector<qztest_nullrenderer::draw_record> streamed;
+        for (const auto& draw : renderer.draws)
+        {
+            if (draw.call == "gl_DrawStreamedIndexedLayout3" || draw.call == "gl_DrawStreamedLayout1")
+            {
+                streamed.push_back(draw);
+            }
+        }
+        return streamed;
+    }
+
+    qztest_recordingrenderer renderer;
+
+private:
+    qztest_currentrenderer m_Current;
+    qzxglshader_simple_vcolor m_LineShader;
+};
