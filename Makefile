@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer sounds
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer quad sounds
 
 deps:
 	bash scripts/install-deps
@@ -82,6 +82,11 @@ trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft trainer40
 	mkdir -p data/aircraft/trainer40glow
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40glow data/aircraft trainer40glow
+
+# Remakes the sample quadcopter under data/aircraft/trainerquad; its tests check that the committed files match.
+quad: build-release
+	mkdir -p data/aircraft/trainerquad
+	./build/release/tools/make_quad/make_quad data/aircraft/trainerquad
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release

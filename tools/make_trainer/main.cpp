@@ -1,19 +1,17 @@
-#include "core/qzmemberbase.h"
 #include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
-#include "core/qztype.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
+#include "modelbuilder/qzmodelbuilder.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/airfoil_library.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
-#include "physics/visual/qzgraphics.h"
 #include "world/qzdefaultcontent.h"
 #include "xgl/qz_qztexture_index_pair.h"
 #include "xgl/qzxglscene.h"
@@ -24,7 +22,6 @@
 #include <cstring>
 #include <numbers>
 #include <string>
-#include <utility>
 
 // make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow]
 //
@@ -160,137 +157,9 @@ constexpr trainer_variant kVariants[] = {
     {"trainer40glow", "Trainer 40 Glow", true, kGlowPropellerRadius, kGlowPropellerPitch, kGlowPropellerInertia},
 };
 
-// ---- Writing ----
+// ---- Building ----
 
-std::string Number(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.9g", value);
-    return text;
-}
-
-std::string Vector(double x, double y, double z)
-{
-    std::string text = Number(x);
-    text.append(" ").append(Number(y)).append(" ").append(Number(z));
-    return text;
-}
-
-qzstring Text(const std::string& text)
-{
-    return qzstring::ConstructFromChars(text.size(), text.c_str());
-}
-
-// Builds the model in memory the way the definition reader does: a component created by type name, then each
-// property set from its text.
-class builder
-{
-public:
-    explicit builder(qzmodel& model)
-        : m_Model(model)
-    {
-    }
-
-    bool Begin(const char* typeName, const char* name)
-    {
-        m_Current = m_Model.GetComponentRoot()->CreateByName(typeName, std::strlen(typeName));
-        if (m_Current.object == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no component type '%s'\n", typeName);
-            m_Failed = true;
-            return false;
-        }
-        m_Model.SetCurrentComponent(m_Current);
-        m_Model.AppendComponent(m_Current);
-        Set("Name", name);
-        return true;
-    }
-
-    void Set(const char* property, const std::string& value)
-    {
-        if (m_Current.object == nullptr)
-        {
-            return;
-        }
-        const qzstring name = Text(property);
-        if (m_Current.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no property '%s'\n", property);
-            m_Failed = true;
-            return;
-        }
-        m_Model.SetComponentProperty(m_Current.object, *m_Current.type, name, Text(value));
-    }
-
-    void Set(const char* property, double value) { Set(property, Number(value)); }
-
-    void End() { m_Model.SetCurrentComponent(qztyped_pointer{}); }
-
-    // Copies the named airfoil of the library into the model as a component of that name: every property the
-    // airfoil declares itself, as text.
-    void CopyAirfoil(const airfoil_library& library, const char* name)
-    {
-        const airfoil* source = nullptr;
-        for (uint64_t i = 0; i < library.GetCount(); ++i)
-        {
-            if (library.Get(i)->GetName() == Text(name))
-            {
-                source = library.Get(i);
-            }
-        }
-        if (source == nullptr)
-        {
-            std::fprintf(stderr, "make_trainer: no airfoil '%s' in the library\n", name);
-            m_Failed = true;
-            return;
-        }
-        if (!Begin("airfoil", name))
-        {
-            return;
-        }
-        for (const qzmemberbase* member : qztype::Get<airfoil>().GetMembers())
-        {
-            qzstring value;
-            member->ToText(value, source);
-            m_Model.SetComponentProperty(m_Current.object, *m_Current.type,
-                                         qzstring::ConstructConcat(member->GetName(), qzstring()), value);
-        }
-        End();
-    }
-
-    bool Failed() const { return m_Failed; }
-
-private:
-    qzmodel& m_Model;
-    qztyped_pointer m_Current;
-    bool m_Failed = false;
-};
-
-std::string List(std::initializer_list<double> values)
-{
-    std::string text;
-    for (double value : values)
-    {
-        if (!text.empty())
-        {
-            text += ' ';
-        }
-        text += Number(value);
-    }
-    return text;
-}
-
-std::string List(const double* values, size_t count, double scale = 1.0)
-{
-    std::string text;
-    for (size_t i = 0; i < count; ++i)
-    {
-        text.append(i == 0 ? "" : " ").append(Number(values[i] * scale));
-    }
-    return text;
-}
-
-void BuildElectricPower(builder& b)
+void BuildElectricPower(qzmodelbuilder& b)
 {
     b.Begin("battery", "Battery");
     b.Set("CellsSerial", kCells);
@@ -315,7 +184,7 @@ void BuildElectricPower(builder& b)
     b.End();
 }
 
-void BuildGlowPower(builder& b)
+void BuildGlowPower(qzmodelbuilder& b)
 {
     b.Begin("fueltank", "Tank");
     b.Set("Capacity", kGlowTankCapacity);
@@ -342,24 +211,24 @@ void BuildGlowPower(builder& b)
     b.Set("FuelAmount", "Tank.FuelQuantity");
     b.Set("FuelNormal", "Tank.FuelNormal");
     b.Set("AddCapacity", "Tank.AddCapacity");
-    b.Set("TorqueCurveRPM", List(kGlowCurveRpm, std::size(kGlowCurveRpm), rpmToRadians));
-    b.Set("TorqueCurvePower", List(kGlowCurvePower, std::size(kGlowCurvePower)));
+    b.Set("TorqueCurveRPM", qzmodelbuilder::List(kGlowCurveRpm, std::size(kGlowCurveRpm), rpmToRadians));
+    b.Set("TorqueCurvePower", qzmodelbuilder::List(kGlowCurvePower, std::size(kGlowCurvePower)));
     b.Set("TorqueFrictionLoss", kGlowFrictionLoss);
     b.End();
 }
 
-void BuildComponents(builder& b, const airfoil_library& library, const trainer_variant& variant)
+void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const trainer_variant& variant)
 {
     b.CopyAirfoil(library, "SD7037 Re200k");
     b.CopyAirfoil(library, "NACA 0012 Re160k");
 
     b.Begin("rigidbody", "Fuselage");
     b.Set("Mass", kMass);
-    b.Set("R0", Vector(0.0, 0.0, 0.0));
+    b.Set("R0", qzmodelbuilder::Vector(0.0, 0.0, 0.0));
     const double ixx = kMass * kRollGyration * kRollGyration;
     const double iyy = kMass * kPitchGyration * kPitchGyration;
     const double izz = kMass * kYawGyration * kYawGyration;
-    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
+    b.Set("Inertia", qzmodelbuilder::List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
     b.End();
 
     // The hub: it reports the fuselage's pose to the scene (which the camera, the sounds and the crash handling
@@ -404,15 +273,16 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     b.Set("AirfoilRoot", "SD7037 Re200k");
     b.Set("AirfoilTip", "SD7037 Re200k");
     // Stations run from the right tip to the left one: the lift side is chord × span direction, up.
-    b.Set("StationY", List({-half, -kAileronSpanStart, 0.0, kAileronSpanStart, half}));
-    b.Set("StationZ", List({kWingZ + dz, kWingZ + dz * kAileronSpanStart / half, kWingZ,
-                            kWingZ + dz * kAileronSpanStart / half, kWingZ + dz}));
-    b.Set("StationLE", List({le, le, le, le, le}));
-    b.Set("StationTE", List({te, te, te, te, te}));
-    b.Set("StationIncidence", List({kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence}));
+    b.Set("StationY", qzmodelbuilder::List({-half, -kAileronSpanStart, 0.0, kAileronSpanStart, half}));
+    b.Set("StationZ", qzmodelbuilder::List({kWingZ + dz, kWingZ + dz * kAileronSpanStart / half, kWingZ,
+                                            kWingZ + dz * kAileronSpanStart / half, kWingZ + dz}));
+    b.Set("StationLE", qzmodelbuilder::List({le, le, le, le, le}));
+    b.Set("StationTE", qzmodelbuilder::List({te, te, te, te, te}));
+    b.Set("StationIncidence",
+          qzmodelbuilder::List({kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence}));
     // Per panel (from the station to the next): right aileron on control 2, left aileron on control 1.
-    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
+    b.Set("StationFlap", qzmodelbuilder::List({2, 0, 0, 1, 0}));
+    b.Set("StationFlapFraction", qzmodelbuilder::List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "AileronLeft.Output");
     b.Set("Flap1Control", "AileronRight.Output");
     b.Set("Propeller", "Propeller");
@@ -426,12 +296,12 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     b.Set("Area", kStabSpan * kStabChord);
     b.Set("AirfoilRoot", "NACA 0012 Re160k");
     b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
-    b.Set("StationZ", List({kStabZ, kStabZ, kStabZ}));
-    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
-    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", List({1, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
+    b.Set("StationY", qzmodelbuilder::List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
+    b.Set("StationZ", qzmodelbuilder::List({kStabZ, kStabZ, kStabZ}));
+    b.Set("StationLE", qzmodelbuilder::List({stabLE, stabLE, stabLE}));
+    b.Set("StationTE", qzmodelbuilder::List({stabTE, stabTE, stabTE}));
+    b.Set("StationFlap", qzmodelbuilder::List({1, 1, 0}));
+    b.Set("StationFlapFraction", qzmodelbuilder::List({kControlChordFraction, kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Elevator.Output");
     b.Set("DownWashInput", "Wing.DownWashMean");
     b.End();
@@ -444,13 +314,13 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     b.Set("Area", kFinHeight * kFinChord);
     b.Set("AirfoilRoot", "NACA 0012 Re160k");
     b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({0.0, 0.0}));
-    b.Set("StationZ", List({kStabZ, kStabZ + kFinHeight}));
-    b.Set("StationLE", List({finLE, finLE}));
-    b.Set("StationTE", List({finTE, finTE}));
+    b.Set("StationY", qzmodelbuilder::List({0.0, 0.0}));
+    b.Set("StationZ", qzmodelbuilder::List({kStabZ, kStabZ + kFinHeight}));
+    b.Set("StationLE", qzmodelbuilder::List({finLE, finLE}));
+    b.Set("StationTE", qzmodelbuilder::List({finTE, finTE}));
     // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
-    b.Set("StationFlap", List({1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
+    b.Set("StationFlap", qzmodelbuilder::List({1, 0}));
+    b.Set("StationFlapFraction", qzmodelbuilder::List({kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Rudder.Output");
     b.End();
 
@@ -463,10 +333,10 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     for (size_t i = 0; i < std::size(kFuselageStationX); ++i)
     {
         const char* gap = i == 0 ? "" : " ";
-        xs.append(gap).append(Number(kFuselageStationX[i]));
-        ws.append(gap).append(Number(kFuselageWidth[i]));
-        hs.append(gap).append(Number(kFuselageHeight[i]));
-        zeros.append(gap).append(Number(0.0));
+        xs.append(gap).append(qzmodelbuilder::Number(kFuselageStationX[i]));
+        ws.append(gap).append(qzmodelbuilder::Number(kFuselageWidth[i]));
+        hs.append(gap).append(qzmodelbuilder::Number(kFuselageHeight[i]));
+        zeros.append(gap).append(qzmodelbuilder::Number(0.0));
     }
     b.Set("StationX", xs);
     b.Set("StationY", zeros);
@@ -489,7 +359,7 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
 
     b.Begin("aerodrag", "GearDrag");
     b.Set("Body", "Fuselage");
-    b.Set("R0", Vector(0.0, 0.0, kExtraDragZ));
+    b.Set("R0", qzmodelbuilder::Vector(0.0, 0.0, kExtraDragZ));
     b.Set("Kd", kExtraDragCoefficient * kWingArea);
     b.End();
 
@@ -505,7 +375,7 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     // The aerodynamic propeller: blade speed from the shaft, reaction torque on the shaft.
     b.Begin("aeropropeller", "Propeller");
     b.Set("Body", "Fuselage");
-    b.Set("R0", Vector(kPropellerX, 0.0, 0.0));
+    b.Set("R0", qzmodelbuilder::Vector(kPropellerX, 0.0, 0.0));
     b.Set("Radius", variant.propellerRadius);
     b.Set("Pitch", variant.propellerPitch);
     b.Set("Inertia", variant.propellerInertia);
@@ -532,7 +402,7 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
     {
         b.Begin("wheelhull", wheel.name);
         b.Set("Body", "Fuselage");
-        b.Set("R0", Vector(wheel.x, wheel.y, kWheelZ));
+        b.Set("R0", qzmodelbuilder::Vector(wheel.x, wheel.y, kWheelZ));
         b.Set("Radius", kWheelRadius);
         b.Set("K", kWheelSpring);
         b.Set("D", kWheelDamping);
@@ -542,7 +412,7 @@ void BuildComponents(builder& b, const airfoil_library& library, const trainer_v
 
 void FillInformation(modelinformation& info, const trainer_variant& variant)
 {
-    info.m_DisplayName = Text(variant.displayName);
+    info.m_DisplayName = qzmodelbuilder::Text(variant.displayName);
     info.m_Mass = kMass;
     info.m_WingSpan = kWingSpan;
     info.m_MinimumSpeed = 7.0;
@@ -567,7 +437,7 @@ void Skin(qzmeshtool_primitive& p)
 {
     qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
     diffuse.SetChannel("diffuse");
-    diffuse.SetName(Text(kSkinTexture));
+    diffuse.SetName(qzmodelbuilder::Text(kSkinTexture));
 }
 
 qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
@@ -632,8 +502,8 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 }
 
 // The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
-// messages it follows. Created by class name and given their properties as text, as the definition reader does.
-bool BuildVisuals(qzmodel& model)
+// messages it follows.
+bool BuildVisuals(qzmodelbuilder& b)
 {
     const struct
     {
@@ -643,31 +513,12 @@ bool BuildVisuals(qzmodel& model)
                  {"Gear", "nosewheel leftwheel rightwheel"},
                  {"Propeller", "propeller"}};
 
-    constexpr const char kType[] = "rigidbodygraphics";
     for (const auto& node : nodes)
     {
-        const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
-        if (created.object == nullptr)
+        if (!b.AddRigidVisual(node.name, node.geometries, "Fuselage"))
         {
-            std::fprintf(stderr, "make_trainer: no visual node type '%s'\n", kType);
             return false;
         }
-        model.SetCurrentGraphics(created);
-        model.AppendGraphics(created);
-        const std::pair<const char*, const char*> properties[] = {{"Name", node.name},
-                                                                  {"GeometryList", node.geometries},
-                                                                  {"PositionID", "Fuselage.R"},
-                                                                  {"OrientationID", "Fuselage.Q"}};
-        for (const auto& [property, value] : properties)
-        {
-            if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
-            {
-                std::fprintf(stderr, "make_trainer: no visual node property '%s'\n", property);
-                return false;
-            }
-            model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
-        }
-        model.SetCurrentGraphics(qztyped_pointer{});
     }
     return true;
 }
@@ -691,7 +542,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
 
     qzmodel model;
     model.SetModelID(0);
-    builder b(model);
+    qzmodelbuilder b(model, "make_trainer");
     BuildComponents(b, library, variant);
     if (b.Failed())
     {
@@ -708,7 +559,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     }
     model.CaptureInitialStates();
     FillInformation(model.GetInformation(), variant);
-    if (!BuildVisuals(model))
+    if (!BuildVisuals(b))
     {
         return Fail("the visual nodes could not be built");
     }
