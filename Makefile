@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli sounds
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad sounds
 
 deps:
 	bash scripts/install-deps
@@ -86,6 +86,11 @@ trainer: build-release
 # Remakes the sample helicopter under data/aircraft/trainerheli; its tests check that the committed files match.
 heli: build-release
 	./build/release/tools/make_heli/make_heli data/aircraft/trainerheli
+
+# Remakes the sample quadcopter under data/aircraft/trainerquad; its tests check that the committed files match.
+quad: build-release
+	mkdir -p data/aircraft/trainerquad
+	./build/release/tools/make_quad/make_quad data/aircraft/trainerquad
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release
