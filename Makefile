@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad sounds
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds
 
 deps:
 	bash scripts/install-deps
@@ -76,12 +76,20 @@ meshes: build-release
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 
-# Remakes the sample trainers under data/aircraft/trainer40 (electric) and data/aircraft/trainer40glow; their tests
-# check that the committed files match.
+# Remakes the sample trainers under data/aircraft/trainer40 (electric) and data/aircraft/trainer40glow, and the glider
+# data/aircraft/glider2m; their tests check that the committed files match.
 trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft trainer40
 	mkdir -p data/aircraft/trainer40glow
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40glow data/aircraft trainer40glow
+	mkdir -p data/aircraft/glider2m
+	./build/release/tools/make_trainer/make_trainer data/aircraft/glider2m data/aircraft glider2m
+
+# Remakes the launch aids under data/objects/launcher (the hand of the hand launch); its tests check that the
+# committed files match.
+launch-aids: build-release
+	mkdir -p data/objects/launcher
+	./build/release/tools/make_launch_aids/make_launch_aids data/objects/launcher
 
 # Remakes the sample helicopter under data/aircraft/trainerheli; its tests check that the committed files match.
 heli: build-release

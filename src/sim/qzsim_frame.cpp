@@ -360,9 +360,11 @@ void qzsim_frame::ComputeStep(double now)
     if (!paused && m_Scene != nullptr)
     {
         qzlist<qzscenemodel*>& models = m_Scene->models;
+        // Display-only (remote) models are cleared too: they take part as the second of a pair, and records never
+        // cleared would keep three partners for good and be touched by nothing after three frames of contact.
         for (qzscenemodel* model : models)
         {
-            if (model->active != 0 && model->remote == 0)
+            if (model->active != 0)
             {
                 for (qzuniverse* component : model->components)
                 {

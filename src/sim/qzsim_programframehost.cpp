@@ -1,6 +1,7 @@
 #include "sim/qzsim_programframehost.h"
 
 #include "core/qzsystimer.h"
+#include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
@@ -131,4 +132,9 @@ double qzsim_programframehost::GetSimulationSpeed() const
 void qzsim_programframehost::BeginMouseSteering()
 {
     qzsim::BeginMouseSteering();
+}
+
+void qzsim_programframehost::PairHulls(qzcontactsolver* a, qzcontactsolver* b)
+{
+    qzcollision_PairHulls(a, b);
 }

@@ -5,9 +5,9 @@ class module_config;
 class qzscene;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
-// the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads
-// and the crash reset. The rest keeps the base's "absent" answers. Installed with the scene by the simulator's
-// start-up. Frame steps on the render thread, compute-step operations on the compute thread.
+// the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
+// the crash reset and the contacts between models. The rest keeps the base's "absent" answers. Installed with the
+// scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute thread.
 class qzsim_programframehost : public qzsim_framehost
 {
 public:
@@ -30,6 +30,7 @@ public:
     void ResetModel(const qzsim_activepilot& pilot) override;
     double GetSimulationSpeed() const override;
     void BeginMouseSteering() override;
+    void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other
 
 private:
     module_config* m_Config = nullptr;

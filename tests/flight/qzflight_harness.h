@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ private:
 // One model flown without window, renderer or sound: loaded and completed by the model loader, placed over a flat
 // static ground (z = 0) in the standard atmosphere without wind, driven by a scripted controller and stepped with the
 // simulator's rule: a frame of span d runs c = 1 + floor(d / 0.0007) base steps of four integrator sub-steps each.
+// Further models (a launcher, a tow plane) join the same integration, as the scene's physics group steps its models
+// together, and are linked to the first across models as the simulator's launch aids link them.
 class qzflight_harness
 {
 public:
@@ -86,6 +89,11 @@ public:
 
     ~qzflight_harness()
     {
+        // The joined models hold references into the first one: they go first.
+        for (std::unique_ptr<qzmodel>& other : m_Others)
+        {
+            other->Clear();
+        }
         model.Clear();
         qzmodel_composites::Set(nullptr);
     }
@@ -104,16 +112,26 @@ public:
             return false;
         }
         model.FinishLoading(false);
-        for (qzuniverse* component : model.GetComponents())
-        {
-            m_Components.PushBack(component);
-        }
-        const int32_t n = qzuniverse_AssignStateOffsets(m_Components);
-        m_Kinds.assign(size_t(n), 0);
-        m_Y.assign(size_t(n), 0.0);
-        m_Work.assign(size_t(n) * 4 + 16, 0.0);
-        qzuniverse_DescribeStates(m_Components, m_Kinds.data());
+        Join(model);
         return qzmodel_AssignController(model, &controller, 0);
+    }
+
+    // Loads another model (model number 1, 2, ...) into the same integration; null when the loader refused it. It
+    // stays where its definition puts it until the caller places it (qzmodel::Reset).
+    qzmodel* AddModel(const std::string& folder, const std::string& name)
+    {
+        auto other = std::make_unique<qzmodel>();
+        const std::string base = folder + "/" + name;
+        if (!qzmodelmanager::LoadModel(*other, int32_t(m_Others.size() + 1), Text(base + ".qzb"), Text(base + ".qzd"),
+                                       nullptr, 1.0, 1.0, 1.0, false, false, qzstring(), false) ||
+            other->GetComponents().GetCount() == 0)
+        {
+            return nullptr;
+        }
+        other->FinishLoading(false);
+        Join(*other);
+        m_Others.push_back(std::move(other));
+        return m_Others.back().get();
     }
 
     // Puts the model at position, nose along +x pitched up by pitch (rad), moving at speed along a path climbing
@@ -191,6 +209,20 @@ public:
     qzflight_controller controller;
 
 private:
+    // Appends the model's components to the integration and sizes its buffers anew.
+    void Join(qzmodel& joined)
+    {
+        for (qzuniverse* component : joined.GetComponents())
+        {
+            m_Components.PushBack(component);
+        }
+        const int32_t n = qzuniverse_AssignStateOffsets(m_Components);
+        m_Kinds.assign(size_t(n), 0);
+        m_Y.assign(size_t(n), 0.0);
+        m_Work.assign(size_t(n) * 4 + 16, 0.0);
+        qzuniverse_DescribeStates(m_Components, m_Kinds.data());
+    }
+
     static std::vector<qzcollision_worldtriangle> Plane()
     {
         const double half = 2000.0;
@@ -203,6 +235,7 @@ private:
 
     qzmodel_bodycomposites m_Composites;
     contact_world m_Ground;
+    std::vector<std::unique_ptr<qzmodel>> m_Others;
     qzlist<qzuniverse*> m_Components;
     std::vector<int32_t> m_Kinds;
     std::vector<double> m_Y;

@@ -19,12 +19,13 @@
 #include <numbers>
 #include <string>
 
-// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow]
+// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m]
 //
 // Writes <name>.qzd, <name>.qzc and <name>.qzb (trainer40 when no name is given): a high-wing trainer of 1.5 m span
 // and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
 // trainer40 flies on a battery and an electric motor, trainer40glow on a two-stroke glow engine and its fuel tank;
-// the airframe is the same.
+// the airframe is the same. glider2m is a 2 m hand-launch glider of about 1 kg without a motor, built from the same
+// blocks, with hooks for the hand, the winch and the tow plane, a belly wheel and skids at the wing tips and the tail.
 // The model is built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -137,20 +138,98 @@ constexpr double kMainWheelX = -0.07;
 constexpr double kMainWheelY = 0.18;
 constexpr double kWheelZ = -0.19; // m, wheel centres
 
+// ---- Glider figures (glider2m) ----
+
+// Mass: a 2 m hand-launch glider ready to fly (airframe 0.70 kg, receiver, two servos and a 4-cell pack 0.15 kg,
+// nose ballast 0.15 kg) = 1.0 kg, as one body.
+constexpr double kGliderMass = 1.0; // kg
+
+// Inertia from radii of gyration (I = m·k²): roll k = 0.17 b = 0.34 m (the wing's mass sits well out), pitch
+// k = 0.25 L = 0.30 m (L = 1.3 m), yaw k = 0.42 m.
+constexpr double kGliderRollGyration = 0.34;  // m
+constexpr double kGliderPitchGyration = 0.30; // m
+constexpr double kGliderYawGyration = 0.42;   // m
+
+// Wing: rectangular, span b = 2.0 m, chord c = 0.18 m: S = 0.36 m², AR = b²/S = 11.1. Quarter chord 0.018 m ahead of
+// the centre of gravity (CG at 35 % chord), 0.05 m above it (shoulder wing), 5° dihedral per side, 2° incidence,
+// section SD7037 (the thermal glider section), ailerons on the outer panels.
+constexpr double kGliderSpan = 2.0;                                                // m
+constexpr double kGliderChord = 0.18;                                              // m
+constexpr double kGliderWingArea = kGliderSpan * kGliderChord;                     // m², S
+constexpr double kGliderAspectRatio = kGliderSpan * kGliderSpan / kGliderWingArea; // AR
+constexpr double kGliderLeadingEdgeX = 0.063;                                      // m: quarter chord at x = 0.018
+constexpr double kGliderWingZ = 0.05;                                              // m
+constexpr double kGliderDihedral = 5.0 * kPi / 180.0;                              // rad per side
+constexpr double kGliderIncidence = 2.0 * kPi / 180.0;                             // rad
+constexpr double kGliderAileronStart = 0.55;                                       // m from the centreline
+
+// Horizontal tail: span 0.50 m, chord 0.11 m (0.055 m², 15 % of S), quarter chord 0.80 m behind the CG; elevator
+// over the whole span. Fin: 0.16 m high, chord 0.12 m (0.019 m²). Symmetric section.
+constexpr double kGliderStabSpan = 0.50;  // m
+constexpr double kGliderStabChord = 0.11; // m
+constexpr double kGliderStabX = -0.80;    // m, quarter chord
+constexpr double kGliderStabZ = 0.01;     // m
+constexpr double kGliderFinHeight = 0.16; // m
+constexpr double kGliderFinChord = 0.12;  // m
+
+// Fuselage: a pod from the nose (x = 0.45) to the wing's trailing edge and a thin boom to the tail post.
+constexpr double kGliderStationX[] = {0.45, 0.30, 0.0, -0.30, -0.88};
+constexpr double kGliderWidth[] = {0.04, 0.06, 0.06, 0.025, 0.015};
+constexpr double kGliderHeight[] = {0.05, 0.08, 0.07, 0.03, 0.02};
+
+// Polar estimate, referred to S. The wing: the SD7037 section's minimum Cd 0.010 (its library polar; at the glide's
+// lift coefficients its rise with the angle of attack adds less than 0.0005). Fuselage 0.004 (pod and boom, Cf
+// 0.006 over 0.24 m² of wetted area). Tail: its 0.074 m² of NACA 0012 at the section's Cd0 0.011, 0.0023 referred
+// to S. Belly wheel, skids, hooks and interference 0.002 through a plain drag element: CD0 = 0.0183.
+// The span efficiency is the wing component's own for this planform (its induced drag at the glide's lift),
+// e = 0.95; a rectangular wing of this aspect ratio with a slim fuselage comes close to the elliptic.
+constexpr double kGliderCD0 = 0.0183;
+constexpr double kGliderFuselageDrag = 0.004; // referred to S
+constexpr double kGliderExtraDrag = 0.002;    // referred to S
+constexpr double kGliderSpanEfficiency = 0.95;
+
+// Control throws (rad of flap deflection per unit of stick).
+constexpr double kGliderAileronThrow = 0.20;
+constexpr double kGliderElevatorThrow = 0.25;
+constexpr double kGliderRudderThrow = 0.35;
+
+// Hooks: the hand holds the glider under its CG, the winch line takes the hook a little ahead of it (so the nose
+// rises on the line) and the tow line the hook at the nose.
+constexpr double kLaunchHook[3] = {0.0, 0.0, -0.04};
+constexpr double kWinchHook[3] = {0.03, 0.0, -0.04};
+constexpr double kTowHook[3] = {0.45, 0.0, 0.0};
+
+// Ground contact: a belly wheel under the CG and skid spheres at both wing tips and the tail post. The wheel
+// carries the glider at about 5 mm of sag; the skids are stiff enough to hold a tip or the tail at about 5 mm too.
+constexpr double kBellyWheelX = 0.02;
+constexpr double kBellyWheelZ = -0.065;
+constexpr double kBellyWheelRadius = 0.025;
+constexpr double kBellyWheelSpring = 2000.0; // N/m
+constexpr double kBellyWheelDamping = 20.0;  // N s/m
+constexpr double kSkidRadius = 0.015;        // m
+constexpr double kSkidSpring = 2000.0;       // N/m
+constexpr double kSkidDamping = 10.0;        // N s/m
+constexpr double kTailSkidX = -0.88;
+constexpr double kTailSkidZ = -0.015;
+constexpr double kGliderMinimumSpeed = 6.0;  // m/s
+constexpr double kGliderMaximumSpeed = 25.0; // m/s
+
 // The power train a variant flies with: an electric motor on a battery, or a glow engine on a fuel tank.
 struct trainer_variant
 {
     const char* name; // folder, file and output name
     const char* displayName;
     bool glow;
+    bool glider;
     double propellerRadius;  // m
     double propellerPitch;   // m per revolution
     double propellerInertia; // kg·m²
 };
 
 constexpr trainer_variant kVariants[] = {
-    {"trainer40", "Trainer 40", false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
-    {"trainer40glow", "Trainer 40 Glow", true, kGlowPropellerRadius, kGlowPropellerPitch, kGlowPropellerInertia},
+    {"trainer40", "Trainer 40", false, false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
+    {"trainer40glow", "Trainer 40 Glow", true, false, kGlowPropellerRadius, kGlowPropellerPitch, kGlowPropellerInertia},
+    {"glider2m", "Glider 2m", false, true, 0.0, 0.0, 0.0},
 };
 
 // ---- Writing ----
@@ -526,10 +605,237 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
     Skin(disc);
 }
 
+// The glider: the trainer's blocks without a power train.
+void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
+{
+    b.CopyAirfoil(library, "SD7037 Re200k");
+    b.CopyAirfoil(library, "NACA 0012 Re160k");
+
+    b.Begin("rigidbody", "Fuselage");
+    b.Set("Mass", kGliderMass);
+    b.Set("R0", Vector(0.0, 0.0, 0.0));
+    const double ixx = kGliderMass * kGliderRollGyration * kGliderRollGyration;
+    const double iyy = kGliderMass * kGliderPitchGyration * kGliderPitchGyration;
+    const double izz = kGliderMass * kGliderYawGyration * kGliderYawGyration;
+    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
+    b.End();
+
+    b.Begin("telemetry", "Telemetry");
+    b.Set("Body", "Fuselage");
+    b.End();
+
+    b.Begin("receiver", "Receiver");
+    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
+    b.End();
+
+    const struct
+    {
+        const char* name;
+        const char* channel;
+        double throw_;
+    } servos[] = {{"AileronLeft", "Receiver.Channel1", kGliderAileronThrow},
+                  {"AileronRight", "Receiver.Channel1", -kGliderAileronThrow},
+                  {"Elevator", "Receiver.Channel2", -kGliderElevatorThrow},
+                  {"Rudder", "Receiver.Channel4", -kGliderRudderThrow}};
+
+    for (const auto& servo : servos)
+    {
+        b.Begin("servoclassic", servo.name);
+        b.Set("Input", servo.channel);
+        b.Set("Speed", kServoSpeed);
+        b.Set("P0", 0.0);
+        b.Set("P1", servo.throw_);
+        b.End();
+    }
+
+    const double half = 0.5 * kGliderSpan;
+    const double dz = std::tan(kGliderDihedral) * half;
+    const double le = kGliderLeadingEdgeX;
+    const double te = kGliderLeadingEdgeX - kGliderChord;
+    const double inner = kGliderWingZ + dz * kGliderAileronStart / half;
+    b.Begin("aerowing", "Wing");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kGliderSpan);
+    b.Set("Area", kGliderWingArea);
+    b.Set("AirfoilRoot", "SD7037 Re200k");
+    b.Set("AirfoilTip", "SD7037 Re200k");
+    b.Set("StationY", List({-half, -kGliderAileronStart, 0.0, kGliderAileronStart, half}));
+    b.Set("StationZ", List({kGliderWingZ + dz, inner, kGliderWingZ, inner, kGliderWingZ + dz}));
+    b.Set("StationLE", List({le, le, le, le, le}));
+    b.Set("StationTE", List({te, te, te, te, te}));
+    b.Set("StationIncidence",
+          List({kGliderIncidence, kGliderIncidence, kGliderIncidence, kGliderIncidence, kGliderIncidence}));
+    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "AileronLeft.Output");
+    b.Set("Flap1Control", "AileronRight.Output");
+    b.End();
+
+    const double stabLE = kGliderStabX + 0.25 * kGliderStabChord;
+    const double stabTE = stabLE - kGliderStabChord;
+    b.Begin("aerowing", "Stabiliser");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kGliderStabSpan);
+    b.Set("Area", kGliderStabSpan * kGliderStabChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({-0.5 * kGliderStabSpan, 0.0, 0.5 * kGliderStabSpan}));
+    b.Set("StationZ", List({kGliderStabZ, kGliderStabZ, kGliderStabZ}));
+    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
+    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
+    b.Set("StationFlap", List({1, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Elevator.Output");
+    b.Set("DownWashInput", "Wing.DownWashMean");
+    b.End();
+
+    const double finLE = kGliderStabX + 0.25 * kGliderFinChord;
+    const double finTE = finLE - kGliderFinChord;
+    b.Begin("aerowing", "Fin");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", kGliderFinHeight);
+    b.Set("Area", kGliderFinHeight * kGliderFinChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({0.0, 0.0}));
+    b.Set("StationZ", List({kGliderStabZ, kGliderStabZ + kGliderFinHeight}));
+    b.Set("StationLE", List({finLE, finLE}));
+    b.Set("StationTE", List({finTE, finTE}));
+    b.Set("StationFlap", List({1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Rudder.Output");
+    b.End();
+
+    b.Begin("aerofuselage", "FuselageDrag");
+    b.Set("Body", "Fuselage");
+    const size_t stations = std::size(kGliderStationX);
+    const double zeros[] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    b.Set("StationX", List(kGliderStationX, stations));
+    b.Set("StationY", List(zeros, stations));
+    b.Set("StationZ", List(zeros, stations));
+    b.Set("StationWidth", List(kGliderWidth, stations));
+    b.Set("StationHeight", List(kGliderHeight, stations));
+    double frontal = 0.0;
+    for (size_t i = 0; i + 1 < stations; ++i)
+    {
+        frontal += 0.5 * (kGliderWidth[i] * kGliderHeight[i] + kGliderWidth[i + 1] * kGliderHeight[i + 1]);
+    }
+    frontal /= double(stations - 1);
+    // The fuselage component samples each segment at two points, each with the segment's whole frontal area.
+    b.Set("Cdx", kGliderFuselageDrag * kGliderWingArea / (2.0 * frontal));
+    b.Set("Cdy", kFuselageBroadside);
+    b.Set("Cdz", kFuselageBroadside);
+    b.End();
+
+    b.Begin("aerodrag", "ExtraDrag");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(0.0, 0.0, 0.0));
+    b.Set("Kd", kGliderExtraDrag * kGliderWingArea);
+    b.End();
+
+    const struct
+    {
+        const char* name;
+        const double* r0;
+    } hooks[] = {{"LaunchHook", kLaunchHook}, {"WinchHook", kWinchHook}, {"TowHook", kTowHook}};
+
+    for (const auto& h : hooks)
+    {
+        b.Begin("hook", h.name);
+        b.Set("Body", "Fuselage");
+        b.Set("R0", Vector(h.r0[0], h.r0[1], h.r0[2]));
+        b.End();
+    }
+
+    b.Begin("wheelhull", "BellyWheel");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kBellyWheelX, 0.0, kBellyWheelZ));
+    b.Set("Radius", kBellyWheelRadius);
+    b.Set("K", kBellyWheelSpring);
+    b.Set("D", kBellyWheelDamping);
+    b.End();
+
+    const double tipX = kGliderLeadingEdgeX - 0.5 * kGliderChord;
+
+    const struct
+    {
+        const char* name;
+        double x, y, z;
+    } skids[] = {{"LeftTipSkid", tipX, half, kGliderWingZ + dz},
+                 {"RightTipSkid", tipX, -half, kGliderWingZ + dz},
+                 {"TailSkid", kTailSkidX, 0.0, kTailSkidZ}};
+
+    for (const auto& skid : skids)
+    {
+        b.Begin("collisionsphere", skid.name);
+        b.Set("Body", "Fuselage");
+        b.Set("R0", Vector(skid.x, skid.y, skid.z));
+        b.Set("Radius", kSkidRadius);
+        b.Set("K", kSkidSpring);
+        b.Set("D", kSkidDamping);
+        b.End();
+    }
+}
+
+void FillGliderInformation(modelinformation& info, const trainer_variant& variant)
+{
+    info.m_DisplayName = Text(variant.displayName);
+    info.m_Mass = kGliderMass;
+    info.m_WingSpan = kGliderSpan;
+    info.m_MinimumSpeed = kGliderMinimumSpeed;
+    info.m_MaximumSpeed = kGliderMaximumSpeed;
+    info.m_Airplane = false;
+    info.m_Glider = true;
+    info.m_Gear = false;
+    info.m_ContactPoints.Clear();
+    const double tipX = kGliderLeadingEdgeX - 0.5 * kGliderChord;
+    const double tipZ = kGliderWingZ + std::tan(kGliderDihedral) * 0.5 * kGliderSpan;
+    const double points[][4] = {{kBellyWheelX, 0.0, kBellyWheelZ, kBellyWheelRadius},
+                                {kTailSkidX, 0.0, kTailSkidZ, kSkidRadius},
+                                {tipX, 0.5 * kGliderSpan, tipZ, kSkidRadius},
+                                {tipX, -0.5 * kGliderSpan, tipZ, kSkidRadius}};
+    for (const auto& p : points)
+    {
+        info.m_ContactPoints.PushBack(qzvector4d{p[0], p[1], p[2], p[3]});
+    }
+}
+
+void BuildGliderMesh(qzmeshtool_recipe& recipe)
+{
+    Skin(Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07));
+    Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
+    Skin(Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ, kGliderChord,
+             kGliderSpan, 0.015));
+    Skin(Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ, kGliderStabChord,
+             kGliderStabSpan, 0.008));
+    Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0, kGliderStabZ + 0.5 * kGliderFinHeight,
+        kGliderFinChord, 0.008, kGliderFinHeight);
+    qzmeshtool_primitive& wheel = *recipe.geometries.EmplaceBack();
+    wheel.name = "bellywheel";
+    wheel.kind = "cylinder";
+    wheel.material = "tyre";
+    wheel.radius = kBellyWheelRadius;
+    wheel.height = 0.012;
+    wheel.segments = 16;
+    wheel.matrix.m[5] = 0.0;
+    wheel.matrix.m[6] = 1.0;
+    wheel.matrix.m[9] = -1.0;
+    wheel.matrix.m[10] = 0.0;
+    wheel.matrix.m[12] = kBellyWheelX;
+    wheel.matrix.m[13] = 0.006;
+    wheel.matrix.m[14] = kBellyWheelZ;
+    Skin(wheel);
+}
+
 // The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
 // messages it follows.
-bool BuildVisuals(qzmodelbuilder& b)
+bool BuildVisuals(qzmodelbuilder& b, bool glider)
 {
+    if (glider)
+    {
+        return b.AddRigidNode("Airframe", "fuselage boom wing stabiliser fin", "Fuselage") &&
+               b.AddRigidNode("Gear", "bellywheel", "Fuselage");
+    }
     return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
            b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") &&
            b.AddRigidNode("Propeller", "propeller", "Fuselage");
@@ -555,20 +861,41 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     qzmodel model;
     model.SetModelID(0);
     qzmodelbuilder b(model, "make_trainer");
-    BuildComponents(b, library, variant);
+    if (variant.glider)
+    {
+        BuildGliderComponents(b, library);
+    }
+    else
+    {
+        BuildComponents(b, library, variant);
+    }
     if (b.Failed())
     {
         return Fail("the model could not be built");
     }
     b.Finish();
-    FillInformation(model.GetInformation(), variant);
-    if (!BuildVisuals(b))
+    if (variant.glider)
+    {
+        FillGliderInformation(model.GetInformation(), variant);
+    }
+    else
+    {
+        FillInformation(model.GetInformation(), variant);
+    }
+    if (!BuildVisuals(b, variant.glider))
     {
         return Fail("the visual nodes could not be built");
     }
 
     qzmeshtool_recipe recipe;
-    BuildMesh(recipe, variant);
+    if (variant.glider)
+    {
+        BuildGliderMesh(recipe);
+    }
+    else
+    {
+        BuildMesh(recipe, variant);
+    }
     std::string error;
     if (!b.Save(folder + "/" + variant.name, recipe, error))
     {
@@ -592,6 +919,6 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | "
-                         "trainer40glow]\n");
+                         "trainer40glow | glider2m]\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
 #include "core/qztype.h"
 #include "physics/model/freeconnect.h"
 #include "physics/model/qzmodel.h"
@@ -12,6 +13,7 @@
 #include "physics/visual/qzgraphics.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -179,6 +181,10 @@ bool qzmodel::LinkObjectProperty(const qzstring& path, qzmodel& target, const qz
     {
         return false;
     }
+    // A reference of a class (a hook, a body) takes only components of that class; another one would be used
+    // as what it is not.
+    const qztype* wanted = member->GetReferenceTarget();
+    const qzuniverse* refused = nullptr;
     for (qzlist<qzuniverse*>* list : {&target.m_Components, &target.m_MergedBodies})
     {
         bool any = false;
@@ -186,6 +192,11 @@ bool qzmodel::LinkObjectProperty(const qzstring& path, qzmodel& target, const qz
         {
             if (component != nullptr && component->GetName() == name)
             {
+                if (wanted != nullptr && !component->GetObjectType().IsDerivedFrom(*wanted))
+                {
+                    refused = component;
+                    continue;
+                }
                 *slot = component;
                 qzmodel_crosslink::Append(this, &target, holder, member);
                 any = true;
@@ -195,6 +206,17 @@ bool qzmodel::LinkObjectProperty(const qzstring& path, qzmodel& target, const qz
         {
             return true;
         }
+    }
+    if (refused != nullptr)
+    {
+        qzstring_u8 pathText = qzstring_u8::ConstructFromString(path);
+        qzstring_u8 nameText = qzstring_u8::ConstructFromString(name);
+        const qzstring_view& foundName = refused->GetObjectType().GetName();
+        const std::string found(foundName.text, foundName.length);
+        const std::string wantedName(wanted->GetName().text, wanted->GetName().length);
+        qzsysdebug::Debug(true, "qzmodelmanager", "(cannot link '%s' to '%s': a %s is not a %s)\n",
+                          pathText.GetTerminatedData(), nameText.GetTerminatedData(), found.c_str(),
+                          wantedName.c_str());
     }
     return false;
 }
