@@ -760,3 +760,36 @@ TEST(flight_controller_airliner, AltitudeHoldLevelsOffAtTheTarget)
         EXPECT_LT(fastest, 2.54 * 1.1);
     }
 }
+
+// The outputs that pass inputs on refuse a loop back into them at link time; the others may feed any input.
+TEST(flight_controller_airliner, LoopsThroughPassedInputsAreRefused)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run(R"(<[file][][]
+    <[section][dynamics][]
+        <[rigidbody][][rigidbody]
+            <[string8][Name][B]>
+        >
+        <[flight_controller_airliner][][flight_controller_airliner]
+            <[string8][Name][fbw]>
+            <[string8][Body][B]>
+            <[input][InputSideSlip][fbw.OutputRudder]>
+            <[input][InputThrottle2][fbw.OutputThrottle2]>
+            <[input][InputAileron][fbw.OutputElevator]>
+            <[input][InputAirspeed][fbw.OutputThrottle1]>
+            <[input][InputMode][fbw.OutputLeftAileron]>
+        >
+    >
+>)");
+    ASSERT_TRUE(run.IsRead());
+    const char* const refused[] = {
+        "(input 'InputSideSlip' of 'fbw' would read itself through 'fbw'; left unconnected)\n",
+        "(input 'InputThrottle2' of 'fbw' would read itself through 'fbw'; left unconnected)\n",
+    };
+    for (const char* line : refused)
+    {
+        EXPECT_EQ(log.Count(line), 1) << line << log.GetText();
+    }
+    EXPECT_EQ(log.Count("would read itself"), 2) << log.GetText();
+    run.Step(0.002, 5);
+}

@@ -330,3 +330,29 @@ TEST(flight_controller, NonFiniteSticksLeaveTheStatesFinite)
     EXPECT_EQ(f.controller->GetOutputLeftTaileron(), -0.7);
     EXPECT_TRUE(std::isfinite(f.controller->GetOutputLeftAileron()));
 }
+
+// Only the rudders pass an input on: a loop through them is refused at link time, while a surface output, made of
+// the states and the stored commands, may feed the controller's own inputs.
+TEST(flight_controller, LoopThroughTheRudderIsRefused)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run(R"(<[file][][]
+    <[section][dynamics][]
+        <[rigidbody][][rigidbody]
+            <[string8][Name][B]>
+        >
+        <[flight_controller][][flight_controller]
+            <[string8][Name][jet]>
+            <[string8][Body][B]>
+            <[input][InputRudder][jet.OutputRightRudder]>
+            <[input][InputAileron][jet.OutputLeftTaileron]>
+            <[input][InputFlaps][jet.OutputFlaps]>
+        >
+    >
+>)");
+    ASSERT_TRUE(run.IsRead());
+    EXPECT_EQ(log.Count("(input 'InputRudder' of 'jet' would read itself through 'jet'; left unconnected)\n"), 1)
+        << log.GetText();
+    EXPECT_EQ(log.Count("would read itself"), 1) << log.GetText();
+    run.Step(0.002, 5);
+}
