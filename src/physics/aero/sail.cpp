@@ -40,7 +40,7 @@ void sail::Compute(double)
     const double speedSquared = qzbodymath_Dot(u, u);
     const double speed = std::sqrt(speedSquared);
     // Both terms vanish with |u|²; without this a model drifting exactly with the wind would get NaN forces.
-    if (!(speed > kMinFlowSpeed))
+    if (speed <= kMinFlowSpeed)
     {
         return;
     }
