@@ -1,11 +1,13 @@
 #include "physics/bodies/cloth.h"
 
 #include "core/qzmember_declare.h"
+#include "core/qzmemory.h"
 #include "core/qzsysdebug.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmember_grouped_array.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"
@@ -52,7 +54,9 @@ void cloth::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("InitialDirectionL", &cloth::m_InitialDirectionL));
     type.AddMember(qzmember_Declare("InitialDirectionW", &cloth::m_InitialDirectionW));
     type.AddMember(qzmember_Declare("Body", &cloth::m_Body, qzmemberbase::kFlagComponentReference));
-    type.AddMember(qzmember_Declare("FixedPoint", &cloth::m_FixedPoint));
+    // Each point in parentheses, "(x y z) ", as the definition reader splits array elements.
+    type.AddMember(qzmemory_Create<qzmember_grouped_array<qzvector3d, kMaxFixedPoints>>(
+        "FixedPoint", 0u, qzmember_OffsetOf(&cloth::m_FixedPoint)));
     type.AddMember(qzmember_Declare("FixedPointNumber", &cloth::m_FixedPointNumber));
 }
 

@@ -44,6 +44,8 @@ public:
 
     void SetBody(int32_t k, rigidbody* body) { m_Body[k] = body; }
 
+    rigidbody* GetBody(int32_t k) const { return m_Body[k]; }
+
     int32_t GetNumL() const { return m_CountL; }
 
     int32_t GetNumW() const { return m_CountW; }

@@ -45,6 +45,8 @@ public:
 
     void SetBody(rigidbody* body) { m_Body = body; }
 
+    rigidbody* GetBody() const { return m_Body; }
+
     int32_t GetCount() const { return m_Count; }
 
     int32_t GetFixedCount() const { return m_FixedCount; }

@@ -43,6 +43,8 @@ public:
 
     void SetBody(rigidbody* body) { m_Body = body; }
 
+    rigidbody* GetBody() const { return m_Body; }
+
     int32_t GetCount() const { return m_Count; }
 
     // Edge A points 0 … N - 1, then edge B points 0 … N - 1.

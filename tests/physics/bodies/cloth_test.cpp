@@ -4,6 +4,7 @@
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel_run_testing.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,12 @@ TEST(cloth, RegistersItsPropertiesInOrderAndIsCreatedByName)
     EXPECT_TRUE(type.FindProperty("Body", 4)->IsArray());
     EXPECT_EQ(type.FindProperty("Body", 4)->GetCount(component.get()), 8u);
     EXPECT_EQ(type.FindProperty("FixedPoint", 10)->GetCount(component.get()), 8u);
+    // Points are written one group each, the form in which the definition reader splits them again.
+    flexbody_SetText(*component, "FixedPoint", "(1 2 3) (4 5 6)");
+    qzstring text;
+    type.FindProperty("FixedPoint", 10)->ToText(text, component.get());
+    const qzstring_u8 narrow = qzstring_u8::ConstructFromString(text);
+    EXPECT_EQ(std::string(narrow.GetData(), narrow.GetLength()).substr(0, 24), "(1 2 3) (4 5 6) (0 0 0) ");
 }
 
 TEST(cloth, DefaultsGiveTheSpacingMassAndConstants)
@@ -142,7 +149,7 @@ TEST(cloth, DefaultsGiveTheSpacingMassAndConstants)
 TEST(cloth, LaysTheGridOutFromTheFirstHeldPointWithABulgeAndTheInitialVelocity)
 {
     // FixedPoint 0 at (0, 0, 2) on the pole; L = x, W = −z, so W × L = −y.
-    cloth_rig rig({{"FixedPoint", "0 0 2"}, {"FixedPointNumber", "0"}, {"InitialDirectionL", "2 0 0"}}, {0});
+    cloth_rig rig({{"FixedPoint", "(0 0 2)"}, {"FixedPointNumber", "0"}, {"InitialDirectionL", "2 0 0"}}, {0});
     const cloth& flag = rig.flag;
     const double a = 1.0 / 3.0;
     for (int32_t j = 0; j < 4; ++j)
@@ -176,7 +183,7 @@ TEST(cloth, HoldsTheListedPointsUpToTheFirstNegativeEntry)
         SCOPED_TRACE(c.name);
         // FixedPoint k lies k × 0.1 m up the pole.
         cloth_rig rig({{"FixedPointNumber", c.numbers},
-                       {"FixedPoint", "0 0 0  0 0 0.1  0 0 0.2  0 0 0.3  0 0 0.4  0 0 0.5  0 0 0.6  0 0 0.7"}},
+                       {"FixedPoint", "(0 0 0) (0 0 0.1) (0 0 0.2) (0 0 0.3) (0 0 0.4) (0 0 0.5) (0 0 0.6) (0 0 0.7)"}},
                       c.bodies);
         EXPECT_EQ(rig.flag.GetFixedPointCount(), c.count);
         // Every point moved away from the pole in the states, then one evaluation.
@@ -323,7 +330,7 @@ TEST(cloth, StreamsWithItsFreeEdgeDownwind)
     {
         SCOPED_TRACE(std::to_string(w.x) + " " + std::to_string(w.y));
         // A 200 g flag held at both ends of its first column, 1 m apart on the pole, laid out along x.
-        cloth_rig rig({{"FixedPointNumber", "0 12"}, {"FixedPoint", "0 0 2  0 0 1"}, {"TotalMass", "0.2"}}, {0, 1});
+        cloth_rig rig({{"FixedPointNumber", "0 12"}, {"FixedPoint", "(0 0 2) (0 0 1)"}, {"TotalMass", "0.2"}}, {0, 1});
         flexbody_wind wind(w);
         rig.Run(5.0);
         // It flaps: over the next 5 s the free edge stays downwind of the held one, most of the flag's length.
@@ -350,7 +357,7 @@ TEST(cloth, StreamsWithItsFreeEdgeDownwind)
 
 TEST(cloth, SendsEveryPointWithTheHeldOnesOnTheirBodies)
 {
-    cloth_rig rig({{"NumL", "3"}, {"NumW", "2"}, {"FixedPointNumber", "4"}, {"FixedPoint", "0 0 1"}}, {0});
+    cloth_rig rig({{"NumL", "3"}, {"NumW", "2"}, {"FixedPointNumber", "4"}, {"FixedPoint", "(0 0 1)"}}, {0});
     body_messagenames names;
     rig.flag.RegisterMessageNames(names);
     ASSERT_EQ(names.m_Names.GetCount(), 1u);
@@ -385,4 +392,32 @@ TEST(cloth, InitialiseRunsOnceAndPlaceOnlyTranslates)
     flexbody_ExpectNear(rig.flag.GetPositions()[15], moved, 0.0);
     rig.flag.Place({1, 2, 3}, qzmatrix3d{{0, 1, 0, -1, 0, 0, 0, 0, 1}});
     flexbody_ExpectNear(rig.flag.GetPositions()[15], {moved.x + 1, moved.y + 2, moved.z + 3}, 1e-15);
+}
+
+TEST(cloth, LoadsFromADefinitionWithItsBodiesLinkedByName)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run("<[file][][]\n<[section][dynamics][]\n"
+                        "<[rigidbody][][rigidbody]\n<[string8][Name][Pole]>\n<[float64][Mass][5]>\n"
+                        "<[qzvector3d][R0][0 0 1]>\n>\n"
+                        "<[cloth][][cloth]\n<[string8][Name][Flag]>\n<[array_string8][Body][Pole Pole]>\n"
+                        "<[array_int32][FixedPointNumber][0 12 -1]>\n"
+                        "<[array_vector3_float64][FixedPoint][(0 0 2) (0 0 1)]>\n>\n"
+                        ">\n>\n",
+                        true);
+    ASSERT_TRUE(run.IsRead());
+    EXPECT_EQ(log.Count("WARNING"), 0) << log.GetText();
+    rigidbody* pole = run.Find<rigidbody>("Pole");
+    const cloth* flag = run.Find<cloth>("Flag");
+    ASSERT_NE(pole, nullptr);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetBody(0), pole);
+    EXPECT_EQ(flag->GetBody(1), pole);
+    EXPECT_EQ(flag->GetBody(2), nullptr);
+    EXPECT_EQ(flag->GetFixedPointCount(), 2);
+    EXPECT_NE(flag->GetPositionsMessageID(), 0);
+    flexbody_ExpectNear(flag->GetPositions()[0], {0, 0, 2}, 1e-15);
+    run.Step(0.001, 200);
+    EXPECT_LT(pole->GetPosition().z, 0.9);
+    EXPECT_TRUE(std::isfinite(flag->GetPositions()[15].z));
 }

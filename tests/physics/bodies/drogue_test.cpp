@@ -5,6 +5,7 @@
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel_run_testing.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
@@ -435,4 +436,31 @@ TEST(drogue, PlaceMovesEveryElementWithoutTurningIt)
     {
         flexbody_ExpectNear(rig.chute.GetPositions()[i], {1 + 2.5 * i, 2, 13}, 1e-12);
     }
+}
+
+TEST(drogue, LoadsFromADefinitionWithItsBodyLinkedByName)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run("<[file][][]\n<[section][dynamics][]\n"
+                        "<[rigidbody][][rigidbody]\n<[string8][Name][Fuselage]>\n<[float64][Mass][2]>\n>\n"
+                        "<[drogue][][drogue]\n<[string8][Name][Chute]>\n<[string8][Body][Fuselage]>\n"
+                        "<[int32][NumElements][6]>\n<[float64][FixedLength][0.2]>\n"
+                        "<[qzvector3d][FixedPoint][-0.5 0 0]>\n>\n"
+                        ">\n>\n",
+                        true);
+    ASSERT_TRUE(run.IsRead());
+    EXPECT_EQ(log.Count("WARNING"), 0) << log.GetText();
+    const rigidbody* fuselage = run.Find<rigidbody>("Fuselage");
+    const drogue* chute = run.Find<drogue>("Chute");
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(chute, nullptr);
+    EXPECT_EQ(chute->GetBody(), fuselage);
+    EXPECT_EQ(chute->GetCount(), 6);
+    EXPECT_EQ(chute->GetFixedCount(), 2);
+    EXPECT_NE(chute->GetAngleMessageID(), 0);
+    EXPECT_NE(chute->GetCentersMessageID(), chute->GetAngleMessageID());
+    // Everything falls together; the held elements stay on the body.
+    run.Step(0.001, 200);
+    EXPECT_LT(fuselage->GetPosition().z, -0.1);
+    EXPECT_TRUE(std::isfinite(chute->GetPositions()[5].z));
 }

@@ -4,6 +4,7 @@
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel_run_testing.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +383,27 @@ TEST(ribbon, PlaceMovesEveryPointWithoutTurningIt)
     rig.strip.Place({1, 2, 3}, qzmatrix3d{{0, 1, 0, -1, 0, 0, 0, 0, 1}});
     flexbody_ExpectNear(rig.strip.GetPointA(0), {1, 2, 13}, 1e-15);
     flexbody_ExpectNear(rig.strip.GetPointA(1), {a1.x + 1, a1.y + 2, a1.z + 3}, 1e-15);
+}
+
+TEST(ribbon, LoadsFromADefinitionWithItsBodyLinkedByName)
+{
+    qztest_logcapture log;
+    qzmodel_testrun run("<[file][][]\n<[section][dynamics][]\n"
+                        "<[rigidbody][][rigidbody]\n<[string8][Name][Fuselage]>\n<[float64][Mass][2]>\n>\n"
+                        "<[ribbon][][ribbon]\n<[string8][Name][Streamer]>\n<[string8][Body][Fuselage]>\n"
+                        "<[int32][RibbonSuspensionMode][1]>\n<[qzvector3d][FixedPoint][-0.5 0 0]>\n>\n"
+                        ">\n>\n",
+                        true);
+    ASSERT_TRUE(run.IsRead());
+    EXPECT_EQ(log.Count("WARNING"), 0) << log.GetText();
+    const rigidbody* fuselage = run.Find<rigidbody>("Fuselage");
+    const ribbon* streamer = run.Find<ribbon>("Streamer");
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(streamer, nullptr);
+    EXPECT_EQ(streamer->GetBody(), fuselage);
+    EXPECT_NE(streamer->GetPositionsMessageID(), 0);
+    flexbody_ExpectNear(streamer->GetAttachmentA(), {-0.5, 0.05, 0}, 1e-15);
+    run.Step(0.001, 200);
+    EXPECT_LT(fuselage->GetPosition().z, -0.1);
+    EXPECT_TRUE(std::isfinite(streamer->GetPointB(9).z));
 }
