@@ -1,4 +1,5 @@
 #include "core/qzmatrix3d.h"
+#include "core/qzmemory.h"
 #include "physics/bodies/cloth.h"
 #include "physics/bodies/flexbody_testing.h"
 #include "physics/bodies/rigidbody.h"
@@ -379,11 +380,13 @@ TEST(cloth, SendsEveryPointWithTheHeldOnesOnTheirBodies)
     }
 }
 
-TEST(cloth, InitialiseRunsOnceAndPlaceOnlyTranslates)
+TEST(cloth, InitialiseRunsOnceStepsAllocateNothingAndPlaceOnlyTranslates)
 {
     cloth_rig rig({}, {});
     const qzvector3d* positions = rig.flag.GetPositions().data;
+    const int64_t allocations = qzmemory_GetAllocationCount();
     rig.Run(0.05);
+    EXPECT_EQ(qzmemory_GetAllocationCount(), allocations);
     const qzvector3d moved = rig.flag.GetPositions()[15];
     flexbody_SetText(rig.flag, "NumL", "9");
     rig.flag.Initialise();

@@ -205,10 +205,14 @@ TEST(drogue, NumElementsBelowTwoIsRefusedWithTwoUsed)
     }
 }
 
-TEST(drogue, ListsAreSizedOnceAndFollowNoLaterNumElements)
+TEST(drogue, ListsAreSizedOnceStepsAllocateNothingAndNoLaterNumElementsIsFollowed)
 {
     drogue_rig rig;
     const qzvector3d* positions = rig.chute.GetPositions().data;
+    const int64_t allocations = qzmemory_GetAllocationCount();
+    rig.Run(0.01);
+    rig.chute.UpdateFrames();
+    EXPECT_EQ(qzmemory_GetAllocationCount(), allocations);
     flexbody_SetText(rig.chute, "NumElements", "30");
     rig.chute.Initialise();
     rig.Run(0.01);

@@ -1,4 +1,5 @@
 #include "core/qzmatrix3d.h"
+#include "core/qzmemory.h"
 #include "physics/bodies/flexbody_testing.h"
 #include "physics/bodies/ribbon.h"
 #include "physics/bodies/rigidbody.h"
@@ -362,11 +363,14 @@ TEST(ribbon, NumElementsBelowTwoIsRefusedWithTwoUsed)
     }
 }
 
-TEST(ribbon, ListsAreSizedOnceAndTheStripIsLaidOutAgainOnEachInitialise)
+TEST(ribbon, ListsAreSizedOnceStepsAllocateNothingAndEachInitialiseLaysTheStripOutAgain)
 {
     ribbon_rig rig;
     const qzvector3d* positions = rig.strip.GetPositions().data;
     const qzvector3d laidOut = rig.strip.GetPointA(9);
+    const int64_t allocations = qzmemory_GetAllocationCount();
+    rig.Run(0.01);
+    EXPECT_EQ(qzmemory_GetAllocationCount(), allocations);
     rig.Run(0.1);
     EXPECT_NE(rig.strip.GetPointA(9).z, laidOut.z);
     flexbody_SetText(rig.strip, "NumElements", "40");
