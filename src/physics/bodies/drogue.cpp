@@ -124,7 +124,7 @@ void drogue::Initialise()
         }
     }
     const int32_t n = m_Count;
-    const int32_t fixed = m_FixedCount < n ? m_FixedCount : n;
+    const int32_t fixed = m_FixedCount; // n is at least 2
     const double m0 = m_TotalMass / n;
     auto setSegment = [this](int32_t i, double length)
     {
