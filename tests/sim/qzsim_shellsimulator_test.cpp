@@ -401,10 +401,15 @@ TEST(qzsim_shellsimulator, TheTrainersCockpitCameraIsAViewThePilotCanPick)
         pilot->UpdateViews(frame.physics_time, 4.0 / 3.0);
         EXPECT_EQ(pilot->GetActiveView(), cockpit);
         EXPECT_TRUE(cockpit->IsCloseView());
-        const qzvector3d seen = cockpit->GetPosition();
+        // The drawn camera: from the eye along the nose.
+        const qzvector3d seen = cockpit->position;
         EXPECT_NEAR(seen.x, eye.x, 1e-6);
         EXPECT_NEAR(seen.y, eye.y, 1e-6);
         EXPECT_NEAR(seen.z, eye.z, 1e-6);
+        const qzvector3d nose = fuselage->GetAxisX();
+        EXPECT_NEAR(cockpit->direction.x, nose.x, 1e-6);
+        EXPECT_NEAR(cockpit->direction.y, nose.y, 1e-6);
+        EXPECT_NEAR(cockpit->direction.z, nose.z, 1e-6);
         EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(program.log.GetText()), "");
         simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
         simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
