@@ -1,5 +1,6 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmemory.h"
+#include "core/qzquaterniond.h"
 #include "core/qzstringhash.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel.h"
@@ -232,4 +233,35 @@ TEST(camera_head, ReturnsAsItsDampingRatioPredicts)
         const double measured = 2.0 * 3.141592653589793 * 5.0 / (passes[5] - passes[0]);
         EXPECT_NEAR(measured / predicted, 1.0, 0.02) << measured << " rad/s against " << predicted;
     }
+}
+
+// Turned and spinning against its body, the head is pulled back by Kt·Σ aᵢ × tᵢ and braked by Dt·(ω_h − ω_b); pushed
+// off its rest point, by −Kf·Δ − Df·Δv. Only the head feels them.
+TEST(camera_head, PullsTheHeadBackAndLeavesTheBodyAlone)
+{
+    rigidbody body;
+    instrument_PrepareBody(body);
+    camera_head head;
+    head.SetBody(&body);
+    head.Initialise();
+    rigidbody* bead = qzuniverse_As<rigidbody>(head.CreateDependent());
+    ASSERT_NE(bead, nullptr);
+    bead->Initialise();
+    const double angle = 0.1; // rad about z
+    bead->SetMotion({0.003, -0.002, 0.001}, {0.5, 0.0, 0.0},
+                    qzquaterniond{std::cos(0.5 * angle), 0.0, 0.0, std::sin(0.5 * angle)}, {0.0, 0.0, 2.0});
+    body.ClearAccumulators();
+    bead->ClearAccumulators();
+    head.Compute(0.0);
+    // Defaults: Kf 10, Df 1, Kt 0.02, Dt 0.01.
+    EXPECT_NEAR(bead->GetForce().x, -10.0 * 0.003 - 1.0 * 0.5, 1e-12);
+    EXPECT_NEAR(bead->GetForce().y, 10.0 * 0.002, 1e-12);
+    EXPECT_NEAR(bead->GetForce().z, -10.0 * 0.001, 1e-12);
+    EXPECT_NEAR(bead->GetTorque().x, 0.0, 1e-12);
+    EXPECT_NEAR(bead->GetTorque().y, 0.0, 1e-12);
+    EXPECT_NEAR(bead->GetTorque().z, -0.02 * 2.0 * std::sin(angle) - 0.01 * 2.0, 1e-12);
+    EXPECT_EQ(body.GetForce().x, 0.0);
+    EXPECT_EQ(body.GetForce().z, 0.0);
+    EXPECT_EQ(body.GetTorque().z, 0.0);
+    qzmemory_Destroy(bead);
 }
