@@ -1,8 +1,12 @@
 #pragma once
 #include "core/qzstring.h"
 #include "core/qztype.h"
+#include "core/qzvector3d.h"
 
 #include <cstdint>
+
+class qzsoundinstance;
+class qzstring_u8;
 
 // Base of the sound objects of a model (not a component): a named sound created by class name from the sound
 // section of a definition, fed by the model's messages. Only what the model record and its loader use is here;
@@ -40,6 +44,24 @@ public:
     const qzstring& GetName() const { return m_Name; }
 
     void SetName(const qzstring& name) { m_Name = name; }
+
+protected:
+    // Loads the named file into instance (the model folder first, then the sound folder) through the installed
+    // model services; instance stays null without them, for an empty name or a missing file. A name that is
+    // absolute or holds a ".." segment is refused with a warning: a definition reads no file outside the two
+    // folders.
+    static void LoadFile(const qzstring_u8& name, const qzstring& modelFolder, const qzstring& soundFolder,
+                         qzsoundinstance*& instance);
+    // Stops the voice and hands the instance back to the sound system; instance becomes null.
+    static void DeleteInstance(qzsoundinstance*& instance);
+    // Plays or follows a looping positioned voice: started when the system reports it not playing.
+    static void Loop3D(qzsoundinstance* instance, const qzvector3d& position, const qzvector3d& velocity, double pitch,
+                       double loudness);
+
+    // Payload readers: false, nothing read, for a payload shorter than the values (a peer's or a recording's
+    // message may be cut short).
+    static bool ReadValue(const void* payload, uint32_t size, double& value);
+    static bool ReadVector(const void* payload, uint32_t size, qzvector3d& value);
 
 private:
     qzstring m_Name;
