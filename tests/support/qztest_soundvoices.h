@@ -4,6 +4,7 @@
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_services.h"
 #include "physics/model/qzmodelmanager.h"
+#include "physics/model/qzsound.h"
 #include "physics/model/qzsound_voices.h"
 #include "support/qztest_tempfolder.h"
 
@@ -138,20 +139,32 @@ inline qzstring Text(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-// A model read from a definition whose sound section is `sounds` (blocks in the file's syntax), with the files
-// installed; its sound objects are loaded with the model folder.
+// Reads a definition whose sound section is `sounds` (blocks in the file's syntax) into target, written into folder;
+// its sound objects load their files through the installed services.
+inline bool LoadModel(qzmodel& target, const qztest_tempfolder& folder, const std::string& sounds)
+{
+    std::ofstream(folder.File("m.qzd")) << "<[file][][]\n<[section][dynamics][]\n"
+                                        << "<[constant][][constant]\n<[string8][Name][Source]>\n>\n"
+                                        << ">\n<[section][sound][]\n"
+                                        << sounds << ">\n>\n";
+    std::ofstream(folder.File("m.qzb")) << "mesh";
+    return qzmodelmanager::LoadModel(target, 0, Text(folder.File("m.qzb")), Text(folder.File("m.qzd")), nullptr, 1.0,
+                                     1.0, 1.0, false, false, Text("sounds/"), false);
+}
+
+// Queues one message under the model's id for the name and hands it over.
+inline void Send(qzmodel& target, const char* name, std::initializer_list<double> values)
+{
+    std::vector<double> payload(values);
+    const int32_t id = target.GetMessageID(qzstring::ConstructFromChars(std::strlen(name), name));
+    target.QueueMessage(id, uint32_t(payload.size() * sizeof(double)), payload.data());
+    target.DeliverMessages();
+}
+
+// A model of its own, loaded at construction.
 struct model
 {
-    explicit model(const std::string& sounds)
-    {
-        std::ofstream(folder.File("m.qzd")) << "<[file][][]\n<[section][dynamics][]\n"
-                                            << "<[constant][][constant]\n<[string8][Name][Source]>\n>\n"
-                                            << ">\n<[section][sound][]\n"
-                                            << sounds << ">\n>\n";
-        std::ofstream(folder.File("m.qzb")) << "mesh";
-        loaded = qzmodelmanager::LoadModel(value, 0, Text(folder.File("m.qzb")), Text(folder.File("m.qzd")), nullptr,
-                                           1.0, 1.0, 1.0, false, false, Text("sounds/"), false);
-    }
+    explicit model(const std::string& sounds) { loaded = LoadModel(value, folder, sounds); }
 
     ~model() { value.Clear(); }
 
@@ -167,14 +180,7 @@ struct model
         return nullptr;
     }
 
-    // Queues one message under the model's id for the name and hands it over.
-    void Send(const char* name, std::initializer_list<double> values)
-    {
-        std::vector<double> payload(values);
-        const int32_t id = value.GetMessageID(qzstring::ConstructFromChars(std::strlen(name), name));
-        value.QueueMessage(id, uint32_t(payload.size() * sizeof(double)), payload.data());
-        value.DeliverMessages();
-    }
+    void Send(const char* name, std::initializer_list<double> values) { qztest_soundvoices::Send(value, name, values); }
 
     qztest_tempfolder folder{"qztest_soundvoices"};
     qzmodel value;
