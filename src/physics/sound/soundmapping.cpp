@@ -1,11 +1,15 @@
 #include "physics/sound/soundmapping.h"
 
 #include "core/qzmember_declare.h"
+#include "core/qzmemory.h"
+#include "physics/model/qzmember_grouped_list.h"
 
 void soundmapping::DeclareMembers(qztype& type)
 {
     type.AddMember(qzmember_Declare("Input", &soundmapping::m_Input, qzmemberbase::kFlagInputLink | 4));
-    type.AddMember(qzmember_Declare("Map", &soundmapping::m_Map));
+    // Each point in parentheses, "(x y) ", so that a saved curve reads back point for point.
+    type.AddMember(qzmemory_Create<qzmember_grouped_list<qzvector2d>>("Map", 0u,
+                                                                       qzmember_OffsetOf(&soundmapping::m_Map)));
     type.AddMember(qzmember_DeclareOutput<double>(
         "Output", [](const void* object) { return static_cast<const soundmapping*>(object)->GetOutput(); },
         0x8000007, {"Input"}));

@@ -1,6 +1,7 @@
 #include "physics/sound/soundinput.h"
 #include "physics/sound/soundmapping.h"
 #include "physics/sound/soundmultiply.h"
+#include "core/qzstring_path.h"
 #include "support/qztest_soundvoices.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,30 @@ TEST(soundinput, KeepsItsValueThroughMessagesItCannotUse)
     EXPECT_TRUE(held->HandleMessage(id, nullptr, 0)) << "a short payload is ignored, the id still taken";
     EXPECT_EQ(r.Read<soundinput>("held"), 4.0);
     EXPECT_FALSE(held->HandleMessage(id + 1, nullptr, 0));
+}
+
+// The points are written in parentheses and read back point for point.
+TEST(soundmapping, CurveSurvivesSavingAndLoading)
+{
+    using namespace soundmapping_testing;
+    rig r(Chain("(0 0) (10 1) (20 4)"));
+    ASSERT_TRUE(r.loaded.value.SaveDefinition(
+        qzstring_path::ConstructFromString(Text(r.loaded.folder.File("saved.qzd")))));
+    const std::vector<uint8_t> bytes = qztest_tempfolder::Read(r.loaded.folder.File("saved.qzd"));
+    const std::string text(bytes.begin(), bytes.end());
+    qzmodel again;
+    ASSERT_TRUE(qzmodelmanager::LoadModel(again, 0, Text(r.loaded.folder.File("m.qzb")),
+                                          Text(r.loaded.folder.File("saved.qzd")), nullptr, 1.0, 1.0, 1.0, false,
+                                          false, Text("sounds/"), false))
+        << text;
+    soundmapping* curve = nullptr;
+    for (qzsound* sound : again.GetSounds())
+    {
+        curve = curve != nullptr ? curve : dynamic_cast<soundmapping*>(sound);
+    }
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->GetMap().count, 3u) << text;
+    EXPECT_EQ(curve->GetMap()[2].x, 20.0);
+    EXPECT_EQ(curve->GetMap()[2].y, 4.0);
+    again.Clear();
 }
