@@ -6,10 +6,14 @@
 #include "physics/model/qzmodel_services.h"
 #include "physics/model/qzsound_voices.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+std::atomic<bool> g_InternalView{false};
+
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -151,4 +155,91 @@ bool qzsound::ReadVector(const void* payload, uint32_t size, qzvector3d& value)
     std::memcpy(values, payload, sizeof(values));
     value = qzvector3d{values[0], values[1], values[2]};
     return true;
+}
+
+void qzsound::SetInternalView(bool internal)
+{
+    g_InternalView.store(internal, std::memory_order_relaxed);
+}
+
+bool qzsound::IsInternalView()
+{
+    return g_InternalView.load(std::memory_order_relaxed);
+}
+
+void qzsound::Loop2D(qzsoundinstance* instance, double pitch, double loudness)
+{
+    qzsound_voices* voices = qzsound_voices::GetCurrent();
+    if (voices == nullptr || instance == nullptr)
+    {
+        return;
+    }
+    if (voices->IsPlaying(instance))
+    {
+        voices->Update2D(instance, pitch, loudness);
+    }
+    else
+    {
+        voices->Play(instance, true, pitch, loudness);
+    }
+}
+
+void qzsound::StopPlaying(qzsoundinstance* instance)
+{
+    qzsound_voices* voices = qzsound_voices::GetCurrent();
+    if (voices != nullptr && instance != nullptr && voices->IsPlaying(instance))
+    {
+        voices->Stop(instance);
+    }
+}
+
+bool qzsound::IsPlaying(qzsoundinstance* instance)
+{
+    qzsound_voices* voices = qzsound_voices::GetCurrent();
+    return voices != nullptr && instance != nullptr && voices->IsPlaying(instance);
+}
+
+bool qzsound::AllFinite(const qzvector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool qzsound::TakePose(uint32_t id, const void* payload, uint32_t size, uint32_t positionId, uint32_t velocityId,
+                       qzvector3d& position, qzvector3d& velocity)
+{
+    if (id == 0)
+    {
+        return false;
+    }
+    qzvector3d value;
+    if (id == positionId)
+    {
+        if (ReadVector(payload, size, value) && AllFinite(value))
+        {
+            position = value;
+        }
+        return true;
+    }
+    if (id == velocityId)
+    {
+        if (ReadVector(payload, size, value))
+        {
+            velocity = AllFinite(value) ? value : qzvector3d{};
+        }
+        return true;
+    }
+    return false;
+}
+
+void qzsound::SmoothVelocity(const void* payload, uint32_t size, qzvector3d& velocity)
+{
+    constexpr double kShare = 0.01;
+    qzvector3d w;
+    if (!ReadVector(payload, size, w))
+    {
+        return;
+    }
+    w = AllFinite(w) ? w : qzvector3d{};
+    velocity = qzvector3d{(1.0 - kShare) * velocity.x + kShare * w.x, (1.0 - kShare) * velocity.y + kShare * w.y,
+                          (1.0 - kShare) * velocity.z + kShare * w.z};
 }

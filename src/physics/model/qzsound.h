@@ -36,6 +36,14 @@ public:
     // A variometer tone, which plays only while the pilot asks for it.
     virtual bool IsVario() const { return false; }
 
+    // The user's variometer volume (0 to 1), given before each Update of a variometer; others ignore it.
+    virtual void SetVarioVolume(double /*volume*/) {}
+
+    // The simulator's view flag, process-wide: true while pilot 0's active view is inside the model. Set once a
+    // frame by the simulator (which physics cannot reach); sounds heard inside or outside read it. Render thread.
+    static void SetInternalView(bool internal);
+    static bool IsInternalView();
+
     // The frame's time stamp (s) of the last update, which a vario tone paces its beeps by.
     void SetFrameStamp(double stamp) { m_FrameStamp = stamp; }
 
@@ -57,11 +65,24 @@ protected:
     // Plays or follows a looping positioned voice: started when the system reports it not playing.
     static void Loop3D(qzsoundinstance* instance, const qzvector3d& position, const qzvector3d& velocity, double pitch,
                        double loudness);
+    // The same for an unpositioned voice.
+    static void Loop2D(qzsoundinstance* instance, double pitch, double loudness);
+    // Stops the voice when the system reports it playing.
+    static void StopPlaying(qzsoundinstance* instance);
+    static bool IsPlaying(qzsoundinstance* instance);
 
     // Payload readers: false, nothing read, for a payload shorter than the values (a peer's or a recording's
     // message may be cut short).
     static bool ReadValue(const void* payload, uint32_t size, double& value);
     static bool ReadVector(const void* payload, uint32_t size, qzvector3d& value);
+    // A position (three finite values; others are ignored) or a velocity (three values, zero when any is not
+    // finite) of the two ids; false for any other id.
+    static bool TakePose(uint32_t id, const void* payload, uint32_t size, uint32_t positionId, uint32_t velocityId,
+                         qzvector3d& position, qzvector3d& velocity);
+    static bool AllFinite(const qzvector3d& v);
+    // Moves the velocity 1 % of the way to the payload's three values (zero when any is not finite); a short
+    // payload moves nothing.
+    static void SmoothVelocity(const void* payload, uint32_t size, qzvector3d& velocity);
 
 private:
     qzstring m_Name;

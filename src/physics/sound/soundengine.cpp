@@ -9,13 +9,7 @@
 namespace
 {
 constexpr double kRadPerSecondToRpm = 9.549296585513721; // 60 / 2π
-constexpr double kVelocitySmoothing = 0.01;              // of the way to each new velocity message
 constexpr double kIdleLoudness = 0.2;                    // heard at a fifth of the curve without a command
-
-bool AllFinite(const qzvector3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 void soundengine::DeclareMembers(qztype& type)
@@ -109,18 +103,7 @@ bool soundengine::HandleMessage(uint32_t id, const void* payload, uint32_t size)
     }
     if (id == m_VelocityID.id)
     {
-        qzvector3d w;
-        if (ReadVector(payload, size, w))
-        {
-            if (!AllFinite(w))
-            {
-                w = qzvector3d{};
-            }
-            const double keep = 1.0 - kVelocitySmoothing;
-            m_Velocity = qzvector3d{keep * m_Velocity.x + kVelocitySmoothing * w.x,
-                                    keep * m_Velocity.y + kVelocitySmoothing * w.y,
-                                    keep * m_Velocity.z + kVelocitySmoothing * w.z};
-        }
+        SmoothVelocity(payload, size, m_Velocity);
         return true;
     }
     return false;
