@@ -13,6 +13,8 @@
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
 #include "system/qzsyssound.h"
 
@@ -130,7 +132,8 @@ void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool /*
         return;
     }
     qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, kSilent);
-    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, kSilent, qzsim_frame::Get().frame_stamp);
+    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, kSilent, qzsim_frame::Get().frame_stamp,
+                                    qzsim::GetSettings().vario_volume);
 }
 
 qzsoundinstance* qzsim_programframehost::GetCrashSound(bool water) const
@@ -161,11 +164,12 @@ void qzsim_programframehost::UpdateGroupOneSounds()
     }
     // Models of other players and launch aids: heard, their variometers always stopped.
     const double stamp = qzsim_frame::Get().frame_stamp;
+    const double varioVolume = qzsim::GetSettings().vario_volume;
     for (qzscenemodel* model : m_Scene->physics_groups[1])
     {
         if (model != nullptr)
         {
-            qzscenemodel_UpdateSoundObjects(*model, false, false, stamp);
+            qzscenemodel_UpdateSoundObjects(*model, false, false, stamp, varioVolume);
         }
     }
 }
