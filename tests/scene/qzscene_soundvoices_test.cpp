@@ -1,4 +1,6 @@
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "file/qz2file.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodelmanager.h"
 #include "physics/model/qzsound.h"
@@ -6,6 +8,9 @@
 #include "scene/qzscene_soundvoices.h"
 #include "support/qztest_audio.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_soundvoices.h"
+#include "support/qztest_tempfolder.h"
+#include "system/qzsoundeffect_data.h"
 #include "system/qzsyssound_sl.h"
 #include "xgl/qzxglscene.h"
 
@@ -118,4 +123,36 @@ TEST(qzscene_soundvoices, DoesNothingWithoutASoundSystem)
     voices.Update3D(instance, {}, {}, 1.0, 1.0);
     voices.Stop(instance);
     EXPECT_FALSE(voices.IsPlaying(nullptr));
+}
+
+// The climb tone is heard at its recorded frequency times the pitch the vertical speed gives it.
+TEST(qzscene_soundvoices, VariometerClimbToneRendersAtThePitchedFrequency)
+{
+    using namespace qzscene_soundvoices_testing;
+    heardtrainer heard; // the loopback system and the services
+    ASSERT_TRUE(heard.loaded);
+    qztest_tempfolder folder("qzscene_soundvoices");
+    qzsoundeffect_data tone;
+    tone.format = qzstring_u8::ConstructFromCString("mono16");
+    tone.frequency = 48000.0f;
+    for (uint8_t b : qztest_audio::SineBytes16(1000.0, 48000, 10))
+    {
+        tone.data.PushBack(b);
+    }
+    const std::string path = folder.File("climb.tsb");
+    ASSERT_TRUE(qz2file().SaveFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()),
+                                   qztyped_pointer{&qztype::Get<qzsoundeffect_data>(), &tone}));
+    qzmodel model;
+    ASSERT_TRUE(qztest_soundvoices::LoadModel(model, folder,
+                                              "<[soundvario][][soundvario]\n<[string8][VarioID][Vario.V]>\n"
+                                              "<[string8u][SoundAscent][climb.wav]>\n>\n"));
+    ASSERT_EQ(model.GetSounds().count, 1u);
+    qztest_soundvoices::Send(model, "Vario.V", {5.0}); // pitch 1.5
+    model.GetSounds()[0]->Update();
+    heard.system.Update();
+    qztest_audio::Render(*heard.system.GetEngine(), 4800);
+    const std::vector<float> samples = qztest_audio::Render(*heard.system.GetEngine(), 48000);
+    // A second of 1500 Hz crosses zero 3000 times.
+    EXPECT_NEAR(qztest_audio::ZeroCrossings(samples, 0), 3000, 30);
+    model.Clear();
 }
