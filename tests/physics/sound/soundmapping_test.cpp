@@ -2,10 +2,12 @@
 #include "physics/sound/soundmapping.h"
 #include "physics/sound/soundmultiply.h"
 #include "core/qzstring_path.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_soundvoices.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -137,4 +139,19 @@ TEST(soundmapping, CurveSurvivesSavingAndLoading)
     EXPECT_EQ(curve->GetMap()[2].x, 20.0);
     EXPECT_EQ(curve->GetMap()[2].y, 4.0);
     again.Clear();
+}
+
+// A curve fed by a product of its own output would read itself for ever: the link is refused, with a line.
+TEST(soundmapping, ChainThatReadsItselfIsLeftUnconnected)
+{
+    using namespace soundmapping_testing;
+    qztest_logcapture log;
+    rig r("<[soundmapping][][soundmapping]\n<[string8][Name][curve]>\n<[input][Input][product.Output]>\n"
+          "<[list_vector2_float64][Map][(0 1) (10 2)]>\n>\n"
+          "<[soundmultiply][][soundmultiply]\n<[string8][Name][product]>\n<[input][Input0][curve.Output]>\n"
+          "<[input][Input1][2]>\n>\n");
+    ASSERT_TRUE(r.loaded.loaded);
+    EXPECT_EQ(log.Count("would read itself"), 1) << log.GetText();
+    // Whichever link was refused reads 0; the chain gives a finite value and returns.
+    EXPECT_TRUE(std::isfinite(r.Read<soundmultiply>("product")));
 }
