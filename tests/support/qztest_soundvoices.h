@@ -124,8 +124,7 @@ public:
     qzsoundinstance* Token(const std::string& name) const
     {
         const auto found = std::find(present.begin(), present.end(), name);
-        return found == present.end() ? nullptr
-                                      : reinterpret_cast<qzsoundinstance*>(&tokens[found - present.begin()]);
+        return found == present.end() ? nullptr : reinterpret_cast<qzsoundinstance*>(&tokens[found - present.begin()]);
     }
 
     std::vector<std::string> present;

@@ -53,15 +53,15 @@ public:
 
         uint32_t seed = 1;
         double seconds = 1.0;
-        uint32_t rate = 22050;          // Hz
-        double rpm = 3000.0;            // the speed the layer is heard at when played at pitch 1
-        uint32_t harmonics = 0;         // entries used below
-        uint32_t order[kMaxHarmonics];  // multiples of the turning frequency
-        double level[kMaxHarmonics];    // of the mix
-        double noise_cutoff = 2000.0;   // Hz, two-pole low-pass
-        double noise_level = 0.2;       // of the mix, before normalising
-        double roughness = 0.0;         // 0..1: depth of a fast level flutter, once a turn
-        double peak = 0.7;              // of full scale
+        uint32_t rate = 22050;         // Hz
+        double rpm = 3000.0;           // the speed the layer is heard at when played at pitch 1
+        uint32_t harmonics = 0;        // entries used below
+        uint32_t order[kMaxHarmonics]; // multiples of the turning frequency
+        double level[kMaxHarmonics];   // of the mix
+        double noise_cutoff = 2000.0;  // Hz, two-pole low-pass
+        double noise_level = 0.2;      // of the mix, before normalising
+        double roughness = 0.0;        // 0..1: depth of a fast level flutter, once a turn
+        double peak = 0.7;             // of full scale
     };
 
     // False (with a message on stderr) when the file cannot be read or holds no frames.

@@ -8,11 +8,11 @@ void soundmapping::DeclareMembers(qztype& type)
 {
     type.AddMember(qzmember_Declare("Input", &soundmapping::m_Input, qzmemberbase::kFlagInputLink | 4));
     // Each point in parentheses, "(x y) ", so that a saved curve reads back point for point.
-    type.AddMember(qzmemory_Create<qzmember_grouped_list<qzvector2d>>("Map", 0u,
-                                                                       qzmember_OffsetOf(&soundmapping::m_Map)));
+    type.AddMember(
+        qzmemory_Create<qzmember_grouped_list<qzvector2d>>("Map", 0u, qzmember_OffsetOf(&soundmapping::m_Map)));
     type.AddMember(qzmember_DeclareOutput<double>(
-        "Output", [](const void* object) { return static_cast<const soundmapping*>(object)->GetOutput(); },
-        0x8000007, {"Input"}));
+        "Output", [](const void* object) { return static_cast<const soundmapping*>(object)->GetOutput(); }, 0x8000007,
+        {"Input"}));
 }
 
 QZ_REGISTER_TYPE(soundmapping);

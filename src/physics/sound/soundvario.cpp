@@ -8,9 +8,9 @@
 
 namespace
 {
-constexpr double kFade = 0.9;           // a deselected tone keeps this share of its loudness (times G) a frame
-constexpr double kFadeStop = 0.01;      // and stops below this loudness
-constexpr double kToneLoudness = 0.5;   // of the selected tone at pitch 1, times G
+constexpr double kFade = 0.9;         // a deselected tone keeps this share of its loudness (times G) a frame
+constexpr double kFadeStop = 0.01;    // and stops below this loudness
+constexpr double kToneLoudness = 0.5; // of the selected tone at pitch 1, times G
 constexpr double kPitchMinimum = 0.5;
 constexpr double kPitchMaximum = 3.0;
 } // namespace

@@ -40,11 +40,11 @@ private:
     qzstring_u8 m_SoundDescent;
     qzstring_u8 m_SoundHold;
     qzstring_u8 m_SoundWarning;
-    double m_AscentThreshold = 0.0;   // m/s
-    double m_DescentThreshold = 0.0;  // m/s
+    double m_AscentThreshold = 0.0;    // m/s
+    double m_DescentThreshold = 0.0;   // m/s
     double m_WarningThreshold = -10.0; // m/s
-    double m_AscentRange = 10.0;      // m/s of climb that doubles the climb tone's pitch
-    double m_DescentRange = 10.0;     // m/s
+    double m_AscentRange = 10.0;       // m/s of climb that doubles the climb tone's pitch
+    double m_DescentRange = 10.0;      // m/s
 
     double m_G = 0.75; // the user's variometer volume
     double m_V = 0.0;  // m/s

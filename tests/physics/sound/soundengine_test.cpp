@@ -50,13 +50,26 @@ TEST(soundengine, DeclaresItsTwentyPropertiesInOrderUnderTheSoundRoot)
     const qztype& type = qztype::Get<soundengine>();
     ASSERT_EQ(type.GetBases().GetCount(), 1u);
     EXPECT_EQ(type.GetBases()[0], &qzsound::GetType());
-    const char* const keys[] = {"PositionID",        "VelocityID",        "RPMID",
-                                "VolumeID",          "Sound0",            "Sound1",
-                                "Sound2",            "SoundAttenuation0", "SoundAttenuation1",
-                                "SoundAttenuation2", "SoundVolumeFactor0", "SoundVolumeFactor1",
-                                "SoundVolumeFactor2", "Sound0RPM",        "Sound1RPM",
-                                "Sound2RPM",         "RPMScaling",        "Volume0",
-                                "Volume1",           "Volume2"};
+    const char* const keys[] = {"PositionID",
+                                "VelocityID",
+                                "RPMID",
+                                "VolumeID",
+                                "Sound0",
+                                "Sound1",
+                                "Sound2",
+                                "SoundAttenuation0",
+                                "SoundAttenuation1",
+                                "SoundAttenuation2",
+                                "SoundVolumeFactor0",
+                                "SoundVolumeFactor1",
+                                "SoundVolumeFactor2",
+                                "Sound0RPM",
+                                "Sound1RPM",
+                                "Sound2RPM",
+                                "RPMScaling",
+                                "Volume0",
+                                "Volume1",
+                                "Volume2"};
     ASSERT_EQ(type.GetMembers().GetCount(), std::size(keys));
     for (size_t i = 0; i < std::size(keys); ++i)
     {
@@ -199,8 +212,8 @@ TEST(soundengine, IgnoresShortPayloadsAndKeepsNonFiniteValuesOut)
 TEST(soundengine, RefusesFileNamesThatLeaveTheModelAndSoundFolders)
 {
     using namespace soundengine_testing;
-    const char* const refused[] = {"/etc/engine.wav", "../engine.wav", "sub/../../engine.wav", "sub\\..\\x.wav",
-                                   "C:engine.wav", "\\\\server\\engine.wav"};
+    const char* const refused[] = {"/etc/engine.wav", "../engine.wav", "sub/../../engine.wav",
+                                   "sub\\..\\x.wav",  "C:engine.wav",  "\\\\server\\engine.wav"};
     for (const char* name : refused)
     {
         SCOPED_TRACE(name);

@@ -33,12 +33,14 @@ struct rig
 TEST(soundlinear, PitchAndLoudnessFollowTheInputBetweenItsEnds)
 {
     soundlinear sound;
+
     struct
     {
         double x;
         double pitch;
         double loudness;
     } const cases[] = {{0.5, 1.25, 0.5}, {-3.0, 0.5, 0.0}, {0.0, 0.5, 0.0}, {1.0, 2.0, 1.0}, {7.0, 2.0, 1.0}};
+
     for (const auto& c : cases)
     {
         double pitch = 0.0;

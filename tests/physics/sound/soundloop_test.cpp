@@ -93,6 +93,7 @@ TEST(soundloop, DisabledViewStopsTheVoiceAndAnUnboundPitchIsZero)
 TEST(soundsingle, PlaysOnCrossingsInItsDirectionAndRearmsOnTheOpposite)
 {
     using namespace soundloop_testing;
+
     struct
     {
         const char* direction;
@@ -104,6 +105,7 @@ TEST(soundsingle, PlaysOnCrossingsInItsDirectionAndRearmsOnTheOpposite)
         {"0", {1.0, 0.4, 0.6, 0.3}, 2},
         {"-1", {0.0, 0.6, 0.4, 0.7}, 1},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.direction);

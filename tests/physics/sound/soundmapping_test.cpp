@@ -1,7 +1,7 @@
+#include "core/qzstring_path.h"
 #include "physics/sound/soundinput.h"
 #include "physics/sound/soundmapping.h"
 #include "physics/sound/soundmultiply.h"
-#include "core/qzstring_path.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_soundvoices.h"
 
@@ -52,19 +52,26 @@ struct rig
 TEST(soundmapping, MapsThroughItsPointsAndHoldsTheEnds)
 {
     using namespace soundmapping_testing;
+
     struct
     {
         const char* points;
         double x;
         double y;
     } const cases[] = {
-        {"(0 0) (10 1)", 5.0, 0.5},   {"(0 0) (10 1)", -3.0, 0.0}, {"(0 0) (10 1)", 10.0, 1.0},
-        {"(0 0) (10 1)", 20.0, 1.0},  {"(0 0) (10 1)", std::numeric_limits<double>::quiet_NaN(), 0.0},
-        {"(2 7)", -100.0, 7.0},     {"(2 7)", 100.0, 7.0},     {"", 5.0, 0.0},
+        {"(0 0) (10 1)", 5.0, 0.5},
+        {"(0 0) (10 1)", -3.0, 0.0},
+        {"(0 0) (10 1)", 10.0, 1.0},
+        {"(0 0) (10 1)", 20.0, 1.0},
+        {"(0 0) (10 1)", std::numeric_limits<double>::quiet_NaN(), 0.0},
+        {"(2 7)", -100.0, 7.0},
+        {"(2 7)", 100.0, 7.0},
+        {"", 5.0, 0.0},
         // Points out of order: the first segment that holds x, else the last point beyond it.
         {"(0 0) (10 1) (5 3)", 7.0, 0.7},
         {"(0 0) (10 1) (5 3)", 12.0, 3.0},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.points) + " at " + std::to_string(c.x));
@@ -120,14 +127,14 @@ TEST(soundmapping, CurveSurvivesSavingAndLoading)
 {
     using namespace soundmapping_testing;
     rig r(Chain("(0 0) (10 1) (20 4)"));
-    ASSERT_TRUE(r.loaded.value.SaveDefinition(
-        qzstring_path::ConstructFromString(Text(r.loaded.folder.File("saved.qzd")))));
+    ASSERT_TRUE(
+        r.loaded.value.SaveDefinition(qzstring_path::ConstructFromString(Text(r.loaded.folder.File("saved.qzd")))));
     const std::vector<uint8_t> bytes = qztest_tempfolder::Read(r.loaded.folder.File("saved.qzd"));
     const std::string text(bytes.begin(), bytes.end());
     qzmodel again;
     ASSERT_TRUE(qzmodelmanager::LoadModel(again, 0, Text(r.loaded.folder.File("m.qzb")),
-                                          Text(r.loaded.folder.File("saved.qzd")), nullptr, 1.0, 1.0, 1.0, false,
-                                          false, Text("sounds/"), false))
+                                          Text(r.loaded.folder.File("saved.qzd")), nullptr, 1.0, 1.0, 1.0, false, false,
+                                          Text("sounds/"), false))
         << text;
     soundmapping* curve = nullptr;
     for (qzsound* sound : again.GetSounds())

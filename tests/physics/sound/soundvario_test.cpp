@@ -45,6 +45,7 @@ struct rig
 TEST(soundvario, SelectsPitchesAndQuietensTheTones)
 {
     using namespace soundvario_testing;
+
     struct
     {
         bool warning;
@@ -58,6 +59,7 @@ TEST(soundvario, SelectsPitchesAndQuietensTheTones)
         {true, 0.0, "hold.wav", 1.0, 0.375},   {true, std::numeric_limits<double>::quiet_NaN(), "hold.wav", 1.0, 0.375},
         {true, 100.0, "up.wav", 3.0, 0.125},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.v) + (c.warning ? " with warning" : ""));
