@@ -145,3 +145,27 @@ TEST(soundsingle, CrossingsInADisabledViewGoUnseen)
     r.Single().Stop();
     EXPECT_TRUE(r.voices.calls.empty()) << "a started sound plays to its end";
 }
+
+// Files that are missing (or refused) leave the sounds silent for good, whatever the view and the value do.
+TEST(soundloop, MissingFilesLeaveBothSoundsSilent)
+{
+    using namespace soundloop_testing;
+    rig r("<[input][InputPitch][1]>\n", "<[int32][Direction][1]>\n");
+    r.sound_files.present.clear();
+    r.loaded.value.GetSounds()[1]->LoadSamples(Text("m/"), Text("s/"));
+    r.loaded.value.GetSounds()[2]->LoadSamples(Text("m/"), Text("s/"));
+    r.voices.calls.clear(); // the loaded instances were handed back
+    for (bool internal : {true, false, true})
+    {
+        qzsound::SetInternalView(internal);
+        for (double y : {0.0, 0.6, 0.4, 0.7})
+        {
+            r.loaded.Send("Source.Level", {y});
+            r.Loop().Update();
+            r.Single().Update();
+        }
+        r.Loop().Stop();
+    }
+    EXPECT_TRUE(r.voices.calls.empty());
+    EXPECT_FALSE(r.Single().IsFired());
+}

@@ -65,3 +65,15 @@ TEST(soundonce, PlaysOnceATriggerAndDropsTriggersWhileItPlays)
     const uint32_t velocity = uint32_t(r.loaded.value.GetMessageID(Text("Body.V")));
     EXPECT_FALSE(r.Sound().HandleMessage(velocity, nullptr, 0));
 }
+
+TEST(soundonce, MissingFileLeavesItSilent)
+{
+    using namespace soundonce_testing;
+    rig r;
+    r.sound_files.present.clear();
+    r.Sound().LoadSamples(Text("m/"), Text("s/"));
+    r.voices.calls.clear(); // the loaded instances were handed back
+    r.loaded.Send("Gear.Down", {1.0});
+    r.Sound().Update();
+    EXPECT_TRUE(r.voices.calls.empty());
+}
