@@ -254,7 +254,7 @@ public:
 };
 } // namespace qzsim_programframehost_testing
 
-// One frame of the flight module: pilot 0's aircraft with an engine sound in the scene, the fixed view active.
+// One frame of the flight module: pilot 0's trainer with its engine turning, the fixed view active.
 TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrashOnce)
 {
     using namespace qzsim_programframehost_testing;
@@ -262,17 +262,15 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
     qzscene_soundvoices voices;
     qzsound_voices::SetCurrent(&voices);
     qztest_soundvoices::files files;
-    files.present = {"low.wav", "mid.wav", "high.wav"};
-    qztest_tempfolder folder("qzsim_programframehost");
+    files.present = {"motor-low.wav", "motor-mid.wav", "motor-high.wav"};
 
     qzscene scene{nullptr};
-    auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer"));
+    auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer40"));
     aircraft->model = new qzmodel();
-    ASSERT_TRUE(qztest_soundvoices::LoadModel(
-        *aircraft->model, folder,
-        "<[soundengine][][soundengine]\n<[string8][RPMID][Motor.RotationSpeed]>\n"
-        "<[string8u][Sound0][low.wav]>\n<[string8u][Sound1][mid.wav]>\n<[string8u][Sound2][high.wav]>\n"
-        "<[float64][Volume0][0 1 20000 1]>\n>\n"));
+    const std::string trainer = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40/trainer40";
+    ASSERT_TRUE(qzmodelmanager::LoadModel(*aircraft->model, 0, qztest_soundvoices::Text(trainer + ".qzb"),
+                                          qztest_soundvoices::Text(trainer + ".qzd"), nullptr, 1.0, 1.0, 1.0, false,
+                                          false, qztest_soundvoices::Text("sound/"), false));
     scene.AddSceneModel(aircraft, 0, 0, 0, 0);
     aircraft->state.position = {10.0, 20.0, 30.0};
     qztest_soundvoices::Send(*aircraft->model, "Motor.RotationSpeed", {500.0});
@@ -303,7 +301,7 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
         EXPECT_EQ(c.what, "play3d");
         EXPECT_TRUE(c.loop);
     }
-    EXPECT_EQ(sound.calls[0].instance, files.Token("low.wav"));
+    EXPECT_EQ(sound.calls[0].instance, files.Token("motor-low.wav"));
     frame.FrameStep(1.02, 0.02, nullptr);
     ASSERT_EQ(sound.calls.size(), 6u);
     EXPECT_EQ(sound.calls[3].what, "update3d");
