@@ -168,9 +168,10 @@ TEST(rope, TowRopeHangsAsTheCatenaryAndTheHooksCarryItsWeight)
         component->Refresh();
     }
     EXPECT_EQ(towRope->IsConnected(), 1.0);
-    // Damped to rest: the whole relative velocity of neighbouring elements damped as along the segments.
-    SetRopeProperty(*towRope, "StabilityDamping", "1");
-    flight.Fly(20.0);
+    // Damped to rest: a larger share of the segments' damping across them brings the swing of the zigzag layout
+    // near critical damping.
+    SetRopeProperty(*towRope, "StabilityDamping", "0.05");
+    flight.Fly(30.0);
     double fastest = 0.0;
     for (int32_t i = 0; i < towRope->GetElementCount(); ++i)
     {
