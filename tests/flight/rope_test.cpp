@@ -261,7 +261,9 @@ TEST(rope, WinchLaunchClimbsAndReleasesAndTheEnergyBalances)
                 frames / 60.0, body.GetPosition().z, top, meter.GetMaxPull(), meter.GetMaxReelSpeed(), gain,
                 meter.GetRopeWork(), meter.GetAirWork());
     EXPECT_GT(top, 20.0);
-    EXPECT_LT(meter.GetMaxPull(), 200.0);         // below the line's MaximumForce: no overload release
+    // Slid out, not torn off: the pull stayed below the line's MaximumForce and the winch still holds its end.
+    EXPECT_LT(meter.GetMaxPull(), 200.0);
+    EXPECT_EQ(line->GetBody1(), winch->FindComponent(qzstring("TheWinch")));
     EXPECT_LE(meter.GetMaxReelSpeed(), maxDragSpeed);
     EXPECT_NEAR(gain, work, 0.01 * std::fabs(gain));
 }

@@ -7,6 +7,7 @@
 #include "physics/bodies/rope.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/collision/qzcontactsolver_testing.h"
+#include "physics/aero/qzwindinterface.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_logcapture.h"
 
@@ -597,4 +598,113 @@ TEST(rope, PublishesItsElementsAndTheDrumAngle)
             }
         });
     EXPECT_EQ(records, 2);
+}
+
+namespace
+{
+// A steady wind that remembers how it was asked.
+class steady_wind : public qzwindinterface
+{
+public:
+    explicit steady_wind(const qzvector3d& wind)
+        : m_Wind(wind)
+    {
+        SetCurrent(this);
+    }
+
+    ~steady_wind() override { SetCurrent(nullptr); }
+
+    void GetWind(qzvector3d& out, double, const qzvector3d& position, uint32_t flags, int32_t objectID,
+                 double timeTolerance) override
+    {
+        out = m_Wind;
+        asked = position;
+        askedFlags = flags;
+        askedID = objectID;
+        askedTolerance = timeTolerance;
+    }
+
+    qzvector3d asked;
+    uint32_t askedFlags = 0;
+    int32_t askedID = 0;
+    double askedTolerance = 0.0;
+
+private:
+    qzvector3d m_Wind;
+};
+} // namespace
+
+TEST(rope, WindBlowsAcrossTheSegmentsCappedAt20MetresPerSecond)
+{
+    const struct
+    {
+        double wind;      // m/s along x, across the rope
+        double effective; // m/s
+    } cases[] = {{10.0, 10.0}, {20.0, 20.0}, {40.0, 20.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wind);
+        steady_wind wind({c.wind, 0.0, 0.0});
+        // Along y, tight at rest: each inner element gets the cross-flow drag of its two segments.
+        free_hook a({0, 0, 1});
+        free_hook b({0, 50, 1});
+        rope r;
+        r.SetHooks(&a.held, &b.held);
+        r.Initialise();
+        r.Compute(0.0);
+        const double segment = 50.0 / 19.0;
+        const double expected = 2.0 * c.effective * c.effective * segment * 0.05 * 0.01;
+        EXPECT_NEAR(r.GetElementForce(7).x, expected, 1e-9 * expected);
+        EXPECT_NEAR(r.GetElementForce(7).y, 0.0, 1e-9);
+        EXPECT_NEAR(r.GetElementForce(7).z, -9.81 * r.GetElementMass(7), 1e-9);
+        // Asked once, at the middle element, for the mean wind and gusts, keyed by the rope.
+        EXPECT_EQ(wind.asked.y, r.GetPosition(10).y);
+        EXPECT_EQ(wind.askedFlags, 6u);
+        EXPECT_EQ(wind.askedID, r.GetObjectID());
+        EXPECT_EQ(wind.askedTolerance, 0.01);
+    }
+}
+
+TEST(rope, EngineLawRampsItsPullLimitAfterTheStart)
+{
+    const struct
+    {
+        double onTime; // s
+        double limit;  // N
+    } cases[] = {{1.0, 100.0}, {3.0, 550.0}, {5.0, 1000.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.onTime);
+        hung_rope rig(8.0, false);
+        rig.r.SetProperty("TotalMass", "1e-9");
+        rig.r.SetProperty("MaxDragSpeed", "20");
+        rig.r.SetProperty("MaxDragForce", "1000");
+        rig.r.SetProperty("EngineMode", "1");
+        rig.r.SetProperty("StartUpTime", "2");
+        rig.r.SetProperty("StartUpDragForce", "100");
+        std::vector<double> y(123);
+        rig.r.GetStates(y.data());
+        y[122] = c.onTime;
+        rig.r.SetStates(0.0, y.data());
+        rig.r.SetSwitchedOn(1.0);
+        rig.r.Compute(0.0);
+        const double pull = Norm(rig.r.GetElementForce(0));
+        EXPECT_NEAR(rig.r.GetReelSpeed(), -1.4 * 20.0 * std::sqrt((c.limit - pull) / (c.limit + 0.001)), 1e-9);
+        std::vector<double> dy(123);
+        rig.r.GetDerivatives(0.0, y.data(), dy.data());
+        EXPECT_EQ(dy[120], rig.r.GetReelSpeed());
+        EXPECT_EQ(dy[122], 1.0); // the time switched on runs
+    }
+}
+
+TEST(rope, PlaceMovesTheElementsOnly)
+{
+    hung_rope rig(8.0, false);
+    rig.r.SetElementVelocity(4, {1, 2, 3});
+    const qzvector3d before = rig.r.GetPosition(4);
+    rig.r.Place({10, 20, 30}, qzmatrix3d::FromAxisAngle(1.0, {0, 0, 1}));
+    EXPECT_EQ(rig.r.GetPosition(4).x, before.x + 10);
+    EXPECT_EQ(rig.r.GetPosition(4).y, before.y + 20);
+    EXPECT_EQ(rig.r.GetPosition(4).z, before.z + 30);
+    EXPECT_EQ(rig.r.GetVelocity(4).y, 2.0);
 }
