@@ -196,7 +196,8 @@ TEST(launcher, GeneratorReproducesTheCommittedFiles)
     std::string errors;
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_LAUNCH_AIDS_PATH, "'" + folder.GetPath().string() + "'", errors), 0) << errors;
     const std::string objects = std::string(QZ_SOURCE_DIR) + "/data/objects/";
-    for (const char* base : {"launcher/launcher", "rope/rope", "winch/winch", "winch_large/winch_large", "winch/pulley"})
+    for (const char* base :
+         {"launcher/launcher", "rope/rope", "winch/winch", "winch_large/winch_large", "winch/pulley"})
     {
         for (const char* extension : {".qzd", ".qzc", ".qzb"})
         {

@@ -65,7 +65,8 @@ class work_meter : public qzuniverse
 {
 public:
     work_meter(rigidbody& body, rope& line)
-        : m_Body(body), m_Rope(line)
+        : m_Body(body)
+        , m_Rope(line)
     {
         SetContinuousStateCount(2);
     }
@@ -266,4 +267,39 @@ TEST(rope, WinchLaunchClimbsAndReleasesAndTheEnergyBalances)
     EXPECT_EQ(line->GetBody1(), winch->FindComponent(qzstring("TheWinch")));
     EXPECT_LE(meter.GetMaxReelSpeed(), maxDragSpeed);
     EXPECT_NEAR(gain, work, 0.01 * std::fabs(gain));
+}
+
+// Each auxiliary model the launch aids take loads through the model loader with the components they link by name.
+TEST(rope, TheLaunchAidModelsLoadWithTheirNamedComponents)
+{
+    const struct
+    {
+        const char* folder;
+        const char* file;
+        const char* components[2];
+    } cases[] = {{"rope", "rope", {"TheRope", nullptr}},
+                 {"winch", "winch", {"TheWinch", "TheWinchRope"}},
+                 {"winch_large", "winch_large", {"TheWinch", "TheWinchRope"}},
+                 {"winch", "pulley", {"ThePulley", nullptr}}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        qzflight_harness flight;
+        const qzmodel* aid = flight.AddModel(kObjects + c.folder, c.file);
+        ASSERT_NE(aid, nullptr);
+        for (const char* name : c.components)
+        {
+            if (name != nullptr)
+            {
+                EXPECT_NE(aid->FindComponent(qzstring::ConstructFromChars(64, name)), nullptr) << name;
+            }
+        }
+        if (rope* line = qzuniverse_As<rope>(aid->FindComponent(qzstring("TheWinchRope"))))
+        {
+            // Held at the drum, free at the other end until the winch aid links a hook.
+            EXPECT_EQ(line->GetBody1(), aid->FindComponent(qzstring("TheWinch")));
+            EXPECT_EQ(line->IsConnected(), 0.0);
+        }
+    }
 }

@@ -63,9 +63,9 @@ constexpr double kLaunchDuration = 0.3;   // s, from the start of the throw to t
 // The tow rope: 20 elements; the tow aid sets its length and Refresh chooses its strength by the lighter
 // aircraft. A coil of rope is drawn until the rope visuals come.
 constexpr int kTowElements = 20;
-constexpr double kTowLength = 50.0;                  // m
-constexpr double kTowMass = 0.1;                     // kg
-constexpr double kTowRadius = 0.002;                 // m, a 4 mm line
+constexpr double kTowLength = 50.0;                 // m
+constexpr double kTowMass = 0.1;                    // kg
+constexpr double kTowRadius = 0.002;                // m, a 4 mm line
 constexpr double kCoilSize[3] = {0.20, 0.20, 0.05}; // m
 
 // The winch: a heavy block on the ground, its drum 0.3 m up with its axis across the pull (body y). The line of
@@ -76,29 +76,30 @@ constexpr double kCoilSize[3] = {0.20, 0.20, 0.05}; // m
 struct winch_figures
 {
     const char* name;
-    double mass;           // kg, the block
-    double size[3];        // m, the block drawn
-    double lineLength;     // m
-    double lineMass;       // kg
-    double lineRadius;     // m
-    double breakingForce;  // N, the rope's MaximumForce
-    double elongation;     // at the breaking force
-    double pullLimit;      // N, MaxDragForce
-    double drumRadius;     // m
-    double drumWidth;      // m
-    double minimumLength;  // m, the winch switches off when the line is this short
-    double dragDistance;   // m, ahead of the aircraft
+    double mass;          // kg, the block
+    double size[3];       // m, the block drawn
+    double lineLength;    // m
+    double lineMass;      // kg
+    double lineRadius;    // m
+    double breakingForce; // N, the rope's MaximumForce
+    double elongation;    // at the breaking force
+    double pullLimit;     // N, MaxDragForce
+    double drumRadius;    // m
+    double drumWidth;     // m
+    double minimumLength; // m, the winch switches off when the line is this short
+    double dragDistance;  // m, ahead of the aircraft
 };
-constexpr winch_figures kWinch = {"winch", 50.0, {0.6, 0.5, 0.5}, 200.0, 0.2, 0.0008, 200.0, 0.1, 25.0,
-                                  0.1, 0.2, 20.0, 200.0};
+
+constexpr winch_figures kWinch = {"winch", 50.0, {0.6, 0.5, 0.5}, 200.0, 0.2, 0.0008, 200.0, 0.1, 25.0, 0.1, 0.2,
+                                  20.0,    200.0};
 // For models of 5 to 25 kg: a thicker line, ten times the pull.
-constexpr winch_figures kWinchLarge = {"winch_large", 200.0, {1.2, 1.0, 0.8}, 400.0, 1.6, 0.0015, 2000.0, 0.1,
-                                       250.0, 0.2, 0.4, 30.0, 400.0};
+constexpr winch_figures kWinchLarge = {
+    "winch_large", 200.0, {1.2, 1.0, 0.8}, 400.0, 1.6, 0.0015, 2000.0, 0.1, 250.0, 0.2, 0.4, 30.0, 400.0};
 constexpr int kWinchElements = 20;
 constexpr int kPulleyElement = 10;
-constexpr double kDrumHeight = 0.3;      // m, drum centre above the ground
-constexpr double kSlowDownAngle = 60.0;  // deg
-constexpr double kStopAngle = 75.0;      // deg
+constexpr double kDrumHeight = 0.3;                 // m, drum centre above the ground
+constexpr double kSlowDownAngle = 60.0;             // deg
+constexpr double kStopAngle = 75.0;                 // deg
 constexpr double kPulleyPoint[3] = {0.0, 0.0, 0.3}; // m, top of the pulley, its body frame
 constexpr double kPulleyMass = 20.0;                // kg
 constexpr double kPulleySize[3] = {0.3, 0.3, 0.3};  // m

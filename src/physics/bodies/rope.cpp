@@ -21,16 +21,16 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
-constexpr double kGravity = 9.81;               // m/s²
+constexpr double kGravity = 9.81;                // m/s²
 constexpr double kTiny = 1.1754943508222875e-38; // 2^-126, keeps a normalisation of a zero vector finite
 constexpr double kEpsilon = 2.220446049250313e-16;
-constexpr double kMaxWind = 20.0;      // m/s; stronger gusts would whip a light rope apart
-constexpr double kLift = 0.3;          // m, Refresh raises the inner elements off the ground
-constexpr double kHeavyTow = 30.0;     // kg, from this aircraft mass on a tow takes the strong rope
-constexpr uint32_t kWindFlags = 6;     // mean wind and gusts
-constexpr double kWindTolerance = 0.01; // s
+constexpr double kMaxWind = 20.0;            // m/s; stronger gusts would whip a light rope apart
+constexpr double kLift = 0.3;                // m, Refresh raises the inner elements off the ground
+constexpr double kHeavyTow = 30.0;           // kg, from this aircraft mass on a tow takes the strong rope
+constexpr uint32_t kWindFlags = 6;           // mean wind and gusts
+constexpr double kWindTolerance = 0.01;      // s
 constexpr uint32_t kZigzagSeed = 0x726f7065; // the same zigzag on every run
-constexpr int32_t kPerElement = 17;    // float64 words per element in the buffer
+constexpr int32_t kPerElement = 17;          // float64 words per element in the buffer
 
 double Length(const qzvector3d& v)
 {
@@ -116,10 +116,10 @@ void rope::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("StartUpTime", &rope::m_StartUpTime));
     type.AddMember(qzmember_Declare("StartUpDragForce", &rope::m_StartUpDragForce));
     type.AddMember(qzmember_Declare("SlideOutAngle", &rope::m_SlideOutAngle));
-    type.AddMember(qzmember_DeclareOutput<double>(
-        "IsConnected", [](const void* o) { return static_cast<const rope*>(o)->IsConnected(); }));
-    type.AddMember(qzmember_DeclareOutput<double>(
-        "IsSwitchedOn", [](const void* o) { return static_cast<const rope*>(o)->IsSwitchedOn(); }));
+    type.AddMember(qzmember_DeclareOutput<double>("IsConnected", [](const void* o)
+                                                  { return static_cast<const rope*>(o)->IsConnected(); }));
+    type.AddMember(qzmember_DeclareOutput<double>("IsSwitchedOn", [](const void* o)
+                                                  { return static_cast<const rope*>(o)->IsSwitchedOn(); }));
 }
 
 QZ_REGISTER_TYPE(rope);
@@ -287,8 +287,8 @@ qzvector3d rope::GetDrumPoint() const
     const qzvector3d d = qzbodymath_Subtract(GetPosition(m_Count - 2), m_Body1->GetPosition());
     const qzvector3d out = qzbodymath_Cross(axis, d);
     const qzvector3d n = qzbodymath_Scale(out, 1.0 / std::sqrt(qzbodymath_Dot(out, out) + kTiny));
-    const qzvector3d centre = m_Body1->BodyToWorldPoint(
-        {m_FixedPoint1.x, m_FixedPoint1.y + m_DrumOffset, m_FixedPoint1.z});
+    const qzvector3d centre =
+        m_Body1->BodyToWorldPoint({m_FixedPoint1.x, m_FixedPoint1.y + m_DrumOffset, m_FixedPoint1.z});
     return qzbodymath_Add(centre, qzbodymath_Scale(n, m_WinchRadius));
 }
 
@@ -311,8 +311,8 @@ void rope::MoveDrivenElements(bool withVelocities)
         if (withVelocities)
         {
             const qzvector3d r = qzbodymath_Subtract(drum, m_Body1->GetPosition());
-            SetElementVelocity(last, qzbodymath_Add(m_Body1->GetVelocity(),
-                                                    qzbodymath_Cross(m_Body1->GetAngularVelocity(), r)));
+            SetElementVelocity(
+                last, qzbodymath_Add(m_Body1->GetVelocity(), qzbodymath_Cross(m_Body1->GetAngularVelocity(), r)));
         }
     }
     if (m_Hook0 != nullptr)
@@ -414,8 +414,8 @@ void rope::LayOut()
                 const double r2 = m_Random.NextUniform();
                 const double j = (2.0 * r1 - 1.0) * c;
                 const double f = 1.0 + (2.0 * r2 - 1.0) * c;
-                SetPosition(i, qzbodymath_Add(GetPosition(i), qzbodymath_Add(qzbodymath_Scale(step, j),
-                                                                              qzbodymath_Scale(s, f))));
+                SetPosition(i, qzbodymath_Add(GetPosition(i),
+                                              qzbodymath_Add(qzbodymath_Scale(step, j), qzbodymath_Scale(s, f))));
                 s = qzbodymath_Scale(s, -1.0);
             }
         }
@@ -432,8 +432,8 @@ void rope::LayOut()
         }
         for (int32_t i = p + 1; i < last; ++i)
         {
-            SetPosition(i, qzbodymath_Add(pulley, qzbodymath_Scale(qzbodymath_Subtract(end, pulley),
-                                                                    double(i - p) / (last - p))));
+            SetPosition(i, qzbodymath_Add(
+                               pulley, qzbodymath_Scale(qzbodymath_Subtract(end, pulley), double(i - p) / (last - p))));
         }
         m_PulleySideLength = Length(qzbodymath_Subtract(end, pulley));
         m_CurrentLength = Length(qzbodymath_Subtract(pulley, start)) + m_PulleySideLength;
@@ -455,8 +455,8 @@ void rope::Initialise()
     m_PulleyUsable = m_PulleyN >= 1 && m_PulleyN <= m_Count - 2;
     if (m_PulleyN != -1 && !m_PulleyUsable)
     {
-        qzsysdebug::Debug(true, "rope", "(rope '%s': PulleyN %d is outside 1 to %d; no pulley)\n", GetName(),
-                          m_PulleyN, m_Count - 2);
+        qzsysdebug::Debug(true, "rope", "(rope '%s': PulleyN %d is outside 1 to %d; no pulley)\n", GetName(), m_PulleyN,
+                          m_Count - 2);
     }
     if (m_Body0 != nullptr)
     {
@@ -486,8 +486,9 @@ void rope::Refresh()
         const rigidbody* b = m_Hook1->GetBody();
         if (a != nullptr || b != nullptr)
         {
-            const double m = a == nullptr ? b->GetMass() : b == nullptr ? a->GetMass()
-                                                                       : std::min(a->GetMass(), b->GetMass());
+            const double m = a == nullptr   ? b->GetMass()
+                             : b == nullptr ? a->GetMass()
+                                            : std::min(a->GetMass(), b->GetMass());
             if (m >= kHeavyTow)
             {
                 m_TotalMass = 1.0;
@@ -575,7 +576,8 @@ void rope::AddSegmentForces(const qzvector3d& wind)
 {
     const int32_t n = m_Count;
     const int32_t p = GetPulleyElement();
-    const auto add = [this](int32_t i, const qzvector3d& f) { Store(m_ElementForce, i, qzbodymath_Add(GetElementForce(i), f)); };
+    const auto add = [this](int32_t i, const qzvector3d& f)
+    { Store(m_ElementForce, i, qzbodymath_Add(GetElementForce(i), f)); };
     const auto subtract = [this](int32_t i, const qzvector3d& f)
     { Store(m_ElementForce, i, qzbodymath_Subtract(GetElementForce(i), f)); };
     const double drag = m_DragFactor * m_Radius;
@@ -721,8 +723,8 @@ void rope::ComputeForces(double t, bool pushHolders)
     }
     for (int32_t i = 0; i < n; ++i)
     {
-        const bool held = (i == 0 && m_Hook0 != nullptr) || (i == last && (m_Body1 != nullptr || m_Hook1 != nullptr)) ||
-                          i == p;
+        const bool held =
+            (i == 0 && m_Hook0 != nullptr) || (i == last && (m_Body1 != nullptr || m_Hook1 != nullptr)) || i == p;
         qzcontactsolver_sphere* record = m_Contacts[i];
         if (held || record == nullptr)
         {

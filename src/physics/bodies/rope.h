@@ -162,30 +162,30 @@ private:
 
     // Properties, in storage order.
     int32_t m_NumElements = 20;
-    double m_TotalLength = 50.0;        // m
-    double m_TotalMass = 0.1;           // kg
-    double m_Elongation = 0.1;          // relative stretch at MaximumForce
-    double m_MaximumForce = 1000.0;     // N
-    double m_MinimumLength = 10.0;      // m
-    double m_Radius = 0.01;             // m
-    rigidbody* m_Body0 = nullptr;       // not owned
-    rigidbody* m_Body1 = nullptr;       // not owned; carries the drum
-    qzvector3d m_FixedPoint0;           // m, model coordinates until Initialise, then Body0's frame
-    qzvector3d m_FixedPoint1;           // m, drum centre, likewise on Body1
-    hook* m_Hook0 = nullptr;            // not owned, possibly of another model
-    hook* m_Hook1 = nullptr;            // not owned
-    double m_WinchWidth = 0.0;          // m
-    double m_WinchRadius = 0.0;         // m
-    double m_MaxDragSpeed = 0.0;        // m/s
-    double m_MaxDragForce = 1.0;        // N
-    double m_SlowDownAngle = 0.0;       // deg, 0: no slow-down
-    double m_StopAngle = 90.0;          // deg
-    int32_t m_EngineMode = 0;           // below 1 the linear law, else the engine law
+    double m_TotalLength = 50.0;                            // m
+    double m_TotalMass = 0.1;                               // kg
+    double m_Elongation = 0.1;                              // relative stretch at MaximumForce
+    double m_MaximumForce = 1000.0;                         // N
+    double m_MinimumLength = 10.0;                          // m
+    double m_Radius = 0.01;                                 // m
+    rigidbody* m_Body0 = nullptr;                           // not owned
+    rigidbody* m_Body1 = nullptr;                           // not owned; carries the drum
+    qzvector3d m_FixedPoint0;                               // m, model coordinates until Initialise, then Body0's frame
+    qzvector3d m_FixedPoint1;                               // m, drum centre, likewise on Body1
+    hook* m_Hook0 = nullptr;                                // not owned, possibly of another model
+    hook* m_Hook1 = nullptr;                                // not owned
+    double m_WinchWidth = 0.0;                              // m
+    double m_WinchRadius = 0.0;                             // m
+    double m_MaxDragSpeed = 0.0;                            // m/s
+    double m_MaxDragForce = 1.0;                            // N
+    double m_SlowDownAngle = 0.0;                           // deg, 0: no slow-down
+    double m_StopAngle = 90.0;                              // deg
+    int32_t m_EngineMode = 0;                               // below 1 the linear law, else the engine law
     qzvector3d m_StandardDragDistance = {1000.0, 0.0, 0.0}; // m, for the winch aid only
-    double m_SidewaysMoveFactor = 0.004;                     // m per drum revolution
-    double m_CollisionRadius = 0.01;                         // m
-    rigidbody* m_Pulley = nullptr;                           // not owned
-    qzvector3d m_FixedPointPulley;                           // m, Pulley's own frame
+    double m_SidewaysMoveFactor = 0.004;                    // m per drum revolution
+    double m_CollisionRadius = 0.01;                        // m
+    rigidbody* m_Pulley = nullptr;                          // not owned
+    qzvector3d m_FixedPointPulley;                          // m, Pulley's own frame
     int32_t m_PulleyN = -1;
     double m_PulleyRadius = 0.1; // m, kept for the definition
     bool m_HandleLongRopes = true;

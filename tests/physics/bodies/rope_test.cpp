@@ -1,13 +1,13 @@
 #include "core/qzlink_context.h"
 #include "core/qzmemberbase.h"
 #include "core/qzstring_u8.h"
+#include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/fixedbody.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/rigidbody.h"
-#include "physics/bodies/rope.h"
 #include "physics/bodies/rigidbody_testing.h"
+#include "physics/bodies/rope.h"
 #include "physics/collision/qzcontactsolver_testing.h"
-#include "physics/aero/qzwindinterface.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_logcapture.h"
 
@@ -61,7 +61,8 @@ struct free_hook
 struct hung_rope
 {
     explicit hung_rope(double dist, bool zigzag = true, int32_t n = 20, double minimum = 10.0)
-        : start({0, 0, 1}), end({dist, 0, 1})
+        : start({0, 0, 1})
+        , end({dist, 0, 1})
     {
         r.SetProperty("NumElements", std::to_string(n));
         r.SetProperty("MinimumLength", std::to_string(minimum));
@@ -187,8 +188,8 @@ void WinchReelsAndStopsAtItsForce()
 
 void SlowDownAndStopAngles()
 {
-    for (const auto& [angle, factor] : std::vector<std::pair<double, double>>{
-             {30.0, 1.0}, {67.5, 0.25}, {75.0, 0.0}, {80.0, 0.0}, {-67.5, 0.25}})
+    for (const auto& [angle, factor] :
+         std::vector<std::pair<double, double>>{{30.0, 1.0}, {67.5, 0.25}, {75.0, 0.0}, {80.0, 0.0}, {-67.5, 0.25}})
     {
         SCOPED_TRACE(angle);
         hung_rope rig(8.0, false);
@@ -275,11 +276,13 @@ void DrumReverses()
     hung_rope rig(8.0, false);
     rig.r.SetProperty("WinchWidth", "0.1");
     std::vector<double> y(123);
+
     const struct
     {
         double offset;
         double direction;
     } steps[] = {{0.04, 1.0}, {0.06, -1.0}, {0.04, -1.0}, {-0.06, 1.0}, {-0.06, -1.0}};
+
     for (const auto& s : steps)
     {
         rig.r.SetDrumOffset(s.offset);
@@ -293,6 +296,7 @@ void ConnectedOnlyWithBothEnds()
 {
     free_hook h({0, 0, 0});
     fixedbody b;
+
     const struct
     {
         rigidbody* body0;
@@ -304,6 +308,7 @@ void ConnectedOnlyWithBothEnds()
                  {nullptr, nullptr, &h.held, nullptr, 0.0}, {&b, &b, nullptr, nullptr, 1.0},
                  {nullptr, nullptr, &h.held, &h.held, 1.0}, {nullptr, &b, &h.held, nullptr, 1.0},
                  {&b, nullptr, nullptr, &h.held, 1.0}};
+
     for (const auto& c : cases)
     {
         rope r;
@@ -320,6 +325,7 @@ void TowPresets()
         double massA, massB, minimum;
         double totalMass, maximumForce, elongation;
     } cases[] = {{25, 40, 50, 0.1, 1000, 0.2}, {25, 40, 10, 0.1, 1000, 0.4}, {40, 40, 50, 1.0, 10000, 0.15}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.massA + c.minimum);
@@ -371,17 +377,58 @@ void PulleyCarriesOneTension()
 TEST(rope, RegistersItsPropertiesAndStates)
 {
     const qztype& type = rope::GetType();
-    const char* keys[] = {"NumElements", "TotalLength", "TotalMass", "Elongation", "Radius", "CollisionRadius",
-                          "MaximumForce", "MinimumLength", "FixedPoint0", "FixedPoint1", "Body0", "Body1", "Hook0",
-                          "Hook1", "Pulley", "PulleyN", "FixedPointPulley", "PulleyRadius", "MaxDragSpeed",
-                          "MaxDragForce", "SlowDownAngle", "StopAngle", "WinchWidth", "WinchRadius",
-                          "SidewaysMoveFactor", "EngineMode", "StandardDragDistance", "SetSwitchedOn", "SetDragSpeed",
-                          "SetAircraftVMin", "SetAircraftMass", "SetAircraftWingspan", "SetDragSpeedRatio",
-                          "SetTotalLength", "HandleLongRopes", "KeepRopeAboveGround", "RepellConstant",
-                          "RotationDamping", "StabilityDamping", "UseParameterAutomatic", "AircraftMassPreset",
-                          "DragForcePreset", "RopeMassPreset", "RopeRadiusPreset", "RopeForcePreset",
-                          "ElongationPreset", "DragSpeedFactorPreset", "StartUpTime", "StartUpDragForce",
-                          "SlideOutAngle", "IsConnected", "IsSwitchedOn"};
+    const char* keys[] = {"NumElements",
+                          "TotalLength",
+                          "TotalMass",
+                          "Elongation",
+                          "Radius",
+                          "CollisionRadius",
+                          "MaximumForce",
+                          "MinimumLength",
+                          "FixedPoint0",
+                          "FixedPoint1",
+                          "Body0",
+                          "Body1",
+                          "Hook0",
+                          "Hook1",
+                          "Pulley",
+                          "PulleyN",
+                          "FixedPointPulley",
+                          "PulleyRadius",
+                          "MaxDragSpeed",
+                          "MaxDragForce",
+                          "SlowDownAngle",
+                          "StopAngle",
+                          "WinchWidth",
+                          "WinchRadius",
+                          "SidewaysMoveFactor",
+                          "EngineMode",
+                          "StandardDragDistance",
+                          "SetSwitchedOn",
+                          "SetDragSpeed",
+                          "SetAircraftVMin",
+                          "SetAircraftMass",
+                          "SetAircraftWingspan",
+                          "SetDragSpeedRatio",
+                          "SetTotalLength",
+                          "HandleLongRopes",
+                          "KeepRopeAboveGround",
+                          "RepellConstant",
+                          "RotationDamping",
+                          "StabilityDamping",
+                          "UseParameterAutomatic",
+                          "AircraftMassPreset",
+                          "DragForcePreset",
+                          "RopeMassPreset",
+                          "RopeRadiusPreset",
+                          "RopeForcePreset",
+                          "ElongationPreset",
+                          "DragSpeedFactorPreset",
+                          "StartUpTime",
+                          "StartUpDragForce",
+                          "SlideOutAngle",
+                          "IsConnected",
+                          "IsSwitchedOn"};
     ASSERT_EQ(type.GetMembers().GetCount(), std::size(keys));
     for (uint64_t i = 0; i < std::size(keys); ++i)
     {
@@ -421,6 +468,7 @@ TEST(rope, EdgeCases)
         {"tow presets for 25 kg and 40 kg", TowPresets},
         {"one tension over the pulley", PulleyCarriesOneTension},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -530,8 +578,9 @@ TEST(rope, BadInputIsGuarded)
         const void* target = &body;
         const qztype* targetType = &fixedbody::GetType();
         context.AddResolver(qzlink_context::GetTypedPointerType(), nullptr,
-                            [&target, &targetType](const qzstring&)
-                            { return qzlink_target{targetType, const_cast<void*>(target)}; });
+                            [&target, &targetType](const qzstring&) {
+                                return qzlink_target{targetType, const_cast<void*>(target)};
+                            });
         const qzmemberbase* member = rope::GetType().FindProperty(qzstring_u8("Hook0"));
         ASSERT_NE(member, nullptr);
         EXPECT_FALSE(member->Link(&r, qzstring("Fuselage"), context, 0));
@@ -552,6 +601,7 @@ TEST(rope, WinchHookSlidesOutOnceTheRopePassesBehindIt)
         double winchX; // where the rope's far end lies, along the hook's x axis
         bool slides;
     } cases[] = {{"rope ahead", 40.0, false}, {"rope behind", -40.0, true}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -641,6 +691,7 @@ TEST(rope, WindBlowsAcrossTheSegmentsCappedAt20MetresPerSecond)
         double wind;      // m/s along x, across the rope
         double effective; // m/s
     } cases[] = {{10.0, 10.0}, {20.0, 20.0}, {40.0, 20.0}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.wind);
@@ -672,6 +723,7 @@ TEST(rope, EngineLawRampsItsPullLimitAfterTheStart)
         double onTime; // s
         double limit;  // N
     } cases[] = {{1.0, 100.0}, {3.0, 550.0}, {5.0, 1000.0}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.onTime);
