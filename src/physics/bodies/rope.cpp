@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -48,9 +48,13 @@ qzvector3d UnitOf(const qzvector3d& d, double& length)
     return qzbodymath_Scale(d, 1.0 / length);
 }
 
+// Compared in place: the test runs every accepted step, which allocates nothing.
 bool IsWinchHook(const hook* h)
 {
-    return h != nullptr && h->GetName() == qzstring("WinchHook");
+    constexpr char16_t kName[] = u"WinchHook";
+    constexpr uint64_t kLength = std::size(kName) - 1;
+    return h != nullptr && h->GetName().GetLength() == kLength &&
+           std::equal(kName, kName + kLength, h->GetName().GetData());
 }
 
 template <typename Setter> qzmemberbase* DeclareSetter(const qzstring_view& name, Setter setter)
