@@ -1,3 +1,4 @@
+#include "core/qzrandom.h"
 #include "flight/qzflight_harness.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
@@ -9,6 +10,7 @@
 #include "physics/bodies/rigidbody.h"
 #include "physics/power/engineelectric.h"
 #include "physics/signal/enginecontroller.h"
+#include "physics/signal/gyrolinear.h"
 #include "physics/signal/mixheli.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -42,6 +44,9 @@ struct heli_stand
 {
     explicit heli_stand(float collective, double height = 10.0)
     {
+        // The tail gyro's rate noise comes from the telemetry's table, drawn from the shared generator at load: every
+        // stand draws the same table, whatever ran before.
+        qzrandom_generator.Seed(162);
         loaded = flight.Load(kHeliFolder, "trainerheli");
         if (!loaded)
         {
@@ -178,7 +183,7 @@ TEST(trainerheli, SameInputsGiveBitIdenticalStates)
     std::vector<double> runs[2];
     for (std::vector<double>& states : runs)
     {
-        heli_stand stand(0.4f);
+        heli_stand stand(0.4f); // each run starts the noise draw from the same seed
         ASSERT_TRUE(stand.loaded);
         stand.flight.Fly(1.0);
         stand.flight.Body().SetHeld(false);
@@ -293,8 +298,10 @@ namespace
 class heli_pilot
 {
 public:
-    explicit heli_pilot(const rigidbody& body)
+    // tail: false leaves the rudder centred, so the tail gyro alone holds the heading.
+    explicit heli_pilot(const rigidbody& body, bool tail = true)
         : m_Heading(Heading(body))
+        , m_Tail(tail)
     {
     }
 
@@ -309,21 +316,26 @@ public:
         const double rudder = kYawRate * rates.z + kHeading * (Heading(body) - m_Heading);
         flight.controller.Set("Aileron", Stick(-(kAttitude * roll + kRate * rates.x)));
         flight.controller.Set("Elevator", Stick(kAttitude * pitch + kRate * rates.y));
-        flight.controller.Set("Rudder", Stick(rudder));
+        flight.controller.Set("Rudder", m_Tail ? Stick(rudder) : 0.0f);
     }
 
 private:
     static constexpr double kAttitude = 2.0; // stick per rad
-    static constexpr double kRate = 0.15;    // stick per rad/s
-    static constexpr double kDrift = 0.2;    // rad of lean per m/s of drift
-    static constexpr double kYawRate = 0.3;  // rudder per rad/s
-    static constexpr double kHeading = 1.0;  // rudder per rad
+    // stick per rad/s: enough damping that the attitude does not wobble up over ten seconds at the idle-up head
+    // speed, where the cyclic answers more slowly than at full throttle
+    static constexpr double kRate = 0.25;
+    static constexpr double kDrift = 0.2;   // rad of lean per m/s of drift
+    static constexpr double kYawRate = 0.3; // rudder per rad/s
+    static constexpr double kHeading = 1.0; // rudder per rad
 
+public:
     static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
 
+private:
     static float Stick(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
 
     double m_Heading = 0.0; // rad
+    bool m_Tail = true;
 };
 
 constexpr double kHeliFrame = 1.0 / 120.0; // s: the pilot steers at 120 Hz
@@ -534,4 +546,54 @@ TEST(trainerheli, AutorotationCutsTheMotorAndTheRotorKeepsTurning)
     RecordProperty("AutorotationDescentOverHoverInducedVelocity", std::to_string(sink / vh));
     EXPECT_GT(slowest, 0.5 * hoverSpeed);
     EXPECT_GT(sink, 0.0);
+}
+
+// Hovering with the rudder centred: the tail gyro alone holds the heading against the main rotor's torque, and a
+// yaw torque pulse on the frame is worked off within two seconds.
+TEST(trainerheli, TailGyroHoldsTheHeadingInHover)
+{
+    heli_stand stand(0.43f);
+    ASSERT_TRUE(stand.loaded);
+    const gyrolinear* gyro = stand.flight.Find<gyrolinear>("TailGyro");
+    ASSERT_NE(gyro, nullptr);
+    stand.flight.Fly(3.0);
+    rigidbody& frame = stand.flight.Body();
+    frame.SetHeld(false);
+    const heli_pilot pilot(frame, false);
+    const double held = heli_pilot::Heading(frame);
+    double worst = 0.0;
+    for (int i = 0; i < 1200; ++i) // 10 s
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        worst = std::max(worst, std::fabs(heli_pilot::Heading(frame) - held));
+    }
+    std::printf("trainerheli tail gyro: heading within %.4f rad for 10 s, held angle %.3f, output %.3f\n", worst,
+                gyro->GetHeldAngle(), gyro->GetOutput());
+    EXPECT_LT(worst, 0.05);
+    // A pulse of 2 N·m for 0.1 s about the frame's z, given as the yaw rate it adds frame by frame.
+    const double heading = heli_pilot::Heading(frame);
+    const double yawInertia = frame.GetInertia().m[8];
+    double pushed = 0.0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const qzvector3d spin = qzbodymath_Scale(frame.GetAxisZ(), 2.0 * kHeliFrame / yawInertia);
+        frame.SetMotion(frame.GetPosition(), frame.GetVelocity(), frame.GetOrientation(),
+                        qzbodymath_Add(frame.GetAngularVelocity(), spin));
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        pushed = std::max(pushed, std::fabs(heli_pilot::Heading(frame) - heading));
+    }
+    for (int i = 0; i < 228; ++i) // to 2 s after the pulse began
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        pushed = std::max(pushed, std::fabs(heli_pilot::Heading(frame) - heading));
+    }
+    const double left = std::fabs(heli_pilot::Heading(frame) - heading);
+    std::printf("trainerheli tail gyro: a yaw pulse turned the frame up to %.3f rad, %.4f rad off 2 s later\n", pushed,
+                left);
+    EXPECT_GT(pushed, 0.1);
+    EXPECT_LT(left, 0.05);
+    EXPECT_LT(std::fabs(stand.flight.BodyRates().z), 0.05);
 }

@@ -134,6 +134,15 @@ constexpr double kTailSlope = 0.08; // blade slope at neutral rudder
 constexpr double kTailPitchChange = 0.1;
 constexpr double kTailInertia = 2e-5; // kg·m²
 
+// Tail gyro (heading hold): the rudder stick commands a yaw rate of up to 4 rad/s. One unit of gyro output turns the
+// tail blades by 0.1 rad. Angle gain 2 and rate gain 0.5 bring the hovering model back to its heading within about
+// a second and a half after a yaw upset without overshoot; the offset is the output that holds the main rotor's
+// torque in an idle-up hover (0.08), so the held angle rests near zero, well inside its ±0.5.
+constexpr double kGyroPirouetteSpeed = 4.0; // rad/s per unit of rudder
+constexpr double kGyroGainAngle = 2.0;
+constexpr double kGyroGainOmega = 0.5;
+constexpr double kGyroOffset = 0.08;
+
 // Skids: four contact points of 10 mm radius at the skid ends, 3000 N/m each (1.2 mm static sag), 30 N·s/m.
 constexpr double kSkidX = 0.12;  // m
 constexpr double kSkidY = 0.1;   // m
@@ -315,6 +324,15 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("ReductionRatio", kTailRatio);
     b.End();
 
+    b.Begin("gyrolinear", "TailGyro");
+    b.Set("Body", "Fuselage");
+    b.Set("Input", "Receiver.Channel3");
+    b.Set("PirouetteSpeed", kGyroPirouetteSpeed);
+    b.Set("GainAngle", kGyroGainAngle);
+    b.Set("GainOmega", kGyroGainOmega);
+    b.Set("Offset", kGyroOffset);
+    b.End();
+
     b.Begin("battery", "Battery");
     b.Set("CellsSerial", kCells);
     b.Set("CellsParallel", 1.0);
@@ -342,7 +360,7 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("CollectiveControl", "Mixer.GetOutputPitch");
     b.Set("CyclicPitchControl", "ElevatorServo.Output");
     b.Set("CyclicRollControl", "AileronServo.Output");
-    b.Set("TailControl", "Receiver.Channel3");
+    b.Set("TailControl", "TailGyro.Output");
     b.Set("CyclicPitchInput", "ElevatorServo.Output");
     b.Set("CyclicRollInput", "AileronServo.Output");
     b.Set("SwashplateRotation", kSwashplateRotation);
@@ -385,7 +403,7 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("EngineRotationSpeed", "TailGear.GetRotationSpeed1");
     b.Set("AddTorque", "TailGear.AddTorque1");
     b.Set("AddInertia", "TailGear.AddInertia1");
-    b.Set("PitchControl", "Receiver.Channel3");
+    b.Set("PitchControl", "TailGyro.Output");
     b.Set("PitchChange", kTailPitchChange);
     b.Set("LinearTwist", "true");
     b.Set("VariablePitch", "true");
