@@ -19,8 +19,11 @@
 // diameter and 1.5 kg. The frame carries the battery, the motor and the skids; the hub turns free about the shaft
 // on a joint and carries both blades bolted to it; the flybar teeters on the hub. The motor turns the hub through a
 // gear with a free wheel and a torque joint on the shaft, and a second gear on the same shaft drives the
-// variable-pitch tail rotor. Built in memory from components created by type name and written only through the
-// model's own writers and the mesh tool's; the same run always writes the same bytes.
+// variable-pitch tail rotor. A flight-phase mixer turns the collective stick into blade pitch and a throttle
+// command (normal, idle-up and autorotation, from two switches), a speed controller holds the head speed through
+// the motor, and a heading-hold gyro flies the tail from the rudder stick. Built in memory from components created by
+// type name and written only through the model's own writers and the mesh tool's; the same run always writes the same
+// bytes.
 //
 // Frame: x forward, y to the left, z up, origin at the frame's centre of gravity. The rotor turns clockwise seen
 // from above.
