@@ -133,6 +133,8 @@ void qzsimplayer::CreateModelViews(qzcollision* collision)
     qzsim_followedmodel* aircraft = GetAircraft();
     if (aircraft != nullptr)
     {
+        // The views are built from the camera records the model writes; a model just loaded has written none yet.
+        aircraft->SendState();
         qzlist<qzsim_modelcamera> cameras;
         aircraft->CollectCameras(cameras);
         for (const qzsim_modelcamera& camera : cameras)

@@ -138,6 +138,11 @@ constexpr double kMainWheelX = -0.07;
 constexpr double kMainWheelY = 0.18;
 constexpr double kWheelZ = -0.19; // m, wheel centres
 
+// The pilot's eye for the cockpit view: where a scale pilot's would look out over the cabin's windscreen, ahead of
+// the wing's leading edge and 8 cm above the fuselage's top, high enough to look over the propeller disc (its top
+// 0.14 m above the thrust line), so the view ahead shows the nose, the disc's upper edge and the field.
+constexpr double kPilotEye[3] = {0.15, 0.0, 0.15}; // m
+
 // ---- Glider figures (glider2m) ----
 
 // Mass: a 2 m hand-launch glider ready to fly (airframe 0.70 kg, receiver, two servos and a 4-cell pack 0.15 kg,
@@ -344,6 +349,16 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
 
     b.Begin("receiver", "Receiver");
     b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
+    b.End();
+
+    // Its cockpit view, the first camera of the model: the simulator offers it among the model's views.
+    b.Begin("camera", "Cockpit");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kPilotEye[0], kPilotEye[1], kPilotEye[2]));
+    b.Set("X0", Vector(1.0, 0.0, 0.0));
+    b.Set("ID", 1.0);
+    b.Set("InCockpit", "true");
+    b.Set("Description", "Cockpit");
     b.End();
 
     // Left aileron goes down for a right roll, the right one up.
