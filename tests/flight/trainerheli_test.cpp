@@ -293,8 +293,8 @@ TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
 namespace
 {
 // A small test pilot, once a frame: holds the frame level and over its spot through the cyclic (attitude, rate and
-// drift feedback) and the heading through the tail pitch (rate and heading feedback); the collective stays where
-// the test puts it.
+// drift feedback) and the heading through the rudder, which the tail gyro takes as a yaw-rate command (rate and
+// heading feedback); the collective stays where the test puts it.
 class heli_pilot
 {
 public:
@@ -319,6 +319,8 @@ public:
         flight.controller.Set("Rudder", m_Tail ? Stick(rudder) : 0.0f);
     }
 
+    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
+
 private:
     static constexpr double kAttitude = 2.0; // stick per rad
     // stick per rad/s: enough damping that the attitude does not wobble up over ten seconds at the idle-up head
@@ -328,10 +330,6 @@ private:
     static constexpr double kYawRate = 0.3; // rudder per rad/s
     static constexpr double kHeading = 1.0; // rudder per rad
 
-public:
-    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
-
-private:
     static float Stick(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
 
     double m_Heading = 0.0; // rad
