@@ -512,6 +512,26 @@ TEST(graphics_multiplexer, DefinitionChainFollowsItsMessages)
     EXPECT_EQ(select.GetOutput(), 0.0);
 }
 
+TEST(graphics_mapping, LinksThatWouldReadThemselvesAreRefused)
+{
+    qztest_logcapture log;
+    qzgraphics_testing::LoadedModel model("    <[graphics_mapping][][graphics_mapping]\n"
+                                          "      <[string8][Name][a]>\n"
+                                          "      <[qzgetinput<double>][Input][b.Output]>\n"
+                                          "      <[list_vector2_float64][Map][(0 1) (1 2)]>\n"
+                                          "    >\n"
+                                          "    <[graphics_mix][][graphics_mix]\n"
+                                          "      <[string8][Name][b]>\n"
+                                          "      <[qzgetinput<double>][Input0][a.Output]>\n"
+                                          "      <[qzgetinput<double>][Input1][0.5]>\n"
+                                          "    >\n");
+    ASSERT_EQ(model.Get().GetVisualNodes().GetCount(), 2u);
+    EXPECT_EQ(log.Count("(input 'Input0' of 'b' would read itself through 'a'; left unconnected)"), 1);
+    auto& a = static_cast<graphics_mapping&>(model.Node(0));
+    EXPECT_TRUE(a.m_Input.IsConnected());
+    EXPECT_EQ(a.GetOutput(), 1.5); // b reads 0 + 0.5, without reading a again
+}
+
 TEST(graphics_multiplexer, DestroyingNodesWithConstantsFreesEverything)
 {
     const char* const kTypes[] = {"graphics_text_index", "graphics_multiplexer", "graphics_mapping",
