@@ -1,4 +1,5 @@
 #include "core/qzlist.h"
+#include "core/qzmatrix4d.h"
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
@@ -563,6 +564,9 @@ TEST(graphics_multiplexer, DestroyingNodesWithConstantsFreesEverything)
         EXPECT_EQ(Units(static_cast<graphics_text_index*>(nodes[0])->m_Input.Get()),
                   u"1234567890.1234567890.1234567890.1234567890");
         EXPECT_EQ(multiplexer.GetOutput(), 7.0);
+        const qzmatrix4d constant = static_cast<rigidbodygraphics*>(nodes[3])->m_InputTransform.Get();
+        EXPECT_EQ((std::vector{constant.m[12], constant.m[13], constant.m[14], constant.m[15]}),
+                  (std::vector{5.0, 6.0, 7.0, 1.0}));
         for (qzgraphics* node : nodes)
         {
             qzmemory_Destroy(node);
