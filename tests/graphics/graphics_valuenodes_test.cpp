@@ -3,6 +3,7 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
 #include "core/qzvector2d.h"
@@ -24,6 +25,7 @@
 #include "graphics/qzgraphics_testing.h"
 #include "graphics/rigidbodygraphics.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,51 @@ const qzmemberbase& Member(const qztype& type, const char* name)
     const qzmemberbase* member = type.FindProperty(name, std::strlen(name));
     EXPECT_NE(member, nullptr) << name;
     return *member;
+}
+
+// A message input feeding a table, a mix and a selection, and a selection that would read itself.
+const std::string kChain = "    <[graphics_input][][graphics_input]\n"
+                           "      <[string8][Name][servo]>\n"
+                           "      <[qzmessagepumpid][InputID][Elevator.Output]>\n"
+                           "      <[float64][Scaling][2]>\n"
+                           "      <[float64][Offset][1]>\n"
+                           "    >\n"
+                           "    <[graphics_mapping][][graphics_mapping]\n"
+                           "      <[string8][Name][table]>\n"
+                           "      <[qzgetinput<double>][Input][servo.Output]>\n"
+                           "      <[list_vector2_float64][Map][(0 0) (10 100)]>\n"
+                           "    >\n"
+                           "    <[graphics_mix][][graphics_mix]\n"
+                           "      <[string8][Name][mix]>\n"
+                           "      <[qzgetinput<double>][Input0][table.Output]>\n"
+                           "      <[qzgetinput<double>][Input1][4]>\n"
+                           "      <[float64][Weight0][0.5]>\n"
+                           "      <[float64][Weight1][2]>\n"
+                           "      <[float64][Offset][1]>\n"
+                           "    >\n"
+                           "    <[graphics_multiplexer][][graphics_multiplexer]\n"
+                           "      <[string8][Name][select]>\n"
+                           "      <[list_qzgetinput<double>][Inputs][2.5 nobody.Output mix.Output table.Map]>\n"
+                           "      <[qzgetinput<double>][InputSelect][2]>\n"
+                           "    >\n"
+                           "    <[graphics_multiplexer][][graphics_multiplexer]\n"
+                           "      <[string8][Name][loop]>\n"
+                           "      <[list_qzgetinput<double>][Inputs][loop.Output -1]>\n"
+                           "      <[qzgetinput<double>][InputSelect][1]>\n"
+                           "    >\n";
+
+// The blocks of the graphics section of a written definition, as the fixture takes them.
+std::string GraphicsBlocks(const std::string& definition)
+{
+    const std::string open = "[graphics][0]\n";
+    const size_t first = definition.find(open);
+    if (first == std::string::npos)
+    {
+        return {};
+    }
+    const size_t begin = first + open.size();
+    const size_t end = definition.find("\n    >\n", begin);
+    return end == std::string::npos ? std::string() : definition.substr(begin, end + 1 - begin);
 }
 } // namespace
 
@@ -458,36 +505,7 @@ TEST(graphics_multiplexer, SelectsByRoundedIndex)
 TEST(graphics_multiplexer, DefinitionChainFollowsItsMessages)
 {
     qztest_logcapture log;
-    qzgraphics_testing::LoadedModel model(
-        "    <[graphics_input][][graphics_input]\n"
-        "      <[string8][Name][servo]>\n"
-        "      <[qzmessagepumpid][InputID][Elevator.Output]>\n"
-        "      <[float64][Scaling][2]>\n"
-        "      <[float64][Offset][1]>\n"
-        "    >\n"
-        "    <[graphics_mapping][][graphics_mapping]\n"
-        "      <[string8][Name][table]>\n"
-        "      <[qzgetinput<double>][Input][servo.Output]>\n"
-        "      <[list_vector2_float64][Map][(0 0) (10 100)]>\n"
-        "    >\n"
-        "    <[graphics_mix][][graphics_mix]\n"
-        "      <[string8][Name][mix]>\n"
-        "      <[qzgetinput<double>][Input0][table.Output]>\n"
-        "      <[qzgetinput<double>][Input1][4]>\n"
-        "      <[float64][Weight0][0.5]>\n"
-        "      <[float64][Weight1][2]>\n"
-        "      <[float64][Offset][1]>\n"
-        "    >\n"
-        "    <[graphics_multiplexer][][graphics_multiplexer]\n"
-        "      <[string8][Name][select]>\n"
-        "      <[list_qzgetinput<double>][Inputs][2.5 nobody.Output mix.Output table.Map]>\n"
-        "      <[qzgetinput<double>][InputSelect][2]>\n"
-        "    >\n"
-        "    <[graphics_multiplexer][][graphics_multiplexer]\n"
-        "      <[string8][Name][loop]>\n"
-        "      <[list_qzgetinput<double>][Inputs][loop.Output -1]>\n"
-        "      <[qzgetinput<double>][InputSelect][1]>\n"
-        "    >\n");
+    qzgraphics_testing::LoadedModel model(kChain);
     qzmodel& m = model.Get();
     ASSERT_EQ(m.GetVisualNodes().GetCount(), 5u);
     auto& select = static_cast<graphics_multiplexer&>(model.Node(3));
@@ -531,6 +549,30 @@ TEST(graphics_mapping, LinksThatWouldReadThemselvesAreRefused)
     auto& a = static_cast<graphics_mapping&>(model.Node(0));
     EXPECT_TRUE(a.m_Input.IsConnected());
     EXPECT_EQ(a.GetOutput(), 1.5); // b reads 0 + 0.5, without reading a again
+}
+
+TEST(graphics_multiplexer, WrittenDefinitionReadsBackTheSameGraph)
+{
+    qztest_tempfolder folder("graphics_valuenodes_test");
+    const std::string path = folder.File("written.qzd");
+    std::string blocks;
+    {
+        qzgraphics_testing::LoadedModel model(kChain);
+        ASSERT_TRUE(model.Get().SaveDefinition(qzstring_path::ConstructFromChars(path.size(), path.c_str())));
+        const std::vector<uint8_t> bytes = qztest_tempfolder::Read(path);
+        blocks = GraphicsBlocks(std::string(bytes.begin(), bytes.end()));
+    }
+    EXPECT_NE(blocks.find("[Map][(0 0) (10 100) ]"), std::string::npos) << blocks;
+    EXPECT_NE(blocks.find("[Inputs][2.5 nobody.Output mix.Output table.Map]"), std::string::npos) << blocks;
+    qzgraphics_testing::LoadedModel model(blocks);
+    qzmodel& m = model.Get();
+    ASSERT_EQ(m.GetVisualNodes().GetCount(), 5u);
+    const double elevator = 3.0;
+    m.QueueMessage(m.GetMessageID("Elevator.Output"), sizeof(elevator), &elevator);
+    m.DeliverMessages();
+    auto& select = static_cast<graphics_multiplexer&>(model.Node(3));
+    ASSERT_EQ(select.m_Inputs.GetCount(), 4u);
+    EXPECT_EQ(select.GetOutput(), 44.0);
 }
 
 TEST(graphics_multiplexer, DestroyingNodesWithConstantsFreesEverything)
