@@ -408,3 +408,43 @@ TEST(graphics_rotation, MessageTurnsABodyPartAboutItsPivot)
     ExpectPoint(Apply(needle.GetTransform(), {2, 0, 0}), {1, -1, 0});
     ExpectPoint(Apply(needle.GetTransform(), {1, 0, 0}), {1, 0, 0});
 }
+
+TEST(graphics_annunciator_color, TextColourAndCounterOutputsLinkByTheirTypes)
+{
+    qztest_logcapture log;
+    qzgraphics_testing::LoadedModel model("    <[graphics_input_text][][graphics_input_text]\n"
+                                          "      <[string8][Name][mode]>\n"
+                                          "      <[qzmessagepumpid][InputID][Flight.Mode]>\n"
+                                          "    >\n"
+                                          "    <[graphics_text_index][][graphics_text_index]\n"
+                                          "      <[string8][Name][warning]>\n"
+                                          "      <[qzgetinput<qzstring>][Input][mode.Output]>\n"
+                                          "      <[list_string8][Map][OFF \"LOW FUEL\"]>\n"
+                                          "    >\n"
+                                          "    <[graphics_input_color][][graphics_input_color]\n"
+                                          "      <[string8][Name][amber]>\n"
+                                          "      <[qzmessagepumpid][InputID][Panel.Light]>\n"
+                                          "      <[vector3_float64][Color][1 0.75 0]>\n"
+                                          "    >\n"
+                                          "    <[graphics_input_uint][][graphics_input_uint]\n"
+                                          "      <[string8][Name][count]>\n"
+                                          "    >\n"
+                                          "    <[graphics_annunciator_color][][graphics_annunciator_color]\n"
+                                          "      <[string8][Name][lamp]>\n"
+                                          "      <[qzgetinput<qzvector3d>][InputColor][amber.Output]>\n"
+                                          "      <[qzgetinput<double>][Input][warning.Output]>\n"
+                                          "      <[qzgetinput<double>][InputTest][count.Output]>\n"
+                                          "    >\n");
+    qzmodel& m = model.Get();
+    ASSERT_EQ(m.GetVisualNodes().GetCount(), 5u);
+    auto& lamp = static_cast<graphics_annunciator_color&>(model.Node(4));
+    // No input takes a uint64() output: the lamp test stays unbound.
+    EXPECT_FALSE(lamp.m_InputTest.IsConnected());
+    EXPECT_EQ(log.Count("WARNING:  LinkGraphicsProperty unknown InputTest -> count.Output not found"), 1);
+    const char text[] = "LOW FUEL";
+    const double light = 0.5;
+    m.QueueMessage(m.GetMessageID("Flight.Mode"), sizeof(text), text);
+    m.QueueMessage(m.GetMessageID("Panel.Light"), sizeof(light), &light);
+    m.DeliverMessages();
+    ExpectPoint(lamp.GetOutput(), {0.5, 0.375, 0}, 0.0);
+}
