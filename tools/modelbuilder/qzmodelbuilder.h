@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class airfoil_library;
 class qzmeshtool_recipe;
@@ -36,6 +37,10 @@ public:
     // messages); false (and the build failed) when the node type or a property is unknown.
     bool AddRigidNode(const char* name, const char* geometries, const char* body);
 
+    // The geometry of that name is written with its placement baked into its points and an identity placement, for
+    // components that read the collision points as model coordinates (a swimmer's hull).
+    void BakePlacement(const char* geometry) { m_Baked.emplace_back(geometry); }
+
     // Writes base.qzd, base.qzc and base.qzb (the recipe's mesh); false with the reason.
     bool Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error);
 
@@ -52,4 +57,5 @@ private:
     const char* m_Tool;
     qztyped_pointer m_Current;
     bool m_Failed = false;
+    std::vector<std::string> m_Baked; // geometry names
 };
