@@ -35,6 +35,8 @@ public:
 
     void SetGeometry(qzxglgeometry_base* geometry) { m_Geometry = geometry; }
 
+    qzxglgeometry_base* GetGeometry() const { return m_Geometry; }
+
     qzsetoutput<double>& GetDamageOnCrash() { return m_DamageOnCrash; }
 
     qzcontactsolver_mesh* GetMeshRecord() const { return m_ContactRecord; } // owned; null without Geometry

@@ -60,6 +60,8 @@ public:
 
     void SetGeometry(qzxglgeometry_base* geometry) { m_Geometry = geometry; }
 
+    qzxglgeometry_base* GetGeometry() const { return m_Geometry; }
+
     qzcontactsolver_mesh* GetMeshRecord() const { return m_ContactRecord; } // owned; null without Geometry
 
     const qzcollision_bladebox& GetBladeBox() const { return m_BodyBox; } // body frame
