@@ -72,7 +72,8 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 
-# Remakes the committed sounds under data/sound (glider wind, crashes); their tests check that they match.
+# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers); their tests check that they
+# match.
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class airfoil_library;
@@ -36,6 +37,10 @@ public:
     // A visual node drawing the blank-separated geometries rigidly with the body of that name (its ".R" and ".Q"
     // messages); false (and the build failed) when the node type or a property is unknown.
     bool AddRigidNode(const char* name, const char* geometries, const char* body);
+
+    // A sound object of the type with its properties set from text, in order (Name among them); false (and the
+    // build failed) when the type or a property is unknown.
+    bool AddSound(const char* typeName, std::initializer_list<std::pair<const char*, std::string>> properties);
 
     // The geometry of that name is written with its placement baked into its points and an identity placement, for
     // components that read the collision points as model coordinates (a swimmer's hull).

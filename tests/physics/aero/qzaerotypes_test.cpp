@@ -27,10 +27,7 @@ TEST(qzaerotypes, RegisteredEntriesCreateComponentsOfTheirOwnName)
         SCOPED_TRACE(text);
         const qzstring_u8 typeName = qzstring_u8::ConstructFromChars(name.GetLength(), name.GetText());
         const qztyped_pointer created = qzaerotypes::Create(typeName);
-        if (created.object == nullptr)
-        {
-            continue; // that class is not built yet
-        }
+        ASSERT_NE(created.object, nullptr); // every aerodynamic class is linked into the program
         ASSERT_NE(created.type, nullptr);
         EXPECT_EQ(std::string(created.type->GetName().GetText(), created.type->GetName().GetLength()), text);
         qzmemory_Destroy(static_cast<qzuniverse*>(created.object));
