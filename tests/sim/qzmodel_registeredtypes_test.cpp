@@ -146,8 +146,8 @@ constexpr entry kTable[] = {
     {"turbojet",                   kDynamics, kPending},
     {"smoke",                      kDynamics, kPending},
     // Bodies, joints and collision
-    {"collisionhull",              kDynamics, kPending},
-    {"collisionblade",             kDynamics, kPending},
+    {"collisionhull",              kDynamics, kBuilt},
+    {"collisionblade",             kDynamics, kBuilt},
     {"collisionsphere",            kDynamics, kBuilt},
     {"collisioncapsule",           kDynamics, kBuilt},
     {"swimmer",                    kDynamics, kBuilt},
