@@ -2,7 +2,9 @@
 
 #include "core/qztype.h"
 #include "graphics/graphics_body.h"
+#include "graphics/graphics_flasher.h"
 #include "graphics/graphics_lighted.h"
+#include "graphics/graphics_pointlight.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/movinggraphics.h"
 #include "graphics/rigidbodygraphics.h"
@@ -18,6 +20,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<graphics_pointlight>();
+    qztype::Get<graphics_flasher>();
 }
 
 namespace

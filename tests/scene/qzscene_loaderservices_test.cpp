@@ -2,10 +2,13 @@
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
 #include "graphics/graphics_body.h"
+#include "graphics/graphics_flasher.h"
+#include "graphics/graphics_pointlight.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodelmanager.h"
 #include "physics/visual/qzgraphics.h"
+#include "renderer/qzcamera.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_modeltesting.h"
@@ -216,6 +219,62 @@ TEST(qzscene_modelloader, SceneLoadsTheModelAndMakesItsDrawEntriesAndObjects)
     {
         EXPECT_EQ(scene.FindObject(id), nullptr);
     }
+}
+
+TEST(qzscene_modelloader, PointLightNodeJoinsTheScenesLightsAndItsFlasherIsSetUp)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    qztest_tempfolder folder("qzscene_modelloader");
+    std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
+    std::ofstream(folder.File("plane.qzd"))
+        << ("<[file][][]\n"
+            "<[section][graphics][]\n"
+            "<[qzgraphics][][qzgraphics]\n<[string8][Name][Airframe]>\n<[string8][GeometryList][fuselage]>\n>\n"
+            "<[graphics_flasher][][graphics_flasher]\n<[string8][Name][Strobe]>\n"
+            "<[qzstringhash][Function][SinglePulse]>\n<[float64][Period][0]>\n"
+            "<[qzgetinput<double>][InputEnable][1]>\n>\n"
+            "<[graphics_pointlight][][graphics_pointlight]\n<[string8][Name][WingTip]>\n"
+            "<[qzgetinput<double>][InputModulation][Strobe.Output]>\n>\n"
+            ">\n>\n");
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    qzscene_modeltesting::modelscene scene;
+    int lightRenderer = 0;
+    scene.point_light_renderer = &lightRenderer;
+    qztest_logcapture log;
+    qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(plane, nullptr) << log.GetText();
+    EXPECT_FALSE(log.Contains("LinkGraphicsProperty")) << log.GetText();
+    qzmodel& model = *plane->model;
+    ASSERT_EQ(model.GetVisualNodes().GetCount(), 3u);
+    auto* strobe = dynamic_cast<graphics_flasher*>(model.GetVisualNodes()[1]);
+    auto* light = dynamic_cast<graphics_pointlight*>(model.GetVisualNodes()[2]);
+    ASSERT_NE(strobe, nullptr);
+    ASSERT_NE(light, nullptr);
+    // Entering the scene set the flasher up: its period of 0 became the least.
+    EXPECT_EQ(strobe->m_Period, graphics_flasher::kPeriodMin);
+
+    // The airframe's geometry entry, then the light's entry without a geometry.
+    ASSERT_EQ(plane->draw_entries.count, 2u);
+    EXPECT_EQ(plane->draw_entries[1].node, light);
+    EXPECT_EQ(plane->draw_entries[1].geometry, nullptr);
+    EXPECT_EQ(plane->draw_entries[1].kind, qzscene_modeldrawentry::kPointLight);
+    ASSERT_EQ(scene.point_lights.count, 1u);
+    EXPECT_EQ(scene.point_lights[0].node, light);
+    ASSERT_EQ(plane->light_ids.count, 1u);
+    EXPECT_EQ(scene.point_lights[0].id, plane->light_ids[0]);
+
+    // The light reads its modulation through the link: the strobe is lit at time 0 (its time input is unbound).
+    qzcamera camera;
+    camera.position = {10.0, 0.0, 0.0};
+    graphics_pointlight_record record;
+    light->Evaluate(camera, 2000.0, record);
+    EXPECT_NEAR(record.red, 1.0 / 1.7, 1e-12);
+
+    scene.RemoveSceneModel(plane);
+    EXPECT_EQ(scene.point_lights.count, 0u);
 }
 
 TEST(qzscene_modelloader, MissingDefinitionFailsTheSceneLoadWithTheLoadersLine)
