@@ -1,6 +1,7 @@
 #include "graphics/qzgraphics_registertypes.h"
 
 #include "core/qztype.h"
+#include "graphics/customgraphics.h"
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_flasher.h"
 #include "graphics/graphics_lighted.h"
@@ -22,6 +23,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotatingbodygraphics>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
+    // The procedural node types, in this order as each lands: rope, smoke, drogue, ribbon and cloth graphics.
+    qztype::Get<customgraphics>();
 }
 
 namespace
