@@ -72,7 +72,8 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 
-# Remakes the committed sounds under data/sound (glider wind, crashes); their tests check that they match.
+# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers); their tests check that they
+# match.
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 
@@ -85,11 +86,11 @@ trainer: build-release
 	mkdir -p data/aircraft/glider2m
 	./build/release/tools/make_trainer/make_trainer data/aircraft/glider2m data/aircraft glider2m
 
-# Remakes the launch aids under data/objects/launcher (the hand of the hand launch); its tests check that the
-# committed files match.
+# Remakes the launch aids under data/objects: launcher (the hand of the hand launch), rope (the tow rope), winch
+# and winch_large (ground winches with their ropes) and winch/pulley; its tests check that the committed files match.
 launch-aids: build-release
-	mkdir -p data/objects/launcher
-	./build/release/tools/make_launch_aids/make_launch_aids data/objects/launcher
+	mkdir -p data/objects
+	./build/release/tools/make_launch_aids/make_launch_aids data/objects
 
 # Remakes the sample helicopter under data/aircraft/trainerheli; its tests check that the committed files match.
 heli: build-release

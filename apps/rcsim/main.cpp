@@ -10,6 +10,7 @@
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_soundvoices.h"
 #include "scene/qzscene_standardshaders.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/iorvinel_services.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     // The model loader reaches meshes, the renderer and the sound system through these.
     static const qzscene_loaderservices modelServices;
     qzmodel_services::Set(&modelServices);
+    // The model's sound objects play their voices on the sound system through this.
+    static qzscene_soundvoices soundVoices;
+    qzsound_voices::SetCurrent(&soundVoices);
     // The scene loads models and sets their visual nodes up for drawing through this.
     static const qzscene_modelloader modelLoader;
     qzscene_modelservices::Set(&modelLoader);

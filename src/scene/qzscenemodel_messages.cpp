@@ -196,8 +196,21 @@ bool qzscenemodel::ReceiveMessage(uint32_t identifier, const uint8_t* payload, i
         return true;
     }
     case kCamera:
-        state.cameras.PushBack(qzscenemodel_camera::Read(payload));
+    {
+        // A camera sent twice before the frame empties the list (a placement publishes the state at once) is
+        // kept once: the model's cameras are told apart by their number.
+        const qzscenemodel_camera camera = qzscenemodel_camera::Read(payload);
+        for (qzscenemodel_camera& kept : state.cameras)
+        {
+            if (kept.number == camera.number)
+            {
+                kept = camera;
+                return true;
+            }
+        }
+        state.cameras.PushBack(camera);
         return true;
+    }
     case kSplash:
         return ReceiveSplashContact(payload, size);
     case kInputValues:

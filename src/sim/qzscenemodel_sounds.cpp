@@ -96,7 +96,8 @@ void qzscenemodel_UpdateAirflowSound(qzscenemodel& model, const qzvector3d& list
     PlayOrUpdate(*sound, second, position, airspeed, pitch, noise * volume);
 }
 
-void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, bool silent, double frameStamp)
+void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, bool silent, double frameStamp,
+                                     double varioVolume)
 {
     if (model.model == nullptr)
     {
@@ -121,6 +122,7 @@ void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, boo
             continue;
         }
         sound->SetFrameStamp(frameStamp);
+        sound->SetVarioVolume(varioVolume);
         if (varioPlays)
         {
             sound->Update();

@@ -9,10 +9,12 @@ struct qzvector3d;
 // listener and the model's size; silent stops both. Only for a model with both airflow noises loaded.
 void qzscenemodel_UpdateAirflowSound(qzscenemodel& model, const qzvector3d& listener, bool silent);
 
-// The model's sound objects: silent stops every one; otherwise a vario tone is stamped with frameStamp (s) and
-// plays only when varioAllowed, no launch aid (winch, tow, hand launcher) holds the aircraft and it has not
-// crashed, else it is stopped; every other sound object plays. Nothing for a model without a loaded model.
-void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, bool silent, double frameStamp);
+// The model's sound objects: silent stops every one; otherwise a vario tone is stamped with frameStamp (s), given
+// the user's varioVolume (0 to 1) and plays only when varioAllowed, no launch aid (winch, tow, hand launcher) holds
+// the aircraft and it has not crashed, else it is stopped; every other sound object plays. Nothing for a model
+// without a loaded model.
+void qzscenemodel_UpdateSoundObjects(qzscenemodel& model, bool varioAllowed, bool silent, double frameStamp,
+                                     double varioVolume);
 
 // The onset of the airflow noise over the airspeed s (m/s): 0 up to 7 m/s, 1 from 47 m/s, a smooth rise between.
 double qzscenemodel_AirflowOnset(double airspeed);

@@ -55,6 +55,10 @@ public:
     // Sends the model's state with the scene time and the wall time and marks it reset for this frame.
     virtual void SendResetState() {}
 
+    // Sends the model's state now, unmarked, so that what its components report (its cameras) is there before
+    // its first frame.
+    virtual void SendState() {}
+
     virtual void SetVelocities(const qzvector3d& /*linear*/, const qzvector3d& /*angular*/) {}
 
     virtual int32_t GetCrashState() const { return 0; } // 0: not crashed

@@ -285,7 +285,9 @@ void qzsim_frame::UpdateCrash(const qzsim_activepilot& pilot)
         return;
     }
     double& timer = crash_timers[pilot.slot];
-    if (timer == 0.0)
+    // The timer stands still while paused, so a crash seen in a paused frame would sound again every frame until
+    // the pause ends; it sounds with the first frame that runs instead.
+    if (timer == 0.0 && !paused)
     {
         host.PlayCrashSound(kind == kCrashWater, *pilot.aircraft);
         ++crash_count;

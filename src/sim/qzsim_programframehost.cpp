@@ -6,11 +6,16 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzscenemodel_sounds.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+#include "sim/views/qzview.h"
 #include "system/qzsyssound.h"
 
 qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* scene)
@@ -89,6 +94,83 @@ void qzsim_programframehost::ResumeSound()
     if (sound != nullptr && !sound->IsEnabled())
     {
         sound->Enable();
+    }
+}
+
+void qzsim_programframehost::UpdateSoundListener(void* /*headMountedDisplay*/)
+{
+    qzsyssound* sound = qzsyssound::GetCurrent();
+    qzsimplayer* player = qzsim::GetPlayer(0);
+    qzscenemodel* aircraft =
+        m_Scene != nullptr && player != nullptr ? m_Scene->FindModel(player->GetAircraftId()) : nullptr;
+    if (aircraft == nullptr)
+    {
+        m_Listener = qzvector3d{};
+        return;
+    }
+    const qzview* view = player->GetActiveView();
+    m_Listener = view != nullptr ? view->position : aircraft->state.position;
+    if (sound == nullptr)
+    {
+        return;
+    }
+    sound->SetListenerOrigin(aircraft->state.position);
+    if (view != nullptr)
+    {
+        sound->SetListener(view->position, view->GetVelocity(), view->direction, view->up);
+    }
+}
+
+void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool /*paused*/)
+{
+    // TODO: playback silences a replayed pilot's aircraft and the variometer window allows its tone; both come
+    // with their windows, so for now every aircraft is heard and its variometer is stopped.
+    constexpr bool kSilent = false;
+    constexpr bool kVarioAllowed = false;
+    if (pilot.aircraft == nullptr)
+    {
+        return;
+    }
+    qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, kSilent);
+    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, kSilent, qzsim_frame::Get().frame_stamp,
+                                    qzsim::GetSettings().vario_volume);
+}
+
+qzsoundinstance* qzsim_programframehost::GetCrashSound(bool water) const
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    if (main == nullptr)
+    {
+        return nullptr;
+    }
+    return water ? main->sound_crash_water : main->sound_crash_ground;
+}
+
+void qzsim_programframehost::PlayCrashSound(bool water, const qzscenemodel& aircraft)
+{
+    qzsyssound* sound = qzsyssound::GetCurrent();
+    qzsoundinstance* crash = GetCrashSound(water);
+    if (sound != nullptr && crash != nullptr)
+    {
+        sound->Play3D(crash, false, aircraft.state.position, qzvector3d{}, 1.0, 1.0);
+    }
+}
+
+void qzsim_programframehost::UpdateGroupOneSounds()
+{
+    if (m_Scene == nullptr)
+    {
+        return;
+    }
+    // Models of other players and launch aids: heard, their variometers always stopped.
+    const double stamp = qzsim_frame::Get().frame_stamp;
+    const double varioVolume = qzsim::GetSettings().vario_volume;
+    for (qzscenemodel* model : m_Scene->physics_groups[1])
+    {
+        if (model != nullptr)
+        {
+            qzscenemodel_UpdateSoundObjects(*model, false, false, stamp, varioVolume);
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 #pragma once
+#include "core/qzvector3d.h"
 #include "sim/qzsim_framehost.h"
 
 class module_config;
+class qzsoundinstance;
 class qzscene;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
-// the crash reset and the contacts between models. The rest keeps the base's "absent" answers. Installed with the
-// scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute thread.
+// the crash reset, the contacts between models, and the sounds: the listener, the aircraft's airflow and sound objects,
+// the crash sounds and the second physics group's sound objects. The rest keeps the base's "absent" answers. Installed
+// with the scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute
+// thread.
 class qzsim_programframehost : public qzsim_framehost
 {
 public:
@@ -25,6 +29,13 @@ public:
     bool IsSoundOn() const override;
     void SilenceSound() override;
     void ResumeSound() override;
+    // Pilot 0's aircraft is the sound system's origin; the listener sits at the active view. A VR head is not
+    // followed yet: the active view stands in for it.
+    void UpdateSoundListener(void* headMountedDisplay) override;
+    // The aircraft's sounds: airflow, then its sound objects. The variometer stays silent until its window exists.
+    void UpdatePilot(const qzsim_activepilot& pilot, bool paused) override;
+    void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
+    void UpdateGroupOneSounds() override;
     void UpdateControllers() override;
     double GetCrashRestartDelay() const override;
     void ResetModel(const qzsim_activepilot& pilot) override;
@@ -32,7 +43,12 @@ public:
     void BeginMouseSteering() override;
     void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other
 
+protected:
+    // The simulator's crash sound for water or ground, or null (not loaded, or no simulator).
+    virtual qzsoundinstance* GetCrashSound(bool water) const;
+
 private:
     module_config* m_Config = nullptr;
     qzscene* m_Scene = nullptr;
+    qzvector3d m_Listener; // m, where the last frame put the listener; zero without pilot 0's aircraft
 };

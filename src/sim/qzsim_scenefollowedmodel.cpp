@@ -120,6 +120,17 @@ void qzsim_scenefollowedmodel::SendResetState()
     m_Model->pose_changed = 1;
 }
 
+void qzsim_scenefollowedmodel::SendState()
+{
+    // A shown-only model has no components of its own: its records come from its sender.
+    if (m_Model->remote != 0)
+    {
+        return;
+    }
+    const double sceneTime = m_Model->scene != nullptr ? m_Model->scene->time.load() : 0.0;
+    m_Model->SendState(sceneTime, qzsystimer::GetTime());
+}
+
 void qzsim_scenefollowedmodel::SetVelocities(const qzvector3d& linear, const qzvector3d& angular)
 {
     m_Model->SetVelocity(linear, angular);

@@ -33,6 +33,7 @@ public:
     void GetGroundModel(qzsim_groundmodel& ground) const override;
     void SetPlacement(const qzvector3d& position, const qzmatrix3d& rotation) override;
     void SendResetState() override;
+    void SendState() override;
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override;
     int32_t GetCrashState() const override;
     bool IsWaitingInLauncher() const override;

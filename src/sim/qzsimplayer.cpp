@@ -4,6 +4,7 @@
 #include "physics/collision/qzcollision.h"
 #include "physics/model/qzmodel_assigncontroller.h"
 #include "physics/model/qzsimenvironment.h"
+#include "physics/model/qzsound.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
@@ -133,6 +134,8 @@ void qzsimplayer::CreateModelViews(qzcollision* collision)
     qzsim_followedmodel* aircraft = GetAircraft();
     if (aircraft != nullptr)
     {
+        // The views are built from the camera records the model writes; a model just loaded has written none yet.
+        aircraft->SendState();
         qzlist<qzsim_modelcamera> cameras;
         aircraft->CollectCameras(cameras);
         for (const qzsim_modelcamera& camera : cameras)
@@ -476,6 +479,11 @@ qzcamera qzsimplayer::BuildCamera() const
     {
         camera.inside = m_ActiveView->IsCloseView();
         camera.name_hash = m_ActiveView->GetCameraTag();
+        // The model sounds heard inside or outside follow pilot 0's view; physics cannot ask the simulator.
+        if (m_Slot == 0)
+        {
+            qzsound::SetInternalView(camera.inside);
+        }
     }
     return camera;
 }

@@ -134,6 +134,14 @@ public:
         return m_Others.back().get();
     }
 
+    // Joins a loose component (a test's observer) to the integration after every model's components, so that its
+    // Compute sees their forces of the same evaluation. Not owned.
+    void AddObserver(qzuniverse& observer)
+    {
+        m_Observers.PushBack(&observer);
+        Rejoin();
+    }
+
     // Puts the model at position, nose along +x pitched up by pitch (rad), moving at speed along a path climbing
     // at pathAngle (rad; negative descends).
     void Place(const qzvector3d& position, double pitch, double speed, double pathAngle = 0.0)
@@ -209,10 +217,24 @@ public:
     qzflight_controller controller;
 
 private:
-    // Appends the model's components to the integration and sizes its buffers anew.
+    // Appends the model's components to the integration (before the observers) and sizes its buffers anew.
     void Join(qzmodel& joined)
     {
         for (qzuniverse* component : joined.GetComponents())
+        {
+            m_Models.PushBack(component);
+        }
+        Rejoin();
+    }
+
+    void Rejoin()
+    {
+        m_Components.Clear();
+        for (qzuniverse* component : m_Models)
+        {
+            m_Components.PushBack(component);
+        }
+        for (qzuniverse* component : m_Observers)
         {
             m_Components.PushBack(component);
         }
@@ -236,6 +258,8 @@ private:
     qzmodel_bodycomposites m_Composites;
     contact_world m_Ground;
     std::vector<std::unique_ptr<qzmodel>> m_Others;
+    qzlist<qzuniverse*> m_Models;    // every model's components, in the order joined
+    qzlist<qzuniverse*> m_Observers; // not owned
     qzlist<qzuniverse*> m_Components;
     std::vector<int32_t> m_Kinds;
     std::vector<double> m_Y;

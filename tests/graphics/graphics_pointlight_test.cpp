@@ -1,8 +1,6 @@
 #include "core/qzmatrix4d.h"
-#include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "core/qzvector3d.h"
-#include "graphics/graphics_bodymath.h"
 #include "graphics/graphics_flasher.h"
 #include "graphics/graphics_pointlight.h"
 #include "graphics/qzgraphics_testing.h"
@@ -18,34 +16,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-// A clock for the definition tests: the message "time" (one float64) becomes its Output, as a model's message
-// input nodes pass on their values.
-class graphics_pointlighttest_clock : public qzgraphics
-{
-public:
-    QZ_DECLARE_TYPE(graphics_pointlighttest_clock, qzgraphics, "graphics_pointlighttest_clock");
-
-    qztype& GetObjectType() const override { return qztype::Get<graphics_pointlighttest_clock>(); }
-
-    bool HandleMessage(const qzgraphics_message& message) override
-    {
-        return graphics_bodymath_TakeValue(message, m_InputID.id, m_Time);
-    }
-
-    qzmessagepumpid m_InputID;
-    double m_Time = 0.0;
-};
-
-void graphics_pointlighttest_clock::DeclareMembers(qztype& type)
-{
-    type.AddMember(
-        qzmember_Declare("InputID", &graphics_pointlighttest_clock::m_InputID, qzmemberbase::kFlagMessageId));
-    type.AddMember(qzmember_DeclareOutput<double>(
-        "Output", [](const void* o) { return static_cast<const graphics_pointlighttest_clock*>(o)->m_Time; }));
-}
-
-QZ_REGISTER_TYPE(graphics_pointlighttest_clock);
 
 namespace
 {
@@ -337,7 +307,7 @@ TEST(graphics_pointlight, RegistersOneLightEntryAndNoGeometries)
 TEST(graphics_pointlight, FlasherOutputModulatesTheLightInADefinition)
 {
     qztest_logcapture log;
-    qzgraphics_testing::LoadedModel model("    <[graphics_pointlighttest_clock][][graphics_pointlighttest_clock]\n"
+    qzgraphics_testing::LoadedModel model("    <[graphics_input][][graphics_input]\n"
                                           "      <[string8][Name][clock]>\n"
                                           "      <[qzmessagepumpid][InputID][time]>\n"
                                           "    >\n"

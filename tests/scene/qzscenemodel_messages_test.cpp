@@ -260,6 +260,18 @@ TEST(qzscenemodel, ReceiveMessageCollectsEventsCamerasAndInputs)
     EXPECT_EQ(c.orientation.z, 115.0);
     EXPECT_EQ(V(c.forward_repeat), (std::vector<double>{116, 117, 118}));
     EXPECT_FALSE(Receive(model, 18, std::vector<uint8_t>(168, 0)));
+    // The same camera again (a placement publishes the state between frames) replaces its record; another
+    // camera's record is kept beside it.
+    const double moved = 200.0;
+    std::memcpy(camera.data() + 24, &moved, 8);
+    EXPECT_TRUE(Receive(model, 18, camera));
+    ASSERT_EQ(model.state.cameras.count, 1u);
+    EXPECT_EQ(model.state.cameras.data[0].position.x, 200.0);
+    const uint64_t other = 8;
+    std::memcpy(camera.data(), &other, 8);
+    EXPECT_TRUE(Receive(model, 18, camera));
+    ASSERT_EQ(model.state.cameras.count, 2u);
+    EXPECT_EQ(model.state.cameras.data[1].number, 8u);
 
     std::vector<uint8_t> values(512);
     std::vector<uint8_t> keys(1024);

@@ -202,6 +202,10 @@ public:
 
     bool IsVario() const override { return m_Vario; }
 
+    void SetVarioVolume(double volume) override { vario_volume = volume; }
+
+    double vario_volume = -1.0;
+
 private:
     bool m_Vario;
     std::vector<std::string>& m_Log;
@@ -250,16 +254,18 @@ TEST(qzscenemodel_sounds, VarioPlaysOnlyWhenAllowedWithoutLaunchAidOrCrash)
         model.launcher_attached = c.launcher;
         model.state.status = c.status;
 
-        qzscenemodel_UpdateSoundObjects(model, c.vario_allowed, c.silent, 12.5);
+        qzscenemodel_UpdateSoundObjects(model, c.vario_allowed, c.silent, 12.5, 0.5);
         EXPECT_EQ(log, (std::vector<std::string>{c.vario, c.engine}));
         // A silenced model's tone keeps its last stamp; otherwise it is stamped whether it plays or not.
         EXPECT_EQ(vario->GetFrameStamp(), c.silent ? 0.0 : 12.5);
+        // The tone gets the user's volume before it plays or stops.
+        EXPECT_EQ(vario->vario_volume, c.silent ? -1.0 : 0.5);
     }
 }
 
 TEST(qzscenemodel_sounds, SoundObjectsNeedALoadedModel)
 {
     qzscenemodel model(nullptr, qzstring_u8("shown only"));
-    qzscenemodel_UpdateSoundObjects(model, true, false, 1.0); // no model: nothing to reach, no crash
+    qzscenemodel_UpdateSoundObjects(model, true, false, 1.0, 0.5); // no model: nothing to reach, no crash
     EXPECT_EQ(model.model, nullptr);
 }

@@ -249,6 +249,28 @@ TEST(qzsim_frame, CrashPlaysOnceAndRestartsAfterTheDelay)
     EXPECT_EQ(f.frame.crash_count, 3u);
 }
 
+// The crash timer stands still while paused: a crash seen then sounds once, with the first frame that runs.
+TEST(qzsim_frame, CrashSoundsOnceWhenItIsFirstSeenPaused)
+{
+    framefixture f;
+    f.aircraft->state.status = 1;
+    f.host.restart_delay = 10.0;
+    f.frame.paused = true;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        f.frame.FrameStep(0.02 * i, 0.02, nullptr);
+    }
+    EXPECT_TRUE(f.host.crash_sounds.empty());
+    EXPECT_EQ(f.frame.crash_count, 0u);
+    f.frame.paused = false;
+    for (int32_t i = 5; i < 10; ++i)
+    {
+        f.frame.FrameStep(0.02 * i, 0.02, nullptr);
+    }
+    EXPECT_EQ(f.host.crash_sounds, std::vector<std::string>{"crash-ground.wav"});
+    EXPECT_EQ(f.frame.crash_count, 1u);
+}
+
 TEST(qzsim_frame, AFirstHaltedFrameRunsTheHaltingActions)
 {
     framefixture f;

@@ -2,14 +2,22 @@
 #include "physics/collision/collisionsphere.h"
 #include "physics/collision/qzcontactsolver_sphere.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_soundvoices.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_programframehost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_soundvoices.h"
+#include "system/qzsyssound.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -137,4 +145,189 @@ TEST(qzsim_programframehost, ADisplayOnlyModelStaysTangibleFrameAfterFrame)
         EXPECT_EQ(remote->Partners(), 1);
     }
     EXPECT_LT(local->body.GetVelocity().x, -0.5);
+}
+
+namespace qzsim_programframehost_testing
+{
+// A sound system that records the listener and the voices it is asked for, and keeps what plays.
+class recordingsound : public qzsyssound
+{
+public:
+    recordingsound() { qzsyssound::SetCurrent(this); }
+
+    ~recordingsound() override { qzsyssound::SetCurrent(nullptr); }
+
+    void ReleaseSound(qzsoundinstance*) override {}
+
+    bool Init() override { return true; }
+
+    void Shutdown() override {}
+
+    bool IsEnabled() override { return true; }
+
+    void SetListenerOrigin(const qzvector3d& value) override { origin = value; }
+
+    void SetListener(const qzvector3d& position, const qzvector3d&, const qzvector3d& forward,
+                     const qzvector3d&) override
+    {
+        listener = position;
+        direction = forward;
+    }
+
+    bool IsPlaying(qzsoundinstance* instance) override
+    {
+        return std::find(playing.begin(), playing.end(), instance) != playing.end();
+    }
+
+    void PlayDirectional(qzsoundinstance*, bool, const qzsoundemitter&, double, double) override {}
+
+    void Play3D(qzsoundinstance* instance, bool loop, const qzvector3d& position, const qzvector3d& velocity, double,
+                double) override
+    {
+        if (loop)
+        {
+            playing.push_back(instance);
+        }
+        calls.push_back({"play3d", instance, loop, position, velocity});
+    }
+
+    void UpdateDirectional(qzsoundinstance*, const qzsoundemitter&, double, double) override {}
+
+    void Update3D(qzsoundinstance* instance, const qzvector3d& position, const qzvector3d& velocity, double,
+                  double) override
+    {
+        calls.push_back({"update3d", instance, false, position, velocity});
+    }
+
+    void Play(qzsoundinstance*, bool, double, double) override {}
+
+    void Update() override {}
+
+    void Update2D(qzsoundinstance*, double, double) override {}
+
+    void Stop(qzsoundinstance* instance) override { std::erase(playing, instance); }
+
+    void SetMasterVolume(double) override {}
+
+    double GetMasterVolume() override { return 1.0; }
+
+    void Enable() override {}
+
+    void Disable() override {}
+
+    bool LoadSound(qzsoundinstance*&, const qzstring_u8&, const qzstring_path&, const qzstring_path&, bool) override
+    {
+        return false;
+    }
+
+    struct call
+    {
+        std::string what;
+        qzsoundinstance* instance;
+        bool loop;
+        qzvector3d position;
+        qzvector3d velocity;
+    };
+
+    qzvector3d origin;
+    qzvector3d listener;
+    qzvector3d direction;
+    std::vector<call> calls;
+    std::vector<qzsoundinstance*> playing;
+};
+
+// The program's host with the simulator's crash sounds as tokens.
+class crashhost : public qzsim_programframehost
+{
+public:
+    crashhost(qzscene* scene)
+        : qzsim_programframehost(nullptr, scene)
+    {
+    }
+
+    qzsoundinstance* GetCrashSound(bool water) const override
+    {
+        return reinterpret_cast<qzsoundinstance*>(const_cast<char*>(&tokens[water ? 1 : 0]));
+    }
+
+    char tokens[2] = {};
+};
+} // namespace qzsim_programframehost_testing
+
+// One frame of the flight module: pilot 0's trainer with its engine turning, the fixed view active.
+TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrashOnce)
+{
+    using namespace qzsim_programframehost_testing;
+    recordingsound sound;
+    qzscene_soundvoices voices;
+    qzsound_voices::SetCurrent(&voices);
+    qztest_soundvoices::files files;
+    files.present = {"motor-low.wav", "motor-mid.wav", "motor-high.wav"};
+
+    qzscene scene{nullptr};
+    auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer40"));
+    aircraft->model = new qzmodel();
+    const std::string trainer = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40/trainer40";
+    ASSERT_TRUE(qzmodelmanager::LoadModel(*aircraft->model, 0, qztest_soundvoices::Text(trainer + ".qzb"),
+                                          qztest_soundvoices::Text(trainer + ".qzd"), nullptr, 1.0, 1.0, 1.0, false,
+                                          false, qztest_soundvoices::Text("sound/"), false));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = {10.0, 20.0, 30.0};
+    qztest_soundvoices::Send(*aircraft->model, "Motor.RotationSpeed", {500.0});
+
+    qzsim_scenefollowedmodel followed(aircraft);
+    qzsim::SetSceneModelLookup([&](int32_t id) -> qzsim_followedmodel*
+                               { return id == aircraft->id ? &followed : nullptr; });
+    qzsimplayer pilot(0, nullptr);
+    pilot.SetAircraftId(aircraft->id);
+    pilot.SelectFixedView();
+    ASSERT_NE(pilot.GetActiveView(), nullptr);
+    pilot.GetActiveView()->position = {1.0, 2.0, 1.5};
+    qzsim::SetPlayer(0, &pilot);
+    qzsim::SetActivePlayerCount(1);
+
+    crashhost host(&scene);
+    qzsim_frame frame;
+    frame.SetHost(&host);
+    frame.SetScene(&scene);
+    frame.paused = false;
+    frame.FrameStep(1.0, 0.02, nullptr);
+
+    EXPECT_EQ(sound.origin.x, 10.0);
+    EXPECT_EQ(sound.listener.z, 1.5);
+    ASSERT_EQ(sound.calls.size(), 3u);
+    for (const recordingsound::call& c : sound.calls)
+    {
+        EXPECT_EQ(c.what, "play3d");
+        EXPECT_TRUE(c.loop);
+    }
+    EXPECT_EQ(sound.calls[0].instance, files.Token("motor-low.wav"));
+    frame.FrameStep(1.02, 0.02, nullptr);
+    ASSERT_EQ(sound.calls.size(), 6u);
+    EXPECT_EQ(sound.calls[3].what, "update3d");
+
+    sound.calls.clear();
+    aircraft->state.status = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        frame.FrameStep(1.04 + 0.02 * i, 0.02, nullptr);
+    }
+    int crashes = 0;
+    for (const recordingsound::call& c : sound.calls)
+    {
+        if (c.instance == host.GetCrashSound(false))
+        {
+            ++crashes;
+            EXPECT_FALSE(c.loop);
+            EXPECT_EQ(c.position.y, 20.0);
+            EXPECT_EQ(c.velocity.x, 0.0);
+        }
+        EXPECT_NE(c.instance, host.GetCrashSound(true));
+    }
+    EXPECT_EQ(crashes, 1);
+
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::SetSceneModelLookup(qzsim::scenemodel_lookup());
+    qzsound_voices::SetCurrent(nullptr);
+    scene.RemoveSceneModel(aircraft);
 }

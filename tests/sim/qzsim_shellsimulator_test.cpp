@@ -35,6 +35,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
+#include "sim/views/qzview_model.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_nullrenderer.h"
@@ -312,6 +313,104 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
         EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
 
+        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
+        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
+    }
+}
+
+// The default trainer's cockpit camera travels as the program carries it: the model writes its record every frame,
+// the scene model holds it once, the pilot's view list has a model view for it, and that view, once picked, looks
+// from the pilot's eye along the nose.
+TEST(qzsim_shellsimulator, TheTrainersCockpitCameraIsAViewThePilotCanPick)
+{
+    qztest_logsandbox sandbox;
+    qzsim_shellsimulator_testing::program_wiring wiring;
+    ASSERT_TRUE(wiring.entered);
+    qztest_tempfolder user("qzsim_cockpit");
+    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
+    module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
+    qzsim::Prepare(&config, true, qzstring());
+    qzsim_frame& frame = qzsim_frame::Get();
+    {
+        qzsim_shellsimulator_testing::started_program program(config);
+        qzsimplayer* pilot = qzsim::GetPlayer(0);
+        ASSERT_NE(pilot, nullptr);
+        const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);
+        ASSERT_NE(aircraft.model, nullptr) << program.log.GetText();
+        const rigidbody* fuselage = nullptr;
+        for (qzuniverse* component : aircraft.model->GetComponents())
+        {
+            if (component->GetName() == qzstring("Fuselage"))
+            {
+                fuselage = dynamic_cast<const rigidbody*>(component);
+            }
+        }
+        ASSERT_NE(fuselage, nullptr);
+
+        qzview_model* cockpit = nullptr;
+        int32_t modelViews = 0;
+        for (qzview* view : pilot->GetListA())
+        {
+            if (auto* modelView = dynamic_cast<qzview_model*>(view))
+            {
+                ++modelViews;
+                cockpit = modelView;
+            }
+        }
+        ASSERT_EQ(modelViews, 1);
+        EXPECT_EQ(qztest_Narrow(cockpit->GetId()), "view_model_00");
+        EXPECT_EQ(cockpit->GetCameraKey(), 1u);
+
+        qzsim_shellsimulator simulator;
+        simulator.Activate();
+        pilot->SelectView(cockpit);
+        double now = 100.0;
+        for (int32_t i = 0; i < 150; ++i)
+        {
+            if (i == 30)
+            {
+                simulator.HandleMouse(qzsim::kMouseLeftPress, 400, 300, 0, 0, 0, 0);
+                simulator.HandleMouse(qzsim::kMouseLeftRelease, 400, 300, 0, 0, 0, 0);
+                simulator.HandleKey(qzsim_shellsimulator_testing::kKeyW, 0, 'w');
+            }
+            now += qzsim_shellsimulator_testing::kFrame;
+            simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
+            simulator.ComputeStep(now);
+            SCOPED_TRACE(i);
+            // One record a frame, never one left over from an earlier frame.
+            ASSERT_EQ(aircraft.followed->GetSceneModel()->state.cameras.GetCount(), 1u);
+        }
+        EXPECT_FALSE(frame.paused);
+        EXPECT_GT(aircraft.Speed(), 0.5);
+
+        now += qzsim_shellsimulator_testing::kFrame;
+        simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
+        qzlist<qzsim_modelcamera> cameras;
+        aircraft.followed->CollectCameras(cameras);
+        ASSERT_EQ(cameras.GetCount(), 1u);
+        EXPECT_EQ(cameras[0].key, 1u);
+        EXPECT_TRUE(cameras[0].close_view);
+        // The eye, 0.15 m ahead of and above the centre of gravity, where the fuselage has it now.
+        const qzvector3d eye = fuselage->BodyToWorldPoint(fuselage->ModelToBody({0.15, 0.0, 0.15}));
+        EXPECT_NEAR(cameras[0].position.x, eye.x, 1e-6);
+        EXPECT_NEAR(cameras[0].position.y, eye.y, 1e-6);
+        EXPECT_NEAR(cameras[0].position.z, eye.z, 1e-6);
+        EXPECT_NEAR(cameras[0].reference_forward.x, 1.0, 1e-12);
+
+        // As the renderer does before it draws the pilot's view.
+        pilot->UpdateViews(frame.physics_time, 4.0 / 3.0);
+        EXPECT_EQ(pilot->GetActiveView(), cockpit);
+        EXPECT_TRUE(cockpit->IsCloseView());
+        // The drawn camera: from the eye along the nose.
+        const qzvector3d seen = cockpit->position;
+        EXPECT_NEAR(seen.x, eye.x, 1e-6);
+        EXPECT_NEAR(seen.y, eye.y, 1e-6);
+        EXPECT_NEAR(seen.z, eye.z, 1e-6);
+        const qzvector3d nose = fuselage->GetAxisX();
+        EXPECT_NEAR(cockpit->direction.x, nose.x, 1e-6);
+        EXPECT_NEAR(cockpit->direction.y, nose.y, 1e-6);
+        EXPECT_NEAR(cockpit->direction.z, nose.z, 1e-6);
+        EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(program.log.GetText()), "");
         simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
         simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
     }

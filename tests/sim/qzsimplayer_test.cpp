@@ -1,5 +1,6 @@
 #include "input/qzcontroller_rc.h"
 #include "physics/model/qzsimenvironment.h"
+#include "physics/model/qzsound.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_testswitch.h"
@@ -405,4 +406,26 @@ TEST(qzsimplayer, FlightPathRestartsWhenSwitchedOnAndOneGridStandsAtATime)
     f.pilot.ShowF3AGrid(qzvector3d{}, 0.5);
     f.pilot.ShowVirtualGrid(qzvector3d{});
     EXPECT_EQ(aids.calls, (std::vector<std::string>{"+virtual", "-virtual", "+f3a", "-f3a", "+virtual"}));
+}
+
+// The model sounds' view flag follows pilot 0's active view as its camera is built; a second pilot leaves it.
+TEST(qzsimplayer, PilotZerosCameraSetsTheSoundsViewFlag)
+{
+    pilot_fixture f(2);
+    f.pilot.CreateModelViews(nullptr);
+    qzsimplayer second{1, nullptr};
+    int close = 0;
+    for (qzview* view : f.pilot.GetAllViews())
+    {
+        SCOPED_TRACE(view->IsCloseView());
+        f.pilot.SelectView(view);
+        f.pilot.UpdateViews(0.016, 0.75);
+        f.pilot.BuildCamera();
+        EXPECT_EQ(qzsound::IsInternalView(), view->IsCloseView());
+        second.BuildCamera();
+        EXPECT_EQ(qzsound::IsInternalView(), view->IsCloseView());
+        close += view->IsCloseView() ? 1 : 0;
+    }
+    EXPECT_GT(close, 0);
+    qzsound::SetInternalView(false);
 }

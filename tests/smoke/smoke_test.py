@@ -6,7 +6,9 @@ folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs t
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
 moving.png and closes the window, which must end the program with code 0. A second run with the aircraft left
-undrawn captures hidden.png at rest. The pictures go into the output folder for a person to look at; the
+undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
+(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png and, with the aircraft
+undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
 checks then judge them and the logs independently of the program's own tests.
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
@@ -37,6 +39,8 @@ FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
 BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
+COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
+COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
@@ -196,15 +200,27 @@ def close_window(display, window):
 # ---- one run of the program ----
 
 class Run:
-    def __init__(self, program, data, out, display, mode, name):
+    def __init__(self, program, data, out, display, mode, name, view=None):
+        """view: the view the pilot picked in an earlier session, kept in the base configuration file that the
+        run then reads; without it the run starts with -noconfig."""
         self.display, self.name, self.out = display, name, out
         self.home = tempfile.mkdtemp(prefix="rcsim_smoke_")
         self.log_path = os.path.join(self.home, "rcsim", "qz.log")
         self.output = open(os.path.join(out, name + ".out"), "w")
         environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
                            ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1")
-        say("%s: starting %s (RCSIM_TEST=%s)" % (name, program, mode))
-        self.process = subprocess.Popen([program, "-noconfig"], cwd=self.home, env=environment,
+        arguments = [program, "-noconfig"]
+        if view is not None:
+            config = os.path.join(self.home, "rcsim", "config")
+            os.makedirs(config)
+            with open(os.path.join(config, "base.mcf"), "w") as file:
+                # Full screen as -noconfig starts it: a window of the base file's own default size would not fit
+                # the X server's screen, and the capture would show only part of it.
+                file.write("<[file][][]\n    <[qzsettings_sim][][]\n        <[bool][window_fullscreen][true]>\n"
+                           "        <[string8][view_name][%s]>\n    >\n>\n" % view)
+            arguments = [program]
+        say("%s: starting %s (RCSIM_TEST=%s%s)" % (name, program, mode, ", view " + view if view else ""))
+        self.process = subprocess.Popen(arguments, cwd=self.home, env=environment,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.window = None
 
@@ -393,6 +409,34 @@ def check_aircraft_box(rest, hidden, pixel):
         raise SmokeFailure("the top quarters of rest.png and hidden.png differ by %.2f levels" % top)
 
 
+def check_cockpit(cockpit, hidden, pixel):
+    """Seen from the trainer's cockpit: the aircraft's reference point lies behind the eye, so no pixel shows it;
+    the upper half is sky; the nose and the propeller disc fill the bottom centre, which the undrawn aircraft
+    leaves to the runway, while the top quarters agree."""
+    if pixel is not None:
+        raise SmokeFailure("cockpit.png: the aircraft's reference point is seen at %.0f,%.0f; from the cockpit it "
+                           "lies behind the eye" % pixel)
+    half = cockpit.height // 2
+    sky = 0
+    for y in range(half):
+        for x in range(0, cockpit.width, 2):
+            r, g, b = cockpit.pixel(x, y)
+            if b > r and b > g:
+                sky += 1
+    counted = half * ((cockpit.width + 1) // 2)
+    x0, y0, x1, y1 = COCKPIT_BOX
+    inside = mean_difference(cockpit, hidden, x0, y0, x1, y1)
+    top = mean_difference(cockpit, hidden, 0, 0, cockpit.width, cockpit.height // 4)
+    say("cockpit: sky %.0f %% of the upper half; the nose box differs by %.1f levels, top quarters by %.2f" %
+        (100.0 * sky / counted, inside, top))
+    if sky <= counted / 2:
+        raise SmokeFailure("cockpit.png: upper half sky %d of %d" % (sky, counted))
+    if inside <= BOX_DIFFERENCE:
+        raise SmokeFailure("the nose box of cockpit.png differs from cockpit-hidden.png by only %.1f levels" % inside)
+    if top > TOP_AGREEMENT:
+        raise SmokeFailure("the top quarters of cockpit.png and cockpit-hidden.png differ by %.2f levels" % top)
+
+
 def start_heading(data):
     """The heading (rad, about +z from +x) of the scenery's first start position, where the trainer starts; its
     nose points along it."""
@@ -456,6 +500,18 @@ def hide(program, data, out, display):
     return hidden
 
 
+def cockpit(program, data, out, display, mode, name):
+    """A run that starts with the trainer's cockpit view picked; the picture at rest and the logged pixel."""
+    with Run(program, data, out, display, mode, name, view=COCKPIT_VIEW) as run:
+        run.find_window()
+        run.wait("test switch line", run.last_line)
+        run.click()
+        _, _, pixel = run.wait_for_time(REST_TIME)
+        picture = run.capture(name + ".png")
+        run.close()
+    return picture, pixel
+
+
 def plumbing(program, data, out, display):
     with Run(program, data, out, display, "1", "plumbing") as run:
         run.find_window()
@@ -496,9 +552,13 @@ def main():
         rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
                                                               server.display)
         hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
+        seen, seen_pixel = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1", "cockpit")
+        unseen, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
+                            "cockpit-hidden")
         check_halves(rest)
         check_aircraft_box(rest, hidden, rest_pixel)
         check_forward(rest_position, moved_position, start_heading(arguments.data))
+        check_cockpit(seen, unseen, seen_pixel)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)

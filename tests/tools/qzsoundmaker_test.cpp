@@ -153,3 +153,56 @@ TEST(qzsoundmaker, CrashSoundsHitAtOnceDecayAndEndInSilence)
     }
     EXPECT_GT(crossings[1], 1.5 * crossings[0]) << "the splash is brighter than the crunch";
 }
+
+namespace qzsoundmaker_testing
+{
+// Power of the samples at one frequency (Goertzel), per sample.
+double PowerAt(const std::vector<short>& samples, double frequency, double rate)
+{
+    const double w = 2.0 * M_PI * frequency / rate;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (short x : samples)
+    {
+        const double s = x + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return (s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / double(samples.size());
+}
+} // namespace qzsoundmaker_testing
+
+// Each layer is heard at its speed: its strongest line sits at the speed's first harmonic, far above the noise
+// between the harmonics; and it loops without a click.
+TEST(qzsoundmaker, EngineLayersRegenerateLoopAndSoundAtTheirSpeeds)
+{
+    using namespace qzsoundmaker_testing;
+    qztest_tempfolder folder("qzsoundmaker");
+    ASSERT_TRUE(qzsoundmaker::WriteEngineSounds(folder.GetPath().string()));
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "sound";
+    const char* const layers[3] = {"low", "mid", "high"};
+    for (int k = 0; k < 3; ++k)
+    {
+        // The motor's first line is the propeller's blade pass (two a turn), the glow engine's its firing.
+        const std::pair<std::string, double> engines[] = {
+            {std::string("motor-") + layers[k] + ".tsb", 2.0 * qzsoundmaker::kMotorLayerRpm[k] / 60.0},
+            {std::string("glow-") + layers[k] + ".tsb", qzsoundmaker::kGlowLayerRpm[k] / 60.0}};
+        for (const auto& [name, line] : engines)
+        {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read((data / name).string()));
+            const std::vector<short> samples = ReadMono22050(folder.File(name));
+            ASSERT_EQ(samples.size(), 22050u) << "a one-second loop";
+            const double on = PowerAt(samples, line, 22050.0);
+            EXPECT_GT(on, 20.0 * PowerAt(samples, 1.5 * line, 22050.0));
+            EXPECT_GT(on, 20.0 * PowerAt(samples, 0.75 * line, 22050.0));
+            // The step from the last sample round to the first is no larger than the loop's usual steps.
+            int largest = 0;
+            for (size_t i = 1; i < samples.size(); ++i)
+            {
+                largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+            }
+            EXPECT_LE(std::abs(samples.front() - samples.back()), largest);
+        }
+    }
+}

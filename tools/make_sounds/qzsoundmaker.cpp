@@ -207,6 +207,66 @@ void qzsoundmaker::SynthesizeImpact(const impact& settings, qzsoundeffect_data& 
     StoreMono16(mix, settings.rate, record);
 }
 
+void qzsoundmaker::SynthesizeEngine(const engine& settings, qzsoundeffect_data& record)
+{
+    const uint32_t frames = uint32_t(std::lround(settings.seconds * settings.rate));
+    const double seconds = double(frames) / settings.rate;
+    // Whole turns in the loop: every harmonic then ends where it began.
+    const double turns = std::fmax(1.0, std::round(settings.rpm / 60.0 * seconds));
+    const double turning = turns / seconds; // Hz
+    qzrandomgenerator random(settings.seed);
+    double phases[engine::kMaxHarmonics] = {};
+    for (uint32_t h = 0; h < settings.harmonics && h < engine::kMaxHarmonics; ++h)
+    {
+        phases[h] = 2.0 * M_PI * random.NextUniform();
+    }
+    std::vector<double> tone(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double cycle = 2.0 * M_PI * turning * double(i) / settings.rate;
+        double v = 0.0;
+        for (uint32_t h = 0; h < settings.harmonics && h < engine::kMaxHarmonics; ++h)
+        {
+            v += settings.level[h] * std::sin(settings.order[h] * cycle + phases[h]);
+        }
+        // The flutter follows the turn, so it loops with it.
+        tone[i] = v * (1.0 - settings.roughness * 0.5 * (1.0 + std::sin(cycle)));
+    }
+
+    // Noise over the loop and a tenth of a second more, the overhang blended into the start.
+    const uint32_t fade = std::min(frames / 2, settings.rate / 10);
+    const double a = 1.0 - std::exp(-2.0 * M_PI * settings.noise_cutoff / settings.rate);
+    std::vector<double> raw(frames + fade);
+    double low1 = 0.0;
+    double low2 = 0.0;
+    for (uint32_t i = 0; i < settings.rate / 10; ++i)
+    {
+        low1 += a * (Uniform(random) - low1);
+        low2 += a * (low1 - low2);
+    }
+    for (double& v : raw)
+    {
+        low1 += a * (Uniform(random) - low1);
+        low2 += a * (low1 - low2);
+        v = low2;
+    }
+    std::vector<double> noise(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double t = i < fade ? double(i) / fade : 1.0;
+        noise[i] = i < fade ? raw[i] * t + raw[frames + i] * (1.0 - t) : raw[i];
+    }
+    Normalise(noise, settings.noise_level);
+
+    std::vector<double> mix(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        mix[i] = tone[i] + noise[i];
+    }
+    Normalise(mix, settings.peak * 32767.0);
+    StoreMono16(mix, settings.rate, record);
+}
+
 bool qzsoundmaker::SaveFile(const std::string& path, qzsoundeffect_data& record)
 {
     qzlist<uint8_t> inner;
@@ -274,4 +334,49 @@ bool qzsoundmaker::WriteCrashSounds(const std::string& folder)
     SynthesizeImpact(ground, first);
     SynthesizeImpact(water, second);
     return SaveFile(folder + "/crash-ground.tsb", first) && SaveFile(folder + "/crash-water.tsb", second);
+}
+
+bool qzsoundmaker::WriteEngineSounds(const std::string& folder)
+{
+    const char* const layers[3] = {"low", "mid", "high"};
+    for (int k = 0; k < 3; ++k)
+    {
+        // An electric motor: the propeller's blade pass and its double, the whine of seven pole pairs and its
+        // double, over a light rush of air.
+        engine motor;
+        motor.seed = 0x6D6F7400 + uint32_t(k);
+        motor.rpm = kMotorLayerRpm[k];
+        motor.harmonics = 5;
+        const uint32_t motorOrders[] = {2, 4, 7, 14, 21};
+        const double motorLevels[] = {1.0, 0.35, 0.45, 0.25, 0.1};
+        std::copy(std::begin(motorOrders), std::end(motorOrders), motor.order);
+        std::copy(std::begin(motorLevels), std::end(motorLevels), motor.level);
+        motor.noise_cutoff = 1500.0 + 500.0 * k;
+        motor.noise_level = 0.25;
+        motor.peak = 0.6;
+        // A two-stroke fires once a turn: a buzz rich in harmonics, rough, over exhaust noise.
+        engine glow;
+        glow.seed = 0x676C6F00 + uint32_t(k);
+        glow.rpm = kGlowLayerRpm[k];
+        glow.harmonics = 12;
+        for (uint32_t h = 0; h < glow.harmonics; ++h)
+        {
+            glow.order[h] = h + 1;
+            glow.level[h] = 1.0 / std::pow(double(h + 1), 0.7);
+        }
+        glow.noise_cutoff = 2500.0 + 1000.0 * k;
+        glow.noise_level = 0.45;
+        glow.roughness = 0.3;
+        glow.peak = 0.8;
+        qzsoundeffect_data motorRecord;
+        qzsoundeffect_data glowRecord;
+        SynthesizeEngine(motor, motorRecord);
+        SynthesizeEngine(glow, glowRecord);
+        if (!SaveFile(folder + "/motor-" + layers[k] + ".tsb", motorRecord) ||
+            !SaveFile(folder + "/glow-" + layers[k] + ".tsb", glowRecord))
+        {
+            return false;
+        }
+    }
+    return true;
 }

@@ -44,14 +44,42 @@ public:
         double peak = 0.9; // of full scale
     };
 
+    // One loopable layer of an engine recorded at a steady speed: harmonics of the shaft's turning frequency (the
+    // propeller's blade pass, a motor's whine, a piston's firing) over a band of noise. The turning frequency is
+    // rounded to a whole number of cycles in the loop, so the loop has no seam; the noise's seam is cross-faded.
+    struct engine
+    {
+        static constexpr int kMaxHarmonics = 16;
+
+        uint32_t seed = 1;
+        double seconds = 1.0;
+        uint32_t rate = 22050;         // Hz
+        double rpm = 3000.0;           // the speed the layer is heard at when played at pitch 1
+        uint32_t harmonics = 0;        // entries used below
+        uint32_t order[kMaxHarmonics]; // multiples of the turning frequency
+        double level[kMaxHarmonics];   // of the mix
+        double noise_cutoff = 2000.0;  // Hz, two-pole low-pass
+        double noise_level = 0.2;      // of the mix, before normalising
+        double roughness = 0.0;        // 0..1: depth of a fast level flutter, once a turn
+        double peak = 0.7;             // of full scale
+    };
+
     // False (with a message on stderr) when the file cannot be read or holds no frames.
     static bool ConvertFile(const std::string& path, qzsoundeffect_data& record);
     static void SynthesizeWind(const wind& settings, qzsoundeffect_data& record);
     static void SynthesizeImpact(const impact& settings, qzsoundeffect_data& record);
+    static void SynthesizeEngine(const engine& settings, qzsoundeffect_data& record);
     static bool SaveFile(const std::string& path, qzsoundeffect_data& record);
 
     // The two glider sounds, glider.tsb and glider2.tsb, into folder (which must exist).
     static bool WriteGliderSounds(const std::string& folder);
     // The crash sounds the simulator plays, crash-ground.tsb and crash-water.tsb, into folder.
     static bool WriteCrashSounds(const std::string& folder);
+    // The engine layers the sample trainers' engine sounds blend, into folder: motor-low, motor-mid and motor-high
+    // (an electric motor and its propeller) and glow-low, glow-mid and glow-high (a small two-stroke), each .tsb.
+    static bool WriteEngineSounds(const std::string& folder);
+
+    // The speeds (rpm) the three layers of each engine are made at, low to high.
+    static constexpr double kMotorLayerRpm[3] = {2500.0, 5500.0, 8500.0};
+    static constexpr double kGlowLayerRpm[3] = {3000.0, 8000.0, 13000.0};
 };

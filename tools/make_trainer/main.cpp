@@ -138,6 +138,11 @@ constexpr double kMainWheelX = -0.07;
 constexpr double kMainWheelY = 0.18;
 constexpr double kWheelZ = -0.19; // m, wheel centres
 
+// The pilot's eye for the cockpit view: where a scale pilot's would look out over the cabin's windscreen, ahead of
+// the wing's leading edge and 8 cm above the fuselage's top, high enough to look over the propeller disc (its top
+// 0.14 m above the thrust line), so the view ahead shows the nose, the disc's upper edge and the field.
+constexpr double kPilotEye[3] = {0.15, 0.0, 0.15}; // m
+
 // ---- Glider figures (glider2m) ----
 
 // Mass: a 2 m hand-launch glider ready to fly (airframe 0.70 kg, receiver, two servos and a 4-cell pack 0.15 kg,
@@ -213,6 +218,26 @@ constexpr double kTailSkidX = -0.88;
 constexpr double kTailSkidZ = -0.015;
 constexpr double kGliderMinimumSpeed = 6.0;  // m/s
 constexpr double kGliderMaximumSpeed = 25.0; // m/s
+
+// Engine sounds: three layers each, made by tools/make_sounds at these speeds (rpm), blended by loudness curves of
+// (rpm, loudness) points. Every curve starts silent at 0 rpm, so a stopped engine is not heard; the top layer holds
+// its loudness to a speed no engine reaches, since speeds past a curve's last point take its 15th point's loudness.
+constexpr double kMotorLayerRpm[3] = {2500.0, 5500.0, 8500.0};
+constexpr double kGlowLayerRpm[3] = {3000.0, 8000.0, 13000.0};
+constexpr double kMotorCurves[3][14] = {
+    {0, 0, 200, 0, 1200, 0.9, 2500, 1, 4000, 0.6, 5500, 0, 30000, 0},
+    {0, 0, 2500, 0, 4000, 0.5, 5500, 1, 7000, 0.6, 8500, 0, 30000, 0},
+    {0, 0, 5500, 0, 7000, 0.5, 8500, 1, 30000, 1},
+};
+constexpr int kMotorCurvePoints[3] = {7, 7, 5};
+constexpr double kGlowCurves[3][14] = {
+    {0, 0, 500, 0, 2000, 1, 3000, 1, 5500, 0.5, 8000, 0, 40000, 0},
+    {0, 0, 3000, 0, 5500, 0.6, 8000, 1, 10500, 0.6, 13000, 0, 40000, 0},
+    {0, 0, 8000, 0, 10500, 0.6, 13000, 1, 40000, 1},
+};
+constexpr int kGlowCurvePoints[3] = {7, 7, 5};
+constexpr double kMotorLoudness = 0.7; // of each layer; the glow engine is the louder
+constexpr double kGlowLoudness = 1.0;
 
 // The power train a variant flies with: an electric motor on a battery, or a glow engine on a fuel tank.
 struct trainer_variant
@@ -344,6 +369,16 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
 
     b.Begin("receiver", "Receiver");
     b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
+    b.End();
+
+    // Its cockpit view, the first camera of the model: the simulator offers it among the model's views.
+    b.Begin("camera", "Cockpit");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kPilotEye[0], kPilotEye[1], kPilotEye[2]));
+    b.Set("X0", Vector(1.0, 0.0, 0.0));
+    b.Set("ID", 1.0);
+    b.Set("InCockpit", "true");
+    b.Set("Description", "Cockpit");
     b.End();
 
     // Left aileron goes down for a right roll, the right one up.
@@ -841,6 +876,46 @@ bool BuildVisuals(qzmodelbuilder& b, bool glider)
            b.AddRigidNode("Propeller", "propeller", "Fuselage");
 }
 
+// The engine sound: its layers follow the shaft's speed (rad/s) and the throttle position (0 to 1) of the motor or
+// engine, and sound from the fuselage, moving with it.
+bool BuildSounds(qzmodelbuilder& b, bool glow)
+{
+    const std::string source = glow ? "Engine.RPM" : "Motor.RotationSpeed";
+    const std::string throttle = glow ? "Engine.ThrottlePosition" : "Motor.ThrottlePosition";
+    const char* const files[3] = {"low", "mid", "high"};
+    const double* rpm = glow ? kGlowLayerRpm : kMotorLayerRpm;
+    const double loudness = glow ? kGlowLoudness : kMotorLoudness;
+    std::string names[3];
+    std::string curves[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        names[k] = std::string(glow ? "glow-" : "motor-") + files[k] + ".wav";
+        const double* curve = glow ? kGlowCurves[k] : kMotorCurves[k];
+        const int points = glow ? kGlowCurvePoints[k] : kMotorCurvePoints[k];
+        for (int j = 0; j < 2 * points; ++j)
+        {
+            curves[k] += (j == 0 ? "" : " ") + Number(curve[j]);
+        }
+    }
+    return b.AddSound("soundengine", {{"Name", "EngineSound"},
+                                      {"PositionID", "Fuselage.R"},
+                                      {"VelocityID", "Fuselage.V"},
+                                      {"RPMID", source},
+                                      {"VolumeID", throttle},
+                                      {"Sound0", names[0]},
+                                      {"Sound1", names[1]},
+                                      {"Sound2", names[2]},
+                                      {"SoundVolumeFactor0", Number(loudness)},
+                                      {"SoundVolumeFactor1", Number(loudness)},
+                                      {"SoundVolumeFactor2", Number(loudness)},
+                                      {"Sound0RPM", Number(rpm[0])},
+                                      {"Sound1RPM", Number(rpm[1])},
+                                      {"Sound2RPM", Number(rpm[2])},
+                                      {"Volume0", curves[0]},
+                                      {"Volume1", curves[1]},
+                                      {"Volume2", curves[2]}});
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "make_trainer: %s\n", message.c_str());
@@ -885,6 +960,10 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     if (!BuildVisuals(b, variant.glider))
     {
         return Fail("the visual nodes could not be built");
+    }
+    if (!variant.glider && !BuildSounds(b, variant.glow))
+    {
+        return Fail("the engine sound could not be built");
     }
 
     qzmeshtool_recipe recipe;

@@ -173,6 +173,39 @@ bool qzmodelbuilder::AddRigidNode(const char* name, const char* geometries, cons
     return true;
 }
 
+bool qzmodelbuilder::AddSound(const char* typeName,
+                              std::initializer_list<std::pair<const char*, std::string>> properties)
+{
+    const qztyped_pointer created = m_Model.GetSoundRoot()->CreateByName(typeName, std::strlen(typeName));
+    if (created.object == nullptr)
+    {
+        std::fprintf(stderr, "%s: no sound type '%s'\n", m_Tool, typeName);
+        m_Failed = true;
+        return false;
+    }
+    m_Model.SetCurrentSound(created);
+    m_Model.AppendSound(created);
+    bool known = true;
+    for (const auto& [property, value] : properties)
+    {
+        if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+        {
+            std::fprintf(stderr, "%s: no sound property '%s'\n", m_Tool, property);
+            known = false;
+            continue;
+        }
+        m_Model.SetSoundProperty(Text(property), Text(value));
+    }
+    m_Model.SetCurrentSound(qztyped_pointer{});
+    // Arrays and inputs wait for the links, as the loader resolves them once the definition is read.
+    for (const qzmodel_link& link : m_Model.GetSoundLinks())
+    {
+        m_Model.LinkSoundProperty(link);
+    }
+    m_Failed = m_Failed || !known;
+    return known;
+}
+
 bool qzmodelbuilder::Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error)
 {
     qzxglscene scene;

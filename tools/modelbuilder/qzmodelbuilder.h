@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 class airfoil_library;
 class qzmeshtool_recipe;
@@ -35,6 +36,10 @@ public:
     // A visual node drawing the blank-separated geometries rigidly with the body of that name (its ".R" and ".Q"
     // messages); false (and the build failed) when the node type or a property is unknown.
     bool AddRigidNode(const char* name, const char* geometries, const char* body);
+
+    // A sound object of the type with its properties set from text, in order (Name among them); false (and the
+    // build failed) when the type or a property is unknown.
+    bool AddSound(const char* typeName, std::initializer_list<std::pair<const char*, std::string>> properties);
 
     // Writes base.qzd, base.qzc and base.qzb (the recipe's mesh); false with the reason.
     bool Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error);

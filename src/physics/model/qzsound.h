@@ -1,8 +1,12 @@
 #pragma once
 #include "core/qzstring.h"
 #include "core/qztype.h"
+#include "core/qzvector3d.h"
 
 #include <cstdint>
+
+class qzsoundinstance;
+class qzstring_u8;
 
 // Base of the sound objects of a model (not a component): a named sound created by class name from the sound
 // section of a definition, fed by the model's messages. Only what the model record and its loader use is here;
@@ -32,6 +36,14 @@ public:
     // A variometer tone, which plays only while the pilot asks for it.
     virtual bool IsVario() const { return false; }
 
+    // The user's variometer volume (0 to 1), given before each Update of a variometer; others ignore it.
+    virtual void SetVarioVolume(double /*volume*/) {}
+
+    // The simulator's view flag, process-wide: true while pilot 0's active view is inside the model. Set once a
+    // frame by the simulator (which physics cannot reach); sounds heard inside or outside read it. Render thread.
+    static void SetInternalView(bool internal);
+    static bool IsInternalView();
+
     // The frame's time stamp (s) of the last update, which a vario tone paces its beeps by.
     void SetFrameStamp(double stamp) { m_FrameStamp = stamp; }
 
@@ -40,6 +52,37 @@ public:
     const qzstring& GetName() const { return m_Name; }
 
     void SetName(const qzstring& name) { m_Name = name; }
+
+protected:
+    // Loads the named file into instance (the model folder first, then the sound folder) through the installed
+    // model services; instance stays null without them, for an empty name or a missing file. A name that is
+    // absolute or holds a ".." segment is refused with a warning: a definition reads no file outside the two
+    // folders.
+    static void LoadFile(const qzstring_u8& name, const qzstring& modelFolder, const qzstring& soundFolder,
+                         qzsoundinstance*& instance);
+    // Stops the voice and hands the instance back to the sound system; instance becomes null.
+    static void DeleteInstance(qzsoundinstance*& instance);
+    // Plays or follows a looping positioned voice: started when the system reports it not playing.
+    static void Loop3D(qzsoundinstance* instance, const qzvector3d& position, const qzvector3d& velocity, double pitch,
+                       double loudness);
+    // The same for an unpositioned voice.
+    static void Loop2D(qzsoundinstance* instance, double pitch, double loudness);
+    // Stops the voice when the system reports it playing.
+    static void StopPlaying(qzsoundinstance* instance);
+    static bool IsPlaying(qzsoundinstance* instance);
+
+    // Payload readers: false, nothing read, for a payload shorter than the values (a peer's or a recording's
+    // message may be cut short).
+    static bool ReadValue(const void* payload, uint32_t size, double& value);
+    static bool ReadVector(const void* payload, uint32_t size, qzvector3d& value);
+    // A position (three finite values; others are ignored) or a velocity (three values, zero when any is not
+    // finite) of the two ids; false for any other id.
+    static bool TakePose(uint32_t id, const void* payload, uint32_t size, uint32_t positionId, uint32_t velocityId,
+                         qzvector3d& position, qzvector3d& velocity);
+    static bool AllFinite(const qzvector3d& v);
+    // Moves the velocity 1 % of the way to the payload's three values (zero when any is not finite); a short
+    // payload moves nothing.
+    static void SmoothVelocity(const void* payload, uint32_t size, qzvector3d& velocity);
 
 private:
     qzstring m_Name;
