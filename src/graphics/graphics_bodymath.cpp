@@ -68,8 +68,8 @@ bool graphics_bodymath_TakeValue(const qzgraphics_message& message, uint32_t id,
 bool graphics_bodymath_TakePose(const qzgraphics_message& message, uint32_t positionId, uint32_t orientationId,
                                 qzmatrix4d& transform)
 {
-    constexpr uint32_t kPositionBytes = 24;
-    constexpr uint32_t kOrientationBytes = 32;
+    constexpr uint32_t kPositionBytes = 24;    // three float64
+    constexpr uint32_t kOrientationBytes = 32; // quaternion {w, x, y, z} of float64
     if (message.id == 0)
     {
         return false;
