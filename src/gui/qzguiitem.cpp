@@ -414,8 +414,7 @@ void qzguiitem::DrawFocus()
                               matrix->GetRegion(m_SkinElement, kFocus).valid != 0;
     if (hasFocusLook)
     {
-        m_Block->Draw(m_OriginX + m_Rect.x, m_OriginY + m_Rect.y, kFocus, m_SkinElement,
-                      {1.0f, 1.0f, 1.0f, m_Opacity});
+        m_Block->Draw(m_OriginX + m_Rect.x, m_OriginY + m_Rect.y, kFocus, m_SkinElement, {1.0f, 1.0f, 1.0f, m_Opacity});
     }
     else
     {
@@ -720,8 +719,7 @@ void qzguiitem::SetNaturalSize(int width, int height)
     }
     if (height < 0)
     {
-        height =
-            matrix != nullptr ? matrix->GetTotalHeight() - matrix->GetBorderTop() - matrix->GetBorderBottom() : 0;
+        height = matrix != nullptr ? matrix->GetTotalHeight() - matrix->GetBorderTop() - matrix->GetBorderBottom() : 0;
     }
     m_NaturalWidth = width;
     m_NaturalHeight = height;

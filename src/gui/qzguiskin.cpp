@@ -31,8 +31,7 @@ qzguiskin::qzguiskin(const char* typeName, std::initializer_list<const char*> el
     {
         element_names.PushBack(qzstring());
     }
-    texture_matrix =
-        std::make_unique<qzguitexturematrix>(element_names.data, element_names.count, &hit_threshold);
+    texture_matrix = std::make_unique<qzguitexturematrix>(element_names.data, element_names.count, &hit_threshold);
 }
 
 qzguiskin::~qzguiskin() = default;
