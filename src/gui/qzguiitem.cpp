@@ -726,6 +726,92 @@ void qzguiitem::SetNaturalSize(int width, int height)
     SetSize(width, height);
 }
 
+void qzguiitem::FollowSize()
+{
+    if (m_WidthSource == nullptr && m_HeightSource == nullptr)
+    {
+        return;
+    }
+    int32_t width = m_Rect.width;
+    int32_t height = m_Rect.height;
+    qzguimargin& m = m_LayoutMargin;
+    if (m_WidthSource != nullptr && !IsAspectMode(m_Sizing[0]))
+    {
+        const int32_t source = m_WidthSource->GetWidth();
+        if (m_Sizing[0] == 0)
+        {
+            // A fixed item keeps its width and centres itself in the source's.
+            const int32_t d = source - (m.left + m.right) - width;
+            m.left += d / 2;
+            m.right += d - d / 2;
+        }
+        width = source - (m.left + m.right);
+    }
+    if (m_HeightSource != nullptr && !IsAspectMode(m_Sizing[1]))
+    {
+        const int32_t source = m_HeightSource->GetHeight();
+        if (m_Sizing[1] == 0)
+        {
+            const int32_t d = source - (m.top + m.bottom) - height;
+            m.top += d / 2;
+            m.bottom += d - d / 2;
+        }
+        height = source - (m.top + m.bottom);
+    }
+    SetSize(width, height);
+}
+
+void qzguiitem::ConsumeFlowSpace(qzguiarea& flow) const
+{
+    const int32_t ow = GetOuterSize(0);
+    const int32_t oh = GetOuterSize(1);
+    switch (m_PlacementCode)
+    {
+    case 2:
+        flow.width = 0;
+        flow.height = 0;
+        break;
+    case 4:
+    case 18:
+    case 19:
+        flow.x += ow;
+        flow.width -= ow;
+        break;
+    case 5:
+    case 16:
+    case 17:
+        flow.width -= ow;
+        break;
+    case 6:
+    case 14:
+    case 15:
+        flow.y += oh;
+        flow.height -= oh;
+        break;
+    case 7:
+    case 12:
+    case 13:
+        flow.height -= oh;
+        break;
+    case 8:
+        flow.x += ow / 2;
+        flow.width -= ow / 2;
+        break;
+    case 9:
+        flow.width -= ow / 2;
+        break;
+    case 10:
+        flow.y += oh / 2;
+        flow.height -= oh / 2;
+        break;
+    case 11:
+        flow.height -= oh / 2;
+        break;
+    default:
+        break;
+    }
+}
+
 void qzguiitem::BringToFront()
 {
     qzguiitem* parent = GetParentItem();

@@ -199,6 +199,10 @@ public:
     void BringToFront();
     void SendToBack();
     void PlaceAfter(qzguiitem* sibling);
+    // Takes the width or height of its source items, a fixed axis moving the difference into its margins.
+    void FollowSize();
+    // Takes this weighted child's room from a frame's flow rectangle by its placement code.
+    void ConsumeFlowSpace(qzguiarea& flow) const;
     // The position rule of every move: stored, with InvalidatePosition, when it changes or is (0, 0).
     void SetPosition(int x, int y);
 
@@ -249,6 +253,14 @@ public:
     void SetMaxSize(int32_t width, int32_t height) { m_MaxWidth = width, m_MaxHeight = height; }
 
     int32_t GetSizing(int axis) const { return m_Sizing[axis != 0 ? 1 : 0]; }
+
+    void SetSizeSources(qzguiitem* width, qzguiitem* height) { m_WidthSource = width, m_HeightSource = height; }
+
+    int32_t GetFlow() const { return m_Flow; }
+
+    const qzguimargin& GetSnapMargin() const { return m_SnapMargin; }
+
+    void SetSnapMargin(const qzguimargin& margin) { m_SnapMargin = margin; }
 
     int32_t GetPlacementCode() const { return m_PlacementCode; }
 
