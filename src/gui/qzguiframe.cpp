@@ -324,7 +324,7 @@ void qzguiframe::DeleteChildren()
     ReleaseScrollBars();
     ForgetScrolling();
     OnClosed();
-    qzguiitem::DeleteChildren();
+    qzguiobject::DeleteChildren();
     m_All.Clear();
     m_Overlay.Clear();
     m_Layout.Clear();
@@ -721,12 +721,8 @@ qzguiitem* qzguiframe::FindDefaultButton(int kind)
 void qzguiframe::OnClosed()
 {
     qzguiitem::OnClosed();
-    // Only while popups are open can a child hold one; the walk is skipped in the common case.
-    if (qzgui_Popups.IsEmpty())
-    {
-        return;
-    }
-    for (std::uint64_t i = 0; i < m_All.count; ++i)
+    // Only an open popup can need closing: the walk stops as soon as none is left.
+    for (std::uint64_t i = 0; i < m_All.count && !qzgui_Popups.IsEmpty(); ++i)
     {
         m_All[i]->OnClosed();
     }
