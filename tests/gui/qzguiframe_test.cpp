@@ -383,13 +383,18 @@ TEST_F(qzguiframe_state, ScrollBarTakesTheOverflowAndTheWheel)
     EXPECT_EQ(frame->OnMouseWheel(3), 0);
     EXPECT_EQ(parent->wheels, (std::vector<int>{3}));
 
-    // Deleting the children releases the bars first.
-    StandInBar* x = bars[0];
+    // Opening scrolls back to the start of a bar that has a range.
+    frame->ResetScrollBars();
+    EXPECT_EQ(bars[0]->scrolls.back(), 0);
+    EXPECT_EQ(frame->GetScrollExtent().left, 0);
+    EXPECT_EQ(frame->GetScrollExtent().right, 50);
+    EXPECT_EQ(bars[1]->scrolls.size(), 1u);
+
     frame->DeleteAllChildren();
     EXPECT_EQ(frame->GetScrollBar(0), nullptr);
+    EXPECT_EQ(frame->GetScrollBar(1), nullptr);
     EXPECT_EQ(frame->GetScrollRange(0), 0);
     EXPECT_EQ(frame->GetScrollExtent(), qzguimargin{});
-    (void)x;
     delete parent;
 }
 
@@ -634,6 +639,43 @@ TEST(qzguiframe, LayoutWaitsForUpdateAndASecondUpdateDoesNothing)
         EXPECT_EQ(frame->placeChildren, 0);
     }
     delete top;
+}
+
+TEST(qzguiframe, ShownChildrenEnterTheListsByCodeAndSnapMargin)
+{
+    for (bool popup : {false, true})
+    {
+        SCOPED_TRACE(popup);
+        auto* frame = new qzguiframe;
+        frame->SetPopup(popup);
+        auto* flowing = new Leaf(5, 5);
+        auto* snapping = new Leaf(5, 5);
+        auto* outside = new Leaf(5, 5);
+        auto* free = new Leaf(5, 5);
+        snapping->SetSnapMargin({0, 0, 4, 0});
+        frame->AddChild(flowing, 12, {}, 1);
+        frame->AddChild(snapping, 12, {}, 1);
+        frame->AddChild(outside, 23, {}, 1);
+        frame->AddFreeChild(free, 14, {});
+        EXPECT_EQ(ChildEntries(frame->GetAllChildren()), (std::vector<qzguiitem*>{flowing, snapping, outside, free}));
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing, snapping}));
+        EXPECT_EQ(ChildEntries(frame->GetOverlayChildren()), (std::vector<qzguiitem*>{outside}));
+        EXPECT_EQ(ChildEntries(frame->GetSnapChildren()),
+                  popup ? std::vector<qzguiitem*>{} : std::vector<qzguiitem*>{snapping});
+        EXPECT_EQ(frame->GetTabChildren().count, popup ? 0u : 3u);
+        EXPECT_FALSE(free->IsShown());
+        EXPECT_EQ(free->GetWeight(), 0);
+
+        snapping->Close();
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing}));
+        EXPECT_TRUE(frame->GetSnapChildren().IsEmpty());
+        EXPECT_EQ(frame->GetAllChildren().count, 4u);
+        EXPECT_EQ(frame->GetSizeCount(0), 1);
+        snapping->Open();
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing, snapping}));
+        EXPECT_EQ(frame->Contains(snapping), 1);
+        delete frame;
+    }
 }
 
 TEST(qzguiframe, DeleteAllChildrenKeepsTheFramesTimersAndBindings)
