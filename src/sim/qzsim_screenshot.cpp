@@ -91,13 +91,13 @@ qzstring MakeScreenshotPath(const qzstring& folder, const char* tag, int32_t num
 
 qzstring SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
 {
-    // The region asked for is the target's viewport; a larger one would read outside the image.
+    // The region asked for is the target's viewport; one larger than the target would read outside the image.
     int32_t width = target.viewport.width;
     int32_t height = target.viewport.height;
+    const bool inside = width > 0 && height > 0 && uint32_t(width) <= target.width && uint32_t(height) <= target.height;
+    qzrenderer_fbo* object = target.GetObject();
     qzimage image;
-    if (width <= 0 || height <= 0 || uint32_t(width) > target.width || uint32_t(height) > target.height ||
-        target.GetObject() == nullptr || !target.GetObject()->ReadPixelsRGB(width, height, image.data) ||
-        width <= 0 || height <= 0)
+    if (!inside || object == nullptr || !object->ReadPixelsRGB(width, height, image.data) || width <= 0 || height <= 0)
     {
         qzsysdebug::Debug(true, kModule, "(error saving screenshot)\n");
         return qzstring();

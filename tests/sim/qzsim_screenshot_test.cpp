@@ -175,6 +175,7 @@ TEST(qzsim_screenshot, FileNameHoldsTagNumberOfAtLeastTwoDigitsAndLocalTime)
     local.tm_hour = 5;
     local.tm_min = 6;
     local.tm_sec = 7;
+
     const struct
     {
         const char* tag;
@@ -187,6 +188,7 @@ TEST(qzsim_screenshot, FileNameHoldsTagNumberOfAtLeastTwoDigitsAndLocalTime)
         {"", 9, "/u/screenshots/rcsim_screenshot_09_20260304-050607.bmp"},
         {nullptr, 1234, "/u/screenshots/rcsim_screenshot_1234_20260304-050607.bmp"},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

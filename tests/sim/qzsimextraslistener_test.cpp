@@ -29,7 +29,10 @@ public:
 
     void RestartActiveAfterCrash() override { calls.push_back("RestartActiveAfterCrash"); }
 
-    void StoreAssistSettings(int32_t pilot) override { calls.push_back("StoreAssistSettings " + std::to_string(pilot)); }
+    void StoreAssistSettings(int32_t pilot) override
+    {
+        calls.push_back("StoreAssistSettings " + std::to_string(pilot));
+    }
 
     void PlaceActive(int32_t pilot) override { calls.push_back("PlaceActive " + std::to_string(pilot)); }
 
@@ -64,6 +67,7 @@ TEST(qzsimextraslistener, PassesEachEventToTheExtras)
 {
     installedrecorder recorder;
     qzsimextraslistener listener;
+
     const struct
     {
         const char* name;
@@ -89,6 +93,7 @@ TEST(qzsimextraslistener, PassesEachEventToTheExtras)
          },
          {}},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

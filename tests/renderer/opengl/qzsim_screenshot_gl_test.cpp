@@ -3,17 +3,30 @@
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_framerender.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_screenshot.h"
+#include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logsandbox.h"
+#include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +50,25 @@ uint8_t PatternByte(int32_t x, int32_t y, int32_t channel)
         return 255;
     }
 }
+
+constexpr int32_t kWindowWidth = 96;
+constexpr int32_t kWindowHeight = 64;
+
+// The program's render host in a window of the test's size.
+class sizedrenderhost : public qzsim_configrenderhost
+{
+public:
+    sizedrenderhost()
+        : qzsim_configrenderhost(nullptr)
+    {
+    }
+
+    void GetWindowSize(int32_t& width, int32_t& height) const override
+    {
+        width = kWindowWidth;
+        height = kWindowHeight;
+    }
+};
 
 std::string Narrow(const qzstring& text)
 {
@@ -62,8 +94,7 @@ TEST(qzsim_SaveScreenshot, BmpDecodedBySdlEqualsTheReadBack)
         [](qzrenderer_opengl&)
         {
             qzrenderer_framebuffer record;
-            ASSERT_TRUE(
-                record.Create(nullptr, "shot", kShotWidth, kShotHeight, 1, 0, 2, 0, true, true, false, false));
+            ASSERT_TRUE(record.Create(nullptr, "shot", kShotWidth, kShotHeight, 1, 0, 2, 0, true, true, false, false));
             const qztexture* texture = record.GetColorTexture();
             ASSERT_NE(texture, nullptr);
             const auto* object = dynamic_cast<const qzrenderer_opengl_texture*>(texture->renderer_object.get());
@@ -120,4 +151,70 @@ TEST(qzsim_SaveScreenshot, BmpDecodedBySdlEqualsTheReadBack)
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(wrongPattern, 0);
         });
+}
+
+// One Ctrl+S over real frames: the frame renderer saves the view's picture as "nogui", the finished composition
+// follows as "all" with the next number, and the second frame saves nothing.
+TEST(qzsim_SaveScreenshot, CtrlSSavesTheViewThenTheFinishedFrameOnce)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_screenshot_frame");
+    const std::string user = folder.File("user");
+    qzsim::CreateUserFolders(qzstring::ConstructFromChars(user.size(), user.c_str()));
+    qzsim::ResetScreenshotCounter();
+    qzsim::ResetInput();
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl&)
+        {
+            const qztest_shippedshaders shippedShaders;
+            qzsimplayer pilot{0, nullptr};
+            pilot.CreateModelViews(nullptr);
+            pilot.SelectView(&pilot.GetFollowView());
+            qzsim::SetPlayer(0, &pilot);
+            qzsim::SetActivePlayerCount(1);
+            qzsim::GetSettings().splitscreen = 0;
+            qzsim_main main(kWindowWidth, kWindowHeight);
+            qzsim_main::SetCurrent(&main);
+            sizedrenderhost host;
+            qzsim_framerender& render = qzsim_framerender::Get();
+            render.SetHost(&host);
+            render.ResetLayout();
+            qzsim_shellsimulator simulator;
+
+            qzsim::HandleKey('s', qzsim::kFlagCtrl, 's');
+            EXPECT_EQ(qzsim::GetInput().screenshot_request, 1);
+            for (int32_t frame = 0; frame < 2; ++frame)
+            {
+                qzsim::RenderFrame(1.0 + 0.02 * frame, 0.02, nullptr);
+                ASSERT_TRUE(main.scene_2d);
+                simulator.SaveRequestedScreenshot(main.scene_2d->framebuffer);
+                EXPECT_EQ(qzsim::GetScreenshotCounter(), 2) << frame;
+            }
+            EXPECT_EQ(qzsim::GetInput().screenshot_request, 0);
+
+            render.SetHost(nullptr);
+            render.ResetLayout();
+            qzsim_main::SetCurrent(nullptr);
+            main.Release();
+            qzsim::SetPlayer(0, nullptr);
+        });
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(user + "/screenshots"))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    // Sorted by name, "all" comes first.
+    EXPECT_EQ(names[0].rfind("rcsim_screenshot_all_02_", 0), 0u) << names[0];
+    EXPECT_EQ(names[1].rfind("rcsim_screenshot_nogui_01_", 0), 0u) << names[1];
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        SDL_Surface* loaded = SDL_LoadBMP((user + "/screenshots/" + name).c_str());
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        EXPECT_EQ(loaded->w, kWindowWidth);
+        EXPECT_EQ(loaded->h, kWindowHeight);
+        SDL_FreeSurface(loaded);
+    }
 }
