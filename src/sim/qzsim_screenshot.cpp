@@ -60,8 +60,7 @@ rigidbody* FindFuselage(qzmodel*& model)
     {
         return nullptr;
     }
-    static const qzstring kFuselage = qzstring::ConstructFromChars(8, "Fuselage");
-    return dynamic_cast<rigidbody*>(model->FindComponent(kFuselage));
+    return dynamic_cast<rigidbody*>(model->FindComponent(qzstring("Fuselage")));
 }
 } // namespace
 
