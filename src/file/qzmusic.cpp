@@ -55,6 +55,7 @@ void qzmusic::SetPlayer(std::unique_ptr<qzmusic_player> player)
     const std::lock_guard<std::mutex> lock(m_Mutex);
     m_Player = std::move(player);
     m_Playing = false;
+    m_Paused = false;
     m_SongLoaded = false;
 }
 
@@ -116,6 +117,7 @@ void qzmusic::Init(int32_t mode, const qzstring& programFolder, const qzstring& 
                 m_Player->Stop();
             }
             m_Playing = false;
+            m_Paused = false;
         }
     }
 }
@@ -187,6 +189,7 @@ bool qzmusic::ReplacePlaylist(const qzlist<qzstring>& list)
         m_Player->Stop();
     }
     m_Playing = false;
+    m_Paused = false;
     m_SongLoaded = false;
     m_Playlist = list;
     // The last index, so that the next song in sequential order is the first.
@@ -202,6 +205,7 @@ bool qzmusic::ReplacePlaylist(const qzlist<qzstring>& list)
         m_Player->Pause();
         m_Player->Run();
         m_Playing = true;
+        m_Paused = false;
     }
     return true;
 }
@@ -232,6 +236,7 @@ void qzmusic::StartLocked()
     m_Player->Pause();
     m_Player->Run();
     m_Playing = true;
+    m_Paused = false;
 }
 
 void qzmusic::SetMode(int32_t mode)
@@ -245,6 +250,7 @@ void qzmusic::SetMode(int32_t mode)
             m_Player->Stop();
         }
         m_Playing = false;
+        m_Paused = false;
     }
 }
 
@@ -270,4 +276,26 @@ int32_t qzmusic::ToPlayerVolume(float volume)
 void qzmusic_Log(const qzstring_view& text)
 {
     qzsysdebug::Debug(false, "qzmusic", text);
+}
+
+void qzmusic::PauseSong()
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Player != nullptr && m_Playing && !m_Paused)
+    {
+        m_Player->Pause();
+        m_Paused = true;
+    }
+}
+
+void qzmusic::ResumeSong()
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Player != nullptr && m_Paused)
+    {
+        m_Player->SetVolume(ToPlayerVolume(m_Volume));
+        m_Player->Pause();
+        m_Player->Run();
+        m_Paused = false;
+    }
 }

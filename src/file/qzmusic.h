@@ -47,6 +47,12 @@ public:
     // Volume 0..1 to the player's hundredths of a decibel: int(ln v × 1000), -10000 below 0.001.
     static int32_t ToPlayerVolume(float volume);
 
+    // The music key's pause: the song stops where it is and goes on from there at the volume then set.
+    void PauseSong();
+    void ResumeSong();
+
+    bool IsPaused() const { return m_Paused; }
+
     bool IsPlaying() const { return m_Playing; }
 
     bool IsSongLoaded() const { return m_SongLoaded; }
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<qzmusic_player> m_Player;
     bool m_Playing = false;
     bool m_SongLoaded = false;
+    bool m_Paused = false; // by PauseSong
     int32_t m_Mode = kModeOff;
     uint64_t m_Current = 0;   // playlist index of the song last chosen
     float m_Volume = 1.0f;    // 0..1

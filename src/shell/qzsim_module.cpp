@@ -14,11 +14,12 @@ constexpr int32_t kKeyBackTab = 270;
 constexpr int32_t kKeyCtrl = 1024;
 constexpr int32_t kModifierCtrl = 1024;
 constexpr int32_t kModifierShift = 512;
+constexpr int32_t kModifierAlt = 2048;
 constexpr int32_t kKeyTableSize = 4096;
 
-int32_t Modifiers(uint8_t ctrl, uint8_t shift)
+int32_t Modifiers(uint8_t ctrl, uint8_t shift, uint8_t alt)
 {
-    return (ctrl != 0 ? kModifierCtrl : 0) + (shift != 0 ? kModifierShift : 0);
+    return (ctrl != 0 ? kModifierCtrl : 0) + (shift != 0 ? kModifierShift : 0) + (alt != 0 ? kModifierAlt : 0);
 }
 } // namespace
 
@@ -129,6 +130,11 @@ void qzsim_module::Frame(const qzprogrammodule_frame& frame)
     m_FrameFinished.notify_all();
     // Rendering reads what the frame step left and overlaps the next compute step.
     m_Simulator.RenderFrame(frame.time, frame.frame_time, m_Vr);
+    // The escape command ran in this frame step's command run: back to the screen before.
+    if (m_Simulator.TakeLeaveRequest())
+    {
+        OnBack();
+    }
 }
 
 void qzsim_module::DrawScreen(qzrenderer_state* ctx)
@@ -159,18 +165,18 @@ void qzsim_module::Deactivate()
     StopCompute();
 }
 
-void qzsim_module::OnKeyPress(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t)
+void qzsim_module::OnKeyPress(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t alt)
 {
     if (key == kKeyCtrl || ctrl != 0)
     {
         m_CtrlState = kModifierCtrl;
     }
-    m_Simulator.HandleKey(key, Modifiers(ctrl, shift), character);
+    m_Simulator.HandleKey(key, Modifiers(ctrl, shift, alt), character);
 }
 
 void qzsim_module::OnKeyRelease(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t)
 {
-    int32_t modifiers = Modifiers(ctrl, shift);
+    int32_t modifiers = Modifiers(ctrl, shift, 0);
     m_CtrlState = 0;
     if (key >= 0 && key < kKeyTableSize && m_Simulator.ClearPressedKey(key))
     {

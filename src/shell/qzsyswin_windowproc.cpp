@@ -205,12 +205,6 @@ void HandleKey(const qzplatform_event& event, qzapplication& application, const 
     }
     const bool down = event.type == qzplatform_event::kind::key_down;
     qzsyswin::GetKeyboard().HandleKey(down, event.key, event.character, event.alt_held, application.IsRunning());
-    // TODO: Escape ends the program until a screen takes the keys; the events above already go to the render
-    // thread for it.
-    if (down && event.key == qzplatform_video::kKeyEscape)
-    {
-        application.RequestExit(qzapplication::kQuit);
-    }
 }
 
 void HandleExtraButton(const qzplatform_event& pressed)

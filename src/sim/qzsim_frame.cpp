@@ -1,6 +1,7 @@
 #include "sim/qzsim_frame.h"
 
 #include "core/qzlistener.h"
+#include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "physics/model/qzsimenvironment.h"
 #include "physics/model/qzuniverse.h"
@@ -13,6 +14,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
+#include "sim/views/qzview.h"
 
 #include <cmath>
 
@@ -226,15 +228,21 @@ void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots
     // Pilot 0's camera as its active view last placed it; the frame renderer draws through the same one.
     const qzsimplayer* pilot = qzsim::GetPlayer(0);
     qzcamera camera;
+    qzstring_u8 view;
     if (pilot != nullptr)
     {
         camera = pilot->BuildCamera();
         camera.UpdateMatrices();
+        if (pilot->GetActiveView() != nullptr)
+        {
+            view = qzstring_u8::ConstructFromString(pilot->GetActiveView()->GetId());
+        }
     }
     const qzapplication* application = qzapplication::GetInstance();
     const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
     const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
-    test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height);
+    test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height,
+                view.GetLength() == 0 ? nullptr : view.GetTerminatedData());
 }
 
 void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount)

@@ -2,8 +2,10 @@
 
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_inputhost.h"
+#include "sim/qzsim_keycommands.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -13,6 +15,7 @@ namespace
 {
 constexpr int32_t kKeyTab = 263;
 constexpr int32_t kKeyBackTab = 270;
+constexpr int32_t kKeyEscape = 260;
 constexpr int32_t kKeyAlt = 0x800; // Alt pressed alone arrives as its flag
 constexpr int32_t kClickMoves = 4; // a release after fewer move events is a click, not a drag
 constexpr double kMasterDragGain = 0.0005;
@@ -189,8 +192,16 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t /*character*/)
             controller->OnKeyDown(key, ctrlForSecond ? 0 : modifiers, -2);
         }
     }
-    // TODO: the escape handling of the recording and extras windows and the key-command table come with those
-    // windows and the command table; until then a key reaches only the views, the GUI and the controllers.
+    // Escape closes the recording or an extras window before it can leave the flight.
+    if (key == kKeyEscape && GetCommandHost().EscapeWindows())
+    {
+        return;
+    }
+    if (result != kKeyUnused)
+    {
+        return;
+    }
+    RunKeyCommand(key, modifiers);
 }
 
 void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel, int32_t ctrlState)

@@ -57,7 +57,8 @@ void SetInputHost(qzsim_inputhost* host); // not owned; null: the absent answers
 qzsim_inputhost& GetInputHost();
 
 // A key press: Ctrl+S asks for a screenshot; the master view and the focused GUI item may take it; a key's first
-// press reaches every controller. modifiers: 0x200 Shift, 0x400 Ctrl; character: what the key types.
+// press reaches every controller; Escape may close the recording or an extras window; a key the GUI did not use
+// runs its key command. modifiers: 0x200 Shift, 0x400 Ctrl, 0x800 Alt; character: what the key types.
 void HandleKey(int32_t key, int32_t modifiers, int32_t character);
 // A mouse event: code as above, the window position (y up), the movement, the wheel (2 a notch) and the
 // modifier flags. Feeds the mouse-steering counters, and a click starts or ends mouse steering.

@@ -1,5 +1,6 @@
 #include "sim/qzsim_programframehost.h"
 
+#include "core/qzcommandqueue.h"
 #include "core/qzsystimer.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
@@ -7,6 +8,7 @@
 #include "shell/module_config.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
@@ -199,6 +201,11 @@ void qzsim_programframehost::ResetModel(const qzsim_activepilot& pilot)
     {
         player->ResetPosition(player->GetStartPosition());
     }
+}
+
+void qzsim_programframehost::ExecuteCommands()
+{
+    qzsim::GetCommandQueue().Execute();
 }
 
 double qzsim_programframehost::GetSimulationSpeed() const

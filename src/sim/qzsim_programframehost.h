@@ -39,6 +39,7 @@ public:
     void UpdateControllers() override;
     double GetCrashRestartDelay() const override;
     void ResetModel(const qzsim_activepilot& pilot) override;
+    void ExecuteCommands() override; // the simulator's command queue
     double GetSimulationSpeed() const override;
     void BeginMouseSteering() override;
     void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other

@@ -1,5 +1,6 @@
 #include "sim/qzsim_shellsimulator.h"
 
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
@@ -40,6 +41,11 @@ void qzsim_shellsimulator::RenderFrame(double time, double frameTime, iorvinel_v
 void qzsim_shellsimulator::HandleKey(int32_t key, int32_t modifiers, int32_t character)
 {
     qzsim::HandleKey(key, modifiers, character);
+}
+
+bool qzsim_shellsimulator::TakeLeaveRequest()
+{
+    return qzsim::TakeLeaveRequest();
 }
 
 void qzsim_shellsimulator::HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -102,7 +103,7 @@ void qzsim_testswitch::Reset()
 }
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
-                              int32_t width, int32_t height)
+                              int32_t width, int32_t height, const char* view)
 {
     if (m_Mode == mode::off)
     {
@@ -117,9 +118,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         return;
     }
     m_LastLine = clock;
+    // Pilot 0's active view ends the line, so a test sees what a view key chose.
+    const qzstring_u8 viewPart =
+        view != nullptr ? qzstring_u8::ConstructFromCString((std::string(" view=") + view).c_str()) : qzstring_u8();
     if (aircraft == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft\n", simulationTime);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft%s\n", simulationTime, viewPart);
         return;
     }
     const qzvector3d& p = aircraft->state.position;
@@ -127,12 +131,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     double y = 0.0;
     if (camera != nullptr && m_ViewDrawn && Project(*camera, p, width, height, x, y))
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f\n", simulationTime, p.x,
-                          p.y, p.z, x, y);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f%s\n", simulationTime,
+                          p.x, p.y, p.z, x, y, viewPart);
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none\n", simulationTime, p.x, p.y,
-                          p.z);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none%s\n", simulationTime, p.x,
+                          p.y, p.z, viewPart);
     }
 }

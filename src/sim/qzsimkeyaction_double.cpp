@@ -16,7 +16,7 @@ qzsimkeyaction_double::qzsimkeyaction_double(Function function, double value)
 {
 }
 
-void qzsimkeyaction_double::Invoke() const
+void qzsimkeyaction_double::Invoke(qzsimplayer* /*pilot*/) const
 {
     qzsim::GetCommandQueue().Post<qzsimcommand_function>(m_Function, m_Value);
 }

@@ -13,7 +13,7 @@ public:
 
     qzsimkeyaction_double(Function function, double value);
 
-    void Invoke() const override;
+    void Invoke(qzsimplayer* pilot) const override;
 
     bool IsFixed() const override { return false; }
 

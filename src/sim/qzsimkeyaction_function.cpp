@@ -14,7 +14,7 @@ qzsimkeyaction_function::qzsimkeyaction_function(const qzfunction<void()>& funct
 {
 }
 
-void qzsimkeyaction_function::Invoke() const
+void qzsimkeyaction_function::Invoke(qzsimplayer* /*pilot*/) const
 {
     // The copy is made only in storage the queue granted, so a full queue leaves nothing behind.
     qzsim::GetCommandQueue().Post<qzsimcommand_callable>(m_Function);

@@ -12,7 +12,7 @@ public:
 
     explicit qzsimkeyaction_function(const qzfunction<void()>& function);
 
-    void Invoke() const override;
+    void Invoke(qzsimplayer* pilot) const override;
 
     bool IsFixed() const override { return false; }
 

@@ -14,9 +14,9 @@ qzsimkeyaction_plain::qzsimkeyaction_plain(Function function)
 {
 }
 
-void qzsimkeyaction_plain::Invoke() const
+void qzsimkeyaction_plain::Invoke(qzsimplayer* pilot) const
 {
-    qzsim::GetCommandQueue().Post<qzsimcommand_plain>(m_Function, m_Value);
+    qzsim::GetCommandQueue().Post<qzsimcommand_plain>(m_Function, static_cast<void*>(pilot));
 }
 
 qzsimcommand_plain::qzsimcommand_plain(qzsimkeyaction_plain::Function function, void* value)

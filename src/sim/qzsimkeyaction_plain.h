@@ -2,7 +2,7 @@
 #include "core/qzcommand.h"
 #include "sim/qzsimkeyaction.h"
 
-// The plain key action: each press posts function(null).
+// The plain key action: each press posts function(pilot).
 class qzsimkeyaction_plain final : public qzsimkeyaction
 {
 public:
@@ -13,13 +13,12 @@ public:
 
     explicit qzsimkeyaction_plain(Function function);
 
-    void Invoke() const override;
+    void Invoke(qzsimplayer* pilot) const override;
 
     bool IsFixed() const override { return true; }
 
 private:
     Function m_Function = nullptr;
-    void* m_Value = nullptr; // always null for key presses
 };
 
 // The command it posts: function(value).

@@ -13,7 +13,7 @@ qzsimkeyaction_unit::qzsimkeyaction_unit(qzsimcommand_call::Function function)
 {
 }
 
-void qzsimkeyaction_unit::Invoke() const
+void qzsimkeyaction_unit::Invoke(qzsimplayer* pilot) const
 {
-    qzsim::PostCall(m_Function, m_Context, m_Value);
+    qzsim::PostCall(m_Function, pilot, m_Value);
 }

@@ -2,7 +2,7 @@
 #include "sim/qzsimcommand_call.h"
 #include "sim/qzsimkeyaction.h"
 
-// The unit key action: each press posts function(null, 1.0) through qzsim::PostCall.
+// The unit key action: each press posts function(pilot, 1.0) through qzsim::PostCall.
 class qzsimkeyaction_unit final : public qzsimkeyaction
 {
 public:
@@ -11,12 +11,11 @@ public:
 
     explicit qzsimkeyaction_unit(qzsimcommand_call::Function function);
 
-    void Invoke() const override;
+    void Invoke(qzsimplayer* pilot) const override;
 
     bool IsFixed() const override { return true; }
 
 private:
     qzsimcommand_call::Function m_Function = nullptr;
-    void* m_Context = nullptr;
     double m_Value = 1.0;
 };

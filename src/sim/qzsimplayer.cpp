@@ -225,6 +225,28 @@ void qzsimplayer::SelectView(qzview* view)
     }
 }
 
+void qzsimplayer::SelectNextListView()
+{
+    const uint64_t count = m_ListA.GetCount();
+    if (count == 0)
+    {
+        return;
+    }
+    qzview* next = m_LastA != nullptr ? m_LastA : m_ListA[0];
+    if (next == m_ActiveView)
+    {
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            if (m_ListA[i] == next)
+            {
+                next = m_ListA[(i + 1) % count];
+                break;
+            }
+        }
+    }
+    SelectView(next);
+}
+
 void qzsimplayer::SetFixedViewerPosition(const qzvector3d& point, bool locked)
 {
     SelectFixedView();

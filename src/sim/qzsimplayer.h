@@ -46,6 +46,14 @@ public:
 
     void SelectFixedView() { SelectView(&m_ViewFixed); }
 
+    void SelectFollowView() { SelectView(&m_ViewFollow); }
+
+    void SelectAroundView() { SelectView(&m_ViewAround); }
+
+    // The cockpit key: when the current cockpit view is active, on to the next of that list (wrapping); then
+    // the current cockpit view becomes active.
+    void SelectNextListView();
+
     // locked: the viewer stays at point (a photo sphere); else the viewer moves there and follows the model.
     void SetFixedViewerPosition(const qzvector3d& point, bool locked);
     // Any index lands on a photo sphere of the scenery (0 with fewer than two).

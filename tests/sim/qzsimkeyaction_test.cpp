@@ -86,7 +86,7 @@ TEST(qzsimkeyaction, EachKindPostsItsCommandAndAnswersItsFixedFlag)
         ASSERT_NE(actions[i].second, nullptr);
         EXPECT_EQ(actions[i].first, fixedFlags[i].first);
         EXPECT_EQ(actions[i].second->IsFixed(), fixedFlags[i].second);
-        actions[i].second->Invoke();
+        actions[i].second->Invoke(nullptr);
     }
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(qzsim::GetSettings().time_of_day, 0.5);
@@ -111,7 +111,7 @@ TEST(qzsimkeyaction, GenericActionPostsAnIndependentCopyEachTime)
     const int64_t liveBefore = qzmemory_GetLiveBlocks();
     for (int i = 0; i < 3; ++i)
     {
-        action->Invoke();
+        action->Invoke(nullptr);
     }
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 3u);
     RunQueue();
@@ -119,7 +119,7 @@ TEST(qzsimkeyaction, GenericActionPostsAnIndependentCopyEachTime)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1 80", "1 80", "1 80"}));
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
-    action->Invoke();
+    action->Invoke(nullptr);
     RunQueue();
     EXPECT_EQ(Calls().back(), "1 80");
 }
@@ -134,7 +134,7 @@ TEST(qzsimkeyaction, FullQueueMakesEveryKindPostNothingAndLeakNothing)
     // No SCOPED_TRACE here: the framework's trace stack would count among the live blocks.
     for (const auto& [name, action] : actions)
     {
-        action->Invoke();
+        action->Invoke(nullptr);
         EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u) << name; // the filler alone
     }
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
@@ -165,7 +165,7 @@ TEST(qzsimkeyaction, TimeStepWrapsAroundMidnight)
         qzsim::GetSettings().time_of_day = c.start;
         action_pointer action(qzsimkeyaction_double::Create(c.minutes));
         ASSERT_NE(action, nullptr);
-        action->Invoke();
+        action->Invoke(nullptr);
         RunQueue();
         EXPECT_NEAR(qzsim::GetSettings().time_of_day, c.expected, 1e-12);
     }

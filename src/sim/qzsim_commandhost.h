@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+
+class qzsimplayer;
+
+// What the key commands reach that lives in windows and services the flight module does not hold itself: the
+// menus, the info and multiplayer windows, the flight aids, recording, the launch aids and the program modules.
+// The base answers for targets not there yet: it logs "<command> not built yet" once per command and does
+// nothing else, so a key for such a target is harmless. The program installs its own (qzsim::SetCommandHost);
+// each target's owner overrides its operation. Render thread, at the command step.
+class qzsim_commandhost
+{
+public:
+    // The info windows a pilot toggles, in key-table order.
+    enum class infowindow : int32_t
+    {
+        flight_info,
+        binoculars,
+        vario,
+        compass,
+        radio,
+        model_functions,
+        speed,
+        radar,
+    };
+
+    // The multiplayer windows and the player tags.
+    enum class multiplayer : int32_t
+    {
+        info,
+        chat,
+        player_tags,
+    };
+
+    qzsim_commandhost() = default;
+    qzsim_commandhost(const qzsim_commandhost&) = delete;
+    qzsim_commandhost& operator=(const qzsim_commandhost&) = delete;
+    virtual ~qzsim_commandhost() = default;
+
+    // Screens and windows.
+    virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
+    virtual void OpenConditionsWindow() { NotBuilt("conditions window"); }
+    virtual void OpenWindWindow() { NotBuilt("wind window"); }
+    virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
+    virtual void ToggleInfoWindow(qzsimplayer& /*pilot*/, infowindow /*window*/) { NotBuilt("info windows"); }
+    virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
+    // The escape command's first step: cancels or closes the first open window; false when none is open.
+    virtual bool CancelFirstOpenWindow()
+    {
+        NotBuilt("window cancel");
+        return false;
+    }
+    // Leaves the flight module for the previous screen: the base asks the flight module to go back at its next
+    // frame (qzsim::TakeLeaveRequest).
+    virtual void LeaveFlight();
+    // Escape for the recording window and the extras windows, before the key table: true when one took it.
+    virtual bool EscapeWindows()
+    {
+        NotBuilt("recording and extras window escape");
+        return false;
+    }
+
+    // Flight aids and VR.
+    virtual void ToggleFlightPath(qzsimplayer& /*pilot*/) { NotBuilt("flight path"); }
+    virtual void TogglePositionGuideline(qzsimplayer& /*pilot*/) { NotBuilt("position guide"); }
+    virtual void RecenterVR() { NotBuilt("VR recentre"); }
+
+    // Resets and launch aids.
+    // Back to a start position (step positions on, 0 the current one); useAids lets a prepared launch go
+    // instead; moveViewer puts the viewer there too. Asks the listeners' crash-restart veto when asked.
+    virtual void ResetModel(qzsimplayer& /*pilot*/, bool /*moveViewer*/, int32_t /*step*/, bool /*useAids*/)
+    {
+        NotBuilt("reset");
+    }
+    virtual void DetachLaunchAids(qzsimplayer& /*pilot*/) { NotBuilt("launch aid detach"); }
+    virtual void GliderTow() { NotBuilt("glider tow"); }
+
+    // Recording and playback.
+    virtual void ToggleRecording(qzsimplayer& /*pilot*/) { NotBuilt("recording"); }
+    virtual void JumpBackInTime(qzsimplayer& /*pilot*/) { NotBuilt("jump back in time"); }
+
+    // Developer commands.
+    virtual void TogglePhysicsInfo() { NotBuilt("physics info"); }
+    virtual void FixedViewerHere(qzsimplayer& /*pilot*/) { NotBuilt("fixed viewer here"); }
+    virtual void MasterViewAtAircraft(qzsimplayer& /*pilot*/) { NotBuilt("master view at aircraft"); }
+    virtual void MoveModelToViewer(qzsimplayer& /*pilot*/) { NotBuilt("move model to viewer"); }
+    virtual void ReloadModel() { NotBuilt("reload model"); }
+
+protected:
+    // Logs "<command> not built yet" the first time only.
+    void NotBuilt(const char* command);
+
+private:
+    std::set<std::string> m_Logged;
+};
+
+namespace qzsim
+{
+void SetCommandHost(qzsim_commandhost* host); // not owned; null: the base's answers
+qzsim_commandhost& GetCommandHost();
+// The flight module's question once a frame: true once after a LeaveFlight.
+bool TakeLeaveRequest();
+} // namespace qzsim
