@@ -139,6 +139,12 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
     EXPECT_TRUE(log.Contains("test t=0.000 no aircraft\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none\n")) << "behind the camera";
+    // Pilot 0's active view, when given, ends every kind of line.
+    qzsim_testswitch::Get().Report(3.0, 1.5, nullptr, &camera, 800, 600, "view_follow");
+    qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, "view_fixed");
+    EXPECT_TRUE(log.Contains("test t=1.500 no aircraft view=view_follow\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=2.000 position=-3.000 0.000 0.000 window=none view=view_fixed\n"))
+        << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
 
