@@ -5,8 +5,10 @@ Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fres
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
-moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/) and closes
-the window, which must end the program with code 0. A second run with the aircraft left
+moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/), then the key
+commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; 1, 2 and 3 must
+make the logged view view_fixed, view_follow and view_around; Escape must end the program with code 0. Later
+runs close the window, which must end the program with code 0 too. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
 (kept in a base configuration file, as a pilot's choice is) and capture cockpit.png and, with the aircraft
 undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
@@ -42,6 +44,8 @@ BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
+PAUSE_WALL_TIME = 2.0  # s of wall time the paused simulation must stand still
+PAUSE_SLACK = 0.001    # s of simulated time a paused run may still show (the line's rounding)
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
@@ -55,6 +59,7 @@ ALLOWED_ERRORS = [
     (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
 ]
 
+VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
                   r"window=(?:(?P<px>[-0-9.]+) (?P<py>[-0-9.]+)|none)")
 
@@ -487,8 +492,39 @@ def fly(program, data, out, display):
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
         take_screenshot(run)
-        run.close()
+        key_commands(run)
     return rest, rest_position, rest_pixel, moved_position
+
+
+def key_commands(run):
+    """The key table at work: P stops the simulation time and P again lets it go on; 1, 2 and 3 pick the fixed,
+    follow and pivot views, which the test switch's line names; Escape leaves the flight, which ends the program
+    while the main menu is a stand-in."""
+    xdotool(run.display, "key", "p")
+    # The command runs at the next frame's command step; a line or two may still show time going on.
+    time.sleep(1.0)
+    t0 = run.last_line()[0]
+    time.sleep(PAUSE_WALL_TIME)
+    t1 = run.last_line()[0]
+    say("keys: paused at t=%.3f, after %.0f s t=%.3f" % (t0, PAUSE_WALL_TIME, t1))
+    if t1 - t0 > PAUSE_SLACK:
+        raise SmokeFailure("keys: the simulation time went on from %.3f to %.3f while paused" % (t0, t1))
+    xdotool(run.display, "key", "p")
+    run.wait_for_time(t1 + 0.5)
+    say("keys: P again, the time goes on")
+    for key, view in (("1", "view_fixed"), ("2", "view_follow"), ("3", "view_around")):
+        seen = len(VIEW.findall(run.log_text()))
+        xdotool(run.display, "key", key)
+        run.wait("%s after key %s" % (view, key), lambda: view in VIEW.findall(run.log_text())[seen:])
+        say("keys: %s shows %s" % (key, view))
+    xdotool(run.display, "key", "Escape")
+    try:
+        code = run.process.wait(STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise SmokeFailure("keys: rcsim did not end after Escape")
+    say("keys: Escape ended rcsim with code %d" % code)
+    if code != 0:
+        raise SmokeFailure("keys: rcsim ended with code %d after Escape" % code)
 
 
 def take_screenshot(run):
