@@ -5,8 +5,9 @@
 
 namespace
 {
-// The flight module was opened once: coming back to the stand-in main menu ends the program, as its Escape would.
-bool s_FlightOpened = false;
+// The registry whose flight module a stand-in main menu opened: coming back from it to a (new) stand-in main menu
+// of that registry ends the program, as its Escape would. The menu is deleted on leave, so this outlives it.
+const qzprogrammodule_registry* s_FlightOpenedBy = nullptr;
 } // namespace
 
 void iorvinel_standinscreen::Frame(const qzprogrammodule_frame&)
@@ -21,21 +22,25 @@ void iorvinel_standinscreen::Frame(const qzprogrammodule_frame&)
         OnEscape();
         return;
     }
-    if (m_FirstFrameSeen || s_FlightOpened)
+    if (m_FirstFrameSeen)
     {
         return;
     }
-    s_FlightOpened = true;
     m_FirstFrameSeen = true;
     if (qzprogrammodule_registry* registry = GetRegistry(); registry != nullptr)
     {
+        s_FlightOpenedBy = registry;
         registry->Open(qzstring_u8("sim"));
     }
 }
 
 void iorvinel_standinscreen::Activate(float)
 {
-    m_BackFromFlight = m_OpensFlight && s_FlightOpened;
+    m_BackFromFlight = m_OpensFlight && GetRegistry() != nullptr && s_FlightOpenedBy == GetRegistry();
+    if (m_BackFromFlight)
+    {
+        s_FlightOpenedBy = nullptr;
+    }
 }
 
 void iorvinel_standinscreen::OnEscape()

@@ -1155,7 +1155,7 @@ TEST(iorvinel_standinscreen, EscapeGoesBackAndLeavesTheProgramFromTheMainMenu)
     EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
 }
 
-TEST(iorvinel_standinscreen, StandInMainMenuOpensTheFlightModuleAtItsFirstFrameOnly)
+TEST(iorvinel_standinscreen, StandInMainMenuOpensTheFlightModuleAtItsFirstFrameOnlyAndEndsTheProgramAfterIt)
 {
     qztest_application application;
     qzprogrammodule_registry modules;
@@ -1184,8 +1184,12 @@ TEST(iorvinel_standinscreen, StandInMainMenuOpensTheFlightModuleAtItsFirstFrameO
     modules.Run(0.0, 0.016, 100, 100, 1.0f);
     EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "sim");
     modules.GoBack();
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kRun);
+    modules.Run(0.0, 0.016, 100, 100, 1.0f);
     modules.Run(0.0, 0.016, 100, 100, 1.0f);
     EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "menu_main");
+    // Back from the flight the stand-in main menu has nothing to offer: the program ends, as Escape there would.
+    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
 }
 
 namespace

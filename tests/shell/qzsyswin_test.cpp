@@ -128,7 +128,6 @@ struct readback
     std::vector<uint8_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
-    bool escape = false;
     bool done = false;
 };
 
@@ -142,14 +141,7 @@ void ReadFirstFrameThenLeave(void* user)
     frame->done = true;
     qzplatform_window::GetClientSize(frame->width, frame->height);
     frame->pixels = qztest_ReadBackBuffer(frame->width, frame->height);
-    if (frame->escape)
-    {
-        PostToWindow(qzplatform_event::kind::key_down, qzplatform_video::kKeyEscape);
-    }
-    else
-    {
-        PostToWindow(qzplatform_event::kind::close);
-    }
+    PostToWindow(qzplatform_event::kind::close);
 }
 
 size_t Find(const std::string& text, const std::string& part)
@@ -259,14 +251,12 @@ TEST(qzsyswin, RestartRunsInitAgainAndSurvivesTheWakeUp)
     EXPECT_FALSE(log.Contains("(fatal error initializing.)"));
 }
 
-TEST(qzsyswin, FirstPictureIsClearedAndCloseOrEscapeEndsTheRun)
+// Escape is the flight module's key command now, not the window's: closing the window ends the run.
+TEST(qzsyswin, FirstPictureIsClearedAndCloseEndsTheRun)
 {
-    for (const bool escape : {false, true})
     {
-        SCOPED_TRACE(escape ? "escape" : "close");
         qztest_application test;
         readback frame;
-        frame.escape = escape;
         qzrenderer_opengl::SetPresentHook(&ReadFirstFrameThenLeave, &frame);
         qztest_logcapture log;
         qzsyswin::WindowThread();
