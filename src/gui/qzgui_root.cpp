@@ -27,13 +27,13 @@ qzrenderer_rect qzgui_Viewport;
 
 namespace
 {
-constexpr double kRepeatDelay = 0.4;     // s after the press; the first repeat needs another 0.05 s
-constexpr double kRepeatInterval = 0.05; // s
-constexpr double kHoverDelay = 0.2;      // s
-constexpr double kLongHoverDelay = 1.0;  // s
-constexpr double kFadeStart = 2.0;       // s after the latest input
-constexpr double kFadeEnd = 3.0;         // s
-constexpr double kCaretDelay = 0.6;      // s
+constexpr double kRepeatDelay = 0.4;             // s after the press; the first repeat needs another 0.05 s
+constexpr double kRepeatInterval = 0.05;         // s
+constexpr double kHoverDelay = 0.2;              // s
+constexpr double kLongHoverDelay = 1.0;          // s
+constexpr double kFadeStart = 2.0;               // s after the latest input
+constexpr double kFadeEnd = 3.0;                 // s
+constexpr double kCaretDelay = 0.6;              // s
 constexpr double kCaretRate = 5.235987755982989; // 5π/3: one blink every 1.2 s
 constexpr int32_t kShift = 0x200;
 constexpr int32_t kControl = 0x400;
@@ -245,10 +245,10 @@ void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer)
 
 void qzgui_Init()
 {
-    static const qzstring kPointerNames[] = {
-        "mousepointer_standard", "mousepointer_we",     "mousepointer_ns",     "mousepointer_swne",
-        "mousepointer_nwse",     "mousepointer_text",   "mousepointer_hand",   "mousepointer_finger",
-        "mousepointer_move",     "mousepointer_rotate", "mousepointer_lift",   "mousepointer_cam"};
+    static const qzstring kPointerNames[] = {"mousepointer_standard", "mousepointer_we",     "mousepointer_ns",
+                                             "mousepointer_swne",     "mousepointer_nwse",   "mousepointer_text",
+                                             "mousepointer_hand",     "mousepointer_finger", "mousepointer_move",
+                                             "mousepointer_rotate",   "mousepointer_lift",   "mousepointer_cam"};
     delete qzgui_PointerMatrix;
     qzgui_PointerMatrix = new qzguitexturematrix(kPointerNames, std::size(kPointerNames), nullptr);
     qzgui_ReleaseTextureCache();
@@ -616,8 +616,19 @@ bool qzgui_IsEditKey(int32_t key)
 {
     switch (key)
     {
-    case 256: case 257: case 258: case 259: case 261: case 262: case 264:
-    case 265: case 266: case 267: case 268: case 269: case 303:
+    case 256:
+    case 257:
+    case 258:
+    case 259:
+    case 261:
+    case 262:
+    case 264:
+    case 265:
+    case 266:
+    case 267:
+    case 268:
+    case 269:
+    case 303:
         return true;
     default:
         return false;

@@ -1,5 +1,6 @@
 #include "sim/qzsim_input.h"
 
+#include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_frame.h"
@@ -83,8 +84,8 @@ void HandleVrMouse(int32_t code, int32_t x, int32_t y, int32_t wheel, int32_t fl
     qzsim_frame& frame = qzsim_frame::Get();
     if (frame.paused)
     {
-        s_Input.pointer_fade_time = qzsim::GetInputHost().GetClock();
-        s_Input.pointer_alpha = 1.0f;
+        qzgui_LastInputTime = qzsim::GetInputHost().GetClock();
+        qzgui_PointerAlpha = 1.0f;
         OfferToGui(code, x, y, wheel, flags);
         return;
     }
@@ -108,7 +109,7 @@ void HandleLeftRelease()
     }
     ReleaseCapture(s_Input);
     s_Input.input_state = qzsim_inputstate::kIdle;
-    s_Input.pointer_shape = 0;
+    qzgui_PointerShape = 0;
     s_Input.held_pilot = nullptr;
     if (s_Input.move_count < kClickMoves && qzsim::BeginMouseSteering() && IsFixedViewActive(s_Input.viewport_pilot))
     {
@@ -240,8 +241,8 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         ++s_Input.move_count;
         if (s_Input.input_state != qzsim_inputstate::kSteering)
         {
-            s_Input.pointer_fade_time = host.GetClock();
-            s_Input.pointer_alpha = 1.0f;
+            qzgui_LastInputTime = host.GetClock();
+            qzgui_PointerAlpha = 1.0f;
         }
         break;
     case kMouseLeftDouble:
@@ -258,7 +259,7 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         s_Input.left_held = true;
         if (s_Input.input_state == qzsim_inputstate::kIdle && IsFixedViewActive(s_Input.viewport_pilot))
         {
-            s_Input.pointer_shape = kPointerCamera;
+            qzgui_PointerShape = kPointerCamera;
         }
         break;
     case kMouseRightPress:
@@ -266,7 +267,7 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         {
             ReleaseCapture(s_Input);
             s_Input.input_state = qzsim_inputstate::kIdle;
-            s_Input.pointer_shape = 0;
+            qzgui_PointerShape = 0;
         }
         break;
     default:

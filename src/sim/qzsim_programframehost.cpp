@@ -1,6 +1,8 @@
 #include "sim/qzsim_programframehost.h"
 
 #include "core/qzsystimer.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -27,6 +29,16 @@ qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* s
 double qzsim_programframehost::GetClock() const
 {
     return qzsystimer::GetTime();
+}
+
+void qzsim_programframehost::UpdateGui(double frameStamp)
+{
+    qzgui_Update(&frameStamp);
+}
+
+bool qzsim_programframehost::IsModalOpen() const
+{
+    return !qzgui_ModalWindows.IsEmpty();
 }
 
 int32_t qzsim_programframehost::GetMouseSteeringPlayer() const

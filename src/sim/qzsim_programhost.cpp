@@ -3,6 +3,7 @@
 #include "core/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
+#include "gui/qzgui_root.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -55,6 +56,7 @@ qzsim_programhost::~qzsim_programhost()
     ReleaseMainObject();
     qzsim::SetMusic(nullptr);
     m_Music.reset();
+    qzgui_Shutdown(); // a start-up that failed before its shutdown
     qzsim_frame::Get().SetHost(nullptr);
     qzcontrollers_SetHost(nullptr);
 }
@@ -380,6 +382,17 @@ void qzsim_programhost::ReleaseScene()
     m_FrameHost.SetScene(nullptr);
     qzsim_frame::Get().SetScene(nullptr);
     m_Scene.reset();
+}
+
+void qzsim_programhost::CreateGui(bool, int32_t)
+{
+    qzgui_Init();
+    qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
+}
+
+void qzsim_programhost::DestroyGui()
+{
+    qzgui_Shutdown();
 }
 
 void qzsim_programhost::SaveAndDestroyControllers()

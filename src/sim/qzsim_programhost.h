@@ -61,6 +61,9 @@ public:
     void UnloadScenery() override;
     void ReleaseMainObject() override;
     void SaveAndDestroyControllers() override;
+    // The GUI root over the whole window, and its end with everything it holds.
+    void CreateGui(bool vr, int32_t players) override;
+    void DestroyGui() override;
 
     qzflighttimes& GetFlightTimes(const qzstring& name); // "flighttime_scenery", else the aircraft table
 
