@@ -52,6 +52,9 @@ ALLOWED_ERRORS = [
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
     # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
     (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
+    # The GUI's start-up atlases have no generator yet; the GUI runs without skins and pointer sprite.
+    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons|mousepointers)\.png'",
+     "GUI atlases not generated yet"),
 ]
 
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
