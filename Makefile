@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds
+.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art
 
 deps:
 	bash scripts/install-deps
@@ -60,6 +60,10 @@ bench: build-release
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+
+# Remakes the GUI's pointer atlas under data/menu and its region rows in src/gui; their test checks that they match.
+gui-art: build-release
+	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
 
 # Remakes the committed bitmap fonts under data/texture from DejaVu Sans Mono; the font baker's tests check console.tff.
 MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf

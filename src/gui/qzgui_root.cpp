@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "gui/qzgui_draw.h"
+#include "gui/qzgui_regiontable.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguidispatchscope.h"
@@ -278,6 +279,9 @@ void qzgui_Init()
     qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0);
     qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0);
 
+    uint64_t regionCount = 0;
+    const qzguitextureinfo* regions = qzgui_GetStartupRegions(regionCount);
+    qzgui_LoadRegionTable(regions, regionCount);
     qzgui_LoadComplexTexture(qzstring("menu/frames.png"), 0);
     qzgui_LoadComplexTexture(qzstring("menu/buttons.png"), 0);
     qzgui_LoadComplexTexture(qzstring("menu/icons.png"), 0);
