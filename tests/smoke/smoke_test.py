@@ -44,6 +44,10 @@ COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
+POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first click
+POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
+POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
+POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
 # the log marks as an error fails the test.
@@ -52,8 +56,8 @@ ALLOWED_ERRORS = [
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
     # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
     (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
-    # The GUI's start-up atlases have no generator yet; the GUI runs without skins and pointer sprite.
-    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons|mousepointers)\.png'",
+    # The GUI's skin atlases have no generator yet (the pointer's has); the GUI runs without skins.
+    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons)\.png'",
      "GUI atlases not generated yet"),
 ]
 
@@ -472,10 +476,31 @@ def check_errors(name, text):
 
 # ---- the test ----
 
+def check_pointer(shown, faded):
+    """The GUI's pointer sprite where xdotool put the pointer, gone after it faded."""
+    x, y = POINTER_AT
+    x0, y0, x1, y1 = POINTER_BOX
+    difference = mean_difference(shown, faded, x + x0, y + y0, x + x1, y + y1)
+    say("pointer: mean difference %.1f in its box" % difference)
+    if difference < POINTER_DIFFERENCE:
+        raise SmokeFailure("pointer.png: no pointer drawn at %d, %d (difference %.1f to pointer-faded.png)" %
+                           (x, y, difference))
+    r, g, b = shown.pixel(x + 2, y + 8)
+    if min(r, g, b) < 200:
+        raise SmokeFailure("pointer.png: the arrow's body at %d, %d is %d %d %d, not white" % (x + 2, y + 8, r, g, b))
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
+        # Before the first click the scene stands still: the pointer is all that changes.
+        xdotool(display, "mousemove", "--window", run.find_window(), *POINTER_AT)
+        time.sleep(0.5)
+        shown = run.capture("pointer.png")
+        time.sleep(POINTER_FADE)
+        faded = run.capture("pointer-faded.png")
+        check_pointer(shown, faded)
         run.click()
         t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
         rest = run.capture("rest.png")
