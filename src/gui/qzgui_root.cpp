@@ -313,6 +313,16 @@ void qzgui_Shutdown()
     qzgui_ReleaseTextureCache();
     DeleteShaders();
     qzgui_RenderContext = nullptr;
+    // The clock of the next start-up begins at 0 again; timers made meanwhile start from there.
+    qzgui_Time = 0.0;
+    qzgui_LastInputTime = 0.0;
+    qzgui_NextRepeatTime = 0.0;
+    qzgui_HoverStart = 0.0;
+    qzgui_LongHoverStart = 0.0;
+    qzgui_CaretTimeBase = 0.0;
+    qzgui_PointerAlpha = 1.0f;
+    qzgui_PointerShape = 0;
+    qzgui_PointerState = 0;
 }
 
 void qzgui_SetScreenRect(int32_t x, int32_t y, int32_t width, int32_t height)

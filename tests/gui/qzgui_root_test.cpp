@@ -1,11 +1,15 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiscreen.h"
+#include "renderer/qzrenderer_state.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_recordingrenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 TEST(qzgui_Init, BuildsAFocusedScreenOverTheDefaultRect)
@@ -263,4 +267,185 @@ TEST(qzguiscreen, KeysGoToTheShownKeyTarget)
     qztest_gui::Root().RemoveChild(target);
     delete target;
     EXPECT_EQ(screen->GetKeyTarget(), nullptr);
+}
+
+namespace
+{
+// An item that logs where and how opaque it was drawn.
+class DrawnItem : public qztest_guiitem
+{
+public:
+    DrawnItem(std::vector<std::string>& log, std::string name)
+        : m_Log(log)
+        , m_Name(std::move(name))
+    {
+    }
+
+    void Draw() override
+    {
+        m_Log.push_back(m_Name + " " + std::to_string(GetAbsoluteRect().x) + " " + std::to_string(GetOpacity()));
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+
+template <typename T> T* Place(T* item, int x, int y, bool popup)
+{
+    qzguiframe& root = qztest_gui::Root();
+    item->SetPopup(popup);
+    root.AddFreeChild(item, 0, {});
+    item->SetParent(&root);
+    item->SetHitMode(2);
+    item->SetSize(40, 40);
+    item->Open();
+    item->SetPosition(x, y);
+    root.Relayout();
+    item->UpdatePositionIfPending();
+    item->SetClipRect(root.GetClipRect());
+    return item;
+}
+
+struct RenderSetUp
+{
+    qztest_recordingrenderer renderer;
+    qztest_currentrenderer current{&renderer};
+    qztest_gui gui;
+    qzrenderer_state ctx{qzstring_u8("gui")};
+    qzmatrix4d projection;
+    qzrenderer_rect viewport;
+
+    void Render(const qzmatrix4d& view = qzmatrix4d()) { qzgui_Render(&ctx, projection, view, viewport); }
+};
+} // namespace
+
+TEST(qzgui_Render, TheViewCounterRisesOnlyBeyondTheTolerance)
+{
+    RenderSetUp setUp;
+    setUp.Render();
+    const int32_t before = setUp.ctx.matrix_counter;
+    qzmatrix4d view;
+    view.m[12] = 5e-8;
+    setUp.Render(view);
+    EXPECT_EQ(setUp.ctx.matrix_counter, before);
+    view.m[12] = 2e-7;
+    setUp.Render(view);
+    EXPECT_EQ(setUp.ctx.matrix_counter, before + 1);
+    EXPECT_TRUE(setUp.ctx.matrices_changed);
+    EXPECT_EQ(qzgui_RenderContext, &setUp.ctx);
+}
+
+TEST(qzgui_Render, PopupsAfterTheRootLastFirstThenTheGhostAtHalfOpacity)
+{
+    RenderSetUp setUp;
+    std::vector<std::string> log;
+    DrawnItem* item = Place(new DrawnItem(log, "item"), 100, 100, false);
+    item->SetDragMode(1);
+    Place(new DrawnItem(log, "first"), 300, 300, true);
+    Place(new DrawnItem(log, "second"), 400, 400, true);
+    ASSERT_EQ(qzgui_Popups.count, 2u);
+    setUp.Render();
+    // The list holds the latest opened first and is drawn from its end: the latest popup lies on top.
+    EXPECT_EQ(log, (std::vector<std::string>{"item 100 1.000000", "first 300 1.000000", "second 400 1.000000"}));
+
+    qzgui_Popups.Clear();
+    qztest_gui::Move(120, 120);
+    qzgui_MouseInput(kGuiMouseLeftDown, 120, 120, 0, 0);
+    qztest_gui::Move(150, 110);
+    ASSERT_EQ(qzgui_Dragged, item);
+    log.clear();
+    setUp.Render();
+    EXPECT_EQ(log, (std::vector<std::string>{"item 100 1.000000", "item 130 0.500000"}));
+    EXPECT_EQ(item->GetRect().x, 100); // back where the drag started
+    EXPECT_EQ(item->GetOpacity(), 1.0f);
+    qzgui_MouseInput(kGuiMouseLeftUp, 150, 110, 0, 0);
+}
+
+namespace
+{
+class TextItem : public qztest_guiitem
+{
+public:
+    std::string_view GetTypeName() const override { return "qzguitext"; }
+};
+
+// A window whose border test answers yes with the directions it is given.
+class BorderItem : public qztest_guiitem
+{
+public:
+    bool FindResizeTarget() override
+    {
+        qzgui_ResizeDirX = dirX;
+        qzgui_ResizeDirY = dirY;
+        return true;
+    }
+
+    int dirX = 0;
+    int dirY = 0;
+};
+} // namespace
+
+TEST(qzgui_Update, TheLongHoverWaitsWhileATextItemHasTheFocus)
+{
+    qztest_gui gui;
+    qztest_guiitem* item = qztest_gui::AddItem(100, 100, 40, 40);
+    TextItem* text = Place(new TextItem, 300, 300, false);
+    qzgui_Focus = text;
+    qztest_gui::Move(110, 110);
+    item->events.clear();
+    gui.Advance(1.5);
+    gui.Advance(0.5);
+    EXPECT_EQ(item->Buttons(), (std::vector<int>{30}));
+    qzgui_Focus = qzgui_Root;
+    gui.Advance(0.01);
+    EXPECT_EQ(item->Buttons(), (std::vector<int>{30, 31}));
+}
+
+TEST(qzgui_Render, ThePointerStaysVisibleWhileAModalWindowIsOpenUnderAMenuBar)
+{
+    RenderSetUp setUp;
+    qztest_guiitem* bar = new qztest_guiitem;
+    qztest_gui::Root().SetMenuBar(bar);
+    qztest_guiitem* window = qztest_gui::AddItem(100, 100, 200, 200);
+    qztest_gui::Move(10, 10);
+    setUp.gui.Advance(3.5);
+    EXPECT_EQ(qzgui_PointerAlpha, 0.0f);
+    qzgui_ModalWindows.PushBack(window);
+    setUp.Render();
+    setUp.gui.Advance(0.5);
+    EXPECT_EQ(qzgui_PointerAlpha, 1.0f);
+    qzgui_ModalWindows.Clear();
+}
+
+TEST(qzgui_MouseInput, APressOnAResizeBorderSendsNoPressAndPicksTheResizeShape)
+{
+    struct Case
+    {
+        int dirX;
+        int dirY;
+        int shape;
+    };
+
+    const Case cases[] = {{1, 1, 3}, {-1, -1, 3}, {1, -1, 4}, {1, 0, 1}, {0, -1, 2}};
+    for (const Case& c : cases)
+    {
+        qztest_gui gui;
+        BorderItem* window = Place(new BorderItem, 100, 100, false);
+        window->dirX = c.dirX;
+        window->dirY = c.dirY;
+        qztest_gui::Move(110, 110);
+        EXPECT_EQ(qzgui_PointerShape, c.shape);
+        EXPECT_EQ(qzgui_PointerState, 0);
+        window->events.clear();
+        qzgui_MouseInput(kGuiMouseLeftDown, 110, 110, 0, 0);
+        EXPECT_EQ(qzgui_ResizeTarget, window);
+        EXPECT_EQ(qzgui_Pressed, nullptr);
+        EXPECT_EQ(qzgui_PointerState, 3);
+        EXPECT_EQ(window->Buttons(), std::vector<int>{});
+        qzgui_MouseInput(kGuiMouseMove, 130, 110, 0, 0);
+        EXPECT_EQ(window->Buttons(), (std::vector<int>{29}));
+        qzgui_MouseInput(kGuiMouseLeftUp, 130, 110, 0, 0);
+        EXPECT_EQ(qzgui_ResizeTarget, nullptr);
+    }
 }
