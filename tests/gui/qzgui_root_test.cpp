@@ -449,3 +449,27 @@ TEST(qzgui_MouseInput, APressOnAResizeBorderSendsNoPressAndPicksTheResizeShape)
         EXPECT_EQ(qzgui_ResizeTarget, nullptr);
     }
 }
+
+namespace
+{
+class ViewWindow : public qztest_guiitem
+{
+public:
+    std::string_view GetTypeName() const override { return "qzguiviewwindow"; }
+};
+} // namespace
+
+TEST(qzgui_SetScreenRect, PlacesViewWindowsAgainThroughTheHookAndTellsTheRoot)
+{
+    qztest_gui gui;
+    ViewWindow* view = Place(new ViewWindow, 10, 10, false);
+    qztest_gui::AddItem(100, 100, 10, 10); // not a view window: left alone
+    std::vector<qzguiitem*> placed;
+    qzgui_SetViewWindowPlacer([&placed](qzguiitem* window) { placed.push_back(window); });
+    qzgui_SetScreenRect(0, 0, 640, 480);
+    EXPECT_EQ(placed, std::vector<qzguiitem*>{view});
+    EXPECT_EQ(qzgui_Root->GetAbsoluteRect().width, 640);
+    qzgui_SetViewWindowPlacer({});
+    qzgui_SetScreenRect(0, 0, 800, 600);
+    EXPECT_EQ(placed.size(), 1u);
+}
