@@ -254,8 +254,13 @@ void qzgui_Init()
     qzgui_PointerMatrix = new qzguitexturematrix(kPointerNames, std::size(kPointerNames), nullptr);
     qzgui_ReleaseTextureCache();
 
-    // A start-up that follows one without shutdown begins with a fresh root all the same.
-    delete qzgui_Root;
+    // A start-up that follows one without shutdown begins with a fresh root all the same, destroyed at once so
+    // that its destructor cannot clear the new one later.
+    if (qzgui_Root != nullptr)
+    {
+        qzguiitem* previous = qzgui_Root;
+        qzgui::Destroy(previous);
+    }
     auto* screen = new qzguiscreen();
     qzgui_Root = screen;
     qzgui_Focus = screen;

@@ -43,6 +43,12 @@ TEST(qzgui_Init, ASecondStartUpBeginsClean)
     qzgui_Update(&t);
     qztest_gui again;
     EXPECT_EQ(qztest_gui::Root().GetAllChildren().count, 0u);
+    // A start-up without shutdown replaces the root and what it held.
+    qztest_gui::AddItem(10, 10, 50, 50);
+    qzgui_Init();
+    ASSERT_NE(qzgui_Root, nullptr);
+    EXPECT_EQ(qzgui_Focus, qzgui_Root);
+    EXPECT_EQ(qztest_gui::Root().GetAllChildren().count, 0u);
 }
 
 TEST(qzgui_MouseInput, ClickAndDragByDragMode)
