@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
+#include "gui/qzgui_state.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -161,11 +162,15 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         const qzsim::startupresult result = qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
         EXPECT_EQ(result.player_count, 1);
         ASSERT_NE(host.GetScene(), nullptr);
+        ASSERT_NE(qzgui_Root, nullptr);
+        EXPECT_EQ(qzgui_Root->GetAbsoluteRect().width, 64); // the GUI covers the window
+        EXPECT_EQ(qzgui_Root->GetAbsoluteRect().height, 32);
         EXPECT_EQ(qzscene::GetCurrent(), host.GetScene());
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded inactive.
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded
+        // inactive.
         EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
@@ -181,6 +186,8 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
     EXPECT_EQ(qzsim::GetPlayer(1), nullptr);
     EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
     EXPECT_EQ(qzscene::GetCurrent(), nullptr);
+    EXPECT_EQ(qzgui_Root, nullptr);
+    EXPECT_EQ(qzgui_PointerMatrix, nullptr);
     EXPECT_TRUE(std::filesystem::exists(f.user_folder() + "/config/player0.mcf"));
     EXPECT_FALSE(std::filesystem::exists(f.user_folder() + "/config/player1.mcf")); // pilot 1 never had an aircraft
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
