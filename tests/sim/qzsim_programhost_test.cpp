@@ -169,8 +169,7 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded
-        // inactive.
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded inactive.
         EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
