@@ -316,6 +316,7 @@ void qzgui_Shutdown()
     qzgui_PointerMatrix = nullptr;
     DeleteFonts();
     qzgui_ReleaseTextureCache();
+    qzgui_LoadRegionTable(nullptr, 0);
     DeleteShaders();
     qzgui_RenderContext = nullptr;
     // The clock of the next start-up begins at 0 again; timers made meanwhile start from there.
