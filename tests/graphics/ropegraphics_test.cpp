@@ -1,6 +1,8 @@
 #include "graphics/graphics_custommath.h"
 #include "graphics/ropegraphics.h"
 #include "graphics/customgraphics_testing.h"
+#include "physics/bodies/rope.h"
+#include "physics/model/qzmodel.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
@@ -264,5 +266,60 @@ TEST(ropegraphics, UnusableCountsBuildNoMeshWithOneWarning)
         // Its messages are still its own, and nothing is drawn from them.
         EXPECT_TRUE(Centres({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SendTo(rope, kCenters));
         EXPECT_FALSE(rope.UpdateCustomGeometry());
+    }
+}
+
+TEST(ropegraphics, TheLaunchAidRopesAreDrawnFromTheirCentres)
+{
+    for (const char* file : {"rope/rope.qzd", "winch/winch.qzd", "winch_large/winch_large.qzd"})
+    {
+        SCOPED_TRACE(file);
+        currentrenderer current;
+        qztest_logcapture log;
+        const std::string path = std::string(QZ_SOURCE_DIR) + "/data/objects/" + file;
+        qzmodel model;
+        ASSERT_TRUE(model.LoadDynamics(qzstring_path::ConstructFromChars(path.size(), path.c_str())));
+        rope* line = nullptr;
+        for (qzuniverse* component : model.GetComponents())
+        {
+            line = line != nullptr ? line : dynamic_cast<rope*>(component);
+        }
+        ropegraphics* node = nullptr;
+        for (qzgraphics* visual : model.GetVisualNodes())
+        {
+            node = node != nullptr ? node : dynamic_cast<ropegraphics*>(visual);
+        }
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(node, nullptr);
+        for (qzuniverse* component : model.GetComponents())
+        {
+            component->SetAirData(model.GetAirData());
+            component->Initialise();
+        }
+        const qzstring centres = line->GetName().Concat(".Centers");
+        EXPECT_NE(node->m_CentersID.id, 0u);
+        EXPECT_EQ(node->m_CentersID.id, uint32_t(model.GetMessageID(centres)));
+        EXPECT_EQ(node->m_NumElements, line->GetElementCount());
+        // Set up as the scene does, with the model's folder: the texture beside the model is found.
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        node->SetUp(Text(folder));
+        ASSERT_NE(node->GetCustomGeometry(), nullptr);
+        EXPECT_FALSE(log.Contains("not found")) << log.GetText();
+        EXPECT_FALSE(node->GetCustomGeometry()->patch_list[0].material->texture_list[0].texture.IsEmpty());
+
+        // The rope's centres, as its messages carry them, through the model's delivery.
+        std::vector<qzvector3d> points;
+        for (int32_t i = 0; i < line->GetElementCount(); ++i)
+        {
+            points.push_back(line->GetPosition(i));
+        }
+        // The first message of an id finds its receivers as it is delivered.
+        model.QueueMessage(int32_t(node->m_CentersID.id), uint32_t(points.size() * 24), points.data());
+        model.DeliverMessages();
+        ASSERT_TRUE(node->UpdateCustomGeometry());
+        ExpectNear(node->GetOrigin(), points[0], 0.0, "origin");
+        const qzvector3f last = node->GetRingCentres()[uint64_t(node->GetRingCount() - 1)];
+        ExpectNear(ToDouble(last), Sub(points.back(), points[0]), 1e-3, "last ring");
+        ExpectUnitNormals(Vertices(*node));
     }
 }
