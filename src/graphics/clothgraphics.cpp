@@ -33,6 +33,10 @@ void clothgraphics::SetUp(const qzstring& modelFolder)
         WarnCount("NumW", m_NumW, "at least 1");
         return;
     }
+    if (!CheckVertexCount(int64_t(m_NumL) * m_NumW * 2))
+    {
+        return;
+    }
     const int32_t length = m_NumL;
     const int32_t width = m_NumW;
     CreateMesh(qzstring_u8("cloth"), m_TextureName, modelFolder, length * width * 2,

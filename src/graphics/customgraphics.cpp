@@ -150,6 +150,19 @@ void customgraphics::WarnCount(const char* property, int32_t value, const char* 
                       property, value, usable);
 }
 
+bool customgraphics::CheckVertexCount(int64_t vertices)
+{
+    if (vertices <= kMaxVertices)
+    {
+        return true;
+    }
+    const qzstring_view typeName = GetObjectType().GetName();
+    const double count = double(vertices);
+    qzsysdebug::Debug(false, typeName, "WARNING: %s '%s': its counts make %.0f vertices, above %d; no mesh built\n",
+                      typeName, GetName(), count, int32_t(kMaxVertices));
+    return false;
+}
+
 qzlist<uint32_t> customgraphics_BuildGridIndices(int32_t rows, int32_t columns)
 {
     qzlist<uint32_t> indices;

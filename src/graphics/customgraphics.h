@@ -20,6 +20,9 @@ public:
 
     // Floats per vertex of the built meshes: position, normal, texture coordinate.
     static constexpr uint32_t kFloatsPerVertex = 8;
+    // Vertices of one procedural mesh at most (128 MiB of vertex data): larger counts in a definition are
+    // refused before they overflow the counts or exhaust memory.
+    static constexpr int64_t kMaxVertices = int64_t(1) << 22;
 
     customgraphics() = default;
     ~customgraphics() override;
@@ -53,6 +56,8 @@ protected:
     float* GetVertices(uint64_t floatCount);
     // The one warning of a set-up refused for a count outside its usable range; the node then builds no mesh.
     void WarnCount(const char* property, int32_t value, const char* usable);
+    // False, with the one warning, when counts multiply to more vertices than a mesh may hold (see kMaxVertices).
+    bool CheckVertexCount(int64_t vertices);
 
     qzxglscene m_MeshScene;                    // owns the built geometry and its material
     qzxglgeometry* m_CustomGeometry = nullptr; // in m_MeshScene

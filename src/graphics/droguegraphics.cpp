@@ -38,6 +38,10 @@ void droguegraphics::SetUp(const qzstring& modelFolder)
         WarnCount("PointsPerCircle", m_PointsPerCircle, "at least 2");
         return;
     }
+    if (!CheckVertexCount(int64_t(m_NumElements) * (int64_t(m_PointsPerCircle) + 1) * 2))
+    {
+        return;
+    }
     m_PointsPerCircle += 1;
     const int32_t rings = m_NumElements;
     const int32_t circle = m_PointsPerCircle;

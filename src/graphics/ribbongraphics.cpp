@@ -27,6 +27,10 @@ void ribbongraphics::SetUp(const qzstring& modelFolder)
         WarnCount("NumElements", m_NumElements, "at least 1");
         return;
     }
+    if (!CheckVertexCount(int64_t(m_NumElements) * 4))
+    {
+        return;
+    }
     const int32_t n = m_NumElements;
     CreateMesh(qzstring_u8("ribbon"), m_TextureName, modelFolder, n * 4,
                [n] { return customgraphics_BuildGridIndicesTwoSided(n, 2); });

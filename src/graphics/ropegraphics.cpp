@@ -46,7 +46,13 @@ void ropegraphics::SetUp(const qzstring& modelFolder)
         WarnCount("PulleyN", m_PulleyN, "below NumElements");
         return;
     }
-    const int32_t rings = (m_NumElements - 1) * m_SubSteps + 1;
+    const int64_t ringCount = int64_t(m_NumElements - 1) * m_SubSteps + 1;
+    // The ring frame and centre lists hold SubSteps × NumElements entries, a few more than the rings.
+    if (!CheckVertexCount(std::max(ringCount, int64_t(m_SubSteps) * m_NumElements) * m_PointsPerCircle))
+    {
+        return;
+    }
+    const int32_t rings = int32_t(ringCount);
     const int32_t circle = m_PointsPerCircle;
     CreateMesh(qzstring_u8("rope"), m_TextureName, modelFolder, rings * circle,
                [rings, circle] { return customgraphics_BuildGridIndices(rings, circle); });
@@ -107,7 +113,10 @@ void ropegraphics::Smooth()
         const qzvector3f& p1 = m_ElementCentres[uint64_t(j)];
         const qzvector3f& p2 = m_ElementCentres[uint64_t(std::min(hi, j + 1))];
         const qzvector3f& p3 = m_ElementCentres[uint64_t(std::min(hi, j + 2))];
-        for (float t = h; t < end; t += h)
+        // t = h, 2h, … while below 1 − h / 2: the SubSteps − 1 rings inside the segment, counted so that
+        // rounding in t never adds or drops one.
+        float t = h;
+        for (int32_t step = 1; step < steps && t < end; ++step, t += h)
         {
             m_RingCentres[uint64_t(++ring)] = graphics_custommath_CatmullRom(p0, p1, p2, p3, t);
         }

@@ -117,7 +117,10 @@ TEST(clothgraphics, RefusesOtherIdsShortPayloadsAndEmptyGrids)
 
     for (const auto& [length, width, warning] :
          {std::tuple{0, 2, "WARNING: clothgraphics 'flag': NumL 0 is not at least 1; no mesh built"},
-          std::tuple{2, -1, "WARNING: clothgraphics 'flag': NumW -1 is not at least 1; no mesh built"}})
+          std::tuple{2, -1, "WARNING: clothgraphics 'flag': NumW -1 is not at least 1; no mesh built"},
+          std::tuple{1 << 16, 1 << 16,
+                     "WARNING: clothgraphics 'flag': its counts make 8589934592 vertices, above 4194304; no mesh "
+                     "built"}})
     {
         qztest_logcapture log;
         clothgraphics empty;

@@ -252,6 +252,11 @@ TEST(ropegraphics, UnusableCountsBuildNoMeshWithOneWarning)
         {3, 1, 4, -1, "WARNING: ropegraphics 'tow': PointsPerCircle 1 is not at least 2; no mesh built"},
         {3, 5, 0, -1, "WARNING: ropegraphics 'tow': SubSteps 0 is not at least 1; no mesh built"},
         {3, 5, 4, 3, "WARNING: ropegraphics 'tow': PulleyN 3 is not below NumElements; no mesh built"},
+        // Counts that multiply past what a mesh may hold, or past 32 bits.
+        {3, 5, 1 << 30, -1, "WARNING: ropegraphics 'tow': its counts make 16106127360 vertices, above 4194304; no "
+                            "mesh built"},
+        {1 << 20, 1 << 20, 1, -1, "WARNING: ropegraphics 'tow': its counts make 1099511627776 vertices, above "
+                                  "4194304; no mesh built"},
     };
     for (const Case& c : cases)
     {
