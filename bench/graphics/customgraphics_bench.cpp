@@ -44,6 +44,7 @@ void BM_RopeRebuild(benchmark::State& state)
         benchmark::DoNotOptimize(rope.UpdateCustomGeometry());
     }
 }
+
 BENCHMARK(BM_RopeRebuild)->Unit(benchmark::kMicrosecond);
 
 // A rippling cloth of 32 × 32 points.
@@ -69,5 +70,6 @@ void BM_ClothRebuild(benchmark::State& state)
         benchmark::DoNotOptimize(cloth.UpdateCustomGeometry());
     }
 }
+
 BENCHMARK(BM_ClothRebuild)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -12,8 +12,7 @@ void droguegraphics::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("PointsPerCircle", &droguegraphics::m_PointsPerCircle));
     type.AddMember(qzmember_Declare("FixedS", &droguegraphics::m_FixedS));
     type.AddMember(qzmember_Declare("CentersID", &droguegraphics::m_CentersID, qzmemberbase::kFlagMessageId));
-    type.AddMember(
-        qzmember_Declare("OrientationsID", &droguegraphics::m_OrientationsID, qzmemberbase::kFlagMessageId));
+    type.AddMember(qzmember_Declare("OrientationsID", &droguegraphics::m_OrientationsID, qzmemberbase::kFlagMessageId));
 }
 
 QZ_REGISTER_TYPE(droguegraphics);

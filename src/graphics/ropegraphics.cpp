@@ -171,9 +171,9 @@ bool ropegraphics::UpdateCustomGeometry()
             const qzvector3f offset = graphics_custommath_InFrame(m_CirclePoints[j], frame);
             const qzvector3f normal = graphics_custommath_Normalise(
                 graphics_custommath_Cross(graphics_custommath_InFrame(m_CircleTangents[j], frame), frame.row[0]));
-            graphics_custommath_WriteVertex(vertices + (uint64_t(i) * circle + j) * kFloatsPerVertex,
-                                            graphics_custommath_Add(centre, graphics_custommath_Scale(offset, m_Radius)),
-                                            normal, u, v);
+            graphics_custommath_WriteVertex(
+                vertices + (uint64_t(i) * circle + j) * kFloatsPerVertex,
+                graphics_custommath_Add(centre, graphics_custommath_Scale(offset, m_Radius)), normal, u, v);
         }
     }
     return true;

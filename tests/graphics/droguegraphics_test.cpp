@@ -1,5 +1,5 @@
-#include "graphics/droguegraphics.h"
 #include "graphics/customgraphics_testing.h"
+#include "graphics/droguegraphics.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglgeometry.h"
@@ -92,8 +92,8 @@ TEST(droguegraphics, TextureCoordinateAlongTheChute)
         std::vector<double> u;
     };
 
-    const Case cases[] = {{0.4f, {0, 0.4, 0.6, 0.8, 1.0}}, {0.0f, {0, 0.25, 0.5, 0.75, 1.0}},
-                          {-1.0f, {0, 0.25, 0.5, 0.75, 1.0}}};
+    const Case cases[] = {
+        {0.4f, {0, 0.4, 0.6, 0.8, 1.0}}, {0.0f, {0, 0.25, 0.5, 0.75, 1.0}}, {-1.0f, {0, 0.25, 0.5, 0.75, 1.0}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fixedS);

@@ -1,5 +1,5 @@
-#include "graphics/ribbongraphics.h"
 #include "graphics/customgraphics_testing.h"
+#include "graphics/ribbongraphics.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "graphics/customgraphics_testing.h"
 #include "graphics/graphics_custommath.h"
 #include "graphics/ropegraphics.h"
-#include "graphics/customgraphics_testing.h"
 #include "physics/bodies/rope.h"
 #include "physics/model/qzmodel.h"
 #include "support/qztest_logcapture.h"
@@ -87,6 +87,7 @@ TEST(ropegraphics, SplinePassesThroughItsPointsAndIsTheCubic)
 TEST(ropegraphics, RingsAreThePointsAndTheSplineBetween)
 {
     const std::vector<qzvector3d> points = {{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, -2, 2}, {6, -2, 1}};
+
     struct Case
     {
         int32_t elements;
@@ -127,8 +128,8 @@ TEST(ropegraphics, RingsAreThePointsAndTheSplineBetween)
                 EXPECT_NEAR(t, c.t[size_t(k)], 1e-12);
             }
             const std::vector<int>& four = c.of[size_t(segment)];
-            const qzvector3d expected = Hermite(used[size_t(four[0])], used[size_t(four[1])],
-                                                used[size_t(four[2])], used[size_t(four[3])], t);
+            const qzvector3d expected =
+                Hermite(used[size_t(four[0])], used[size_t(four[1])], used[size_t(four[2])], used[size_t(four[3])], t);
             ExpectNear(ToDouble(rope.GetRingCentres()[uint64_t(k)]), expected, 2e-6, "ring " + std::to_string(k));
         }
         for (int32_t i = 0; i < c.elements; ++i)
@@ -173,8 +174,8 @@ TEST(ropegraphics, FramesProfileAndTextureCoordinates)
             EXPECT_NEAR(vertices[size_t(k * 4 + j)].v, 0.25 * j, 1e-6);
             // Every vertex lies Radius from the centre along its own normal.
             const vertex& p = vertices[size_t(k * 4 + j)];
-            ExpectNear(Sub(p.position, centre), {0.25 * p.normal.x, 0.25 * p.normal.y, 0.25 * p.normal.z},
-                       1e-6, "radial");
+            ExpectNear(Sub(p.position, centre), {0.25 * p.normal.x, 0.25 * p.normal.y, 0.25 * p.normal.z}, 1e-6,
+                       "radial");
         }
     }
     ExpectUnitNormals(vertices);
@@ -253,10 +254,12 @@ TEST(ropegraphics, UnusableCountsBuildNoMeshWithOneWarning)
         {3, 5, 0, -1, "WARNING: ropegraphics 'tow': SubSteps 0 is not at least 1; no mesh built"},
         {3, 5, 4, 3, "WARNING: ropegraphics 'tow': PulleyN 3 is not below NumElements; no mesh built"},
         // Counts that multiply past what a mesh may hold, or past 32 bits.
-        {3, 5, 1 << 30, -1, "WARNING: ropegraphics 'tow': its counts make 16106127360 vertices, above 4194304; no "
-                            "mesh built"},
-        {1 << 20, 1 << 20, 1, -1, "WARNING: ropegraphics 'tow': its counts make 1099511627776 vertices, above "
-                                  "4194304; no mesh built"},
+        {3, 5, 1 << 30, -1,
+         "WARNING: ropegraphics 'tow': its counts make 16106127360 vertices, above 4194304; no "
+         "mesh built"},
+        {1 << 20, 1 << 20, 1, -1,
+         "WARNING: ropegraphics 'tow': its counts make 1099511627776 vertices, above "
+         "4194304; no mesh built"},
     };
     for (const Case& c : cases)
     {
