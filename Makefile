@@ -90,7 +90,8 @@ trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40floats data/aircraft trainer40floats
 
 # Remakes the launch aids under data/objects: launcher (the hand of the hand launch), rope (the tow rope), winch
-# and winch_large (ground winches with their ropes) and winch/pulley; its tests check that the committed files match.
+# and winch_large (ground winches with their ropes, each rope drawn with rope.bmp) and winch/pulley; its tests check
+# that the committed files match.
 launch-aids: build-release
 	mkdir -p data/objects
 	./build/release/tools/make_launch_aids/make_launch_aids data/objects
