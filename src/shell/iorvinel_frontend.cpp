@@ -18,6 +18,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzshell_simulator.h"
 #include "shell/qzsim_module.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
@@ -898,7 +899,18 @@ void iorvinel_frontend::AddDeveloperStatistics(double time, const qzrenderer_rec
         GetSimStatistics(values);
         m_ConsoleFont.AddText(0.0f, 2.0f * lineHeight, scale, m_Statistics.FormatSimulation(values), kStatisticsColor);
         m_ConsoleFont.AddText(0.0f, 3.0f * lineHeight, scale, iorvinel_statistics::FormatScenery(), kStatisticsColor);
+        if (values.has_second)
+        {
+            m_ConsoleFont.AddText(0.0f, 4.0f * lineHeight, scale, iorvinel_statistics::FormatSecond(values),
+                                  kStatisticsColor);
+        }
     }
+}
+
+bool iorvinel_frontend::GetSimStatistics(iorvinel_statistics::sim_values& values)
+{
+    qzshell_simulator* simulator = m_Services->GetSimulator();
+    return simulator != nullptr && simulator->GetStatistics(values);
 }
 
 void iorvinel_frontend::OpenLoadScreen(const qzstring& text)

@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/iorvinel_statistics.h"
+
 #include <cstdint>
 
 class iorvinel_vrholder;
@@ -34,4 +36,7 @@ public:
     // The final image bound to the screen shader for the context, with the quad it is drawn through; false when
     // there is no image.
     virtual bool GetScreenImage(qzrenderer_state* ctx, qzxglshader*& shader, qzrenderer_mesh*& quad) = 0;
+
+    // The statistics overlay's measurements of the simulator; false when it has none.
+    virtual bool GetStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
 };
