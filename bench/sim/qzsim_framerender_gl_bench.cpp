@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -228,8 +229,18 @@ public:
     }
 };
 
+// Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of
+// the work a frame costs than its wall time.
+double ProcessTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 struct frame_figures
 {
+    double processor = 0.0;                  // s, over the timed frames
     std::vector<double> frames;              // s each
     std::array<double, kPassCount> passes{}; // s, summed over kPassFrames
     std::string error;
@@ -316,6 +327,7 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
             frame();
         }
         renderer.gl_Finish();
+        const double processorStart = ProcessTime();
         for (int32_t i = 0; i < kTimedFrames; ++i)
         {
             const double start = qzsystimer::GetTime();
@@ -323,6 +335,7 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
             renderer.gl_Finish();
             out.frames.push_back(qzsystimer::GetTime() - start);
         }
+        out.processor = ProcessTime() - processorStart;
         renderer.StartTiming();
         for (int32_t i = 0; i < kPassFrames; ++i)
         {
@@ -372,7 +385,9 @@ void qzsim_FrameRenderGl(benchmark::State& state)
     std::filesystem::create_directories(user, ignored);
     char start[4096];
     const std::string cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
-    if (chdir(QZ_DATA_DIR) != 0)
+    // As the program: RCSIM_DATA names another data folder, so that two trees' content can be compared.
+    const char* data = std::getenv("RCSIM_DATA");
+    if (chdir(data != nullptr && data[0] != 0 ? data : QZ_DATA_DIR) != 0)
     {
         state.SkipWithError("data folder not found");
         return;
@@ -405,6 +420,7 @@ void qzsim_FrameRenderGl(benchmark::State& state)
     {
         passTotal += seconds;
     }
+    state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
     state.counters["bracketed_ms"] = passTotal * 1000.0 / kPassFrames;
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
