@@ -757,8 +757,19 @@ void iorvinel_frontend::Present(qzrenderer_state* ctx)
 void iorvinel_frontend::PresentWith(qzrenderer_state* ctx)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (renderer->gl_RenderPassBegin(ctx, &m_SwapChainFramebuffer, 0, true, true, true, kClearColor,
-                                     m_SwapChainFramebuffer.viewport, "present"))
+    const qzrenderer_framebuffer& screen = m_ScreenFramebuffer;
+    const qzrenderer_framebuffer& window = m_SwapChainFramebuffer;
+    // A screen of the window's size on a back end whose window has the targets' bottom-left origin is copied pixel
+    // for pixel: the back end copies it without a pass, a clear or a shader, which on a software rasteriser saves a
+    // full-screen draw every frame.
+    if (m_ScreenQuad != nullptr && screen.GetObject() != nullptr && window.GetObject() != nullptr &&
+        !renderer->gl_HasTopLeftOrigin() && screen.width == window.width && screen.height == window.height)
+    {
+        const int32_t corners[4] = {0, 0, int32_t(screen.width), int32_t(screen.height)};
+        renderer->gl_FramebufferBlit(m_ScreenFramebuffer, -1, m_SwapChainFramebuffer, -1, corners, corners, false);
+    }
+    else if (renderer->gl_RenderPassBegin(ctx, &m_SwapChainFramebuffer, 0, true, true, true, kClearColor,
+                                          m_SwapChainFramebuffer.viewport, "present"))
     {
         if (m_ScreenQuad != nullptr && m_ScreenFramebuffer.GetObject() != nullptr)
         {
