@@ -701,7 +701,10 @@ void iorvinel_frontend::Frame(double time, double dt)
             module->PrepareDraw(ctx, time);
         }
         PaintUploadTextures(ctx);
-        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, true, true, true, kClearColor, moduleViewport, "pm_render"))
+        // A module that copied its whole picture into the screen keeps it: the pass clears only depth and stencil.
+        const bool copied = module != nullptr && module->CopyScreen(screen);
+        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, !copied, true, true, kClearColor, moduleViewport,
+                                         "pm_render"))
         {
             if (module != nullptr)
             {

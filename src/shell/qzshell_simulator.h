@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class iorvinel_vrholder;
+class qzrenderer_framebuffer;
 class qzrenderer_mesh;
 class qzrenderer_state;
 class qzxglshader;
@@ -36,6 +37,9 @@ public:
     // The final image bound to the screen shader for the context, with the quad it is drawn through; false when
     // there is no image.
     virtual bool GetScreenImage(qzrenderer_state* ctx, qzxglshader*& shader, qzrenderer_mesh*& quad) = 0;
+
+    // The target that holds the final image, for a copy instead of the draw; null when there is none to copy.
+    virtual qzrenderer_framebuffer* GetScreenFramebuffer() { return nullptr; }
 
     // The statistics overlay's measurements of the simulator; false when it has none.
     virtual bool GetStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }

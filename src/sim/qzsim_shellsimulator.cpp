@@ -3,6 +3,7 @@
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzscene2d.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
@@ -80,6 +81,12 @@ bool qzsim_shellsimulator::GetScreenImage(qzrenderer_state*, qzxglshader*& shade
     shader = &target.shader;
     quad = &target.quad;
     return true;
+}
+
+qzrenderer_framebuffer* qzsim_shellsimulator::GetScreenFramebuffer()
+{
+    qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr && main->scene_2d != nullptr ? &main->scene_2d->framebuffer : nullptr;
 }
 
 bool qzsim_shellsimulator::GetStatistics(iorvinel_statistics::sim_values& values)
