@@ -1,7 +1,9 @@
 // The whole frame as the program draws it: the default field with the trainer at 1280 × 720, the aircraft at rest
 // before the first click (so the follow camera stands still), through the front end's screen and present passes
 // onto a real window. Run it on an X server with OpenGL (make bench-frame starts a private Xvfb with llvmpipe);
-// without a display every benchmark reports an error and measures nothing.
+// without a display every benchmark reports an error and measures nothing. RCSIM_DATA names another data folder
+// (to compare two trees' content); RCSIM_BENCH_KEEP keeps the benchmark's user folder and its log in the temporary
+// folder.
 //
 // Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
 // frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
