@@ -30,6 +30,8 @@
 #include "graphics/movinggraphics.h"
 #include "graphics/rigidbodygraphics.h"
 #include "graphics/rotatingbodygraphics.h"
+#include "graphics/rotorbladegraphics.h"
+#include "graphics/rotorgraphics.h"
 #include "physics/visual/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
@@ -64,6 +66,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<rotorgraphics>();
+    qztype::Get<rotorbladegraphics>();
 }
 
 namespace
