@@ -644,7 +644,8 @@ TEST(trainerheli, RotorVisualsFollowTheHeadInHover)
     auto* blade = FindNode<rotorbladegraphics>(stand.flight.model, "Blade1");
     ASSERT_NE(rotor, nullptr);
     ASSERT_NE(blade, nullptr);
-    const uint32_t angleID = uint32_t(stand.flight.model.GetMessageID(qzflight_harness::Text("RotorHead.RotationAngle")));
+    const uint32_t angleID =
+        uint32_t(stand.flight.model.GetMessageID(qzflight_harness::Text("RotorHead.RotationAngle")));
     EXPECT_EQ(rotor->m_AngleID.id, angleID);
     EXPECT_NE(angleID, 0u);
 
