@@ -1,6 +1,7 @@
 #include "graphics/qzgraphics_registertypes.h"
 
 #include "core/qztype.h"
+#include "graphics/customgraphics.h"
 #include "graphics/graphics_annunciator_color.h"
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_color.h"
@@ -8,6 +9,7 @@
 #include "graphics/graphics_digits.h"
 #include "graphics/graphics_drum_gauge.h"
 #include "graphics/graphics_equal.h"
+#include "graphics/graphics_flasher.h"
 #include "graphics/graphics_input.h"
 #include "graphics/graphics_input_color.h"
 #include "graphics/graphics_input_orientation.h"
@@ -20,6 +22,7 @@
 #include "graphics/graphics_mapping_linear.h"
 #include "graphics/graphics_mix.h"
 #include "graphics/graphics_multiplexer.h"
+#include "graphics/graphics_pointlight.h"
 #include "graphics/graphics_product.h"
 #include "graphics/graphics_ramp.h"
 #include "graphics/graphics_rotation.h"
@@ -68,6 +71,10 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotatingbodygraphics>();
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
+    qztype::Get<graphics_pointlight>();
+    qztype::Get<graphics_flasher>();
+    // The procedural node types, in this order as each lands: rope, smoke, drogue, ribbon and cloth graphics.
+    qztype::Get<customgraphics>();
 }
 
 namespace
