@@ -28,6 +28,8 @@
 #include "graphics/graphics_translation.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/movinggraphics.h"
+#include "graphics/propellerbladegraphics.h"
+#include "graphics/propellergraphics.h"
 #include "graphics/rigidbodygraphics.h"
 #include "graphics/rotatingbodygraphics.h"
 #include "physics/visual/qzgraphics.h"
@@ -64,6 +66,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<propellergraphics>();
+    qztype::Get<propellerbladegraphics>();
 }
 
 namespace
