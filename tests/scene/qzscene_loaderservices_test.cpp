@@ -24,6 +24,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -280,17 +281,25 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     EXPECT_FALSE(log.Contains("(")) << "no other error line: " << log.GetText();
     EXPECT_FALSE(log.Contains("WARNING")) << log.GetText();
 
-    // Three rigid nodes over all parts of the mesh: the airframe's four merged into one geometry of three
-    // materials, the three wheels into one, and the propeller disc.
+    // Two rigid nodes and the propeller over all parts of the mesh: the airframe's four merged into one geometry
+    // of three materials, the three wheels into one; the spinner and sharp blades merged into one, the blurred
+    // blades and the disc drawn without shadows.
     uint64_t patches = 0;
     std::set<std::string> nodes;
+    std::vector<int32_t> propellerKinds;
     for (const qzscene_modeldrawentry& entry : model->draw_entries)
     {
         ASSERT_NE(entry.node, nullptr);
         ASSERT_NE(entry.geometry, nullptr);
-        nodes.insert(qztest_Narrow(entry.node->GetName()));
+        const std::string name = qztest_Narrow(entry.node->GetName());
+        nodes.insert(name);
         const qzstring_view type = entry.node->GetObjectType().GetName();
-        EXPECT_EQ(std::string(type.GetText(), type.GetLength()), "rigidbodygraphics");
+        EXPECT_EQ(std::string(type.GetText(), type.GetLength()),
+                  name == "Propeller" ? "propellergraphics" : "rigidbodygraphics");
+        if (name == "Propeller")
+        {
+            propellerKinds.push_back(int32_t(entry.kind));
+        }
         // Every surface carries the skin as its diffuse texture, found and loaded.
         for (const qzxglpatch& patch : static_cast<qzxglgeometry*>(entry.geometry)->patch_list)
         {
@@ -302,7 +311,9 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         }
     }
     EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "Gear", "Propeller"}));
-    EXPECT_EQ(patches, 5u);
+    EXPECT_EQ(propellerKinds, (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow,
+                                                    qzscene_modeldrawentry::kNoShadow}));
+    EXPECT_EQ(patches, 7u);
 
     // The nodes take the fuselage body's pose messages.
     qzmodel& physics = *model->model;
