@@ -144,9 +144,9 @@ TEST(trainerheli, LoadsWithoutAWarningAsAHelicopter)
     qztest_logcapture log;
     qzflight_harness flight;
     ASSERT_TRUE(flight.Load(kHeliFolder, "trainerheli"));
-    // The harness runs without the visual-node library, whose three nodes the loader then reports; nothing else.
-    EXPECT_EQ(log.Count("WARNING"), log.Count("WARNING: cannot create rigidbodygraphics")) << log.GetText();
-    EXPECT_EQ(log.Count("WARNING: cannot create rigidbodygraphics"), 3) << log.GetText();
+    // The visual-node library is linked, so the loader makes every node and reports nothing.
+    EXPECT_EQ(log.Count("WARNING"), 0) << log.GetText();
+    EXPECT_EQ(flight.model.GetVisualNodes().GetCount(), 3u);
     EXPECT_EQ(log.Count("(no "), 0) << log.GetText();
     EXPECT_NEAR(flight.model.GetInformation().m_Mass, kHeliMass, 1e-9);
     EXPECT_TRUE(flight.model.GetInformation().m_Helicopter);
