@@ -121,7 +121,7 @@ void propellerbladegraphics::ApplyScale(double sizeFactor, int32_t)
 
 bool propellerbladegraphics::WriteFoldingBladeUniforms(const propellerbladegraphics& node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot,
-                                                              node.m_Radius, node.m_FoldFactor);
+    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot, node.m_Radius,
+                                                              node.m_FoldFactor);
     return true;
 }

@@ -42,7 +42,7 @@ public:
     qzvector3d m_Axis{1.0, 0.0, 0.0}; // unit after SetUp
     qzvector3d m_Pivot;               // m
     qzvector3d m_FoldingAxis{0.0, 1.0, 0.0};
-    qzvector3d m_FoldingPivot; // m
+    qzvector3d m_FoldingPivot;   // m
     double m_FoldingAngle = 0.0; // rad, at rest
     double m_Radius = 1.0;       // m
     double m_BladePitch = 0.5;

@@ -24,8 +24,7 @@ namespace
 using drawcallback = qzxglshader_withcallback::drawcallback;
 
 // Every patch of the list's mesh geometries; bare geometries have none to draw.
-template <typename F>
-void ForEachPatch(const qzlist<qzxglgeometry_base*>& geometries, F&& f)
+template <typename F> void ForEachPatch(const qzlist<qzxglgeometry_base*>& geometries, F&& f)
 {
     for (qzxglgeometry_base* base : geometries)
     {
@@ -258,7 +257,7 @@ bool propellergraphics::WriteDiscUniforms(const propellergraphics& node, qzxglsh
 
 bool propellergraphics::WriteBlurredBladeUniforms(const propellergraphics& node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot,
-                                                              node.m_Radius, node.m_BladeFade);
+    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot, node.m_Radius,
+                                                              node.m_BladeFade);
     return true;
 }

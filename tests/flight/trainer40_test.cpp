@@ -8,8 +8,8 @@
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/wheelhull.h"
 #include "physics/model/qzmessagepump.h"
-#include "physics/visual/qzgraphics.h"
 #include "physics/signal/telemetry.h"
+#include "physics/visual/qzgraphics.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxgl_loadgeometry.h"
@@ -60,10 +60,8 @@ void DrawFrame(qzflight_harness& flight, qzmessagepump& pump)
         component->WriteMessages(pump);
     }
     pump.ForEachRecord(
-        [&](const qzmessagepump_record& record)
-        {
-            flight.model.QueueMessage(int32_t(record.GetID()), record.size,
-                                      pump.GetData() + record.GetPayloadOffset());
+        [&](const qzmessagepump_record& record) {
+            flight.model.QueueMessage(int32_t(record.GetID()), record.size, pump.GetData() + record.GetPayloadOffset());
         });
     flight.model.DeliverMessages();
     for (qzgraphics* node : flight.model.GetVisualNodes())
@@ -390,8 +388,8 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
         {
             continue;
         }
-        const double difference = std::remainder(node->GetDrawnAngle() - propeller->GetRotationAngle(),
-                                                 2.0 * std::numbers::pi);
+        const double difference =
+            std::remainder(node->GetDrawnAngle() - propeller->GetRotationAngle(), 2.0 * std::numbers::pi);
         EXPECT_NEAR(difference, 0.0, 1e-9) << frame;
         if (std::fabs(propeller->GetRotationSpeed()) > 100.0)
         {

@@ -167,19 +167,20 @@ TEST(propellergraphics, StoppedPropellerRestsAtAStop)
         double angle;
         double drawn;
     } cases[] = {
-        {3, 0.5, 7.0, 2.0 * kPi},      // floor(7 / (2π/3)) = 3
-        {3, 1.0, 7.0, 7.0},            // running: not snapped
-        {3, -50.0, 7.0, 2.0 * kPi},    // the signed speed is compared
-        {4, -0.1, -0.1, -0.5 * kPi},   // floor, not truncation
-        {4, 0.0, -0.1, -0.5 * kPi},    // at rest
-        {0, 0.0, 7.0, 7.0},            // no stops
-        {2, 0.0, kPi + 1e-9, kPi},     // two blades rest level
-        {2, kNaN, 7.0, 7.0},           // not below 1: running
-        {2, 0.0, kNaN, kNaN},          // no int64 quotient: left alone
-        {2, 0.0, kInf, kInf},          //
-        {2, 0.0, -kInf, -kInf},        //
-        {1, 0.0, 1e300, 1e300},        //
+        {3, 0.5, 7.0, 2.0 * kPi},    // floor(7 / (2π/3)) = 3
+        {3, 1.0, 7.0, 7.0},          // running: not snapped
+        {3, -50.0, 7.0, 2.0 * kPi},  // the signed speed is compared
+        {4, -0.1, -0.1, -0.5 * kPi}, // floor, not truncation
+        {4, 0.0, -0.1, -0.5 * kPi},  // at rest
+        {0, 0.0, 7.0, 7.0},          // no stops
+        {2, 0.0, kPi + 1e-9, kPi},   // two blades rest level
+        {2, kNaN, 7.0, 7.0},         // not below 1: running
+        {2, 0.0, kNaN, kNaN},        // no int64 quotient: left alone
+        {2, 0.0, kInf, kInf},        //
+        {2, 0.0, -kInf, -kInf},      //
+        {1, 0.0, 1e300, 1e300},      //
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.stops << " " << c.speed << " " << c.angle);
@@ -209,6 +210,7 @@ TEST(propellergraphics, SpeedFadesBladesIntoTheDisc)
     qzxglgeometry sharp;
     qzxglgeometry blurred;
     qzxglgeometry disc;
+
     const struct
     {
         double speed;
@@ -216,9 +218,10 @@ TEST(propellergraphics, SpeedFadesBladesIntoTheDisc)
         double fade;
         bool blurredShown;
     } cases[] = {
-        {0.0, 0.0, 1.0, true},   {-80.0, 80.0, 0.2, false}, {50.0, 50.0, 0.5, false},
+        {0.0, 0.0, 1.0, true},     {-80.0, 80.0, 0.2, false},  {50.0, 50.0, 0.5, false},
         {49.9, 49.9, 0.501, true}, {100.0, 100.0, 0.0, false}, {400.0, 400.0, 0.0, false},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.speed);
@@ -388,12 +391,14 @@ TEST(propellerbladegraphics, BladeFoldsBackAsItSlowsDown)
 {
     const qzvector3d hinge{0.1, 0.05, 0.0};
     const qzvector3d tip{0.1, 0.5, 0.0};
+
     const struct
     {
         double speed;
         double fold; // rad, about FoldingAxis
         double factor;
     } cases[] = {{0.0, -1.2, 1.0}, {50.0, -0.6, 0.5}, {150.0, -0.3, 0.25}, {-20.0, -1.2, 1.0}, {kNaN, -1.2, 1.0}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.speed);
@@ -473,7 +478,7 @@ TEST(propellergraphics, LoaderScaleScalesTheExtraMeshes)
     node.ApplyScale(2.0, 0); // the definition writer: meshes left alone
     EXPECT_EQ(model.Geometry(1)->matrix.m[12], 2.0);
     node.ApplyScale(2.0, 1);
-    EXPECT_EQ(model.Geometry(1)->matrix.m[12], 0.0); // baked in
+    EXPECT_EQ(model.Geometry(1)->matrix.m[12], 0.0);                          // baked in
     EXPECT_FLOAT_EQ(model.Geometry(1)->mesh_collision.point_list[1].x, 6.0f); // (1 + 2) × 2
     EXPECT_FLOAT_EQ(model.Geometry(2)->mesh_collision.point_list[1].x, 0.0f); // (1 − 1) × 2
     EXPECT_EQ(node.m_Radius, 4.0);
@@ -547,6 +552,7 @@ TEST_F(propellergraphics_shaders, ThreeFamiliesAndTheirUniforms)
     } expected[] = {{sharp.patch_list[0], "lads_standard", "depth_onlynotex", 0},
                     {blurred.patch_list[0], "blade", "depth_onlynotex", 1},
                     {disc.patch_list[0], "propeller", "-", 1}};
+
     for (const auto& e : expected)
     {
         SCOPED_TRACE(e.colour);

@@ -311,8 +311,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         }
     }
     EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "Gear", "Propeller"}));
-    EXPECT_EQ(propellerKinds, (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow,
-                                                    qzscene_modeldrawentry::kNoShadow}));
+    EXPECT_EQ(propellerKinds,
+              (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow, qzscene_modeldrawentry::kNoShadow}));
     EXPECT_EQ(patches, 7u);
 
     // The nodes take the fuselage body's pose messages.

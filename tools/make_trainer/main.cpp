@@ -112,11 +112,11 @@ constexpr double kPropellerPitch = 0.1524;                  // m per revolution
 constexpr double kPropellerInertia = 0.00012;               // kg·m²
 constexpr double kPropellerX = 0.38;                        // m
 // The propeller's drawn parts: a spinner, two blades of a typical chord and thickness, the blurred blades' band.
-constexpr double kSpinnerRadius = 0.02;  // m
-constexpr double kSpinnerLength = 0.035; // m
-constexpr double kBladeChord = 0.02;     // m
+constexpr double kSpinnerRadius = 0.02;   // m
+constexpr double kSpinnerLength = 0.035;  // m
+constexpr double kBladeChord = 0.02;      // m
 constexpr double kBladeThickness = 0.006; // m
-constexpr double kBlurredChord = 0.05;   // m
+constexpr double kBlurredChord = 0.05;    // m
 
 // Glow power: a 6.5 cm³ (.40 cubic inch) two-stroke glow engine. Its full-throttle curve as an engine maker
 // publishes it from the test bench: shaft power at eight speeds, rising to its peak near 16,000 rpm and falling
@@ -702,9 +702,9 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
     const double length = radius - kSpinnerRadius;
     for (const double side : {1.0, -1.0})
     {
-        qzmeshtool_primitive& blade = Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller",
-                                          kPropellerX, side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness,
-                                          length, kBladeChord);
+        qzmeshtool_primitive& blade =
+            Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
+                side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
         blade.collision = 0;
     }
 

@@ -44,9 +44,9 @@
 // the origin looks along +x at the propeller, whose shaft is the view axis, 2 m ahead.
 namespace
 {
-constexpr int32_t kSide = 32;           // pixels; the view is 2 m across, 16 pixels a metre
-constexpr double kShaftX = 2.0;         // m
-constexpr double kDiscRadius = 0.6;     // m
+constexpr int32_t kSide = 32;            // pixels; the view is 2 m across, 16 pixels a metre
+constexpr double kShaftX = 2.0;          // m
+constexpr double kDiscRadius = 0.6;      // m
 constexpr double kBladeHalfWidth = 0.06; // m
 
 struct vertex
@@ -95,7 +95,9 @@ void WritePropellerFile(const qztest_tempfolder& folder)
     const auto colour = [](uint8_t r, uint8_t g, uint8_t b)
     {
         return qztexture_testing::MakeBmp(2, 2, 24,
-                                          [=](int32_t, int32_t) { return std::array<uint8_t, 4>{r, g, b, 255}; });
+                                          [=](int32_t, int32_t) {
+                                              return std::array<uint8_t, 4>{r, g, b, 255};
+                                          });
     };
     qztest_tempfolder::Write(folder.File("disc_color.bmp"), colour(255, 255, 255));
     qztest_tempfolder::Write(folder.File("blade_color.bmp"), colour(0, 255, 0));
