@@ -21,10 +21,10 @@
 
 namespace
 {
-using drawcallback = qzxglshader_withcallback::drawcallback;
+using propellercallback = qzxglshader_withcallback::drawcallback;
 
 // Every patch of the list's mesh geometries; bare geometries have none to draw.
-template <typename F> void ForEachPatch(const qzlist<qzxglgeometry_base*>& geometries, F&& f)
+template <typename F> void ForEachPropellerPatch(const qzlist<qzxglgeometry_base*>& geometries, F&& f)
 {
     for (qzxglgeometry_base* base : geometries)
     {
@@ -40,7 +40,7 @@ template <typename F> void ForEachPatch(const qzlist<qzxglgeometry_base*>& geome
     }
 }
 
-void AddEntries(qzmodel& model, qzgraphics* node, const qzlist<qzxglgeometry_base*>& geometries, uint32_t kind)
+void AddPropellerEntries(qzmodel& model, qzgraphics* node, const qzlist<qzxglgeometry_base*>& geometries, uint32_t kind)
 {
     for (qzxglgeometry_base* geometry : geometries)
     {
@@ -52,7 +52,7 @@ void AddEntries(qzmodel& model, qzgraphics* node, const qzlist<qzxglgeometry_bas
     }
 }
 
-bool TakeDamage(const qzgraphics_message& message, uint32_t id, uint8_t& damaged)
+bool TakePropellerDamage(const qzgraphics_message& message, uint32_t id, uint8_t& damaged)
 {
     double value = damaged != 0 ? 1.0 : 0.0;
     if (!graphics_bodymath_TakeValue(message, id, value))
@@ -94,7 +94,7 @@ bool propellergraphics::HandleMessage(const qzgraphics_message& message)
 {
     return graphics_bodymath_TakeValue(message, m_AngleID.id, m_Angle) ||
            graphics_bodymath_TakeValue(message, m_RotationSpeedID.id, m_RotationSpeed) ||
-           TakeDamage(message, m_DamageID.id, m_Damaged) || graphics_body::HandleMessage(message);
+           TakePropellerDamage(message, m_DamageID.id, m_Damaged) || graphics_body::HandleMessage(message);
 }
 
 bool propellergraphics::IsBlurred(const qzxglgeometry_base* geometry) const
@@ -130,44 +130,45 @@ void propellergraphics::SetUp(const qzstring&)
 {
     graphics_bodymath_NormaliseAxis(m_Axis, GetName(), "propellergraphics");
     const propellergraphics* self = this;
-    ForEachPatch(m_GeometryDisk,
-                 [self](qzxglpatch& patch)
-                 {
-                     qzgraphics_AssignNodeShaders(
-                         patch,
-                         [self]()
-                         {
-                             return qzmemory_Create<qzxglshader_propeller>(drawcallback(
-                                 [self](qzxglshader& shader) { return WriteDiscUniforms(*self, shader); }));
-                         },
-                         nullptr, 1);
-                 });
-    ForEachPatch(m_GeometryBlurred,
-                 [self](qzxglpatch& patch)
-                 {
-                     qzgraphics_AssignNodeShaders(
-                         patch,
-                         [self]()
-                         {
-                             return qzmemory_Create<qzxglshader_blade>(drawcallback(
-                                 [self](qzxglshader& shader) { return WriteBlurredBladeUniforms(*self, shader); }));
-                         },
-                         qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
-                 });
-    ForEachPatch(GetGeometries(),
-                 [this](qzxglpatch& patch)
-                 {
-                     const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
-                     qzgraphics_AssignNodeShaders(
-                         patch,
-                         [&capture]()
-                         {
-                             return qzmemory_Create<qzxglshader_lads_standard>(
-                                 drawcallback([capture](qzxglshader& shader)
-                                              { return qzgraphics_WriteStandardUniforms(capture, shader); }));
-                         },
-                         qzmemory_Create<qzxglshader_depth_onlynotex>(), 0);
-                 });
+    ForEachPropellerPatch(m_GeometryDisk,
+                          [self](qzxglpatch& patch)
+                          {
+                              qzgraphics_AssignNodeShaders(
+                                  patch,
+                                  [self]()
+                                  {
+                                      return qzmemory_Create<qzxglshader_propeller>(propellercallback(
+                                          [self](qzxglshader& shader) { return WriteDiscUniforms(*self, shader); }));
+                                  },
+                                  nullptr, 1);
+                          });
+    ForEachPropellerPatch(m_GeometryBlurred,
+                          [self](qzxglpatch& patch)
+                          {
+                              qzgraphics_AssignNodeShaders(
+                                  patch,
+                                  [self]()
+                                  {
+                                      return qzmemory_Create<qzxglshader_blade>(
+                                          propellercallback([self](qzxglshader& shader)
+                                                            { return WriteBlurredBladeUniforms(*self, shader); }));
+                                  },
+                                  qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
+                          });
+    ForEachPropellerPatch(GetGeometries(),
+                          [this](qzxglpatch& patch)
+                          {
+                              const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
+                              qzgraphics_AssignNodeShaders(
+                                  patch,
+                                  [&capture]()
+                                  {
+                                      return qzmemory_Create<qzxglshader_lads_standard>(propellercallback(
+                                          [capture](qzxglshader& shader)
+                                          { return qzgraphics_WriteStandardUniforms(capture, shader); }));
+                                  },
+                                  qzmemory_Create<qzxglshader_depth_onlynotex>(), 0);
+                          });
 }
 
 void propellergraphics::AfterLoading()
@@ -226,9 +227,9 @@ void propellergraphics::UpdateTransform()
 
 void propellergraphics::RegisterGeometryUsers(qzmodel& model)
 {
-    AddEntries(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
-    AddEntries(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
-    AddEntries(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
+    AddPropellerEntries(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
+    AddPropellerEntries(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
+    AddPropellerEntries(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
 }
 
 void propellergraphics::ApplyScale(double sizeFactor, int32_t atLoad)

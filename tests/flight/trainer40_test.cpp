@@ -52,7 +52,7 @@ const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"}
 
 // One drawn frame of the model as the scene makes it: every component's messages through a pump into the model's
 // queue, delivered to the visual nodes, then each node's transform.
-void DrawFrame(qzflight_harness& flight, qzmessagepump& pump)
+void DrawTrainerFrame(qzflight_harness& flight, qzmessagepump& pump)
 {
     pump.Clear();
     for (qzuniverse* component : flight.model.GetComponents())
@@ -70,7 +70,7 @@ void DrawFrame(qzflight_harness& flight, qzmessagepump& pump)
     }
 }
 
-propellergraphics* PropellerNode(qzflight_harness& flight)
+propellergraphics* TrainerPropellerNode(qzflight_harness& flight)
 {
     for (qzgraphics* node : flight.model.GetVisualNodes())
     {
@@ -359,7 +359,7 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
 {
     qzflight_harness flight;
     ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
-    propellergraphics* node = PropellerNode(flight);
+    propellergraphics* node = TrainerPropellerNode(flight);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->m_NumberStops, 2u);
     EXPECT_EQ(node->GetGeometries().GetCount(), 3u);
@@ -372,7 +372,7 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
 
     flight.controller.Set("Throttle", -1.0f);
     flight.Fly(1.0);
-    DrawFrame(flight, pump);
+    DrawTrainerFrame(flight, pump);
     const double rest = node->GetDrawnAngle() / std::numbers::pi;
     EXPECT_NEAR(rest, std::round(rest), 1e-12) << node->GetDrawnAngle();
     EXPECT_NEAR(node->GetBladeFade(), 1.0, 1e-3); // the closed motor barely creeps
@@ -382,7 +382,7 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
     for (int frame = 0; frame < 120; ++frame)
     {
         flight.Frame(1.0 / 60.0);
-        DrawFrame(flight, pump);
+        DrawTrainerFrame(flight, pump);
         EXPECT_FALSE(node->IsDamaged());
         if (std::fabs(propeller->GetRotationSpeed()) < 1.0)
         {
