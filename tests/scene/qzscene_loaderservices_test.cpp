@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
 #include "graphics/graphics_body.h"
+#include "graphics/propellergraphics.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodelmanager.h"
@@ -9,7 +10,9 @@
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_modeltesting.h"
+#include "scene/qzscene_object_graphics.h"
 #include "scene/qzscenemodel.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_records.h"
@@ -22,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,5 +330,30 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         EXPECT_EQ(body->GetPositionID(), position);
         EXPECT_EQ(body->GetOrientationID(), orientation);
     }
+
+    // A frame of the scene delivers the propeller's messages and moves its objects: the nearly stopped propeller
+    // rests at a multiple of π (two stops), and its blurred blades and disc cast no shadow.
+    propellergraphics* propeller = nullptr;
+    for (qzgraphics* node : physics.GetVisualNodes())
+    {
+        propeller = propeller != nullptr ? propeller : dynamic_cast<propellergraphics*>(node);
+    }
+    ASSERT_NE(propeller, nullptr);
+    const double angle = 7.0;
+    const double speed = 0.5;
+    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationAngle"))), sizeof(angle), &angle);
+    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationSpeed"))), sizeof(speed), &speed);
+    scene.PreRender(qztest_camera::Perspective({-5.0, 0.0, 1.0}, {1.0, 0.0, 0.0}), 1.0, 0, -1);
+    EXPECT_NEAR(propeller->GetDrawnAngle(), 2.0 * std::numbers::pi, 1e-12);
+    std::vector<int> shadows;
+    for (const qzscenemodel::graphics_entry& entry : model->graphics_objects)
+    {
+        const auto* object = dynamic_cast<qzscene_object_graphics*>(entry.object);
+        if (object != nullptr && object->node == propeller)
+        {
+            shadows.push_back(object->casts_shadow);
+        }
+    }
+    EXPECT_EQ(shadows, (std::vector<int>{1, 0, 0}));
     scene.RemoveSceneModel(model);
 }
