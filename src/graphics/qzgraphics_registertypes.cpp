@@ -33,6 +33,8 @@
 #include "graphics/graphics_translation.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/movinggraphics.h"
+#include "graphics/propellerbladegraphics.h"
+#include "graphics/propellergraphics.h"
 #include "graphics/ribbongraphics.h"
 #include "graphics/rigidbodygraphics.h"
 #include "graphics/ropegraphics.h"
@@ -73,6 +75,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<propellergraphics>();
+    qztype::Get<propellerbladegraphics>();
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_pointlight>();
