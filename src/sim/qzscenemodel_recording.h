@@ -3,10 +3,10 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
 #include "physics/model/qzmessagepump.h"
+#include "sim/model_recording_info.h"
 
 #include <cstdint>
 
-class model_recording_info;
 class qzscenemodel;
 class qzuniverse;
 class qzuniverse_state;

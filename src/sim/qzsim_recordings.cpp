@@ -9,6 +9,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"

@@ -15,6 +15,7 @@
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_resetservices.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 
 #include <cmath>
