@@ -62,10 +62,59 @@ static void qzmessagepump_Interpolate_ModelFrame(benchmark::State& state)
 
 BENCHMARK(qzmessagepump_Interpolate_ModelFrame);
 
-// Two pumps filled to the 100000-byte limit: the quadratic worst case of the per-record search.
+// Two pumps filled to the 100000-byte limit: the worst case of a per-record search, now one paired walk.
 static void qzmessagepump_Interpolate_FullPumps(benchmark::State& state)
 {
     Blend(state, 100000);
 }
 
 BENCHMARK(qzmessagepump_Interpolate_FullPumps);
+
+namespace
+{
+// A sample of about bytes bytes: the time record, then scalars, vectors and orientations in turn.
+uint64_t FillSized(qzmessagepump& pump, double t, uint64_t bytes)
+{
+    const uint32_t model = qzmessagepump::MakeID(0, 0);
+    pump.SendTime(model | qzmessagepump::kTimeRecordNumber, t, t);
+    uint64_t records = 1;
+    for (uint32_t number = 1024; pump.GetLength() < bytes; ++number, ++records)
+    {
+        switch (number % 3)
+        {
+        case 0:
+            pump.SendFloat64(model | number, t + number);
+            break;
+        case 1:
+            pump.SendVector3(model | number, {t, 1.0, 2.0});
+            break;
+        default:
+            pump.SendQuaternion(model | number, qzquaterniond{0.9, 0.1, 0.3, 0.2 + 0.1 * t});
+            break;
+        }
+    }
+    return records;
+}
+} // namespace
+
+// Pumps of 1 kB to 100 kB: the time per record stays flat, the records per second with it.
+static void qzmessagepump_Interpolate_Size(benchmark::State& state)
+{
+    qzmessagepump later;
+    qzmessagepump earlier;
+    const uint64_t records = FillSized(later, 0.1, uint64_t(state.range(0)));
+    FillSized(earlier, 0.0, uint64_t(state.range(0)));
+    qzmessagepump target = later;
+    double a = 0.0;
+    for (auto _ : state)
+    {
+        qzmessagepump_Interpolate(target, a, earlier, 0.1);
+        a = a < 0.9 ? a + 0.1 : 0.0;
+        benchmark::DoNotOptimize(target.GetData());
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records));
+    state.SetComplexityN(static_cast<int64_t>(records));
+}
+
+BENCHMARK(qzmessagepump_Interpolate_Size)->RangeMultiplier(4)->Range(1000, 100000)->Complexity(benchmark::oN);
