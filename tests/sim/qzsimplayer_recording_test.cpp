@@ -13,6 +13,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_resetservices.h"
+#include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
@@ -393,4 +394,18 @@ TEST(qzsimplayer, ThePlaybackModelLeavesWithTheAircraft)
     f.pilot.RemovePlaybackModel();
     EXPECT_EQ(f.host.removed, (std::vector<int32_t>{id}));
     EXPECT_LT(f.pilot.GetPlaybackModelId(), 0);
+}
+
+TEST(qzsim_sceneryhost, StopRecordingAndPlaybackStopsBothPilots)
+{
+    recordingfixture f;
+    qzsimplayer second(1, nullptr);
+    qzsim::SetPlayer(1, &second);
+    f.pilot.StartRecording();
+    f.Fly(0.0, 1.0);
+    qzsim_sceneryhost host(nullptr);
+    host.StopRecordingAndPlayback();
+    EXPECT_EQ(f.pilot.GetRecorderState(), qzsimplayer::kRecorderStopped);
+    EXPECT_EQ(f.host.loads.size(), 1u);
+    qzsim::SetPlayer(1, nullptr);
 }
