@@ -19,4 +19,5 @@ void model_recording_info::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("record_time_end", &R::record_time_end));
     type.AddMember(qzmember_Declare("record_data", &R::record_data));
 }
+
 QZ_REGISTER_TYPE(model_recording_info);

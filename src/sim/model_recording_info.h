@@ -21,16 +21,16 @@ public:
     model_recording_info& operator=(const model_recording_info&) = default;
 
     qzstring file_name;
-    qzstring model_base;   // the aircraft's folder name
-    qzstring model;        // its configuration name
+    qzstring model_base; // the aircraft's folder name
+    qzstring model;      // its configuration name
     qzstring paint_scheme;
     qzstring display_name;
     double size_scaling = 1.0;
     qzstring scenery;
     qzstring scenery_display_name;
     qzstring description;
-    qzstring date;  // local time of saving, "%d.%m.%Y, %H:%M"
-    qzstring cdate; // local time of saving, "%Y%m%d-%H%M%S": the list's sort key
+    qzstring date;                  // local time of saving, "%d.%m.%Y, %H:%M"
+    qzstring cdate;                 // local time of saving, "%Y%m%d-%H%M%S": the list's sort key
     double record_time_begin = 0.0; // s of simulation time, first sample
     double record_time_end = 0.0;   // s, last sample
     qzlist<uint8_t> record_data;    // message-pump records, every sampled frame opened by its time record

@@ -54,8 +54,9 @@ qzscenemodel_recording::~qzscenemodel_recording()
 
 bool qzscenemodel_recording::Save(const model_recording_info& info, const qzstring& path)
 {
-    qzsysdebug::Debug(false, "qzscenemodel_recording", "saving recording '%s':  model='%s'  scenery='%s'  tb=%.2f  te=%.2f\n",
-                      path, info.model_base, info.scenery, info.record_time_begin, info.record_time_end);
+    qzsysdebug::Debug(false, "qzscenemodel_recording",
+                      "saving recording '%s':  model='%s'  scenery='%s'  tb=%.2f  te=%.2f\n", path, info.model_base,
+                      info.scenery, info.record_time_begin, info.record_time_end);
     qz2file file;
     return file.SaveFile(qzstring_path::ConstructFromString(path),
                          {&model_recording_info::GetType(), const_cast<model_recording_info*>(&info)});
@@ -255,7 +256,8 @@ void qzscenemodel_recording::CopyFrame(uint64_t offset, qzmessagepump& frame) co
 
 bool qzscenemodel_recording::ApplyAtTime(double t, qzscenemodel& model)
 {
-    return ApplyAtTime(t, model.id, [&model](uint32_t id, const uint8_t* payload, int32_t recordLength)
+    return ApplyAtTime(t, model.id,
+                       [&model](uint32_t id, const uint8_t* payload, int32_t recordLength)
                        { model.ReceiveMessage(id, payload, recordLength); });
 }
 
@@ -305,10 +307,8 @@ bool qzscenemodel_recording::ApplyAtTime(double t, int32_t modelId, const delive
         }
         const uint32_t prefix = uint32_t(modelId + 1) << 16;
         current_frame.ForEachRecord(
-            [&](const qzmessagepump_record& r)
-            {
-                deliver(prefix | KindOf(r.header), current_frame.GetData() + r.GetPayloadOffset(),
-                        int32_t(r.size) + 8);
+            [&](const qzmessagepump_record& r) {
+                deliver(prefix | KindOf(r.header), current_frame.GetData() + r.GetPayloadOffset(), int32_t(r.size) + 8);
             });
         read_offset = int32_t(havePrevious ? previousOffset : offset);
         return true;

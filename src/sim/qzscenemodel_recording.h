@@ -18,9 +18,9 @@ class qzscenemodel_recording
 {
 public:
     static constexpr uint32_t kCapacity = 100000000; // bytes a recording may hold
-    static constexpr int32_t kSnapshotCount = 500;    // 0.2 s apart: about 100 s
-    static constexpr double kSnapshotInterval = 0.2;  // s
-    static constexpr double kSampleInterval = 0.1;    // s between two recorded frames
+    static constexpr int32_t kSnapshotCount = 500;   // 0.2 s apart: about 100 s
+    static constexpr double kSnapshotInterval = 0.2; // s
+    static constexpr double kSampleInterval = 0.1;   // s between two recorded frames
 
     // A record of a recorded frame handed to the playback model: id ((model + 1) << 16 | kind), payload,
     // payload bytes + 8.
@@ -62,15 +62,15 @@ public:
     bool SetRecordData(const qzlist<uint8_t>& data);
     void ClearRecording();
 
-    int32_t snapshot_index = 0;           // next slot to overwrite
-    qzlist<qzuniverse_state*> snapshots;  // owned
-    qzmessagepump recording{kCapacity};   // grows as needed up to kCapacity
+    int32_t snapshot_index = 0;          // next slot to overwrite
+    qzlist<qzuniverse_state*> snapshots; // owned
+    qzmessagepump recording{kCapacity};  // grows as needed up to kCapacity
     bool recording_started = false;
-    double start_time = 0.0;              // s, first sample
-    double end_time = 0.0;                // s, last sample
-    double last_sample_time = 0.0;        // s
-    int32_t read_offset = 0;              // byte offset where the last search ended
-    double last_playback_time = -1.0;     // s
+    double start_time = 0.0;          // s, first sample
+    double end_time = 0.0;            // s, last sample
+    double last_sample_time = 0.0;    // s
+    int32_t read_offset = 0;          // byte offset where the last search ended
+    double last_playback_time = -1.0; // s
     qzmessagepump current_frame;
     qzmessagepump previous_frame;
     double size_scaling = 1.0;

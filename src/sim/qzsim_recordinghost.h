@@ -8,11 +8,11 @@ class qzsimplayer;
 // What the recording window shows of a pilot's recorder.
 struct qzsim_recordingstatus
 {
-    bool paused = false;          // the simulator's pause flag
+    bool paused = false; // the simulator's pause flag
     bool playback_paused = false;
-    double position = 0.0;        // s into the playback
-    double length = 0.0;          // s recorded
-    int32_t state = 4;            // 4 stopped, 2 recording, 1 playing back
+    double position = 0.0; // s into the playback
+    double length = 0.0;   // s recorded
+    int32_t state = 4;     // 4 stopped, 2 recording, 1 playing back
 };
 
 // What recording and playback ask of the recording window and the message window. The recording window

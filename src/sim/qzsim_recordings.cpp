@@ -68,8 +68,7 @@ qzstring GetRecordingPath(const qzstring& fileName)
     qzstring name = fileName;
     const qzstring folder = GetUserRecordingsFolder();
     // A path into the recordings folder names its file.
-    if (!folder.IsEmpty() && name.GetLength() > folder.GetLength() &&
-        name.CompareN(folder, folder.GetLength()) == 0)
+    if (!folder.IsEmpty() && name.GetLength() > folder.GetLength() && name.CompareN(folder, folder.GetLength()) == 0)
     {
         name = name.SubstringFrom(folder.GetLength());
     }

@@ -151,6 +151,7 @@ public:
     void SetPlaybackViewOptions(bool lookAtPlaybackModel, bool hideOwnModel);
     // The playback model is taken out of the scene (with the pilot's aircraft).
     void RemovePlaybackModel();
+
     // The own aircraft is not in a playing recording, so it is not heard meanwhile.
     bool IsAircraftSilent() const { return m_RecorderState == kRecorderPlaying; }
 

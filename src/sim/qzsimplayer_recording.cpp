@@ -400,9 +400,9 @@ void qzsimplayer::JumpBackInTime(double now)
     m_JumpBackRequestTime = now;
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.0f", kJumpBackSeconds);
-    const qzstring text =
-        s_TextJumpBackInTime1.GetText().Concat(qzstring::ConstructFromChars(sizeof(seconds), seconds))
-            .Concat(s_TextJumpBackInTime2.GetText());
+    const qzstring text = s_TextJumpBackInTime1.GetText()
+                              .Concat(qzstring::ConstructFromChars(sizeof(seconds), seconds))
+                              .Concat(s_TextJumpBackInTime2.GetText());
     qzsim::GetResetServices().ShowConsoleMessage(*this, text, qzvector4d{0.1, 1.0, 0.1, 1.0}, 6.0);
     ResetViewerAtActiveView();
     m_CrashTimer = 0.0;

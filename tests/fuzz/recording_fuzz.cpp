@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = qzfuzz_WriteFile("input.trf", data, size);
     uint64_t delivered = 0;
-    const qzscenemodel_recording::deliver_function count = [&delivered](uint32_t, const uint8_t* payload, int32_t length)
+    const qzscenemodel_recording::deliver_function count =
+        [&delivered](uint32_t, const uint8_t* payload, int32_t length)
     {
         // Touch every byte the recorder hands on: a read past its frame shows under the sanitizers.
         for (int32_t i = 0; i + 8 < length; ++i)

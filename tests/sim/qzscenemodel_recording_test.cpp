@@ -160,7 +160,8 @@ TEST(qzscenemodel_recording, RecordFrameKeepsTheModelsRecordsInOrder)
     EXPECT_FALSE(recorder.RecordFrame(1.0, kModel, frame));
     EXPECT_EQ(recorder.last_sample_time, 1.0);
     std::vector<uint32_t> kinds;
-    recorder.recording.ForEachRecord([&kinds](const qzmessagepump_record& r) { kinds.push_back(r.header & 0xFFFFFFu); });
+    recorder.recording.ForEachRecord([&kinds](const qzmessagepump_record& r)
+                                     { kinds.push_back(r.header & 0xFFFFFFu); });
     const std::vector<uint32_t> expected = {qzmessagepump::MakeID(kModel, 20), qzmessagepump::MakeID(kModel, 5),
                                             qzmessagepump::MakeID(kModel, 8)};
     EXPECT_EQ(kinds, expected);
@@ -174,6 +175,7 @@ TEST(qzscenemodel_recording, RecordFrameStopsAtARecordThatIsNotWhole)
         int32_t size; // the size field of the record after the good one
         uint32_t payloadBytes;
     };
+
     const badcase cases[] = {
         {"empty payload", 0, 0},
         {"negative size", -8, 8},
@@ -327,17 +329,18 @@ TEST(qzscenemodel_recording, AFileWrittenByHandLoads)
 {
     qztest_tempfolder folder("qzrec");
     // One time record (id 0x40014, 16 bytes: 2.0 and 2.0) as the property file's byte list.
-    const std::string text = "<[file][][]\n"
-                             "    <[model_recording_info][][]\n"
-                             "        <[string8][model_base][trainer]>\n"
-                             "        <[string8][model][trainer]>\n"
-                             "        <[string8][description][by hand]>\n"
-                             "        <[string8][cdate][20240101-000000]>\n"
-                             "        <[float64][record_time_begin][2]>\n"
-                             "        <[float64][record_time_end][2]>\n"
-                             "        <[list_uint8][record_data][20 0 4 0 16 0 0 0 0 0 0 0 0 0 0 64 0 0 0 0 0 0 0 64 ]>\n"
-                             "    >\n"
-                             ">\n";
+    const std::string text =
+        "<[file][][]\n"
+        "    <[model_recording_info][][]\n"
+        "        <[string8][model_base][trainer]>\n"
+        "        <[string8][model][trainer]>\n"
+        "        <[string8][description][by hand]>\n"
+        "        <[string8][cdate][20240101-000000]>\n"
+        "        <[float64][record_time_begin][2]>\n"
+        "        <[float64][record_time_end][2]>\n"
+        "        <[list_uint8][record_data][20 0 4 0 16 0 0 0 0 0 0 0 0 0 0 64 0 0 0 0 0 0 0 64 ]>\n"
+        "    >\n"
+        ">\n";
     std::ofstream(folder.File("hand.trf")) << text;
     model_recording_info info;
     ASSERT_TRUE(qzscenemodel_recording::Load(Text(folder.File("hand.trf")), info));
@@ -361,6 +364,7 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
         const char* name;
         void (*apply)(model_recording_info&);
     };
+
     const damage cases[] = {
         {"truncated data", [](model_recording_info& i) { i.record_data.Resize(i.record_data.GetCount() - 5); }},
         {"record past the end",
@@ -381,7 +385,8 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
              const double bad = std::numeric_limits<double>::infinity();
              std::memcpy(i.record_data.data + 8, &bad, 8);
          }},
-        {"begin not finite", [](model_recording_info& i) { i.record_time_begin = std::numeric_limits<double>::quiet_NaN(); }},
+        {"begin not finite",
+         [](model_recording_info& i) { i.record_time_begin = std::numeric_limits<double>::quiet_NaN(); }},
         {"model not a plain name", [](model_recording_info& i) { i.model = Text("../../etc"); }},
         {"base not a plain name", [](model_recording_info& i) { i.model_base = Text("a/b"); }},
         {"paint not a plain name", [](model_recording_info& i) { i.paint_scheme = Text("/abs"); }},
@@ -408,8 +413,7 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
     // A file that is not a recording at all.
     std::ofstream(folder.File("junk.trf")) << "\x01\x02garbage[[[";
     model_recording_info loaded;
-    EXPECT_FALSE(qzscenemodel_recording::Load(Text(folder.File("junk.trf")), loaded) &&
-                 !loaded.record_data.IsEmpty());
+    EXPECT_FALSE(qzscenemodel_recording::Load(Text(folder.File("junk.trf")), loaded) && !loaded.record_data.IsEmpty());
 }
 
 TEST(qzscenemodel_recording, DataAboveTheCapacityIsRefused)

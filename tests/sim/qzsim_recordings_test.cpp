@@ -70,8 +70,8 @@ TEST(qzsim_recordings, OnlyPlainTrfNamesOfTheRecordingsFolderAreTaken)
     userfixture user;
     EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(Text("loop.trf"))), user.recordings + "loop.trf");
     EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(Text(user.recordings + "loop.TRF"))), user.recordings + "loop.TRF");
-    for (const char* bad : {"", ".trf", "../loop.trf", "sub/loop.trf", "/etc/passwd", "loop.txt", "loop", "..",
-                            "/tmp/loop.trf"})
+    for (const char* bad :
+         {"", ".trf", "../loop.trf", "sub/loop.trf", "/etc/passwd", "loop.txt", "loop", "..", "/tmp/loop.trf"})
     {
         SCOPED_TRACE(bad);
         qztest_logcapture log;

@@ -83,7 +83,11 @@ public:
 
     ~windowhost() override { qzsim::SetRecordingHost(nullptr); }
 
-    void UpdateStatus(qzsimplayer&, const qzsim_recordingstatus& status) override { last = status; ++updates; }
+    void UpdateStatus(qzsimplayer&, const qzsim_recordingstatus& status) override
+    {
+        last = status;
+        ++updates;
+    }
 
     void SetWindowState(qzsimplayer&, int32_t state) override { states.push_back(state); }
 

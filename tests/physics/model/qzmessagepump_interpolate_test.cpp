@@ -156,6 +156,7 @@ void BlendRecord(qzmessagepump& target, const qzmessagepump_record& r, const qzm
         break;
     }
 }
+
 void Interpolate(qzmessagepump& target, double a, const qzmessagepump& earlier, double span)
 {
     // Records are visited in order, so a position is blended with its velocity record's values before
@@ -571,7 +572,8 @@ qzmessagepump RandomPump(std::mt19937& random, int records)
             break;
         case 2:
             pump.SendPositionVelocity(recordId, {value(random), value(random), value(random)},
-                                      qzmessagepump::MakeID(0, id(random)), {value(random), value(random), value(random)});
+                                      qzmessagepump::MakeID(0, id(random)),
+                                      {value(random), value(random), value(random)});
             break;
         case 3:
         {
