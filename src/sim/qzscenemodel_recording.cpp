@@ -250,7 +250,6 @@ void qzscenemodel_recording::CopyFrame(uint64_t offset, qzmessagepump& frame) co
         }
         end = record.GetNextOffset();
     }
-    // A frame above the frame pumps' limit is played in part rather than not at all.
     frame.Append(data + offset, end - offset);
 }
 
