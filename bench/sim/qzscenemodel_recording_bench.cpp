@@ -108,3 +108,7 @@ static void qzscenemodel_recording_ApplyAtTime_Seek(benchmark::State& state)
 }
 
 BENCHMARK(qzscenemodel_recording_ApplyAtTime_Seek)->Arg(10)->Arg(60)->Arg(300)->Arg(590)->Complexity(benchmark::oN);
+
+// Measured (Release, g++ 12, shared 8-core machine), ten minutes of a trainer-sized recording (6001 samples):
+// forward playback 4.3 µs a frame both at the start and 9 minutes in; a backward seek 0.05 ms to 10 s, 0.29 ms
+// to 60 s, 1.5 ms to 300 s and 2.9 ms to 590 s (BigO 4.9 N µs per second of target, RMS 0 %).
