@@ -195,9 +195,19 @@ TEST(launcher, GeneratorReproducesTheCommittedFiles)
     qztest_tempfolder folder("launcher_generate");
     std::string errors;
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_LAUNCH_AIDS_PATH, "'" + folder.GetPath().string() + "'", errors), 0) << errors;
-    for (const char* name : {"launcher.qzd", "launcher.qzc", "launcher.qzb"})
+    const std::string objects = std::string(QZ_SOURCE_DIR) + "/data/objects/";
+    for (const char* base :
+         {"launcher/launcher", "rope/rope", "winch/winch", "winch_large/winch_large", "winch/pulley"})
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kLauncherFolder + "/" + name))
-            << name;
+        for (const char* extension : {".qzd", ".qzc", ".qzb"})
+        {
+            const std::string name = std::string(base) + extension;
+            EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
+        }
+    }
+    // The rope texture beside each model that draws a rope.
+    for (const char* name : {"rope/rope.bmp", "winch/rope.bmp", "winch_large/rope.bmp"})
+    {
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
     }
 }

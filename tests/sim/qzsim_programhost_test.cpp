@@ -165,19 +165,15 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and, of the launch aids, the data tree's launcher (the last helper), loaded inactive.
-        EXPECT_EQ(host.GetScene()->models.count, 2u);
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded inactive.
+        EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
             const qzsim_main::auxiliary_model& aid = host.GetMainObject()->auxiliary_models[i];
-            const bool launcher = i == qzsim_main::kAuxiliaryModelCount - 1;
-            EXPECT_EQ(aid.model != nullptr, launcher);
+            ASSERT_NE(aid.model, nullptr) << "launch aid " << i;
             EXPECT_EQ(aid.id, result.helpers.ids[i]);
-            EXPECT_EQ(aid.id != -1, launcher);
-            if (launcher && aid.model != nullptr)
-            {
-                EXPECT_EQ(aid.model->active, 0);
-            }
+            EXPECT_NE(aid.id, -1);
+            EXPECT_EQ(aid.model->active, 0);
         }
     }
     qzsim::Shutdown(host);
