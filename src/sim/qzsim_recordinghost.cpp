@@ -4,8 +4,8 @@
 
 namespace
 {
-qzsim_recordinghost s_None;
-qzsim_recordinghost* s_Host = nullptr;
+qzsim_recordinghost s_NoRecordingHost;
+qzsim_recordinghost* s_RecordingHost = nullptr;
 } // namespace
 
 void qzsim_recordinghost::ShowMessageWindow(const qzstring& title, const qzstring& text)
@@ -17,11 +17,11 @@ namespace qzsim
 {
 qzsim_recordinghost& GetRecordingHost()
 {
-    return s_Host != nullptr ? *s_Host : s_None;
+    return s_RecordingHost != nullptr ? *s_RecordingHost : s_NoRecordingHost;
 }
 
 void SetRecordingHost(qzsim_recordinghost* host)
 {
-    s_Host = host;
+    s_RecordingHost = host;
 }
 } // namespace qzsim
