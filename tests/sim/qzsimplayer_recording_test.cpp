@@ -3,6 +3,7 @@
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
@@ -11,6 +12,7 @@
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_resetservices.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -412,4 +414,33 @@ TEST(qzsim_sceneryhost, StopRecordingAndPlaybackStopsBothPilots)
     EXPECT_EQ(f.pilot.GetRecorderState(), qzsimplayer::kRecorderStopped);
     EXPECT_EQ(f.host.loads.size(), 1u);
     qzsim::SetPlayer(1, nullptr);
+}
+
+TEST(qzsim_programframehost, UpdatePilotFillsTheSnapshotRingAndRecordsTheScenesMessagesUnlessPaused)
+{
+    recordingfixture f;
+    qzscene scene(nullptr);
+    qzsim_programframehost host(nullptr, &scene);
+    qzsim_frame& frame = qzsim_frame::Get();
+    const double savedTime = frame.simulation_time;
+    const double savedStep = frame.physics_time;
+    f.pilot.StartRecording();
+    const qzsim_activepilot active{0, f.aircraft};
+    for (int i = 0; i <= 30; ++i)
+    {
+        frame.simulation_time = i / 60.0;
+        frame.physics_time = 1.0 / 60.0;
+        scene.last_messages = f.Frame(frame.simulation_time, 0.0);
+        host.UpdatePilot(active, false);
+    }
+    // Half a second at 60 Hz: a sample every sixth or seventh frame.
+    const size_t samples = f.SampleTimes().size();
+    EXPECT_GE(samples, 5u);
+    EXPECT_LE(samples, 6u);
+    EXPECT_GT(f.pilot.GetRecorder()->snapshot_index, 0);
+    frame.simulation_time = 2.0;
+    host.UpdatePilot(active, true);
+    EXPECT_EQ(f.SampleTimes().size(), samples);
+    frame.simulation_time = savedTime;
+    frame.physics_time = savedStep;
 }
