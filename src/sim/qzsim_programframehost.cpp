@@ -121,18 +121,28 @@ void qzsim_programframehost::UpdateSoundListener(void* /*headMountedDisplay*/)
     }
 }
 
-void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool /*paused*/)
+void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool paused)
 {
-    // TODO: playback silences a replayed pilot's aircraft and the variometer window allows its tone; both come
-    // with their windows, so for now every aircraft is heard and its variometer is stopped.
-    constexpr bool kSilent = false;
+    // TODO: the variometer window allows the aircraft's tone; it comes with its window, so for now the
+    // variometer is stopped.
     constexpr bool kVarioAllowed = false;
     if (pilot.aircraft == nullptr)
     {
         return;
     }
-    qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, kSilent);
-    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, kSilent, qzsim_frame::Get().frame_stamp,
+    const qzsim_frame& frame = qzsim_frame::Get();
+    bool silent = false;
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
+    {
+        player->UpdateSnapshots(frame.simulation_time);
+        if (!paused && m_Scene != nullptr)
+        {
+            player->UpdateRecorder(frame.simulation_time, frame.physics_time, m_Scene->last_messages);
+        }
+        silent = player->IsAircraftSilent();
+    }
+    qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, silent);
+    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, silent, frame.frame_stamp,
                                     qzsim::GetSettings().vario_volume);
 }
 

@@ -32,7 +32,8 @@ public:
     // Pilot 0's aircraft is the sound system's origin; the listener sits at the active view. A VR head is not
     // followed yet: the active view stands in for it.
     void UpdateSoundListener(void* headMountedDisplay) override;
-    // The aircraft's sounds: airflow, then its sound objects. The variometer stays silent until its window exists.
+    // The pilot's snapshot ring and recorder, then the aircraft's sounds (silent while the pilot plays a recording
+    // back): airflow, then its sound objects. The variometer stays silent until its window exists.
     void UpdatePilot(const qzsim_activepilot& pilot, bool paused) override;
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
     void UpdateGroupOneSounds() override;

@@ -319,7 +319,7 @@ void qzsim_programhost::RemoveAircraft(int32_t slot)
     {
         return;
     }
-    // TODO: the pilot's playback model goes here too once recordings play back.
+    m_Pilots[slot]->RemovePlaybackModel();
     m_Aircraft.RemoveSceneModel(m_Pilots[slot]->GetAircraftId());
     m_Pilots[slot]->SetAircraftId(-1);
     m_Pilots[slot]->SetAircraftLoaded(false);

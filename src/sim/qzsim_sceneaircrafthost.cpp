@@ -5,6 +5,7 @@
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_scenefollowedmodel.h"
+#include "sim/qzsimplayer.h"
 
 namespace
 {
@@ -166,4 +167,14 @@ qzsim_followedmodel* qzsim_sceneaircrafthost::FindFollowedModel(int32_t id)
     }
     view->SetSceneModel(model);
     return view.get();
+}
+
+void qzsim_sceneaircrafthost::StopRecordingOrPlayback(qzsimplayer& pilot)
+{
+    pilot.StopRecordingOrPlayback();
+}
+
+void qzsim_sceneaircrafthost::CreateRecorder(qzsimplayer& pilot)
+{
+    pilot.CreateRecorder();
 }
