@@ -13,6 +13,7 @@
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
@@ -165,22 +166,21 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and, of the launch aids, the data tree's launcher (the last helper), loaded inactive.
-        EXPECT_EQ(host.GetScene()->models.count, 2u);
+        // The trainer and the five launch aids of the data tree, loaded inactive; the launch aids answer resets.
+        EXPECT_EQ(host.GetScene()->models.count, 6u);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
             const qzsim_main::auxiliary_model& aid = host.GetMainObject()->auxiliary_models[i];
-            const bool launcher = i == qzsim_main::kAuxiliaryModelCount - 1;
-            EXPECT_EQ(aid.model != nullptr, launcher);
+            ASSERT_NE(aid.model, nullptr) << i;
             EXPECT_EQ(aid.id, result.helpers.ids[i]);
-            EXPECT_EQ(aid.id != -1, launcher);
-            if (launcher && aid.model != nullptr)
-            {
-                EXPECT_EQ(aid.model->active, 0);
-            }
+            EXPECT_NE(aid.id, -1);
+            EXPECT_EQ(aid.model->active, 0);
+            EXPECT_EQ(aid.model->visible, 0);
         }
+        EXPECT_NE(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     }
     qzsim::Shutdown(host);
+    EXPECT_EQ(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(0), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(1), nullptr);
     EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
