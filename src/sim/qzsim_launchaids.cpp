@@ -168,6 +168,13 @@ qzscenemodel* GetAuxiliaryModel(int32_t index)
     return model != nullptr && model->model != nullptr ? model : nullptr;
 }
 
+bool IsLaunchPrepared(const qzsimplayer& pilot)
+{
+    const qzscenemodel* aircraft = GetSceneAircraft(pilot);
+    return aircraft != nullptr && aircraft->winch_started == 0 &&
+           ((aircraft->launcher_attached != 0 && aircraft->launch_started == 0) || aircraft->winch_attached != 0);
+}
+
 int32_t CountReceivers(const qzscenemodel* aircraft)
 {
     if (aircraft == nullptr)

@@ -31,6 +31,8 @@ qzscenemodel* GetSceneAircraft(const qzsimplayer& pilot);
 // The auxiliary model of that index (qzsim_main::kRope...) when it loaded with its model; else null.
 qzscenemodel* GetAuxiliaryModel(int32_t index);
 
+// The pilot's aircraft waits for its launch: in the launcher's hand, or on a winch not yet pulling.
+bool IsLaunchPrepared(const qzsimplayer& pilot);
 // Connects pilot 0's and pilot 1's aircraft by the tow rope at the glider's tow start.
 void GliderTow();
 // Links the rope between the two aircraft's tow hooks (a glider's winch hook when it has none); false, with the

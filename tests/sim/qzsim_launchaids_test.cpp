@@ -15,6 +15,7 @@
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundfixture.h"
+#include "sim/qzsim_input.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
@@ -623,4 +624,27 @@ TEST(qzsim_programframehost, HandLaunchThrowsTheGliderAndTheLauncherGoesAfterFou
     program.frame.FrameStep(program.now + 0.02, 0.02, nullptr);
     EXPECT_FALSE(Visible(launcher));
     EXPECT_EQ(glider->launch_started, 1);
+}
+
+// Space lets a prepared launch go at the next command step; with nothing prepared the key is left to the
+// controllers and posts nothing.
+TEST(qzsim_input, SpaceStartsAPreparedLaunchAtTheNextCommandStep)
+{
+    constexpr int32_t kSpace = 303;
+    launch_fixture f;
+    f.AddStart(MakeStart(0.0, start_position::kLauncher));
+    qzscenemodel* glider = f.Fly(0, "glider2m");
+    f.pilots[0].ResetPosition(&f.scenery->start_positions[0]);
+    ASSERT_TRUE(qzsim::IsLaunchPrepared(f.pilots[0]));
+
+    qzsim::HandleKey(kSpace, 0, ' ');
+    EXPECT_EQ(glider->launch_started, 0);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
+    qzsim::GetCommandQueue().Execute();
+    EXPECT_EQ(glider->launch_started, 1);
+    EXPECT_FALSE(qzsim::IsLaunchPrepared(f.pilots[0]));
+
+    qzsim::HandleKey(kSpace, 0, ' ');
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
+    qzsim::ResetInput();
 }
