@@ -648,3 +648,43 @@ TEST(qzsim_input, SpaceStartsAPreparedLaunchAtTheNextCommandStep)
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
     qzsim::ResetInput();
 }
+
+// The trainer and the glider: the trainer takes the glider's tow start, the spacing ahead of it, both are put down
+// at rest and the rope joins their tow hooks. Without a tow start the pilot is told so and nothing moves.
+TEST(qzsim_launchaids, GliderTowPutsTheTowPlaneAheadAndConnectsTheRope)
+{
+    {
+        launch_fixture f;
+        f.AddStart(MakeStart(0.0, 0));
+        f.AddStart(MakeStart(-50.0, start_position::kTow));
+        qzscenemodel* trainer = f.Fly(0, "trainer40");
+        qzscenemodel* glider = f.Fly(1, "glider2m");
+        trainer->state.position = {500.0, 500.0, 30.0};
+        qzsim::GliderTow();
+        EXPECT_TRUE(f.aids.Shown(0, "Aircraft connected."));
+        EXPECT_EQ(trainer->tow_attached, 1);
+        EXPECT_EQ(glider->tow_attached, 1);
+        EXPECT_TRUE(Visible(f.Aux(qzsim_main::kRope)));
+        EXPECT_EQ(f.pilots[0].GetStartPosition(), f.pilots[1].GetStartPosition());
+        EXPECT_EQ(f.pilots[1].GetStartPosition(), &f.scenery->start_positions[1]);
+        // Spacing: the larger of twice the glider's radius and the trainer's, and 0.9 of the 20 m rope.
+        const double spacing = std::max(2.0 * glider->radius + trainer->radius, 18.0);
+        EXPECT_NEAR(trainer->state.position.x, -50.0 + 2.0 * spacing, 0.05);
+        EXPECT_NEAR(trainer->state.position.y, 0.0, 0.05);
+        EXPECT_NEAR(glider->state.position.x, -50.0, 0.05);
+        EXPECT_LT(trainer->state.position.z, 1.0);
+        EXPECT_EQ(Norm(trainer->state.velocity), 0.0);
+    }
+    {
+        launch_fixture f;
+        f.AddStart(MakeStart(0.0, 0));
+        qzscenemodel* trainer = f.Fly(0, "trainer40");
+        f.Fly(1, "glider2m");
+        trainer->state.position = {500.0, 500.0, 30.0};
+        qzsim::GliderTow();
+        ASSERT_EQ(f.aids.messages.size(), 1u);
+        EXPECT_TRUE(f.aids.Shown(0, "Scenery has no towing position."));
+        EXPECT_EQ(trainer->tow_attached, 0);
+        EXPECT_EQ(trainer->state.position.x, 500.0);
+    }
+}
