@@ -33,6 +33,7 @@ void StartPreparedLaunch(void* context, double)
 {
     static_cast<qzsimplayer*>(context)->ResetModel(false, 0, true);
 }
+
 qzsim_inputhost s_AbsentHost;
 qzsim_inputhost* s_Host = nullptr;
 

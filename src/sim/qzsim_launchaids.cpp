@@ -87,7 +87,8 @@ void Unlink(qzscenemodel* model)
 bool Link(qzscenemodel& aid, const char* path, qzscenemodel& target, const char* name)
 {
     return aid.model != nullptr && target.model != nullptr &&
-           aid.model->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *target.model, qzstring::ConstructFromChars(256, name));
+           aid.model->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *target.model,
+                                         qzstring::ConstructFromChars(256, name));
 }
 
 void SetValue(qzscenemodel& model, const char* path, double value)
@@ -196,8 +197,9 @@ bool ConnectTowRope(qzscenemodel* first, qzscenemodel* second)
     {
         return false;
     }
-    const auto linkEnd = [line](const char* end, qzscenemodel& aircraft)
-    { return Link(*line, end, aircraft, "TowHook") || (IsGlider(aircraft) && Link(*line, end, aircraft, "WinchHook")); };
+    const auto linkEnd = [line](const char* end, qzscenemodel& aircraft) {
+        return Link(*line, end, aircraft, "TowHook") || (IsGlider(aircraft) && Link(*line, end, aircraft, "WinchHook"));
+    };
     const bool firstLinked = linkEnd("TheRope.Hook0", *first);
     const bool secondLinked = linkEnd("TheRope.Hook1", *second);
     if (!firstLinked || !secondLinked)
@@ -216,8 +218,8 @@ bool ConnectTowRope(qzscenemodel* first, qzscenemodel* second)
     }
     first->tow_attached = 1;
     second->tow_attached = 1;
-    const double span = std::max(Distance(first->state.position, second->state.position),
-                                 2.0 * first->radius + 2.0 * second->radius);
+    const double span =
+        std::max(Distance(first->state.position, second->state.position), 2.0 * first->radius + 2.0 * second->radius);
     const double setting = RopeLength();
     SetValue(*line, "TheRope.SetTotalLength", setting >= span ? setting : 1.01 * span);
     Show(line, true);

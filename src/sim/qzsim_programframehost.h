@@ -8,10 +8,10 @@ class qzscene;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
-// the crash reset with the launch aids, the command queue, the contacts between models, and the sounds: the listener, the aircraft's airflow and sound objects,
-// the crash sounds and the second physics group's sound objects. The rest keeps the base's "absent" answers. Installed
-// with the scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute
-// thread.
+// the crash reset with the launch aids, the command queue, the contacts between models, and the sounds: the listener,
+// the aircraft's airflow and sound objects, the crash sounds and the second physics group's sound objects. The rest
+// keeps the base's "absent" answers. Installed with the scene by the simulator's start-up. Frame steps on the render
+// thread, compute-step operations on the compute thread.
 class qzsim_programframehost : public qzsim_framehost
 {
 public:

@@ -8,6 +8,7 @@
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
@@ -16,7 +17,6 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsimplayer.h"
-#include "sim/qzsim_frame.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "world/start_position.h"
@@ -33,7 +33,8 @@ qzvector3d ReadVector(const qzscenemodel& model, const char* path)
 {
     qzuniverse* component = nullptr;
     const qzmemberbase* member = nullptr;
-    if (model.model == nullptr || model.model->FindComponentProperty(qzstring::ConstructFromChars(256, path), component, member) != 2 ||
+    if (model.model == nullptr ||
+        model.model->FindComponentProperty(qzstring::ConstructFromChars(256, path), component, member) != 2 ||
         member->GetTypeName() != qzstring_u8("vector3_float64"))
     {
         return qzvector3d{};
@@ -76,7 +77,8 @@ void RefreshComponents(qzscenemodel& model)
 bool Link(qzscenemodel& aid, const char* path, qzscenemodel& target, const char* name)
 {
     return aid.model != nullptr && target.model != nullptr &&
-           aid.model->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *target.model, qzstring::ConstructFromChars(256, name));
+           aid.model->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *target.model,
+                                         qzstring::ConstructFromChars(256, name));
 }
 
 void SetValue(qzscenemodel& model, const char* path, double value)
@@ -214,8 +216,7 @@ bool qzsimplayer::SetupWinch(const start_position& start)
     {
         // No place of its own: the winch stands its standard drag distance ahead of the start.
         rotation = qzmatrix3d::FromAxisAngle(start.acft_angle, qzvector3d{0.0, 0.0, 1.0});
-        position = Plus(start.acft_position,
-                        Rotate(rotation, ReadVector(*winch, "TheWinchRope.StandardDragDistance")));
+        position = Plus(start.acft_position, Rotate(rotation, ReadVector(*winch, "TheWinchRope.StandardDragDistance")));
     }
     PlaceOnGround(*winch, position, rotation);
 

@@ -410,7 +410,8 @@ TEST(rope, TowedClimbRopePullEqualsGliderDragPlusWeightAlongTheClimb)
         const qzvector3d tr = qzbodymath_MultiplyTransposed(trainer.GetAxes(), trainer.GetAngularVelocity());
         const qzvector3d gr = qzbodymath_MultiplyTransposed(gliderBody->GetAxes(), gliderBody->GetAngularVelocity());
         flight.controller.Set("Throttle", 1.0f);
-        flight.controller.Set("Elevator", float(std::clamp(3.0 * (kClimbPitch - PitchOf(trainer)) + 0.5 * tr.y, -1.0, 1.0)));
+        flight.controller.Set("Elevator",
+                              float(std::clamp(3.0 * (kClimbPitch - PitchOf(trainer)) + 0.5 * tr.y, -1.0, 1.0)));
         flight.controller.Set("Aileron", float(std::clamp(-2.0 * RollOf(trainer) - 0.3 * tr.x, -1.0, 1.0)));
         const double above = gliderBody->GetPosition().z - trainer.GetPosition().z;
         const double pitchTarget = PitchOf(trainer) - std::clamp(0.05 * above, -0.2, 0.2);

@@ -112,9 +112,11 @@ struct launch_fixture
         qzsim::Prepare(&config, false, qzstring());
         main.scene = &scene;
         qzsim_main::SetCurrent(&main);
-        const char* names[qzsim_main::kAuxiliaryModelCount][2] = {
-            {"rope", "rope"}, {"winch", "winch"}, {"winch_large", "winch_large"}, {"winch", "pulley"},
-            {"launcher", "launcher"}};
+        const char* names[qzsim_main::kAuxiliaryModelCount][2] = {{"rope", "rope"},
+                                                                  {"winch", "winch"},
+                                                                  {"winch_large", "winch_large"},
+                                                                  {"winch", "pulley"},
+                                                                  {"launcher", "launcher"}};
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
             qzscenemodel* model = Load(kObjects + names[i][0], names[i][1]);
