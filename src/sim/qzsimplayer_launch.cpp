@@ -106,12 +106,21 @@ qzsim_groundmodel GroundModelOf(const qzscenemodel& model)
     return ground;
 }
 
-// Sets an auxiliary model down on the ground at a pose; where it cannot be settled it stands at the pose.
+// Sets an auxiliary model down on the ground at a pose. The winch and the pulley have no contact points to rest on:
+// they stand upright on the ground under the pose (or at it, without ground) rather than logging a failed placement
+// at every set-up.
 void PlaceOnGround(qzscenemodel& model, const qzvector3d& position, const qzmatrix3d& rotation)
 {
+    const qzsim_groundmodel ground = GroundModelOf(model);
+    if (ground.contact_points.GetCount() < 3)
+    {
+        const qzsim::ground_height below = qzsim::GetGroundHeight(position, true);
+        model.SetPose(qzvector3d{position.x, position.y, below.kind != 0 ? below.height : position.z}, rotation);
+        return;
+    }
     const qzmatrix4d pose = qzsim::MakePose(rotation, position);
     qzmatrix4d placed = pose;
-    qzsim::PlaceModelOnGround(GroundModelOf(model), pose, placed);
+    qzsim::PlaceModelOnGround(ground, pose, placed);
     model.SetPose(qzvector3d{placed.m[12], placed.m[13], placed.m[14]}, qzsim::GetPoseRotation(placed));
 }
 

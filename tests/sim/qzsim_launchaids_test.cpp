@@ -25,6 +25,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
@@ -397,10 +398,15 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
         launch_fixture f;
         start_position s = MakeStart(10.0, start_position::kWinch | start_position::kPulley);
         s.acft_angle = std::acos(-1.0) / 2.0; // heading +y
-        s.pulley_position = {10.0, 300.0, 0.0};
+        s.pulley_position = {10.0, 300.0, 5.0};
         f.AddStart(s);
         qzscenemodel* glider = f.Fly(0, "glider2m");
+        qztest_logcapture log;
         ASSERT_TRUE(f.pilots[0].SetupWinch(f.scenery->start_positions[0]));
+        // Winch and pulley have no contact points: they stand on the ground without a failed placement.
+        EXPECT_FALSE(log.Contains("unable to place")) << log.GetText();
+        EXPECT_NEAR(f.Aux(qzsim_main::kPulley)->state.position.z, 0.0, 1e-6);
+        EXPECT_NEAR(f.Aux(qzsim_main::kPulley)->state.position.y, 300.0, 1e-6);
         qzscenemodel* winch = f.Aux(qzsim_main::kWinch);
         EXPECT_EQ(f.main.winch_in_use, winch);
         EXPECT_NEAR(winch->state.position.x, 10.0, 1e-6);
