@@ -578,6 +578,7 @@ struct program_frame
 TEST(qzsim_programframehost, CrashRestartPutsTheGliderOnTheWinchAndTheWinchLaunchesIt)
 {
     launch_fixture f;
+    qztest_logcapture log;
     f.AddStart(MakeStart(0.0, start_position::kWinch));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     program_frame program(f);
@@ -602,6 +603,7 @@ TEST(qzsim_programframehost, CrashRestartPutsTheGliderOnTheWinchAndTheWinchLaunc
                 after.z - before.z, Norm(v));
     EXPECT_GT(after.x - before.x, 5.0);
     EXPECT_GT(v.x, 3.0);
+    EXPECT_FALSE(log.Contains("ERROR")) << log.GetText();
 }
 
 // In the program's frame: the reposition throws the glider out of the hand at its launch speed, and the launcher
@@ -609,6 +611,7 @@ TEST(qzsim_programframehost, CrashRestartPutsTheGliderOnTheWinchAndTheWinchLaunc
 TEST(qzsim_programframehost, HandLaunchThrowsTheGliderAndTheLauncherGoesAfterFourSeconds)
 {
     launch_fixture f;
+    qztest_logcapture log;
     f.AddStart(MakeStart(0.0, start_position::kLauncher));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     program_frame program(f);
@@ -632,6 +635,7 @@ TEST(qzsim_programframehost, HandLaunchThrowsTheGliderAndTheLauncherGoesAfterFou
     program.frame.FrameStep(program.now + 0.02, 0.02, nullptr);
     EXPECT_FALSE(Visible(launcher));
     EXPECT_EQ(glider->launch_started, 1);
+    EXPECT_FALSE(log.Contains("ERROR")) << log.GetText();
 }
 
 // Space lets a prepared launch go at the next command step; with nothing prepared the key is left to the
