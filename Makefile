@@ -77,17 +77,21 @@ meshes: build-release
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 
-# Remakes the sample trainers under data/aircraft/trainer40 (electric) and data/aircraft/trainer40glow, and the glider
-# data/aircraft/glider2m; their tests check that the committed files match.
+# Remakes the sample trainers under data/aircraft/trainer40 (electric), data/aircraft/trainer40glow and
+# data/aircraft/trainer40floats (on floats), and the glider data/aircraft/glider2m; their tests check that the
+# committed files match.
 trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft trainer40
 	mkdir -p data/aircraft/trainer40glow
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40glow data/aircraft trainer40glow
 	mkdir -p data/aircraft/glider2m
 	./build/release/tools/make_trainer/make_trainer data/aircraft/glider2m data/aircraft glider2m
+	mkdir -p data/aircraft/trainer40floats
+	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40floats data/aircraft trainer40floats
 
 # Remakes the launch aids under data/objects: launcher (the hand of the hand launch), rope (the tow rope), winch
-# and winch_large (ground winches with their ropes) and winch/pulley; its tests check that the committed files match.
+# and winch_large (ground winches with their ropes, each rope drawn with rope.bmp) and winch/pulley; its tests check
+# that the committed files match.
 launch-aids: build-release
 	mkdir -p data/objects
 	./build/release/tools/make_launch_aids/make_launch_aids data/objects

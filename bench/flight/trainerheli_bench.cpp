@@ -21,7 +21,7 @@ void trainerheli_HeldHover(benchmark::State& state)
         return;
     }
     flight.Place({0.0, 0.0, 10.0}, 0.0, 0.0);
-    flight.controller.Set("Throttle", 1.0f);
+    flight.controller.Set("Flight-Mode", 1.0f);
     flight.controller.Set("Pitch", 0.5f);
     flight.controller.Set("Aileron", 0.1f);
     flight.Body().SetHeld(true);

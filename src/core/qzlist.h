@@ -58,6 +58,18 @@ public:
     void PopBack();
     void RemoveAt(std::uint64_t index);     // keeps the order of the rest
     void RemoveAtSwap(std::uint64_t index); // moves the last element into the hole
+    // Before the element at index, later ones moving up; an index at or past the end appends.
+    void InsertAt(std::uint64_t index, const T& element);
+    // Index of the first element equal to value; the count when there is none.
+    std::uint64_t IndexOf(const T& value) const;
+
+    // List moves of z-order and list containers. The anchor's index a is taken before the element is removed,
+    // and the element goes back in at a (MoveBefore) or a + 1 (MoveAfter, appended past the end): an element
+    // that stood before the anchor so ends one place further than the name says. Nothing when either is absent.
+    static void MoveBefore(qzlist& list, const T& anchor, const T& element);
+    static void MoveAfter(qzlist& list, const T& anchor, const T& element);
+    // The element at index goes to the end; nothing when the index is not below the count.
+    static void MoveToEnd(qzlist& list, std::uint64_t index);
     void Swap(qzlist& other) noexcept;
 
     // In-place quicksort of first..last (inclusive, signed so that j may pass below first).
@@ -325,6 +337,79 @@ template <typename T, std::uint64_t Step> void qzlist<T, Step>::RemoveAtSwap(std
         data[index] = std::move(data[count - 1]);
     }
     DestroyElements(count - 1);
+}
+
+template <typename T, std::uint64_t Step> void qzlist<T, Step>::InsertAt(std::uint64_t index, const T& element)
+{
+    if (index >= count)
+    {
+        PushBack(element);
+        return;
+    }
+    // The element may live in this list: copied before the growth and the shift.
+    T value(element);
+    if (count == capacity)
+    {
+        Grow();
+    }
+    ::new (static_cast<void*>(data + count)) T(std::move(data[count - 1]));
+    for (std::uint64_t i = count - 1; i > index; --i)
+    {
+        data[i] = std::move(data[i - 1]);
+    }
+    data[index] = std::move(value);
+    ++count;
+}
+
+template <typename T, std::uint64_t Step> std::uint64_t qzlist<T, Step>::IndexOf(const T& value) const
+{
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        if (data[i] == value)
+        {
+            return i;
+        }
+    }
+    return count;
+}
+
+template <typename T, std::uint64_t Step>
+void qzlist<T, Step>::MoveBefore(qzlist& list, const T& anchor, const T& element)
+{
+    const std::uint64_t a = list.IndexOf(anchor);
+    const std::uint64_t e = list.IndexOf(element);
+    if (a == list.count || e == list.count)
+    {
+        return;
+    }
+    T value(list.data[e]);
+    list.RemoveAt(e);
+    list.InsertAt(a, value);
+}
+
+template <typename T, std::uint64_t Step>
+void qzlist<T, Step>::MoveAfter(qzlist& list, const T& anchor, const T& element)
+{
+    const std::uint64_t a = list.IndexOf(anchor);
+    const std::uint64_t e = list.IndexOf(element);
+    if (a == list.count || e == list.count)
+    {
+        return;
+    }
+    T value(list.data[e]);
+    list.RemoveAt(e);
+    list.InsertAt(a + 1, value);
+}
+
+template <typename T, std::uint64_t Step> void qzlist<T, Step>::MoveToEnd(qzlist& list, std::uint64_t index)
+{
+    if (index >= list.count)
+    {
+        return;
+    }
+    T value(std::move(list.data[index]));
+    list.RemoveAt(index);
+    list.PushBack(std::move(value));
 }
 
 template <typename T, std::uint64_t Step> void qzlist<T, Step>::Swap(qzlist& other) noexcept

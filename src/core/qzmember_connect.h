@@ -8,6 +8,7 @@
 #include <utility>
 
 class qzstring;
+class qzstringhash;
 struct qzmatrix4d;
 struct qzvector3d;
 
@@ -17,6 +18,11 @@ struct qzvector3d;
 template <typename T>
 concept qzmember_input_type =
     std::same_as<T, double> || std::same_as<T, qzvector3d> || std::same_as<T, qzmatrix4d> || std::same_as<T, qzstring>;
+
+// The value types a held value can feed into a caller's input record: the input kinds', and a name hash (a
+// flash pattern read by another node), which has no input kind of its own in definitions.
+template <typename T>
+concept qzmember_bindable_type = qzmember_input_type<T> || std::same_as<T, qzstringhash>;
 
 // The input record of inputMember in inputObject when that member is one input link of value type T;
 // null otherwise, so a mismatched member is never written through as the wrong record.

@@ -75,7 +75,7 @@ public:
 
     bool ConnectInputIfType(void* object, void* inputRecord, const qztype* wanted) const override
     {
-        if constexpr (qzmember_input_type<T>)
+        if constexpr (qzmember_bindable_type<T>)
         {
             if (GetForm() != Form::Offset || object == nullptr || inputRecord == nullptr || wanted != &qztype::Get<T>())
             {

@@ -11,9 +11,6 @@ class graphics_body : public qzgraphics
 public:
     QZ_DECLARE_TYPE(graphics_body, qzgraphics, "graphics_body");
 
-    static constexpr uint32_t kPositionBytes = 24;    // three float64
-    static constexpr uint32_t kOrientationBytes = 32; // quaternion {w, x, y, z} of float64
-
     qztype& GetObjectType() const override;
     // Position, then orientation (so equal ids take the position); a payload shorter than its record is taken
     // by id but not read, since messages of remote models arrive here too.

@@ -1,5 +1,7 @@
 #include "graphics/graphics_bodymath.h"
 
+#include "core/qzmatrix3d.h"
+#include "core/qzquaterniond.h"
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzgraphics.h"
 
@@ -59,6 +61,59 @@ bool graphics_bodymath_TakeValue(const qzgraphics_message& message, uint32_t id,
     if (message.payload != nullptr && message.size >= sizeof(double))
     {
         std::memcpy(&value, message.payload, sizeof(value));
+    }
+    return true;
+}
+
+bool graphics_bodymath_TakePose(const qzgraphics_message& message, uint32_t positionId, uint32_t orientationId,
+                                qzmatrix4d& transform)
+{
+    constexpr uint32_t kPositionBytes = 24;    // three float64
+    constexpr uint32_t kOrientationBytes = 32; // quaternion {w, x, y, z} of float64
+    if (message.id == 0)
+    {
+        return false;
+    }
+    if (message.id == positionId)
+    {
+        if (message.payload != nullptr && message.size >= kPositionBytes)
+        {
+            double position[3];
+            std::memcpy(position, message.payload, sizeof(position));
+            graphics_bodymath_SetTranslation(transform, {position[0], position[1], position[2]});
+        }
+        return true;
+    }
+    if (message.id != orientationId)
+    {
+        return false;
+    }
+    if (message.payload != nullptr && message.size >= kOrientationBytes)
+    {
+        double wxyz[4];
+        std::memcpy(wxyz, message.payload, sizeof(wxyz));
+        qzquaterniond q;
+        q.w = wxyz[0];
+        q.x = wxyz[1];
+        q.y = wxyz[2];
+        q.z = wxyz[3];
+        const double squared = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+        if (squared > 0.0)
+        {
+            const double length = std::sqrt(squared);
+            q.w /= length;
+            q.x /= length;
+            q.y /= length;
+            q.z /= length;
+        }
+        const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(q);
+        for (int column = 0; column < 3; ++column)
+        {
+            for (int row = 0; row < 3; ++row)
+            {
+                transform.m[column * 4 + row] = rotation.m[column * 3 + row];
+            }
+        }
     }
     return true;
 }

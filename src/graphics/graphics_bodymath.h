@@ -22,6 +22,13 @@ void graphics_bodymath_SetTranslation(qzmatrix4d& m, const qzvector3d& t);
 // a × b × c (c applies first).
 qzmatrix4d graphics_bodymath_Product(const qzmatrix4d& a, const qzmatrix4d& b, const qzmatrix4d& c);
 
+// The pose messages of a body node: the position id (three float64) sets the translation of transform, the
+// orientation id (quaternion {w, x, y, z} of float64, normalised here) its rotation; the position is tested first,
+// so equal ids take the position. True when the message carries either id (0 names none); a payload shorter than
+// its record is taken but not read, since messages of remote models arrive here too.
+bool graphics_bodymath_TakePose(const qzgraphics_message& message, uint32_t positionId, uint32_t orientationId,
+                                qzmatrix4d& transform);
+
 // True when the message carries the value of id (0 names no message): its first float64 goes into value, unless
 // the payload is shorter (remote models' records arrive here too), when value is left alone.
 bool graphics_bodymath_TakeValue(const qzgraphics_message& message, uint32_t id, double& value);

@@ -1,6 +1,13 @@
 #include "graphics/qzgraphics_shaderassignment.h"
 
+#include "core/qzmemory.h"
+#include "graphics/qzgraphics_callbacks.h"
+#include "graphics/qzgraphicsdrawdata.h"
+#include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+#include "xgl/qzxglshader_lads_standard.h"
+#include "xgl/qzxglshader_withcallback.h"
 
 void qzgraphics_AssignShader(qzxglpatch& patch, int slot, qzxglshader* shader, uint8_t blended)
 {
@@ -16,5 +23,21 @@ void qzgraphics_AssignNodeShaders(qzxglpatch& patch, const qzfunction<qzxglshade
     if (depth != nullptr)
     {
         qzgraphics_AssignShader(patch, 2, depth, blended);
+    }
+}
+
+void qzgraphics_SetUpGeometryShaders(qzgraphics* node, qzxglgeometry& geometry)
+{
+    for (qzxglpatch& patch : geometry.patch_list)
+    {
+        const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(node, patch, 0.0);
+        qzgraphics_AssignNodeShaders(
+            patch,
+            [&capture]() -> qzxglshader*
+            {
+                return qzmemory_Create<qzxglshader_lads_standard>(qzxglshader_withcallback::drawcallback(
+                    [capture](qzxglshader& shader) { return qzgraphics_WriteStandardUniforms(capture, shader); }));
+            },
+            qzmemory_Create<qzxglshader_depth_onlynotex>(), 0);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class qzgraphics;
+class qzxglgeometry;
 class qzxglpatch;
 class qzxglshader;
 
@@ -17,3 +19,7 @@ void qzgraphics_AssignShader(qzxglpatch& patch, int slot, qzxglshader* shader, u
 // copy of the captured data), then the depth pass with depth, or the depth slot left as it was when depth is null.
 void qzgraphics_AssignNodeShaders(qzxglpatch& patch, const qzfunction<qzxglshader*()>& makeColour, qzxglshader* depth,
                                   uint8_t blended);
+
+// The shaders of a geometry the program built (procedural nodes): each patch gets lads_standard for both colour
+// passes, its callback writing the patch material's texture scaling with the node's values, and a depth shader.
+void qzgraphics_SetUpGeometryShaders(qzgraphics* node, qzxglgeometry& geometry);

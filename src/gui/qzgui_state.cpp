@@ -23,3 +23,13 @@ qzguitexturematrix* qzgui_PointerMatrix = nullptr;
 std::int32_t qzgui_PointerShape = 0;
 std::int32_t qzgui_PointerState = 0;
 float qzgui_PointerAlpha = 1.0f;
+
+qzguiitem* qzgui_Root = nullptr;
+qzguiitem* qzgui_Focus = nullptr;
+std::int32_t qzgui_ShowFocus = 0;
+
+qzguiitemlist qzgui_Popups;
+qzguiitemlist qzgui_ModalWindows;
+qzguiitemlist qzgui_ExclusiveWindows;
+
+qzguiitem* qzgui_KeyTarget = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
+#include "core/qzlist.h"
+
 #include <cstdint>
 
+class qzguiitem;
 class qzguiobject;
 
 // Program-wide pointer and time state of the GUI, read by event handling and timers. The GUI root and its
@@ -37,3 +40,20 @@ extern qzguitexturematrix* qzgui_PointerMatrix;
 extern std::int32_t qzgui_PointerShape;
 extern std::int32_t qzgui_PointerState;
 extern float qzgui_PointerAlpha;
+
+// The root item and the keyboard focus (the root when no other item has it); plain variables until the GUI root
+// makes and keeps them. Destroying an item takes it out of these and of the lists below.
+extern qzguiitem* qzgui_Root;
+extern qzguiitem* qzgui_Focus;
+extern std::int32_t qzgui_ShowFocus; // focus highlight on
+
+// Open popups, first the latest opened; open modal windows, entry 0 holding the pointer; shown exclusive windows
+// waiting for the one before them. Pointer lists, growth capacity × 3/2 + 8.
+using qzguiitemlist = qzlist<qzguiitem*, 8>;
+extern qzguiitemlist qzgui_Popups;
+extern qzguiitemlist qzgui_ModalWindows;
+extern qzguiitemlist qzgui_ExclusiveWindows;
+
+// The item that gets the keys the root screen does not use (the simulator's chat window); held here, beside the
+// lists, so that destroying the item always clears it.
+extern qzguiitem* qzgui_KeyTarget;

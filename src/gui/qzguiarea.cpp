@@ -4,6 +4,8 @@
 #include "gui/qzgui_state.h"
 #include "renderer/qzrenderer.h"
 
+#include <algorithm>
+
 void qzguiarea::DrawOutline(const qzvector4f& colour) const
 {
     const auto x0 = static_cast<float>(x);
@@ -41,4 +43,14 @@ void qzguiarea::ApplyScissor() const
         rect = {x, y, 0, 0, 1.0f};
     }
     renderer->gl_ScissorEnable(qzgui_RenderContext, rect);
+}
+
+void qzguiarea::Intersect(qzguiarea& area, const qzguiarea& other)
+{
+    const int64_t right = std::min(int64_t{area.x} + area.width, int64_t{other.x} + other.width);
+    const int64_t top = std::min(int64_t{area.y} + area.height, int64_t{other.y} + other.height);
+    area.x = std::max(area.x, other.x);
+    area.y = std::max(area.y, other.y);
+    area.width = static_cast<int32_t>(right - area.x);
+    area.height = static_cast<int32_t>(top - area.y);
 }

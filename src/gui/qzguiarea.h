@@ -11,6 +11,9 @@ struct qzguiarea
     int32_t width = 0;
     int32_t height = 0;
 
+    // Clips area to other in place: x and y raised to other's, width and height cut at other's far edges.
+    static void Intersect(qzguiarea& area, const qzguiarea& other);
+
     // The four edges as one line submission; nothing at alpha 0.001 or below.
     void DrawOutline(const qzvector4f& colour) const;
 

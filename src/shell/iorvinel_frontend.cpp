@@ -18,6 +18,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzshell_simulator.h"
 #include "shell/qzsim_module.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
@@ -737,6 +738,19 @@ void iorvinel_frontend::Frame(double time, double dt)
         --countdown;
     }
     m_ScreenshotCountdown.store(countdown);
+    // The simulator's own screenshot (Ctrl+S) takes the finished frame too, after its picture without the GUI.
+    if (qzshell_simulator* simulator = m_Services->GetSimulator())
+    {
+        simulator->SaveRequestedScreenshot(screen);
+    }
+}
+
+void iorvinel_frontend::SaveScreenshot(qzrenderer_framebuffer& framebuffer)
+{
+    if (qzshell_simulator* simulator = m_Services->GetSimulator())
+    {
+        simulator->SaveScreenshot(framebuffer, "all");
+    }
 }
 
 void iorvinel_frontend::Present(qzrenderer_state* ctx)

@@ -212,7 +212,8 @@ protected:
 
     virtual void RunVrFrame(qzrenderer_state* /*ctx*/, double /*time*/, double /*dt*/, bool /*flightFrame*/) {}
 
-    virtual void SaveScreenshot(qzrenderer_framebuffer& /*framebuffer*/) {}
+    // The simulator saves the whole frame with the tag "all"; nothing without a simulator.
+    virtual void SaveScreenshot(qzrenderer_framebuffer& framebuffer);
 
 private:
     void LoadLanguageTexts(const qzstring_u8& language);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class iorvinel_vrholder;
+class qzrenderer_framebuffer;
 class qzrenderer_mesh;
 class qzrenderer_state;
 class qzxglshader;
@@ -34,4 +35,11 @@ public:
     // The final image bound to the screen shader for the context, with the quad it is drawn through; false when
     // there is no image.
     virtual bool GetScreenImage(qzrenderer_state* ctx, qzxglshader*& shader, qzrenderer_mesh*& quad) = 0;
+
+    // After the frame is presented: when the simulator asks for a screenshot, the finished frame is saved and the
+    // request cleared.
+    virtual void SaveRequestedScreenshot(const qzrenderer_framebuffer& /*screen*/) {}
+
+    // Saves the frame under the tag (the shell's own screenshot key).
+    virtual void SaveScreenshot(const qzrenderer_framebuffer& /*screen*/, const char* /*tag*/) {}
 };

@@ -1,6 +1,8 @@
 #include "sim/qzsim_configrenderhost.h"
 
 #include "shell/module_config.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_screenshot.h"
 
 #include <cmath>
 
@@ -38,4 +40,14 @@ bool qzsim_configrenderhost::ShowsLensFlare() const
         m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.vr_show_lens_flare; });
     }
     return shown;
+}
+
+int32_t qzsim_configrenderhost::GetScreenshotRequest() const
+{
+    return qzsim::GetInput().screenshot_request;
+}
+
+void qzsim_configrenderhost::SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
+{
+    qzsim::SaveScreenshot(target, tag);
 }

@@ -4,8 +4,8 @@
 class module_config;
 
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
-// switches are read from it, one value a read under its settings mutex; the GUI, painter, screenshot and overlay
-// operations stay absent until their owners exist. Render thread.
+// switches are read from it, one value a read under its settings mutex; screenshots follow the Ctrl+S request;
+// the GUI, painter and overlay operations stay absent until their owners exist. Render thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -14,6 +14,8 @@ public:
     double GetContentScale() const override;
     bool ShowsFrameRate() const override;
     bool ShowsLensFlare() const override;
+    int32_t GetScreenshotRequest() const override;
+    void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
 
 private:
     module_config* m_Config = nullptr;

@@ -4,6 +4,7 @@
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_renderframe.h"
+#include "sim/qzsim_screenshot.h"
 #include "system/qzsyssound.h"
 
 void qzsim_shellsimulator::Activate()
@@ -75,4 +76,21 @@ bool qzsim_shellsimulator::GetScreenImage(qzrenderer_state*, qzxglshader*& shade
     shader = &target.shader;
     quad = &target.quad;
     return true;
+}
+
+void qzsim_shellsimulator::SaveRequestedScreenshot(const qzrenderer_framebuffer& screen)
+{
+    int32_t& request = qzsim::GetInput().screenshot_request;
+    if (request != 1)
+    {
+        return;
+    }
+    // Cleared whatever the outcome: a failed save is logged once, not retried every frame.
+    request = 0;
+    qzsim::SaveScreenshot(screen, "all");
+}
+
+void qzsim_shellsimulator::SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag)
+{
+    qzsim::SaveScreenshot(screen, tag);
 }

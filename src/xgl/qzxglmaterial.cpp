@@ -8,6 +8,7 @@
 #include "xgl/qztexture_file.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qztexturecache.h"
+#include "xgl/qzxgl_drawpatch.h"
 
 #include <utility>
 
@@ -267,4 +268,63 @@ uint32_t qzxglmaterial::RemoveInvalidTextures()
         ++removed;
     }
     return removed;
+}
+
+namespace
+{
+bool ClampS(const qz_qztexture_index_pair& entry)
+{
+    return entry.texture.IsEmpty() ? !entry.repeat_s : entry.texture->clamp_s == 1;
+}
+
+bool ClampT(const qz_qztexture_index_pair& entry)
+{
+    return entry.texture.IsEmpty() ? !entry.repeat_t : entry.texture->clamp_t == 1;
+}
+
+// a's view of b; a loaded texture against none is a different entry (nothing to compare it with).
+bool EntriesEqual(const qz_qztexture_index_pair& a, const qz_qztexture_index_pair& b)
+{
+    if (!a.texture.IsEmpty())
+    {
+        if (b.texture.IsEmpty())
+        {
+            return false;
+        }
+        const qztexture& ta = *a.texture.Get();
+        const qztexture& tb = *b.texture.Get();
+        return ta.clamp_s == tb.clamp_s && ta.clamp_t == tb.clamp_t && ta.name == tb.name &&
+               !(ta.uv_scale < tb.uv_scale) && !(ta.uv_scale > tb.uv_scale) && a.channel_hash == b.channel_hash;
+    }
+    return a.texture_name == b.texture_name && a.channel_name == b.channel_name && ClampS(a) == ClampS(b) &&
+           ClampT(a) == ClampT(b) && !(a.uv_scaling < b.uv_scaling) && !(a.uv_scaling > b.uv_scaling);
+}
+
+bool TexturesEqual(const qzlist<qz_qztexture_index_pair>& a, const qzlist<qz_qztexture_index_pair>& b)
+{
+    if (a.count != b.count)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < a.count; ++i)
+    {
+        if (!EntriesEqual(a[i], b[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool qzxglmaterial::MatchesDrawPatch(const qzxgl_drawpatch& group) const
+{
+    return shader_hint == group.shader_hint && qzxgl_UniformsEqual(uniform_list, group.uniform_list) &&
+           TexturesEqual(texture_list, group.texture_list);
+}
+
+bool qzxglmaterial::Equals(const qzxglmaterial& other) const
+{
+    return shader_hint == other.shader_hint && qzxgl_UniformsEqual(uniform_list, other.uniform_list) &&
+           TexturesEqual(texture_list, other.texture_list);
 }

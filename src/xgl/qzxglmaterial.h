@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class qztexture_ref;
+class qzxgl_drawpatch;
 
 // A material of a mesh: its name, the hint from which the model visuals choose a shader, its textures by channel
 // (at most one per channel once de-duplicated) and fixed uniform values. The uv scales of the diffuse, normal,
@@ -52,6 +53,14 @@ public:
     // Removes, with an error line each, the entries that hold no texture (the last entry fills each gap); the
     // number removed.
     uint32_t RemoveInvalidTextures();
+
+    // Whether a built piece can use this material: same shader hint and uniforms, textures compared as Equals
+    // does. The name does not count.
+    bool MatchesDrawPatch(const qzxgl_drawpatch& group) const;
+    // Same shader hint, uniforms and textures: a loaded texture by its clamping, name and uv scale and the
+    // channel, one not loaded by its file name, channel, effective clamping and uv scaling. A loaded texture never
+    // equals an entry without one. The name does not count.
+    bool Equals(const qzxglmaterial& other) const;
 
     qzstring_u8 name;
     qzstring_u8 shader_hint;

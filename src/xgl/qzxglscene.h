@@ -3,7 +3,9 @@
 #include "core/qztype.h"
 #include "core/qzvector3d.h"
 #include "physics/visual/qzxglscene_base.h"
+#include "xgl/qzxgl_drawpatch.h"
 #include "xgl/qzxgl_placedgeometry.h"
+#include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglgeometry_reference.h"
 #include "xgl/qzxglgeometry_virtual.h"
 #include "xgl/qzxglmaterial.h"
@@ -45,6 +47,19 @@ public:
     // Deletes every geometry of the scene that the list names (names of geometries not in the scene, and
     // repetitions, do nothing); the others keep their order.
     void RemoveGeometries(const qzlist<qzxglgeometry_base*>& remove);
+
+    // Builds one geometry of the pieces and appends it (Clear or Destroy free it): pieces that can share a patch
+    // are grouped (the group's first piece is moved from, the others only read; later pieces' indices offset by
+    // the vertices before them), each group becomes a patch on a found or new material, and equal materials of
+    // the scene are folded together. Groups with a non-float attribute are logged and left out; null, logged,
+    // when no patch has vertices.
+    qzxglgeometry* AddGeometry(const qzstring_u8& name, const qzmatrix4d& matrix, qzlist<qzxgl_drawpatch>& pieces);
+    // The patch of one group: the first material that matches it, else a new one appended; welded when the
+    // group asks for it; the group's layout taken as it stands.
+    qzxglpatch BuildPatch(const qzxgl_drawpatch& group);
+    // Folds every material equal to an earlier one into it (patch ids renumbered) and points every patch at its
+    // material.
+    void MergeDuplicateMaterials();
 
     qzlist<qzxglmaterial> material_list;
     qzlist<qzxglgeometry_reference> reference_geometry_list;

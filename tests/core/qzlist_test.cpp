@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -254,4 +256,92 @@ TEST(qzlist_ConstructFromRange, CopiesTheRangeWithExactCapacity)
         EXPECT_EQ(empty.data, nullptr);
     }
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBlocks);
+}
+
+namespace
+{
+std::vector<int> Elements(const qzlist<int>& list)
+{
+    return {list.begin(), list.end()};
+}
+
+qzlist<int> ListOf(std::initializer_list<int> values)
+{
+    qzlist<int> list;
+    for (int v : values)
+    {
+        list.PushBack(v);
+    }
+    return list;
+}
+} // namespace
+
+TEST(qzlist, InsertAtGoesBeforeTheIndexAndAppendsAtOrPastTheEnd)
+{
+    struct Case
+    {
+        std::uint64_t index;
+        std::vector<int> expected;
+    };
+
+    const Case cases[] = {{0, {9, 1, 2, 3}}, {1, {1, 9, 2, 3}}, {3, {1, 2, 3, 9}}, {100, {1, 2, 3, 9}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        qzlist<int> list = ListOf({1, 2, 3});
+        list.InsertAt(c.index, 9);
+        EXPECT_EQ(Elements(list), c.expected);
+    }
+    // Inserting one of its own elements while the list grows.
+    qzlist<std::string> strings;
+    for (std::uint64_t i = 0; i < strings.kGrowthStep; ++i)
+    {
+        strings.PushBack(std::string(40, static_cast<char>('a' + i % 26)));
+    }
+    ASSERT_EQ(strings.count, strings.capacity);
+    strings.InsertAt(0, strings[strings.count - 1]);
+    EXPECT_EQ(strings[0], strings.Back());
+}
+
+TEST(qzlist, MovesLandOnePlaceFurtherForAnElementThatStoodBeforeTheAnchor)
+{
+    struct Case
+    {
+        const char* move;
+        int anchor;
+        int element;
+        std::vector<int> expected;
+    };
+
+    const Case cases[] = {
+        {"before", 4, 1, {2, 3, 4, 1, 5}}, // stood before: behind the anchor, not before it
+        {"before", 2, 4, {1, 4, 2, 3, 5}}, {"after", 2, 4, {1, 2, 4, 3, 5}},
+        {"after", 3, 1, {2, 3, 4, 1, 5}},  // stood before: two behind the anchor
+        {"after", 5, 2, {1, 3, 4, 5, 2}},  // past the end: appended
+        {"after", 9, 2, {1, 2, 3, 4, 5}},  // absent anchor
+        {"before", 2, 9, {1, 2, 3, 4, 5}}, // absent element
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.move) + " " + std::to_string(c.anchor) + " " + std::to_string(c.element));
+        qzlist<int> list = ListOf({1, 2, 3, 4, 5});
+        if (std::string(c.move) == "before")
+        {
+            qzlist<int>::MoveBefore(list, c.anchor, c.element);
+        }
+        else
+        {
+            qzlist<int>::MoveAfter(list, c.anchor, c.element);
+        }
+        EXPECT_EQ(Elements(list), c.expected);
+    }
+}
+
+TEST(qzlist, MoveToEndTakesAnIndexBelowTheCount)
+{
+    qzlist<int> list = ListOf({1, 2, 3});
+    qzlist<int>::MoveToEnd(list, 0);
+    EXPECT_EQ(Elements(list), (std::vector<int>{2, 3, 1}));
+    qzlist<int>::MoveToEnd(list, 3);
+    EXPECT_EQ(Elements(list), (std::vector<int>{2, 3, 1}));
 }

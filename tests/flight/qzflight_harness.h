@@ -12,11 +12,17 @@
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodel_link.h"
+#include "physics/model/qzmodel_services.h"
 #include "physics/model/qzmodelmanager.h"
+#include "physics/model/qzsimenvironment.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_callbacks.h"
 #include "physics/model/qzuniverse_integrateeuler.h"
 #include "physics/signal/qzcontrollerinterface.h"
+#include "physics/visual/qzxglscene_base.h"
+#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglscene.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,11 +71,55 @@ private:
     std::vector<function_value> m_Values;
 };
 
-// One model flown without window, renderer or sound: loaded and completed by the model loader, placed over a flat
-// static ground (z = 0) in the standard atmosphere without wind, driven by a scripted controller and stepped with the
-// simulator's rule: a frame of span d runs c = 1 + floor(d / 0.0007) base steps of four integrator sub-steps each.
-// Further models (a launcher, a tow plane) join the same integration, as the scene's physics group steps its models
-// together, and are linked to the first across models as the simulator's launch aids link them.
+// The model loader's services without renderer or sound: mesh files are read with their collision meshes and
+// drawn patches but no textures, so that components taking a Geometry get their meshes; nothing is merged or shared.
+class qzflight_services : public qzmodel_services
+{
+public:
+    int32_t LoadGeometry(const qzstring& path, const void*, qzxglscene_base& scene) const override
+    {
+        auto* full = dynamic_cast<qzxglscene*>(&scene);
+        if (full == nullptr)
+        {
+            return -2;
+        }
+        const uint64_t before = full->geometries.count;
+        const int32_t status =
+            qzxgl_LoadGeometry(qzstring_path::ConstructFromString(path), nullptr, false, nullptr, *full);
+        return status == 1 ? int32_t(full->geometries.count - before) : status;
+    }
+
+    uint64_t CountPatches(const qzlist<qzxglgeometry_base*>& geometries) const override
+    {
+        uint64_t patches = 0;
+        for (const qzxglgeometry_base* base : geometries)
+        {
+            if (const auto* geometry = dynamic_cast<const qzxglgeometry*>(base))
+            {
+                patches += geometry->patch_list.count;
+            }
+        }
+        return patches;
+    }
+
+    bool MergeNodeGeometries(qzlist<qzxglgeometry_base*>&, qzxglscene_base&) const override { return false; }
+
+    void ShareMeshData(const qzlist<qzxglgeometry_base*>&) const override {}
+
+    qzsoundinstance* LoadSound(const qzstring&, const qzstring&, const qzstring&, bool) const override
+    {
+        return nullptr;
+    }
+
+    void DeleteSound(qzsoundinstance*) const override {}
+};
+
+// One model flown without window, renderer or sound: loaded with its mesh and completed by the model loader, placed
+// over a flat static ground (z = 0), under water when asked, in the standard atmosphere without wind, driven by a
+// scripted controller and stepped with the simulator's rule: a frame of span d runs c = 1 + floor(d / 0.0007) base
+// steps of four integrator sub-steps each. Further models (a launcher, a tow plane) join the same integration, as the
+// scene's physics group steps its models together, and are linked to the first across models as the simulator's launch
+// aids link them.
 class qzflight_harness
 {
 public:
@@ -79,6 +129,8 @@ public:
     qzflight_harness()
     {
         qzatmosphere::FillTables();
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&m_Services);
         // As the program does: the loader merges rigid joints and chains with these classes.
         qzmodel_composites::Set(&m_Composites);
         m_Ground.Add(Plane());
@@ -96,10 +148,16 @@ public:
         }
         model.Clear();
         qzmodel_composites::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzsimenvironment::SetSceneryWater(false, 0.0);
     }
 
-    // Loads folder/name.{qzb,qzd,qzc} through the model loader (headless: without installed loader services no
-    // mesh is read) and completes it; false when the loader refused the files.
+    // Water over the flat ground at the level (m) until the harness goes.
+    static void SetWater(double level) { qzsimenvironment::SetSceneryWater(true, level); }
+
+    // Loads folder/name.{qzb,qzd,qzc} through the model loader, its mesh without textures, and completes it; false
+    // when the loader refused the files.
     bool Load(const std::string& folder, const std::string& name)
     {
         const std::string base = folder + "/" + name;
@@ -255,6 +313,7 @@ private:
         return {{a, b, c, 32}, {a, c, d, 32}};
     }
 
+    qzflight_services m_Services;
     qzmodel_bodycomposites m_Composites;
     contact_world m_Ground;
     std::vector<std::unique_ptr<qzmodel>> m_Others;

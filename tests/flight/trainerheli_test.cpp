@@ -1,3 +1,4 @@
+#include "core/qzrandom.h"
 #include "flight/qzflight_harness.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
@@ -7,6 +8,10 @@
 #include "physics/bodies/jointlinear.h"
 #include "physics/bodies/jointtorque.h"
 #include "physics/bodies/rigidbody.h"
+#include "physics/power/engineelectric.h"
+#include "physics/signal/enginecontroller.h"
+#include "physics/signal/gyrolinear.h"
+#include "physics/signal/mixheli.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxgl_loadgeometry.h"
@@ -33,11 +38,15 @@ constexpr double kHeliBladeRoot = 0.15;        // m
 constexpr double kHeliBladeChord = 0.045;      // m
 constexpr double kHeliCollectiveTravel = 0.15; // rad per unit collective
 
-// The helicopter loaded, its frame held at 10 m in still air, full throttle and the given collective.
+// The helicopter loaded, its frame held at height (10 m unless given) in still air, idle-up selected and the given
+// collective.
 struct heli_stand
 {
-    explicit heli_stand(float collective)
+    explicit heli_stand(float collective, double height = 10.0)
     {
+        // The tail gyro's rate noise comes from the telemetry's table, drawn from the shared generator at load: every
+        // stand draws the same table, whatever ran before.
+        qzrandom_generator.Seed(162);
         loaded = flight.Load(kHeliFolder, "trainerheli");
         if (!loaded)
         {
@@ -48,8 +57,11 @@ struct heli_stand
         blades[0] = flight.Find<bladeforce>("Blade1Force");
         blades[1] = flight.Find<bladeforce>("Blade2Force");
         paddles = flight.Find<paddleforce>("Paddles");
-        flight.Place({0.0, 0.0, 10.0}, 0.0, 0.0);
-        flight.controller.Set("Throttle", 1.0f);
+        mixer = flight.Find<mixheli>("Mixer");
+        speedController = flight.Find<enginecontroller>("SpeedController");
+        motor = flight.Find<engineelectric>("Motor");
+        flight.Place({0.0, 0.0, height}, 0.0, 0.0);
+        flight.controller.Set("Flight-Mode", 1.0f);
         flight.controller.Set("Pitch", collective);
         flight.Body().SetHeld(true);
     }
@@ -87,6 +99,9 @@ struct heli_stand
     jointtorque* mast = nullptr;
     bladeforce* blades[2] = {};
     paddleforce* paddles = nullptr;
+    mixheli* mixer = nullptr;
+    enginecontroller* speedController = nullptr;
+    engineelectric* motor = nullptr;
 };
 
 // C_T of blade-element momentum theory with uniform inflow (rotor texts), solved by fixed-point iteration.
@@ -168,7 +183,7 @@ TEST(trainerheli, SameInputsGiveBitIdenticalStates)
     std::vector<double> runs[2];
     for (std::vector<double>& states : runs)
     {
-        heli_stand stand(0.4f);
+        heli_stand stand(0.4f); // each run starts the noise draw from the same seed
         ASSERT_TRUE(stand.loaded);
         stand.flight.Fly(1.0);
         stand.flight.Body().SetHeld(false);
@@ -278,13 +293,15 @@ TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
 namespace
 {
 // A small test pilot, once a frame: holds the frame level and over its spot through the cyclic (attitude, rate and
-// drift feedback) and the heading through the tail pitch (rate and heading feedback); the collective stays where
-// the test puts it.
+// drift feedback) and the heading through the rudder, which the tail gyro takes as a yaw-rate command (rate and
+// heading feedback); the collective stays where the test puts it.
 class heli_pilot
 {
 public:
-    explicit heli_pilot(const rigidbody& body)
+    // tail: false leaves the rudder centred, so the tail gyro alone holds the heading.
+    explicit heli_pilot(const rigidbody& body, bool tail = true)
         : m_Heading(Heading(body))
+        , m_Tail(tail)
     {
     }
 
@@ -299,21 +316,24 @@ public:
         const double rudder = kYawRate * rates.z + kHeading * (Heading(body) - m_Heading);
         flight.controller.Set("Aileron", Stick(-(kAttitude * roll + kRate * rates.x)));
         flight.controller.Set("Elevator", Stick(kAttitude * pitch + kRate * rates.y));
-        flight.controller.Set("Rudder", Stick(rudder));
+        flight.controller.Set("Rudder", m_Tail ? Stick(rudder) : 0.0f);
     }
+
+    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
 
 private:
     static constexpr double kAttitude = 2.0; // stick per rad
-    static constexpr double kRate = 0.15;    // stick per rad/s
-    static constexpr double kDrift = 0.2;    // rad of lean per m/s of drift
-    static constexpr double kYawRate = 0.3;  // rudder per rad/s
-    static constexpr double kHeading = 1.0;  // rudder per rad
-
-    static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }
+    // stick per rad/s: enough damping that the attitude does not wobble up over ten seconds at the idle-up head
+    // speed, where the cyclic answers more slowly than at full throttle
+    static constexpr double kRate = 0.25;
+    static constexpr double kDrift = 0.2;   // rad of lean per m/s of drift
+    static constexpr double kYawRate = 0.3; // rudder per rad/s
+    static constexpr double kHeading = 1.0; // rudder per rad
 
     static float Stick(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
 
     double m_Heading = 0.0; // rad
+    bool m_Tail = true;
 };
 
 constexpr double kHeliFrame = 1.0 / 120.0; // s: the pilot steers at 120 Hz
@@ -373,4 +393,205 @@ TEST(trainerheli, HoversWithTheBalancingCollective)
     EXPECT_LT(hover.excursion, 0.5);
     EXPECT_GT(Hover(collective + 0.1, 3.0).climb, 0.5);
     EXPECT_LT(Hover(collective - 0.1, 3.0).climb, -0.5);
+}
+
+namespace
+{
+// The generator's flight-phase figures (tools/make_heli).
+constexpr double kHeliIdleUpThrottle = 0.7;
+constexpr double kHeliControllerMaximum = 170.0; // rad/s
+constexpr double kHeliControllerElasticity = 0.05;
+} // namespace
+
+// A load (and every reset) starts the mixer in autorotation: throttle and pitch fade in to the selected phase, which
+// is reached two seconds later.
+TEST(trainerheli, PhaseBlendsStartInAutorotationAfterALoad)
+{
+    for (const float idleUp : {1.0f, 0.0f})
+    {
+        SCOPED_TRACE(idleUp);
+        heli_stand stand(0.4f);
+        ASSERT_TRUE(stand.loaded);
+        ASSERT_NE(stand.mixer, nullptr);
+        stand.flight.controller.Set("Flight-Mode", idleUp);
+        for (int run = 0; run < 2; ++run)
+        {
+            EXPECT_EQ(stand.mixer->GetAutorotationBlend(), 1.0);
+            EXPECT_EQ(stand.mixer->GetIdleUpBlend(), 0.0);
+            stand.flight.Fly(1.9);
+            EXPECT_GT(stand.mixer->GetAutorotationBlend(), 0.0);
+            stand.flight.Fly(0.1 + 1.0 / 60.0);
+            EXPECT_LE(stand.mixer->GetAutorotationBlend(), 0.0);
+            EXPECT_EQ(stand.mixer->GetIdleUpBlend() >= 1.0, idleUp > 0.5f);
+            EXPECT_EQ(stand.mixer->GetIdleUpBlend(), idleUp > 0.5f ? stand.mixer->GetIdleUpBlend() : 0.0);
+            EXPECT_NEAR(stand.mixer->GetOutputThrottle(), idleUp > 0.5f ? kHeliIdleUpThrottle : 0.5, 1e-3);
+            stand.flight.Place({0.0, 0.0, 10.0}, 0.0, 0.0); // a reset returns to the loaded blends
+        }
+    }
+}
+
+// In idle-up hover, with the collective moving slowly over its hover range, the head speed follows the proportional
+// law ω = d·MaximumSpeed − (u − input)/Elasticity, with u the throttle that the motor needs and the input the
+// mixer's command (the idle-up curve plus the cyclic share, d = (input + 1)/2); over the range the need moves little,
+// so the law holds the head speed within a band of a few rad/s below the curve's target.
+TEST(trainerheli, SpeedControllerHoldsTheHeadSpeedInIdleUpHover)
+{
+    const double low = 0.3;
+    const double high = 0.6;
+    heli_stand stand(static_cast<float>(low));
+    ASSERT_TRUE(stand.loaded);
+    stand.flight.Fly(3.0);
+    stand.flight.Body().SetHeld(false);
+    const heli_pilot pilot(stand.flight.Body());
+
+    struct sample
+    {
+        double omega, need, input;
+    };
+
+    std::vector<sample> samples;
+    const double start = stand.flight.Body().GetPosition().z;
+    const int frames = 600; // 5 s at 120 Hz, up and back down over the range
+    for (int i = 0; i < frames; ++i)
+    {
+        const double phase = double(i) / frames;
+        const double collective = low + (high - low) * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
+        stand.flight.controller.Set("Pitch", static_cast<float>(collective));
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        samples.push_back(
+            {stand.mast->GetRotationSpeed(), stand.speedController->GetOutput(), stand.mixer->GetOutputThrottle()});
+    }
+    double leastNeed = 1e9;
+    double mostNeed = -1e9;
+    for (const sample& s : samples)
+    {
+        leastNeed = std::min(leastNeed, s.need);
+        mostNeed = std::max(mostNeed, s.need);
+    }
+    ASSERT_LT(mostNeed, 1.0); // never saturated, so the law holds throughout
+    double slowest = 1e9;
+    double fastest = 0.0;
+    double bandLow = 1e9;
+    double bandHigh = 0.0;
+    for (const sample& s : samples)
+    {
+        const double target = (s.input + 1.0) * 0.5 * kHeliControllerMaximum;
+        // The rotor drive's speed is what the controller measured: the law holds frame by frame.
+        ASSERT_NEAR(s.omega, target - (s.need - s.input) / kHeliControllerElasticity, 1e-9);
+        bandLow = std::min(bandLow, target - (mostNeed - s.input) / kHeliControllerElasticity);
+        bandHigh = std::max(bandHigh, target - (leastNeed - s.input) / kHeliControllerElasticity);
+        slowest = std::min(slowest, s.omega);
+        fastest = std::max(fastest, s.omega);
+        EXPECT_GE(s.input, kHeliIdleUpThrottle);
+        EXPECT_LT(s.omega, target); // the motor needs more than the curve's command
+    }
+    const double curveTarget = (kHeliIdleUpThrottle + 1.0) * 0.5 * kHeliControllerMaximum;
+    std::printf("trainerheli idle-up: head speed %.2f..%.2f rad/s, band %.2f..%.2f (curve target %.1f), throttle "
+                "%.3f..%.3f, height change %.2f m\n",
+                slowest, fastest, bandLow, bandHigh, curveTarget, leastNeed, mostNeed,
+                stand.flight.Body().GetPosition().z - start);
+    EXPECT_GE(slowest, bandLow);
+    EXPECT_LE(fastest, bandHigh);
+    EXPECT_LT(bandHigh - bandLow, 4.0);
+    EXPECT_GT(bandLow, 0.95 * curveTarget);
+}
+
+// With the autorotation switch on the motor is cut; descending with the autorotation pitch the rotor keeps turning
+// well above half its hover speed, and the descent settles at a rate of the order that rotor texts give, 1.7 to 2
+// times the hover induced velocity v_h = sqrt(T/(2ρA)).
+TEST(trainerheli, AutorotationCutsTheMotorAndTheRotorKeepsTurning)
+{
+    heli_stand stand(0.45f, 80.0);
+    ASSERT_TRUE(stand.loaded);
+    stand.flight.Fly(3.0);
+    stand.flight.Body().SetHeld(false);
+    const heli_pilot pilot(stand.flight.Body());
+    for (int i = 0; i < 120; ++i)
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+    }
+    const double hoverSpeed = stand.mast->GetRotationSpeed();
+    stand.flight.controller.Set("Autorotation", 1.0f);
+    stand.flight.controller.Set("Pitch", -1.0f);
+    double slowest = hoverSpeed;
+    const double top = stand.flight.Body().GetPosition().z;
+    double lastSecondTop = top;
+    const int frames = 600; // 5 s
+    for (int i = 0; i < frames; ++i)
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        ASSERT_EQ(stand.speedController->GetOutput(), -1.0) << i;
+        ASSERT_EQ(stand.motor->GetThrottle(), 0.0) << i;
+        ASSERT_LE(stand.motor->GetTorque(), 0.0) << i;
+        slowest = std::min(slowest, stand.mast->GetRotationSpeed());
+        if (i == frames - 121)
+        {
+            lastSecondTop = stand.flight.Body().GetPosition().z;
+        }
+    }
+    // The descent rate averaged over the last second, when it has settled.
+    const double sink = lastSecondTop - stand.flight.Body().GetPosition().z;
+    EXPECT_GT(top - stand.flight.Body().GetPosition().z, 2.0 * sink); // it has been descending all along
+    const double rho = qzatmosphere_GetDensity(stand.head->GetPosition());
+    const double area = std::numbers::pi * kHeliRotorRadius * kHeliRotorRadius;
+    const double vh = std::sqrt(kHeliMass * rigidbody::kGravity / (2.0 * rho * area));
+    std::printf("trainerheli autorotation: hover head speed %.1f rad/s, slowest %.1f over 5 s, steady descent %.2f m/s "
+                "= %.2f v_h (v_h %.2f m/s; rotor texts 1.7 to 2)\n",
+                hoverSpeed, slowest, sink, sink / vh, vh);
+    RecordProperty("AutorotationDescentOverHoverInducedVelocity", std::to_string(sink / vh));
+    EXPECT_GT(slowest, 0.5 * hoverSpeed);
+    EXPECT_GT(sink, 0.0);
+}
+
+// Hovering with the rudder centred: the tail gyro alone holds the heading against the main rotor's torque, and a
+// yaw torque pulse on the frame is worked off within two seconds.
+TEST(trainerheli, TailGyroHoldsTheHeadingInHover)
+{
+    heli_stand stand(0.43f);
+    ASSERT_TRUE(stand.loaded);
+    const gyrolinear* gyro = stand.flight.Find<gyrolinear>("TailGyro");
+    ASSERT_NE(gyro, nullptr);
+    stand.flight.Fly(3.0);
+    rigidbody& frame = stand.flight.Body();
+    frame.SetHeld(false);
+    const heli_pilot pilot(frame, false);
+    const double held = heli_pilot::Heading(frame);
+    double worst = 0.0;
+    for (int i = 0; i < 1200; ++i) // 10 s
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        worst = std::max(worst, std::fabs(heli_pilot::Heading(frame) - held));
+    }
+    std::printf("trainerheli tail gyro: heading within %.4f rad for 10 s, held angle %.3f, output %.3f\n", worst,
+                gyro->GetHeldAngle(), gyro->GetOutput());
+    EXPECT_LT(worst, 0.05);
+    // A pulse of 2 N·m for 0.1 s about the frame's z, given as the yaw rate it adds frame by frame.
+    const double heading = heli_pilot::Heading(frame);
+    const double yawInertia = frame.GetInertia().m[8];
+    double pushed = 0.0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const qzvector3d spin = qzbodymath_Scale(frame.GetAxisZ(), 2.0 * kHeliFrame / yawInertia);
+        frame.SetMotion(frame.GetPosition(), frame.GetVelocity(), frame.GetOrientation(),
+                        qzbodymath_Add(frame.GetAngularVelocity(), spin));
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        pushed = std::max(pushed, std::fabs(heli_pilot::Heading(frame) - heading));
+    }
+    for (int i = 0; i < 228; ++i) // to 2 s after the pulse began
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        pushed = std::max(pushed, std::fabs(heli_pilot::Heading(frame) - heading));
+    }
+    const double left = std::fabs(heli_pilot::Heading(frame) - heading);
+    std::printf("trainerheli tail gyro: a yaw pulse turned the frame up to %.3f rad, %.4f rad off 2 s later\n", pushed,
+                left);
+    EXPECT_GT(pushed, 0.1);
+    EXPECT_LT(left, 0.05);
+    EXPECT_LT(std::fabs(stand.flight.BodyRates().z), 0.05);
 }

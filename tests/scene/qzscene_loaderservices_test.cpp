@@ -1,17 +1,24 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
+#include "graphics/customgraphics.h"
 #include "graphics/graphics_body.h"
+#include "graphics/graphics_flasher.h"
+#include "graphics/graphics_pointlight.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodelmanager.h"
 #include "physics/visual/qzgraphics.h"
+#include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_modeltesting.h"
+#include "scene/qzscene_passmask.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_recordingrenderer.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxglgeometry.h"
@@ -24,6 +31,27 @@
 #include <fstream>
 #include <set>
 #include <string>
+
+// A procedural node as its subclasses are: a 2 × 3 grid mesh built when the model enters the scene.
+class qzscene_loaderservicestest_grid : public customgraphics
+{
+public:
+    QZ_DECLARE_TYPE(qzscene_loaderservicestest_grid, customgraphics, "qzscene_loaderservicestest_grid");
+
+    qztype& GetObjectType() const override { return qztype::Get<qzscene_loaderservicestest_grid>(); }
+
+    void SetUp(const qzstring& modelFolder) override
+    {
+        CreateMesh(qzstring_u8("grid"), m_TextureName, modelFolder, 6,
+                   [] { return customgraphics_BuildGridIndices(2, 3); });
+    }
+};
+
+void qzscene_loaderservicestest_grid::DeclareMembers(qztype&)
+{
+}
+
+QZ_REGISTER_TYPE(qzscene_loaderservicestest_grid);
 
 namespace
 {
@@ -216,6 +244,108 @@ TEST(qzscene_modelloader, SceneLoadsTheModelAndMakesItsDrawEntriesAndObjects)
     {
         EXPECT_EQ(scene.FindObject(id), nullptr);
     }
+}
+
+TEST(qzscene_modelloader, PointLightNodeJoinsTheScenesLightsAndItsFlasherIsSetUp)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    qztest_tempfolder folder("qzscene_modelloader");
+    std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
+    std::ofstream(folder.File("plane.qzd"))
+        << ("<[file][][]\n"
+            "<[section][graphics][]\n"
+            "<[qzgraphics][][qzgraphics]\n<[string8][Name][Airframe]>\n<[string8][GeometryList][fuselage]>\n>\n"
+            "<[graphics_flasher][][graphics_flasher]\n<[string8][Name][Strobe]>\n"
+            "<[qzstringhash][Function][SinglePulse]>\n<[float64][Period][0]>\n"
+            "<[qzgetinput<double>][InputEnable][1]>\n>\n"
+            "<[graphics_pointlight][][graphics_pointlight]\n<[string8][Name][WingTip]>\n"
+            "<[qzgetinput<double>][InputModulation][Strobe.Output]>\n>\n"
+            ">\n>\n");
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    qzscene_modeltesting::modelscene scene;
+    int lightRenderer = 0;
+    scene.point_light_renderer = &lightRenderer;
+    qztest_logcapture log;
+    qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(plane, nullptr) << log.GetText();
+    EXPECT_FALSE(log.Contains("LinkGraphicsProperty")) << log.GetText();
+    qzmodel& model = *plane->model;
+    ASSERT_EQ(model.GetVisualNodes().GetCount(), 3u);
+    auto* strobe = dynamic_cast<graphics_flasher*>(model.GetVisualNodes()[1]);
+    auto* light = dynamic_cast<graphics_pointlight*>(model.GetVisualNodes()[2]);
+    ASSERT_NE(strobe, nullptr);
+    ASSERT_NE(light, nullptr);
+    // Entering the scene set the flasher up: its period of 0 became the least.
+    EXPECT_EQ(strobe->m_Period, graphics_flasher::kPeriodMin);
+
+    // The airframe's geometry entry, then the light's entry without a geometry.
+    ASSERT_EQ(plane->draw_entries.count, 2u);
+    EXPECT_EQ(plane->draw_entries[1].node, light);
+    EXPECT_EQ(plane->draw_entries[1].geometry, nullptr);
+    EXPECT_EQ(plane->draw_entries[1].kind, qzscene_modeldrawentry::kPointLight);
+    ASSERT_EQ(scene.point_lights.count, 1u);
+    EXPECT_EQ(scene.point_lights[0].node, light);
+    ASSERT_EQ(plane->light_ids.count, 1u);
+    EXPECT_EQ(scene.point_lights[0].id, plane->light_ids[0]);
+
+    // The light reads its modulation through the link: the strobe is lit at time 0 (its time input is unbound).
+    qzcamera camera;
+    camera.position = {10.0, 0.0, 0.0};
+    graphics_pointlight_record record;
+    light->Evaluate(camera, 2000.0, record);
+    EXPECT_NEAR(record.red, 1.0 / 1.7, 1e-12);
+
+    scene.RemoveSceneModel(plane);
+    EXPECT_EQ(scene.point_lights.count, 0u);
+}
+
+TEST(qzscene_modelloader, ProceduralNodeDrawsItsBuiltPatchWithTheStandardShaders)
+{
+    ASSERT_TRUE(std::filesystem::exists(kAircraft));
+    installed_services installed;
+    qztest_recordingrenderer renderer;
+    qzrenderer::SetCurrent(&renderer);
+    qztest_tempfolder folder("qzscene_modelloader");
+    std::filesystem::copy_file(kAircraft, folder.File("plane.qzb"));
+    std::ofstream(folder.File("plane.qzd"))
+        << ("<[file][][]\n<[section][graphics][]\n"
+            "<[qzscene_loaderservicestest_grid][][qzscene_loaderservicestest_grid]\n<[string8][Name][Rope]>\n"
+            "<[float32][MaxRadius][3]>\n>\n"
+            ">\n>\n");
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
+    {
+        qzscene_modeltesting::modelscene scene;
+        qztest_logcapture log;
+        qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
+                                                    qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+        ASSERT_NE(plane, nullptr) << log.GetText();
+        auto* node = dynamic_cast<customgraphics*>(plane->model->GetVisualNodes()[0]);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->GetCustomGeometry(), nullptr);
+        ASSERT_EQ(plane->draw_entries.count, 1u);
+        EXPECT_EQ(plane->draw_entries[0].geometry, nullptr);
+        ASSERT_EQ(scene.graphics_objects.count, 1u);
+
+        qzcamera camera = qzcamera();
+        camera.SetPose({-10.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0});
+        camera.UpdateMatrices();
+        qzrenderer_state ctx{qzstring_u8("global")};
+        renderer.draws.clear();
+        scene.CullObjects(camera, qzscene_passmask::kMainView, false, camera, 0.0, scene.main_drawlists);
+        scene.Draw(&ctx, camera, qzscene_passmask::kMainView, 0.0, 0.02, qzscene_viewinfo());
+        std::vector<std::string> drawn;
+        for (const qztest_nullrenderer::draw_record& draw : renderer.draws)
+        {
+            drawn.push_back(draw.shader_name);
+        }
+        EXPECT_EQ(drawn, std::vector<std::string>{"lads_standard"}) << log.GetText();
+        scene.RemoveSceneModel(plane);
+    }
+    qzrenderer::SetCurrent(nullptr);
 }
 
 TEST(qzscene_modelloader, MissingDefinitionFailsTheSceneLoadWithTheLoadersLine)

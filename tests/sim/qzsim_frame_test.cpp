@@ -1,8 +1,19 @@
+#include "core/qzmemory.h"
+#include "physics/collision/collisionhull.h"
 #include "physics/collision/qzcontactsolver.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
+#include "physics/collision/qzcontactsolver_testing.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzmodel_services.h"
+#include "physics/model/qzmodelmanager.h"
 #include "physics/model/qzsimenvironment.h"
 #include "physics/model/qzuniverse.h"
+#include "physics/signal/telemetry.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "physics/visual/qzxglgeometry_base.h"
+#include "physics/visual/qzxglscene_base.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
@@ -10,10 +21,12 @@
 #include "support/qztest_framehost.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_quietlistener.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -497,4 +510,106 @@ TEST(qzsim_frame, ReportsPilotZerosAircraftToTheTestSwitch)
     EXPECT_EQ(log.Count("test t="), 3) << log.GetText();
     EXPECT_TRUE(log.Contains("position=1.000 2.000 3.000 window=none\n")) << "no pilot object: no camera";
     EXPECT_EQ(f.aircraft->visible, 0);
+}
+
+namespace
+{
+// The mesh file of a crash-test box: one geometry "box", 1 x 0.6 x 0.4 m around the model origin.
+struct box_services : qzmodel_services
+{
+    int32_t LoadGeometry(const qzstring&, const void*, qzxglscene_base& scene) const override
+    {
+        auto* geometry = qzmemory_Create<qzxglgeometry_base>();
+        geometry->SetName(qzstring_u8::ConstructFromCString("box"));
+        for (uint32_t i = 0; i < 8; ++i)
+        {
+            geometry->mesh_collision.point_list.PushBack(
+                {(i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.3f : -0.3f, (i & 4) != 0 ? 0.2f : -0.2f});
+        }
+        for (const uint32_t index : {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                     2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5})
+        {
+            geometry->mesh_collision.face_indices_list.PushBack(index);
+        }
+        scene.geometries.PushBack(geometry);
+        return 1;
+    }
+
+    uint64_t CountPatches(const qzlist<qzxglgeometry_base*>& geometries) const override { return geometries.count; }
+
+    bool MergeNodeGeometries(qzlist<qzxglgeometry_base*>&, qzxglscene_base&) const override { return false; }
+
+    void ShareMeshData(const qzlist<qzxglgeometry_base*>&) const override {}
+
+    qzsoundinstance* LoadSound(const qzstring&, const qzstring&, const qzstring&, bool) const override
+    {
+        return nullptr;
+    }
+
+    void DeleteSound(qzsoundinstance*) const override {}
+};
+
+const char kCrashBoxDefinition[] = "<[file][][]\n<[int32][dynamics][0]\n"
+                                   "<[string8][object][rigidbody]\n<[string8][Name][Fuselage]>\n"
+                                   "<[float64][Mass][1]>\n<[vector3_float64][InertiaLength][1 0.6 0.4]>\n>\n"
+                                   "<[string8][object][telemetry]\n<[string8][Name][Telemetry]>\n"
+                                   "<[string8][Body][Fuselage]>\n>\n"
+                                   "<[string8][object][collisionhull]\n<[string8][Name][Hull]>\n"
+                                   "<[string8][Body][Fuselage]>\n<[string8][Geometry][box]>\n"
+                                   "<[float64][K][10000]>\n<[float64][D][100]>\n<[bool][CrashOnContact][true]>\n>\n"
+                                   ">\n<[int32][graphics][0]\n"
+                                   "<[string8][object][rigidbodygraphics]\n<[string8][Name][Airframe]>\n"
+                                   "<[string8][GeometryList][box]>\n<[uint32][PositionID][Fuselage.R]>\n"
+                                   "<[uint32][OrientationID][Fuselage.Q]>\n>\n>\n>\n";
+
+qzstring FrameText(const std::string& text)
+{
+    return qzstring::ConstructFromChars(text.size(), text.c_str());
+}
+} // namespace
+
+TEST(qzsim_frame, AHullThatCrashesOnContactCrashesItsModelOnce)
+{
+    box_services services;
+    qzmodel_services::Set(&services);
+    qztest_tempfolder folder("qzsim_frame_crash");
+    std::ofstream(folder.File("box.qzd")) << kCrashBoxDefinition;
+    std::ofstream(folder.File("box.qzb")) << "mesh";
+    framefixture f;
+    auto* model = new qzmodel();
+    f.aircraft->model = model;
+    const bool loaded = qzmodelmanager::LoadModel(*model, f.aircraft->id, FrameText(folder.File("box.qzb")),
+                                                  FrameText(folder.File("box.qzd")), nullptr, 1.0, 1.0, 1.0, false,
+                                                  false, qzstring(), false);
+    qzmodel_services::Set(nullptr);
+    ASSERT_TRUE(loaded);
+    model->FinishLoading(false);
+    for (qzuniverse* component : model->GetComponents())
+    {
+        f.aircraft->components.PushBack(component);
+    }
+    auto* hull = qzuniverse_As<collisionhull>(model->FindComponent(FrameText("Hull")));
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(hull->GetMeshRecord(), nullptr);
+
+    contact_world ground;
+    ground.Add(MakeSquare(-200, -200, 200, 200, 0));
+    // Set down with the box bottom 5 mm deep; each frame evaluates the forces once before the frame step.
+    model->Reset({0, 0, 0.195}, qzmatrix3d{});
+    f.host.restart_delay = 100.0;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        for (qzuniverse* component : model->GetComponents())
+        {
+            component->CollideStatic(0.02);
+        }
+        for (qzuniverse* component : model->GetComponents())
+        {
+            component->Compute(0.02 * i);
+        }
+        f.frame.FrameStep(0.02 * i, 0.02, nullptr);
+        EXPECT_EQ(f.aircraft->state.status, 1);
+    }
+    EXPECT_EQ(f.frame.crash_count, 1u);
+    EXPECT_EQ(f.host.crash_sounds, std::vector<std::string>{"crash-ground.wav"});
 }

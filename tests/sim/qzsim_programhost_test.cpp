@@ -166,12 +166,13 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and the five launch aids of the data tree, loaded inactive; the launch aids answer resets.
-        EXPECT_EQ(host.GetScene()->models.count, 6u);
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded
+        // inactive; the launch aids answer resets.
+        EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
             const qzsim_main::auxiliary_model& aid = host.GetMainObject()->auxiliary_models[i];
-            ASSERT_NE(aid.model, nullptr) << i;
+            ASSERT_NE(aid.model, nullptr) << "launch aid " << i;
             EXPECT_EQ(aid.id, result.helpers.ids[i]);
             EXPECT_NE(aid.id, -1);
             EXPECT_EQ(aid.model->active, 0);

@@ -5,7 +5,8 @@ Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fres
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
-moving.png and closes the window, which must end the program with code 0. A second run with the aircraft left
+moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/) and closes
+the window, which must end the program with code 0. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
 (kept in a base configuration file, as a pilot's choice is) and capture cockpit.png and, with the aircraft
 undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
@@ -483,8 +484,40 @@ def fly(program, data, out, display):
         t1, moved_position, _ = run.last_line()
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
+        take_screenshot(run)
         run.close()
     return rest, rest_position, rest_pixel, moved_position
+
+
+def take_screenshot(run):
+    """Ctrl+S writes two pictures of the window's size into the fresh user folder's screenshots/: the 3-D frame
+    without the GUI (01) and the finished frame (02). Both are copied beside the other pictures."""
+    folder = os.path.join(run.home, "rcsim", "screenshots")
+
+    def written():
+        names = sorted(n for n in os.listdir(folder) if n.startswith("rcsim_screenshot_") and n.endswith(".bmp"))
+        return names if len(names) >= 2 else None
+
+    xdotool(run.display, "key", "ctrl+s")
+    names = run.wait("two screenshot files", written)
+    if len(names) != 2:
+        raise SmokeFailure("screenshot: expected two files, found %s" % names)
+    # Sorted by name, "all" comes before "nogui".
+    patterns = [r"rcsim_screenshot_all_02_\d{8}-\d{6}\.bmp", r"rcsim_screenshot_nogui_01_\d{8}-\d{6}\.bmp"]
+    for name, pattern in zip(names, patterns):
+        if not re.fullmatch(pattern, name):
+            raise SmokeFailure("screenshot: unexpected file name %s" % name)
+        with open(os.path.join(folder, name), "rb") as file:
+            data = file.read()
+        if data[:2] != b"BM" or len(data) < 54:
+            raise SmokeFailure("screenshot: %s is not a BMP file" % name)
+        width, height = struct.unpack("<ii", data[18:26])
+        bits = struct.unpack("<H", data[28:30])[0]
+        if (width, abs(height), bits) != (WIDTH, HEIGHT, 24):
+            raise SmokeFailure("screenshot: %s is %d x %d x %d, not the window's %d x %d x 24"
+                               % (name, width, abs(height), bits, WIDTH, HEIGHT))
+        shutil.copy(os.path.join(folder, name), os.path.join(run.out, "screenshot_" + name.split("_")[2] + ".bmp"))
+    say("screenshot: %s" % ", ".join(names))
 
 
 def hide(program, data, out, display):

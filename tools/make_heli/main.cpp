@@ -19,8 +19,11 @@
 // diameter and 1.5 kg. The frame carries the battery, the motor and the skids; the hub turns free about the shaft
 // on a joint and carries both blades bolted to it; the flybar teeters on the hub. The motor turns the hub through a
 // gear with a free wheel and a torque joint on the shaft, and a second gear on the same shaft drives the
-// variable-pitch tail rotor. Built in memory from components created by type name and written only through the
-// model's own writers and the mesh tool's; the same run always writes the same bytes.
+// variable-pitch tail rotor. A flight-phase mixer turns the collective stick into blade pitch and a throttle
+// command (normal, idle-up and autorotation, from two switches), a speed controller holds the head speed through
+// the motor, and a heading-hold gyro flies the tail from the rudder stick. Built in memory from components created by
+// type name and written only through the model's own writers and the mesh tool's; the same run always writes the same
+// bytes.
 //
 // Frame: x forward, y to the left, z up, origin at the frame's centre of gravity. The rotor turns clockwise seen
 // from above.
@@ -107,6 +110,22 @@ constexpr double kNoLoadCurrent = 1.0;
 constexpr double kMotorInertia = 2e-5; // kg·m²
 constexpr double kMainRatio = 11.0;
 
+// Flight phases: the mixer turns the collective stick into the motor's throttle command and the blade pitch (in
+// units of the collective travel). Normal, for spooling up and gentle hovering: the throttle ramps up over the
+// lowest quarter of the stick and then stays at 0.5, the pitch runs from −0.35 (−3°) through 0.55 at mid stick to
+// full. Idle-up, for flying: a flat 0.7 and the full symmetric pitch range, as electric helicopters flown with a
+// speed-holding controller use. Autorotation: the motor is cut; the pitch runs from −0.2 (−1.7°) at the bottom, where
+// the rotor keeps nine tenths of its hover speed in the descent, to 1.2 (10.3°) at the top for the flare. A touch of
+// throttle with the cyclic covers the rotor's extra drag under cyclic.
+constexpr double kCurveMode = -2.0; // the mixer's engine input at −2 selects its throttle curves
+constexpr double kMixCyclicThrottle = 0.05;
+// Speed controller: the throttle command sets a head speed of (command + 1)/2 × 170 rad/s, 145 rad/s in idle-up
+// and 128 rad/s in normal, each below the 160 rad/s that full throttle holds in a hover, so there is throttle left
+// to hold it; 0.05 throttle per rad/s of head speed short of that (a 0.2 change of the needed throttle moves the head
+// speed by 4 rad/s).
+constexpr double kControllerMaximumSpeed = 170.0; // rad/s of the rotor
+constexpr double kControllerElasticity = 0.05;    // throttle per rad/s
+
 // Tail rotor: radius 0.12 m, two blades, 4.5 times the main rotor's speed, 0.78 m behind the centre of gravity;
 // its thrust to the left (+y) holds the frame against the main rotor's drag torque. Collective pitch of slope 0.08
 // (4.6°) at neutral rudder, ±0.1 (±5.7°) from the rudder, so that full rudder stays short of the blades' stall.
@@ -117,6 +136,15 @@ constexpr double kTailZ = 0.05;     // m
 constexpr double kTailSlope = 0.08; // blade slope at neutral rudder
 constexpr double kTailPitchChange = 0.1;
 constexpr double kTailInertia = 2e-5; // kg·m²
+
+// Tail gyro (heading hold): the rudder stick commands a yaw rate of up to 4 rad/s. One unit of gyro output turns the
+// tail blades by 0.1 rad. Angle gain 2 and rate gain 0.5 bring the hovering model back to its heading within about
+// a second and a half after a yaw upset without overshoot; the offset is the output that holds the main rotor's
+// torque in an idle-up hover (0.08), so the held angle rests near zero, well inside its ±0.5.
+constexpr double kGyroPirouetteSpeed = 4.0; // rad/s per unit of rudder
+constexpr double kGyroGainAngle = 2.0;
+constexpr double kGyroGainOmega = 0.5;
+constexpr double kGyroOffset = 0.08;
 
 // Skids: four contact points of 10 mm radius at the skid ends, 3000 N/m each (1.2 mm static sag), 30 N·s/m.
 constexpr double kSkidX = 0.12;  // m
@@ -171,8 +199,40 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("Body", "Fuselage");
     b.End();
 
+    // Channels: 1 aileron, 2 elevator, 3 rudder, 4 collective, 5 the flight-phase (idle-up) switch, 6 autorotation.
     b.Begin("receiver", "Receiver");
-    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder Pitch");
+    b.Set("ChannelInputNames", "Aileron Elevator Rudder Pitch Flight-Mode Autorotation");
+    b.End();
+
+    b.Begin("constant", "CurveMode");
+    b.Set("Value", kCurveMode);
+    b.End();
+
+    b.Begin("mixheli", "Mixer");
+    b.Set("InputPitch", "Receiver.Channel4");
+    b.Set("InputAutorotation", "Receiver.Channel6");
+    b.Set("InputFlightPhase", "Receiver.Channel5");
+    b.Set("InputCyclicPitch", "Receiver.Channel2");
+    b.Set("InputCyclicRoll", "Receiver.Channel1");
+    b.Set("InputEngine", "CurveMode.Output");
+    b.Set("InputThrottleNormal", List({-1.0, -0.5, 1.0}));
+    b.Set("OutputThrottleNormal", List({-1.0, 0.5, 0.5}));
+    b.Set("InputThrottleIdleUp", List({-1.0, 1.0}));
+    b.Set("OutputThrottleIdleUp", List({0.7, 0.7}));
+    b.Set("InputPitchNormal", List({-1.0, 0.0, 1.0}));
+    b.Set("OutputPitchNormal", List({-0.35, 0.55, 1.0}));
+    b.Set("InputPitchIdleUp", List({-1.0, 1.0}));
+    b.Set("OutputPitchIdleUp", List({-1.0, 1.0}));
+    b.Set("InputPitchAutorotation", List({-1.0, 0.0, 1.0}));
+    b.Set("OutputPitchAutorotation", List({-0.2, 0.45, 1.2}));
+    b.Set("MixCyclicThrottle", kMixCyclicThrottle);
+    b.End();
+
+    b.Begin("enginecontroller", "SpeedController");
+    b.Set("Input", "Mixer.GetOutputThrottle");
+    b.Set("RotationSpeed", "Mast.GetRotationSpeed");
+    b.Set("MaximumSpeed", kControllerMaximumSpeed);
+    b.Set("Elasticity", kControllerElasticity);
     b.End();
 
     const struct
@@ -267,6 +327,15 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("ReductionRatio", kTailRatio);
     b.End();
 
+    b.Begin("gyrolinear", "TailGyro");
+    b.Set("Body", "Fuselage");
+    b.Set("Input", "Receiver.Channel3");
+    b.Set("PirouetteSpeed", kGyroPirouetteSpeed);
+    b.Set("GainAngle", kGyroGainAngle);
+    b.Set("GainOmega", kGyroGainOmega);
+    b.Set("Offset", kGyroOffset);
+    b.End();
+
     b.Begin("battery", "Battery");
     b.Set("CellsSerial", kCells);
     b.Set("CellsParallel", 1.0);
@@ -280,7 +349,7 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("Ri", kWindingResistance);
     b.Set("I0", kNoLoadCurrent);
     b.Set("RotationInertia", kMotorInertia);
-    b.Set("ThrottleControl", "Receiver.Channel3");
+    b.Set("ThrottleControl", "SpeedController.Output");
     b.Set("RotationSpeed", "MainGear.GetRotationSpeed1");
     b.Set("AddTorque", "MainGear.AddTorque1");
     b.Set("AddInertia", "MainGear.AddInertia1");
@@ -291,10 +360,10 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("Frame", "Fuselage");
     b.Set("Paddle", "Flybar");
     b.Set("Radius", kRotorRadius);
-    b.Set("CollectiveControl", "Receiver.Channel5");
+    b.Set("CollectiveControl", "Mixer.GetOutputPitch");
     b.Set("CyclicPitchControl", "ElevatorServo.Output");
     b.Set("CyclicRollControl", "AileronServo.Output");
-    b.Set("TailControl", "Receiver.Channel4");
+    b.Set("TailControl", "TailGyro.Output");
     b.Set("CyclicPitchInput", "ElevatorServo.Output");
     b.Set("CyclicRollInput", "AileronServo.Output");
     b.Set("SwashplateRotation", kSwashplateRotation);
@@ -337,7 +406,7 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("EngineRotationSpeed", "TailGear.GetRotationSpeed1");
     b.Set("AddTorque", "TailGear.AddTorque1");
     b.Set("AddInertia", "TailGear.AddInertia1");
-    b.Set("PitchControl", "Receiver.Channel4");
+    b.Set("PitchControl", "TailGyro.Output");
     b.Set("PitchChange", kTailPitchChange);
     b.Set("LinearTwist", "true");
     b.Set("VariablePitch", "true");

@@ -19,13 +19,14 @@
 #include <numbers>
 #include <string>
 
-// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m]
+// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats]
 //
 // Writes <name>.qzd, <name>.qzc and <name>.qzb (trainer40 when no name is given): a high-wing trainer of 1.5 m span
 // and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
 // trainer40 flies on a battery and an electric motor, trainer40glow on a two-stroke glow engine and its fuel tank;
 // the airframe is the same. glider2m is a 2 m hand-launch glider of about 1 kg without a motor, built from the same
 // blocks, with hooks for the hand, the winch and the tow plane, a belly wheel and skids at the wing tips and the tail.
+// trainer40floats is the electric trainer on two floats and a water rudder in place of its wheels.
 // The model is built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -145,6 +146,30 @@ constexpr double kWheelZ = -0.19; // m, wheel centres
 // 0.14 m above the thrust line), so the view ahead shows the nose, the disc's upper edge and the field.
 constexpr double kPilotEye[3] = {0.15, 0.0, 0.15}; // m
 
+// ---- Float figures (trainer40floats) ----
+
+// Two flat-bottomed box floats in place of the wheels, one under each side. At rest the water carries the 2.5 kg
+// at the depth d = m / (ρ A) over the two bottoms (A = 2 L W, ρ = 1027 kg/m³ sea water): with L = 0.9 m and
+// W = 0.06 m, A = 0.108 m² and d = 22.5 mm, half the float's 45 mm height. Each float holds 2.43 litres, twice its
+// share of the displaced volume. The bow leans forward over the water (a box sheared by 4 mm forward per mm up, its
+// ends at 14° from the water) so that at speed the water lifts the float instead of piling against a blunt face;
+// the stern leans the same way. Sheared, every level section is still L × W, so the waterplane area stays A.
+constexpr double kFloatLength = 0.9;   // m, L
+constexpr double kFloatWidth = 0.06;   // m, W
+constexpr double kFloatHeight = 0.045; // m
+constexpr double kFloatShear = 4.0;    // m forward per m up
+constexpr double kFloatY = 0.25;       // m, float centre lines either side
+constexpr double kFloatZ = -0.20;      // m, float centres, 0.13 m below the fuselage floor
+// The immersed half's centre of buoyancy lies a quarter height below the float centre, sheared back by
+// kFloatShear × kFloatHeight / 4: the floats sit that far forward so that it falls under the centre of gravity
+// and the model floats level.
+constexpr double kFloatX = kFloatShear * kFloatHeight / 4.0; // m
+
+// Water rudder: a small fixed plate, vertical along x, under the tail at the floats' bottom, for straight running.
+constexpr double kWaterRudderX = -0.75;                        // m
+constexpr double kWaterRudderZ = kFloatZ - 0.5 * kFloatHeight; // m
+constexpr double kWaterRudderArea = 0.004;                     // m²
+
 // ---- Glider figures (glider2m) ----
 
 // Mass: a 2 m hand-launch glider ready to fly (airframe 0.70 kg, receiver, two servos and a 4-cell pack 0.15 kg,
@@ -248,15 +273,18 @@ struct trainer_variant
     const char* displayName;
     bool glow;
     bool glider;
+    bool floats;             // floats and a water rudder in place of the wheels
     double propellerRadius;  // m
     double propellerPitch;   // m per revolution
     double propellerInertia; // kg·m²
 };
 
 constexpr trainer_variant kVariants[] = {
-    {"trainer40", "Trainer 40", false, false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
-    {"trainer40glow", "Trainer 40 Glow", true, false, kGlowPropellerRadius, kGlowPropellerPitch, kGlowPropellerInertia},
-    {"glider2m", "Glider 2m", false, true, 0.0, 0.0, 0.0},
+    {"trainer40", "Trainer 40", false, false, false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
+    {"trainer40glow", "Trainer 40 Glow", true, false, false, kGlowPropellerRadius, kGlowPropellerPitch,
+     kGlowPropellerInertia},
+    {"glider2m", "Glider 2m", false, true, false, 0.0, 0.0, 0.0},
+    {"trainer40floats", "Trainer 40 Floats", false, false, true, kPropellerRadius, kPropellerPitch, kPropellerInertia},
 };
 
 // ---- Writing ----
@@ -346,6 +374,28 @@ void BuildGlowPower(qzmodelbuilder& b)
     b.Set("TorqueCurveRPM", List(kGlowCurveRpm, std::size(kGlowCurveRpm), rpmToRadians));
     b.Set("TorqueCurvePower", List(kGlowCurvePower, std::size(kGlowCurvePower)));
     b.Set("TorqueFrictionLoss", kGlowFrictionLoss);
+    b.End();
+}
+
+// Each float a swimmer on the fuselage whose hull is the float geometry's collision mesh; the water rudder a plate
+// whose normal is the lateral axis, so it resists sideslip on the water.
+void BuildFloats(qzmodelbuilder& b)
+{
+    for (const char* side : {"Left", "Right"})
+    {
+        const bool left = side[0] == 'L';
+        b.Begin("swimmer", left ? "LeftFloat" : "RightFloat");
+        b.Set("Body", "Fuselage");
+        b.Set("Geometry", left ? "leftfloat" : "rightfloat");
+        b.End();
+    }
+    b.Begin("waterrudder", "WaterRudder");
+    b.Set("Body", "Fuselage");
+    b.Set("Area", kWaterRudderArea);
+    b.Set("R0", Vector(kWaterRudderX, 0.0, kWaterRudderZ));
+    b.Set("X0", Vector(1.0, 0.0, 0.0));
+    b.Set("Y0", Vector(0.0, 1.0, 0.0));
+    b.Set("Z0", Vector(0.0, 0.0, 1.0));
     b.End();
 }
 
@@ -530,6 +580,12 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     }
     b.End();
 
+    if (variant.floats)
+    {
+        BuildFloats(b);
+        return;
+    }
+
     const struct
     {
         const char* name;
@@ -564,8 +620,22 @@ void FillInformation(modelinformation& info, const trainer_variant& variant)
     info.m_MinimumSpeed = 7.0;
     info.m_MaximumSpeed = 30.0;
     info.m_Airplane = true;
-    info.m_Gear = true;
+    info.m_Gear = !variant.floats;
+    info.m_FloatPlane = variant.floats;
     info.m_ContactPoints.Clear();
+    if (variant.floats)
+    {
+        // The four corners of the float bottoms.
+        for (const double y : {kFloatY, -kFloatY})
+        {
+            for (const double x : {0.5 * kFloatLength, -0.5 * kFloatLength})
+            {
+                const double bottom = -0.5 * kFloatHeight;
+                info.m_ContactPoints.PushBack(qzvector4d{kFloatX + x + kFloatShear * bottom, y, kFloatZ + bottom, 0.0});
+            }
+        }
+        return;
+    }
     const double points[][3] = {
         {kNoseWheelX, 0.0, kWheelZ}, {kMainWheelX, kMainWheelY, kWheelZ}, {kMainWheelX, -kMainWheelY, kWheelZ}};
     for (const auto& p : points)
@@ -606,9 +676,22 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
     Skin(Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
     Skin(Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01));
     Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
+    if (variant.floats)
+    {
+        for (const double y : {kFloatY, -kFloatY})
+        {
+            qzmeshtool_primitive& f = Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float", kFloatX, y, kFloatZ,
+                                          kFloatLength, kFloatWidth, kFloatHeight);
+            f.matrix.m[8] = kFloatShear; // x grows with z
+            if (y > 0.0)
+            {
+                Skin(f);
+            }
+        }
+    }
     const double wheels[][2] = {{kNoseWheelX, 0.0}, {kMainWheelX, kMainWheelY}, {kMainWheelX, -kMainWheelY}};
     const char* names[] = {"nosewheel", "leftwheel", "rightwheel"};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3 && !variant.floats; ++i)
     {
         qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
         p.name = qzstring_u8::ConstructFromChars(64, names[i]);
@@ -871,8 +954,15 @@ void BuildGliderMesh(qzmeshtool_recipe& recipe)
 
 // The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
 // messages it follows.
-bool BuildVisuals(qzmodelbuilder& b, bool glider)
+bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
 {
+    const bool glider = variant.glider;
+    if (variant.floats)
+    {
+        return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
+               b.AddRigidNode("Floats", "leftfloat rightfloat", "Fuselage") &&
+               b.AddRigidNode("Propeller", "propeller", "Fuselage");
+    }
     if (glider)
     {
         return b.AddRigidNode("Airframe", "fuselage boom wing stabiliser fin", "Fuselage") &&
@@ -964,7 +1054,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     {
         FillInformation(model.GetInformation(), variant);
     }
-    if (!BuildVisuals(b, variant.glider))
+    if (!BuildVisuals(b, variant))
     {
         return Fail("the visual nodes could not be built");
     }
@@ -981,6 +1071,12 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     else
     {
         BuildMesh(recipe, variant);
+    }
+    if (variant.floats)
+    {
+        // A swimmer reads its hull from the collision points as they stand, in the model's frame.
+        b.BakePlacement("leftfloat");
+        b.BakePlacement("rightfloat");
     }
     std::string error;
     if (!b.Save(folder + "/" + variant.name, recipe, error))
@@ -1005,6 +1101,6 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | "
-                         "trainer40glow | glider2m]\n");
+                         "trainer40glow | glider2m | trainer40floats]\n");
     return 2;
 }

@@ -12,8 +12,10 @@
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzgraphics.h"
+#include "physics/visual/qzxglgeometry_base.h"
 #include "xgl/qzxglscene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -212,6 +214,15 @@ bool qzmodelbuilder::Save(const std::string& base, const qzmeshtool_recipe& reci
     if (!recipe.Build(scene, error))
     {
         return false;
+    }
+    for (qzxglgeometry_base* geometry : scene.geometries)
+    {
+        const std::string name(geometry->GetName().GetData(), geometry->GetName().GetLength());
+        if (std::find(m_Baked.begin(), m_Baked.end(), name) != m_Baked.end())
+        {
+            geometry->Transform(geometry->matrix);
+            geometry->matrix = qzmatrix4d();
+        }
     }
     const std::string definition = base + ".qzd";
     const std::string information = base + ".qzc";

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 class airfoil_library;
 class qzmeshtool_recipe;
@@ -41,6 +42,10 @@ public:
     // build failed) when the type or a property is unknown.
     bool AddSound(const char* typeName, std::initializer_list<std::pair<const char*, std::string>> properties);
 
+    // The geometry of that name is written with its placement baked into its points and an identity placement, for
+    // components that read the collision points as model coordinates (a swimmer's hull).
+    void BakePlacement(const char* geometry) { m_Baked.emplace_back(geometry); }
+
     // Writes base.qzd, base.qzc and base.qzb (the recipe's mesh); false with the reason.
     bool Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error);
 
@@ -57,4 +62,5 @@ private:
     const char* m_Tool;
     qztyped_pointer m_Current;
     bool m_Failed = false;
+    std::vector<std::string> m_Baked; // geometry names
 };

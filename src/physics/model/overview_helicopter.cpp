@@ -2,6 +2,14 @@
 
 #include "core/qzmember_declare.h"
 
+template <> qztype& qztype::Get<overview_helicopter>()
+{
+    // Both records enter qzuniverse's derived list when built; CreateByName takes the first of a name.
+    overview::GetType();
+    static qztype_class<overview_helicopter> type;
+    return type;
+}
+
 void overview_helicopter::DeclareMembers(qztype& type)
 {
     type.AddMember(qzmember_Declare("TotalMass", &overview_helicopter::m_TotalMass, 7));

@@ -3,6 +3,7 @@
 #include "core/qzgetinput.h"
 #include "core/qzmatrix4d.h"
 #include "core/qzmember.h"
+#include "core/qzmember_input.h"
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzmessagepumpid.h"
@@ -313,6 +314,63 @@ bool LinkInput(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist<Sou
         return false;
     }
     graph.Connect(link.object, *link.member, source, *output);
+    return true;
+}
+
+// A list of float64 inputs takes one element per item of its text, in order: a number makes a constant, anything
+// else names an output as for a single input. An item that cannot be linked, or would close a loop, keeps its place
+// unbound (it reads 0) so that the positions of the others stay those of the text; it is logged when warnings are on.
+template <typename Source>
+bool LinkInputList(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist<Source*>& objects,
+                   const qzmodel_link& link,
+                   int32_t (qzmodel::*find)(const qzstring&, Source*&, const qzmemberbase*&) const, bool warnings)
+{
+    const qzmemberbase& member = *link.member;
+    if (member.GetValueType() != &qztype::Get<qzgetinput<double>>())
+    {
+        return false;
+    }
+    qzlist<qzstring> tokens;
+    SplitTokens(link.value, tokens);
+    member.Clear(link.object);
+    graph.Disconnect(link.object, member);
+    for (const qzstring& token : tokens)
+    {
+        auto* element = static_cast<qzgetinput<double>*>(member.AppendNew(link.object));
+        if (element == nullptr)
+        {
+            break;
+        }
+        if (IsNumericText(token))
+        {
+            qzmember_SetConstantInput(*element, token);
+            continue;
+        }
+        Source* source = nullptr;
+        const qzmemberbase* output = nullptr;
+        bool linked = false;
+        if ((model.*find)(token, source, output) == 2 && !output->IsList() && !output->IsArray())
+        {
+            if (graph.ClosesLoop(link.object, member, source, *output))
+            {
+                qzsysdebug::Debug(true, kModule,
+                                  "(input '%s' of '%s' would read itself through '%s'; left unconnected)\n",
+                                  member.GetName(), HolderName(objects, link.object), source->GetName());
+                continue;
+            }
+            linked = output->ConnectInputIfType(source, element, &qztype::Get<double>());
+            if (linked)
+            {
+                graph.Add(link.object, member, source, *output);
+            }
+        }
+        if (!linked && warnings)
+        {
+            qzsysdebug::Debug(false, kModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
+                              member.GetName(), token);
+        }
+    }
+    tokens.FreeAll();
     return true;
 }
 
@@ -760,7 +818,11 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
     }
     const qzmemberbase& member = *link.member;
     bool done = false;
-    if (HasFlag(member, qzmemberbase::kFlagInputLink))
+    if (HasFlag(member, qzmemberbase::kFlagInputLink) && member.IsList())
+    {
+        done = LinkInputList(*this, m_InputGraph, m_VisualNodes, link, &qzmodel::FindGraphicsProperty, m_WarningFlag);
+    }
+    else if (HasFlag(member, qzmemberbase::kFlagInputLink))
     {
         done = LinkInput(*this, m_InputGraph, m_VisualNodes, link, &qzmodel::FindGraphicsProperty);
     }

@@ -35,10 +35,13 @@ bool qzmodel_inputgraph::ClosesLoop(const void* inputObject, const qzmemberbase&
             {
                 return true;
             }
-            const auto found = m_Sources.find(read);
-            if (found != m_Sources.end() && seen.insert(found->second).second)
+            const auto [first, last] = m_Sources.equal_range(read);
+            for (auto found = first; found != last; ++found)
             {
-                pending.push_back(found->second);
+                if (seen.insert(found->second).second)
+                {
+                    pending.push_back(found->second);
+                }
             }
         }
     }
@@ -48,7 +51,15 @@ bool qzmodel_inputgraph::ClosesLoop(const void* inputObject, const qzmemberbase&
 void qzmodel_inputgraph::Connect(const void* inputObject, const qzmemberbase& input, const void* sourceObject,
                                  const qzmemberbase& output)
 {
-    m_Sources.insert_or_assign(key{inputObject, input.GetNameHash()}, source{sourceObject, &output});
+    const key k{inputObject, input.GetNameHash()};
+    m_Sources.erase(k);
+    m_Sources.emplace(k, source{sourceObject, &output});
+}
+
+void qzmodel_inputgraph::Add(const void* inputObject, const qzmemberbase& input, const void* sourceObject,
+                             const qzmemberbase& output)
+{
+    m_Sources.emplace(key{inputObject, input.GetNameHash()}, source{sourceObject, &output});
 }
 
 void qzmodel_inputgraph::Disconnect(const void* inputObject, const qzmemberbase& input)

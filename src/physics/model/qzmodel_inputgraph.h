@@ -20,6 +20,8 @@ public:
     // input of inputObject now reads output of sourceObject, in place of what it read before.
     void Connect(const void* inputObject, const qzmemberbase& input, const void* sourceObject,
                  const qzmemberbase& output);
+    // input of inputObject reads output of sourceObject as well (one element of a list of inputs).
+    void Add(const void* inputObject, const qzmemberbase& input, const void* sourceObject, const qzmemberbase& output);
     // input of inputObject reads no output any more (a constant replaced the link).
     void Disconnect(const void* inputObject, const qzmemberbase& input);
 
@@ -52,5 +54,5 @@ private:
         size_t operator()(const source& s) const;
     };
 
-    std::unordered_map<key, source, key_hash> m_Sources; // by the input that reads the source
+    std::unordered_multimap<key, source, key_hash> m_Sources; // by the input that reads the source; several for a list
 };

@@ -8,6 +8,8 @@
 #include "core/qztype.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/swimmer.h"
+#include "physics/collision/collisionblade.h"
+#include "physics/collision/collisionhull.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_services.h"
@@ -83,7 +85,8 @@ bool CheckSharedGeometries(qzmodel& model)
     return !shared;
 }
 
-// Geometries no visual node draws and no swimmer floats on are deleted from the scene.
+// Geometries no visual node draws, no swimmer floats on and no collision hull or blade is shaped by are deleted from
+// the scene.
 void RemoveUnusedGeometries(qzmodel& model)
 {
     qzlist<qzxglgeometry_base*> used;
@@ -96,6 +99,14 @@ void RemoveUnusedGeometries(qzmodel& model)
         if (qztype_IsA<swimmer>(&component->GetObjectType()))
         {
             used.PushBack(static_cast<swimmer*>(component)->GetGeometry());
+        }
+        else if (qztype_IsA<collisionhull>(&component->GetObjectType()))
+        {
+            used.PushBack(static_cast<collisionhull*>(component)->GetGeometry());
+        }
+        else if (qztype_IsA<collisionblade>(&component->GetObjectType()))
+        {
+            used.PushBack(static_cast<collisionblade*>(component)->GetGeometry());
         }
     }
     const std::unordered_set<const qzxglgeometry_base*> keep(used.begin(), used.end());

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -653,4 +655,95 @@ TEST(swimmer, SetHullRefusesPartialOrNegativeTriples)
     triangles[2] = 2;
     EXPECT_TRUE(hull.SetHull(&body, vertices, triangles));
     EXPECT_EQ(hull.GetHullMesh().point_list.count, 3u);
+}
+
+namespace
+{
+// The part of a polygon where the linear height function is below 0, by Sutherland–Hodgman against that plane.
+std::vector<std::pair<qzvector3d, double>> ClipBelow(const std::vector<std::pair<qzvector3d, double>>& polygon)
+{
+    std::vector<std::pair<qzvector3d, double>> out;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        const auto& [p, hp] = polygon[i];
+        const auto& [q, hq] = polygon[(i + 1) % polygon.size()];
+        if (hp <= 0.0)
+        {
+            out.push_back(polygon[i]);
+        }
+        if ((hp < 0.0 && hq > 0.0) || (hp > 0.0 && hq < 0.0))
+        {
+            const double f = hp / (hp - hq);
+            out.push_back({{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)}, 0.0});
+        }
+    }
+    return out;
+}
+
+double PolygonArea(const std::vector<std::pair<qzvector3d, double>>& polygon)
+{
+    qzvector3d sum;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        sum = qzbodymath_Add(sum, qzbodymath_Cross(polygon[i].first, polygon[(i + 1) % polygon.size()].first));
+    }
+    return 0.5 * std::sqrt(qzbodymath_Dot(sum, sum));
+}
+} // namespace
+
+// Outside reference: the submerged share of a triangle is its clip against the (wavy) water plane. The swimmer's
+// drag along a velocity in the triangle's plane is ρ × DynamicFriction / 2 × |v|² per submerged square metre, which
+// gives the area it clipped.
+TEST(swimmer, SubmergedAreaOfRandomTrianglesMatchesAnIndependentClip)
+{
+    std::mt19937 random(1729);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    int partial = 0;
+    for (int n = 0; n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        hull_mesh mesh;
+        for (int i = 0; i < 3; ++i)
+        {
+            mesh.points.PushBack({float(coordinate(random)), float(coordinate(random)), float(coordinate(random))});
+        }
+        for (uint32_t i : {0u, 1u, 2u})
+        {
+            mesh.indices.PushBack(i);
+        }
+        qzvector3d corners[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            corners[i] = {mesh.points[i].x, mesh.points[i].y, mesh.points[i].z};
+        }
+        const qzvector3d normal =
+            qzbodymath_Cross(qzbodymath_Subtract(corners[1], corners[0]), qzbodymath_Subtract(corners[2], corners[0]));
+        const double area = 0.5 * std::sqrt(qzbodymath_Dot(normal, normal));
+        if (area < 1e-3)
+        {
+            continue;
+        }
+        const double level = 0.9 * coordinate(random);
+        const double t = 5.0 + 5.0 * coordinate(random);
+        const qzvector3d position = {0.0, 3.0 * coordinate(random), 0.0};
+        const qzvector3d edge = qzbodymath_Subtract(corners[1], corners[0]);
+        const qzvector3d velocity = qzbodymath_Scale(edge, 2.0 / std::sqrt(qzbodymath_Dot(edge, edge)));
+
+        scenery_water water(level);
+        float_rig rig(std::move(mesh));
+        rig.Evaluate(position, t, velocity);
+
+        std::vector<std::pair<qzvector3d, double>> triangle;
+        for (const qzvector3d& c : corners)
+        {
+            const double height = c.z + position.z - level + swimmer::GetWaveOffset(c.y + position.y, t);
+            triangle.push_back({c, height});
+        }
+        const double expected = PolygonArea(ClipBelow(triangle)) / area;
+        const double along = qzbodymath_Dot(rig.body.GetForce(), velocity) / 2.0;
+        const double clipped = along / (-0.5 * kRho * rig.hull.GetDynamicFriction() * 4.0) / area;
+        EXPECT_NEAR(clipped, expected, 1e-9);
+        partial += expected > 0.0 && expected < 1.0 ? 1 : 0;
+    }
+    EXPECT_GT(partial, 100); // most cases cut the triangle
 }

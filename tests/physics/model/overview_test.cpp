@@ -1,4 +1,5 @@
 #include "core/qzmemberbase.h"
+#include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "physics/model/overview.h"
@@ -59,4 +60,25 @@ TEST(overview, StartsAsASummaryOfOneKilogram)
     }
     EXPECT_EQ(&rotary.GetObjectType(), &overview_helicopter::GetType());
     EXPECT_EQ(&ordinary.GetObjectType(), &overview::GetType());
+}
+
+// The airplane record is built before the helicopter's, so the name finds it first in every program.
+TEST(overview, TheNameMakesTheAirplaneSummary)
+{
+    const qzlist<qztype*>& derived = qzuniverse::GetType().GetDerived();
+    int airplane = -1;
+    int helicopter = -1;
+    for (uint64_t i = 0; i < derived.GetCount(); ++i)
+    {
+        airplane = derived[i] == &overview::GetType() ? static_cast<int>(i) : airplane;
+        helicopter = derived[i] == &overview_helicopter::GetType() ? static_cast<int>(i) : helicopter;
+    }
+    ASSERT_GE(airplane, 0);
+    EXPECT_GT(helicopter, airplane);
+
+    const qztyped_pointer made = qzuniverse::GetType().CreateByName(qzstring_u8("overview"));
+    ASSERT_NE(made.object, nullptr);
+    EXPECT_EQ(made.type, &overview::GetType());
+    EXPECT_NE(made.type->FindProperty(qzstring_u8("Wingspan")), nullptr);
+    qzmemory_Destroy(static_cast<qzuniverse*>(made.object));
 }

@@ -69,3 +69,26 @@ TEST(qzmodel_inputgraph, StateOutputsAndJoinedBranchesCloseNoLoop)
     EXPECT_FALSE(graph.ClosesLoop(&error, input1, &rungs.front(), output));
     EXPECT_TRUE(graph.ClosesLoop(&rungs.back(), input1, &rungs.front(), output));
 }
+
+// A list of inputs reads several sources under one name: a loop through any of them is found, and connecting the
+// list's name again (a single link) replaces them all.
+TEST(qzmodel_inputgraph, ListInputsKeepEverySource)
+{
+    const qzmemberbase& input0 = Member(qztype::Get<sum>(), "Input0");
+    const qzmemberbase& input1 = Member(qztype::Get<sum>(), "Input1");
+    const qzmemberbase& output = Member(qztype::Get<sum>(), "Output");
+    char list = 0; // a sum whose Input0 stands for a list of inputs
+    char first = 0;
+    char second = 0;
+    qzmodel_inputgraph graph;
+    graph.Add(&list, input0, &first, output);
+    graph.Add(&list, input0, &second, output);
+    EXPECT_TRUE(graph.ClosesLoop(&first, input1, &list, output));
+    EXPECT_TRUE(graph.ClosesLoop(&second, input1, &list, output));
+
+    graph.Connect(&list, input0, &first, output);
+    EXPECT_FALSE(graph.ClosesLoop(&second, input1, &list, output));
+    EXPECT_TRUE(graph.ClosesLoop(&first, input1, &list, output));
+    graph.Disconnect(&list, input0);
+    EXPECT_FALSE(graph.ClosesLoop(&first, input1, &list, output));
+}

@@ -3,9 +3,13 @@
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "physics/aero/aircraft.h"
+#include "physics/collision/collisionblade.h"
+#include "physics/collision/collisionhull.h"
+#include "physics/collision/qzcontactsolver_mesh.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodel_services.h"
 #include "physics/model/qzmodelmanager.h"
 #include "physics/model/qzuniverse.h"
@@ -375,6 +379,40 @@ TEST(qzmodelmanager, UnusedGeometriesGoButTheSwimmersStays)
     EXPECT_EQ(services.merges, 0); // one geometry of one patch is not merged
     EXPECT_EQ(services.shared, 0); // the node keeps its list in GeometryList, not in the base list
     EXPECT_NE(model.GetInitialState(), nullptr);
+}
+
+// A hull or blade shaped by a geometry no node draws keeps it: the loader builds their records from it afterwards.
+TEST(qzmodelmanager, GeometriesOfCollisionHullsAndBladesStay)
+{
+    fake_services services;
+    services_guard guard(&services);
+    const std::string definition =
+        "<[file][][]\n<[section][dynamics][]\n"
+        "<[rigidbody][][rigidbody]\n<[string8][Name][body]>\n<[float64][Mass][1]>\n>\n"
+        "<[collisionhull][][collisionhull]\n<[string8][Name][hull]>\n<[string8][Body][body]>\n"
+        "<[string8][Geometry][spare]>\n>\n"
+        "<[collisionblade][][collisionblade]\n<[string8][Name][blade]>\n<[string8][Body][body]>\n"
+        "<[string8][Geometry][float]>\n>\n"
+        ">\n<[section][graphics][]\n"
+        "<[qzloadtest_node][][qzloadtest_node]\n<[string8][Name][n1]>\n<[string8][GeometryList][body]>\n>\n"
+        ">\n>\n";
+    model_files files(definition);
+    qzmodel model;
+    ASSERT_TRUE(Load(model, files));
+    std::vector<std::string> names;
+    for (const qzxglgeometry_base* geometry : model.GetGeometry().geometries)
+    {
+        names.emplace_back(geometry->GetName().GetData(), geometry->GetName().GetLength());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"body", "float", "spare"}));
+    model.FinishLoading(false);
+    auto* hull = qzuniverse_As<collisionhull>(model.FindComponent(Text("hull")));
+    auto* blade = qzuniverse_As<collisionblade>(model.FindComponent(Text("blade")));
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(blade, nullptr);
+    EXPECT_NE(hull->GetMeshRecord(), nullptr);
+    EXPECT_NE(blade->GetMeshRecord(), nullptr);
 }
 
 TEST(qzmodelmanager, GliderSoundsOnlyForGlidersAndOnlyWhenAsked)

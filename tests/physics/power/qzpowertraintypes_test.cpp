@@ -40,5 +40,5 @@ TEST(qzpowertraintypes, RegisteredEntriesCreateTheirTypeWithItsCategory)
         EXPECT_EQ(created.type->GetCategory(), qzpowertraintypes::kCategories[i]);
         qzmemory_Destroy(static_cast<qzuniverse*>(created.object));
     }
-    EXPECT_GE(alive, 12); // battery, the shaft engines, the fuel tank, the thrust engines, driveshaft, gear, gear2
+    EXPECT_GE(alive, 13); // battery, the shaft engines, the fuel tank, the thrust engines, driveshaft, gear, gear2, governor
 }

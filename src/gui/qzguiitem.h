@@ -1,0 +1,374 @@
+#pragma once
+#include "core/qzvector4f.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiarea.h"
+#include "gui/qzguimargin.h"
+#include "gui/qzguiobject.h"
+
+#include <cstdint>
+#include <memory>
+
+class qzguiblockstructure;
+class qzguiskin;
+
+// The visible element of the in-flight windows: a rectangle in its parent, a skin drawn by a block structure,
+// a state for the pointer, sizing modes, a placement code and the pending counts through which layout waits for
+// the root's next update. Frames derive from it and hold the lists that z-order and placement act on. Owned by
+// its parent (or its maker while unattached); render thread only.
+class qzguiitem : public qzguiobject
+{
+public:
+    static constexpr int32_t kMaxSize = 2147483647;
+
+    // State values; 5 and 6 are only ever drawn, never stored.
+    static constexpr int32_t kNormal = 0;
+    static constexpr int32_t kDisabled = 1;
+    static constexpr int32_t kOver = 2;
+    static constexpr int32_t kDown = 3;
+    static constexpr int32_t kClick = 4;
+    static constexpr int32_t kInactive = 5;
+    static constexpr int32_t kFocus = 6;
+
+    qzguiitem();
+    ~qzguiitem() override;
+
+    std::string_view GetTypeName() const override { return "qzguiitem"; }
+
+    // The item's own operations, in the order every class keeps them.
+    virtual int WantsTextInput() const { return 0; }
+
+    virtual const qzguiskin& GetSkin() const;
+    virtual void ApplySkin();
+    virtual void SetSizing(int horizontal, int vertical);
+    virtual void Place(int code, const qzguiarea& rect);
+
+    virtual void SetFocusMode(int mode) { m_FocusMode = mode; }
+
+    virtual void SetText(const qzstring& text);
+
+    virtual void SetActive(bool active) { m_Active = active ? 1 : 0; }
+
+    virtual void MarkFocusPath(int flag);
+    int HasFocus() const override;
+    virtual void ReleasePointerState();
+
+    virtual bool IsModal() const { return false; }
+
+    virtual int GetWidth() const { return m_Rect.width; }
+
+    virtual int GetHeight() const { return m_Rect.height; }
+
+    virtual int GetOuterSize(int axis) const;
+    // The item under (x, y) in screen pixels: this item, or qzgui_Root when the point misses.
+    virtual qzguiitem* HitTest(int x, int y);
+
+    virtual void PlaceOverlayChildren() {}
+
+    virtual void PlaceLayoutChildren() {}
+
+    virtual void SetSize(int width, int height);
+    virtual void GrowBy(int delta, int axis);
+
+    virtual void InvalidateSkinSize() { m_SkinSizeCount = 1; }
+
+    virtual void UpdateSkinSize();
+
+    virtual void RenderOffscreen() {}
+
+    virtual void Update();
+    virtual void Draw();
+    virtual void DrawFocus();
+
+    virtual void AfterDraw() {}
+
+    virtual void DrawLayer(bool popupPass);
+
+    virtual void StoreDragStart() { m_DragStart = m_Rect; }
+
+    virtual void PlaceAxis(int /*axis*/) {}
+
+    virtual void SnapToSiblings() {}
+
+    virtual void UpdateScrollIntoView() {}
+
+    virtual bool FindResizeTarget() { return false; }
+
+    virtual bool HitResizeBorder() { return false; }
+
+    virtual void SetState(int state);
+
+    virtual void SetOverlayTextStyle() {}
+
+    virtual void InvalidateLayout();
+    virtual void InvalidateAxis(int axis);
+
+    virtual void InvalidatePlacement() { m_PlacementCount = 1; }
+
+    virtual void InvalidatePosition() { m_PositionCount = 1; }
+
+    virtual void LayoutAxis(int axis);
+    virtual void PlaceIfPending();
+    virtual void UpdatePositionIfPending();
+
+    virtual void Relayout() { UpdatePositionIfPending(); }
+
+    virtual void UpdateContentRect() { UpdateAbsoluteRect(); }
+
+    virtual void UpdateAbsoluteRect();
+    virtual void UpdateOrigin();
+
+    virtual int OnKeyDown(int /*key*/, int /*modifiers*/, int /*character*/) { return 0; }
+
+    virtual int OnKeyUp(int /*key*/, int /*modifiers*/, int /*character*/) { return 0; }
+
+    virtual qzguiitem* FocusFirstInside(int /*direction*/) { return nullptr; }
+
+    virtual qzguiitem* FindDefaultButton(int kind);
+    virtual void OnClosed();
+
+    virtual int IsDefaultButton(int /*kind*/) const { return 0; }
+
+    virtual qzguiitem* FindTextItem() { return nullptr; }
+
+    virtual int Contains(const qzguiitem* /*item*/) const { return 0; }
+
+    virtual void UpdateChildClips() {}
+
+    virtual void ResetScrollBars() {}
+
+    virtual void EnableScrollBars() {}
+
+    virtual void EnableScrollBarX() {}
+
+    virtual void EnableScrollBarY() {}
+
+    virtual qzguiitem* FindScrollBarX() { return nullptr; }
+
+    virtual qzguiitem* FindScrollBarY() { return nullptr; }
+
+    // What frames answer for their children; an item holds none. Frames fill these.
+    virtual void OnChildShown(qzguiitem* /*child*/) {}
+
+    virtual void OnChildHidden(qzguiitem* /*child*/) {}
+
+    // The frame's all-children, layout, overlay and snap lists, in that order, that z-order moves act on.
+    virtual int GetOrderLists(qzguiitemlist* lists[4]) { return (void)lists, 0; }
+
+    // Object operations the item replaces.
+    void DeleteChildren() override;
+    void SendEvent(int id, void* parameter) override;
+
+    void SetAlpha(float alpha) override { m_Opacity = alpha; }
+
+    bool IsActive() const override { return m_Active != 0; }
+
+    bool IsShown() const override { return m_Shown != 0; }
+
+    int OnMouseWheel(int delta) override;
+    void OnLeftDown() override;
+    void OnLeftUp() override;
+
+    void OnPointerOver() override { PointerEntered(); }
+
+    void OnPointerEnter() override { PointerEntered(); }
+
+    void OnPointerLeave() override;
+    void OnPointerMoved() override;
+    void Open() override;
+    void Close() override;
+
+    void Enable() override { m_State = kNormal; }
+
+    void Disable() override { m_State = kDisabled; }
+
+    void OnFocusLost() override {}
+
+    void Activate() override;
+
+    void Deactivate() override { SetActive(false); }
+
+    void Show() override;
+
+    void Hide() override { m_Shown = 0; }
+
+    void OnBlink() override;
+
+    // Stores the natural size, −1 on an axis taking the skin image's less its transparent border; then SetSize.
+    void SetNaturalSize(int width, int height);
+    // Z-order in every parent list that holds the item: first (drawn last, hit first), last, or just behind sibling.
+    void BringToFront();
+    void SendToBack();
+    void PlaceAfter(qzguiitem* sibling);
+    // Takes the width or height of its source items, a fixed axis moving the difference into its margins.
+    void FollowSize();
+    // Takes this weighted child's room from a frame's flow rectangle by its placement code.
+    void ConsumeFlowSpace(qzguiarea& flow) const;
+    // The position rule of every move: stored, with InvalidatePosition, when it changes or is (0, 0).
+    void SetPosition(int x, int y);
+
+    qzguiitem* GetParentItem() const;
+
+    qzguiblockstructure* GetBlockStructure() const { return m_Block.get(); }
+
+    const qzguiarea& GetRect() const { return m_Rect; }
+
+    const qzguiarea& GetAbsoluteRect() const { return m_AbsoluteRect; }
+
+    const qzguiarea& GetOuterRect() const { return m_OuterRect; }
+
+    int32_t GetOriginX() const { return m_OriginX; }
+
+    int32_t GetOriginY() const { return m_OriginY; }
+
+    int32_t GetState() const { return m_State; }
+
+    float GetOpacity() const { return m_Opacity; }
+
+    int32_t GetFocusMode() const { return m_FocusMode; }
+
+    int32_t GetFocusPath() const { return m_FocusPath; }
+
+    bool IsPopup() const { return m_Popup != 0; }
+
+    void SetPopup(bool popup) { m_Popup = popup ? 1 : 0; }
+
+    int32_t GetMoved() const { return m_Moved; }
+
+    void SetMoved(int32_t moved) { m_Moved = moved; }
+
+    int32_t GetSkinElement() const { return m_SkinElement; }
+
+    void SetSkinElement(int32_t element) { m_SkinElement = element; }
+
+    const qzvector4f& GetColour() const { return m_Colour; }
+
+    void SetColour(const qzvector4f& colour) { m_Colour = colour; }
+
+    int32_t GetNaturalWidth() const { return m_NaturalWidth; }
+
+    int32_t GetNaturalHeight() const { return m_NaturalHeight; }
+
+    void SetMinSize(int32_t width, int32_t height) { m_MinWidth = width, m_MinHeight = height; }
+
+    void SetMaxSize(int32_t width, int32_t height) { m_MaxWidth = width, m_MaxHeight = height; }
+
+    int32_t GetSizing(int axis) const { return m_Sizing[axis != 0 ? 1 : 0]; }
+
+    void SetSizeSources(qzguiitem* width, qzguiitem* height) { m_WidthSource = width, m_HeightSource = height; }
+
+    int32_t GetFlow() const { return m_Flow; }
+
+    const qzguimargin& GetSnapMargin() const { return m_SnapMargin; }
+
+    void SetSnapMargin(const qzguimargin& margin) { m_SnapMargin = margin; }
+
+    int32_t GetPlacementCode() const { return m_PlacementCode; }
+
+    void SetPlacementCode(int32_t code) { m_PlacementCode = code; }
+
+    int32_t GetWeight() const { return m_Weight; }
+
+    void SetWeight(int32_t weight) { m_Weight = weight; }
+
+    const qzguimargin& GetLayoutMargin() const { return m_LayoutMargin; }
+
+    void SetLayoutMargin(const qzguimargin& margin) { m_LayoutMargin = margin; }
+
+    const qzguimargin& GetBaseMargin() const { return m_BaseMargin; }
+
+    const qzguimargin& GetPadding() const { return m_Padding; }
+
+    const qzguimargin& GetSkinPadding() const { return m_SkinPadding; }
+
+    const qzguimargin& GetResizeBorder() const { return m_ResizeBorder; }
+
+    void SetResizeBorder(const qzguimargin& border) { m_ResizeBorder = border; }
+
+    int32_t GetPointerShape() const { return m_PointerShape; }
+
+    const qzguiarea& GetClipRect() const { return m_ClipRect; }
+
+    void SetClipRect(const qzguiarea& rect) { m_ClipRect = rect; }
+
+    int32_t GetAlphaThreshold() const { return m_AlphaThreshold; }
+
+    void SetAlphaThreshold(int32_t threshold) { m_AlphaThreshold = threshold; }
+
+    int32_t GetHitMode() const { return m_HitMode; }
+
+    void SetHitMode(int32_t mode) { m_HitMode = mode; }
+
+    int32_t GetClipMode() const { return m_ClipMode; }
+
+    void SetClipMode(int32_t mode) { m_ClipMode = mode; }
+
+    qzguiitem* GetAttachedPopup() const { return m_AttachedPopup; }
+
+    void SetAttachedPopup(qzguiitem* popup) { m_AttachedPopup = popup; }
+
+    // Pending work: 1 asks for it, each step of Update takes one off.
+    int32_t GetSizeCount(int axis) const { return m_SizeCount[axis != 0 ? 1 : 0]; }
+
+    int32_t GetPlacementCount() const { return m_PlacementCount; }
+
+    int32_t GetPositionCount() const { return m_PositionCount; }
+
+    int32_t GetSkinSizeCount() const { return m_SkinSizeCount; }
+
+private:
+    friend class qzguiframe;
+
+    void PointerEntered();
+
+    std::unique_ptr<qzguiblockstructure> m_Block; // from the class skin; empty until ApplySkin
+    qzguiarea m_Rect;                             // position relative to the origin, size
+    qzguiarea m_AbsoluteRect;                     // screen position and size
+    int32_t m_SkinElement = 0;
+    int32_t m_OriginX = 0; // screen position of the parent's lower-left corner
+    int32_t m_OriginY = 0;
+    float m_Opacity = 1.0f;
+    int32_t m_State = kNormal;
+    int32_t m_FocusMode = 0;
+    int32_t m_FocusPath = 0; // the item or one inside it has the keyboard focus
+    uint8_t m_Active = 0;
+    uint8_t m_Shown = 0;
+    uint8_t m_Popup = 0;
+    int32_t m_DragMode = 0;
+    int32_t m_Moved = 0;
+    uint8_t m_Confine = 0;
+    qzvector4f m_Colour{1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_NaturalWidth = 1; // preferred size and aspect ratio of modes 5 and 6
+    int32_t m_NaturalHeight = 1;
+    int32_t m_MinWidth = 0;
+    int32_t m_MinHeight = 0;
+    int32_t m_MaxWidth = kMaxSize;
+    int32_t m_MaxHeight = kMaxSize;
+    int32_t m_Sizing[2] = {0, 0}; // horizontal, vertical
+    int32_t m_PlacementCode = 0;
+    int32_t m_Flow = 0; // 1 horizontal, 2 vertical, 3 centred
+    int32_t m_Weight = 1;
+    qzguimargin m_SnapMargin;
+    qzguimargin m_LayoutMargin; // base margin plus the margin given when added to a frame
+    qzguimargin m_BaseMargin;
+    qzguimargin m_SkinPadding;
+    qzguiitem* m_WidthSource = nullptr; // not owned
+    qzguiitem* m_HeightSource = nullptr;
+    int32_t m_Flexible = 0;
+    int32_t m_TargetSize[2] = {0, 0};
+    int32_t m_PointerShape = 0;
+    qzguimargin m_ResizeBorder;
+    qzguimargin m_Padding; // skin padding plus a frame's extra padding
+    qzguiarea m_ClipRect;  // screen rectangle that hits and drawing keep to; the parent's to set
+    qzguiarea m_OuterRect;
+    qzguiarea m_DragStart;
+    int32_t m_SizeCount[2] = {0, 0};
+    int32_t m_PlacementCount = 0;
+    int32_t m_PositionCount = 0;
+    int32_t m_SkinSizeCount = 0;
+    int32_t m_ScrollIntoViewCount = 0;
+    int32_t m_AlphaThreshold = 220; // 0-255
+    int32_t m_HitMode = 0;          // 0 skin alpha, 1 never, 2 whole rectangle; frames also 3 and 4
+    int32_t m_ClipMode = 0;
+    qzguiitem* m_AttachedPopup = nullptr; // closed with this item; not owned
+    bool m_CrossingAxes = false;          // an aspect item's invalidation is crossing to its other axis
+};

@@ -1,0 +1,759 @@
+#include "gui/qzgui_state.h"
+#include "gui/qzgui_testdraw.h"
+#include "gui/qzguiaction.h"
+#include "gui/qzguiframe.h"
+#include "gui/qzguiscrollbar.h"
+#include "gui/qzguitimer.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Counts what layout asks of it.
+class Leaf : public qzguiitem
+{
+public:
+    Leaf(int width, int height, int horizontal = 0, int vertical = 0)
+    {
+        SetSizing(horizontal, vertical);
+        SetNaturalSize(width, height);
+    }
+
+    void SetSize(int width, int height) override
+    {
+        ++sizes;
+        qzguiitem::SetSize(width, height);
+    }
+
+    int sizes = 0;
+};
+
+// A frame that counts its layout work.
+class CountingFrame : public qzguiframe
+{
+public:
+    void PlaceAxis(int axis) override
+    {
+        ++placeAxis;
+        qzguiframe::PlaceAxis(axis);
+    }
+
+    void PlaceLayoutChildren() override
+    {
+        ++placeChildren;
+        qzguiframe::PlaceLayoutChildren();
+    }
+
+    int OnMouseWheel(int delta) override
+    {
+        wheels.push_back(delta);
+        return qzguiframe::OnMouseWheel(delta);
+    }
+
+    int placeAxis = 0;
+    int placeChildren = 0;
+    std::vector<int> wheels;
+};
+
+// A scroll bar that does what the frame relies on, as the widget will.
+class StandInBar : public qzguiscrollbar
+{
+public:
+    StandInBar(qzguiframe* owner, int axis)
+        : m_Owner(owner)
+        , m_Axis(axis)
+    {
+        SetSize(axis == 0 ? 50 : 10, axis == 0 ? 10 : 50);
+    }
+
+    bool IsInUse() const override { return inUse; }
+
+    int GetStepSize() const override { return 7; }
+
+    qzguiitem* GetSlider() override { return nullptr; }
+
+    void SetScroll(int offset) override
+    {
+        scrolls.push_back(offset);
+        const int range = m_Owner->GetScrollRange(m_Axis);
+        offset = offset < 0 ? 0 : (offset > range ? range : offset);
+        qzguimargin extent = m_Owner->GetScrollExtent();
+        (m_Axis == 0 ? extent.left : extent.top) = offset;
+        (m_Axis == 0 ? extent.right : extent.bottom) = range - offset;
+        m_Owner->SetScrollExtent(extent);
+        m_Owner->UpdateContentRect();
+    }
+
+    int FreeTrackLength() const override { return 30; }
+
+    void Release() override { ++releases; }
+
+    bool inUse = true;
+    std::vector<int> scrolls;
+    int releases = 0;
+
+private:
+    qzguiframe* m_Owner;
+    int m_Axis;
+};
+
+class qzguiframe_state : public ::testing::Test
+{
+protected:
+    qzguiframe_state() { Reset(); }
+
+    ~qzguiframe_state() override
+    {
+        Reset();
+        qzguiframe_SetScrollBarMaker({});
+    }
+
+    static void Reset()
+    {
+        qzgui_Root = nullptr;
+        qzgui_Focus = nullptr;
+        qzgui_Popups.Clear();
+    }
+
+    void InstallBars()
+    {
+        qzguiframe_SetScrollBarMaker(
+            [this](qzguiframe* owner, int axis)
+            {
+                auto* bar = new StandInBar(owner, axis);
+                bars.push_back(bar);
+                return bar;
+            });
+    }
+
+    std::vector<StandInBar*> bars;
+};
+
+std::vector<int> Widths(const std::vector<Leaf*>& children)
+{
+    std::vector<int> widths;
+    for (const Leaf* child : children)
+    {
+        widths.push_back(child->GetWidth());
+    }
+    return widths;
+}
+
+std::vector<qzguiitem*> ChildEntries(const qzguiitemlist& list)
+{
+    return {list.begin(), list.end()};
+}
+} // namespace
+
+TEST(qzguiframe, FlowSharesFreeSpaceByNaturalSizeAndHandsOutTheRemainderInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        int width;
+        std::vector<int> naturals;
+        int maxFirst;
+        std::vector<int> widths;
+        std::vector<int> xs;
+    };
+
+    const Case cases[] = {
+        {"equal naturals", 100, {1, 1, 1}, qzguiitem::kMaxSize, {34, 33, 33}, {0, 34, 67}},
+        {"proportional", 60, {1, 2, 3}, qzguiitem::kMaxSize, {10, 20, 30}, {0, 10, 30}},
+        {"proportional, remainder first", 100, {1, 2, 3}, qzguiitem::kMaxSize, {17, 33, 50}, {0, 17, 50}},
+        {"clamped child drops out", 100, {1, 1, 1}, 10, {10, 45, 45}, {0, 10, 55}},
+        {"natural zero shares evenly", 10, {0, 0, 0}, qzguiitem::kMaxSize, {4, 3, 3}, {0, 4, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Leaf*> children;
+        auto* frame = new qzguiframe;
+        frame->SetSizing(0, 0);
+        frame->SetSize(c.width, 20);
+        for (int natural : c.naturals)
+        {
+            auto* child = new Leaf(natural, 5, 1, 0);
+            children.push_back(child);
+        }
+        children[0]->SetMaxSize(c.maxFirst, qzguiitem::kMaxSize);
+        for (Leaf* child : children)
+        {
+            frame->AddChild(child, 4, {}, 1);
+        }
+        frame->Relayout();
+        EXPECT_EQ(Widths(children), c.widths);
+        std::vector<int> xs;
+        for (const Leaf* child : children)
+        {
+            xs.push_back(child->GetRect().x);
+        }
+        EXPECT_EQ(xs, c.xs);
+        delete frame;
+    }
+}
+
+TEST(qzguiframe, FlowDistributionEndsForAnyLimits)
+{
+    std::mt19937 random(20261214);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        auto* frame = new qzguiframe;
+        frame->SetSizing(0, 0);
+        frame->SetSize(pick(0, 300), 40);
+        std::vector<Leaf*> children;
+        const int count = pick(1, 6);
+        for (int i = 0; i < count; ++i)
+        {
+            const int vertical = std::vector<int>{0, 1, 5, 6}[pick(0, 3)];
+            auto* child = new Leaf(pick(0, 20), pick(0, 20), pick(1, 2), vertical);
+            const int minimum = pick(0, 40);
+            child->SetMinSize(minimum, pick(0, 10));
+            child->SetMaxSize(minimum + pick(0, 100), pick(10, 100));
+            frame->AddChild(child, pick(0, 1) != 0 ? 4 : 5, {pick(-2, 3), pick(0, 3), 0, 0}, 1);
+            children.push_back(child);
+        }
+        for (Leaf* child : children)
+        {
+            child->sizes = 0;
+        }
+        const int delta = frame->DistributeFlow(0);
+        // Every pass resizes each flexible child once and either ends or drops one child.
+        for (const Leaf* child : children)
+        {
+            EXPECT_LE(child->sizes, count + 1);
+        }
+        EXPECT_GE(delta, -300 - 3 * count);
+        delete frame;
+    }
+}
+
+TEST(qzguiframe, ChangeOfFlowDirectionOpensOneNestedFrameThatTakesTheRest)
+{
+    for (int horizontal : {2, 4})
+    {
+        SCOPED_TRACE(horizontal);
+        auto* frame = new qzguiframe;
+        frame->SetSizing(horizontal, 2);
+        auto* a = new Leaf(10, 10, 0, 0);
+        auto* b = new Leaf(10, 12, 0, 0);
+        auto* c = new Leaf(10, 10, 0, 0);
+        auto* d = new Leaf(10, 10, 0, 0);
+        frame->AddChild(a, 12, {}, 1);
+        frame->AddChild(b, 4, {}, 1);
+        qzguiframe* nested = frame->GetNestedFrame();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{a, nested}));
+        EXPECT_EQ(nested->GetPlacementCode(), 2);
+        EXPECT_EQ(nested->GetSizing(0), horizontal);
+        EXPECT_EQ(nested->GetSizing(1), 2);
+        EXPECT_EQ(nested->GetNaturalHeight(), 12);
+        frame->AddChild(d, 5, {}, 1);
+        EXPECT_EQ(ChildEntries(nested->GetLayoutChildren()), (std::vector<qzguiitem*>{b, d}));
+        EXPECT_EQ(frame->GetAllChildren().count, 2u);
+        // The next turn nests again, inside the nested frame.
+        frame->AddChild(c, 14, {}, 1);
+        qzguiframe* inner = nested->GetNestedFrame();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(ChildEntries(inner->GetLayoutChildren()), (std::vector<qzguiitem*>{c}));
+        EXPECT_EQ(inner->GetNaturalWidth(), 10);
+        EXPECT_EQ(c->GetParent(), inner);
+        delete frame;
+    }
+}
+
+TEST(qzguiframe, WeightZeroTakesTheWholeLayoutSpaceAndNeverGrowsTheFrame)
+{
+    auto* frame = new qzguiframe;
+    frame->SetSize(100, 50);
+    auto* top = new Leaf(30, 10);
+    auto* below = new Leaf(20, 10);
+    auto* big = new Leaf(200, 200);
+    frame->AddChild(top, 12, {}, 1);
+    frame->AddChild(big, 15, {}, 0);
+    frame->AddChild(below, 12, {}, 1);
+    frame->Relayout();
+    EXPECT_EQ(frame->GetWidth(), 100);
+    EXPECT_EQ(frame->GetHeight(), 50);
+    EXPECT_EQ(top->GetRect().y, 40);
+    EXPECT_EQ(below->GetRect().y, 30);
+    // Bottom-right of the whole space, not of what the flow left.
+    EXPECT_EQ(big->GetRect().x, -100);
+    EXPECT_EQ(big->GetRect().y, 0);
+    delete frame;
+}
+
+TEST(qzguiframe, AdjustToContentFollowsBySizingMode)
+{
+    struct Case
+    {
+        int mode;
+        int grown;
+        int shrunk;
+    };
+
+    const Case cases[] = {{0, 50, 50}, {1, 50, 50}, {2, 55, 50}, {3, 55, 50}, {4, 55, 45}, {5, 50, 50}, {6, 55, 50}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        for (int delta : {5, -5})
+        {
+            auto* frame = new qzguiframe;
+            frame->SetSizing(c.mode, 0);
+            frame->SetNaturalSize(1, 0);               // the aspect modes keep the width they are given
+            frame->AddChild(new Leaf(4, 4), 0, {}, 1); // no flow direction: content never decides
+            frame->SetSize(50, 50);
+            frame->AdjustToContent(delta, 0);
+            EXPECT_EQ(frame->GetWidth(), delta > 0 ? c.grown : c.shrunk);
+            delete frame;
+        }
+    }
+
+    // No layout children: mode 4 fits its padding, mode 2 keeps its size.
+    for (int mode : {2, 4})
+    {
+        auto* frame = new qzguiframe;
+        frame->SetSizing(mode, mode);
+        frame->SetExtraPadding({3, 4, 5, 6});
+        frame->SetSize(80, 60);
+        frame->InvalidateLayout();
+        frame->Relayout();
+        EXPECT_EQ(frame->GetWidth(), mode == 4 ? 7 : 80);
+        EXPECT_EQ(frame->GetHeight(), mode == 4 ? 11 : 60);
+        delete frame;
+    }
+}
+
+TEST(qzguiframe, ContentSizedFrameGrowsToItsChildren)
+{
+    auto* frame = new qzguiframe;
+    frame->SetSizing(4, 4);
+    frame->SetExtraPadding({1, 2, 3, 4});
+    frame->AddChild(new Leaf(30, 10), 12, {1, 1, 1, 1}, 1);
+    frame->AddChild(new Leaf(20, 15), 12, {}, 1);
+    frame->Relayout();
+    EXPECT_EQ(frame->GetWidth(), 32 + 3);
+    EXPECT_EQ(frame->GetHeight(), 12 + 15 + 7);
+    delete frame;
+}
+
+TEST_F(qzguiframe_state, ScrollBarTakesTheOverflowAndTheWheel)
+{
+    InstallBars();
+    auto* parent = new CountingFrame;
+    auto* frame = new CountingFrame;
+    parent->AddChild(frame, 14, {}, 1);
+    frame->SetSizing(2, 2);
+    frame->SetSize(100, 60);
+    frame->EnableScrollBarX();
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(frame->GetSizing(0), 1);
+    EXPECT_EQ(frame->GetFocusMode(), 2);
+    EXPECT_EQ(bars[0]->GetPlacementCode(), 26);
+    EXPECT_EQ(frame->GetScrollBar(0), bars[0]);
+
+    // Content 40 pixels wider than the frame goes into the range.
+    frame->AddChild(new Leaf(140, 20), 14, {}, 1);
+    frame->Relayout();
+    EXPECT_EQ(frame->GetWidth(), 100);
+    EXPECT_EQ(frame->GetScrollRange(0), 40);
+    EXPECT_EQ(frame->GetScrollExtent().right, 40);
+    frame->SetSize(90, 60);
+    EXPECT_EQ(frame->GetScrollRange(0), 50);
+    EXPECT_EQ(frame->GetLayoutExtent(0), 90 + 50);
+
+    // The wheel: the horizontal bar alone, then the vertical one first, then without bars the parent.
+    bars[0]->SetScroll(20);
+    EXPECT_EQ(frame->OnMouseWheel(2), 1);
+    EXPECT_EQ(bars[0]->scrolls.back(), 20 - 2 * 7);
+    frame->EnableScrollBarY();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1]->GetPlacementCode(), 23);
+    EXPECT_EQ(frame->OnMouseWheel(1), 1);
+    EXPECT_EQ(bars[1]->scrolls, (std::vector<int>{-7}));
+    bars[0]->inUse = false;
+    bars[1]->inUse = false;
+    EXPECT_EQ(frame->OnMouseWheel(3), 0);
+    EXPECT_EQ(parent->wheels, (std::vector<int>{3}));
+
+    // Opening scrolls back to the start of a bar that has a range.
+    frame->ResetScrollBars();
+    EXPECT_EQ(bars[0]->scrolls.back(), 0);
+    EXPECT_EQ(frame->GetScrollExtent().left, 0);
+    EXPECT_EQ(frame->GetScrollExtent().right, 50);
+    EXPECT_EQ(bars[1]->scrolls.size(), 1u);
+
+    frame->DeleteAllChildren();
+    EXPECT_EQ(frame->GetScrollBar(0), nullptr);
+    EXPECT_EQ(frame->GetScrollBar(1), nullptr);
+    EXPECT_EQ(frame->GetScrollRange(0), 0);
+    EXPECT_EQ(frame->GetScrollExtent(), qzguimargin{});
+    delete parent;
+}
+
+TEST_F(qzguiframe_state, WithoutTheScrollBarWidgetsEnablingChangesModesAndLogs)
+{
+    const qztest_logcapture log;
+    auto* frame = new qzguiframe;
+    frame->SetSizing(4, 3);
+    frame->EnableScrollBars();
+    EXPECT_EQ(frame->GetSizing(0), 1);
+    EXPECT_EQ(frame->GetSizing(1), 1);
+    EXPECT_EQ(frame->GetFocusMode(), 2);
+    EXPECT_EQ(frame->GetScrollBar(0), nullptr);
+    EXPECT_NE(log.GetText().find("scroll bars not built yet"), std::string::npos);
+    EXPECT_EQ(frame->OnMouseWheel(1), 0);
+    delete frame;
+}
+
+TEST(qzguiframe, OuterSizeCountsOverlayChildrenOutsideByCode)
+{
+    struct Case
+    {
+        int code;
+        int width;
+        int height;
+    };
+
+    const Case cases[] = {{32, 113, 50}, {33, 113, 50}, {20, 100, 50}, {34, 100, 55}, {36, 100, 55}, {29, 100, 50}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        auto* frame = new qzguiframe;
+        frame->SetSizing(0, 0);
+        frame->SetSize(100, 50);
+        frame->AddChild(new Leaf(10, 4), c.code, {1, 2, 1, 0}, 1);
+        EXPECT_EQ(frame->GetOverlayChildren().count, 1u);
+        EXPECT_EQ(frame->GetOuterSize(0), c.width);
+        EXPECT_EQ(frame->GetOuterSize(1), c.height);
+        delete frame;
+    }
+}
+
+TEST_F(qzguiframe_state, ClipsChildrenByClipMode)
+{
+    qzguiitem root;
+    root.SetSize(640, 480);
+    qzgui_Root = &root;
+
+    struct Case
+    {
+        const char* what;
+        int frameMode;
+        bool popup;
+        int childMode;
+        qzguiarea layout;
+        qzguiarea overlay;
+        qzguiarea frameClip;
+    };
+
+    const qzguiarea clip{0, 0, 50, 60};
+    const qzguiarea outer{12, 25, 95, 41}; // the frame at (10, 20), 100 × 50, less its padding
+    const qzguiarea screen{0, 0, 640, 480};
+    const Case cases[] = {
+        {"intersected", 0, false, 0, {12, 25, 38, 35}, clip, clip},
+        {"child mode 1", 0, false, 1, clip, clip, clip},
+        {"frame mode 2", 2, false, 0, clip, clip, clip},
+        {"frame mode 3", 3, false, 0, outer, outer, screen},
+        {"popup frame", 0, true, 0, outer, outer, screen},
+        {"child mode 4", 0, false, 4, screen, screen, clip},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qzguiframe frame;
+        frame.SetSizing(0, 0);
+        frame.SetSize(100, 50);
+        frame.SetExtraPadding({2, 3, 4, 5});
+        frame.SetPosition(10, 20);
+        frame.SetClipMode(c.frameMode);
+        frame.SetPopup(c.popup);
+        auto* layout = new Leaf(5, 5);
+        auto* overlay = new Leaf(5, 5);
+        layout->SetClipMode(c.childMode);
+        overlay->SetClipMode(c.childMode);
+        frame.AddChild(layout, 14, {}, 1);
+        frame.AddChild(overlay, 20, {}, 1);
+        frame.Update();
+        frame.SetClipRect(clip);
+        frame.UpdateChildClips();
+        const auto expectArea = [](const qzguiarea& a, const qzguiarea& b)
+        {
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+        };
+        expectArea(layout->GetClipRect(), c.layout);
+        expectArea(overlay->GetClipRect(), c.overlay);
+        expectArea(frame.GetClipRect(), c.frameClip);
+    }
+}
+
+namespace
+{
+// A frame whose five kinds of children all cover the point (10, 10).
+class qzguiframe_order : public qzguiframe_state
+{
+protected:
+    qzguiframe_order()
+    {
+        root.SetSize(640, 480);
+        qzgui_Root = &root;
+        frame->SetSizing(0, 0);
+        frame->SetSize(100, 50);
+        frame->SetHitMode(2);
+        frame->SetClipRect({-100, -100, 1000, 1000});
+        frame->Show();
+        popup->SetPopup(true);
+        for (Leaf* child : {overlayA, overlayB, layoutA, layoutB, background, popup})
+        {
+            child->SetHitMode(2);
+        }
+        // Weight 0 lays the layout children over each other instead of side by side.
+        frame->AddChild(layoutA, 19, {}, 0);
+        frame->AddChild(overlayA, 8, {}, 1);
+        frame->AddChild(background, 3, {}, 0);
+        frame->AddChild(popup, 3, {}, 1);
+        frame->AddChild(layoutB, 18, {}, 0);
+        frame->AddChild(overlayB, 8, {}, 1);
+        frame->Relayout();
+    }
+
+    ~qzguiframe_order() override { delete frame; }
+
+    qzguiitem root;
+    qzguiframe* frame = new qzguiframe;
+    Leaf* overlayA = new Leaf(100, 50);
+    Leaf* overlayB = new Leaf(100, 50);
+    Leaf* layoutA = new Leaf(100, 50);
+    Leaf* layoutB = new Leaf(100, 50);
+    Leaf* background = new Leaf(100, 50);
+    Leaf* popup = new Leaf(100, 50);
+};
+} // namespace
+
+TEST_F(qzguiframe_order, HitTestOrderIsOverlayLayoutBackgroundThenTheFrame)
+{
+    ASSERT_EQ(ChildEntries(frame->GetOverlayChildren()), (std::vector<qzguiitem*>{overlayA, popup, overlayB}));
+    ASSERT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{layoutA, background, layoutB}));
+    const std::vector<qzguiitem*> order = {overlayA, overlayB, layoutA, layoutB, background, popup, frame};
+    for (qzguiitem* expected : order)
+    {
+        EXPECT_EQ(frame->HitTest(10, 10), expected);
+        expected->SetHitMode(1);
+    }
+    EXPECT_EQ(frame->HitTest(10, 10), &root);
+
+    for (qzguiitem* item : order)
+    {
+        item->SetHitMode(2);
+    }
+    frame->SetHitMode(3);
+    EXPECT_EQ(frame->HitTest(10, 10), overlayA);
+    overlayA->SetHitMode(1);
+    overlayB->SetHitMode(1);
+    EXPECT_EQ(frame->HitTest(10, 10), popup);
+    frame->Hide();
+    EXPECT_EQ(frame->HitTest(10, 10), &root);
+}
+
+TEST_F(qzguiframe_order, DrawsInReverseHitOrderWithoutPopups)
+{
+    qzgui_testdraw draw;
+    // Each child's clip tells its draw apart in the scissor records.
+    const std::vector<Leaf*> children = {overlayA, overlayB, layoutA, layoutB, background, popup};
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        children[i]->SetClipRect({static_cast<int>(i) + 1, 0, 10, 10});
+    }
+    frame->Draw();
+    std::vector<int> drawn;
+    for (const auto& scissor : draw.renderer.scissors)
+    {
+        drawn.push_back(scissor.x);
+    }
+    // Background, then layout last to first, then overlay last to first; the popup waits for its own pass.
+    EXPECT_EQ(drawn, (std::vector<int>{5, 4, 3, 2, 1}));
+
+    draw.renderer.scissors.clear();
+    frame->Hide();
+    frame->Draw();
+    EXPECT_TRUE(draw.renderer.scissors.empty());
+}
+
+TEST(qzguiframe, LayoutWaitsForUpdateAndASecondUpdateDoesNothing)
+{
+    auto* top = new CountingFrame;
+    top->SetSizing(4, 4);
+    std::vector<CountingFrame*> frames = {top};
+    for (int row = 0; row < 3; ++row)
+    {
+        auto* line = new CountingFrame;
+        frames.push_back(line);
+        top->AddChild(line, 12, {2, 2, 1, 1}, 1);
+        for (int i = 0; i < 4; ++i)
+        {
+            line->AddChild(new Leaf(10 + i, 8, i % 2 == 0 ? 1 : 3, 0), 4, {1, 1, 0, 0}, 1);
+        }
+    }
+    for (CountingFrame* frame : frames)
+    {
+        EXPECT_EQ(frame->placeChildren, 0);
+    }
+    top->Update();
+    // Flexible (mode 1) children take only what is free, so the rows are as wide as their fixed children.
+    EXPECT_EQ(top->GetWidth(), (2 + 2) + (11 + 2) + (13 + 2) + (1 + 1) + (1 + 1));
+    const auto walk = [](qzguiframe* frame, auto& self) -> void
+    {
+        for (qzguiitem* child : frame->GetAllChildren())
+        {
+            SCOPED_TRACE(std::string(child->GetTypeName()));
+            EXPECT_EQ(child->GetSizeCount(0), 0);
+            EXPECT_EQ(child->GetSizeCount(1), 0);
+            EXPECT_EQ(child->GetPlacementCount(), 0);
+            EXPECT_EQ(child->GetPositionCount(), 0);
+            if (auto* inner = dynamic_cast<qzguiframe*>(child))
+            {
+                self(inner, self);
+            }
+        }
+    };
+    walk(top, walk);
+    for (CountingFrame* frame : frames)
+    {
+        frame->placeAxis = 0;
+        frame->placeChildren = 0;
+    }
+    top->Update();
+    for (CountingFrame* frame : frames)
+    {
+        EXPECT_EQ(frame->placeAxis, 0);
+        EXPECT_EQ(frame->placeChildren, 0);
+    }
+    delete top;
+}
+
+TEST(qzguiframe, ShownChildrenEnterTheListsByCodeAndSnapMargin)
+{
+    for (bool popup : {false, true})
+    {
+        SCOPED_TRACE(popup);
+        auto* frame = new qzguiframe;
+        frame->SetPopup(popup);
+        auto* flowing = new Leaf(5, 5);
+        auto* snapping = new Leaf(5, 5);
+        auto* outside = new Leaf(5, 5);
+        auto* free = new Leaf(5, 5);
+        snapping->SetSnapMargin({0, 0, 4, 0});
+        frame->AddChild(flowing, 12, {}, 1);
+        frame->AddChild(snapping, 12, {}, 1);
+        frame->AddChild(outside, 23, {}, 1);
+        frame->AddFreeChild(free, 14, {});
+        EXPECT_EQ(ChildEntries(frame->GetAllChildren()), (std::vector<qzguiitem*>{flowing, snapping, outside, free}));
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing, snapping}));
+        EXPECT_EQ(ChildEntries(frame->GetOverlayChildren()), (std::vector<qzguiitem*>{outside}));
+        EXPECT_EQ(ChildEntries(frame->GetSnapChildren()),
+                  popup ? std::vector<qzguiitem*>{} : std::vector<qzguiitem*>{snapping});
+        EXPECT_EQ(frame->GetTabChildren().count, popup ? 0u : 3u);
+        EXPECT_FALSE(free->IsShown());
+        EXPECT_EQ(free->GetWeight(), 0);
+
+        snapping->Close();
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing}));
+        EXPECT_TRUE(frame->GetSnapChildren().IsEmpty());
+        EXPECT_EQ(frame->GetAllChildren().count, 4u);
+        EXPECT_EQ(frame->GetSizeCount(0), 1);
+        snapping->Open();
+        EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{flowing, snapping}));
+        EXPECT_EQ(frame->Contains(snapping), 1);
+        delete frame;
+    }
+}
+
+TEST(qzguiframe, DeleteAllChildrenKeepsTheFramesTimersAndBindings)
+{
+    auto* frame = new qzguiframe;
+    auto* other = new qzguiframe;
+    frame->AddChild(new Leaf(5, 5), 12, {}, 1);
+    frame->AddChild(new Leaf(5, 5), 4, {}, 1);
+    frame->AddFreeChild(new Leaf(5, 5), 14, {});
+    frame->AddTimer(qzguitimer::kPeriodic, 1.0, 37, 0.0, -1);
+    qzguiobject_Connect(frame, 5, other, 5);
+    frame->DeleteAllChildren();
+    EXPECT_TRUE(frame->GetChildren().IsEmpty());
+    EXPECT_TRUE(frame->GetAllChildren().IsEmpty());
+    EXPECT_TRUE(frame->GetLayoutChildren().IsEmpty());
+    EXPECT_EQ(frame->GetNestedFrame(), nullptr);
+    EXPECT_EQ(frame->GetTimers().count, 1u);
+    EXPECT_EQ(frame->GetBindings().count, 1u);
+    delete frame;
+    delete other;
+}
+
+TEST(qzguiframe, RemoveChildKeepsItAliveWithItsParentAndReAddingMovesIt)
+{
+    auto* first = new qzguiframe;
+    auto* second = new qzguiframe;
+    auto* item = new Leaf(5, 5);
+    first->AddChild(item, 12, {}, 1);
+    first->RemoveChild(item);
+    EXPECT_EQ(item->GetParent(), first);
+    EXPECT_FALSE(item->IsShown());
+    EXPECT_TRUE(first->GetChildren().IsEmpty());
+    EXPECT_TRUE(first->GetAllChildren().IsEmpty());
+    EXPECT_TRUE(first->GetLayoutChildren().IsEmpty());
+
+    first->AddChild(item, 12, {}, 1);
+    second->AddChild(item, 14, {}, 1);
+    EXPECT_EQ(item->GetParent(), second);
+    EXPECT_TRUE(first->GetChildren().IsEmpty());
+    EXPECT_TRUE(first->GetAllChildren().IsEmpty());
+    EXPECT_TRUE(first->GetLayoutChildren().IsEmpty());
+    EXPECT_EQ(ChildEntries(second->GetLayoutChildren()), (std::vector<qzguiitem*>{item}));
+    EXPECT_TRUE(item->IsShown());
+    delete first;
+    delete second;
+}
+
+TEST(qzguiframe, CodesOutsideTheTableNeitherPlaceNorConsume)
+{
+    auto* frame = new qzguiframe;
+    frame->SetSizing(0, 0);
+    frame->SetSize(100, 20);
+    auto* odd = new Leaf(30, 10);
+    auto* next = new Leaf(30, 10);
+    odd->SetPosition(7, 3);
+    frame->AddChild(odd, 40, {}, 1);
+    frame->AddChild(next, 4, {}, 1);
+    frame->Relayout();
+    EXPECT_EQ(odd->GetRect().x, 7);
+    EXPECT_EQ(odd->GetRect().y, 3);
+    EXPECT_EQ(next->GetRect().x, 0);
+    delete frame;
+}
+
+TEST(qzguiframe, FollowSizeTakesOneStepPerPassEvenBetweenMutualSources)
+{
+    auto* frame = new qzguiframe;
+    frame->SetSizing(0, 0);
+    frame->SetSize(100, 100);
+    auto* a = new Leaf(30, 10, 1, 0);
+    auto* b = new Leaf(50, 10, 0, 0);
+    frame->AddChild(a, 12, {}, 1);
+    frame->AddChild(b, 12, {2, 2, 0, 0}, 1);
+    a->SetSizeSources(b, nullptr);
+    b->SetSizeSources(a, nullptr);
+    frame->PlaceAxis(0);
+    // b is fixed: it keeps its width and moves the difference into its margins.
+    EXPECT_EQ(b->GetWidth(), 50);
+    EXPECT_EQ(a->GetWidth() + 0, b->GetLayoutMargin().left + b->GetLayoutMargin().right + 50);
+    delete frame;
+}
