@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds
+.PHONY: run test bench bench-frame deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds
 
 deps:
 	bash scripts/install-deps
@@ -56,6 +56,10 @@ fuzz: build-fuzz
 
 bench: build-release
 	for b in $$(find build/release/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b; done
+
+# The whole frame of the program at each graphics quality level, on a private X server with software OpenGL.
+bench-frame: build-release
+	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release

@@ -37,6 +37,8 @@
 #include "graphics/rigidbodygraphics.h"
 #include "graphics/ropegraphics.h"
 #include "graphics/rotatingbodygraphics.h"
+#include "graphics/rotorbladegraphics.h"
+#include "graphics/rotorgraphics.h"
 #include "physics/visual/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
@@ -71,6 +73,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<rotorgraphics>();
+    qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
     // The procedural node types in this order; smoke graphics joins after the rope when it lands.

@@ -12,6 +12,7 @@ class qzxglgeometry_base;
 struct qzmodel_drawentry
 {
     static constexpr uint32_t kGeometry = 0;
+    static constexpr uint32_t kNoShadow = 1; // a geometry that casts no shadow (translucent parts)
     static constexpr uint32_t kBillboard = 2;
     static constexpr uint32_t kPointLight = 3;
 
