@@ -1,5 +1,6 @@
 #include "sim/qzsim_programframehost.h"
 
+#include "core/qzcommandqueue.h"
 #include "core/qzsystimer.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
@@ -7,8 +8,10 @@
 #include "shell/module_config.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
@@ -202,13 +205,26 @@ double qzsim_programframehost::GetCrashRestartDelay() const
 
 void qzsim_programframehost::ResetModel(const qzsim_activepilot& pilot)
 {
-    // TODO: the full reset (launch aids, the viewer's own reset) comes with the launch aids; until then a crashed
-    // aircraft goes back to its start position, which clears the crash.
-    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
-    if (player != nullptr)
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
     {
-        player->ResetPosition(player->GetStartPosition());
+        player->ResetModel(false, 0, true);
     }
+}
+
+void qzsim_programframehost::ExecuteCommands()
+{
+    qzsim::GetCommandQueue().Execute();
+}
+
+qzscenemodel* qzsim_programframehost::GetLauncher()
+{
+    return qzsim::GetAuxiliaryModel(qzsim_main::kLauncher);
+}
+
+double qzsim_programframehost::GetLaunchTime() const
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr ? main->launch_time : 0.0;
 }
 
 double qzsim_programframehost::GetSimulationSpeed() const

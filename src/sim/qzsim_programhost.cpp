@@ -92,6 +92,8 @@ void qzsim_programhost::CreateMainObject(void* vrHolder, uint8_t hdrOption)
     m_Main->hdr_option = hdrOption;
     m_Main->scene = m_Scene.get();
     qzsim_main::SetCurrent(m_Main.get());
+    // The launch aids are the main object's auxiliary models: their services live as long as it does.
+    qzsim::SetResetServices(&m_LaunchAids);
 }
 
 void qzsim_programhost::SearchDevices(const int32_t (&usb)[kUsbValues])
@@ -345,6 +347,10 @@ void qzsim_programhost::UnloadScenery()
 
 void qzsim_programhost::ReleaseMainObject()
 {
+    if (&qzsim::GetResetServices() == &m_LaunchAids)
+    {
+        qzsim::SetResetServices(nullptr);
+    }
     if (m_Main != nullptr)
     {
         m_Main->Release();

@@ -3,6 +3,7 @@
 #include "core/qzstring_path.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
@@ -110,6 +111,11 @@ void qzsim_sceneaircrafthost::AddSceneModel(int32_t id, bool group0, bool group1
     qzscenemodel* model = pending->second;
     m_Pending.erase(pending);
     scene->AddSceneModel(model, group0 ? 1 : 0, group1 ? 1 : 0, cubeMap ? 1 : 0, pilot0 ? 1 : 0);
+}
+
+void qzsim_sceneaircrafthost::RemoveLaunchAids(int32_t id)
+{
+    qzsim::RemoveLaunchAids(FindSceneModel(id));
 }
 
 void qzsim_sceneaircrafthost::RemoveSceneModel(int32_t id)

@@ -101,6 +101,18 @@ public:
     void RemoveLaunchAids();
     // Lifts the aircraft by height (m) and sends it off at 1.3 × its minimum speed along its nose.
     void RaiseModel(double height);
+    // The pilot's reset (qzsimplayer_launch.cpp). With useAids a prepared launch starts instead when there is one
+    // (the winch, the launcher's throw); else the aircraft goes back to a start position, step positions on
+    // (0: the current one), with the viewer moved there too when moveViewer is set.
+    void ResetModel(bool moveViewer, int32_t step, bool useAids);
+    // Places the start position's winch (and pulley) and hooks the aircraft on; false when it has none or the
+    // aircraft cannot take it.
+    bool SetupWinch(const start_position& start);
+    void AttachWinch();
+    void StartWinch();
+    // Puts the aircraft into the launcher's hand; nothing for an aircraft without a launch hook.
+    void AttachHandLauncher();
+    void StartHandLaunch();
     // Posts the winch message for the next command run: "Winch started!" when started, else how to start it.
     void PostWinchMessage(bool started);
     // The posted command: context the pilot, value nonzero when the winch started.

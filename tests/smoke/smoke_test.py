@@ -56,8 +56,6 @@ GREY_MINIMUM = 24    # level below which a grey pixel counts as black
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
-    # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
-    (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
 ]
 
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "

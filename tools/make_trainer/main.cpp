@@ -98,6 +98,8 @@ constexpr double kServoSpeed = 20.0;           // the servo's rate constant (wel
 constexpr double kFuselageStationX[] = {0.36, 0.25, 0.0, -0.40, -0.86};
 constexpr double kFuselageWidth[] = {0.08, 0.12, 0.12, 0.07, 0.03};
 constexpr double kFuselageHeight[] = {0.08, 0.14, 0.14, 0.08, 0.04};
+// The tow hook at the tail post, on the fuselage line: a glider's tow line pulls from behind, clear of the tail.
+constexpr double kTowHookX = -0.86;
 
 // Power: 3-cell LiPo (3 × 3.7 V = 11.1 V, 2.2 Ah); outrunner of 900 rpm/V (94.2 rad/s per V), 0.08 Ω, 1.0 A
 // no-load current; 11 × 6 inch propeller (radius 0.1397 m, pitch 0.1524 m, 0.00012 kg·m²) at the nose.
@@ -609,6 +611,11 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
         b.Set("D", kWheelDamping);
         b.End();
     }
+
+    b.Begin("hook", "TowHook");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kTowHookX, 0.0, 0.0));
+    b.End();
 }
 
 void FillInformation(modelinformation& info, const trainer_variant& variant)
