@@ -1,7 +1,10 @@
 #pragma once
+#include "shell/iorvinel_statistics.h"
+
 #include <cstdint>
 
 class iorvinel_vrholder;
+class qzrenderer_framebuffer;
 class qzrenderer_mesh;
 class qzrenderer_state;
 class qzxglshader;
@@ -34,4 +37,17 @@ public:
     // The final image bound to the screen shader for the context, with the quad it is drawn through; false when
     // there is no image.
     virtual bool GetScreenImage(qzrenderer_state* ctx, qzxglshader*& shader, qzrenderer_mesh*& quad) = 0;
+
+    // After the frame is presented: when the simulator asks for a screenshot, the finished frame is saved and the
+    // request cleared.
+    virtual void SaveRequestedScreenshot(const qzrenderer_framebuffer& /*screen*/) {}
+
+    // Saves the frame under the tag (the shell's own screenshot key).
+    virtual void SaveScreenshot(const qzrenderer_framebuffer& /*screen*/, const char* /*tag*/) {}
+
+    // The target that holds the final image, for a copy instead of the draw; null when there is none to copy.
+    virtual qzrenderer_framebuffer* GetScreenFramebuffer() { return nullptr; }
+
+    // The statistics overlay's measurements of the simulator; false when it has none.
+    virtual bool GetStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
 };

@@ -4,6 +4,8 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
 #include "shell/module_config.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_screenshot.h"
 
 #include <cmath>
 
@@ -69,4 +71,14 @@ void qzsim_configrenderhost::RenderGui(qzrenderer_state* ctx, const qzmatrix4d& 
                                        const qzrenderer_rect& viewport)
 {
     qzgui_Render(ctx, projection, qzmatrix4d(), viewport); // the default matrix is the identity
+}
+
+int32_t qzsim_configrenderhost::GetScreenshotRequest() const
+{
+    return qzsim::GetInput().screenshot_request;
+}
+
+void qzsim_configrenderhost::SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
+{
+    qzsim::SaveScreenshot(target, tag);
 }

@@ -4,8 +4,9 @@
 class module_config;
 
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
-// switches are read from it, one value a read under its settings mutex; the GUI is the
-// toolkit's root; painter, screenshot and overlay operations stay absent until their owners exist. Render thread.
+// switches are read from it, one value a read under its settings mutex; screenshots follow the Ctrl+S request;
+// the GUI is the toolkit's root; painter and overlay operations stay absent until their owners exist. Render
+// thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -19,6 +20,8 @@ public:
     void SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void RunGuiPreDraw() override;
     void RenderGui(qzrenderer_state* ctx, const qzmatrix4d& projection, const qzrenderer_rect& viewport) override;
+    int32_t GetScreenshotRequest() const override;
+    void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
 
 private:
     module_config* m_Config = nullptr;

@@ -3,8 +3,10 @@
 #include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_inputhost.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -15,6 +17,7 @@ namespace
 constexpr int32_t kKeyTab = 263;
 constexpr int32_t kKeyBackTab = 270;
 constexpr int32_t kKeyAlt = 0x800; // Alt pressed alone arrives as its flag
+constexpr int32_t kKeySpace = 303;
 constexpr int32_t kClickMoves = 4; // a release after fewer move events is a click, not a drag
 constexpr double kMasterDragGain = 0.0005;
 constexpr int32_t kPointerCamera = 11;
@@ -25,6 +28,13 @@ constexpr int32_t kKeyFocusFrame = 2;
 constexpr int32_t kKeyPassedOn = 3;
 
 qzsim_inputstate s_Input;
+
+// The posted start of pilot 0's prepared launch: the winch pulls, the hand throws.
+void StartPreparedLaunch(void* context, double)
+{
+    static_cast<qzsimplayer*>(context)->ResetModel(false, 0, true);
+}
+
 qzsim_inputhost s_AbsentHost;
 qzsim_inputhost* s_Host = nullptr;
 
@@ -151,6 +161,14 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t /*character*/)
     if (master != nullptr &&
         master->HandleKey(key, (modifiers & kFlagShift) != 0 ? 1 : 0, (modifiers & kFlagCtrl) != 0 ? 1 : 0, 0))
     {
+        return;
+    }
+    // Space starts a prepared launch, as the console asks; until the key-command table exists this is the one key
+    // command, and otherwise the key stays the controllers'.
+    qzsimplayer* pilot = GetPlayer(0);
+    if (key == kKeySpace && modifiers == 0 && pilot != nullptr && qzsim::IsLaunchPrepared(*pilot))
+    {
+        qzsim::PostCall(&StartPreparedLaunch, pilot, 0.0);
         return;
     }
     qzsim_inputhost& host = GetInputHost();

@@ -94,6 +94,8 @@ void qzsim_programhost::CreateMainObject(void* vrHolder, uint8_t hdrOption)
     m_Main->hdr_option = hdrOption;
     m_Main->scene = m_Scene.get();
     qzsim_main::SetCurrent(m_Main.get());
+    // The launch aids are the main object's auxiliary models: their services live as long as it does.
+    qzsim::SetResetServices(&m_LaunchAids);
 }
 
 void qzsim_programhost::SearchDevices(const int32_t (&usb)[kUsbValues])
@@ -321,7 +323,7 @@ void qzsim_programhost::RemoveAircraft(int32_t slot)
     {
         return;
     }
-    // TODO: the pilot's playback model goes here too once recordings play back.
+    m_Pilots[slot]->RemovePlaybackModel();
     m_Aircraft.RemoveSceneModel(m_Pilots[slot]->GetAircraftId());
     m_Pilots[slot]->SetAircraftId(-1);
     m_Pilots[slot]->SetAircraftLoaded(false);
@@ -347,6 +349,10 @@ void qzsim_programhost::UnloadScenery()
 
 void qzsim_programhost::ReleaseMainObject()
 {
+    if (&qzsim::GetResetServices() == &m_LaunchAids)
+    {
+        qzsim::SetResetServices(nullptr);
+    }
     if (m_Main != nullptr)
     {
         m_Main->Release();

@@ -7,6 +7,7 @@
 #include "scene/qzscenemodel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -102,7 +103,7 @@ void qzsim_testswitch::Reset()
 }
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
-                              int32_t width, int32_t height)
+                              int32_t width, int32_t height, const qzsim_framefigures::second& figures)
 {
     if (m_Mode == mode::off)
     {
@@ -117,9 +118,14 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         return;
     }
     m_LastLine = clock;
+    char frame[160];
+    std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
+                  figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
+                  figures.render * 1000.0);
+    const qzstring_u8 frameText = qzstring_u8::ConstructFromCString(frame);
     if (aircraft == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft\n", simulationTime);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft %s\n", simulationTime, frameText);
         return;
     }
     const qzvector3d& p = aircraft->state.position;
@@ -127,12 +133,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     double y = 0.0;
     if (camera != nullptr && m_ViewDrawn && Project(*camera, p, width, height, x, y))
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f\n", simulationTime, p.x,
-                          p.y, p.z, x, y);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f %s\n", simulationTime,
+                          p.x, p.y, p.z, x, y, frameText);
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none\n", simulationTime, p.x, p.y,
-                          p.z);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none %s\n", simulationTime, p.x,
+                          p.y, p.z, frameText);
     }
 }

@@ -1323,3 +1323,72 @@ TEST(iorvinel_frontend, ShutdownDestroysTheApplicationsFrontEndAndTheExitSaves)
     EXPECT_TRUE(std::filesystem::exists(base));
     wired = nullptr;
 }
+
+namespace
+{
+// A flight simulator stand-in that journals the screenshots the front end asks of it.
+class screenshotsimulator : public qztest_nullsimulator
+{
+public:
+    explicit screenshotsimulator(journal& log)
+        : m_Log(log)
+    {
+    }
+
+    void SaveRequestedScreenshot(const qzrenderer_framebuffer& screen) override
+    {
+        m_Log.push_back("SaveRequestedScreenshot " + std::string(screen.name.GetData(), screen.name.GetLength()));
+    }
+
+    void SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag) override
+    {
+        m_Log.push_back("SaveScreenshot " + std::string(screen.name.GetData(), screen.name.GetLength()) + " " + tag);
+    }
+
+private:
+    journal& m_Log;
+};
+
+class screenshotservices : public journalservices
+{
+public:
+    explicit screenshotservices(journal& log)
+        : journalservices(log)
+        , simulator(log)
+    {
+    }
+
+    qzshell_simulator* GetSimulator() override { return &simulator; }
+
+    screenshotsimulator simulator;
+};
+} // namespace
+
+// After presenting, the simulator may save the finished screen (its Ctrl+S); the shell's own countdown saves it
+// through the simulator as "all".
+TEST(iorvinel_frontend, FinishedFrameGoesToTheSimulatorsScreenshotAfterPresenting)
+{
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    screenshotservices services(events);
+    qzprogrammodule_registry modules;
+    startfrontend frontend(modules, "en", false, services, events);
+    frontend.SetScreenSize(1920, 1080, 500.0, 300.0);
+    for (const int32_t countdown : {0, 1})
+    {
+        SCOPED_TRACE(countdown);
+        frontend.SetScreenshotCountdown(countdown);
+        events.clear();
+        frontend.Frame(1.0, 0.016);
+        const auto swapped = std::find(events.begin(), events.end(), std::string("SwapBuffer"));
+        ASSERT_NE(swapped, events.end());
+        const journal after(swapped + 1, events.end());
+        const journal expected = countdown == 1
+                                     ? journal{"SaveScreenshot main_render all", "SaveRequestedScreenshot main_render"}
+                                     : journal{"SaveRequestedScreenshot main_render"};
+        EXPECT_EQ(after, expected);
+    }
+}

@@ -14,6 +14,7 @@
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
@@ -169,7 +170,8 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded inactive.
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded
+        // inactive; the launch aids answer resets.
         EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
@@ -178,9 +180,12 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
             EXPECT_EQ(aid.id, result.helpers.ids[i]);
             EXPECT_NE(aid.id, -1);
             EXPECT_EQ(aid.model->active, 0);
+            EXPECT_EQ(aid.model->visible, 0);
         }
+        EXPECT_NE(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     }
     qzsim::Shutdown(host);
+    EXPECT_EQ(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(0), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(1), nullptr);
     EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);

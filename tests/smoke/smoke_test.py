@@ -5,10 +5,11 @@ Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fres
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
-moving.png and closes the window, which must end the program with code 0. A second run with the aircraft left
+moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/) and closes
+the window, which must end the program with code 0. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
-(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png and, with the aircraft
-undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
+(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with
+W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
 checks then judge them and the logs independently of the program's own tests.
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
@@ -41,6 +42,11 @@ BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
+SPIN_TIME = 1.5      # s of simulated time with W held in the cockpit run: the propeller turns fast
+DISC_BOX = (330, 340, 470, 410)     # above the nose, inside the propeller's circle (centre ~400, 515, radius ~200)
+CLEAR_BOX = (20, 340, 160, 410)     # the same rows beside it, outside the circle
+DISC_REST_SHARE = 0.05  # at most this share of the disc box coloured while the propeller stands (runway: none)
+DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turning (about half: the skin's checks)
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
@@ -54,8 +60,6 @@ POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out 
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
-    # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
-    (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
     # The GUI's skin atlases have no generator yet (the pointer's has); the GUI runs without skins.
     (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons)\.png'",
      "GUI atlases not generated yet"),
@@ -444,6 +448,36 @@ def check_cockpit(cockpit, hidden, pixel):
         raise SmokeFailure("the top quarters of cockpit.png and cockpit-hidden.png differ by %.2f levels" % top)
 
 
+def coloured_share(picture, x0, y0, x1, y1):
+    """The share of the box's pixels whose channels lie further apart than a grey's: the runway and the undrawn
+    picture have none; the trainer's yellow skin does."""
+    coloured = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            r, g, b = picture.pixel(x, y)
+            if max(r, g, b) - min(r, g, b) > GREY_SPREAD:
+                coloured += 1
+    return coloured / float(max(1, (x1 - x0) * (y1 - y0)))
+
+
+def check_disc(rest, running):
+    """From the cockpit: at rest the sharp blades lie level and the propeller's disc is not drawn, so the view over
+    the nose shows the grey runway; with the propeller turning fast the disc, in the trainer's yellow skin, covers
+    its circle there, while the runway beside the circle stays grey."""
+    before = coloured_share(rest, *DISC_BOX)
+    after = coloured_share(running, *DISC_BOX)
+    beside = coloured_share(running, *CLEAR_BOX)
+    say("propeller disc: coloured %.0f %% of its box at rest, %.0f %% with W held; %.0f %% beside the circle" %
+        (100.0 * before, 100.0 * after, 100.0 * beside))
+    if before > DISC_REST_SHARE:
+        raise SmokeFailure("cockpit.png: the propeller disc box is %.0f %% coloured at rest" % (100.0 * before))
+    if after < DISC_SPIN_SHARE:
+        raise SmokeFailure("cockpit-running.png: the propeller disc box is only %.0f %% coloured" % (100.0 * after))
+    if beside > DISC_REST_SHARE:
+        raise SmokeFailure("cockpit-running.png: the box beside the propeller circle is %.0f %% coloured" %
+                           (100.0 * beside))
+
+
 def start_heading(data):
     """The heading (rad, about +z from +x) of the scenery's first start position, where the trainer starts; its
     nose points along it."""
@@ -513,8 +547,40 @@ def fly(program, data, out, display):
         t1, moved_position, _ = run.last_line()
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
+        take_screenshot(run)
         run.close()
     return rest, rest_position, rest_pixel, moved_position
+
+
+def take_screenshot(run):
+    """Ctrl+S writes two pictures of the window's size into the fresh user folder's screenshots/: the 3-D frame
+    without the GUI (01) and the finished frame (02). Both are copied beside the other pictures."""
+    folder = os.path.join(run.home, "rcsim", "screenshots")
+
+    def written():
+        names = sorted(n for n in os.listdir(folder) if n.startswith("rcsim_screenshot_") and n.endswith(".bmp"))
+        return names if len(names) >= 2 else None
+
+    xdotool(run.display, "key", "ctrl+s")
+    names = run.wait("two screenshot files", written)
+    if len(names) != 2:
+        raise SmokeFailure("screenshot: expected two files, found %s" % names)
+    # Sorted by name, "all" comes before "nogui".
+    patterns = [r"rcsim_screenshot_all_02_\d{8}-\d{6}\.bmp", r"rcsim_screenshot_nogui_01_\d{8}-\d{6}\.bmp"]
+    for name, pattern in zip(names, patterns):
+        if not re.fullmatch(pattern, name):
+            raise SmokeFailure("screenshot: unexpected file name %s" % name)
+        with open(os.path.join(folder, name), "rb") as file:
+            data = file.read()
+        if data[:2] != b"BM" or len(data) < 54:
+            raise SmokeFailure("screenshot: %s is not a BMP file" % name)
+        width, height = struct.unpack("<ii", data[18:26])
+        bits = struct.unpack("<H", data[28:30])[0]
+        if (width, abs(height), bits) != (WIDTH, HEIGHT, 24):
+            raise SmokeFailure("screenshot: %s is %d x %d x %d, not the window's %d x %d x 24"
+                               % (name, width, abs(height), bits, WIDTH, HEIGHT))
+        shutil.copy(os.path.join(folder, name), os.path.join(run.out, "screenshot_" + name.split("_")[2] + ".bmp"))
+    say("screenshot: %s" % ", ".join(names))
 
 
 def hide(program, data, out, display):
@@ -528,16 +594,25 @@ def hide(program, data, out, display):
     return hidden
 
 
-def cockpit(program, data, out, display, mode, name):
-    """A run that starts with the trainer's cockpit view picked; the picture at rest and the logged pixel."""
+def cockpit(program, data, out, display, mode, name, spin=False):
+    """A run that starts with the trainer's cockpit view picked; the picture at rest and the logged pixel, and
+    when asked the picture with W held for SPIN_TIME (name-running.png)."""
+    running = None
     with Run(program, data, out, display, mode, name, view=COCKPIT_VIEW) as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
-        _, _, pixel = run.wait_for_time(REST_TIME)
+        t0, _, pixel = run.wait_for_time(REST_TIME)
         picture = run.capture(name + ".png")
+        if spin:
+            xdotool(display, "keydown", "w")
+            try:
+                run.wait_for_time(t0 + SPIN_TIME)
+                running = run.capture(name + "-running.png")
+            finally:
+                xdotool(display, "keyup", "w")
         run.close()
-    return picture, pixel
+    return picture, pixel, running
 
 
 def plumbing(program, data, out, display):
@@ -580,13 +655,15 @@ def main():
         rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
                                                               server.display)
         hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
-        seen, seen_pixel = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1", "cockpit")
-        unseen, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
-                            "cockpit-hidden")
+        seen, seen_pixel, spinning = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1",
+                                             "cockpit", spin=True)
+        unseen, _, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
+                               "cockpit-hidden")
         check_halves(rest)
         check_aircraft_box(rest, hidden, rest_pixel)
         check_forward(rest_position, moved_position, start_heading(arguments.data))
         check_cockpit(seen, unseen, seen_pixel)
+        check_disc(seen, spinning)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)

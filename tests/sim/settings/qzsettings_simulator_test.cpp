@@ -262,3 +262,19 @@ TEST(qzsettings_simulator, MoveAssignTakesOverAndLeavesTheSourceHoldingTheOldLis
     source.condition_presets.PushBack(Preset("still usable", 0.0));
     source.scenery = qzstring("x");
 }
+
+TEST(qzsettings_simulator, ModelPathIsTheSecondPilotsForSlot1AndTheFirstsOtherwise)
+{
+    qzsettings_simulator settings;
+    settings.model_settings0.model_path = qzstring("aircraft/");
+    settings.model_settings0.model = qzstring("pt40");
+    settings.model_settings1.model_path = qzstring("/home/u/aircraft/");
+    settings.model_settings1.model = qzstring("heli");
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "aircraft/pt40"}, {1, "/home/u/aircraft/heli"}, {2, "aircraft/pt40"}, {-1, "aircraft/pt40"}};
+    for (const auto& [slot, path] : cases)
+    {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(qztest_Narrow(settings.GetModelPath(slot)), path);
+    }
+}
