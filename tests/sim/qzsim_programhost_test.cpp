@@ -3,6 +3,7 @@
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
