@@ -65,8 +65,8 @@ void qzguitextselection::DeleteSelection()
     Clear();
 }
 
-qzguitext::qzguitext(const qzstring& text, int alignment, int fontSize, float red, float green, float blue,
-                     float alpha, float angle, int style)
+qzguitext::qzguitext(const qzstring& text, int alignment, int fontSize, float red, float green, float blue, float alpha,
+                     float angle, int style)
 {
     m_Selection.string = m_Display;
     m_Font = FontForSize(fontSize);
@@ -975,7 +975,8 @@ void qzguitext::DrawLine(const qzguitextline& line, int64_t lineIndex)
 
     const int64_t first = std::max<int64_t>(line.first, 0);
     const int64_t last = std::min<int64_t>(line.last, length - 1);
-    auto part = [&](int64_t from, int64_t to) {
+    auto part = [&](int64_t from, int64_t to)
+    {
         qzstring out;
         if (to >= from)
         {
@@ -983,7 +984,8 @@ void qzguitext::DrawLine(const qzguitextline& line, int64_t lineIndex)
         }
         return out;
     };
-    auto add = [&](float x, float y, const qzstring& text, const float colour[4]) {
+    auto add = [&](float x, float y, const qzstring& text, const float colour[4])
+    {
         if (!text.IsEmpty())
         {
             font->AddText(x, y, 1.0f, text, colour);
@@ -1007,7 +1009,8 @@ void qzguitext::DrawLine(const qzguitextline& line, int64_t lineIndex)
         qzlist<qzrenderer_vertex1, 4> quad;
         for (int k : {0, 1, 2, 0, 2, 3})
         {
-            quad.PushBack(qzrenderer_vertex1{{blue.x, blue.y, blue.z, blue.w}, {corners[k][0], corners[k][1], 0.0f, 1.0f}});
+            quad.PushBack(
+                qzrenderer_vertex1{{blue.x, blue.y, blue.z, blue.w}, {corners[k][0], corners[k][1], 0.0f, 1.0f}});
         }
         if (qzgui_LineShader != nullptr && alpha > kVisibleOpacity)
         {

@@ -150,18 +150,19 @@ TEST_F(qzguitext_item, WordWrapBreakRules)
         std::u16string text;
         LineList lines;
     };
+
     // Room for six characters of 10 pixels.
     const wrap_case cases[] = {
-        {u"abc def", {{0, 3}, {4, 6}}},            // the space stays on the first line
-        {u"abcdefghij", {{0, 5}, {6, 9}}},         // a word too long breaks at the character that does not fit
-        {u"abc-defgh", {{0, 3}, {4, 8}}},          // a break after the hyphen
-        {u"abcd(efg", {{0, 3}, {4, 7}}},           // a break before the parenthesis
-        {u"abcd  ef", {{0, 4}, {5, 7}}},           // the second space moves with the next word
-        {u"ab\ncd", {{0, 1}, {3, 4}}},             // the newline belongs to no line
-        {u"ab\n", {{0, 1}}},                       // no empty last line
-        {u"a\n\nb", {{0, 0}, {2, 1}, {3, 3}}},     // an empty line between two newlines
-        {u"", {{0, -1}}},                          // one empty line
-        {u"abcdef", {{0, 5}}},                     // exactly the width fits
+        {u"abc def", {{0, 3}, {4, 6}}},        // the space stays on the first line
+        {u"abcdefghij", {{0, 5}, {6, 9}}},     // a word too long breaks at the character that does not fit
+        {u"abc-defgh", {{0, 3}, {4, 8}}},      // a break after the hyphen
+        {u"abcd(efg", {{0, 3}, {4, 7}}},       // a break before the parenthesis
+        {u"abcd  ef", {{0, 4}, {5, 7}}},       // the second space moves with the next word
+        {u"ab\ncd", {{0, 1}, {3, 4}}},         // the newline belongs to no line
+        {u"ab\n", {{0, 1}}},                   // no empty last line
+        {u"a\n\nb", {{0, 0}, {2, 1}, {3, 3}}}, // an empty line between two newlines
+        {u"", {{0, -1}}},                      // one empty line
+        {u"abcdef", {{0, 5}}},                 // exactly the width fits
     };
     for (const wrap_case& c : cases)
     {
@@ -184,8 +185,7 @@ TEST_F(qzguitext_item, OneCharacterPerLine)
 TEST_F(qzguitext_item, CutLineShowsNothingBeforeItsFourthCharacter)
 {
     // Width 25 cuts at the third character, 35 at the fourth, 100 not at all.
-    const std::pair<int, LineList> cases[] = {
-        {25, {{0, -1}}}, {35, {{0, 2}}}, {100, {{0, 5}}}};
+    const std::pair<int, LineList> cases[] = {{25, {{0, -1}}}, {35, {{0, 2}}}, {100, {{0, 5}}}};
     for (const auto& [width, lines] : cases)
     {
         auto item = Make(u"abcdef", 1, width);
@@ -250,6 +250,7 @@ TEST_F(qzguitext_item, EditingKeys)
         int64_t caretAfter;
         std::vector<int> events;
     };
+
     const key_case cases[] = {
         {"left", u"abc", 0, 1, kLeft, 0, u"abc", 0, {}},
         {"left at 0", u"abc", 0, 0, kLeft, 0, u"abc", 0, {48}},
@@ -338,6 +339,7 @@ TEST_F(qzguitext_item, FilterClassesAtTheirBoundaries)
         std::vector<int32_t> accepted;
         std::vector<int32_t> refused;
     };
+
     const filter_case cases[] = {
         {0, {1, 31, 127, 255, 0xD800, 0xFFFF}, {0, -5, 0x10000}},
         {1, {32, 126, 160, 254, 'a'}, {31, 127, 159, 255}},
@@ -372,12 +374,10 @@ TEST_F(qzguitext_item, UpAndDownMoveBetweenLines)
     auto item = Field(u"abc def\nxy", 2, 2);
     ASSERT_EQ(Lines(*item), (LineList{{0, 3}, {4, 6}, {8, 9}}));
     const std::pair<int, int64_t> steps[] = {
-        {kDown, 6},  // same x on the next line
-        {kDown, 10}, // the shorter last line: its end
-        {kDown, 10}, // Down at the last line leaves it
-        {kUp, 6},
-        {kUp, 2},
-        {kUp, 2}, // Up at the first line leaves it
+        {kDown, 6},                      // same x on the next line
+        {kDown, 10},                     // the shorter last line: its end
+        {kDown, 10},                     // Down at the last line leaves it
+        {kUp, 6},    {kUp, 2}, {kUp, 2}, // Up at the first line leaves it
     };
     for (const auto& [key, caret] : steps)
     {
@@ -401,6 +401,7 @@ TEST_F(qzguitext_item, PointerPlacesCaretAndSelects)
     item->SetPosition(100, 200);
     item->Update();
     ASSERT_EQ(item->GetAbsoluteRect().height, 32);
+
     const struct
     {
         int32_t x, y;
@@ -412,6 +413,7 @@ TEST_F(qzguitext_item, PointerPlacesCaretAndSelects)
         {190, 212, 7}, // right of the second line: its end
         {150, 100, 7}, // below every line: the end
     };
+
     for (const auto& c : cases)
     {
         EXPECT_EQ(item->CaretFromPointer(c.x, c.y), c.caret) << c.x << "," << c.y;
@@ -649,7 +651,7 @@ TEST_F(qzguitext_draw, OutlineCopiesAtEveryOffsetWithinTheRadius)
         offsets.emplace(static_cast<int>(glyphs[4 * q + 1].position[0]) - 100,
                         static_cast<int>(glyphs[4 * q + 1].position[1]) - 200);
     }
-    const std::set<std::pair<int, int>> expected = {{0, 1},  {0, -1}, {1, 0},   {-1, 0}, {1, 1},  {1, -1},
+    const std::set<std::pair<int, int>> expected = {{0, 1},  {0, -1},  {1, 0}, {-1, 0}, {1, 1}, {1, -1},
                                                     {-1, 1}, {-1, -1}, {0, 2}, {0, -2}, {2, 0}, {-2, 0}};
     EXPECT_EQ(offsets, expected);
     ExpectColour(colours[12], 0.1f, 0.1f, 0.1f, 0.4f);
