@@ -660,6 +660,48 @@ TEST_F(qzguitext_draw, OutlineCopiesAtEveryOffsetWithinTheRadius)
     ExpectColour(colours[13], 0.2f, 0.4f, 0.6f, 1.0f);
 }
 
+TEST_F(qzguitext_draw, CopyAndDropShadowStyles)
+{
+    // Style 1: a copy at 0.4 of the alpha, r = 16 / 30 + 1 = 1 pixel right; style 4: the shadow 1 right, 1 down.
+    const struct
+    {
+        int style;
+        float dx, dy, r, g, b, a;
+    } cases[] = {{1, 1.0f, 0.0f, 0.2f, 0.4f, 0.6f, 0.4f}, {4, 1.0f, -1.0f, 0.1f, 0.1f, 0.1f, 0.3f}};
+
+    for (const auto& c : cases)
+    {
+        m_Draw.renderer.draws.clear();
+        RecordingText item(Str(u"a"), 12, 0.0f, c.style);
+        Shown(item);
+        item.Draw();
+        const auto glyphs = Glyphs();
+        const auto colours = QuadColours();
+        ASSERT_EQ(colours.size(), 2u) << c.style;
+        ExpectColour(colours[0], c.r, c.g, c.b, c.a);
+        EXPECT_FLOAT_EQ(glyphs[1].position[0], 100.0f + c.dx);
+        EXPECT_FLOAT_EQ(glyphs[1].position[1], 200.0f + c.dy);
+        ExpectColour(colours[1], 0.2f, 0.4f, 0.6f, 1.0f);
+    }
+}
+
+TEST_F(qzguitext_draw, NoCaretWithoutTheFocusAndNothingWhenHidden)
+{
+    RecordingText item(Str(u"abc"));
+    item.SetEditable(true);
+    item.SetFocusMode(1);
+    Shown(item);
+    item.Draw();
+    for (const auto& draw : m_Draw.renderer.draws)
+    {
+        EXPECT_NE(draw.call, "gl_DrawStreamedLayout1");
+    }
+    m_Draw.renderer.draws.clear();
+    item.Hide();
+    item.Draw();
+    EXPECT_TRUE(Glyphs().empty());
+}
+
 TEST_F(qzguitext_item, DeleteSelection)
 {
     qzstring s = Str(u"abcdef");
