@@ -1,6 +1,7 @@
 #include "gui/qzguitext.h"
 
 #include "gui/qzgui_draw.h"
+#include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_vertexbatch.h"
 #include "renderer/qzrenderer.h"

@@ -8,10 +8,8 @@
 
 class qzrenderer_font;
 
-// The GUI root loads the fonts (index 0 for sizes up to 14, 1 above) and runs the caret blink.
-extern qzrenderer_font* qzgui_Fonts[2];
-extern std::int32_t qzgui_CaretRestart; // text editing sets it to restart the caret blink
-extern float qzgui_CaretIntensity;
+// The fonts (qzgui_Fonts: index 0 for sizes up to 14, 1 above) and the caret blink (qzgui_CaretRestart,
+// qzgui_CaretIntensity) belong to the GUI root, declared in gui/qzgui_root.h and gui/qzgui_state.h.
 
 // A run of selected characters in a text's displayed string, indices inclusive; empty when last is below first
 // (stored as 0, −1).

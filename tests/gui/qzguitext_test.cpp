@@ -1,3 +1,4 @@
+#include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_testdraw.h"
 #include "gui/qzguitext.h"
