@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds
+.PHONY: run test bench bench-frame deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art
 
 deps:
 	bash scripts/install-deps
@@ -57,9 +57,17 @@ fuzz: build-fuzz
 bench: build-release
 	for b in $$(find build/release/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b; done
 
+# The whole frame of the program at each graphics quality level, on a private X server with software OpenGL.
+bench-frame: build-release
+	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
+
 # Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+
+# Remakes the GUI's pointer atlas under data/menu and its region rows in src/gui; their test checks that they match.
+gui-art: build-release
+	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
 
 # Remakes the committed bitmap fonts under data/texture from DejaVu Sans Mono; the font baker's tests check console.tff.
 MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
@@ -90,7 +98,8 @@ trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40floats data/aircraft trainer40floats
 
 # Remakes the launch aids under data/objects: launcher (the hand of the hand launch), rope (the tow rope), winch
-# and winch_large (ground winches with their ropes) and winch/pulley; its tests check that the committed files match.
+# and winch_large (ground winches with their ropes, each rope drawn with rope.bmp) and winch/pulley; its tests check
+# that the committed files match.
 launch-aids: build-release
 	mkdir -p data/objects
 	./build/release/tools/make_launch_aids/make_launch_aids data/objects

@@ -7,8 +7,10 @@
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
+#include "sim/qzsim_input.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
+#include "sim/qzsim_programinputhost.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
@@ -54,10 +56,15 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
     m_RenderHost = std::make_unique<qzsim_configrenderhost>(config);
     qzsim_framerender::Get().SetHost(m_RenderHost.get());
     qzsim_framerender::Get().ResetLayout();
+    // Pointer inputs go to the GUI the start-up made.
+    m_InputHost = std::make_unique<qzsim_programinputhost>();
+    qzsim::SetInputHost(m_InputHost.get());
 }
 
 void rcsim_services::ShutdownSimulator()
 {
+    qzsim::SetInputHost(nullptr);
+    m_InputHost.reset();
     qzsim_framerender::Get().SetHost(nullptr);
     m_RenderHost.reset();
     if (m_Host != nullptr)

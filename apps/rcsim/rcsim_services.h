@@ -6,12 +6,13 @@
 
 class qzsim_configrenderhost;
 class qzsim_programhost;
+class qzsim_programinputhost;
 class qzsim_sceneryhost;
 
 // The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
-// host, the scenery code's host and the simulator the flight module runs. Painter, menus and devices are still the
-// shell's stand-ins. One for the program, never destroyed: exit handlers of a failing display may run on another
-// thread while the front end still lives. Render thread.
+// hosts (start-up, frame, rendering, input and the GUI behind them), the scenery code's host and the simulator the
+// flight module runs. Painter, menus and devices are still the shell's stand-ins. One for the program, never destroyed:
+// exit handlers of a failing display may run on another thread while the front end still lives. Render thread.
 class rcsim_services : public iorvinel_services
 {
 public:
@@ -30,4 +31,5 @@ private:
     std::unique_ptr<qzsim_sceneryhost> m_SceneryHost;     // installed from preparation to shutdown
     std::unique_ptr<qzsim_programhost> m_Host;            // from start-up to shutdown
     std::unique_ptr<qzsim_configrenderhost> m_RenderHost; // the frame renderer's, likewise
+    std::unique_ptr<qzsim_programinputhost> m_InputHost;  // the mouse handling's, likewise
 };

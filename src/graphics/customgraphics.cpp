@@ -133,6 +133,36 @@ void customgraphics::CreateMesh(const qzstring_u8& name, const qzstring& texture
     }
 }
 
+float* customgraphics::GetVertices(uint64_t floatCount)
+{
+    if (m_CustomGeometry == nullptr || m_CustomGeometry->patch_list.count == 0)
+    {
+        return nullptr;
+    }
+    qzlist<float>& vertices = m_CustomGeometry->patch_list[0].vertices;
+    return vertices.count >= floatCount ? vertices.data : nullptr;
+}
+
+void customgraphics::WarnCount(const char* property, int32_t value, const char* usable)
+{
+    const qzstring_view typeName = GetObjectType().GetName();
+    qzsysdebug::Debug(false, typeName, "WARNING: %s '%s': %s %d is not %s; no mesh built\n", typeName, GetName(),
+                      property, value, usable);
+}
+
+bool customgraphics::CheckVertexCount(int64_t vertices)
+{
+    if (vertices <= kMaxVertices)
+    {
+        return true;
+    }
+    const qzstring_view typeName = GetObjectType().GetName();
+    const double count = double(vertices);
+    qzsysdebug::Debug(false, typeName, "WARNING: %s '%s': its counts make %.0f vertices, above %d; no mesh built\n",
+                      typeName, GetName(), count, int32_t(kMaxVertices));
+    return false;
+}
+
 qzlist<uint32_t> customgraphics_BuildGridIndices(int32_t rows, int32_t columns)
 {
     qzlist<uint32_t> indices;

@@ -20,6 +20,9 @@ public:
 
     // Floats per vertex of the built meshes: position, normal, texture coordinate.
     static constexpr uint32_t kFloatsPerVertex = 8;
+    // Vertices of one procedural mesh at most (128 MiB of vertex data): larger counts in a definition are
+    // refused before they overflow the counts or exhaust memory.
+    static constexpr int64_t kMaxVertices = int64_t(1) << 22;
 
     customgraphics() = default;
     ~customgraphics() override;
@@ -48,10 +51,24 @@ public:
     float m_MaxRadius = 1.0f; // m around the origin; must cover the whole mesh
 
 protected:
+    // The built patch's vertex array when it holds floatCount floats; null before the set-up or when no mesh was
+    // built.
+    float* GetVertices(uint64_t floatCount);
+    // The one warning of a set-up refused for a count outside its usable range; the node then builds no mesh.
+    void WarnCount(const char* property, int32_t value, const char* usable);
+    // False, with the one warning, when counts multiply to more vertices than a mesh may hold (see kMaxVertices).
+    bool CheckVertexCount(int64_t vertices);
+
     qzxglscene m_MeshScene;                    // owns the built geometry and its material
     qzxglgeometry* m_CustomGeometry = nullptr; // in m_MeshScene
     qzvector3d m_Origin;                       // world m; the vertices are relative to it
 };
+
+// True when a message carries id; 0 names no message.
+inline bool customgraphics_IsId(const qzgraphics_message& message, uint32_t id)
+{
+    return id != 0 && message.id == id;
+}
 
 // Triangle list of a grid of rows × columns vertices, vertex (i, j) at i × columns + j; empty below 2 × 2.
 qzlist<uint32_t> customgraphics_BuildGridIndices(int32_t rows, int32_t columns);

@@ -1,7 +1,9 @@
 #include "graphics/qzgraphics_registertypes.h"
 
 #include "core/qztype.h"
+#include "graphics/clothgraphics.h"
 #include "graphics/customgraphics.h"
+#include "graphics/droguegraphics.h"
 #include "graphics/graphics_annunciator_color.h"
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_color.h"
@@ -31,8 +33,14 @@
 #include "graphics/graphics_translation.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/movinggraphics.h"
+#include "graphics/propellerbladegraphics.h"
+#include "graphics/propellergraphics.h"
+#include "graphics/ribbongraphics.h"
 #include "graphics/rigidbodygraphics.h"
+#include "graphics/ropegraphics.h"
 #include "graphics/rotatingbodygraphics.h"
+#include "graphics/rotorbladegraphics.h"
+#include "graphics/rotorgraphics.h"
 #include "physics/visual/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
@@ -67,10 +75,18 @@ void qzgraphics_RegisterTypes()
     qztype::Get<hingedbodygraphics>();
     qztype::Get<movinggraphics>();
     qztype::Get<rotatingbodygraphics>();
+    qztype::Get<propellergraphics>();
+    qztype::Get<propellerbladegraphics>();
+    qztype::Get<rotorgraphics>();
+    qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
-    // The procedural node types, in this order as each lands: rope, smoke, drogue, ribbon and cloth graphics.
+    // The procedural node types in this order; smoke graphics joins after the rope when it lands.
     qztype::Get<customgraphics>();
+    qztype::Get<ropegraphics>();
+    qztype::Get<droguegraphics>();
+    qztype::Get<ribbongraphics>();
+    qztype::Get<clothgraphics>();
 }
 
 namespace

@@ -17,8 +17,23 @@ std::int32_t qzgui_WheelDelta = 0;
 
 double qzgui_Time = 0.0;
 
+std::int32_t qzgui_PressX = 0;
+std::int32_t qzgui_PressY = 0;
+std::int32_t qzgui_ShiftHeld = 0;
+std::int32_t qzgui_ControlHeld = 0;
+double qzgui_LastInputTime = 0.0;
+double qzgui_NextRepeatTime = 0.0;
+double qzgui_HoverStart = 0.0;
+double qzgui_LongHoverStart = 0.0;
+std::int32_t qzgui_ResizeDirX = 0;
+std::int32_t qzgui_ResizeDirY = 0;
+std::int32_t qzgui_CaretRestart = 0;
+double qzgui_CaretTimeBase = 0.0;
+float qzgui_CaretIntensity = 1.0f;
+
 qzrenderer_state* qzgui_RenderContext = nullptr;
 qzxglshader* qzgui_LineShader = nullptr;
+qzxglshader* qzgui_SkinShader = nullptr;
 qzguitexturematrix* qzgui_PointerMatrix = nullptr;
 std::int32_t qzgui_PointerShape = 0;
 std::int32_t qzgui_PointerState = 0;

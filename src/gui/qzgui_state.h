@@ -28,6 +28,23 @@ extern std::int32_t qzgui_WheelDelta; // of the latest pointer input
 
 extern double qzgui_Time; // s, the GUI time of the current frame
 
+// Pointer input bookkeeping of the GUI root (qzgui_root): the latest left press, the key flags of the latest
+// input, the time bases of the held-press repeat, the two hover events and the pointer fading, the resize
+// directions the border test writes, and the caret blink.
+extern std::int32_t qzgui_PressX;
+extern std::int32_t qzgui_PressY;
+extern std::int32_t qzgui_ShiftHeld;   // 0x200 or 0
+extern std::int32_t qzgui_ControlHeld; // 0x400 or 0
+extern double qzgui_LastInputTime;     // s, GUI time of the latest pointer input
+extern double qzgui_NextRepeatTime;    // s, time base of the held-press repeat
+extern double qzgui_HoverStart;        // s, when qzgui_HoverTarget was entered
+extern double qzgui_LongHoverStart;    // s, when qzgui_LongHoverTarget was entered
+extern std::int32_t qzgui_ResizeDirX;  // -1, 0 or 1
+extern std::int32_t qzgui_ResizeDirY;
+extern std::int32_t qzgui_CaretRestart; // text editing sets it to restart the caret blink
+extern double qzgui_CaretTimeBase;
+extern float qzgui_CaretIntensity;
+
 class qzguitexturematrix;
 class qzrenderer_state;
 class qzxglshader;
@@ -36,6 +53,7 @@ class qzxglshader;
 // shader), and the pointer sprite with its shape (element), state (0 normal, 3 pressed) and opacity.
 extern qzrenderer_state* qzgui_RenderContext;
 extern qzxglshader* qzgui_LineShader;
+extern qzxglshader* qzgui_SkinShader; // the global gui shader while the GUI runs
 extern qzguitexturematrix* qzgui_PointerMatrix;
 extern std::int32_t qzgui_PointerShape;
 extern std::int32_t qzgui_PointerState;

@@ -286,6 +286,15 @@ public:
 
     int32_t GetPointerShape() const { return m_PointerShape; }
 
+    void SetPointerShape(int32_t shape) { m_PointerShape = shape; }
+
+    // 0 never dragged, 1 and 3 after a move of more than 4 pixels, 2 and 4-6 at the first move; 1 draws a ghost.
+    int32_t GetDragMode() const { return m_DragMode; }
+
+    void SetDragMode(int32_t mode) { m_DragMode = mode; }
+
+    const qzguiarea& GetDragStart() const { return m_DragStart; }
+
     const qzguiarea& GetClipRect() const { return m_ClipRect; }
 
     void SetClipRect(const qzguiarea& rect) { m_ClipRect = rect; }

@@ -154,13 +154,6 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
             shadow->SetUniforms(ctx, camera, shadow_single_map);
         }
     }
-    if ((passMask & qzscene_passmask::kSkyDome) != 0 &&
-        (photo_sphere_count == 0 || (passMask & qzscene_passmask::kPhotoSpheres) == 0))
-    {
-        qzscene_debugmarker::Begin("qzscene drawskydome begin");
-        DrawSkydome(ctx, camera, passMask);
-        qzscene_debugmarker::End("qzscene drawskydome end");
-    }
     if (renderer != nullptr)
     {
         renderer->gl_StencilEnable(ctx, true);
@@ -169,6 +162,24 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     qzxgltexture_set passTextures;
     GetPassTextures(passIndex, passTextures);
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, true, false, photo_sphere_count, drawLists);
+    // The sky after the opaque objects, only where none of them marked the stencil: the picture is the same as with
+    // the sky beneath them (it writes no depth and the opaque objects cover it whole), but the ground no longer pays
+    // for the half of the sky it hides. Blended objects still find the sky behind them.
+    if ((passMask & qzscene_passmask::kSkyDome) != 0 &&
+        (photo_sphere_count == 0 || (passMask & qzscene_passmask::kPhotoSpheres) == 0))
+    {
+        qzscene_debugmarker::Begin("qzscene drawskydome begin");
+        if (renderer != nullptr)
+        {
+            renderer->gl_StencilTest(ctx, kDrawnStencil, false);
+        }
+        DrawSkydome(ctx, camera, passMask);
+        if (renderer != nullptr)
+        {
+            renderer->gl_StencilWrite(ctx, kDrawnStencil);
+        }
+        qzscene_debugmarker::End("qzscene drawskydome end");
+    }
     // TODO: the global cube sphere, water and the photo sphere's first pass join with their objects; the scene
     // has none of them yet.
     DrawObjectsFadeout(ctx, camera, passIndex, passMask, passTextures, drawLists);

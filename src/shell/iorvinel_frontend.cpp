@@ -701,7 +701,10 @@ void iorvinel_frontend::Frame(double time, double dt)
             module->PrepareDraw(ctx, time);
         }
         PaintUploadTextures(ctx);
-        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, true, true, true, kClearColor, moduleViewport, "pm_render"))
+        // A module that copied its whole picture into the screen keeps it: the pass clears only depth and stencil.
+        const bool copied = module != nullptr && module->CopyScreen(screen);
+        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, !copied, true, true, kClearColor, moduleViewport,
+                                         "pm_render"))
         {
             if (module != nullptr)
             {
@@ -770,8 +773,19 @@ void iorvinel_frontend::Present(qzrenderer_state* ctx)
 void iorvinel_frontend::PresentWith(qzrenderer_state* ctx)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (renderer->gl_RenderPassBegin(ctx, &m_SwapChainFramebuffer, 0, true, true, true, kClearColor,
-                                     m_SwapChainFramebuffer.viewport, "present"))
+    const qzrenderer_framebuffer& screen = m_ScreenFramebuffer;
+    const qzrenderer_framebuffer& window = m_SwapChainFramebuffer;
+    // A screen of the window's size on a back end whose window has the targets' bottom-left origin is copied pixel
+    // for pixel: the back end copies it without a pass, a clear or a shader, which on a software rasteriser saves a
+    // full-screen draw every frame.
+    if (m_ScreenQuad != nullptr && screen.GetObject() != nullptr && window.GetObject() != nullptr &&
+        !renderer->gl_HasTopLeftOrigin() && screen.width == window.width && screen.height == window.height)
+    {
+        const int32_t corners[4] = {0, 0, int32_t(screen.width), int32_t(screen.height)};
+        renderer->gl_FramebufferBlit(m_ScreenFramebuffer, -1, m_SwapChainFramebuffer, -1, corners, corners, false);
+    }
+    else if (renderer->gl_RenderPassBegin(ctx, &m_SwapChainFramebuffer, 0, true, true, true, kClearColor,
+                                          m_SwapChainFramebuffer.viewport, "present"))
     {
         if (m_ScreenQuad != nullptr && m_ScreenFramebuffer.GetObject() != nullptr)
         {
@@ -912,7 +926,18 @@ void iorvinel_frontend::AddDeveloperStatistics(double time, const qzrenderer_rec
         GetSimStatistics(values);
         m_ConsoleFont.AddText(0.0f, 2.0f * lineHeight, scale, m_Statistics.FormatSimulation(values), kStatisticsColor);
         m_ConsoleFont.AddText(0.0f, 3.0f * lineHeight, scale, iorvinel_statistics::FormatScenery(), kStatisticsColor);
+        if (values.has_second)
+        {
+            m_ConsoleFont.AddText(0.0f, 4.0f * lineHeight, scale, iorvinel_statistics::FormatSecond(values),
+                                  kStatisticsColor);
+        }
     }
+}
+
+bool iorvinel_frontend::GetSimStatistics(iorvinel_statistics::sim_values& values)
+{
+    qzshell_simulator* simulator = m_Services->GetSimulator();
+    return simulator != nullptr && simulator->GetStatistics(values);
 }
 
 void iorvinel_frontend::OpenLoadScreen(const qzstring& text)

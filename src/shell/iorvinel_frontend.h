@@ -203,9 +203,9 @@ protected:
     // graphics_content_scale_factor, read under the settings mutex: the developer statistics' text scale.
     virtual float GetContentScaleSetting() const { return 1.0f; }
 
-    // The flight module's measurements for the statistics line of "sim"; false (line shows zeros and "-") when
-    // there are none.
-    virtual bool GetSimStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
+    // The flight module's measurements for the statistics lines of "sim", from the program's simulator; false
+    // (line shows zeros and "-") when there are none.
+    virtual bool GetSimStatistics(iorvinel_statistics::sim_values& values);
 
     // Only with a VR system: the eye image mirrored into a flight frame, and the headset's frame after the pass.
     virtual void DrawVrMirror(qzrenderer_state* /*ctx*/) {}

@@ -93,3 +93,14 @@ qzstring iorvinel_statistics::FormatScenery()
 {
     return Format("tiles=%d  trees=%d", 0, 0);
 }
+
+qzstring iorvinel_statistics::FormatSecond(const sim_values& values)
+{
+    if (!values.has_second)
+    {
+        return Format("1s= -");
+    }
+    return Format("1s=  fps=%.1f  tsync=%.2f  tcompute=%.2f  trender=%.2f", values.second_frame_rate,
+                  values.second_step_time * 1000.0, values.second_compute_time * 1000.0,
+                  values.second_render_time * 1000.0);
+}

@@ -6,7 +6,7 @@
 
 struct qzrenderer_statistics;
 
-// The developer statistics' measurements and their four text lines: the frame rate sampled every 20 frames, the
+// The developer statistics' measurements and their five text lines: the frame rate sampled every 20 frames, the
 // simulator's smoothed step, compute and render times, and the counters of the renderer, texture cache and
 // allocator. Owned by the front end; render thread.
 class iorvinel_statistics
@@ -28,6 +28,11 @@ public:
         qzvector3d viewer_direction;
         bool has_model = false; // the first pilot's model is placed in the scene
         double model_position[2] = {0.0, 0.0};
+        bool has_second = false;        // the figures of the last whole second below are measured
+        double second_frame_rate = 0.0; // frames per second
+        double second_step_time = 0.0;  // s, mean
+        double second_compute_time = 0.0;
+        double second_render_time = 0.0;
     };
 
     // The counters line 1 prints, read by the caller.
@@ -51,6 +56,9 @@ public:
     // Smooths the three times with the values' latest ones, then formats them with the scene and viewer values.
     qzstring FormatSimulation(const sim_values& values);
     static qzstring FormatScenery();
+    // The last whole second's frame rate and mean times (ms), as the test switch logs them; "1s=" and a dash
+    // before the first second has closed.
+    static qzstring FormatSecond(const sim_values& values);
 
     // Smoothed times, s.
     double GetStepTime() const { return m_StepTime; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class qzprogrammodule_registry;
+class qzrenderer_framebuffer;
 class qzrenderer_state;
 
 // What a module's frame gets: the times and its viewport inside the screen framebuffer.
@@ -115,6 +116,10 @@ public:
     virtual void Frame(const qzprogrammodule_frame& /*frame*/) {}
 
     virtual void PrepareDraw(qzrenderer_state* /*context*/, double /*time*/) {}
+
+    // Before the screen pass: a module whose whole picture already lies in a target of the screen's size may copy it
+    // into screen; true tells the front end to keep that colour (no clear), and DrawScreen then draws none of it.
+    virtual bool CopyScreen(qzrenderer_framebuffer& /*screen*/) { return false; }
 
     virtual void DrawScreen(qzrenderer_state* /*context*/) {}
 

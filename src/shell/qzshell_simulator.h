@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/iorvinel_statistics.h"
+
 #include <cstdint>
 
 class iorvinel_vrholder;
@@ -44,4 +46,10 @@ public:
 
     // Saves the frame under the tag (the shell's own screenshot key).
     virtual void SaveScreenshot(const qzrenderer_framebuffer& /*screen*/, const char* /*tag*/) {}
+
+    // The target that holds the final image, for a copy instead of the draw; null when there is none to copy.
+    virtual qzrenderer_framebuffer* GetScreenFramebuffer() { return nullptr; }
+
+    // The statistics overlay's measurements of the simulator; false when it has none.
+    virtual bool GetStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
 };

@@ -2,6 +2,7 @@
 
 #include "core/qzsystimer.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
@@ -137,16 +138,38 @@ void qzsim_module::Frame(const qzprogrammodule_frame& frame)
     }
 }
 
+bool qzsim_module::CopyScreen(qzrenderer_framebuffer& screen)
+{
+    m_ScreenCopied = false;
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qzrenderer_framebuffer* image = m_Simulator.GetScreenFramebuffer();
+    if (renderer == nullptr || image == nullptr || image->GetObject() == nullptr || screen.GetObject() == nullptr ||
+        renderer->gl_HasTopLeftOrigin() || image->width != screen.width || image->height != screen.height)
+    {
+        return false;
+    }
+    const int32_t corners[4] = {0, 0, int32_t(screen.width), int32_t(screen.height)};
+    renderer->gl_FramebufferBlit(*image, -1, screen, -1, corners, corners, false);
+    m_ScreenCopied = true;
+    return true;
+}
+
 void qzsim_module::DrawScreen(qzrenderer_state* ctx)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer != nullptr)
+    {
+        renderer->gl_StencilEnable(ctx, false);
+    }
     qzxglshader* shader = nullptr;
     qzrenderer_mesh* quad = nullptr;
-    if (renderer == nullptr || !m_Simulator.GetScreenImage(ctx, shader, quad) || shader == nullptr || quad == nullptr)
+    const bool copied = m_ScreenCopied;
+    m_ScreenCopied = false;
+    if (renderer == nullptr || copied || !m_Simulator.GetScreenImage(ctx, shader, quad) || shader == nullptr ||
+        quad == nullptr)
     {
         return;
     }
-    renderer->gl_StencilEnable(ctx, false);
     qzrenderer_blendstate blend;
     blend.blend_enabled = 0;
     blend.alpha_to_coverage = 0;

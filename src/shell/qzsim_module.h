@@ -27,6 +27,9 @@ public:
 
     void Activate(float aspect) override;
     void Frame(const qzprogrammodule_frame& frame) override;
+    // The simulator's image copied pixel for pixel when its target has the screen's size and the back end's
+    // targets share the window's bottom-left origin; DrawScreen then draws nothing this frame.
+    bool CopyScreen(qzrenderer_framebuffer& screen) override;
     void DrawScreen(qzrenderer_state* ctx) override;
     void Deactivate() override;
     void OnKeyPress(double time, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t alt) override;
@@ -50,4 +53,5 @@ private:
     bool m_Done = false;         // a compute step finished and no frame step used it yet; under m_Mutex
     bool m_ComputeEnded = false; // the compute thread left its loop; under m_Mutex
     int32_t m_CtrlState = 0;     // 1024 after a key press with ctrl, 0 after any release
+    bool m_ScreenCopied = false; // CopyScreen took this frame's image; render thread
 };

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-qzsyswin_framepacer::qzsyswin_framepacer(clock now, yield wait)
+qzsyswin_framepacer::qzsyswin_framepacer(clock now, yield wait, sleep rest)
     : m_Now(now)
     , m_Wait(wait)
+    , m_Sleep(rest)
 {
 }
 
@@ -23,10 +24,19 @@ void qzsyswin_framepacer::Limit(int32_t framesPerSecond)
         return;
     }
     const double target = 1.0 / double(framesPerSecond) + m_PreviousLimited;
-    // Frame-accurate pacing: a sleep of a whole period would overshoot by the scheduler's granularity.
-    while (m_Now() < target)
+    // A capped frame must not keep a core busy, yet a sleep of the whole wait would overshoot by the scheduler's
+    // granularity: sleep all but the margin, then yield until the target for a frame-accurate end.
+    for (double now = m_Now(); now < target; now = m_Now())
     {
-        m_Wait();
+        const double left = target - now;
+        if (m_Sleep != nullptr && left > kSleepMargin)
+        {
+            m_Sleep(left - kSleepMargin);
+        }
+        else
+        {
+            m_Wait();
+        }
     }
     m_PreviousLimited = m_Now();
 }

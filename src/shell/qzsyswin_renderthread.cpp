@@ -254,7 +254,9 @@ int32_t RenderThread(qzsysthread& holder)
         qzshell_frontend& frontEnd = GetFrontEnd();
         frontEnd.StartUserInterface(configurationLoaded, frontEnd.GetLanguage());
     }
-    qzsyswin_framepacer pacer(&qzsystimer::GetTime, [] { std::this_thread::yield(); });
+    qzsyswin_framepacer pacer(
+        &qzsystimer::GetTime, [] { std::this_thread::yield(); },
+        [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
     while (application->GetExitRequest() == qzapplication::kRun && !holder.stop.load())
     {
         if (!RunFrame(pacer))

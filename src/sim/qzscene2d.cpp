@@ -68,7 +68,8 @@ void qzscene2d::CreateQuadMesh(const char* meshName, const float (&vertices)[16]
                                       bytes, format, kTriangleStrip);
 }
 
-qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4])
+qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4],
+                                bool keepColour)
 {
     qzmatrix4d projection;
     if (framebuffer.GetObject() == nullptr || framebuffer.width != static_cast<uint32_t>(width) ||
@@ -81,7 +82,7 @@ qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t he
     {
         return projection;
     }
-    renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, true, true, true, clearColor, framebuffer.viewport, "2d");
+    renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, !keepColour, true, true, clearColor, framebuffer.viewport, "2d");
     qzrenderer_blendstate opaque;
     // Nothing is culled: the back ends see 2D laid out in the pixel projection (y up) with opposite windings, and
     // which side of a flat overlay faces the viewer carries no meaning.

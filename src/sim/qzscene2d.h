@@ -23,9 +23,11 @@ public:
     // (Re)creates the framebuffer when it has no object yet or its size differs, then rebuilds the quad (only
     // when the framebuffer exists). Without a current renderer nothing is made.
     void Resize(int32_t width, int32_t height);
-    // Begins the pass "2d" on the target, resized first when the size differs, clearing colour, depth and stencil
-    // to clearColor (four floats); returns the pixel projection (0..width, 0..height, 0..2000), also stored in ctx.
-    qzmatrix4d BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4]);
+    // Begins the pass "2d" on the target, resized first when the size differs, clearing colour (unless keepColour:
+    // the target already holds its picture), depth and stencil to clearColor (four floats); returns the pixel
+    // projection (0..width, 0..height, 0..2000), also stored in ctx.
+    qzmatrix4d BeginPass(qzrenderer_state* ctx, int32_t width, int32_t height, const float clearColor[4],
+                         bool keepColour = false);
 
     // The four quad vertices in triangle-strip order.
     static const float* GetQuadVertices();

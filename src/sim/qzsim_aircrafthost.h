@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class qzscenemodel;
 class qzsimplayer;
 
 // One model for the scene's model loader: what to load, where to look and how to scale it.
@@ -59,6 +60,9 @@ public:
     virtual void CreateRecorder(qzsimplayer&) {}
 
     virtual void SaveAircraftFlightTimes() {}
+
+    // The scene model of the ID, added or only loaded; null when none has it.
+    virtual qzscenemodel* FindSceneModel(int32_t /*id*/) const { return nullptr; }
 };
 
 namespace qzsim

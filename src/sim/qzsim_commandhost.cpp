@@ -1,6 +1,9 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_launchaids.h"
+#include "sim/qzsimplayer.h"
 
 namespace
 {
@@ -17,6 +20,36 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+void qzsim_commandhost::ResetModel(qzsimplayer& pilot, bool moveViewer, int32_t step, bool useAids)
+{
+    pilot.ResetModel(moveViewer, step, useAids);
+}
+
+void qzsim_commandhost::DetachLaunchAids(qzsimplayer& pilot)
+{
+    qzsim::RemoveLaunchAids(qzsim::GetSceneAircraft(pilot));
+}
+
+void qzsim_commandhost::GliderTow()
+{
+    qzsim::GliderTow();
+}
+
+void qzsim_commandhost::ToggleRecording(qzsimplayer& pilot)
+{
+    if (pilot.GetRecorderState() == qzsimplayer::kRecorderRecording)
+    {
+        pilot.StopRecordingOrPlayback();
+        return;
+    }
+    pilot.StartRecording();
+}
+
+void qzsim_commandhost::JumpBackInTime(qzsimplayer& pilot)
+{
+    pilot.JumpBackInTime(qzsim_frame::Get().simulation_time);
 }
 
 void qzsim_commandhost::LeaveFlight()

@@ -7,8 +7,9 @@ class qzsimplayer;
 
 // What the key commands reach that lives in windows and services the flight module does not hold itself: the
 // menus, the info and multiplayer windows, the flight aids, recording, the launch aids and the program modules.
-// The base answers for targets not there yet: it logs "<command> not built yet" once per command and does
-// nothing else, so a key for such a target is harmless. The program installs its own (qzsim::SetCommandHost);
+// The base calls the targets that exist (resets, launch aids, recording, leaving the flight) and answers for
+// those not there yet: it logs "<command> not built yet" once per command and does nothing else, so a key for
+// such a target is harmless. The program installs its own (qzsim::SetCommandHost);
 // each target's owner overrides its operation. Render thread, at the command step.
 class qzsim_commandhost
 {
@@ -70,16 +71,13 @@ public:
     // Resets and launch aids.
     // Back to a start position (step positions on, 0 the current one); useAids lets a prepared launch go
     // instead; moveViewer puts the viewer there too. Asks the listeners' crash-restart veto when asked.
-    virtual void ResetModel(qzsimplayer& /*pilot*/, bool /*moveViewer*/, int32_t /*step*/, bool /*useAids*/)
-    {
-        NotBuilt("reset");
-    }
-    virtual void DetachLaunchAids(qzsimplayer& /*pilot*/) { NotBuilt("launch aid detach"); }
-    virtual void GliderTow() { NotBuilt("glider tow"); }
+    virtual void ResetModel(qzsimplayer& pilot, bool moveViewer, int32_t step, bool useAids);
+    virtual void DetachLaunchAids(qzsimplayer& pilot);
+    virtual void GliderTow();
 
-    // Recording and playback.
-    virtual void ToggleRecording(qzsimplayer& /*pilot*/) { NotBuilt("recording"); }
-    virtual void JumpBackInTime(qzsimplayer& /*pilot*/) { NotBuilt("jump back in time"); }
+    // Recording and playback: stops a recording or playback, else starts recording; jumps back 5 s.
+    virtual void ToggleRecording(qzsimplayer& pilot);
+    virtual void JumpBackInTime(qzsimplayer& pilot);
 
     // Developer commands.
     virtual void TogglePhysicsInfo() { NotBuilt("physics info"); }

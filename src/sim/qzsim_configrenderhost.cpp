@@ -1,5 +1,8 @@
 #include "sim/qzsim_configrenderhost.h"
 
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_screenshot.h"
@@ -40,6 +43,34 @@ bool qzsim_configrenderhost::ShowsLensFlare() const
         m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.vr_show_lens_flare; });
     }
     return shown;
+}
+
+void qzsim_configrenderhost::SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    qzgui_SetScreenRect(x, y, width, height);
+}
+
+void qzsim_configrenderhost::RunGuiPreDraw()
+{
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    if (root == nullptr)
+    {
+        return;
+    }
+    const qzguiitemlist& children = root->GetAllChildren();
+    for (uint64_t i = 0; i < children.count; ++i)
+    {
+        if (children[i] != nullptr && children[i]->IsShown())
+        {
+            children[i]->RenderOffscreen();
+        }
+    }
+}
+
+void qzsim_configrenderhost::RenderGui(qzrenderer_state* ctx, const qzmatrix4d& projection,
+                                       const qzrenderer_rect& viewport)
+{
+    qzgui_Render(ctx, projection, qzmatrix4d(), viewport); // the default matrix is the identity
 }
 
 int32_t qzsim_configrenderhost::GetScreenshotRequest() const

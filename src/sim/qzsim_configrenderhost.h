@@ -5,7 +5,8 @@ class module_config;
 
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
 // switches are read from it, one value a read under its settings mutex; screenshots follow the Ctrl+S request;
-// the GUI, painter and overlay operations stay absent until their owners exist. Render thread.
+// the GUI is the toolkit's root; painter and overlay operations stay absent until their owners exist. Render
+// thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -14,6 +15,11 @@ public:
     double GetContentScale() const override;
     bool ShowsFrameRate() const override;
     bool ShowsLensFlare() const override;
+    // The GUI root: its rectangle, the off-screen drawing of its shown children, and its drawing with the
+    // identity as view.
+    void SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void RunGuiPreDraw() override;
+    void RenderGui(qzrenderer_state* ctx, const qzmatrix4d& projection, const qzrenderer_rect& viewport) override;
     int32_t GetScreenshotRequest() const override;
     void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
 

@@ -11,6 +11,7 @@
 #include "scene/qzscenemodel.h"
 #include "shell/qzapplication.h"
 #include "sim/qzsim_framehost.h"
+#include "sim/qzsim_framerender.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
@@ -99,6 +100,9 @@ void qzsim_frame::FrameStep(double now, double newFrameTime, void* headMountedDi
 {
     qzsim_framehost& host = Host();
     frame_time = ClampFrameTime(newFrameTime);
+    // The previous frame's steps and drawing have all ended by now; the test switch's line closes with the same
+    // frame as the figures' second, as both count from the first frame step.
+    figures.AddFrame(now, frame_step_duration, compute_step_duration, qzsim_framerender::Get().render_time);
     if (++rate_counter == kRateFrames)
     {
         frame_rate = double(kRateFrames) / (now - rate_time);
@@ -241,7 +245,7 @@ void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots
     const qzapplication* application = qzapplication::GetInstance();
     const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
     const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
-    test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height,
+    test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height, figures.GetLast(),
                 view.GetLength() == 0 ? nullptr : view.GetTerminatedData());
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/qzsim_framefigures.h"
+
 #include <cstdint>
 
 class qzscene;
@@ -55,6 +57,7 @@ public:
     uint8_t music_counter = 0;
     double frame_step_duration = 0.0;   // s
     double compute_step_duration = 0.0; // s
+    qzsim_framefigures figures;         // of the last whole second, for the test switch and the statistics
 
 private:
     void UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount);

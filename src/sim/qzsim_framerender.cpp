@@ -359,10 +359,12 @@ void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t 
     qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::k2d);
     if (main.scene_2d && width > 0 && height > 0)
     {
-        const qzmatrix4d projection = main.scene_2d->BeginPass(ctx, width, height, kBlack);
+        // A software rasteriser pays a full-screen draw for the view's image; a copy costs a fraction of it.
+        const bool copied = CopyViewImage(main, renderer, width, height);
+        const qzmatrix4d projection = main.scene_2d->BeginPass(ctx, width, height, kBlack, copied);
         for (const std::unique_ptr<qzsimscreenview>& view : main.views)
         {
-            if (view->HasStage())
+            if (view->HasStage() && !copied)
             {
                 view->stage->Present(ctx, &view->quad);
             }
@@ -375,6 +377,27 @@ void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t 
         renderer.gl_RenderPassEnd(ctx);
     }
     renderer.gl_CommandBufferEnd(ctx, kOrder2d);
+}
+
+bool qzsim_framerender::CopyViewImage(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height)
+{
+    if (main.views.size() != 1 || !main.views[0]->HasStage() || !main.scene_2d || renderer.gl_HasTopLeftOrigin())
+    {
+        return false;
+    }
+    const qzsimscreenview& view = *main.views[0];
+    qzrenderer_framebuffer& image = view.stage->GetTarget();
+    qzrenderer_framebuffer& composition = main.scene_2d->framebuffer;
+    const auto fills = [width, height](const qzrenderer_framebuffer& target)
+    { return target.GetObject() != nullptr && target.width == uint32_t(width) && target.height == uint32_t(height); };
+    if (!fills(image) || !fills(composition) || view.region.x != 0 || view.region.y != 0 ||
+        view.region.width != width || view.region.height != height)
+    {
+        return false;
+    }
+    const int32_t corners[4] = {0, 0, width, height};
+    renderer.gl_FramebufferBlit(image, -1, composition, -1, corners, corners, false);
+    return true;
 }
 
 void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width)

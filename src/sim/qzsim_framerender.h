@@ -71,6 +71,10 @@ private:
     void RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime);
     void CountDownCubeMaps(qzscene* scene);
     void Compose(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height);
+    // One view over the whole window with an image of the composition's size, on a back end whose targets share the
+    // window's bottom-left origin: the image is copied into the composition target pixel for pixel, without a draw.
+    // False (nothing copied) otherwise.
+    static bool CopyViewImage(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height);
     void DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width);
     void Submit(qzsim_main& main, qzrenderer& renderer);
     qzsim_renderhost& Host() const; // the installed host, else one answering "absent" throughout

@@ -1,11 +1,14 @@
 #include "sim/qzsim_input.h"
 
+#include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commandhost.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_keycommands.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -27,6 +30,7 @@ constexpr int32_t kKeyFocusFrame = 2;
 constexpr int32_t kKeyPassedOn = 3;
 
 qzsim_inputstate s_Input;
+
 qzsim_inputhost s_AbsentHost;
 qzsim_inputhost* s_Host = nullptr;
 
@@ -86,8 +90,8 @@ void HandleVrMouse(int32_t code, int32_t x, int32_t y, int32_t wheel, int32_t fl
     qzsim_frame& frame = qzsim_frame::Get();
     if (frame.paused)
     {
-        s_Input.pointer_fade_time = qzsim::GetInputHost().GetClock();
-        s_Input.pointer_alpha = 1.0f;
+        qzgui_LastInputTime = qzsim::GetInputHost().GetClock();
+        qzgui_PointerAlpha = 1.0f;
         OfferToGui(code, x, y, wheel, flags);
         return;
     }
@@ -111,7 +115,7 @@ void HandleLeftRelease()
     }
     ReleaseCapture(s_Input);
     s_Input.input_state = qzsim_inputstate::kIdle;
-    s_Input.pointer_shape = 0;
+    qzgui_PointerShape = 0;
     s_Input.held_pilot = nullptr;
     if (s_Input.move_count < kClickMoves && qzsim::BeginMouseSteering() && IsFixedViewActive(s_Input.viewport_pilot))
     {
@@ -251,8 +255,8 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         ++s_Input.move_count;
         if (s_Input.input_state != qzsim_inputstate::kSteering)
         {
-            s_Input.pointer_fade_time = host.GetClock();
-            s_Input.pointer_alpha = 1.0f;
+            qzgui_LastInputTime = host.GetClock();
+            qzgui_PointerAlpha = 1.0f;
         }
         break;
     case kMouseLeftDouble:
@@ -269,7 +273,7 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         s_Input.left_held = true;
         if (s_Input.input_state == qzsim_inputstate::kIdle && IsFixedViewActive(s_Input.viewport_pilot))
         {
-            s_Input.pointer_shape = kPointerCamera;
+            qzgui_PointerShape = kPointerCamera;
         }
         break;
     case kMouseRightPress:
@@ -277,7 +281,7 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         {
             ReleaseCapture(s_Input);
             s_Input.input_state = qzsim_inputstate::kIdle;
-            s_Input.pointer_shape = 0;
+            qzgui_PointerShape = 0;
         }
         break;
     default:

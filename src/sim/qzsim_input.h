@@ -4,8 +4,9 @@
 class qzsim_inputhost;
 class qzsimplayer;
 
-// The flight module's mouse and keyboard state. One instance (qzsim::GetInput); render thread, where the shell
-// hands the window's input events over before the frame. The frame step reads the input state; the mouse
+// The flight module's mouse and keyboard state; the pointer's shape, fading and opacity are the GUI's
+// (qzgui_PointerShape, qzgui_LastInputTime, qzgui_PointerAlpha). One instance (qzsim::GetInput); render thread, where
+// the shell hands the window's input events over before the frame. The frame step reads the input state; the mouse
 // counters it feeds live in the mouse device.
 struct qzsim_inputstate
 {
@@ -28,11 +29,8 @@ struct qzsim_inputstate
     int32_t press_y = 0;                   //
     qzsimplayer* held_pilot = nullptr;     // whose aircraft or view a drag acts on
     qzsimplayer* viewport_pilot = nullptr; // of the viewport under the mouse
-    int32_t pointer_shape = 0;             // the GUI's pointer list: 0 standard, 11 camera
-    double pointer_fade_time = 0.0;        // s: the last mouse activity, for the GUI's pointer fading
-    float pointer_alpha = 1.0f;
-    int32_t screenshot_request = 0;       // 1 after Ctrl+S; the frame's screenshot code clears it
-    uint8_t pressed_keys[kKeyCount] = {}; // set on a key's first press, cleared by its release
+    int32_t screenshot_request = 0;        // 1 after Ctrl+S; the frame's screenshot code clears it
+    uint8_t pressed_keys[kKeyCount] = {};  // set on a key's first press, cleared by its release
 };
 
 // The shell's key and mouse callbacks and the pressed-key table. Render thread only.

@@ -305,6 +305,7 @@ int32_t LoadModel(qzsimplayer& pilot, bool keepPose)
         const qzsim_scaling scaling =
             GetAircraftScaling(Joined(Joined(settings.model, "/"), settings.model_config), GetUserConfigFolder());
         request.size_scale = scaling.size;
+        pilot.SetAircraftSizeScaling(scaling.size);
         request.mass_scale = scaling.mass;
         request.stall_scale = scaling.stall;
         id = host.LoadModel(request);

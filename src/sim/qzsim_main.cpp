@@ -173,6 +173,8 @@ void qzsim_main::Release()
         auxiliary.id = -1;
         auxiliary.model = nullptr;
     }
+    winch_in_use = nullptr;
+    launcher_in_use = 0;
     extras_listener.reset();
 
     mesh.Reset();

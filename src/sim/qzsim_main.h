@@ -45,6 +45,16 @@ public:
 
     static constexpr int32_t kAuxiliaryModelCount = 5;
 
+    // Auxiliary model indices, in the order start-up loads them.
+    enum : int32_t
+    {
+        kRope = 0,
+        kWinch,
+        kWinchLarge,
+        kPulley,
+        kLauncher,
+    };
+
     struct commandbuffer_record
     {
         std::unique_ptr<qzrenderer_commandbuffer> buffer;
@@ -98,6 +108,9 @@ public:
     uint8_t hdr_option = 1;
     qzscene* scene = nullptr; // where the auxiliary models were placed, not owned
     auxiliary_model auxiliary_models[kAuxiliaryModelCount];
+    qzscenemodel* winch_in_use = nullptr; // the winch or the large winch while one is set up; not owned
+    uint8_t launcher_in_use = 0;          // the launcher holds (or has just thrown) an aircraft
+    double launch_time = 0.0;             // s of simulation time, when the last hand launch started
     void* startup_state = nullptr;
     uint8_t startup_flag = 0;
 

@@ -2,6 +2,7 @@
 
 #include "core/qzlocalizedtext.h"
 #include "core/qzvector4d.h"
+#include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_consolewindow.h"
@@ -97,9 +98,9 @@ bool BeginMouseSteering()
     {
         host.CaptureMouse(true);
     }
-    input.pointer_fade_time = host.GetClock() + kPointerHideDelay;
+    qzgui_LastInputTime = host.GetClock() + kPointerHideDelay;
     input.captured = true;
-    input.pointer_alpha = 0.0f;
+    qzgui_PointerAlpha = 0.0f;
     qzsim_frame::Get().paused = false;
     host.ShowConsoleMessage(slot, s_TextMouseRelease.GetText(), kReleaseColour, kReleaseHintTime);
     return true;
@@ -114,8 +115,8 @@ void EndMouseSteering()
     // The GUI saw the press that ended steering but never its release.
     host.FocusGuiRoot();
     host.OfferGuiMouse(kMouseLeftRelease, 0, 0, 0, 0);
-    input.pointer_fade_time = host.GetClock();
-    input.pointer_alpha = 1.0f;
+    qzgui_LastInputTime = host.GetClock();
+    qzgui_PointerAlpha = 1.0f;
     if (input.captured)
     {
         host.CaptureMouse(false);

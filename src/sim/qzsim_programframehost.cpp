@@ -2,6 +2,8 @@
 
 #include "core/qzcommandqueue.h"
 #include "core/qzsystimer.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -11,6 +13,7 @@
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
@@ -29,6 +32,16 @@ qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* s
 double qzsim_programframehost::GetClock() const
 {
     return qzsystimer::GetTime();
+}
+
+void qzsim_programframehost::UpdateGui(double frameStamp)
+{
+    qzgui_Update(&frameStamp);
+}
+
+bool qzsim_programframehost::IsModalOpen() const
+{
+    return !qzgui_ModalWindows.IsEmpty();
 }
 
 int32_t qzsim_programframehost::GetMouseSteeringPlayer() const
@@ -123,18 +136,28 @@ void qzsim_programframehost::UpdateSoundListener(void* /*headMountedDisplay*/)
     }
 }
 
-void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool /*paused*/)
+void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool paused)
 {
-    // TODO: playback silences a replayed pilot's aircraft and the variometer window allows its tone; both come
-    // with their windows, so for now every aircraft is heard and its variometer is stopped.
-    constexpr bool kSilent = false;
+    // TODO: the variometer window allows the aircraft's tone; it comes with its window, so for now the
+    // variometer is stopped.
     constexpr bool kVarioAllowed = false;
     if (pilot.aircraft == nullptr)
     {
         return;
     }
-    qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, kSilent);
-    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, kSilent, qzsim_frame::Get().frame_stamp,
+    const qzsim_frame& frame = qzsim_frame::Get();
+    bool silent = false;
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
+    {
+        player->UpdateSnapshots(frame.simulation_time);
+        if (!paused && m_Scene != nullptr)
+        {
+            player->UpdateRecorder(frame.simulation_time, frame.physics_time, m_Scene->last_messages);
+        }
+        silent = player->IsAircraftSilent();
+    }
+    qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, silent);
+    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, silent, frame.frame_stamp,
                                     qzsim::GetSettings().vario_volume);
 }
 
@@ -194,18 +217,26 @@ double qzsim_programframehost::GetCrashRestartDelay() const
 
 void qzsim_programframehost::ResetModel(const qzsim_activepilot& pilot)
 {
-    // TODO: the full reset (launch aids, the viewer's own reset) comes with the launch aids; until then a crashed
-    // aircraft goes back to its start position, which clears the crash.
-    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
-    if (player != nullptr)
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
     {
-        player->ResetPosition(player->GetStartPosition());
+        player->ResetModel(false, 0, true);
     }
 }
 
 void qzsim_programframehost::ExecuteCommands()
 {
     qzsim::GetCommandQueue().Execute();
+}
+
+qzscenemodel* qzsim_programframehost::GetLauncher()
+{
+    return qzsim::GetAuxiliaryModel(qzsim_main::kLauncher);
+}
+
+double qzsim_programframehost::GetLaunchTime() const
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr ? main->launch_time : 0.0;
 }
 
 double qzsim_programframehost::GetSimulationSpeed() const

@@ -8,10 +8,10 @@ class qzscene;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
-// the crash reset, the contacts between models, and the sounds: the listener, the aircraft's airflow and sound objects,
-// the crash sounds and the second physics group's sound objects. The rest keeps the base's "absent" answers. Installed
-// with the scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute
-// thread.
+// the GUI's frame step and modal state, the crash reset with the launch aids, the command queue, the contacts between
+// models, and the sounds: the listener, the aircraft's airflow and sound objects, the crash sounds and the second
+// physics group's sound objects. The rest keeps the base's "absent" answers. Installed with the scene by the
+// simulator's start-up. Frame steps on the render thread, compute-step operations on the compute thread.
 class qzsim_programframehost : public qzsim_framehost
 {
 public:
@@ -21,6 +21,8 @@ public:
     void SetScene(qzscene* scene) { m_Scene = scene; }
 
     double GetClock() const override; // s, the shell's clock, as the frame's now
+    void UpdateGui(double frameStamp) override;
+    bool IsModalOpen() const override;
     int32_t GetMouseSteeringPlayer() const override;
     void ShowMouseHint(int32_t slot) override;
     void RemoveMouseHints() override;
@@ -32,14 +34,18 @@ public:
     // Pilot 0's aircraft is the sound system's origin; the listener sits at the active view. A VR head is not
     // followed yet: the active view stands in for it.
     void UpdateSoundListener(void* headMountedDisplay) override;
-    // The aircraft's sounds: airflow, then its sound objects. The variometer stays silent until its window exists.
+    // The pilot's snapshot ring and recorder, then the aircraft's sounds (silent while the pilot plays a recording
+    // back): airflow, then its sound objects. The variometer stays silent until its window exists.
     void UpdatePilot(const qzsim_activepilot& pilot, bool paused) override;
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
     void UpdateGroupOneSounds() override;
     void UpdateControllers() override;
     double GetCrashRestartDelay() const override;
+    // The pilot's reset as the reposition key makes it: a prepared launch starts, else back to the start.
     void ResetModel(const qzsim_activepilot& pilot) override;
     void ExecuteCommands() override; // the simulator's command queue
+    qzscenemodel* GetLauncher() override;
+    double GetLaunchTime() const override;
     double GetSimulationSpeed() const override;
     void BeginMouseSteering() override;
     void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other

@@ -3,6 +3,7 @@
 #include "core/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
+#include "gui/qzgui_root.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -55,6 +56,7 @@ qzsim_programhost::~qzsim_programhost()
     ReleaseMainObject();
     qzsim::SetMusic(nullptr);
     m_Music.reset();
+    qzgui_Shutdown(); // a start-up that failed before its shutdown
     qzsim_frame::Get().SetHost(nullptr);
     qzcontrollers_SetHost(nullptr);
 }
@@ -92,6 +94,8 @@ void qzsim_programhost::CreateMainObject(void* vrHolder, uint8_t hdrOption)
     m_Main->hdr_option = hdrOption;
     m_Main->scene = m_Scene.get();
     qzsim_main::SetCurrent(m_Main.get());
+    // The launch aids are the main object's auxiliary models: their services live as long as it does.
+    qzsim::SetResetServices(&m_LaunchAids);
 }
 
 void qzsim_programhost::SearchDevices(const int32_t (&usb)[kUsbValues])
@@ -319,7 +323,7 @@ void qzsim_programhost::RemoveAircraft(int32_t slot)
     {
         return;
     }
-    // TODO: the pilot's playback model goes here too once recordings play back.
+    m_Pilots[slot]->RemovePlaybackModel();
     m_Aircraft.RemoveSceneModel(m_Pilots[slot]->GetAircraftId());
     m_Pilots[slot]->SetAircraftId(-1);
     m_Pilots[slot]->SetAircraftLoaded(false);
@@ -345,6 +349,10 @@ void qzsim_programhost::UnloadScenery()
 
 void qzsim_programhost::ReleaseMainObject()
 {
+    if (&qzsim::GetResetServices() == &m_LaunchAids)
+    {
+        qzsim::SetResetServices(nullptr);
+    }
     if (m_Main != nullptr)
     {
         m_Main->Release();
@@ -380,6 +388,17 @@ void qzsim_programhost::ReleaseScene()
     m_FrameHost.SetScene(nullptr);
     qzsim_frame::Get().SetScene(nullptr);
     m_Scene.reset();
+}
+
+void qzsim_programhost::CreateGui(bool, int32_t)
+{
+    qzgui_Init();
+    qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
+}
+
+void qzsim_programhost::DestroyGui()
+{
+    qzgui_Shutdown();
 }
 
 void qzsim_programhost::SaveAndDestroyControllers()

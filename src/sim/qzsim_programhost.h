@@ -1,6 +1,7 @@
 #pragma once
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "sim/qzsim_controllershost.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_sceneaircrafthost.h"
 #include "sim/qzsim_startuphost.h"
@@ -61,6 +62,9 @@ public:
     void UnloadScenery() override;
     void ReleaseMainObject() override;
     void SaveAndDestroyControllers() override;
+    // The GUI root over the whole window, and its end with everything it holds.
+    void CreateGui(bool vr, int32_t players) override;
+    void DestroyGui() override;
 
     qzflighttimes& GetFlightTimes(const qzstring& name); // "flighttime_scenery", else the aircraft table
 
@@ -86,6 +90,7 @@ private:
     qzsim_sceneaircrafthost m_Aircraft;
     qzsim_programframehost m_FrameHost;
     qzsim_controllershost m_ControllersHost;
+    qzsim_launchaids m_LaunchAids; // the reset services while the main object lives
     qzflighttimes m_AircraftTimes;
     qzflighttimes m_SceneryTimes;
     qzrenderer_commandbuffer m_SceneCommands{"cb_scene_create"};

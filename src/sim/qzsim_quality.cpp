@@ -67,7 +67,9 @@ qzsim_quality qzsim_quality::FromSettings(const qzsettings_sim& settings)
     SetWater(quality, level);
     quality.shadow_map_size = level == 3 ? 4096 : 2048;
     quality.low_textures = level < 2;
-    quality.hdr_option = level >= 2 ? 2 : 1;
+    // The lowest level is the one for a machine without a strong graphics processor: its views are drawn without
+    // multisampling, which on a software rasteriser costs every sample's depth, stencil and colour and a resolve.
+    quality.hdr_option = level >= 2 ? 2 : (level == 1 ? 1 : 0);
     return quality;
 }
 

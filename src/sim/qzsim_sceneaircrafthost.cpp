@@ -3,8 +3,10 @@
 #include "core/qzstring_path.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_scenefollowedmodel.h"
+#include "sim/qzsimplayer.h"
 
 namespace
 {
@@ -111,6 +113,11 @@ void qzsim_sceneaircrafthost::AddSceneModel(int32_t id, bool group0, bool group1
     scene->AddSceneModel(model, group0 ? 1 : 0, group1 ? 1 : 0, cubeMap ? 1 : 0, pilot0 ? 1 : 0);
 }
 
+void qzsim_sceneaircrafthost::RemoveLaunchAids(int32_t id)
+{
+    qzsim::RemoveLaunchAids(FindSceneModel(id));
+}
+
 void qzsim_sceneaircrafthost::RemoveSceneModel(int32_t id)
 {
     m_Views.erase(id);
@@ -166,4 +173,14 @@ qzsim_followedmodel* qzsim_sceneaircrafthost::FindFollowedModel(int32_t id)
     }
     view->SetSceneModel(model);
     return view.get();
+}
+
+void qzsim_sceneaircrafthost::StopRecordingOrPlayback(qzsimplayer& pilot)
+{
+    pilot.StopRecordingOrPlayback();
+}
+
+void qzsim_sceneaircrafthost::CreateRecorder(qzsimplayer& pilot)
+{
+    pilot.CreateRecorder();
 }

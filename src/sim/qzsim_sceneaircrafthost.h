@@ -10,7 +10,8 @@ class qzscenemodel;
 
 // Aircraft and object loading over the current scene: models are loaded by the scene, kept by their scene-model
 // ID until they are added, and found again by ID for the pilots (installed as the simulator's model lookup while
-// the host is installed). Load screen, recorder and launch aids are not there yet and do nothing. Render thread.
+// the host is installed). The launch aids let go of a model before it goes; the load screen is not there yet
+// and does nothing. Render thread.
 class qzsim_sceneaircrafthost : public qzsim_aircrafthost
 {
 public:
@@ -30,13 +31,16 @@ public:
     void AddSceneModel(int32_t id, bool group0, bool group1, bool cubeMap, bool pilot0) override;
     void RemoveSceneModel(int32_t id) override;
     void SetDisplayOnly(int32_t id) override;
+    void RemoveLaunchAids(int32_t id) override;
+    void StopRecordingOrPlayback(qzsimplayer& pilot) override;
+    void CreateRecorder(qzsimplayer& pilot) override;
 
     void SetPilot0AircraftId(int32_t id) override { m_Pilot0AircraftId = id; }
 
     int32_t GetPilot0AircraftId() const { return m_Pilot0AircraftId; }
 
     // The scene model of the ID, added or only loaded; null when none has it.
-    qzscenemodel* FindSceneModel(int32_t id) const;
+    qzscenemodel* FindSceneModel(int32_t id) const override;
     // Its view for the pilots; null when no scene model has the ID.
     qzsim_followedmodel* FindFollowedModel(int32_t id);
 

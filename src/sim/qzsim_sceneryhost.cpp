@@ -1,7 +1,9 @@
 #include "sim/qzsim_sceneryhost.h"
 
 #include "shell/module_config.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
@@ -64,4 +66,15 @@ int32_t qzsim_sceneryhost::GetTreeQuality() const
         m_Config->Read([&](const qzsettings_sim& settings) { quality = settings.graphics_quality_tree; });
     }
     return quality;
+}
+
+void qzsim_sceneryhost::StopRecordingAndPlayback()
+{
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
+        {
+            pilot->StopRecordingOrPlayback();
+        }
+    }
 }

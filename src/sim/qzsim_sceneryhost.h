@@ -22,6 +22,8 @@ public:
     double GetTimeOfDay() const override;
     bool AreTreesEnabled() const override;
     int32_t GetTreeQuality() const override;
+    // Both pilots stop recording and playing back.
+    void StopRecordingAndPlayback() override;
 
 private:
     module_config* m_Config;

@@ -1,11 +1,17 @@
 #include "sim/qzsim_shellsimulator.h"
 
+#include "renderer/qzcamera.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzscene2d.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_screenshot.h"
+#include "sim/qzsimplayer.h"
 #include "system/qzsyssound.h"
 
 void qzsim_shellsimulator::Activate()
@@ -99,4 +105,46 @@ void qzsim_shellsimulator::SaveRequestedScreenshot(const qzrenderer_framebuffer&
 void qzsim_shellsimulator::SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag)
 {
     qzsim::SaveScreenshot(screen, tag);
+}
+
+qzrenderer_framebuffer* qzsim_shellsimulator::GetScreenFramebuffer()
+{
+    qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr && main->scene_2d != nullptr ? &main->scene_2d->framebuffer : nullptr;
+}
+
+bool qzsim_shellsimulator::GetStatistics(iorvinel_statistics::sim_values& values)
+{
+    const qzsim_frame& frame = qzsim_frame::Get();
+    values.step_time = frame.frame_step_duration;
+    values.compute_time = frame.compute_step_duration;
+    values.render_time = m_RenderDuration;
+    const qzsim_framefigures& figures = frame.figures;
+    values.has_second = figures.HasSecond();
+    values.second_frame_rate = figures.GetLast().frame_rate;
+    values.second_step_time = figures.GetLast().frame_step;
+    values.second_compute_time = figures.GetLast().compute_step;
+    values.second_render_time = figures.GetLast().render;
+    const qzscene* scene = qzscene::GetCurrent();
+    if (scene != nullptr)
+    {
+        values.visible_objects = int32_t(scene->statistics_parts);
+        values.drawn_items = int32_t(scene->statistics_draw_entries);
+    }
+    const qzsimplayer* pilot = qzsim::GetPlayer(0);
+    if (pilot != nullptr)
+    {
+        const qzcamera camera = pilot->BuildCamera();
+        values.has_viewer = true;
+        values.viewer_position = camera.position;
+        values.viewer_direction = camera.direction;
+        const qzscenemodel* model = scene != nullptr ? scene->FindModel(pilot->GetAircraftId()) : nullptr;
+        if (model != nullptr)
+        {
+            values.has_model = true;
+            values.model_position[0] = model->state.position.x;
+            values.model_position[1] = model->state.position.y;
+        }
+    }
+    return true;
 }

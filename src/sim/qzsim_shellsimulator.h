@@ -24,6 +24,11 @@ public:
     void SaveRequestedScreenshot(const qzrenderer_framebuffer& screen) override;
     void SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag) override;
 
+    qzrenderer_framebuffer* GetScreenFramebuffer() override; // the main object's composition target
+    // The frame's latest step and compute durations, the last drawing's, the last whole second's figures, the
+    // scene's counts and pilot 0's viewer and model.
+    bool GetStatistics(iorvinel_statistics::sim_values& values) override;
+
     double GetRenderDuration() const { return m_RenderDuration; } // s, of the last frame drawn
 
 private:

@@ -7,6 +7,7 @@
 #include "scene/qzscenemodel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -103,7 +104,8 @@ void qzsim_testswitch::Reset()
 }
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
-                              int32_t width, int32_t height, const char* view)
+                              int32_t width, int32_t height, const qzsim_framefigures::second& figures,
+                              const char* view)
 {
     if (m_Mode == mode::off)
     {
@@ -118,12 +120,16 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         return;
     }
     m_LastLine = clock;
+    char frame[160];
+    std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
+                  figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
+                  figures.render * 1000.0);
     // Pilot 0's active view ends the line, so a test sees what a view key chose.
-    const qzstring_u8 viewPart =
-        view != nullptr ? qzstring_u8::ConstructFromCString((std::string(" view=") + view).c_str()) : qzstring_u8();
+    const std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
+    const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft%s\n", simulationTime, viewPart);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft %s\n", simulationTime, frameText);
         return;
     }
     const qzvector3d& p = aircraft->state.position;
@@ -131,12 +137,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     double y = 0.0;
     if (camera != nullptr && m_ViewDrawn && Project(*camera, p, width, height, x, y))
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f%s\n", simulationTime,
-                          p.x, p.y, p.z, x, y, viewPart);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f %s\n", simulationTime,
+                          p.x, p.y, p.z, x, y, frameText);
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none%s\n", simulationTime, p.x,
-                          p.y, p.z, viewPart);
+        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none %s\n", simulationTime, p.x,
+                          p.y, p.z, frameText);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/qzsim_framefigures.h"
+
 #include <cstdint>
 
 class qzcamera;
@@ -6,7 +8,8 @@ class qzscenemodel;
 struct qzvector3d;
 
 // The program's test switch, which a smoke test sets through the environment: "1" logs once a second of the
-// shell's clock the simulation time, pilot 0's aircraft position and the window pixel it is seen at; "hide" does
+// shell's clock the simulation time, pilot 0's aircraft position, the window pixel it is seen at and the frame
+// figures of the last whole second (frame rate, mean frame-step, compute-step and render durations); "hide" does
 // the same and keeps that aircraft undrawn, so a capture shows what lies behind it. The program sets the mode
 // once at start; the frame step reports each frame. Render thread.
 class qzsim_testswitch
@@ -38,7 +41,7 @@ public:
     // first frame step runs before any view has set its window).
     // view: the id of pilot 0's active view, logged as " view=<id>" at the line's end; null: not logged.
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
-                int32_t height, const char* view = nullptr);
+                int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr);
 
     // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
     void NoteViewDrawn() { m_ViewDrawn = true; }

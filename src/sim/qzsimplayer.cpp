@@ -6,6 +6,7 @@
 #include "physics/model/qzsimenvironment.h"
 #include "physics/model/qzsound.h"
 #include "shell/module_config.h"
+#include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"

@@ -2,6 +2,7 @@
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
 #include "core/qzmatrix4d.h"
+#include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "sim/settings/config_player.h"
 #include "sim/views/qzview_around.h"
@@ -20,6 +21,9 @@ class module_config;
 class qzcollision;
 class qzcontroller_rc;
 class qzscenery;
+class qzmessagepump;
+class qzscenemodel;
+class qzscenemodel_recording;
 class qzsim_followedmodel;
 class qzsim_visualaids;
 class qzview_master;
@@ -105,6 +109,18 @@ public:
     void RemoveLaunchAids();
     // Lifts the aircraft by height (m) and sends it off at 1.3 × its minimum speed along its nose.
     void RaiseModel(double height);
+    // The pilot's reset (qzsimplayer_launch.cpp). With useAids a prepared launch starts instead when there is one
+    // (the winch, the launcher's throw); else the aircraft goes back to a start position, step positions on
+    // (0: the current one), with the viewer moved there too when moveViewer is set.
+    void ResetModel(bool moveViewer, int32_t step, bool useAids);
+    // Places the start position's winch (and pulley) and hooks the aircraft on; false when it has none or the
+    // aircraft cannot take it.
+    bool SetupWinch(const start_position& start);
+    void AttachWinch();
+    void StartWinch();
+    // Puts the aircraft into the launcher's hand; nothing for an aircraft without a launch hook.
+    void AttachHandLauncher();
+    void StartHandLaunch();
     // Posts the winch message for the next command run: "Winch started!" when started, else how to start it.
     void PostWinchMessage(bool started);
     // The posted command: context the pilot, value nonzero when the winch started.
@@ -127,6 +143,66 @@ public:
     void SetFollowedParticipant(int32_t index) { m_FollowedParticipant = index; }
 
     void SetPlayingBack(bool playingBack) { m_PlayingBack = playingBack; }
+
+    // Recording and playback. The recorder exists once an aircraft was loaded for this pilot.
+    static constexpr int32_t kRecorderPlaying = 1;
+    static constexpr int32_t kRecorderRecording = 2;
+    static constexpr int32_t kRecorderStopped = 4;
+    static constexpr double kJumpBackSeconds = 5.0;
+
+    // For a newly loaded aircraft: the recorder made when missing, its snapshot ring refilled.
+    void CreateRecorder();
+    void DeleteRecorder();
+    void StartRecording();
+    // Ends a recording (the playback model loaded for the aircraft, hidden) or a playback; nothing without aircraft.
+    void StopRecordingOrPlayback();
+    void StartPlayback();
+    // The model the recording plays on; false, with the message window, when it cannot be loaded.
+    bool LoadPlaybackModel(const qzstring& base, const qzstring& name, const qzstring& paintScheme, double scaling);
+    // Loads the file and sets up a paused playback; the pilot's state is left as it was when the file or its model
+    // cannot be loaded.
+    void LoadRecording(const qzstring& path);
+    // Once a frame unless paused: samples the recording from the frame's messages of the scene, or plays the
+    // playback on; now and dt in s.
+    void UpdateRecorder(double now, double dt, const qzmessagepump& frameMessages);
+    // The frame step's snapshot of the aircraft for jumping back.
+    void UpdateSnapshots(double now);
+    void JumpBackInTime(double now);
+    void SetPlaybackViewOptions(bool lookAtPlaybackModel, bool hideOwnModel);
+    // The playback model is taken out of the scene (with the pilot's aircraft).
+    void RemovePlaybackModel();
+
+    // The own aircraft is not in a playing recording, so it is not heard meanwhile.
+    bool IsAircraftSilent() const { return m_RecorderState == kRecorderPlaying; }
+
+    qzscenemodel_recording* GetRecorder() const { return m_Recorder.get(); }
+
+    // The size scaling the aircraft was loaded with, which a recording keeps.
+    void SetAircraftSizeScaling(double scaling) { m_AircraftSizeScaling = scaling; }
+
+    double GetAircraftSizeScaling() const { return m_AircraftSizeScaling; }
+
+    int32_t GetRecorderState() const { return m_RecorderState; }
+
+    int32_t GetPlaybackModelId() const { return m_PlaybackModelId; }
+
+    double GetPlaybackPosition() const { return m_PlaybackPosition; }
+
+    void SetPlaybackPosition(double seconds) { m_PlaybackPosition = seconds; }
+
+    double GetPlaybackLength() const { return m_PlaybackLength; }
+
+    bool IsPlaybackPaused() const { return m_PlaybackPaused; }
+
+    void SetPlaybackPaused(bool paused) { m_PlaybackPaused = paused; }
+
+    bool IsLookingAtPlaybackModel() const { return m_LookAtPlaybackModel; }
+
+    bool IsOwnModelHidden() const { return m_HideOwnModel; }
+
+    double GetJumpBackTarget() const { return m_JumpBackTarget; }
+
+    double GetJumpBackRequestTime() const { return m_JumpBackRequestTime; }
 
     // Binds the aircraft's receiver to controller and remembers the controller's id.
     void SetController(qzcontroller_rc* controller);
@@ -170,6 +246,11 @@ public:
 private:
     // Ground under a point from the scenery's collision, never below its water; 0 without scenery.
     static double QueryGround(double x, double y, double z, bool fromAbove);
+    qzscenemodel* FindSceneModel(int32_t id) const; // through the aircraft host; null without one
+    void ShowAircraft(bool shown);
+    void ResetViewerAtActiveView();
+    void SendRecordingStatus();
+    void StopPlaybackSounds(); // the playback model's sound objects
 
     int32_t m_Slot = 0;
     int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
@@ -178,6 +259,19 @@ private:
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     double m_CrashTimer = 0.0;          // s since the aircraft crashed
     bool m_PlayingBack = false;         // a recording is playing
+    std::unique_ptr<qzscenemodel_recording> m_Recorder;
+    int32_t m_RecorderState = kRecorderStopped;
+    double m_AircraftSizeScaling = 1.0;
+    int32_t m_PlaybackModelId = -1; // scene-model id; -1 none
+    qzstring m_PlaybackModelName;   // what the playback model was loaded as
+    double m_PlaybackModelScaling = 1.0;
+    double m_PlaybackPosition = 0.0; // s
+    double m_PlaybackLength = 0.0;   // s; while recording the recorded length
+    bool m_PlaybackPaused = false;
+    bool m_LookAtPlaybackModel = true;
+    bool m_HideOwnModel = false;
+    double m_JumpBackTarget = 0.0;        // s of simulation time
+    double m_JumpBackRequestTime = -1e10; // s; far back: the next press starts from now
     bool m_AircraftLoaded = false;
     const start_position* m_StartPosition = nullptr; // the scenery's; null: its first
     qzcontroller_rc* m_Controller = nullptr;         // not owned

@@ -116,6 +116,9 @@ public:
 
     qzscenery_extension* GetHeliCourse() const { return m_HeliCourse; }
 
+    // Hands the current conditions' wind to the wind interface (nothing without one).
+    void ApplyConditionsWind();
+
 private:
     // Deletes the scene's geometries and frees its storage.
     static void ReleaseGroup(qzxglscene& group);
@@ -147,7 +150,6 @@ private:
     void SetUpPlants();
     void LoadDynamicObjects();
     void SetUpEnvironment();
-    void ApplyConditionsWind();
 
     qzstring m_Name;
     qzstring m_Folder;                                  // ends in "/"

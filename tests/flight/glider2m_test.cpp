@@ -205,4 +205,9 @@ TEST(launcher, GeneratorReproducesTheCommittedFiles)
             EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
         }
     }
+    // The rope texture beside each model that draws a rope.
+    for (const char* name : {"rope/rope.bmp", "winch/rope.bmp", "winch_large/rope.bmp"})
+    {
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
+    }
 }

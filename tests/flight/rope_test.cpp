@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -302,4 +303,151 @@ TEST(rope, TheLaunchAidModelsLoadWithTheirNamedComponents)
             EXPECT_EQ(line->IsConnected(), 0.0);
         }
     }
+}
+
+namespace
+{
+// Averages, over the accepted integrator steps while recording, of the balance along the glider's path: the rope's
+// pull at its tow hook, the air's drag (the air's force against the path) and the weight's share along the path.
+class tow_meter : public qzuniverse
+{
+public:
+    tow_meter(rigidbody& body, rope& line)
+        : m_Body(body)
+        , m_Rope(line)
+    {
+    }
+
+    void Compute(double) override
+    {
+        const qzvector3d pull = m_Rope.GetElementForce(m_Rope.GetElementCount() - 1);
+        const qzvector3d v = m_Body.GetVelocity();
+        const double speed = Norm(v);
+        const qzvector3d path = {v.x / speed, v.y / speed, v.z / speed};
+        const qzvector3d force = m_Body.GetForce();
+        const double weight = m_Body.GetMass() * kG;
+        const qzvector3d air = {force.x - pull.x, force.y - pull.y, force.z + weight - pull.z};
+        m_Along = Dot(pull, path);
+        m_Drag = -Dot(air, path);
+        m_Climb = weight * path.z;
+    }
+
+    void StepAccepted(double*) override
+    {
+        if (recording)
+        {
+            along += m_Along;
+            drag += m_Drag;
+            climb += m_Climb;
+            ++count;
+        }
+    }
+
+    bool recording = false;
+    double along = 0.0;
+    double drag = 0.0;
+    double climb = 0.0;
+    int64_t count = 0;
+
+private:
+    rigidbody& m_Body;
+    rope& m_Rope;
+    double m_Along = 0.0;
+    double m_Drag = 0.0;
+    double m_Climb = 0.0;
+};
+
+double PitchOf(const rigidbody& body)
+{
+    return std::asin(std::clamp(body.GetAxes().m[2], -1.0, 1.0));
+}
+
+double RollOf(const rigidbody& body) // right wing down positive
+{
+    return std::asin(std::clamp(body.GetAxes().m[5], -1.0, 1.0));
+}
+} // namespace
+
+// The trainer tows the glider on the 20 m rope as the glider tow connects them, both flown by simple holds (the
+// trainer at full throttle and a fixed pitch, the glider level with it). In the steady towed climb the rope's pull
+// at the glider's hook along its path carries its drag and its weight's share along the climb.
+TEST(rope, TowedClimbRopePullEqualsGliderDragPlusWeightAlongTheClimb)
+{
+    const std::string trainerFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(trainerFolder, "trainer40"));
+    qzmodel* glider = flight.AddModel(kGliderFolder, "glider2m");
+    qzmodel* line = flight.AddModel(kObjects + "rope", "rope");
+    ASSERT_NE(glider, nullptr);
+    ASSERT_NE(line, nullptr);
+    qzflight_controller gliderStick;
+    ASSERT_TRUE(qzmodel_AssignController(*glider, &gliderStick, 0));
+    rope* towRope = qzuniverse_As<rope>(line->FindComponent(qzstring("TheRope")));
+    rigidbody* gliderBody = qzuniverse_As<rigidbody>(glider->FindComponent(qzstring("Fuselage")));
+    ASSERT_NE(towRope, nullptr);
+    ASSERT_NE(gliderBody, nullptr);
+
+    constexpr double kSpeed = 15.0;
+    flight.Place({18.0, 0.0, 100.0}, 0.0, kSpeed);
+    glider->Reset({0.0, 0.0, 100.0}, qzmatrix3d{});
+    glider->SetVelocity({kSpeed, 0.0, 0.0}, {});
+    ASSERT_TRUE(line->LinkObjectProperty(qzstring("TheRope.Hook0"), flight.model, qzstring("TowHook")));
+    ASSERT_TRUE(line->LinkObjectProperty(qzstring("TheRope.Hook1"), *glider, qzstring("TowHook")));
+    line->SetValue(qzstring("TheRope.SetTotalLength"), 20.0);
+    for (qzuniverse* component : line->GetComponents())
+    {
+        component->Refresh();
+    }
+    ASSERT_EQ(towRope->IsConnected(), 1.0);
+
+    tow_meter meter(*gliderBody, *towRope);
+    flight.AddObserver(meter);
+    rigidbody& trainer = flight.Body();
+    constexpr double kFrame = 1.0 / 60.0;
+    constexpr double kClimbPitch = 0.12; // rad
+    const auto hold = [&]()
+    {
+        const qzvector3d tr = qzbodymath_MultiplyTransposed(trainer.GetAxes(), trainer.GetAngularVelocity());
+        const qzvector3d gr = qzbodymath_MultiplyTransposed(gliderBody->GetAxes(), gliderBody->GetAngularVelocity());
+        flight.controller.Set("Throttle", 1.0f);
+        flight.controller.Set("Elevator",
+                              float(std::clamp(3.0 * (kClimbPitch - PitchOf(trainer)) + 0.5 * tr.y, -1.0, 1.0)));
+        flight.controller.Set("Aileron", float(std::clamp(-2.0 * RollOf(trainer) - 0.3 * tr.x, -1.0, 1.0)));
+        const double above = gliderBody->GetPosition().z - trainer.GetPosition().z;
+        const double pitchTarget = PitchOf(trainer) - std::clamp(0.05 * above, -0.2, 0.2);
+        gliderStick.Set("Elevator",
+                        float(std::clamp(3.0 * (pitchTarget - PitchOf(*gliderBody)) + 0.5 * gr.y, -1.0, 1.0)));
+        gliderStick.Set("Aileron", float(std::clamp(-2.0 * RollOf(*gliderBody) - 0.3 * gr.x, -1.0, 1.0)));
+    };
+    const auto fly = [&](double seconds, std::vector<double>* speeds, std::vector<double>* climbs)
+    {
+        for (int i = 0; i < int(std::lround(seconds / kFrame)); ++i)
+        {
+            hold();
+            flight.Frame(kFrame);
+            if (speeds != nullptr)
+            {
+                speeds->push_back(Norm(gliderBody->GetVelocity()));
+                climbs->push_back(gliderBody->GetVelocity().z);
+            }
+        }
+    };
+    fly(25.0, nullptr, nullptr);
+    std::vector<double> speeds;
+    std::vector<double> climbs;
+    meter.recording = true;
+    fly(5.0, &speeds, &climbs);
+    meter.recording = false;
+
+    const auto [slow, fast] = std::minmax_element(speeds.begin(), speeds.end());
+    const auto [low, high] = std::minmax_element(climbs.begin(), climbs.end());
+    const double along = meter.along / double(meter.count);
+    const double drag = meter.drag / double(meter.count);
+    const double climb = meter.climb / double(meter.count);
+    std::printf("towed climb: speed %.2f..%.2f m/s, climb %.3f..%.3f m/s; rope %.3f N, drag %.3f N + weight %.3f N\n",
+                *slow, *fast, *low, *high, along, drag, climb);
+    EXPECT_LT(*fast - *slow, 0.02 * *fast);
+    EXPECT_LT(*high - *low, 0.02 * *high);
+    EXPECT_GT(*low, 0.5);
+    EXPECT_NEAR(along, drag + climb, 0.05 * along);
 }

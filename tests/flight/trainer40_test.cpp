@@ -1,6 +1,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
 #include "flight/qzflight_harness.h"
+#include "graphics/propellergraphics.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/aero/aerowing.h"
 #include "physics/aero/qzatmosphere.h"
@@ -8,6 +9,7 @@
 #include "physics/bodies/wheelhull.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/signal/telemetry.h"
+#include "physics/visual/qzgraphics.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxgl_loadgeometry.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,38 @@ double Component(const qzvector3d& v, int axis)
 constexpr double kMemoryFlight = 15.0; // s
 
 const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
+
+// One drawn frame of the model as the scene makes it: every component's messages through a pump into the model's
+// queue, delivered to the visual nodes, then each node's transform.
+void DrawTrainerFrame(qzflight_harness& flight, qzmessagepump& pump)
+{
+    pump.Clear();
+    for (qzuniverse* component : flight.model.GetComponents())
+    {
+        component->WriteMessages(pump);
+    }
+    pump.ForEachRecord(
+        [&](const qzmessagepump_record& record) {
+            flight.model.QueueMessage(int32_t(record.GetID()), record.size, pump.GetData() + record.GetPayloadOffset());
+        });
+    flight.model.DeliverMessages();
+    for (qzgraphics* node : flight.model.GetVisualNodes())
+    {
+        node->UpdateTransform();
+    }
+}
+
+propellergraphics* TrainerPropellerNode(qzflight_harness& flight)
+{
+    for (qzgraphics* node : flight.model.GetVisualNodes())
+    {
+        if (auto* propeller = dynamic_cast<propellergraphics*>(node))
+        {
+            return propeller;
+        }
+    }
+    return nullptr;
+}
 
 double Speed(const rigidbody& body)
 {
@@ -315,4 +350,52 @@ TEST(trainer40, DamagedFilesFailWithALogLine)
             EXPECT_NE(log.GetText().find("ERROR"), std::string::npos) << log.GetText();
         }
     }
+}
+
+// The propeller on screen follows the propeller it draws: at full throttle the drawn angle is the propeller's angle
+// (no stops while it turns) and the disc fades in fully past speed 100; standing with the throttle closed it rests
+// level at a multiple of π (two stops).
+TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    propellergraphics* node = TrainerPropellerNode(flight);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->m_NumberStops, 2u);
+    EXPECT_EQ(node->GetGeometries().GetCount(), 3u);
+    EXPECT_EQ(node->m_GeometryBlurred.GetCount(), 1u);
+    EXPECT_EQ(node->m_GeometryDisk.GetCount(), 1u);
+    const aeropropeller* propeller = flight.Find<aeropropeller>("Propeller");
+    ASSERT_NE(propeller, nullptr);
+    qzmessagepump pump;
+    flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
+
+    flight.controller.Set("Throttle", -1.0f);
+    flight.Fly(1.0);
+    DrawTrainerFrame(flight, pump);
+    const double rest = node->GetDrawnAngle() / std::numbers::pi;
+    EXPECT_NEAR(rest, std::round(rest), 1e-12) << node->GetDrawnAngle();
+    EXPECT_NEAR(node->GetBladeFade(), 1.0, 1e-3); // the closed motor barely creeps
+
+    flight.controller.Set("Throttle", 1.0f);
+    bool faded = false;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        flight.Frame(1.0 / 60.0);
+        DrawTrainerFrame(flight, pump);
+        EXPECT_FALSE(node->IsDamaged());
+        if (std::fabs(propeller->GetRotationSpeed()) < 1.0)
+        {
+            continue;
+        }
+        const double difference =
+            std::remainder(node->GetDrawnAngle() - propeller->GetRotationAngle(), 2.0 * std::numbers::pi);
+        EXPECT_NEAR(difference, 0.0, 1e-9) << frame;
+        if (std::fabs(propeller->GetRotationSpeed()) > 100.0)
+        {
+            EXPECT_EQ(1.0 - node->GetBladeFade(), 1.0) << frame;
+            faded = true;
+        }
+    }
+    EXPECT_TRUE(faded) << propeller->GetRotationSpeed();
 }

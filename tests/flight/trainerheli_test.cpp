@@ -1,5 +1,7 @@
 #include "core/qzrandom.h"
 #include "flight/qzflight_harness.h"
+#include "graphics/rotorbladegraphics.h"
+#include "graphics/rotorgraphics.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
 #include "physics/aero/qzatmosphere.h"
@@ -8,6 +10,7 @@
 #include "physics/bodies/jointlinear.h"
 #include "physics/bodies/jointtorque.h"
 #include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmessagepump.h"
 #include "physics/power/engineelectric.h"
 #include "physics/signal/enginecontroller.h"
 #include "physics/signal/gyrolinear.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -144,9 +148,7 @@ TEST(trainerheli, LoadsWithoutAWarningAsAHelicopter)
     qztest_logcapture log;
     qzflight_harness flight;
     ASSERT_TRUE(flight.Load(kHeliFolder, "trainerheli"));
-    // The harness runs without the visual-node library, whose three nodes the loader then reports; nothing else.
-    EXPECT_EQ(log.Count("WARNING"), log.Count("WARNING: cannot create rigidbodygraphics")) << log.GetText();
-    EXPECT_EQ(log.Count("WARNING: cannot create rigidbodygraphics"), 3) << log.GetText();
+    EXPECT_EQ(log.Count("WARNING"), 0) << log.GetText();
     EXPECT_EQ(log.Count("(no "), 0) << log.GetText();
     EXPECT_NEAR(flight.model.GetInformation().m_Mass, kHeliMass, 1e-9);
     EXPECT_TRUE(flight.model.GetInformation().m_Helicopter);
@@ -594,4 +596,99 @@ TEST(trainerheli, TailGyroHoldsTheHeadingInHover)
     EXPECT_GT(pushed, 0.1);
     EXPECT_LT(left, 0.05);
     EXPECT_LT(std::fabs(stand.flight.BodyRates().z), 0.05);
+}
+
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// The frame's message cycle as the scene runs it: every component writes its records, the model queues them and
+// hands them to its visual nodes, which then place themselves.
+void DeliverFrameMessages(qzmodel& model, qzmessagepump& pump)
+{
+    pump.Clear();
+    for (qzuniverse* component : model.GetComponents())
+    {
+        component->WriteMessages(pump);
+    }
+    pump.ForEachRecord(
+        [&](const qzmessagepump_record& record)
+        { model.QueueMessage(int32_t(record.GetID()), record.size, pump.GetData() + record.GetPayloadOffset()); });
+    model.DeliverMessages();
+    for (qzgraphics* node : model.GetVisualNodes())
+    {
+        node->UpdateTransform();
+    }
+}
+
+template <typename T> T* FindNode(qzmodel& model, const char* name)
+{
+    for (qzgraphics* node : model.GetVisualNodes())
+    {
+        if (node != nullptr && node->GetName() == qzflight_harness::Text(name))
+        {
+            return dynamic_cast<T*>(node);
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+// Spun up and hovering, the rotor head is drawn at the head's angle message, its disc fades in with the head speed of
+// the frame, its blurred blades lie along the simulated blades, and those fade out.
+TEST(trainerheli, RotorVisualsFollowTheHeadInHover)
+{
+    heli_stand stand(0.45f);
+    ASSERT_TRUE(stand.loaded);
+    auto* rotor = FindNode<rotorgraphics>(stand.flight.model, "MainRotor");
+    auto* blade = FindNode<rotorbladegraphics>(stand.flight.model, "Blade1");
+    ASSERT_NE(rotor, nullptr);
+    ASSERT_NE(blade, nullptr);
+    const uint32_t angleID =
+        uint32_t(stand.flight.model.GetMessageID(qzflight_harness::Text("RotorHead.RotationAngle")));
+    EXPECT_EQ(rotor->m_AngleID.id, angleID);
+    EXPECT_NE(angleID, 0u);
+
+    qzmessagepump pump;
+    stand.flight.Fly(2.0);
+    stand.flight.Body().SetHeld(false);
+    const heli_pilot pilot(stand.flight.Body());
+    const rigidbody* bladeBody = stand.flight.Find<rigidbody>("Blade1");
+    double turned = 0.0;
+    for (int i = 0; i < 120; ++i)
+    {
+        pilot.Steer(stand.flight);
+        stand.flight.Frame(kHeliFrame);
+        const double previous = rotor->m_Angle;
+        DeliverFrameMessages(stand.flight.model, pump);
+
+        // The drawn angle is the message's: read the same record back from the pump.
+        double sent = 0.0;
+        pump.ForEachRecord(
+            [&](const qzmessagepump_record& record)
+            {
+                if (record.GetID() == angleID)
+                {
+                    std::memcpy(&sent, pump.GetData() + record.GetPayloadOffset(), sizeof(sent));
+                }
+            });
+        ASSERT_EQ(rotor->m_Angle, sent);
+        turned += std::fabs(std::remainder(rotor->m_Angle - previous, 2.0 * kPi));
+
+        const double omega = stand.head->GetRelativeSpeed();
+        EXPECT_DOUBLE_EQ(rotor->m_DiskFade, std::min(0.75, std::max(omega - 50.0, 0.0) / 300.0));
+        EXPECT_DOUBLE_EQ(blade->m_BladeFade, 50.0 / (std::max(omega, 0.0) + 50.0));
+
+        // The head's rest pose has its blades along x: turned, that line runs through the first blade's body.
+        const qzmatrix4d& m = rotor->GetTransform();
+        const qzvector3d hub = rotor->m_WorldCentre;
+        const qzvector3d along = {m.m[0], m.m[1], m.m[2]};
+        const qzvector3d toBlade = qzbodymath_Subtract(bladeBody->GetPosition(), hub);
+        const double cosine = qzbodymath_Dot(along, toBlade) / std::sqrt(qzbodymath_Dot(toBlade, toBlade));
+        EXPECT_GT(std::fabs(cosine), 0.99) << i;
+    }
+    // At hover speed the disc is well in and the rotor has turned many times over the second.
+    EXPECT_GT(stand.head->GetRelativeSpeed(), 100.0);
+    EXPECT_GT(rotor->m_DiskFade, 0.2);
+    EXPECT_GT(turned, 20.0 * 2.0 * kPi);
 }

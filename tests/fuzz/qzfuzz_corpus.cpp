@@ -8,6 +8,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
 #include "core/qztype.h"
+#include "core/qzvector3d.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
 #include "file/qzcompress.h"
@@ -482,6 +483,31 @@ void SceneMessages()
     pump.SendEvent(qzmessagepump::MakeID(2, 14));
     Write("scenemessages", "records.bin", std::vector<uint8_t>(pump.GetData(), pump.GetData() + pump.GetLength()));
 }
+
+// A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
+void Recordings()
+{
+    qzmessagepump pump;
+    for (int i = 0; i < 2; ++i)
+    {
+        pump.SendTime(qzmessagepump::MakeID(2, qzmessagepump::kTimeRecordNumber), 5.0 + 0.1 * i, 7.0);
+        pump.SendVector3(qzmessagepump::MakeID(2, 5), qzvector3d{double(i), 2, 3});
+        pump.SendFloat64(qzmessagepump::MakeID(2, 8), 0.5 * i);
+    }
+    std::string bytes;
+    for (uint64_t i = 0; i < pump.GetLength(); ++i)
+    {
+        bytes += std::to_string(pump.GetData()[i]) + " ";
+    }
+    Write("recording", "twoframes.trf",
+          Record("model_recording_info", "        <[string8][model_base][trainer]>\n"
+                                         "        <[string8][model][trainer]>\n"
+                                         "        <[string8][cdate][20240101-120000]>\n"
+                                         "        <[float64][record_time_begin][5]>\n"
+                                         "        <[float64][record_time_end][5.1]>\n"
+                                         "        <[list_uint8][record_data][" +
+                                             bytes + "]>\n"));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -514,6 +540,7 @@ int main(int argc, char** argv)
     ObjMeshes();
     MeshRecipes();
     SceneMessages();
+    Recordings();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }

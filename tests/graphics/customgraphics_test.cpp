@@ -1,7 +1,11 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "graphics/clothgraphics.h"
 #include "graphics/customgraphics.h"
+#include "graphics/droguegraphics.h"
 #include "graphics/qzgraphics_testing.h"
+#include "graphics/ribbongraphics.h"
+#include "graphics/ropegraphics.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_drawentry.h"
 #include "support/qztest_logcapture.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -234,4 +239,69 @@ TEST(customgraphics, SphereTransformAndDrawEntries)
     // A definition naming the base type gets a node that builds nothing.
     loaded.SetUp(qzstring());
     EXPECT_EQ(loaded.GetCustomGeometry(), nullptr);
+}
+
+TEST(customgraphics, TheProceduralTypesLoadFromADefinition)
+{
+    qzgraphics_testing::LoadedModel model("    <[string8][object][ropegraphics]\n"
+                                          "      <[string8][Name][line]>\n"
+                                          "      <[int32][NumElements][12]>\n"
+                                          "      <[uint32][CentersID][TheRope.Centers]>\n"
+                                          "      <[float32][Radius][0.01]>\n"
+                                          "      <[int32][PulleyN][6]>\n"
+                                          "    >\n"
+                                          "    <[string8][object][droguegraphics]\n"
+                                          "      <[string8][Name][chute]>\n"
+                                          "      <[uint32][CentersID][Chute.Centers]>\n"
+                                          "      <[uint32][OrientationsID][Chute.Orientations]>\n"
+                                          "      <[float32][FixedS][0.4]>\n"
+                                          "    >\n"
+                                          "    <[string8][object][ribbongraphics]\n"
+                                          "      <[string8][Name][streamer]>\n"
+                                          "      <[int32][NumElements][7]>\n"
+                                          "      <[uint32][PositionsID][Streamer.Positions]>\n"
+                                          "    >\n"
+                                          "    <[string8][object][clothgraphics]\n"
+                                          "      <[string8][Name][flag]>\n"
+                                          "      <[int32][NumL][5]>\n"
+                                          "      <[int32][NumW][3]>\n"
+                                          "      <[uint32][PositionsID][Flag.Positions]>\n"
+                                          "      <[string8][TextureName][flag.png]>\n"
+                                          "    >\n");
+    const auto id = [&](const char* name) { return uint32_t(model.Get().GetMessageID(Text(name))); };
+    auto* line = dynamic_cast<ropegraphics*>(&model.Node(0));
+    auto* chute = dynamic_cast<droguegraphics*>(&model.Node(1));
+    auto* streamer = dynamic_cast<ribbongraphics*>(&model.Node(2));
+    auto* flag = dynamic_cast<clothgraphics*>(&model.Node(3));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(chute, nullptr);
+    ASSERT_NE(streamer, nullptr);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(line->m_NumElements, 12);
+    EXPECT_EQ(line->m_PointsPerCircle, 5); // defaults stay
+    EXPECT_EQ(line->m_SubSteps, 4);
+    EXPECT_EQ(line->m_Radius, 0.01f);
+    EXPECT_EQ(line->m_PulleyN, 6);
+    EXPECT_EQ(chute->m_PointsPerCircle, 1);
+    EXPECT_EQ(chute->m_FixedS, 0.4f);
+    EXPECT_EQ(streamer->m_NumElements, 7);
+    EXPECT_EQ(flag->m_NumL, 5);
+    EXPECT_EQ(flag->m_NumW, 3);
+    EXPECT_EQ(flag->m_TextureName, Text("flag.png"));
+    // Message names become the model's ids.
+    EXPECT_NE(line->m_CentersID.id, 0u);
+    EXPECT_EQ(line->m_CentersID.id, id("TheRope.Centers"));
+    EXPECT_EQ(chute->m_CentersID.id, id("Chute.Centers"));
+    EXPECT_EQ(chute->m_OrientationsID.id, id("Chute.Orientations"));
+    EXPECT_NE(chute->m_CentersID.id, chute->m_OrientationsID.id);
+    EXPECT_EQ(streamer->m_PositionsID.id, id("Streamer.Positions"));
+    EXPECT_EQ(flag->m_PositionsID.id, id("Flag.Positions"));
+    // Registered under the base.
+    std::vector<std::string> derived;
+    for (const qztype* type : qztype::Get<customgraphics>().GetDerived())
+    {
+        derived.emplace_back(type->GetName().text, type->GetName().GetLength());
+    }
+    std::sort(derived.begin(), derived.end());
+    EXPECT_EQ(derived, (std::vector<std::string>{"clothgraphics", "droguegraphics", "ribbongraphics", "ropegraphics"}));
 }

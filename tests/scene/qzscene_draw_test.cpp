@@ -71,11 +71,14 @@ TEST(qzscene, DrawRunsItsStepsInOrderOnABareScene)
                                         "qzscene render pointlights begin", "qzscene render pointlights end",
                                         "qzscene render drawscene end", "qzscene draw end"}));
     EXPECT_EQ(v.scene.current_view_id, 3);
-    // The stencil marks everything drawn after the sky.
+    // The stencil marks the opaque objects; the sky after them draws only where it stayed clear, and what follows
+    // marks it again.
     const std::vector<std::string> calls = v.renderer.GetCalls();
-    EXPECT_LT(IndexOf(calls, "gl_DebugMarkerEnd"), IndexOf(calls, "gl_StencilEnable"));
+    const int32_t lastWrite = int32_t(calls.rend() - std::find(calls.rbegin(), calls.rend(), "gl_StencilWrite")) - 1;
     EXPECT_LT(IndexOf(calls, "gl_StencilEnable"), IndexOf(calls, "gl_StencilWrite"));
-    EXPECT_LT(IndexOf(calls, "gl_StencilWrite"), int32_t(calls.size()));
+    EXPECT_LT(IndexOf(calls, "gl_StencilWrite"), IndexOf(calls, "gl_StencilTest"));
+    EXPECT_LT(IndexOf(calls, "gl_StencilTest"), lastWrite);
+    EXPECT_LT(lastWrite, int32_t(calls.size()));
 }
 
 TEST(qzscene, SkyDomeIsLeftOutForPhotoSpheresOnlyWhenTheirBitIsSet)

@@ -5,6 +5,7 @@
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_flasher.h"
 #include "graphics/graphics_pointlight.h"
+#include "graphics/propellergraphics.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodelmanager.h"
@@ -14,8 +15,10 @@
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_modeltesting.h"
+#include "scene/qzscene_object_graphics.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscenemodel.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_recordingrenderer.h"
@@ -29,8 +32,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
+#include <vector>
 
 // A procedural node as its subclasses are: a 2 × 3 grid mesh built when the model enters the scene.
 class qzscene_loaderservicestest_grid : public customgraphics
@@ -410,17 +415,25 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     EXPECT_FALSE(log.Contains("(")) << "no other error line: " << log.GetText();
     EXPECT_FALSE(log.Contains("WARNING")) << log.GetText();
 
-    // Three rigid nodes over all parts of the mesh: the airframe's four merged into one geometry of three
-    // materials, the three wheels into one, and the propeller disc.
+    // Two rigid nodes and the propeller over all parts of the mesh: the airframe's four merged into one geometry
+    // of three materials, the three wheels into one; the spinner and sharp blades merged into one, the blurred
+    // blades and the disc drawn without shadows.
     uint64_t patches = 0;
     std::set<std::string> nodes;
+    std::vector<int32_t> propellerKinds;
     for (const qzscene_modeldrawentry& entry : model->draw_entries)
     {
         ASSERT_NE(entry.node, nullptr);
         ASSERT_NE(entry.geometry, nullptr);
-        nodes.insert(qztest_Narrow(entry.node->GetName()));
+        const std::string name = qztest_Narrow(entry.node->GetName());
+        nodes.insert(name);
         const qzstring_view type = entry.node->GetObjectType().GetName();
-        EXPECT_EQ(std::string(type.GetText(), type.GetLength()), "rigidbodygraphics");
+        EXPECT_EQ(std::string(type.GetText(), type.GetLength()),
+                  name == "Propeller" ? "propellergraphics" : "rigidbodygraphics");
+        if (name == "Propeller")
+        {
+            propellerKinds.push_back(int32_t(entry.kind));
+        }
         // Every surface carries the skin as its diffuse texture, found and loaded.
         for (const qzxglpatch& patch : static_cast<qzxglgeometry*>(entry.geometry)->patch_list)
         {
@@ -432,7 +445,9 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         }
     }
     EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "Gear", "Propeller"}));
-    EXPECT_EQ(patches, 5u);
+    EXPECT_EQ(propellerKinds,
+              (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow, qzscene_modeldrawentry::kNoShadow}));
+    EXPECT_EQ(patches, 7u);
 
     // The nodes take the fuselage body's pose messages.
     qzmodel& physics = *model->model;
@@ -445,5 +460,30 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         EXPECT_EQ(body->GetPositionID(), position);
         EXPECT_EQ(body->GetOrientationID(), orientation);
     }
+
+    // A frame of the scene delivers the propeller's messages and moves its objects: the nearly stopped propeller
+    // rests at a multiple of π (two stops), and its blurred blades and disc cast no shadow.
+    propellergraphics* propeller = nullptr;
+    for (qzgraphics* node : physics.GetVisualNodes())
+    {
+        propeller = propeller != nullptr ? propeller : dynamic_cast<propellergraphics*>(node);
+    }
+    ASSERT_NE(propeller, nullptr);
+    const double angle = 7.0;
+    const double speed = 0.5;
+    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationAngle"))), sizeof(angle), &angle);
+    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationSpeed"))), sizeof(speed), &speed);
+    scene.PreRender(qztest_camera::Perspective({-5.0, 0.0, 1.0}, {1.0, 0.0, 0.0}), 1.0, 0, -1);
+    EXPECT_NEAR(propeller->GetDrawnAngle(), 2.0 * std::numbers::pi, 1e-12);
+    std::vector<int> shadows;
+    for (const qzscenemodel::graphics_entry& entry : model->graphics_objects)
+    {
+        const auto* object = dynamic_cast<qzscene_object_graphics*>(entry.object);
+        if (object != nullptr && object->node == propeller)
+        {
+            shadows.push_back(object->casts_shadow);
+        }
+    }
+    EXPECT_EQ(shadows, (std::vector<int>{1, 0, 0}));
     scene.RemoveSceneModel(model);
 }

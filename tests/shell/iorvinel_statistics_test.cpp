@@ -2,15 +2,18 @@
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_resource.h"
 #include "shell/iorvinel_frontend.h"
+#include "shell/iorvinel_services.h"
 #include "shell/iorvinel_statistics.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_nullsimulator.h"
 #include "support/qztest_recordingrenderer.h"
 #include "xgl/qzxglshader_programlist.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,10 +61,34 @@ class emptymodule : public qzprogrammodule
 {
 };
 
+// A simulator whose last whole second has been measured.
+class measuredsimulator : public qztest_nullsimulator
+{
+public:
+    bool GetStatistics(iorvinel_statistics::sim_values& values) override
+    {
+        values.has_second = true;
+        values.second_frame_rate = 60.0;
+        return true;
+    }
+};
+
+class measuredservices : public iorvinel_services
+{
+public:
+    qzshell_simulator* GetSimulator() override { return &simulator; }
+
+    measuredsimulator simulator;
+};
+
 // A front end with the committed console font on a 1280 × 720 screen, in the module named moduleName.
 struct overlay
 {
-    explicit overlay(const char* moduleName)
+    // services: none gives the frame-only front end with the stand-in services.
+    explicit overlay(const char* moduleName, iorvinel_services* services = nullptr)
+        : owned(services != nullptr ? std::make_unique<iorvinel_frontend>(modules, qzstring_u8("en"), false, *services)
+                                    : std::make_unique<iorvinel_frontend>(modules))
+        , frontend(*owned)
     {
         modules.RegisterModule(qzstring_view::FromCString(moduleName),
                                []() -> qzprogrammodule* { return new emptymodule; });
@@ -87,7 +114,8 @@ struct overlay
     overlayrenderer renderer;
     qztest_currentrenderer current{&renderer};
     qzprogrammodule_registry modules;
-    iorvinel_frontend frontend{modules};
+    std::unique_ptr<iorvinel_frontend> owned;
+    iorvinel_frontend& frontend;
     qzrenderer_rect viewport = {0, 0, 1280, 720, 0.5625f};
     alignas(16) unsigned char meshStorage[256] = {};
     bool loaded = false;
@@ -161,6 +189,20 @@ TEST(iorvinel_statistics, SimulationLineSmoothsTimesAndShowsMissingPartsAsDashes
               "tsync=1.95  tcompute=3.90  trender=9.75  vis=12/345  vpos= 1.00 -2.00 30.50  vx= 0.600 0.800  "
               "ap= 1.234 -5.679");
     EXPECT_EQ(Text(iorvinel_statistics::FormatScenery()), "tiles=0  trees=0");
+}
+
+// The last whole second's figures are shown as measured, not smoothed.
+TEST(iorvinel_statistics, SecondLineShowsTheLastSecondsFiguresOrADash)
+{
+    iorvinel_statistics::sim_values values;
+    EXPECT_EQ(Text(iorvinel_statistics::FormatSecond(values)), "1s= -");
+    values.has_second = true;
+    values.second_frame_rate = 36.04;
+    values.second_step_time = 0.00125;
+    values.second_compute_time = 0.0031;
+    values.second_render_time = 0.02449;
+    EXPECT_EQ(Text(iorvinel_statistics::FormatSecond(values)),
+              "1s=  fps=36.0  tsync=1.25  tcompute=3.10  trender=24.49");
 }
 
 TEST(iorvinel_frontend, StatisticsOverlayDrawsNothingWithBothSwitchesOffOrWithoutItsFont)
@@ -247,4 +289,15 @@ TEST(iorvinel_frontend, DeveloperStatisticsHaveTwoLinesOutsideTheFlightModuleAnd
         EXPECT_EQ(rows.size(), lines);
         EXPECT_EQ(*rows.begin(), 0.0f);
     }
+}
+
+// Once the program's simulator has measured a whole second, the flight module shows its figures in a fifth line.
+TEST(iorvinel_frontend, DeveloperStatisticsAddTheSimulatorsLastSecond)
+{
+    measuredservices services;
+    overlay o("sim", &services);
+    ASSERT_TRUE(o.loaded);
+    o.frontend.DrawStatistics(nullptr, 1.0, true, false, o.viewport);
+    ASSERT_EQ(o.renderer.draws.size(), 1u);
+    EXPECT_EQ(o.Rows().size(), 5u);
 }

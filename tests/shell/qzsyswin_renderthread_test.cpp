@@ -36,6 +36,15 @@ struct fake_clock
         ++waits;
         now += 0.001;
     }
+
+    static inline int sleeps = 0;
+
+    // A sleep on a loaded machine: it wakes up to the pacer's margin late.
+    static void Sleep(double seconds)
+    {
+        ++sleeps;
+        now += seconds + 0.0009;
+    }
 };
 
 // A front end that writes down what the render thread asks of it.
@@ -235,6 +244,40 @@ TEST(qzsyswin_framepacer, LimitOf30KeepsFramesApartAndLowerLimitsDoNot)
         SCOPED_TRACE(i);
         EXPECT_GE(ends[i] - ends[i - 1], 1.0 / 30.0 - 1e-9);
     }
+}
+
+// With a sleep the limiter spends a capped frame asleep and yields only for the last millisecond or so, still
+// keeping the frames at least one period apart.
+TEST(qzsyswin_framepacer, LimitSleepsMostOfTheWaitAndYieldsOnlyAtItsEnd)
+{
+    fake_clock::now = 1.0;
+    fake_clock::waits = 0;
+    fake_clock::sleeps = 0;
+    qzsyswin_framepacer pacer(&fake_clock::Now, &fake_clock::Wait, &fake_clock::Sleep);
+    std::vector<double> ends;
+    constexpr int kFrames = 61;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        fake_clock::now += 0.002;
+        pacer.Limit(60);
+        ends.push_back(fake_clock::now);
+    }
+    for (size_t i = 1; i < ends.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GE(ends[i] - ends[i - 1], 1.0 / 60.0 - 1e-9);
+        EXPECT_LT(ends[i] - ends[i - 1], 1.0 / 60.0 + 0.0025) << "no frame is slept far past its time";
+    }
+    EXPECT_EQ(fake_clock::sleeps, kFrames - 1) << "one sleep a capped frame";
+    EXPECT_LE(fake_clock::waits, 2 * kFrames) << "a yield step a millisecond: at most the margin is spun";
+    // Without a sleep function the limiter yields through the whole wait, as a pacer for tests does.
+    fake_clock::waits = 0;
+    qzsyswin_framepacer spinning(&fake_clock::Now, &fake_clock::Wait);
+    fake_clock::now += 0.002;
+    spinning.Limit(60);
+    fake_clock::now += 0.002;
+    spinning.Limit(60);
+    EXPECT_GE(fake_clock::waits, 14);
 }
 
 TEST(qzsyswin, StartRendererAsksForVerticalSyncOnlyWithoutLimit)

@@ -493,7 +493,7 @@ TEST(qzsim_frame, PresentsDebugLinesOfTheLastFrameOnly)
     debugDraw.SetRecording(false);
 }
 
-TEST(qzsim_frame, ReportsPilotZerosAircraftToTheTestSwitch)
+TEST(qzsim_frame, ReportsPilotZerosAircraftAndTheFrameFiguresToTheTestSwitch)
 {
     framefixture f;
     f.aircraft->state.position = {1.0, 2.0, 3.0};
@@ -506,9 +506,11 @@ TEST(qzsim_frame, ReportsPilotZerosAircraftToTheTestSwitch)
     }
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
     qzsim_testswitch::Get().Reset();
-    // Lines at 0, 1 and 2 s of the clock.
+    // Lines at 0, 1 and 2 s of the clock; the first has no whole second behind it, the others four frames each.
     EXPECT_EQ(log.Count("test t="), 3) << log.GetText();
-    EXPECT_TRUE(log.Contains("position=1.000 2.000 3.000 window=none\n")) << "no pilot object: no camera";
+    EXPECT_TRUE(log.Contains("position=1.000 2.000 3.000 window=none fps=0.0 ")) << "no pilot object: no camera";
+    EXPECT_EQ(log.Count("window=none fps=4.0 frame_step="), 2) << log.GetText();
+    EXPECT_EQ(f.frame.figures.GetLast().frames, 4);
     EXPECT_EQ(f.aircraft->visible, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector4d.h"
+#include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -266,7 +267,7 @@ TEST_F(qzsim_MouseSteering, AClickStartsSteeringAndTheNextEndsIt)
     EXPECT_EQ(input.input_state, qzsim_inputstate::kSteering);
     EXPECT_TRUE(input.captured);
     EXPECT_FALSE(input.gui_input);
-    EXPECT_EQ(input.pointer_alpha, 0.0f);
+    EXPECT_EQ(qzgui_PointerAlpha, 0.0f);
     EXPECT_FALSE(qzsim_frame::Get().paused);
     EXPECT_EQ(host.Take(),
               (std::vector<std::string>{"gui 3 400 300", "gui 2 400 300", "capture",

@@ -2,6 +2,8 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -13,6 +15,7 @@
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
@@ -161,11 +164,15 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
         const qzsim::startupresult result = qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
         EXPECT_EQ(result.player_count, 1);
         ASSERT_NE(host.GetScene(), nullptr);
+        ASSERT_NE(qzgui_Root, nullptr);
+        EXPECT_EQ(qzgui_Root->GetAbsoluteRect().width, 64); // the GUI covers the window
+        EXPECT_EQ(qzgui_Root->GetAbsoluteRect().height, 32);
         EXPECT_EQ(qzscene::GetCurrent(), host.GetScene());
         EXPECT_EQ(qzsim_main::GetCurrent(), host.GetMainObject());
         ASSERT_NE(qzsim::GetPlayer(0), nullptr);
         ASSERT_NE(qzsim::GetPlayer(0)->GetAircraft(), nullptr) << "the trainer loads from the data tree";
-        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded inactive.
+        // The trainer and every launch aid of the data tree (rope, winch, pulley, large winch, launcher), loaded
+        // inactive; the launch aids answer resets.
         EXPECT_EQ(host.GetScene()->models.count, 1u + qzsim_main::kAuxiliaryModelCount);
         for (int32_t i = 0; i < qzsim_main::kAuxiliaryModelCount; ++i)
         {
@@ -174,13 +181,18 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
             EXPECT_EQ(aid.id, result.helpers.ids[i]);
             EXPECT_NE(aid.id, -1);
             EXPECT_EQ(aid.model->active, 0);
+            EXPECT_EQ(aid.model->visible, 0);
         }
+        EXPECT_NE(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     }
     qzsim::Shutdown(host);
+    EXPECT_EQ(dynamic_cast<qzsim_launchaids*>(&qzsim::GetResetServices()), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(0), nullptr);
     EXPECT_EQ(qzsim::GetPlayer(1), nullptr);
     EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
     EXPECT_EQ(qzscene::GetCurrent(), nullptr);
+    EXPECT_EQ(qzgui_Root, nullptr);
+    EXPECT_EQ(qzgui_PointerMatrix, nullptr);
     EXPECT_TRUE(std::filesystem::exists(f.user_folder() + "/config/player0.mcf"));
     EXPECT_FALSE(std::filesystem::exists(f.user_folder() + "/config/player1.mcf")); // pilot 1 never had an aircraft
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);

@@ -40,7 +40,7 @@ void Check(const qzsim_quality& quality, const expected& e)
     EXPECT_EQ(quality.hdr_option, e.hdr);
 }
 
-const expected kLevel0 = {0, 1, 0.05, {0.002, 0.1, 0.025}, {0, 0, 0, 0}, 2048, true, 1};
+const expected kLevel0 = {0, 1, 0.05, {0.002, 0.1, 0.025}, {0, 0, 0, 0}, 2048, true, 0};
 const expected kLevel1 = {1, 4, 0.025, {0.001, 0.1, 0.025}, {0, 0, 1, 0}, 2048, true, 1};
 const expected kLevel2 = {2, 6, 0.0, {0.0005, 0.1, 0.01}, {1, 0, 1, 0}, 2048, false, 2};
 const expected kLevel3 = {3, 8, 0.0, {0.0005, 0.05, 0.01}, {1, 1, 1, 1}, 4096, false, 2};
@@ -68,7 +68,9 @@ TEST(qzsim_quality, CustomLevelsSetEachPartOnItsOwn)
     for (int32_t level = -1; level <= 4; ++level)
     {
         SCOPED_TRACE(level);
-        const expected& e = level == 1 ? kLevel1 : level == 2 ? kLevel2 : level == 3 ? kLevel3 : kLevel0;
+        expected e = level == 1 ? kLevel1 : level == 2 ? kLevel2 : level == 3 ? kLevel3 : kLevel0;
+        // Only the overall lowest level turns multisampling off; the texture level keeps the stage's option.
+        e.hdr = e.hdr == 0 ? 1 : e.hdr;
         qztest_logcapture log;
         qzsettings_sim settings;
         settings.graphics_quality = 3; // not read with custom settings

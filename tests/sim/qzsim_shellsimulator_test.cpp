@@ -116,12 +116,13 @@ struct program_wiring
     qztest_nullrenderer renderer;
 };
 
-// The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, and
-// a renderer without a device compiles no shader.
+// The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, a
+// renderer without a device compiles no shader, and the GUI's skin atlases have no generator yet.
 std::string UnexpectedErrors(const std::string& log)
 {
     const char* const expected[] = {"not found. unable to load model", "(error loading shader '",
-                                    "has no shader assigned"};
+                                    "has no shader assigned",          "texture 'menu/frames.png'",
+                                    "texture 'menu/buttons.png'",      "texture 'menu/icons.png'"};
     std::string unexpected;
     size_t start = 0;
     while (start < log.size())

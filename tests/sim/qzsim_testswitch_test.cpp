@@ -114,7 +114,8 @@ TEST(qzsim_testswitch, LogsOncePerSecondAndHidesOnlyInHideMode)
         EXPECT_EQ(log.Count("test t="), logging ? 3 : 0) << log.GetText();
         if (logging)
         {
-            EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0\n"));
+            EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=0.0 "
+                                     "frame_step=0.00ms compute_step=0.00ms render=0.00ms\n"));
             EXPECT_TRUE(log.Contains("test t=2.000 "));
             EXPECT_TRUE(log.Contains("test t=3.500 "));
         }
@@ -136,14 +137,22 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
     qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, &camera, 800, 600);
     qzsim_testswitch::Get().Report(1.0, 0.5, aircraft, nullptr, 800, 600);
     qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, &camera, 800, 600);
-    EXPECT_TRUE(log.Contains("test t=0.000 no aircraft\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none\n")) << "behind the camera";
+    EXPECT_TRUE(log.Contains("test t=0.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
+                             "compute_step=0.00ms render=0.00ms\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
+                             "compute_step=0.00ms render=0.00ms\n"))
+        << "behind the camera";
     // Pilot 0's active view, when given, ends every kind of line.
-    qzsim_testswitch::Get().Report(3.0, 1.5, nullptr, &camera, 800, 600, "view_follow");
-    qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, "view_fixed");
-    EXPECT_TRUE(log.Contains("test t=1.500 no aircraft view=view_follow\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("test t=2.000 position=-3.000 0.000 0.000 window=none view=view_fixed\n"))
+    qzsim_testswitch::Get().Report(3.0, 1.5, nullptr, &camera, 800, 600, {}, "view_follow");
+    qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, {}, "view_fixed");
+    EXPECT_TRUE(log.Contains("test t=1.500 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
+                             "view=view_follow\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=2.000 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
+                             "compute_step=0.00ms render=0.00ms view=view_fixed\n"))
         << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
@@ -162,7 +171,37 @@ TEST(qzsim_testswitch, NamesAPixelOnlyOnceAViewHasBeenDrawn)
     qzsim_testswitch::Get().Report(0.0, 0.0, aircraft, &camera, 800, 600);
     qzsim_testswitch::Get().NoteViewDrawn();
     qzsim_testswitch::Get().Report(1.0, 1.0, aircraft, &camera, 800, 600);
-    EXPECT_TRUE(log.Contains("test t=0.000 position=10.000 5.000 0.000 window=none\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=0.000 position=10.000 5.000 0.000 window=none fps=0.0 frame_step=0.00ms "
+                             "compute_step=0.00ms render=0.00ms\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=0.0 frame_step=0.00ms "
+                             "compute_step=0.00ms render=0.00ms\n"))
+        << log.GetText();
+    scene.RemoveSceneModel(aircraft);
+}
+
+// The line carries the frame figures it is handed: the rate with one decimal, the durations in milliseconds.
+TEST(qzsim_testswitch, LineCarriesTheLastSecondsFrameFigures)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = {10.0, 5.0, 0.0};
+    const qzcamera camera = TestSwitchCamera();
+    qzsim_testswitch::Get().NoteViewDrawn();
+    qztest_logcapture log;
+    qzsim_framefigures::second figures;
+    figures.frames = 36;
+    figures.frame_rate = 36.04;
+    figures.frame_step = 0.00125;
+    figures.compute_step = 0.0031;
+    figures.render = 0.02449;
+    qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, &camera, 800, 600, figures);
+    qzsim_testswitch::Get().Report(3.0, 2.0, nullptr, &camera, 800, 600, figures);
+    EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=36.0 "
+                             "frame_step=1.25ms compute_step=3.10ms render=24.49ms\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=36.0 frame_step=1.25ms")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }

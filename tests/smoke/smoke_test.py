@@ -10,8 +10,8 @@ commands: P must stop the logged simulation time for 2 s of wall time and P agai
 make the logged view view_fixed, view_follow and view_around; Escape must end the program with code 0. Later
 runs close the window, which must end the program with code 0 too. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
-(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png and, with the aircraft
-undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
+(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with
+W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
 checks then judge them and the logs independently of the program's own tests.
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
@@ -46,17 +46,27 @@ COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its coc
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 PAUSE_WALL_TIME = 2.0  # s of wall time the paused simulation must stand still
 PAUSE_SLACK = 0.001    # s of simulated time a paused run may still show (the line's rounding)
+SPIN_TIME = 1.5      # s of simulated time with W held in the cockpit run: the propeller turns fast
+DISC_BOX = (330, 340, 470, 410)     # above the nose, inside the propeller's circle (centre ~400, 515, radius ~200)
+CLEAR_BOX = (20, 340, 160, 410)     # the same rows beside it, outside the circle
+DISC_REST_SHARE = 0.05  # at most this share of the disc box coloured while the propeller stands (runway: none)
+DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turning (about half: the skin's checks)
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
+POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first click
+POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
+POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
+POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
 # the log marks as an error fails the test.
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
-    # The launch-aid models (rope, winches, pulley, launcher) are not authored yet; start-up says so once each.
-    (r"objects/(rope|winch|winch_large|launcher)/", "launch-aid models not authored yet"),
+    # The GUI's skin atlases have no generator yet (the pointer's has); the GUI runs without skins.
+    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons)\.png'",
+     "GUI atlases not generated yet"),
 ]
 
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
@@ -443,6 +453,36 @@ def check_cockpit(cockpit, hidden, pixel):
         raise SmokeFailure("the top quarters of cockpit.png and cockpit-hidden.png differ by %.2f levels" % top)
 
 
+def coloured_share(picture, x0, y0, x1, y1):
+    """The share of the box's pixels whose channels lie further apart than a grey's: the runway and the undrawn
+    picture have none; the trainer's yellow skin does."""
+    coloured = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            r, g, b = picture.pixel(x, y)
+            if max(r, g, b) - min(r, g, b) > GREY_SPREAD:
+                coloured += 1
+    return coloured / float(max(1, (x1 - x0) * (y1 - y0)))
+
+
+def check_disc(rest, running):
+    """From the cockpit: at rest the sharp blades lie level and the propeller's disc is not drawn, so the view over
+    the nose shows the grey runway; with the propeller turning fast the disc, in the trainer's yellow skin, covers
+    its circle there, while the runway beside the circle stays grey."""
+    before = coloured_share(rest, *DISC_BOX)
+    after = coloured_share(running, *DISC_BOX)
+    beside = coloured_share(running, *CLEAR_BOX)
+    say("propeller disc: coloured %.0f %% of its box at rest, %.0f %% with W held; %.0f %% beside the circle" %
+        (100.0 * before, 100.0 * after, 100.0 * beside))
+    if before > DISC_REST_SHARE:
+        raise SmokeFailure("cockpit.png: the propeller disc box is %.0f %% coloured at rest" % (100.0 * before))
+    if after < DISC_SPIN_SHARE:
+        raise SmokeFailure("cockpit-running.png: the propeller disc box is only %.0f %% coloured" % (100.0 * after))
+    if beside > DISC_REST_SHARE:
+        raise SmokeFailure("cockpit-running.png: the box beside the propeller circle is %.0f %% coloured" %
+                           (100.0 * beside))
+
+
 def start_heading(data):
     """The heading (rad, about +z from +x) of the scenery's first start position, where the trainer starts; its
     nose points along it."""
@@ -475,10 +515,31 @@ def check_errors(name, text):
 
 # ---- the test ----
 
+def check_pointer(shown, faded):
+    """The GUI's pointer sprite where xdotool put the pointer, gone after it faded."""
+    x, y = POINTER_AT
+    x0, y0, x1, y1 = POINTER_BOX
+    difference = mean_difference(shown, faded, x + x0, y + y0, x + x1, y + y1)
+    say("pointer: mean difference %.1f in its box" % difference)
+    if difference < POINTER_DIFFERENCE:
+        raise SmokeFailure("pointer.png: no pointer drawn at %d, %d (difference %.1f to pointer-faded.png)" %
+                           (x, y, difference))
+    r, g, b = shown.pixel(x + 2, y + 8)
+    if min(r, g, b) < 200:
+        raise SmokeFailure("pointer.png: the arrow's body at %d, %d is %d %d %d, not white" % (x + 2, y + 8, r, g, b))
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
+        # Before the first click the scene stands still: the pointer is all that changes.
+        xdotool(display, "mousemove", "--window", run.find_window(), *POINTER_AT)
+        time.sleep(0.5)
+        shown = run.capture("pointer.png")
+        time.sleep(POINTER_FADE)
+        faded = run.capture("pointer-faded.png")
+        check_pointer(shown, faded)
         run.click()
         t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
         rest = run.capture("rest.png")
@@ -569,16 +630,25 @@ def hide(program, data, out, display):
     return hidden
 
 
-def cockpit(program, data, out, display, mode, name):
-    """A run that starts with the trainer's cockpit view picked; the picture at rest and the logged pixel."""
+def cockpit(program, data, out, display, mode, name, spin=False):
+    """A run that starts with the trainer's cockpit view picked; the picture at rest and the logged pixel, and
+    when asked the picture with W held for SPIN_TIME (name-running.png)."""
+    running = None
     with Run(program, data, out, display, mode, name, view=COCKPIT_VIEW) as run:
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
-        _, _, pixel = run.wait_for_time(REST_TIME)
+        t0, _, pixel = run.wait_for_time(REST_TIME)
         picture = run.capture(name + ".png")
+        if spin:
+            xdotool(display, "keydown", "w")
+            try:
+                run.wait_for_time(t0 + SPIN_TIME)
+                running = run.capture(name + "-running.png")
+            finally:
+                xdotool(display, "keyup", "w")
         run.close()
-    return picture, pixel
+    return picture, pixel, running
 
 
 def plumbing(program, data, out, display):
@@ -621,13 +691,15 @@ def main():
         rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
                                                               server.display)
         hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
-        seen, seen_pixel = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1", "cockpit")
-        unseen, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
-                            "cockpit-hidden")
+        seen, seen_pixel, spinning = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1",
+                                             "cockpit", spin=True)
+        unseen, _, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
+                               "cockpit-hidden")
         check_halves(rest)
         check_aircraft_box(rest, hidden, rest_pixel)
         check_forward(rest_position, moved_position, start_heading(arguments.data))
         check_cockpit(seen, unseen, seen_pixel)
+        check_disc(seen, spinning)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)

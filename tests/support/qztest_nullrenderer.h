@@ -336,10 +336,15 @@ public:
         RecordDraw("gl_DrawStreamedIndexedLayout5", ctx, shader);
     }
 
-    void gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t, const qzlist<uint16_t>&,
-                                       const qzlist<qzrenderer_vertex4>&) override
+    void gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex4>& vertices) override
     {
-        RecordDraw("gl_DrawStreamedIndexedLayout4", ctx, shader);
+        draw_record draw;
+        draw.primitive = primitive;
+        draw.indices.assign(indices.begin(), indices.end());
+        draw.glyphs.assign(vertices.begin(), vertices.end());
+        RecordDraw("gl_DrawStreamedIndexedLayout4", ctx, shader, nullptr, std::move(draw));
     }
 
     void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
@@ -438,6 +443,7 @@ public:
         std::vector<uint16_t> indices;                          // gl_DrawStreamedIndexedLayout3's
         std::vector<qzrenderer_vertex3> vertices;               // gl_DrawStreamedIndexedLayout3's
         std::vector<qzrenderer_vertex1> points;                 // gl_DrawStreamedLayout1's
+        std::vector<qzrenderer_vertex4> glyphs;                 // gl_DrawStreamedIndexedLayout4's
     };
 
     // Filled by the drawing side, in call order; read them after the calls (or under no concurrent calls).

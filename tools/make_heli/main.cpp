@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
+#include "core/qztyped_pointer.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/model/modelinformation.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -21,9 +23,10 @@
 // gear with a free wheel and a torque joint on the shaft, and a second gear on the same shaft drives the
 // variable-pitch tail rotor. A flight-phase mixer turns the collective stick into blade pitch and a throttle
 // command (normal, idle-up and autorotation, from two switches), a speed controller holds the head speed through
-// the motor, and a heading-hold gyro flies the tail from the rudder stick. Built in memory from components created by
-// type name and written only through the model's own writers and the mesh tool's; the same run always writes the same
-// bytes.
+// the motor, and a heading-hold gyro flies the tail from the rudder stick. The rotor head draws blurred blades and a
+// disc that fade in with the head speed, and the blades fade out as it speeds up. Built in memory from components
+// created by type name and written only through the model's own writers and the mesh tool's; the same run always writes
+// the same bytes.
 //
 // Frame: x forward, y to the left, z up, origin at the frame's centre of gravity. The rotor turns clockwise seen
 // from above.
@@ -60,6 +63,13 @@ constexpr double kBladeSpanInertia = kBladeMass * kBladeChord * kBladeChord / 12
 // The head block with its grips, mixing arms and swashplate links, lumped: it gives the rotor some inertia about
 // the blades' span, which two thin blades alone lack.
 constexpr double kHubInertia = 3e-4; // kg·m²
+
+// Rotor visuals: blurred blades three chords wide through the hub, and a disc of the rotor's radius 4 mm above the
+// blades, 2 mm thick, of 48 segments.
+constexpr double kBlurredWidth = 3.0 * kBladeChord; // m
+constexpr double kDiscLift = 0.004;                 // m
+constexpr double kDiscThickness = 0.002;            // m
+constexpr int32_t kDiscSegments = 48;
 
 // Swashplate: ±0.15 rad collective (±8.6°), ±0.1 rad cyclic of which half reaches the blades directly and the rest
 // through the flybar. The flybar mixing is light (0.1 rad of blade pitch per unit flybar tilt, a quarter of a
@@ -482,7 +492,9 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
 }
 
 // Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
-// rotor's at the hub (blades along its y), the flybar's at its pivot (rod along its y, paddle chords along its x).
+// flybar's at its pivot (rod along its y, paddle chords along its x). The rotor head turns in the frame's
+// coordinates about the mast, its blades along x at rest (the head's angle message is a quarter turn behind the hub
+// body's x axis); each blade is drawn from the hub along its own y and shifted onto its body's centre.
 void BuildMesh(qzmeshtool_recipe& recipe)
 {
     Skin(Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
@@ -493,18 +505,95 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
     Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
     const double middle = kBladeRoot + 0.5 * kBladeLength;
-    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, 0.0, 0.03, 2.0 * kBladeRoot, 0.02));
+    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02));
+    Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth, 0.004);
+    qzmeshtool_primitive& disc = Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
+    disc.kind = "cylinder";
+    disc.radius = kRotorRadius;
+    disc.height = kDiscThickness;
+    disc.segments = kDiscSegments;
     Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
-    Box(recipe, "blade2", "rotor", 0.0, -middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    Box(recipe, "blade2", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
     Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
     Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
 }
 
-bool BuildVisuals(qzmodelbuilder& b)
+// A visual node of the type with its properties set from text, in order; false when the type or a property is
+// unknown.
+bool AddNode(qzmodel& model, const char* type, std::initializer_list<std::pair<const char*, std::string>> properties)
+{
+    const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(type, std::strlen(type));
+    if (created.object == nullptr)
+    {
+        std::fprintf(stderr, "make_heli: no visual node type '%s'\n", type);
+        return false;
+    }
+    model.SetCurrentGraphics(created);
+    model.AppendGraphics(created);
+    bool known = true;
+    for (const auto& [property, value] : properties)
+    {
+        if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)
+        {
+            std::fprintf(stderr, "make_heli: no property '%s' of '%s'\n", property, type);
+            known = false;
+            break;
+        }
+        model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
+    }
+    model.SetCurrentGraphics(qztyped_pointer{});
+    return known;
+}
+
+// The main rotor's head turns with the head's angle message over the frame; its blurred blades and disc fade in with
+// the head speed and the disc tilts with the flapping. The blades follow their own bodies and fade out as the head
+// speeds up.
+bool BuildRotorVisuals(qzmodel& model)
+{
+    const std::string radius = qzmodelbuilder::Number(kRotorRadius);
+    if (!AddNode(model, "rotorgraphics",
+                 {{"Name", "MainRotor"},
+                  {"GeometryList", "hub"},
+                  {"PositionID", "Fuselage.R"},
+                  {"OrientationID", "Fuselage.Q"},
+                  {"AngleID", "RotorHead.RotationAngle"},
+                  {"RotationSpeedID", "RotorHead.RotationSpeed"},
+                  {"FlappingID", "RotorHead.Flapping"},
+                  {"Axis", Vector(0.0, 0.0, 1.0)},
+                  {"Pivot", Vector(0.0, 0.0, kHubHeight)},
+                  {"BladeNumber", "2"},
+                  {"GeometryBlurred", "bladesblurred"},
+                  {"GeometryDisk", "disc"},
+                  {"Radius", radius}}))
+    {
+        return false;
+    }
+    const double middle = kBladeRoot + 0.5 * kBladeLength;
+    for (const char* blade : {"Blade1", "Blade2"})
+    {
+        const std::string name(blade);
+        std::string geometry = name;
+        geometry[0] = 'b';
+        if (!AddNode(model, "rotorbladegraphics",
+                     {{"Name", name},
+                      {"GeometryList", geometry},
+                      {"PositionID", name + ".R"},
+                      {"OrientationID", name + ".Q"},
+                      {"RotationSpeedID", "RotorHead.RotationSpeed"},
+                      {"Shift", Vector(0.0, -middle, 0.0)},
+                      {"Pivot", Vector(0.0, 0.0, 0.0)},
+                      {"Radius", radius}}))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BuildVisuals(qzmodelbuilder& b, qzmodel& model)
 {
     return b.AddRigidNode("Airframe", "pod boom fin tailrotor skidleft skidright mast", "Fuselage") &&
-           b.AddRigidNode("RotorHub", "hub blade1 blade2", "Hub") &&
-           b.AddRigidNode("FlybarPaddles", "flybar paddles", "Flybar");
+           BuildRotorVisuals(model) && b.AddRigidNode("FlybarPaddles", "flybar paddles", "Flybar");
 }
 
 int Fail(const std::string& message)
@@ -525,7 +614,7 @@ int Run(const std::string& folder)
     }
     b.Finish();
     FillInformation(model.GetInformation());
-    if (!BuildVisuals(b))
+    if (!BuildVisuals(b, model))
     {
         return Fail("the visual nodes could not be built");
     }

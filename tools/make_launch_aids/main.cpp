@@ -5,6 +5,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qztype.h"
+#include "file/qzimage.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
 #include "physics/model/modelinformation.h"
@@ -31,6 +32,8 @@
 // - winch/winch and winch_large/winch_large: a ground winch, the fixed body "TheWinch" with the winch rope
 //   "TheWinchRope" on its drum, for light models and a stronger one for heavy models;
 // - winch/pulley: the fixed body "ThePulley" that a winch rope may be led over.
+// Each rope is drawn by a ropegraphics node from its centres message, with the texture rope.bmp written beside
+// the model that holds it.
 // The models are built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -61,7 +64,7 @@ constexpr double kMaxLaunchForce = 100.0; // N, what a hand can give a model; ke
 constexpr double kLaunchDuration = 0.3;   // s, from the start of the throw to the release
 
 // The tow rope: 20 elements; the tow aid sets its length and Refresh chooses its strength by the lighter
-// aircraft. A coil of rope is drawn until the rope visuals come.
+// aircraft. The mesh holds a coil of rope that no node draws, so the file is never empty.
 constexpr int kTowElements = 20;
 constexpr double kTowLength = 50.0;                 // m
 constexpr double kTowMass = 0.1;                    // kg
@@ -103,6 +106,17 @@ constexpr double kStopAngle = 75.0;                 // deg
 constexpr double kPulleyPoint[3] = {0.0, 0.0, 0.3}; // m, top of the pulley, its body frame
 constexpr double kPulleyMass = 20.0;                // kg
 constexpr double kPulleySize[3] = {0.3, 0.3, 0.3};  // m
+
+// The drawn ropes: a tube of five sides (six profile points with the seam) and four rings per element. Drawn
+// thicker than the real lines, which would be far below a pixel wide at the distances a pilot sees them from.
+constexpr double kDrawnRadius = 0.01; // m
+constexpr int kDrawnSides = 5;
+constexpr int kDrawnSubSteps = 4;
+// The rope's texture: RGB, light and dark bands around the line (u runs along the whole rope, so only v varies).
+constexpr const char kRopeTexture[] = "rope.bmp";
+constexpr int kTextureSize = 16; // pixels, square
+constexpr unsigned char kRopeLight[3] = {250, 140, 20};
+constexpr unsigned char kRopeDark[3] = {200, 90, 10};
 
 // ---- Writing ----
 
@@ -173,6 +187,15 @@ struct block
     const char* body; // the body whose messages move it; null: no visual node
 };
 
+// A rope's visual node; its culling sphere around the first point covers the whole rope stretched to breaking.
+struct rope_visual
+{
+    const char* rope; // the rope component, whose centres it draws
+    int elements;
+    int pulley; // the pulley element, or -1
+    double maxRadius;
+};
+
 struct aid
 {
     std::string folder; // under the objects folder
@@ -181,6 +204,7 @@ struct aid
     double mass; // kg, for the information file
     std::vector<component> components;
     std::vector<block> blocks;
+    std::vector<rope_visual> ropes;
 };
 
 property_list Body(const char* name, double mass, const double* size)
@@ -191,7 +215,7 @@ property_list Body(const char* name, double mass, const double* size)
 
 aid Launcher()
 {
-    aid a{"launcher", "launcher", "Launcher", kHandMass, {}, {}};
+    aid a{"launcher", "launcher", "Launcher", kHandMass, {}, {}, {}};
     a.components.push_back({"fixedbody", Body("Hand", kHandMass, kHandSize)});
     a.components.push_back({"jointhand",
                             {{"Name", "HoldModelJoint"},
@@ -210,7 +234,7 @@ aid Launcher()
 
 aid TowRope()
 {
-    aid a{"rope", "rope", "Tow rope", kTowMass, {}, {}};
+    aid a{"rope", "rope", "Tow rope", kTowMass, {}, {}, {}};
     a.components.push_back({"rope",
                             {{"Name", "TheRope"},
                              {"NumElements", std::to_string(kTowElements)},
@@ -219,12 +243,14 @@ aid TowRope()
                              {"Radius", Number(kTowRadius)},
                              {"MinimumLength", Number(kTowLength)}}});
     a.blocks.push_back({"coil", kCoilSize, {0.0, 0.0, 0.5 * kCoilSize[2]}, nullptr});
+    // Its default Elongation: 10 % at the breaking force.
+    a.ropes.push_back({"TheRope", kTowElements, -1, kTowLength * 1.1});
     return a;
 }
 
 aid Winch(const winch_figures& f)
 {
-    aid a{f.name, f.name, f.name == kWinch.name ? "Winch" : "Large winch", f.mass, {}, {}};
+    aid a{f.name, f.name, f.name == kWinch.name ? "Winch" : "Large winch", f.mass, {}, {}, {}};
     a.components.push_back({"fixedbody", Body("TheWinch", f.mass, f.size)});
     const double drum[3] = {0.0, 0.0, kDrumHeight};
     const double pulley[3] = {kPulleyPoint[0], kPulleyPoint[1], kPulleyPoint[2]};
@@ -249,51 +275,100 @@ aid Winch(const winch_figures& f)
                              {"WinchRadius", Number(f.drumRadius)},
                              {"StandardDragDistance", Vector(drag)}}});
     a.blocks.push_back({"winch", f.size, {0.0, 0.0, 0.5 * f.size[2]}, "TheWinch"});
+    a.ropes.push_back({"TheWinchRope", kWinchElements, kPulleyElement, f.lineLength * (1.0 + f.elongation)});
     return a;
 }
 
 aid Pulley()
 {
-    aid a{"winch", "pulley", "Pulley", kPulleyMass, {}, {}};
+    aid a{"winch", "pulley", "Pulley", kPulleyMass, {}, {}, {}};
     a.components.push_back({"fixedbody", Body("ThePulley", kPulleyMass, kPulleySize)});
     a.blocks.push_back({"pulley", kPulleySize, {0.0, 0.0, 0.5 * kPulleySize[2]}, "ThePulley"});
     return a;
 }
 
+// Creates a visual node by type name and sets its properties from text, as the definition reader does.
+bool AddVisual(qzmodel& model, const char* type, const std::vector<std::pair<std::string, std::string>>& properties)
+{
+    const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(type, std::strlen(type));
+    if (created.object == nullptr)
+    {
+        std::fprintf(stderr, "make_launch_aids: no visual node type '%s'\n", type);
+        return false;
+    }
+    model.SetCurrentGraphics(created);
+    model.AppendGraphics(created);
+    for (const auto& [property, value] : properties)
+    {
+        if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property.c_str())) == nullptr)
+        {
+            std::fprintf(stderr, "make_launch_aids: no visual node property '%s'\n", property.c_str());
+            return false;
+        }
+        model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
+    }
+    model.SetCurrentGraphics(qztyped_pointer{});
+    return true;
+}
+
 bool BuildVisuals(qzmodel& model, const aid& a)
 {
-    constexpr const char kType[] = "rigidbodygraphics";
     for (const block& b : a.blocks)
     {
         if (b.body == nullptr)
         {
             continue;
         }
-        const qztyped_pointer created = model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
-        if (created.object == nullptr)
+        const std::string body = b.body;
+        if (!AddVisual(model, "rigidbodygraphics",
+                       {{"Name", body + "Node"},
+                        {"GeometryList", b.name},
+                        {"PositionID", body + ".R"},
+                        {"OrientationID", body + ".Q"}}))
         {
-            std::fprintf(stderr, "make_launch_aids: no visual node type '%s'\n", kType);
             return false;
         }
-        model.SetCurrentGraphics(created);
-        model.AppendGraphics(created);
-        const std::string body = b.body;
-        const std::pair<std::string, std::string> properties[] = {{"Name", body + "Node"},
-                                                                  {"GeometryList", b.name},
-                                                                  {"PositionID", body + ".R"},
-                                                                  {"OrientationID", body + ".Q"}};
-        for (const auto& [property, value] : properties)
+    }
+    for (const rope_visual& r : a.ropes)
+    {
+        const std::string rope = r.rope;
+        if (!AddVisual(model, "ropegraphics",
+                       {{"Name", rope + "Node"},
+                        {"TextureName", kRopeTexture},
+                        {"MaxRadius", Number(r.maxRadius)},
+                        {"NumElements", std::to_string(r.elements)},
+                        {"PointsPerCircle", std::to_string(kDrawnSides + 1)},
+                        {"CentersID", rope + ".Centers"},
+                        {"Radius", Number(kDrawnRadius)},
+                        {"SubSteps", std::to_string(kDrawnSubSteps)},
+                        {"PulleyN", std::to_string(r.pulley)}}))
         {
-            if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property.c_str())) == nullptr)
-            {
-                std::fprintf(stderr, "make_launch_aids: no visual node property '%s'\n", property.c_str());
-                return false;
-            }
-            model.SetGraphicsProperty(created.object, *created.type, Text(property), Text(value));
+            return false;
         }
-        model.SetCurrentGraphics(qztyped_pointer{});
     }
     return true;
+}
+
+// The rope texture: bands around the line.
+bool WriteRopeTexture(const std::string& path)
+{
+    qzimage image;
+    image.width = kTextureSize;
+    image.height = kTextureSize;
+    image.components = 3;
+    image.bits_per_component = 8;
+    for (int row = 0; row < kTextureSize; ++row)
+    {
+        const unsigned char* colour = (row / 2) % 2 == 0 ? kRopeLight : kRopeDark;
+        for (int column = 0; column < kTextureSize; ++column)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                image.data.PushBack(colour[k]);
+            }
+        }
+    }
+    return qzimage::SaveBmp(image, Text(path)) == 1;
 }
 
 void BuildMesh(qzmeshtool_recipe& recipe, const aid& a)
@@ -372,6 +447,11 @@ int Write(const std::string& objects, const aid& a)
     if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error))
     {
         return Fail(error);
+    }
+    const std::string texture = folder + "/" + kRopeTexture;
+    if (!a.ropes.empty() && !WriteRopeTexture(texture))
+    {
+        return Fail("cannot write '" + texture + "'");
     }
     return 0;
 }

@@ -98,6 +98,8 @@ constexpr double kServoSpeed = 20.0;           // the servo's rate constant (wel
 constexpr double kFuselageStationX[] = {0.36, 0.25, 0.0, -0.40, -0.86};
 constexpr double kFuselageWidth[] = {0.08, 0.12, 0.12, 0.07, 0.03};
 constexpr double kFuselageHeight[] = {0.08, 0.14, 0.14, 0.08, 0.04};
+// The tow hook at the tail post, on the fuselage line: a glider's tow line pulls from behind, clear of the tail.
+constexpr double kTowHookX = -0.86;
 
 // Power: 3-cell LiPo (3 × 3.7 V = 11.1 V, 2.2 Ah); outrunner of 900 rpm/V (94.2 rad/s per V), 0.08 Ω, 1.0 A
 // no-load current; 11 × 6 inch propeller (radius 0.1397 m, pitch 0.1524 m, 0.00012 kg·m²) at the nose.
@@ -111,6 +113,12 @@ constexpr double kPropellerRadius = 0.1397;                 // m
 constexpr double kPropellerPitch = 0.1524;                  // m per revolution
 constexpr double kPropellerInertia = 0.00012;               // kg·m²
 constexpr double kPropellerX = 0.38;                        // m
+// The propeller's drawn parts: a spinner, two blades of a typical chord and thickness, the blurred blades' band.
+constexpr double kSpinnerRadius = 0.02;   // m
+constexpr double kSpinnerLength = 0.035;  // m
+constexpr double kBladeChord = 0.02;      // m
+constexpr double kBladeThickness = 0.006; // m
+constexpr double kBlurredChord = 0.05;    // m
 
 // Glow power: a 6.5 cm³ (.40 cubic inch) two-stroke glow engine. Its full-throttle curve as an engine maker
 // publishes it from the test bench: shaft power at eight speeds, rising to its peak near 16,000 rpm and falling
@@ -603,6 +611,11 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
         b.Set("D", kWheelDamping);
         b.End();
     }
+
+    b.Begin("hook", "TowHook");
+    b.Set("Body", "Fuselage");
+    b.Set("R0", Vector(kTowHookX, 0.0, 0.0));
+    b.End();
 }
 
 void FillInformation(modelinformation& info, const trainer_variant& variant)
@@ -663,6 +676,60 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
     return p;
 }
 
+// The propeller's parts, each with its shaft along x through (kPropellerX, 0, 0): a spinner and two sharp blades
+// lying level (where two stops rest them), a band of blurred blades and the disc a fast propeller sweeps. None
+// collides. Their placements are baked into their points (see BuildVisuals), since the blade and disc shaders measure
+// each point's distance from the shaft in mesh coordinates.
+const char* const kPropellerParts[] = {"spinner", "propellerblade1", "propellerblade2", "propellerblur",
+                                       "propellerdisc"};
+
+// The matrix that turns a primitive's z axis onto x and puts its base at x.
+void AlongShaft(qzmeshtool_primitive& p, double x)
+{
+    p.matrix.m[0] = 0.0;
+    p.matrix.m[2] = -1.0;
+    p.matrix.m[8] = 1.0;
+    p.matrix.m[10] = 0.0;
+    p.matrix.m[12] = x;
+}
+
+void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
+{
+    qzmeshtool_primitive& spinner = *recipe.geometries.EmplaceBack();
+    spinner.name = "spinner";
+    spinner.kind = "cone";
+    spinner.material = "propeller";
+    spinner.radius = kSpinnerRadius;
+    spinner.height = kSpinnerLength;
+    spinner.segments = 16;
+    spinner.collision = 0;
+    AlongShaft(spinner, kPropellerX - 0.5 * kBladeThickness);
+    Skin(spinner);
+
+    const double length = radius - kSpinnerRadius;
+    for (const double side : {1.0, -1.0})
+    {
+        qzmeshtool_primitive& blade =
+            Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
+                side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
+        blade.collision = 0;
+    }
+
+    qzmeshtool_primitive& blur = Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
+                                     0.5 * kBladeThickness, 2.0 * radius, kBlurredChord);
+    blur.collision = 0;
+
+    qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
+    disc.name = "propellerdisc";
+    disc.kind = "cylinder";
+    disc.material = "propeller";
+    disc.radius = radius;
+    disc.height = 0.002;
+    disc.segments = 32;
+    disc.collision = 0;
+    AlongShaft(disc, kPropellerX + kBladeThickness);
+}
+
 void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 {
     Skin(Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
@@ -706,21 +773,7 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
             Skin(p);
         }
     }
-    qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
-    disc.name = "propeller";
-    disc.kind = "cylinder";
-    disc.material = "propeller";
-    disc.radius = variant.propellerRadius;
-    disc.height = 0.005;
-    disc.segments = 24;
-    disc.collision = 0;
-    // Axis onto x.
-    disc.matrix.m[0] = 0.0;
-    disc.matrix.m[2] = -1.0;
-    disc.matrix.m[8] = 1.0;
-    disc.matrix.m[10] = 0.0;
-    disc.matrix.m[12] = kPropellerX;
-    Skin(disc);
+    BuildPropellerMesh(recipe, variant.propellerRadius);
 }
 
 // The glider: the trainer's blocks without a power train.
@@ -945,25 +998,47 @@ void BuildGliderMesh(qzmeshtool_recipe& recipe)
     Skin(wheel);
 }
 
-// The visual nodes: each draws its geometries rigidly with the fuselage body, whose position and orientation
-// messages it follows.
+// The propeller's visual node: it turns the spinner and sharp blades with the propeller's angle, shows the blurred
+// blades while slow and fades the disc in as it speeds up, rests level (two stops) and is hidden once broken.
+bool AddPropellerNode(qzmodelbuilder& b, const trainer_variant& variant)
+{
+    return b.AddNode("propellergraphics", {{"Name", "Propeller"},
+                                           {"GeometryList", "spinner propellerblade1 propellerblade2"},
+                                           {"PositionID", "Fuselage.R"},
+                                           {"OrientationID", "Fuselage.Q"},
+                                           {"AngleID", "Propeller.RotationAngle"},
+                                           {"RotationSpeedID", "Propeller.RotationSpeed"},
+                                           {"DamageID", "Propeller.Damaged"},
+                                           {"Axis", Vector(1.0, 0.0, 0.0)},
+                                           {"Pivot", Vector(kPropellerX, 0.0, 0.0)},
+                                           {"BladeNumber", "2"},
+                                           {"GeometryBlurred", "propellerblur"},
+                                           {"GeometryDisk", "propellerdisc"},
+                                           {"Radius", Number(variant.propellerRadius)},
+                                           {"NumberStops", "2"}});
+}
+
+// The visual nodes: the airframe's parts drawn rigidly with the fuselage body, whose position and orientation
+// messages they follow, and the propeller turning with its shaft.
 bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
 {
     const bool glider = variant.glider;
-    if (variant.floats)
-    {
-        return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
-               b.AddRigidNode("Floats", "leftfloat rightfloat", "Fuselage") &&
-               b.AddRigidNode("Propeller", "propeller", "Fuselage");
-    }
     if (glider)
     {
         return b.AddRigidNode("Airframe", "fuselage boom wing stabiliser fin", "Fuselage") &&
                b.AddRigidNode("Gear", "bellywheel", "Fuselage");
     }
+    for (const char* part : kPropellerParts)
+    {
+        b.BakePlacement(part);
+    }
+    if (variant.floats)
+    {
+        return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
+               b.AddRigidNode("Floats", "leftfloat rightfloat", "Fuselage") && AddPropellerNode(b, variant);
+    }
     return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
-           b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") &&
-           b.AddRigidNode("Propeller", "propeller", "Fuselage");
+           b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") && AddPropellerNode(b, variant);
 }
 
 // The engine sound: its layers follow the shaft's speed (rad/s) and the throttle position (0 to 1) of the motor or

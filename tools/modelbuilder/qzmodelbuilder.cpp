@@ -146,20 +146,24 @@ void qzmodelbuilder::Finish()
 
 bool qzmodelbuilder::AddRigidNode(const char* name, const char* geometries, const char* body)
 {
-    constexpr const char kType[] = "rigidbodygraphics";
-    const qztyped_pointer created = m_Model.GetGraphicsRoot()->CreateByName(kType, std::strlen(kType));
+    return AddNode("rigidbodygraphics", {{"Name", name},
+                                         {"GeometryList", geometries},
+                                         {"PositionID", std::string(body) + ".R"},
+                                         {"OrientationID", std::string(body) + ".Q"}});
+}
+
+bool qzmodelbuilder::AddNode(const char* typeName,
+                             std::initializer_list<std::pair<const char*, std::string>> properties)
+{
+    const qztyped_pointer created = m_Model.GetGraphicsRoot()->CreateByName(typeName, std::strlen(typeName));
     if (created.object == nullptr)
     {
-        std::fprintf(stderr, "%s: no visual node type '%s'\n", m_Tool, kType);
+        std::fprintf(stderr, "%s: no visual node type '%s'\n", m_Tool, typeName);
         m_Failed = true;
         return false;
     }
     m_Model.SetCurrentGraphics(created);
     m_Model.AppendGraphics(created);
-    const std::string position = std::string(body) + ".R";
-    const std::string orientation = std::string(body) + ".Q";
-    const std::pair<const char*, std::string> properties[] = {
-        {"Name", name}, {"GeometryList", geometries}, {"PositionID", position}, {"OrientationID", orientation}};
     for (const auto& [property, value] : properties)
     {
         if (created.type->FindProperty(qzstring_u8::ConstructFromChars(1024, property)) == nullptr)

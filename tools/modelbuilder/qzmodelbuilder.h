@@ -37,6 +37,9 @@ public:
     // A visual node drawing the blank-separated geometries rigidly with the body of that name (its ".R" and ".Q"
     // messages); false (and the build failed) when the node type or a property is unknown.
     bool AddRigidNode(const char* name, const char* geometries, const char* body);
+    // A visual node of the type with its properties set from text, in order (Name among them); false (and the build
+    // failed) when the type or a property is unknown.
+    bool AddNode(const char* typeName, std::initializer_list<std::pair<const char*, std::string>> properties);
 
     // A sound object of the type with its properties set from text, in order (Name among them); false (and the
     // build failed) when the type or a property is unknown.

@@ -143,28 +143,144 @@ void BlendRecord(qzmessagepump& target, const qzmessagepump_record& r, const qzm
         break;
     }
 }
+
+// The earlier pump's records by {id, type}, built once a call: every record in order, each chained to the next
+// record of its key, and an open-addressed table from the key to the first and last record of that key.
+struct earlier_index
+{
+    static constexpr int32_t kNone = -1;
+
+    struct entry
+    {
+        uint64_t offset = 0; // of the header
+        uint32_t key = 0;
+        int32_t next = kNone; // the next record of the same key
+        bool alone = false;   // the only record of its key
+    };
+
+    struct slot
+    {
+        uint32_t key = 0;
+        int32_t first = kNone; // kNone: empty
+        int32_t last = kNone;
+    };
+
+    static uint32_t KeyOf(const qzmessagepump_record& record) { return record.GetID() << 4 | record.GetType(); }
+
+    static uint32_t Hash(uint32_t key) { return key * 0x9E3779B1u; }
+
+    void Build(const qzmessagepump& earlier)
+    {
+        entries.Clear();
+        earlier.ForEachRecord(
+            [this](const qzmessagepump_record& record)
+            {
+                entry e;
+                e.offset = record.offset;
+                e.key = KeyOf(record);
+                entries.PushBack(e);
+            });
+        uint64_t size = 16;
+        while (size < entries.GetCount() * 2)
+        {
+            size *= 2;
+        }
+        // Only grows, so a caller that blends pumps of one size allocates nothing after its first call.
+        if (slots.GetCount() < size)
+        {
+            slots.Resize(size);
+        }
+        mask = uint32_t(size - 1);
+        for (uint64_t i = 0; i <= mask; ++i)
+        {
+            slots[i].first = kNone;
+        }
+        for (uint64_t i = 0; i < entries.GetCount(); ++i)
+        {
+            slot& s = Find(entries[i].key);
+            if (s.first == kNone)
+            {
+                s.key = entries[i].key;
+                s.first = int32_t(i);
+                entries[i].alone = true;
+            }
+            else
+            {
+                entries[s.last].next = int32_t(i);
+                entries[s.first].alone = false;
+            }
+            s.last = int32_t(i);
+        }
+    }
+
+    // The slot of the key: its own, or the empty one where it would go.
+    slot& Find(uint32_t key)
+    {
+        uint32_t at = Hash(key) & mask;
+        while (slots[at].first != kNone && slots[at].key != key)
+        {
+            at = (at + 1) & mask;
+        }
+        return slots[at];
+    }
+
+    qzlist<entry> entries;
+    qzlist<slot> slots;
+    uint32_t mask = 0;
+};
+
+earlier_index& Scratch()
+{
+    thread_local earlier_index index;
+    return index;
+}
 } // namespace
 
 void qzmessagepump_Interpolate(qzmessagepump& target, double a, const qzmessagepump& earlier, double span)
 {
-    // Records are visited in order, so a position is blended with its velocity record's values before
-    // that record is blended in turn.
+    earlier_index& index = Scratch();
+    index.Build(earlier);
+    const uint8_t* earlierData = earlier.GetData();
+    const uint64_t earlierLength = earlier.GetLength();
+    // Both samples come from one model in one order, so the record at the cursor is normally the partner; a
+    // record out of step is found through the index, and the cursor goes on after it. Records are visited in
+    // order, so a position is blended with its velocity record's values before that record is blended in turn.
+    uint64_t cursor = 0;
     qzmessagepump_record r;
+    qzmessagepump_record s;
     for (uint64_t offset = 0; target.ReadRecord(offset, r); offset = r.GetNextOffset())
     {
-        const uint32_t bytes = BlendedBytes(r);
-        if (!r.IsInterpolated() || bytes == 0 || r.size < bytes)
+        const uint32_t key = earlier_index::KeyOf(r);
+        int32_t first = earlier_index::kNone;
+        if (cursor < index.entries.GetCount() && index.entries[cursor].key == key)
+        {
+            first = int32_t(cursor);
+            if (!index.entries[cursor].alone)
+            {
+                first = index.Find(key).first;
+            }
+        }
+        else
+        {
+            first = index.Find(key).first;
+        }
+        if (first == earlier_index::kNone)
         {
             continue;
         }
-        earlier.ForEachRecord(
-            [&](const qzmessagepump_record& s)
+        int32_t last = first;
+        const uint32_t bytes = BlendedBytes(r);
+        const bool blended = r.IsInterpolated() && bytes != 0 && r.size >= bytes;
+        // A sample normally holds each id once; a second match is blended in as well, in the earlier pump's order.
+        for (int32_t at = first; at != earlier_index::kNone; at = index.entries[at].next)
+        {
+            last = at;
+            if (blended && qzmessagepump::ReadRecord(earlierData, earlierLength, index.entries[at].offset, s) &&
+                s.size >= bytes)
             {
-                // A sample normally holds each id once; a second match is blended in as well.
-                if (s.GetID() == r.GetID() && s.GetType() == r.GetType() && s.size >= bytes)
-                {
-                    BlendRecord(target, r, earlier, s, bytes, a, span);
-                }
-            });
+                BlendRecord(target, r, earlier, s, bytes, a, span);
+            }
+        }
+        cursor = uint64_t(last) + 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/qzquaterniond.h"
 #include "core/qzvector3d.h"
+#include "physics/bodies/qzquaternion.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmessagepump_interpolate.h"
 
@@ -8,11 +9,178 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace
 {
 using ValueType = qzmessagepump::ValueType;
+
+// The blend as it was before it paired records in one walk: every target record searches the whole earlier pump.
+// Kept as the reference the paired walk must match byte for byte.
+namespace reference
+{
+using ValueType = qzmessagepump::ValueType;
+
+constexpr uint32_t TypeOf(ValueType type)
+{
+    return static_cast<uint32_t>(type);
+}
+
+// Payload bytes a blend of this record reads and writes; 0 for kinds that are never blended.
+uint32_t BlendedBytes(const qzmessagepump_record& record)
+{
+    switch (record.GetType())
+    {
+    case TypeOf(ValueType::Float64):
+        return 8;
+    case TypeOf(ValueType::Vector3):
+    case TypeOf(ValueType::Position):
+        return 24;
+    case TypeOf(ValueType::Quaternion):
+        return 32;
+    case TypeOf(ValueType::Float64Array):
+        return record.size / 8 * 8;
+    case TypeOf(ValueType::Vector3Array):
+        return record.size / 24 * 24;
+    case TypeOf(ValueType::BodyFrame):
+        return qzmessagepump::kBodyFrameSize;
+    default:
+        return 0;
+    }
+}
+
+// Payloads sit at 4-byte boundaries only, so values are copied out and back rather than addressed.
+double ReadDouble(const uint8_t* at)
+{
+    double value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+void WriteDouble(uint8_t* at, double value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}
+
+void BlendLinear(uint8_t* r, const uint8_t* s, uint32_t count, double a)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const double rv = ReadDouble(r + 8 * i);
+        const double sv = ReadDouble(s + 8 * i);
+        WriteDouble(r + 8 * i, a * rv + (1.0 - a) * sv);
+    }
+}
+
+void BlendQuaternion(uint8_t* r, const uint8_t* s, double a)
+{
+    double q1[4];
+    double q0[4];
+    std::memcpy(q1, r, sizeof(q1));
+    std::memcpy(q0, s, sizeof(q0));
+    qzquaternion_Slerp(q1, q1, q0, a);
+    std::memcpy(r, q1, sizeof(q1));
+}
+
+// The velocity record that directly follows a position record, or null when there is none of 24 bytes.
+const uint8_t* FollowingVelocity(const uint8_t* data, uint64_t length, const qzmessagepump_record& position)
+{
+    qzmessagepump_record next;
+    if (!qzmessagepump::ReadRecord(data, length, position.GetNextOffset(), next) ||
+        next.GetType() != TypeOf(ValueType::Vector3) || next.size < 24)
+    {
+        return nullptr;
+    }
+    return data + next.GetPayloadOffset();
+}
+
+// Cubic Hermite through p0 (a = 0) and p1 (a = 1) with the end slopes m0 and m1; exact for any cubic.
+void BlendHermite(uint8_t* r, const uint8_t* s, const uint8_t* rVelocity, const uint8_t* sVelocity, double a,
+                  double span)
+{
+    const double a2 = a * a;
+    const double a3 = a2 * a;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double p0 = ReadDouble(s + 8 * i);
+        const double m0 = span * ReadDouble(sVelocity + 8 * i);
+        const double p1 = ReadDouble(r + 8 * i);
+        const double m1 = span * ReadDouble(rVelocity + 8 * i);
+        WriteDouble(r + 8 * i,
+                    p0 + m0 * a + (-3.0 * p0 - 2.0 * m0 + 3.0 * p1 - m1) * a2 + (2.0 * p0 + m0 - 2.0 * p1 + m1) * a3);
+    }
+}
+
+void BlendRecord(qzmessagepump& target, const qzmessagepump_record& r, const qzmessagepump& earlier,
+                 const qzmessagepump_record& s, uint32_t bytes, double a, double span)
+{
+    uint8_t* rp = target.GetData() + r.GetPayloadOffset();
+    const uint8_t* sp = earlier.GetData() + s.GetPayloadOffset();
+    switch (r.GetType())
+    {
+    case TypeOf(ValueType::Position):
+    {
+        const uint8_t* rVelocity = FollowingVelocity(target.GetData(), target.GetLength(), r);
+        const uint8_t* sVelocity = FollowingVelocity(earlier.GetData(), earlier.GetLength(), s);
+        if (rVelocity != nullptr && sVelocity != nullptr)
+        {
+            BlendHermite(rp, sp, rVelocity, sVelocity, a, span);
+        }
+        else
+        {
+            BlendLinear(rp, sp, 3, a);
+        }
+        break;
+    }
+    case TypeOf(ValueType::Quaternion):
+        BlendQuaternion(rp, sp, a);
+        break;
+    case TypeOf(ValueType::BodyFrame):
+    {
+        // Frames of different bodies share an id only by mistake; mixing them would draw nonsense.
+        uint64_t rKey;
+        uint64_t sKey;
+        std::memcpy(&rKey, rp, sizeof(rKey));
+        std::memcpy(&sKey, sp, sizeof(sKey));
+        if (rKey == sKey)
+        {
+            BlendLinear(rp + 24, sp + 24, 12, a);
+            BlendQuaternion(rp + 120, sp + 120, a);
+            BlendLinear(rp + 152, sp + 152, 3, a);
+        }
+        break;
+    }
+    default:
+        BlendLinear(rp, sp, bytes / 8, a);
+        break;
+    }
+}
+
+void Interpolate(qzmessagepump& target, double a, const qzmessagepump& earlier, double span)
+{
+    // Records are visited in order, so a position is blended with its velocity record's values before
+    // that record is blended in turn.
+    qzmessagepump_record r;
+    for (uint64_t offset = 0; target.ReadRecord(offset, r); offset = r.GetNextOffset())
+    {
+        const uint32_t bytes = BlendedBytes(r);
+        if (!r.IsInterpolated() || bytes == 0 || r.size < bytes)
+        {
+            continue;
+        }
+        earlier.ForEachRecord(
+            [&](const qzmessagepump_record& s)
+            {
+                // A sample normally holds each id once; a second match is blended in as well.
+                if (s.GetID() == r.GetID() && s.GetType() == r.GetType() && s.size >= bytes)
+                {
+                    BlendRecord(target, r, earlier, s, bytes, a, span);
+                }
+            });
+    }
+}
+} // namespace reference
 
 // Payload values of the nth record of that id (bits 0-23); empty when there is none.
 std::vector<double> Values(const qzmessagepump& pump, uint32_t id, int nth = 0)
@@ -375,6 +543,141 @@ TEST(qzmessagepump_Interpolate, MalformedPumpsAreNeverReadPastTheirEnd)
             const qzmessagepump earlier = exact(other);
             qzmessagepump_Interpolate(target, 0.5, earlier, 0.1);
             EXPECT_EQ(target.GetLength(), cases[i].size());
+        }
+    }
+}
+
+namespace
+{
+// A random sample of a model: records of a few ids (so duplicates occur), every value kind, some without the
+// interpolate flag, some payloads shorter than their kind, positions with and without their velocity.
+qzmessagepump RandomPump(std::mt19937& random, int records)
+{
+    std::uniform_int_distribution<uint32_t> id(1, 24);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<double> value(-100.0, 100.0);
+    std::uniform_int_distribution<int> coin(0, 9);
+    qzmessagepump pump(1000000);
+    for (int i = 0; i < records; ++i)
+    {
+        const uint32_t recordId = qzmessagepump::MakeID(0, id(random));
+        const bool interpolate = coin(random) != 0;
+        switch (kind(random))
+        {
+        case 0:
+            pump.SendFloat64(recordId, value(random));
+            break;
+        case 1:
+            pump.SendVector3(recordId, {value(random), value(random), value(random)});
+            break;
+        case 2:
+            pump.SendPositionVelocity(recordId, {value(random), value(random), value(random)},
+                                      qzmessagepump::MakeID(0, id(random)),
+                                      {value(random), value(random), value(random)});
+            break;
+        case 3:
+        {
+            qzquaterniond q{value(random), value(random), value(random), value(random)};
+            pump.SendQuaternion(recordId, q);
+            break;
+        }
+        case 4:
+        case 5:
+        {
+            // Arrays, now and then shorter than the blend wants (a short payload).
+            const ValueType type = coin(random) < 5 ? ValueType::Float64Array : ValueType::Vector3Array;
+            std::vector<double> values(size_t(coin(random)) + 1);
+            for (double& v : values)
+            {
+                v = value(random);
+            }
+            SendArray(pump, recordId, type, values, interpolate);
+            break;
+        }
+        case 6:
+        {
+            // A kind with a payload below its size: never blended.
+            const ValueType type = coin(random) < 5 ? ValueType::Quaternion : ValueType::Position;
+            std::vector<double> values(2, value(random));
+            SendArray(pump, recordId, type, values, interpolate);
+            break;
+        }
+        case 7:
+            SendBodyFrame(pump, recordId, uint64_t(coin(random) % 2), value(random),
+                          qzquaterniond{value(random), value(random), value(random), value(random)});
+            break;
+        case 8:
+            pump.SendEvent(recordId);
+            break;
+        default:
+            pump.SendTime(qzmessagepump::MakeID(0, qzmessagepump::kTimeRecordNumber), value(random), value(random));
+            break;
+        }
+    }
+    return pump;
+}
+
+// The same records in another order: a few neighbours swapped.
+qzmessagepump Shuffled(const qzmessagepump& pump, std::mt19937& random)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> records;
+    pump.ForEachRecord([&](const qzmessagepump_record& r) { records.emplace_back(r.offset, r.GetNextOffset()); });
+    std::uniform_int_distribution<size_t> at(0, records.empty() ? 0 : records.size() - 1);
+    for (size_t i = 0; i < records.size() / 4; ++i)
+    {
+        std::swap(records[at(random)], records[at(random)]);
+    }
+    qzmessagepump out(1000000);
+    for (const auto& [begin, end] : records)
+    {
+        out.Append(pump.GetData() + begin, end - begin);
+    }
+    return out;
+}
+} // namespace
+
+TEST(qzmessagepump_Interpolate, PairedWalkGivesTheBytesOfTheWholeSearch)
+{
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> count(0, 120);
+    std::uniform_real_distribution<double> weight(-0.5, 1.5);
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE(round);
+        const qzmessagepump later = RandomPump(random, count(random));
+        // The earlier sample: the same model in step, out of order, with records missing, or another one.
+        qzmessagepump earlier;
+        switch (round % 4)
+        {
+        case 0:
+        {
+            std::mt19937 same = random;
+            earlier = RandomPump(same, count(random));
+            break;
+        }
+        case 1:
+            earlier = Shuffled(later, random);
+            break;
+        case 2:
+        {
+            const qzmessagepump shuffled = Shuffled(later, random);
+            earlier = qzmessagepump(1000000);
+            earlier.Append(shuffled.GetData(), shuffled.GetLength() / 2);
+            break;
+        }
+        default:
+            earlier = RandomPump(random, count(random));
+            break;
+        }
+        const double a = weight(random);
+        qzmessagepump expected = later;
+        qzmessagepump actual = later;
+        reference::Interpolate(expected, a, earlier, 0.1);
+        qzmessagepump_Interpolate(actual, a, earlier, 0.1);
+        ASSERT_EQ(actual.GetLength(), expected.GetLength());
+        if (actual.GetLength() > 0)
+        {
+            EXPECT_EQ(std::memcmp(actual.GetData(), expected.GetData(), actual.GetLength()), 0);
         }
     }
 }

@@ -1,0 +1,435 @@
+// The whole frame as the program draws it: the default field with the trainer at 1280 × 720, the aircraft at rest
+// before the first click (so the follow camera stands still), through the front end's screen and present passes
+// onto a real window. Run it on an X server with OpenGL (make bench-frame starts a private Xvfb with llvmpipe);
+// without a display every benchmark reports an error and measures nothing. RCSIM_DATA names another data folder
+// (to compare two trees' content); RCSIM_BENCH_KEEP keeps the benchmark's user folder and its log in the temporary
+// folder.
+//
+// Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
+// frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
+// at each pass boundary (glFinish brackets): on a software rasteriser the work runs when it is flushed, so a
+// bracket measures it, at the price of the overlap the driver would otherwise find between passes.
+#include "core/qzmodule.h"
+#include "core/qzstring.h"
+#include "core/qzsystimer.h"
+#include "graphics/qzgraphics_standardshaders.h"
+#include "physics/collision/qzground.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_hullmesh.h"
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
+#include "platform/qzsyswin_handover.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_standardshaders.h"
+#include "shell/iorvinel_frontend.h"
+#include "shell/module_config.h"
+#include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsettings_sim.h"
+#include "shell/qzsim_module.h"
+#include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_framerender.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programhost.h"
+#include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_shellsimulator.h"
+#include "sim/qzsim_startup.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsim_settings.h"
+#include "world/qzscenery_host.h"
+#include "xgl/qztexture_groundimage.h"
+#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/qzxglscene.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kWarmUpFrames = 20; // the cube-map countdown, first uploads and shader builds settle
+constexpr int32_t kTimedFrames = 60;
+constexpr int32_t kPassFrames = 30;
+
+enum pass : int32_t
+{
+    kOther, // the frame and compute steps, culling, recording outside the passes
+    kOpaque,
+    kSky,
+    kTransparent,
+    kHdr, // the view's stage after its pass: the multisample resolve and the post chain
+    kCompose,
+    kPresent, // the front end's screen pass, its copy to the window and the swap
+    kPassCount,
+};
+
+constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",    "transparent_ms",
+                                                "hdr_ms",   "compose_ms", "present_ms"};
+
+// The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
+// time since the last boundary to the pass that was drawing.
+class passtimer_renderer : public qzrenderer_opengl
+{
+public:
+    void StartTiming()
+    {
+        m_Timing = true;
+        m_Section = kOther;
+        gl_Finish();
+        m_Last = qzsystimer::GetTime();
+    }
+
+    void StopTiming()
+    {
+        Mark(kOther);
+        m_Timing = false;
+    }
+
+    const std::array<double, kPassCount>& GetTimes() const { return m_Times; } // s, summed
+
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override
+    {
+        const std::string name = passName != nullptr ? passName : "";
+        m_InScene = name == "simulator";
+        Mark(m_InScene ? kOpaque
+                       : (name == "2d"                                 ? kCompose
+                          : (name == "pm_render" || name == "present") ? kPresent
+                                                                       : kOther));
+        return qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
+                                                     clearColor, viewport, passName);
+    }
+
+    void gl_RenderPassEnd(qzrenderer_state* ctx) override
+    {
+        // The scene pass's end resolves its samples: the stage's first cost.
+        if (m_InScene)
+        {
+            Mark(kHdr);
+            m_InScene = false;
+        }
+        qzrenderer_opengl::gl_RenderPassEnd(ctx);
+    }
+
+    void gl_DebugMarkerBegin(const char* text) override
+    {
+        if (std::strcmp(text, "qzscene drawskydome begin") == 0)
+        {
+            Mark(kSky);
+        }
+        else if (std::strcmp(text, "qzscene drawobjects transparent begin") == 0 ||
+                 std::strcmp(text, "qzscene drawobjects transparent atc begin") == 0)
+        {
+            Mark(kTransparent);
+        }
+        qzrenderer_opengl::gl_DebugMarkerBegin(text);
+    }
+
+    void gl_DebugMarkerEnd(const char* text) override
+    {
+        qzrenderer_opengl::gl_DebugMarkerEnd(text);
+        if (std::strcmp(text, "qzscene drawskydome end") == 0 ||
+            std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
+            std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
+        {
+            Mark(kOpaque);
+        }
+    }
+
+    int32_t gl_SwapBuffer() override
+    {
+        const int32_t result = qzrenderer_opengl::gl_SwapBuffer();
+        Mark(kOther);
+        return result;
+    }
+
+private:
+    void Mark(pass next)
+    {
+        if (m_Timing)
+        {
+            gl_Finish();
+            const double now = qzsystimer::GetTime();
+            m_Times[m_Section] += now - m_Last;
+            m_Last = now;
+        }
+        m_Section = next;
+    }
+
+    bool m_Timing = false;
+    bool m_InScene = false;
+    pass m_Section = kOther;
+    double m_Last = 0.0; // s
+    std::array<double, kPassCount> m_Times{};
+};
+
+// What main wires between the libraries, as the program does, for the life of one benchmark.
+struct program_wiring
+{
+    program_wiring()
+    {
+        qzmodule::InitAll();
+        qzmodel_composites::Set(&composites);
+        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
+        qzground::SetImageLoader(&qztexture_LoadGroundImage);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
+        qzscenery_scene::Set(&sceneryScene);
+    }
+
+    ~program_wiring()
+    {
+        qzscenery_scene::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzground::SetImageLoader(nullptr);
+        qzmodel_hullmesh::SetWelder(nullptr);
+        qzmodel_composites::Set(nullptr);
+        qzmodule::ShutdownAll();
+    }
+
+    qzmodel_bodycomposites composites;
+    qzscene_loaderservices services;
+    qzscene_modelloader loader;
+    qzscene_sceneryscene sceneryScene;
+};
+
+// The program's render host over the configuration, for a window of the benchmark's size (the program asks its
+// application object, which the benchmark has none of).
+class bench_renderhost : public qzsim_configrenderhost
+{
+public:
+    using qzsim_configrenderhost::qzsim_configrenderhost;
+
+    void GetWindowSize(int32_t& width, int32_t& height) const override
+    {
+        width = kWidth;
+        height = kHeight;
+    }
+};
+
+// Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of
+// the work a frame costs than its wall time.
+double ProcessTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+struct frame_figures
+{
+    double processor = 0.0;                  // s, over the timed frames
+    std::vector<double> frames;              // s each
+    std::array<double, kPassCount> passes{}; // s, summed over kPassFrames
+    std::string error;
+};
+
+// Runs body on a render thread while this thread answers the renderer's requests for a new window, as the window
+// thread does.
+void RunAsRenderThread(const std::function<void()>& body)
+{
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    std::atomic<bool> done = false;
+    std::thread render(
+        [&]
+        {
+            body();
+            done.store(true);
+        });
+    while (!done.load())
+    {
+        if (qzsyswin_handover::GetState() == qzsyswin_handover::kRecreateWindow)
+        {
+            qzplatform_window::Destroy();
+            qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
+            qzsyswin_handover::SetState(qzsyswin_handover::kWindowRecreated);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    render.join();
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+}
+
+// Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
+void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out)
+{
+    passtimer_renderer renderer;
+    if (!renderer.Init(false))
+    {
+        out.error = "no OpenGL context";
+        return;
+    }
+    qzrenderer::SetCurrent(&renderer);
+    {
+        program_wiring wiring;
+        const qzstring user = qzstring::ConstructFromChars(userFolder.size(), userFolder.c_str());
+        qzsim::CreateUserFolders(user);
+        module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
+        qzsim::Prepare(&config, true, qzstring());
+        qzsim_sceneryhost sceneryHost(&config);
+        qzscenery_host::Set(&sceneryHost);
+        config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; });
+
+        qzsim_shellsimulator simulator;
+        qzprogrammodule_registry modules;
+        modules.RegisterModule(qzstring_view::FromCString("sim"),
+                               [&modules, &simulator]() { return qzsim_module::Create(modules, simulator, nullptr); });
+        qzrenderer_mesh quad;
+        qzrenderer_mesh strip;
+        auto frontend = std::make_unique<iorvinel_frontend>(modules);
+        frontend->SetScreenQuadMesh(&quad);
+        frontend->SetLogStripMesh(&strip);
+        frontend->SetPrimaryScreenWidth(kWidth);
+        frontend->SetScreenSize(kWidth, kHeight, 0.0, 0.0);
+
+        qzsettings_sim shell;
+        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+        const qzrenderer_framebuffer& screen = frontend->GetScreenFramebuffer();
+        qzsim_programhost host(&config, int32_t(screen.width), int32_t(screen.height));
+        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+        qzsim_frame::Get().SetScene(host.GetScene());
+        bench_renderhost renderHost(&config);
+        qzsim_framerender::Get().SetHost(&renderHost);
+        qzsim_framerender::Get().ResetLayout();
+        modules.Request(qzstring_u8("sim"));
+
+        double previous = qzsystimer::GetTime();
+        const auto frame = [&]
+        {
+            const double now = qzsystimer::GetTime();
+            frontend->Frame(now, now - previous);
+            previous = now;
+        };
+        for (int32_t i = 0; i < kWarmUpFrames; ++i)
+        {
+            frame();
+        }
+        renderer.gl_Finish();
+        const double processorStart = ProcessTime();
+        for (int32_t i = 0; i < kTimedFrames; ++i)
+        {
+            const double start = qzsystimer::GetTime();
+            frame();
+            renderer.gl_Finish();
+            out.frames.push_back(qzsystimer::GetTime() - start);
+        }
+        out.processor = ProcessTime() - processorStart;
+        renderer.StartTiming();
+        for (int32_t i = 0; i < kPassFrames; ++i)
+        {
+            frame();
+        }
+        renderer.StopTiming();
+        out.passes = renderer.GetTimes();
+
+        // The module's compute thread ends with the module, before the world it steps goes.
+        frontend.reset();
+        modules.Clear();
+        qzsim_framerender::Get().SetHost(nullptr);
+        qzsim_frame::Get().SetScene(nullptr);
+        qzsim::Shutdown(host);
+        qzscenery_host::Set(nullptr);
+    }
+    qzrenderer::SetCurrent(nullptr);
+}
+
+bool OpenWindow()
+{
+    static const bool open = []
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == 0)
+        {
+            return false;
+        }
+        setenv("RCSIM_HEADLESS", "1", 1);
+        return qzplatform_video::Start() && qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
+    }();
+    return open;
+}
+
+// One frame of the program at the quality level range(0).
+void qzsim_FrameRenderGl(benchmark::State& state)
+{
+    frame_figures figures;
+    if (!OpenWindow())
+    {
+        state.SkipWithError("no X display with OpenGL (run it through make bench-frame)");
+        return;
+    }
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / ("rcsim_framebench_" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::create_directories(user, ignored);
+    char start[4096];
+    const std::string cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
+    // As the program: RCSIM_DATA names another data folder, so that two trees' content can be compared.
+    const char* data = std::getenv("RCSIM_DATA");
+    if (chdir(data != nullptr && data[0] != 0 ? data : QZ_DATA_DIR) != 0)
+    {
+        state.SkipWithError("data folder not found");
+        return;
+    }
+    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), (user / "rcsim").string(), figures); });
+    if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
+    {
+        std::filesystem::remove_all(user, ignored);
+    }
+    if (chdir(cwd.c_str()) != 0)
+    {
+        figures.error = "cannot return to the working folder";
+    }
+    if (!figures.error.empty() || figures.frames.empty())
+    {
+        state.SkipWithError(figures.error.empty() ? "no frame drawn" : figures.error.c_str());
+        return;
+    }
+    uint64_t next = 0;
+    for (auto _ : state)
+    {
+        state.SetIterationTime(figures.frames[next++ % figures.frames.size()]);
+    }
+    for (int32_t i = 0; i < kPassCount; ++i)
+    {
+        state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / kPassFrames;
+    }
+    double passTotal = 0.0;
+    for (const double seconds : figures.passes)
+    {
+        passTotal += seconds;
+    }
+    state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
+    state.counters["bracketed_ms"] = passTotal * 1000.0 / kPassFrames;
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+} // namespace
+
+BENCHMARK(qzsim_FrameRenderGl)
+    ->DenseRange(0, 3)
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,127 @@
+#include "graphics/propellerbladegraphics.h"
+
+#include "core/qzmember_declare.h"
+#include "core/qzmemory.h"
+#include "graphics/graphics_bodymath.h"
+#include "graphics/qzgraphics_shaderassignment.h"
+#include "physics/model/qzmodel.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglshader_blade.h"
+#include "xgl/qzxglshader_depth_onlynotex.h"
+
+void propellerbladegraphics::DeclareMembers(qztype& type)
+{
+    const uint32_t id = qzmemberbase::kFlagMessageId;
+    type.AddMember(qzmember_Declare("AngleID", &propellerbladegraphics::m_AngleID, id));
+    type.AddMember(qzmember_Declare("RotationSpeedID", &propellerbladegraphics::m_RotationSpeedID, id));
+    type.AddMember(qzmember_Declare("DamageID", &propellerbladegraphics::m_DamageID, id));
+    type.AddMember(qzmember_Declare("Axis", &propellerbladegraphics::m_Axis));
+    type.AddMember(qzmember_Declare("Pivot", &propellerbladegraphics::m_Pivot));
+    type.AddMember(qzmember_Declare("FoldingAxis", &propellerbladegraphics::m_FoldingAxis));
+    type.AddMember(qzmember_Declare("FoldingPivot", &propellerbladegraphics::m_FoldingPivot));
+    type.AddMember(qzmember_Declare("FoldingAngle", &propellerbladegraphics::m_FoldingAngle));
+    type.AddMember(qzmember_Declare("Radius", &propellerbladegraphics::m_Radius));
+    type.AddMember(qzmember_Declare("BladePitch", &propellerbladegraphics::m_BladePitch));
+    type.AddMember(qzmember_Declare("RotationSpeedFade", &propellerbladegraphics::m_RotationSpeedFade));
+}
+
+QZ_REGISTER_TYPE(propellerbladegraphics);
+
+qztype& propellerbladegraphics::GetObjectType() const
+{
+    return qztype::Get<propellerbladegraphics>();
+}
+
+bool propellerbladegraphics::HandleMessage(const qzgraphics_message& message)
+{
+    if (graphics_bodymath_TakeValue(message, m_AngleID.id, m_Angle) ||
+        graphics_bodymath_TakeValue(message, m_RotationSpeedID.id, m_RotationSpeed))
+    {
+        return true;
+    }
+    double damage = m_Damaged != 0 ? 1.0 : 0.0;
+    if (graphics_bodymath_TakeValue(message, m_DamageID.id, damage))
+    {
+        m_Damaged = damage > 0.5 ? 1 : 0;
+        return true;
+    }
+    return graphics_body::HandleMessage(message);
+}
+
+bool propellerbladegraphics::IsGeometryVisible(const qzxglgeometry_base*, const qzcamera_insideview&)
+{
+    return m_Damaged == 0;
+}
+
+void propellerbladegraphics::SetUp(const qzstring&)
+{
+    graphics_bodymath_NormaliseAxis(m_Axis, GetName(), "propellerbladegraphics");
+    const propellerbladegraphics* self = this;
+    for (qzxglgeometry_base* base : GetGeometries())
+    {
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry == nullptr)
+        {
+            continue;
+        }
+        for (qzxglpatch& patch : geometry->patch_list)
+        {
+            qzgraphics_AssignNodeShaders(
+                patch,
+                [self]()
+                {
+                    return qzmemory_Create<qzxglshader_blade>(qzxglshader_withcallback::drawcallback(
+                        [self](qzxglshader& shader) { return WriteFoldingBladeUniforms(*self, shader); }));
+                },
+                qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
+        }
+    }
+}
+
+void propellerbladegraphics::AfterLoading()
+{
+    m_LocalTransform = qzmatrix4d();
+}
+
+void propellerbladegraphics::UpdateTransform()
+{
+    if (!(m_RotationSpeed >= 0.0))
+    {
+        m_RotationSpeed = 0.0;
+    }
+    const double fold = 50.0 / (m_RotationSpeed + 50.0);
+    // The hinge axis is used as written (authors give a unit one).
+    const qzmatrix4d folded = graphics_bodymath_RotationAbout(-(fold * m_FoldingAngle), m_FoldingAxis, m_FoldingPivot);
+    const qzmatrix4d turned = graphics_bodymath_RotationAbout(-m_Angle, m_Axis, m_Pivot);
+    qzmatrix4d placed;
+    qzmatrix4d::Multiply(m_BodyTransform, m_LocalTransform, placed);
+    m_Transform = graphics_bodymath_Product(placed, turned, folded);
+    m_RotationSpeedFade = 50.0;
+    m_FoldFactor = fold;
+}
+
+void propellerbladegraphics::RegisterGeometryUsers(qzmodel& model)
+{
+    for (qzxglgeometry_base* geometry : GetGeometries())
+    {
+        qzmodel_drawentry entry;
+        entry.node = this;
+        entry.geometry = geometry;
+        entry.kind = qzmodel_drawentry::kNoShadow;
+        model.GetDrawList().PushBack(entry);
+    }
+}
+
+void propellerbladegraphics::ApplyScale(double sizeFactor, int32_t)
+{
+    m_Pivot = {m_Pivot.x * sizeFactor, m_Pivot.y * sizeFactor, m_Pivot.z * sizeFactor};
+    m_Radius *= sizeFactor;
+    m_FoldingPivot = {m_FoldingPivot.x * sizeFactor, m_FoldingPivot.y * sizeFactor, m_FoldingPivot.z * sizeFactor};
+}
+
+bool propellerbladegraphics::WriteFoldingBladeUniforms(const propellerbladegraphics& node, qzxglshader& shader)
+{
+    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot, node.m_Radius,
+                                                              node.m_FoldFactor);
+    return true;
+}

@@ -1,0 +1,23 @@
+#include "sim/qzsim_programinputhost.h"
+
+#include "core/qzsystimer.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+
+double qzsim_programinputhost::GetClock() const
+{
+    return qzsystimer::GetTime();
+}
+
+int32_t qzsim_programinputhost::OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags)
+{
+    return qzgui_MouseInput(kind, x, y, wheel, flags);
+}
+
+void qzsim_programinputhost::FocusGuiRoot()
+{
+    if (qzgui_Root != nullptr)
+    {
+        qzgui_Focus = qzgui_Root;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "sim/qzsim_inputhost.h"
+
+// The program's answers to the flight module's mouse handling: the shell's clock and the GUI root, which takes the
+// pointer inputs at GUI scale 1. The consoles keep the base's absent answers. Installed from the simulator's
+// start-up to its shutdown; render thread.
+class qzsim_programinputhost : public qzsim_inputhost
+{
+public:
+    double GetClock() const override; // s, the clock the GUI's frame step runs on
+
+    float GetGuiScale() const override { return 1.0f; }
+
+    int32_t OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags) override;
+    void FocusGuiRoot() override;
+};

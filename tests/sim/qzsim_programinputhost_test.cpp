@@ -1,0 +1,43 @@
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_programframehost.h"
+#include "sim/qzsim_programinputhost.h"
+#include "support/qztest_gui.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The program's hosts hand the simulator's GUI calls to the GUI root: pointer inputs at scale 1, the frame step,
+// the modal state and the screen rectangle.
+TEST(qzsim_programinputhost, ThePointerFrameAndScreenReachTheGuiRoot)
+{
+    qztest_gui gui;
+    qztest_guiitem* item = qztest_gui::AddItem(100, 100, 40, 40);
+    qzsim_programinputhost input;
+    qzsim_programframehost frame(nullptr, nullptr);
+    qzsim_configrenderhost render(nullptr);
+
+    EXPECT_EQ(input.GetGuiScale(), 1.0f);
+    EXPECT_EQ(input.OfferGuiMouse(kGuiMouseMove, 700, 700, 0, 0), 0); // empty screen: the simulator's input
+    EXPECT_EQ(input.OfferGuiMouse(kGuiMouseLeftDown, 110, 110, 0, 0), 1);
+    EXPECT_EQ(input.OfferGuiMouse(kGuiMouseLeftUp, 110, 110, 0, 0), 1);
+    EXPECT_EQ(item->Buttons(), (std::vector<int>{17, 3, 4, 5}));
+
+    frame.UpdateGui(12.5);
+    EXPECT_EQ(qzgui_Time, 12.5);
+    EXPECT_FALSE(frame.IsModalOpen());
+    qzgui_ModalWindows.PushBack(item);
+    EXPECT_TRUE(frame.IsModalOpen());
+    qzgui_ModalWindows.Clear();
+
+    render.SetGuiScreenRect(0, 0, 640, 480);
+    EXPECT_EQ(qzgui_Root->GetAbsoluteRect().width, 640);
+    EXPECT_EQ(qzgui_Root->GetAbsoluteRect().height, 480);
+
+    qzgui_Focus = item;
+    input.FocusGuiRoot();
+    EXPECT_EQ(qzgui_Focus, qzgui_Root);
+}
