@@ -1,3 +1,4 @@
+#include "core/qzcommandqueue.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector4d.h"
@@ -6,6 +7,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
@@ -100,6 +102,8 @@ protected:
 
     void TearDown() override
     {
+        // Keys such as Q are key commands too: what they posted must not run in a later test's frame.
+        qzsim::GetCommandQueue().Clear();
         qzsim::SetPlayer(0, nullptr);
         qzsim::SetPlayer(1, nullptr);
         qzsim::SetActivePlayerCount(1);

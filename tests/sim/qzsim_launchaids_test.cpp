@@ -638,8 +638,7 @@ TEST(qzsim_programframehost, HandLaunchThrowsTheGliderAndTheLauncherGoesAfterFou
     EXPECT_FALSE(log.Contains("ERROR")) << log.GetText();
 }
 
-// Space lets a prepared launch go at the next command step; with nothing prepared the key is left to the
-// controllers and posts nothing.
+// Space lets a prepared launch go at the next command step; once the launch is under way it is the reset again.
 TEST(qzsim_input, SpaceStartsAPreparedLaunchAtTheNextCommandStep)
 {
     constexpr int32_t kSpace = 303;
@@ -656,8 +655,11 @@ TEST(qzsim_input, SpaceStartsAPreparedLaunchAtTheNextCommandStep)
     EXPECT_EQ(glider->launch_started, 1);
     EXPECT_FALSE(qzsim::IsLaunchPrepared(f.pilots[0]));
 
+    // With the launch under way Space is the key table's reset: back at the start, in the launcher's hand.
     qzsim::HandleKey(kSpace, 0, ' ');
-    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
+    qzsim::GetCommandQueue().Execute();
+    EXPECT_TRUE(qzsim::IsLaunchPrepared(f.pilots[0]));
     qzsim::ResetInput();
 }
 
