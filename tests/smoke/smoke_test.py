@@ -6,7 +6,8 @@ folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs t
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
 moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/), then the key
-commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; 1, 2 and 3 must
+commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; Space must bring
+the trainer back within 1 m of its rest position; 1, 2 and 3 must
 make the logged view view_fixed, view_follow and view_around; Escape must end the program with code 0. Later
 runs close the window, which must end the program with code 0 too. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
@@ -44,6 +45,7 @@ BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
+RESET_DISTANCE = 1.0  # m from the rest position the reset key must bring the trainer back to
 PAUSE_WALL_TIME = 2.0  # s of wall time the paused simulation must stand still
 PAUSE_SLACK = 0.001    # s of simulated time a paused run may still show (the line's rounding)
 SPIN_TIME = 1.5      # s of simulated time with W held in the cockpit run: the propeller turns fast
@@ -553,12 +555,13 @@ def fly(program, data, out, display):
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
         take_screenshot(run)
-        key_commands(run)
+        key_commands(run, rest_position)
     return rest, rest_position, rest_pixel, moved_position
 
 
-def key_commands(run):
-    """The key table at work: P stops the simulation time and P again lets it go on; 1, 2 and 3 pick the fixed,
+def key_commands(run, rest_position):
+    """The key table at work: P stops the simulation time; Space (still paused) puts the trainer back within
+    RESET_DISTANCE of where it stood at rest; P again lets the time go on; 1, 2 and 3 pick the fixed,
     follow and pivot views, which the test switch's line names; Escape leaves the flight, which ends the program
     while the main menu is a stand-in."""
     xdotool(run.display, "key", "p")
@@ -570,6 +573,17 @@ def key_commands(run):
     say("keys: paused at t=%.3f, after %.0f s t=%.3f" % (t0, PAUSE_WALL_TIME, t1))
     if t1 - t0 > PAUSE_SLACK:
         raise SmokeFailure("keys: the simulation time went on from %.3f to %.3f while paused" % (t0, t1))
+    # Space while paused: the reset runs at the next command step and the trainer then stands where it was put, so
+    # the line shows the start position, not the throttle (still up) already rolling it on.
+    seen = len(run.lines())
+    xdotool(run.display, "key", "space")
+
+    def back_at_rest():
+        return next((line for line in run.lines()[seen + 1:] if math.dist(line[1], rest_position) < RESET_DISTANCE),
+                    None)
+
+    line = run.wait("the trainer back within %.0f m of its rest position after Space" % RESET_DISTANCE, back_at_rest)
+    say("keys: Space put the trainer at %.3f %.3f %.3f (rest %.3f %.3f %.3f)" % (line[1] + tuple(rest_position)))
     xdotool(run.display, "key", "p")
     run.wait_for_time(t1 + 0.5)
     say("keys: P again, the time goes on")
