@@ -4,7 +4,8 @@
 // A screen that shows only the screen pass's clear colour: it stands in for a menu or the flight module the
 // program does not have yet, so a start still reaches a frame. Escape leaves it: the stand-in main menu ends the
 // program, any other goes back. The stand-in main menu opens the flight module at its first frame, so a start
-// goes straight into flight until the real main menu exists, and coming back to it from flight ends the program. Render thread.
+// goes straight into flight until the real main menu exists, and coming back to it from flight ends the program. Render
+// thread.
 class iorvinel_standinscreen : public qzprogrammodule
 {
 public:

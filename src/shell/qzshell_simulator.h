@@ -26,8 +26,10 @@ public:
     virtual void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) = 0;
     // modifiers: 1024 ctrl + 512 shift.
     virtual void HandleKey(int32_t key, int32_t modifiers, int32_t character) = 0;
+
     // True once after a command asked to leave the flight module for the previous screen.
     virtual bool TakeLeaveRequest() { return false; }
+
     virtual void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
                              int32_t ctrlState) = 0;
     // Clears the key's pressed entry (0..4095); true when it was set.

@@ -42,20 +42,28 @@ public:
 
     // Screens and windows.
     virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
+
     virtual void OpenConditionsWindow() { NotBuilt("conditions window"); }
+
     virtual void OpenWindWindow() { NotBuilt("wind window"); }
+
     virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
+
     virtual void ToggleInfoWindow(qzsimplayer& /*pilot*/, infowindow /*window*/) { NotBuilt("info windows"); }
+
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
+
     // The escape command's first step: cancels or closes the first open window; false when none is open.
     virtual bool CancelFirstOpenWindow()
     {
         NotBuilt("window cancel");
         return false;
     }
+
     // Leaves the flight module for the previous screen: the base asks the flight module to go back at its next
     // frame (qzsim::TakeLeaveRequest).
     virtual void LeaveFlight();
+
     // Escape for the recording window and the extras windows, before the key table: true when one took it.
     virtual bool EscapeWindows()
     {
@@ -65,7 +73,9 @@ public:
 
     // Flight aids and VR.
     virtual void ToggleFlightPath(qzsimplayer& /*pilot*/) { NotBuilt("flight path"); }
+
     virtual void TogglePositionGuideline(qzsimplayer& /*pilot*/) { NotBuilt("position guide"); }
+
     virtual void RecenterVR() { NotBuilt("VR recentre"); }
 
     // Resets and launch aids.
@@ -81,9 +91,13 @@ public:
 
     // Developer commands.
     virtual void TogglePhysicsInfo() { NotBuilt("physics info"); }
+
     virtual void FixedViewerHere(qzsimplayer& /*pilot*/) { NotBuilt("fixed viewer here"); }
+
     virtual void MasterViewAtAircraft(qzsimplayer& /*pilot*/) { NotBuilt("master view at aircraft"); }
+
     virtual void MoveModelToViewer(qzsimplayer& /*pilot*/) { NotBuilt("move model to viewer"); }
+
     virtual void ReloadModel() { NotBuilt("reload model"); }
 
 protected:

@@ -456,10 +456,12 @@ void TogglePause()
 void ToggleSound()
 {
     bool on = false;
-    WriteShellSettings([&on](qzsettings_sim& settings) {
-        settings.sound_on = !settings.sound_on;
-        on = settings.sound_on;
-    });
+    WriteShellSettings(
+        [&on](qzsettings_sim& settings)
+        {
+            settings.sound_on = !settings.sound_on;
+            on = settings.sound_on;
+        });
     qzsyssound* sound = qzsyssound::GetCurrent();
     if (sound == nullptr || GetConfig() == nullptr)
     {

@@ -156,10 +156,7 @@ const expected_entry kExpected[] = {
 class recording_host : public qzsim_commandhost
 {
 public:
-    void ToggleInfoWindow(qzsimplayer& pilot, infowindow window) override
-    {
-        Note("info", pilot, int32_t(window));
-    }
+    void ToggleInfoWindow(qzsimplayer& pilot, infowindow window) override { Note("info", pilot, int32_t(window)); }
 
     void ToggleFlightPath(qzsimplayer& pilot) override { Note("path", pilot, 0); }
 
@@ -481,6 +478,7 @@ TEST_F(qzsim_keycommands, MusicKeyPausesAndResumesTheSongAtTheVolume)
         float volume;
         int32_t expected; // hundredths of a decibel
     };
+
     for (const volume_case& c : {volume_case{0.5f, int32_t(std::trunc(1000.0 * std::log(0.5f)))},
                                  volume_case{0.0005f, -10000}, volume_case{1.0f, 0}})
     {
