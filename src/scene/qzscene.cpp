@@ -137,6 +137,10 @@ qzscene::~qzscene()
 {
     delete group_states[0];
     delete group_states[1];
+    if (shadow != nullptr)
+    {
+        shadow->Release();
+    }
     delete shadow;
     shadow = nullptr;
     qzlist<int32_t> none;
