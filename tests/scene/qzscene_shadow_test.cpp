@@ -382,7 +382,7 @@ TEST(qzscene_shadow, LookupIsRefilledOnlyWhenARangeMoves)
     EXPECT_EQ(scene.shadow->lookup_data[3], 1);
     // Without the shadow flag, and with no splits, nothing is placed.
     scene.shadow->splits[0].far_distance = 77.0;
-    scene.DepthmapSetupSplits(v.camera, qzscene_passmask::kMainView);
+    scene.DepthmapSetupSplits(v.camera, qzscene_passmask::kMainView & ~qzscene_passmask::kShadowMaps);
     EXPECT_EQ(scene.shadow->splits[0].far_distance, 77.0);
     scene.shadow->Init(0, 2048);
     scene.DepthmapSetupSplits(v.camera, qzscene_passmask::kShadowMaps);
