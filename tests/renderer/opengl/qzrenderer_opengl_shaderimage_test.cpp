@@ -509,8 +509,8 @@ namespace
 constexpr int kPostLitSide = 8;
 
 // The lit standard surface's rig: one lads_standard, neutral textures (white diffuse and occlusion, flat normal,
-// no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a white
-// shadow lookup and two one-layer shadow maps: one left clear (far) and one covered by a depth-only quad at the
+// no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a shadow
+// lookup of cascade 0 at every depth and two one-layer shadow maps: one left clear (far) and one covered by a depth-only quad at the
 // near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world directions agree.
 struct postlitrig
 {
@@ -544,7 +544,7 @@ struct postlitrig
         }
         textures.push_back(PostConstantTexture(renderer, "lit_normal", 128, 128, 255));
         textureIndex.push_back(13);
-        textures.push_back(PostConstantTexture(renderer, "lit_lookup", 255, 255, 255));
+        textures.push_back(PostConstantTexture(renderer, "lit_lookup", 0, 0, 0)); // every depth: cascade 0
         textureIndex.push_back(44);
         // The environment only counts through the black reflection map, but its unit must be filled: the set binds
         // by position, one entry per sampler of the shader.
