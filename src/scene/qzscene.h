@@ -281,7 +281,7 @@ public:
     qzlist<qzscene_light> lights; // of the frame; the first one lights the views
     qzvector4d ambient_colour;
     qzscene_shadow* shadow = nullptr;
-    bool shadow_single_map = false; // shadows from one map fitted around the pilot's model, not cascades
+    bool shadow_single_map = false;  // shadows from one map fitted around the pilot's model, not cascades
     int32_t shadow_split_count = -1; // last given to the shadow set-up; -1 before any
     int32_t shadow_map_size = 2048;  // likewise
     qzscene_cullsettings cull_settings;

@@ -61,14 +61,13 @@ qzvector3d LightDirection(const qzlist<qzscene_light>& lights)
     {
         return qzvector3d{0.0, 0.0, -1.0};
     }
-    const qzvector3d d = Normalised(
-        qzvector3d{-lights[0].direction.x, -lights[0].direction.y, -lights[0].direction.z});
+    const qzvector3d d = Normalised(qzvector3d{-lights[0].direction.x, -lights[0].direction.y, -lights[0].direction.z});
     return (d.x == 0.0 && d.y == 0.0 && d.z == 0.0) ? qzvector3d{0.0, 0.0, -1.0} : d;
 }
 
 // The orthographic light camera around the split's light-space box.
-void PlaceLightCamera(qzscene_shadowsplit& split, const qzvector3d& eye, const qzvector3d& direction,
-                      double nearMargin, double farMargin)
+void PlaceLightCamera(qzscene_shadowsplit& split, const qzvector3d& eye, const qzvector3d& direction, double nearMargin,
+                      double farMargin)
 {
     const qzvector3d lo = split.bounds_min;
     const qzvector3d hi = split.bounds_max;
@@ -163,10 +162,18 @@ void qzscene_shadow::Init(uint32_t splitCount, int32_t mapSize)
         switch (splitCount)
         {
         case 1:
-        case 4: height = s; break;
-        case 2: height = s / 2; break;
-        case 6: height = s + s / 2; break;
-        default: height = 2 * s; break; // 3, 5, 7 and more
+        case 4:
+            height = s;
+            break;
+        case 2:
+            height = s / 2;
+            break;
+        case 6:
+            height = s + s / 2;
+            break;
+        default:
+            height = 2 * s;
+            break; // 3, 5, 7 and more
         }
         layers = 1;
     }
@@ -282,8 +289,8 @@ bool qzscene_shadow::SetupCascades(const qzcamera& camera, bool interior, bool p
         previous = boundary;
         split.light_eye = eye;
         split.light_view = qzscene_shadow_LookAt(eye, direction, qzvector3d{0.0, 0.0, 1.0});
-        qzscene_shadow_SliceBounds(split.light_view, camera, split.near_distance, split.far_distance,
-                                   split.bounds_min, split.bounds_max);
+        qzscene_shadow_SliceBounds(split.light_view, camera, split.near_distance, split.far_distance, split.bounds_min,
+                                   split.bounds_max);
         split.scale_x = 1.0;
         split.scale_y = 1.0;
         PlaceLightCamera(split, eye, direction, 8000.0, 0.0);

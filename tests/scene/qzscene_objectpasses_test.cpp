@@ -438,10 +438,9 @@ TEST(helper_RenderPatchList, MissingMapsKeepThePassTexturesOnTheirUnits)
     {
         if (draw.shader_name == "surface")
         {
-            EXPECT_EQ(draw.textures, (bound{{diffuse, colourTexture},
-                                            {normal, nullptr},
-                                            {mapArray, passArray},
-                                            {lookup, passLookup}}));
+            EXPECT_EQ(
+                draw.textures,
+                (bound{{diffuse, colourTexture}, {normal, nullptr}, {mapArray, passArray}, {lookup, passLookup}}));
         }
         else
         {

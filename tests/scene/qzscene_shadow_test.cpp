@@ -80,6 +80,7 @@ public:
 struct rig
 {
     rig() { qzrenderer::SetCurrent(&renderer); }
+
     ~rig()
     {
         shadow.Release();
@@ -94,6 +95,7 @@ struct rig
 struct view
 {
     view() { qzrenderer::SetCurrent(&renderer); }
+
     ~view() { qzrenderer::SetCurrent(nullptr); }
 
     shadowrenderer renderer;
@@ -139,14 +141,19 @@ public:
         , own_model(own)
     {
     }
+
     bool IsOwnModel() const override { return own_model; }
+
     void GetCorners(qzscene_corners&) override {}
+
     void GetWorldBox(qzvector3d&, qzvector3d&) override {}
+
     void GetWorldSphere(qzvector3d& sphereCentre, double& sphereRadius) override
     {
         sphereCentre = centre;
         sphereRadius = radius;
     }
+
     bool Cull(qzcamera&, const qzcamera&, bool, bool, double, qzscene_drawlists*, int32_t) override { return false; }
 
     qzvector3d centre;
@@ -237,6 +244,7 @@ TEST(qzscene_shadow, SingleMapSizeBySplitCount)
         uint32_t width;
         uint32_t height;
     };
+
     const row rows[] = {{1, 2048, 4096, 2048, 2048}, {2, 2048, 4096, 2048, 1024}, {3, 1024, 4096, 1024, 2048},
                         {4, 2048, 4096, 2048, 2048}, {5, 2048, 4096, 2048, 4096}, {6, 2048, 4096, 2048, 3072},
                         {8, 4096, 2048, 2048, 4096}};
@@ -306,6 +314,7 @@ TEST(qzscene_shadow, SplitBoundariesGrowGeometrically)
         bool photo;
         std::vector<double> ends;
     };
+
     const std::vector<row> rows = {
         {4, 2048, false, false, {10, 31, 96, 300}},
         {4, 2048, true, false, {1, 6, 44, 300}},
@@ -347,11 +356,13 @@ TEST(qzscene_shadow, LookupHoldsTheSplitOfEachMetre)
     r.shadow.FillLookup();
     EXPECT_TRUE(r.shadow.lookup_dirty);
     ASSERT_EQ(r.shadow.lookup_data.count, 16384u);
+
     const struct
     {
         uint32_t first, last;
         uint8_t split;
     } runs[] = {{0, 9, 0}, {10, 30, 1}, {31, 95, 2}, {96, 16383, 3}};
+
     for (const auto& run : runs)
     {
         for (uint32_t k = run.first; k <= run.last; ++k)
@@ -423,8 +434,8 @@ TEST(qzscene_shadow, LookAtKeepsASideAxisForALightAlongTheUpAxis)
 {
     for (const double z : {-1.0, 1.0})
     {
-        const qzmatrix4d m = qzscene_shadow_LookAt(qzvector3d{1.0, 2.0, 3.0}, qzvector3d{0.0, 0.0, z},
-                                                   qzvector3d{0.0, 0.0, 1.0});
+        const qzmatrix4d m =
+            qzscene_shadow_LookAt(qzvector3d{1.0, 2.0, 3.0}, qzvector3d{0.0, 0.0, z}, qzvector3d{0.0, 0.0, 1.0});
         ASSERT_TRUE(Finite(m));
         double w = 0.0;
         const qzvector3d below = Apply(m, qzvector3d{1.0, 2.0, 3.0 + 5.0 * z}, w);
@@ -433,8 +444,7 @@ TEST(qzscene_shadow, LookAtKeepsASideAxisForALightAlongTheUpAxis)
         EXPECT_NEAR(below.z, 0.0, 1e-12);
     }
     // The general case: x along the light, y the side Z × D, z the light's up.
-    const qzmatrix4d m =
-        qzscene_shadow_LookAt(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0});
+    const qzmatrix4d m = qzscene_shadow_LookAt(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0});
     double w = 0.0;
     const qzvector3d p = Apply(m, qzvector3d{2.0, 3.0, 4.0}, w);
     EXPECT_NEAR(p.x, 2.0, 1e-12);

@@ -240,10 +240,10 @@ TEST_F(qzsim_startup, ShadowsSetUpForEveryNewScene)
         const char* shadows;
     };
 
-    const step steps[] = {{3, false, "shadows 8 4096"}, {3, false, "shadows 8 4096"},
-                          {7, false, "shadows 1 2048"}, // 7 counts as 0
+    const step steps[] = {{3, false, "shadows 8 4096"},  {3, false, "shadows 8 4096"},
+                          {7, false, "shadows 1 2048"},  // 7 counts as 0
                           {-1, false, "shadows 1 2048"}, // so does -1
-                          {0, true, "shadows 1 2048"},  {1, false, "shadows 4 2048"}};
+                          {0, true, "shadows 1 2048"},   {1, false, "shadows 4 2048"}};
     for (const step& s : steps)
     {
         shell.graphics_quality = s.quality;

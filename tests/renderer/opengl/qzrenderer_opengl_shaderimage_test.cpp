@@ -510,8 +510,9 @@ constexpr int kPostLitSide = 8;
 
 // The lit standard surface's rig: one lads_standard, neutral textures (white diffuse and occlusion, flat normal,
 // no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a shadow
-// lookup of cascade 0 at every depth and two one-layer shadow maps: one left clear (far) and one covered by a depth-only quad at the
-// near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world directions agree.
+// lookup of cascade 0 at every depth and two one-layer shadow maps: one left clear (far) and one covered by a
+// depth-only quad at the near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world
+// directions agree.
 struct postlitrig
 {
     explicit postlitrig(qzrenderer_opengl& r)
