@@ -182,8 +182,9 @@ public:
                              const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists,
                              const qzrenderer_pipelinestate& drawState);
 
-    // The per-view steps the frame renderer runs before Draw. Each does nothing while the scene has no shadow
-    // map, cube map or water.
+    // The per-view steps the frame renderer runs before Draw. DepthmapSetupSplits places the shadow splits (when
+    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved; the others do
+    // nothing while the scene has no shadow map, cube map or water.
     void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
     void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
                         bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
