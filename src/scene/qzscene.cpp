@@ -125,9 +125,9 @@ qzscene::qzscene(qzrenderer_state* ctx)
     id_table.Reserve(kInitialIds);
     id_table.Resize(kInitialIds, nullptr);
     InitSky(ctx);
-    // TODO: the shadow object and the cell-grid working list join with the parts of the scene that use them; until
-    // then they stay empty and their steps do nothing.
+    // TODO: the cell-grid working list joins with the parts of the scene that use it; until then it stays empty.
     cell_entries.Reserve(kReservedCellRecords);
+    // Empty until the start-up sets the shadows up.
     shadow = new qzscene_shadow();
     // TODO: the sky set-up with the render context joins with the sky dome; until then the scenery load makes the
     // sky model.
@@ -137,6 +137,10 @@ qzscene::~qzscene()
 {
     delete group_states[0];
     delete group_states[1];
+    if (shadow != nullptr)
+    {
+        shadow->Release();
+    }
     delete shadow;
     shadow = nullptr;
     qzlist<int32_t> none;

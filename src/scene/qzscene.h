@@ -182,8 +182,9 @@ public:
                              const qzxgltexture_set& passTextures, qzscene_drawlists& drawLists,
                              const qzrenderer_pipelinestate& drawState);
 
-    // The per-view steps the frame renderer runs before Draw. Each does nothing while the scene has no shadow
-    // map, cube map or water.
+    // The per-view steps the frame renderer runs before Draw. DepthmapSetupSplits places the shadow splits (when
+    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved; the others do
+    // nothing while the scene has no shadow map, cube map or water.
     void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
     void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
                         bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
@@ -281,7 +282,9 @@ public:
     qzlist<qzscene_light> lights; // of the frame; the first one lights the views
     qzvector4d ambient_colour;
     qzscene_shadow* shadow = nullptr;
-    bool shadow_single_map = false; // shadows from one map fitted around the pilot's model, not cascades
+    bool shadow_single_map = false;  // shadows from one map fitted around the pilot's model, not cascades
+    int32_t shadow_split_count = -1; // last given to the shadow set-up; -1 before any
+    int32_t shadow_map_size = 2048;  // likewise
     qzscene_cullsettings cull_settings;
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};

@@ -269,9 +269,30 @@ qzvector3d qzscene::ComputeCirrusColour(const qzvector3d& horizon, const qzvecto
                       saturated.z / (a.y * saturated.z + a.x) + 0.111};
 }
 
-void qzscene::DepthmapSetupSplits(qzcamera&, uint64_t)
+void qzscene::DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags)
 {
-    // TODO: the shadow splits; without a shadow map there is nothing to place.
+    if ((renderFlags & qzscene_passmask::kShadowMaps) == 0 || shadow == nullptr || shadow->splits.count == 0)
+    {
+        return;
+    }
+    MarkerBegin("qzscene depthmap setupsplits begin");
+    bool changed = false;
+    bool cascades = false;
+    if (shadow_single_map)
+    {
+        changed = shadow->FitSingleMap(viewCamera, viewCamera.inside, lights, kind_lists[6]);
+    }
+    else if (shadow_split_count >= 2)
+    {
+        cascades = true;
+        changed = shadow->SetupCascades(viewCamera, viewCamera.inside, photo_spheres.count > 0, lights,
+                                        uint32_t(shadow_split_count), uint32_t(std::max(shadow_map_size, 0)));
+    }
+    if (changed && cascades && shadow->lookup_texture.Get() != nullptr)
+    {
+        shadow->FillLookup();
+    }
+    MarkerEnd("qzscene depthmap setupsplits end");
 }
 
 void qzscene::RenderDepthmap(qzscene_shadow*, qzrenderer_state*, qzcamera&, uint64_t, bool, qzscene_trees*, uint32_t)

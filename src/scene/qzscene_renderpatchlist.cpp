@@ -24,6 +24,18 @@ uint32_t ShadowMapArrayIndex()
 
 // The material's textures the shader samples, then, when it samples the shadow maps, the pass set's; sorted by
 // index with equal indices in arrival order, and nothing beyond the sixteenth.
+bool Holds(const qzxgltexture_set& textures, uint32_t index)
+{
+    for (uint32_t i = 0; i < textures.GetCount(); ++i)
+    {
+        if (textures.GetBinding(i).index == index)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GatherTextures(const qzxglpatch& patch, const qzxglshader& shader, const qzxgltexture_set& passTextures,
                     qzxgltexture_set& textures)
 {
@@ -42,6 +54,16 @@ void GatherTextures(const qzxglpatch& patch, const qzxglshader& shader, const qz
         for (uint32_t i = 0; i < passTextures.GetCount(); ++i)
         {
             textures.Insert(passTextures.GetBinding(i));
+        }
+        // The renderer binds the set by position, one entry a sampler in index order: an empty entry for each
+        // sampled index without a texture keeps the shadow map and lookup on their own units when the material
+        // lacks one of the shader's maps.
+        for (uint32_t index = 0; index < qzxglshader::kSampledIndices; ++index)
+        {
+            if (shader.SamplesIndex(index) && !Holds(textures, index))
+            {
+                textures.Add(index, nullptr);
+            }
         }
     }
 }

@@ -3,11 +3,15 @@
 #include "core/qzmatrix4d.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "scene/qzscene_drawlists.h"
+#include "scene/qzscene_light.h"
 #include "xgl/qztexture_ref.h"
 
 #include <cstdint>
+#include <memory>
 
 class qzrenderer_state;
+class qzscene_object;
 class qztexture;
 
 // One shadow split: a distance range in front of the viewer and the orthographic light camera fitted around it.
@@ -24,7 +28,16 @@ struct qzscene_shadowsplit
     qzmatrix4d light_view; // world to light
     qzvector3d bounds_min{1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308};
     qzvector3d bounds_max{-1.7976931348623157e308, -1.7976931348623157e308, -1.7976931348623157e308};
+    // What the split's depth pass draws; made with the split (the lists are neither copied nor moved).
+    std::shared_ptr<qzscene_drawlists> draw_lists;
 };
+
+// The world-to-light matrix: x the depth along the direction, y the side (up × direction), z the light's up.
+// A direction along the up axis takes the fixed side (0, 1, 0), so no input gives NaN.
+qzmatrix4d qzscene_shadow_LookAt(const qzvector3d& eye, const qzvector3d& direction, const qzvector3d& up);
+// The light-space box of the eight corners of the camera's frustum cut at the distances nearAt and farAt.
+void qzscene_shadow_SliceBounds(const qzmatrix4d& lightView, const qzcamera& camera, double nearAt, double farAt,
+                                qzvector3d& boundsMin, qzvector3d& boundsMax);
 
 // The scene's sun shadows: the splits with their light cameras and the depth target they render into. The
 // splits are set up per view before the depth maps are drawn; the colour passes read them here to place the
@@ -35,8 +48,30 @@ public:
     static constexpr double kDepthOffset = 0.000001;
     static constexpr double kFadeShare = 0.85; // the cascades fade out over the last 15 % of their distance
 
-    // A map exists once the depth target has its renderer object.
-    bool HasMap() const { return framebuffer.GetObject() != nullptr; }
+    static constexpr int32_t kLookupWidth = 16384; // texels of the lookup texture
+
+    // A map exists once the depth target has its renderer object and the depth pass has handed its texture.
+    bool HasMap() const { return framebuffer.GetObject() != nullptr && map_texture != nullptr; }
+
+    // Sets the shadows up for a split count (0 none, 1 fitted, else cascades) and a map size: the splits, the
+    // depth target (made again only when its size or layers change) and the lookup texture.
+    void Init(uint32_t splitCount, int32_t mapSize);
+    // Releases the depth target's object, the lookup texture, the splits and the lookup data.
+    void Release();
+    // The cascades of a view: distances by split count, geometric ranges, a light camera around each frustum
+    // slice. True when the splits changed (rebuilt, or a range moved by more than 0.1 m).
+    bool SetupCascades(const qzcamera& camera, bool interior, bool photo, const qzlist<qzscene_light>& lights,
+                       uint32_t splitCount, uint32_t mapSize);
+    // The one split of the fitted mode: a light camera around the own model's objects of the kind list (or the
+    // view's slice for an interior view, or while no own model is there). True when its range changed.
+    bool FitSingleMap(const qzcamera& camera, bool interior, const qzlist<qzscene_light>& lights,
+                      const qzlist<qzscene_object*>& ownModelCandidates);
+    // Fills lookup_data with the split index of each metre of distance (the last split beyond) and marks it dirty.
+    void FillLookup();
+    // The far boundary of split i of n for the distance d and first boundary e, rounded down to whole texels.
+    static double ComputeBoundary(int32_t i, int32_t n, double firstEnd, double distance, int32_t resolution);
+    // The shadow distance of a split count, map size and scenery kind.
+    static double ComputeDistance(uint32_t splitCount, uint32_t mapSize, bool photo);
 
     // The shadow uniforms of a view: per cascade (at most 8) the matrix from the camera's eye space into the
     // split's map, x and y 0..1 and depth 0..1 in either depth range, its depth offset, the fade range and the

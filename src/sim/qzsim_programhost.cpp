@@ -6,6 +6,7 @@
 #include "gui/qzgui_root.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_shadow.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
@@ -24,6 +25,8 @@
 #include "system/qzsyssound.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -176,10 +179,15 @@ void qzsim_programhost::ApplyQuality(const qzsim_quality& quality)
     m_Scene->shadow_single_map = quality.IsSingleMap();
 }
 
-void qzsim_programhost::InitShadows(int32_t, int32_t)
+void qzsim_programhost::InitShadows(int32_t splitCount, int32_t mapSize)
 {
-    // TODO: the scene's shadow maps are made by the frame drawing once it sets them up; until then no pass
-    // samples a map, so a start-up without them draws unshadowed.
+    if (m_Scene == nullptr || m_Scene->shadow == nullptr)
+    {
+        return;
+    }
+    m_Scene->shadow_split_count = std::max(splitCount, 0);
+    m_Scene->shadow_map_size = mapSize;
+    m_Scene->shadow->Init(uint32_t(m_Scene->shadow_split_count), mapSize);
 }
 
 void qzsim_programhost::CreatePilot(int32_t slot)

@@ -52,10 +52,9 @@ qzsim::startupresult qzsim::Startup(qzsim_startuphost& host, const qzsettings_si
     host.CreateScene();
 
     host.ApplyQuality(result.quality);
-    if (g_ShadowSetup.Update(result.quality, g_ShadowInitRequested))
-    {
-        host.InitShadows(g_ShadowSetup.cascade_count, g_ShadowSetup.map_size);
-    }
+    // Every start-up makes a new scene, which has no maps yet: an unchanged setting still sets them up for it.
+    g_ShadowSetup.Update(result.quality, true);
+    host.InitShadows(g_ShadowSetup.cascade_count, g_ShadowSetup.map_size);
     g_ShadowInitRequested = false;
 
     host.CreatePilot(0);

@@ -271,6 +271,10 @@ TEST(qzscene, ShadowUniformsAreSetOnlyWhenTheMaskAsksForShadowMaps)
     view v;
     v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
     v.scene.shadow->splits.PushBack(qzscene_shadowsplit());
+    // A depth target whose map the depth pass has not handed over yet counts as no map.
+    v.Draw(qzscene_passmask::kMainView);
+    EXPECT_EQ(v.ctx.shadowmap_counter, 0);
+    v.scene.shadow->map_texture = FakeTexture(1);
     v.Draw(qzscene_passmask::kMainView & ~qzscene_passmask::kShadowMaps);
     EXPECT_EQ(v.ctx.shadowmap_counter, 0);
     v.Draw(qzscene_passmask::kMainView);

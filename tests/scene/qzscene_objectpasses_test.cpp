@@ -406,6 +406,50 @@ TEST(helper_RenderPatchList, BindsSampledMaterialTexturesThenThePassSetInIndexOr
                                                    {mapArray, passArray}}));
 }
 
+// The renderer binds by position: a sampled map the material lacks gets an empty entry, so the shadow map and its
+// lookup stay on their own units.
+TEST(helper_RenderPatchList, MissingMapsKeepThePassTexturesOnTheirUnits)
+{
+    const uint32_t diffuse = 12;
+    const uint32_t normal = 13;
+    const uint32_t mapArray = 43;
+    const uint32_t lookup = 44;
+    passes p;
+    qzxglmaterial material;
+    qztexture_ref colour = qzscene_testing::MakeTexture("objectpasses_only_colour");
+    const qztexture* colourTexture = colour.Get();
+    qz_qztexture_index_pair pair;
+    pair.index = diffuse;
+    pair.SetTexture(colour);
+    material.texture_list.PushBack(std::move(pair));
+    qztexture* passArray = reinterpret_cast<qztexture*>(uintptr_t(0x1000));
+    qztexture* passLookup = reinterpret_cast<qztexture*>(uintptr_t(0x2000));
+    p.pass_textures.Add(mapArray, passArray);
+    p.pass_textures.Add(lookup, passLookup);
+
+    item& surface = p.Add(0, false, "surface", 0.0, {diffuse, normal, mapArray, lookup});
+    surface.patch.material = &material;
+    item& unshadowed = p.Add(3, false, "unshadowed", 0.0, {diffuse, normal});
+    unshadowed.patch.material = &material;
+    p.DrawAll(0);
+    ASSERT_EQ(p.renderer.draws.size(), 2u);
+    using bound = std::vector<std::pair<uint32_t, const void*>>;
+    for (const auto& draw : p.renderer.draws)
+    {
+        if (draw.shader_name == "surface")
+        {
+            EXPECT_EQ(
+                draw.textures,
+                (bound{{diffuse, colourTexture}, {normal, nullptr}, {mapArray, passArray}, {lookup, passLookup}}));
+        }
+        else
+        {
+            // Without the shadow map nothing is added: the set stays as the material gives it.
+            EXPECT_EQ(draw.textures, (bound{{diffuse, colourTexture}}));
+        }
+    }
+}
+
 TEST(helper_RenderPatchList, DropsTexturesBeyondTheSixteenth)
 {
     passes p;

@@ -9,9 +9,12 @@
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
+#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_passmask.h"
+#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
 #include "shell/qzsettings_sim.h"
@@ -34,10 +37,12 @@
 #include "world/qzscenery_testing.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
+#include "xgl/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -226,5 +231,52 @@ TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledPr
     airData->UpdateAirData(above, 0.0, 0.0);
     EXPECT_EQ(airData->GetGroundHeight(), 20.25);
 
+    qzsim::Shutdown(host);
+}
+
+// The shadow splits of a start-up at the default quality, placed as a frame places them; a second start-up's new
+// scene gets its own. No depth pass runs here, so the colour passes see no map.
+TEST(qzsim_programhost, EveryStartUpSetsUpTheShadowSplitsOfItsQuality)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 64, 32);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+        qzscene* scene = host.GetScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(qzsim::GetPlayer(0), nullptr);
+        EXPECT_EQ(scene->shadow_split_count, 4);
+        EXPECT_EQ(scene->shadow_map_size, 2048);
+        EXPECT_FALSE(scene->shadow_single_map);
+        ASSERT_EQ(scene->shadow->splits.count, 4u);
+
+        qzcamera camera = qzsim::GetPlayer(0)->BuildCamera();
+        const uint64_t flags = qzscene_passmask::kMainView | qzscene_passmask::kShadowMaps;
+        scene->PreRender(camera, 0.0, flags, qzsim::GetPlayer(0)->GetViewerPositionIndex());
+        scene->DepthmapSetupSplits(camera, flags);
+        const double ends[] = {10.0, 31.0, 96.0, 300.0};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const qzscene_shadowsplit& split = scene->shadow->splits[i];
+            EXPECT_EQ(split.far_distance, ends[i]);
+            for (const double v : split.light_camera.projection.m)
+            {
+                EXPECT_TRUE(std::isfinite(v));
+            }
+            for (const double v : split.light_view.m)
+            {
+                EXPECT_TRUE(std::isfinite(v));
+            }
+        }
+        EXPECT_FALSE(scene->shadow->HasMap());
+        qzrenderer_state ctx{qzstring_u8("global")};
+        scene->shadow->SetUniforms(&ctx, camera, false);
+        EXPECT_EQ(ctx.shadowmap_counter, 0);
+        qzxgltexture_set textures;
+        scene->GetPassTextures(1, textures);
+        EXPECT_EQ(textures.GetCount(), 0u);
+    }
     qzsim::Shutdown(host);
 }

@@ -230,19 +230,20 @@ TEST_F(qzsim_startup, PilotWithoutModelGetsNoAircraft)
     EXPECT_EQ(aircraft, (std::vector<std::string>{"aircraft 0", "gui 0 1", "place 0 0 0"}));
 }
 
-TEST_F(qzsim_startup, ShadowsSetUpOnlyWhenTheirValuesChange)
+// Every start-up makes a new scene without maps, so an unchanged setting sets them up again too.
+TEST_F(qzsim_startup, ShadowsSetUpForEveryNewScene)
 {
     struct step
     {
         int32_t quality;
         bool request;
-        const char* shadows; // null: none
+        const char* shadows;
     };
 
-    const step steps[] = {{3, false, "shadows 8 4096"}, {3, false, nullptr},
-                          {7, false, "shadows 1 2048"}, // 7 counts as 0
-                          {-1, false, nullptr},         // so does -1
-                          {0, true, "shadows 1 2048"},  {1, false, "shadows 4 2048"}};
+    const step steps[] = {{3, false, "shadows 8 4096"},  {3, false, "shadows 8 4096"},
+                          {7, false, "shadows 1 2048"},  // 7 counts as 0
+                          {-1, false, "shadows 1 2048"}, // so does -1
+                          {0, true, "shadows 1 2048"},   {1, false, "shadows 4 2048"}};
     for (const step& s : steps)
     {
         shell.graphics_quality = s.quality;
@@ -259,7 +260,7 @@ TEST_F(qzsim_startup, ShadowsSetUpOnlyWhenTheirValuesChange)
                 found = call;
             }
         }
-        EXPECT_EQ(found, s.shadows ? s.shadows : "") << s.quality;
+        EXPECT_EQ(found, s.shadows) << s.quality;
     }
 }
 

@@ -168,7 +168,7 @@ struct propellershadow
         }
         renderer.gl_RenderPassEnd(ctx);
         renderer.gl_CommandBufferEnd(ctx, 0);
-        lookup = ConstantTexture(renderer, "propeller_shadow_lookup", 255);
+        lookup = ConstantTexture(renderer, "propeller_shadow_lookup", 0); // cascade 0 at every depth
         qzmatrix4d middle;
         for (int i : {0, 5, 10})
         {

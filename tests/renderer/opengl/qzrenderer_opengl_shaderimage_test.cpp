@@ -509,9 +509,10 @@ namespace
 constexpr int kPostLitSide = 8;
 
 // The lit standard surface's rig: one lads_standard, neutral textures (white diffuse and occlusion, flat normal,
-// no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a white
-// shadow lookup and two one-layer shadow maps: one left clear (far) and one covered by a depth-only quad at the
-// near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world directions agree.
+// no specular or reflection; illumination and luminance maps white so that only their uniforms decide), a shadow
+// lookup of cascade 0 at every depth and two one-layer shadow maps: one left clear (far) and one covered by a
+// depth-only quad at the near end. Sun white 0.6, ambient 0.2, exposure 1, no fog; identity view, so view and world
+// directions agree.
 struct postlitrig
 {
     explicit postlitrig(qzrenderer_opengl& r)
@@ -544,7 +545,7 @@ struct postlitrig
         }
         textures.push_back(PostConstantTexture(renderer, "lit_normal", 128, 128, 255));
         textureIndex.push_back(13);
-        textures.push_back(PostConstantTexture(renderer, "lit_lookup", 255, 255, 255));
+        textures.push_back(PostConstantTexture(renderer, "lit_lookup", 0, 0, 0)); // every depth: cascade 0
         textureIndex.push_back(44);
         // The environment only counts through the black reflection map, but its unit must be filled: the set binds
         // by position, one entry per sampler of the shader.
@@ -563,9 +564,12 @@ struct postlitrig
     }
 
     // A 4 x 4 depth array of one layer, cleared to far; covered: a depth-only quad near the viewer over all of it.
-    bool MakeMap(qzrenderer_framebuffer& map, bool covered)
+    bool MakeMap(qzrenderer_framebuffer& map, bool covered) { return MakeLayers(map, 1, covered ? 1u : 0u); }
+
+    // A 4 x 4 depth array of the given layers, each cleared to far and covered where its bit of coveredLayers is set.
+    bool MakeLayers(qzrenderer_framebuffer& map, int32_t layers, uint32_t coveredLayers)
     {
-        if (!map.Create(nullptr, "lit_shadow_map", 4, 4, 1, qzrenderer_framebuffer::kDepthAttachment, 23, 3, false,
+        if (!map.Create(nullptr, "lit_shadow_map", 4, 4, layers, qzrenderer_framebuffer::kDepthAttachment, 23, 3, false,
                         false, false, false))
         {
             return false;
@@ -581,18 +585,21 @@ struct postlitrig
         qzrenderer_pipelinestate state;
         state.cull_mode = 0;
         renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
-        qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
-        const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        if (!renderer.gl_RenderPassBegin(ctx, &map, 0, false, true, false, none, map.viewport, "lit_shadow"))
+        for (int32_t layer = 0; layer < layers; ++layer)
         {
-            return false;
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (!renderer.gl_RenderPassBegin(ctx, &map, layer, false, true, false, none, map.viewport, "lit_shadow"))
+            {
+                return false;
+            }
+            if ((coveredLayers >> layer) & 1u)
+            {
+                renderer.gl_DrawMesh(ctx, depthOnly, nearQuad, 0, 0);
+            }
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
         }
-        if (covered)
-        {
-            renderer.gl_DrawMesh(ctx, depthOnly, nearQuad, 0, 0);
-        }
-        renderer.gl_RenderPassEnd(ctx);
-        renderer.gl_CommandBufferEnd(ctx, 0);
         return map.GetColorTexture() != nullptr;
     }
 
@@ -635,6 +642,16 @@ struct postlitrig
         surface.WriteDrawUniforms(qzvector4d(1.0, 1.0, 1.0, 1.0), qzvector4d(0.0, 0.0, 0.0, 1.0), illumination,
                                   luminance, 0.0);
         PostIdentityMatrices(renderer);
+        if (viewDepth > 0.0)
+        {
+            // The quad viewDepth m ahead; the projection keeps it inside the clip volume.
+            qzmatrix4d modelview;
+            modelview.m[14] = -viewDepth;
+            renderer.GetGlobalState()->SetModelviewMatrix(modelview);
+            qzmatrix4d projection;
+            projection.m[10] = 0.001;
+            renderer.SetProjectionMatrix(renderer.GetGlobalState(), projection);
+        }
         qzrenderer_pipelinestate state;
         state.cull_mode = 0;
         state.depth_test_disabled = 1;
@@ -670,6 +687,7 @@ struct postlitrig
 
     std::vector<int> textureIndex;
     qztexture* shadowMap = nullptr;
+    double viewDepth = 0.0; // m; 0: the quad at the eye's plane
 };
 
 qzmatrix3d PostScaledIdentity(double s)
@@ -745,6 +763,78 @@ TEST(qzxglshader_lads_standard, LitSurfaceFollowsSunIlluminationLuminanceAndShad
             EXPECT_TRUE(PostNear(shadowed, PostGrey(0.2))) << "in shadow: ambient only";
             rig.SetShadowMap(rig.clearMap);
             EXPECT_TRUE(PostNear(rig.Draw(none, dark), PostGrey(0.8))) << "clear map: lit again";
+        });
+}
+
+// Four cascades that each cover every point, a four-layer map and the lookup of four splits at 300 m (ending at
+// 10, 31, 96 and 300 m): the cascade of the pixel's depth alone decides, and the shadow fades out from 255 m.
+TEST(qzxglshader_lads_standard, ShadowComesFromTheCascadeOfTheDepthAndFades)
+{
+    PostWithShippedSources(
+        [](qzrenderer_opengl& renderer)
+        {
+            postlitrig rig(renderer);
+            ASSERT_TRUE(rig.Build());
+            qzlist<uint8_t> table;
+            table.Resize(16384, 3);
+            for (int k = 0; k < 96; ++k)
+            {
+                table[uint64_t(k)] = uint8_t(k < 10 ? 0 : (k < 31 ? 1 : 2));
+            }
+            const char name[] = "lit_cascade_lookup";
+            auto lookup =
+                std::make_unique<qztexture>(qztexture::kTypeR, qztexture::kTarget2d, 16384, 1, 1, 1, 1, 1, false, 1,
+                                            0.0f, qzstring_path::ConstructFromChars(sizeof name - 1, name), table);
+            ASSERT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, *lookup, 0, 0));
+            for (size_t i = 0; i < rig.textures.size(); ++i)
+            {
+                if (rig.textureIndex[i] == 44)
+                {
+                    rig.textures[i] = std::move(lookup);
+                    break;
+                }
+            }
+            qzmatrix4d middle[4];
+            double offsets[4];
+            for (int c = 0; c < 4; ++c)
+            {
+                for (int i : {0, 5, 10})
+                {
+                    middle[c].m[i] = 0.0;
+                }
+                middle[c].m[12] = 0.5;
+                middle[c].m[13] = 0.5;
+                middle[c].m[14] = 0.5;
+                offsets[c] = 0.000001;
+            }
+            rig.SetSun(qzvector3d{0.0, 0.0, 1.0});
+            const qzmatrix3d none = PostScaledIdentity(0.0);
+            const qzvector4d dark(0.0, 0.0, 0.0, 1.0);
+            const auto at = [&](qzrenderer_framebuffer& map, double depth)
+            {
+                renderer.SetShadowMaps(renderer.GetGlobalState(), middle, 4, 300.0, 255.0, 6.666666666666666 / 300.0,
+                                       offsets, 4);
+                rig.shadowMap = map.GetColorTexture();
+                rig.viewDepth = depth;
+                const std::vector<int> rgb = rig.Draw(none, dark);
+                return rgb.empty() ? -1 : rgb[1];
+            };
+            const int lit = int(std::lround(0.8 * 255));
+            const int shade = int(std::lround(0.2 * 255));
+
+            qzrenderer_framebuffer layer2;
+            ASSERT_TRUE(rig.MakeLayers(layer2, 4, 1u << 2));
+            EXPECT_NEAR(at(layer2, 50.0), shade, 3) << "50 m: cascade 2";
+            EXPECT_NEAR(at(layer2, 5.0), lit, 3) << "5 m: cascade 0";
+            EXPECT_NEAR(at(layer2, 200.0), lit, 3) << "200 m: cascade 3";
+
+            qzrenderer_framebuffer layers23;
+            ASSERT_TRUE(rig.MakeLayers(layers23, 4, (1u << 2) | (1u << 3)));
+            EXPECT_NEAR(at(layers23, 200.0), shade, 3) << "200 m: cascade 3, before the fade";
+            const int partly = at(layers23, 280.0);
+            EXPECT_GT(partly, shade + 20) << "280 m: fading";
+            EXPECT_LT(partly, lit - 20) << "280 m: fading";
+            EXPECT_NEAR(at(layers23, 310.0), lit, 3) << "beyond 300 m";
         });
 }
 

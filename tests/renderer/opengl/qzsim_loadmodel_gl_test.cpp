@@ -101,8 +101,8 @@ std::unique_ptr<qztexture> ObjectConstantTexture(qzrenderer_opengl& renderer, co
     return texture;
 }
 
-// The pass's shadow textures: a one-layer map cleared to far (nothing casts a shadow) and a white lookup, so the
-// shadow has full strength where there is one; one cascade that puts every point in the middle of the map.
+// The pass's shadow textures: a one-layer map cleared to far (nothing casts a shadow) and a lookup that gives
+// cascade 0 at every depth; one cascade that puts every point in the middle of the map.
 struct objectshadow
 {
     bool Build(qzrenderer_opengl& renderer)
@@ -120,7 +120,7 @@ struct objectshadow
         }
         renderer.gl_RenderPassEnd(ctx);
         renderer.gl_CommandBufferEnd(ctx, 0);
-        lookup = ObjectConstantTexture(renderer, "object_shadow_lookup", 255);
+        lookup = ObjectConstantTexture(renderer, "object_shadow_lookup", 0);
         qzmatrix4d middle;
         for (int i : {0, 5, 10})
         {
