@@ -16,6 +16,8 @@ public:
     bool ShowsLensFlare() const override;
     int32_t GetScreenshotRequest() const override;
     void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
+    // The installed scenery scene's wind display: arrows, then thermal markers; nothing without one.
+    void DrawWindField(qzrenderer_state* ctx, qzcamera& camera, double physicsTime) override;
 
 private:
     module_config* m_Config = nullptr;
