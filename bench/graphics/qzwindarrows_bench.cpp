@@ -66,5 +66,6 @@ void BM_WindArrowsFrame(benchmark::State& state)
     }
     qzwindinterface::SetCurrent(nullptr);
 }
+
 BENCHMARK(BM_WindArrowsFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

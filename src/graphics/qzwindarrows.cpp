@@ -28,9 +28,9 @@
 namespace
 {
 constexpr uint8_t kCullBack = 2;
-constexpr uint8_t kDepthNormal = 0; // nearer wins, whichever way depth runs
-constexpr double kGridExtent = qzwindarrows::kRings * qzwindarrows::kSpacing;   // 500 m
-constexpr double kGridHeight = qzwindarrows::kLevels * qzwindarrows::kSpacing;  // 150 m
+constexpr uint8_t kDepthNormal = 0;                                            // nearer wins, whichever way depth runs
+constexpr double kGridExtent = qzwindarrows::kRings * qzwindarrows::kSpacing;  // 500 m
+constexpr double kGridHeight = qzwindarrows::kLevels * qzwindarrows::kSpacing; // 150 m
 constexpr uint32_t kWindFlags = 2;
 
 // The program's painter: the current renderer; nothing happens without one.
@@ -273,8 +273,7 @@ void qzwindarrows::DrawArrows(qzrenderer_state* ctx, qzcamera& camera, double ti
     }
 }
 
-void qzwindarrows::DrawPoint(qzrenderer_state* ctx, const qzcamera& camera, double time, double x, double y,
-                             double z)
+void qzwindarrows::DrawPoint(qzrenderer_state* ctx, const qzcamera& camera, double time, double x, double y, double z)
 {
     const double r[3] = {x - camera.position.x, y - camera.position.y, z - camera.position.z};
     const double depth = Dot(r, camera.direction);

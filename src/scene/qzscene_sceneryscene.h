@@ -43,6 +43,7 @@ public:
     // load, the old one destroyed; gone with the scenery.
     void ReplaceWindArrows() override;
     void DeleteWindArrows() override;
+
     // The current wind display, or null without a loaded scenery.
     qzwindarrows* GetWindArrows() const { return m_WindArrows.get(); }
 

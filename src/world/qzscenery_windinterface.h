@@ -21,6 +21,7 @@ public:
     // turbulence and thermals. The thermals' maximum height (m) is not used by the wind fields.
     void SetWind(double speed, double direction, double variation, double turbulence, double thermals,
                  double thermalMaxHeight);
+
     // The thermals strength the last SetWind received; 0 before any. Any thread.
     double GetThermals() const { return m_Thermals.load(std::memory_order_relaxed); }
 

@@ -6,6 +6,7 @@
 #include "physics/model/qzsimenvironment.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_state.h"
+#include "support/qztest_logcapture.h"
 #include "world/qzscenery_windinterface.h"
 #include "world/thermal.h"
 
@@ -116,8 +117,8 @@ std::unique_ptr<qzwindarrows> MakeArrows(painter_log& log, const char* arrowFile
 }
 
 // Looking along +x with an identity view and a wide window, so the view tests pass everything ahead.
-qzcamera Camera(const qzvector3d& position, const qzvector3d& direction = {1, 0, 0},
-                const qzvector3d& left = {0, 1, 0}, const qzvector3d& up = {0, 0, 1})
+qzcamera Camera(const qzvector3d& position, const qzvector3d& direction = {1, 0, 0}, const qzvector3d& left = {0, 1, 0},
+                const qzvector3d& up = {0, 0, 1})
 {
     qzcamera camera;
     camera.position = position;
@@ -152,6 +153,7 @@ TEST(qzwindarrows, GridOriginFloorsToTheSpacing)
         double camera[3];
         double origin[3];
     } cases[] = {{{10, 10, 10}, {0, 0, 0}}, {{-10, -10, -10}, {-50, -50, -50}}, {{50, 99.9, -50}, {50, 50, -50}}};
+
     for (const auto& c : cases)
     {
         double origin[3];
@@ -170,6 +172,7 @@ TEST(qzwindarrows, ColumnsHoldLevelsAboveTheGround)
         double ground;
         std::vector<double> heights;
     } cases[] = {{0.0, {0.7, 50, 100, 150, 200, 250}}, {30.0, {50, 100, 150, 200, 250}}};
+
     painter_log log;
     auto arrows = MakeArrows(log);
     ASSERT_TRUE(arrows->HasArrow());
@@ -213,8 +216,11 @@ TEST(qzwindarrows, VerticalWindColoursTheArrow)
     {
         double vertical;
         float rgb[3];
-    } cases[] = {{10.0, {0.5f, 1.0f, 0.3f}}, {-10.0, {1.0f, 0.2f, 0.2f}}, {0.0, {1.0f, 1.0f, 1.0f}},
+    } cases[] = {{10.0, {0.5f, 1.0f, 0.3f}},
+                 {-10.0, {1.0f, 0.2f, 0.2f}},
+                 {0.0, {1.0f, 1.0f, 1.0f}},
                  {2.5, {0.75f, 1.0f, 0.65f}}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.vertical);
@@ -274,6 +280,7 @@ TEST(qzwindarrows, OpacityFadesNearTheCameraAndAtTheGridEdge)
     auto arrows = MakeArrows(log);
     stub_ground ground(0.0);
     stub_wind wind({5, 0, 0}); // arrows 2 m long along +x
+
     const struct
     {
         qzvector3d camera;
@@ -290,6 +297,7 @@ TEST(qzwindarrows, OpacityFadesNearTheCameraAndAtTheGridEdge)
         // Halfway out, beyond the near fade: A0 alone.
         {{0, 0, 0.7}, {1, 0, 0}, {250, 0, 0.7}, 0.7 * (1.0 - 0.25)},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.point.x + c.camera.y);
@@ -333,18 +341,25 @@ TEST(qzwindarrows, NothingIsDrawnWithoutWindOrArrowGeometry)
         EXPECT_TRUE(log.draws.empty());
         EXPECT_EQ(log.prepared, 1);
     }
+
     const struct
     {
         const char* arrowFile;
         const char* thermalFile;
         uint64_t thermalGeometries;
     } cases[] = {{"thermal.qzb", "thermal.qzb", 1}, {"missing.qzb", "missing.qzb", 0}};
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.arrowFile);
         painter_log log;
+        qztest_logcapture capture;
         auto arrows = MakeArrows(log, c.arrowFile, c.thermalFile);
         EXPECT_FALSE(arrows->HasArrow());
+        const std::string text = capture.GetText();
+        const size_t first = text.find("not an arrow head and shaft");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(text.find("not an arrow head and shaft", first + 1), std::string::npos);
         EXPECT_GE(arrows->GetThermalScene().geometries.GetCount(), c.thermalGeometries);
         stub_wind wind({3, 0, 1});
         arrows->DrawArrows(&ctx, camera, 0.0);
@@ -358,6 +373,7 @@ TEST(qzwindarrows, ThermalMarkersStretchFromFootToTopFarthestFirst)
     qzscenery_windinterface wind;
     qzwindinterface::SetCurrent(&wind);
     wind.SetWind(0.0, 0.0, 0.0, 0.0, 4.0, 1000.0);
+
     const struct
     {
         qzvector3d foot;
@@ -369,13 +385,14 @@ TEST(qzwindarrows, ThermalMarkersStretchFromFootToTopFarthestFirst)
         {{400, 0, 50}, {400, 20, -150}, 20.0, M_PI / 2.0}, // far, top below foot: mirrored and downwards
         {{-250, 0, 10}, {-250, 0, 10}, 1.0, 0.0},          // level: sign +1
     };
+
     std::vector<std::unique_ptr<thermal>> thermals;
     for (const auto& s : specs)
     {
         auto t = std::make_unique<thermal>();
         t->Spawn(s.foot, 60.0, 300.0, s.strength);
-        const double y[thermal::kStateCount] = {s.foot.x, s.foot.y, s.foot.z, s.top.x, s.top.y, s.top.z,
-                                                s.strength, 0.0, s.swirl};
+        const double y[thermal::kStateCount] = {s.foot.x, s.foot.y,   s.foot.z, s.top.x, s.top.y,
+                                                s.top.z,  s.strength, 0.0,      s.swirl};
         t->SetStates(0.0, y);
         thermals.push_back(std::move(t));
     }

@@ -217,14 +217,16 @@ TEST(qzdebugdraw, RecordingAndHandOverShareTheListsSafely)
     Scope scope(true, true);
     qzdebugdraw& draw = qzdebugdraw::Get();
     std::atomic<bool> done{false};
-    std::thread recorder([&] {
-        while (!done.load())
+    std::thread recorder(
+        [&]
         {
-            qzdebugdraw_Line({0, 0, 0}, {1, 1, 1}, {});
-            qzdebugdraw_Rectangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {});
-            qzdebugdraw_Text("speed", 1.0, "m/s");
-        }
-    });
+            while (!done.load())
+            {
+                qzdebugdraw_Line({0, 0, 0}, {1, 1, 1}, {});
+                qzdebugdraw_Rectangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {});
+                qzdebugdraw_Text("speed", 1.0, "m/s");
+            }
+        });
     qzlist<qzdebugdraw_vertex> copy;
     for (int frame = 0; frame < 10000; ++frame)
     {
