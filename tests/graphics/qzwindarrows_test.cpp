@@ -314,18 +314,26 @@ TEST(qzwindarrows, OpacityFadesNearTheCameraAndAtTheGridEdge)
 
 TEST(qzwindarrows, UnchangedModelviewIsNotHandedOverAgain)
 {
-    painter_log log;
-    auto arrows = MakeArrows(log);
-    stub_ground ground(0.0);
-    stub_wind wind({1, 0, 0}); // 1 m/s: the shaft's stretch is 0.2, so head and shaft differ
-    qzrenderer_state ctx("test");
-    qzcamera camera = Camera({10, 10, 100});
-    arrows->DrawArrows(&ctx, camera, 0.0);
-    const int32_t counted = ctx.matrix_counter;
-    EXPECT_EQ(counted, int32_t(log.draws.size()));
-    // Drawn again unchanged, only the first head (after the last shaft) differs from the state's matrix.
-    arrows->DrawArrows(&ctx, camera, 0.0);
-    EXPECT_EQ(ctx.matrix_counter, 2 * counted);
+    const struct
+    {
+        double speed;
+        int32_t handedPerArrow;
+    } cases[] = {{1.0, 2}, {5.0, 1}}; // at the reference speed the shaft's stretch is 1: its matrix equals the head's
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        painter_log log;
+        auto arrows = MakeArrows(log);
+        stub_ground ground(0.0);
+        stub_wind wind({c.speed, 0, 0});
+        qzrenderer_state ctx("test");
+        const int32_t start = ctx.matrix_counter;
+        qzcamera camera = Camera({10, 10, 100});
+        arrows->DrawArrows(&ctx, camera, 0.0);
+        ASSERT_FALSE(log.draws.empty());
+        EXPECT_EQ(ctx.matrix_counter - start, int32_t(log.draws.size() / 2) * c.handedPerArrow);
+    }
 }
 
 TEST(qzwindarrows, NothingIsDrawnWithoutWindOrArrowGeometry)
