@@ -1,5 +1,6 @@
 #include "scene/qzscene_sceneryscene.h"
 
+#include "graphics/qzwindarrows.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
@@ -129,4 +130,19 @@ void qzscene_sceneryscene::LogStatistics()
     {
         scene->LogStatistics();
     }
+}
+
+qzscene_sceneryscene::qzscene_sceneryscene() = default;
+
+qzscene_sceneryscene::~qzscene_sceneryscene() = default;
+
+void qzscene_sceneryscene::ReplaceWindArrows()
+{
+    m_WindArrows.reset();
+    m_WindArrows = std::make_unique<qzwindarrows>();
+}
+
+void qzscene_sceneryscene::DeleteWindArrows()
+{
+    m_WindArrows.reset();
 }

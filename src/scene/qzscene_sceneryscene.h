@@ -2,13 +2,19 @@
 #include "world/qzscenery_scene.h"
 
 #include <cstdint>
+#include <memory>
 
 // The scene's side of the scenery loading: hands the scenery's requests to the current scene. Operations whose
 // scene parts do not exist yet behave as the scenery code does without a scene (photo spheres numbered in file
 // order). Geometry files are read by the mesh library. The program installs one; render thread.
+class qzwindarrows;
+
 class qzscene_sceneryscene : public qzscenery_scene
 {
 public:
+    qzscene_sceneryscene();
+    ~qzscene_sceneryscene() override;
+
     int32_t LoadSceneryTiles(const photo_sphere& sphere, const qzstring& baseFolder) override;
     bool LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset) override;
     // Removes the objects from the current scene (none without one) and frees its scenery parts.
@@ -33,7 +39,15 @@ public:
     bool CanSharePatchMeshes() const override;
     void BuildCellGrid(bool flag) override;
     void LogStatistics() override;
+    // The wind display of the loaded scenery: made anew (the marker files from the working folder) at every
+    // load, the old one destroyed; gone with the scenery.
+    void ReplaceWindArrows() override;
+    void DeleteWindArrows() override;
+
+    // The current wind display, or null without a loaded scenery.
+    qzwindarrows* GetWindArrows() const { return m_WindArrows.get(); }
 
 private:
     int32_t m_SphereCount = 0; // spheres accepted since the last scenery release
+    std::unique_ptr<qzwindarrows> m_WindArrows;
 };

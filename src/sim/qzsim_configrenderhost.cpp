@@ -1,8 +1,10 @@
 #include "sim/qzsim_configrenderhost.h"
 
+#include "graphics/qzwindarrows.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
+#include "scene/qzscene_sceneryscene.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_screenshot.h"
@@ -81,4 +83,16 @@ int32_t qzsim_configrenderhost::GetScreenshotRequest() const
 void qzsim_configrenderhost::SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
 {
     qzsim::SaveScreenshot(target, tag);
+}
+
+void qzsim_configrenderhost::DrawWindField(qzrenderer_state* ctx, qzcamera& camera, double physicsTime)
+{
+    auto* scene = dynamic_cast<qzscene_sceneryscene*>(qzscenery_scene::Get());
+    qzwindarrows* arrows = scene != nullptr ? scene->GetWindArrows() : nullptr;
+    if (arrows == nullptr)
+    {
+        return;
+    }
+    arrows->DrawArrows(ctx, camera, physicsTime);
+    arrows->DrawThermals(ctx, camera, physicsTime);
 }

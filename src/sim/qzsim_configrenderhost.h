@@ -22,6 +22,8 @@ public:
     void RenderGui(qzrenderer_state* ctx, const qzmatrix4d& projection, const qzrenderer_rect& viewport) override;
     int32_t GetScreenshotRequest() const override;
     void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
+    // The installed scenery scene's wind display: arrows, then thermal markers; nothing without one.
+    void DrawWindField(qzrenderer_state* ctx, qzcamera& camera, double physicsTime) override;
 
 private:
     module_config* m_Config = nullptr;

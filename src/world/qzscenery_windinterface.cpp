@@ -15,6 +15,7 @@ void qzscenery_windinterface::SetWind(double speed, double direction, double var
                                       double thermals, double thermalMaxHeight)
 {
     (void)thermalMaxHeight;
+    m_Thermals.store(thermals, std::memory_order_relaxed);
     qzwindfield_SetWind(speed, direction, variation, turbulence, thermals);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "physics/aero/qzwindinterface.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct qzvector3d;
@@ -21,8 +22,14 @@ public:
     void SetWind(double speed, double direction, double variation, double turbulence, double thermals,
                  double thermalMaxHeight);
 
+    // The thermals strength the last SetWind received; 0 before any. Any thread.
+    double GetThermals() const { return m_Thermals.load(std::memory_order_relaxed); }
+
     // Once a frame: thermals near the model live on, far ones fade and new ones rise where the light heats the
     // ground; light is the scene's light direction (towards the light).
     void UpdateThermals(const qzvector3d& modelPosition, const qzvector3d& modelVelocity, const qzvector3d& light,
                         double modelRadius);
+
+private:
+    std::atomic<double> m_Thermals{0.0};
 };

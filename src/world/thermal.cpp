@@ -102,7 +102,7 @@ void thermal::Reset()
     m_Fade = 0.0;
     Store(m_Swirl, 0.0);
     m_SwirlRate = 0.0;
-    m_SwirlAngle = 0.0;
+    Store(m_SwirlAngle, 0.0);
 }
 
 void thermal::GetStates(double* y)
@@ -117,7 +117,7 @@ void thermal::GetStates(double* y)
     y[5] = top.z;
     y[6] = GetStrength();
     y[7] = m_Age;
-    y[8] = m_SwirlAngle;
+    y[8] = m_SwirlAngle.load(std::memory_order_relaxed);
 }
 
 void thermal::SetStates(double, const double* y)
@@ -126,7 +126,7 @@ void thermal::SetStates(double, const double* y)
     SetTop({y[3], y[4], y[5]});
     Store(m_Strength, y[6]);
     m_Age = y[7];
-    m_SwirlAngle = y[8];
+    Store(m_SwirlAngle, y[8]);
     // Compute sums into these.
     m_BottomVelocity = {};
     m_TopVelocity = {};

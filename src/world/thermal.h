@@ -58,7 +58,7 @@ public:
 
     double GetAge() const { return m_Age; }
 
-    double GetSwirlAngle() const { return m_SwirlAngle; }
+    double GetSwirlAngle() const { return m_SwirlAngle.load(std::memory_order_relaxed); }
 
     void SetFade(double fade) { m_Fade = fade; }
 
@@ -84,6 +84,6 @@ private:
     double m_Fade = 0.0;                                    // m/s², wear for distance from the model
     std::atomic<double> m_Swirl{0.0};                       // turn per unit strength, 1/m
     double m_SwirlRate = 0.0;                               // rad/s
-    double m_SwirlAngle = 0.0;                              // rad, turns the marker
+    std::atomic<double> m_SwirlAngle{0.0};                  // rad, turns the marker; read by the render thread
     std::atomic<uint8_t> m_Active{0};
 };

@@ -1,4 +1,5 @@
 #include "core/qzstring.h"
+#include "graphics/qzwindarrows.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_sky.h"
@@ -193,4 +194,18 @@ TEST(qzscene_sceneryscene, ObjectsSharingMeshDataMakeOneRendererMesh)
     EXPECT_TRUE(barn->patch_list[0].mesh_data->renderer_mesh.renderer_object);
     EXPECT_TRUE(barn->patch_list[0].mesh_data->vertex_bytes.IsEmpty()); // the renderer holds them now
     bridge.ClearScenery(ids);
+}
+
+TEST(qzscene_sceneryscene, KeepsOneWindDisplayFromSceneryLoadToRelease)
+{
+    qzscene_sceneryscene scenery;
+    EXPECT_EQ(scenery.GetWindArrows(), nullptr);
+    scenery.ReplaceWindArrows();
+    ASSERT_NE(scenery.GetWindArrows(), nullptr);
+    scenery.ReplaceWindArrows(); // a later load: the old display goes, a new one stands
+    EXPECT_NE(scenery.GetWindArrows(), nullptr);
+    scenery.DeleteWindArrows();
+    EXPECT_EQ(scenery.GetWindArrows(), nullptr);
+    scenery.DeleteWindArrows(); // released twice: nothing left to delete
+    EXPECT_EQ(scenery.GetWindArrows(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_summary.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,13 @@ void rigidbody::GetDerivatives(double, const double* y, double* dy)
     const qzquaterniond second =
         qzbodymath_Multiply(qzquaterniond{-0.5 * omegaSquared, alpha.x, alpha.y, alpha.z}, m_Orientation);
     qzbodymath_WriteQuaternion(dy + 10, {0.5 * second.w, 0.5 * second.x, 0.5 * second.y, 0.5 * second.z});
-    // TODO: the blue inertia box of debug drawing joins here once the debug-draw queue exists; drawing only.
+    if (qzdebugdraw::Get().IsDrawing())
+    {
+        // The solid box of the body's inertia, along its axes; drawing only.
+        qzdebugdraw_Box(m_Position, BodyToWorldVector({m_InertiaLength.x, 0.0, 0.0}),
+                        BodyToWorldVector({0.0, m_InertiaLength.y, 0.0}),
+                        BodyToWorldVector({0.0, 0.0, m_InertiaLength.z}), {0.0f, 0.0f, 1.0f, 1.0f});
+    }
     m_PeakAccelerationSquared = std::max(m_PeakAccelerationSquared, qzbodymath_Dot(m_Acceleration, m_Acceleration));
 }
 

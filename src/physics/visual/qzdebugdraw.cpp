@@ -56,11 +56,12 @@ void qzdebugdraw::ClearLines()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Vertices.Clear();
+    m_QueuedCount.store(0, std::memory_order_relaxed);
 }
 
 void qzdebugdraw::ClearRows()
 {
-    m_RowCount = 0;
+    m_RowCount.store(0, std::memory_order_release);
 }
 
 uint64_t qzdebugdraw::GetVertexCount() const
@@ -89,8 +90,10 @@ void qzdebugdraw::PresentFrame(bool shown)
             m_DrawVertices.Clear();
         }
         m_Vertices.Clear();
+        m_QueuedCount.store(0, std::memory_order_relaxed);
     }
     m_WasShown = shown;
+    ClearRows();
 }
 
 bool qzdebugdraw::CopyDrawVertices(qzlist<qzdebugdraw_vertex>& out) const
@@ -101,36 +104,57 @@ bool qzdebugdraw::CopyDrawVertices(qzlist<qzdebugdraw_vertex>& out) const
 
 void qzdebugdraw::AppendVertex(const qzvector3d& p, const qzdebugdraw_colour& colour, uint64_t limit)
 {
-    // The count is read without the lock: only the physics step appends, and it is one thread.
-    if (!IsDrawing() || m_Vertices.GetCount() >= limit)
+    // The limit is tested before the lock on the mirrored count: only the physics step appends.
+    if (!IsDrawing() || m_QueuedCount.load(std::memory_order_relaxed) >= limit)
     {
         return;
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Vertices.PushBack(MakeVertex(p, colour));
+    m_QueuedCount.store(m_Vertices.GetCount(), std::memory_order_relaxed);
 }
 
 void qzdebugdraw::AppendLine(const qzvector3d& a, const qzvector3d& b, const qzdebugdraw_colour& colour)
 {
-    if (!IsDrawing() || m_Vertices.GetCount() >= kMaxLineVertices)
+    if (!IsDrawing() || m_QueuedCount.load(std::memory_order_relaxed) >= kMaxLineVertices)
     {
         return;
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Vertices.PushBack(MakeVertex(a, colour));
     m_Vertices.PushBack(MakeVertex(b, colour));
+    m_QueuedCount.store(m_Vertices.GetCount(), std::memory_order_relaxed);
 }
 
 void qzdebugdraw::AppendRow(const qzstring& label, double value, const qzstring& unit)
 {
-    if (m_RowCount >= kMaxRows)
+    // Claims the slot first, so a hand-over resetting the count meanwhile never makes two writers share one.
+    uint32_t index = m_RowCount.load(std::memory_order_relaxed);
+    do
     {
-        return;
-    }
-    qzdebugdraw_row& row = m_Rows[m_RowCount++];
+        if (index >= kMaxRows)
+        {
+            return;
+        }
+    } while (!m_RowCount.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel));
+    qzdebugdraw_row& row = m_Rows[index];
     row.label = label;
     row.value = value;
     row.unit = unit;
+}
+
+qzdebugdraw_vertex* qzdebugdraw_AppendVertex(qzlist<qzdebugdraw_vertex, 4>& list, const qzdebugdraw_colour& colour,
+                                             const float point[3])
+{
+    qzdebugdraw_vertex v;
+    v.r = colour.r;
+    v.g = colour.g;
+    v.b = colour.b;
+    v.a = colour.a;
+    v.x = point[0];
+    v.y = point[1];
+    v.z = point[2];
+    return list.PushBack(v);
 }
 
 void qzdebugdraw_Line(const qzvector3d& a, const qzvector3d& b, const qzdebugdraw_colour& colour)

@@ -2,6 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -39,8 +40,9 @@ struct qzdebugdraw_row
 
 // The process-wide recorder of debug lines and text rows that the physics code draws while debug drawing
 // is on. Lines are recorded only while both switches are on (the user's setting and the first-group window
-// of the physics step); the vertex list is guarded by the mutex, the switches, the limit test and the rows
-// are not (the physics step and the frame step never overlap). Two consecutive vertices form one line.
+// of the physics step); the vertex lists are guarded by the mutex. The switches, the limit test and the rows
+// take no lock; they are atomics so that a recorder racing the hand-over reads a whole value, never a torn
+// one. Two consecutive vertices form one line.
 class qzdebugdraw
 {
 public:
@@ -50,21 +52,22 @@ public:
 
     static qzdebugdraw& Get(); // made on first use, never destroyed
 
-    void SetOn(bool on) { m_On = on; } // the user's debug-drawing setting, copied once a frame
+    void SetOn(bool on) { m_On.store(on, std::memory_order_relaxed); } // the user's setting, copied once a frame
 
-    bool IsOn() const { return m_On; }
+    bool IsOn() const { return m_On.load(std::memory_order_relaxed); }
 
-    void SetRecording(bool recording) { m_Recording = recording; } // on while the first group is stepped
+    // On while the first group is stepped.
+    void SetRecording(bool recording) { m_Recording.store(recording, std::memory_order_relaxed); }
 
-    bool IsRecording() const { return m_Recording; }
+    bool IsRecording() const { return m_Recording.load(std::memory_order_relaxed); }
 
-    bool IsDrawing() const { return m_On && m_Recording; }
+    bool IsDrawing() const { return IsOn() && IsRecording(); }
 
     void ClearLines(); // under the mutex; keeps the storage
     void ClearRows();
 
     // Once a frame: while shown, the lines recorded since the last frame become the ones drawn; once hidden, the
-    // drawn ones go too. Either way recording starts over. Under the mutex.
+    // drawn ones go too. Either way recording starts over and the rows are emptied. Lines under the mutex.
     void PresentFrame(bool shown);
     // Copies the lines to draw under the mutex; false when memory ran out (the copy is then empty).
     bool CopyDrawVertices(qzlist<qzdebugdraw_vertex>& out) const;
@@ -73,7 +76,7 @@ public:
     // Copies the queued vertices under the mutex; false when memory ran out (the copy is then empty).
     bool CopyVertices(qzlist<qzdebugdraw_vertex>& out) const;
 
-    uint32_t GetRowCount() const { return m_RowCount; }
+    uint32_t GetRowCount() const { return m_RowCount.load(std::memory_order_acquire); }
 
     const qzdebugdraw_row& GetRow(uint32_t i) const { return m_Rows[i]; } // i < GetRowCount()
 
@@ -90,11 +93,17 @@ private:
     qzlist<qzdebugdraw_vertex, 4> m_Vertices;     // being recorded; guarded by m_Mutex
     qzlist<qzdebugdraw_vertex, 4> m_DrawVertices; // of the last presented frame; guarded by m_Mutex
     bool m_WasShown = false;                      // shown at the last PresentFrame
+    std::atomic<uint64_t> m_QueuedCount{0};       // count of m_Vertices, for the limit test outside the lock
     qzdebugdraw_row m_Rows[kMaxRows];
-    uint32_t m_RowCount = 0;
-    bool m_On = false;
-    bool m_Recording = false;
+    std::atomic<uint32_t> m_RowCount{0};
+    std::atomic<bool> m_On{false};
+    std::atomic<bool> m_Recording{false};
 };
+
+// Appends one vertex to a line list of the caller's own (the scene's), colour and position as given and w 1;
+// a full list grows to capacity × 3/2 + 4. Returns the new vertex, or nullptr when memory ran out.
+qzdebugdraw_vertex* qzdebugdraw_AppendVertex(qzlist<qzdebugdraw_vertex, 4>& list, const qzdebugdraw_colour& colour,
+                                             const float point[3]);
 
 // The drawing calls of the physics code. Points and vectors in scene coordinates (m); a line, shape vertex or
 // row that does not fit is dropped without a message.

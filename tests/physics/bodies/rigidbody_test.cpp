@@ -8,6 +8,7 @@
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/collision/qzcollision_testing.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/visual/qzdebugdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -664,4 +665,53 @@ TEST(rigidbody, TypeRecordsCreateBodiesByNameWithTheirProperties)
         EXPECT_TRUE(text == qzstring("2.5")) << c.name;
     }
     EXPECT_TRUE(fixedbody::GetType().IsDerivedFrom(rigidbody::GetType()));
+}
+
+TEST(rigidbody, DrawsItsInertiaBoxAlongItsAxesWhileDebugDrawing)
+{
+    // Body x along model y (a quarter turn about z), so the box edges must turn with the body.
+    rigidbody body;
+    body.SetR0({1.0, 2.0, 3.0});
+    body.SetB0(qzmatrix3d::FromAxisAngle(M_PI / 2.0, {0.0, 0.0, 1.0}));
+    body.SetInertiaLength({0.4, 0.2, 0.6});
+    body.Initialise();
+    std::array<double, rigidbody::kStateCount> y;
+    body.GetStates(y.data());
+    std::array<double, rigidbody::kStateCount> dy = {};
+
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    draw.ClearLines();
+    body.GetDerivatives(0.0, y.data(), dy.data()); // switches off: nothing
+    EXPECT_EQ(draw.GetVertexCount(), 0u);
+
+    draw.SetOn(true);
+    draw.SetRecording(true);
+    body.GetDerivatives(0.0, y.data(), dy.data());
+    draw.SetOn(false);
+    draw.SetRecording(false);
+    qzlist<qzdebugdraw_vertex> vertices;
+    ASSERT_TRUE(draw.CopyVertices(vertices));
+    draw.ClearLines();
+    ASSERT_EQ(vertices.GetCount(), 24u);
+    // Half extents in world: body x (0.4) along y, body y (0.2) along −x, body z (0.6) along z.
+    for (const qzdebugdraw_vertex& v : vertices)
+    {
+        EXPECT_EQ(v.r, 0.0f);
+        EXPECT_EQ(v.g, 0.0f);
+        EXPECT_EQ(v.b, 1.0f);
+        EXPECT_EQ(v.a, 1.0f);
+        EXPECT_NEAR(std::fabs(v.x - 1.0), 0.1, 1e-6);
+        EXPECT_NEAR(std::fabs(v.y - 2.0), 0.2, 1e-6);
+        EXPECT_NEAR(std::fabs(v.z - 3.0), 0.3, 1e-6);
+    }
+    // Each edge runs along exactly one axis with that axis's full length.
+    const double lengths[3] = {0.6, 0.2, 0.4}; // along c (body z), b (body y), a (body x)
+    for (int e = 0; e < 12; ++e)
+    {
+        SCOPED_TRACE(e);
+        const qzdebugdraw_vertex& a = vertices[2 * e];
+        const qzdebugdraw_vertex& b = vertices[2 * e + 1];
+        const double d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        EXPECT_NEAR(d, lengths[e / 4], 1e-6);
+    }
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace
@@ -156,4 +158,86 @@ TEST(qzdebugdraw, RowsStopAt128WithoutSwitches)
     EXPECT_EQ(draw.GetRow(127).value, 127.0);
     draw.ClearRows();
     EXPECT_EQ(draw.GetRowCount(), 0u);
+}
+
+TEST(qzdebugdraw, HandOverEmptiesTheRowsWhetherShownOrNot)
+{
+    Scope scope(true, true);
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown);
+        for (int i = 0; i < 129; ++i)
+        {
+            qzdebugdraw_Text("row", i, "m");
+        }
+        ASSERT_EQ(draw.GetRowCount(), 128u);
+        draw.PresentFrame(shown);
+        EXPECT_EQ(draw.GetRowCount(), 0u);
+        qzdebugdraw_Text("next", 1.0, "s");
+        ASSERT_EQ(draw.GetRowCount(), 1u);
+        EXPECT_EQ(draw.GetRow(0).label, qzstring("next"));
+        draw.ClearRows();
+    }
+    draw.PresentFrame(false);
+}
+
+TEST(qzdebugdraw, AppendVertexGrowsTheCallersListByHalfPlusFour)
+{
+    Scope scope(false, false); // the scene's own lists ignore the switches
+    qzlist<qzdebugdraw_vertex, 4> list;
+    const float p[3] = {1.5f, -2.0f, 3.25f};
+    std::vector<uint64_t> capacities;
+    for (int i = 0; i < 82; ++i)
+    {
+        qzdebugdraw_vertex* v = qzdebugdraw_AppendVertex(list, {0.1f, 0.2f, 0.3f, 0.4f}, p);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v, &list[list.GetCount() - 1]);
+        if (capacities.empty() || capacities.back() != list.GetCapacity())
+        {
+            capacities.push_back(list.GetCapacity());
+        }
+    }
+    // 4, then 4·3/2+4 = 10, 19, 32, 52, 82.
+    EXPECT_EQ(capacities, (std::vector<uint64_t>{4, 10, 19, 32, 52, 82}));
+    const qzdebugdraw_vertex& v = list[0];
+    EXPECT_EQ(v.r, 0.1f);
+    EXPECT_EQ(v.a, 0.4f);
+    EXPECT_EQ(v.x, 1.5f);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.z, 3.25f);
+    EXPECT_EQ(v.w, 1.0f);
+    EXPECT_EQ(qzdebugdraw::Get().GetVertexCount(), 0u); // the global lists are untouched
+}
+
+// One thread records lines and rows as the physics step would while another hands over and copies the drawing
+// list as the frame step would; run under ThreadSanitizer this proves every shared access is guarded or atomic.
+TEST(qzdebugdraw, RecordingAndHandOverShareTheListsSafely)
+{
+    Scope scope(true, true);
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    std::atomic<bool> done{false};
+    std::thread recorder(
+        [&]
+        {
+            while (!done.load())
+            {
+                qzdebugdraw_Line({0, 0, 0}, {1, 1, 1}, {});
+                qzdebugdraw_Rectangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {});
+                qzdebugdraw_Text("speed", 1.0, "m/s");
+            }
+        });
+    qzlist<qzdebugdraw_vertex> copy;
+    for (int frame = 0; frame < 10000; ++frame)
+    {
+        draw.PresentFrame(true);
+        ASSERT_TRUE(draw.CopyDrawVertices(copy));
+        ASSERT_LE(copy.GetCount(), qzdebugdraw::kMaxShapeVertices);
+        ASSERT_LE(draw.GetRowCount(), qzdebugdraw::kMaxRows);
+    }
+    done.store(true);
+    recorder.join();
+    draw.PresentFrame(false);
+    ASSERT_TRUE(draw.CopyDrawVertices(copy));
+    EXPECT_EQ(copy.GetCount(), 0u);
 }
