@@ -1,6 +1,7 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsimplayer.h"
@@ -50,6 +51,12 @@ void qzsim_commandhost::ToggleRecording(qzsimplayer& pilot)
 void qzsim_commandhost::JumpBackInTime(qzsimplayer& pilot)
 {
     pilot.JumpBackInTime(qzsim_frame::Get().simulation_time);
+}
+
+void qzsim_commandhost::TogglePhysicsInfo()
+{
+    qzdebugdraw& debugDraw = qzdebugdraw::Get();
+    debugDraw.SetOn(!debugDraw.IsOn());
 }
 
 void qzsim_commandhost::LeaveFlight()

@@ -90,7 +90,8 @@ public:
     virtual void JumpBackInTime(qzsimplayer& pilot);
 
     // Developer commands.
-    virtual void TogglePhysicsInfo() { NotBuilt("physics info"); }
+    // The debug-drawing switch the frame step reads (the physics debug lines).
+    virtual void TogglePhysicsInfo();
 
     virtual void FixedViewerHere(qzsimplayer& /*pilot*/) { NotBuilt("fixed viewer here"); }
 

@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_commandhost.h"
@@ -514,6 +515,17 @@ TEST_F(qzsim_keycommands, EscapeCancelsAnOpenWindowElseLeavesTheFlight)
     host.windowOpen = false;
     EXPECT_TRUE(Press(0x104, 0));
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"cancel", "leave"}));
+}
+
+TEST_F(qzsim_keycommands, CtrlF5SwitchesThePhysicsDebugDrawing)
+{
+    qzsim::SetCommandHost(nullptr); // the base's own switch
+    const bool before = qzdebugdraw::Get().IsOn();
+    EXPECT_TRUE(Press(F(5), C));
+    EXPECT_EQ(qzdebugdraw::Get().IsOn(), !before);
+    EXPECT_FALSE(Press(F(5), 0)); // a general key: Ctrl is part of it
+    EXPECT_TRUE(Press(F(5), C));
+    EXPECT_EQ(qzdebugdraw::Get().IsOn(), before);
 }
 
 TEST(qzsim_commandhost, TheBaseLogsEachMissingTargetOnce)
