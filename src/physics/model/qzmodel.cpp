@@ -21,6 +21,7 @@
 #include "physics/model/qzsound.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "physics/visual/pointer.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
 
@@ -387,6 +388,18 @@ bool IsMessageIdSlot(const qzmemberbase& member)
 qzmodel::qzmodel()
     : m_AirData(qzmemory_Create<aircraft>())
 {
+    // Node pointers name another visual node of this model. Every model has a link context of its own, so the
+    // resolver needs no scope (the pointer properties ask with their node as the scope).
+    m_LinkContext.AddResolver(&qztype::Get<pointer>(), nullptr,
+                              [this](const qzstring& name) -> qzlink_target
+                              {
+                                  qzgraphics* node = FindByName(m_VisualNodes, name);
+                                  if (node == nullptr)
+                                  {
+                                      return {};
+                                  }
+                                  return {&node->GetObjectType(), node};
+                              });
 }
 
 qzmodel::~qzmodel()
@@ -617,8 +630,15 @@ int32_t qzmodel::FindSoundProperty(const qzstring& path, qzsound*& object, const
     return FindProperty(m_Sounds, path, object, member);
 }
 
-bool qzmodel::LinkVisualNode(const qzmodel_link& link) const
+bool qzmodel::LinkVisualNode(const qzmodel_link& link)
 {
+    if (link.member->GetValueType() == &qztype::Get<pointer>())
+    {
+        // A node-pointer property resolves itself and leaves its error text in the context.
+        void* slot = link.member->GetAddress(link.object);
+        const bool linked = link.member->Link(link.object, link.value, m_LinkContext, 0);
+        return linked && slot != nullptr && *static_cast<qzgraphics**>(slot) != nullptr;
+    }
     const qzstring name = GetObjectName(link.value);
     if (name.IsEmpty() || name == qzstring(" "))
     {
