@@ -388,18 +388,6 @@ bool IsMessageIdSlot(const qzmemberbase& member)
 qzmodel::qzmodel()
     : m_AirData(qzmemory_Create<aircraft>())
 {
-    // Node pointers name another visual node of this model. Every model has a link context of its own, so the
-    // resolver needs no scope (the pointer properties ask with their node as the scope).
-    m_LinkContext.AddResolver(&qztype::Get<pointer>(), nullptr,
-                              [this](const qzstring& name) -> qzlink_target
-                              {
-                                  qzgraphics* node = FindByName(m_VisualNodes, name);
-                                  if (node == nullptr)
-                                  {
-                                      return {};
-                                  }
-                                  return {&node->GetObjectType(), node};
-                              });
 }
 
 qzmodel::~qzmodel()
@@ -634,7 +622,22 @@ bool qzmodel::LinkVisualNode(const qzmodel_link& link)
 {
     if (link.member->GetValueType() == &qztype::Get<pointer>())
     {
-        // A node-pointer property resolves itself and leaves its error text in the context.
+        // A node-pointer property resolves itself and leaves its error text in the context. Every model has a link
+        // context of its own, so the resolver over its visual nodes needs no scope (the properties ask with their
+        // node as the scope); it is added on the first such link and goes when the model is emptied.
+        if (m_LinkContext.FindResolver(&qztype::Get<pointer>(), nullptr) == nullptr)
+        {
+            m_LinkContext.AddResolver(&qztype::Get<pointer>(), nullptr,
+                                      [this](const qzstring& name) -> qzlink_target
+                                      {
+                                          qzgraphics* node = FindByName(m_VisualNodes, name);
+                                          if (node == nullptr)
+                                          {
+                                              return {};
+                                          }
+                                          return {&node->GetObjectType(), node};
+                                      });
+        }
         void* slot = link.member->GetAddress(link.object);
         const bool linked = link.member->Link(link.object, link.value, m_LinkContext, 0);
         return linked && slot != nullptr && *static_cast<qzgraphics**>(slot) != nullptr;
