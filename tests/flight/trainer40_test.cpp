@@ -443,7 +443,10 @@ TEST(trainer40, WheelNodesRollWithoutSlipOnTheRunway)
     }
     ASSERT_GT(distance, 1.0); // still rolling
     const double rolled = distance / hull->GetRadius();
-    EXPECT_NEAR(std::fabs(left->GetAngle() - startAngle), rolled, 0.02 * rolled);
+    // Rolling forward the wheel's angle falls, so the node's turn by minus the angle about +y (the axle, pointing
+    // left) carries the tyre's top forward.
+    EXPECT_LT(left->GetAngle(), startAngle);
+    EXPECT_NEAR(startAngle - left->GetAngle(), rolled, 0.02 * rolled);
     EXPECT_EQ(left->GetAngle(), hull->GetRotationAngle());
     // The ground direction the tyre shader gets is a unit vector, never NaN.
     const qzvector3d d = left->GetGroundDirection();
