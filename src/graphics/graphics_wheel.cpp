@@ -148,16 +148,15 @@ qzvector3d graphics_wheel::GetGroundDirection() const
     return {d.x / length, d.y / length, d.z / length};
 }
 
-bool graphics_wheel::WriteColourUniforms(const graphics_wheel& node, const qzvector4d& texcoordScaling,
-                                         double interior, qzxglshader& shader)
+bool graphics_wheel::WriteColourUniforms(const graphics_wheel& node, const qzvector4d& texcoordScaling, double interior,
+                                         qzxglshader& shader)
 {
     const qzvector3d d = node.GetGroundDirection();
     qzmatrix3d dark;
     std::memset(dark.m, 0, sizeof(dark.m));
     static_cast<qzxglshader_lads_standard_wheel&>(shader).WriteDrawUniforms(
         node.m_CentreAndScaling, texcoordScaling, {d.x, d.y, d.z, node.m_Radius},
-        {node.m_Pivot.x, node.m_Pivot.y, node.m_Pivot.z, node.m_RimRadius}, qzvector4d{}, dark, qzvector4d{},
-        interior);
+        {node.m_Pivot.x, node.m_Pivot.y, node.m_Pivot.z, node.m_RimRadius}, qzvector4d{}, dark, qzvector4d{}, interior);
     return true;
 }
 

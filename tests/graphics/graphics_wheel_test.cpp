@@ -118,19 +118,18 @@ TEST(graphics_wheel, BeforeAnyMessageDrawnAtIdentityShiftedAndUnturned)
 TEST(graphics_wheel, MessagesGoToTheFirstMatchingProperty)
 {
     const double q = std::sqrt(0.5);
+
     const struct
     {
         uint32_t position, orientation, angle, ground, sent;
         std::vector<double> payload;
         const char* expected; // which state changed
     } cases[] = {
-        {7, 7, 7, 7, 7, {1.0, 2.0, 3.0, 4.0}, "position"},
-        {1, 7, 7, 7, 7, {q, 0.0, 0.0, q}, "orientation"},
-        {1, 2, 7, 7, 7, {0.75, 0.0, 0.0, 0.0}, "angle"},
-        {1, 2, 3, 7, 7, {0.0, 3.0, 0.0, 9.0}, "ground"},
-        {1, 2, 3, 4, 7, {1.0, 2.0, 3.0, 4.0}, "none"},
-        {1, 2, 3, 4, 0, {1.0, 2.0, 3.0, 4.0}, "none"},
+        {7, 7, 7, 7, 7, {1.0, 2.0, 3.0, 4.0}, "position"}, {1, 7, 7, 7, 7, {q, 0.0, 0.0, q}, "orientation"},
+        {1, 2, 7, 7, 7, {0.75, 0.0, 0.0, 0.0}, "angle"},   {1, 2, 3, 7, 7, {0.0, 3.0, 0.0, 9.0}, "ground"},
+        {1, 2, 3, 4, 7, {1.0, 2.0, 3.0, 4.0}, "none"},     {1, 2, 3, 4, 0, {1.0, 2.0, 3.0, 4.0}, "none"},
     };
+
     for (const auto& c : cases)
     {
         graphics_wheel wheel;
@@ -179,6 +178,7 @@ TEST(graphics_wheel, PoseMessagesNormaliseTheQuaternionUnlessZero)
     {
         std::vector<double> wxyz;
     } cases[] = {{{2.0, 0.0, 0.0, 2.0}}, {{0.0, 0.0, 0.0, 0.0}}, {{0.3, -0.4, 1.2, 0.5}}};
+
     for (const auto& c : cases)
     {
         graphics_wheel wheel;
@@ -223,6 +223,7 @@ TEST(graphics_wheel, RollingTurnsTheMeshBackwardsAboutTheNormalisedAxisThroughPi
         {{0.0, -3.0, 0.0}, {0.0, -1.0, 0.0}, 0.4},
         {{1.0, 2.0, 2.0}, {1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0}, -2.5},
     };
+
     for (const auto& c : cases)
     {
         graphics_wheel wheel;

@@ -100,6 +100,7 @@ TEST(pointer, ResolutionThroughTheLinkContext)
         typedNode,
         typedOther,
     };
+
     const struct
     {
         source from;
@@ -115,6 +116,7 @@ TEST(pointer, ResolutionThroughTheLinkContext)
         {source::typedOther, "Graphics0", "wing", false, nullptr, "Graphics0 wing"},
         {source::none, "Graphics1", "wheel_left", true, nullptr, "Graphics1 wheel_left"},
     };
+
     for (const auto& c : cases)
     {
         qzlink_context context;
@@ -123,25 +125,32 @@ TEST(pointer, ResolutionThroughTheLinkContext)
         if (c.from == source::pointerUnscoped || c.from == source::pointerScopedAndUnscoped)
         {
             context.AddResolver(key, nullptr,
-                                [prop](const qzstring&) -> qzlink_target { return {&prop->GetObjectType(), prop}; });
+                                [prop](const qzstring&) -> qzlink_target {
+                                    return {&prop->GetObjectType(), prop};
+                                });
         }
         if (c.from == source::pointerScopedAndUnscoped)
         {
             qzgraphics* scoped = &other;
             context.AddResolver(key, &owner,
-                                [scoped](const qzstring&) -> qzlink_target
-                                { return {&scoped->GetObjectType(), scoped}; });
+                                [scoped](const qzstring&) -> qzlink_target {
+                                    return {&scoped->GetObjectType(), scoped};
+                                });
         }
         if (c.from == source::typedNode)
         {
             context.AddResolver(&qztype::Get<qztyped_pointer>(), nullptr,
-                                [prop](const qzstring&) -> qzlink_target { return {&prop->GetObjectType(), prop}; });
+                                [prop](const qzstring&) -> qzlink_target {
+                                    return {&prop->GetObjectType(), prop};
+                                });
         }
         if (c.from == source::typedOther)
         {
             qzvector3d* v = &notANode;
             context.AddResolver(&qztype::Get<qztyped_pointer>(), nullptr,
-                                [v](const qzstring&) -> qzlink_target { return {&qztype::Get<qzvector3d>(), v}; });
+                                [v](const qzstring&) -> qzlink_target {
+                                    return {&qztype::Get<qzvector3d>(), v};
+                                });
         }
         owner.m_Graphics0 = nullptr;
         owner.m_Graphics1 = nullptr;

@@ -446,8 +446,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
             EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse")));
         }
     }
-    EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "NoseWheelGraphics", "LeftWheelGraphics",
-                                            "RightWheelGraphics", "Propeller"}));
+    EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "NoseWheelGraphics", "LeftWheelGraphics", "RightWheelGraphics",
+                                            "Propeller"}));
     EXPECT_EQ(propellerKinds,
               (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow, qzscene_modeldrawentry::kNoShadow}));
     EXPECT_EQ(patches, 9u);

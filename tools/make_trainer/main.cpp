@@ -1032,6 +1032,7 @@ bool AddWheelNodes(qzmodelbuilder& b)
     } wheels[] = {{"NoseWheelGraphics", "nosewheel", "NoseWheel", kNoseWheelX, 0.0},
                   {"LeftWheelGraphics", "leftwheel", "LeftWheel", kMainWheelX, kMainWheelY},
                   {"RightWheelGraphics", "rightwheel", "RightWheel", kMainWheelX, -kMainWheelY}};
+
     for (const auto& wheel : wheels)
     {
         b.BakePlacement(wheel.geometry);

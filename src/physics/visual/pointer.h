@@ -18,8 +18,7 @@ struct pointer
 
 // A node-pointer property of the visual node class C: one qzgraphics pointer (null by default), not writable
 // as text, found through the "pointer" resolver first, then by typed reference to a node.
-template <typename C>
-qzmemberbase* qzmember_DeclareNodePointer(const qzstring_view& name, qzgraphics* C::*field)
+template <typename C> qzmemberbase* qzmember_DeclareNodePointer(const qzstring_view& name, qzgraphics* C::*field)
 {
     return qzmemory_Create<qzmember_pointer<qzgraphics>>(name, qzmemberbase::kFlagVisualNodeReference,
                                                          qzmember_OffsetOf(field), &qztype::Get<pointer>());
