@@ -974,6 +974,42 @@ bool AddPropellerNode(qzmodelbuilder& b, const trainer_variant& variant)
                                            {"NumberStops", "2"}});
 }
 
+// The wheels' visual nodes: each placed with the fuselage, turned about its axle (y) through its centre by its
+// wheel's rolling angle, its tyre flattened towards the ground its wheel touches.
+bool AddWheelNodes(qzmodelbuilder& b)
+{
+    const struct
+    {
+        const char* node;
+        const char* geometry;
+        const char* wheel;
+        double x;
+        double y;
+    } wheels[] = {{"NoseWheelGraphics", "nosewheel", "NoseWheel", kNoseWheelX, 0.0},
+                  {"LeftWheelGraphics", "leftwheel", "LeftWheel", kMainWheelX, kMainWheelY},
+                  {"RightWheelGraphics", "rightwheel", "RightWheel", kMainWheelX, -kMainWheelY}};
+
+    for (const auto& wheel : wheels)
+    {
+        b.BakePlacement(wheel.geometry);
+        const std::string name = wheel.wheel;
+        if (!b.AddNode("graphics_wheel", {{"Name", wheel.node},
+                                          {"GeometryList", wheel.geometry},
+                                          {"PositionID", "Fuselage.R"},
+                                          {"OrientationID", "Fuselage.Q"},
+                                          {"AngleID", name + ".RotationAngle"},
+                                          {"GroundID", name + ".Ground"},
+                                          {"Axis", Vector(0.0, 1.0, 0.0)},
+                                          {"Pivot", Vector(wheel.x, wheel.y, kWheelZ)},
+                                          {"Radius", Number(kWheelRadius)},
+                                          {"RimRadius", Number(0.5 * kWheelRadius)}}))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The visual nodes: the airframe's parts drawn rigidly with the fuselage body, whose position and orientation
 // messages they follow, and the propeller turning with its shaft.
 bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
@@ -993,8 +1029,8 @@ bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
         return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
                b.AddRigidNode("Floats", "leftfloat rightfloat", "Fuselage") && AddPropellerNode(b, variant);
     }
-    return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
-           b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") && AddPropellerNode(b, variant);
+    return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") && AddWheelNodes(b) &&
+           AddPropellerNode(b, variant);
 }
 
 // The engine sound: its layers follow the shaft's speed (rad/s) and the throttle position (0 to 1) of the motor or
