@@ -63,6 +63,9 @@ public:
 
     const qzarray_owned<qzlink_resolver>& GetResolvers() const { return m_Resolvers; }
 
+    // Deletes every resolver (their captures go with them), for an owner that is emptied.
+    void ClearResolvers() { m_Resolvers.DeleteStorage(); }
+
 private:
     qzarray_owned<qzlink_resolver> m_Resolvers;
     qzstring m_ErrorText; // a failed link's property name, one blank and the text read

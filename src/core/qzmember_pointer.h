@@ -7,12 +7,14 @@
 
 // A pointer to an object of the registered class C (or of a class derived from it), at an offset or a
 // static address, given in files by the object's name and resolved through the link context. The
-// object scope of the resolvers is the object that owns the member.
+// object scope of the resolvers is the object that owns the member. A key type, when given, names the
+// member's type and picks the resolvers in place of C (node pointers are keyed by the "pointer" record).
 template <qztype_registered C> class qzmember_pointer final : public qzmember
 {
 public:
-    qzmember_pointer(const qzstring_view& name, uint32_t flags, int32_t offset)
+    qzmember_pointer(const qzstring_view& name, uint32_t flags, int32_t offset, qztype* keyType = nullptr)
         : qzmember(name, flags, offset)
+        , m_KeyType(keyType)
     {
     }
 
@@ -21,9 +23,9 @@ public:
     {
     }
 
-    qzstring_u8 GetTypeName() const override { return qzmember_TypeName(qztype::Get<void*>()); }
+    qzstring_u8 GetTypeName() const override { return qzmember_TypeName(*GetValueType()); }
 
-    qztype* GetValueType() const override { return &qztype::Get<void*>(); }
+    qztype* GetValueType() const override { return m_KeyType != nullptr ? m_KeyType : &qztype::Get<void*>(); }
 
     void ToText(qzstring& text, const void*) const override
     {
@@ -40,7 +42,7 @@ public:
         {
             return true;
         }
-        const qzlink_target own = context.Resolve(&qztype::Get<C>(), object, text);
+        const qzlink_target own = context.Resolve(m_KeyType != nullptr ? m_KeyType : &qztype::Get<C>(), object, text);
         if (own.object != nullptr)
         {
             *slot = static_cast<C*>(own.object);
@@ -64,4 +66,7 @@ public:
     bool IsLink() const override { return true; }
 
     const qztype* GetReferenceTarget() const override { return &qztype::Get<C>(); }
+
+private:
+    qztype* m_KeyType = nullptr; // null: C
 };

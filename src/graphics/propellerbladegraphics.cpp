@@ -1,13 +1,9 @@
 #include "graphics/propellerbladegraphics.h"
 
 #include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
 #include "graphics/graphics_bodymath.h"
-#include "graphics/qzgraphics_shaderassignment.h"
+#include "graphics/graphics_spinningparts.h"
 #include "physics/model/qzmodel.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglshader_blade.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
 
 void propellerbladegraphics::DeclareMembers(qztype& type)
 {
@@ -57,25 +53,8 @@ void propellerbladegraphics::SetUp(const qzstring&)
 {
     graphics_bodymath_NormaliseAxis(m_Axis, GetName(), "propellerbladegraphics");
     const propellerbladegraphics* self = this;
-    for (qzxglgeometry_base* base : GetGeometries())
-    {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            qzgraphics_AssignNodeShaders(
-                patch,
-                [self]()
-                {
-                    return qzmemory_Create<qzxglshader_blade>(qzxglshader_withcallback::drawcallback(
-                        [self](qzxglshader& shader) { return WriteFoldingBladeUniforms(*self, shader); }));
-                },
-                qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
-        }
-    }
+    graphics_spinningparts_AssignBladeShaders(GetGeometries(), [self](qzxglshader& shader)
+                                              { return WriteFoldingBladeUniforms(*self, shader); });
 }
 
 void propellerbladegraphics::AfterLoading()
@@ -102,26 +81,17 @@ void propellerbladegraphics::UpdateTransform()
 
 void propellerbladegraphics::RegisterGeometryUsers(qzmodel& model)
 {
-    for (qzxglgeometry_base* geometry : GetGeometries())
-    {
-        qzmodel_drawentry entry;
-        entry.node = this;
-        entry.geometry = geometry;
-        entry.kind = qzmodel_drawentry::kNoShadow;
-        model.GetDrawList().PushBack(entry);
-    }
+    graphics_spinningparts_AddDrawEntries(model, this, GetGeometries(), qzmodel_drawentry::kNoShadow);
 }
 
 void propellerbladegraphics::ApplyScale(double sizeFactor, int32_t)
 {
-    m_Pivot = {m_Pivot.x * sizeFactor, m_Pivot.y * sizeFactor, m_Pivot.z * sizeFactor};
+    m_Pivot = graphics_spinningparts_Scaled(m_Pivot, sizeFactor);
     m_Radius *= sizeFactor;
-    m_FoldingPivot = {m_FoldingPivot.x * sizeFactor, m_FoldingPivot.y * sizeFactor, m_FoldingPivot.z * sizeFactor};
+    m_FoldingPivot = graphics_spinningparts_Scaled(m_FoldingPivot, sizeFactor);
 }
 
 bool propellerbladegraphics::WriteFoldingBladeUniforms(const propellerbladegraphics& node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot, node.m_Radius,
-                                                              node.m_FoldFactor);
-    return true;
+    return graphics_spinningparts_WriteBladeUniforms(node, node.m_Pivot, node.m_Radius, node.m_FoldFactor, shader);
 }

@@ -3,15 +3,9 @@
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "graphics/graphics_bodymath.h"
-#include "graphics/qzgraphics_callbacks.h"
-#include "graphics/qzgraphics_shaderassignment.h"
-#include "graphics/qzgraphicsdrawdata.h"
+#include "graphics/graphics_spinningparts.h"
 #include "physics/model/qzmember_geometry_list.h"
 #include "physics/model/qzmodel.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglshader_blade.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_lads_standard.h"
 #include "xgl/qzxglshader_propeller.h"
 #include "xgl/qzxglshader_uniformwriter.h"
 
@@ -21,37 +15,6 @@
 
 namespace
 {
-using propellercallback = qzxglshader_withcallback::drawcallback;
-
-// Every patch of the list's mesh geometries; bare geometries have none to draw.
-template <typename F> void ForEachPropellerPatch(const qzlist<qzxglgeometry_base*>& geometries, F&& f)
-{
-    for (qzxglgeometry_base* base : geometries)
-    {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            f(patch);
-        }
-    }
-}
-
-void AddPropellerEntries(qzmodel& model, qzgraphics* node, const qzlist<qzxglgeometry_base*>& geometries, uint32_t kind)
-{
-    for (qzxglgeometry_base* geometry : geometries)
-    {
-        qzmodel_drawentry entry;
-        entry.node = node;
-        entry.geometry = geometry;
-        entry.kind = kind;
-        model.GetDrawList().PushBack(entry);
-    }
-}
-
 bool TakePropellerDamage(const qzgraphics_message& message, uint32_t id, uint8_t& damaged)
 {
     double value = damaged != 0 ? 1.0 : 0.0;
@@ -117,58 +80,25 @@ bool propellergraphics::IsGeometryVisible(const qzxglgeometry_base* geometry, co
 
 void propellergraphics::CollectGeometries(qzlist<qzxglgeometry_base*>& geometries) const
 {
-    for (const qzlist<qzxglgeometry_base*>* list : {&GetGeometries(), &m_GeometryBlurred, &m_GeometryDisk})
-    {
-        for (qzxglgeometry_base* geometry : *list)
-        {
-            geometries.PushBack(geometry);
-        }
-    }
+    graphics_spinningparts_Append(geometries, GetGeometries());
+    graphics_spinningparts_Append(geometries, m_GeometryBlurred);
+    graphics_spinningparts_Append(geometries, m_GeometryDisk);
 }
 
 void propellergraphics::SetUp(const qzstring&)
 {
     graphics_bodymath_NormaliseAxis(m_Axis, GetName(), "propellergraphics");
     const propellergraphics* self = this;
-    ForEachPropellerPatch(m_GeometryDisk,
-                          [self](qzxglpatch& patch)
-                          {
-                              qzgraphics_AssignNodeShaders(
-                                  patch,
-                                  [self]()
-                                  {
-                                      return qzmemory_Create<qzxglshader_propeller>(propellercallback(
-                                          [self](qzxglshader& shader) { return WriteDiscUniforms(*self, shader); }));
-                                  },
-                                  nullptr, 1);
-                          });
-    ForEachPropellerPatch(m_GeometryBlurred,
-                          [self](qzxglpatch& patch)
-                          {
-                              qzgraphics_AssignNodeShaders(
-                                  patch,
-                                  [self]()
-                                  {
-                                      return qzmemory_Create<qzxglshader_blade>(
-                                          propellercallback([self](qzxglshader& shader)
-                                                            { return WriteBlurredBladeUniforms(*self, shader); }));
-                                  },
-                                  qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
-                          });
-    ForEachPropellerPatch(GetGeometries(),
-                          [this](qzxglpatch& patch)
-                          {
-                              const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
-                              qzgraphics_AssignNodeShaders(
-                                  patch,
-                                  [&capture]()
-                                  {
-                                      return qzmemory_Create<qzxglshader_lads_standard>(propellercallback(
-                                          [capture](qzxglshader& shader)
-                                          { return qzgraphics_WriteStandardUniforms(capture, shader); }));
-                                  },
-                                  qzmemory_Create<qzxglshader_depth_onlynotex>(), 0);
-                          });
+    graphics_spinningparts_AssignDiscShaders(
+        m_GeometryDisk,
+        [self]() -> qzxglshader*
+        {
+            return qzmemory_Create<qzxglshader_propeller>(qzxglshader_withcallback::drawcallback(
+                [self](qzxglshader& shader) { return WriteDiscUniforms(*self, shader); }));
+        });
+    graphics_spinningparts_AssignBladeShaders(m_GeometryBlurred, [self](qzxglshader& shader)
+                                              { return WriteBlurredBladeUniforms(*self, shader); });
+    graphics_spinningparts_AssignStandardShaders(this, GetGeometries());
 }
 
 void propellergraphics::AfterLoading()
@@ -178,11 +108,7 @@ void propellergraphics::AfterLoading()
 
 double propellergraphics::GetDepthOffset(const qzxglgeometry_base* geometry)
 {
-    if (!m_GeometryDisk.IsEmpty() && geometry == m_GeometryDisk[0])
-    {
-        return -kDiscDepthRadii * m_Radius;
-    }
-    return 0.0;
+    return graphics_spinningparts_DiscDepthOffset(m_GeometryDisk, geometry, m_Radius);
 }
 
 double propellergraphics::SnapAngle(double angle, double speed, uint32_t stops)
@@ -227,20 +153,15 @@ void propellergraphics::UpdateTransform()
 
 void propellergraphics::RegisterGeometryUsers(qzmodel& model)
 {
-    AddPropellerEntries(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
-    AddPropellerEntries(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
-    AddPropellerEntries(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
+    graphics_spinningparts_AddDrawEntries(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
+    graphics_spinningparts_AddDrawEntries(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
+    graphics_spinningparts_AddDrawEntries(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
 }
 
 void propellergraphics::ApplyScale(double sizeFactor, int32_t atLoad)
 {
-    // The loader scales GeometryList itself; the two extra lists are this node's own.
-    if (atLoad != 0)
-    {
-        qzgraphics_ScaleGeometryList(m_GeometryBlurred, sizeFactor);
-        qzgraphics_ScaleGeometryList(m_GeometryDisk, sizeFactor);
-    }
-    m_Pivot = {m_Pivot.x * sizeFactor, m_Pivot.y * sizeFactor, m_Pivot.z * sizeFactor};
+    graphics_spinningparts_ScaleLists(m_GeometryBlurred, m_GeometryDisk, sizeFactor, atLoad);
+    m_Pivot = graphics_spinningparts_Scaled(m_Pivot, sizeFactor);
     m_Radius *= sizeFactor;
 }
 
@@ -258,7 +179,5 @@ bool propellergraphics::WriteDiscUniforms(const propellergraphics& node, qzxglsh
 
 bool propellergraphics::WriteBlurredBladeUniforms(const propellergraphics& node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node.GetCentreAndScaling(), node.m_Pivot, node.m_Radius,
-                                                              node.m_BladeFade);
-    return true;
+    return graphics_spinningparts_WriteBladeUniforms(node, node.m_Pivot, node.m_Radius, node.m_BladeFade, shader);
 }

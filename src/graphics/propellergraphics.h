@@ -5,6 +5,7 @@
 #include "core/qzmessagepumpid.h"
 #include "core/qzvector3d.h"
 #include "graphics/graphics_body.h"
+#include "graphics/graphics_spinningparts.h"
 
 #include <cstdint>
 
@@ -20,10 +21,10 @@ class propellergraphics : public graphics_body
 public:
     QZ_DECLARE_TYPE(propellergraphics, graphics_body, "propellergraphics");
 
-    static constexpr double kFadeSpeed = 50.0;     // rad/s: the blurred blades show below it
-    static constexpr double kStoppedSpeed = 1.0;   // rad/s: below it the propeller rests at a stop
-    static constexpr double kDamageLimit = 0.5;    // damage values above it break the propeller
-    static constexpr double kDiscDepthRadii = 2.1; // the disc sorts this many radii nearer than it is
+    static constexpr double kFadeSpeed = 50.0;   // rad/s: the blurred blades show below it
+    static constexpr double kStoppedSpeed = 1.0; // rad/s: below it the propeller rests at a stop
+    static constexpr double kDamageLimit = 0.5;  // damage values above it break the propeller
+    static constexpr double kDiscDepthRadii = graphics_spinningparts_kDiscDepthRadii;
 
     qztype& GetObjectType() const override;
     // Angle, speed, then damage (8 bytes each; a shorter one is taken but not read), then the pose.

@@ -31,6 +31,7 @@
 #include "graphics/graphics_sec_to_hms.h"
 #include "graphics/graphics_text_index.h"
 #include "graphics/graphics_translation.h"
+#include "graphics/graphics_wheel.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/movinggraphics.h"
 #include "graphics/propellerbladegraphics.h"
@@ -79,6 +80,7 @@ void qzgraphics_RegisterTypes()
     qztype::Get<propellerbladegraphics>();
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
+    qztype::Get<graphics_wheel>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
     // The procedural node types in this order; smoke graphics joins after the rope when it lands.

@@ -1,15 +1,10 @@
 #include "graphics/rotorbladegraphics.h"
 
 #include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
 #include "graphics/graphics_bodymath.h"
-#include "graphics/qzgraphics_shaderassignment.h"
+#include "graphics/graphics_spinningparts.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_drawentry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglshader_blade.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
 
 void rotorbladegraphics::DeclareMembers(qztype& type)
 {
@@ -40,25 +35,8 @@ bool rotorbladegraphics::IsGeometryVisible(const qzxglgeometry_base*, const qzca
 
 void rotorbladegraphics::SetUp(const qzstring&)
 {
-    for (qzxglgeometry_base* base : GetGeometries())
-    {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            qzgraphics_AssignNodeShaders(
-                patch,
-                [this]() -> qzxglshader*
-                {
-                    return qzmemory_Create<qzxglshader_blade>(qzxglshader_withcallback::drawcallback(
-                        [this](qzxglshader& shader) { return WriteBladeUniforms(this, shader); }));
-                },
-                qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
-        }
-    }
+    graphics_spinningparts_AssignBladeShaders(GetGeometries(),
+                                              [this](qzxglshader& shader) { return WriteBladeUniforms(this, shader); });
 }
 
 void rotorbladegraphics::AfterLoading()
@@ -80,26 +58,17 @@ void rotorbladegraphics::UpdateTransform()
 
 void rotorbladegraphics::RegisterGeometryUsers(qzmodel& model)
 {
-    for (qzxglgeometry_base* geometry : GetGeometries())
-    {
-        qzmodel_drawentry entry;
-        entry.node = this;
-        entry.geometry = geometry;
-        entry.kind = qzmodel_drawentry::kNoShadow;
-        model.GetDrawList().PushBack(entry);
-    }
+    graphics_spinningparts_AddDrawEntries(model, this, GetGeometries(), qzmodel_drawentry::kNoShadow);
 }
 
 void rotorbladegraphics::ApplyScale(double sizeFactor, int32_t)
 {
-    m_Pivot = {m_Pivot.x * sizeFactor, m_Pivot.y * sizeFactor, m_Pivot.z * sizeFactor};
-    m_Shift = {m_Shift.x * sizeFactor, m_Shift.y * sizeFactor, m_Shift.z * sizeFactor};
+    m_Pivot = graphics_spinningparts_Scaled(m_Pivot, sizeFactor);
+    m_Shift = graphics_spinningparts_Scaled(m_Shift, sizeFactor);
     m_Radius *= sizeFactor;
 }
 
 bool rotorbladegraphics::WriteBladeUniforms(const rotorbladegraphics* node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node->GetCentreAndScaling(), node->m_Pivot,
-                                                              node->m_Radius, node->m_BladeFade);
-    return true;
+    return graphics_spinningparts_WriteBladeUniforms(*node, node->m_Pivot, node->m_Radius, node->m_BladeFade, shader);
 }

@@ -3,62 +3,15 @@
 #include "core/qzmember_declare.h"
 #include "core/qzmemory.h"
 #include "graphics/graphics_bodymath.h"
-#include "graphics/qzgraphics_callbacks.h"
-#include "graphics/qzgraphics_shaderassignment.h"
-#include "graphics/qzgraphicsdrawdata.h"
+#include "graphics/graphics_spinningparts.h"
 #include "physics/model/qzmember_geometry_list.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_drawentry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglshader_blade.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_lads_standard.h"
 #include "xgl/qzxglshader_rotor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-using rotorcallback = qzxglshader_withcallback::drawcallback;
-
-// Calls treat(patch) for every patch of the list's geometries, in list and patch order; a bare geometry (no mesh
-// library scene) has none.
-template <typename F> void EachRotorPatch(const qzlist<qzxglgeometry_base*>& geometries, F treat)
-{
-    for (qzxglgeometry_base* base : geometries)
-    {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            treat(patch);
-        }
-    }
-}
-
-void RegisterRotorList(qzmodel& model, qzgraphics* node, const qzlist<qzxglgeometry_base*>& geometries, uint32_t kind)
-{
-    for (qzxglgeometry_base* geometry : geometries)
-    {
-        qzmodel_drawentry entry;
-        entry.node = node;
-        entry.geometry = geometry;
-        entry.kind = kind;
-        model.GetDrawList().PushBack(entry);
-    }
-}
-
-qzvector3d ScaledBy(const qzvector3d& v, double s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-} // namespace
 
 void rotorgraphics::DeclareMembers(qztype& type)
 {
@@ -107,56 +60,23 @@ bool rotorgraphics::HandleMessage(const qzgraphics_message& message)
 void rotorgraphics::CollectGeometries(qzlist<qzxglgeometry_base*>& geometries) const
 {
     qzgraphics::CollectGeometries(geometries);
-    for (const qzlist<qzxglgeometry_base*>* list : {&m_GeometryBlurred, &m_GeometryDisk})
-    {
-        for (qzxglgeometry_base* geometry : *list)
-        {
-            geometries.PushBack(geometry);
-        }
-    }
+    graphics_spinningparts_Append(geometries, m_GeometryBlurred);
+    graphics_spinningparts_Append(geometries, m_GeometryDisk);
 }
 
 void rotorgraphics::SetUp(const qzstring&)
 {
     graphics_bodymath_NormaliseAxis(m_Axis, GetName(), "rotorgraphics");
-    EachRotorPatch(m_GeometryDisk,
-                   [this](qzxglpatch& patch)
-                   {
-                       qzgraphics_AssignNodeShaders(
-                           patch,
-                           [this]() -> qzxglshader*
-                           {
-                               return qzmemory_Create<qzxglshader_rotor>(rotorcallback(
-                                   [this](qzxglshader& shader) { return WriteDiskUniforms(this, shader); }));
-                           },
-                           nullptr, 1);
-                   });
-    EachRotorPatch(m_GeometryBlurred,
-                   [this](qzxglpatch& patch)
-                   {
-                       qzgraphics_AssignNodeShaders(
-                           patch,
-                           [this]() -> qzxglshader*
-                           {
-                               return qzmemory_Create<qzxglshader_blade>(rotorcallback(
-                                   [this](qzxglshader& shader) { return WriteBladeUniforms(this, shader); }));
-                           },
-                           qzmemory_Create<qzxglshader_depth_onlynotex>(), 1);
-                   });
-    EachRotorPatch(GetGeometries(),
-                   [this](qzxglpatch& patch)
-                   {
-                       const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
-                       qzgraphics_AssignNodeShaders(
-                           patch,
-                           [&capture]() -> qzxglshader*
-                           {
-                               return qzmemory_Create<qzxglshader_lads_standard>(
-                                   rotorcallback([capture](qzxglshader& shader)
-                                                 { return qzgraphics_WriteStandardUniforms(capture, shader); }));
-                           },
-                           qzmemory_Create<qzxglshader_depth_onlynotex>(), 0);
-                   });
+    graphics_spinningparts_AssignDiscShaders(
+        m_GeometryDisk,
+        [this]() -> qzxglshader*
+        {
+            return qzmemory_Create<qzxglshader_rotor>(qzxglshader_withcallback::drawcallback(
+                [this](qzxglshader& shader) { return WriteDiskUniforms(this, shader); }));
+        });
+    graphics_spinningparts_AssignBladeShaders(m_GeometryBlurred,
+                                              [this](qzxglshader& shader) { return WriteBladeUniforms(this, shader); });
+    graphics_spinningparts_AssignStandardShaders(this, GetGeometries());
 }
 
 void rotorgraphics::AfterLoading()
@@ -166,11 +86,8 @@ void rotorgraphics::AfterLoading()
 
 double rotorgraphics::GetDepthOffset(const qzxglgeometry_base* geometry)
 {
-    if (!m_GeometryDisk.IsEmpty() && geometry != nullptr && geometry == m_GeometryDisk[0])
-    {
-        return -2.1 * m_Radius;
-    }
-    return 0.0;
+    // A null geometry is never the disc, even when the disc list holds a null.
+    return geometry == nullptr ? 0.0 : graphics_spinningparts_DiscDepthOffset(m_GeometryDisk, geometry, m_Radius);
 }
 
 void rotorgraphics::UpdateTransform()
@@ -208,19 +125,15 @@ void rotorgraphics::UpdateTransform()
 
 void rotorgraphics::RegisterGeometryUsers(qzmodel& model)
 {
-    RegisterRotorList(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
-    RegisterRotorList(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
-    RegisterRotorList(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
+    graphics_spinningparts_AddDrawEntries(model, this, GetGeometries(), qzmodel_drawentry::kGeometry);
+    graphics_spinningparts_AddDrawEntries(model, this, m_GeometryBlurred, qzmodel_drawentry::kNoShadow);
+    graphics_spinningparts_AddDrawEntries(model, this, m_GeometryDisk, qzmodel_drawentry::kNoShadow);
 }
 
 void rotorgraphics::ApplyScale(double sizeFactor, int32_t atLoad)
 {
-    if (atLoad != 0)
-    {
-        qzgraphics_ScaleGeometryList(m_GeometryBlurred, sizeFactor);
-        qzgraphics_ScaleGeometryList(m_GeometryDisk, sizeFactor);
-    }
-    m_Pivot = ScaledBy(m_Pivot, sizeFactor);
+    graphics_spinningparts_ScaleLists(m_GeometryBlurred, m_GeometryDisk, sizeFactor, atLoad);
+    m_Pivot = graphics_spinningparts_Scaled(m_Pivot, sizeFactor);
     m_Radius *= sizeFactor;
 }
 
@@ -234,7 +147,5 @@ bool rotorgraphics::WriteDiskUniforms(const rotorgraphics* node, qzxglshader& sh
 
 bool rotorgraphics::WriteBladeUniforms(const rotorgraphics* node, qzxglshader& shader)
 {
-    static_cast<qzxglshader_blade&>(shader).WriteDrawUniforms(node->GetCentreAndScaling(), node->m_Pivot,
-                                                              node->m_Radius, node->m_BladeFade);
-    return true;
+    return graphics_spinningparts_WriteBladeUniforms(*node, node->m_Pivot, node->m_Radius, node->m_BladeFade, shader);
 }

@@ -1,6 +1,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
 #include "flight/qzflight_harness.h"
+#include "graphics/graphics_wheel.h"
 #include "graphics/propellergraphics.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/aero/aerowing.h"
@@ -398,4 +399,57 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
         }
     }
     EXPECT_TRUE(faded) << propeller->GetRotationSpeed();
+}
+
+TEST(trainer40, WheelNodesRollWithoutSlipOnTheRunway)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    graphics_wheel* left = nullptr;
+    int wheels = 0;
+    for (qzgraphics* node : flight.model.GetVisualNodes())
+    {
+        if (auto* wheel = dynamic_cast<graphics_wheel*>(node))
+        {
+            ++wheels;
+            EXPECT_EQ(wheel->GetGeometries().GetCount(), 1u);
+            if (wheel->GetName() == qzflight_harness::Text("LeftWheelGraphics"))
+            {
+                left = wheel;
+            }
+        }
+    }
+    EXPECT_EQ(wheels, 3);
+    ASSERT_NE(left, nullptr);
+    const wheelhull* hull = flight.Find<wheelhull>("LeftWheel");
+    ASSERT_NE(hull, nullptr);
+    qzmessagepump pump;
+
+    // Walking pace, motor closed (the trainer has no brakes); the first half second lets the gear settle.
+    flight.Place({0.0, 0.0, 0.24}, 0.0, 1.4);
+    flight.controller.Set("Throttle", -1.0f);
+    flight.Fly(0.5);
+    DrawTrainerFrame(flight, pump);
+    const double startAngle = left->GetAngle();
+    qzvector3d last = flight.Body().GetPosition();
+    double distance = 0.0;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        flight.Frame(1.0 / 60.0);
+        const qzvector3d p = flight.Body().GetPosition();
+        distance += std::hypot(p.x - last.x, p.y - last.y);
+        last = p;
+        DrawTrainerFrame(flight, pump);
+    }
+    ASSERT_GT(distance, 1.0); // still rolling
+    const double rolled = distance / hull->GetRadius();
+    // Rolling forward the wheel's angle falls, so the node's turn by minus the angle about +y (the axle, pointing
+    // left) carries the tyre's top forward.
+    EXPECT_LT(left->GetAngle(), startAngle);
+    EXPECT_NEAR(startAngle - left->GetAngle(), rolled, 0.02 * rolled);
+    EXPECT_EQ(left->GetAngle(), hull->GetRotationAngle());
+    // The ground direction the tyre shader gets is a unit vector, never NaN.
+    const qzvector3d d = left->GetGroundDirection();
+    EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z));
+    EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0, 1e-9);
 }

@@ -5,6 +5,7 @@
 #include "graphics/graphics_body.h"
 #include "graphics/graphics_flasher.h"
 #include "graphics/graphics_pointlight.h"
+#include "graphics/graphics_wheel.h"
 #include "graphics/propellergraphics.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -415,8 +416,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     EXPECT_FALSE(log.Contains("(")) << "no other error line: " << log.GetText();
     EXPECT_FALSE(log.Contains("WARNING")) << log.GetText();
 
-    // Two rigid nodes and the propeller over all parts of the mesh: the airframe's four merged into one geometry
-    // of three materials, the three wheels into one; the spinner and sharp blades merged into one, the blurred
+    // A rigid node, three wheel nodes and the propeller over all parts of the mesh: the airframe's four merged into
+    // one geometry of three materials, each wheel its own; the spinner and sharp blades merged into one, the blurred
     // blades and the disc drawn without shadows.
     uint64_t patches = 0;
     std::set<std::string> nodes;
@@ -429,7 +430,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
         nodes.insert(name);
         const qzstring_view type = entry.node->GetObjectType().GetName();
         EXPECT_EQ(std::string(type.GetText(), type.GetLength()),
-                  name == "Propeller" ? "propellergraphics" : "rigidbodygraphics");
+                  name == "Propeller" ? "propellergraphics"
+                                      : (name == "Airframe" ? "rigidbodygraphics" : "graphics_wheel"));
         if (name == "Propeller")
         {
             propellerKinds.push_back(int32_t(entry.kind));
@@ -444,10 +446,11 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
             EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse")));
         }
     }
-    EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "Gear", "Propeller"}));
+    EXPECT_EQ(nodes, (std::set<std::string>{"Airframe", "NoseWheelGraphics", "LeftWheelGraphics", "RightWheelGraphics",
+                                            "Propeller"}));
     EXPECT_EQ(propellerKinds,
               (std::vector<int32_t>{0, qzscene_modeldrawentry::kNoShadow, qzscene_modeldrawentry::kNoShadow}));
-    EXPECT_EQ(patches, 7u);
+    EXPECT_EQ(patches, 9u);
 
     // The nodes take the fuselage body's pose messages.
     qzmodel& physics = *model->model;
@@ -455,6 +458,12 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     const uint32_t orientation = uint32_t(physics.GetMessageID(Text("Fuselage.Q")));
     for (qzgraphics* node : physics.GetVisualNodes())
     {
+        if (const auto* wheel = dynamic_cast<graphics_wheel*>(node))
+        {
+            EXPECT_EQ(wheel->m_PositionID.id, position);
+            EXPECT_EQ(wheel->m_OrientationID.id, orientation);
+            continue;
+        }
         const auto* body = dynamic_cast<graphics_body*>(node);
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->GetPositionID(), position);

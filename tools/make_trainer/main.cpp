@@ -18,6 +18,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 // make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats]
 //
@@ -405,17 +406,20 @@ void BuildFloats(qzmodelbuilder& b)
     b.End();
 }
 
-void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const trainer_variant& variant)
+// The start every variant shares: both airfoils, the fuselage body with its inertia from the radii of gyration,
+// the telemetry hub and the receiver.
+void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library, double mass, double rollGyration,
+                   double pitchGyration, double yawGyration)
 {
     b.CopyAirfoil(library, "SD7037 Re200k");
     b.CopyAirfoil(library, "NACA 0012 Re160k");
 
     b.Begin("rigidbody", "Fuselage");
-    b.Set("Mass", kMass);
+    b.Set("Mass", mass);
     b.Set("R0", Vector(0.0, 0.0, 0.0));
-    const double ixx = kMass * kRollGyration * kRollGyration;
-    const double iyy = kMass * kPitchGyration * kPitchGyration;
-    const double izz = kMass * kYawGyration * kYawGyration;
+    const double ixx = mass * rollGyration * rollGyration;
+    const double iyy = mass * pitchGyration * pitchGyration;
+    const double izz = mass * yawGyration * yawGyration;
     b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
     b.End();
 
@@ -428,6 +432,140 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     b.Begin("receiver", "Receiver");
     b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
     b.End();
+}
+
+// Left aileron goes down for a right roll, the right one up.
+void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, double rudderThrow)
+{
+    const struct
+    {
+        const char* name;
+        const char* channel;
+        double throw_;
+    } servos[] = {{"AileronLeft", "Receiver.Channel1", aileronThrow},
+                  {"AileronRight", "Receiver.Channel1", -aileronThrow},
+                  {"Elevator", "Receiver.Channel2", -elevatorThrow},
+                  {"Rudder", "Receiver.Channel4", -rudderThrow}};
+
+    for (const auto& servo : servos)
+    {
+        b.Begin("servoclassic", servo.name);
+        b.Set("Input", servo.channel);
+        b.Set("Speed", kServoSpeed);
+        b.Set("P0", 0.0);
+        b.Set("P1", servo.throw_);
+        b.End();
+    }
+}
+
+// The main wing's shape: a straight wing with dihedral, ailerons outboard of aileronStart.
+struct wing_shape
+{
+    double span = 0.0;         // m
+    double area = 0.0;         // m²
+    double z = 0.0;            // m, root
+    double dihedral = 0.0;     // rad
+    double aileronStart = 0.0; // m from the root
+    double leadingEdge = 0.0;  // m
+    double chord = 0.0;        // m
+    double incidence = 0.0;    // rad
+};
+
+// propeller: the aerodynamic propeller whose slipstream the wing feels, or null.
+void BuildWing(qzmodelbuilder& b, const wing_shape& w, const char* propeller)
+{
+    const double half = 0.5 * w.span;
+    const double dz = std::tan(w.dihedral) * half;
+    const double le = w.leadingEdge;
+    const double te = w.leadingEdge - w.chord;
+    const double inner = w.z + dz * w.aileronStart / half;
+    b.Begin("aerowing", "Wing");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", w.span);
+    b.Set("Area", w.area);
+    b.Set("AirfoilRoot", "SD7037 Re200k");
+    b.Set("AirfoilTip", "SD7037 Re200k");
+    // Stations run from the right tip to the left one: the lift side is chord × span direction, up.
+    b.Set("StationY", List({-half, -w.aileronStart, 0.0, w.aileronStart, half}));
+    b.Set("StationZ", List({w.z + dz, inner, w.z, inner, w.z + dz}));
+    b.Set("StationLE", List({le, le, le, le, le}));
+    b.Set("StationTE", List({te, te, te, te, te}));
+    b.Set("StationIncidence", List({w.incidence, w.incidence, w.incidence, w.incidence, w.incidence}));
+    // Per panel (from the station to the next): right aileron on control 2, left aileron on control 1.
+    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "AileronLeft.Output");
+    b.Set("Flap1Control", "AileronRight.Output");
+    if (propeller != nullptr)
+    {
+        b.Set("Propeller", propeller);
+    }
+    b.End();
+}
+
+// The stabiliser and the fin, both with their quarter chord at stabX.
+void BuildTail(qzmodelbuilder& b, double stabX, double stabZ, double stabSpan, double stabChord, double finHeight,
+               double finChord)
+{
+    const double stabLE = stabX + 0.25 * stabChord;
+    const double stabTE = stabLE - stabChord;
+    b.Begin("aerowing", "Stabiliser");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", stabSpan);
+    b.Set("Area", stabSpan * stabChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({-0.5 * stabSpan, 0.0, 0.5 * stabSpan}));
+    b.Set("StationZ", List({stabZ, stabZ, stabZ}));
+    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
+    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
+    b.Set("StationFlap", List({1, 1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Elevator.Output");
+    b.Set("DownWashInput", "Wing.DownWashMean");
+    b.End();
+
+    const double finLE = stabX + 0.25 * finChord;
+    const double finTE = finLE - finChord;
+    b.Begin("aerowing", "Fin");
+    b.Set("Body", "Fuselage");
+    b.Set("Span", finHeight);
+    b.Set("Area", finHeight * finChord);
+    b.Set("AirfoilRoot", "NACA 0012 Re160k");
+    b.Set("AirfoilTip", "NACA 0012 Re160k");
+    b.Set("StationY", List({0.0, 0.0}));
+    b.Set("StationZ", List({stabZ, stabZ + finHeight}));
+    b.Set("StationLE", List({finLE, finLE}));
+    b.Set("StationTE", List({finTE, finTE}));
+    // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
+    b.Set("StationFlap", List({1, 0}));
+    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
+    b.Set("Flap0Control", "Rudder.Output");
+    b.End();
+}
+
+// The fuselage's stations along x, on the axis; returns the segments' mean frontal area (each segment the mean of
+// its two end stations).
+double SetFuselageStations(qzmodelbuilder& b, const double* x, const double* width, const double* height,
+                           size_t stations)
+{
+    const std::vector<double> zeros(stations, 0.0);
+    b.Set("StationX", List(x, stations));
+    b.Set("StationY", List(zeros.data(), stations));
+    b.Set("StationZ", List(zeros.data(), stations));
+    b.Set("StationWidth", List(width, stations));
+    b.Set("StationHeight", List(height, stations));
+    double frontal = 0.0;
+    for (size_t i = 0; i + 1 < stations; ++i)
+    {
+        frontal += 0.5 * (width[i] * height[i] + width[i + 1] * height[i + 1]);
+    }
+    return frontal / double(stations - 1);
+}
+
+void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const trainer_variant& variant)
+{
+    BuildAirframe(b, library, kMass, kRollGyration, kPitchGyration, kYawGyration);
 
     // Its cockpit view, the first camera of the model: the simulator offers it among the model's views.
     b.Begin("camera", "Cockpit");
@@ -439,116 +577,26 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     b.Set("Description", "Cockpit");
     b.End();
 
-    // Left aileron goes down for a right roll, the right one up.
-    const struct
-    {
-        const char* name;
-        const char* channel;
-        double throw_;
-    } servos[] = {{"AileronLeft", "Receiver.Channel1", kAileronThrow},
-                  {"AileronRight", "Receiver.Channel1", -kAileronThrow},
-                  {"Elevator", "Receiver.Channel2", -kElevatorThrow},
-                  {"Rudder", "Receiver.Channel4", -kRudderThrow}};
+    BuildServos(b, kAileronThrow, kElevatorThrow, kRudderThrow);
 
-    for (const auto& servo : servos)
-    {
-        b.Begin("servoclassic", servo.name);
-        b.Set("Input", servo.channel);
-        b.Set("Speed", kServoSpeed);
-        b.Set("P0", 0.0);
-        b.Set("P1", servo.throw_);
-        b.End();
-    }
-
-    const double dz = std::tan(kDihedral) * 0.5 * kWingSpan;
-    const double le = kWingLeadingEdgeX;
-    const double te = kWingLeadingEdgeX - kWingChord;
-    const double half = 0.5 * kWingSpan;
-    b.Begin("aerowing", "Wing");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kWingSpan);
-    b.Set("Area", kWingArea);
-    b.Set("AirfoilRoot", "SD7037 Re200k");
-    b.Set("AirfoilTip", "SD7037 Re200k");
-    // Stations run from the right tip to the left one: the lift side is chord × span direction, up.
-    b.Set("StationY", List({-half, -kAileronSpanStart, 0.0, kAileronSpanStart, half}));
-    b.Set("StationZ", List({kWingZ + dz, kWingZ + dz * kAileronSpanStart / half, kWingZ,
-                            kWingZ + dz * kAileronSpanStart / half, kWingZ + dz}));
-    b.Set("StationLE", List({le, le, le, le, le}));
-    b.Set("StationTE", List({te, te, te, te, te}));
-    b.Set("StationIncidence", List({kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence, kWingIncidence}));
-    // Per panel (from the station to the next): right aileron on control 2, left aileron on control 1.
-    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "AileronLeft.Output");
-    b.Set("Flap1Control", "AileronRight.Output");
-    b.Set("Propeller", "Propeller");
-    b.End();
-
-    const double stabLE = kStabX + 0.25 * kStabChord;
-    const double stabTE = stabLE - kStabChord;
-    b.Begin("aerowing", "Stabiliser");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kStabSpan);
-    b.Set("Area", kStabSpan * kStabChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
-    b.Set("StationZ", List({kStabZ, kStabZ, kStabZ}));
-    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
-    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", List({1, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Elevator.Output");
-    b.Set("DownWashInput", "Wing.DownWashMean");
-    b.End();
-
-    const double finLE = kStabX + 0.25 * kFinChord;
-    const double finTE = finLE - kFinChord;
-    b.Begin("aerowing", "Fin");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kFinHeight);
-    b.Set("Area", kFinHeight * kFinChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({0.0, 0.0}));
-    b.Set("StationZ", List({kStabZ, kStabZ + kFinHeight}));
-    b.Set("StationLE", List({finLE, finLE}));
-    b.Set("StationTE", List({finTE, finTE}));
-    // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
-    b.Set("StationFlap", List({1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Rudder.Output");
-    b.End();
+    wing_shape wing;
+    wing.span = kWingSpan;
+    wing.area = kWingArea;
+    wing.z = kWingZ;
+    wing.dihedral = kDihedral;
+    wing.aileronStart = kAileronSpanStart;
+    wing.leadingEdge = kWingLeadingEdgeX;
+    wing.chord = kWingChord;
+    wing.incidence = kWingIncidence;
+    BuildWing(b, wing, "Propeller");
+    BuildTail(b, kStabX, kStabZ, kStabSpan, kStabChord, kFinHeight, kFinChord);
 
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");
-    std::string xs;
-    std::string ws;
-    std::string hs;
-    std::string zeros;
-    for (size_t i = 0; i < std::size(kFuselageStationX); ++i)
-    {
-        const char* gap = i == 0 ? "" : " ";
-        xs.append(gap).append(Number(kFuselageStationX[i]));
-        ws.append(gap).append(Number(kFuselageWidth[i]));
-        hs.append(gap).append(Number(kFuselageHeight[i]));
-        zeros.append(gap).append(Number(0.0));
-    }
-    b.Set("StationX", xs);
-    b.Set("StationY", zeros);
-    b.Set("StationZ", zeros);
-    b.Set("StationWidth", ws);
-    b.Set("StationHeight", hs);
-    // The fuselage's share of CD0 through its frontal coefficient, which acts on the segments' mean frontal area
-    // (each segment the mean of its two end stations); broadside it is a box.
-    double frontal = 0.0;
-    const size_t stations = std::size(kFuselageStationX);
-    for (size_t i = 0; i + 1 < stations; ++i)
-    {
-        frontal += 0.5 * (kFuselageWidth[i] * kFuselageHeight[i] + kFuselageWidth[i + 1] * kFuselageHeight[i + 1]);
-    }
-    frontal /= double(stations - 1);
+    // The fuselage's share of CD0 through its frontal coefficient, which acts on the segments' mean frontal area;
+    // broadside it is a box.
+    const double frontal =
+        SetFuselageStations(b, kFuselageStationX, kFuselageWidth, kFuselageHeight, std::size(kFuselageStationX));
     b.Set("Cdx", kFuselageDragCoefficient * kWingArea / frontal);
     b.Set("Cdy", kFuselageBroadside);
     b.Set("Cdz", kFuselageBroadside);
@@ -779,119 +827,25 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 // The glider: the trainer's blocks without a power train.
 void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
 {
-    b.CopyAirfoil(library, "SD7037 Re200k");
-    b.CopyAirfoil(library, "NACA 0012 Re160k");
+    BuildAirframe(b, library, kGliderMass, kGliderRollGyration, kGliderPitchGyration, kGliderYawGyration);
+    BuildServos(b, kGliderAileronThrow, kGliderElevatorThrow, kGliderRudderThrow);
 
-    b.Begin("rigidbody", "Fuselage");
-    b.Set("Mass", kGliderMass);
-    b.Set("R0", Vector(0.0, 0.0, 0.0));
-    const double ixx = kGliderMass * kGliderRollGyration * kGliderRollGyration;
-    const double iyy = kGliderMass * kGliderPitchGyration * kGliderPitchGyration;
-    const double izz = kGliderMass * kGliderYawGyration * kGliderYawGyration;
-    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
-    b.End();
-
-    b.Begin("telemetry", "Telemetry");
-    b.Set("Body", "Fuselage");
-    b.End();
-
-    b.Begin("receiver", "Receiver");
-    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
-    b.End();
-
-    const struct
-    {
-        const char* name;
-        const char* channel;
-        double throw_;
-    } servos[] = {{"AileronLeft", "Receiver.Channel1", kGliderAileronThrow},
-                  {"AileronRight", "Receiver.Channel1", -kGliderAileronThrow},
-                  {"Elevator", "Receiver.Channel2", -kGliderElevatorThrow},
-                  {"Rudder", "Receiver.Channel4", -kGliderRudderThrow}};
-
-    for (const auto& servo : servos)
-    {
-        b.Begin("servoclassic", servo.name);
-        b.Set("Input", servo.channel);
-        b.Set("Speed", kServoSpeed);
-        b.Set("P0", 0.0);
-        b.Set("P1", servo.throw_);
-        b.End();
-    }
-
-    const double half = 0.5 * kGliderSpan;
-    const double dz = std::tan(kGliderDihedral) * half;
-    const double le = kGliderLeadingEdgeX;
-    const double te = kGliderLeadingEdgeX - kGliderChord;
-    const double inner = kGliderWingZ + dz * kGliderAileronStart / half;
-    b.Begin("aerowing", "Wing");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kGliderSpan);
-    b.Set("Area", kGliderWingArea);
-    b.Set("AirfoilRoot", "SD7037 Re200k");
-    b.Set("AirfoilTip", "SD7037 Re200k");
-    b.Set("StationY", List({-half, -kGliderAileronStart, 0.0, kGliderAileronStart, half}));
-    b.Set("StationZ", List({kGliderWingZ + dz, inner, kGliderWingZ, inner, kGliderWingZ + dz}));
-    b.Set("StationLE", List({le, le, le, le, le}));
-    b.Set("StationTE", List({te, te, te, te, te}));
-    b.Set("StationIncidence",
-          List({kGliderIncidence, kGliderIncidence, kGliderIncidence, kGliderIncidence, kGliderIncidence}));
-    b.Set("StationFlap", List({2, 0, 0, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0, 0.0, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "AileronLeft.Output");
-    b.Set("Flap1Control", "AileronRight.Output");
-    b.End();
-
-    const double stabLE = kGliderStabX + 0.25 * kGliderStabChord;
-    const double stabTE = stabLE - kGliderStabChord;
-    b.Begin("aerowing", "Stabiliser");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kGliderStabSpan);
-    b.Set("Area", kGliderStabSpan * kGliderStabChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({-0.5 * kGliderStabSpan, 0.0, 0.5 * kGliderStabSpan}));
-    b.Set("StationZ", List({kGliderStabZ, kGliderStabZ, kGliderStabZ}));
-    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
-    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", List({1, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Elevator.Output");
-    b.Set("DownWashInput", "Wing.DownWashMean");
-    b.End();
-
-    const double finLE = kGliderStabX + 0.25 * kGliderFinChord;
-    const double finTE = finLE - kGliderFinChord;
-    b.Begin("aerowing", "Fin");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kGliderFinHeight);
-    b.Set("Area", kGliderFinHeight * kGliderFinChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({0.0, 0.0}));
-    b.Set("StationZ", List({kGliderStabZ, kGliderStabZ + kGliderFinHeight}));
-    b.Set("StationLE", List({finLE, finLE}));
-    b.Set("StationTE", List({finTE, finTE}));
-    b.Set("StationFlap", List({1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Rudder.Output");
-    b.End();
+    wing_shape wing;
+    wing.span = kGliderSpan;
+    wing.area = kGliderWingArea;
+    wing.z = kGliderWingZ;
+    wing.dihedral = kGliderDihedral;
+    wing.aileronStart = kGliderAileronStart;
+    wing.leadingEdge = kGliderLeadingEdgeX;
+    wing.chord = kGliderChord;
+    wing.incidence = kGliderIncidence;
+    BuildWing(b, wing, nullptr);
+    BuildTail(b, kGliderStabX, kGliderStabZ, kGliderStabSpan, kGliderStabChord, kGliderFinHeight, kGliderFinChord);
 
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");
-    const size_t stations = std::size(kGliderStationX);
-    const double zeros[] = {0.0, 0.0, 0.0, 0.0, 0.0};
-    b.Set("StationX", List(kGliderStationX, stations));
-    b.Set("StationY", List(zeros, stations));
-    b.Set("StationZ", List(zeros, stations));
-    b.Set("StationWidth", List(kGliderWidth, stations));
-    b.Set("StationHeight", List(kGliderHeight, stations));
-    double frontal = 0.0;
-    for (size_t i = 0; i + 1 < stations; ++i)
-    {
-        frontal += 0.5 * (kGliderWidth[i] * kGliderHeight[i] + kGliderWidth[i + 1] * kGliderHeight[i + 1]);
-    }
-    frontal /= double(stations - 1);
+    const double frontal =
+        SetFuselageStations(b, kGliderStationX, kGliderWidth, kGliderHeight, std::size(kGliderStationX));
     // The fuselage component samples each segment at two points, each with the segment's whole frontal area.
     b.Set("Cdx", kGliderFuselageDrag * kGliderWingArea / (2.0 * frontal));
     b.Set("Cdy", kFuselageBroadside);
@@ -926,6 +880,8 @@ void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
     b.Set("D", kBellyWheelDamping);
     b.End();
 
+    const double half = 0.5 * kGliderSpan;
+    const double dz = std::tan(kGliderDihedral) * half;
     const double tipX = kGliderLeadingEdgeX - 0.5 * kGliderChord;
 
     const struct
@@ -1018,6 +974,42 @@ bool AddPropellerNode(qzmodelbuilder& b, const trainer_variant& variant)
                                            {"NumberStops", "2"}});
 }
 
+// The wheels' visual nodes: each placed with the fuselage, turned about its axle (y) through its centre by its
+// wheel's rolling angle, its tyre flattened towards the ground its wheel touches.
+bool AddWheelNodes(qzmodelbuilder& b)
+{
+    const struct
+    {
+        const char* node;
+        const char* geometry;
+        const char* wheel;
+        double x;
+        double y;
+    } wheels[] = {{"NoseWheelGraphics", "nosewheel", "NoseWheel", kNoseWheelX, 0.0},
+                  {"LeftWheelGraphics", "leftwheel", "LeftWheel", kMainWheelX, kMainWheelY},
+                  {"RightWheelGraphics", "rightwheel", "RightWheel", kMainWheelX, -kMainWheelY}};
+
+    for (const auto& wheel : wheels)
+    {
+        b.BakePlacement(wheel.geometry);
+        const std::string name = wheel.wheel;
+        if (!b.AddNode("graphics_wheel", {{"Name", wheel.node},
+                                          {"GeometryList", wheel.geometry},
+                                          {"PositionID", "Fuselage.R"},
+                                          {"OrientationID", "Fuselage.Q"},
+                                          {"AngleID", name + ".RotationAngle"},
+                                          {"GroundID", name + ".Ground"},
+                                          {"Axis", Vector(0.0, 1.0, 0.0)},
+                                          {"Pivot", Vector(wheel.x, wheel.y, kWheelZ)},
+                                          {"Radius", Number(kWheelRadius)},
+                                          {"RimRadius", Number(0.5 * kWheelRadius)}}))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The visual nodes: the airframe's parts drawn rigidly with the fuselage body, whose position and orientation
 // messages they follow, and the propeller turning with its shaft.
 bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
@@ -1037,8 +1029,8 @@ bool BuildVisuals(qzmodelbuilder& b, const trainer_variant& variant)
         return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
                b.AddRigidNode("Floats", "leftfloat rightfloat", "Fuselage") && AddPropellerNode(b, variant);
     }
-    return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") &&
-           b.AddRigidNode("Gear", "nosewheel leftwheel rightwheel", "Fuselage") && AddPropellerNode(b, variant);
+    return b.AddRigidNode("Airframe", "fuselage wing stabiliser fin", "Fuselage") && AddWheelNodes(b) &&
+           AddPropellerNode(b, variant);
 }
 
 // The engine sound: its layers follow the shaft's speed (rad/s) and the throttle position (0 to 1) of the motor or

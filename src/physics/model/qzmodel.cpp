@@ -21,6 +21,7 @@
 #include "physics/model/qzsound.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "physics/visual/pointer.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
 
@@ -617,8 +618,30 @@ int32_t qzmodel::FindSoundProperty(const qzstring& path, qzsound*& object, const
     return FindProperty(m_Sounds, path, object, member);
 }
 
-bool qzmodel::LinkVisualNode(const qzmodel_link& link) const
+bool qzmodel::LinkVisualNode(const qzmodel_link& link)
 {
+    if (link.member->GetValueType() == &qztype::Get<pointer>())
+    {
+        // A node-pointer property resolves itself and leaves its error text in the context. Every model has a link
+        // context of its own, so the resolver over its visual nodes needs no scope (the properties ask with their
+        // node as the scope); it is added on the first such link and goes when the model is emptied.
+        if (m_LinkContext.FindResolver(&qztype::Get<pointer>(), nullptr) == nullptr)
+        {
+            m_LinkContext.AddResolver(&qztype::Get<pointer>(), nullptr,
+                                      [this](const qzstring& name) -> qzlink_target
+                                      {
+                                          qzgraphics* node = FindByName(m_VisualNodes, name);
+                                          if (node == nullptr)
+                                          {
+                                              return {};
+                                          }
+                                          return {&node->GetObjectType(), node};
+                                      });
+        }
+        void* slot = link.member->GetAddress(link.object);
+        const bool linked = link.member->Link(link.object, link.value, m_LinkContext, 0);
+        return linked && slot != nullptr && *static_cast<qzgraphics**>(slot) != nullptr;
+    }
     const qzstring name = GetObjectName(link.value);
     if (name.IsEmpty() || name == qzstring(" "))
     {

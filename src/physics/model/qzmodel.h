@@ -285,7 +285,7 @@ private:
     // The message-identifier rule and the deferral shared by visual nodes, sounds and controls.
     void SetNodeProperty(void* object, const qzmemberbase& member, const qzstring& value, qzmodel_linklist& links);
     // Steps of the resolvers; each answers whether the reference was resolved.
-    bool LinkVisualNode(const qzmodel_link& link) const;
+    bool LinkVisualNode(const qzmodel_link& link);
     bool LinkGeometry(const qzmodel_link& link) const;
     bool LinkGeometryList(const qzmodel_link& link, const qzstring_view& warning) const;
     bool LinkElements(const qzmodel_link& link, bool lists); // false when the member is no array (or list)
@@ -309,7 +309,7 @@ private:
     qzgraphics* m_CurrentGraphics = nullptr;           // being read
     qzsound* m_CurrentSound = nullptr;                 // being read; null after an unknown sound class
     uint32_t m_SectionKind = kModeComponents;          // 0 dynamics, 1 graphics, 3 controls
-    qzlink_context m_LinkContext;                      // for array and list elements; no resolvers
+    qzlink_context m_LinkContext;                      // for array and list elements and node pointers
     qzxglscene_base* m_Geometry = nullptr;             // owned; made on first use
     qzlist<int32_t, 16> m_SceneObjectIDs;              // the scene's draw objects of the model
     int32_t m_ModelID = -1;                            // the scene's id; -1 until loaded

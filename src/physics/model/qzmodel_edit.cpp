@@ -313,6 +313,7 @@ void qzmodel::Clear()
     qzmemory_Destroy(m_Geometry);
     m_Geometry = nullptr;
     m_LinkContext.ClearErrorText();
+    m_LinkContext.ClearResolvers();
 
     qzuniverse_state::Delete(m_EditState);
     qzuniverse_state::Delete(m_EditMergedState);

@@ -1,0 +1,7 @@
+#include "physics/visual/pointer.h"
+
+void pointer::DeclareMembers(qztype&)
+{
+}
+
+QZ_REGISTER_TYPE(pointer);
