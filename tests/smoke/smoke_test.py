@@ -59,6 +59,7 @@ GREY_MINIMUM = 24    # level below which a grey pixel counts as black
 POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first click
 POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
+POINTER_WHITE = 20  # white pixels of the arrow's body the box must hold at least
 POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
@@ -526,9 +527,13 @@ def check_pointer(shown, faded):
     if difference < POINTER_DIFFERENCE:
         raise SmokeFailure("pointer.png: no pointer drawn at %d, %d (difference %.1f to pointer-faded.png)" %
                            (x, y, difference))
-    r, g, b = shown.pixel(x + 2, y + 8)
-    if min(r, g, b) < 200:
-        raise SmokeFailure("pointer.png: the arrow's body at %d, %d is %d %d %d, not white" % (x + 2, y + 8, r, g, b))
+    # The arrow's white body, counted over its box: one fixed pixel may fall on the outline when the sprite
+    # lands a pixel off (the pointer position is sampled by the frame, not by xdotool).
+    white = sum(1 for py in range(y + y0, y + y1) for px in range(x + x0, x + x1) if min(shown.pixel(px, py)) >= 200)
+    say("pointer: %d white pixels in its box" % white)
+    if white < POINTER_WHITE:
+        raise SmokeFailure("pointer.png: the arrow's body at %d, %d has %d white pixels, fewer than %d" %
+                           (x, y, white, POINTER_WHITE))
 
 
 def fly(program, data, out, display):
