@@ -33,6 +33,7 @@
 #include "graphics/graphics_translation.h"
 #include "graphics/graphics_wheel.h"
 #include "graphics/hingedbodygraphics.h"
+#include "graphics/linkagegraphics.h"
 #include "graphics/movinggraphics.h"
 #include "graphics/propellerbladegraphics.h"
 #include "graphics/propellergraphics.h"
@@ -42,6 +43,7 @@
 #include "graphics/rotatingbodygraphics.h"
 #include "graphics/rotorbladegraphics.h"
 #include "graphics/rotorgraphics.h"
+#include "graphics/torsionlinkgraphics.h"
 #include "physics/visual/qzgraphics.h"
 
 void qzgraphics_RegisterTypes()
@@ -81,6 +83,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_wheel>();
+    qztype::Get<linkagegraphics>();
+    qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
     // The procedural node types in this order; smoke graphics joins after the rope when it lands.
