@@ -1,6 +1,9 @@
 #include "core/qzmatrix4d.h"
 #include "core/qztype.h"
 #include "graphics/linkagegraphics.h"
+#include "graphics/qzgraphics_testing.h"
+#include "graphics/rotatingbodygraphics.h"
+#include "physics/model/qzmodel.h"
 #include "physics/visual/pointer.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzgraphics_drawrequest.h"
@@ -244,4 +247,62 @@ TEST(linkagegraphics, ScaleComesBeforeTheUpVector)
     ExpectLinkageNear(rig.link.m_Joint1, {0.0, 0.4, 1.0}, 0.0);
     rig.link.AfterLoading();
     ExpectLinkageNear(rig.link.GetUp(), {0.0, 1.0, -0.4}, 1e-15);
+}
+
+TEST(linkagegraphics, LoadedRodFollowsTheHingesItNames)
+{
+    qzgraphics_testing::LoadedModel model("    <[rotatingbodygraphics][][rotatingbodygraphics]\n"
+                                          "      <[string8][Name][servo]>\n"
+                                          "      <[qzmessagepumpid][AngleID][servo]>\n"
+                                          "      <[vector3_float64][Axis][0 0 1]>\n"
+                                          "    >\n"
+                                          "    <[rotatingbodygraphics][][rotatingbodygraphics]\n"
+                                          "      <[string8][Name][horn]>\n"
+                                          "      <[qzmessagepumpid][AngleID][elevator]>\n"
+                                          "      <[vector3_float64][Axis][0 1 0]>\n"
+                                          "      <[vector3_float64][Pivot][1 0 0]>\n"
+                                          "    >\n"
+                                          "    <[linkagegraphics][][linkagegraphics]\n"
+                                          "      <[string8][Name][rod]>\n"
+                                          "      <[pointer][Graphics0][servo]>\n"
+                                          "      <[pointer][Graphics1][horn]>\n"
+                                          "      <[vector3_float64][Joint0][0.1 0 0.2]>\n"
+                                          "      <[vector3_float64][Joint1][1 0 0.2]>\n"
+                                          "      <[uint32][AttachTo][2]>\n"
+                                          "    >\n"
+                                          "    <[linkagegraphics][][linkagegraphics]\n"
+                                          "      <[string8][Name][loose]>\n"
+                                          "      <[pointer][Graphics0][servo]>\n"
+                                          "      <[pointer][Graphics1][nowhere]>\n"
+                                          "    >\n");
+    ASSERT_EQ(model.Get().GetVisualNodes().GetCount(), 4u);
+    qzgraphics& servo = model.Node(0);
+    qzgraphics& horn = model.Node(1);
+    auto& rod = static_cast<linkagegraphics&>(model.Node(2));
+    auto& loose = static_cast<linkagegraphics&>(model.Node(3));
+    EXPECT_EQ(rod.m_Graphics0, &servo);
+    EXPECT_EQ(rod.m_Graphics1, &horn);
+    EXPECT_EQ(loose.m_Graphics0, &servo);
+    EXPECT_EQ(loose.m_Graphics1, nullptr);
+
+    for (qzgraphics* node : model.Get().GetVisualNodes())
+    {
+        node->AfterLoading();
+    }
+    const double deflection = 0.3;
+    model.Get().QueueMessage(model.Get().GetMessageID("elevator"), sizeof(deflection), &deflection);
+    model.Get().DeliverMessages();
+    for (qzgraphics* node : model.Get().GetVisualNodes())
+    {
+        node->UpdateTransform();
+    }
+    const qzvector3d joint1 = LinkageApply(horn.GetTransform(), {1.0, 0.0, 0.2});
+    EXPECT_GT(std::fabs(joint1.z - 0.2), 0.0); // the horn did turn
+    ExpectLinkageNear(LinkageApply(rod.GetTransform(), {0.1, 0.0, 0.2}), {0.1, 0.0, 0.2}, 1e-12);
+    ExpectLinkageNear(LinkageApply(rod.GetTransform(), {1.0, 0.0, 0.2}), joint1, 1e-12);
+
+    EXPECT_TRUE(loose.GetTransform().IsIdentity());
+    qzgraphics_drawrequest request{};
+    EXPECT_FALSE(loose.BeforeDraw(request));
+    EXPECT_TRUE(rod.BeforeDraw(request));
 }
