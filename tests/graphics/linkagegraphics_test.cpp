@@ -126,6 +126,7 @@ TEST(linkagegraphics, UpVectorFormulaSwitchesStrictlyAboveSevenTenths)
         {{0.3, 0.2, 0.70001}, {0.0, 0.70001, -0.2}},
         {{0.3, 0.2, -0.8}, {0.0, -0.8, -0.2}},
     };
+
     for (const auto& c : cases)
     {
         linkagerig rig({0.0, 0.0, 0.0}, c.joint1, 0);
@@ -141,6 +142,7 @@ TEST(linkagegraphics, StretchedLinkShrinksBeyondTwiceItsRestDistance)
         double factor;
         bool shrunk;
     } cases[] = {{1.99, false}, {2.01, true}, {1.0, false}};
+
     for (const auto& c : cases)
     {
         linkagerig rig({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, 2);
@@ -175,7 +177,8 @@ TEST(linkagegraphics, RigidMotionsKeepTheRodOnBothJoints)
     std::mt19937 random(1234);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     auto vector = [&] { return qzvector3d{unit(random), unit(random), unit(random)}; };
-    auto rotation = [&] {
+    auto rotation = [&]
+    {
         qzvector3d axis = vector();
         const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
         axis = {axis.x / length, axis.y / length, axis.z / length};

@@ -179,6 +179,7 @@ TEST(torsionlinkgraphics, AnchorsOutOfReachPutTheKneeOnTheirLine)
         // Arms 1 and √5 pushed to 1 apart, closer than their difference: the knee behind the first anchor.
         {{0.0, 1.0, 0.0}, -1.0, {0.0, 0.0, -1.0}},
     };
+
     for (const auto& c : cases)
     {
         torsionrig rig(0, {0.0, 0.0, 0.0}, {0.0, 0.0, 2.0}, c.joint2);
