@@ -253,6 +253,9 @@ void qzsimplayer::MasterViewAtAircraft()
             m_Master->SetLookAtPoint(aircraft->GetPosition());
         }
         m_Master->Reset();
+        // Taking up the view starts from its camera, so the camera has to be there first.
+        const double aspect = m_Master->window_height > 0.0 ? m_Master->window_width / m_Master->window_height : 1.0;
+        m_Master->Update(aspect, 0.0, &qzsimplayer::QueryGround);
     }
     SelectView(m_Master.get());
 }
