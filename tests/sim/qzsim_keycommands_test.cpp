@@ -17,6 +17,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "sim/views/qzview_master.h"
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzscenery.h"
