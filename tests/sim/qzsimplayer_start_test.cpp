@@ -511,6 +511,7 @@ TEST(qzsimplayer, MoveModelToViewerFliesAheadOfAHighCameraElseSetsItDown)
         {"just over water", {10.0, 20.0, 6.0}, {0.0, 1.0, 0.0}, 5.0, false, 0.0, 1.0},
         {"no ground", {9000.0, 20.0, 10.0}, {1.0, 0.0, 0.0}, -1.0, false, 1.0, 0.0},
     };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -520,8 +521,8 @@ TEST(qzsimplayer, MoveModelToViewerFliesAheadOfAHighCameraElseSetsItDown)
         {
             qzsimenvironment::SetSceneryWater(true, c.water);
         }
-        for (const qzvector4d& wheel : {qzvector4d{1.0, 0.0, -0.3, 0.1}, qzvector4d{-0.5, 0.4, -0.3, 0.1},
-                                        qzvector4d{-0.5, -0.4, -0.3, 0.1}})
+        for (const qzvector4d& wheel :
+             {qzvector4d{1.0, 0.0, -0.3, 0.1}, qzvector4d{-0.5, 0.4, -0.3, 0.1}, qzvector4d{-0.5, -0.4, -0.3, 0.1}})
         {
             f.Model().contactPoints.PushBack(wheel);
         }
