@@ -4,6 +4,8 @@
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
+#include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -57,6 +59,36 @@ void qzsim_commandhost::TogglePhysicsInfo()
 {
     qzdebugdraw& debugDraw = qzdebugdraw::Get();
     debugDraw.SetOn(!debugDraw.IsOn());
+}
+
+void qzsim_commandhost::FixedViewerHere(qzsimplayer& pilot)
+{
+    pilot.FixedViewerHere();
+}
+
+void qzsim_commandhost::MasterViewAtAircraft(qzsimplayer& pilot)
+{
+    pilot.MasterViewAtAircraft();
+}
+
+void qzsim_commandhost::MoveModelToViewer(qzsimplayer& pilot)
+{
+    DetachLaunchAids(pilot);
+    pilot.MoveModelToViewer();
+}
+
+void qzsim_commandhost::ReloadModel()
+{
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    if (pilot == nullptr)
+    {
+        return;
+    }
+    // 1: loaded but not placed (the old one had crashed), so it would stay wherever the loader left it.
+    if (qzsim::LoadModel(*pilot, true) == 1)
+    {
+        pilot->ResetModel(false, 0, false);
+    }
 }
 
 void qzsim_commandhost::LeaveFlight()

@@ -93,13 +93,12 @@ public:
     // The debug-drawing switch the frame step reads (the physics debug lines).
     virtual void TogglePhysicsInfo();
 
-    virtual void FixedViewerHere(qzsimplayer& /*pilot*/) { NotBuilt("fixed viewer here"); }
-
-    virtual void MasterViewAtAircraft(qzsimplayer& /*pilot*/) { NotBuilt("master view at aircraft"); }
-
-    virtual void MoveModelToViewer(qzsimplayer& /*pilot*/) { NotBuilt("move model to viewer"); }
-
-    virtual void ReloadModel() { NotBuilt("reload model"); }
+    virtual void FixedViewerHere(qzsimplayer& pilot);
+    virtual void MasterViewAtAircraft(qzsimplayer& pilot);
+    // Launch aids off, then the aircraft is brought in front of the camera.
+    virtual void MoveModelToViewer(qzsimplayer& pilot);
+    // Pilot 0's aircraft loaded again where it is; one that could not keep its pose goes back to its start.
+    virtual void ReloadModel();
 
 protected:
     // Logs "<command> not built yet" the first time only.

@@ -226,6 +226,40 @@ void qzsimplayer::SelectView(qzview* view)
     }
 }
 
+void qzsimplayer::FixedViewerHere()
+{
+    if (m_ActiveView != &m_ViewFixed || m_FixedViewReposition)
+    {
+        const qzvector3d here = m_ViewController.BuildCamera().position;
+        m_ViewFixed.SetFixedPosition(false, here);
+        m_ViewFixed.SetViewer(here);
+        m_FixedViewReposition = false;
+        SelectView(&m_ViewFixed);
+        return;
+    }
+    m_FixedViewReposition = true;
+}
+
+void qzsimplayer::MasterViewAtAircraft()
+{
+    if (m_Master == nullptr)
+    {
+        return;
+    }
+    if (m_ActiveView != m_Master.get())
+    {
+        if (const qzsim_followedmodel* aircraft = GetAircraft())
+        {
+            m_Master->SetLookAtPoint(aircraft->GetPosition());
+        }
+        m_Master->Reset();
+        // Taking up the view starts from its camera, so the camera has to be there first.
+        const double aspect = m_Master->window_height > 0.0 ? m_Master->window_width / m_Master->window_height : 1.0;
+        m_Master->Update(aspect, 0.0, &qzsimplayer::QueryGround);
+    }
+    SelectView(m_Master.get());
+}
+
 void qzsimplayer::SelectNextListView()
 {
     const uint64_t count = m_ListA.GetCount();

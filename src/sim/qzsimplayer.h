@@ -71,6 +71,20 @@ public:
     void MoveViewerForward(double d);
     // Stands the viewer at the start position nearest to where the aircraft will be in 2 s.
     void MoveViewerToModel();
+    // Brings the aircraft to the camera: 4 reaches ahead along its horizontal look, at its height and heading
+    // along it; flying at 1.3 x its minimum speed when the camera is at least 2 reaches off the ground (or water)
+    // there, else set down on the ground at rest. Launch aids are the caller's.
+    void MoveModelToViewer();
+    // The fixed viewer stands where the active camera is (lock cleared) and becomes active; when it already is
+    // active and no reset moved it, the next press only arms the move.
+    void FixedViewerHere();
+    // The master view comes above and behind the aircraft when it is not active, then becomes active.
+    void MasterViewAtAircraft();
+
+    // Set by a reset: the fixed-viewer-here command moves the viewer even while the fixed view is active.
+    bool IsFixedViewReposition() const { return m_FixedViewReposition; }
+
+    void SetFixedViewReposition(bool reposition) { m_FixedViewReposition = reposition; }
 
     // Called with the start position MoveViewerToModel chose, to place the launch helpers there; the
     // placement code installs it.
@@ -303,4 +317,5 @@ private:
     bool m_FlightPathShown = false;           // what the trail shows
     bool m_VirtualGrid = false;               // which grid stands, if any
     bool m_F3AGrid = false;
+    bool m_FixedViewReposition = false;
 };

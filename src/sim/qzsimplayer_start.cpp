@@ -58,6 +58,9 @@ constexpr int32_t kMaxOccupiedShifts = 100;
 constexpr double kThrowHeight = 2.0;        // m, a hand launch that found no launcher
 constexpr double kThrowSpeedFactor = 1.2;   // × MinimumSpeed
 constexpr double kRaiseSpeedFactor = 1.3;   // × MinimumSpeed
+constexpr double kViewerReaches = 4.0;      // how far ahead of the camera the model to viewer lands, in reaches
+constexpr double kFlyingClearance = 2.0;    // reaches between camera and ground for it to arrive flying
+constexpr double kTinyLength = 1e-20;       // a look straight up or down has no horizontal direction
 constexpr double kGroundStart = -1000.0;    // m: a start height below this means "on the ground"
 constexpr double kLauncherSearch = 20000.0; // m, where the launcher's ground search starts
 
@@ -450,6 +453,7 @@ void qzsimplayer::ResetToStartPosition(const qzvector3d& viewer)
     }
     ResetPosition(start);
     ResetViewerPosition(viewer);
+    m_FixedViewReposition = true;
     // TODO: pilot 0's VR look direction is recomputed here once the VR system exists; without it nothing looks.
 }
 
@@ -483,6 +487,47 @@ void qzsimplayer::RaiseModel(double height)
         velocity = qzvector3d{nose.x * launch, nose.y * launch, nose.z * launch};
     }
     PlaceModel(pose, velocity, qzvector3d{}, false);
+}
+
+void qzsimplayer::MoveModelToViewer()
+{
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (aircraft == nullptr)
+    {
+        return;
+    }
+    const qzcamera camera = m_ViewController.BuildCamera();
+    double dx = camera.direction.x;
+    double dy = camera.direction.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length >= kTinyLength))
+    {
+        dx = 1.0;
+        dy = 0.0;
+    }
+    else
+    {
+        dx /= length;
+        dy /= length;
+    }
+    const double reach = aircraft->GetReach();
+    const qzvector3d& p = camera.position;
+    const qzvector3d target{p.x + kViewerReaches * reach * dx, p.y + kViewerReaches * reach * dy, p.z};
+    qzmatrix4d pose = qzmatrix4d::FromAxisAngle(std::atan2(dy, dx), qzvector3d{0.0, 0.0, 1.0});
+    SetPosition(pose, target);
+
+    const qzsim::ground_height ground = qzsim::GetGroundHeight(target, false);
+    if (ground.kind != 0 && std::fabs(p.z - ground.height) >= kFlyingClearance * reach)
+    {
+        const double speed = kRaiseSpeedFactor * aircraft->GetMinimumSpeed();
+        PlaceModel(pose, qzvector3d{dx * speed, dy * speed, 0.0}, qzvector3d{}, false);
+        return;
+    }
+    qzsim_groundmodel groundModel;
+    aircraft->GetGroundModel(groundModel);
+    qzmatrix4d placed = pose;
+    qzsim::PlaceModelOnGround(groundModel, pose, placed);
+    PlaceModel(placed, qzvector3d{}, qzvector3d{}, false);
 }
 
 void qzsimplayer::PostWinchMessage(bool started)

@@ -17,6 +17,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "sim/views/qzview_master.h"
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzscenery.h"
@@ -425,7 +426,33 @@ TEST_F(qzsim_keycommands, ViewKeysSelectTheirViewsExceptInAPhotoScenery)
         EXPECT_TRUE(Press(key, 0));
         EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFixedView()) << char(key);
     }
+    // Fixed viewer here and the master view stay off too: the photo sphere is where the pilot stands.
+    pilot.SelectFollowView();
+    EXPECT_TRUE(Press(F(9), C));
+    EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFollowView());
+    EXPECT_TRUE(Press(F(11), C));
+    EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFollowView());
     qzsim::SetScenery(nullptr);
+}
+
+TEST_F(qzsim_keycommands, CtrlF9AndCtrlF11SelectTheFixedViewerHereAndTheMasterView)
+{
+    pilot.CreateModelViews(nullptr);
+    pilot.SelectFollowView();
+    pilot.GetFollowView().position = qzvector3d{12.0, -3.0, 7.0};
+    EXPECT_TRUE(Press(F(9), C));
+    EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFixedView());
+    EXPECT_EQ(pilot.GetFixedView().GetViewer().x, 12.0);
+    EXPECT_EQ(pilot.GetFixedView().GetViewer().z, 7.0);
+    EXPECT_FALSE(Press(F(9), 0)); // Ctrl is part of the key
+    EXPECT_TRUE(Press(F(11), C));
+    EXPECT_EQ(pilot.GetActiveView(), pilot.GetMasterView());
+    // Pilot 0's commands: Ctrl does not address the second pilot here.
+    second.CreateModelViews(nullptr);
+    second.SelectFollowView();
+    qzsim::SetActivePlayerCount(2);
+    EXPECT_TRUE(Press(F(9), C));
+    EXPECT_EQ(second.GetActiveView(), &second.GetFollowView());
 }
 
 TEST_F(qzsim_keycommands, SplitScreenCyclesOnlyWithTwoPilots)

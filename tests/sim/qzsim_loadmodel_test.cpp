@@ -4,10 +4,12 @@
 #include "core/qzsysfile.h"
 #include "physics/model/modelinformation.h"
 #include "sim/qzsim_aircrafthost.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_modifiedmodel.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -18,6 +20,8 @@
 #include "support/qztest_quietlistener.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
 #include "world/start_position.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
@@ -252,6 +256,38 @@ TEST(qzsim_loadmodel, KeepPoseFollowsTheOldAircraft)
         EXPECT_NEAR(now.position.x, 3.0, 0.5);
         EXPECT_EQ(now.velocity.x, 0.0);
     }
+}
+
+TEST(qzsim_commandhost, ReloadModelKeepsPilot0sPoseOrResetsACrashedAircraft)
+{
+    load_fixture f("trainer40", "");
+    qzsim_commandhost host;
+    host.ReloadModel(); // no pilot 0: nothing
+    EXPECT_TRUE(f.host.requests.empty());
+    qzsim::SetPlayer(0, &f.pilot);
+    f.GiveOldAircraft(qzvector3d{3.0, 4.0, 50.0}, qzvector3d{10.0, -2.0, 1.0});
+    host.ReloadModel();
+    EXPECT_NE(f.pilot.GetAircraftId(), 5);
+    EXPECT_EQ(f.scene.models[f.pilot.GetAircraftId()].position.z, 50.0);
+
+    // Crashed: the new one cannot take the wreck's pose, so it goes back to the start like a reset.
+    qzscenery* scenery = new qzscenery("test", "scenery/");
+    start_position start;
+    start.type_all = true;
+    start.type_airplane = true;
+    start.acft_position = qzvector3d{-20.0, 7.0, 0.0};
+    scenery->start_positions.PushBack(start);
+    qzsim::SetScenery(scenery);
+    qztest_logcapture log;
+    qzsim_fakemodel& old = f.GiveOldAircraft(qzvector3d{3.0, 4.0, 50.0}, qzvector3d{10.0, 0.0, 0.0});
+    old.crashState = 2;
+    host.ReloadModel();
+    const qzsim_fakemodel& now = f.scene.models[f.pilot.GetAircraftId()];
+    EXPECT_GT(now.placements, 0);
+    EXPECT_NEAR(now.position.x, -20.0, 0.5);
+    EXPECT_NEAR(now.position.y, 7.0, 0.5);
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::SetScenery(nullptr);
 }
 
 TEST(qzsim_loadmodel, LoadScreenNamesTheModelAndUnwindsAfterEachLoad)

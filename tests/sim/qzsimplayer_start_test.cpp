@@ -5,9 +5,11 @@
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_resetservices.h"
 #include "sim/qzsimplayer.h"
+#include "sim/views/qzview_master.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
 #include "world/qzscenery.h"
@@ -488,4 +490,116 @@ TEST(qzsimplayer, RaiseModelLiftsAndSendsOffAlongTheNose)
         EXPECT_EQ(f.pilot.GetCubeMapCountdown(), 3);
         qzsim::SetScreenshotModeFlag(false);
     }
+}
+
+TEST(qzsimplayer, MoveModelToViewerFliesAheadOfAHighCameraElseSetsItDown)
+{
+    // Reach 1.5: the model lands 6 m ahead; it flies when the camera is 3 m or more off the ground or water.
+    const struct
+    {
+        const char* name;
+        qzvector3d camera;
+        qzvector3d look;
+        double water; // below 0: none
+        bool flying;
+        double dx, dy; // expected heading
+    } cases[] = {
+        {"high", {10.0, 20.0, 10.0}, {0.6, 0.8, -0.5}, -1.0, true, 0.6, 0.8},
+        {"under the ground", {10.0, 20.0, -4.0}, {0.6, 0.8, 0.5}, -1.0, false, 0.6, 0.8},
+        {"low", {10.0, 20.0, 2.0}, {-1.0, 0.0, 0.0}, -1.0, false, -1.0, 0.0},
+        {"straight down", {10.0, 20.0, 10.0}, {0.0, 0.0, -1.0}, -1.0, true, 1.0, 0.0},
+        {"just over water", {10.0, 20.0, 6.0}, {0.0, 1.0, 0.0}, 5.0, false, 0.0, 1.0},
+        {"no ground", {9000.0, 20.0, 10.0}, {1.0, 0.0, 0.0}, -1.0, false, 1.0, 0.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        start_fixture f({});
+        qzsim_groundfixture ground(MakeSquare(-5000.0, -5000.0, 5000.0, 5000.0, 0.0));
+        if (c.water >= 0.0)
+        {
+            qzsimenvironment::SetSceneryWater(true, c.water);
+        }
+        for (const qzvector4d& wheel :
+             {qzvector4d{1.0, 0.0, -0.3, 0.1}, qzvector4d{-0.5, 0.4, -0.3, 0.1}, qzvector4d{-0.5, -0.4, -0.3, 0.1}})
+        {
+            f.Model().contactPoints.PushBack(wheel);
+        }
+        f.Model().velocity = qzvector3d{5.0, 5.0, 5.0};
+        f.pilot.SelectFollowView();
+        f.pilot.GetFollowView().position = c.camera;
+        f.pilot.GetFollowView().direction = c.look;
+        qztest_logcapture log;
+        f.pilot.MoveModelToViewer();
+
+        const qzvector3d at = f.Model().position;
+        EXPECT_NEAR(at.x, c.camera.x + 6.0 * c.dx, 0.05);
+        EXPECT_NEAR(at.y, c.camera.y + 6.0 * c.dy, 0.05);
+        const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(f.Model().orientation);
+        EXPECT_NEAR(rotation.m[0], c.dx, 1e-3);
+        EXPECT_NEAR(rotation.m[1], c.dy, 1e-3);
+        const qzvector3d v = f.Model().velocity;
+        if (c.flying)
+        {
+            EXPECT_NEAR(at.z, c.camera.z, 1e-9);
+            EXPECT_NEAR(v.x, 1.3 * 8.0 * c.dx, 1e-9);
+            EXPECT_NEAR(v.y, 1.3 * 8.0 * c.dy, 1e-9);
+            EXPECT_NEAR(v.z, 0.0, 1e-9);
+        }
+        else
+        {
+            EXPECT_EQ(v.x, 0.0);
+            EXPECT_EQ(v.y, 0.0);
+            EXPECT_EQ(v.z, 0.0);
+            if (c.camera.x < 5000.0)
+            {
+                // Resting on its wheels: the origin 0.4 m over the ground (or water) below.
+                EXPECT_NEAR(at.z, std::max(c.water, 0.0) + 0.4, 0.01);
+            }
+        }
+    }
+}
+
+TEST(qzsimplayer, FixedViewerHereMovesTheViewerToTheCameraOnceArmedOrNotActive)
+{
+    start_fixture f({});
+    f.pilot.SelectFollowView();
+    f.pilot.GetFollowView().position = qzvector3d{1.0, 2.0, 3.0};
+    f.pilot.FixedViewerHere();
+    EXPECT_EQ(f.pilot.GetActiveView(), &f.pilot.GetFixedView());
+    EXPECT_EQ(f.pilot.GetFixedView().GetViewer().y, 2.0);
+    EXPECT_EQ(f.pilot.GetFixedView().GetRawViewer().z, 3.0);
+    EXPECT_FALSE(f.pilot.GetFixedView().IsFixedPosition());
+    EXPECT_FALSE(f.pilot.IsFixedViewReposition());
+
+    // Active already: the first press only arms the move, the next moves the viewer to the camera.
+    f.pilot.GetFixedView().position = qzvector3d{7.0, 8.0, 9.0};
+    f.pilot.FixedViewerHere();
+    EXPECT_EQ(f.pilot.GetFixedView().GetViewer().x, 1.0);
+    EXPECT_TRUE(f.pilot.IsFixedViewReposition());
+    f.pilot.FixedViewerHere();
+    EXPECT_EQ(f.pilot.GetFixedView().GetViewer().x, 7.0);
+    EXPECT_FALSE(f.pilot.IsFixedViewReposition());
+
+    // A reset arms it too.
+    f.pilot.ResetToStartPosition(qzvector3d{0.0, 0.0, 0.0});
+    EXPECT_TRUE(f.pilot.IsFixedViewReposition());
+}
+
+TEST(qzsimplayer, MasterViewAtAircraftComesOverTheAircraftOnlyWhenNotActive)
+{
+    start_fixture f({});
+    ASSERT_NE(f.pilot.GetMasterView(), nullptr);
+    f.Model().position = qzvector3d{100.0, 50.0, 3.0};
+    f.pilot.MasterViewAtAircraft();
+    qzview_master& master = *f.pilot.GetMasterView();
+    EXPECT_EQ(f.pilot.GetActiveView(), &master);
+    EXPECT_EQ(master.GetPosition().x, 100.0);
+    EXPECT_EQ(master.GetPosition().y, 20.0);
+    EXPECT_EQ(master.GetPosition().z, 23.0);
+    // Active already: it stays where the pilot flew it.
+    f.Model().position = qzvector3d{-100.0, 0.0, 0.0};
+    f.pilot.MasterViewAtAircraft();
+    EXPECT_EQ(master.GetPosition().x, 100.0);
 }

@@ -8,7 +8,8 @@ simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 
 moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/), then the key
 commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; Space must bring
 the trainer back within 1 m of its rest position; 1, 2 and 3 must
-make the logged view view_fixed, view_follow and view_around; Escape must end the program with code 0. Later
+make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11 view_fixed and view_master, U
+then lifts the trainer to the master view's height); Escape must end the program with code 0. Later
 runs close the window, which must end the program with code 0 too. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
 (kept in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with
@@ -567,8 +568,9 @@ def fly(program, data, out, display):
 def key_commands(run, rest_position):
     """The key table at work: P stops the simulation time; Space (still paused) puts the trainer back within
     RESET_DISTANCE of where it stood at rest; P again lets the time go on; 1, 2 and 3 pick the fixed,
-    follow and pivot views, which the test switch's line names; Escape leaves the flight, which ends the program
-    while the main menu is a stand-in."""
+    follow and pivot views, which the test switch's line names; Ctrl+F9 and Ctrl+F11 the fixed view from here
+    and the master view, and U then brings the trainer up in front of that camera; Escape leaves the flight, which
+    ends the program while the main menu is a stand-in."""
     xdotool(run.display, "key", "p")
     # The command runs at the next frame's command step; a line or two may still show time going on.
     time.sleep(1.0)
@@ -597,6 +599,18 @@ def key_commands(run, rest_position):
         xdotool(run.display, "key", key)
         run.wait("%s after key %s" % (view, key), lambda: view in VIEW.findall(run.log_text())[seen:])
         say("keys: %s shows %s" % (key, view))
+    # Ctrl+F9 stands the fixed viewer where the pivot camera is; Ctrl+F11 takes up the master view, 20 m over
+    # the trainer, so U then brings the trainer up to that camera's height, flying.
+    for key, view in (("ctrl+F9", "view_fixed"), ("ctrl+F11", "view_master")):
+        seen = len(VIEW.findall(run.log_text()))
+        xdotool(run.display, "key", key)
+        run.wait("%s after key %s" % (view, key), lambda: view in VIEW.findall(run.log_text())[seen:])
+        say("keys: %s shows %s" % (key, view))
+    seen = len(run.lines())
+    xdotool(run.display, "key", "u")
+    line = run.wait("the trainer 10 m above its rest height after U",
+                    lambda: next((l for l in run.lines()[seen + 1:] if l[1][2] > rest_position[2] + 10.0), None))
+    say("keys: U put the trainer at %.3f %.3f %.3f" % tuple(line[1]))
     xdotool(run.display, "key", "Escape")
     try:
         code = run.process.wait(STEP_TIMEOUT)
