@@ -1165,6 +1165,7 @@ int qzguiframe::OnKeyDown(int key, int modifiers, int character)
     {
         return passOn();
     }
+
     // Arrow keys: up and left go backwards among the siblings, down and right forwards; a bar in use steps else.
     struct ArrowKey
     {
@@ -1173,6 +1174,7 @@ int qzguiframe::OnKeyDown(int key, int modifiers, int character)
         int axis;
         int event;
     };
+
     static constexpr ArrowKey kArrows[] = {
         {kArrowUp, -1, 1, 40},
         {kArrowDown, 1, 1, 41},
