@@ -3,6 +3,7 @@
 #include "core/qzsystimer.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
 
 double qzsim_programinputhost::GetClock() const
 {
