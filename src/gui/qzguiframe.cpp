@@ -10,6 +10,12 @@
 namespace
 {
 qzfunction<qzguiscrollbar*(qzguiframe*, int)> g_ScrollBarMaker;
+constexpr int kArrowUp = 256;
+constexpr int kArrowDown = 257;
+constexpr int kArrowLeft = 258;
+constexpr int kArrowRight = 259;
+constexpr int kSpaceKey = 303;
+constexpr int kAltAlone = 2048;
 
 bool IsOverlayCode(int32_t code)
 {
@@ -132,16 +138,25 @@ void qzguiframe::OnChildHidden(qzguiitem* item)
 
 void qzguiframe::SortTabOrder()
 {
-    // Top row first, then left to right, until keyboard navigation brings its own reading order.
-    m_Tab.Sort(
-        [](const qzguiitem* a, const qzguiitem* b)
-        {
-            if (a->m_Rect.y != b->m_Rect.y)
-            {
-                return a->m_Rect.y > b->m_Rect.y ? -1 : 1;
-            }
-            return a->m_Rect.x < b->m_Rect.x ? -1 : (a->m_Rect.x > b->m_Rect.x ? 1 : 0);
-        });
+    if (m_Tab.GetCount() < 2)
+    {
+        return;
+    }
+    m_Tab.Sort(qzguiframe_CompareTabOrder);
+}
+
+int qzguiframe_CompareTabOrder(const qzguiitem* a, const qzguiitem* b)
+{
+    // Reading order: the higher top edge first (y grows upwards), then the smaller x.
+    const int64_t topA = int64_t{a->GetRect().y} + a->GetRect().height;
+    const int64_t topB = int64_t{b->GetRect().y} + b->GetRect().height;
+    if (topA != topB)
+    {
+        return topA > topB ? -1 : 1;
+    }
+    const int32_t xA = a->GetRect().x;
+    const int32_t xB = b->GetRect().x;
+    return xA < xB ? -1 : (xA > xB ? 1 : 0);
 }
 
 void qzguiframe::InsertLayoutChild(qzguiitem* item, int code, const qzguimargin& margin, int weight)
@@ -1106,4 +1121,116 @@ void qzguiframe::SetAxisExtent(int axis, int extent)
 void qzguiframe_SetScrollBarMaker(qzfunction<qzguiscrollbar*(qzguiframe* owner, int axis)> maker)
 {
     g_ScrollBarMaker = std::move(maker);
+}
+
+void qzguiframe::SetFocusMode(int mode)
+{
+    qzguiitem::SetFocusMode(mode);
+    for (qzguiitem* child : m_All)
+    {
+        child->SetFocusMode(mode);
+    }
+}
+
+int qzguiframe::HasFocus() const
+{
+    if (qzguiitem::HasFocus() != 0)
+    {
+        return 1;
+    }
+    for (const qzguiitem* child : m_All)
+    {
+        if (child->HasFocus() != 0)
+        {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void qzguiframe::ReleasePointerState()
+{
+    qzguiitem::ReleasePointerState();
+    for (qzguiitem* child : m_All)
+    {
+        child->ReleasePointerState();
+    }
+}
+
+int qzguiframe::OnKeyDown(int key, int modifiers, int character)
+{
+    qzguiitem* parent = GetParentItem();
+    const auto passOn = [&] { return parent != nullptr ? parent->OnKeyDown(key, modifiers, character) : 0; };
+    if (modifiers != 0)
+    {
+        return passOn();
+    }
+
+    // Arrow keys: up and left go backwards among the siblings, down and right forwards; a bar in use steps else.
+    struct ArrowKey
+    {
+        int key;
+        int direction;
+        int axis;
+        int event;
+    };
+
+    static constexpr ArrowKey kArrows[] = {
+        {kArrowUp, -1, 1, 40},
+        {kArrowDown, 1, 1, 41},
+        {kArrowLeft, -1, 0, 42},
+        {kArrowRight, 1, 0, 43},
+    };
+    for (const ArrowKey& arrow : kArrows)
+    {
+        if (key != arrow.key)
+        {
+            continue;
+        }
+        if (qzgui_FocusSibling(arrow.direction) != nullptr)
+        {
+            return 2;
+        }
+        qzguiscrollbar* bar = GetScrollBar(arrow.axis);
+        if (bar != nullptr && bar->IsInUse())
+        {
+            bar->SendEvent(arrow.event, nullptr);
+            return 1;
+        }
+        return passOn();
+    }
+    if (key == kSpaceKey)
+    {
+        SendEvent(3, nullptr);
+        qzgui_Pressed = this;
+        return 1;
+    }
+    if (key == kAltAlone && m_MenuBar != nullptr && m_MenuBar->OnKeyDown(key, 0, character) != 0)
+    {
+        return 2;
+    }
+    return passOn();
+}
+
+qzguiitem* qzguiframe::FocusFirstInside(int direction)
+{
+    const uint64_t n = m_Tab.GetCount();
+    for (uint64_t k = 0; k < n; ++k)
+    {
+        qzguiitem* entry = m_Tab[direction > 0 ? k : n - 1 - k];
+        if (!entry->IsShown())
+        {
+            continue;
+        }
+        if (entry->GetFocusMode() == 1 && entry->GetState() != kDisabled)
+        {
+            entry->SendEvent(57, nullptr);
+            return entry;
+        }
+        if (qzguiitem* inside = entry->FocusFirstInside(direction))
+        {
+            return inside;
+        }
+    }
+    return nullptr;
 }

@@ -71,6 +71,12 @@ public:
 
     qzguiitem* FindScrollBarX() override;
     qzguiitem* FindScrollBarY() override;
+    void SetFocusMode(int mode) override;
+    int HasFocus() const override;
+    void ReleasePointerState() override;
+    // Arrows move the focus among the focus item's siblings or step the scroll bars, Alt alone opens the menu bar.
+    int OnKeyDown(int key, int modifiers, int character) override;
+    qzguiitem* FocusFirstInside(int direction) override;
     int GetOrderLists(qzguiitemlist* lists[4]) override;
 
     // Padding = skin padding + margin, side by side.
@@ -151,3 +157,7 @@ private:
 // Installed by the scroll-bar widgets: makes the bar of axis 0 (horizontal) or 1 (vertical) for a frame.
 // Without one, frames enabling a bar make none.
 void qzguiframe_SetScrollBarMaker(qzfunction<qzguiscrollbar*(qzguiframe* owner, int axis)> maker);
+
+// Tab order: negative when a comes before b (its top edge higher, or at the same height further left), 0 when
+// neither comes first.
+int qzguiframe_CompareTabOrder(const qzguiitem* a, const qzguiitem* b);

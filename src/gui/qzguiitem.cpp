@@ -2,6 +2,8 @@
 
 #include "gui/qzgui_state.h"
 #include "gui/qzguiblockstructure.h"
+#include "gui/qzguiframe.h"
+#include "gui/qzguiscrollbar.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
@@ -9,6 +11,29 @@
 namespace
 {
 constexpr float kVisibleOpacity = 0.001f;
+constexpr int kSpaceBar = 303;
+constexpr int kScrollMargin = 4; // pixels left between a focused item and the edge of the visible part
+
+// The scroll bar in use of the nearest ancestor frame that has one on the axis (0 horizontal, 1 vertical).
+qzguiscrollbar* NearestScrollBar(const qzguiitem* item, int axis)
+{
+    for (qzguiitem* ancestor = item->GetParentItem(); ancestor != nullptr; ancestor = ancestor->GetParentItem())
+    {
+        auto* frame = dynamic_cast<qzguiframe*>(ancestor);
+        qzguiscrollbar* bar = frame != nullptr ? frame->GetScrollBar(axis) : nullptr;
+        if (bar != nullptr && bar->IsInUse())
+        {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+// Whether keyboard navigation may hand the focus to the item itself rather than look inside it.
+bool TakesNavigation(const qzguiitem* item)
+{
+    return item->GetFocusMode() == 1 && item->GetState() != qzguiitem::kDisabled;
+}
 
 bool IsAspectMode(int32_t mode)
 {
@@ -853,4 +878,271 @@ void qzguiitem::PlaceAfter(qzguiitem* sibling)
 qzguiitem* qzguiitem::GetParentItem() const
 {
     return dynamic_cast<qzguiitem*>(GetParent());
+}
+
+void qzguiitem::SetFocus()
+{
+    if (!IsShown())
+    {
+        return;
+    }
+    switch (m_FocusMode)
+    {
+    case 1:
+    case 4:
+    case 5:
+        if (qzgui_Focus != nullptr && qzgui_Focus != this)
+        {
+            qzgui_Focus->SendEvent(58, nullptr);
+        }
+        if (qzgui_Focus != this)
+        {
+            m_ScrollIntoViewCount = 1;
+        }
+        qzgui_Focus = this;
+        MarkFocusPath(1);
+        UpdateScrollIntoView();
+        break;
+    case 0:
+        if (qzguiobject* parent = GetParent())
+        {
+            parent->SendEvent(57, nullptr);
+        }
+        break;
+    case 2:
+    case 3:
+        if (HasFocus() != 0 || FocusFirstInside(1) != nullptr)
+        {
+            break;
+        }
+        // The previous focus is told it lost the focus, so that no two items show it at once.
+        if (qzgui_Focus != nullptr && qzgui_Focus != this)
+        {
+            qzgui_Focus->SendEvent(58, nullptr);
+        }
+        qzgui_Focus = this;
+        break;
+    default:
+        break;
+    }
+}
+
+void qzguiitem::OnFocusLost()
+{
+    m_ScrollIntoViewCount = 0;
+    if (HasFocus() != 0)
+    {
+        if (qzgui_Focus != nullptr)
+        {
+            qzgui_Focus->MarkFocusPath(0);
+        }
+        qzgui_Focus = qzgui_Root;
+    }
+    if (qzguiscrollbar* bar = NearestScrollBar(this, 1))
+    {
+        bar->SetActive(false);
+    }
+    if (qzguiscrollbar* bar = NearestScrollBar(this, 0))
+    {
+        bar->SetActive(false);
+    }
+}
+
+void qzguiitem::UpdateScrollIntoView()
+{
+    if (m_ScrollIntoViewCount <= 0)
+    {
+        return;
+    }
+    --m_ScrollIntoViewCount;
+    if (qzgui_ShowFocus != 0)
+    {
+        ScrollIntoView();
+    }
+}
+
+void qzguiitem::ScrollIntoView()
+{
+    qzguiscrollbar* barY = NearestScrollBar(this, 1);
+    qzguiscrollbar* barX = NearestScrollBar(this, 0);
+    if (barX != nullptr)
+    {
+        barX->SetActive(true);
+    }
+    if (barY != nullptr)
+    {
+        barY->SetActive(true);
+    }
+    const int64_t clipLeft = m_ClipRect.x;
+    const int64_t clipBottom = m_ClipRect.y;
+    const int64_t clipRight = clipLeft + m_ClipRect.width;
+    const int64_t clipTop = clipBottom + m_ClipRect.height;
+    const int64_t bottom = int64_t{m_OriginY} + m_Rect.y;
+    const int64_t top = bottom + m_Rect.height;
+    const int64_t left = int64_t{m_OriginX} + m_Rect.x;
+    const int64_t right = left + m_Rect.width;
+    if (barY != nullptr)
+    {
+        const auto* frame = dynamic_cast<const qzguiframe*>(barY->GetParentItem());
+        const int64_t extent = frame != nullptr ? frame->GetScrollExtent().top : 0;
+        if (top > clipTop)
+        {
+            barY->SetScroll(static_cast<int>(extent - (top - clipTop) - kScrollMargin));
+        }
+        else if (bottom < clipBottom)
+        {
+            barY->SetScroll(static_cast<int>(extent + (clipBottom - bottom) + kScrollMargin));
+        }
+    }
+    if (barX != nullptr)
+    {
+        const auto* frame = dynamic_cast<const qzguiframe*>(barX->GetParentItem());
+        const int64_t extent = frame != nullptr ? frame->GetScrollExtent().left : 0;
+        if (left < clipLeft)
+        {
+            barX->SetScroll(static_cast<int>(extent - (clipLeft - left) - kScrollMargin));
+        }
+        else if (right > clipRight)
+        {
+            barX->SetScroll(static_cast<int>(extent + (right - clipRight) + kScrollMargin));
+        }
+    }
+}
+
+int qzguiitem::OnKeyDown(int key, int modifiers, int character)
+{
+    if (key == kSpaceBar && modifiers == 0)
+    {
+        SendEvent(3, nullptr);
+        qzgui_Pressed = this;
+        return 1;
+    }
+    qzguiitem* parent = GetParentItem();
+    return parent != nullptr ? parent->OnKeyDown(key, modifiers, character) : 0;
+}
+
+int qzguiitem::OnKeyUp(int key, int modifiers, int character)
+{
+    if (key == kSpaceBar)
+    {
+        SendEvent(4, nullptr);
+        if (qzgui_Pressed == this)
+        {
+            SendEvent(5, nullptr);
+            qzgui_Pressed = nullptr;
+        }
+        return 1;
+    }
+    qzguiitem* parent = GetParentItem();
+    return parent != nullptr ? parent->OnKeyUp(key, modifiers, character) : 0;
+}
+
+qzguiitem* qzguiitem::FocusNext(int direction)
+{
+    if (m_FocusMode == 4)
+    {
+        return FocusFirstInside(direction);
+    }
+    auto* parent = dynamic_cast<qzguiframe*>(GetParentItem());
+    if (parent == nullptr)
+    {
+        return nullptr;
+    }
+    const qzguiitemlist& tabs = parent->GetTabChildren();
+    const int64_t n = static_cast<int64_t>(tabs.GetCount());
+    int64_t start = -1;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        if (tabs[static_cast<uint64_t>(i)] == this)
+        {
+            start = i;
+            break;
+        }
+    }
+    if (start < 0)
+    {
+        return nullptr;
+    }
+    const int64_t step = direction > 0 ? 1 : -1;
+    int64_t position = start;
+    for (int64_t count = 0; count < n; ++count)
+    {
+        position += step;
+        if (position < 0 || position >= n)
+        {
+            // The focus leaves this frame for the item after it in the enclosing frame, unless it is a window.
+            if (parent->GetFocusMode() != 4)
+            {
+                if (qzguiitem* next = parent->FocusNext(direction))
+                {
+                    return next;
+                }
+            }
+            position = direction > 0 ? 0 : n - 1;
+        }
+        if (position == start)
+        {
+            return nullptr;
+        }
+        qzguiitem* entry = tabs[static_cast<uint64_t>(position)];
+        if (!entry->IsShown())
+        {
+            continue;
+        }
+        if (TakesNavigation(entry))
+        {
+            entry->SendEvent(57, nullptr);
+            return entry;
+        }
+        if (qzguiitem* inside = entry->FocusFirstInside(direction))
+        {
+            return inside;
+        }
+    }
+    return nullptr;
+}
+
+qzguiitem* qzgui_FocusSibling(int direction)
+{
+    if (qzgui_Focus == nullptr)
+    {
+        return nullptr;
+    }
+    auto* parent = dynamic_cast<qzguiframe*>(qzgui_Focus->GetParentItem());
+    if (parent == nullptr)
+    {
+        return nullptr;
+    }
+    const qzguiitemlist& tabs = parent->GetTabChildren();
+    const int64_t n = static_cast<int64_t>(tabs.GetCount());
+    if (n == 0)
+    {
+        return nullptr;
+    }
+    int64_t start = 0;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        if (tabs[static_cast<uint64_t>(i)] == qzgui_Focus)
+        {
+            start = i;
+            break;
+        }
+    }
+    const int64_t step = direction > 0 ? 1 : -1;
+    int64_t position = start;
+    for (;;)
+    {
+        position = (position + step + n) % n;
+        if (position == start)
+        {
+            return nullptr;
+        }
+        qzguiitem* entry = tabs[static_cast<uint64_t>(position)];
+        // Disabled entries are passed over as Tab passes them, so the arrows never stop in front of one.
+        if (entry->IsShown() && TakesNavigation(entry))
+        {
+            entry->SendEvent(57, nullptr);
+            return entry;
+        }
+    }
 }

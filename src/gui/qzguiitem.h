@@ -89,7 +89,8 @@ public:
 
     virtual void SnapToSiblings() {}
 
-    virtual void UpdateScrollIntoView() {}
+    // Consumes a pending scroll-into-view request; it scrolls only while the focus mark is shown.
+    virtual void UpdateScrollIntoView();
 
     virtual bool FindResizeTarget() { return false; }
 
@@ -117,11 +118,19 @@ public:
     virtual void UpdateAbsoluteRect();
     virtual void UpdateOrigin();
 
-    virtual int OnKeyDown(int /*key*/, int /*modifiers*/, int /*character*/) { return 0; }
-
-    virtual int OnKeyUp(int /*key*/, int /*modifiers*/, int /*character*/) { return 0; }
+    // Key results: 0 not used, 1 used, 2 used for focus navigation (the host then shows the focus mark).
+    // Space presses and clicks the item like the left button; other keys climb to the parent.
+    virtual int OnKeyDown(int key, int modifiers, int character);
+    virtual int OnKeyUp(int key, int modifiers, int character);
 
     virtual qzguiitem* FocusFirstInside(int /*direction*/) { return nullptr; }
+
+    // Focuses the next (direction above 0) or previous focusable item in the parents' tab orders; the answer is
+    // the item reached, none when there is no other.
+    virtual qzguiitem* FocusNext(int direction);
+
+    // Scrolls the nearest scrolling ancestors so that the item ends 4 pixels inside the visible part.
+    virtual void ScrollIntoView();
 
     virtual qzguiitem* FindDefaultButton(int kind);
     virtual void OnClosed();
@@ -181,7 +190,8 @@ public:
 
     void Disable() override { m_State = kDisabled; }
 
-    void OnFocusLost() override {}
+    void SetFocus() override;
+    void OnFocusLost() override;
 
     void Activate() override;
 
@@ -227,6 +237,8 @@ public:
     int32_t GetFocusMode() const { return m_FocusMode; }
 
     int32_t GetFocusPath() const { return m_FocusPath; }
+
+    int32_t GetScrollIntoViewCount() const { return m_ScrollIntoViewCount; }
 
     bool IsPopup() const { return m_Popup != 0; }
 
@@ -381,3 +393,7 @@ private:
     qzguiitem* m_AttachedPopup = nullptr; // closed with this item; not owned
     bool m_CrossingAxes = false;          // an aspect item's invalidation is crossing to its other axis
 };
+
+// Moves the focus among the focus item's siblings in its parent's tab order (direction above 0 forwards), wrapping
+// at the ends; the answer is the sibling reached, none when no other can take the focus.
+qzguiitem* qzgui_FocusSibling(int direction);

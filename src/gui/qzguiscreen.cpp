@@ -20,9 +20,13 @@ int qzguiscreen::OnKeyDown(int key, int modifiers, int character)
     {
         return GetMenuBar()->OnKeyDown(key, modifiers, character);
     }
-    if (qzgui_KeyTarget != nullptr && qzgui_KeyTarget != this && qzgui_KeyTarget->IsShown())
+    // A key the target does not use climbs back up to the screen; it ends here rather than going round.
+    if (qzgui_KeyTarget != nullptr && qzgui_KeyTarget != this && qzgui_KeyTarget->IsShown() && !m_Routing)
     {
-        return qzgui_KeyTarget->OnKeyDown(key, modifiers, character);
+        m_Routing = true;
+        const int result = qzgui_KeyTarget->OnKeyDown(key, modifiers, character);
+        m_Routing = false;
+        return result;
     }
     return 0;
 }

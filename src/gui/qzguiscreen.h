@@ -19,4 +19,7 @@ public:
     qzguiitem* GetKeyTarget() const { return qzgui_KeyTarget; }
 
     void SetKeyTarget(qzguiitem* target) { qzgui_KeyTarget = target; }
+
+private:
+    bool m_Routing = false; // a key is on its way to the key target
 };

@@ -642,13 +642,7 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
     qzguiitem* parent = GetParentItem();
     if (m_Editable == 0)
     {
-        if (key == kKeySpace && modifiers == 0)
-        {
-            SendEvent(3, nullptr);
-            qzgui_Pressed = this;
-            return 1;
-        }
-        return parent != nullptr ? parent->OnKeyDown(key, modifiers, character) : 0;
+        return qzguiitem::OnKeyDown(key, modifiers, character);
     }
     SetCaret(m_Caret);
     m_Selection.string = m_Display;
@@ -853,41 +847,7 @@ void qzguitext::SetFocus()
         m_SavedText = m_Text;
     }
     qzgui_ShowFocus = 1;
-    TakeFocus();
-}
-
-// The least of the items' focus taking that a text needs: a focusable text becomes the focus and marks its path,
-// a text that is not focusable asks its parent.
-void qzguitext::TakeFocus()
-{
-    const int32_t mode = GetFocusMode();
-    if (mode == 0)
-    {
-        if (qzguiobject* parent = GetParent())
-        {
-            parent->SendEvent(57, nullptr);
-        }
-        return;
-    }
-    if (mode != 1 && mode != 4 && mode != 5)
-    {
-        return;
-    }
-    if (qzgui_Focus != nullptr && qzgui_Focus != this)
-    {
-        qzgui_Focus->SendEvent(58, nullptr);
-    }
-    qzgui_Focus = this;
-    MarkFocusPath(1);
-}
-
-void qzguitext::OnFocusLost()
-{
-    if (qzgui_Focus == this)
-    {
-        MarkFocusPath(0);
-        qzgui_Focus = qzgui_Root;
-    }
+    qzguiitem::SetFocus();
 }
 
 void qzguitext::Draw()

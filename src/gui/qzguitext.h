@@ -78,7 +78,6 @@ public:
     void OnDoubleClick() override;
     void OnDragMove(int dx, int dy) override;
     void SetFocus() override;
-    void OnFocusLost() override;
 
     int WantsTextInput() const override { return 1; }
 
@@ -198,7 +197,6 @@ private:
     // The mode-0 field's visible part follows the caret through the layout margins.
     void FollowCaret();
     void DrawLine(const qzguitextline& line, int64_t lineIndex);
-    void TakeFocus();
     void InsertAt(int64_t index, char16_t unit);
     void RemoveAt(int64_t index);
     void SelectAll();

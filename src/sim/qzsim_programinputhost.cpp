@@ -3,6 +3,7 @@
 #include "core/qzsystimer.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
 
 double qzsim_programinputhost::GetClock() const
 {
@@ -18,6 +19,20 @@ void qzsim_programinputhost::FocusGuiRoot()
 {
     if (qzgui_Root != nullptr)
     {
-        qzgui_Focus = qzgui_Root;
+        qzgui_Root->SendEvent(57, nullptr);
     }
+}
+
+int32_t qzsim_programinputhost::OfferFocusKey(int32_t key, int32_t flags)
+{
+    if (qzgui_Focus == nullptr)
+    {
+        return -1;
+    }
+    return qzgui_Focus->OnKeyDown(key, flags, 0);
+}
+
+void qzsim_programinputhost::ShowFocusFrame()
+{
+    qzgui_ShowFocus = 1;
 }

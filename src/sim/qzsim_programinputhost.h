@@ -1,9 +1,9 @@
 #pragma once
 #include "sim/qzsim_inputhost.h"
 
-// The program's answers to the flight module's mouse handling: the shell's clock and the GUI root, which takes the
-// pointer inputs at GUI scale 1. The consoles keep the base's absent answers. Installed from the simulator's
-// start-up to its shutdown; render thread.
+// The program's answers to the flight module's mouse and key handling: the shell's clock and the GUI root, which
+// takes the pointer inputs at GUI scale 1 and the keys through its focus item. The consoles keep the base's absent
+// answers. Installed from the simulator's start-up to its shutdown; render thread.
 class qzsim_programinputhost : public qzsim_inputhost
 {
 public:
@@ -13,4 +13,7 @@ public:
 
     int32_t OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags) override;
     void FocusGuiRoot() override;
+    // The focus item's key handling; -1 without a GUI.
+    int32_t OfferFocusKey(int32_t key, int32_t flags) override;
+    void ShowFocusFrame() override;
 };

@@ -1,5 +1,7 @@
 #include "sim/qzsim_shellsimulator.h"
 
+#include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -70,10 +72,9 @@ void qzsim_shellsimulator::ReleaseControllerKey(int32_t key)
     qzsim::ReleaseControllerKey(key);
 }
 
-bool qzsim_shellsimulator::OfferGuiKey(int32_t, int32_t, int32_t)
+bool qzsim_shellsimulator::OfferGuiKey(int32_t key, int32_t modifiers, int32_t character)
 {
-    // TODO: the in-flight GUI root takes keys once it exists; without one the shell's answer is "not taken".
-    return false;
+    return qzgui_Focus != nullptr && qzgui_Focus->OnKeyUp(key, modifiers, character) != 0;
 }
 
 bool qzsim_shellsimulator::GetScreenImage(qzrenderer_state*, qzxglshader*& shader, qzrenderer_mesh*& quad)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -756,4 +759,367 @@ TEST(qzguiframe, FollowSizeTakesOneStepPerPassEvenBetweenMutualSources)
     EXPECT_EQ(b->GetWidth(), 50);
     EXPECT_EQ(a->GetWidth() + 0, b->GetLayoutMargin().left + b->GetLayoutMargin().right + 50);
     delete frame;
+}
+
+namespace
+{
+// An item that keeps the events it handled, placed at a given rectangle.
+class FocusLeaf : public qzguiitem
+{
+public:
+    FocusLeaf(int x, int y, int width = 20, int height = 10, int mode = 1)
+    {
+        SetFocusMode(mode);
+        SetSize(width, height);
+        SetPosition(x, y);
+    }
+
+    int HandleEvent(int id, void* parameter) override
+    {
+        events.push_back(id);
+        return qzguiitem::HandleEvent(id, parameter);
+    }
+
+    std::vector<int> events;
+};
+
+// A stand-in vertical or horizontal bar that counts its steps.
+class StepBar : public StandInBar
+{
+public:
+    using StandInBar::StandInBar;
+
+    void OnStepUp() override { steps.push_back(40); }
+
+    void OnStepDown() override { steps.push_back(41); }
+
+    void OnStepLeft() override { steps.push_back(42); }
+
+    void OnStepRight() override { steps.push_back(43); }
+
+    std::vector<int> steps;
+};
+
+// A shown frame of the given focus mode; its children keep the positions the test gives them.
+qzguiframe* FocusFrame(int mode, std::initializer_list<qzguiitem*> children)
+{
+    auto* frame = new qzguiframe;
+    frame->SetFocusMode(mode);
+    frame->Show();
+    for (qzguiitem* child : children)
+    {
+        frame->AddFreeChild(child, 0, {});
+        child->Close(); // a frame made shown must open again to enter its parent's lists
+        child->Open();
+    }
+    frame->SortTabOrder();
+    return frame;
+}
+
+class qzguiframe_focus : public qzguiframe_state
+{
+protected:
+    qzguiframe_focus() { qzgui_ShowFocus = 0; }
+
+    ~qzguiframe_focus() override
+    {
+        qzgui_ShowFocus = 0;
+        qzgui_Pressed = nullptr;
+    }
+};
+} // namespace
+
+TEST_F(qzguiframe_focus, ARequestClimbsFromANonFocusableLabelAndHiddenOrDisabledItemsRefuseIt)
+{
+    auto* label = new FocusLeaf(2, 2, 10, 5, 0);
+    auto* button = FocusFrame(1, {});
+    button->AddFreeChild(label, 0, {});
+    label->Open();
+    auto* other = new FocusLeaf(0, 40);
+    auto* window = FocusFrame(4, {button, other});
+    button->SetFocusMode(1); // the window's mode reached its children
+    label->SetFocusMode(0);
+    other->SetFocusMode(1);
+
+    label->SendEvent(57, nullptr);
+    EXPECT_EQ(qzgui_Focus, button);
+    EXPECT_EQ(button->GetFocusPath(), 1);
+    EXPECT_EQ(window->GetFocusPath(), 1);
+    EXPECT_EQ(window->HasFocus(), 1);
+
+    other->Close();
+    other->SendEvent(57, nullptr);
+    EXPECT_EQ(qzgui_Focus, button);
+    other->Open();
+    other->Disable();
+    other->SendEvent(57, nullptr);
+    EXPECT_EQ(qzgui_Focus, button);
+    other->Enable();
+    other->SendEvent(57, nullptr);
+    EXPECT_EQ(qzgui_Focus, other);
+    EXPECT_EQ(button->GetFocusPath(), 0);
+    EXPECT_EQ(window->GetFocusPath(), 1);
+    delete window;
+    EXPECT_EQ(qzgui_Focus, nullptr); // no root: no focus rather than a dangling one
+}
+
+TEST(qzguiframe, TabOrderReadsByTopEdgeThenLeftEdgeWhateverTheOrderAdded)
+{
+    // Expected order: tops 100, 100, 80 (a tall item lower down), 50, 50.
+    struct Place
+    {
+        int x, y, height;
+    };
+
+    const std::vector<Place> places = {{0, 90, 10}, {30, 90, 10}, {60, 20, 60}, {5, 40, 10}, {50, 45, 5}};
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    std::mt19937 random(7);
+    for (int round = 0; round < 5; ++round)
+    {
+        std::shuffle(order.begin(), order.end(), random);
+        auto* frame = new qzguiframe;
+        std::vector<qzguiitem*> items(places.size());
+        for (int index : order)
+        {
+            const Place& place = places[static_cast<size_t>(index)];
+            items[static_cast<size_t>(index)] = new FocusLeaf(place.x, place.y, 10, place.height);
+            frame->AddFreeChild(items[static_cast<size_t>(index)], 0, {});
+            items[static_cast<size_t>(index)]->Open();
+        }
+        frame->SortTabOrder();
+        EXPECT_EQ(ChildEntries(frame->GetTabChildren()), items) << round;
+        delete frame;
+    }
+    FocusLeaf a(0, 0), b(0, 0);
+    EXPECT_EQ(qzguiframe_CompareTabOrder(&a, &b), 0);
+}
+
+TEST_F(qzguiframe_focus, TabLeavesAnInnerFrameForTheNextItemWrapsAtTheWindowsEndAndSkipsDisabledItems)
+{
+    auto* first = new FocusLeaf(0, 90);
+    auto* b = new FocusLeaf(0, 30);
+    auto* c = new FocusLeaf(30, 30);
+    auto* inner = FocusFrame(2, {b, c});
+    inner->SetPosition(0, 50);
+    inner->SetSize(80, 30);
+    auto* disabled = new FocusLeaf(0, 20);
+    auto* last = new FocusLeaf(0, 5);
+    auto* window = FocusFrame(4, {first, inner, disabled, last});
+    for (qzguiitem* item : {static_cast<qzguiitem*>(first), static_cast<qzguiitem*>(b), static_cast<qzguiitem*>(c),
+                            static_cast<qzguiitem*>(disabled), static_cast<qzguiitem*>(last)})
+    {
+        item->SetFocusMode(1);
+    }
+    inner->qzguiitem::SetFocusMode(2);
+    window->SortTabOrder();
+    disabled->Disable();
+
+    c->SendEvent(57, nullptr);
+    EXPECT_EQ(inner->GetFocusPath(), 1);
+    EXPECT_EQ(c->FocusNext(1), last);
+    EXPECT_EQ(qzgui_Focus, last);
+    EXPECT_EQ(inner->GetFocusPath(), 0);
+    EXPECT_EQ(c->GetFocusPath(), 0);
+    EXPECT_EQ(window->GetFocusPath(), 1);
+    EXPECT_EQ(last->FocusNext(1), first);
+    EXPECT_EQ(first->FocusNext(-1), last);
+    EXPECT_EQ(last->FocusNext(-1), c);
+    EXPECT_EQ(window->FocusNext(1), first); // the window itself: its first item
+    EXPECT_EQ(window->FocusNext(-1), last);
+
+    // The only item of a window has nowhere to go; an empty frame has nothing inside.
+    auto* alone = new FocusLeaf(0, 0);
+    auto* single = FocusFrame(4, {alone});
+    alone->SetFocusMode(1);
+    alone->SendEvent(57, nullptr);
+    EXPECT_EQ(alone->FocusNext(1), nullptr);
+    EXPECT_EQ(qzgui_Focus, alone);
+    qzguiframe empty;
+    EXPECT_EQ(empty.FocusFirstInside(1), nullptr);
+    EXPECT_EQ(empty.FocusNext(1), nullptr);
+    delete single;
+    delete window;
+}
+
+TEST_F(qzguiframe_focus, ArrowsMoveAmongSiblingsWithWrapAroundOrStepTheBarOfTheOnlyItem)
+{
+    auto* top = new FocusLeaf(0, 60);
+    auto* middle = new FocusLeaf(0, 40);
+    auto* bottom = new FocusLeaf(0, 20);
+    auto* list = FocusFrame(2, {top, middle, bottom});
+    for (FocusLeaf* item : {top, middle, bottom})
+    {
+        item->SetFocusMode(1);
+    }
+    top->SendEvent(57, nullptr);
+    EXPECT_EQ(top->OnKeyDown(257, 0, 0), 2);
+    EXPECT_EQ(qzgui_Focus, middle);
+    EXPECT_EQ(middle->OnKeyDown(257, 0, 0), 2);
+    EXPECT_EQ(middle->OnKeyDown(257, 0, 0), 2); // Down from the last wraps to the first
+    EXPECT_EQ(qzgui_Focus, top);
+    EXPECT_EQ(top->OnKeyDown(256, 0, 0), 2);
+    EXPECT_EQ(qzgui_Focus, bottom);
+
+    // A disabled sibling is passed over as Tab passes it, so the arrows never stop in front of it.
+    middle->Disable();
+    EXPECT_EQ(bottom->OnKeyDown(256, 0, 0), 2);
+    EXPECT_EQ(qzgui_Focus, top);
+
+    // With a modifier, or a key the frame has no use for, the key goes on up: nothing above the list.
+    for (const auto& [key, modifiers] : std::vector<std::pair<int, int>>{
+             {257, 0x200}, {65, 0}, {4096, 0}, {100000, 0}, {-1, 0}, {-100000, 0x400}, {2048, 0}})
+    {
+        EXPECT_EQ(top->OnKeyDown(key, modifiers, 0), 0) << key;
+        EXPECT_EQ(top->OnKeyUp(key, modifiers, 0), 0) << key;
+    }
+    EXPECT_EQ(qzgui_Focus, top);
+    delete list;
+
+    // The only focusable item steps the frame's bars instead.
+    std::vector<StepBar*> stepBars;
+    qzguiframe_SetScrollBarMaker(
+        [&](qzguiframe* owner, int axis)
+        {
+            auto* bar = new StepBar(owner, axis);
+            stepBars.push_back(bar);
+            return bar;
+        });
+    auto* only = new FocusLeaf(0, 20);
+    auto* scrolled = FocusFrame(2, {only});
+    only->SetFocusMode(1);
+    scrolled->EnableScrollBarY();
+    scrolled->EnableScrollBarX();
+    ASSERT_EQ(stepBars.size(), 2u);
+    only->SendEvent(57, nullptr);
+    EXPECT_EQ(only->OnKeyDown(256, 0, 0), 1);
+    EXPECT_EQ(only->OnKeyDown(257, 0, 0), 1);
+    EXPECT_EQ(only->OnKeyDown(258, 0, 0), 1);
+    EXPECT_EQ(only->OnKeyDown(259, 0, 0), 1);
+    EXPECT_EQ(stepBars[0]->steps, (std::vector<int>{40, 41}));
+    EXPECT_EQ(stepBars[1]->steps, (std::vector<int>{42, 43}));
+    stepBars[0]->inUse = false;
+    EXPECT_EQ(only->OnKeyDown(256, 0, 0), 0);
+    EXPECT_EQ(qzgui_Focus, only);
+    delete scrolled;
+}
+
+TEST_F(qzguiframe_focus, SpacePressesOnKeyDownAndClicksOnKeyUp)
+{
+    auto* button = new FocusLeaf(0, 0);
+    auto* frame = FocusFrame(2, {button});
+    button->SetFocusMode(1);
+    button->SendEvent(57, nullptr);
+    button->events.clear();
+    EXPECT_EQ(button->OnKeyDown(303, 0, ' '), 1);
+    EXPECT_EQ(button->events, (std::vector<int>{3, 59, 57})); // the press activates and focuses as a click does
+    EXPECT_EQ(qzgui_Pressed, button);
+    button->events.clear();
+    EXPECT_EQ(button->OnKeyUp(303, 0, ' '), 1);
+    EXPECT_EQ(button->events, (std::vector<int>{4, 5}));
+    EXPECT_EQ(qzgui_Pressed, nullptr);
+    // A release without its press is no click.
+    EXPECT_EQ(button->OnKeyUp(303, 0x200, ' '), 1);
+    EXPECT_EQ(button->events, (std::vector<int>{4, 5, 4}));
+    // Space with a modifier is no press.
+    EXPECT_EQ(button->OnKeyDown(303, 0x200, ' '), 0);
+    delete frame;
+}
+
+TEST_F(qzguiframe_focus, FocusScrollsIntoViewFourPixelsInsideOnlyWhileTheFocusMarkIsOn)
+{
+    InstallBars();
+    auto* high = new FocusLeaf(10, 200, 20, 20);
+    auto* low = new FocusLeaf(10, -50, 20, 20);
+    auto* wide = new FocusLeaf(150, 50, 20, 20);
+    auto* frame = FocusFrame(2, {high, low, wide});
+    frame->EnableScrollBarY();
+    frame->EnableScrollBarX();
+    ASSERT_EQ(bars.size(), 2u);
+    frame->SetScrollExtent({3, 0, 5, 0});
+    for (FocusLeaf* item : {high, low, wide})
+    {
+        item->SetFocusMode(1);
+        item->UpdateOrigin();
+        item->SetClipRect({0, 0, 100, 100});
+    }
+    StandInBar* barY = bars[0];
+    StandInBar* barX = bars[1];
+
+    high->SendEvent(57, nullptr); // focus mark off: the request is dropped
+    EXPECT_TRUE(barY->scrolls.empty());
+    EXPECT_EQ(high->GetScrollIntoViewCount(), 0);
+
+    qzgui_ShowFocus = 1;
+    frame->SetScrollExtent({3, 0, 5, 0});
+    low->SendEvent(57, nullptr);
+    EXPECT_EQ(barY->scrolls, std::vector<int>{5 + 50 + 4}); // bottom -50 below the clip bottom 0
+    frame->SetScrollExtent({3, 0, 5, 0});
+    high->SendEvent(57, nullptr);
+    EXPECT_EQ(barY->scrolls.back(), 5 - (220 - 100) - 4); // top 220 above the clip top 100
+    frame->SetScrollExtent({3, 0, 5, 0});
+    wide->SendEvent(57, nullptr);
+    EXPECT_EQ(barX->scrolls, std::vector<int>{3 + (170 - 100) + 4});
+    EXPECT_EQ(barY->scrolls.size(), 2u); // inside vertically: no vertical scroll
+
+    // Taking the focus again asks nothing more; losing it deactivates the bars.
+    wide->SendEvent(57, nullptr);
+    EXPECT_EQ(barX->scrolls.size(), 1u);
+    EXPECT_TRUE(barX->IsActive());
+    wide->SendEvent(58, nullptr);
+    EXPECT_FALSE(barX->IsActive());
+    EXPECT_FALSE(barY->IsActive());
+    delete frame;
+}
+
+TEST_F(qzguiframe_focus, AnEmptyContainerTakesTheFocusAndThePreviousFocusIsToldItLostIt)
+{
+    auto* item = new FocusLeaf(0, 50);
+    auto* box = FocusFrame(2, {});
+    box->SetPosition(0, 0);
+    auto* window = FocusFrame(4, {item, box});
+    item->SetFocusMode(1);
+    box->qzguiitem::SetFocusMode(2);
+    item->SendEvent(57, nullptr);
+    item->events.clear();
+    box->SendEvent(57, nullptr);
+    EXPECT_EQ(qzgui_Focus, box);
+    EXPECT_EQ(item->events, std::vector<int>{58});
+    EXPECT_EQ(item->GetFocusPath(), 0);
+    box->SendEvent(57, nullptr); // holds it already: nothing
+    EXPECT_EQ(qzgui_Focus, box);
+    delete window;
+}
+
+TEST_F(qzguiframe_focus, AFadeOutOfAFocusableFrameWaitsWhileItHoldsTheFocusAndRunsOnAfter)
+{
+    auto* item = new FocusLeaf(0, 0);
+    auto* panel = FocusFrame(2, {item});
+    item->SetFocusMode(1);
+    item->SendEvent(57, nullptr);
+    qzgui_Time = 0.0;
+    panel->AddTimer(qzguitimer::kFadeOut, 0.0, 46, 1.0, -1);
+    panel->TickTimers(0.5);
+    EXPECT_EQ(panel->GetOpacity(), 1.0f);
+    item->SendEvent(58, nullptr);
+    EXPECT_EQ(panel->HasFocus(), 0);
+    panel->TickTimers(1.0);
+    panel->TickTimers(1.5);
+    EXPECT_LT(panel->GetOpacity(), 1.0f);
+    delete panel;
+}
+
+TEST_F(qzguiframe_focus, ReleasingTheStateOfAClosedFrameClearsThePointerGlobalsAndTheFocusInside)
+{
+    auto* item = new FocusLeaf(0, 0);
+    auto* panel = FocusFrame(2, {item});
+    item->SetFocusMode(1);
+    item->SendEvent(57, nullptr);
+    qzgui_Pressed = item;
+    qzgui_HoverTarget = item;
+    panel->ReleasePointerState();
+    EXPECT_EQ(qzgui_Pressed, nullptr);
+    EXPECT_EQ(qzgui_HoverTarget, nullptr);
+    EXPECT_NE(qzgui_Focus, item);
+    EXPECT_EQ(item->GetFocusPath(), 0);
+    delete panel;
 }

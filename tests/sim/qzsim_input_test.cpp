@@ -16,8 +16,11 @@
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_programframehost.h"
+#include "sim/qzsim_programinputhost.h"
+#include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controllerhost.h"
+#include "support/qztest_gui.h"
 #include "support/qztest_records.h"
 #include "system/qzsysinputdevice.h"
 #include "system/qzsysinputdevice_mouse.h"
@@ -208,6 +211,46 @@ TEST_F(qzsim_HandleKey, TheFocusedItemsResultDecidesWhetherControllersGetTheKey)
     qzsim::HandleKey(263, qzsim::kFlagShift, 0); // Shift+TAB reaches the item as back-tab
     qzsim::HandleKey(2048, 2048, 0);             // Alt alone carries no flags there
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"focus 270 0", "focus 2048 0"}));
+}
+
+// With the program's hosts, Space on a focused item presses it and its release clicks it, and a key the GUI used
+// never reaches the controllers; a key the GUI has no use for still does.
+TEST_F(qzsim_HandleKey, SpaceClicksTheFocusedItemThroughTheProgramsHostsAndStopsThere)
+{
+    qztest_gui gui;
+    qzsim_programinputhost programHost;
+    qzsim::SetInputHost(&programHost);
+    qzsim_shellsimulator simulator;
+    qztest_guiitem* button = qztest_gui::AddItem(100, 100, 40, 20);
+    button->SetFocusMode(1);
+    button->SendEvent(57, nullptr);
+    ASSERT_EQ(qzgui_Focus, button);
+    button->events.clear();
+
+    qzsim::HandleKey(303, 0, ' ');
+    EXPECT_EQ(button->Buttons(), std::vector<int>{3});
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[303], 0);
+    EXPECT_TRUE(simulator.OfferGuiKey(303, 0, ' '));
+    EXPECT_EQ(button->Buttons(), (std::vector<int>{3, 4, 5}));
+
+    // Keys outside the table reach the GUI and go no further.
+    for (int32_t key : {-1, 4096, 100000})
+    {
+        qzsim::HandleKey(key, 0, 0);
+        EXPECT_FALSE(simulator.OfferGuiKey(key, 0, 0)) << key;
+    }
+    qzsim::HandleKey(kKeyE, 0, 'e');
+    EXPECT_NE(KeyInput("Rudder"), 0.0f);
+
+    // Focus navigation switches the focus mark on; the end of mouse steering hands the focus back to the root.
+    qzgui_ShowFocus = 0;
+    programHost.ShowFocusFrame();
+    EXPECT_EQ(qzgui_ShowFocus, 1);
+    programHost.FocusGuiRoot();
+    EXPECT_EQ(qzgui_Focus, qzgui_Root);
+    EXPECT_EQ(button->GetFocusPath(), 0);
+    qzgui_ShowFocus = 0;
+    qzsim::SetInputHost(&host);
 }
 
 TEST_F(qzsim_HandleKey, CtrlKeysReachTheSecondPilotsControllerWithoutTheFlag)

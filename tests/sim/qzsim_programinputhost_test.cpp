@@ -41,3 +41,12 @@ TEST(qzsim_programinputhost, ThePointerFrameAndScreenReachTheGuiRoot)
     input.FocusGuiRoot();
     EXPECT_EQ(qzgui_Focus, qzgui_Root);
 }
+
+TEST(qzsim_programinputhost, WithoutAGuiKeysAreAbsentAndTheRootCannotTakeTheFocus)
+{
+    qzsim_programinputhost input;
+    ASSERT_EQ(qzgui_Focus, nullptr);
+    EXPECT_EQ(input.OfferFocusKey(303, 0), -1);
+    input.FocusGuiRoot();
+    EXPECT_EQ(qzgui_Focus, nullptr);
+}
