@@ -6,6 +6,12 @@
 #include "gui/qzguiscrollsliderx.h"
 #include "gui/qzguiscrollslidery.h"
 
+namespace
+{
+// Used while the skin gives the parts no size, so a bar is still there to use.
+constexpr int kThickness = 16;
+} // namespace
+
 qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     : m_Axis(axis != 0 ? 1 : 0)
     , m_Owner(owner)
@@ -17,6 +23,10 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
         auto* button = new qzguiscrollbutton;
         button->SetSizing(x ? 0 : 1, x ? 1 : 0);
         button->ApplySkin();
+        if (button->GetWidth() == 0 || button->GetHeight() == 0)
+        {
+            button->SetNaturalSize(kThickness, kThickness);
+        }
         arrow = new qzguiarrow(direction);
         button->AddChild(arrow, 2, {}, 1);
         button->SetHitMode(4);
@@ -35,6 +45,10 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     }
     m_Slider->SetDragMode(4);
     m_Slider->ApplySkin();
+    if (m_Slider->GetWidth() == 0 || m_Slider->GetHeight() == 0)
+    {
+        m_Slider->SetSize(kThickness, kThickness);
+    }
     const int thickness = x ? m_Slider->GetHeight() : m_Slider->GetWidth();
     m_Slider->SetMinSize(x ? thickness : 0, x ? 0 : thickness);
     m_Slider->SetMaxSize(10000000, 10000000);
@@ -51,6 +65,10 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     // A double click on the track acts as a press.
     qzguiobject_Connect(this, 6, this, 3);
     ApplySkin();
+    if ((x ? GetHeight() : GetWidth()) == 0)
+    {
+        SetSize(x ? GetWidth() : kThickness, x ? kThickness : GetHeight());
+    }
     // Unused until the owner's content overflows: not drawn and the mouse passes through.
     SetHitMode(1);
 }
