@@ -54,6 +54,11 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     m_Slider->SetMaxSize(10000000, 10000000);
     m_Slider->SetSize(m_Slider->GetWidth(), m_Slider->GetHeight());
     m_Slider->SetSizing(0, 0);
+    if (m_Slider->GetBlockStructure() == nullptr)
+    {
+        // No skin picture to hit-test against: the whole rectangle takes the mouse.
+        m_Slider->SetHitMode(2);
+    }
     AddChild(m_Back, x ? 4 : 7, {}, 1);
     AddChild(m_Forward, x ? 5 : 6, {}, 1);
     AddChild(m_Slider, x ? 4 : 7, {}, 1);
@@ -191,7 +196,7 @@ void qzguiscrollbaraxis::LayoutAxis(int axis)
         m_Owner->UpdateContentRect();
         UpdateSlider();
         Mark();
-        SetHitMode(0);
+        SetHitMode(GetBlockStructure() != nullptr ? 0 : 2);
     }
     if (m_Shown != 0)
     {
