@@ -300,6 +300,7 @@ void qzgui_Init()
 
 void qzgui_Shutdown()
 {
+    qzguiframe_SetScrollBarMaker({});
     if (qzgui_Root != nullptr)
     {
         qzguiitem* root = qzgui_Root;
