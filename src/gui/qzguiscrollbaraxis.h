@@ -12,8 +12,11 @@ public:
     qzguiscrollbaraxis(qzguiframe* owner, int axis);
 
     bool IsInUse() const override { return m_Shown != 0; }
+
     int GetStepSize() const override { return m_Step; }
+
     qzguiitem* GetSlider() override { return m_Slider; }
+
     void SetScroll(int offset) override;
     int FreeTrackLength() const override;
     void Release() override;
@@ -25,16 +28,21 @@ public:
     void OnLeftDown() override;
 
     int GetSliderPosition() const;
+
     qzguiscrollbutton* GetBackButton() const { return m_Back; }
+
     qzguiscrollbutton* GetForwardButton() const { return m_Forward; }
 
 protected:
     void Step(int delta) { SetScroll(Offset() + delta); }
+
     void Page(int direction) { SetScroll(Offset() + direction * m_Owner->GetContentExtent(m_Axis)); }
 
 private:
     int Offset() const;
+
     int Along(const qzguiitem* item) const { return m_Axis == 0 ? item->GetWidth() : item->GetHeight(); }
+
     void PlaceSlider(int pixels);
     void TakePadding();
     void Mark();

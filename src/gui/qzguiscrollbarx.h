@@ -11,7 +11,9 @@ public:
     }
 
     std::string_view GetTypeName() const override { return "qzguiscrollbarx"; }
+
     int HandleEvent(int id, void* parameter) override;
+
     qzguiitem* FindScrollBarX() override { return this; }
 };
 

@@ -11,6 +11,8 @@ public:
     }
 
     std::string_view GetTypeName() const override { return "qzguiscrollbary"; }
+
     int HandleEvent(int id, void* parameter) override;
+
     qzguiitem* FindScrollBarY() override { return this; }
 };

@@ -10,6 +10,7 @@ public:
     explicit qzguiscrollsliderx(qzguiscrollbaraxis* bar);
 
     std::string_view GetTypeName() const override { return "qzguiscrollsliderx"; }
+
     void OnDragBegin(int x, int y) override;
     void OnDragMove(int dx, int dy) override;
 

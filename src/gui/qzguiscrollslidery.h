@@ -10,6 +10,7 @@ public:
     explicit qzguiscrollslidery(qzguiscrollbaraxis* bar);
 
     std::string_view GetTypeName() const override { return "qzguiscrollslidery"; }
+
     void OnDragBegin(int x, int y) override;
     void OnDragMove(int dx, int dy) override;
 

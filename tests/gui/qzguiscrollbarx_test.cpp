@@ -39,7 +39,9 @@ struct Scrolled
     }
 
     int Offset() const { return frame->GetScrollExtent().left; }
+
     int Remaining() const { return frame->GetScrollExtent().right; }
+
     int SliderX() const { return bar->GetSlider()->GetLayoutMargin().left; }
 
     qzguiframe* frame;
@@ -73,6 +75,7 @@ TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
         bool shown;
         int bottomPadding;
     };
+
     const Case cases[] = {{200, false, 0}, {201, true, 16}, {120, false, 0}};
     for (const Case& c : cases)
     {
@@ -116,6 +119,7 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
         int content;
         int length;
     };
+
     // Track is the width less two 16-pixel buttons.
     const Case cases[] = {
         {232, 464, 100}, // 232 × 200 / 464

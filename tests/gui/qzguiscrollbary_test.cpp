@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 // A frame of the root at (0, 0), 100 wide, with a vertical bar and content of the given height.
@@ -31,8 +30,11 @@ struct Scrolled
     }
 
     static void Relayout() { qztest_gui::Root().Relayout(); }
+
     int Offset() const { return frame->GetScrollExtent().top; }
+
     int Remaining() const { return frame->GetScrollExtent().bottom; }
+
     int SliderY() const { return bar->GetSlider()->GetLayoutMargin().top; }
 
     qzguiframe* frame;
@@ -66,11 +68,13 @@ TEST(qzguiscrollbary, EventsStepAndPageAndThePeriodicOneChangesNothing)
 {
     qztest_gui gui;
     Scrolled s(200, 500); // view 200, range 300
+
     struct Step
     {
         int event;
         int offset;
     };
+
     const Step steps[] = {{41, 12}, {41, 24}, {40, 12}, {37, 12}, {45, 212}, {45, 300}, {44, 100}, {44, 0}, {40, 0}};
     for (const Step& step : steps)
     {
