@@ -8,6 +8,7 @@
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguidispatchscope.h"
 #include "gui/qzguiscreen.h"
+#include "gui/qzguiscrollbarx.h"
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
@@ -246,6 +247,7 @@ void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer)
 
 void qzgui_Init()
 {
+    qzguiscrollbars_Install();
     static const qzstring kPointerNames[] = {"mousepointer_standard", "mousepointer_we",     "mousepointer_ns",
                                              "mousepointer_swne",     "mousepointer_nwse",   "mousepointer_text",
                                              "mousepointer_hand",     "mousepointer_finger", "mousepointer_move",
@@ -298,6 +300,7 @@ void qzgui_Init()
 
 void qzgui_Shutdown()
 {
+    qzguiframe_SetScrollBarMaker({});
     if (qzgui_Root != nullptr)
     {
         qzguiitem* root = qzgui_Root;

@@ -1,10 +1,10 @@
 #pragma once
-#include "gui/qzguiitem.h"
+#include "gui/qzguiframe.h"
 
 // What a frame needs of its horizontal or vertical scroll bar; the widget bars derive from it and a maker hook
 // (qzguiframe_SetScrollBarMaker) lets frames make them without knowing the widgets. A child of its frame, owned
 // like every child; render thread.
-class qzguiscrollbar : public qzguiitem
+class qzguiscrollbar : public qzguiframe
 {
 public:
     virtual bool IsInUse() const = 0;

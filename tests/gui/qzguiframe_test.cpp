@@ -3,6 +3,7 @@
 #include "gui/qzguiaction.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiscrollbar.h"
+#include "gui/qzguiscrollbarx.h"
 #include "gui/qzguitimer.h"
 #include "support/qztest_logcapture.h"
 
@@ -403,6 +404,7 @@ TEST_F(qzguiframe_state, ScrollBarTakesTheOverflowAndTheWheel)
 
 TEST_F(qzguiframe_state, WithoutTheScrollBarWidgetsEnablingChangesModesAndLogs)
 {
+    qzguiframe_SetScrollBarMaker({});
     const qztest_logcapture log;
     auto* frame = new qzguiframe;
     frame->SetSizing(4, 3);
@@ -413,6 +415,47 @@ TEST_F(qzguiframe_state, WithoutTheScrollBarWidgetsEnablingChangesModesAndLogs)
     EXPECT_EQ(frame->GetScrollBar(0), nullptr);
     EXPECT_NE(log.GetText().find("scroll bars not built yet"), std::string::npos);
     EXPECT_EQ(frame->OnMouseWheel(1), 0);
+    delete frame;
+}
+
+TEST_F(qzguiframe_state, TheRealScrollBarsTakeTheOverflowAndTheWheel)
+{
+    qzguiscrollbars_Install();
+    auto* frame = new qzguiframe;
+    frame->SetSizing(2, 2);
+    frame->SetSize(100, 60);
+    frame->EnableScrollBars();
+    ASSERT_NE(frame->GetScrollBar(0), nullptr);
+    ASSERT_NE(frame->GetScrollBar(1), nullptr);
+    EXPECT_EQ(frame->GetScrollBar(0)->GetTypeName(), "qzguiscrollbarx");
+    EXPECT_EQ(frame->GetScrollBar(1)->GetTypeName(), "qzguiscrollbary");
+    EXPECT_EQ(frame->FindScrollBarX(), nullptr); // only a bar in use answers
+
+    // Wider content only: the horizontal bar shows, the vertical one stays hidden.
+    frame->AddChild(new Leaf(140, 20), 14, {}, 1);
+    frame->Relayout();
+    EXPECT_EQ(frame->GetScrollRange(0), 40);
+    EXPECT_TRUE(frame->GetScrollBar(0)->IsInUse());
+    EXPECT_FALSE(frame->GetScrollBar(1)->IsInUse());
+    EXPECT_EQ(frame->FindScrollBarX(), frame->GetScrollBar(0));
+    EXPECT_EQ(frame->FindScrollBarY(), nullptr);
+    EXPECT_EQ(frame->GetContentRect().height, 60 - 16);
+
+    // The wheel scrolls the shown bar by its 12-pixel step, clamped.
+    frame->GetScrollBar(0)->SetScroll(30);
+    EXPECT_EQ(frame->OnMouseWheel(1), 1);
+    EXPECT_EQ(frame->GetScrollExtent().left, 18);
+    EXPECT_EQ(frame->OnMouseWheel(-5), 1);
+    EXPECT_EQ(frame->GetScrollExtent().left, 40);
+    EXPECT_EQ(frame->GetScrollExtent().right, 0);
+
+    // Opening goes back to the start; deleting the children forgets the bars.
+    frame->ResetScrollBars();
+    EXPECT_EQ(frame->GetScrollExtent().left, 0);
+    frame->DeleteAllChildren();
+    EXPECT_EQ(frame->GetScrollBar(0), nullptr);
+    EXPECT_EQ(frame->GetScrollExtent(), qzguimargin{});
+    EXPECT_EQ(frame->GetContentRect().height, 60);
     delete frame;
 }
 

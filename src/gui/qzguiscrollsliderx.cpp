@@ -1,0 +1,18 @@
+#include "gui/qzguiscrollsliderx.h"
+
+#include "gui/qzguiscrollbaraxis.h"
+
+qzguiscrollsliderx::qzguiscrollsliderx(qzguiscrollbaraxis* bar)
+    : m_Bar(bar)
+{
+}
+
+void qzguiscrollsliderx::OnDragBegin(int /*x*/, int /*y*/)
+{
+    m_DragStart = GetLayoutMargin().left;
+}
+
+void qzguiscrollsliderx::OnDragMove(int dx, int /*dy*/)
+{
+    m_Bar->SetSliderPosition(m_DragStart + dx);
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include "gui/qzguiitem.h"
+
+class qzguiscrollbaraxis;
+
+// The vertical bar's slider, a plain item; its top layout margin is its position along the track. Render thread.
+class qzguiscrollslidery : public qzguiitem
+{
+public:
+    explicit qzguiscrollslidery(qzguiscrollbaraxis* bar);
+
+    std::string_view GetTypeName() const override { return "qzguiscrollslidery"; }
+
+    void OnDragBegin(int x, int y) override;
+    void OnDragMove(int dx, int dy) override;
+
+private:
+    int32_t m_DragStart = 0;
+    qzguiscrollbaraxis* m_Bar;
+};

@@ -1,0 +1,268 @@
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
+#include "gui/qzguiscrollbarx.h"
+#include "gui/qzguiscrollbary.h"
+#include "gui/qzguiscrollbutton.h"
+#include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// A frame of the root at (0, 0) with a horizontal bar and content of the given width.
+struct Scrolled
+{
+    Scrolled(int width, int contentWidth, bool vertical = false)
+    {
+        frame = new qzguiframe;
+        qztest_gui::Root().AddFreeChild(frame, 0, {});
+        frame->SetParent(&qztest_gui::Root());
+        frame->SetSizing(2, 2);
+        frame->SetSize(width, 100);
+        frame->EnableScrollBarX();
+        if (vertical)
+        {
+            frame->EnableScrollBarY();
+        }
+        content = new qzguiitem;
+        content->SetNaturalSize(contentWidth, vertical ? 300 : 20);
+        frame->AddChild(content, 14, {}, 1);
+        frame->Open();
+        qztest_gui::Root().Relayout();
+        frame->SetClipRect(qztest_gui::Root().GetClipRect());
+        bar = static_cast<qzguiscrollbarx*>(frame->GetScrollBar(0));
+    }
+
+    int Offset() const { return frame->GetScrollExtent().left; }
+
+    int Remaining() const { return frame->GetScrollExtent().right; }
+
+    int SliderX() const { return bar->GetSlider()->GetLayoutMargin().left; }
+
+    qzguiframe* frame;
+    qzguiitem* content;
+    qzguiscrollbarx* bar;
+};
+} // namespace
+
+TEST(qzguiscrollbarx, FramesMakeTheRealBarAsItsOwnBuilds)
+{
+    qztest_gui gui;
+    qztest_logcapture log;
+    Scrolled s(200, 500);
+    ASSERT_NE(s.bar, nullptr);
+    EXPECT_EQ(s.bar->GetTypeName(), "qzguiscrollbarx");
+    EXPECT_EQ(s.frame->FindScrollBarX(), s.bar);
+    EXPECT_EQ(s.bar->GetPlacementCode(), 26);
+    EXPECT_EQ(s.bar->GetStepSize(), 12);
+    EXPECT_EQ(s.bar->GetBackButton()->GetHitMode(), 4);
+    EXPECT_EQ(s.bar->GetBackButton()->GetPointerShape(), 7);
+    EXPECT_EQ(s.bar->GetSlider()->GetDragMode(), 4);
+    EXPECT_EQ(s.bar->GetSlider()->GetTypeName(), "qzguiscrollsliderx");
+    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+
+TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
+{
+    struct Case
+    {
+        int content;
+        bool shown;
+        int bottomPadding;
+    };
+
+    const Case cases[] = {{200, false, 0}, {201, true, 16}, {120, false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        qztest_gui gui;
+        Scrolled s(200, c.content);
+        EXPECT_EQ(s.bar->IsInUse(), c.shown);
+        EXPECT_EQ(s.bar->GetHitMode(), c.shown ? 2 : 1); // 2: the default skin has no picture to hit
+        EXPECT_EQ(s.frame->GetHeight() - s.frame->GetContentRect().height, c.bottomPadding);
+    }
+    // Shown, then the content shrinks to fit: hidden again and the padding returned.
+    qztest_gui gui;
+    Scrolled s(200, 201);
+    ASSERT_TRUE(s.bar->IsInUse());
+    s.frame->SetSize(201, 100);
+    s.frame->Relayout();
+    EXPECT_EQ(s.frame->GetScrollRange(0), 0);
+    EXPECT_FALSE(s.bar->IsInUse());
+    EXPECT_EQ(s.frame->GetContentRect().height, 100);
+}
+
+TEST(qzguiscrollbarx, SetScrollClampsAndRemainingIsRangeLessOffset)
+{
+    qztest_gui gui;
+    Scrolled s(200, 500);
+    ASSERT_EQ(s.frame->GetScrollRange(0), 300);
+    const int asked[][2] = {{-5, 0}, {0, 0}, {120, 120}, {300, 300}, {301, 300}, {100000, 300}};
+    for (const auto& a : asked)
+    {
+        s.bar->SetScroll(a[0]);
+        EXPECT_EQ(s.Offset(), a[1]) << a[0];
+        EXPECT_EQ(s.Remaining(), 300 - a[1]) << a[0];
+    }
+}
+
+TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
+{
+    struct Case
+    {
+        int width;
+        int content;
+        int length;
+    };
+
+    // Track is the width less two 16-pixel buttons.
+    const Case cases[] = {
+        {232, 464, 100}, // 232 × 200 / 464
+        {100, 400, 17},  // 100 × 68 / 400
+        {100, 10000, 0}, // a tiny share stays as long as the slider is thick
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        qztest_gui gui;
+        Scrolled s(c.width, c.content);
+        EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 16));
+        EXPECT_GE(s.bar->FreeTrackLength(), 0);
+    }
+}
+
+TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
+{
+    qztest_gui gui;
+    Scrolled s(300, 600); // range 300, track 268
+    ASSERT_EQ(s.frame->GetScrollRange(0), 300);
+    s.bar->GetSlider()->SetSize(118, 16); // free track 150
+    ASSERT_EQ(s.bar->FreeTrackLength(), 150);
+    s.bar->SetScroll(150);
+    EXPECT_EQ(s.SliderX(), 75); // (150 × 150 + 150) / 300
+    s.bar->SetScroll(0);
+    EXPECT_EQ(s.SliderX(), 0);
+    s.bar->SetSliderPosition(75);
+    EXPECT_EQ(s.Offset(), 150);
+    s.bar->SetSliderPosition(1000); // clamped to the free track
+    EXPECT_EQ(s.SliderX(), 150);
+    EXPECT_EQ(s.Offset(), 300);
+    s.bar->SetSliderPosition(-3);
+    EXPECT_EQ(s.SliderX(), 0);
+    EXPECT_EQ(s.Offset(), 0);
+
+    // No free track: the slider cannot move and nothing scrolls.
+    s.bar->GetSlider()->SetSize(268, 16);
+    ASSERT_EQ(s.bar->FreeTrackLength(), 0);
+    s.bar->SetSliderPosition(75);
+    EXPECT_EQ(s.Offset(), 0);
+}
+
+TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
+{
+    qztest_gui gui;
+    Scrolled s(100, 400); // view 100, range 300, slider 17 wide
+    const int y = 8;
+    auto press = [&](int x)
+    {
+        qzgui_MouseInput(kGuiMouseMove, x, y, 0, 0);
+        qzgui_MouseInput(kGuiMouseLeftDown, x, y, 0, 0);
+        qzgui_MouseInput(kGuiMouseLeftUp, x, y, 0, 0);
+        gui.Advance(1.0); // no double click
+    };
+    auto sliderLeft = [&]
+    {
+        qztest_gui::Root().Relayout();
+        return s.bar->GetSlider()->GetAbsoluteRect().x;
+    };
+    auto sliderRight = [&] { return sliderLeft() + s.bar->GetSlider()->GetWidth(); };
+
+    press(80); // right of the slider, left of the forward button at 84
+    EXPECT_EQ(s.Offset(), 100);
+    press(80);
+    press(80);
+    EXPECT_EQ(s.Offset(), 300); // clamped at the end
+    press(sliderLeft() - 1);
+    EXPECT_EQ(s.Offset(), 200);
+    press(sliderLeft() + 2); // on the slider: no paging
+    EXPECT_EQ(s.Offset(), 200);
+    press(sliderRight() + 1);
+    EXPECT_EQ(s.Offset(), 300);
+    press(8); // the back button steps
+    EXPECT_EQ(s.Offset(), 300 - 12);
+    press(92); // the forward button steps
+    EXPECT_EQ(s.Offset(), 300);
+    s.bar->SetScroll(50);
+    press(sliderLeft() - 1);
+    EXPECT_EQ(s.Offset(), 0); // clamped at the start
+}
+
+TEST(qzguiscrollbarx, AHeldArrowKeepsSteppingThroughThePressRepeat)
+{
+    qztest_gui gui;
+    Scrolled s(100, 400);
+    qzgui_MouseInput(kGuiMouseMove, 92, 8, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftDown, 92, 8, 0, 0);
+    EXPECT_EQ(s.Offset(), 12);
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        gui.Advance(0.01);
+    }
+    const int held = s.Offset();
+    EXPECT_GT(held, 12);
+    EXPECT_EQ(held % 12, 0);
+    qzgui_MouseInput(kGuiMouseLeftUp, 92, 8, 0, 0);
+    gui.Advance(1.0);
+    EXPECT_EQ(s.Offset(), held);
+}
+
+TEST(qzguiscrollbarx, DraggingTheSliderRightScrollsRight)
+{
+    qztest_gui gui;
+    Scrolled s(300, 600);
+    ASSERT_TRUE(s.bar->IsInUse());
+    const int free = s.bar->FreeTrackLength();
+    qzguiitem* slider = s.bar->GetSlider();
+    qzgui_MouseInput(kGuiMouseMove, qztest_gui::CentreX(*slider), 8, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftDown, qztest_gui::CentreX(*slider), 8, 0, 0);
+    qzgui_MouseInput(kGuiMouseMove, qztest_gui::CentreX(*slider) + 40, 8, 0, 0);
+    EXPECT_EQ(s.SliderX(), 40);
+    EXPECT_EQ(s.Offset(), 40 * 300 / free);
+    qzgui_MouseInput(kGuiMouseMove, qztest_gui::CentreX(*slider) + 1000, 8, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftUp, qztest_gui::CentreX(*slider) + 1000, 8, 0, 0);
+    EXPECT_EQ(s.Offset(), 300);
+}
+
+TEST(qzguiscrollbarx, HidingOneOfTwoShownBarsResetsAllThePadding)
+{
+    qztest_gui gui;
+    Scrolled s(200, 500, true);
+    auto* y = static_cast<qzguiscrollbary*>(s.frame->GetScrollBar(1));
+    ASSERT_TRUE(s.bar->IsInUse());
+    ASSERT_TRUE(y->IsInUse());
+    s.bar->Release();
+    EXPECT_FALSE(s.bar->IsInUse());
+    EXPECT_EQ(s.frame->GetContentRect().width, 200);
+    EXPECT_EQ(s.frame->GetContentRect().height, 100);
+}
+
+TEST(qzguiscrollbarx, BadSizesNeverDivideByZeroOrGoNegative)
+{
+    qztest_gui gui;
+    Scrolled s(10, 500); // bar narrower than its two buttons
+    EXPECT_EQ(s.bar->FreeTrackLength(), 0);
+    EXPECT_GE(s.bar->GetSlider()->GetWidth(), 0);
+    s.bar->SetSliderPosition(5);
+    s.bar->UpdateSlider();
+    EXPECT_EQ(s.SliderX(), 0);
+    s.bar->SetSize(0, 0);
+    s.bar->SetSliderPosition(5);
+    s.bar->SetScroll(-100);
+    EXPECT_EQ(s.Offset(), 0);
+    EXPECT_EQ(s.bar->FreeTrackLength(), 0);
+}
