@@ -10,6 +10,14 @@ namespace
 {
 // Cells take children one after the other; their own clip rectangle is the row's.
 constexpr int kClipFromParent = 2;
+
+// The columns decide the size: the frame's own resize would fit rows and cells back to their content. The
+// children are placed again in the new size.
+void Resize(qzguiframe* frame, int width, int height)
+{
+    frame->qzguiitem::SetSize(width, height);
+    frame->InvalidatePlacement();
+}
 }
 
 qzguitable::qzguitable(int columns, int rows, int mode, int selection, int singleSelection)
@@ -212,18 +220,18 @@ void qzguitable::Layout()
             {
                 if (m_Mode != 1)
                 {
-                    cell->SetSize(0, cell->GetHeight());
+                    Resize(cell, 0, cell->GetHeight());
                 }
                 continue;
             }
             const int w = m_Mode == 1 ? m_Fixed[k] : m_Measured[k];
-            cell->SetSize(w, m_Mode == 3 ? row->GetHeight() : cell->GetHeight());
+            Resize(cell, w, m_Mode == 3 ? row->GetHeight() : cell->GetHeight());
             running += w;
             ++k;
         }
-        row->SetSize(running, row->GetHeight());
+        Resize(row, running, row->GetHeight());
         width = running;
         height += row->GetHeight();
     }
-    SetSize(width, height);
+    Resize(this, width, height);
 }
