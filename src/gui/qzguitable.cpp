@@ -166,6 +166,16 @@ void qzguitable::LayoutAxis(int axis)
     }
 }
 
+void qzguitable::PlaceAxis(int axis)
+{
+    if (m_Mode != 0 && m_Mode != 1 && m_Mode != 3)
+    {
+        qzguiframe::PlaceAxis(axis);
+        return;
+    }
+    StretchOverlayChildren(axis != 0 ? 1 : 0);
+}
+
 void qzguitable::Layout()
 {
     const auto columns = static_cast<std::uint64_t>(m_Columns);

@@ -16,6 +16,9 @@ public:
     std::string_view GetTypeName() const override { return "qzguitable"; }
 
     void LayoutAxis(int axis) override;
+    // In the sizing modes the column pass sizes rows and cells; the frame's flow would fit them back to their
+    // content whenever the parent resizes the table.
+    void PlaceAxis(int axis) override;
     void AddChild(qzguiitem* item, int code, const qzguimargin& margin, int weight) override;
 
     virtual void AddCell(qzguiitem* item, int code, const qzguimargin& margin);

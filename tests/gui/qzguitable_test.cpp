@@ -228,3 +228,28 @@ TEST(qzguitable, UnbuiltKindsAndZeroColumnsFallBackWithALogLine)
     none.AddCell(Box(5, 5), 18, {});
     EXPECT_EQ(none.GetRowCount(), 1);
 }
+
+TEST(qzguitable, LaysOutInsideAFrameAndPlacesCellContentByColumn)
+{
+    auto* window = new qzguiframe;
+    window->SetSizing(4, 4);
+    auto* table = new qzguitable(2, 0, 3, 0, 0);
+    window->AddChild(table, 12, {}, 1);
+    qzguiitem* a = Box(10, 4);
+    qzguiitem* b = Box(30, 6);
+    qzguiitem* c = Box(20, 8);
+    qzguiitem* d = Box(5, 2);
+    for (qzguiitem* item : {a, b, c, d})
+    {
+        table->AddCell(item, 18, {});
+    }
+    window->Relayout();
+    EXPECT_EQ(table->GetWidth(), 50);
+    EXPECT_EQ(table->GetHeight(), 14);
+    // The second column's cells start where the first column ends.
+    EXPECT_EQ(table->GetCells()[1]->GetRect().x, 20);
+    EXPECT_EQ(table->GetCells()[3]->GetRect().x, 20);
+    // The rows stack downwards: the first row on top.
+    EXPECT_GT(table->GetRows()[0]->GetRect().y, table->GetRows()[1]->GetRect().y);
+    delete window;
+}
