@@ -180,3 +180,25 @@ TEST(qzguilist, UnknownModeLaysNothingOut)
     EXPECT_EQ(list.GetHeight(), 44);
     EXPECT_EQ(list.GetMode(), 9);
 }
+
+TEST(qzguilist, LaysOutInsideAFrame)
+{
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        auto* window = new qzguiframe;
+        window->SetSizing(4, 4);
+        auto* list = new qzguilist(mode);
+        window->AddChild(list, 12, {}, 1);
+        std::vector<qzguiitem*> items = Fill(*list, {{10, 5}, {30, 7}});
+        window->Relayout();
+        EXPECT_EQ(list->GetWidth(), mode == 0 ? 30 : 40);
+        EXPECT_EQ(list->GetHeight(), mode == 0 ? 12 : 7);
+        const int top = list->GetHeight();
+        const std::vector<std::pair<int, int>> corners =
+            mode == 0 ? std::vector<std::pair<int, int>>{{0, top}, {0, top - 5}}
+                      : std::vector<std::pair<int, int>>{{0, top}, {10, top}};
+        EXPECT_EQ(Corners(items), corners);
+        delete window;
+    }
+}
