@@ -8,7 +8,7 @@ constexpr int kUnlimited = 10000000;
 
 // Sizing per mode, horizontal then vertical.
 constexpr int kListSizing[6][2] = {{4, 4}, {4, 4}, {4, 2}, {4, 2}, {2, 4}, {2, 4}};
-}
+} // namespace
 
 qzguilist::qzguilist(int mode)
     : m_Mode(mode)
@@ -140,7 +140,8 @@ void qzguilist::Layout()
     const qzguiitemlist& children = GetLayoutChildren();
     const int largestW = m_LargestWidth;
     const int largestH = m_LargestHeight;
-    auto finish = [this](int minW, int minH, int width, int height) {
+    auto finish = [this](int minW, int minH, int width, int height)
+    {
         SetMinSize(minW, minH);
         SetMaxSize(kUnlimited, kUnlimited);
         SetSize(width, height);

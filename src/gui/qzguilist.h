@@ -20,7 +20,9 @@ public:
     // Appends, then moves the item before the child at the index in all four child lists; an index at or past
     // the end leaves it last.
     virtual void InsertAt(int index, qzguiitem* item, int code, const qzguimargin& margin, int weight);
+
     virtual void Reserved() {}
+
     virtual void Clear();
 
     void Layout();

@@ -18,14 +18,15 @@ void Resize(qzguiframe* frame, int width, int height)
     frame->qzguiitem::SetSize(width, height);
     frame->InvalidatePlacement();
 }
-}
+} // namespace
 
 qzguitable::qzguitable(int columns, int rows, int mode, int selection, int singleSelection)
 {
     (void)singleSelection;
     if (columns < 1)
     {
-        qzgui_Log("table of %s columns made with one\n", qzstring::ConstructFromChars(32, std::to_string(columns).c_str()));
+        qzgui_Log("table of %s columns made with one\n",
+                  qzstring::ConstructFromChars(32, std::to_string(columns).c_str()));
         columns = 1;
     }
     if (selection != 0 || mode == 4)

@@ -76,6 +76,7 @@ TEST(qzguilist, WrappingColumnStartsANewColumnWhenExactlyFull)
         int secondHeight;
         int secondX;
     };
+
     // Inner height 100: after the first child of 50, exactly 50 are left.
     for (const Case& c : {Case{50, 20}, Case{49, 0}})
     {
@@ -195,9 +196,9 @@ TEST(qzguilist, LaysOutInsideAFrame)
         EXPECT_EQ(list->GetWidth(), mode == 0 ? 30 : 40);
         EXPECT_EQ(list->GetHeight(), mode == 0 ? 12 : 7);
         const int top = list->GetHeight();
-        const std::vector<std::pair<int, int>> corners =
-            mode == 0 ? std::vector<std::pair<int, int>>{{0, top}, {0, top - 5}}
-                      : std::vector<std::pair<int, int>>{{0, top}, {10, top}};
+        const std::vector<std::pair<int, int>> corners = mode == 0
+                                                             ? std::vector<std::pair<int, int>>{{0, top}, {0, top - 5}}
+                                                             : std::vector<std::pair<int, int>>{{0, top}, {10, top}};
         EXPECT_EQ(Corners(items), corners);
         delete window;
     }

@@ -37,6 +37,7 @@ TEST(qzguitable, FillsPreparedRowsFirstAndMakesNewRowsWhenFull)
         int children;
         int64_t rowsAfter;
     };
+
     const Case cases[] = {{2, 0, 1, 1}, {2, 0, 5, 3}, {3, 2, 6, 2}, {3, 2, 7, 3}, {1, 4, 2, 4}};
     for (const Case& c : cases)
     {
