@@ -1,3 +1,4 @@
+#include "gui/qzgui_root.h"
 #include "gui/qzguitext.h"
 #include "xgl/qzrenderer_font.h"
 
