@@ -478,7 +478,7 @@ int32_t qzscene::AddBillboard(qzgraphics* node, void* texture, const qzvector3d&
         return -1;
     }
     qzstring_u8 name = qzstring_u8::ConstructFromString(node->GetName());
-    name.AppendChars(8, "_billboard");
+    name.Append(qzstring_u8("_billboard"));
     auto* object =
         new (std::nothrow) qzscene_object_ladsbillboard(name, node, static_cast<qztexture_ref*>(texture), size);
     if (object == nullptr)
