@@ -22,6 +22,8 @@ constexpr uint8_t kMarkerStrip = 2;
 constexpr uint32_t kMarkerPosition = 0;
 constexpr uint32_t kMarkerSize = 1;
 constexpr uint32_t kMarkerColor = 2;
+// The billboard shaders sample the diffuse texture index.
+constexpr uint32_t kMarkerDiffuse = 12;
 
 // Corner x, corner y, u, v of the strip.
 constexpr float kMarkerQuad[16] = {0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 1, 1};
@@ -140,8 +142,13 @@ void qzscene_object_billboard::DrawCustom(qzrenderer_state* ctx, const qzcamera&
     const double dz = at.z - camera.position.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double k = std::tan(camera.window_width * 0.25);
+    // The uniform layout comes with the program: build it before the first values are written.
+    if (shader.GetProgram().GetRecord() == nullptr)
+    {
+        shader.Load();
+    }
     qzxgltexture_set textures;
-    textures.Add(0, texture.Get());
+    textures.Add(kMarkerDiffuse, texture.Get());
     shader.ApplyTextures(nullptr, textures);
     qzxglshader_uniformwriter writer(shader);
     writer.Vec3(kMarkerPosition, at);

@@ -22,6 +22,8 @@ constexpr uint32_t kLadsPosition = 0;
 constexpr uint32_t kLadsSizeAndAngle = 1;
 constexpr uint32_t kLadsMixColor = 2;
 constexpr uint32_t kLadsColor = 3;
+// The billboard shaders sample the diffuse texture index.
+constexpr uint32_t kLadsDiffuse = 12;
 
 double LadsDepthAlong(const qzvector3d& centre, const qzcamera& camera)
 {
@@ -113,8 +115,13 @@ void qzscene_object_ladsbillboard::DrawCustom(qzrenderer_state* ctx, const qzcam
         return;
     }
     ctx->SetModelviewAndModelMatrix(entryTransform, qzscene::ComputeModelview(camera, entryTransform));
+    // The uniform layout comes with the program: build it before the first values are written.
+    if (shader.GetProgram().GetRecord() == nullptr)
+    {
+        shader.Load();
+    }
     qzxgltexture_set textures;
-    textures.Add(0, texture != nullptr ? texture->Get() : nullptr);
+    textures.Add(kLadsDiffuse, texture != nullptr ? texture->Get() : nullptr);
     shader.ApplyTextures(nullptr, textures);
     qzxglshader_uniformwriter writer(shader);
     writer.Vec3(kLadsPosition, {entryTransform.m[12], entryTransform.m[13], entryTransform.m[14]});
