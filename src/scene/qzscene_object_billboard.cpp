@@ -127,9 +127,8 @@ bool qzscene_object_billboard::Cull(qzcamera& cullCamera, const qzcamera&, bool 
     return true;
 }
 
-void qzscene_object_billboard::DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d&,
-                                          qzxglpatch*, int32_t, const qzrenderer_pipelinestate&,
-                                          const qzxgltexture_set&)
+void qzscene_object_billboard::DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d&, qzxglpatch*,
+                                          int32_t, const qzrenderer_pipelinestate&, const qzxgltexture_set&)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (ctx == nullptr)

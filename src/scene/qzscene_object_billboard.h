@@ -5,8 +5,8 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_bounds.h"
 #include "scene/qzscene_object.h"
-#include "xgl/qzxglshader_billboard.h"
 #include "xgl/qztexture_ref.h"
+#include "xgl/qzxglshader_billboard.h"
 
 class qzscene;
 
@@ -34,8 +34,8 @@ public:
     bool HasCustomDraw() const override { return true; }
 
     // World size = camera distance × size × tan(window width / 4), so the sprite keeps its size on screen.
-    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform,
-                    qzxglpatch* patch, int32_t passIndex, const qzrenderer_pipelinestate& drawState,
+    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform, qzxglpatch* patch,
+                    int32_t passIndex, const qzrenderer_pipelinestate& drawState,
                     const qzxgltexture_set& passTextures) override;
 
     qzscene* scene = nullptr; // its current view index hides the marker of that photo sphere

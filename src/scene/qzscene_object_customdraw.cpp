@@ -40,8 +40,8 @@ void qzscene_object_customdraw::SetTransform(const qzmatrix4d& matrix)
     world_centre = {transform.m[12], transform.m[13], transform.m[14]};
 }
 
-bool qzscene_object_customdraw::Cull(qzcamera& cullCamera, const qzcamera& detailCamera, bool inside,
-                                     bool shadowPass, double, qzscene_drawlists* drawLists, int32_t kindList)
+bool qzscene_object_customdraw::Cull(qzcamera& cullCamera, const qzcamera& detailCamera, bool inside, bool shadowPass,
+                                     double, qzscene_drawlists* drawLists, int32_t kindList)
 {
     return qzscene_object_extras::CullSphere(*this, world_centre, world_radius, lod_scale, true, depth_bias, cullCamera,
                                              detailCamera, inside, shadowPass, drawLists, kindList);

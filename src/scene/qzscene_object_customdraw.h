@@ -22,8 +22,8 @@ public:
 
     bool HasCustomDraw() const override { return true; }
 
-    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform,
-                    qzxglpatch* patch, int32_t passIndex, const qzrenderer_pipelinestate& drawState,
+    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform, qzxglpatch* patch,
+                    int32_t passIndex, const qzrenderer_pipelinestate& drawState,
                     const qzxgltexture_set& passTextures) override = 0;
 
     qzvector3d world_centre;

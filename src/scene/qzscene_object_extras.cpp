@@ -67,12 +67,12 @@ void qzscene_object_extras::SetTransform(const qzmatrix4d& matrix)
 bool qzscene_object_extras::Cull(qzcamera& cullCamera, const qzcamera& detailCamera, bool inside, bool shadowPass,
                                  double, qzscene_drawlists* drawLists, int32_t kindList)
 {
-    return CullSphere(*this, world_centre, world_radius, lod_scale, HasCustomDraw(), 0.0, cullCamera, detailCamera, inside, shadowPass,
-                      drawLists, kindList);
+    return CullSphere(*this, world_centre, world_radius, lod_scale, HasCustomDraw(), 0.0, cullCamera, detailCamera,
+                      inside, shadowPass, drawLists, kindList);
 }
 
-bool qzscene_object_extras::CullSphere(qzscene_object& object, const qzvector3d& centre, double radius,
-                                       double lodScale, bool selfDrawn, double depthBias, qzcamera& cullCamera,
+bool qzscene_object_extras::CullSphere(qzscene_object& object, const qzvector3d& centre, double radius, double lodScale,
+                                       bool selfDrawn, double depthBias, qzcamera& cullCamera,
                                        const qzcamera& detailCamera, bool inside, bool shadowPass,
                                        qzscene_drawlists* drawLists, int32_t kindList)
 {

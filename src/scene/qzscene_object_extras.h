@@ -25,8 +25,8 @@ public:
     // entry per part at the object's centre depth, or, for a self-drawn object without parts, one entry with no
     // patch (blended for objects marked self-drawn) at that depth plus depthBias.
     static bool CullSphere(qzscene_object& object, const qzvector3d& centre, double radius, double lodScale,
-                           bool selfDrawn, double depthBias, qzcamera& cullCamera, const qzcamera& detailCamera, bool inside,
-                           bool shadowPass, qzscene_drawlists* drawLists, int32_t kindList);
+                           bool selfDrawn, double depthBias, qzcamera& cullCamera, const qzcamera& detailCamera,
+                           bool inside, bool shadowPass, qzscene_drawlists* drawLists, int32_t kindList);
 
     qzvector3d world_centre;
     double world_radius = -1.0;

@@ -34,12 +34,12 @@ public:
 
     bool HasCustomDraw() const override { return true; }
 
-    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform,
-                    qzxglpatch* patch, int32_t passIndex, const qzrenderer_pipelinestate& drawState,
+    void DrawCustom(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d& entryTransform, qzxglpatch* patch,
+                    int32_t passIndex, const qzrenderer_pipelinestate& drawState,
                     const qzxgltexture_set& passTextures) override;
 
     qzscene_bounds world_bounds;
-    qzgraphics* node = nullptr;        // not owned
+    qzgraphics* node = nullptr;       // not owned
     qztexture_ref* texture = nullptr; // not owned
     qzxglshader_lads_billboard shader;
     qzvector3d size;    // width, height, depth; depth only reaches the bounds

@@ -56,12 +56,14 @@ TEST(qzscene_object_billboard, HiddenOnlyInTheViewFromItsOwnPhotoSphere)
 {
     qzscene scene(nullptr);
     qzcamera camera = MarkerCamera();
+
     const struct
     {
         int32_t sphere;
         int32_t view;
         bool drawn;
     } cases[] = {{3, 3, false}, {3, 4, true}, {3, -1, true}, {-1, -1, true}, {0, 0, false}};
+
     for (const auto& c : cases)
     {
         qzscene_object_billboard marker(&scene, qztexture_ref(), {10.0, 0.0, 0.0}, {0.15, 0.15, 0.15}, c.sphere);
@@ -109,7 +111,8 @@ TEST(qzscene_object_billboard, MissingTextureDrawsNoMarker)
     qztest_currentrenderer current(&renderer);
     qzscene_object_billboard marker(nullptr, qztexture_ref(), {10.0, 0.0, 0.0}, {0.15, 0.15, 0.15}, -1);
     qzrenderer_state ctx(qzstring_u8("global"));
-    marker.DrawCustom(&ctx, MarkerCamera(), marker.transform, nullptr, 0, qzrenderer_pipelinestate{}, qzxgltexture_set{});
+    marker.DrawCustom(&ctx, MarkerCamera(), marker.transform, nullptr, 0, qzrenderer_pipelinestate{},
+                      qzxgltexture_set{});
     EXPECT_TRUE(renderer.draws.empty());
 }
 

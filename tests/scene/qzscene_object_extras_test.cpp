@@ -80,7 +80,8 @@ TEST(qzscene_object_extras, ScaledTransformKeepsTheUnscaledRadius)
 
 TEST(qzscene_object_extras, ThreePartsAddThreeEntriesOfEqualDepth)
 {
-    auto geometry = MakeGeometry("three", {qzvector3d{0.0, 0.0, 0.0}, qzvector3d{0.0, 3.0, 0.0}, qzvector3d{0.0, -3.0, 0.0}});
+    auto geometry =
+        MakeGeometry("three", {qzvector3d{0.0, 0.0, 0.0}, qzvector3d{0.0, 3.0, 0.0}, qzvector3d{0.0, -3.0, 0.0}});
     qzscene_object_extras extras(geometry.get(), AidAt(50.0, 0.0, 0.0), qzscene_object::kPartsOpaque);
     ASSERT_EQ(extras.parts.GetCount(), 3u);
     qzcamera camera = AidCamera();

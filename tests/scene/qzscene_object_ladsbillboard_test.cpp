@@ -2,8 +2,8 @@
 #include "physics/visual/qzgraphics.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_object_ladsbillboard.h"
@@ -78,11 +78,13 @@ TEST(qzscene_object_ladsbillboard, IntensityBelowTheThresholdAddsNoEntry)
     smokenode node;
     qztexture_ref texture;
     qzcamera camera = LadsCamera();
+
     const struct
     {
         double intensity;
         uint64_t entries;
     } cases[] = {{0.0, 0}, {0.004, 0}, {0.005, 1}, {1.0, 1}};
+
     for (const auto& c : cases)
     {
         qzscene_object_ladsbillboard bb(qzstring_u8("b"), &node, &texture, {1.0, 1.0, 0.0});
@@ -178,6 +180,9 @@ TEST(qzscene_object_ladsbillboard, DrawWritesTheUniformsAndDrawsTheNodesMesh)
     EXPECT_FLOAT_EQ(LadsUniformAt(bb.shader, 3, 3), 0.75f);
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_EQ(renderer.draws[0].shader_name, "lads_billboard");
+    // The node's texture as the diffuse texture, the only one.
+    ASSERT_EQ(renderer.draws[0].textures.size(), 1u);
+    EXPECT_EQ(renderer.draws[0].textures[0].first, 12u);
 }
 
 TEST(qzscene_object_ladsbillboard, NodeWithoutBillboardMeshDrawsNothing)
