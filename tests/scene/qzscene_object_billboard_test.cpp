@@ -9,6 +9,8 @@
 #include "support/qztest_camera.h"
 #include "support/qztest_recordingrenderer.h"
 #include "world/photo_sphere.h"
+#include "world/qzscenery.h"
+#include "world/qzscenery_testing.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxgltexture_set.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -140,4 +143,34 @@ TEST(qzscene_object_billboard, SceneryBridgeStoresEachMarkerInItsSphere)
     bridge.ClearScenery(ids);
     EXPECT_EQ(scene.FindObject(a), nullptr);
     EXPECT_EQ(scene.FindObject(b), nullptr);
+}
+
+TEST(qzscene_object_billboard, PhotoSceneryLoadedThroughTheBridgeGetsOneMarkerPerSphere)
+{
+    qzscenery_testing::objects_field field;
+    qzscene scene(nullptr);
+    qzscene_sceneryscene bridge;
+    qzscenery_scene::Set(&bridge);
+    const qzscenery* scenery = field.Load("<[int32][photoscene][0]\n"
+                                          "<[string8][sphere][]<[qzvector3d][viewposition][1 2 1.7]>>\n"
+                                          "<[string8][sphere][]<[qzvector3d][viewposition][-5 6 2]>>\n"
+                                          ">\n");
+    ASSERT_NE(scenery, nullptr);
+    ASSERT_EQ(scenery->photo_spheres.count, 2u);
+    std::vector<int32_t> markers;
+    for (uint64_t i = 0; i < scenery->photo_spheres.count; ++i)
+    {
+        const qzscene_object_billboard* marker = scenery->photo_spheres[i].marker_object;
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_EQ(marker->photo_sphere_index, scenery->photo_spheres[i].index);
+        EXPECT_EQ(scene.FindObject(marker->id), marker);
+        markers.push_back(marker->id);
+    }
+    EXPECT_EQ(scenery->photo_spheres[1].marker_object->world_bounds.centre.x, -5.0);
+    bridge.ClearScenery(scenery->GetObjectIds());
+    for (const int32_t id : markers)
+    {
+        EXPECT_EQ(scene.FindObject(id), nullptr);
+    }
+    qzscenery_scene::Set(&field.scene);
 }
