@@ -16,6 +16,7 @@
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_graphics.h"
+#include "scene/qzscene_object_ladsbillboard.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qztexture_file.h"
 #include "xgl/qztexturecache.h"
@@ -472,11 +473,24 @@ int32_t qzscene::AddGraphicsObject(qzgraphics* node, qzxglgeometry_base* geometr
 
 int32_t qzscene::AddBillboard(qzgraphics* node, void* texture, const qzvector3d& size)
 {
-    (void)size;
     if (node == nullptr || texture == nullptr)
     {
         return -1;
     }
-    // TODO: the billboard object of the node joins list 6 here once its class exists; until then none is made.
-    return -1;
+    qzstring_u8 name = qzstring_u8::ConstructFromString(node->GetName());
+    name.Append(qzstring_u8("_billboard"));
+    auto* object =
+        new (std::nothrow) qzscene_object_ladsbillboard(name, node, static_cast<qztexture_ref*>(texture), size);
+    if (object == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene", "(AddBillboard: out of memory for '%s')\n", name);
+        return -1;
+    }
+    const int32_t id = AddToList6(object);
+    if (id < 0)
+    {
+        delete object;
+        return -1;
+    }
+    return id;
 }

@@ -5,9 +5,13 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
 #include "scene/qzscene_materialtextures.h"
+#include "scene/qzscene_object_billboard.h"
+#include "world/photo_sphere.h"
 #include "xgl/qzxgl_loadgeometry.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
+
+#include <new>
 
 int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
 {
@@ -67,6 +71,31 @@ void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longi
 void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)
 {
     qzscene_AssignAtcShaders(patch);
+}
+
+int32_t qzscene_sceneryscene::AddPhotoMarker(photo_sphere& sphere, const qztexture_ref& texture,
+                                             const qzvector3d& position)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return -1;
+    }
+    constexpr double kMarkerSize = 0.15;
+    auto* marker = new (std::nothrow)
+        qzscene_object_billboard(scene, texture, position, {kMarkerSize, kMarkerSize, kMarkerSize}, sphere.index);
+    if (marker == nullptr)
+    {
+        return -1;
+    }
+    const int32_t id = scene->AddObject(kMarkerList, marker);
+    if (id < 0)
+    {
+        delete marker;
+        return -1;
+    }
+    sphere.marker_object = marker;
+    return id;
 }
 
 int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix)

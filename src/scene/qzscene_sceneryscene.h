@@ -30,6 +30,9 @@ public:
     int32_t AddMeshObject(qzxglgeometry& geometry, const qzmatrix4d& matrix, bool castsShadow, int32_t kind) override;
     int32_t AddListMesh(int32_t list, qzxglgeometry& geometry, const qzmatrix4d& matrix, uint64_t kindFlags,
                         int32_t drawMode, int32_t priority) override;
+    // A qzscene_object_billboard in list 8, stored as the sphere's marker; -1 without a scene.
+    int32_t AddPhotoMarker(photo_sphere& sphere, const qztexture_ref& texture, const qzvector3d& position) override;
+    static constexpr int32_t kMarkerList = 8;
     // The current scene's default environment; the empty reference without a scene.
     const qztexture_ref& GetDefaultTextureReference() override;
     // The material form, with the caustics array.
