@@ -32,6 +32,7 @@
 #include "graphics/graphics_text_index.h"
 #include "graphics/graphics_translation.h"
 #include "graphics/graphics_wheel.h"
+#include "graphics/graphics_yawstring.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/linkagegraphics.h"
 #include "graphics/movinggraphics.h"
@@ -83,6 +84,7 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_wheel>();
+    qztype::Get<graphics_yawstring>();
     qztype::Get<linkagegraphics>();
     qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();
