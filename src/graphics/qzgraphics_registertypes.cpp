@@ -1,6 +1,8 @@
 #include "graphics/qzgraphics_registertypes.h"
 
 #include "core/qztype.h"
+#include "graphics/bendingbody2graphics.h"
+#include "graphics/bendingbodygraphics.h"
 #include "graphics/clothgraphics.h"
 #include "graphics/customgraphics.h"
 #include "graphics/droguegraphics.h"
@@ -85,6 +87,8 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_wheel>();
     qztype::Get<graphics_yawstring>();
+    qztype::Get<bendingbodygraphics>();
+    qztype::Get<bendingbody2graphics>();
     qztype::Get<linkagegraphics>();
     qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();

@@ -1,4 +1,5 @@
 #include "core/qzmatrix4d.h"
+#include "core/qzmemberbase.h"
 #include "core/qztype.h"
 #include "graphics/graphics_yawstring.h"
 #include "physics/visual/qzgraphics.h"
