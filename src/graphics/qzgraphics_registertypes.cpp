@@ -31,6 +31,7 @@
 #include "graphics/graphics_ramp.h"
 #include "graphics/graphics_rotation.h"
 #include "graphics/graphics_sec_to_hms.h"
+#include "graphics/graphics_skin.h"
 #include "graphics/graphics_text_index.h"
 #include "graphics/graphics_translation.h"
 #include "graphics/graphics_wheel.h"
@@ -89,6 +90,7 @@ void qzgraphics_RegisterTypes()
     qztype::Get<graphics_yawstring>();
     qztype::Get<bendingbodygraphics>();
     qztype::Get<bendingbody2graphics>();
+    qztype::Get<graphics_skin>();
     qztype::Get<linkagegraphics>();
     qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();
