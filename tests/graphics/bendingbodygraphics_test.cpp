@@ -3,6 +3,10 @@
 #include "core/qzmemberbase.h"
 #include "graphics/bendingbody2graphics.h"
 #include "graphics/bendingbodygraphics.h"
+#include "graphics/graphics_skin.h"
+#include "graphics/graphics_yawstring.h"
+#include "graphics/hingedbodygraphics.h"
+#include "graphics/qzgraphics_testing.h"
 #include "physics/visual/qzgraphics_drawrequest.h"
 #include "support/qztest_nullrenderer.h"
 #include "xgl/qzxglgeometry.h"
@@ -294,4 +298,54 @@ TEST_F(bendingbodygraphics_draw, SecondClassTakesNoGlassAndWritesItsPlane)
         EXPECT_FLOAT_EQ(BendingUniform(*patch.shaders[0], 4, k), plane[k]);
         EXPECT_FLOAT_EQ(BendingUniform(*patch.shaders[0], 5, k), displacement[k]);
     }
+}
+
+// The three node types from a model definition: message names become ids shared with the model's outputs, and the
+// matrix inputs link to another node's output.
+TEST(bendingbodygraphics, DefinitionLinksMessagesAndInputs)
+{
+    qzgraphics_testing::LoadedModel model("    <[hingedbodygraphics][][hingedbodygraphics]\n"
+                                          "      <[string8][Name][flex]>\n"
+                                          "      <[qzmessagepumpid][AngleID][flex_angle]>\n"
+                                          "    >\n"
+                                          "    <[bendingbodygraphics][][bendingbodygraphics]\n"
+                                          "      <[string8][Name][boom]>\n"
+                                          "      <[qzmessagepumpid][OrientationID1][tail.Orientation]>\n"
+                                          "      <[float64][Range0][0.5]>\n"
+                                          "      <[qzgetinput<qzmatrix4d>][InputTransform][flex.Output]>\n"
+                                          "    >\n"
+                                          "    <[graphics_skin][][graphics_skin]\n"
+                                          "      <[string8][Name][sleeve]>\n"
+                                          "      <[qzgetinput<qzmatrix4d>][InputTransform][flex.Output]>\n"
+                                          "    >\n"
+                                          "    <[graphics_yawstring][][graphics_yawstring]\n"
+                                          "      <[string8][Name][string]>\n"
+                                          "      <[qzmessagepumpid][DirectionID][YawString.Direction]>\n"
+                                          "    >\n");
+    qzmodel& m = model.Get();
+    ASSERT_EQ(m.GetVisualNodes().GetCount(), 4u);
+    for (qzgraphics* node : m.GetVisualNodes())
+    {
+        node->AfterLoading();
+    }
+    const double angle = 0.25;
+    const double wxyz[4] = {std::cos(0.1), std::sin(0.1), 0.0, 0.0}; // 0.2 rad about x
+    const double airflow[3] = {0.0, 6.0, 8.0};
+    m.QueueMessage(m.GetMessageID("flex_angle"), sizeof(angle), &angle);
+    m.QueueMessage(m.GetMessageID("tail.Orientation"), sizeof(wxyz), wxyz);
+    m.QueueMessage(m.GetMessageID("YawString.Direction"), sizeof(airflow), airflow);
+    m.DeliverMessages();
+    for (qzgraphics* node : m.GetVisualNodes())
+    {
+        node->UpdateTransform();
+    }
+    const qzmatrix4d hinge = static_cast<hingedbodygraphics&>(model.Node(0)).GetHinge();
+    auto& boom = static_cast<bendingbodygraphics&>(model.Node(1));
+    EXPECT_TRUE(qzmatrix4d::IsEqual(boom.GetBendingRotation(), hinge, 1e-15));
+    EXPECT_FALSE(qzmatrix4d::IsEqual(hinge, qzmatrix4d(), 1e-6));
+    EXPECT_NEAR(boom.GetBending().z, -std::sin(0.2) / 0.5, 1e-12);
+    EXPECT_TRUE(qzmatrix4d::IsEqual(static_cast<graphics_skin&>(model.Node(2)).GetSecondTransform(), hinge, 1e-15));
+    const qzvector3d& direction = static_cast<graphics_yawstring&>(model.Node(3)).GetDirection();
+    EXPECT_NEAR(direction.y, 0.6, 1e-12);
+    EXPECT_NEAR(direction.z, 0.8, 1e-12);
 }
