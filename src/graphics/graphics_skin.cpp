@@ -47,6 +47,9 @@ bool graphics_skin::IsGeometryVisible(const qzxglgeometry_base*, const qzcamera_
 
 void graphics_skin::SetUp(const qzstring&)
 {
+    // The scene builds the renderer's meshes from the patches right after this, before any frame's update: the
+    // weights are widened now so the meshes carry the four the shader reads.
+    WidenWeights();
     const graphics_skin* self = this;
     for (qzxglgeometry_base* base : GetGeometries())
     {
@@ -82,6 +85,11 @@ void graphics_skin::UpdateTransform()
     qzmatrix4d::Multiply(m_BodyTransform, m_LocalTransform, m_Transform);
     // An unbound matrix input reads zeros, which would collapse the skin: the identity instead.
     m_SecondTransform = m_InputTransform.IsConnected() ? m_InputTransform.Get() : qzmatrix4d();
+    WidenWeights();
+}
+
+void graphics_skin::WidenWeights()
+{
     constexpr int kWeights = qzxglpatch::kKindWidened;
     for (qzxglgeometry_base* base : GetGeometries())
     {

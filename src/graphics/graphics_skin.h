@@ -31,5 +31,8 @@ public:
     qzgetinput<qzmatrix4d> m_InputTransform;
 
 private:
+    // Every patch whose weights have fewer than four components gets four.
+    void WidenWeights();
+
     qzmatrix4d m_SecondTransform;
 };

@@ -79,6 +79,18 @@ TEST(graphics_skin, WeightsWidenedOnceOnTheFirstUpdate)
     node.UpdateTransform();
     EXPECT_EQ(SkinFloats(patch), widened);
     EXPECT_EQ(patch.vf_size, 9);
+
+    // Set up for drawing first (the scene then builds its meshes), the patch is widened already.
+    qzxglgeometry early;
+    qzxglpatch& other = *early.patch_list.EmplaceBack();
+    FillTwoWeightPatch(other);
+    graphics_skin drawn;
+    drawn.GetGeometries().PushBack(&early);
+    drawn.AfterLoading();
+    drawn.SetUp(qzstring());
+    EXPECT_EQ(SkinFloats(other), widened);
+    drawn.UpdateTransform();
+    EXPECT_EQ(SkinFloats(other), widened);
 }
 
 TEST(graphics_skin, SecondTransformIsTheInputOrTheIdentity)
