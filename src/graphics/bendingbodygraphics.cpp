@@ -95,8 +95,8 @@ void bendingbodygraphics::SetUp(const qzstring&)
                     patch,
                     [self]()
                     {
-                        return qzmemory_Create<qzxglshader_lads_glass_exterior_bending>(bendingcallback(
-                            [self](qzxglshader& shader) { return WriteGlassUniforms(*self, shader); }));
+                        return qzmemory_Create<qzxglshader_lads_glass_exterior_bending>(
+                            bendingcallback([self](qzxglshader& shader) { return WriteGlassUniforms(*self, shader); }));
                     },
                     nullptr, 1);
             }

@@ -20,6 +20,7 @@ public:
     void SetUp(const qzstring& modelFolder) override;
     void AfterLoading() override;
     void UpdateTransform() override;
+
     void ApplyScale(double, int32_t) override {}
 
     const qzmatrix4d& GetSecondTransform() const { return m_SecondTransform; }

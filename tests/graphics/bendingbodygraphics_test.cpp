@@ -87,6 +87,7 @@ std::string BendingProperties(const qztype& type)
 TEST(bendingbodygraphics, CoefficientsFollowTheTurnOfTheSecondBody)
 {
     const double small = -std::asin(0.1); // puts 0.1 of the second z axis along the first y axis
+
     const struct
     {
         double turn0, turn1, range0, range1;
@@ -101,6 +102,7 @@ TEST(bendingbodygraphics, CoefficientsFollowTheTurnOfTheSecondBody)
         // A zero first range has no profile: zeros, not infinities.
         {0.0, 0.3, 0.0, 2.0, {0.0, 0.0, 0.0, 0.0}},
     };
+
     for (const auto& c : cases)
     {
         bendingbodygraphics node;
@@ -185,6 +187,7 @@ TEST(bendingbody2graphics, PlaneAndDisplacement)
         // A direction along the axis spans no plane: a zero normal, no NaN.
         {{1, 0, 0}, {3, 0, 0}, {1, 2, 3}, 2.0, true, {0, 0, 0, 0}, {6, 0, 0, 0}},
     };
+
     for (const auto& c : cases)
     {
         bendingbody2graphics node;
@@ -290,8 +293,8 @@ TEST_F(bendingbodygraphics_draw, SecondClassTakesNoGlassAndWritesItsPlane)
     ASSERT_TRUE(node.BeforeDraw(request));
     const std::vector<float> plane = {0.0f, -1.0f, 0.0f, 0.0f};
     const std::vector<float> displacement = {0.0f, 0.0f, 1.0f, 0.0f};
-    ExpectUniforms(*patch.shaders[2], {{0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-                                       {0, 0, 0, 0}, plane, displacement});
+    ExpectUniforms(*patch.shaders[2],
+                   {{0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0, 0}, plane, displacement});
     ASSERT_TRUE(BendingCallback(*patch.shaders[0]));
     for (uint32_t k = 0; k < 4; ++k)
     {

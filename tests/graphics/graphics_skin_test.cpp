@@ -117,6 +117,7 @@ TEST_F(graphics_skin_draw, InteriorByMaterialNameAndUniformsInOrder)
         qzstring_u8 name;
         float interior;
     } cases[] = {{"Interior_Seat", 1.0f}, {"INTERIOR", 1.0f}, {"Exterior", 0.0f}};
+
     qzxglmaterial materials[3];
     qzxglgeometry geometry;
     for (int i = 0; i < 3; ++i)

@@ -31,12 +31,10 @@ TEST(graphics_yawstring, KeepsTheDirectionOfTheLastAirFasterThanOne)
     const double inf = std::numeric_limits<double>::infinity();
     const yawstringstep steps[] = {
         {{0.5, 0.5, 0.0}, {1.0, 0.0, 0.0}}, // still air: the rest direction stays
-        {{3.0, 4.0, 0.0}, {0.6, 0.8, 0.0}},
-        {{0.1, 0.0, 0.0}, {0.6, 0.8, 0.0}},
+        {{3.0, 4.0, 0.0}, {0.6, 0.8, 0.0}}, {{0.1, 0.0, 0.0}, {0.6, 0.8, 0.0}},
         {{1.0, 0.0, 0.0}, {0.6, 0.8, 0.0}}, // exactly 1 counts as still
         {{nan, 2.0, 0.0}, {0.6, 0.8, 0.0}}, // damaged values keep the direction
-        {{inf, 0.0, 0.0}, {0.6, 0.8, 0.0}},
-        {{0.0, 0.0, -2.0}, {0.0, 0.0, -1.0}},
+        {{inf, 0.0, 0.0}, {0.6, 0.8, 0.0}}, {{0.0, 0.0, -2.0}, {0.0, 0.0, -1.0}},
     };
     graphics_yawstring node;
     node.m_DirectionID.id = 7;
@@ -73,7 +71,8 @@ TEST(graphics_yawstring, RegistersItsPropertiesInOrderAndIgnoresScale)
 {
     const qztype& type = qztype::Get<graphics_yawstring>();
     EXPECT_EQ(std::string(type.GetName().text, type.GetName().GetLength()), "graphics_yawstring");
-    const std::vector<std::string> names = {"DirectionID", "Range0", "Range1", "InputTransform", "R0", "X0", "Y0", "Z0"};
+    const std::vector<std::string> names = {"DirectionID", "Range0", "Range1", "InputTransform",
+                                            "R0",          "X0",     "Y0",     "Z0"};
     ASSERT_EQ(type.GetMembers().count, names.size());
     for (uint64_t i = 0; i < names.size(); ++i)
     {

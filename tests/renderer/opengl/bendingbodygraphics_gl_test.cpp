@@ -46,8 +46,8 @@
 namespace
 {
 constexpr int32_t kSide = 32;            // pixels; the view is 2 m across, 16 pixels a metre
-constexpr double kStripX = 2.0;         // m
-constexpr double kStripHalfSpan = 0.8;  // m, along y
+constexpr double kStripX = 2.0;          // m
+constexpr double kStripHalfSpan = 0.8;   // m, along y
 constexpr double kStripHalfWidth = 0.05; // m, along z
 
 struct vertex
@@ -138,8 +138,8 @@ struct bendingshadow
 {
     bool Build(qzrenderer_opengl& renderer)
     {
-        if (!map.Create(nullptr, "bending_shadow_map", 4, 4, 1, qzrenderer_framebuffer::kDepthAttachment, 23, 3,
-                        false, false, false, false))
+        if (!map.Create(nullptr, "bending_shadow_map", 4, 4, 1, qzrenderer_framebuffer::kDepthAttachment, 23, 3, false,
+                        false, false, false))
         {
             return false;
         }
@@ -259,8 +259,8 @@ TEST(bendingbodygraphics, TurnedSecondBodyDisplacesTheDrawnTip)
             qztest_tempfolder folder("bendingbodygraphics_gl_test");
             WriteStripFile(folder);
             qzxglscene scene;
-            ASSERT_TRUE(qzsim::LoadObjectGeometry(
-                qzstring::ConstructFromChars(1024, folder.File("strip.qzb").c_str()), scene, false));
+            ASSERT_TRUE(qzsim::LoadObjectGeometry(qzstring::ConstructFromChars(1024, folder.File("strip.qzb").c_str()),
+                                                  scene, false));
             ASSERT_EQ(scene.geometries.GetCount(), 1u);
             bendingbodygraphics node;
             node.m_OrientationID1.id = 4;
