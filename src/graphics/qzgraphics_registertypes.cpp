@@ -1,6 +1,8 @@
 #include "graphics/qzgraphics_registertypes.h"
 
 #include "core/qztype.h"
+#include "graphics/bendingbody2graphics.h"
+#include "graphics/bendingbodygraphics.h"
 #include "graphics/clothgraphics.h"
 #include "graphics/customgraphics.h"
 #include "graphics/droguegraphics.h"
@@ -29,9 +31,11 @@
 #include "graphics/graphics_ramp.h"
 #include "graphics/graphics_rotation.h"
 #include "graphics/graphics_sec_to_hms.h"
+#include "graphics/graphics_skin.h"
 #include "graphics/graphics_text_index.h"
 #include "graphics/graphics_translation.h"
 #include "graphics/graphics_wheel.h"
+#include "graphics/graphics_yawstring.h"
 #include "graphics/hingedbodygraphics.h"
 #include "graphics/linkagegraphics.h"
 #include "graphics/movinggraphics.h"
@@ -83,6 +87,10 @@ void qzgraphics_RegisterTypes()
     qztype::Get<rotorgraphics>();
     qztype::Get<rotorbladegraphics>();
     qztype::Get<graphics_wheel>();
+    qztype::Get<graphics_yawstring>();
+    qztype::Get<bendingbodygraphics>();
+    qztype::Get<bendingbody2graphics>();
+    qztype::Get<graphics_skin>();
     qztype::Get<linkagegraphics>();
     qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();

@@ -211,6 +211,8 @@ TEST(qzmeshtool_primitive, RefusesUnknownKindsAndDimensionsOutOfRange)
         {"rings", [](qzmeshtool_primitive& p) { p.rings = 100000; }, "rings"},
         {"size", [](qzmeshtool_primitive& p) { p.size.y = -1.0; }, "size"},
         {"normals", [](qzmeshtool_primitive& p) { p.normals = "bumpy"; }, "normals"},
+        {"weights", [](qzmeshtool_primitive& p) { p.weights = 5; }, "weights"},
+        {"weights", [](qzmeshtool_primitive& p) { p.weights = -1; }, "weights"},
     };
 
     for (const auto& c : cases)
@@ -223,5 +225,29 @@ TEST(qzmeshtool_primitive, RefusesUnknownKindsAndDimensionsOutOfRange)
         EXPECT_FALSE(primitive.Build(mesh, error));
         EXPECT_NE(error.find("geometry 'shape'"), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(qzmeshtool_primitive, SkinWeightsRunAlongXBetweenNormalsAndUv)
+{
+    qzmeshtool_primitive primitive = Primitive("box");
+    primitive.size = {2.0, 1.0, 1.0};
+    primitive.weights = 2;
+    qzmeshtool_trimesh mesh;
+    std::string error;
+    ASSERT_TRUE(primitive.Build(mesh, error)) << error;
+    qzxglpatch patch;
+    mesh.ToPatch(patch, true, false, primitive.weights);
+    EXPECT_EQ(patch.vf_size, 10);
+    EXPECT_EQ(patch.vertex_attrib_offset[3], 6);
+    EXPECT_EQ(patch.vertex_attrib_size[3], 2);
+    EXPECT_EQ(patch.vertex_attrib_offset[4], 8);
+    ASSERT_GT(patch.vertices.count, 0u);
+    for (uint64_t v = 0; v < patch.vertices.count / 10; ++v)
+    {
+        const float* f = &patch.vertices[v * 10];
+        const float t = f[0] > 0.0f ? 1.0f : 0.0f; // a box's corners lie at x = ±1
+        EXPECT_FLOAT_EQ(f[6], 1.0f - t) << v;
+        EXPECT_FLOAT_EQ(f[7], t) << v;
     }
 }

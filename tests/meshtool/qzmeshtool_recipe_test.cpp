@@ -232,3 +232,24 @@ TEST(qzmeshtool_recipe, BadInputStopsWithoutWritingAFile)
     EXPECT_NE(RunTool("build --fast a b", errors, folder), 0);
     EXPECT_NE(errors.find("unknown option '--fast'"), std::string::npos) << errors;
 }
+
+TEST(qzmeshtool_recipe, FixtureBendingMeshCarriesTwoSkinWeights)
+{
+    const std::string path = std::string(QZ_TEST_ASSETS_DIR) + "/mesh/bending.qzb";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "run through ctest: the make_test_assets fixture writes " << path;
+    qzxglscene scene;
+    Load(path, false, scene);
+    ASSERT_EQ(scene.geometries.count, 3u);
+    const qzxglpatch& boom = GeometryAt(scene, 0).patch_list[0];
+    EXPECT_EQ(boom.vertex_attrib_offset[3], -1);
+    const qzxglpatch& sleeve = GeometryAt(scene, 2).patch_list[0];
+    EXPECT_EQ(sleeve.vertex_attrib_offset[3], 6);
+    EXPECT_EQ(sleeve.vertex_attrib_size[3], 2);
+    EXPECT_EQ(sleeve.vf_size, 10);
+    std::vector<std::string> names;
+    for (const qzxglmaterial& material : scene.material_list)
+    {
+        names.emplace_back(material.name.GetData(), material.name.GetLength());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"boom_paint", "Fairing_Glass_Exterior", "sleeve_interior"}));
+}

@@ -15,10 +15,12 @@ endif()
 
 file(REMOVE_RECURSE ${OUT}/mesh)
 file(MAKE_DIRECTORY ${OUT}/mesh)
-execute_process(COMMAND ${MESHTOOL} build ${RECIPES}/aircraft.qzr ${OUT}/mesh/aircraft.qzb RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "make_test_assets: rcsim_meshtool failed on aircraft.qzr (${status})")
-endif()
+foreach(recipe aircraft bending)
+    execute_process(COMMAND ${MESHTOOL} build ${RECIPES}/${recipe}.qzr ${OUT}/mesh/${recipe}.qzb RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "make_test_assets: rcsim_meshtool failed on ${recipe}.qzr (${status})")
+    endif()
+endforeach()
 
 # Folders of their own: the caustics frames as the scene looks them up, and the texture-array sources.
 foreach(recipe caustics arrays)

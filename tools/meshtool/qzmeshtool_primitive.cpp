@@ -197,6 +197,11 @@ bool qzmeshtool_primitive::Build(qzmeshtool_trimesh& mesh, std::string& error) c
         error = label + "segments must lie in 3 to 4096 and rings in 2 to 4096";
         return false;
     }
+    if (weights < 0 || weights > 4)
+    {
+        error = label + "weights must lie in 0 to 4";
+        return false;
+    }
     if (!(size.x > 0.0) || !(size.y > 0.0) || !(size.z > 0.0) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
         !std::isfinite(size.z))
     {
@@ -266,6 +271,7 @@ void qzmeshtool_primitive::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("normals", &C::normals));
     type.AddMember(qzmember_Declare("uv", &C::uv));
     type.AddMember(qzmember_Declare("strip", &C::strip));
+    type.AddMember(qzmember_Declare("weights", &C::weights));
     type.AddMember(qzmember_Declare("collision", &C::collision));
     type.AddMember(qzmember_Declare("material", &C::material));
     type.AddMember(qzmember_Declare("shader_hint", &C::shader_hint));

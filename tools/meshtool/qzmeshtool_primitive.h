@@ -37,6 +37,7 @@ public:
     qzstring_u8 normals = "smooth"; // "normals": smooth or flat
     int32_t uv = 1;                 // "uv": store texture coordinates
     int32_t strip = 0;              // "strip": store the triangles as one strip
+    int32_t weights = 0;            // "weights": skin weight components a vertex (0 for none, at most 4)
     int32_t collision = 1;          // "collision": build the collision mesh from the patch
     qzstring_u8 material = "default";             // "material": material name; primitives naming one material share it
     qzstring_u8 shader_hint;                      // "shader_hint": of the material, where this primitive introduces it

@@ -85,7 +85,7 @@ bool AddGeometry(qzxglscene& scene, const qzmeshtool_primitive& primitive, const
     for (const built_part& part : parts)
     {
         qzxglpatch& patch = *patches.EmplaceBack();
-        part.mesh->ToPatch(patch, primitive.uv != 0, primitive.strip != 0);
+        part.mesh->ToPatch(patch, primitive.uv != 0, primitive.strip != 0, primitive.weights);
         patch.material_id = MaterialIndex(scene, part.material, primitive);
     }
     auto* geometry = qzmemory_Create<qzxglgeometry>(name, primitive.matrix, patches);

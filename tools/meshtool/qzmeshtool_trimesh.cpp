@@ -2,6 +2,7 @@
 
 #include "xgl/qzxglpatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -135,17 +136,30 @@ void qzmeshtool_trimesh::MakeSmooth()
     }
 }
 
-void qzmeshtool_trimesh::ToPatch(qzxglpatch& patch, bool uv, bool strip) const
+void qzmeshtool_trimesh::ToPatch(qzxglpatch& patch, bool uv, bool strip, int32_t weights) const
 {
-    patch.vf_size = uv ? 8 : 6;
+    const int32_t w = weights > 0 && weights <= 4 ? weights : 0;
+    patch.vf_size = (uv ? 8 : 6) + w;
     patch.vertex_attrib_offset[0] = 0;
     patch.vertex_attrib_size[0] = 3;
     patch.vertex_attrib_offset[1] = 3;
     patch.vertex_attrib_size[1] = 3;
+    if (w > 0)
+    {
+        patch.vertex_attrib_offset[3] = 6;
+        patch.vertex_attrib_size[3] = w;
+    }
     if (uv)
     {
-        patch.vertex_attrib_offset[4] = 6;
+        patch.vertex_attrib_offset[4] = 6 + w;
         patch.vertex_attrib_size[4] = 2;
+    }
+    double lowX = 0.0;
+    double highX = 0.0;
+    for (size_t i = 0; i < m_Vertices.size(); ++i)
+    {
+        lowX = i == 0 ? m_Vertices[i].position.x : std::min(lowX, m_Vertices[i].position.x);
+        highX = i == 0 ? m_Vertices[i].position.x : std::max(highX, m_Vertices[i].position.x);
     }
     patch.vertices.Reserve(m_Vertices.size() * uint64_t(patch.vf_size));
     for (const vertex& v : m_Vertices)
@@ -154,6 +168,12 @@ void qzmeshtool_trimesh::ToPatch(qzxglpatch& patch, bool uv, bool strip) const
         for (double f : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z})
         {
             patch.vertices.PushBack(float(f) + 0.0f);
+        }
+        // A flat mesh along x has no extent to run over: every vertex then follows the first transform.
+        const double t = highX > lowX ? (v.position.x - lowX) / (highX - lowX) : 0.0;
+        for (int32_t k = 0; k < w; ++k)
+        {
+            patch.vertices.PushBack(k == 0 ? float(1.0 - t) : k == 1 ? float(t) : 0.0f);
         }
         if (uv)
         {

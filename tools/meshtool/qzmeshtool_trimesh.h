@@ -37,8 +37,10 @@ public:
     void MakeSmooth();
 
     // Positions, normals and, with uv, texture coordinates (kinds 0, 1 and 4); the triangles as a list or, with
-    // strip, as one strip whose runs are joined where triangles follow each other and restarted elsewhere.
-    void ToPatch(qzxglpatch& patch, bool uv, bool strip) const;
+    // strip, as one strip whose runs are joined where triangles follow each other and restarted elsewhere. With
+    // weights (1 to 4 components) the skin weights follow the normals (kind 3): 1 − t and t, t running from 0 at
+    // the mesh's lowest x to 1 at its highest, the other components 0.
+    void ToPatch(qzxglpatch& patch, bool uv, bool strip, int32_t weights = 0) const;
 
     const std::vector<vertex>& GetVertices() const { return m_Vertices; }
 
