@@ -1,7 +1,7 @@
 #include "graphics/linkagegraphics.h"
 
-#include "core/qzmatrixnd.h"
 #include "core/qzmember_declare.h"
+#include "graphics/graphics_linkmath.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/visual/pointer.h"
 
@@ -12,64 +12,8 @@ namespace
 // The point with its homogeneous fourth component, which is 1 for the affine world matrices.
 void ApplyLinkagePoint(const qzmatrix4d& m, const qzvector3d& p, qzvector3d& out, double& w)
 {
-    out = {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
-           m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
-    w = m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
-}
-
-qzvector3d TurnLinkageDirection(const qzmatrix4d& m, const qzvector3d& d)
-{
-    return {m.m[0] * d.x + m.m[4] * d.y + m.m[8] * d.z, m.m[1] * d.x + m.m[5] * d.y + m.m[9] * d.z,
-            m.m[2] * d.x + m.m[6] * d.y + m.m[10] * d.z};
-}
-
-bool NormaliseLinkageVector(qzvector3d& v)
-{
-    const double length = std::sqrt(qzbodymath_Dot(v, v));
-    if (!(length > 0.0) || !std::isfinite(length))
-    {
-        return false;
-    }
-    v = qzbodymath_Scale(v, 1.0 / length);
-    return true;
-}
-
-void SetLinkageColumn(qzmatrix4d& m, int column, const qzvector3d& v)
-{
-    m.m[4 * column] = v.x;
-    m.m[4 * column + 1] = v.y;
-    m.m[4 * column + 2] = v.z;
-    m.m[4 * column + 3] = 0.0;
-}
-
-// qzmatrix4d is column-major, qzmatrixnd row-major: transposing in and out keeps the inverse in our layout.
-bool InvertLinkageFrame(const qzmatrix4d& frame, qzmatrix4d& inverse)
-{
-    double rows[16];
-    double out[16];
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            rows[r * 4 + c] = frame.m[c * 4 + r];
-        }
-    }
-    if (!qzmatrixnd_Inverse(rows, out, 4))
-    {
-        return false;
-    }
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            if (!std::isfinite(out[r * 4 + c]))
-            {
-                return false;
-            }
-            inverse.m[c * 4 + r] = out[r * 4 + c];
-        }
-    }
-    return true;
+    out = graphics_linkmath_Apply(m, p);
+    w = graphics_linkmath_W(m, p);
 }
 } // namespace
 
@@ -100,14 +44,14 @@ bool linkagegraphics::ComputeFrame(const qzmatrix4d& a, const qzmatrix4d& b, qzm
     ApplyLinkagePoint(b, m_Joint1, p1, w1);
     const qzvector3d d = qzbodymath_Subtract(p1, p0);
     const double s = qzbodymath_Dot(d, d) + (w1 - w0) * (w1 - w0);
-    const qzvector3d u = TurnLinkageDirection(a, m_Up);
+    const qzvector3d u = graphics_linkmath_Turn(a, m_Up);
     qzvector3d c = qzbodymath_Cross(d, u);
-    if (!NormaliseLinkageVector(c))
+    if (!graphics_linkmath_Normalise(c))
     {
         return false;
     }
     qzvector3d e = qzbodymath_Cross(c, d);
-    if (!NormaliseLinkageVector(e))
+    if (!graphics_linkmath_Normalise(e))
     {
         return false;
     }
@@ -119,15 +63,15 @@ bool linkagegraphics::ComputeFrame(const qzmatrix4d& a, const qzmatrix4d& b, qzm
         if (s > 4.0 * qzbodymath_Dot(rest, rest))
         {
             // Pulled apart beyond any plausible stretch: shrunk out of sight rather than drawn absurdly long.
-            SetLinkageColumn(out, 0, {0.0001, 0.0, 0.0});
-            SetLinkageColumn(out, 1, {0.0, 0.0001, 0.0});
-            SetLinkageColumn(out, 2, {0.0, 0.0, 0.0001});
+            graphics_linkmath_SetColumn(out, 0, {0.0001, 0.0, 0.0});
+            graphics_linkmath_SetColumn(out, 1, {0.0, 0.0001, 0.0});
+            graphics_linkmath_SetColumn(out, 2, {0.0, 0.0, 0.0001});
         }
         else
         {
-            SetLinkageColumn(out, 0, d);
-            SetLinkageColumn(out, 1, e);
-            SetLinkageColumn(out, 2, c);
+            graphics_linkmath_SetColumn(out, 0, d);
+            graphics_linkmath_SetColumn(out, 1, e);
+            graphics_linkmath_SetColumn(out, 2, c);
         }
         const qzvector3d middle = qzbodymath_Scale(qzbodymath_Add(p0, p1), 0.5);
         out.m[12] = middle.x;
@@ -136,9 +80,9 @@ bool linkagegraphics::ComputeFrame(const qzmatrix4d& a, const qzmatrix4d& b, qzm
     }
     else
     {
-        SetLinkageColumn(out, 0, qzbodymath_Scale(d, 1.0 / std::sqrt(s)));
-        SetLinkageColumn(out, 1, e);
-        SetLinkageColumn(out, 2, c);
+        graphics_linkmath_SetColumn(out, 0, qzbodymath_Scale(d, 1.0 / std::sqrt(s)));
+        graphics_linkmath_SetColumn(out, 1, e);
+        graphics_linkmath_SetColumn(out, 2, c);
         const qzvector3d& at = m_AttachTo == 1 ? p1 : p0;
         out.m[12] = at.x;
         out.m[13] = at.y;
@@ -165,7 +109,7 @@ void linkagegraphics::AfterLoading()
     qzmatrix4d rest;
     qzmatrix4d inverse;
     if (!ComputeFrame(m_Graphics0->GetTransform(), m_Graphics1->GetTransform(), rest) ||
-        !InvertLinkageFrame(rest, inverse))
+        !graphics_linkmath_InvertFrame(rest, inverse))
     {
         return;
     }

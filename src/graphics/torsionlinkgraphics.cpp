@@ -1,81 +1,12 @@
 #include "graphics/torsionlinkgraphics.h"
 
-#include "core/qzmatrixnd.h"
 #include "core/qzmember_declare.h"
+#include "graphics/graphics_linkmath.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/visual/pointer.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-qzvector3d ApplyTorsionPoint(const qzmatrix4d& m, const qzvector3d& p)
-{
-    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
-            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
-}
-
-double TorsionW(const qzmatrix4d& m, const qzvector3d& p)
-{
-    return m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
-}
-
-qzvector3d TurnTorsionDirection(const qzmatrix4d& m, const qzvector3d& d)
-{
-    return {m.m[0] * d.x + m.m[4] * d.y + m.m[8] * d.z, m.m[1] * d.x + m.m[5] * d.y + m.m[9] * d.z,
-            m.m[2] * d.x + m.m[6] * d.y + m.m[10] * d.z};
-}
-
-bool NormaliseTorsionVector(qzvector3d& v)
-{
-    const double length = std::sqrt(qzbodymath_Dot(v, v));
-    if (!(length > 0.0) || !std::isfinite(length))
-    {
-        return false;
-    }
-    v = qzbodymath_Scale(v, 1.0 / length);
-    return true;
-}
-
-void SetTorsionColumn(qzmatrix4d& m, int column, const qzvector3d& v)
-{
-    m.m[4 * column] = v.x;
-    m.m[4 * column + 1] = v.y;
-    m.m[4 * column + 2] = v.z;
-    m.m[4 * column + 3] = 0.0;
-}
-
-// qzmatrix4d is column-major, qzmatrixnd row-major: transposing in and out keeps the inverse in our layout.
-bool InvertTorsionFrame(const qzmatrix4d& frame, qzmatrix4d& inverse)
-{
-    double rows[16];
-    double out[16];
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            rows[r * 4 + c] = frame.m[c * 4 + r];
-        }
-    }
-    if (!qzmatrixnd_Inverse(rows, out, 4))
-    {
-        return false;
-    }
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            if (!std::isfinite(out[r * 4 + c]))
-            {
-                return false;
-            }
-            inverse.m[c * 4 + r] = out[r * 4 + c];
-        }
-    }
-    return true;
-}
-} // namespace
 
 void torsionlinkgraphics::DeclareMembers(qztype& type)
 {
@@ -103,14 +34,14 @@ bool torsionlinkgraphics::ArmFrame(const qzvector3d& anchor, const qzvector3d& k
     qzvector3d across = qzbodymath_Cross(axis, v);
     qzvector3d third = qzbodymath_Cross(v, across);
     qzvector3d along = v;
-    if (!NormaliseTorsionVector(along) || !NormaliseTorsionVector(across) || !NormaliseTorsionVector(third))
+    if (!graphics_linkmath_Normalise(along) || !graphics_linkmath_Normalise(across) || !graphics_linkmath_Normalise(third))
     {
         return false;
     }
     qzmatrix4d out;
-    SetTorsionColumn(out, 0, along);
-    SetTorsionColumn(out, 1, across);
-    SetTorsionColumn(out, 2, third);
+    graphics_linkmath_SetColumn(out, 0, along);
+    graphics_linkmath_SetColumn(out, 1, across);
+    graphics_linkmath_SetColumn(out, 2, third);
     out.m[12] = anchor.x;
     out.m[13] = anchor.y;
     out.m[14] = anchor.z;
@@ -121,11 +52,11 @@ bool torsionlinkgraphics::ArmFrame(const qzvector3d& anchor, const qzvector3d& k
 
 bool torsionlinkgraphics::ComputeKnee(const qzmatrix4d& a, const qzmatrix4d& b, qzvector3d& knee) const
 {
-    const qzvector3d p0 = ApplyTorsionPoint(a, m_Joint0);
-    const qzvector3d p1 = ApplyTorsionPoint(b, m_Joint1);
-    const qzvector3d axis = TurnTorsionDirection(a, m_Axis);
+    const qzvector3d p0 = graphics_linkmath_Apply(a, m_Joint0);
+    const qzvector3d p1 = graphics_linkmath_Apply(b, m_Joint1);
+    const qzvector3d axis = graphics_linkmath_Turn(a, m_Axis);
     const qzvector3d d = qzbodymath_Subtract(p1, p0);
-    const double dw = TorsionW(b, m_Joint1) - TorsionW(a, m_Joint0);
+    const double dw = graphics_linkmath_W(b, m_Joint1) - graphics_linkmath_W(a, m_Joint0);
     const double distance = std::sqrt(qzbodymath_Dot(d, d) + dw * dw);
     if (!(distance > 0.0) || !std::isfinite(distance))
     {
@@ -133,7 +64,7 @@ bool torsionlinkgraphics::ComputeKnee(const qzmatrix4d& a, const qzmatrix4d& b, 
     }
     const qzvector3d f = qzbodymath_Scale(d, 1.0 / distance);
     qzvector3d side = qzbodymath_Cross(axis, f);
-    if (!NormaliseTorsionVector(side))
+    if (!graphics_linkmath_Normalise(side))
     {
         return false;
     }
@@ -157,7 +88,7 @@ void torsionlinkgraphics::AfterLoading()
     m_Transform = qzmatrix4d();
     qzvector3d axis = qzbodymath_Cross(arm0, arm1);
     // Joints in one line span no plane: the property keeps its value and the arm stays where it was modelled.
-    if (!NormaliseTorsionVector(axis))
+    if (!graphics_linkmath_Normalise(axis))
     {
         return;
     }
@@ -168,10 +99,10 @@ void torsionlinkgraphics::AfterLoading()
     }
     const qzmatrix4d& a = m_Graphics0->GetTransform();
     const qzmatrix4d& b = m_Graphics1->GetTransform();
-    const qzvector3d anchor = m_AttachTo == 1 ? ApplyTorsionPoint(b, m_Joint1) : ApplyTorsionPoint(a, m_Joint0);
+    const qzvector3d anchor = m_AttachTo == 1 ? graphics_linkmath_Apply(b, m_Joint1) : graphics_linkmath_Apply(a, m_Joint0);
     qzmatrix4d rest;
     qzmatrix4d inverse;
-    if (!ArmFrame(anchor, ApplyTorsionPoint(a, m_Joint2), m_Axis, rest) || !InvertTorsionFrame(rest, inverse))
+    if (!ArmFrame(anchor, graphics_linkmath_Apply(a, m_Joint2), m_Axis, rest) || !graphics_linkmath_InvertFrame(rest, inverse))
     {
         return;
     }
@@ -192,8 +123,8 @@ void torsionlinkgraphics::UpdateTransform()
         const qzmatrix4d& b = m_Graphics1->GetTransform();
         qzvector3d knee;
         qzmatrix4d frame;
-        const qzvector3d anchor = m_AttachTo == 1 ? ApplyTorsionPoint(b, m_Joint1) : ApplyTorsionPoint(a, m_Joint0);
-        if (ComputeKnee(a, b, knee) && ArmFrame(anchor, knee, TurnTorsionDirection(a, m_Axis), frame))
+        const qzvector3d anchor = m_AttachTo == 1 ? graphics_linkmath_Apply(b, m_Joint1) : graphics_linkmath_Apply(a, m_Joint0);
+        if (ComputeKnee(a, b, knee) && ArmFrame(anchor, knee, graphics_linkmath_Turn(a, m_Axis), frame))
         {
             qzmatrix4d::Multiply(frame, m_LocalTransform, m_Transform);
         }
