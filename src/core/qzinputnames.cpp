@@ -9,7 +9,7 @@ namespace
 {
 // Spelled exactly as the definition files and controller set-ups write them.
 // clang-format off
-constexpr std::array<qzstring_view, 53> kNames = {
+constexpr std::array<qzstring_view, 57> kNames = {
     "Throttle", "Throttle1", "Throttle2", "Throttle3", "Throttle4",
     "Aileron", "Elevator", "Rudder",
     "AileronTrim", "ElevatorTrim", "RudderTrim",
@@ -24,7 +24,8 @@ constexpr std::array<qzstring_view, 53> kNames = {
     "Camera-Cockpit",
     "Game-Launch", "Game-Reposition", "Game-Pause", "Game-Sound", "Game-Windfield", "Game-FlightInfo",
     "Game-MovingMap",
-    "4x", "4+",
+    // Multicopter frame layouts: without them a saved definition lost its configuration.
+    "4x", "4+", "6+", "6x", "8+", "8x",
 };
 // clang-format on
 } // namespace

@@ -38,20 +38,23 @@ std::u16string WriteBack(const qztest_control& control)
 }
 } // namespace
 
-TEST(qzinputnames, FiftyThreeNamesWithDistinctHashes)
+TEST(qzinputnames, FiftySevenNamesWithDistinctHashes)
 {
-    ASSERT_EQ(qzinputnames_GetCount(), 53u);
+    ASSERT_EQ(qzinputnames_GetCount(), 57u);
     std::set<uint64_t> hashes;
     for (uint32_t i = 0; i < qzinputnames_GetCount(); ++i)
     {
         const char* name = qzinputnames_GetName(i);
         hashes.insert(qzstringhash::FromBytes(name, std::string_view(name).size()).value);
     }
-    EXPECT_EQ(hashes.size(), 53u);
+    EXPECT_EQ(hashes.size(), 57u);
     EXPECT_STREQ(qzinputnames_GetName(0), "Throttle");
     EXPECT_STREQ(qzinputnames_GetName(33), "Camera-Look-Horizontal");
     EXPECT_STREQ(qzinputnames_GetName(52), "4+");
-    EXPECT_EQ(qzinputnames_GetName(53), nullptr);
+    // Every multicopter frame layout, so a saved definition keeps its configuration.
+    EXPECT_STREQ(qzinputnames_GetName(53), "6+");
+    EXPECT_STREQ(qzinputnames_GetName(56), "8x");
+    EXPECT_EQ(qzinputnames_GetName(57), nullptr);
 }
 
 TEST(qzinputnames, EveryNameWritesBackAsItself)
