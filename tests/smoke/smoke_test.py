@@ -571,10 +571,16 @@ def key_commands(run, rest_position):
     follow and pivot views, which the test switch's line names; Ctrl+F9 and Ctrl+F11 the fixed view from here
     and the master view, and U then brings the trainer up in front of that camera; Escape leaves the flight, which
     ends the program while the main menu is a stand-in."""
+    seen = len(run.lines())
     xdotool(run.display, "key", "p")
-    # The command runs at the next frame's command step; a line or two may still show time going on.
-    time.sleep(1.0)
-    t0 = run.last_line()[0]
+
+    # The command runs at a later frame's command step, and a busy machine may log lines before it does: the
+    # pause has taken hold once two new lines in a row show the same time.
+    def standing_still():
+        new = run.lines()[seen:]
+        return new[-1] if len(new) >= 2 and new[-1][0] == new[-2][0] else None
+
+    t0 = run.wait("the simulation time standing still after P", standing_still)[0]
     time.sleep(PAUSE_WALL_TIME)
     t1 = run.last_line()[0]
     say("keys: paused at t=%.3f, after %.0f s t=%.3f" % (t0, PAUSE_WALL_TIME, t1))
