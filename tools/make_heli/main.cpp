@@ -471,25 +471,9 @@ constexpr const char* kSkinTexture = "../../texture/trainer_skin";
 
 void Skin(qzmeshtool_primitive& p)
 {
-    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
-    diffuse.SetChannel("diffuse");
-    diffuse.SetName(Text(kSkinTexture));
+    qzmodelbuilder::Skin(p, kSkinTexture);
 }
 
-// A box in the frame of the body it moves with (x, y, z its centre there).
-qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
-                          double z, double sx, double sy, double sz)
-{
-    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
-    p.name = qzstring_u8::ConstructFromChars(64, name);
-    p.kind = "box";
-    p.material = qzstring_u8::ConstructFromChars(64, material);
-    p.size = {sx, sy, sz};
-    p.matrix.m[12] = x;
-    p.matrix.m[13] = y;
-    p.matrix.m[14] = z;
-    return p;
-}
 
 // Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
 // flybar's at its pivot (rod along its y, paddle chords along its x). The rotor head turns in the frame's
@@ -497,25 +481,25 @@ qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const cha
 // body's x axis); each blade is drawn from the hub along its own y and shifted onto its body's centre.
 void BuildMesh(qzmeshtool_recipe& recipe)
 {
-    Skin(Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
-    Box(recipe, "boom", "frame", -0.42, 0.0, 0.05, 0.6, 0.025, 0.025);
-    Box(recipe, "fin", "frame", kTailX, -0.01, kTailZ, 0.08, 0.004, 0.16);
-    Box(recipe, "tailrotor", "frame", kTailX, 0.03, kTailZ, 0.03, 0.004, 2.0 * kTailRadius);
-    Box(recipe, "skidleft", "frame", 0.0, kSkidY, kSkidZ, 0.36, 0.01, 0.01);
-    Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
-    Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
+    Skin(qzmodelbuilder::Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
+    qzmodelbuilder::Box(recipe, "boom", "frame", -0.42, 0.0, 0.05, 0.6, 0.025, 0.025);
+    qzmodelbuilder::Box(recipe, "fin", "frame", kTailX, -0.01, kTailZ, 0.08, 0.004, 0.16);
+    qzmodelbuilder::Box(recipe, "tailrotor", "frame", kTailX, 0.03, kTailZ, 0.03, 0.004, 2.0 * kTailRadius);
+    qzmodelbuilder::Box(recipe, "skidleft", "frame", 0.0, kSkidY, kSkidZ, 0.36, 0.01, 0.01);
+    qzmodelbuilder::Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
+    qzmodelbuilder::Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
     const double middle = kBladeRoot + 0.5 * kBladeLength;
-    Skin(Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02));
-    Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth, 0.004);
-    qzmeshtool_primitive& disc = Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
+    Skin(qzmodelbuilder::Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02));
+    qzmodelbuilder::Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth, 0.004);
+    qzmeshtool_primitive& disc = qzmodelbuilder::Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
     disc.kind = "cylinder";
     disc.radius = kRotorRadius;
     disc.height = kDiscThickness;
     disc.segments = kDiscSegments;
-    Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
-    Box(recipe, "blade2", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
-    Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
-    Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
+    qzmodelbuilder::Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    qzmodelbuilder::Box(recipe, "blade2", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
+    qzmodelbuilder::Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
+    qzmodelbuilder::Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
 }
 
 // A visual node of the type with its properties set from text, in order; false when the type or a property is

@@ -227,9 +227,7 @@ constexpr const char* kSkinTexture = "../../texture/trainer_skin";
 
 void Skin(qzmeshtool_primitive& p)
 {
-    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
-    diffuse.SetChannel("diffuse");
-    diffuse.SetName(B::Text(kSkinTexture));
+    qzmodelbuilder::Skin(p, kSkinTexture);
 }
 
 qzmeshtool_primitive& Primitive(qzmeshtool_recipe& recipe, const std::string& name, const char* kind,

@@ -705,24 +705,9 @@ constexpr const char* kSkinTexture = "../../texture/trainer_skin";
 // The first primitive naming a material introduces it: that one carries its texture.
 void Skin(qzmeshtool_primitive& p)
 {
-    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
-    diffuse.SetChannel("diffuse");
-    diffuse.SetName(Text(kSkinTexture));
+    qzmodelbuilder::Skin(p, kSkinTexture);
 }
 
-qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x, double y,
-                          double z, double sx, double sy, double sz)
-{
-    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
-    p.name = qzstring_u8::ConstructFromChars(64, name);
-    p.kind = "box";
-    p.material = qzstring_u8::ConstructFromChars(64, material);
-    p.size = {sx, sy, sz};
-    p.matrix.m[12] = x;
-    p.matrix.m[13] = y;
-    p.matrix.m[14] = z;
-    return p;
-}
 
 // The propeller's parts, each with its shaft along x through (kPropellerX, 0, 0): a spinner and two sharp blades
 // lying level (where two stops rest them), a band of blurred blades and the disc a fast propeller sweeps. None
@@ -758,12 +743,12 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
     for (const double side : {1.0, -1.0})
     {
         qzmeshtool_primitive& blade =
-            Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
+            qzmodelbuilder::Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
                 side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
         blade.collision = 0;
     }
 
-    qzmeshtool_primitive& blur = Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
+    qzmeshtool_primitive& blur = qzmodelbuilder::Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
                                      0.5 * kBladeThickness, 2.0 * radius, kBlurredChord);
     blur.collision = 0;
 
@@ -780,15 +765,15 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
 
 void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 {
-    Skin(Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
-    Skin(Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
-    Skin(Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01));
-    Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
+    Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
+    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
+    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01));
+    qzmodelbuilder::Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
     if (variant.floats)
     {
         for (const double y : {kFloatY, -kFloatY})
         {
-            qzmeshtool_primitive& f = Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float", kFloatX, y, kFloatZ,
+            qzmeshtool_primitive& f = qzmodelbuilder::Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float", kFloatX, y, kFloatZ,
                                           kFloatLength, kFloatWidth, kFloatHeight);
             f.matrix.m[8] = kFloatShear; // x grows with z
             if (y > 0.0)
@@ -929,13 +914,13 @@ void FillGliderInformation(modelinformation& info, const trainer_variant& varian
 
 void BuildGliderMesh(qzmeshtool_recipe& recipe)
 {
-    Skin(Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07));
-    Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
-    Skin(Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ, kGliderChord,
+    Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07));
+    qzmodelbuilder::Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
+    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ, kGliderChord,
              kGliderSpan, 0.015));
-    Skin(Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ, kGliderStabChord,
+    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ, kGliderStabChord,
              kGliderStabSpan, 0.008));
-    Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0, kGliderStabZ + 0.5 * kGliderFinHeight,
+    qzmodelbuilder::Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0, kGliderStabZ + 0.5 * kGliderFinHeight,
         kGliderFinChord, 0.008, kGliderFinHeight);
     qzmeshtool_primitive& wheel = *recipe.geometries.EmplaceBack();
     wheel.name = "bellywheel";

@@ -59,6 +59,27 @@ qzstring qzmodelbuilder::Text(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
+void qzmodelbuilder::Skin(qzmeshtool_primitive& p, const char* texture)
+{
+    qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+    diffuse.SetChannel("diffuse");
+    diffuse.SetName(Text(texture));
+}
+
+qzmeshtool_primitive& qzmodelbuilder::Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x,
+                                          double y, double z, double sx, double sy, double sz)
+{
+    qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+    p.name = qzstring_u8::ConstructFromChars(64, name);
+    p.kind = "box";
+    p.material = qzstring_u8::ConstructFromChars(64, material);
+    p.size = {sx, sy, sz};
+    p.matrix.m[12] = x;
+    p.matrix.m[13] = y;
+    p.matrix.m[14] = z;
+    return p;
+}
+
 bool qzmodelbuilder::Begin(const char* typeName, const char* name)
 {
     m_Current = m_Model.GetComponentRoot()->CreateByName(typeName, std::strlen(typeName));

@@ -8,6 +8,7 @@
 #include <vector>
 
 class airfoil_library;
+class qzmeshtool_primitive;
 class qzmeshtool_recipe;
 class qzmodel;
 
@@ -59,6 +60,12 @@ public:
     static std::string Vector(double x, double y, double z);
     static std::string List(std::initializer_list<double> values);
     static qzstring Text(const std::string& text);
+
+    // Mesh recipe parts the sample generators share: the diffuse texture of a primitive (the first primitive
+    // naming a material carries it), and a box of the size centred at (x, y, z).
+    static void Skin(qzmeshtool_primitive& p, const char* texture);
+    static qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x,
+                                     double y, double z, double sx, double sy, double sz);
 
 private:
     qzmodel& m_Model;
