@@ -1,5 +1,6 @@
 #include "gui/qzguikeyicon.h"
 
+#include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
 qzguikeyicon::qzguikeyicon()
@@ -9,4 +10,9 @@ qzguikeyicon::qzguikeyicon()
     ApplySkin();
     SetSizing(0, 0);
     SetClipMode(2);
+}
+
+const qzguiskin& qzguikeyicon::GetSkin() const
+{
+    return qzguiskin_KeyIcon();
 }

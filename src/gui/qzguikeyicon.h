@@ -12,6 +12,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguikeyicon"; }
 
+    const qzguiskin& GetSkin() const override;
+
     qzguitext* GetKeyText() const { return m_Text; }
 
 private:

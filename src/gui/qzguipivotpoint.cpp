@@ -1,5 +1,12 @@
 #include "gui/qzguipivotpoint.h"
 
+#include "gui/qzguiskin.h"
+
+const qzguiskin& qzguipivotpoint::GetSkin() const
+{
+    return qzguiskin_PivotPoint();
+}
+
 void qzguipivotpoint::OnSelected()
 {
     m_Selected = true;

@@ -8,6 +8,8 @@ class qzguipivotpoint : public qzguiitem
 public:
     std::string_view GetTypeName() const override { return "qzguipivotpoint"; }
 
+    const qzguiskin& GetSkin() const override;
+
     void OnSelected() override;
     void OnUnselected() override;
 

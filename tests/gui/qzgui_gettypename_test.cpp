@@ -68,8 +68,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
-    Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", kDefaultSkin),
-    Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", kDefaultSkin),
+    Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
+    Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
 };
 
 // clang-format on

@@ -34,3 +34,12 @@ TEST(qzguipivotpoint, SelectionEventsSetAndClearTheFlagAndTheVariant)
         EXPECT_EQ(point.GetSkinElement(), c.variant);
     }
 }
+
+TEST(qzguipivotpoint, TakesThePivotPointSkinWithTheFingerPointer)
+{
+    qzguipivotpoint point;
+    point.ApplySkin();
+    EXPECT_EQ(point.GetPointerShape(), 7);
+    EXPECT_EQ(point.GetAlphaThreshold(), 0);
+    EXPECT_NE(point.GetBlockStructure(), nullptr);
+}
