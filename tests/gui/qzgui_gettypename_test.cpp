@@ -16,7 +16,8 @@
 #include <typeinfo>
 
 // The widget class catalogue: per class its type name, its base and the skin its GetSkin returns. Each widget
-// adds its row to kCatalogue below.
+// adds its row to kCatalogue below: Row<Class, Base>(type name, base name, skin), the skin given by its type name,
+// kDefaultSkin or kNoSkin, and a maker as the fourth argument when the class has no default constructor.
 namespace
 {
 // Skin column values besides a skin's type name.
