@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -315,6 +316,7 @@ TEST(qzguiitem, BorderZonesGiveTheResizeDirections)
         {{100, 100, 200, 100}, 98, 150, -1, 0},   // left border
         {{100, 100, 200, 100}, 98, 106, -1, -1},  // the bottom corner zone reaches 8 inside
         {{100, 100, 200, 100}, 98, 108, -1, 0},   // but not 8 and more
+        {{100, 100, 200, 100}, 98, 193, -1, 1},   // and the top one too
         {{100, 100, 200, 100}, 107, 103, -1, -1}, // bottom border, left corner zone
         {{100, 100, 200, 100}, 108, 103, 0, -1},
         {{100, 100, 200, 100}, 150, 150, 0, 0}, // inside: no hit
@@ -563,4 +565,27 @@ TEST(qzguiitem, APressOnABorderResizesTheFrameAndThePointerShowsTheBorder)
         EXPECT_EQ(ItemRectOf(*frame), c.expected);
         EXPECT_EQ(qzgui_ResizeTarget, nullptr);
     }
+}
+
+TEST(qzguiitem, HugeOffsetsNeitherOverflowNorLoseAConfinedItem)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    qztest_gui gui;
+    qzguiframe* parent = AddDragParent({100, 100, 400, 300}, false);
+    auto* moved = AddDragChild(*parent, {100, 100, 50, 40}, {}, true);
+    moved->StoreDragStart();
+    moved->DragMoveBy(1000000000, -1000000000);
+    EXPECT_EQ(ItemRectOf(*moved), (ItemRect{376, -16, 50, 40}));
+
+    auto* resized = AddDragChild(*parent, {100, 100, 200, 100});
+    resized->StoreDragStart();
+    qzgui_ResizeDirX = -1;
+    qzgui_ResizeDirY = -1;
+    resized->OnResizeDrag(kMin, kMin);
+    EXPECT_EQ(ItemRectOf(*resized), (ItemRect{-100, -100, 400, 300}));
+    // Shrunk past nothing: the minimum of 0, the top edge where it was.
+    qzgui_ResizeDirX = 1;
+    resized->OnResizeDrag(kMin, kMax);
+    EXPECT_EQ(ItemRectOf(*resized), (ItemRect{100, 200, 0, 0}));
 }
