@@ -510,6 +510,18 @@ TEST_F(qzguiitem_state, ShowMakesOpaqueRestartsOnlyTheItemsOwnTimersAndSetsShown
     EXPECT_EQ(foreign->GetStart(), 1.0);
 }
 
+TEST(qzguiitem, OuterSizeAddsTheLayoutMarginsOfItsAxisAndSizingBothSetsBothModes)
+{
+    TestItem item;
+    item.SetSize(10, 20);
+    item.SetLayoutMargin({1, 2, 3, 4});
+    EXPECT_EQ(item.GetOuterSize(0), 10 + 1 + 2);
+    EXPECT_EQ(item.GetOuterSize(1), 20 + 3 + 4);
+    item.SetSizingBoth(5);
+    EXPECT_EQ(item.GetSizing(0), 5);
+    EXPECT_EQ(item.GetSizing(1), 5);
+}
+
 TEST(qzguiitem, OnlyTextItemsWantTextInput)
 {
     TestItem item;
