@@ -1,3 +1,4 @@
+#include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
@@ -6,6 +7,7 @@
 #include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
@@ -447,6 +449,23 @@ TEST(qzsim_configrenderhost, ReadsTheSwitchesFromTheConfigurationAndMendsABadSca
         config.Write([bad](qzsettings_sim& settings) { settings.graphics_content_scale_factor = bad; });
         EXPECT_EQ(host.GetContentScale(), 1.0) << bad;
     }
+}
+
+// The "Show physics info" key flips the debug-drawing switch; the program's host hands it to the frame renderer,
+// which then asks the scene for the physics lines.
+TEST(qzsim_configrenderhost, PhysicsInfoFollowsTheShowPhysicsInfoKey)
+{
+    const qzsim_configrenderhost host(nullptr);
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    draw.SetOn(false);
+    EXPECT_FALSE(host.ShowsPhysicsInfo());
+    qzsim::GetCommandHost().TogglePhysicsInfo();
+    EXPECT_TRUE(host.ShowsPhysicsInfo());
+    const uint64_t flags = qzsim_framerender::ComputePassFlags(false, host.ShowsPhysicsInfo(), false);
+    EXPECT_EQ(flags & qzsim_framerender::kPassPhysicsInfo, qzsim_framerender::kPassPhysicsInfo);
+    qzsim::GetCommandHost().TogglePhysicsInfo();
+    EXPECT_FALSE(host.ShowsPhysicsInfo());
+    draw.SetOn(false);
 }
 
 TEST_F(qzsim_framerender_fixture, LensFlareIntensityIsTheSceneryBacklightClamped)
