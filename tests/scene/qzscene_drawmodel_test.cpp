@@ -204,7 +204,7 @@ TEST(qzscene, SceneModelSkipsOtherModelsPartsButNotPartsOutsideTheView)
     partgeometry parts({{false, true, 1}});
     v.Add("behind", parts.geometry, Translation(-50.0, 0.0, 0.0), v.model->id);
     v.Add("foreign", parts.geometry, Translation(5.0, 0.0, 0.0), v.model->id + 1); // another model's object
-    qzscene_testing::boxprobe notVisualNode({4.0, -1.0, -1.0}, {6.0, 1.0, 1.0}); // neither a node nor a geometry
+    qzscene_testing::boxprobe notVisualNode({4.0, -1.0, -1.0}, {6.0, 1.0, 1.0});   // neither a node nor a geometry
     v.model->graphics_object_list.PushBack(&notVisualNode);
     v.scene.DrawSceneModel(&v.ctx, v.model->id, v.camera);
     ASSERT_EQ(v.log.size(), 1u);
