@@ -76,7 +76,8 @@ TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
         int bottomPadding;
     };
 
-    const Case cases[] = {{200, false, 0}, {201, true, 16}, {120, false, 0}};
+    // No atlas here: the bar is as thick as its 19-pixel arrow buttons.
+    const Case cases[] = {{200, false, 0}, {201, true, 19}, {120, false, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.content);
@@ -120,10 +121,11 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
         int length;
     };
 
-    // Track is the width less two 16-pixel buttons.
+    // Track is the width less two 19-pixel buttons.
     const Case cases[] = {
-        {232, 464, 100}, // 232 × 200 / 464
-        {100, 400, 17},  // 100 × 68 / 400
+        {238, 476, 100}, // 238 × 200 / 476
+        {100, 300, 20},  // 100 × 62 / 300
+        {100, 400, 15},  // 100 × 62 / 400, below the thickness
         {100, 10000, 0}, // a tiny share stays as long as the slider is thick
     };
     for (const Case& c : cases)
@@ -131,7 +133,7 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
         SCOPED_TRACE(c.width);
         qztest_gui gui;
         Scrolled s(c.width, c.content);
-        EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 16));
+        EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 19));
         EXPECT_GE(s.bar->FreeTrackLength(), 0);
     }
 }
@@ -139,9 +141,9 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
 TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 {
     qztest_gui gui;
-    Scrolled s(300, 600); // range 300, track 268
+    Scrolled s(300, 600); // range 300, track 262
     ASSERT_EQ(s.frame->GetScrollRange(0), 300);
-    s.bar->GetSlider()->SetSize(118, 16); // free track 150
+    s.bar->GetSlider()->SetSize(112, 19); // free track 150
     ASSERT_EQ(s.bar->FreeTrackLength(), 150);
     s.bar->SetScroll(150);
     EXPECT_EQ(s.SliderX(), 75); // (150 × 150 + 150) / 300
@@ -157,7 +159,7 @@ TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
     EXPECT_EQ(s.Offset(), 0);
 
     // No free track: the slider cannot move and nothing scrolls.
-    s.bar->GetSlider()->SetSize(268, 16);
+    s.bar->GetSlider()->SetSize(262, 19);
     ASSERT_EQ(s.bar->FreeTrackLength(), 0);
     s.bar->SetSliderPosition(75);
     EXPECT_EQ(s.Offset(), 0);
@@ -166,7 +168,7 @@ TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
 {
     qztest_gui gui;
-    Scrolled s(100, 400); // view 100, range 300, slider 17 wide
+    Scrolled s(100, 400); // view 100, range 300, slider 19 wide: its thickness
     const int y = 8;
     auto press = [&](int x)
     {
@@ -182,10 +184,10 @@ TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
     };
     auto sliderRight = [&] { return sliderLeft() + s.bar->GetSlider()->GetWidth(); };
 
-    press(80); // right of the slider, left of the forward button at 84
+    press(78); // right of the slider, left of the forward button at 81
     EXPECT_EQ(s.Offset(), 100);
-    press(80);
-    press(80);
+    press(78);
+    press(78);
     EXPECT_EQ(s.Offset(), 300); // clamped at the end
     press(sliderLeft() - 1);
     EXPECT_EQ(s.Offset(), 200);

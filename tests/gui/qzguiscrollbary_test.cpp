@@ -60,7 +60,7 @@ TEST(qzguiscrollbary, BuildsUpAndDownButtonsAroundAnItemSlider)
     EXPECT_GT(back.y, s.bar->GetForwardButton()->GetAbsoluteRect().y);
     EXPECT_EQ(slider.y + slider.height, back.y);
     // The bar takes its width from the right side of the owner.
-    EXPECT_EQ(s.frame->GetContentRect().width, 100 - 16);
+    EXPECT_EQ(s.frame->GetContentRect().width, 100 - 19); // no atlas: as wide as the 19-pixel arrow buttons
     EXPECT_EQ(s.frame->GetContentRect().height, 200);
 }
 
