@@ -1,19 +1,36 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzgui_testatlas.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
 #include "gui/qzguiscrollbutton.h"
+#include "gui/qzguiskin.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
 {
+// The bars' and sliders' looks in a small opaque atlas, thick unlike the buttons' fixed 19 pixels so that every
+// size tells where it came from: horizontal bar 40 × 21, its slider 30 × 17.
+struct ScrollLooks
+{
+    ScrollLooks()
+        : atlas(64, 64, [](int32_t, int32_t) { return std::array<uint8_t, 4>{90, 90, 90, 255}; })
+    {
+        loaded = atlas.Load({atlas.Row("scrollbarx", 0, 0, 0, 0, 40, 21), atlas.Row("scrollsliderx", 0, 0, 0, 24, 30, 17)});
+    }
+
+    qzgui_testatlas atlas;
+    bool loaded = false;
+};
+
 // A frame of the root at (0, 0) with a horizontal bar and content of the given width.
 struct Scrolled
 {
@@ -65,6 +82,57 @@ TEST(qzguiscrollbarx, FramesMakeTheRealBarAsItsOwnBuilds)
     EXPECT_EQ(s.bar->GetSlider()->GetDragMode(), 4);
     EXPECT_EQ(s.bar->GetSlider()->GetTypeName(), "qzguiscrollsliderx");
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+    // No atlas: the buttons keep their skin's fixed size, the looks-less slider takes the mouse as a whole.
+    for (const qzguiscrollbutton* button : {s.bar->GetBackButton(), s.bar->GetForwardButton()})
+    {
+        EXPECT_EQ(&button->GetSkin(), &qzguiskin_ScrollButton());
+        EXPECT_EQ(button->GetWidth(), 19);
+        EXPECT_EQ(button->GetHeight(), 19);
+    }
+    EXPECT_EQ(s.bar->GetHeight(), 19);
+    EXPECT_EQ(s.bar->GetSlider()->GetHeight(), 19);
+    EXPECT_EQ(s.bar->GetSlider()->GetHitMode(), 2);
+}
+
+TEST(qzguiscrollbarx, TheSkinsSetTheThicknessesAndHitsGoThroughTheLooks)
+{
+    qztest_gui gui;
+    const ScrollLooks looks;
+    ASSERT_TRUE(looks.loaded);
+    Scrolled s(200, 500); // view 200, range 300
+    ASSERT_TRUE(s.bar->IsInUse());
+    qzguiitem* slider = s.bar->GetSlider();
+    EXPECT_EQ(&s.bar->GetSkin(), &qzguiskin_ScrollBarX());
+    EXPECT_EQ(&slider->GetSkin(), &qzguiskin_ScrollSliderX());
+    ASSERT_NE(s.bar->GetBlockStructure(), nullptr);
+    ASSERT_NE(slider->GetBlockStructure(), nullptr);
+
+    // The bar is as thick as its look and takes that much from the bottom of its owner.
+    EXPECT_EQ(s.bar->GetHeight(), 21);
+    EXPECT_EQ(s.frame->GetContentRect().height, 100 - 21);
+    EXPECT_EQ(s.bar->GetBackButton()->GetWidth(), 19);
+    EXPECT_EQ(s.bar->GetForwardButton()->GetWidth(), 19);
+    // The slider is as thick as its look, and never shorter than that.
+    EXPECT_EQ(slider->GetHeight(), 17);
+    EXPECT_EQ(slider->GetWidth(), 200 * (200 - 2 * 19) / 500);
+
+    // Hit by the looks' alpha, under the finger pointer.
+    EXPECT_EQ(s.bar->GetHitMode(), 0);
+    EXPECT_EQ(slider->GetHitMode(), 0);
+    EXPECT_EQ(s.bar->GetAlphaThreshold(), 100);
+    EXPECT_EQ(slider->GetAlphaThreshold(), 100);
+    EXPECT_EQ(s.bar->GetPointerShape(), 7);
+    EXPECT_EQ(slider->GetPointerShape(), 7);
+    qztest_gui::Root().Update(); // as each drawn frame does: fits the looks to the laid-out sizes
+    const int right = slider->GetAbsoluteRect().x + slider->GetWidth();
+    EXPECT_EQ(qztest_gui::Root().HitTest(right + 10, 5), s.bar);
+    qzgui_MouseInput(kGuiMouseMove, right + 10, 5, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftDown, right + 10, 5, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftUp, right + 10, 5, 0, 0);
+    EXPECT_EQ(s.Offset(), 200);
+
+    const Scrolled tiny(200, 100000);
+    EXPECT_EQ(tiny.bar->GetSlider()->GetWidth(), 17);
 }
 
 TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
