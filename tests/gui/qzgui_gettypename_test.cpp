@@ -3,6 +3,11 @@
 #include "gui/qzguilist.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiscreen.h"
+#include "gui/qzguiscrollbarx.h"
+#include "gui/qzguiscrollbary.h"
+#include "gui/qzguiscrollbutton.h"
+#include "gui/qzguiscrollsliderx.h"
+#include "gui/qzguiscrollslidery.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
@@ -71,6 +76,11 @@ const catalogue_row kCatalogue[] = {
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
+    Row<qzguiscrollbutton, qzguiframe>("qzguiscrollbutton", "qzguiframe", "qzguiscrollbutton"),
+    Row<qzguiscrollsliderx, qzguiframe>("qzguiscrollsliderx", "qzguiframe", "qzguiscrollsliderx", [](qzguiframe&) { return new qzguiscrollsliderx(nullptr); }),
+    Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
+    Row<qzguiscrollbarx, qzguiframe>("qzguiscrollbarx", "qzguiframe", "qzguiscrollbarx", [](qzguiframe& keeper) { return new qzguiscrollbarx(&keeper); }),
+    Row<qzguiscrollbary, qzguiframe>("qzguiscrollbary", "qzguiframe", "qzguiscrollbary", [](qzguiframe& keeper) { return new qzguiscrollbary(&keeper); }),
 };
 
 // clang-format on

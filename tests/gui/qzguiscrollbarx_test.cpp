@@ -22,9 +22,13 @@ namespace
 struct ScrollLooks
 {
     ScrollLooks()
-        : atlas(64, 64, [](int32_t, int32_t) { return std::array<uint8_t, 4>{90, 90, 90, 255}; })
+        : atlas(64, 64,
+                [](int32_t, int32_t) {
+                    return std::array<uint8_t, 4>{90, 90, 90, 255};
+                })
     {
-        loaded = atlas.Load({atlas.Row("scrollbarx", 0, 0, 0, 0, 40, 21), atlas.Row("scrollsliderx", 0, 0, 0, 24, 30, 17)});
+        loaded =
+            atlas.Load({atlas.Row("scrollbarx", 0, 0, 0, 0, 40, 21), atlas.Row("scrollsliderx", 0, 0, 0, 24, 30, 17)});
     }
 
     qzgui_testatlas atlas;

@@ -18,9 +18,13 @@ namespace
 struct ScrollLooks
 {
     ScrollLooks()
-        : atlas(64, 64, [](int32_t, int32_t) { return std::array<uint8_t, 4>{90, 90, 90, 255}; })
+        : atlas(64, 64,
+                [](int32_t, int32_t) {
+                    return std::array<uint8_t, 4>{90, 90, 90, 255};
+                })
     {
-        loaded = atlas.Load({atlas.Row("scrollbary", 0, 0, 0, 0, 23, 40), atlas.Row("scrollslidery", 0, 0, 24, 0, 15, 30)});
+        loaded =
+            atlas.Load({atlas.Row("scrollbary", 0, 0, 0, 0, 23, 40), atlas.Row("scrollslidery", 0, 0, 24, 0, 15, 30)});
     }
 
     qzgui_testatlas atlas;
