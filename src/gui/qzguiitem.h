@@ -40,6 +40,10 @@ public:
     virtual const qzguiskin& GetSkin() const;
     virtual void ApplySkin();
     virtual void SetSizing(int horizontal, int vertical);
+
+    // The same sizing mode on both axes.
+    void SetSizingBoth(int mode) { SetSizing(mode, mode); }
+
     virtual void Place(int code, const qzguiarea& rect);
 
     virtual void SetFocusMode(int mode) { m_FocusMode = mode; }
