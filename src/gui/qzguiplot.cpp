@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr float kVisibleOpacity = 0.001f;
+constexpr float kPlotVisibleOpacity = 0.001f;
 // The airfoil plots span ±25° of angle of attack.
 constexpr float kAngleRange = static_cast<float>(25.0 * std::numbers::pi / 180.0);
 
@@ -40,6 +40,10 @@ qzguiplot::qzguiplot(qzguiobject* source, float xMinimum, float yMinimum, float 
     , m_FirstCurve(CallEvaluateCurve)
     , m_FirstContext(source)
 {
+    if (source == nullptr)
+    {
+        m_FirstContext = static_cast<qzguiobject*>(this);
+    }
 }
 
 qzguiplot::qzguiplot(ContextCurve function, void* data, float yMinimum, float yMaximum)
@@ -96,7 +100,7 @@ float qzguiplot::PixelToValueY(float y) const
 void qzguiplot::Draw()
 {
     const qzguiarea& clip = GetClipRect();
-    if (GetOpacity() < kVisibleOpacity || !IsShown() || clip.width < 1 || clip.height < 1)
+    if (GetOpacity() < kPlotVisibleOpacity || !IsShown() || clip.width < 1 || clip.height < 1)
     {
         return;
     }

@@ -14,7 +14,7 @@ public:
 
     // The unit square and no source: the line y = 0.
     qzguiplot() = default;
-    // The curve of source's EvaluateCurve over x from xMinimum to 1.
+    // The curve of source's EvaluateCurve (the plot's own when none) over x from xMinimum to 1.
     qzguiplot(qzguiobject* source, float xMinimum, float yMinimum, float yMaximum);
     // function(data, x) over the angles of attack from −25° to +25°, in radians.
     qzguiplot(ContextCurve function, void* data, float yMinimum, float yMaximum);
