@@ -32,6 +32,8 @@ int RoundPixel(float value)
 qzguipivotplot::qzguipivotplot(float xMinimum, float yMinimum, float yMaximum, qzguiobject* source)
     : qzguiplot(source, xMinimum, yMinimum, yMaximum)
 {
+    // A pressed point passes the focus up to the plot, which takes it, so that the delete keys reach the plot.
+    SetFocusMode(2);
 }
 
 qzguipivotpoint* qzguipivotplot::GetPoint(int index) const

@@ -17,7 +17,8 @@ public:
     static constexpr int32_t kKeyBackspace = 264;
     static constexpr int32_t kKeyDelete = 266;
 
-    // The curve of source (the plot's own pivot line when none) over x from xMinimum to 1; no points, edit mode 0.
+    // The curve of source (the plot's own pivot line when none) over x from xMinimum to 1; no points, edit mode 0,
+    // focus mode 2 (the plot holds the focus for its points).
     qzguipivotplot(float xMinimum, float yMinimum, float yMaximum, qzguiobject* source = nullptr);
 
     std::string_view GetTypeName() const override { return "qzguipivotplot"; }

@@ -1,5 +1,6 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_testatlas.h"
+#include "gui/qzgui_testdraw.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
@@ -339,10 +340,10 @@ TEST(qzguipivotplot, BackspaceOrDeleteTakesOutTheSelectedPointInEditMode1)
         p.Set({{-0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.0f}}, c.editMode);
         qzguipivotpoint* middle = p.plot->GetPoint(1);
         qzguipivotpoint* last = p.plot->GetPoint(2);
-        p.PressAt(100, 75); // selects the middle point
+        p.PressAt(100, 75); // selects the middle point and gives the plot the focus
         ASSERT_TRUE(middle->IsSelected());
-        // The key reaches the point first and climbs to the plot.
-        const int used = middle->OnKeyDown(c.key, c.modifiers, 0);
+        ASSERT_EQ(qzgui_Focus, p.plot);
+        const int used = qzgui_Focus->OnKeyDown(c.key, c.modifiers, 0);
         EXPECT_EQ(used != 0, c.used);
         EXPECT_EQ(p.plot->GetPointCount(), c.removed ? 2 : 3);
         EXPECT_EQ(p.plot->GetAllChildren().count, c.removed ? 2u : 3u);
@@ -356,6 +357,58 @@ TEST(qzguipivotplot, WithNothingSelectedTheDeleteKeysRemoveNothing)
     p.Set({{-0.5f, 0.0f}, {0.5f, 0.0f}}, 1);
     EXPECT_EQ(p.plot->OnKeyDown(qzguipivotplot::kKeyDelete, 0, 0), 1);
     EXPECT_EQ(p.plot->GetPointCount(), 2);
+}
+
+TEST(qzguipivotplot, AKeyOnAPointClimbsToThePlot)
+{
+    PivotPlot p;
+    p.Set({{-0.5f, 0.0f}, {0.5f, 0.0f}}, 1);
+    qzguipivotpoint* first = p.plot->GetPoint(0);
+    first->SendEvent(50, nullptr);
+    EXPECT_EQ(first->OnKeyDown(qzguipivotplot::kKeyBackspace, 0, 0), 1);
+    EXPECT_EQ(p.plot->GetPointCount(), 1);
+}
+
+TEST(qzguipivotplot, DrawsItsLineThroughThePointsThenThePointSkins)
+{
+    qzguiitem root;
+    qzgui_Root = &root;
+    {
+        qzgui_testatlas atlas(32, 16, OpaquePivot);
+        ASSERT_TRUE(atlas.Load(
+            {atlas.Row("pivotpoint", 0, 0, 0, 0, 9, 9), atlas.Row("pivotpoint_selected", 0, 0, 16, 0, 9, 9)}));
+        qzgui_testdraw draw;
+        qzguipivotplot plot(-1.0f, -1.0f, 1.0f);
+        plot.SetValueRect(-1.0f, 1.0f, -1.0f, 1.0f);
+        plot.SetSize(200, 100);
+        plot.SetPosition(10, 20);
+        plot.Show();
+        plot.SetActive(true);
+        plot.SetClipRect({0, 0, 1280, 1024});
+        const float x[] = {-0.5f, 0.5f};
+        const float y[] = {0.0f, 0.5f};
+        plot.SetPivots(2, x, y, 0);
+        plot.Update();
+        plot.Draw();
+        const auto draws = draw.Draws();
+        ASSERT_EQ(draws.size(), 5u);
+        const auto& curve = draws[0].points;
+        ASSERT_EQ(curve.size(), 2u * 199u);
+        EXPECT_EQ(curve.front().position[1], 70.0f); // level with the first point left of it
+        EXPECT_EQ(curve.back().position[1], 95.0f);  // and with the last right of it
+        EXPECT_EQ(curve.back().position[0], 210.0f);
+        for (int i = 3; i < 5; ++i)
+        {
+            EXPECT_EQ(draws[i].call, "gl_DrawStreamedIndexedLayout3");
+            ASSERT_FALSE(draws[i].vertices.empty());
+        }
+        // The points are drawn last to first, each its 9 × 9 skin round its centre.
+        EXPECT_EQ(draws[3].vertices[0].position[0], 10.0f + 150.0f - 4.0f);
+        EXPECT_EQ(draws[3].vertices[0].position[1], 20.0f + 75.0f - 4.0f);
+        EXPECT_EQ(draws[4].vertices[0].position[0], 10.0f + 50.0f - 4.0f);
+        EXPECT_EQ(draws[4].vertices[0].position[1], 20.0f + 50.0f - 4.0f);
+    }
+    qzgui_Root = nullptr;
 }
 
 TEST(qzguipivotplot, DegeneratePlotsPlaceAndReadPointsWithoutDividingByZero)
