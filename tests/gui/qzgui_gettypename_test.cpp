@@ -1,7 +1,9 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
+#include "gui/qzguiplot.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -76,6 +78,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
+    Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
+    Row<qzguipivotplot, qzguiplot>("qzguipivotplot", "qzguiplot", kDefaultSkin, [](qzguiframe&) { return new qzguipivotplot(-1.0f, -1.0f, 1.0f); }),
     Row<qzguiscrollbutton, qzguiframe>("qzguiscrollbutton", "qzguiframe", "qzguiscrollbutton"),
     Row<qzguiscrollsliderx, qzguiframe>("qzguiscrollsliderx", "qzguiframe", "qzguiscrollsliderx", [](qzguiframe&) { return new qzguiscrollsliderx(nullptr); }),
     Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
