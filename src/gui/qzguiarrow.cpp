@@ -1,7 +1,14 @@
 #include "gui/qzguiarrow.h"
 
 qzguiarrow::qzguiarrow(int direction)
-    : m_Direction(direction)
 {
+    ApplySkin();
+    SetDirection(direction);
     SetSizing(0, 0);
+}
+
+void qzguiarrow::SetDirection(int direction)
+{
+    m_Direction = direction;
+    SetSkinElement(direction);
 }

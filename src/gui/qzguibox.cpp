@@ -1,0 +1,6 @@
+#include "gui/qzguibox.h"
+
+qzguibox::qzguibox()
+{
+    ApplySkin();
+}

@@ -1,0 +1,10 @@
+#include "gui/qzguicheck.h"
+
+qzguicheck::qzguicheck()
+    : qzguicheckbox(qzstring())
+{
+    // The base built itself with the check-box skin; the check's own replaces it now that GetSkin answers it.
+    ApplySkin();
+    SetSizing(0, 0);
+    SetChecked(false);
+}

@@ -1,0 +1,6 @@
+#include "gui/qzguidownframe.h"
+
+qzguidownframe::qzguidownframe()
+{
+    ApplySkin();
+}

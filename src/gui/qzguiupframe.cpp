@@ -1,0 +1,6 @@
+#include "gui/qzguiupframe.h"
+
+qzguiupframe::qzguiupframe()
+{
+    ApplySkin();
+}
