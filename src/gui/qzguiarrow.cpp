@@ -1,5 +1,7 @@
 #include "gui/qzguiarrow.h"
 
+#include "gui/qzguiskin.h"
+
 qzguiarrow::qzguiarrow(int direction)
 {
     ApplySkin();
@@ -11,4 +13,9 @@ void qzguiarrow::SetDirection(int direction)
 {
     m_Direction = direction;
     SetSkinElement(direction);
+}
+
+const qzguiskin& qzguiarrow::GetSkin() const
+{
+    return qzguiskin_Arrow();
 }

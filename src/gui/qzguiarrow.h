@@ -10,6 +10,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguiarrow"; }
 
+    const qzguiskin& GetSkin() const override;
+
     // Direction and skin variant together.
     void SetDirection(int direction);
 

@@ -8,4 +8,6 @@ public:
     qzguibox();
 
     std::string_view GetTypeName() const override { return "qzguibox"; }
+
+    const qzguiskin& GetSkin() const override;
 };

@@ -1,5 +1,6 @@
 #include "gui/qzguibutton.h"
 
+#include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
 qzguibutton::qzguibutton(const qzstring& text)
@@ -21,4 +22,9 @@ void qzguibutton::SetDefaultButton(bool isDefault)
 {
     m_Default = isDefault ? 1 : 0;
     SetSkinElement(m_Default);
+}
+
+const qzguiskin& qzguibutton::GetSkin() const
+{
+    return qzguiskin_Button();
 }

@@ -13,6 +13,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguibutton"; }
 
+    const qzguiskin& GetSkin() const override;
+
     void SetText(const qzstring& text) override;
 
     int IsDefaultButton(int /*kind*/) const override { return m_Default; }

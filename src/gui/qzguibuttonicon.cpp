@@ -1,6 +1,7 @@
 #include "gui/qzguibuttonicon.h"
 
 #include "gui/qzguiarrow.h"
+#include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
 namespace
@@ -56,4 +57,9 @@ void qzguibuttonicon::SetArrowDirection(int direction)
     m_Arrow->SetDirection(look.variant);
     m_Arrow->SetLayoutMargin(m_Arrow->GetBaseMargin() + look.margin);
     m_Arrow->InvalidateLayout();
+}
+
+const qzguiskin& qzguibuttonicon::GetSkin() const
+{
+    return qzguiskin_ButtonIcon();
 }

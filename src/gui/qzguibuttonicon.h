@@ -13,6 +13,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguibuttonicon"; }
 
+    const qzguiskin& GetSkin() const override;
+
     // Shows the label with the text and hides the arrow.
     void SetText(const qzstring& text) override;
 

@@ -1,5 +1,7 @@
 #include "gui/qzguicheck.h"
 
+#include "gui/qzguiskin.h"
+
 qzguicheck::qzguicheck()
     : qzguicheckbox(qzstring())
 {
@@ -7,4 +9,9 @@ qzguicheck::qzguicheck()
     ApplySkin();
     SetSizing(0, 0);
     SetChecked(false);
+}
+
+const qzguiskin& qzguicheck::GetSkin() const
+{
+    return qzguiskin_Check();
 }

@@ -7,4 +7,6 @@ class qzguicheck : public qzguicheckbox
 {
 public:
     qzguicheck();
+
+    const qzguiskin& GetSkin() const override;
 };

@@ -1,5 +1,6 @@
 #include "gui/qzguicheckbox.h"
 
+#include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
 namespace
@@ -92,4 +93,9 @@ void qzguicheckbox::DrawFocus()
         return;
     }
     qzguiframe::DrawFocus();
+}
+
+const qzguiskin& qzguicheckbox::GetSkin() const
+{
+    return qzguiskin_CheckBox();
 }

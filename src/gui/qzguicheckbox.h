@@ -14,6 +14,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguicheckbox"; }
 
+    const qzguiskin& GetSkin() const override;
+
     void OnClick() override;
     void OnCheck() override;
     void OnUncheck() override;

@@ -8,4 +8,6 @@ public:
     qzguidownframe();
 
     std::string_view GetTypeName() const override { return "qzguidownframe"; }
+
+    const qzguiskin& GetSkin() const override;
 };

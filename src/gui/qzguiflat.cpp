@@ -1,6 +1,7 @@
 #include "gui/qzguiflat.h"
 
 #include "gui/qzguiarrow.h"
+#include "gui/qzguiskin.h"
 
 qzguiflat::qzguiflat(int kind)
 {
@@ -18,4 +19,9 @@ qzguiflat::qzguiflat(int kind)
     SetHitMode(3);
     ApplySkin();
     SetSizing(0, 0);
+}
+
+const qzguiskin& qzguiflat::GetSkin() const
+{
+    return qzguiskin_Flat();
 }

@@ -13,6 +13,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguiflat"; }
 
+    const qzguiskin& GetSkin() const override;
+
     // None unless kind 1.
     qzguiarrow* GetArrow() const { return m_Arrow; }
 

@@ -1,6 +1,7 @@
 #include "gui/qzguiframebox.h"
 
 #include "gui/qzguiblockstructure.h"
+#include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguitexturematrix.h"
 
@@ -96,4 +97,9 @@ int32_t qzguiframebox::RightCornerWidth() const
     }
     const int32_t width = matrix->GetRegion(0, 0).width[matrix->GetColumnCount() - 1] - matrix->GetBorderRight();
     return width > 0 ? width : 0;
+}
+
+const qzguiskin& qzguiframebox::GetSkin() const
+{
+    return qzguiskin_FrameBox();
 }

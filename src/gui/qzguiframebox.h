@@ -17,6 +17,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguiframebox"; }
 
+    const qzguiskin& GetSkin() const override;
+
     // Horizontally: the strip first, its margins from the gap geometry, then the box; vertically the box, then
     // the strip.
     void LayoutAxis(int axis) override;

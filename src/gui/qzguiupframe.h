@@ -8,4 +8,6 @@ public:
     qzguiupframe();
 
     std::string_view GetTypeName() const override { return "qzguiupframe"; }
+
+    const qzguiskin& GetSkin() const override;
 };
