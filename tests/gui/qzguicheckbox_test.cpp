@@ -1,3 +1,5 @@
+#include "gui/qzgui_state.h"
+#include "gui/qzgui_testdraw.h"
 #include "gui/qzgui_testwidgets.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguicheck.h"
@@ -150,6 +152,35 @@ TEST_F(qzguicheckbox_widget, EmptyAndVeryLongLabelsLayOutWithoutNegativeSizes)
     }
     EXPECT_EQ(longer->GetLabel()->GetWidth(), 5000 * kAdvance);
     EXPECT_GE(longer->GetOuterSize(0), 5000 * kAdvance);
+}
+
+TEST_F(qzguicheckbox_widget, TheFocusMarkSurroundsTheLabelWhenThereIsOne)
+{
+    auto* labelled = Show(new qzguicheckbox(Text("Flaps")), 100, 100);
+    auto* bare = Show(new qzguicheckbox(qzstring()), 100, 300);
+    qzgui_ShowFocus = 1;
+    // The left-most x of the focus lines drawn for each box.
+    const auto leftOfFocus = [](qzguicheckbox* box)
+    {
+        box->SendEvent(57, nullptr);
+        qzgui_testdraw draw;
+        box->Draw();
+        float left = 1e9f;
+        for (const auto& record : draw.Draws())
+        {
+            for (const qzrenderer_vertex1& point : record.points)
+            {
+                left = std::min(left, point.position[0]);
+            }
+        }
+        return left;
+    };
+    const float labelLeft = static_cast<float>(labelled->GetLabel()->GetAbsoluteRect().x);
+    const float aroundLabel = leftOfFocus(labelled);
+    EXPECT_GE(aroundLabel, labelLeft - 4);
+    EXPECT_LE(aroundLabel, labelLeft);
+    EXPECT_LT(leftOfFocus(bare), static_cast<float>(bare->GetAbsoluteRect().x));
+    qzgui_ShowFocus = 0;
 }
 
 TEST_F(qzguicheck_widget, ReportsTheCheckBoxTypeWearsTheCheckSkinAndToggles)
