@@ -1,8 +1,11 @@
 #include "gui/qzgui_testdraw.h"
 #include "gui/qzgui_testwidgets.h"
+#include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
+
+#include <algorithm>
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace

@@ -2,6 +2,8 @@
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguitext.h"
 
+#include <algorithm>
+
 namespace
 {
 using qzguiiconframe_widget = qzgui_testwidgets;
