@@ -9,6 +9,7 @@
 #include "gui/qzguidispatchscope.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
+#include "gui/qzguiskin.h"
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
@@ -248,12 +249,11 @@ void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer)
 void qzgui_Init()
 {
     qzguiscrollbars_Install();
-    static const qzstring kPointerNames[] = {"mousepointer_standard", "mousepointer_we",     "mousepointer_ns",
-                                             "mousepointer_swne",     "mousepointer_nwse",   "mousepointer_text",
-                                             "mousepointer_hand",     "mousepointer_finger", "mousepointer_move",
-                                             "mousepointer_rotate",   "mousepointer_lift",   "mousepointer_cam"};
+    // Built before the atlases load below, so that every skin is resolved by them.
+    qzguiskin_GetAll();
+    const qzlist<qzstring>& pointerNames = qzguiskin_PointerNames();
     delete qzgui_PointerMatrix;
-    qzgui_PointerMatrix = new qzguitexturematrix(kPointerNames, std::size(kPointerNames), nullptr);
+    qzgui_PointerMatrix = new qzguitexturematrix(pointerNames.data, pointerNames.count, nullptr);
     qzgui_ReleaseTextureCache();
 
     // A start-up that follows one without shutdown begins with a fresh root all the same, destroyed at once so
