@@ -173,7 +173,7 @@ Atlas DrawFrames()
     sheet.Add("selector_selected_inactive", box4, box4Rows,
               PanelPainter(Flat(Rgb(128, 136, 150), Rgb(152, 160, 174), 2.0)));
     sheet.Add("selector_focus", box4, box4Rows, OutlinePainter(Rgb(40, 90, 170), 1.0, 2.0, 0));
-    sheet.Add("menuselector", box4, box4Rows, PanelPainter(Flat(Rgb(255, 255, 255, 16), Rgb(255, 255, 255, 16), 3.0)));
+    sheet.Add("menuselector", box4, box4Rows, PanelPainter(Flat(Rgb(255, 255, 255, 64), Rgb(255, 255, 255, 64), 3.0)));
     sheet.Add("menuselector_selected", box4, box4Rows, PanelPainter(Flat(Rgb(62, 110, 190), Rgb(92, 142, 216), 3.0)));
     Panel open = Flat(Rgb(42, 78, 146), Rgb(62, 100, 172), 0.0);
     open.radii[0] = 3.0;
