@@ -611,6 +611,7 @@ TEST(qzguitextureinfo, StartUpOnTheCommittedDataResolvesEverySkinAndPointer)
     EXPECT_FALSE(log.Contains("loading menu texture")) << log.GetText();
     EXPECT_FALSE(log.Contains("missing for Texture Info")) << log.GetText();
     EXPECT_EQ(log.Count("outside the 4 x 4 grid"), 1) << log.GetText();
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.GetText(); // the skipped row is meant, no fault
     EXPECT_EQ(qzgui_GetRegionTable().count, 639u);
     // The quick-launch icons' atlas is the quick-launch bar's to load.
     qzgui_LoadComplexTexture(qzstring("menu/quicklaunch.png"), 0);
