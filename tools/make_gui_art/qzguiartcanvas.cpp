@@ -247,21 +247,6 @@ void qzguiartcanvas::CutRoundRect(double x0, double y0, double x1, double y1, do
         Colour{0.0f, 0.0f, 0.0f, -1.0f}); // negative alpha: cut, do not paint
 }
 
-void qzguiartcanvas::Erase(double x0, double y0, double x1, double y1)
-{
-    const int32_t left = std::max(m_Clip[0], int32_t(std::lround(x0)));
-    const int32_t upper = std::max(m_Clip[1], int32_t(std::lround(y0)));
-    const int32_t right = std::min(m_Clip[2], int32_t(std::lround(x1)));
-    const int32_t lower = std::min(m_Clip[3], int32_t(std::lround(y1)));
-    for (int32_t y = upper; y < lower; ++y)
-    {
-        for (int32_t x = left; x < right; ++x)
-        {
-            std::fill_n(&m_Pixels[(size_t(y) * size_t(m_Width) + size_t(x)) * 4], 4, 0.0f);
-        }
-    }
-}
-
 std::vector<uint8_t> qzguiartcanvas::ToRgba8() const
 {
     std::vector<uint8_t> bytes(m_Pixels.size());

@@ -50,8 +50,6 @@ public:
     void SetPixel(int32_t x, int32_t y, Colour colour);
     // Takes the rounded rectangle out of what is there (alpha times one less its coverage).
     void CutRoundRect(double x0, double y0, double x1, double y1, double radius);
-    // Makes the pixels of the rectangle fully transparent (inside the clip).
-    void Erase(double x0, double y0, double x1, double y1);
 
     // The picture as 8-bit R, G, B, A, top row first; fully transparent pixels are black.
     std::vector<uint8_t> ToRgba8() const;

@@ -215,7 +215,6 @@ void Question(qzguiartcanvas& canvas, double cx, double cy, double size, double 
     // The upper half of the hook, then its right quarter below the middle.
     canvas.SetClip(clip[0], clip[1], clip[2], std::min(clip[3], int32_t(ry + 0.5)));
     canvas.Ring(cx, ry, r, width, colour);
-    canvas.SetClip(std::max(clip[0], int32_t(cx)), clip[1], clip[2], clip[3]);
     canvas.SetClip(std::max(clip[0], int32_t(cx)), std::max(clip[1], int32_t(ry)), clip[2],
                    std::min(clip[3], int32_t(ry + r + width)));
     canvas.Ring(cx, ry, r, width, colour);
