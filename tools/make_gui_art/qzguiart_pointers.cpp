@@ -73,7 +73,9 @@ bool InShape(int shape, double x, double y)
         return InRect(x, y, -9, -14, 9, 2) || InRect(x, y, -9, 2, -5, 10) || InRect(x, y, -4, 2, 0, 13) ||
                InRect(x, y, 1, 2, 5, 12) || InRect(x, y, 6, 2, 9, 8) || InRect(x, y, -15, -6, -9, -2);
     case 7:
-        return InRect(x, y, -2, -4, 2, 0) || InRect(x, y, -7, -20, 7, -4) || InRect(x, y, -12, -12, -7, -8);
+        // A pointing hand: the index finger's tip at the hot spot, three folded fingers, the thumb to the left.
+        return InRect(x, y, -2.5, -13, 2.5, 0) || InRect(x, y, -3, -26, 10, -12) || InRect(x, y, 3.5, -14, 6, -9) ||
+               InRect(x, y, 7, -15, 10, -10) || InRect(x, y, -9, -20, -3, -15);
     case 8:
         return InDoubleArrow(x, y) || InTurnedArrow(0.0, 1.0, x, y);
     case 9:
@@ -161,9 +163,12 @@ Atlas DrawPointers()
     add("mousepointer_swne_down", Pointer(3, down));
     add("mousepointer_finger", Pointer(7, white));
     add("mousepointer_hand", Pointer(6, white));
-    // An unused pair of cells in the second column, one above the other.
+    // An unused pair of cells in the second column, one above the other, at the right edge of the second and
+    // third rows so that the others fill the atlas without holes.
     qzguiartsheet::Options secondColumn;
     secondColumn.first_column = 1;
+    secondColumn.x = kCell * 7;
+    secondColumn.y = kCell;
     sheet.Add(
         "mousepointe", {kCell}, {kCell, kCell},
         [](qzguiartcanvas& canvas, const qzguiartsheet::Box& box)
