@@ -328,6 +328,18 @@ void qzguiframe::StretchCrossAxis(int axis)
     }
 }
 
+void qzguiframe::KeepChildrenInside()
+{
+    if (m_ConfineChildren == 0)
+    {
+        return;
+    }
+    for (std::uint64_t i = 0; i < m_Layout.count; ++i)
+    {
+        m_Layout[i]->KeepInsideParent();
+    }
+}
+
 bool qzguiframe::AttachChild(qzguiobject* child)
 {
     child->SetParent(this);

@@ -31,7 +31,8 @@ public:
     virtual void StretchOverlayChildren(int axis);
     virtual void StretchCrossAxis(int axis);
 
-    virtual void KeepChildrenInside() {} // confining children comes with moving and resizing
+    // With the confine-children flag set: KeepInsideParent of every shown layout child.
+    virtual void KeepChildrenInside();
 
     // Item and object operations the frame replaces.
     bool AttachChild(qzguiobject* child) override;

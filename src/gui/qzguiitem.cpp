@@ -679,6 +679,7 @@ void qzguiitem::Open()
     Show();
     ResetScrollBars();
     SnapToSiblings();
+    KeepInsideParent();
     if (parent != nullptr)
     {
         parent->OnChildShown(this);

@@ -40,6 +40,10 @@ public:
     virtual const qzguiskin& GetSkin() const;
     virtual void ApplySkin();
     virtual void SetSizing(int horizontal, int vertical);
+
+    // The same sizing mode on both axes.
+    void SetSizingBoth(int mode) { SetSizing(mode, mode); }
+
     virtual void Place(int code, const qzguiarea& rect);
 
     virtual void SetFocusMode(int mode) { m_FocusMode = mode; }
@@ -83,18 +87,24 @@ public:
 
     virtual void DrawLayer(bool popupPass);
 
+    // The pointer input calls it when a drag or a border resize starts; moves are measured from this rectangle.
     virtual void StoreDragStart() { m_DragStart = m_Rect; }
 
     virtual void PlaceAxis(int /*axis*/) {}
 
-    virtual void SnapToSiblings() {}
+    // Pulls the item onto the edges of the siblings in its parent's snap list that lie within 11 pixels (abutting
+    // before aligning), then onto its parent's edges. Nothing without a parent, without a snap margin, or modal.
+    virtual void SnapToSiblings();
 
     // Consumes a pending scroll-into-view request; it scrolls only while the focus mark is shown.
     virtual void UpdateScrollIntoView();
 
-    virtual bool FindResizeTarget() { return false; }
-
-    virtual bool HitResizeBorder() { return false; }
+    // The border test of this item or, failing that, of the nearest ancestor (not past a popup) that answers;
+    // the answering item becomes qzgui_Hover.
+    virtual bool FindResizeTarget();
+    // Whether the pointer lies in a resize-border zone; writes qzgui_ResizeDirX and qzgui_ResizeDirY (−1, 0, 1).
+    // Corner zones reach twice the border width inside, so a point near a corner counts for both edges.
+    virtual bool HitResizeBorder();
 
     virtual void SetState(int state);
 
@@ -183,6 +193,12 @@ public:
 
     void OnPointerLeave() override;
     void OnPointerMoved() override;
+    // Drag modes 4, 5 and 6 move the item by both offsets, the horizontal one only, the vertical one only.
+    void OnDragMove(int dx, int dy) override;
+    // The drop: the item under the pointer gets 27, or 28 with Control held, with this item as parameter.
+    void OnDragEnd(int dx, int dy) override;
+    // Resizes by the border the press began on (the resize directions), the opposite edge staying still.
+    void OnResizeDrag(int dx, int dy) override;
     void Open() override;
     void Close() override;
 
@@ -215,6 +231,18 @@ public:
     void ConsumeFlowSpace(qzguiarea& flow) const;
     // The position rule of every move: stored, with InvalidatePosition, when it changes or is (0, 0).
     void SetPosition(int x, int y);
+    // Moves to the drag-start position plus the whole offset since the press, then snaps and confines; a non-zero
+    // offset marks the item moved and shows it (event 61). Widgets that drag another item call it on that item.
+    void DragMoveBy(int dx, int dy);
+    // A confined item in a confining parent shrinks to the parent's layout space and moves inside it; an edge
+    // within its snap distance of the space's edge is put onto that edge.
+    void KeepInsideParent();
+    // A confined item keeps 24 pixels inside its parent on the right and at the top and the bottom, and comes
+    // back whole on the left, whether the parent confines its children or not.
+    void KeepDraggedVisible();
+    // Moves the item back onto the root screen without InvalidatePosition (the caller's); the answer is how many
+    // edges needed it, 0-4. Left and top edges win on an item larger than the screen.
+    int KeepOnScreen();
 
     qzguiitem* GetParentItem() const;
 
@@ -243,6 +271,10 @@ public:
     bool IsPopup() const { return m_Popup != 0; }
 
     void SetPopup(bool popup) { m_Popup = popup ? 1 : 0; }
+
+    bool IsConfined() const { return m_Confine != 0; }
+
+    void SetConfined(bool confine) { m_Confine = confine ? 1 : 0; }
 
     int32_t GetMoved() const { return m_Moved; }
 

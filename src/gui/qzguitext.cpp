@@ -86,6 +86,15 @@ qzguitext::qzguitext(const qzstring& text, int alignment, int fontSize, float re
 
 qzguitext::~qzguitext() = default;
 
+qzguitext* qzguitext::ConstructLabel(const qzstring& text, int alignment, const qzvector4f& colour, int style)
+{
+    auto* label = new qzguitext(text, alignment, 14, colour.x, colour.y, colour.z, colour.w, 0.0f, style);
+    label->SetLayoutMode(2);
+    label->SetSizing(1, 4);
+    label->InvalidateLayout();
+    return label;
+}
+
 bool qzguitext::FilterAccepts(int32_t filter, int32_t character)
 {
     const int32_t c = ConvertCase(filter, character);

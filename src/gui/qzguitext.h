@@ -63,6 +63,10 @@ public:
               float angle, int style);
     ~qzguitext() override;
 
+    // A label: font size 14, unrotated, word-wrapped to its width (layout mode 2), natural width and filling
+    // height (sizing 1/4), sized again on both axes. The caller owns it until a frame takes it.
+    static qzguitext* ConstructLabel(const qzstring& text, int alignment, const qzvector4f& colour, int style);
+
     std::string_view GetTypeName() const override { return "qzguitext"; }
 
     // Font 0 for sizes up to 14, font 1 above (only two fonts exist).

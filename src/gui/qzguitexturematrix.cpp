@@ -6,6 +6,14 @@
 #include "xgl/qztexture.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
+
+struct qzguialphaplane
+{
+    qztexture_ref texture; // keeps the atlas, and so its address as the key, while the plane lives
+    std::vector<uint8_t> alpha;
+};
 
 namespace
 {
@@ -73,6 +81,39 @@ qztexture_ref FindAtlasOfRow(const qzstring& textureFile)
         }
     }
     return {};
+}
+
+// The alpha of an atlas's top level, copied once and shared by every matrix on it; formats other than one and
+// four components have none.
+std::shared_ptr<const qzguialphaplane> SharedAlphaPlane(const qztexture_ref& texture)
+{
+    static std::map<const qztexture*, std::weak_ptr<const qzguialphaplane>> planes;
+    if (std::shared_ptr<const qzguialphaplane> shared = planes[texture.Get()].lock())
+    {
+        return shared;
+    }
+    const int32_t format = texture->type;
+    if (format != qztexture::kTypeR && format != qztexture::kTypeRgba)
+    {
+        planes.erase(texture.Get());
+        return nullptr;
+    }
+    const int32_t components = qztexture_GetComponentCount(format);
+    const uint64_t texels = static_cast<uint64_t>(std::max(texture->width, 0)) *
+                            static_cast<uint64_t>(std::max(texture->height, 0));
+    qzlist<uint8_t> copy;
+    qzrenderer::CopyPixels(texture->pixel_data, texels * static_cast<uint64_t>(components), copy);
+    auto plane = std::make_shared<qzguialphaplane>();
+    plane->texture = texture;
+    plane->alpha.resize(std::min<uint64_t>(texels, copy.count / static_cast<uint64_t>(components)));
+    for (uint64_t i = 0; i < plane->alpha.size(); ++i)
+    {
+        plane->alpha[i] = copy[i * static_cast<uint64_t>(components) + static_cast<uint64_t>(components - 1)];
+    }
+    // Drop the entries of atlases nobody holds any more, so the map stays as small as the live planes.
+    std::erase_if(planes, [](const auto& entry) { return entry.second.expired(); });
+    planes[texture.Get()] = plane;
+    return plane;
 }
 } // namespace
 
@@ -185,16 +226,9 @@ void qzguitexturematrix::FillRegion(const qztexture_ref& texture, int32_t elemen
     if (!(m_Texture == texture))
     {
         m_Texture = texture;
-        m_PixelFormat = texture->type;
         m_PixelWidth = texture->width;
         m_PixelHeight = texture->height;
-        m_Pixels.FreeAll();
-        if (m_PixelFormat == qztexture::kTypeR || m_PixelFormat == qztexture::kTypeRgba)
-        {
-            const uint64_t bytes = static_cast<uint64_t>(m_PixelWidth) * static_cast<uint64_t>(m_PixelHeight) *
-                                   static_cast<uint64_t>(qztexture_GetComponentCount(m_PixelFormat));
-            qzrenderer::CopyPixels(texture->pixel_data, bytes, m_Pixels);
-        }
+        m_Alpha = SharedAlphaPlane(texture);
     }
     const float w = m_PixelWidth > 0 ? static_cast<float>(m_PixelWidth) : 1.0f;
     const float h = m_PixelHeight > 0 ? static_cast<float>(m_PixelHeight) : 1.0f;
@@ -312,7 +346,7 @@ uint8_t qzguitexturematrix::AlphaAt(int32_t x, int32_t y) const
 
 uint8_t qzguitexturematrix::PixelAlpha(int64_t x, int64_t y) const
 {
-    if (!m_Texture || m_Pixels.count == 0)
+    if (!m_Texture || !m_Alpha)
     {
         return 0;
     }
@@ -322,13 +356,5 @@ uint8_t qzguitexturematrix::PixelAlpha(int64_t x, int64_t y) const
         return 0;
     }
     const uint64_t texel = static_cast<uint64_t>(y) * static_cast<uint64_t>(m_PixelWidth) + static_cast<uint64_t>(x);
-    if (m_PixelFormat == qztexture::kTypeRgba)
-    {
-        return texel * 4 + 3 < m_Pixels.count ? m_Pixels[texel * 4 + 3] : 0;
-    }
-    if (m_PixelFormat == qztexture::kTypeR)
-    {
-        return texel < m_Pixels.count ? m_Pixels[texel] : 0;
-    }
-    return 0;
+    return texel < m_Alpha->alpha.size() ? m_Alpha->alpha[texel] : 0;
 }

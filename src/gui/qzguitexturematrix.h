@@ -6,6 +6,7 @@
 #include "xgl/qztexture_ref.h"
 
 #include <cstdint>
+#include <memory>
 
 // One sprite in one state: the sizes and edges of its cells in its atlas.
 struct qzguiregion
@@ -19,9 +20,12 @@ struct qzguiregion
     int32_t y[5] = {};      // row edges in pixels from the top
 };
 
+struct qzguialphaplane;
+
 // The sprites of one widget class: each element name in each of the seven item states, resolved from the region
-// table against the GUI's atlases, with a copy of the atlas pixels for alpha tests. Owned by the class's skin
-// record; render thread.
+// table against the GUI's atlases, with the atlas's alpha for hit tests (one plane per atlas, shared by the
+// matrices on it, since dozens of skins sit on the same few atlases). Owned by the class's skin record; render
+// thread.
 class qzguitexturematrix : public qzgui
 {
 public:
@@ -81,8 +85,7 @@ private:
     void ComputeOpaqueBorder();
 
     qztexture_ref m_Texture;  // atlas of the last filled region
-    qzlist<uint8_t> m_Pixels; // copy of its top level, rows from the top
-    int32_t m_PixelFormat = 0;
+    std::shared_ptr<const qzguialphaplane> m_Alpha; // its top level's alpha, rows from the top; may be null
     int32_t m_PixelWidth = 0;
     int32_t m_PixelHeight = 0;
     qzlist<qzstring> m_ElementNames;

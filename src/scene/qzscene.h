@@ -7,8 +7,10 @@
 #include "core/qzvector4d.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_records.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_gridcell.h"
@@ -40,6 +42,8 @@ class qzscenemodel;
 
 class qzuniverse;
 class qzxglgeometry;
+class qzxglmesh;
+class qzxglshader;
 class qzxglgeometry_base;
 struct qzmatrix4d;
 struct qzrenderer_pipelinestate;
@@ -152,6 +156,24 @@ public:
     void DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient, const qzlist<qzscene_light>& lightList,
                    const qzscene_viewinfo& view, uint64_t passMask, double timeValue, int32_t passIndex,
                    qzscene_drawlists& drawLists);
+    // The debug views of one view, after every other pass, each behind its pass-mask bit (qzscene_passmask):
+    // culls into the debug draw lists, then draws the physics lines of the last step while debug drawing is on,
+    // the collision meshes of kind list 3 and of the visual-node objects as shaded triangles, the world boxes of
+    // the objects and the contact points of the first physics group's models, all with the vertex-colour shader.
+    // The two photo-scenery views wait for photo spheres. lightList is the view's (unused by these views).
+    void DrawDebugOverlay(qzrenderer_state* ctx, qzcamera& camera, const qzlist<qzscene_light>& lightList,
+                          uint64_t passMask, int32_t viewIndex);
+    // A collision mesh as flat triangles, triangle i in (1, 0.5 + 0.05 × (i mod 10), 0, 1): each point moved by
+    // extraMatrix, drawn camera-relative under objectTransform, in batches of at most 8193 vertices. Nothing for
+    // a mesh without points or indices; a triangle naming a point the mesh lacks is skipped.
+    void DrawDebugTriangles(qzrenderer_state* ctx, const qzxglmesh& mesh, const qzmatrix4d& objectTransform,
+                            const qzmatrix4d& extraMatrix, const qzcamera& camera, qzxglshader& shader,
+                            qzlist<qzdebugdraw_vertex, 4>& lineVertices);
+    // One scene model alone into the render pass the caller has begun (after setting the projection): the view's
+    // render state as the main pass sets it, shadows and pass textures, then the parts of the model's visual-node
+    // objects without culling, opaque ones by shader and blended ones far to near in two steps, coverage into
+    // alpha first and colour second, so the target's alpha ends up as the model's own. Nothing for an unknown ID.
+    void DrawSceneModel(qzrenderer_state* ctx, int32_t modelId, qzcamera& camera);
     // The shadow maps a pass samples: none for the depth pass (index 2) or without a map; else the map array and
     // the lookup texture, or the one 2D map.
     void GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const;
@@ -262,6 +284,7 @@ public:
     qzscene_water* water = nullptr;      // the active water surface; none yet
     qzxglshader_simple_vcolor shader_vcolor;
     qzscene_drawlists debug_drawlists;
+    qzlist<qzdebugdraw_vertex, 4> debug_line_vertices; // the overlay's lines and triangles, emptied per batch
     qzxglshader_simple_tex0 shader_tex0;
     uint8_t water_quality[3] = {0, 0, 0}; // refraction, reflection, splash
     qzlist<qzscenemodel*> models;         // in the order added
@@ -325,6 +348,13 @@ public:
     void CreateMeshes(qzxglgeometry& geometry);
 
 private:
+    // The camera, time, light, sky, exposure and tone-mapping values of a view (the main pass adds projection
+    // and contrast). Without a sky and photo spheres the previous ambient colour stays.
+    void SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,
+                            const qzlist<qzscene_light>& lightList);
+    // The overlay's line-vertex list through the current renderer as lines (0) or triangles (1); nothing when it
+    // is empty.
+    void DrawLineVertices(qzrenderer_state* ctx, uint8_t primitive);
     // Debug markers of the current renderer; nothing without one.
     static void MarkerBegin(const char* text);
     static void MarkerEnd(const char* text);
@@ -338,5 +368,7 @@ private:
     void CheckKindLists() const;
     void StepGroup(int32_t group, double step, int32_t count);
 
-    std::atomic<bool> m_Stepping{false}; // guards StepModels against a second thread
+    std::atomic<bool> m_Stepping{false};         // guards StepModels against a second thread
+    qzlist<qzrenderer_vertex1> m_StreamVertices; // the line-vertex list as the renderer streams it
+    qzscene_drawlist m_ModelDrawList;            // DrawSceneModel's entries, storage kept between calls
 };

@@ -74,8 +74,8 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
     const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
     DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
     qzscene_debugmarker::End("qzscene render drawscene end");
-    // TODO: the point-light flares (exposure GetPointLightExposure) and the debug overlay join with their
-    // renderers; a scene without them skips these steps.
+    // TODO: the point-light flares (exposure GetPointLightExposure) join with their renderer; a scene without one
+    // skips this step.
     // After the scene, so the flare's query sees everything that can hide the sun.
     if ((passMask & qzscene_passmask::kSunBlend) != 0 && lights.count != 0 && sunblend != nullptr &&
         (sky == nullptr || sky->sun_glare > 0.0))
@@ -101,6 +101,11 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
             statistics_parts += object->parts.GetCount();
         }
     }
+    // Last, so the debug views lie over the finished picture.
+    if ((passMask & qzscene_passmask::kDebugOverlay) != 0)
+    {
+        DrawDebugOverlay(ctx, camera, lights, passMask, view.view_index);
+    }
     qzscene_debugmarker::End("qzscene draw end");
 }
 
@@ -125,29 +130,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         {
             renderer->SetProjectionMatrix(ctx, camera.projection);
         }
-        ctx->SetCamera(camera);
-        ctx->SetTime(time);
-        // Light 0 takes the ambient colour of the previous update: the sky renews it only below.
-        if (lightList.count != 0)
-        {
-            const qzscene_light& light = lightList[0];
-            ctx->SetLight0(light.direction, ambient, light.diffuse, light.specular, camera.view);
-        }
-        if (sky != nullptr)
-        {
-            sky->UpdateLighting(camera.position);
-            ctx->SetSkyVectors(sky->horizon_away, sky->horizon_toward, sky->fog_strength);
-            SetExposure(ctx, ComputeExposure(sky->exposure));
-            ctx->SetToneMapping(sky->tonemap_a, sky->tonemap_b);
-            ambient = sky->ambient_colour;
-        }
-        else
-        {
-            // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
-            // previous colour stays, as it must for a scene with neither sky nor photo sphere.
-            SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
-            ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
-        }
+        SetViewRenderState(ctx, camera, ambient, lightList);
         SetContrast(ctx, camera.inside ? 1.0 : 0.0);
         if ((passMask & qzscene_passmask::kShadowMaps) != 0 && shadow != nullptr)
         {
@@ -197,6 +180,34 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     // cloud layers.
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     // TODO: the photo sphere's second pass.
+}
+
+void qzscene::SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,
+                                 const qzlist<qzscene_light>& lightList)
+{
+    ctx->SetCamera(camera);
+    ctx->SetTime(time);
+    // Light 0 takes the ambient colour of the previous update: the sky renews it only below.
+    if (lightList.count != 0)
+    {
+        const qzscene_light& light = lightList[0];
+        ctx->SetLight0(light.direction, ambient, light.diffuse, light.specular, camera.view);
+    }
+    if (sky != nullptr)
+    {
+        sky->UpdateLighting(camera.position);
+        ctx->SetSkyVectors(sky->horizon_away, sky->horizon_toward, sky->fog_strength);
+        SetExposure(ctx, ComputeExposure(sky->exposure));
+        ctx->SetToneMapping(sky->tonemap_a, sky->tonemap_b);
+        ambient = sky->ambient_colour;
+    }
+    else
+    {
+        // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
+        // previous colour stays, as it must for a scene with neither sky nor photo sphere.
+        SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
+        ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
+    }
 }
 
 void qzscene::GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const

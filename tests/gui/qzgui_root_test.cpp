@@ -61,13 +61,13 @@ TEST(qzgui_MouseInput, ClickAndDragByDragMode)
     };
 
     const Case cases[] = {
-        {0, 0, {17, 3, 4, 5}},             // still: press, release, click
-        {0, 20, {17, 3, 18, 18, 4}},       // mode 0 never drags; outside it hears 18 at every input, and no click
-        {1, 3, {17, 3, 4}},                // d² = 9: no drag, and no click either
-        {1, 2, {17, 3, 4, 5}},             // d² = 4: a click
-        {1, 5, {17, 3, 22, 23, 26, 4}},    // d² = 25: the drag starts at once
-        {2, 1, {17, 3, 22, 23, 26, 4, 5}}, // mode 2 starts at the first move
-        {4, 1, {17, 3, 22, 23, 26, 4, 5}},
+        {0, 0, {17, 3, 4, 5}},                 // still: press, release, click
+        {0, 20, {17, 3, 18, 18, 4}},           // mode 0 never drags; outside it hears 18 at every input, and no click
+        {1, 3, {17, 3, 4}},                    // d² = 9: no drag, and no click either
+        {1, 2, {17, 3, 4, 5}},                 // d² = 4: a click
+        {1, 5, {17, 3, 22, 23, 26, 27, 4}},    // d² = 25: the drag starts at once; dropped on itself
+        {2, 1, {17, 3, 22, 23, 26, 27, 4, 5}}, // mode 2 starts at the first move
+        {4, 1, {17, 3, 22, 23, 61, 26, 27, 4, 5}}, // mode 4 moves, which shows the item
     };
     for (const Case& c : cases)
     {

@@ -402,6 +402,53 @@ TEST_F(qzguiframe_state, ScrollBarTakesTheOverflowAndTheWheel)
     delete parent;
 }
 
+TEST_F(qzguiframe_state, LayoutExtentIsTheContentExtentPlusTheScrollRange)
+{
+    struct Case
+    {
+        const char* what;
+        int childWidth;
+        int childHeight;
+        int scrollX;
+    };
+
+    const Case cases[] = {
+        {"content fits: no range", 50, 20, 0},
+        {"wider and taller than the view", 240, 130, 0},
+        {"scrolled part of the way", 240, 130, 25},
+    };
+    qzguiscrollbars_Install();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* frame = new qzguiframe;
+        frame->SetSizing(2, 2);
+        frame->SetExtraPadding({3, 4, 5, 6});
+        frame->SetSize(100, 60);
+        frame->EnableScrollBars();
+        frame->AddChild(new Leaf(c.childWidth, c.childHeight), 12, {}, 1);
+        frame->Relayout();
+        frame->GetScrollBar(0)->SetScroll(c.scrollX);
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            SCOPED_TRACE(axis);
+            const qzguiarea& content = frame->GetContentRect();
+            EXPECT_EQ(frame->GetContentExtent(axis), axis == 0 ? content.width : content.height);
+            EXPECT_EQ(frame->GetLayoutExtent(axis), frame->GetContentExtent(axis) + frame->GetScrollRange(axis));
+        }
+        const bool overflows = c.childWidth > 100;
+        EXPECT_EQ(frame->GetScrollRange(0) > 0, overflows);
+        EXPECT_EQ(frame->GetScrollRange(1) > 0, overflows);
+        // Without scroll bars the content is the frame less its padding.
+        if (!overflows)
+        {
+            EXPECT_EQ(frame->GetContentExtent(0), 100 - 3 - 4);
+            EXPECT_EQ(frame->GetContentExtent(1), 60 - 5 - 6);
+        }
+        delete frame;
+    }
+}
+
 TEST_F(qzguiframe_state, WithoutTheScrollBarWidgetsEnablingChangesModesAndLogs)
 {
     qzguiframe_SetScrollBarMaker({});

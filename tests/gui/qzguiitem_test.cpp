@@ -2,14 +2,17 @@
 #include "gui/qzgui_testatlas.h"
 #include "gui/qzgui_testdraw.h"
 #include "gui/qzguiaction.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguiitem.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
 #include "support/qztest_guiobject.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -485,6 +488,48 @@ TEST_F(qzguiitem_state, CloseStopsTimersReleasesThePointerAndClosesTheAttachedPo
     EXPECT_FLOAT_EQ(item->GetOpacity(), 0.75f);
     delete frame;
     delete dropDown;
+}
+
+TEST_F(qzguiitem_state, ShowMakesOpaqueRestartsOnlyTheItemsOwnTimersAndSetsShown)
+{
+    TestItem item;
+    TestItem other;
+    qzguitimer* own = item.AddTimer(qzguitimer::kPeriodic, 0.5, 37, 0.0, -1);
+    qzguitimer* foreign = item.AddTimer(new qzguitimer(&other, qzguitimer::kPeriodic, 0.5, 37, 0.0, -1, 1.0));
+    own->Stop();
+    foreign->Stop();
+    item.SetAlpha(0.25f);
+    qzgui_Time = 3.0;
+
+    item.Show();
+    EXPECT_TRUE(item.IsShown());
+    EXPECT_EQ(item.GetOpacity(), 1.0f);
+    EXPECT_TRUE(own->IsActive());
+    EXPECT_EQ(own->GetStart(), 3.0);
+    EXPECT_FALSE(foreign->IsActive());
+    EXPECT_EQ(foreign->GetStart(), 1.0);
+}
+
+TEST(qzguiitem, OuterSizeAddsTheLayoutMarginsOfItsAxisAndSizingBothSetsBothModes)
+{
+    TestItem item;
+    item.SetSize(10, 20);
+    item.SetLayoutMargin({1, 2, 3, 4});
+    EXPECT_EQ(item.GetOuterSize(0), 10 + 1 + 2);
+    EXPECT_EQ(item.GetOuterSize(1), 20 + 3 + 4);
+    item.SetSizingBoth(5);
+    EXPECT_EQ(item.GetSizing(0), 5);
+    EXPECT_EQ(item.GetSizing(1), 5);
+}
+
+TEST(qzguiitem, OnlyTextItemsWantTextInput)
+{
+    TestItem item;
+    qzguiframe frame;
+    std::unique_ptr<qzguitext> label(qzguitext::ConstructLabel(qzstring(), 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0));
+    EXPECT_EQ(item.WantsTextInput(), 0);
+    EXPECT_EQ(frame.WantsTextInput(), 0);
+    EXPECT_EQ(label->WantsTextInput(), 1);
 }
 
 TEST_F(qzguiitem_state, DeletingAnItemLeavesNoPointerToItInTheGuiState)

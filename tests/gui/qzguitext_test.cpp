@@ -237,6 +237,29 @@ TEST_F(qzguitext_item, RotatedBoundingSize)
     EXPECT_EQ(turned30.GetHeight(), 33); // 16 cos 30 + 40 sin 30 = 33.9
 }
 
+TEST_F(qzguitext_item, ConstructLabelWrapsInTheSmallFontWithNaturalWidthAndFillingHeight)
+{
+    std::unique_ptr<qzguitext> label(qzguitext::ConstructLabel(Str(u"abc def"), 2, {0.1f, 0.2f, 0.3f, 0.4f}, 1));
+    EXPECT_EQ(label->GetTypeName(), "qzguitext");
+    EXPECT_EQ(label->GetFontIndex(), qzguitext::FontForSize(14));
+    EXPECT_EQ(label->GetLayoutMode(), 2);
+    EXPECT_EQ(label->GetSizing(0), 1);
+    EXPECT_EQ(label->GetSizing(1), 4);
+    EXPECT_EQ(label->GetSizeCount(0), 1);
+    EXPECT_EQ(label->GetSizeCount(1), 1);
+    EXPECT_EQ(label->GetAlignment(), 2);
+    EXPECT_EQ(label->GetStyle(), 1);
+    EXPECT_FLOAT_EQ(label->GetColour().w, 0.4f);
+    EXPECT_EQ(U16(label->GetText()), u"abc def");
+
+    // Word wrap in the small font, unrotated: the bounding size is the item's own.
+    label->SetSize(60, 16);
+    label->Update();
+    EXPECT_EQ(Lines(*label), (LineList{{0, 3}, {4, 6}}));
+    EXPECT_EQ(label->GetWidth(), 60);
+    EXPECT_EQ(label->GetHeight(), 2 * 16);
+}
+
 TEST_F(qzguitext_item, EditingKeys)
 {
     struct key_case

@@ -1,0 +1,139 @@
+#include "gui/qzgui_state.h"
+#include "gui/qzguikeyicon.h"
+#include "gui/qzguilist.h"
+#include "gui/qzguipivotpoint.h"
+#include "gui/qzguiscreen.h"
+#include "gui/qzguiskin.h"
+#include "gui/qzguitable.h"
+#include "gui/qzguitext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+
+// The widget class catalogue: per class its type name, its base and the skin its GetSkin returns. Each widget
+// adds its row to kCatalogue below: Row<Class, Base>(type name, base name, skin), the skin given by its type name,
+// kDefaultSkin or kNoSkin, and a maker as the fourth argument when the class has no default constructor.
+namespace
+{
+// Skin column values besides a skin's type name.
+constexpr const char* kDefaultSkin = "(default)"; // the base GetSkin's default skin
+constexpr const char* kNoSkin = nullptr;          // object-level classes have no skin
+
+struct catalogue_row
+{
+    const std::type_info* type;
+    std::string_view typeName; // what GetTypeName answers
+    std::string_view baseName;
+    bool (*derivesFromBase)(const qzgui* object);
+    const char* skin;
+    // Makes one object; it may attach it to the keeper frame, which the test deletes afterwards.
+    std::function<qzgui*(qzguiframe& keeper)> make;
+};
+
+template <class Base> bool DerivesFrom(const qzgui* object)
+{
+    return dynamic_cast<const Base*>(object) != nullptr;
+}
+
+template <class Class, class Base>
+catalogue_row Row(
+    std::string_view typeName, std::string_view baseName, const char* skin,
+    std::function<qzgui*(qzguiframe&)> make = [](qzguiframe&) { return new Class(); })
+{
+    static_assert(std::is_base_of_v<Base, Class> && !std::is_same_v<Base, Class>);
+    return {&typeid(Class), typeName, baseName, &DerivesFrom<Base>, skin, std::move(make)};
+}
+
+std::string Ascii(const qzstring& text)
+{
+    return std::string(text.GetData(), text.GetData() + text.GetLength());
+}
+
+qzguitext* MakeText()
+{
+    return new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
+}
+
+// clang-format off
+const catalogue_row kCatalogue[] = {
+    Row<qzguiobject, qzgui>("qzguiobject", "qzgui", kNoSkin),
+    Row<qzguiitem, qzguiobject>("qzguiitem", "qzguiobject", kDefaultSkin),
+    Row<qzguiframe, qzguiitem>("qzguiframe", "qzguiitem", kDefaultSkin),
+    Row<qzguitext, qzguiitem>("qzguitext", "qzguiitem", kDefaultSkin, [](qzguiframe&) { return MakeText(); }),
+    Row<qzguitext, qzguiitem>("qzguitext", "qzguiitem", kDefaultSkin, [](qzguiframe&) { return qzguitext::ConstructLabel(qzstring(), 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0); }),
+    Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
+    Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
+    Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
+    Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
+};
+
+// clang-format on
+
+class qzgui_GetTypeName : public ::testing::Test
+{
+protected:
+    qzgui_GetTypeName() { Reset(); }
+
+    ~qzgui_GetTypeName() override { Reset(); }
+
+    static void Reset()
+    {
+        qzgui_Root = nullptr;
+        qzgui_Focus = nullptr;
+        qzgui_Popups.Clear();
+    }
+};
+} // namespace
+
+TEST_F(qzgui_GetTypeName, EveryCatalogueClassReportsItsNameBaseAndSkin)
+{
+    for (const catalogue_row& row : kCatalogue)
+    {
+        SCOPED_TRACE(std::string(row.typeName) + " on " + std::string(row.baseName));
+        auto* keeper = new qzguiframe;
+        qzgui* object = row.make(*keeper);
+        ASSERT_NE(object, nullptr);
+        auto* asObject = dynamic_cast<qzguiobject*>(object);
+        if (asObject != nullptr && asObject->GetParent() == nullptr)
+        {
+            keeper->AttachChild(asObject);
+        }
+        EXPECT_EQ(typeid(*object), *row.type);
+        EXPECT_EQ(object->GetTypeName(), row.typeName);
+        EXPECT_TRUE(row.derivesFromBase(object));
+
+        const auto* item = dynamic_cast<const qzguiitem*>(object);
+        if (row.skin == kNoSkin)
+        {
+            EXPECT_EQ(item, nullptr);
+        }
+        else if (item != nullptr)
+        {
+            const qzguiskin& skin = item->GetSkin();
+            if (std::string_view(row.skin) == kDefaultSkin)
+            {
+                EXPECT_EQ(&skin, &qzguiskin::Default());
+            }
+            else
+            {
+                EXPECT_NE(&skin, &qzguiskin::Default());
+                EXPECT_EQ(Ascii(skin.type_name), row.skin);
+            }
+        }
+        else
+        {
+            ADD_FAILURE() << "a class with a skin column must be an item";
+        }
+        if (asObject == nullptr)
+        {
+            delete object;
+        }
+        delete keeper;
+    }
+}
