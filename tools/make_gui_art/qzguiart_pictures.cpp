@@ -154,7 +154,7 @@ void Wind(qzguiartcanvas& canvas, double cx, double cy, double s, Colour colour)
 void SunAndCloud(qzguiartcanvas& canvas, double cx, double cy, double s)
 {
     canvas.FillCircle(cx - s * 0.3, cy - s * 0.3, s * 0.55, Rgb(250, 196, 40));
-    const Colour cloud = Rgb(236, 240, 246);
+    const Colour cloud = Rgb(176, 190, 210);
     canvas.FillCircle(cx + s * 0.1, cy + s * 0.35, s * 0.4, cloud);
     canvas.FillCircle(cx + s * 0.55, cy + s * 0.45, s * 0.32, cloud);
     canvas.FillRoundRect(cx - s * 0.4, cy + s * 0.4, cx + s * 0.95, cy + s * 0.8, s * 0.2, cloud);
@@ -544,12 +544,7 @@ Atlas DrawQuickLaunch()
             canvas.FillCircle(cx + s * 0.55, cy - s * 0.6, s * 0.22, Rgb(250, 196, 40));
         });
     add("wind", [=](qzguiartcanvas& canvas, double cx, double cy, double s) { Wind(canvas, cx, cy, s, blue); });
-    add("conditions",
-        [](qzguiartcanvas& canvas, double cx, double cy, double s)
-        {
-            SunAndCloud(canvas, cx, cy, s);
-            canvas.Ring(cx + s * 0.28, cy + s * 0.6, s * 0.55, s * 0.06, Rgb(140, 150, 166));
-        });
+    add("conditions", [](qzguiartcanvas& canvas, double cx, double cy, double s) { SunAndCloud(canvas, cx, cy, s); });
     add("challenges",
         [](qzguiartcanvas& canvas, double cx, double cy, double s) { Trophy(canvas, cx, cy, s, Rgb(222, 168, 30)); });
     add("instruments", [](qzguiartcanvas& canvas, double cx, double cy, double s) { Gauge(canvas, cx, cy, s, kInk); });
