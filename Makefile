@@ -65,7 +65,7 @@ bench-frame: build-release
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 
-# Remakes the GUI's pointer atlas under data/menu and its region rows in src/gui; their test checks that they match.
+# Remakes the ten GUI atlases under data/menu and their region table in src/gui; their test checks that they match.
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
 
