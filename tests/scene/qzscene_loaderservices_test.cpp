@@ -18,6 +18,7 @@
 #include "scene/qzscene_modeltesting.h"
 #include "scene/qzscene_object_graphics.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
@@ -271,8 +272,7 @@ TEST(qzscene_modelloader, PointLightNodeJoinsTheScenesLightsAndItsFlasherIsSetUp
     qzlist<qzstring_path> folders;
     folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
     qzscene_modeltesting::modelscene scene;
-    int lightRenderer = 0;
-    scene.point_light_renderer = &lightRenderer;
+    qzscene_pointlightrenderer::Create(scene);
     qztest_logcapture log;
     qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
                                                 qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
