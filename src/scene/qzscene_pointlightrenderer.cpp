@@ -35,9 +35,9 @@ qzscene_pointlightrenderer* qzscene_pointlightrenderer::Create(qzscene& scene)
 bool qzscene_pointlightrenderer::Init(qzrenderer* renderer)
 {
     qzscene::CreateSpriteQuad("graphics_pl_vb", quad);
+    // A shader that does not load has said why.
     if (!shader.Load() || !shader_oc.Load())
     {
-        qzsysdebug::Debug(true, "qzscene_pointlightrenderer", "(the point-light shaders did not load; no point lights)\n");
         return false;
     }
     const int32_t status = qzxgl_LoadGeometry(qzstring_path(kSphereFile), nullptr, false, nullptr, sphere);

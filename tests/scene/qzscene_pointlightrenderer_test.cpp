@@ -88,7 +88,7 @@ TEST(qzscene_pointlightrenderer, SceneKeepsTheRendererOnlyWhenShadersAndSphereLo
         qztest_logcapture log;
         qzscene scene(&s.ctx);
         EXPECT_EQ(scene.point_light_renderer != nullptr, c.kept);
-        EXPECT_EQ(log.Contains("no point lights"), !c.kept) << log.GetText();
+        EXPECT_EQ(log.Contains("gave no geometry; no point lights"), !c.sphere) << log.GetText();
         if (c.kept)
         {
             EXPECT_GE(scene.point_light_renderer->GetSphereGeometryCount(), 1u);
