@@ -4,6 +4,7 @@
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cubemaptesting.h"
+#include "scene/qzscene_object_extras.h"
 #include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_shadow.h"
@@ -379,4 +380,27 @@ TEST(qzscene, CubeMapsDrawSixFacesWithTheFaceMaskAndViewIndexZeroThenTheirMips)
     const auto lastEnd = std::find(calls.rbegin(), calls.rend(), "gl_RenderPassEnd");
     const auto mips = std::find(calls.rbegin(), calls.rend(), "gl_TextureGenerateMipmaps");
     EXPECT_LT(mips - calls.rbegin(), lastEnd - calls.rbegin());
+}
+
+TEST(qzscene, CubeFaceMaskLeavesTheModelsOwnObjectsOut)
+{
+    auto shape = MakeGeometry("shape", {qzvector3d{0.0, 0.0, 0.0}});
+    view v;
+    // A model's visual object (kind list 6) and a terrain mesh (kind list 0), side by side in front of face 0.
+    qzmatrix4d at;
+    at.m[12] = 20.0;
+    qzscene_object_extras model(shape.get(), at, qzscene_object::kPartsOpaque);
+    ASSERT_TRUE(v.scene.AddCustomObject(&model));
+    v.scene.AddTransparentMesh(shape.get(), at, false, 1);
+    qzcamera face = qzscene::BuildCubeFaceCamera(qzvector3d{}, 0, 256);
+    const auto entries = [&](uint64_t mask, int32_t kind)
+    {
+        v.scene.CullObjects(face, mask, false, face, qzscene::kViewCullDistance, v.scene.main_drawlists);
+        return v.scene.main_drawlists.kinds[kind].opaque.entries.count +
+               v.scene.main_drawlists.kinds[kind].blended.entries.count;
+    };
+    EXPECT_GT(entries(qzscene_passmask::kMainView, 6), 0u);
+    EXPECT_EQ(entries(qzscene_passmask::kCubeMapFace, 6), 0u);
+    EXPECT_GT(entries(qzscene_passmask::kCubeMapFace, 0), 0u);
+    v.scene.RemoveObject(model.id);
 }

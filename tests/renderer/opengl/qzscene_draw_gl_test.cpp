@@ -46,7 +46,7 @@ int FaceCentreRed(qzrenderer_opengl& renderer, qzrenderer_framebuffer& cubeMap, 
 } // namespace
 
 // A model's reflection cube map on llvmpipe, with the sun's disc as the marker: put in each of the six axis
-// directions in turn, it shows at the middle of the one face the face table names and of no other. One context
+// directions in turn, it brightens the middle of the one face the face table names and of no other. One context
 // for the whole suite.
 TEST(qzscene, CubeMapFacesShowWhatLiesInTheirDirections)
 {
@@ -75,26 +75,40 @@ TEST(qzscene, CubeMapFacesShowWhatLiesInTheirDirections)
                 EXPECT_EQ(FaceCentreRed(renderer, model.cube_map, face, copy), 0) << "face " << face;
             }
 
+            const auto render = [&](const qzvector3d& sun)
+            {
+                scene.sky->sun_disc_direction = sun;
+                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+                scene.RenderCubeMaps(ctx, model.cube_map, qzvector3d{100.0, -50.0, 20.0});
+                renderer.gl_CommandBufferEnd(ctx, 0);
+                renderer.gl_Finish();
+            };
+            // The dome shows on every face; the sun toward a corner of the cube leaves every middle as the dome has
+            // it.
+            const double third = 0.5773502691896258;
+            render(qzvector3d{third, third, third});
+            int dome[6] = {};
+            for (int32_t face = 0; face < 6; ++face)
+            {
+                dome[face] = FaceCentreRed(renderer, model.cube_map, face, copy);
+                ASSERT_GE(dome[face], 0);
+            }
             const qzvector3d directions[6] = {{1.0, 0.0, 0.0},  {-1.0, 0.0, 0.0}, {0.0, 0.0, -1.0},
                                               {0.0, 0.0, 1.0},  {0.0, 1.0, 0.0},  {0.0, -1.0, 0.0}};
             for (int32_t lit = 0; lit < 6; ++lit)
             {
                 SCOPED_TRACE(lit);
-                scene.sky->sun_disc_direction = directions[lit];
-                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
-                scene.RenderCubeMaps(ctx, model.cube_map, qzvector3d{100.0, -50.0, 20.0});
-                renderer.gl_CommandBufferEnd(ctx, 0);
-                renderer.gl_Finish();
+                render(directions[lit]);
                 for (int32_t face = 0; face < 6; ++face)
                 {
                     const int red = FaceCentreRed(renderer, model.cube_map, face, copy);
                     if (face == lit)
                     {
-                        EXPECT_GT(red, 8) << "no sun at the middle of its face " << face;
+                        EXPECT_GT(red, dome[face] + 16) << "no sun at the middle of its face " << face;
                     }
                     else
                     {
-                        EXPECT_LE(red, 8) << "the sun at the middle of face " << face;
+                        EXPECT_EQ(red, dome[face]) << "the sun at the middle of face " << face;
                     }
                 }
             }
