@@ -7,8 +7,8 @@
 #include "core/qzvector4d.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzmessagepump.h"
-#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
@@ -296,7 +296,7 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    qzlist<qzscene_pointlight> point_lights; // of the placed models
+    qzlist<qzscene_pointlight> point_lights;                    // of the placed models
     qzscene_pointlightrenderer* point_light_renderer = nullptr; // owned; null while point lights are not drawn
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};

@@ -87,8 +87,7 @@ bool qzscene_pointlight::Apply(const graphics_pointlight_record& light, const qz
     const qzvector3d position{transform.m[12], transform.m[13], transform.m[14]};
     const qzvector3d low{position.x - size, position.y - size, position.z - size};
     const qzvector3d high{position.x + size, position.y + size, position.z + size};
-    const qzvector3d d{position.x - camera.position.x, position.y - camera.position.y,
-                       position.z - camera.position.z};
+    const qzvector3d d{position.x - camera.position.x, position.y - camera.position.y, position.z - camera.position.z};
     const double reach = qzscene::GetCurrentCullSettings().MaxViewDistance;
     in_view = qzscene_bounds::IsBoxInFrustum(low, high, camera) &&
                       size * size + reach * reach > d.x * d.x + d.y * d.y + d.z * d.z

@@ -48,8 +48,8 @@ struct qzscene_pointlight
     uint8_t enabled = 1;        // 0: never drawn (its model is hidden)
     qzgraphics* node = nullptr; // not owned; the model's
     qztexture_ref colour_texture;
-    double size = 0.0;     // m, half extent of the test box and the quad's size
-    double min_size = 0.0; // m, smallest radius of the occlusion sphere
+    double size = 0.0;                     // m, half extent of the test box and the quad's size
+    double min_size = 0.0;                 // m, smallest radius of the occlusion sphere
     qzvector4d colour{1.0, 1.0, 1.0, 1.0}; // alpha is the brightness
     std::unique_ptr<qzrenderer_resource> query;
     float visibility = 0.0f; // smoothed share of passed queries

@@ -90,9 +90,8 @@ void qzscene_pointlightrenderer::Draw(qzrenderer_state* ctx, qzcamera& camera, d
         }
         const qzmatrix4d modelview = qzscene::ComputeModelview(camera, light.transform);
         ctx->SetModelviewMatrix(modelview);
-        const double distance =
-            std::sqrt(modelview.m[12] * modelview.m[12] + modelview.m[13] * modelview.m[13] +
-                      modelview.m[14] * modelview.m[14]);
+        const double distance = std::sqrt(modelview.m[12] * modelview.m[12] + modelview.m[13] * modelview.m[13] +
+                                          modelview.m[14] * modelview.m[14]);
         shader_oc.SetSize(qzscene_pointlight::ComputeOcclusionRadius(distance, camera.window_width, light.min_size));
         renderer->gl_QueryBegin(ctx, *light.query);
         DrawSphere(*renderer, ctx);
@@ -100,7 +99,8 @@ void qzscene_pointlightrenderer::Draw(qzrenderer_state* ctx, qzcamera& camera, d
     }
 
     renderer->gl_ColorMaskSet(ctx, true, true, true, true);
-    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kLightCullBack, true, true, kLightDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kLightCullBack, true, true,
+                                       kLightDepthLess);
     for (qzscene_pointlight& light : lights)
     {
         if (light.draw_flare == 0)

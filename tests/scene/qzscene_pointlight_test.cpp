@@ -18,8 +18,8 @@ namespace
 // A camera at the origin looking along +x with a 90-degree view.
 qzcamera AlongX()
 {
-    return qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0,
-                                      0.1, 1.0e6);
+    return qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0, 0.1,
+                                      1.0e6);
 }
 
 qzmatrix4d At(double x, double y, double z)

@@ -25,8 +25,8 @@ namespace
 {
 qzcamera AlongX()
 {
-    return qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0,
-                                      0.1, 1.0e6);
+    return qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0, 0.1,
+                                      1.0e6);
 }
 
 // A light node at a place, shining back along -x toward a camera at the origin.
@@ -50,7 +50,7 @@ float FloatAt(const qztest_nullrenderer::draw_record& draw, size_t offset)
 }
 
 std::vector<const qztest_nullrenderer::draw_record*> DrawsOf(const qztest_nullrenderer& renderer,
-                                                              const std::string& shader)
+                                                             const std::string& shader)
 {
     std::vector<const qztest_nullrenderer::draw_record*> found;
     for (const qztest_nullrenderer::draw_record& draw : renderer.draws)
@@ -111,8 +111,8 @@ TEST(qzscene_pointlightrenderer, WithoutARendererTheSceneAddsNoLightEntries)
     qzscene_modeltesting::modelscene scene;
     ASSERT_EQ(scene.point_light_renderer, nullptr);
     qzlist<qzstring_path> none;
-    qzscenemodel* model = scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0,
-                                          1.0, 1.0, 0, 0, 0, 0);
+    qzscenemodel* model =
+        scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0, 1.0, 1.0, 0, 0, 0, 0);
     ASSERT_NE(model, nullptr);
     scene.AddSceneModel(model, 0, 0, 0, 0);
     EXPECT_EQ(scene.point_lights.count, 0u);
@@ -243,8 +243,8 @@ TEST(qzscene_pointlightrenderer, SceneDrawsItsLightsWithTheirBitAndCountsThem)
     // The model scene was made without a render context; the renderer is made again for this one.
     ASSERT_TRUE(qzscene_pointlightrenderer::Create(scene)->Init(&s.renderer));
     qzlist<qzstring_path> none;
-    qzscenemodel* model = scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0,
-                                          1.0, 1.0, 0, 0, 0, 0);
+    qzscenemodel* model =
+        scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0, 1.0, 1.0, 0, 0, 0, 0);
     ASSERT_NE(model, nullptr);
     scene.AddSceneModel(model, 0, 0, 0, 0);
     ASSERT_EQ(scene.point_lights.count, 1u);
@@ -293,8 +293,8 @@ TEST(qzscene_pointlightrenderer, UnusableEntryIsStillRemovedWithItsModel)
     qzscene_modeltesting::modelscene scene;
     ASSERT_TRUE(qzscene_pointlightrenderer::Create(scene)->Init(&s.renderer));
     qzlist<qzstring_path> none;
-    qzscenemodel* model = scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0,
-                                          1.0, 1.0, 0, 0, 0, 0);
+    qzscenemodel* model =
+        scene.LoadModel(qzstring_path("lit"), qzstring_path(), none, none, qzstring_path(), 1.0, 1.0, 1.0, 0, 0, 0, 0);
     ASSERT_NE(model, nullptr);
     scene.AddSceneModel(model, 0, 0, 0, 0);
     ASSERT_EQ(scene.point_lights.count, 1u);

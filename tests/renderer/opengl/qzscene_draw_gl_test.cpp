@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -93,8 +94,8 @@ TEST(qzscene, CubeMapFacesShowWhatLiesInTheirDirections)
                 dome[face] = FaceCentreRed(renderer, model.cube_map, face, copy);
                 ASSERT_GE(dome[face], 0);
             }
-            const qzvector3d directions[6] = {{1.0, 0.0, 0.0},  {-1.0, 0.0, 0.0}, {0.0, 0.0, -1.0},
-                                              {0.0, 0.0, 1.0},  {0.0, 1.0, 0.0},  {0.0, -1.0, 0.0}};
+            const qzvector3d directions[6] = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}, {0.0, 0.0, -1.0},
+                                              {0.0, 0.0, 1.0}, {0.0, 1.0, 0.0},  {0.0, -1.0, 0.0}};
             for (int32_t lit = 0; lit < 6; ++lit)
             {
                 SCOPED_TRACE(lit);
