@@ -7,7 +7,6 @@
 #include "core/qzvector4d.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzmessagepump.h"
-#include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "scene/qzscene_cullsettings.h"
