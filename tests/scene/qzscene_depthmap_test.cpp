@@ -246,7 +246,8 @@ TEST(qzscene, DepthPassUploadsTheLookupOnlyWhenItIsDirty)
 
 // Cascades draw kind lists 3 to 7 (3 and 6 opaque, 4 and 7 as the fade-out lists with the depth pass's opaque
 // state; list 5's casters are alpha-to-coverage parts, blended only); the fitted mode only the model lists 6 and 7.
-// Static scenery (lists 1 and 2) receives shadows only. The frame's bit 0x10000 reaches the culling.
+// Terrain (list 0) and the photo scenery's hidden meshes (lists 1 and 2) cast none. The frame's bit 0x10000 reaches
+// the culling.
 TEST(qzscene, DepthPassDrawsTheCastersOfItsMode)
 {
     const struct
@@ -264,6 +265,7 @@ TEST(qzscene, DepthPassDrawsTheCastersOfItsMode)
     {
         SCOPED_TRACE(test.single_map);
         depthscene d(1);
+        d.Add("list0", 0);
         d.Add("list1", 1);
         d.Add("list2", 2);
         d.Add("list3", 3);
