@@ -1,10 +1,16 @@
+#include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
 #include "core/qzmemory.h"
+#include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
 #include "file/qz2file.h"
+#include "graphics/qzgraphics_standardshaders.h"
+#include "physics/collision/qzground.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_hullmesh.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
@@ -12,24 +18,52 @@
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_shadow.h"
+#include "scene/qzscene_standardshaders.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_framerender.h"
+#include "sim/qzsim_input.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_placement.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programhost.h"
+#include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_startup.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_logsandbox.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
+#include "world/qzscenery.h"
+#include "world/qzscenery_host.h"
+#include "world/qzsim_scenery.h"
 #include "xgl/qztexture.h"
+#include "xgl/qztexture_groundimage.h"
 #include "xgl/qztexture_testing.h"
+#include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmaterial.h"
 #include "xgl/qzxglpatch.h"
 #include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 // The shadow depth pass on llvmpipe: a cube above a ground plane under a sun at 45°, its depth map read back and
@@ -273,5 +307,184 @@ TEST(qzscene, DepthMapHoldsTheCubeAndTheViewShowsItsShadowOnTheGround)
                 EXPECT_LT(dark, 0.8 * bright);
             }
             scene.shadow->Release();
+        });
+}
+
+// Named, so that the helpers stay apart when test files are compiled in batches.
+namespace qzscene_depthmap_gl_testing
+{
+// What main wires between the libraries below the simulator, with the data tree as the working folder; the
+// renderer is the test's. Everything is put back at the end.
+struct program_wiring
+{
+    program_wiring()
+    {
+        char start[4096];
+        cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
+        entered = chdir(QZ_SOURCE_DIR "/data") == 0;
+        qzmodule::InitAll();
+        qzmodel_composites::Set(&composites);
+        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
+        qzground::SetImageLoader(&qztexture_LoadGroundImage);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
+        qzscenery_scene::Set(&sceneryScene);
+    }
+
+    ~program_wiring()
+    {
+        qzscenery_scene::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzground::SetImageLoader(nullptr);
+        qzmodel_hullmesh::SetWelder(nullptr);
+        qzmodel_composites::Set(nullptr);
+        qzmodule::ShutdownAll();
+        if (chdir(cwd.c_str()) != 0)
+        {
+            ADD_FAILURE() << "cannot return to " << cwd;
+        }
+    }
+
+    std::string cwd;
+    bool entered = false;
+    qzmodel_bodycomposites composites;
+    qzscene_loaderservices services;
+    qzscene_modelloader loader;
+    qzscene_sceneryscene sceneryScene;
+};
+
+// The program started as main starts it over the settings qzsim::Prepare left, and shut down at the end; the
+// frame, the input state and the scenery host are put back.
+struct started_program
+{
+    explicit started_program(module_config& config)
+        : saved(qzsim_frame::Get())
+        , sceneryHost(&config)
+        , host(&config, 800, 600)
+    {
+        qzscenery_host::Set(&sceneryHost);
+        qzsim::ResetInput();
+        qzsettings_sim shell;
+        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
+        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
+    }
+
+    ~started_program()
+    {
+        qzsim::Shutdown(host);
+        qzsim_frame::Get() = saved;
+        qzsim::ResetInput();
+        qzscenery_host::Set(nullptr);
+        qzsim::ReleaseGroundHeightProvider();
+    }
+
+    const qzsim_frame saved;
+    qzsim_sceneryhost sceneryHost;
+    qzsim_programhost host;
+};
+} // namespace qzscene_depthmap_gl_testing
+
+// The program's own start-up on the data tree: the trainer stands on the default field at the default time of day,
+// and a view of the ground beside it, drawn the way the frame renderer draws a view, shows the shadow of its wing.
+TEST(qzscene, TrainerOnTheDefaultFieldCastsTheShadowOfItsWing)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            if (!renderer.gl_HasLayeredRendering())
+            {
+                GTEST_SKIP() << "no layered rendering on this display";
+            }
+            qztest_logsandbox sandbox;
+            qzscene_depthmap_gl_testing::program_wiring wiring;
+            ASSERT_TRUE(wiring.entered);
+            qztest_tempfolder user("qzscene_depthmap_trainer");
+            const std::string userFolder = user.File("rcsim");
+            qzsim::CreateUserFolders(qzstring::ConstructFromChars(userFolder.size(), userFolder.c_str()));
+            module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
+            qzsim::Prepare(&config, true, qzstring());
+            const qzscene_depthmap_gl_testing::started_program program(config);
+            qzscene* scene = program.host.GetScene();
+            ASSERT_NE(scene, nullptr);
+            ASSERT_NE(qzsim::GetScenery(), nullptr);
+            EXPECT_EQ(qzsim::GetScenery()->GetName(), qzstring("default-field"));
+            qzsimplayer* pilot = qzsim::GetPlayer(0);
+            ASSERT_NE(pilot, nullptr);
+            const qzsim_followedmodel* trainer = pilot->GetAircraft();
+            ASSERT_NE(trainer, nullptr);
+            ASSERT_GT(scene->shadow->splits.count, 0u);
+            ASSERT_TRUE(scene->shadow->HasMap());
+
+            // The sun of the default time of day, as the frame renderer places it.
+            scene->UpdateSunAndMoon(qzsim_framerender::ComputeSunDate(qzsim::GetSettings().time_of_day),
+                                    qzsim_framerender::kLongitude, qzsim_framerender::kLatitude);
+
+            // A point of the wing (the trainer's: 0.25 m chord, 0.10 m above the centre of gravity, 2° dihedral)
+            // mid-chord 0.45 m out from the centreline, and where its shadow falls on the ground.
+            const qzmatrix3d pose = qzmatrix3d::FromQuaternion(trainer->GetOrientation());
+            const qzvector3d forward{pose.Get(0, 0), pose.Get(1, 0), pose.Get(2, 0)};
+            const qzvector3d side{pose.Get(0, 1), pose.Get(1, 1), pose.Get(2, 1)};
+            const qzvector3d up{pose.Get(0, 2), pose.Get(1, 2), pose.Get(2, 2)};
+            const qzvector3d centre = trainer->GetPosition();
+            const auto body = [&](double x, double y, double z)
+            {
+                return qzvector3d{centre.x + x * forward.x + y * side.x + z * up.x,
+                                  centre.y + x * forward.y + y * side.y + z * up.y,
+                                  centre.z + x * forward.z + y * side.z + z * up.z};
+            };
+            const qzvector3d wing = body(-0.03, 0.45, 0.10 + 0.45 * std::tan(2.0 * 3.14159265358979 / 180.0));
+            qzcamera probe = pilot->BuildCamera();
+            scene->PreRender(probe, 0.0, qzscene_passmask::kMainView, pilot->GetViewerPositionIndex());
+            ASSERT_GT(scene->lights.count, 0u);
+            const qzvector3d sun = scene->lights[0].direction; // towards the sun
+            ASSERT_GT(sun.z, 0.2) << "the default time of day has the sun up";
+            const auto onGround = [&](const qzvector3d& point)
+            {
+                const double ground = qzsim::GetGroundHeight(point, true).height;
+                const double along = (point.z - ground) / sun.z;
+                return qzvector3d{point.x - sun.x * along, point.y - sun.y * along, ground};
+            };
+            const qzvector3d shaded = onGround(wing);
+            // Beside it: as far again ahead of the nose, and beyond the wing tip.
+            const qzvector3d lit[] = {onGround(body(1.2, 0.45, 0.12)), onGround(body(-0.03, 1.6, 0.12))};
+
+            // The camera looks at the shadow from the side away from the sun, so the wing cannot hide it.
+            const double horizontal = std::sqrt(sun.x * sun.x + sun.y * sun.y);
+            const qzvector3d away{-sun.x / std::max(horizontal, 1e-6), -sun.y / std::max(horizontal, 1e-6), 0.0};
+            const qzvector3d eye{shaded.x + 5.0 * away.x, shaded.y + 5.0 * away.y, shaded.z + 6.0};
+            const qzvector3d look{shaded.x - eye.x, shaded.y - eye.y, shaded.z - eye.z};
+            qzcamera camera = qztest_camera::Perspective(eye, look, qzvector3d{0.0, 0.0, 1.0}, 0.3);
+            const uint64_t flags = qzscene_passmask::kMainView;
+            scene->PreRender(camera, 0.0, flags, pilot->GetViewerPositionIndex());
+            qzrenderer_framebuffer view;
+            ASSERT_TRUE(
+                view.Create(nullptr, "trainer_view", kViewSide, kViewSide, 1, 0, 2, 0, true, true, false, false));
+            qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+            scene->DepthmapSetupSplits(camera, flags);
+            scene->RenderDepthmap(scene->shadow, ctx, camera, flags, scene->shadow_single_map, scene->trees,
+                                  scene->photo_sphere_count);
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            ASSERT_TRUE(renderer.gl_RenderPassBegin(ctx, &view, 0, true, true, true, black, view.viewport, "view"));
+            qzscene_viewinfo info;
+            scene->Draw(ctx, camera, flags, 0.0, 0.02, info);
+            renderer.gl_RenderPassEnd(ctx);
+            renderer.gl_CommandBufferEnd(ctx, 0);
+
+            int32_t width = kViewSide;
+            int32_t height = kViewSide;
+            qzlist<uint8_t> pixels;
+            ASSERT_TRUE(view.GetObject()->ReadPixelsRGBA(width, height, pixels));
+            ASSERT_EQ(width, kViewSide);
+            const double dark = BrightnessAt(pixels, camera, shaded);
+            for (const qzvector3d& point : lit)
+            {
+                const double bright = BrightnessAt(pixels, camera, point);
+                EXPECT_GT(bright, dark + 20.0) << "beside " << bright << ", under the wing " << dark;
+            }
         });
 }
