@@ -14,6 +14,8 @@
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguiradiobutton.h"
+#include "gui/qzguiradiogroup.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -80,6 +82,16 @@ qzguitext* MakeText()
     return new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
 }
 
+// A group of two buttons, which the keeper holds: a group does not own its buttons.
+qzguiradiogroup* MakeRadioGroup(qzguiframe& keeper)
+{
+    auto* group = new qzguiradiogroup(2, 0);
+    keeper.AttachChild(group);
+    keeper.AddChild(group->GetButton(0), 12, {}, 1);
+    keeper.AddChild(group->GetButton(1), 12, {}, 1);
+    return group;
+}
+
 // clang-format off
 const catalogue_row kCatalogue[] = {
     Row<qzguiobject, qzgui>("qzguiobject", "qzgui", kNoSkin),
@@ -110,6 +122,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiiconframe, qzguiframe>("qzguiiconframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguiiconframe(new qzguiitem, qzstring("Wind"), 4); }),
     Row<qzguibuttonicon, qzguiframe>("qzguibuttonicon", "qzguiframe", "qzguibuttonicon"),
     Row<qzguiupframe, qzguiframe>("qzguiupframe", "qzguiframe", "qzguiupframe"),
+    Row<qzguiradiogroup, qzguiobject>("qzguiradiogroup", "qzguiobject", kNoSkin, [](qzguiframe& keeper) { return MakeRadioGroup(keeper); }),
+    Row<qzguiradiobutton, qzguicheckbox>("qzguiradiobutton", "qzguicheckbox", "qzguiradiobutton", [](qzguiframe& keeper) { return MakeRadioGroup(keeper)->GetButton(1); }),
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),

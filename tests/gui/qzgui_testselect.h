@@ -1,17 +1,24 @@
 #pragma once
+#include "gui/qzgui_testatlas.h"
 #include "gui/qzguiaction.h"
+#include "gui/qzguiradiobutton.h"
+#include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitext.h"
 #include "support/qztest_gui.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 // What the suites of the groups, selector frames, selector lists and radio buttons share: event counters bound to
-// an object, shown lists of entries on the test root, and clicks with the Shift and Ctrl flags. Tests only.
+// an object, shown lists of entries on the test root, clicks with the Shift and Ctrl flags, and radio groups whose
+// buttons the pointer hits. Tests only.
 
 // Counts one event of an object through a binding the object owns; read it while the object lives.
 inline std::shared_ptr<int> qzgui_CountEvent(qzguiobject* object, int event)
@@ -103,3 +110,83 @@ inline std::vector<bool> qzgui_SelectedFlags(const qzguiselectablegroup& group)
     }
     return flags;
 }
+
+// A started GUI with opaque 16 × 16 looks for the radio buttons, so that pointer input hits them, and a radio group
+// whose buttons stand in a column in a window on the root, between two focusable items when asked.
+class qzgui_testradio : public ::testing::Test
+{
+protected:
+    qzgui_testradio()
+        : atlas(32, 16,
+                [](int32_t, int32_t) {
+                    return std::array<uint8_t, 4>{200, 200, 200, 255};
+                })
+    {
+        std::vector<qzguitextureinfo> rows;
+        atlas.AddGrid(rows, "radiobutton", 1, 1, 0, 0, 16, 16);
+        atlas.AddGrid(rows, "radiobutton_checked", 1, 1, 16, 0, 16, 16);
+        EXPECT_TRUE(atlas.Load(rows));
+    }
+
+    qzguiradiogroup* MakeGroup(int count, int clickMode, bool neighbours = false)
+    {
+        group = std::make_unique<qzguiradiogroup>(count, clickMode);
+        window = new qzguiframe;
+        window->SetFocusMode(4);
+        qzguiframe& root = qztest_gui::Root();
+        root.AddFreeChild(window, 0, {});
+        window->SetClipRect(root.GetClipRect());
+        window->Open();
+        window->SetPosition(100, 100);
+        if (neighbours)
+        {
+            before = Neighbour();
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            window->InsertLayoutChild(group->GetButton(i), 12, {}, 1);
+        }
+        if (neighbours)
+        {
+            after = Neighbour();
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            root.Relayout();
+            window->InvalidatePosition();
+            window->Relayout();
+        }
+        changes = qzgui_CountEvent(group.get(), 36);
+        return group.get();
+    }
+
+    qzguiradiobutton* Button(int index) const { return group->GetButton(index); }
+
+    // The buttons' checked flags, in order.
+    std::vector<bool> Checked() const
+    {
+        std::vector<bool> flags;
+        for (int i = 0; i < group->GetButtonCount(); ++i)
+        {
+            flags.push_back(Button(i)->IsChecked());
+        }
+        return flags;
+    }
+
+    qztest_gui gui;
+    qzgui_testatlas atlas;
+    std::unique_ptr<qzguiradiogroup> group; // deleted before the root, which deletes the buttons
+    qzguiframe* window = nullptr;
+    qzguiitem* before = nullptr;
+    qzguiitem* after = nullptr;
+    std::shared_ptr<int> changes;
+
+private:
+    qzguiitem* Neighbour()
+    {
+        qzguiitem* item = qzgui_TestBox(20, 10);
+        item->SetFocusMode(1);
+        window->InsertLayoutChild(item, 12, {}, 1);
+        return item;
+    }
+};

@@ -1,6 +1,6 @@
+#include "gui/qzgui_testselect.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
-#include "qzgui_testselect.h"
 
 #include <gtest/gtest.h>
 

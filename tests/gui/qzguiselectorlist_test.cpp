@@ -1,7 +1,7 @@
+#include "gui/qzgui_testselect.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
-#include "qzgui_testselect.h"
 
 #include <gtest/gtest.h>
 
