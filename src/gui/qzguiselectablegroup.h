@@ -21,7 +21,7 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguiselectablegroup"; }
 
-    // Makes the entry the anchor and the whole selection; raises 36 only when the anchor changed, 50 always.
+    // An entry that is not the anchor yet becomes the anchor and the whole selection, with 36; 50 in every case.
     void Select(qzguiselectorframe* entry);
     // Appends the members from the anchor to the entry, both included, in member order; the anchor stays.
     // Nothing unless both are members.
