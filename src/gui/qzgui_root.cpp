@@ -319,6 +319,12 @@ void qzgui_Shutdown()
     qzgui_PointerMatrix = nullptr;
     DeleteFonts();
     qzgui_ReleaseTextureCache();
+    // The skins outlive the GUI; holding on to the atlases would hand the next start-up textures of a renderer
+    // that may be gone.
+    for (qzguitexturematrix* matrix : qzguitexturematrix_Registry())
+    {
+        matrix->Unresolve();
+    }
     qzgui_LoadRegionTable(nullptr, 0);
     DeleteShaders();
     qzgui_RenderContext = nullptr;
