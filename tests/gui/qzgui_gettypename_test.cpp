@@ -1,11 +1,15 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguimainframe.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguititlebar.h"
+#include "gui/qzguiwindow.h"
+#include "gui/qzguiwindowbutton.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,11 @@ const catalogue_row kCatalogue[] = {
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
+    Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
+    Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
 };
 
 // clang-format on
