@@ -90,3 +90,23 @@ TEST(qzguititlebar, WithoutWindowItDoesNothing)
     bar.OnDragMove(10, 10);
     EXPECT_EQ(bar.GetRect().x, 0);
 }
+
+TEST(qzguititlebar, ClickingTheCloseButtonWithThePointerClosesTheWindow)
+{
+    qztest_gui gui;
+    auto* window = qzgui_testwindow::Add(200, 300, 400, 300);
+    window->AddCloseButton();
+    qzguiwindowbutton* button = window->GetCloseButton();
+    window->GetTitleBar()->SetNaturalSize(300, 24);
+    button->SetNaturalSize(16, 16);
+    button->SetHitMode(2);
+    window->Open();
+    qztest_gui::Root().Relayout();
+    ASSERT_GT(button->GetClipRect().width, 0);
+    window->events.clear();
+
+    qztest_gui::Click(*button);
+    EXPECT_FALSE(window->IsShown());
+    // The press activates and focuses the window through the button (59, 57) first.
+    EXPECT_EQ(window->events, (std::vector<int>{59, 57, 47, 33, 60, 58}));
+}

@@ -456,6 +456,7 @@ TEST(qzguiwindow, OpenMovesTheWindowInsideTheScreenLeftAndTopWinning)
         {{-30, 1000, 100, 100}, {0, 924, 100, 100}},
         {{100, 100, 300, 200}, {100, 100, 300, 200}},
         {{100, 100, 2000, 1500}, {0, -476, 2000, 1500}}, // larger: left edge at 0, top edge at the top
+        {{100, 100, -100, -100}, {100, 100, 0, 0}},      // a negative size ends at the minimum
     };
 
     for (const auto& c : cases)
