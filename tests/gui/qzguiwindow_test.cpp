@@ -711,3 +711,24 @@ TEST(qzguiwindow, TheViewWindowPlacerComesWithTheGuiAndGoesWithIt)
     // After the shutdown the placer is gone; a screen rectangle without a root does nothing.
     qzgui_SetScreenRect(0, 0, 640, 480);
 }
+
+TEST(qzguiwindow, APressOutsideAnOpenModalWindowMakesItBlinkAndEndActive)
+{
+    qztest_gui gui;
+    auto* window = qzgui_testwindow::Add(100, 100, 300, 200);
+    window->SetModal(true);
+    window->Open();
+    Relayout();
+    ASSERT_TRUE(window->IsActive());
+
+    EXPECT_EQ(qzgui_MouseInput(kGuiMouseLeftDown, 900, 900, 0, 0), 1);
+    EXPECT_FALSE(window->IsActive());
+    std::vector<bool> looks;
+    for (int i = 0; i < 6; ++i)
+    {
+        gui.Advance(0.11);
+        looks.push_back(window->IsActive());
+    }
+    EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, true}));
+    EXPECT_TRUE(window->IsShown());
+}
