@@ -6,6 +6,8 @@
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr uint8_t kLineList = 0;
@@ -46,6 +48,27 @@ void qzgui_DrawSegments(const float* coordinates, uint64_t segments, const qzvec
         AddPoint(points, segment[2], segment[3], colour);
     }
     SubmitLines(points);
+}
+
+void qzgui_DrawPolyline(const float* points, uint64_t count, const qzvector4f& colour)
+{
+    if (!(colour.w > kVisibleAlpha) || count < 2)
+    {
+        return;
+    }
+    static qzguilinelist pairs;
+    pairs.Clear();
+    for (uint64_t i = 1; i < count; ++i)
+    {
+        const float* a = points + 2 * (i - 1);
+        const float* b = points + 2 * i;
+        if (std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]))
+        {
+            AddPoint(pairs, a[0], a[1], colour);
+            AddPoint(pairs, b[0], b[1], colour);
+        }
+    }
+    SubmitLines(pairs);
 }
 
 void qzgui_DrawLineF(float x0, float y0, float x1, float y1, const qzvector4f& colour)

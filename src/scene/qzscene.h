@@ -7,8 +7,10 @@
 #include "core/qzvector4d.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzmessagepump.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_records.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_gridcell.h"
@@ -30,6 +32,7 @@ class qzrenderer_framebuffer;
 class qzrenderer_state;
 class qzstring_path;
 class qzscene_object;
+class qzscene_pointlightrenderer;
 class qzscene_sky;
 class qzscene_sphere;
 class qzscene_sunblend;
@@ -40,6 +43,8 @@ class qzscenemodel;
 
 class qzuniverse;
 class qzxglgeometry;
+class qzxglmesh;
+class qzxglshader;
 class qzxglgeometry_base;
 struct qzmatrix4d;
 struct qzrenderer_pipelinestate;
@@ -90,7 +95,7 @@ public:
     static constexpr uint64_t kPassStars = 1ull << 22; // pass-mask bit: the dome pass draws the stars
 
     // Once, from the constructor: the textured-geometry shader, the star field, the global cube map with its
-    // sphere when "texture/cm_color" exists, and the lens flare when it can be used.
+    // sphere when "texture/cm_color" exists, the point-light renderer and the lens flare when they can be used.
     void InitSky(qzrenderer_state* ctx);
     // The star mesh "stars_vb" from the built-in table; logs the star count.
     void BuildStars(qzrenderer_state* ctx);
@@ -152,6 +157,24 @@ public:
     void DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient, const qzlist<qzscene_light>& lightList,
                    const qzscene_viewinfo& view, uint64_t passMask, double timeValue, int32_t passIndex,
                    qzscene_drawlists& drawLists);
+    // The debug views of one view, after every other pass, each behind its pass-mask bit (qzscene_passmask):
+    // culls into the debug draw lists, then draws the physics lines of the last step while debug drawing is on,
+    // the collision meshes of kind list 3 and of the visual-node objects as shaded triangles, the world boxes of
+    // the objects and the contact points of the first physics group's models, all with the vertex-colour shader.
+    // The two photo-scenery views wait for photo spheres. lightList is the view's (unused by these views).
+    void DrawDebugOverlay(qzrenderer_state* ctx, qzcamera& camera, const qzlist<qzscene_light>& lightList,
+                          uint64_t passMask, int32_t viewIndex);
+    // A collision mesh as flat triangles, triangle i in (1, 0.5 + 0.05 × (i mod 10), 0, 1): each point moved by
+    // extraMatrix, drawn camera-relative under objectTransform, in batches of at most 8193 vertices. Nothing for
+    // a mesh without points or indices; a triangle naming a point the mesh lacks is skipped.
+    void DrawDebugTriangles(qzrenderer_state* ctx, const qzxglmesh& mesh, const qzmatrix4d& objectTransform,
+                            const qzmatrix4d& extraMatrix, const qzcamera& camera, qzxglshader& shader,
+                            qzlist<qzdebugdraw_vertex, 4>& lineVertices);
+    // One scene model alone into the render pass the caller has begun (after setting the projection): the view's
+    // render state as the main pass sets it, shadows and pass textures, then the parts of the model's visual-node
+    // objects without culling, opaque ones by shader and blended ones far to near in two steps, coverage into
+    // alpha first and colour second, so the target's alpha ends up as the model's own. Nothing for an unknown ID.
+    void DrawSceneModel(qzrenderer_state* ctx, int32_t modelId, qzcamera& camera);
     // The shadow maps a pass samples: none for the depth pass (index 2) or without a map; else the map array and
     // the lookup texture, or the one 2D map.
     void GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const;
@@ -188,7 +211,12 @@ public:
     void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
     void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
                         bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
+    // The six faces of a model's reflection cube map from its position, each a Draw with the face pass mask and
+    // view index 0, then the texture's mip levels. A cube map without a back-end object is skipped.
     void RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position);
+    // The camera of cube face 0 to 5 (layer order +x, -x, -z, +z, +y, -y) at a position for a map of width texels:
+    // a 90-degree view widened by one texel (window 2 + 2 / width), near 0.2 m, far 100 km.
+    static qzcamera BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width);
     void RenderWaterReflectionRefraction(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
                                          int32_t photoSphereIndex);
 
@@ -262,6 +290,7 @@ public:
     qzscene_water* water = nullptr;      // the active water surface; none yet
     qzxglshader_simple_vcolor shader_vcolor;
     qzscene_drawlists debug_drawlists;
+    qzlist<qzdebugdraw_vertex, 4> debug_line_vertices; // the overlay's lines and triangles, emptied per batch
     qzxglshader_simple_tex0 shader_tex0;
     uint8_t water_quality[3] = {0, 0, 0}; // refraction, reflection, splash
     qzlist<qzscenemodel*> models;         // in the order added
@@ -289,8 +318,8 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    qzlist<qzscene_pointlight> point_lights; // of the placed models
-    void* point_light_renderer = nullptr;    // not owned; null while point lights are not drawn
+    qzlist<qzscene_pointlight> point_lights;                    // of the placed models
+    qzscene_pointlightrenderer* point_light_renderer = nullptr; // owned; null while point lights are not drawn
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
     qzlist<qzuniverse*> group_components[2];
@@ -325,6 +354,13 @@ public:
     void CreateMeshes(qzxglgeometry& geometry);
 
 private:
+    // The camera, time, light, sky, exposure and tone-mapping values of a view (the main pass adds projection
+    // and contrast). Without a sky and photo spheres the previous ambient colour stays.
+    void SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,
+                            const qzlist<qzscene_light>& lightList);
+    // The overlay's line-vertex list through the current renderer as lines (0) or triangles (1); nothing when it
+    // is empty.
+    void DrawLineVertices(qzrenderer_state* ctx, uint8_t primitive);
     // Debug markers of the current renderer; nothing without one.
     static void MarkerBegin(const char* text);
     static void MarkerEnd(const char* text);
@@ -338,5 +374,7 @@ private:
     void CheckKindLists() const;
     void StepGroup(int32_t group, double step, int32_t count);
 
-    std::atomic<bool> m_Stepping{false}; // guards StepModels against a second thread
+    std::atomic<bool> m_Stepping{false};         // guards StepModels against a second thread
+    qzlist<qzrenderer_vertex1> m_StreamVertices; // the line-vertex list as the renderer streams it
+    qzscene_drawlist m_ModelDrawList;            // DrawSceneModel's entries, storage kept between calls
 };

@@ -5,6 +5,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_debugmarker.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sunblend.h"
@@ -20,6 +21,8 @@ constexpr double kExposureTolerance = 0.00001;
 constexpr double kPointLightExposure = 20000.0;
 constexpr double kExposureSecond = 0.000025; // second exposure value per unit of exposure
 constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
+constexpr double kCubeFaceNear = 0.2;        // m
+constexpr double kCubeFaceFar = 100000.0;    // m
 
 bool Differs(double a, double b, double tolerance)
 {
@@ -74,8 +77,13 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
     const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
     DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
     qzscene_debugmarker::End("qzscene render drawscene end");
-    // TODO: the point-light flares (exposure GetPointLightExposure) and the debug overlay join with their
-    // renderers; a scene without them skips these steps.
+    // After the whole scene pass, so the lights' queries test against everything that can hide them.
+    if (point_light_renderer != nullptr && (passMask & qzscene_passmask::kPointLights) != 0)
+    {
+        qzscene_debugmarker::Begin("qzscene render pointlight begin");
+        point_light_renderer->Draw(ctx, camera, GetPointLightExposure(), point_lights);
+        qzscene_debugmarker::End("qzscene render pointlight end");
+    }
     // After the scene, so the flare's query sees everything that can hide the sun.
     if ((passMask & qzscene_passmask::kSunBlend) != 0 && lights.count != 0 && sunblend != nullptr &&
         (sky == nullptr || sky->sun_glare > 0.0))
@@ -101,6 +109,11 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
             statistics_parts += object->parts.GetCount();
         }
     }
+    // Last, so the debug views lie over the finished picture.
+    if ((passMask & qzscene_passmask::kDebugOverlay) != 0)
+    {
+        DrawDebugOverlay(ctx, camera, lights, passMask, view.view_index);
+    }
     qzscene_debugmarker::End("qzscene draw end");
 }
 
@@ -125,29 +138,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         {
             renderer->SetProjectionMatrix(ctx, camera.projection);
         }
-        ctx->SetCamera(camera);
-        ctx->SetTime(time);
-        // Light 0 takes the ambient colour of the previous update: the sky renews it only below.
-        if (lightList.count != 0)
-        {
-            const qzscene_light& light = lightList[0];
-            ctx->SetLight0(light.direction, ambient, light.diffuse, light.specular, camera.view);
-        }
-        if (sky != nullptr)
-        {
-            sky->UpdateLighting(camera.position);
-            ctx->SetSkyVectors(sky->horizon_away, sky->horizon_toward, sky->fog_strength);
-            SetExposure(ctx, ComputeExposure(sky->exposure));
-            ctx->SetToneMapping(sky->tonemap_a, sky->tonemap_b);
-            ambient = sky->ambient_colour;
-        }
-        else
-        {
-            // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
-            // previous colour stays, as it must for a scene with neither sky nor photo sphere.
-            SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
-            ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
-        }
+        SetViewRenderState(ctx, camera, ambient, lightList);
         SetContrast(ctx, camera.inside ? 1.0 : 0.0);
         if ((passMask & qzscene_passmask::kShadowMaps) != 0 && shadow != nullptr)
         {
@@ -197,6 +188,34 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     // cloud layers.
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     // TODO: the photo sphere's second pass.
+}
+
+void qzscene::SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,
+                                 const qzlist<qzscene_light>& lightList)
+{
+    ctx->SetCamera(camera);
+    ctx->SetTime(time);
+    // Light 0 takes the ambient colour of the previous update: the sky renews it only below.
+    if (lightList.count != 0)
+    {
+        const qzscene_light& light = lightList[0];
+        ctx->SetLight0(light.direction, ambient, light.diffuse, light.specular, camera.view);
+    }
+    if (sky != nullptr)
+    {
+        sky->UpdateLighting(camera.position);
+        ctx->SetSkyVectors(sky->horizon_away, sky->horizon_toward, sky->fog_strength);
+        SetExposure(ctx, ComputeExposure(sky->exposure));
+        ctx->SetToneMapping(sky->tonemap_a, sky->tonemap_b);
+        ambient = sky->ambient_colour;
+    }
+    else
+    {
+        // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
+        // previous colour stays, as it must for a scene with neither sky nor photo sphere.
+        SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
+        ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
+    }
 }
 
 void qzscene::GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) const
@@ -300,9 +319,55 @@ void qzscene::RenderDepthmap(qzscene_shadow*, qzrenderer_state*, qzcamera&, uint
     // TODO: the shadow depth passes; without a shadow map there is nothing to render.
 }
 
-void qzscene::RenderCubeMaps(qzrenderer_state*, qzrenderer_framebuffer&, const qzvector3d&)
+qzcamera qzscene::BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width)
 {
-    // TODO: the reflection cube-map faces join with the cube maps.
+    // clang-format off
+    static constexpr double kFaces[6][2][3] = {
+        {{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{-1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{0.0, 0.0, -1.0}, {0.0, 1.0, 0.0}},
+        {{0.0, 0.0, 1.0}, {0.0, -1.0, 0.0}},
+        {{0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{0.0, -1.0, 0.0}, {0.0, 0.0, 1.0}},
+    };
+    // clang-format on
+    const auto& f = kFaces[std::clamp(face, 0, 5)];
+    // One texel more than 90 degrees, so that sampling across a seam finds a drawn texel on either side.
+    const double half = width > 0 ? 1.0 + 1.0 / double(width) : 1.0;
+    qzcamera camera;
+    camera.CreateFromWindow(qzvector3d{f[0][0], f[0][1], f[0][2]}, qzvector3d{f[1][0], f[1][1], f[1][2]}, position,
+                            -half, half, -half, half, kCubeFaceNear, kCubeFaceFar, false);
+    return camera;
+}
+
+void qzscene::RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr || cubeMap.GetObject() == nullptr)
+    {
+        return;
+    }
+    MarkerBegin("qzscene rendercubemaps begin");
+    qzrenderer_rect viewport;
+    viewport.width = int32_t(cubeMap.width);
+    viewport.height = int32_t(cubeMap.height);
+    viewport.aspect = qzrenderer_framebuffer::ComputeAspect(cubeMap.width, cubeMap.height);
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        qzcamera camera = BuildCubeFaceCamera(position, face, cubeMap.width);
+        if (!renderer->gl_RenderPassBegin(ctx, &cubeMap, face, true, true, true, kClear, viewport, "cubemap"))
+        {
+            continue;
+        }
+        Draw(ctx, camera, qzscene_passmask::kCubeMapFace, 0.0, 0.0, qzscene_viewinfo{0, 0});
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    if (qztexture* colour = cubeMap.GetColorTexture())
+    {
+        renderer->gl_TextureGenerateMipmaps(ctx, *colour);
+    }
+    MarkerEnd("qzscene rendercubemaps end");
 }
 
 void qzscene::RenderWaterReflectionRefraction(qzrenderer_state*, qzcamera&, uint64_t, int32_t)

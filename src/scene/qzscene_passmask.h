@@ -25,6 +25,14 @@ struct qzscene_passmask
     static constexpr uint64_t kGlobalCubeSphere = 0x10000000;
     static constexpr uint64_t kDebugOverlay = 0x20000000;
     static constexpr int32_t kFirstDebugViewBit = 30; // bits 30 to 37: the overlay's debug views
+    // The overlay's views, each drawn while its bit is set beside kDebugOverlay. The two photo-scenery views
+    // (photo-sphere collision meshes and wireframe) draw nothing until photo spheres exist.
+    static constexpr uint64_t kDebugPhotoCollision = 1ull << 30;
+    static constexpr uint64_t kDebugPhotoSphereWire = 1ull << 31;
+    static constexpr uint64_t kDebugWorldBoxes = 1ull << 32;
+    static constexpr uint64_t kDebugCollisionMeshes = 1ull << 33;
+    static constexpr uint64_t kDebugContactPoints = 1ull << 35;
+    static constexpr uint64_t kDebugPhysicsLines = 1ull << 37;
 
     // clang-format off
     static constexpr uint64_t kMainView = 0x57afcff;          // view or VR eye of a 3D scenery

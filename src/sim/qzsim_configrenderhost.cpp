@@ -4,6 +4,7 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
@@ -45,6 +46,11 @@ bool qzsim_configrenderhost::ShowsLensFlare() const
         m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.vr_show_lens_flare; });
     }
     return shown;
+}
+
+bool qzsim_configrenderhost::ShowsPhysicsInfo() const
+{
+    return qzdebugdraw::Get().IsOn();
 }
 
 void qzsim_configrenderhost::SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height)

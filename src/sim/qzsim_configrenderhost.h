@@ -4,9 +4,9 @@
 class module_config;
 
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
-// switches are read from it, one value a read under its settings mutex; screenshots follow the Ctrl+S request;
-// the GUI is the toolkit's root; painter and overlay operations stay absent until their owners exist. Render
-// thread.
+// switches are read from it (the physics-info switch from the debug drawing), one value a read under its settings
+// mutex; screenshots follow the Ctrl+S request; the GUI is the toolkit's root; painter and overlay operations stay
+// absent until their owners exist. Render thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -15,6 +15,8 @@ public:
     double GetContentScale() const override;
     bool ShowsFrameRate() const override;
     bool ShowsLensFlare() const override;
+    // The "Show physics info" key's switch, which is the debug-drawing switch itself.
+    bool ShowsPhysicsInfo() const override;
     // The GUI root: its rectangle, the off-screen drawing of its shown children, and its drawing with the
     // identity as view.
     void SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) override;

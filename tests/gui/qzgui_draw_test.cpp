@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace
@@ -123,4 +124,22 @@ TEST(qzgui_DrawLine, DrawsOneSegmentUnlessAlmostTransparent)
     const auto draws = draw.Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(Segments(draws[0]), (std::vector<Segment>{{1.5f, 2, 3, 4.5f}}));
+}
+
+TEST(qzgui_DrawPolyline, JoinsNeighboursInOneSubmissionAndBreaksAtPointsWithoutAValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    qzgui_testdraw draw;
+    const float one[] = {1, 2};
+    qzgui_DrawPolyline(one, 1, {0, 0, 0, 1});
+    const float faint[] = {1, 2, 3, 4};
+    qzgui_DrawPolyline(faint, 2, {0, 0, 0, 0.001f});
+    EXPECT_TRUE(draw.Draws().empty());
+    const float points[] = {0, 0, 1, 1, 2, 0, nan, 5, 4, 4, 5, 5};
+    qzgui_DrawPolyline(points, 6, {0, 0, 1, 0.5f});
+    const auto draws = draw.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].primitive, 0);
+    EXPECT_EQ(Segments(draws[0]), (std::vector<Segment>{{0, 0, 1, 1}, {1, 1, 2, 0}, {4, 4, 5, 5}}));
+    EXPECT_EQ(draws[0].points[0].attribute2[3], 0.5f);
 }

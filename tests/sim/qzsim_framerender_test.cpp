@@ -1,3 +1,4 @@
+#include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
@@ -6,6 +7,7 @@
 #include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
@@ -126,6 +128,8 @@ public:
 
     double GetContentScale() const override { return scale; }
 
+    bool ShowsPhysicsInfo() const override { return physics_info; }
+
     void SetGuiScreenRect(int32_t, int32_t, int32_t rectWidth, int32_t rectHeight) override
     {
         gui_rects.push_back({rectWidth, rectHeight});
@@ -142,6 +146,7 @@ public:
     int32_t width = 320;
     int32_t height = 201;
     double scale = 1.0;
+    bool physics_info = false;
     std::vector<std::pair<int32_t, int32_t>> gui_rects;
     std::vector<qzsimplayer*> overlay_pilots;
     std::vector<int32_t> overlay_countdowns;
@@ -447,6 +452,54 @@ TEST(qzsim_configrenderhost, ReadsTheSwitchesFromTheConfigurationAndMendsABadSca
         config.Write([bad](qzsettings_sim& settings) { settings.graphics_content_scale_factor = bad; });
         EXPECT_EQ(host.GetContentScale(), 1.0) << bad;
     }
+}
+
+// The "Show physics info" key flips the debug-drawing switch; the program's host hands it to the frame renderer,
+// which then asks the scene for the physics lines.
+TEST(qzsim_configrenderhost, PhysicsInfoFollowsTheShowPhysicsInfoKey)
+{
+    const qzsim_configrenderhost host(nullptr);
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    draw.SetOn(false);
+    EXPECT_FALSE(host.ShowsPhysicsInfo());
+    qzsim::GetCommandHost().TogglePhysicsInfo();
+    EXPECT_TRUE(host.ShowsPhysicsInfo());
+    const uint64_t flags = qzsim_framerender::ComputePassFlags(false, host.ShowsPhysicsInfo(), false);
+    EXPECT_EQ(flags & qzsim_framerender::kPassPhysicsInfo, qzsim_framerender::kPassPhysicsInfo);
+    qzsim::GetCommandHost().TogglePhysicsInfo();
+    EXPECT_FALSE(host.ShowsPhysicsInfo());
+    draw.SetOn(false);
+}
+
+// While the physics info is shown, each view draws the lines the last physics step recorded over the scene.
+TEST_F(qzsim_framerender_fixture, PhysicsInfoDrawsTheLastStepsLinesInTheView)
+{
+    qzscene scene{nullptr};
+    qzdebugdraw& draw = qzdebugdraw::Get();
+    draw.SetOn(true);
+    draw.SetRecording(true);
+    qzdebugdraw_Line({1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, qzdebugdraw_colour{});
+    draw.SetRecording(false);
+    draw.PresentFrame(true);
+    const auto lineDraws = [&]()
+    {
+        int count = 0;
+        for (const qztest_nullrenderer::draw_record& record : renderer.draws)
+        {
+            count += record.shader == &scene.shader_vcolor && record.primitive == 0 && record.points.size() == 2;
+        }
+        renderer.draws.clear();
+        return count;
+    };
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown);
+        host.physics_info = shown;
+        RenderFrames(1);
+        EXPECT_EQ(lineDraws(), shown ? 1 : 0);
+    }
+    draw.SetOn(false);
+    draw.PresentFrame(false);
 }
 
 TEST_F(qzsim_framerender_fixture, LensFlareIntensityIsTheSceneryBacklightClamped)

@@ -68,9 +68,6 @@ POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out 
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
-    # The GUI's skin atlases have no generator yet (the pointer's has); the GUI runs without skins.
-    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons)\.png'",
-     "GUI atlases not generated yet"),
 ]
 
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")

@@ -456,6 +456,20 @@ public:
     std::vector<draw_record> draws;
     std::vector<qzrenderer_rect> scissors; // gl_ScissorEnable
 
+    // Forgets the calls and the draw-side records, so a test reads only what follows.
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Calls.clear();
+        draw_states.clear();
+        render_states.clear();
+        markers.clear();
+        polygon_offsets.clear();
+        color_masks.clear();
+        draws.clear();
+        scissors.clear();
+    }
+
 protected:
     virtual void CaptureShader(draw_record&, qzxglshader&) {}
 
