@@ -1,5 +1,6 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguibutton.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguiscrollbar.h"
 #include "gui/qzguitext.h"
@@ -731,4 +732,32 @@ TEST(qzguiwindow, APressOutsideAnOpenModalWindowMakesItBlinkAndEndActive)
     }
     EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, true}));
     EXPECT_TRUE(window->IsShown());
+}
+
+TEST(qzguiwindow, ReturnPressesTheDefaultPushButtonFromAnyItemOfTheWindow)
+{
+    const int kReturn = 269;
+    qztest_gui gui;
+    auto* window = qzgui_testwindow::Add(100, 100, 300, 200);
+    auto* entry = new WindowEntry;
+    auto* cancel = new qzguibutton(Text("Cancel"));
+    auto* ok = new qzguibutton(Text("OK"));
+    ok->SetDefaultButton(true);
+    window->AddChild(entry, 7, {}, 1);
+    window->AddChild(cancel, 6, {}, 1);
+    window->AddChild(ok, 6, {}, 1);
+    qzguiobject_Connect(ok, 5, window, 46);
+    qzguiobject_Connect(cancel, 5, window, 47);
+    window->Open();
+    Relayout();
+    entry->SendEvent(57, nullptr);
+    window->events.clear();
+
+    EXPECT_EQ(qzgui_Focus->OnKeyDown(kReturn, 0, 0), 1);
+    EXPECT_EQ(window->events, Events{46});
+
+    ok->SetDefaultButton(false);
+    window->events.clear();
+    EXPECT_EQ(qzgui_Focus->OnKeyDown(kReturn, 0, 0), 0);
+    EXPECT_TRUE(window->events.empty());
 }
