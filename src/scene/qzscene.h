@@ -206,9 +206,12 @@ public:
                              const qzrenderer_pipelinestate& drawState);
 
     // The per-view steps the frame renderer runs before Draw. DepthmapSetupSplits places the shadow splits (when
-    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved; the others do
-    // nothing while the scene has no shadow map, cube map or water.
+    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved.
     void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
+    // Renders each split's depth map into its layer of the shadow target from its light camera: the casters of kind
+    // lists 3 to 7 (6 and 7, the models, in the fitted mode) with their depth shaders, and the visible tree tiles.
+    // A split found empty is cleared once and skipped until something enters it; a dirty lookup is uploaded first.
+    // Nothing without a shadow target (its creation failed, or shadows are off) or a renderer.
     void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
                         bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
     // The six faces of a model's reflection cube map from its position, each a Draw with the face pass mask and

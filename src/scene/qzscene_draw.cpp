@@ -4,15 +4,19 @@
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_debugmarker.h"
+#include "scene/qzscene_drawstates.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sunblend.h"
+#include "scene/qzscene_trees.h"
+#include "xgl/qztexture.h"
 #include "xgl/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -23,6 +27,14 @@ constexpr double kExposureSecond = 0.000025; // second exposure value per unit o
 constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
 constexpr double kCubeFaceNear = 0.2;        // m
 constexpr double kCubeFaceFar = 100000.0;    // m
+
+// The depth pass: kind lists 3 to 7 with their opaque and blended parts, or the models' lists 6 and 7 alone in the
+// fitted mode; the frame's bit 0x10000 passes through.
+constexpr uint64_t kDepthFlags = 0xc38;
+constexpr uint64_t kDepthFlagsFitted = 0xc20;
+constexpr uint64_t kDepthFrameFlag = 0x10000;
+constexpr int32_t kDepthPassIndex = 2;        // each patch's depth shader
+constexpr double kDepthCullDistance = 1.0e10; // m: the light camera's box limits the casters, not a distance
 
 bool Differs(double a, double b, double tolerance)
 {
@@ -235,12 +247,12 @@ void qzscene::GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) con
     };
     if (shadow->layered)
     {
-        add(qzstringhash("shadowmap_map_array"), shadow->map_texture);
+        add(qzstringhash("shadowmap_map_array"), shadow->GetMapTexture());
         add(qzstringhash("shadowmap_lookup"), shadow->lookup_texture.Get());
     }
     else
     {
-        add(qzstringhash("shadowmap_map"), shadow->map_texture);
+        add(qzstringhash("shadowmap_map"), shadow->GetMapTexture());
     }
 }
 
@@ -314,9 +326,95 @@ void qzscene::DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags)
     MarkerEnd("qzscene depthmap setupsplits end");
 }
 
-void qzscene::RenderDepthmap(qzscene_shadow*, qzrenderer_state*, qzcamera&, uint64_t, bool, qzscene_trees*, uint32_t)
+void qzscene::RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera,
+                             uint64_t renderFlags, bool singleMap, qzscene_trees* treeRenderer,
+                             uint32_t photoSphereCount)
 {
-    // TODO: the shadow depth passes; without a shadow map there is nothing to render.
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    // A depth target that could not be made has nothing to render into; the colour passes then bind no map.
+    if (shadowObject == nullptr || renderer == nullptr || shadowObject->framebuffer.GetObject() == nullptr)
+    {
+        return;
+    }
+    uint64_t drawFlags = singleMap ? kDepthFlagsFitted : kDepthFlags;
+    drawFlags |= renderFlags & kDepthFrameFlag;
+    MarkerBegin("qzscene render depthmap begin");
+    if (shadowObject->lookup_dirty)
+    {
+        shadowObject->lookup_dirty = false;
+        qztexture* lookup = shadowObject->lookup_texture.Get();
+        // The upload reads the whole level, so a table shorter than the texture is not sent.
+        if (lookup != nullptr && lookup->width > 0 && lookup->height > 0 &&
+            shadowObject->lookup_data.count >= uint64_t(lookup->width) * uint64_t(lookup->height))
+        {
+            renderer->gl_TextureUpdateLayer(ctx, *lookup, false, shadowObject->lookup_data.data);
+        }
+    }
+    // The offset keeps lit surfaces from shadowing themselves; only depth is written.
+    renderer->gl_PolygonOffsetEnable(ctx, 4.0f, -4.0f);
+    renderer->gl_ColorMaskSet(ctx, false, false, false, false);
+    const bool debugOutput = qzscene_debugmarker::IsOutputOn();
+    const bool withTrees = treeRenderer != nullptr && (renderFlags & qzscene_passmask::kTrees) != 0;
+    const qzxgltexture_set noTextures;
+    qzrenderer_framebuffer& target = shadowObject->framebuffer;
+    for (qzscene_shadowsplit& split : shadowObject->splits)
+    {
+        if (split.draw_lists == nullptr)
+        {
+            continue;
+        }
+        qzscene_drawlists& drawLists = *split.draw_lists;
+        qzcamera& lightCamera = split.light_camera;
+        CullObjects(lightCamera, drawFlags, true, viewCamera, kDepthCullDistance, drawLists);
+        const bool treesVisible = withTrees && treeRenderer->CollectVisibleTiles(lightCamera);
+        const bool empty = drawLists.IsEmpty() && !treesVisible;
+        // Its layer still holds the clear of the pass that found it empty.
+        if (empty && split.drawn_empty)
+        {
+            continue;
+        }
+        if (debugOutput)
+        {
+            char range[64];
+            std::snprintf(range, sizeof(range), ",%.2f-%.2f)", split.near_distance, split.far_distance);
+            qzscene_debugmarker text;
+            text.Append("shadowmap render pass begin (").AppendNumber(uint64_t(std::max(split.index, 0))).Append(range);
+            qzscene_debugmarker::Begin(text.GetText());
+        }
+        char passName[32];
+        std::snprintf(passName, sizeof(passName), "shadowmap%d", int(split.index));
+        const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        renderer->gl_RenderPassBegin(ctx, &target, split.index, true, true, true, clearColour, target.viewport,
+                                     passName);
+        split.drawn_empty = empty;
+        renderer->SetProjectionMatrix(ctx, lightCamera.projection);
+        DrawObjects(ctx, lightCamera, kDepthPassIndex, drawFlags, noTextures, true, true, photoSphereCount, drawLists);
+        qzscene_debugmarker::Begin("qzscene drawobjects fadeout begin");
+        for (const int32_t kindList : {4, 7})
+        {
+            if ((drawFlags & qzscene_object::kKindMasks[kindList]) != 0)
+            {
+                DrawKindList(ctx, kindList, lightCamera, kDepthPassIndex, noTextures, drawLists,
+                             qzscene_drawstates::kOpaque);
+            }
+        }
+        qzscene_debugmarker::End("qzscene drawobjects fadeout end");
+        if (treesVisible)
+        {
+            int32_t tiles = 0;
+            uint32_t plants = 0;
+            treeRenderer->Draw(ctx, lightCamera, kDepthPassIndex, tiles, plants);
+        }
+        // Sent with its opening marker only, so the two stay paired.
+        if (debugOutput)
+        {
+            qzscene_debugmarker::End("shadowmap render pass end");
+        }
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_PolygonOffsetDisable(ctx);
+    renderer->gl_ColorMaskSet(ctx, true, true, true, true);
+    MarkerEnd("qzscene render depthmap end");
 }
 
 qzcamera qzscene::BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width)

@@ -191,8 +191,7 @@ TEST(qzscene, ShadowMapsAreBoundInEveryPassButTheDepthPass)
     v.scene.GetPassTextures(1, textures);
     EXPECT_EQ(textures.GetCount(), 0u); // no map yet
     qzscene_shadow& shadow = *v.scene.shadow;
-    shadow.framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
-    shadow.map_texture = FakeTexture(1);
+    qzscene_testing::GiveDepthTarget(shadow.framebuffer, FakeTexture(1));
     const uint32_t arrayIndex = uint32_t(qzrenderer::GetTextureIndex(qzstringhash("shadowmap_map_array")));
     const uint32_t mapIndex = uint32_t(qzrenderer::GetTextureIndex(qzstringhash("shadowmap_map")));
     for (const int32_t passIndex : {0, 1, 2, 3, 4})
@@ -272,12 +271,12 @@ TEST(qzscene, PerViewEntryPointsChangeNothingOnABareScene)
 TEST(qzscene, ShadowUniformsAreSetOnlyWhenTheMaskAsksForShadowMaps)
 {
     view v;
-    v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
     v.scene.shadow->splits.PushBack(qzscene_shadowsplit());
-    // A depth target whose map the depth pass has not handed over yet counts as no map.
+    // A target that is not depth-only (or has no texture) gives no map.
+    v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
     v.Draw(qzscene_passmask::kMainView);
     EXPECT_EQ(v.ctx.shadowmap_counter, 0);
-    v.scene.shadow->map_texture = FakeTexture(1);
+    qzscene_testing::GiveDepthTarget(v.scene.shadow->framebuffer, FakeTexture(1));
     v.Draw(qzscene_passmask::kMainView & ~qzscene_passmask::kShadowMaps);
     EXPECT_EQ(v.ctx.shadowmap_counter, 0);
     v.Draw(qzscene_passmask::kMainView);

@@ -537,7 +537,9 @@ def check_pointer(shown, faded):
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
-        run.wait("test switch line", run.last_line)
+        # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
+        # shader (the shadow depth pass's too) and may take a second on software OpenGL.
+        run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
         # Before the first click the scene stands still: the pointer is all that changes.
         xdotool(display, "mousemove", "--window", run.find_window(), *POINTER_AT)
         time.sleep(0.5)
