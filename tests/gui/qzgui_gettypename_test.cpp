@@ -11,6 +11,7 @@
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguimainframe.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
@@ -28,7 +29,10 @@
 #include "gui/qzguiskin.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguititlebar.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguiwindow.h"
+#include "gui/qzguiwindowbutton.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,11 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
+    Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
+    Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
 };
 
 // clang-format on
