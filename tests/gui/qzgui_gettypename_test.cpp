@@ -27,6 +27,10 @@
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguislidebarx.h"
+#include "gui/qzguislidebary.h"
+#include "gui/qzguisliderbuttonx.h"
+#include "gui/qzguisliderbuttony.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
@@ -115,6 +119,11 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
     Row<qzguiscrollbarx, qzguiframe>("qzguiscrollbarx", "qzguiframe", "qzguiscrollbarx", [](qzguiframe& keeper) { return new qzguiscrollbarx(&keeper); }),
     Row<qzguiscrollbary, qzguiframe>("qzguiscrollbary", "qzguiframe", "qzguiscrollbary", [](qzguiframe& keeper) { return new qzguiscrollbary(&keeper); }),
+    Row<qzguislidebar, qzguiframe>("qzguislidebar", "qzguiframe", kDefaultSkin),
+    Row<qzguislidebarx, qzguislidebar>("qzguislidebarx", "qzguislidebar", "qzguislidebarx"),
+    Row<qzguislidebary, qzguislidebar>("qzguislidebary", "qzguislidebar", "qzguislidebary"),
+    Row<qzguisliderbuttonx, qzguiitem>("qzguisliderbuttonx", "qzguiitem", "qzguisliderbuttonx"),
+    Row<qzguisliderbuttony, qzguiitem>("qzguisliderbuttony", "qzguiitem", "qzguisliderbuttony"),
     Row<qzguiarrow, qzguiitem>("qzguiarrow", "qzguiitem", "qzguiarrow"),
     Row<qzguibox, qzguiframe>("qzguibox", "qzguiframe", "qzguibox"),
     Row<qzguibutton, qzguiframe>("qzguibutton", "qzguiframe", "qzguibutton", [](qzguiframe&) { return new qzguibutton(qzstring("OK")); }),
