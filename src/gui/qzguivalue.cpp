@@ -1,7 +1,7 @@
 #include "gui/qzguivalue.h"
 
 #include "core/qztextform.h"
-#include "gui/qzgui_state.h"
+#include "gui/qzgui_root.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,12 +10,6 @@
 
 namespace
 {
-// The GUI base's editing keys: arrows, page up and down, Backspace, Insert, Delete, Home, End, Return, Space.
-bool IsEditingKey(int key)
-{
-    return (key >= 256 && key <= 259) || key == 261 || key == 262 || (key >= 264 && key <= 269) || key == 303;
-}
-
 // A wide result brought back into the number type (an integer cannot hold every product or sum).
 template <class T, class W> T ToNumberType(W wide)
 {
@@ -82,7 +76,7 @@ template <class T> void qzguivalue<T>::OnFocusLost()
 
 template <class T> bool qzguivalue<T>::AcceptsKey(int key, int modifiers, int character) const
 {
-    if (IsEditingKey(key))
+    if (qzgui_IsEditKey(key))
     {
         return true;
     }
