@@ -61,11 +61,13 @@ bench: build-release
 bench-frame: build-release
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
-# Remakes the committed textures under data/texture from their recipe; the texture tool's tests check that they match.
+# Remakes the committed textures under data/texture and data/objects/pointlight from their recipes; the texture
+# tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
 
-# Remakes the GUI's pointer atlas under data/menu and its region rows in src/gui; their test checks that they match.
+# Remakes the ten GUI atlases under data/menu and their region table in src/gui; their test checks that they match.
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
 
@@ -79,6 +81,7 @@ fonts: build-release
 meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pointlight_sphere.qzr data/objects/pointlight/pointlight_sphere.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers); their tests check that they
 # match.

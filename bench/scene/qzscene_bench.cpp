@@ -1,7 +1,12 @@
 #include "core/qzmatrix4d.h"
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object_mesh.h"
+#include "scene/qzscene_passmask.h"
+#include "scene/qzscene_shadow.h"
+#include "support/qztest_recordingrenderer.h"
 #include "xgl/qzxglgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -118,7 +123,43 @@ void qzscene_BuildCellGrid(benchmark::State& state)
     state.counters["cells"] = double(world.scene.cell_count);
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
+
+// The shadow depth pass of one view: four cascades over the same meshes as casting scenery objects (kind list 3,
+// through the grid) under a sun at 45°, on the recording renderer. Items are the draw entries of the four splits.
+void qzscene_RenderDepthmap(benchmark::State& state)
+{
+    qztest_recordingrenderer renderer;
+    scenery world(3);
+    qzscene& scene = world.scene;
+    scene.BuildCellGrid(false);
+    scene.lights.PushBack(
+        qzscene_light{qzvector3d{0.5, 0.5, 0.70710678}, qzvector4d{1.0, 1.0, 1.0, 1.0}, qzvector4d{}});
+    scene.shadow_split_count = 4;
+    scene.shadow_map_size = 2048;
+    scene.shadow->Init(4, 2048);
+    // A depth target stands in for the device's (the recording renderer makes none).
+    scene.shadow->framebuffer.attachment_kind = qzrenderer_framebuffer::kDepthAttachment;
+    scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+    qzrenderer::SetCurrent(&renderer);
+    qzrenderer_state ctx{qzstring_u8("global")};
+    scene.DepthmapSetupSplits(world.camera, qzscene_passmask::kMainView);
+    uint64_t entries = 0;
+    for (auto _ : state)
+    {
+        scene.RenderDepthmap(scene.shadow, &ctx, world.camera, qzscene_passmask::kMainView, false, nullptr, 0);
+        entries = 0;
+        for (const qzscene_shadowsplit& split : scene.shadow->splits)
+        {
+            entries += Entries(*split.draw_lists);
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    qzrenderer::SetCurrent(nullptr);
+    state.counters["entries"] = double(entries);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(entries));
+}
 } // namespace
 
 BENCHMARK(qzscene_CullObjects)->Arg(0)->Arg(1);
 BENCHMARK(qzscene_BuildCellGrid);
+BENCHMARK(qzscene_RenderDepthmap);

@@ -1,7 +1,21 @@
 #include "gui/qzguiarrow.h"
 
+#include "gui/qzguiskin.h"
+
 qzguiarrow::qzguiarrow(int direction)
-    : m_Direction(direction)
 {
+    ApplySkin();
+    SetDirection(direction);
     SetSizing(0, 0);
+}
+
+void qzguiarrow::SetDirection(int direction)
+{
+    m_Direction = direction;
+    SetSkinElement(direction);
+}
+
+const qzguiskin& qzguiarrow::GetSkin() const
+{
+    return qzguiskin_Arrow();
 }

@@ -74,6 +74,28 @@ bool FitAxis(qzlist<int32_t>& sizes, const int32_t* regionSizes, bool regionVali
         return false;
     }
 }
+
+// A quad with the screen x range gapLow..gapHigh cut out; u follows x linearly, so stretched and tiled cells
+// keep their texture where they are still drawn.
+void EmitOutsideGap(float u0, float vLow, int32_t x0, int32_t y0, float u1, float vHigh, int32_t x1, int32_t y1,
+                    const qzvector4f& colour, bool disabled, int32_t gapLow, int32_t gapHigh)
+{
+    if (gapHigh <= gapLow || gapHigh <= x0 || gapLow >= x1)
+    {
+        qzgui_EmitQuad(u0, vLow, x0, y0, u1, vHigh, x1, y1, colour, disabled);
+        return;
+    }
+    const auto uAt = [&](int32_t x)
+    { return u0 + (u1 - u0) * static_cast<float>(x - x0) / static_cast<float>(x1 - x0); };
+    if (gapLow > x0)
+    {
+        qzgui_EmitQuad(u0, vLow, x0, y0, uAt(gapLow), vHigh, gapLow, y1, colour, disabled);
+    }
+    if (gapHigh < x1)
+    {
+        qzgui_EmitQuad(uAt(gapHigh), vLow, gapHigh, y0, u1, vHigh, x1, y1, colour, disabled);
+    }
+}
 } // namespace
 
 qzguiblockstructure::qzguiblockstructure(qzguitexturematrix* matrix)
@@ -156,6 +178,10 @@ uint8_t qzguiblockstructure::AlphaAt(int32_t x, int32_t y, int32_t state, int32_
     {
         return 0;
     }
+    if (j == m_RowCount - 1 && m_GapWidth > 0 && x >= m_GapStart && int64_t{x} - m_GapStart < m_GapWidth)
+    {
+        return 0;
+    }
     const qzguiregion& region = m_Matrix->GetRegion(element, state);
     if (region.valid == 0)
     {
@@ -182,12 +208,15 @@ void qzguiblockstructure::Draw(int32_t x, int32_t y, int32_t state, int32_t elem
     qzgui_BeginBatch(m_Matrix->GetTexture().Get());
     const bool disabled = state == kDisabledState;
     int32_t yRow = y + m_OffsetY - m_Matrix->GetBorderBottom();
+    const int32_t gapLow = x + m_GapStart;
+    const int32_t gapHigh = m_GapWidth > 0 ? gapLow + m_GapWidth : gapLow;
     for (int32_t i = 0; i < m_RowCount; ++i)
     {
         int32_t xCell = x - m_Matrix->GetBorderLeft() + m_OffsetX;
+        const bool top = i == m_RowCount - 1;
         for (int32_t c = 0; c < m_ColumnCount; ++c)
         {
-            DrawCell(c, i, xCell, yRow, region, colour, disabled);
+            DrawCell(c, i, xCell, yRow, region, colour, disabled, gapLow, top ? gapHigh : gapLow);
             xCell += m_ColumnWidths[c];
         }
         yRow += m_RowHeights[i];
@@ -196,7 +225,7 @@ void qzguiblockstructure::Draw(int32_t x, int32_t y, int32_t state, int32_t elem
 }
 
 void qzguiblockstructure::DrawCell(int32_t column, int32_t row, int32_t xCell, int32_t yRow, const qzguiregion& region,
-                                   const qzvector4f& colour, bool disabled) const
+                                   const qzvector4f& colour, bool disabled, int32_t gapLow, int32_t gapHigh) const
 {
     // Row i from the bottom shows image row rows - 1 - i; atlas rows run from the top, so its lower edge takes
     // the larger v.
@@ -210,7 +239,7 @@ void qzguiblockstructure::DrawCell(int32_t column, int32_t row, int32_t xCell, i
     const int32_t rowValue = m_Matrix->GetRowValue(row);
     if (columnValue == 0 && rowValue == 0)
     {
-        qzgui_EmitQuad(u0, vLow, xCell, yRow, u1, vHigh, xCell + w, yRow + h, colour, disabled);
+        EmitOutsideGap(u0, vLow, xCell, yRow, u1, vHigh, xCell + w, yRow + h, colour, disabled, gapLow, gapHigh);
         return;
     }
     const int32_t tileWidth = columnValue != 0 ? region.width[column] : w;
@@ -225,11 +254,12 @@ void qzguiblockstructure::DrawCell(int32_t column, int32_t row, int32_t xCell, i
         int32_t k = tileWidth;
         for (; k < w; k += tileWidth)
         {
-            qzgui_EmitQuad(u0, stripVLow, xCell + k - tileWidth, y0, u1, vHigh, xCell + k, y1, colour, disabled);
+            EmitOutsideGap(u0, stripVLow, xCell + k - tileWidth, y0, u1, vHigh, xCell + k, y1, colour, disabled, gapLow,
+                           gapHigh);
         }
         const int32_t start = k - tileWidth;
         const float uEnd = u0 + static_cast<float>(w - start) / static_cast<float>(tileWidth) * (u1 - u0);
-        qzgui_EmitQuad(u0, stripVLow, xCell + start, y0, uEnd, vHigh, xCell + w, y1, colour, disabled);
+        EmitOutsideGap(u0, stripVLow, xCell + start, y0, uEnd, vHigh, xCell + w, y1, colour, disabled, gapLow, gapHigh);
     };
     // Full tiles from the top of the cell down; the bottom strip keeps the upper part of its tile.
     int32_t rem = h - tileHeight;

@@ -37,6 +37,14 @@ public:
     // A four-column tab's label column is its owner's to size.
     void SetColumnWidth(int32_t column, int32_t width) { m_ColumnWidths[column] = width; }
 
+    // Leaves the top row undrawn from start to start + width, in pixels from the item's left edge (a frame box's
+    // title sits there); a width of 0 or less draws the whole row. Hit tests see the gap as transparent.
+    void SetTopGap(int32_t start, int32_t width) { m_GapStart = start, m_GapWidth = width; }
+
+    int32_t GetTopGapStart() const { return m_GapStart; }
+
+    int32_t GetTopGapWidth() const { return m_GapWidth; }
+
     int32_t GetOffsetX() const { return m_OffsetX; }
 
     int32_t GetOffsetY() const { return m_OffsetY; }
@@ -46,8 +54,9 @@ public:
     int32_t GetRowCount() const { return m_RowCount; }
 
 private:
+    // gapLow..gapHigh: screen x range left undrawn in this cell's row (empty when gapHigh <= gapLow).
     void DrawCell(int32_t column, int32_t row, int32_t xCell, int32_t yRow, const qzguiregion& region,
-                  const qzvector4f& colour, bool disabled) const;
+                  const qzvector4f& colour, bool disabled, int32_t gapLow, int32_t gapHigh) const;
 
     qzguitexturematrix* m_Matrix = nullptr; // not owned; null when it had no cells
     qzlist<int32_t> m_ColumnWidths;         // pixels
@@ -56,4 +65,6 @@ private:
     int32_t m_OffsetY = 0;
     int32_t m_ColumnCount = 0;
     int32_t m_RowCount = 0;
+    int32_t m_GapStart = 0; // pixels from the item's left edge
+    int32_t m_GapWidth = 0; // pixels; 0 no gap
 };

@@ -2,14 +2,21 @@
 
 #include "gui/qzgui_state.h"
 #include "gui/qzguiarrow.h"
+#include "gui/qzguiblockstructure.h"
 #include "gui/qzguiscrollbutton.h"
 #include "gui/qzguiscrollsliderx.h"
 #include "gui/qzguiscrollslidery.h"
+#include "gui/qzguiskin.h"
 
 namespace
 {
-// Used while the skin gives the parts no size, so a bar is still there to use.
-constexpr int kThickness = 16;
+// Whether the item's skin found its looks in the atlases; without them there is nothing to draw or to hit-test
+// against, so the part takes the mouse over its whole rectangle instead.
+bool PartHasLooks(const qzguiitem& item)
+{
+    const qzguiblockstructure* block = item.GetBlockStructure();
+    return block != nullptr && block->GetMatrix() != nullptr;
+}
 } // namespace
 
 qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
@@ -22,11 +29,7 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     {
         auto* button = new qzguiscrollbutton;
         button->SetSizing(x ? 0 : 1, x ? 1 : 0);
-        button->ApplySkin();
-        if (button->GetWidth() == 0 || button->GetHeight() == 0)
-        {
-            button->SetNaturalSize(kThickness, kThickness);
-        }
+        button->ApplySkin(); // a fixed size, whatever the atlases hold
         arrow = new qzguiarrow(direction);
         button->AddChild(arrow, 2, {}, 1);
         button->SetHitMode(4);
@@ -35,6 +38,9 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     };
     m_Back = makeButton(x ? 0 : 2, m_BackArrow);
     m_Forward = makeButton(x ? 1 : 3, m_ForwardArrow);
+    // What a slider or bar whose skin has no looks is thick, so that it is still there to use: as thick as the
+    // buttons at its ends.
+    const int fallback = x ? m_Back->GetHeight() : m_Back->GetWidth();
     if (x)
     {
         m_Slider = new qzguiscrollsliderx(this);
@@ -47,16 +53,15 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     m_Slider->ApplySkin();
     if (m_Slider->GetWidth() == 0 || m_Slider->GetHeight() == 0)
     {
-        m_Slider->SetSize(kThickness, kThickness);
+        m_Slider->SetSize(fallback, fallback);
     }
     const int thickness = x ? m_Slider->GetHeight() : m_Slider->GetWidth();
     m_Slider->SetMinSize(x ? thickness : 0, x ? 0 : thickness);
     m_Slider->SetMaxSize(10000000, 10000000);
     m_Slider->SetSize(m_Slider->GetWidth(), m_Slider->GetHeight());
     m_Slider->SetSizing(0, 0);
-    if (m_Slider->GetBlockStructure() == nullptr)
+    if (!PartHasLooks(*m_Slider))
     {
-        // No skin picture to hit-test against: the whole rectangle takes the mouse.
         m_Slider->SetHitMode(2);
     }
     AddChild(m_Back, x ? 4 : 7, {}, 1);
@@ -72,10 +77,15 @@ qzguiscrollbaraxis::qzguiscrollbaraxis(qzguiframe* owner, int axis)
     ApplySkin();
     if ((x ? GetHeight() : GetWidth()) == 0)
     {
-        SetSize(x ? GetWidth() : kThickness, x ? kThickness : GetHeight());
+        SetSize(x ? GetWidth() : fallback, x ? fallback : GetHeight());
     }
     // Unused until the owner's content overflows: not drawn and the mouse passes through.
     SetHitMode(1);
+}
+
+const qzguiskin& qzguiscrollbaraxis::GetSkin() const
+{
+    return m_Axis == 0 ? qzguiskin_ScrollBarX() : qzguiskin_ScrollBarY();
 }
 
 int qzguiscrollbaraxis::Offset() const
@@ -196,7 +206,7 @@ void qzguiscrollbaraxis::LayoutAxis(int axis)
         m_Owner->UpdateContentRect();
         UpdateSlider();
         Mark();
-        SetHitMode(GetBlockStructure() != nullptr ? 0 : 2);
+        SetHitMode(PartHasLooks(*this) ? 0 : 2);
     }
     if (m_Shown != 0)
     {

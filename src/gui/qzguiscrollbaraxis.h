@@ -11,6 +11,10 @@ class qzguiscrollbaraxis : public qzguiscrollbar
 public:
     qzguiscrollbaraxis(qzguiframe* owner, int axis);
 
+    // The horizontal or the vertical bar's skin, chosen by the axis here rather than by the two bars so that it is
+    // already the answer while this constructor applies it.
+    const qzguiskin& GetSkin() const override;
+
     bool IsInUse() const override { return m_Shown != 0; }
 
     int GetStepSize() const override { return m_Step; }

@@ -1,6 +1,7 @@
 #include "gui/qzguiscrollsliderx.h"
 
 #include "gui/qzguiscrollbaraxis.h"
+#include "gui/qzguiskin.h"
 
 qzguiscrollsliderx::qzguiscrollsliderx(qzguiscrollbaraxis* bar)
     : m_Bar(bar)
@@ -15,4 +16,9 @@ void qzguiscrollsliderx::OnDragBegin(int /*x*/, int /*y*/)
 void qzguiscrollsliderx::OnDragMove(int dx, int /*dy*/)
 {
     m_Bar->SetSliderPosition(m_DragStart + dx);
+}
+
+const qzguiskin& qzguiscrollsliderx::GetSkin() const
+{
+    return qzguiskin_ScrollSliderX();
 }

@@ -11,6 +11,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguiscrollsliderx"; }
 
+    const qzguiskin& GetSkin() const override;
+
     void OnDragBegin(int x, int y) override;
     void OnDragMove(int dx, int dy) override;
 

@@ -1,6 +1,7 @@
 #include "gui/qzguiscrollslidery.h"
 
 #include "gui/qzguiscrollbaraxis.h"
+#include "gui/qzguiskin.h"
 
 qzguiscrollslidery::qzguiscrollslidery(qzguiscrollbaraxis* bar)
     : m_Bar(bar)
@@ -16,4 +17,9 @@ void qzguiscrollslidery::OnDragMove(int /*dx*/, int dy)
 {
     // y grows upwards: dragging up moves the slider towards the top of the track.
     m_Bar->SetSliderPosition(m_DragStart - dy);
+}
+
+const qzguiskin& qzguiscrollslidery::GetSkin() const
+{
+    return qzguiskin_ScrollSliderY();
 }

@@ -214,6 +214,32 @@ void qzguitexturematrix::ResolveRegions(const qzstring& textureName)
     m_Resolved = 1;
 }
 
+void qzguitexturematrix::Unresolve()
+{
+    m_Texture = {};
+    m_Alpha.reset();
+    m_PixelWidth = 0;
+    m_PixelHeight = 0;
+    for (qzguiregion& region : m_Regions)
+    {
+        region = {};
+    }
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        m_RowValues[i] = 0;
+        m_ColumnValues[i] = 0;
+    }
+    m_ColumnCount = 0;
+    m_RowCount = 0;
+    m_BorderLeft = 0;
+    m_BorderRight = 0;
+    m_BorderTop = 0;
+    m_BorderBottom = 0;
+    m_TotalWidth = 0;
+    m_TotalHeight = 0;
+    m_Resolved = 0;
+}
+
 void qzguitexturematrix::FillRegion(const qztexture_ref& texture, int32_t element, int32_t state,
                                     const qzguitextureinfo& row)
 {

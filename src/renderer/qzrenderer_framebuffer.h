@@ -45,6 +45,9 @@ public:
 
     qztexture* GetColorTexture() const { return fbo ? fbo->GetColorTexture() : nullptr; }
 
+    // The depth texture of a depth-only target (its one attachment), for shaders to sample; null for other targets.
+    qztexture* GetDepthTexture() const { return attachment_kind == kDepthAttachment ? GetColorTexture() : nullptr; }
+
     // Fields keep the names the back ends read them by.
     qzstring_u8 name;
     int32_t attachment_kind = kColorAttachment;

@@ -10,6 +10,7 @@
 #include "scene/qzscene_integratorstate.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_object_mesh.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
@@ -149,6 +150,10 @@ qzscene::~qzscene()
     global_cube_sphere = nullptr;
     delete sunblend;
     sunblend = nullptr;
+    // The lights first: their queries belong to the renderer's back end, not to the point-light renderer.
+    point_lights.FreeAll();
+    delete point_light_renderer;
+    point_light_renderer = nullptr;
     star_mesh.Reset();
     qzscene* self = this;
     g_Current.compare_exchange_strong(self, nullptr);
@@ -206,6 +211,7 @@ void qzscene::RemoveObject(int32_t id)
     {
         if (point_lights.data[i].id == id)
         {
+            point_lights.data[i].Release();
             point_lights.RemoveAt(i);
             object_ids.ReleaseID(id);
             return;
@@ -755,8 +761,7 @@ void qzscene::LogStatistics() const
             }
         }
     }
-    // TODO: the point-light list joins with the point lights; until then the scene has none to count.
-    const uint64_t pointLights = 0;
+    const uint64_t pointLights = point_lights.count;
     qzsysdebug::Debug(false, "qzscene", "statistics = (objects=%u) (transparent=%u) (graphics=%u) (graphicspl=%u)",
                       objects, 0u, graphics_objects.count, pointLights);
     qzsysdebug::Debug(false, "qzscene", " (decals=%u) (water=%u) (verts=%u) (shadow faces=%d) (trees=%d)\n",

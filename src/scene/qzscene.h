@@ -32,6 +32,7 @@ class qzrenderer_framebuffer;
 class qzrenderer_state;
 class qzstring_path;
 class qzscene_object;
+class qzscene_pointlightrenderer;
 class qzscene_sky;
 class qzscene_sphere;
 class qzscene_sunblend;
@@ -94,7 +95,7 @@ public:
     static constexpr uint64_t kPassStars = 1ull << 22; // pass-mask bit: the dome pass draws the stars
 
     // Once, from the constructor: the textured-geometry shader, the star field, the global cube map with its
-    // sphere when "texture/cm_color" exists, and the lens flare when it can be used.
+    // sphere when "texture/cm_color" exists, the point-light renderer and the lens flare when they can be used.
     void InitSky(qzrenderer_state* ctx);
     // The star mesh "stars_vb" from the built-in table; logs the star count.
     void BuildStars(qzrenderer_state* ctx);
@@ -205,12 +206,20 @@ public:
                              const qzrenderer_pipelinestate& drawState);
 
     // The per-view steps the frame renderer runs before Draw. DepthmapSetupSplits places the shadow splits (when
-    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved; the others do
-    // nothing while the scene has no shadow map, cube map or water.
+    // the flags ask for shadow maps and splits are set up) and refills the lookup when a range moved.
     void DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags);
+    // Renders each split's depth map into its layer of the shadow target from its light camera: the casters of kind
+    // lists 3 to 7 (6 and 7, the models, in the fitted mode) with their depth shaders, and the visible tree tiles.
+    // A split found empty is cleared once and skipped until something enters it; a dirty lookup is uploaded first.
+    // Nothing without a shadow target (its creation failed, or shadows are off) or a renderer.
     void RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera, uint64_t renderFlags,
                         bool singleMap, qzscene_trees* treeRenderer, uint32_t photoSphereCount);
+    // The six faces of a model's reflection cube map from its position, each a Draw with the face pass mask and
+    // view index 0, then the texture's mip levels. A cube map without a back-end object is skipped.
     void RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position);
+    // The camera of cube face 0 to 5 (layer order +x, -x, -z, +z, +y, -y) at a position for a map of width texels:
+    // a 90-degree view widened by one texel (window 2 + 2 / width), near 0.2 m, far 100 km.
+    static qzcamera BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width);
     void RenderWaterReflectionRefraction(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
                                          int32_t photoSphereIndex);
 
@@ -312,8 +321,8 @@ public:
     int32_t current_view_id = -1;
     qzmessagepump message_pump{kMessagePumpLimit};
     qzmessagepump last_messages{kMessagePumpLimit};
-    qzlist<qzscene_pointlight> point_lights; // of the placed models
-    void* point_light_renderer = nullptr;    // not owned; null while point lights are not drawn
+    qzlist<qzscene_pointlight> point_lights;                    // of the placed models
+    qzscene_pointlightrenderer* point_light_renderer = nullptr; // owned; null while point lights are not drawn
     // Per physics group: the integrator's arrays (owned, made on first use) and the components stepped this frame.
     qzscene_integratorstate* group_states[2] = {nullptr, nullptr};
     qzlist<qzuniverse*> group_components[2];

@@ -4,14 +4,19 @@
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_debugmarker.h"
+#include "scene/qzscene_drawstates.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sunblend.h"
+#include "scene/qzscene_trees.h"
+#include "xgl/qztexture.h"
 #include "xgl/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -20,6 +25,16 @@ constexpr double kExposureTolerance = 0.00001;
 constexpr double kPointLightExposure = 20000.0;
 constexpr double kExposureSecond = 0.000025; // second exposure value per unit of exposure
 constexpr double kExposureThird = 1000.0;    // third exposure value times the exposure
+constexpr double kCubeFaceNear = 0.2;        // m
+constexpr double kCubeFaceFar = 100000.0;    // m
+
+// The depth pass: kind lists 3 to 7 with their opaque and blended parts, or the models' lists 6 and 7 alone in the
+// fitted mode; the frame's bit 0x10000 passes through.
+constexpr uint64_t kDepthFlags = 0xc38;
+constexpr uint64_t kDepthFlagsFitted = 0xc20;
+constexpr uint64_t kDepthFrameFlag = 0x10000;
+constexpr int32_t kDepthPassIndex = 2;        // each patch's depth shader
+constexpr double kDepthCullDistance = 1.0e10; // m: the light camera's box limits the casters, not a distance
 
 bool Differs(double a, double b, double tolerance)
 {
@@ -74,8 +89,13 @@ void qzscene::Draw(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, d
     const int32_t passIndex = (passMask & qzscene_passmask::kShadowMaps) != 0 ? 1 : 0;
     DrawScene(ctx, camera, ambient_colour, lights, view, passMask, timeValue, passIndex, main_drawlists);
     qzscene_debugmarker::End("qzscene render drawscene end");
-    // TODO: the point-light flares (exposure GetPointLightExposure) join with their renderer; a scene without one
-    // skips this step.
+    // After the whole scene pass, so the lights' queries test against everything that can hide them.
+    if (point_light_renderer != nullptr && (passMask & qzscene_passmask::kPointLights) != 0)
+    {
+        qzscene_debugmarker::Begin("qzscene render pointlight begin");
+        point_light_renderer->Draw(ctx, camera, GetPointLightExposure(), point_lights);
+        qzscene_debugmarker::End("qzscene render pointlight end");
+    }
     // After the scene, so the flare's query sees everything that can hide the sun.
     if ((passMask & qzscene_passmask::kSunBlend) != 0 && lights.count != 0 && sunblend != nullptr &&
         (sky == nullptr || sky->sun_glare > 0.0))
@@ -227,12 +247,12 @@ void qzscene::GetPassTextures(int32_t passIndex, qzxgltexture_set& textures) con
     };
     if (shadow->layered)
     {
-        add(qzstringhash("shadowmap_map_array"), shadow->map_texture);
+        add(qzstringhash("shadowmap_map_array"), shadow->GetMapTexture());
         add(qzstringhash("shadowmap_lookup"), shadow->lookup_texture.Get());
     }
     else
     {
-        add(qzstringhash("shadowmap_map"), shadow->map_texture);
+        add(qzstringhash("shadowmap_map"), shadow->GetMapTexture());
     }
 }
 
@@ -306,14 +326,146 @@ void qzscene::DepthmapSetupSplits(qzcamera& viewCamera, uint64_t renderFlags)
     MarkerEnd("qzscene depthmap setupsplits end");
 }
 
-void qzscene::RenderDepthmap(qzscene_shadow*, qzrenderer_state*, qzcamera&, uint64_t, bool, qzscene_trees*, uint32_t)
+void qzscene::RenderDepthmap(qzscene_shadow* shadowObject, qzrenderer_state* ctx, qzcamera& viewCamera,
+                             uint64_t renderFlags, bool singleMap, qzscene_trees* treeRenderer,
+                             uint32_t photoSphereCount)
 {
-    // TODO: the shadow depth passes; without a shadow map there is nothing to render.
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    // A depth target that could not be made has nothing to render into; the colour passes then bind no map.
+    if (shadowObject == nullptr || renderer == nullptr || shadowObject->framebuffer.GetObject() == nullptr)
+    {
+        return;
+    }
+    uint64_t drawFlags = singleMap ? kDepthFlagsFitted : kDepthFlags;
+    drawFlags |= renderFlags & kDepthFrameFlag;
+    MarkerBegin("qzscene render depthmap begin");
+    if (shadowObject->lookup_dirty)
+    {
+        shadowObject->lookup_dirty = false;
+        qztexture* lookup = shadowObject->lookup_texture.Get();
+        // The upload reads the whole level, so a table shorter than the texture is not sent.
+        if (lookup != nullptr && lookup->width > 0 && lookup->height > 0 &&
+            shadowObject->lookup_data.count >= uint64_t(lookup->width) * uint64_t(lookup->height))
+        {
+            renderer->gl_TextureUpdateLayer(ctx, *lookup, false, shadowObject->lookup_data.data);
+        }
+    }
+    // The offset keeps lit surfaces from shadowing themselves; only depth is written.
+    renderer->gl_PolygonOffsetEnable(ctx, 4.0f, -4.0f);
+    renderer->gl_ColorMaskSet(ctx, false, false, false, false);
+    const bool debugOutput = qzscene_debugmarker::IsOutputOn();
+    const bool withTrees = treeRenderer != nullptr && (renderFlags & qzscene_passmask::kTrees) != 0;
+    const qzxgltexture_set noTextures;
+    qzrenderer_framebuffer& target = shadowObject->framebuffer;
+    for (qzscene_shadowsplit& split : shadowObject->splits)
+    {
+        if (split.draw_lists == nullptr)
+        {
+            continue;
+        }
+        qzscene_drawlists& drawLists = *split.draw_lists;
+        qzcamera& lightCamera = split.light_camera;
+        CullObjects(lightCamera, drawFlags, true, viewCamera, kDepthCullDistance, drawLists);
+        const bool treesVisible = withTrees && treeRenderer->CollectVisibleTiles(lightCamera);
+        const bool empty = drawLists.IsEmpty() && !treesVisible;
+        // Its layer still holds the clear of the pass that found it empty.
+        if (empty && split.drawn_empty)
+        {
+            continue;
+        }
+        if (debugOutput)
+        {
+            char range[64];
+            std::snprintf(range, sizeof(range), ",%.2f-%.2f)", split.near_distance, split.far_distance);
+            qzscene_debugmarker text;
+            text.Append("shadowmap render pass begin (").AppendNumber(uint64_t(std::max(split.index, 0))).Append(range);
+            qzscene_debugmarker::Begin(text.GetText());
+        }
+        char passName[32];
+        std::snprintf(passName, sizeof(passName), "shadowmap%d", int(split.index));
+        const float clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        renderer->gl_RenderPassBegin(ctx, &target, split.index, true, true, true, clearColour, target.viewport,
+                                     passName);
+        split.drawn_empty = empty;
+        renderer->SetProjectionMatrix(ctx, lightCamera.projection);
+        DrawObjects(ctx, lightCamera, kDepthPassIndex, drawFlags, noTextures, true, true, photoSphereCount, drawLists);
+        qzscene_debugmarker::Begin("qzscene drawobjects fadeout begin");
+        for (const int32_t kindList : {4, 7})
+        {
+            if ((drawFlags & qzscene_object::kKindMasks[kindList]) != 0)
+            {
+                DrawKindList(ctx, kindList, lightCamera, kDepthPassIndex, noTextures, drawLists,
+                             qzscene_drawstates::kOpaque);
+            }
+        }
+        qzscene_debugmarker::End("qzscene drawobjects fadeout end");
+        if (treesVisible)
+        {
+            int32_t tiles = 0;
+            uint32_t plants = 0;
+            treeRenderer->Draw(ctx, lightCamera, kDepthPassIndex, tiles, plants);
+        }
+        // Sent with its opening marker only, so the two stay paired.
+        if (debugOutput)
+        {
+            qzscene_debugmarker::End("shadowmap render pass end");
+        }
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_PolygonOffsetDisable(ctx);
+    renderer->gl_ColorMaskSet(ctx, true, true, true, true);
+    MarkerEnd("qzscene render depthmap end");
 }
 
-void qzscene::RenderCubeMaps(qzrenderer_state*, qzrenderer_framebuffer&, const qzvector3d&)
+qzcamera qzscene::BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width)
 {
-    // TODO: the reflection cube-map faces join with the cube maps.
+    // clang-format off
+    static constexpr double kFaces[6][2][3] = {
+        {{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{-1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{0.0, 0.0, -1.0}, {0.0, 1.0, 0.0}},
+        {{0.0, 0.0, 1.0}, {0.0, -1.0, 0.0}},
+        {{0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
+        {{0.0, -1.0, 0.0}, {0.0, 0.0, 1.0}},
+    };
+    // clang-format on
+    const auto& f = kFaces[std::clamp(face, 0, 5)];
+    // One texel more than 90 degrees, so that sampling across a seam finds a drawn texel on either side.
+    const double half = width > 0 ? 1.0 + 1.0 / double(width) : 1.0;
+    qzcamera camera;
+    camera.CreateFromWindow(qzvector3d{f[0][0], f[0][1], f[0][2]}, qzvector3d{f[1][0], f[1][1], f[1][2]}, position,
+                            -half, half, -half, half, kCubeFaceNear, kCubeFaceFar, false);
+    return camera;
+}
+
+void qzscene::RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr || cubeMap.GetObject() == nullptr)
+    {
+        return;
+    }
+    MarkerBegin("qzscene rendercubemaps begin");
+    qzrenderer_rect viewport;
+    viewport.width = int32_t(cubeMap.width);
+    viewport.height = int32_t(cubeMap.height);
+    viewport.aspect = qzrenderer_framebuffer::ComputeAspect(cubeMap.width, cubeMap.height);
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        qzcamera camera = BuildCubeFaceCamera(position, face, cubeMap.width);
+        if (!renderer->gl_RenderPassBegin(ctx, &cubeMap, face, true, true, true, kClear, viewport, "cubemap"))
+        {
+            continue;
+        }
+        Draw(ctx, camera, qzscene_passmask::kCubeMapFace, 0.0, 0.0, qzscene_viewinfo{0, 0});
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    if (qztexture* colour = cubeMap.GetColorTexture())
+    {
+        renderer->gl_TextureGenerateMipmaps(ctx, *colour);
+    }
+    MarkerEnd("qzscene rendercubemaps end");
 }
 
 void qzscene::RenderWaterReflectionRefraction(qzrenderer_state*, qzcamera&, uint64_t, int32_t)

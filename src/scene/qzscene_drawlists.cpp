@@ -76,3 +76,15 @@ bool qzscene_drawlists::IsDrawn(int32_t objectId) const
 {
     return objectId >= 0 && uint64_t(objectId) < drawn.count && drawn.data[objectId] != 0;
 }
+
+bool qzscene_drawlists::IsEmpty() const
+{
+    for (const kind_lists& kind : kinds)
+    {
+        if (kind.opaque.entries.count != 0 || kind.blended.entries.count != 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}

@@ -39,6 +39,8 @@ public:
     void AddDrawEntry(int32_t kindList, uint8_t blended, qzscene_object* object, const qzmatrix4d& entryTransform,
                       double depth, qzxglpatch* patch, const uint32_t* passKeys, int32_t sortGroup);
     bool IsDrawn(int32_t objectId) const;
+    // True when none of the twenty kind lists holds an entry (the merged list aside).
+    bool IsEmpty() const;
 
     kind_lists kinds[qzscene_object::kKindLists];
     qzscene_drawlist merged;

@@ -355,10 +355,9 @@ void qzscene::AddSceneModel(qzscenemodel* sceneModel, uint8_t inGroup0, uint8_t 
             {
                 continue;
             }
-            qzscene_pointlight light;
-            light.id = lightId;
-            light.node = entry.node;
-            point_lights.PushBack(light);
+            // An entry whose texture or query could not be made is kept unusable under its ID, so that its
+            // model still removes it.
+            point_lights.EmplaceBack(lightId, entry.node);
             sceneModel->light_ids.PushBack(lightId);
             continue;
         }

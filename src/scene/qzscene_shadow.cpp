@@ -226,7 +226,6 @@ void qzscene_shadow::Release()
     splits.Clear();
     lookup_data.Clear();
     lookup_dirty = false;
-    map_texture = nullptr;
 }
 
 double qzscene_shadow::ComputeDistance(uint32_t splitCount, uint32_t mapSize, bool photo)

@@ -50,8 +50,11 @@ public:
 
     static constexpr int32_t kLookupWidth = 16384; // texels of the lookup texture
 
-    // A map exists once the depth target has its renderer object and the depth pass has handed its texture.
-    bool HasMap() const { return framebuffer.GetObject() != nullptr && map_texture != nullptr; }
+    // The depth texture the splits render into and the colour passes sample; null while the depth target has no
+    // renderer object (shadows off, or its creation failed).
+    qztexture* GetMapTexture() const { return framebuffer.GetDepthTexture(); }
+
+    bool HasMap() const { return GetMapTexture() != nullptr; }
 
     // Sets the shadows up for a split count (0 none, 1 fitted, else cascades) and a map size: the splits, the
     // depth target (made again only when its size or layers change) and the lookup texture.
@@ -89,8 +92,4 @@ public:
     qzrenderer_framebuffer framebuffer;
     bool lookup_dirty = false;
     qztexture_ref lookup_texture;
-    // The depth texture of the framebuffer, which the colour passes sample. TODO: the framebuffer's depth
-    // attachment once framebuffer objects expose it; whoever makes the map sets it meanwhile, and without it the
-    // passes bind no map.
-    qztexture* map_texture = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_startable.h"
@@ -102,7 +103,13 @@ void qzscene::InitSky(qzrenderer_state* ctx)
         textures.PushBack(LoadSkyTexture(qzstring_path("texture/cm_color")));
         global_cube_sphere->BuildTiles(qzscene_sphere::kDomeRadius, 1, 1, qzmatrix4d(), textures);
     }
-    // TODO: the point-light renderer is made here once it exists; its pass skips it while it is null.
+    // A point-light renderer that cannot draw is dropped at once: the scene then adds no light entries.
+    qzscene_pointlightrenderer* lightRenderer = qzscene_pointlightrenderer::Create(*this);
+    if (!lightRenderer->Init(qzrenderer::GetCurrent()))
+    {
+        delete point_light_renderer;
+        point_light_renderer = nullptr;
+    }
     // A flare that cannot be used is dropped at once, so the views skip it.
     delete sunblend;
     sunblend = new qzscene_sunblend();

@@ -5,6 +5,8 @@
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_commandbuffer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel_idpool.h"
@@ -100,9 +102,29 @@ void qzscenemodel::SetVisible(uint8_t isVisible)
 
 bool qzscenemodel::CreateCubeMap()
 {
-    // TODO: the faces are cleared once through a command buffer when the render-pass helpers exist; until then
-    // the cube map holds what the back end gave it until the cube-map pass first draws it.
-    return cube_map.CreateCubemap(nullptr, Concat("model_cubemap_fbo_", name), kCubeMapSize, kCubeMapSize);
+    if (!cube_map.CreateCubemap(nullptr, Concat("model_cubemap_fbo_", name), kCubeMapSize, kCubeMapSize))
+    {
+        return false;
+    }
+    // The materials sample the map from the first frame, and the pass that fills it runs frames later: each face is
+    // cleared once now, so no shader ever reads undefined texels.
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return true;
+    }
+    qzrenderer_commandbuffer commands(cube_map_commands_name);
+    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &commands, true);
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        if (renderer->gl_RenderPassBegin(ctx, &cube_map, face, true, true, true, kClear, cube_map.viewport, "cubemap"))
+        {
+            renderer->gl_RenderPassEnd(ctx);
+        }
+    }
+    renderer->gl_CommandBufferEnd(ctx, 0);
+    return true;
 }
 
 void qzscenemodel::CopyInputTable(int32_t values[qzscenemodel_state::kInputCount],

@@ -299,7 +299,8 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
         {
             scene->PreRender(camera, qzsim_frame::Get().simulation_time, pass_flags, sphereIndex);
             scene->DepthmapSetupSplits(camera, pass_flags);
-            if (scene->shadow != nullptr)
+            // Without a light nothing casts a shadow.
+            if (scene->shadow != nullptr && scene->lights.count != 0)
             {
                 scene->RenderDepthmap(scene->shadow, ctx, camera, pass_flags, scene->shadow_single_map, scene->trees,
                                       scene->photo_sphere_count);

@@ -1,6 +1,9 @@
 #include "xgl/qzxglshader_point_light.h"
 
+#include "core/qzvector4d.h"
 #include "xgl/qzxglshader_interface.h"
+#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/qzxgltexture_set.h"
 
 qzxglshader_point_light::qzxglshader_point_light()
     : qzxglshader("point_light", "")
@@ -16,4 +19,14 @@ qzxglshader_description& qzxglshader_point_light::DescribeInterface(qzxglshader_
     static constexpr qzxglshader_inputdecl kInputs[] = {{0, 2}};
     static constexpr qzxglshader_samplerdecl kSamplers[] = {{0}};
     return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
+}
+
+void qzxglshader_point_light::SetTextureColorAndSize(qztexture* texture, const qzvector4d& colour, double size)
+{
+    qzxgltexture_set single;
+    single.Add(0, texture);
+    ApplyTextures(nullptr, single);
+    qzxglshader_uniformwriter writer(*this);
+    writer.Vec4(0, colour);
+    writer.Float(1, size);
 }

@@ -1,6 +1,7 @@
 #include "xgl/qzxglshader_point_light_oc.h"
 
 #include "xgl/qzxglshader_interface.h"
+#include "xgl/qzxglshader_uniformwriter.h"
 
 qzxglshader_point_light_oc::qzxglshader_point_light_oc()
     : qzxglshader("point_light_oc", "")
@@ -14,4 +15,9 @@ qzxglshader_description& qzxglshader_point_light_oc::DescribeInterface(qzxglshad
     };
     static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     return qzxglshader_interface{kUniforms, kInputs, {}}.Describe(description);
+}
+
+void qzxglshader_point_light_oc::SetSize(double size)
+{
+    qzxglshader_uniformwriter(*this).Float(0, size);
 }

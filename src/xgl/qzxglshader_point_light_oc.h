@@ -9,4 +9,7 @@ public:
     qzxglshader_point_light_oc();
 
     qzxglshader_description& DescribeInterface(qzxglshader_description& description) override;
+
+    // Writes pointlight_oc_size: the radius (m) the unit test geometry is drawn with.
+    void SetSize(double size);
 };

@@ -1,4 +1,14 @@
 #include "gui/qzgui_state.h"
+#include "gui/qzguiarrow.h"
+#include "gui/qzguibox.h"
+#include "gui/qzguibutton.h"
+#include "gui/qzguibuttonicon.h"
+#include "gui/qzguicheck.h"
+#include "gui/qzguicheckbox.h"
+#include "gui/qzguidownframe.h"
+#include "gui/qzguiflat.h"
+#include "gui/qzguiframebox.h"
+#include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguipicture.h"
@@ -6,9 +16,15 @@
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
 #include "gui/qzguiscreen.h"
+#include "gui/qzguiscrollbarx.h"
+#include "gui/qzguiscrollbary.h"
+#include "gui/qzguiscrollbutton.h"
+#include "gui/qzguiscrollsliderx.h"
+#include "gui/qzguiscrollslidery.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguiupframe.h"
 #include "gui/qzguiwhitebox.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +95,22 @@ const catalogue_row kCatalogue[] = {
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
     Row<qzguipivotplot, qzguiplot>("qzguipivotplot", "qzguiplot", kDefaultSkin, [](qzguiframe&) { return new qzguipivotplot(-1.0f, -1.0f, 1.0f); }),
+    Row<qzguiscrollbutton, qzguiframe>("qzguiscrollbutton", "qzguiframe", "qzguiscrollbutton"),
+    Row<qzguiscrollsliderx, qzguiframe>("qzguiscrollsliderx", "qzguiframe", "qzguiscrollsliderx", [](qzguiframe&) { return new qzguiscrollsliderx(nullptr); }),
+    Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
+    Row<qzguiscrollbarx, qzguiframe>("qzguiscrollbarx", "qzguiframe", "qzguiscrollbarx", [](qzguiframe& keeper) { return new qzguiscrollbarx(&keeper); }),
+    Row<qzguiscrollbary, qzguiframe>("qzguiscrollbary", "qzguiframe", "qzguiscrollbary", [](qzguiframe& keeper) { return new qzguiscrollbary(&keeper); }),
+    Row<qzguiarrow, qzguiitem>("qzguiarrow", "qzguiitem", "qzguiarrow"),
+    Row<qzguibox, qzguiframe>("qzguibox", "qzguiframe", "qzguibox"),
+    Row<qzguibutton, qzguiframe>("qzguibutton", "qzguiframe", "qzguibutton", [](qzguiframe&) { return new qzguibutton(qzstring("OK")); }),
+    Row<qzguicheckbox, qzguiframe>("qzguicheckbox", "qzguiframe", "qzguicheckbox", [](qzguiframe&) { return new qzguicheckbox(qzstring("Flaps")); }),
+    Row<qzguicheck, qzguicheckbox>("qzguicheckbox", "qzguicheckbox", "qzguicheck"),
+    Row<qzguidownframe, qzguiframe>("qzguidownframe", "qzguiframe", "qzguidownframe"),
+    Row<qzguiflat, qzguiframe>("qzguiflat", "qzguiframe", "qzguiflat", [](qzguiframe&) { return new qzguiflat(1); }),
+    Row<qzguiframebox, qzguiframe>("qzguiframebox", "qzguiframe", "qzguiframebox", [](qzguiframe&) { return new qzguiframebox(qzstring("Engine")); }),
+    Row<qzguiiconframe, qzguiframe>("qzguiiconframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguiiconframe(new qzguiitem, qzstring("Wind"), 4); }),
+    Row<qzguibuttonicon, qzguiframe>("qzguibuttonicon", "qzguiframe", "qzguibuttonicon"),
+    Row<qzguiupframe, qzguiframe>("qzguiupframe", "qzguiframe", "qzguiupframe"),
 };
 
 // clang-format on

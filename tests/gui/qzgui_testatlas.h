@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguitextureinfo.h"
+#include "gui/qzguitexturematrix.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture_testing.h"
 
@@ -24,10 +25,16 @@ public:
         name = Text(m_Folder.File("atlas.png"));
     }
 
+    // The class skins outlive the test: they forget this atlas's looks with it.
     ~qzgui_testatlas()
     {
         qzgui_LoadRegionTable(nullptr, 0);
         qzgui_ReleaseTextureCache();
+        const qzlist<qzguitexturematrix*>& registry = qzguitexturematrix_Registry();
+        for (uint64_t i = 0; i < registry.count; ++i)
+        {
+            registry[i]->Unresolve();
+        }
     }
 
     qzgui_testatlas(const qzgui_testatlas&) = delete;

@@ -7,12 +7,14 @@
 #include <vector>
 
 // The GUI's drawing set up on the recording renderer: the global gui shader for skins, a vertex-colour shader for
-// lines. Tests only.
+// lines. A started GUI keeps its own shaders: they are put back afterwards. Tests only.
 class qzgui_testdraw
 {
 public:
     qzgui_testdraw()
         : m_Current(&renderer)
+        , m_OwnsSkinShader(qzxglshader_gui::GetGlobal() == nullptr)
+        , m_StartedLineShader(qzgui_LineShader)
     {
         qzxglshader_gui::CreateGlobal();
         qzgui_LineShader = &m_LineShader;
@@ -20,8 +22,11 @@ public:
 
     ~qzgui_testdraw()
     {
-        qzgui_LineShader = nullptr;
-        qzxglshader_gui::DestroyGlobal();
+        qzgui_LineShader = m_StartedLineShader;
+        if (m_OwnsSkinShader)
+        {
+            qzxglshader_gui::DestroyGlobal();
+        }
     }
 
     qzgui_testdraw(const qzgui_testdraw&) = delete;
@@ -46,4 +51,6 @@ public:
 private:
     qztest_currentrenderer m_Current;
     qzxglshader_simple_vcolor m_LineShader;
+    bool m_OwnsSkinShader = false;
+    qzxglshader* m_StartedLineShader = nullptr; // the started GUI's, not owned
 };

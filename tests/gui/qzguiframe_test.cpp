@@ -486,7 +486,7 @@ TEST_F(qzguiframe_state, TheRealScrollBarsTakeTheOverflowAndTheWheel)
     EXPECT_FALSE(frame->GetScrollBar(1)->IsInUse());
     EXPECT_EQ(frame->FindScrollBarX(), frame->GetScrollBar(0));
     EXPECT_EQ(frame->FindScrollBarY(), nullptr);
-    EXPECT_EQ(frame->GetContentRect().height, 60 - 16);
+    EXPECT_EQ(frame->GetContentRect().height, 60 - 19); // no atlas: as thick as the 19-pixel arrow buttons
 
     // The wheel scrolls the shown bar by its 12-pixel step, clamped.
     frame->GetScrollBar(0)->SetScroll(30);

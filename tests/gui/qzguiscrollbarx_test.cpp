@@ -1,19 +1,40 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzgui_testatlas.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
 #include "gui/qzguiscrollbutton.h"
+#include "gui/qzguiskin.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
 {
+// The bars' and sliders' looks in a small opaque atlas, thick unlike the buttons' fixed 19 pixels so that every
+// size tells where it came from: horizontal bar 40 × 21, its slider 30 × 17.
+struct ScrollLooks
+{
+    ScrollLooks()
+        : atlas(64, 64,
+                [](int32_t, int32_t) {
+                    return std::array<uint8_t, 4>{90, 90, 90, 255};
+                })
+    {
+        loaded =
+            atlas.Load({atlas.Row("scrollbarx", 0, 0, 0, 0, 40, 21), atlas.Row("scrollsliderx", 0, 0, 0, 24, 30, 17)});
+    }
+
+    qzgui_testatlas atlas;
+    bool loaded = false;
+};
+
 // A frame of the root at (0, 0) with a horizontal bar and content of the given width.
 struct Scrolled
 {
@@ -65,6 +86,57 @@ TEST(qzguiscrollbarx, FramesMakeTheRealBarAsItsOwnBuilds)
     EXPECT_EQ(s.bar->GetSlider()->GetDragMode(), 4);
     EXPECT_EQ(s.bar->GetSlider()->GetTypeName(), "qzguiscrollsliderx");
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+    // No atlas: the buttons keep their skin's fixed size, the looks-less slider takes the mouse as a whole.
+    for (const qzguiscrollbutton* button : {s.bar->GetBackButton(), s.bar->GetForwardButton()})
+    {
+        EXPECT_EQ(&button->GetSkin(), &qzguiskin_ScrollButton());
+        EXPECT_EQ(button->GetWidth(), 19);
+        EXPECT_EQ(button->GetHeight(), 19);
+    }
+    EXPECT_EQ(s.bar->GetHeight(), 19);
+    EXPECT_EQ(s.bar->GetSlider()->GetHeight(), 19);
+    EXPECT_EQ(s.bar->GetSlider()->GetHitMode(), 2);
+}
+
+TEST(qzguiscrollbarx, TheSkinsSetTheThicknessesAndHitsGoThroughTheLooks)
+{
+    qztest_gui gui;
+    const ScrollLooks looks;
+    ASSERT_TRUE(looks.loaded);
+    Scrolled s(200, 500); // view 200, range 300
+    ASSERT_TRUE(s.bar->IsInUse());
+    qzguiitem* slider = s.bar->GetSlider();
+    EXPECT_EQ(&s.bar->GetSkin(), &qzguiskin_ScrollBarX());
+    EXPECT_EQ(&slider->GetSkin(), &qzguiskin_ScrollSliderX());
+    ASSERT_NE(s.bar->GetBlockStructure(), nullptr);
+    ASSERT_NE(slider->GetBlockStructure(), nullptr);
+
+    // The bar is as thick as its look and takes that much from the bottom of its owner.
+    EXPECT_EQ(s.bar->GetHeight(), 21);
+    EXPECT_EQ(s.frame->GetContentRect().height, 100 - 21);
+    EXPECT_EQ(s.bar->GetBackButton()->GetWidth(), 19);
+    EXPECT_EQ(s.bar->GetForwardButton()->GetWidth(), 19);
+    // The slider is as thick as its look, and never shorter than that.
+    EXPECT_EQ(slider->GetHeight(), 17);
+    EXPECT_EQ(slider->GetWidth(), 200 * (200 - 2 * 19) / 500);
+
+    // Hit by the looks' alpha, under the finger pointer.
+    EXPECT_EQ(s.bar->GetHitMode(), 0);
+    EXPECT_EQ(slider->GetHitMode(), 0);
+    EXPECT_EQ(s.bar->GetAlphaThreshold(), 100);
+    EXPECT_EQ(slider->GetAlphaThreshold(), 100);
+    EXPECT_EQ(s.bar->GetPointerShape(), 7);
+    EXPECT_EQ(slider->GetPointerShape(), 7);
+    qztest_gui::Root().Update(); // as each drawn frame does: fits the looks to the laid-out sizes
+    const int right = slider->GetAbsoluteRect().x + slider->GetWidth();
+    EXPECT_EQ(qztest_gui::Root().HitTest(right + 10, 5), s.bar);
+    qzgui_MouseInput(kGuiMouseMove, right + 10, 5, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftDown, right + 10, 5, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftUp, right + 10, 5, 0, 0);
+    EXPECT_EQ(s.Offset(), 200);
+
+    const Scrolled tiny(200, 100000);
+    EXPECT_EQ(tiny.bar->GetSlider()->GetWidth(), 17);
 }
 
 TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
@@ -76,7 +148,8 @@ TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
         int bottomPadding;
     };
 
-    const Case cases[] = {{200, false, 0}, {201, true, 16}, {120, false, 0}};
+    // No atlas here: the bar is as thick as its 19-pixel arrow buttons.
+    const Case cases[] = {{200, false, 0}, {201, true, 19}, {120, false, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.content);
@@ -120,10 +193,11 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
         int length;
     };
 
-    // Track is the width less two 16-pixel buttons.
+    // Track is the width less two 19-pixel buttons.
     const Case cases[] = {
-        {232, 464, 100}, // 232 × 200 / 464
-        {100, 400, 17},  // 100 × 68 / 400
+        {238, 476, 100}, // 238 × 200 / 476
+        {100, 300, 20},  // 100 × 62 / 300
+        {100, 400, 15},  // 100 × 62 / 400, below the thickness
         {100, 10000, 0}, // a tiny share stays as long as the slider is thick
     };
     for (const Case& c : cases)
@@ -131,7 +205,7 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
         SCOPED_TRACE(c.width);
         qztest_gui gui;
         Scrolled s(c.width, c.content);
-        EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 16));
+        EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 19));
         EXPECT_GE(s.bar->FreeTrackLength(), 0);
     }
 }
@@ -139,9 +213,9 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
 TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 {
     qztest_gui gui;
-    Scrolled s(300, 600); // range 300, track 268
+    Scrolled s(300, 600); // range 300, track 262
     ASSERT_EQ(s.frame->GetScrollRange(0), 300);
-    s.bar->GetSlider()->SetSize(118, 16); // free track 150
+    s.bar->GetSlider()->SetSize(112, 19); // free track 150
     ASSERT_EQ(s.bar->FreeTrackLength(), 150);
     s.bar->SetScroll(150);
     EXPECT_EQ(s.SliderX(), 75); // (150 × 150 + 150) / 300
@@ -157,7 +231,7 @@ TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
     EXPECT_EQ(s.Offset(), 0);
 
     // No free track: the slider cannot move and nothing scrolls.
-    s.bar->GetSlider()->SetSize(268, 16);
+    s.bar->GetSlider()->SetSize(262, 19);
     ASSERT_EQ(s.bar->FreeTrackLength(), 0);
     s.bar->SetSliderPosition(75);
     EXPECT_EQ(s.Offset(), 0);
@@ -166,7 +240,7 @@ TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
 {
     qztest_gui gui;
-    Scrolled s(100, 400); // view 100, range 300, slider 17 wide
+    Scrolled s(100, 400); // view 100, range 300, slider 19 wide: its thickness
     const int y = 8;
     auto press = [&](int x)
     {
@@ -182,10 +256,10 @@ TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
     };
     auto sliderRight = [&] { return sliderLeft() + s.bar->GetSlider()->GetWidth(); };
 
-    press(80); // right of the slider, left of the forward button at 84
+    press(78); // right of the slider, left of the forward button at 81
     EXPECT_EQ(s.Offset(), 100);
-    press(80);
-    press(80);
+    press(78);
+    press(78);
     EXPECT_EQ(s.Offset(), 300); // clamped at the end
     press(sliderLeft() - 1);
     EXPECT_EQ(s.Offset(), 200);

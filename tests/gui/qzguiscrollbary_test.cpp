@@ -1,14 +1,36 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzgui_testatlas.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiscrollbary.h"
 #include "gui/qzguiscrollbutton.h"
+#include "gui/qzguiskin.h"
 #include "support/qztest_gui.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
+// The vertical bar's and slider's looks in a small opaque atlas, wide unlike the buttons' fixed 19 pixels: bar
+// 23 × 40, slider 15 × 30.
+struct ScrollLooks
+{
+    ScrollLooks()
+        : atlas(64, 64,
+                [](int32_t, int32_t) {
+                    return std::array<uint8_t, 4>{90, 90, 90, 255};
+                })
+    {
+        loaded =
+            atlas.Load({atlas.Row("scrollbary", 0, 0, 0, 0, 23, 40), atlas.Row("scrollslidery", 0, 0, 24, 0, 15, 30)});
+    }
+
+    qzgui_testatlas atlas;
+    bool loaded = false;
+};
+
 // A frame of the root at (0, 0), 100 wide, with a vertical bar and content of the given height.
 struct Scrolled
 {
@@ -60,8 +82,45 @@ TEST(qzguiscrollbary, BuildsUpAndDownButtonsAroundAnItemSlider)
     EXPECT_GT(back.y, s.bar->GetForwardButton()->GetAbsoluteRect().y);
     EXPECT_EQ(slider.y + slider.height, back.y);
     // The bar takes its width from the right side of the owner.
-    EXPECT_EQ(s.frame->GetContentRect().width, 100 - 16);
+    EXPECT_EQ(s.frame->GetContentRect().width, 100 - 19); // no atlas: as wide as the 19-pixel arrow buttons
     EXPECT_EQ(s.frame->GetContentRect().height, 200);
+}
+
+TEST(qzguiscrollbary, TheSkinsSetTheWidthsAndThePaddingLowersThePartsAPixel)
+{
+    qztest_gui gui;
+    const ScrollLooks looks;
+    ASSERT_TRUE(looks.loaded);
+    Scrolled s(200, 500); // view 200, range 300
+    ASSERT_TRUE(s.bar->IsInUse());
+    qzguiitem* slider = s.bar->GetSlider();
+    EXPECT_EQ(&s.bar->GetSkin(), &qzguiskin_ScrollBarY());
+    EXPECT_EQ(&slider->GetSkin(), &qzguiskin_ScrollSliderY());
+    EXPECT_EQ(&s.bar->GetBackButton()->GetSkin(), &qzguiskin_ScrollButton());
+
+    // As wide as its look, taken from the right of the owner; the buttons keep their fixed height.
+    EXPECT_EQ(s.bar->GetWidth(), 23);
+    EXPECT_EQ(s.frame->GetContentRect().width, 100 - 23);
+    EXPECT_EQ(s.bar->GetBackButton()->GetHeight(), 19);
+    EXPECT_EQ(s.bar->GetForwardButton()->GetHeight(), 19);
+    EXPECT_EQ(slider->GetWidth(), 15);
+    EXPECT_EQ(slider->GetHeight(), 200 * (200 - 2 * 19) / 500);
+    EXPECT_EQ(s.bar->GetHitMode(), 0);
+    EXPECT_EQ(slider->GetHitMode(), 0);
+    EXPECT_EQ(s.bar->GetAlphaThreshold(), 150);
+    EXPECT_EQ(slider->GetAlphaThreshold(), 150);
+    EXPECT_EQ(slider->GetPointerShape(), 7);
+
+    // Padding 1 at the top and -1 at the bottom: the buttons sit one pixel lower than the bar's ends.
+    EXPECT_EQ(s.bar->GetPadding(), qzguimargin(0, 0, 1, -1));
+    const qzguiarea& bar = s.bar->GetAbsoluteRect();
+    const qzguiarea& up = s.bar->GetBackButton()->GetAbsoluteRect();
+    const qzguiarea& down = s.bar->GetForwardButton()->GetAbsoluteRect();
+    EXPECT_EQ(up.y + up.height, bar.y + bar.height - 1);
+    EXPECT_EQ(down.y, bar.y - 1);
+
+    const Scrolled tiny(200, 100000);
+    EXPECT_EQ(tiny.bar->GetSlider()->GetHeight(), 15);
 }
 
 TEST(qzguiscrollbary, EventsStepAndPageAndThePeriodicOneChangesNothing)

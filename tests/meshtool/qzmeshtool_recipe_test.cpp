@@ -62,10 +62,12 @@ qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
 TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
 {
     qztest_tempfolder folder("qzmeshtool_recipe_test");
-    for (const char* name : {"windarrow", "thermal"})
+    const std::pair<const char*, const char*> meshes[] = {
+        {"windarrow", "helpers"}, {"thermal", "helpers"}, {"pointlight_sphere", "pointlight"}};
+    for (const auto& [name, where] : meshes)
     {
         SCOPED_TRACE(name);
-        const std::string committed = Source(std::string("data/objects/helpers/") + name + ".qzb");
+        const std::string committed = Source(std::string("data/objects/") + where + "/" + name + ".qzb");
         const std::string fresh = folder.File(std::string(name) + ".qzb");
         std::string errors;
         ASSERT_EQ(
@@ -82,7 +84,10 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             {
                 EXPECT_TRUE(patch.IsValid());
                 ASSERT_NE(patch.material, nullptr);
-                EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
+                if (std::string(where) == "helpers")
+                {
+                    EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
+                }
             }
         }
         if (std::string(name) == "windarrow")
@@ -95,6 +100,17 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             ASSERT_TRUE(GeometryAt(scene, 1).GetBoundingBox(low, high));
             EXPECT_NEAR(low.x, 0.0, 1e-6);
             EXPECT_NEAR(high.x, 2.0, 1e-6); // the model length
+        }
+        else if (std::string(name) == "pointlight_sphere")
+        {
+            // The unit sphere the point lights scale to their occlusion radius.
+            ASSERT_EQ(scene.geometries.count, 1u);
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            EXPECT_NEAR(low.z, -1.0, 1e-6);
+            EXPECT_NEAR(high.z, 1.0, 1e-6);
+            EXPECT_NEAR(high.x, 1.0, 1e-6);
         }
         else
         {

@@ -1,7 +1,10 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstringhash.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_cubemaptesting.h"
+#include "scene/qzscene_object_extras.h"
 #include "scene/qzscene_object_mesh.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_shadow.h"
@@ -188,8 +191,7 @@ TEST(qzscene, ShadowMapsAreBoundInEveryPassButTheDepthPass)
     v.scene.GetPassTextures(1, textures);
     EXPECT_EQ(textures.GetCount(), 0u); // no map yet
     qzscene_shadow& shadow = *v.scene.shadow;
-    shadow.framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
-    shadow.map_texture = FakeTexture(1);
+    qzscene_testing::GiveDepthTarget(shadow.framebuffer, FakeTexture(1));
     const uint32_t arrayIndex = uint32_t(qzrenderer::GetTextureIndex(qzstringhash("shadowmap_map_array")));
     const uint32_t mapIndex = uint32_t(qzrenderer::GetTextureIndex(qzstringhash("shadowmap_map")));
     for (const int32_t passIndex : {0, 1, 2, 3, 4})
@@ -269,12 +271,12 @@ TEST(qzscene, PerViewEntryPointsChangeNothingOnABareScene)
 TEST(qzscene, ShadowUniformsAreSetOnlyWhenTheMaskAsksForShadowMaps)
 {
     view v;
-    v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
     v.scene.shadow->splits.PushBack(qzscene_shadowsplit());
-    // A depth target whose map the depth pass has not handed over yet counts as no map.
+    // A target that is not depth-only (or has no texture) gives no map.
+    v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
     v.Draw(qzscene_passmask::kMainView);
     EXPECT_EQ(v.ctx.shadowmap_counter, 0);
-    v.scene.shadow->map_texture = FakeTexture(1);
+    qzscene_testing::GiveDepthTarget(v.scene.shadow->framebuffer, FakeTexture(1));
     v.Draw(qzscene_passmask::kMainView & ~qzscene_passmask::kShadowMaps);
     EXPECT_EQ(v.ctx.shadowmap_counter, 0);
     v.Draw(qzscene_passmask::kMainView);
@@ -304,4 +306,100 @@ TEST(qzscene, ModelviewIsCameraRelative)
     qzmatrix4d product;
     qzmatrix4d::Multiply(nearCamera.view, transform, product);
     EXPECT_TRUE(qzmatrix4d::IsEqual(nearModelview, product, 1e-9));
+}
+
+using qzscene_cubemaptesting::cuberenderer;
+
+TEST(qzscene, CubeFaceCamerasFollowTheFaceTableWithAWindowWidenedByOneTexel)
+{
+    // clang-format off
+    const double faces[6][2][3] = {
+        {{1, 0, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}},
+        {{0, 0, 1}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, 1}},
+    };
+    // clang-format on
+    const qzvector3d at{5.0, -3.0, 120.0};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        const qzcamera camera = qzscene::BuildCubeFaceCamera(at, face, 256);
+        EXPECT_EQ(camera.window_width, 2.0078125);
+        EXPECT_EQ(camera.window_height, 2.0078125);
+        EXPECT_EQ(camera.window_center_x, 0.0);
+        EXPECT_EQ(camera.window_center_y, 0.0);
+        EXPECT_EQ(camera.near_distance, 0.2);
+        EXPECT_EQ(camera.far_distance, 100000.0);
+        EXPECT_FALSE(camera.orthographic);
+        EXPECT_EQ(camera.position.x, 5.0);
+        EXPECT_EQ(camera.position.z, 120.0);
+        EXPECT_NEAR(camera.direction.x, faces[face][0][0], 1e-12);
+        EXPECT_NEAR(camera.direction.y, faces[face][0][1], 1e-12);
+        EXPECT_NEAR(camera.direction.z, faces[face][0][2], 1e-12);
+        EXPECT_NEAR(camera.up.x, faces[face][1][0], 1e-12);
+        EXPECT_NEAR(camera.up.y, faces[face][1][1], 1e-12);
+        EXPECT_NEAR(camera.up.z, faces[face][1][2], 1e-12);
+    }
+    EXPECT_EQ(qzscene::BuildCubeFaceCamera(at, 0, 128).window_width, 2.015625);
+}
+
+TEST(qzscene, CubeMapsDrawSixFacesWithTheFaceMaskAndViewIndexZeroThenTheirMips)
+{
+    cuberenderer renderer;
+    qztest_currentrenderer current(&renderer);
+    qzrenderer_state ctx{qzstring_u8("global")};
+    qzscene scene(nullptr);
+    qzrenderer_framebuffer cubeMap;
+    ASSERT_TRUE(cubeMap.CreateCubemap(nullptr, qzstring_u8("model_cubemap_fbo_test"), 256, 256));
+    scene.current_view_id = 3;
+    renderer.ClearCalls();
+    scene.RenderCubeMaps(&ctx, cubeMap, qzvector3d{1.0, 2.0, 3.0});
+    ASSERT_EQ(renderer.passes.size(), 6u);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        const cuberenderer::pass& p = renderer.passes[size_t(face)];
+        EXPECT_EQ(p.layer, face);
+        EXPECT_EQ(p.name, "cubemap");
+        EXPECT_TRUE(p.clears);
+        EXPECT_EQ(p.target, &cubeMap);
+        EXPECT_EQ(p.viewport.width, 256);
+        EXPECT_EQ(p.viewport.height, 256);
+        EXPECT_EQ(p.viewport.aspect, 1.0f);
+    }
+    EXPECT_EQ(renderer.CountCalls("gl_RenderPassEnd"), 6);
+    EXPECT_EQ(std::count(renderer.markers.begin(), renderer.markers.end(), "qzscene draw begin"), 6);
+    // The face mask: no point lights, model visuals or sun flare in a reflection.
+    EXPECT_EQ(std::count(renderer.markers.begin(), renderer.markers.end(), "qzscene render pointlights begin"), 0);
+    EXPECT_EQ(qzscene_passmask::kCubeMapFace & qzscene_passmask::kPointLights, 0u);
+    EXPECT_EQ(scene.current_view_id, 0);
+    ASSERT_EQ(renderer.mipmapped.size(), 1u);
+    EXPECT_EQ(renderer.mipmapped[0], cubeMap.GetColorTexture());
+    // The mips after the last face.
+    const std::vector<std::string> calls = renderer.GetCalls();
+    const auto lastEnd = std::find(calls.rbegin(), calls.rend(), "gl_RenderPassEnd");
+    const auto mips = std::find(calls.rbegin(), calls.rend(), "gl_TextureGenerateMipmaps");
+    EXPECT_LT(mips - calls.rbegin(), lastEnd - calls.rbegin());
+}
+
+TEST(qzscene, CubeFaceMaskLeavesTheModelsOwnObjectsOut)
+{
+    auto shape = MakeGeometry("shape", {qzvector3d{0.0, 0.0, 0.0}});
+    view v;
+    // A model's visual object (kind list 6) and a terrain mesh (kind list 0), side by side in front of face 0.
+    qzmatrix4d at;
+    at.m[12] = 20.0;
+    qzscene_object_extras model(shape.get(), at, qzscene_object::kPartsOpaque);
+    ASSERT_TRUE(v.scene.AddCustomObject(&model));
+    v.scene.AddTransparentMesh(shape.get(), at, false, 1);
+    qzcamera face = qzscene::BuildCubeFaceCamera(qzvector3d{}, 0, 256);
+    const auto entries = [&](uint64_t mask, int32_t kind)
+    {
+        v.scene.CullObjects(face, mask, false, face, qzscene::kViewCullDistance, v.scene.main_drawlists);
+        return v.scene.main_drawlists.kinds[kind].opaque.entries.count +
+               v.scene.main_drawlists.kinds[kind].blended.entries.count;
+    };
+    EXPECT_GT(entries(qzscene_passmask::kMainView, 6), 0u);
+    EXPECT_EQ(entries(qzscene_passmask::kCubeMapFace, 6), 0u);
+    EXPECT_GT(entries(qzscene_passmask::kCubeMapFace, 0), 0u);
+    v.scene.RemoveObject(model.id);
 }

@@ -18,6 +18,8 @@
 #include "scene/qzscene_modeltesting.h"
 #include "scene/qzscene_object_graphics.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_pointlightrenderer.h"
+#include "scene/qzscene_pointlighttesting.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
@@ -271,8 +273,7 @@ TEST(qzscene_modelloader, PointLightNodeJoinsTheScenesLightsAndItsFlasherIsSetUp
     qzlist<qzstring_path> folders;
     folders.PushBack(qzscene_modeltesting::Path(folder.GetPath().string()));
     qzscene_modeltesting::modelscene scene;
-    int lightRenderer = 0;
-    scene.point_light_renderer = &lightRenderer;
+    qzscene_pointlightrenderer::Create(scene);
     qztest_logcapture log;
     qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("plane"), qzstring_path(), folders,
                                                 qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
@@ -495,4 +496,43 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     }
     EXPECT_EQ(shadows, (std::vector<int>{1, 0, 0}));
     scene.RemoveSceneModel(model);
+}
+
+TEST(qzscene_modelloader, TestModelsNoseLightGlowsAheadOfIt)
+{
+    const std::string model = std::string(QZ_TEST_ASSETS_DIR) + "/model/lightmodel.qzd";
+    ASSERT_TRUE(std::filesystem::exists(model)) << "run through ctest: the make_test_assets fixture writes it";
+    qzscene_pointlighttesting::lightsetup lights;
+    installed_services installed;
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(std::string(QZ_TEST_ASSETS_DIR) + "/model"));
+    qzscene_modeltesting::modelscene scene;
+    ASSERT_NE(scene.point_light_renderer, nullptr) << "the scene's sky set-up makes it with a renderer and the data";
+    qztest_logcapture log;
+    qzscenemodel* plane = scene.LoadAndAddModel(qzscene_modeltesting::Path("lightmodel"), qzstring_path(), folders,
+                                                qzstring_path(), qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(plane, nullptr) << log.GetText();
+    EXPECT_FALSE(log.Contains("WARNING")) << log.GetText();
+    ASSERT_EQ(scene.point_lights.count, 1u);
+    ASSERT_TRUE(scene.point_lights[0].IsUsable());
+
+    // Drawn at the nose from ahead and from behind, but from behind its cone leaves it black, adding nothing.
+    const std::pair<double, bool> cases[] = {{10.0, true}, {-10.0, false}};
+    for (const auto& [x, lit] : cases)
+    {
+        SCOPED_TRACE(x);
+        qzcamera camera = qztest_camera::Perspective(qzvector3d{x, 0.0, 0.0}, qzvector3d{-x, 0.0, 0.0});
+        lights.renderer.ClearCalls();
+        scene.point_light_renderer->Draw(&lights.ctx, camera, 2000.0, scene.point_lights);
+        size_t drawn = 0;
+        for (const qztest_nullrenderer::draw_record& draw : lights.renderer.draws)
+        {
+            drawn += draw.shader_name == "point_light" ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, 1u);
+        EXPECT_EQ(scene.point_lights[0].colour.x > 0.5, lit);
+        EXPECT_NEAR(scene.point_lights[0].transform.m[12], 0.6, 1e-12);
+    }
+    scene.RemoveSceneModel(plane);
+    EXPECT_EQ(scene.point_lights.count, 0u);
 }

@@ -3,6 +3,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_modeltesting.h"
 #include "scene/qzscene_object.h"
+#include "scene/qzscene_pointlightrenderer.h"
 #include "scene/qzscene_testing.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
@@ -280,8 +281,8 @@ TEST(qzscene, AddSceneModelMakesPointLightsOnlyWithALightRenderer)
     EXPECT_EQ(dark->draw_entries.count, 2u);
     EXPECT_EQ(scene.models.count, 1u);
 
-    int renderer = 0;
-    scene.point_light_renderer = &renderer;
+    // Uninitialised and without a renderer current: the entries are made, unusable, with their IDs.
+    qzscene_pointlightrenderer::Create(scene);
     qzscenemodel* lit = Load(scene, "lit", {});
     ASSERT_NE(lit, nullptr);
     scene.AddSceneModel(lit, 0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "scene/qzscene_object.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_shadow.h"
+#include "scene/qzscene_testing.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
@@ -31,9 +32,8 @@ struct mapped
 {
     explicit mapped(int splitCount)
     {
-        shadow.framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        qzscene_testing::GiveDepthTarget(shadow.framebuffer, reinterpret_cast<qztexture*>(0x1000));
         shadow.framebuffer.width = 2048;
-        shadow.map_texture = reinterpret_cast<qztexture*>(0x1000); // stands in; never read
         for (int i = 0; i < splitCount; ++i)
         {
             qzscene_shadowsplit split;

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_object.h"
 #include "support/qztest_recordingrenderer.h"
@@ -258,4 +260,26 @@ private:
     int32_t m_NamedId = 0;
     int32_t m_OtherId = 0;
 };
+
+// The object of a depth-only target whose depth texture is a stand-in (never read), as the shadow map's.
+class depthtargetfbo : public qzrenderer_fbo
+{
+public:
+    explicit depthtargetfbo(qztexture* depthTexture)
+        : m_Texture(depthTexture)
+    {
+    }
+
+    qztexture* GetColorTexture() override { return m_Texture; }
+
+private:
+    qztexture* m_Texture = nullptr;
+};
+
+// Gives the framebuffer a depth-only object over the stand-in texture.
+inline void GiveDepthTarget(qzrenderer_framebuffer& framebuffer, qztexture* depthTexture)
+{
+    framebuffer.attachment_kind = qzrenderer_framebuffer::kDepthAttachment;
+    framebuffer.fbo = std::make_unique<depthtargetfbo>(depthTexture);
+}
 } // namespace qzscene_testing

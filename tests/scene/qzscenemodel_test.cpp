@@ -2,6 +2,7 @@
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_cubemaptesting.h"
 #include "scene/qzscene_testing.h"
 #include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
@@ -181,4 +182,31 @@ TEST(qzscenemodel, OwnsItsLoadedModelAndPlacesIt)
     model.SetPose(qzvector3d{0.0, 0.0, 10.0}, qzmatrix3d());
     model.SetVelocity(qzvector3d{1.0, 0.0, 0.0}, qzvector3d());
     EXPECT_EQ(model.state.position.z, 10.0); // and the destructor frees the model (checked by the sanitizer)
+}
+
+TEST(qzscenemodel, NewCubeMapHasEachFaceClearedOnce)
+{
+    qzscene_cubemaptesting::cuberenderer renderer;
+    qztest_currentrenderer current(&renderer);
+    qzscenemodel model(nullptr, qzstring_u8("glider"));
+    ASSERT_TRUE(model.CreateCubeMap());
+    ASSERT_NE(model.cube_map.GetObject(), nullptr);
+    EXPECT_EQ(model.cube_map.width, uint32_t(qzscenemodel::kCubeMapSize));
+    ASSERT_EQ(renderer.passes.size(), 6u);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        EXPECT_EQ(renderer.passes[size_t(face)].layer, face);
+        EXPECT_TRUE(renderer.passes[size_t(face)].clears);
+        EXPECT_EQ(renderer.passes[size_t(face)].target, &model.cube_map);
+    }
+    EXPECT_EQ(renderer.CountCalls("gl_RenderPassEnd"), 6);
+    EXPECT_TRUE(renderer.draws.empty());
+
+    // A map the back end refuses is not cleared.
+    qztest_nullrenderer refusing;
+    qztest_currentrenderer refusingCurrent(&refusing);
+    qzscenemodel other(nullptr, qzstring_u8("other"));
+    EXPECT_FALSE(other.CreateCubeMap());
+    EXPECT_EQ(refusing.CountCalls("gl_RenderPassBegin"), 0);
 }

@@ -235,7 +235,7 @@ TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledPr
 }
 
 // The shadow splits of a start-up at the default quality, placed as a frame places them; a second start-up's new
-// scene gets its own. No depth pass runs here, so the colour passes see no map.
+// scene gets its own. Without a renderer no depth target is made, so the colour passes see no map.
 TEST(qzsim_programhost, EveryStartUpSetsUpTheShadowSplitsOfItsQuality)
 {
     qzsim_programhost_testing::hostfixture f;

@@ -117,12 +117,11 @@ struct program_wiring
 };
 
 // The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, a
-// renderer without a device compiles no shader, and the GUI's skin atlases have no generator yet.
+// renderer without a device compiles no shader.
 std::string UnexpectedErrors(const std::string& log)
 {
     const char* const expected[] = {"not found. unable to load model", "(error loading shader '",
-                                    "has no shader assigned",          "texture 'menu/frames.png'",
-                                    "texture 'menu/buttons.png'",      "texture 'menu/icons.png'"};
+                                    "has no shader assigned"};
     std::string unexpected;
     size_t start = 0;
     while (start < log.size())

@@ -68,9 +68,6 @@ POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out 
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
-    # The GUI's skin atlases have no generator yet (the pointer's has); the GUI runs without skins.
-    (r"(failed to load|loading menu) texture 'menu/(frames|buttons|icons)\.png'",
-     "GUI atlases not generated yet"),
 ]
 
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
@@ -540,7 +537,9 @@ def check_pointer(shown, faded):
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
-        run.wait("test switch line", run.last_line)
+        # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
+        # shader (the shadow depth pass's too) and may take a second on software OpenGL.
+        run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
         # Before the first click the scene stands still: the pointer is all that changes.
         xdotool(display, "mousemove", "--window", run.find_window(), *POINTER_AT)
         time.sleep(0.5)

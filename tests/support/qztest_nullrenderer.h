@@ -94,9 +94,11 @@ public:
         Record("gl_TextureUpdateRegionLayered");
     }
 
-    void gl_TextureUpdateLayer(qzrenderer_state*, qztexture&, bool, const void*) override
+    void gl_TextureUpdateLayer(qzrenderer_state*, qztexture& texture, bool, const void*) override
     {
         Record("gl_TextureUpdateLayer");
+        std::lock_guard<std::mutex> guard(m_Lock);
+        layers_updated.push_back(&texture);
     }
 
     void gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture&, const void*, int32_t) override
@@ -211,10 +213,22 @@ public:
 
     void gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&) override { Record("gl_QueryEnd"); }
 
-    bool gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool, bool, bool, const float*,
-                            const qzrenderer_rect&, const char*) override
+    bool gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer* framebuffer, int32_t layer, bool clearColor,
+                            bool clearDepth, bool clearStencil, const float* clearColour, const qzrenderer_rect&,
+                            const char* passName) override
     {
         Record("gl_RenderPassBegin");
+        render_pass_record pass;
+        pass.framebuffer = framebuffer;
+        pass.layer = layer;
+        pass.clears = {clearColor, clearDepth, clearStencil};
+        if (clearColour != nullptr)
+        {
+            pass.clear_colour = {clearColour[0], clearColour[1], clearColour[2], clearColour[3]};
+        }
+        pass.name = passName != nullptr ? passName : "";
+        std::lock_guard<std::mutex> guard(m_Lock);
+        render_passes.push_back(pass);
         return false;
     }
 
@@ -455,6 +469,35 @@ public:
     std::vector<std::array<bool, 4>> color_masks;         // gl_ColorMaskSet
     std::vector<draw_record> draws;
     std::vector<qzrenderer_rect> scissors; // gl_ScissorEnable
+
+    // One gl_RenderPassBegin as the renderer saw it.
+    struct render_pass_record
+    {
+        const qzrenderer_framebuffer* framebuffer = nullptr;
+        int32_t layer = 0;
+        std::array<bool, 3> clears = {};        // colour, depth, stencil
+        std::array<float, 4> clear_colour = {}; // zero when none was given
+        std::string name;
+    };
+
+    std::vector<render_pass_record> render_passes;
+    std::vector<const qztexture*> layers_updated; // gl_TextureUpdateLayer's textures
+
+    // Forgets the calls and the draw-side records, so a test reads only what follows.
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Calls.clear();
+        draw_states.clear();
+        render_states.clear();
+        markers.clear();
+        polygon_offsets.clear();
+        color_masks.clear();
+        draws.clear();
+        scissors.clear();
+        render_passes.clear();
+        layers_updated.clear();
+    }
 
 protected:
     virtual void CaptureShader(draw_record&, qzxglshader&) {}

@@ -8,27 +8,33 @@
 TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
 {
     const std::filesystem::path source = QZ_SOURCE_DIR;
-    qztextool_recipe recipe;
-    std::string error;
-    ASSERT_TRUE(recipe.Load((source / "tools/textool/recipes/content.qzr").string(), error)) << error;
-    qztest_tempfolder folder("qztextool_recipe_test");
-    ASSERT_TRUE(recipe.Generate(folder.GetPath().string(), error)) << error;
-    size_t compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.GetPath()))
+    const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
+                                                           {"pointlight.qzr", "data/objects/pointlight"}};
+    for (const auto& [recipeName, target] : recipes)
     {
-        const std::filesystem::path committed = source / "data/texture" / entry.path().filename();
-        SCOPED_TRACE(committed.string());
-        ASSERT_TRUE(std::filesystem::exists(committed)) << "remake with: make textures";
-        EXPECT_TRUE(qztest_tempfolder::Read(entry.path().string()) == qztest_tempfolder::Read(committed.string()))
-            << "remake with: make textures";
-        ++compared;
+        SCOPED_TRACE(recipeName);
+        qztextool_recipe recipe;
+        std::string error;
+        ASSERT_TRUE(recipe.Load((source / "tools/textool/recipes" / recipeName).string(), error)) << error;
+        qztest_tempfolder folder("qztextool_recipe_test");
+        ASSERT_TRUE(recipe.Generate(folder.GetPath().string(), error)) << error;
+        size_t compared = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.GetPath()))
+        {
+            const std::filesystem::path committed = source / target / entry.path().filename();
+            SCOPED_TRACE(committed.string());
+            ASSERT_TRUE(std::filesystem::exists(committed)) << "remake with: make textures";
+            EXPECT_TRUE(qztest_tempfolder::Read(entry.path().string()) == qztest_tempfolder::Read(committed.string()))
+                << "remake with: make textures";
+            ++compared;
+        }
+        size_t expected = 0;
+        for (const qztextool_recipeimage& image : recipe.images)
+        {
+            expected += image.type.GetLength() != 0 ? 2 : 1;
+        }
+        EXPECT_EQ(compared, expected) << "a bitmap for each image, and a texture for each typed one";
     }
-    size_t expected = 0;
-    for (const qztextool_recipeimage& image : recipe.images)
-    {
-        expected += image.type.GetLength() != 0 ? 2 : 1;
-    }
-    EXPECT_EQ(compared, expected) << "a bitmap for each image, and a texture for each typed one";
 }
 
 TEST(qztextool_recipe, BadRecipesStopWithTheImageNamed)

@@ -1,63 +1,122 @@
-#include "core/qzstring.h"
-#include "file/qzimage.h"
 #include "qzguiart.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
 const std::string kSource = QZ_SOURCE_DIR;
 
-qzimage Load(const std::string& path)
+qzguiart::Atlas& Find(std::vector<qzguiart::Atlas>& atlases, const std::string& name)
 {
-    qzimage image;
-    qzimage::LoadBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str()), true);
-    return image;
+    return *std::find_if(atlases.begin(), atlases.end(), [&](const qzguiart::Atlas& a) { return a.name == name; });
+}
+
+std::vector<qzguiart::Row*> Rows(qzguiart::Atlas& atlas, const std::string& region)
+{
+    std::vector<qzguiart::Row*> rows;
+    for (qzguiart::Row& row : atlas.rows)
+    {
+        if (row.region == region)
+        {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
 }
 } // namespace
 
 TEST(qzguiart, RegeneratingChangesNothing)
 {
     qztest_tempfolder folder("qzguiart");
-    ASSERT_TRUE(qzguiart::WritePointers(folder.File("menu")));
-    ASSERT_TRUE(qzguiart::WriteRegionSource(folder.File("qzgui_regiontable.cpp")));
-    for (const char* name : {"mousepointers.bmp", "mousepointers_trans.bmp"})
+    const std::vector<qzguiart::Atlas> atlases = qzguiart::DrawAtlases();
+    std::string error;
+    ASSERT_TRUE(qzguiart::WriteAtlases(atlases, folder.File("menu"), folder.File("qzgui_regiontable.cpp"), error))
+        << error;
+    ASSERT_EQ(atlases.size(), 10u);
+    for (const qzguiart::Atlas& atlas : atlases)
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File("menu/") + name),
-                  qztest_tempfolder::Read(kSource + "/data/menu/" + name))
-            << name;
+        for (const std::string& name : {atlas.name + ".bmp", atlas.name + "_trans.bmp"})
+        {
+            const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+            EXPECT_FALSE(made.empty()) << name;
+            EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
+        }
     }
     EXPECT_EQ(qztest_tempfolder::Read(folder.File("qzgui_regiontable.cpp")),
               qztest_tempfolder::Read(kSource + "/src/gui/qzgui_regiontable.cpp"));
 }
 
-TEST(qzguiart, EverySpriteHasItsOpaqueShapeAroundTheHotSpotAndAClearBorder)
+// Each fault stops the generator before it writes a single file.
+TEST(qzguiart, OverlapsRowsOutsideTheImageAndMisalignedCellsWriteNothing)
 {
-    qztest_tempfolder folder("qzguiart");
-    ASSERT_TRUE(qzguiart::WritePointers(folder.File("menu")));
-    const qzimage alpha = Load(folder.File("menu/mousepointers_trans.bmp"));
-    ASSERT_EQ(alpha.width, qzguiart::kCell * qzguiart::kShapes);
-    ASSERT_EQ(alpha.height, qzguiart::kCell * 2);
-    for (int cell = 0; cell < qzguiart::kShapes * 2; ++cell)
+    struct Fault
     {
-        const int x0 = (cell % qzguiart::kShapes) * qzguiart::kCell;
-        const int y0 = (cell / qzguiart::kShapes) * qzguiart::kCell;
-        int opaque = 0;
-        int edge = 0;
-        for (int y = 0; y < qzguiart::kCell; ++y)
-        {
-            for (int x = 0; x < qzguiart::kCell; ++x)
-            {
-                const uint8_t a = alpha.data[(uint64_t(y0 + y) * alpha.width + x0 + x) * alpha.components];
-                opaque += a > 0 ? 1 : 0;
-                const bool border = x < 4 || y < 4 || x >= qzguiart::kCell - 4 || y >= qzguiart::kCell - 4;
-                edge += border && a > 0 ? 1 : 0;
-            }
-        }
-        EXPECT_GT(opaque, 60) << cell; // a visible shape
-        EXPECT_EQ(edge, 0) << cell;    // nothing bleeds into the neighbouring cell
+        const char* what;
+        std::function<void(std::vector<qzguiart::Atlas>&)> make;
+        const char* message;
+    };
+
+    const Fault faults[] = {
+        {"region over another",
+         [](std::vector<qzguiart::Atlas>& atlases)
+         {
+             qzguiart::Atlas& buttons = Find(atlases, "buttons");
+             const qzguiart::Row* button = Rows(buttons, "button").front();
+             for (qzguiart::Row* row : Rows(buttons, "box"))
+             {
+                 row->x -= Rows(buttons, "box").front()->x - button->x;
+                 row->y -= Rows(buttons, "box").front()->y - button->y;
+             }
+         },
+         "overlaps"},
+        {"row beyond the right edge",
+         [](std::vector<qzguiart::Atlas>& atlases)
+         {
+             qzguiart::Atlas& icons = Find(atlases, "icons");
+             Rows(icons, "knotline").front()->x = icons.width - 4;
+         },
+         "leaves its image"},
+        {"row above the top",
+         [](std::vector<qzguiart::Atlas>& atlases) { Rows(Find(atlases, "frames"), "titlebar").front()->y = -1; },
+         "leaves its image"},
+        {"cell one pixel off",
+         [](std::vector<qzguiart::Atlas>& atlases) { Rows(Find(atlases, "frames"), "windowframe")[5]->x += 1; },
+         "does not abut"},
+        {"cell of another width",
+         [](std::vector<qzguiart::Atlas>& atlases) { Rows(Find(atlases, "frames"), "framebox")[5]->width -= 1; },
+         "differing size"},
+    };
+    for (const Fault& fault : faults)
+    {
+        SCOPED_TRACE(fault.what);
+        std::vector<qzguiart::Atlas> atlases = qzguiart::DrawAtlases();
+        fault.make(atlases);
+        qztest_tempfolder folder("qzguiart");
+        std::string error;
+        EXPECT_FALSE(qzguiart::WriteAtlases(atlases, folder.File("menu"), folder.File("table.cpp"), error));
+        EXPECT_NE(error.find(fault.message), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.GetPath()));
     }
+}
+
+// "tab_standard" shares the button's area; the unused pointer pair and the cell beyond the grid are let through.
+TEST(qzguiart, TheTablesOwnExceptionsPassTheCheck)
+{
+    std::vector<qzguiart::Atlas> atlases = qzguiart::DrawAtlases();
+    std::string error;
+    EXPECT_TRUE(qzguiart::CheckAtlases(atlases, error)) << error;
+    qzguiart::Atlas& buttons = Find(atlases, "buttons");
+    const qzguiart::Row* standard = Rows(buttons, "tab_standard").front();
+    const qzguiart::Row* button = Rows(buttons, "button").front();
+    EXPECT_EQ(standard->x, button->x);
+    EXPECT_EQ(standard->y, button->y);
+    EXPECT_EQ(standard->width, 96);
+    EXPECT_EQ(standard->height, 36);
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-// make_gui_art <menu folder> <region source>   draws the pointer atlas into the folder (data/menu) and writes
-//                                              its region rows (src/gui/qzgui_regiontable.cpp)
+// make_gui_art <menu folder> <region source>   draws the ten GUI atlases into the folder (data/menu) and writes
+//                                              their region table (src/gui/qzgui_regiontable.cpp)
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -12,9 +12,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_gui_art <menu folder> <region source>\n");
         return 2;
     }
-    if (!qzguiart::WritePointers(argv[1]) || !qzguiart::WriteRegionSource(argv[2]))
+    std::string error;
+    if (!qzguiart::WriteAtlases(qzguiart::DrawAtlases(), argv[1], argv[2], error))
     {
-        std::fprintf(stderr, "make_gui_art: cannot write into '%s' or '%s'\n", argv[1], argv[2]);
+        std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -2,201 +2,235 @@
 
 #include "core/qzstring.h"
 #include "file/qzimage.h"
+#include "qzguiart_atlases.h"
 
-#include <array>
-#include <cmath>
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
-#include <vector>
 
 namespace
 {
-struct Point
+// Cells beyond the 4 × 4 grid of a texture matrix, which the GUI skips.
+bool OutsideGrid(const qzguiart::Row& row)
 {
-    double x;
-    double y;
-};
+    return row.column < 0 || row.column > 3 || row.row < 0 || row.row > 3;
+}
 
-using Polygon = std::vector<Point>;
-
-const char* const kNames[qzguiart::kShapes] = {"mousepointer_standard", "mousepointer_we",     "mousepointer_ns",
-                                               "mousepointer_swne",     "mousepointer_nwse",   "mousepointer_text",
-                                               "mousepointer_hand",     "mousepointer_finger", "mousepointer_move",
-                                               "mousepointer_rotate",   "mousepointer_lift",   "mousepointer_cam"};
-
-bool InPolygon(const Polygon& polygon, double x, double y)
+std::string Describe(const qzguiart::Atlas& atlas, const qzguiart::Row& row)
 {
-    bool inside = false;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    char text[256];
+    std::snprintf(text, sizeof text, "'%s' cell (%d, %d) at (%d, %d) %d x %d in %s", row.region.c_str(), row.column,
+                  row.row, row.x, row.y, row.width, row.height, atlas.TextureFile().c_str());
+    return text;
+}
+
+bool Intersect(const qzguiart::Row& a, const qzguiart::Row& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The cells of one region share a width per column and a height per row and follow each other without gaps.
+bool LinesUp(const std::vector<const qzguiart::Row*>& cells, std::string& fault)
+{
+    std::map<int32_t, int32_t> widths;
+    std::map<int32_t, int32_t> heights;
+    for (const qzguiart::Row* cell : cells)
     {
-        const Point& a = polygon[i];
-        const Point& b = polygon[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+        const auto [w, newWidth] = widths.emplace(cell->column, cell->width);
+        const auto [h, newHeight] = heights.emplace(cell->row, cell->height);
+        if ((!newWidth && w->second != cell->width) || (!newHeight && h->second != cell->height))
         {
-            inside = !inside;
+            fault = "a column or row of differing size";
+            return false;
         }
     }
-    return inside;
-}
-
-bool InRect(double x, double y, double x0, double y0, double x1, double y1)
-{
-    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
-
-// A double arrow along x, 40 pixels long.
-bool InDoubleArrow(double x, double y)
-{
-    static const Polygon arrow = {{-20, 0}, {-12, 8}, {-12, 3}, {12, 3},   {12, 8},
-                                  {20, 0},  {12, -8}, {12, -3}, {-12, -3}, {-12, -8}};
-    return InPolygon(arrow, x, y);
-}
-
-bool InRotated(bool (*shape)(double, double), double degrees, double x, double y)
-{
-    const double a = -degrees * 3.14159265358979323846 / 180.0;
-    return shape(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
-}
-
-// Whether the point (pixels from the hot spot, y up) lies inside the shape.
-bool InShape(int shape, double x, double y)
-{
-    switch (shape)
+    const qzguiart::Row& first = *cells.front();
+    for (const qzguiart::Row* cell : cells)
     {
-    case 0:
-    {
-        static const Polygon arrow = {{0, 0}, {0, -22}, {5, -17}, {9, -26}, {13, -24}, {9, -15}, {16, -15}};
-        return InPolygon(arrow, x, y);
-    }
-    case 1:
-        return InDoubleArrow(x, y);
-    case 2:
-        return InRotated(InDoubleArrow, 90.0, x, y);
-    case 3:
-        return InRotated(InDoubleArrow, 45.0, x, y);
-    case 4:
-        return InRotated(InDoubleArrow, -45.0, x, y);
-    case 5:
-        return InRect(x, y, -1.5, -11, 1.5, 11) || InRect(x, y, -6, 9, 6, 12) || InRect(x, y, -6, -12, 6, -9);
-    case 6:
-        return InRect(x, y, -9, -14, 9, 2) || InRect(x, y, -9, 2, -5, 10) || InRect(x, y, -4, 2, 0, 13) ||
-               InRect(x, y, 1, 2, 5, 12) || InRect(x, y, 6, 2, 9, 8) || InRect(x, y, -15, -6, -9, -2);
-    case 7:
-        return InRect(x, y, -2, -4, 2, 0) || InRect(x, y, -7, -20, 7, -4) || InRect(x, y, -12, -12, -7, -8);
-    case 8:
-        return InDoubleArrow(x, y) || InRotated(InDoubleArrow, 90.0, x, y);
-    case 9:
-    {
-        const double r = std::hypot(x, y);
-        static const Polygon head = {{8, 4}, {20, 4}, {14, -4}};
-        return (r >= 10 && r <= 14 && !(x > 0 && y > 0 && y < 8)) || InPolygon(head, x, y);
-    }
-    case 10:
-    {
-        static const Polygon arrow = {{0, 20}, {12, 6}, {4, 6}, {4, -18}, {-4, -18}, {-4, 6}, {-12, 6}};
-        return InPolygon(arrow, x, y);
-    }
-    case 11:
-        return (InRect(x, y, -14, -9, 14, 9) && std::hypot(x, y) > 5) || InRect(x, y, -6, 9, 4, 13);
-    default:
-        return false;
-    }
-}
-
-// The cell's pixel (column, row from the top) as colour and alpha: a filled shape with a black outline.
-std::array<uint8_t, 4> Texel(int shape, bool down, int column, int row)
-{
-    const double x = column + 0.5 - qzguiart::kCell / 2;
-    const double y = qzguiart::kCell / 2 - (row + 0.5);
-    if (InShape(shape, x, y))
-    {
-        return down ? std::array<uint8_t, 4>{255, 208, 64, 255} : std::array<uint8_t, 4>{255, 255, 255, 255};
-    }
-    for (int dy = -2; dy <= 2; ++dy)
-    {
-        for (int dx = -2; dx <= 2; ++dx)
+        int32_t dx = 0;
+        int32_t dy = 0;
+        bool known = true;
+        for (int32_t c = std::min(first.column, cell->column); c < std::max(first.column, cell->column); ++c)
         {
-            if (dx * dx + dy * dy <= 4 && InShape(shape, x + dx, y + dy))
+            known = known && widths.count(c) != 0;
+            dx += known ? widths[c] : 0;
+        }
+        for (int32_t r = std::min(first.row, cell->row); r < std::max(first.row, cell->row); ++r)
+        {
+            known = known && heights.count(r) != 0;
+            dy += known ? heights[r] : 0;
+        }
+        dx = cell->column < first.column ? -dx : dx;
+        dy = cell->row < first.row ? -dy : dy;
+        if (known && (cell->x != first.x + dx || cell->y != first.y + dy))
+        {
+            fault = "a cell that does not abut its neighbours";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SaveBitmap(const qzguiart::Atlas& atlas, bool alpha, const std::string& path)
+{
+    qzimage image;
+    image.width = atlas.width;
+    image.height = atlas.height;
+    image.components = 3;
+    image.bits_per_component = 8;
+    image.data.Resize(uint64_t(atlas.width) * uint64_t(atlas.height) * 3);
+    for (int32_t y = 0; y < atlas.height; ++y)
+    {
+        // Bitmaps store their bottom row first; the atlas rows count from the top.
+        const uint64_t to = uint64_t(atlas.height - 1 - y) * uint64_t(atlas.width) * 3;
+        const uint64_t from = uint64_t(y) * uint64_t(atlas.width) * 4;
+        for (int32_t x = 0; x < atlas.width; ++x)
+        {
+            for (int c = 0; c < 3; ++c)
             {
-                return {0, 0, 0, 255};
+                image.data[to + uint64_t(x) * 3 + c] = atlas.rgba[from + uint64_t(x) * 4 + (alpha ? 3 : c)];
             }
         }
     }
-    return {0, 0, 0, 0};
+    return qzimage::SaveBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str())) == 1;
 }
 
-bool Save(const qzimage& image, const std::string& path)
+bool WriteText(const std::string& text, const std::string& path)
 {
-    return qzimage::SaveBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str())) == 1;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    return file.good();
 }
 } // namespace
 
 namespace qzguiart
 {
-bool WritePointers(const std::string& menuFolder)
+std::vector<Atlas> DrawAtlases()
 {
-    std::error_code error;
-    std::filesystem::create_directories(menuFolder, error);
-    qzimage colour;
-    qzimage alpha;
-    for (qzimage* image : {&colour, &alpha})
-    {
-        image->width = kCell * kShapes;
-        image->height = kCell * 2; // plain above, "_down" below
-        image->components = 3;
-        image->bits_per_component = 8;
-        image->data.Resize(uint64_t(image->width) * uint64_t(image->height) * 3);
-    }
-    for (int y = 0; y < colour.height; ++y)
-    {
-        // Bitmaps store their bottom row first; the region rows count from the top.
-        const uint64_t rowStart = uint64_t(colour.height - 1 - y) * uint64_t(colour.width) * 3;
-        for (int x = 0; x < colour.width; ++x)
-        {
-            const std::array<uint8_t, 4> texel = Texel(x / kCell, y >= kCell, x % kCell, y % kCell);
-            const uint64_t at = rowStart + uint64_t(x) * 3;
-            for (int c = 0; c < 3; ++c)
-            {
-                colour.data[at + c] = texel[c];
-                alpha.data[at + c] = texel[3];
-            }
-        }
-    }
-    return Save(colour, menuFolder + "/mousepointers.bmp") && Save(alpha, menuFolder + "/mousepointers_trans.bmp");
+    return {DrawFrames(),       DrawButtons(),        DrawIcons(),        DrawPointers(),    DrawEasySetup(),
+            DrawContestIcons(), DrawSceneryFolders(), DrawModelFolders(), DrawViewWindows(), DrawQuickLaunch()};
 }
 
-bool WriteRegionSource(const std::string& path)
+bool CheckAtlases(const std::vector<Atlas>& atlases, std::string& error)
 {
-    const std::string temporary = path + ".tmp";
+    for (const Atlas& atlas : atlases)
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << "// Generated by tools/make_gui_art (make gui-art); edit the generator, not this file.\n"
-                "#include \"gui/qzgui_regiontable.h\"\n\n#include <iterator>\n\nnamespace\n{\n"
-                "// column, row, column value, row value, x, y (from the top), width, height, atlas, region\n"
-                "const qzguitextureinfo kRows[] = {\n";
-        for (int state = 0; state < 2; ++state)
+        if (atlas.width <= 0 || atlas.height <= 0 || atlas.rgba.size() != size_t(atlas.width) * atlas.height * 4)
         {
-            for (int shape = 0; shape < kShapes; ++shape)
+            error = "atlas " + atlas.TextureFile() + " has no pixels of its size";
+            return false;
+        }
+        std::map<std::string, std::vector<const Row*>> regions;
+        for (const Row& row : atlas.rows)
+        {
+            if (row.width <= 0 || row.height <= 0 || row.x < 0 || row.y < 0 || row.x + row.width > atlas.width ||
+                row.y + row.height > atlas.height)
             {
-                char line[200];
-                std::snprintf(line, sizeof line,
-                              "    {0, 0, 0, 0, %d, %d, %d, %d, \"menu/mousepointers.png\", \"%s%s\"},\n",
-                              shape * kCell, state * kCell, kCell, kCell, kNames[shape], state == 0 ? "" : "_down");
-                file << line;
+                error = Describe(atlas, row) + " leaves its image of " + std::to_string(atlas.width) + " x " +
+                        std::to_string(atlas.height);
+                return false;
+            }
+            if (!OutsideGrid(row))
+            {
+                regions[row.region].push_back(&row);
             }
         }
-        file << "};\n} // namespace\n\nconst qzguitextureinfo* qzgui_GetStartupRegions(uint64_t& count)\n{\n"
-                "    count = std::size(kRows);\n    return kRows;\n}\n";
-        if (!file.good())
+        for (size_t i = 0; i < atlas.rows.size(); ++i)
         {
+            for (size_t j = i + 1; j < atlas.rows.size(); ++j)
+            {
+                const Row& a = atlas.rows[i];
+                const Row& b = atlas.rows[j];
+                // "tab_standard" is the one region drawn over another's area.
+                if (Intersect(a, b) && a.region != "tab_standard" && b.region != "tab_standard")
+                {
+                    error = Describe(atlas, a) + " overlaps " + Describe(atlas, b);
+                    return false;
+                }
+            }
+        }
+        for (const auto& [name, cells] : regions)
+        {
+            std::string fault;
+            // "mousepointe" is an unused pair of cells without a first column.
+            if (name != "mousepointe" && !LinesUp(cells, fault))
+            {
+                error = "region '" + name + "' of " + atlas.TextureFile() + " has " + fault;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string RegionSource(const std::vector<Atlas>& atlases)
+{
+    std::string text = "// Generated by tools/make_gui_art (make gui-art); edit the generator, not this file.\n"
+                       "#include \"gui/qzgui_regiontable.h\"\n\n#include <iterator>\n\nnamespace\n{\n"
+                       "// column, row, column repeat, row repeat, x, y (from the top), width, height, atlas, region\n"
+                       "const qzguitextureinfo kRows[] = {\n";
+    for (const Atlas& atlas : atlases)
+    {
+        for (const Row& row : atlas.rows)
+        {
+            char line[300];
+            std::snprintf(line, sizeof line, "    {%d, %d, %d, %d, %d, %d, %d, %d, \"%s\", \"%s\"},\n", row.column,
+                          row.row, row.column_repeat, row.row_repeat, row.x, row.y, row.width, row.height,
+                          atlas.TextureFile().c_str(), row.region.c_str());
+            text += line;
+        }
+    }
+    text += "};\n} // namespace\n\nconst qzguitextureinfo* qzgui_GetStartupRegions(uint64_t& count)\n{\n"
+            "    count = std::size(kRows);\n    return kRows;\n}\n";
+    return text;
+}
+
+bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFolder, const std::string& sourcePath,
+                  std::string& error)
+{
+    if (!CheckAtlases(atlases, error))
+    {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(menuFolder, ignored);
+    // Everything goes to temporary files first and is renamed into place once all of them are written.
+    std::vector<std::pair<std::string, std::string>> moves;
+    bool written = true;
+    for (const Atlas& atlas : atlases)
+    {
+        for (const bool alpha : {false, true})
+        {
+            const std::string path = menuFolder + "/" + atlas.name + (alpha ? "_trans.bmp" : ".bmp");
+            written = written && SaveBitmap(atlas, alpha, path + ".tmp");
+            moves.emplace_back(path + ".tmp", path);
+        }
+    }
+    written = written && WriteText(RegionSource(atlases), sourcePath + ".tmp");
+    moves.emplace_back(sourcePath + ".tmp", sourcePath);
+    if (!written)
+    {
+        for (const auto& move : moves)
+        {
+            std::filesystem::remove(move.first, ignored);
+        }
+        error = "cannot write into '" + menuFolder + "' or '" + sourcePath + "'";
+        return false;
+    }
+    for (const auto& [from, to] : moves)
+    {
+        std::error_code renameError;
+        std::filesystem::rename(from, to, renameError);
+        if (renameError)
+        {
+            error = "cannot rename '" + from + "' to '" + to + "'";
             return false;
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    return true;
 }
 } // namespace qzguiart

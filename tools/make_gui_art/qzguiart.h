@@ -1,16 +1,55 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// The GUI art generator: draws the pointer sprites ("menu/mousepointers": twelve shapes, each plain and "_down",
-// in 64 × 64 cells centred on the pointer's hot spot) as a 24-bit bitmap with its "_trans.bmp" alpha companion,
-// and writes the atlas's region rows as the generated source the GUI loads at start-up. One thread.
+// The GUI art generator: draws the ten GUI atlases ("menu/frames.png" ... "menu/quicklaunch.png") in the
+// project's own plain style from its own shapes, and writes each as a 24-bit bitmap with its "_trans.bmp" alpha
+// companion, plus the region table the GUI resolves its skins against as a generated source. One thread.
 namespace qzguiart
 {
-constexpr int kCell = 64;   // pixels a side of one sprite
-constexpr int kShapes = 12; // pointer shapes, in the GUI's order
+// One row of the region table: a cell of a region's grid and where it lies in the atlas, y from the top.
+struct Row
+{
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t column_repeat = 0; // 1: repeated at natural width when drawn wider
+    int32_t row_repeat = 0;    // 1: repeated at natural height when drawn taller
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::string region;
+};
 
-// Writes mousepointers.bmp and mousepointers_trans.bmp into menuFolder; false when a file cannot be written.
-bool WritePointers(const std::string& menuFolder);
-// Writes the region-table source to path; false when it cannot be written.
-bool WriteRegionSource(const std::string& path);
+// One atlas: its name under menu/ without extension ("frames"), size, rows in table order and pixels as
+// R, G, B, A bytes, top row first.
+struct Atlas
+{
+    std::string name;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<Row> rows;
+    std::vector<uint8_t> rgba;
+
+    // The name the region table and the GUI use, "menu/<name>.png".
+    std::string TextureFile() const { return "menu/" + name + ".png"; }
+};
+
+// The ten atlases in table order.
+std::vector<Atlas> DrawAtlases();
+
+// Whether every row lies inside its image, no two regions overlap (but for "tab_standard", which lies over
+// "button") and the cells of every region line up (the unused "mousepointe" and cells beyond the 4 × 4 grid
+// excepted); the first fault in error.
+bool CheckAtlases(const std::vector<Atlas>& atlases, std::string& error);
+
+// Checks the atlases, then writes <name>.bmp and <name>_trans.bmp of each into menuFolder and the region-table
+// source to sourcePath, each through a temporary file. Writes nothing when the check fails; false with the reason
+// in error on any failure.
+bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFolder, const std::string& sourcePath,
+                  std::string& error);
+
+// The region-table source for the atlases.
+std::string RegionSource(const std::vector<Atlas>& atlases);
 } // namespace qzguiart

@@ -35,3 +35,9 @@ foreach(recipe caustics arrays)
         message(FATAL_ERROR "make_test_assets: rcsim_textool failed on ${recipe}.qzr (${status})")
     endif()
 endforeach()
+
+# The model with one light node: the test aircraft's mesh beside a definition that adds the light.
+file(REMOVE_RECURSE ${OUT}/model)
+file(MAKE_DIRECTORY ${OUT}/model)
+file(COPY_FILE ${OUT}/mesh/aircraft.qzb ${OUT}/model/lightmodel.qzb)
+file(COPY_FILE ${RECIPES}/lightmodel.qzd ${OUT}/model/lightmodel.qzd)

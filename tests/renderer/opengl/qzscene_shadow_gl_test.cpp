@@ -35,7 +35,8 @@ TEST(qzscene_shadow, LayeredMapAndLookupAreMadeOnceForTheirSize)
             shadow.Init(4, 256);
             EXPECT_EQ(shadow.framebuffer.GetObject(), first);
             EXPECT_EQ(shadow.lookup_texture.Get(), lookup);
-            EXPECT_FALSE(shadow.HasMap()); // until the depth pass hands its texture over
+            // The colour passes sample the target's depth array.
+            EXPECT_EQ(shadow.GetMapTexture(), shadow.framebuffer.GetObject()->GetColorTexture());
             shadow.Release();
             EXPECT_EQ(shadow.framebuffer.GetObject(), nullptr);
             EXPECT_EQ(shadow.lookup_texture.Get(), nullptr);

@@ -1,0 +1,13 @@
+#include "gui/qzguidownframe.h"
+
+#include "gui/qzguiskin.h"
+
+qzguidownframe::qzguidownframe()
+{
+    ApplySkin();
+}
+
+const qzguiskin& qzguidownframe::GetSkin() const
+{
+    return qzguiskin_DownFrame();
+}
