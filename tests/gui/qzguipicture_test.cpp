@@ -9,6 +9,7 @@
 #include "gui/qzguipicture.h"
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer_state.h"
+#include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture_testing.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,6 +368,26 @@ TEST(qzguipicture, AtlasRegionTakesTheRegionsSizeAndEmptyNamesGiveAnEmptyPicture
     }
     EXPECT_EQ(right, 128.0f);
     EXPECT_EQ(top, 128.0f);
+}
+
+// The quick-launch bar's first icon on the committed atlas, with the program's region table, as the bar builds it.
+TEST(qzguipicture, QuickLaunchIconOfTheCommittedAtlasIs128Square)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    // Data files are named relative to the data folder, where the program runs.
+    std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
+    {
+        const qztest_gui gui;
+        const qztest_logcapture log;
+        const qzguipicture picture(qzstring("menu/quicklaunch.png"), qzstring("load_model"));
+        ASSERT_NE(picture.GetTextureMatrix(), nullptr);
+        EXPECT_TRUE(picture.GetTextureMatrix()->IsResolved());
+        EXPECT_FALSE(picture.GetTextureMatrix()->GetTexture().IsEmpty());
+        EXPECT_EQ(picture.GetNaturalWidth(), 128);
+        EXPECT_EQ(picture.GetNaturalHeight(), 128);
+        EXPECT_EQ(log.Count("ERROR"), 0) << log.GetText();
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST(qzguipicture, ImageFileGivesTheNaturalSizeAndABadOneAnEmptyPictureWithOneLogLine)
