@@ -301,6 +301,14 @@ TEST_F(qzguitabframe_widget, SwitchingNeverChangesTheSizeAndTheLargestPageSizesT
         EXPECT_EQ(frame->GetWidth(), width);
         EXPECT_EQ(frame->GetHeight(), height);
         EXPECT_EQ(area->GetWidth(), 240 + 8);
+        // Measuring the hidden pages leaves no layout pending: nothing is laid out again frame after frame.
+        qztest_gui::Root().Update();
+        for (const qzguiitem* item : {static_cast<const qzguiitem*>(&qztest_gui::Root()),
+                                      static_cast<const qzguiitem*>(frame), static_cast<const qzguiitem*>(area)})
+        {
+            EXPECT_EQ(item->GetSizeCount(0), 0);
+            EXPECT_EQ(item->GetSizeCount(1), 0);
+        }
     }
 }
 
