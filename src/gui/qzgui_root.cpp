@@ -11,6 +11,7 @@
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitexturematrix.h"
+#include "gui/qzguiwindow.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 #include "xgl/qzrenderer_font.h"
@@ -249,6 +250,7 @@ void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer)
 void qzgui_Init()
 {
     qzguiscrollbars_Install();
+    qzguiwindow_Install();
     // Built before the atlases load below, so that every skin is resolved by them.
     qzguiskin_GetAll();
     const qzlist<qzstring>& pointerNames = qzguiskin_PointerNames();
@@ -301,6 +303,7 @@ void qzgui_Init()
 void qzgui_Shutdown()
 {
     qzguiframe_SetScrollBarMaker({});
+    qzgui_SetViewWindowPlacer({});
     if (qzgui_Root != nullptr)
     {
         qzguiitem* root = qzgui_Root;
@@ -319,6 +322,12 @@ void qzgui_Shutdown()
     qzgui_PointerMatrix = nullptr;
     DeleteFonts();
     qzgui_ReleaseTextureCache();
+    // The skins outlive the GUI; holding on to the atlases would hand the next start-up textures of a renderer
+    // that may be gone.
+    for (qzguitexturematrix* matrix : qzguitexturematrix_Registry())
+    {
+        matrix->Unresolve();
+    }
     qzgui_LoadRegionTable(nullptr, 0);
     DeleteShaders();
     qzgui_RenderContext = nullptr;

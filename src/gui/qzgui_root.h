@@ -53,6 +53,6 @@ int32_t qzgui_MouseInput(int32_t kind, int32_t x, int32_t y, int32_t wheel, int3
 // Whether text editing handles the key code (arrows, pages, backspace, insert, delete, home, end, return, space).
 bool qzgui_IsEditKey(int32_t key);
 
-// Installed by the view windows: places one of the root's "qzguiviewwindow" children again after the screen
-// changed size. Without one they stay where they are.
+// Places one of the root's "qzguiviewwindow" children again after the screen changed size; qzgui_Init installs
+// the windows' one (from the window's relative rectangle), qzgui_Shutdown removes it. Without one they stay.
 void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer);

@@ -271,6 +271,9 @@ public:
 
     int32_t GetScrollIntoViewCount() const { return m_ScrollIntoViewCount; }
 
+    // Classes that honour the requests differently (selector frames) take them through this.
+    void SetScrollIntoViewCount(int32_t count) { m_ScrollIntoViewCount = count; }
+
     bool IsPopup() const { return m_Popup != 0; }
 
     void SetPopup(bool popup) { m_Popup = popup ? 1 : 0; }

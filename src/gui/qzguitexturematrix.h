@@ -44,8 +44,8 @@ public:
     // Fills the regions of the table rows of that atlas, then the missing states, the totals and the border.
     void ResolveRegions(const qzstring& textureName);
 
-    // Drops every look and the atlas, as before the first load. The class skins live for the whole program, so the
-    // GUI's tests call this when their atlas goes, lest its looks dress the next test's widgets.
+    // Drops every look and the atlas, as before the first load. The class skins live for the whole program, so GUI
+    // shutdown, and the GUI's tests when their atlas goes, call this to leave no looks or atlases behind.
     void Unresolve();
 
     // Alpha of the atlas at a pixel offset from the first region's upper-left corner (y down); 0 outside the atlas,

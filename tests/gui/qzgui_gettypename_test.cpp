@@ -11,23 +11,32 @@
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguimainframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguiradiobutton.h"
+#include "gui/qzguiradiogroup.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
 #include "gui/qzguiscrollbutton.h"
 #include "gui/qzguiscrollsliderx.h"
 #include "gui/qzguiscrollslidery.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguiselectorframe.h"
+#include "gui/qzguiselectorlist.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguititlebar.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguiwhitebox.h"
+#include "gui/qzguiwindow.h"
+#include "gui/qzguiwindowbutton.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +90,16 @@ qzguitext* MakeText()
     return new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
 }
 
+// A group of two buttons, which the keeper holds: a group does not own its buttons.
+qzguiradiogroup* MakeRadioGroup(qzguiframe& keeper)
+{
+    auto* group = new qzguiradiogroup(2, 0);
+    keeper.AttachChild(group);
+    keeper.AddChild(group->GetButton(0), 12, {}, 1);
+    keeper.AddChild(group->GetButton(1), 12, {}, 1);
+    return group;
+}
+
 // clang-format off
 const catalogue_row kCatalogue[] = {
     Row<qzguiobject, qzgui>("qzguiobject", "qzgui", kNoSkin),
@@ -117,6 +136,16 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiiconframe, qzguiframe>("qzguiiconframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguiiconframe(new qzguiitem, qzstring("Wind"), 4); }),
     Row<qzguibuttonicon, qzguiframe>("qzguibuttonicon", "qzguiframe", "qzguibuttonicon"),
     Row<qzguiupframe, qzguiframe>("qzguiupframe", "qzguiframe", "qzguiupframe"),
+    Row<qzguiradiogroup, qzguiobject>("qzguiradiogroup", "qzguiobject", kNoSkin, [](qzguiframe& keeper) { return MakeRadioGroup(keeper); }),
+    Row<qzguiradiobutton, qzguicheckbox>("qzguiradiobutton", "qzguicheckbox", "qzguiradiobutton", [](qzguiframe& keeper) { return MakeRadioGroup(keeper)->GetButton(1); }),
+    Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
+    Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
+    Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
+    Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
+    Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
+    Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
 };
 
 // clang-format on
