@@ -356,3 +356,52 @@ TEST_F(qzguimenubar_gui, ShowBringsTheBarToTheFront)
     EXPECT_EQ(qztest_gui::Root().GetAllChildren()[0], bar);
     EXPECT_NE(other, nullptr);
 }
+
+TEST_F(qzguimenubar_gui, ThePointerOpensMenusAndSubMenusAndMovesAlongTheTitles)
+{
+    const auto layout = [&]
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            qztest_gui::Root().InvalidateLayout();
+            qztest_gui::Root().Relayout();
+        }
+    };
+    layout();
+    ASSERT_GT(Title(0)->GetAbsoluteRect().width, 0);
+    ASSERT_LT(Title(0)->GetAbsoluteRect().x + Title(0)->GetAbsoluteRect().width, Title(1)->GetAbsoluteRect().x + 1);
+    // The bar hangs along the top of the screen.
+    EXPECT_EQ(bar->GetAbsoluteRect().y + bar->GetAbsoluteRect().height, qztest_gui::Root().GetAbsoluteRect().height);
+
+    qztest_gui::Move(qztest_gui::CentreX(*Title(0)), qztest_gui::CentreY(*Title(0)));
+    EXPECT_EQ(CurrentTitle(bar), 0) << "hovering highlights";
+    EXPECT_FALSE(file->IsShown());
+    qztest_gui::Click(*Title(0));
+    ASSERT_TRUE(IsOpen(file));
+    layout();
+    // Below its title.
+    EXPECT_LE(file->GetAbsoluteRect().y + file->GetAbsoluteRect().height, Title(0)->GetAbsoluteRect().y);
+
+    qztest_gui::Move(qztest_gui::CentreX(*Title(1)), qztest_gui::CentreY(*Title(1)));
+    EXPECT_TRUE(IsOpen(edit));
+    EXPECT_FALSE(file->IsShown());
+    qztest_gui::Move(qztest_gui::CentreX(*Title(0)), qztest_gui::CentreY(*Title(0)));
+    ASSERT_TRUE(IsOpen(file));
+    layout();
+
+    // Resting on the Recent entry opens its sub-menu; the pointer on an entry lights it.
+    qzguiselectorframe* owner = Entry(file, 2);
+    qztest_gui::Move(qztest_gui::CentreX(*owner), qztest_gui::CentreY(*owner));
+    EXPECT_EQ(Current(file), 2);
+    gui.Advance(0.5);
+    ASSERT_TRUE(IsOpen(recent));
+    layout();
+    EXPECT_GE(recent->GetAbsoluteRect().x, owner->GetAbsoluteRect().x + owner->GetAbsoluteRect().width);
+
+    auto clicks = qzgui_CountEvent(Entry(recent, 1), 5);
+    qztest_gui::Click(*Entry(recent, 1));
+    EXPECT_EQ(*clicks, 1);
+    EXPECT_FALSE(file->IsShown());
+    EXPECT_FALSE(recent->IsShown());
+    EXPECT_TRUE(qzgui_Popups.IsEmpty());
+}
