@@ -36,6 +36,7 @@
 #include "gui/qzguiskin.h"
 #include "gui/qzguislidebarx.h"
 #include "gui/qzguislidebary.h"
+#include "gui/qzguislider.h"
 #include "gui/qzguisliderbuttonx.h"
 #include "gui/qzguisliderbuttony.h"
 #include "gui/qzguitab.h"
@@ -46,6 +47,7 @@
 #include "gui/qzguitoolbar.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguivalue.h"
+#include "gui/qzguivaluebar.h"
 #include "gui/qzguivaluebox.h"
 #include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
@@ -148,6 +150,9 @@ const catalogue_row kCatalogue[] = {
     Row<qzguislidebary, qzguislidebar>("qzguislidebary", "qzguislidebar", "qzguislidebary"),
     Row<qzguisliderbuttonx, qzguiitem>("qzguisliderbuttonx", "qzguiitem", "qzguisliderbuttonx"),
     Row<qzguisliderbuttony, qzguiitem>("qzguisliderbuttony", "qzguiitem", "qzguisliderbuttony"),
+    Row<qzguislider<float>, qzguiframe>("qzguislider", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguislider<float>(1); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(0, 0, true); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(1, 0, false); }),
     Row<qzguiarrow, qzguiitem>("qzguiarrow", "qzguiitem", "qzguiarrow"),
     Row<qzguibox, qzguiframe>("qzguibox", "qzguiframe", "qzguibox"),
     Row<qzguibutton, qzguiframe>("qzguibutton", "qzguiframe", "qzguibutton", [](qzguiframe&) { return new qzguibutton(qzstring("OK")); }),
