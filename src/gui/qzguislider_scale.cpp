@@ -35,7 +35,8 @@ template <class T> int qzguislider<T>::MapToPosition(T value, T minimum, T maxim
     {
         return 0;
     }
-    return position > w ? width : static_cast<int>(position);
+    // At or past the end counts as the end: the width in T may be rounded up past the largest int.
+    return position >= w ? width : static_cast<int>(position);
 }
 
 template <class T> T qzguislider<T>::MapToValue(int pixels, T minimum, T maximum, int width, int scaleMode)

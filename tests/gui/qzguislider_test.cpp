@@ -86,6 +86,10 @@ TEST(qzguislider, BadRangesAndValuesKeepTheKnobOnTheBar)
     EXPECT_EQ(slider::MapToPosition(1e30f, 0.0f, 1.0f, 200, kLinear), 200);
     EXPECT_EQ(slider::MapToPosition(-1e30f, 0.0f, 1.0f, 200, kLinear), 0);
     EXPECT_EQ(slider::MapToPosition(1e30f, 0.5f, 2.0f, 200, kLog), 200);
+    // The widest bar: its width as a float rounds up past the largest int, which the end must not reach.
+    constexpr int kWidest = std::numeric_limits<int>::max();
+    EXPECT_EQ(slider::MapToPosition(1.0f, 0.0f, 1.0f, kWidest, kLinear), kWidest);
+    EXPECT_EQ(slider::MapToPosition(3.0f, 0.5f, 3.0f, kWidest, kLog), kWidest);
 }
 
 TEST(qzguislider, PositionsOnBadBarsOrRangesGiveTheMinimum)
