@@ -253,6 +253,14 @@ TEST_F(qzguislider_gui, ModelChangesMoveTheKnobAndKnobMovesChangeTheModel)
     EXPECT_FLOAT_EQ(s->GetValueEditor()->GetValue(), 12.5f);
     EXPECT_GE(*changes, 1);
 
+    // The pointer drags the knob itself 30 pixels on: 15 more on this bar.
+    *changes = 0;
+    s->Relayout();
+    qztest_gui::Drag(*s->GetButton(), 30, 0);
+    EXPECT_FLOAT_EQ(s->GetValueEditor()->GetValue(), 27.5f);
+    EXPECT_EQ(s->GetButton()->GetPosition(), 55);
+    EXPECT_GE(*changes, 1);
+
     // Dragged past the end, the knob comes back to the end.
     s->GetButton()->OnDragBegin(0, 0);
     s->GetButton()->OnDragMove(500, 0);
