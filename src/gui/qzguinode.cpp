@@ -38,9 +38,24 @@ qzguinode::qzguinode(qzguiitem* item, qzguitree* tree)
     qzguitable::AddChild(m_ChildList, 12, {}, 1);
     SetSizing(4, 4);
     m_Line->SetSizing(0, 1);
+    // The box and the line overlap their neighbours through negative skin margins, which would leave the first
+    // column no width and clip the box away; the column keeps room for the whole box.
+    const qzlist<qzguiframe*>& cells = GetCells();
+    cells[0]->SetMinSize(m_Box->GetWidth(), m_Box->GetHeight());
+    cells[2]->SetMinSize(m_Box->GetWidth(), 0);
 }
 
 qzguinode::~qzguinode() = default;
+
+void qzguinode::LayoutAxis(int axis)
+{
+    const bool pending = GetSizeCount(axis) > 0;
+    qzguitable::LayoutAxis(axis);
+    if (pending)
+    {
+        GetCells()[2]->StretchCrossAxis(1);
+    }
+}
 
 int qzguinode::OnKeyDown(int key, int modifiers, int character)
 {

@@ -20,6 +20,8 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguinode"; }
 
+    // The table's pass, then the line stretched along the children: the pass sizes the cells after their content.
+    void LayoutAxis(int axis) override;
     // "+", "-" and Right expand the node (no key collapses it); Down moves the focus on past the node. With a
     // modifier, and for other keys, the frame's keys.
     int OnKeyDown(int key, int modifiers, int character) override;

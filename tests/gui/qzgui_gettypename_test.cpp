@@ -12,6 +12,9 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguinode.h"
+#include "gui/qzguinodebox.h"
+#include "gui/qzguinodeline.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
@@ -30,6 +33,7 @@
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
+#include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
@@ -106,6 +110,10 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguinodebox, qzguiitem>("qzguinodebox", "qzguiitem", "qzguinodebox"),
+    Row<qzguinodeline, qzguiitem>("qzguinodeline", "qzguiitem", "qzguinodeline"),
+    Row<qzguinode, qzguitable>("qzguinode", "qzguitable", kDefaultSkin, [](qzguiframe&) { return new qzguinode(new qzguiitem, nullptr); }),
+    Row<qzguitree, qzguiframe>("qzguitree", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitree(true); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),

@@ -21,6 +21,7 @@ inline qzguitree* qzgui_ShowTree(bool withGroup = false)
     auto* tree = new qzguitree(withGroup);
     qzguiframe& root = qztest_gui::Root();
     root.AddFreeChild(tree, 0, {});
+    tree->SetClipRect(root.GetClipRect());
     tree->Open();
     tree->SetPosition(100, 100);
     return tree;
