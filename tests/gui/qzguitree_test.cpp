@@ -180,8 +180,11 @@ TEST_F(qzguitree_gui, ClearEmptiesTheGroupDeletesEverythingAndTheTreeFillsAgainA
     ASSERT_EQ(group->GetMembers().count, 15u);
     group->Select(group->GetMembers()[4]);
     ASSERT_EQ(group->GetAnchorIndex(), 4);
+    topLevel[1]->GetNodeBox()->SendEvent(57, nullptr);
+    ASSERT_EQ(qzgui_Focus, topLevel[1]->GetNodeBox());
 
     tree->Clear();
+    EXPECT_EQ(qzgui_Focus, qzgui_Root); // the focus left with the deleted box
     EXPECT_EQ(tree->GetGroup(), group);
     EXPECT_TRUE(group->GetMembers().IsEmpty());
     EXPECT_TRUE(group->GetSelection().IsEmpty());
