@@ -12,12 +12,18 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguimenuselector.h"
 #include "gui/qzguinode.h"
 #include "gui/qzguinodebox.h"
 #include "gui/qzguinodeline.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguipopup.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiscreen.h"
@@ -29,12 +35,17 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
+#include "gui/qzguitoolbar.h"
 #include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
 
@@ -117,6 +128,12 @@ const catalogue_row kCatalogue[] = {
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
+    Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
+    Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
+    Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
+    Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
+    Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(0); }),
     Row<qzguipivotplot, qzguiplot>("qzguipivotplot", "qzguiplot", kDefaultSkin, [](qzguiframe&) { return new qzguipivotplot(-1.0f, -1.0f, 1.0f); }),
     Row<qzguiscrollbutton, qzguiframe>("qzguiscrollbutton", "qzguiframe", "qzguiscrollbutton"),
     Row<qzguiscrollsliderx, qzguiframe>("qzguiscrollsliderx", "qzguiframe", "qzguiscrollsliderx", [](qzguiframe&) { return new qzguiscrollsliderx(nullptr); }),
@@ -139,6 +156,13 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguipulldown, qzguiframe>("qzguipulldown", "qzguiframe", "qzguipulldown", [](qzguiframe&) { return new qzguipulldown(1); }),
+    Row<qzguipopup, qzguipulldown>("qzguipopup", "qzguipulldown", "qzguipulldown"),
+    Row<qzguitoolbar, qzguiframe>("qzguitoolbar", "qzguiframe", "qzguitoolbar"),
+    Row<qzguimenubar, qzguitoolbar>("qzguimenubar", "qzguitoolbar", "qzguimenubar"),
+    Row<qzguimenuselector, qzguiselectorframe>("qzguimenuselector", "qzguiselectorframe", "qzguimenuselector", [](qzguiframe&) { return new qzguimenuselector(0); }),
+    Row<qzguipulldownselector, qzguiselectorframe>("qzguipulldownselector", "qzguiselectorframe", "qzguipulldownselector", [](qzguiframe&) { return new qzguipulldownselector(2); }),
+    Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
