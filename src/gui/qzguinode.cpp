@@ -51,7 +51,7 @@ void qzguinode::LayoutAxis(int axis)
 {
     const bool pending = GetSizeCount(axis) > 0;
     qzguitable::LayoutAxis(axis);
-    if (pending)
+    if (pending && GetCells().count > 2)
     {
         GetCells()[2]->StretchCrossAxis(1);
     }

@@ -55,7 +55,8 @@ public:
     qzguitree* GetTree() const { return m_Tree; }
 
 private:
-    qzguinodebox* m_Box = nullptr; // the children below are this node's (or its child list's); not owned here
+    // Box, line, item and child list sit in the cells, which own them.
+    qzguinodebox* m_Box = nullptr;
     qzguinodeline* m_Line = nullptr;
     qzguiitem* m_Item = nullptr;
     qzguilist* m_ChildList = nullptr;
