@@ -14,6 +14,9 @@
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
+#include "gui/qzguinode.h"
+#include "gui/qzguinodebox.h"
+#include "gui/qzguinodeline.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
@@ -40,6 +43,7 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguitoolbar.h"
+#include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguivalue.h"
 #include "gui/qzguivaluebox.h"
@@ -120,6 +124,10 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguinodebox, qzguiitem>("qzguinodebox", "qzguiitem", "qzguinodebox"),
+    Row<qzguinodeline, qzguiitem>("qzguinodeline", "qzguiitem", "qzguinodeline"),
+    Row<qzguinode, qzguitable>("qzguinode", "qzguitable", kDefaultSkin, [](qzguiframe&) { return new qzguinode(new qzguiitem, nullptr); }),
+    Row<qzguitree, qzguiframe>("qzguitree", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitree(true); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
