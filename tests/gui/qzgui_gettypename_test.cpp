@@ -14,6 +14,8 @@
 #include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguimenuselector.h"
 #include "gui/qzguimessagebox.h"
 #include "gui/qzguiokcancelframe.h"
 #include "gui/qzguiokframe.h"
@@ -21,7 +23,10 @@
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguipopup.h"
 #include "gui/qzguiprevnextcancelframe.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquestionbox.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
@@ -35,13 +40,18 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
+#include "gui/qzguitoolbar.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguivalue.h"
+#include "gui/qzguivaluebox.h"
+#include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
@@ -124,6 +134,10 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
+    Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
+    Row<qzguivaluebox<int32_t>, qzguiwhitebox>("qzguivaluebox", "qzguiwhitebox", "qzguiwhitebox"),
+    Row<qzguivalueupdownbox<int32_t>, qzguivaluebox<int32_t>>("qzguivalueupdownbox", "qzguivaluebox", "qzguiwhitebox"),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
     Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
@@ -150,6 +164,13 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguipulldown, qzguiframe>("qzguipulldown", "qzguiframe", "qzguipulldown", [](qzguiframe&) { return new qzguipulldown(1); }),
+    Row<qzguipopup, qzguipulldown>("qzguipopup", "qzguipulldown", "qzguipulldown"),
+    Row<qzguitoolbar, qzguiframe>("qzguitoolbar", "qzguiframe", "qzguitoolbar"),
+    Row<qzguimenubar, qzguitoolbar>("qzguimenubar", "qzguitoolbar", "qzguimenubar"),
+    Row<qzguimenuselector, qzguiselectorframe>("qzguimenuselector", "qzguiselectorframe", "qzguimenuselector", [](qzguiframe&) { return new qzguimenuselector(0); }),
+    Row<qzguipulldownselector, qzguiselectorframe>("qzguipulldownselector", "qzguiselectorframe", "qzguipulldownselector", [](qzguiframe&) { return new qzguipulldownselector(2); }),
+    Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
