@@ -7,6 +7,7 @@
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguiiconframe.h"
@@ -185,6 +186,7 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiquestionbox, qzguiwindow>("qzguiquestionbox", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguiquestionbox(qzstring("Quit"), qzstring("Leave?")); }),
     Row<qzguikeyselecticon, qzguikeyicon>("qzguikeyselecticon", "qzguikeyicon", "qzguikeyicon"),
     Row<qzguirecordicon, qzguiitem>("qzguirecordicon", "qzguiitem", "qzguirecordicon"),
+    Row<qzguienteripbox, qzguiwhitebox>("qzguienteripbox", "qzguiwhitebox", "qzguiwhitebox"),
 };
 
 // clang-format on
