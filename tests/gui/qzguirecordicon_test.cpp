@@ -50,7 +50,7 @@ TEST(qzguirecordicon, DrawsEachSymbolInItsPlainDisabledAndOverLooks)
     icon->SetClipRect(qztest_gui::Root().GetClipRect());
     icon->Open();
     icon->SetActive(true); // an inactive item draws its inactive look
-    icon->ApplySkin(); // the atlas came after the icon
+    icon->ApplySkin();     // the atlas came after the icon
     EXPECT_EQ(icon->GetWidth(), kCell);
 
     const int states[] = {qzguiitem::kNormal, qzguiitem::kDisabled, qzguiitem::kOver};
