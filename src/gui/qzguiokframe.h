@@ -3,9 +3,9 @@
 
 class qzguibutton;
 
-// The row of one OK button at the bottom of a dialog: its click raises 46 on the row, and so does the button's own
-// 46, which owners that relabel or replace the click send it. OK is the default button. Owned by its window; render
-// thread.
+// The row of one OK button at the bottom of a dialog: a click on the button raises 46 on the row, and so does a 46
+// sent to the button itself (owners that drive the button send that). OK is the default button. Owned by its
+// window; render thread.
 class qzguiokframe : public qzguiframe
 {
 public:
