@@ -365,3 +365,22 @@ TEST_F(qzguislider_gui, NarrowBarsAndBadRangesKeepTheMinimumAndTheKnobAtTheStart
     empty->GetValueEditor()->SetValue(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(empty->GetButton()->GetPosition(), 0);
 }
+
+TEST_F(qzguislider_gui, ResizingPutsKnobAndMarkerBackOnTheirValues)
+{
+    slider* s = Make(kLinear, 0.0f, 10.0f);
+    s->SetMarker(qzstring("1"));
+    s->GetValueEditor()->SetValue(5.0f);
+    EXPECT_EQ(s->GetButton()->GetPosition(), 100);
+    EXPECT_EQ(s->GetMarkerPosition(), 20);
+
+    // A bar twice as wide: the knob and the marker move with the next resize of the slider.
+    const qzguimargin& padding = s->GetSlideBar()->GetPadding();
+    s->SetBarNaturalSize(400 + padding.left + padding.right, 20);
+    ASSERT_EQ(s->BarWidth(), 400);
+    s->SetSize(s->GetWidth(), s->GetHeight());
+    EXPECT_EQ(s->GetButton()->GetPosition(), 200);
+    EXPECT_EQ(s->GetMarkerPosition(), 40);
+    EXPECT_EQ(s->GetMarker()->GetPosition(), 40);
+    EXPECT_EQ(s->GetSlideBar()->GetNaturalWidth(), 400 + padding.left + padding.right);
+}
