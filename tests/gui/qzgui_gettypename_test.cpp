@@ -3,29 +3,38 @@
 #include "gui/qzguibox.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguibuttonicon.h"
+#include "gui/qzguicancelframe.h"
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
+#include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
+#include "gui/qzguimessagebox.h"
 #include "gui/qzguinode.h"
 #include "gui/qzguinodebox.h"
 #include "gui/qzguinodeline.h"
+#include "gui/qzguiokcancelframe.h"
+#include "gui/qzguiokframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
 #include "gui/qzguipopup.h"
+#include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
+#include "gui/qzguiquestionbox.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
+#include "gui/qzguirecordicon.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -51,6 +60,7 @@
 #include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
+#include "gui/qzguiyesnoframe.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +185,16 @@ const catalogue_row kCatalogue[] = {
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
+    Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiokcancelframe, qzguiframe>("qzguiokcancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiyesnoframe, qzguiframe>("qzguiyesnoframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiprevnextcancelframe, qzguiframe>("qzguiprevnextcancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguimessagebox, qzguiwindow>("qzguimessagebox", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguimessagebox(qzstring("Replay"), qzstring("Saved.")); }),
+    Row<qzguiquestionbox, qzguiwindow>("qzguiquestionbox", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguiquestionbox(qzstring("Quit"), qzstring("Leave?")); }),
+    Row<qzguikeyselecticon, qzguikeyicon>("qzguikeyselecticon", "qzguikeyicon", "qzguikeyicon"),
+    Row<qzguirecordicon, qzguiitem>("qzguirecordicon", "qzguiitem", "qzguirecordicon"),
+    Row<qzguienteripbox, qzguiwhitebox>("qzguienteripbox", "qzguiwhitebox", "qzguiwhitebox"),
 };
 
 // clang-format on
