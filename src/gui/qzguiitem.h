@@ -248,6 +248,9 @@ public:
 
     qzguiblockstructure* GetBlockStructure() const { return m_Block.get(); }
 
+    // Replaces the block structure: an item showing a look other than its class skin's (an atlas-region picture).
+    void SetBlockStructure(std::unique_ptr<qzguiblockstructure> block);
+
     const qzguiarea& GetRect() const { return m_Rect; }
 
     const qzguiarea& GetAbsoluteRect() const { return m_AbsoluteRect; }

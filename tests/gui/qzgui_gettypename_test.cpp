@@ -12,6 +12,7 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
@@ -27,10 +28,13 @@
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
 
@@ -109,6 +113,12 @@ const catalogue_row kCatalogue[] = {
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
+    Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
+    Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
+    Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
+    Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
+    Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(0); }),
     Row<qzguipivotplot, qzguiplot>("qzguipivotplot", "qzguiplot", kDefaultSkin, [](qzguiframe&) { return new qzguipivotplot(-1.0f, -1.0f, 1.0f); }),
     Row<qzguiscrollbutton, qzguiframe>("qzguiscrollbutton", "qzguiframe", "qzguiscrollbutton"),
     Row<qzguiscrollsliderx, qzguiframe>("qzguiscrollsliderx", "qzguiframe", "qzguiscrollsliderx", [](qzguiframe&) { return new qzguiscrollsliderx(nullptr); }),
