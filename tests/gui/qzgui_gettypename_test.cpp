@@ -12,10 +12,15 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguimenuselector.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguipopup.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquicklaunch.h"
 #include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguiradiobutton.h"
@@ -29,12 +34,14 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
+#include "gui/qzguitoolbar.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
@@ -145,6 +152,13 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguipulldown, qzguiframe>("qzguipulldown", "qzguiframe", "qzguipulldown", [](qzguiframe&) { return new qzguipulldown(1); }),
+    Row<qzguipopup, qzguipulldown>("qzguipopup", "qzguipulldown", "qzguipulldown"),
+    Row<qzguitoolbar, qzguiframe>("qzguitoolbar", "qzguiframe", "qzguitoolbar"),
+    Row<qzguimenubar, qzguitoolbar>("qzguimenubar", "qzguitoolbar", "qzguimenubar"),
+    Row<qzguimenuselector, qzguiselectorframe>("qzguimenuselector", "qzguiselectorframe", "qzguimenuselector", [](qzguiframe&) { return new qzguimenuselector(0); }),
+    Row<qzguipulldownselector, qzguiselectorframe>("qzguipulldownselector", "qzguiselectorframe", "qzguipulldownselector", [](qzguiframe&) { return new qzguipulldownselector(2); }),
+    Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
