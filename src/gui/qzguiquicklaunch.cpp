@@ -2,6 +2,7 @@
 
 #include "gui/qzgui_state.h"
 #include "gui/qzguiiconframe.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguitext.h"
 
@@ -180,4 +181,37 @@ void qzguiquicklaunch::PlaceIcons()
         angle += step;
     }
     Relayout();
+}
+
+void qzgui_FillFourChoicePopup(const qzstring& name, const qzstring& label)
+{
+    qzguiquicklaunch* ring = qzgui_QuickLaunch;
+    if (ring == nullptr)
+    {
+        return;
+    }
+    ring->AddIcon(name, label);
+    qzguiiconframe* frame = ring->m_LastIconFrame;
+    for (qzguipulldownselector*& choice : ring->m_Choices)
+    {
+        choice = new qzguipulldownselector(2);
+        choice->SetSizing(1, 1);
+        // On a choice the pointer has left the icon; these keep it enlarged.
+        qzguiobject_ConnectWith(choice, 17, ring, 36, frame);
+        qzguiobject_ConnectWith(choice, 19, ring, 36, frame);
+        choice->SetFocusMode(0);
+        choice->SetPointerShape(kFingerPointer);
+        qzguiobject_Connect(choice, 5, ring, 33);
+    }
+    // Two rows of two over the icon, neighbours overlapping by a pixel so that their borders fall together.
+    qzguiframe* rows[2] = {new qzguiframe, new qzguiframe};
+    for (int row = 0; row < 2; ++row)
+    {
+        rows[row]->AddChild(ring->m_Choices[row * 2], 4, {0, -1, 0, -1}, 1);
+        rows[row]->AddChild(ring->m_Choices[row * 2 + 1], 4, {0, -1, 0, -1}, 1);
+    }
+    auto* icon = static_cast<qzguiframe*>(frame->GetIcon());
+    icon->AddChild(rows[0], 7, {5, 5, 5, 0}, 1);
+    icon->AddChild(rows[1], 6, {5, 5, 0, 5}, 1);
+    frame->SetHitMode(2);
 }

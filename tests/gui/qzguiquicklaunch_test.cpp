@@ -3,6 +3,7 @@
 #include "gui/qzgui_testwidgets.h"
 #include "gui/qzguiblockstructure.h"
 #include "gui/qzguiiconframe.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquicklaunch.h"
 #include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguiskin.h"
@@ -19,7 +20,7 @@
 namespace
 {
 // The widgets' test bed with a small quick-launch atlas: "load_model" and "wind" at places of their own, so that
-// an icon's region tells which sprite it shows.
+// an icon's region tells which sprite it shows, and 16-pixel looks for the four choices.
 class qzguiquicklaunch_ring : public qzgui_testwidgets
 {
 public:
@@ -27,7 +28,7 @@ public:
     static constexpr int32_t kScreenHeight = 1024;
 
     qzguiquicklaunch_ring()
-        : icons(64, 32,
+        : icons(96, 32,
                 [](int32_t x, int32_t) {
                     return std::array<uint8_t, 4>{uint8_t(x * 4), 0, 0, 255};
                 })
@@ -35,6 +36,8 @@ public:
         std::vector<qzguitextureinfo> rows;
         icons.AddGrid(rows, "load_model", 1, 1, 0, 0, 32, 32);
         icons.AddGrid(rows, "wind", 1, 1, 32, 0, 32, 32);
+        icons.AddGrid(rows, "menuselector_selected", 1, 1, 64, 0, 16, 16);
+        icons.AddGrid(rows, "menuselector", 1, 1, 80, 0, 16, 16);
         EXPECT_TRUE(icons.Load(rows));
     }
 
@@ -329,4 +332,62 @@ TEST_F(qzguiquicklaunch_ring, TheGlobalRingIsTheOneMadeLastUntilItGoes)
     EXPECT_EQ(qzgui_QuickLaunch, second);
     Discard(second);
     EXPECT_EQ(qzgui_QuickLaunch, nullptr);
+}
+
+TEST_F(qzguiquicklaunch_ring, AFourChoiceIconStaysEnlargedOverItsChoicesAndAChoiceClickCloses)
+{
+    qzgui_FillFourChoicePopup(Text("wind"), Text("Nobody's")); // no ring yet: nothing happens
+    qzguiquicklaunch* ring = MakeRing(2);
+    qzgui_FillFourChoicePopup(Text("camera_mode"), Text("Camera Mode"));
+    ASSERT_EQ(ring->GetIconFrames().count, 3u);
+    EXPECT_EQ(ring->GetNames()[2], Text("camera_mode"));
+    EXPECT_EQ(ring->GetLastIconFrame(), ring->GetIconFrames()[2]);
+    EXPECT_EQ(ring->GetLastIconFrame()->GetHitMode(), 2);
+    EXPECT_EQ(Icon(ring, 2)->GetSkinElement(), 5);
+    auto* action = new click_counter;
+    qztest_gui::Root().AttachChild(action);
+    qzguiobject_Connect(ring->GetChoice(3), 5, action, 5);
+    Open(ring);
+
+    // Two rows of two over the icon, the first row above the second, neighbours overlapping by a pixel.
+    qzguipulldownselector* choices[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        choices[i] = ring->GetChoice(i);
+        ASSERT_NE(choices[i], nullptr);
+        EXPECT_EQ(choices[i]->GetFocusMode(), 0);
+        EXPECT_EQ(choices[i]->GetPointerShape(), 7);
+    }
+    EXPECT_EQ(ring->GetChoice(4), nullptr);
+    EXPECT_EQ(ring->GetChoice(-1), nullptr);
+    qztest_gui::Move(qztest_gui::CentreX(*Icon(ring, 2)), qztest_gui::CentreY(*Icon(ring, 2)));
+    Advance();
+    ASSERT_EQ(Icon(ring, 2)->GetWidth(), 128);
+    const qzguiarea& a = choices[0]->GetAbsoluteRect();
+    const qzguiarea& b = choices[1]->GetAbsoluteRect();
+    const qzguiarea& c = choices[2]->GetAbsoluteRect();
+    EXPECT_GT(a.width, 0);
+    EXPECT_GT(a.height, 0);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(b.x, a.x + a.width - 1);
+    EXPECT_LT(c.y, a.y);
+    EXPECT_EQ(c.x, a.x);
+    const qzguiarea& iconRect = Icon(ring, 2)->GetAbsoluteRect();
+    // 5 pixels in from the icon's top and bottom edges, give or take the overlap.
+    EXPECT_NEAR(a.y + a.height, iconRect.y + iconRect.height - 5, 1);
+    EXPECT_NEAR(c.y, iconRect.y + 5, 1);
+    EXPECT_GE(a.x, iconRect.x + 5);
+
+    // Moving onto a choice and over it keeps the icon enlarged.
+    for (int step = 0; step < 3; ++step)
+    {
+        qztest_gui::Move(qztest_gui::CentreX(*choices[3]) + step, qztest_gui::CentreY(*choices[3]));
+        Advance();
+        EXPECT_EQ(qzgui_Hover, choices[3]);
+        EXPECT_EQ(Icon(ring, 2)->GetWidth(), 128);
+    }
+    qztest_gui::Click(*choices[3]);
+    EXPECT_EQ(action->clicks, 1);
+    EXPECT_FALSE(ring->IsShown());
+    EXPECT_EQ(Icon(ring, 2)->GetWidth(), 72);
 }
