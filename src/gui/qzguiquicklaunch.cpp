@@ -156,13 +156,12 @@ void qzguiquicklaunch::ComputeRing()
 void qzguiquicklaunch::PlaceIcons()
 {
     ComputeRing();
-    if (m_ShownCount < 1.0f)
-    {
-        Relayout();
-        return;
-    }
     // The frames' sizes must be current for them to stand centred on the circle.
     Relayout();
+    if (m_ShownCount < 1.0f)
+    {
+        return; // nothing to place, nor an angle to step by
+    }
     const float step = kFullTurn / m_ShownCount;
     float angle = m_StartAngle;
     for (qzguiiconframe* frame : m_IconFrames)
