@@ -43,6 +43,9 @@
 #include "gui/qzguititlebar.h"
 #include "gui/qzguitoolbar.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguivalue.h"
+#include "gui/qzguivaluebox.h"
+#include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
@@ -126,6 +129,10 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiquicklaunch, qzguiframe>("qzguiquicklaunch", "qzguiframe", kDefaultSkin),
     Row<qzguiquicklaunchicon, qzguipicture>("qzguiquicklaunchicon", "qzguipicture", "qzguiquicklaunchicon"),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
+    Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
+    Row<qzguivaluebox<int32_t>, qzguiwhitebox>("qzguivaluebox", "qzguiwhitebox", "qzguiwhitebox"),
+    Row<qzguivalueupdownbox<int32_t>, qzguivaluebox<int32_t>>("qzguivalueupdownbox", "qzguivaluebox", "qzguiwhitebox"),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
     Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
