@@ -32,6 +32,8 @@
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquestionbox.h"
+#include "gui/qzguiquicklaunch.h"
+#include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguirecordicon.h"
@@ -148,6 +150,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunch, qzguiframe>("qzguiquicklaunch", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunchicon, qzguipicture>("qzguiquicklaunchicon", "qzguipicture", "qzguiquicklaunchicon"),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
     Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
     Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
