@@ -1,6 +1,6 @@
 #include "gui/qzguieditbox.h"
 
-#include "gui/qzguiscrollbaraxis.h"
+#include "gui/qzguiscrollbar.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitext.h"
 
@@ -8,8 +8,8 @@
 
 namespace
 {
-// Past any track length: the slider stops at the end, which shows the last line.
-constexpr int kSliderToEnd = 1000000;
+// Past any scroll range: the bar stops at the end, which shows the last line.
+constexpr int kScrollToEnd = 1000000;
 } // namespace
 
 qzguieditbox::qzguieditbox(int editMode, bool editable, int64_t lineLimit, int64_t characterLimit)
@@ -93,7 +93,7 @@ void qzguieditbox::AppendText(const qzstring& text)
 
 void qzguieditbox::UpdateScroll()
 {
-    auto* bar = dynamic_cast<qzguiscrollbaraxis*>(GetScrollBar(1));
+    auto* bar = GetScrollBar(1);
     if (bar == nullptr)
     {
         return;
@@ -102,11 +102,11 @@ void qzguieditbox::UpdateScroll()
     if (m_ScrollToEnd != 0)
     {
         Relayout();
-        bar->SetSliderPosition(kSliderToEnd);
+        bar->SetScroll(kScrollToEnd);
     }
     else
     {
-        bar->SetSliderPosition(0);
+        bar->SetScroll(0);
         InvalidateLayout();
     }
 }

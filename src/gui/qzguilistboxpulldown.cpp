@@ -43,7 +43,8 @@ void qzguilistboxpulldown::Open()
 {
     m_List->GetGroup()->UpdateLooks();
     qzguiframe::Open();
-    if (m_Owner == nullptr || !IsShown())
+    // The list box opens it once while building itself, hidden, with nothing yet to be placed beside.
+    if (m_Owner == nullptr || !IsShown() || !m_Owner->IsShown())
     {
         return;
     }
