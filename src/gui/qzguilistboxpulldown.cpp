@@ -54,7 +54,10 @@ void qzguilistboxpulldown::Open()
     {
         PlaceBeside(kLeftCentred);
     }
+    // The screen check moved the rectangle alone; the entries follow now, so that the pointer finds them where
+    // they are drawn before the next frame step.
     InvalidatePosition();
+    Relayout();
 }
 
 int qzguilistboxpulldown::PlaceBeside(int code)

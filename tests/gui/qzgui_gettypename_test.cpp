@@ -6,11 +6,14 @@
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguilistboxpulldown.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
@@ -136,6 +139,9 @@ const catalogue_row kCatalogue[] = {
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguieditbox, qzguiframe>("qzguieditbox", "qzguiframe", "qzguieditbox", [](qzguiframe&) { return new qzguieditbox(0, true, 1000, 100); }),
+    Row<qzguilistbox, qzguieditbox>("qzguilistbox", "qzguieditbox", "qzguieditbox"),
+    Row<qzguilistboxpulldown, qzguiframe>("qzguilistboxpulldown", "qzguiframe", "qzguilistboxpulldown", [](qzguiframe&) { return new qzguilistboxpulldown(nullptr); }),
 };
 
 // clang-format on

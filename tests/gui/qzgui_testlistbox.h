@@ -25,6 +25,11 @@ class qzgui_testlistbox : public ::testing::Test
 public:
     static constexpr int32_t kFontHeight = 16;
     static constexpr int32_t kAdvance = 10; // pixels per character
+    static constexpr int kKeyUp = 256;
+    static constexpr int kKeyDown = 257;
+    static constexpr int kKeyEscape = 260;
+    static constexpr int kKeyReturn = 269;
+    static constexpr int kKeySpace = 303;
 
     qzgui_testlistbox()
         : atlas(64, 64,
@@ -61,7 +66,10 @@ public:
 
     static qzstring Text(const std::string& text) { return qzgui_testatlas::Text(text); }
 
-    static std::string Ascii(const qzstring& text) { return std::string(text.GetData(), text.GetData() + text.GetLength()); }
+    static std::string Ascii(const qzstring& text)
+    {
+        return std::string(text.GetData(), text.GetData() + text.GetLength());
+    }
 
     // The widget as a shown, laid-out child of the root, sized width × height, lower-left corner at (x, y).
     template <class T> static T* Show(T* widget, int x, int y, int width, int height)

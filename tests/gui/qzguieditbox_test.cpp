@@ -53,8 +53,6 @@ protected:
         return {first, last};
     }
 };
-
-constexpr int kKeyReturn = 269;
 } // namespace
 
 TEST_F(qzguieditbox_gui, BuildsItsTextByEditModeAndEditability)
@@ -67,6 +65,7 @@ TEST_F(qzguieditbox_gui, BuildsItsTextByEditModeAndEditability)
         int textPointer, textDrag, textHit, textFocus;
         int boxPointer, boxDrag, boxHit;
     };
+
     // clang-format off
     const Case cases[] = {
         {0, true, 4, 5, 2, 2, 1, 5, 2, 0},

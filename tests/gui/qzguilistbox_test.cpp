@@ -29,11 +29,6 @@ std::array<float, 4> Rgba(const qzvector4f& colour)
     return {colour.x, colour.y, colour.z, colour.w};
 }
 
-constexpr int kKeyUp = 256;
-constexpr int kKeyDown = 257;
-constexpr int kKeyEscape = 260;
-constexpr int kKeyReturn = 269;
-constexpr int kKeySpace = 303;
 } // namespace
 
 TEST_F(qzguilistbox_gui, IsAReadOnlyBoxWithADownArrowButtonAndAHiddenPullDown)
