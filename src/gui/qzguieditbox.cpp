@@ -9,7 +9,7 @@
 namespace
 {
 // Past any scroll range: the bar stops at the end, which shows the last line.
-constexpr int kScrollToEnd = 1000000;
+constexpr int kEditBoxScrollToEnd = 1000000;
 } // namespace
 
 qzguieditbox::qzguieditbox(int editMode, bool editable, int64_t lineLimit, int64_t characterLimit)
@@ -102,7 +102,7 @@ void qzguieditbox::UpdateScroll()
     if (m_ScrollToEnd != 0)
     {
         Relayout();
-        bar->SetScroll(kScrollToEnd);
+        bar->SetScroll(kEditBoxScrollToEnd);
     }
     else
     {

@@ -10,10 +10,10 @@ namespace
 constexpr int kPullDownKeyEscape = 260;
 constexpr int kPullDownKeyReturn = 269;
 
-// Placement codes beside the list box.
-constexpr int kBelowLeftAligned = 27;
-constexpr int kAboveLeftAligned = 30;
-constexpr int kLeftCentred = 20;
+// Placement codes beside the list box: below and above it left-aligned, left of it centred.
+constexpr int kPullDownBelow = 27;
+constexpr int kPullDownAbove = 30;
+constexpr int kPullDownLeft = 20;
 } // namespace
 
 qzguilistboxpulldown::qzguilistboxpulldown(qzguilistbox* owner)
@@ -50,9 +50,9 @@ void qzguilistboxpulldown::Open()
     }
     // Its own size first: every placement beside the box and every screen check needs it.
     Relayout();
-    if (PlaceBeside(kBelowLeftAligned) != 0 && PlaceBeside(kAboveLeftAligned) != 0)
+    if (PlaceBeside(kPullDownBelow) != 0 && PlaceBeside(kPullDownAbove) != 0)
     {
-        PlaceBeside(kLeftCentred);
+        PlaceBeside(kPullDownLeft);
     }
     // The screen check moved the rectangle alone; the entries follow now, so that the pointer finds them where
     // they are drawn before the next frame step.
