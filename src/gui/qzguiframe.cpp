@@ -136,6 +136,19 @@ void qzguiframe::OnChildHidden(qzguiitem* item)
     InvalidateLayout();
 }
 
+void qzguiframe::AddToLayoutList(qzguiitem* item)
+{
+    if (item != nullptr && item->GetParent() == this && m_Layout.IndexOf(item) >= m_Layout.count)
+    {
+        m_Layout.PushBack(item);
+    }
+}
+
+void qzguiframe::RemoveFromLayoutList(qzguiitem* item)
+{
+    RemoveFirst(m_Layout, item);
+}
+
 void qzguiframe::SortTabOrder()
 {
     if (m_Tab.GetCount() < 2)

@@ -84,6 +84,10 @@ public:
 
     // Padding = skin padding + margin, side by side.
     void SetExtraPadding(const qzguimargin& margin);
+    // A hidden child counted into or out of the layout list without being shown or hidden: how a tab frame measures
+    // its hidden pages. Nothing for an item that is not a child, or already in (out of) the list.
+    void AddToLayoutList(qzguiitem* item);
+    void RemoveFromLayoutList(qzguiitem* item);
     // A frame for the children of the other flow direction, sized 2 (or 4 where this frame has 4) on each axis.
     qzguiframe* CreateNestedFrame() const;
     // Content wider or taller than the frame by delta more (less when negative) goes into the scroll range.

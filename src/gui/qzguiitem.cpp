@@ -8,6 +8,8 @@
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
 
+#include <utility>
+
 namespace
 {
 constexpr float kVisibleOpacity = 0.001f;
@@ -133,6 +135,12 @@ void qzguiitem::ApplySkin()
     m_BaseMargin = skin.outer_margin;
     m_PointerShape = skin.pointer_shape;
     SetNaturalSize(skin.preferred_width, skin.preferred_height);
+}
+
+void qzguiitem::SetBlockStructure(std::unique_ptr<qzguiblockstructure> block)
+{
+    m_Block = std::move(block);
+    InvalidateSkinSize();
 }
 
 void qzguiitem::SetSizing(int horizontal, int vertical)

@@ -251,6 +251,9 @@ public:
 
     qzguiblockstructure* GetBlockStructure() const { return m_Block.get(); }
 
+    // Replaces the block structure: an item showing a look other than its class skin's (an atlas-region picture).
+    void SetBlockStructure(std::unique_ptr<qzguiblockstructure> block);
+
     const qzguiarea& GetRect() const { return m_Rect; }
 
     const qzguiarea& GetAbsoluteRect() const { return m_AbsoluteRect; }
@@ -260,6 +263,9 @@ public:
     int32_t GetOriginX() const { return m_OriginX; }
 
     int32_t GetOriginY() const { return m_OriginY; }
+
+    // Items placed in screen coordinates wherever they hang (pop-ups) set their origin themselves.
+    void SetOrigin(int32_t x, int32_t y) { m_OriginX = x, m_OriginY = y; }
 
     int32_t GetState() const { return m_State; }
 
