@@ -35,6 +35,8 @@
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
 #include "gui/qzguiquestionbox.h"
+#include "gui/qzguiquicklaunch.h"
+#include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguirecordicon.h"
@@ -49,6 +51,11 @@
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguislidebarx.h"
+#include "gui/qzguislidebary.h"
+#include "gui/qzguislider.h"
+#include "gui/qzguisliderbuttonx.h"
+#include "gui/qzguisliderbuttony.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
@@ -58,6 +65,7 @@
 #include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguivalue.h"
+#include "gui/qzguivaluebar.h"
 #include "gui/qzguivaluebox.h"
 #include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
@@ -145,6 +153,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunch, qzguiframe>("qzguiquicklaunch", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunchicon, qzguipicture>("qzguiquicklaunchicon", "qzguipicture", "qzguiquicklaunchicon"),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
     Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
     Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
@@ -160,6 +170,14 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
     Row<qzguiscrollbarx, qzguiframe>("qzguiscrollbarx", "qzguiframe", "qzguiscrollbarx", [](qzguiframe& keeper) { return new qzguiscrollbarx(&keeper); }),
     Row<qzguiscrollbary, qzguiframe>("qzguiscrollbary", "qzguiframe", "qzguiscrollbary", [](qzguiframe& keeper) { return new qzguiscrollbary(&keeper); }),
+    Row<qzguislidebar, qzguiframe>("qzguislidebar", "qzguiframe", kDefaultSkin),
+    Row<qzguislidebarx, qzguislidebar>("qzguislidebarx", "qzguislidebar", "qzguislidebarx"),
+    Row<qzguislidebary, qzguislidebar>("qzguislidebary", "qzguislidebar", "qzguislidebary"),
+    Row<qzguisliderbuttonx, qzguiitem>("qzguisliderbuttonx", "qzguiitem", "qzguisliderbuttonx"),
+    Row<qzguisliderbuttony, qzguiitem>("qzguisliderbuttony", "qzguiitem", "qzguisliderbuttony"),
+    Row<qzguislider<float>, qzguiframe>("qzguislider", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguislider<float>(1); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(0, 0, true); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(1, 0, false); }),
     Row<qzguiarrow, qzguiitem>("qzguiarrow", "qzguiitem", "qzguiarrow"),
     Row<qzguibox, qzguiframe>("qzguibox", "qzguiframe", "qzguibox"),
     Row<qzguibutton, qzguiframe>("qzguibutton", "qzguiframe", "qzguibutton", [](qzguiframe&) { return new qzguibutton(qzstring("OK")); }),
