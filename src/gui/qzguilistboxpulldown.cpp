@@ -50,14 +50,25 @@ void qzguilistboxpulldown::Open()
     }
     // Its own size first: every placement beside the box and every screen check needs it.
     Relayout();
+    m_Trying = true;
     if (PlaceBeside(kPullDownBelow) != 0 && PlaceBeside(kPullDownAbove) != 0)
     {
         PlaceBeside(kPullDownLeft);
     }
+    m_Trying = false;
     // The screen check moved the rectangle alone; the entries follow now, so that the pointer finds them where
     // they are drawn before the next frame step.
     InvalidatePosition();
     Relayout();
+}
+
+void qzguilistboxpulldown::Place(int code, const qzguiarea& rect)
+{
+    qzguiframe::Place(code, rect);
+    if (IsShown() && !m_Trying && KeepOnScreen() != 0)
+    {
+        InvalidatePosition();
+    }
 }
 
 int qzguilistboxpulldown::PlaceBeside(int code)

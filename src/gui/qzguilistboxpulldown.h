@@ -21,6 +21,8 @@ public:
 
     void Open() override;
     const qzguiskin& GetSkin() const override;
+    // A shown pull-down stays on the screen when its list box lays it out again (a new choice, a new text).
+    void Place(int code, const qzguiarea& rect) override;
     // Escape and Return close the pull-down; every other key is the list box's.
     int OnKeyDown(int key, int modifiers, int character) override;
 
@@ -34,4 +36,5 @@ private:
 
     qzguiselectorlist* m_List = nullptr; // child
     qzguilistbox* m_Owner = nullptr;     // the parent; not owned
+    bool m_Trying = false;               // Open is trying the places beside the box and checks each itself
 };

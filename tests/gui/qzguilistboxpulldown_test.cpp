@@ -150,3 +150,16 @@ TEST_F(qzguilistboxpulldown_gui, APressOnThePanelItselfChangesNothing)
     EXPECT_EQ(Choice(*box), -1);
     EXPECT_EQ(pullDown.GetState(), qzguiitem::kNormal);
 }
+
+TEST_F(qzguilistboxpulldown_gui, StaysOnTheScreenWhenTheChoiceChangesWhileOpen)
+{
+    qzguilistbox* box = Opened(30, 20, 480);
+    qzguilistboxpulldown& pullDown = *box->GetPullDown();
+    ASSERT_EQ(pullDown.GetPlacementCode(), 20);
+    EXPECT_EQ(pullDown.OnKeyDown(kKeyDown, 0, 0), 1);
+    EXPECT_EQ(pullDown.OnKeyDown(kKeyDown, 0, 0), 1);
+    Relayout(box);
+    gui.Advance(0.1);
+    EXPECT_TRUE(pullDown.IsShown());
+    EXPECT_TRUE(OnScreen(pullDown.GetAbsoluteRect()));
+}
