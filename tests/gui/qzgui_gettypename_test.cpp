@@ -5,6 +5,7 @@
 #include "gui/qzguibuttonicon.h"
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
+#include "gui/qzguidetailedlist.h"
 #include "gui/qzguidownframe.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
@@ -117,11 +118,13 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 4, 1, 0); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguidetailedlist, qzguiwhitebox>("qzguidetailedlist", "qzguiwhitebox", "qzguiwhitebox", [](qzguiframe&) { return new qzguidetailedlist(std::span<const qzstring>{}, {}, false); }),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
     Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
