@@ -18,6 +18,7 @@
 #include "gui/qzguilist.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguilistboxpulldown.h"
+#include "gui/qzguiloaddialog.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
@@ -41,6 +42,7 @@
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguirecordicon.h"
+#include "gui/qzguisavedialog.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -206,6 +208,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
+    Row<qzguiloaddialog, qzguiwindow>("qzguiloaddialog", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguiloaddialog(true); }),
+    Row<qzguisavedialog, qzguiloaddialog>("qzguisavedialog", "qzguiloaddialog", "qzguiwindow", [](qzguiframe&) { return new qzguisavedialog(0, false); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
