@@ -13,16 +13,16 @@
 
 namespace
 {
-constexpr qzvector4f kTextColour{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr int32_t kUnlimited = 10000000;
+constexpr qzvector4f kDialogTextColour{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr int32_t kDialogUnlimited = 10000000;
 constexpr int64_t kNameLimit = 255;
 
-qzguitext* MakeText(const qzstring& text)
+qzguitext* DialogText(const qzstring& text)
 {
-    return new qzguitext(text, 0, 14, kTextColour.x, kTextColour.y, kTextColour.z, kTextColour.w, 0.0f, 0);
+    return new qzguitext(text, 0, 14, kDialogTextColour.x, kDialogTextColour.y, kDialogTextColour.z, kDialogTextColour.w, 0.0f, 0);
 }
 
-void SetEnabled(qzguiitem* item, bool enabled)
+void SetButtonEnabled(qzguiitem* item, bool enabled)
 {
     if (item == nullptr)
     {
@@ -56,7 +56,7 @@ qzguiloaddialog::qzguiloaddialog(bool acceptOnDoubleClick)
     qzguiobject_Connect(m_Buttons, 47, this, 47);
     AddChild(m_Buttons, 6, {}, 1);
 
-    m_Status = MakeText(qzstring());
+    m_Status = DialogText(qzstring());
     m_Buttons->AddChild(m_Status, 4, {16, 16, 4, 4}, 1);
     m_Status->Close();
 
@@ -89,7 +89,7 @@ qzguieditbox* qzguiloaddialog::MakeField(qzguiframe& row, const qzstring& label,
     field->SetMaxSize(360, 100000);
     field->SetSize(field->GetWidth(), field->GetHeight());
     row.AddChild(field, 5, {20, 0, 0, 0}, 1);
-    row.AddChild(MakeText(label.ConcatChar(u' ')), 5, {}, 1);
+    row.AddChild(DialogText(label.ConcatChar(u' ')), 5, {}, 1);
     return field;
 }
 
@@ -119,7 +119,7 @@ void qzguiloaddialog::SetColumns(std::span<const qzlocalizedtext* const> titles,
     m_List = new qzguidetailedlist(titles, widths);
     m_List->EnableScrollBarY();
     m_List->SetMinSize(0, 120);
-    m_List->SetMaxSize(kUnlimited, kUnlimited);
+    m_List->SetMaxSize(kDialogUnlimited, kDialogUnlimited);
     m_List->SetSize(m_List->GetWidth(), m_List->GetHeight());
     qzguiobject_ConnectWith(m_List, 36, this, 36, m_List);
     m_Body->AddChild(m_List, 7, qzguimargin(8), 1);
@@ -142,7 +142,7 @@ void qzguiloaddialog::AddEntry(const qzstring& name, std::span<const qzstring> t
         return;
     }
     m_Names.PushBack(name);
-    m_List->AddRow(texts, kTextColour);
+    m_List->AddRow(texts, kDialogTextColour);
     if (m_AcceptOnDoubleClick)
     {
         if (qzguiselectorframe* row = m_List->GetLastRow())
@@ -204,7 +204,7 @@ void qzguiloaddialog::OnLoadChange(qzguiobject* sender)
 {
     if (sender == m_NameField)
     {
-        SetEnabled(GetOKButton(), !m_NameField->GetText().IsEmpty());
+        SetButtonEnabled(GetOKButton(), !m_NameField->GetText().IsEmpty());
         m_Delete->Disable();
     }
     else if (sender == m_List && m_List != nullptr)
