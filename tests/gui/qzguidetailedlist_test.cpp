@@ -228,8 +228,21 @@ TEST_F(qzguidetailedlist_widget, TheScrollBarScrollsTheBodyBesideTheHeader)
         list->AddRow(Texts({"row", "1", "2"}), kBlack);
     }
     Relayout(list);
+    const qzguiarea& outer = list->GetAbsoluteRect();
+    const qzguiarea& barRect = bar->GetAbsoluteRect();
+    const qzguiarea& header = list->GetHeaderRow()->GetAbsoluteRect();
+    EXPECT_TRUE(bar->IsInUse());
+    EXPECT_GT(list->GetBody()->GetScrollRange(1), 0);
+    // Inside the list's right edge and reaching up beside the header row.
+    EXPECT_LE(barRect.x + barRect.width, outer.x + outer.width);
+    EXPECT_GE(barRect.x, header.x + header.width);
+    EXPECT_GE(barRect.y + barRect.height, header.y + header.height);
+    bar->SetScroll(100);
+    Relayout(list);
+    EXPECT_EQ(list->GetBody()->GetScrollExtent().top, 100);
     list->ResetScrollBars();
     Relayout(list);
+    EXPECT_EQ(list->GetBody()->GetScrollExtent().top, 0); // back at the first row
     // Deleting the list with its bar leaves nothing behind (the sanitizer checks).
     qztest_gui::Root().RemoveChild(list);
     delete list;
