@@ -33,8 +33,7 @@ qzguidetailedlist::qzguidetailedlist(std::span<const qzlocalizedtext* const> tit
     BuildColumns(texts, widths, true);
 }
 
-qzguidetailedlist::qzguidetailedlist(std::span<const qzstring> titles, std::span<const int> widths,
-                                     bool staticHeaders)
+qzguidetailedlist::qzguidetailedlist(std::span<const qzstring> titles, std::span<const int> widths, bool staticHeaders)
 {
     BuildColumns(titles, widths, staticHeaders);
 }
@@ -51,8 +50,7 @@ qzguidetailedlist::~qzguidetailedlist()
     }
 }
 
-void qzguidetailedlist::BuildColumns(std::span<const qzstring> titles, std::span<const int> widths,
-                                     bool staticHeaders)
+void qzguidetailedlist::BuildColumns(std::span<const qzstring> titles, std::span<const int> widths, bool staticHeaders)
 {
     if (m_Table != nullptr)
     {

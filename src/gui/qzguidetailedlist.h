@@ -78,7 +78,7 @@ private:
     int32_t m_SortColumn = -1;
     int32_t m_SortDirection = 1;
     int32_t m_SortRequested = 0;
-    qzguiframe* m_Body = nullptr;        // a child
-    qzguitable* m_Table = nullptr;       // a child of the body frame
+    qzguiframe* m_Body = nullptr;         // a child
+    qzguitable* m_Table = nullptr;        // a child of the body frame
     qzguiscrollbary* m_BodyBar = nullptr; // a child of this list, scrolling the body frame
 };

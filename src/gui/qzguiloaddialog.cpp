@@ -19,7 +19,8 @@ constexpr int64_t kNameLimit = 255;
 
 qzguitext* DialogText(const qzstring& text)
 {
-    return new qzguitext(text, 0, 14, kDialogTextColour.x, kDialogTextColour.y, kDialogTextColour.z, kDialogTextColour.w, 0.0f, 0);
+    return new qzguitext(text, 0, 14, kDialogTextColour.x, kDialogTextColour.y, kDialogTextColour.z,
+                         kDialogTextColour.w, 0.0f, 0);
 }
 
 void SetButtonEnabled(qzguiitem* item, bool enabled)

@@ -134,7 +134,8 @@ TEST_F(qzguidetailedlist_widget, SortingNeverReordersTheRows)
     list->SortByColumn(0);
     for (int row = 0; row < 3; ++row)
     {
-        EXPECT_EQ(CellText(*list, 0, row)->GetText(), Text(std::string("bac").substr(static_cast<std::size_t>(row), 1)));
+        EXPECT_EQ(CellText(*list, 0, row)->GetText(),
+                  Text(std::string("bac").substr(static_cast<std::size_t>(row), 1)));
     }
 }
 

@@ -467,6 +467,6 @@ TEST_F(qzguitable_gui, ModeFourRowsTakeTheHeaderWidthsAndHiddenRowsAreSkipped)
         EXPECT_EQ(cells[r * 2]->GetHeight(), table->GetRows()[r]->GetHeight());
     }
     EXPECT_EQ(table->GetWidth(), table->GetHeaderRow()->GetWidth());
-    EXPECT_EQ(table->GetHeight(), table->GetHeaderRow()->GetHeight() + table->GetRows()[1]->GetHeight() +
-                                      table->GetRows()[3]->GetHeight());
+    EXPECT_EQ(table->GetHeight(),
+              table->GetHeaderRow()->GetHeight() + table->GetRows()[1]->GetHeight() + table->GetRows()[3]->GetHeight());
 }
