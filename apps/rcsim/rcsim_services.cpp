@@ -1,5 +1,7 @@
 #include "rcsim_services.h"
 
+#include "gui/qzguikeyselecticon.h"
+#include "input/qzcontroller_rc.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -29,6 +31,8 @@ qzstring rcsim_services::GetSimulatorUserFolder()
 void rcsim_services::PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8&)
 {
     qzsim::Prepare(&config, loadConfiguration, qzstring());
+    // Key caps offer the keys the controller set-up can assign; that list lives above the GUI.
+    qzguikeyselecticon_SetDefaultAllowedKeys(&qzcontroller_rc_allowed_keys);
     // The scenery code asks its settings and files through this from the first scenery load on.
     auto host = std::make_unique<qzsim_sceneryhost>(&config);
     qzscenery_host::Set(host.get());

@@ -261,6 +261,9 @@ public:
 
     int32_t GetOriginY() const { return m_OriginY; }
 
+    // Items placed in screen coordinates wherever they hang (pop-ups) set their origin themselves.
+    void SetOrigin(int32_t x, int32_t y) { m_OriginX = x, m_OriginY = y; }
+
     int32_t GetState() const { return m_State; }
 
     float GetOpacity() const { return m_Opacity; }

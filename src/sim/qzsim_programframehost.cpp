@@ -4,6 +4,7 @@
 #include "core/qzsystimer.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguirange.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -82,6 +83,16 @@ int32_t qzsim_programframehost::GetActivePilots(qzsim_activepilot* pilots)
         }
     }
     return count;
+}
+
+void qzsim_programframehost::ApplyUnits()
+{
+    int32_t units = 0;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&units](const qzsettings_sim& settings) { units = settings.units; });
+    }
+    qzgui_ApplyUnitSystem(units != 0 ? 1 : 0);
 }
 
 bool qzsim_programframehost::IsSoundOn() const

@@ -28,6 +28,8 @@ public:
     void RemoveMouseHints() override;
     int32_t GetInputState() const override;
     int32_t GetActivePilots(qzsim_activepilot* pilots) override;
+    // The user's unit system (US when units is not 0) to every unit-following value model of the GUI.
+    void ApplyUnits() override;
     bool IsSoundOn() const override;
     void SilenceSound() override;
     void ResumeSound() override;

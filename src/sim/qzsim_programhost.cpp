@@ -402,6 +402,8 @@ void qzsim_programhost::CreateGui(bool, int32_t)
 {
     qzgui_Init();
     qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
+    // Models registered while the windows were built show the user's units from the start.
+    m_FrameHost.ApplyUnits();
 }
 
 void qzsim_programhost::DestroyGui()

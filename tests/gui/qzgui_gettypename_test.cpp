@@ -3,21 +3,40 @@
 #include "gui/qzguibox.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguibuttonicon.h"
+#include "gui/qzguicancelframe.h"
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguikeyicon.h"
+#include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
 #include "gui/qzguimainframe.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguimenuselector.h"
+#include "gui/qzguimessagebox.h"
+#include "gui/qzguinode.h"
+#include "gui/qzguinodebox.h"
+#include "gui/qzguinodeline.h"
+#include "gui/qzguiokcancelframe.h"
+#include "gui/qzguiokframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
 #include "gui/qzguiplot.h"
+#include "gui/qzguipopup.h"
+#include "gui/qzguiprevnextcancelframe.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
+#include "gui/qzguiquestionbox.h"
+#include "gui/qzguiquicklaunch.h"
+#include "gui/qzguiquicklaunchicon.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
+#include "gui/qzguirecordicon.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -27,16 +46,23 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguititlebar.h"
+#include "gui/qzguitoolbar.h"
+#include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
+#include "gui/qzguivalue.h"
+#include "gui/qzguivaluebox.h"
+#include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
 #include "gui/qzguiwindow.h"
 #include "gui/qzguiwindowbutton.h"
+#include "gui/qzguiyesnoframe.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +136,21 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguinodebox, qzguiitem>("qzguinodebox", "qzguiitem", "qzguinodebox"),
+    Row<qzguinodeline, qzguiitem>("qzguinodeline", "qzguiitem", "qzguinodeline"),
+    Row<qzguinode, qzguitable>("qzguinode", "qzguitable", kDefaultSkin, [](qzguiframe&) { return new qzguinode(new qzguiitem, nullptr); }),
+    Row<qzguitree, qzguiframe>("qzguitree", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitree(true); }),
     Row<qzguipivotpoint, qzguiitem>("qzguipivotpoint", "qzguiitem", "qzguipivotpoint"),
     Row<qzguikeyicon, qzguiframe>("qzguikeyicon", "qzguiframe", "qzguikeyicon"),
     Row<qzguiplot, qzguiframe>("qzguiplot", "qzguiframe", kDefaultSkin),
     Row<qzguipicture, qzguiframe>("qzguipicture", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunch, qzguiframe>("qzguiquicklaunch", "qzguiframe", kDefaultSkin),
+    Row<qzguiquicklaunchicon, qzguipicture>("qzguiquicklaunchicon", "qzguipicture", "qzguiquicklaunchicon"),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
+    Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
+    Row<qzguivaluebox<int32_t>, qzguiwhitebox>("qzguivaluebox", "qzguiwhitebox", "qzguiwhitebox"),
+    Row<qzguivalueupdownbox<int32_t>, qzguivaluebox<int32_t>>("qzguivalueupdownbox", "qzguivaluebox", "qzguiwhitebox"),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(qzstring("Engine")); }),
     Row<qzguitab, qzguiframe>("qzguitab", "qzguiframe", "qzguitab", [](qzguiframe&) { return new qzguitab(new qzguiitem); }),
     Row<qzguitabframe, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitabframe(1); }),
@@ -141,11 +177,28 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiselectablegroup, qzguiobject>("qzguiselectablegroup", "qzguiobject", kNoSkin, [](qzguiframe&) { return new qzguiselectablegroup(2, 0); }),
     Row<qzguiselectorframe, qzguiframe>("qzguiselectorframe", "qzguiframe", "qzguiselectorframe", [](qzguiframe&) { return new qzguiselectorframe(0); }),
     Row<qzguiselectorlist, qzguilist>("qzguiselectorlist", "qzguilist", kDefaultSkin, [](qzguiframe&) { return new qzguiselectorlist(0, 2, 0); }),
+    Row<qzguipulldown, qzguiframe>("qzguipulldown", "qzguiframe", "qzguipulldown", [](qzguiframe&) { return new qzguipulldown(1); }),
+    Row<qzguipopup, qzguipulldown>("qzguipopup", "qzguipulldown", "qzguipulldown"),
+    Row<qzguitoolbar, qzguiframe>("qzguitoolbar", "qzguiframe", "qzguitoolbar"),
+    Row<qzguimenubar, qzguitoolbar>("qzguimenubar", "qzguitoolbar", "qzguimenubar"),
+    Row<qzguimenuselector, qzguiselectorframe>("qzguimenuselector", "qzguiselectorframe", "qzguimenuselector", [](qzguiframe&) { return new qzguimenuselector(0); }),
+    Row<qzguipulldownselector, qzguiselectorframe>("qzguipulldownselector", "qzguiselectorframe", "qzguipulldownselector", [](qzguiframe&) { return new qzguipulldownselector(2); }),
+    Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
+    Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiokcancelframe, qzguiframe>("qzguiokcancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiyesnoframe, qzguiframe>("qzguiyesnoframe", "qzguiframe", kDefaultSkin),
+    Row<qzguiprevnextcancelframe, qzguiframe>("qzguiprevnextcancelframe", "qzguiframe", kDefaultSkin),
+    Row<qzguimessagebox, qzguiwindow>("qzguimessagebox", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguimessagebox(qzstring("Replay"), qzstring("Saved.")); }),
+    Row<qzguiquestionbox, qzguiwindow>("qzguiquestionbox", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguiquestionbox(qzstring("Quit"), qzstring("Leave?")); }),
+    Row<qzguikeyselecticon, qzguikeyicon>("qzguikeyselecticon", "qzguikeyicon", "qzguikeyicon"),
+    Row<qzguirecordicon, qzguiitem>("qzguirecordicon", "qzguiitem", "qzguirecordicon"),
+    Row<qzguienteripbox, qzguiwhitebox>("qzguienteripbox", "qzguiwhitebox", "qzguiwhitebox"),
 };
 
 // clang-format on

@@ -40,7 +40,7 @@ public:
         {"arrowup", 1, 1, 80, 16, 8, 8},       {"arrowdown", 1, 1, 88, 16, 8, 8},
         {"joypad_button", 1, 1, 0, 40, 24, 24},
         {"box", 3, 3, 24, 40, 4, 4},           {"downframe", 3, 3, 36, 40, 4, 4},
-        {"upframe", 3, 3, 48, 40, 4, 4},
+        {"upframe", 3, 3, 48, 40, 4, 4},       {"editbox", 3, 3, 64, 40, 4, 6},
     };
 
     // clang-format on

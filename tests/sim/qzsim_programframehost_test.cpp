@@ -1,9 +1,12 @@
+#include "gui/qzguirange.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/collisionsphere.h"
 #include "physics/collision/qzcontactsolver_sphere.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_soundvoices.h"
 #include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_programframehost.h"
@@ -330,4 +333,38 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
     qzsim::SetSceneModelLookup(qzsim::scenemodel_lookup());
     qzsound_voices::SetCurrent(nullptr);
     scene.RemoveSceneModel(aircraft);
+}
+
+TEST(qzsim_programframehost, ActivationGivesRegisteredValueModelsTheUsersUnitSystem)
+{
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    qzscene scene{nullptr};
+    qzsim_programframehost host{&config, &scene};
+    qzsim_frame frame;
+    frame.SetHost(&host);
+    frame.SetScene(&scene);
+
+    qzguirange<float> speed; // m/s
+    speed.RegisterUnits(14);
+    speed.SetValue(10.0f);
+    qzguirange<int32_t> angle; // rad: every factor of the row is below 1
+    angle.RegisterUnits(9);
+    angle.SetValue(3);
+    auto shown = [](const qzstring& text) { return std::u16string(text.GetData(), text.GetLength()); };
+
+    struct Case
+    {
+        int32_t units;
+        const char16_t* speed;
+    };
+
+    for (const Case& c : {Case{0, u"36 km/h"}, Case{1, u"19.44 kn"}, Case{7, u"19.44 kn"}, Case{0, u"36 km/h"}})
+    {
+        SCOPED_TRACE(c.units);
+        config.Write([&c](qzsettings_sim& settings) { settings.units = c.units; });
+        frame.Activate();
+        EXPECT_EQ(shown(speed.FormatValue()), c.speed);
+        EXPECT_EQ(angle.GetDivisor(), 1);
+        EXPECT_EQ(shown(angle.FormatValue()), u"3 \u00b0");
+    }
 }

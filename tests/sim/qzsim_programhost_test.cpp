@@ -4,6 +4,7 @@
 #include "graphics/qzgraphics_standardshaders.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiitem.h"
+#include "gui/qzguirange.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -17,6 +18,7 @@
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
@@ -279,4 +281,17 @@ TEST(qzsim_programhost, EveryStartUpSetsUpTheShadowSplitsOfItsQuality)
         EXPECT_EQ(textures.GetCount(), 0u);
     }
     qzsim::Shutdown(host);
+}
+
+TEST(qzsim_programhost, TheGuiItBuildsShowsValuesInTheUsersUnits)
+{
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    config.Write([](qzsettings_sim& settings) { settings.units = 1; });
+    qzsim_programhost host(&config, 64, 32);
+    qzguirange<float> height; // m
+    height.RegisterUnits(13);
+    height.SetValue(100.0f);
+    host.CreateGui(false, 1);
+    EXPECT_EQ(height.FormatValue(), qzstring("328.08 ft"));
+    host.DestroyGui();
 }

@@ -1,0 +1,50 @@
+#include "gui/qzguirange.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace
+{
+// What an in-flight window shows each frame: speeds in km/h with two decimals, trimmed, with their unit, over a
+// spread of values (whole, halves and fractions, so the trimming does all its kinds of work).
+void qzguirange_FormatValue_Float(benchmark::State& state)
+{
+    qzguirange<float> speed;
+    speed.SetRange(-100.0f, 100.0f, 0.0f, 0.0f);
+    speed.RegisterUnits(14);
+    speed.SetDisplayUnit(0);
+    std::array<float, 64> values{};
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = -90.0f + static_cast<float>(i) * 2.8125f;
+    }
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        speed.SetValue(values[next++ % values.size()]);
+        benchmark::DoNotOptimize(speed.FormatValue());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A set-up page's integer: a power in kW, divided and with its unit.
+void qzguirange_FormatValue_Int(benchmark::State& state)
+{
+    qzguirange<int32_t> power;
+    power.SetLimits(0, 1000000);
+    power.RegisterUnits(10);
+    power.SetDisplayUnit(0);
+    int32_t value = 0;
+    for (auto _ : state)
+    {
+        value = (value + 7919) % 1000000;
+        power.SetValue(value);
+        benchmark::DoNotOptimize(power.FormatValue());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+} // namespace
+
+BENCHMARK(qzguirange_FormatValue_Float);
+BENCHMARK(qzguirange_FormatValue_Int);

@@ -1,0 +1,14 @@
+#include "gui/qzguiyesnoframe.h"
+
+#include "gui/qzgui_buttonframe.h"
+#include "gui/qzgui_standardtexts.h"
+#include "gui/qzguibutton.h"
+
+qzguiyesnoframe::qzguiyesnoframe()
+{
+    qzgui_PrepareButtonFrame(*this);
+    // Rightmost first: the row flows from its right edge.
+    m_No = qzgui_AddFrameButton(*this, qzgui_TextNo, 6, 67);
+    m_Yes = qzgui_AddFrameButton(*this, qzgui_TextYes, 6, 66);
+    m_Yes->SetDefaultButton(true);
+}

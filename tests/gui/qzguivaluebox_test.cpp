@@ -1,0 +1,86 @@
+#include "gui/qzgui_testwidgets.h"
+#include "gui/qzguiskin.h"
+#include "gui/qzguivaluebox.h"
+
+#include <vector>
+
+namespace
+{
+using qzguivaluebox_widget = qzgui_testwidgets;
+
+// Keeps the objects that change events name.
+class change_listener : public qzguiobject
+{
+public:
+    void OnChildEvent(qzguiobject* sender) override { senders.push_back(sender); }
+
+    std::vector<qzguiobject*> senders;
+};
+} // namespace
+
+TEST_F(qzguivaluebox_widget, HoldsAnEditorShowingZeroBesideACaptionInAWhiteBox)
+{
+    auto* box = new qzguivaluebox<int32_t>;
+    // 40 wide; at least as tall as the middle row of the "editbox" look (6 pixels in the test atlas), and as tall
+    // as the text it holds.
+    EXPECT_EQ(box->GetWidth(), 40);
+    EXPECT_GE(box->GetHeight(), 6);
+    Show(box);
+    EXPECT_EQ(box->GetTypeName(), "qzguivaluebox");
+    EXPECT_EQ(&box->GetSkin(), &qzguiskin_WhiteBox());
+    EXPECT_EQ(box->GetFocusMode(), 2);
+    EXPECT_EQ(box->GetHitMode(), 0);
+    EXPECT_EQ(box->GetPointerShape(), 5);
+    EXPECT_EQ(box->GetSizing(0), 0);
+    EXPECT_EQ(box->GetSizing(1), 4);
+    EXPECT_EQ(box->GetWidth(), 40);
+
+    qzguivalue<int32_t>* editor = box->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParentItem(), box);
+    EXPECT_EQ(editor->GetPlacementCode(), 5);
+    EXPECT_TRUE(editor->IsEditable());
+    EXPECT_EQ(editor->GetPointerShape(), 5);
+    EXPECT_EQ(editor->GetDragMode(), 2);
+    EXPECT_EQ(editor->GetHitMode(), 2);
+    EXPECT_EQ(editor->GetFocusMode(), 1);
+    EXPECT_EQ(editor->GetValue(), 0);
+    EXPECT_EQ(editor->GetText(), Text("0"));
+
+    qzguitext* caption = box->GetCaption();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetParentItem(), box);
+    EXPECT_EQ(caption->GetPlacementCode(), 5);
+    EXPECT_EQ(caption->GetLayoutMargin(), (qzguimargin{2, 2, 1, 1}));
+    EXPECT_EQ(caption->GetText(), Text(""));
+    EXPECT_FALSE(caption->IsEditable());
+}
+
+TEST_F(qzguivaluebox_widget, RaisesChangeWithTheEditorWhenTheValueChanges)
+{
+    auto* box = Show(new qzguivaluebox<int32_t>);
+    auto* listener = new change_listener;
+    box->AttachChild(listener);
+    qzguiobject_Connect(box, 36, listener, 36);
+    box->GetEditor()->SetValue(25);
+    box->GetEditor()->SetValue(25);
+    EXPECT_EQ(listener->senders, (std::vector<qzguiobject*>{box->GetEditor()}));
+    EXPECT_EQ(box->GetEditor()->GetText(), Text("25"));
+}
+
+TEST_F(qzguivaluebox_widget, TextTypedIntoTheEditorBecomesTheValueWhenAnotherTakesTheFocus)
+{
+    auto* first = Show(new qzguivaluebox<int32_t>, 100, 100);
+    auto* second = Show(new qzguivaluebox<int32_t>, 100, 300);
+    qzguivalue<int32_t>* editor = first->GetEditor();
+    qztest_gui::Click(*editor);
+    EXPECT_EQ(qzgui_Focus, editor);
+    editor->OnKeyDown(264, 0, 8); // Backspace
+    editor->OnKeyDown('7', 0, '7');
+    editor->OnKeyDown('3', 0, '3');
+    EXPECT_EQ(editor->GetValue(), 0);
+    qztest_gui::Click(*second->GetEditor());
+    EXPECT_EQ(qzgui_Focus, second->GetEditor());
+    EXPECT_EQ(editor->GetValue(), 73);
+    EXPECT_EQ(editor->GetText(), Text("73"));
+}
