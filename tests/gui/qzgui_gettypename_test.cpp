@@ -52,6 +52,8 @@
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitips.h"
+#include "gui/qzguitipspage.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguitoolbar.h"
 #include "gui/qzguitree.h"
@@ -188,6 +190,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguitips, qzguiwindow>("qzguiwindow", "qzguiwindow", "qzguiwindow"),
+    Row<qzguitipspage, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitipspage(qzstring("Limbo"), qzstring(), qzstring("Fly under#the bar"), qzstring("limbo"), qzstring("help/")); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
     Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
     Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
