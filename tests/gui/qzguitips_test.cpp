@@ -237,6 +237,27 @@ TEST_F(qzguitips_window, ShowHelpStartsAfterPageZeroAndNextAndPreviousWrapOverTh
     EXPECT_EQ(ShownPages(), std::vector<uint64_t>{2});
 }
 
+TEST_F(qzguitips_window, ClickingNextPreviousAndCloseStepsTheTopicAndClosesTheWindow)
+{
+    WritePages("general_help", {"a", "b", "a"});
+    Load("general_help");
+    Place();
+    qzguitips_ShowHelp(Text("a"));
+    // Laid out and clipped as the frame step leaves it, then pressed and released at the button's centre.
+    const auto click = [](const qzguiitem& button)
+    {
+        Relayout(&Window());
+        qztest_gui::Root().Update();
+        qztest_gui::Click(button);
+    };
+    click(*Next());
+    EXPECT_EQ(ShownPages(), std::vector<uint64_t>{0});
+    click(*Previous());
+    EXPECT_EQ(ShownPages(), std::vector<uint64_t>{2});
+    click(*Window().GetButtonFrame()->GetCancelButton());
+    EXPECT_FALSE(Window().IsShown());
+}
+
 TEST_F(qzguitips_window, ButtonsShowOnlyForATopicOfTwoOrMorePagesAndAnUnknownTopicOpensEmpty)
 {
     WritePages("general_help", {"a", "b", "a", "c"});
