@@ -7,6 +7,7 @@
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
@@ -14,6 +15,8 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguilistboxpulldown.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
@@ -48,6 +51,11 @@
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguiseparatorh.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguislidebarx.h"
+#include "gui/qzguislidebary.h"
+#include "gui/qzguislider.h"
+#include "gui/qzguisliderbuttonx.h"
+#include "gui/qzguisliderbuttony.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
@@ -59,6 +67,7 @@
 #include "gui/qzguitree.h"
 #include "gui/qzguiupframe.h"
 #include "gui/qzguivalue.h"
+#include "gui/qzguivaluebar.h"
 #include "gui/qzguivaluebox.h"
 #include "gui/qzguivalueupdownbox.h"
 #include "gui/qzguiwhitebox.h"
@@ -163,6 +172,14 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscrollslidery, qzguiitem>("qzguiscrollslidery", "qzguiitem", "qzguiscrollslidery", [](qzguiframe&) { return new qzguiscrollslidery(nullptr); }),
     Row<qzguiscrollbarx, qzguiframe>("qzguiscrollbarx", "qzguiframe", "qzguiscrollbarx", [](qzguiframe& keeper) { return new qzguiscrollbarx(&keeper); }),
     Row<qzguiscrollbary, qzguiframe>("qzguiscrollbary", "qzguiframe", "qzguiscrollbary", [](qzguiframe& keeper) { return new qzguiscrollbary(&keeper); }),
+    Row<qzguislidebar, qzguiframe>("qzguislidebar", "qzguiframe", kDefaultSkin),
+    Row<qzguislidebarx, qzguislidebar>("qzguislidebarx", "qzguislidebar", "qzguislidebarx"),
+    Row<qzguislidebary, qzguislidebar>("qzguislidebary", "qzguislidebar", "qzguislidebary"),
+    Row<qzguisliderbuttonx, qzguiitem>("qzguisliderbuttonx", "qzguiitem", "qzguisliderbuttonx"),
+    Row<qzguisliderbuttony, qzguiitem>("qzguisliderbuttony", "qzguiitem", "qzguisliderbuttony"),
+    Row<qzguislider<float>, qzguiframe>("qzguislider", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguislider<float>(1); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(0, 0, true); }),
+    Row<qzguivaluebar, qzguiframe>("qzguivaluebar", "qzguiframe", "qzguivaluebar", [](qzguiframe&) { return new qzguivaluebar(1, 0, false); }),
     Row<qzguiarrow, qzguiitem>("qzguiarrow", "qzguiitem", "qzguiarrow"),
     Row<qzguibox, qzguiframe>("qzguibox", "qzguiframe", "qzguibox"),
     Row<qzguibutton, qzguiframe>("qzguibutton", "qzguiframe", "qzguibutton", [](qzguiframe&) { return new qzguibutton(qzstring("OK")); }),
@@ -193,6 +210,9 @@ const catalogue_row kCatalogue[] = {
     Row<qzguitips, qzguiwindow>("qzguiwindow", "qzguiwindow", "qzguiwindow"),
     Row<qzguitipspage, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitipspage(qzstring("Limbo"), qzstring(), qzstring("Fly under#the bar"), qzstring("limbo"), qzstring("help/")); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguieditbox, qzguiframe>("qzguieditbox", "qzguiframe", "qzguieditbox", [](qzguiframe&) { return new qzguieditbox(0, true, 1000, 100); }),
+    Row<qzguilistbox, qzguieditbox>("qzguilistbox", "qzguieditbox", "qzguieditbox"),
+    Row<qzguilistboxpulldown, qzguiframe>("qzguilistboxpulldown", "qzguiframe", "qzguilistboxpulldown", [](qzguiframe&) { return new qzguilistboxpulldown(nullptr); }),
     Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
     Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
     Row<qzguiokcancelframe, qzguiframe>("qzguiokcancelframe", "qzguiframe", kDefaultSkin),

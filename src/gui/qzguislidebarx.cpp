@@ -1,0 +1,8 @@
+#include "gui/qzguislidebarx.h"
+
+#include "gui/qzguiskin.h"
+
+const qzguiskin& qzguislidebarx::GetSkin() const
+{
+    return qzguiskin_SlideBarX();
+}
