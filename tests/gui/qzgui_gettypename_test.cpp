@@ -63,6 +63,8 @@
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitips.h"
+#include "gui/qzguitipspage.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguitoolbar.h"
 #include "gui/qzguitree.h"
@@ -212,6 +214,8 @@ const catalogue_row kCatalogue[] = {
     Row<qzguisavedialog, qzguiloaddialog>("qzguisavedialog", "qzguiloaddialog", "qzguiwindow", [](qzguiframe&) { return new qzguisavedialog(0, false); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguitips, qzguiwindow>("qzguiwindow", "qzguiwindow", "qzguiwindow"),
+    Row<qzguitipspage, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitipspage(qzstring("Limbo"), qzstring(), qzstring("Fly under#the bar"), qzstring("limbo"), qzstring("help/")); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
     Row<qzguieditbox, qzguiframe>("qzguieditbox", "qzguiframe", "qzguieditbox", [](qzguiframe&) { return new qzguieditbox(0, true, 1000, 100); }),
     Row<qzguilistbox, qzguieditbox>("qzguilistbox", "qzguieditbox", "qzguieditbox"),
