@@ -9,10 +9,13 @@
 #include "input/qzchanneldetector.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
-#include "sim/qzeasyassignprompt.h"
+#include "sim/gui/qzeasyassignprompt.h"
+#include "sim/gui/qzeasysetup.h"
+#include "sim/qzcontrollers.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_inputhost.h"
+#include "support/qztest_controllerhost.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_records.h"
@@ -89,19 +92,21 @@ int32_t Find(const char* name)
     return qzfunctioninfo_FindByName(Text(name));
 }
 
-// The prompt on the GUI harness's root with the builder's 0.02 s tick, a scripted eight-axis, two-button
-// device behind a standard-calibrated controller, the standard allowed keys and a recording console.
+// The set-up's windows on the GUI harness (the prompt with its 0.02 s tick among them), a scripted eight-axis,
+// two-button device behind a calibrated controller, the standard allowed keys and a recording console.
 class qzeasyassignprompt_test : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        qzsysinputdevice::DeleteDevices();
+        gui = std::make_unique<qztest_gui>();
         qzsim::SetInputHost(&console);
         qzsim::SetConsoleWindow(&console);
         qzcontroller_rc_SetStandardAllowedKeys();
-        prompt = new qzeasyassignprompt;
-        qztest_gui::Root().AddFreeChild(prompt, 0, {});
-        prompt->AddTimer(qzguitimer::kPeriodic, 0.02, 36, 0.0, -1);
+        qzeasysetup_CreateWindows();
+        prompt = qzeasysetup_assignprompt;
+        ASSERT_NE(prompt, nullptr);
         auto* watch = new qzguiaction(46, nullptr, 0, nullptr);
         watch->SetCallbackC([this](qzguiaction*, void*) { ++done; });
         prompt->AddAction(watch);
@@ -112,6 +117,9 @@ protected:
     {
         qzsim::SetConsoleWindow(nullptr);
         qzsim::SetInputHost(nullptr);
+        qzeasysetup_ClearWindows();
+        gui.reset();
+        qzeasysetup_Release();
         qzmemory_Destroy(controller);
         qzsysinputdevice::DeleteDevices();
     }
@@ -153,7 +161,7 @@ protected:
     void Tick()
     {
         controller->Poll();
-        gui.Advance(0.021);
+        gui->Advance(0.021);
     }
 
     // Axis a at each value in turn, one tick a value; the ticks after which the prompt was closed.
@@ -187,7 +195,7 @@ protected:
 
     const qzconfiginfo_rc& Slot(int32_t function) const { return controller->GetCurrentSlot(function); }
 
-    qztest_gui gui;
+    std::unique_ptr<qztest_gui> gui;
     consolehost console;
     qzeasyassignprompt* prompt = nullptr; // the root's child
     qztest_inputdevice* device = nullptr; // the registry's
@@ -376,9 +384,9 @@ TEST_F(qzeasyassignprompt_test, TwoButtonFunctionFromTheBarTakesTwoRounds)
     }
     // The blink: the active look off now and back 0.2 s later.
     EXPECT_FALSE(prompt->IsActive());
-    gui.Advance(0.1);
+    gui->Advance(0.1);
     EXPECT_FALSE(prompt->IsActive());
-    gui.Advance(0.11);
+    gui->Advance(0.11);
     EXPECT_TRUE(prompt->IsActive());
 
     Release(0);
@@ -528,18 +536,31 @@ TEST_F(qzeasyassignprompt_test, BadSetupsTakeNothing)
     controller->SetSlot(flaps, slot);
     prompt->Setup(controller, flaps, false, qzeasyassignprompt::kAnyInput);
     EXPECT_EQ(Slot(flaps).digital_mode, 0);
+}
 
-    // The controller deleted by a rebuild while the prompt is open: the pointer is cleared, nothing happens.
+TEST_F(qzeasyassignprompt_test, ForgetsTheControllerARebuildDeletes)
+{
+    qztest_controllerhost host;
+    qzcontrollers_destroy_all();
+    qzcontrollers_rebuild();
+    qzcontroller_rc* registered = qzcontrollers_GetAt(0);
+    ASSERT_NE(registered, nullptr);
+    Calibrate(*registered);
+    prompt->Setup(registered, Find("Flaps"), false, qzeasyassignprompt::kAnyInput);
     prompt->SendEvent(32, nullptr);
-    prompt->ForgetController(controller);
+
+    // Deleted while the prompt is open: the sanitizer sees any later use.
+    qzcontrollers_destroy_all();
     EXPECT_EQ(prompt->GetController(), nullptr);
-    qzmemory_Destroy(controller);
-    controller = nullptr;
-    gui.Advance(0.021);
-    gui.Advance(0.021);
+    for (double v : {0.0, 1.0, 1.0, 1.0})
+    {
+        device->SetAxis(4, v);
+        gui->Advance(0.021);
+    }
     EXPECT_EQ(prompt->OnKeyDown(kKeyF, 0, 0), 3);
     EXPECT_TRUE(prompt->IsShown());
     EXPECT_EQ(done, 0);
+    EXPECT_TRUE(console.lines.empty());
 }
 
 TEST_F(qzeasyassignprompt_test, AssignsThroughTheVirtualStick)
