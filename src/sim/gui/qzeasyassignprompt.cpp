@@ -1,5 +1,6 @@
 #include "sim/gui/qzeasyassignprompt.h"
 
+#include "core/qzlist.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "core/qzvector4d.h"
@@ -142,6 +143,20 @@ void qzeasyassignprompt::Open()
     note.Append(qzstring("\n"));
     note.Append(qzcontroller_rc_GetAllowedKeysText());
     m_Note->SetText(note);
+    // A blink still pending from a second input given within 0.2 s would restart with the window and leave
+    // it looking inactive.
+    qzlist<qzguitimer*> blinks;
+    for (qzguitimer* timer : GetTimers())
+    {
+        if (timer != nullptr && timer->GetKind() == qzguitimer::kOnce && timer->GetEvent() == 63)
+        {
+            blinks.PushBack(timer);
+        }
+    }
+    for (qzguitimer* timer : blinks)
+    {
+        RemoveTimer(timer);
+    }
     qzguiwindow::Open();
     m_Detector->Reset(m_Controller);
 }

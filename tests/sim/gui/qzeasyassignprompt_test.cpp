@@ -466,6 +466,11 @@ TEST_F(qzeasyassignprompt_test, TwoKeyFunctionFromTheBarWaitsForTheSecondKey)
     EXPECT_EQ(done, 2);
     EXPECT_EQ(Slot(elevator).key1, kKeyF);
     EXPECT_EQ(Slot(elevator).key2, kKeyG);
+
+    // The second key came within the blink: the next opening shows the prompt active and keeps it so.
+    Open(elevator, false, qzeasyassignprompt::kFirstInput);
+    gui->Advance(0.3);
+    EXPECT_TRUE(prompt->IsActive());
 }
 
 TEST_F(qzeasyassignprompt_test, RefusesOtherKeysOnTheConsoleAndStaysOpen)
