@@ -34,7 +34,7 @@ const qzfunctioninfo* FunctionAt(int32_t function)
 
 qzstring Quoted(const qzstring& text)
 {
-    qzstring result = qzstring(" '");
+    qzstring result(" '");
     result.Append(text);
     result.Append(qzstring("'"));
     return result;
