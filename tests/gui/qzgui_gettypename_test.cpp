@@ -7,6 +7,7 @@
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
@@ -14,6 +15,8 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguilistboxpulldown.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
@@ -203,6 +206,9 @@ const catalogue_row kCatalogue[] = {
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguieditbox, qzguiframe>("qzguieditbox", "qzguiframe", "qzguieditbox", [](qzguiframe&) { return new qzguieditbox(0, true, 1000, 100); }),
+    Row<qzguilistbox, qzguieditbox>("qzguilistbox", "qzguieditbox", "qzguieditbox"),
+    Row<qzguilistboxpulldown, qzguiframe>("qzguilistboxpulldown", "qzguiframe", "qzguilistboxpulldown", [](qzguiframe&) { return new qzguilistboxpulldown(nullptr); }),
     Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
     Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
     Row<qzguiokcancelframe, qzguiframe>("qzguiokcancelframe", "qzguiframe", kDefaultSkin),
