@@ -99,8 +99,14 @@ qzguiitem::~qzguiitem()
 {
     if (qzgui_Focus == this)
     {
-        // The root's own deletion leaves no focus rather than a dangling one.
+        // The ancestors' focus marks go with it; the root's own deletion leaves no focus rather than a dangling one.
+        qzguiitem::MarkFocusPath(0);
         qzgui_Focus = qzgui_Root != this ? qzgui_Root : nullptr;
+    }
+    // Deleted directly while its frame still lists it: the frame lets go of it before the object base detaches it.
+    if (auto* frame = dynamic_cast<qzguiframe*>(GetHolder()))
+    {
+        frame->ForgetChild(this);
     }
     if (qzgui_Root == this)
     {
