@@ -103,10 +103,14 @@ qzguiitem::~qzguiitem()
         qzguiitem::MarkFocusPath(0);
         qzgui_Focus = qzgui_Root != this ? qzgui_Root : nullptr;
     }
-    // Deleted directly while its frame still lists it: the frame lets go of it before the object base detaches it.
-    if (auto* frame = dynamic_cast<qzguiframe*>(GetHolder()))
+    // Deleted directly while its frame still lists it: the frame lets go of it before the object base detaches it,
+    // and so do the frames above, which may name it (a menu bar that went into a nested frame).
+    for (qzguiobject* holder = GetHolder(); holder != nullptr; holder = holder->GetHolder())
     {
-        frame->ForgetChild(this);
+        if (auto* frame = dynamic_cast<qzguiframe*>(holder))
+        {
+            frame->ForgetChild(this);
+        }
     }
     if (qzgui_Root == this)
     {

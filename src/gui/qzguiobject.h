@@ -150,7 +150,6 @@ public:
 
     const qzlist<qzguitimer*, 8>& GetTimers() const { return m_Timers; }
 
-protected:
     // The object whose child list holds this one (AttachChild, until DetachChild or DeleteChildren), which the
     // parent field need not be.
     qzguiobject* GetHolder() const { return m_Holder; }
