@@ -4,10 +4,13 @@
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
 #include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguitips.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscenemodel.h"
+#include "shell/module_config.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
@@ -402,6 +405,19 @@ void qzsim_programhost::CreateGui(bool, int32_t)
 {
     qzgui_Init();
     qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
+
+    // The help window exists closed from start-up on, so that any window may open it on its help id.
+    qzstring_u8 language("en");
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&](const qzsettings_sim& settings) { language = settings.language; });
+    }
+    const qzstring helpLanguage = qzstring::ConstructFromBytes(language);
+    qzguitips_Window = new qzguitips;
+    qzguitips::LoadHelpFile(qzstring("general_help"), qzstring("help/"), helpLanguage);
+    qzguitips::LoadHelpFile(qzstring("tipsoftheday"), qzstring("help/"), helpLanguage);
+    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(qzguitips_Window, 1, {});
+
     // Models registered while the windows were built show the user's units from the start.
     m_FrameHost.ApplyUnits();
 }
