@@ -13,6 +13,7 @@
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/qzcontrollers.h"
@@ -451,6 +452,17 @@ void qzsim_programhost::CreateControllerSetup()
     search->SetCallbackD([](void*)
                          { qzsim::PostCall([](void*, double) { qzcontrollers_rescan(true); }, nullptr, 0.0); });
     qzeasysetup_nointerfacewarning->AddAction(search);
+    // Quit leaves the program, as closing its window does.
+    auto* quit = new qzguiaction(47, nullptr, 0, nullptr);
+    quit->SetCallbackD(
+        [](void*)
+        {
+            if (qzapplication* application = qzapplication::GetInstance())
+            {
+                application->RequestExit(qzapplication::kQuit);
+            }
+        });
+    qzeasysetup_nointerfacewarning->AddAction(quit);
     // A Re-Scan of the selector hands the pilots their controllers again.
     auto* assign = new qzguiaction(37, nullptr, 0, nullptr);
     assign->SetCallbackD([](void*) { qzcontrollers_assign_players(); });

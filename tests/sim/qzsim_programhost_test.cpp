@@ -23,6 +23,9 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzeasyconfigselector.h"
+#include "sim/gui/qzeasyrcoffinfo.h"
+#include "sim/gui/qzeasysetup.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
@@ -298,6 +301,27 @@ TEST(qzsim_programhost, TheGuiItBuildsShowsValuesInTheUsersUnits)
     host.CreateGui(false, 1);
     EXPECT_EQ(height.FormatValue(), qzstring("328.08 ft"));
     host.DestroyGui();
+}
+
+TEST(qzsim_programhost, TheGuiItBuildsHoldsTheClosedControllerSetUp)
+{
+    qzsim_programhost host(nullptr, 640, 480);
+    host.CreateGui(false, 1);
+    ASSERT_NE(qzeasysetup_notifier, nullptr);
+    const qzguiitem* windows[] = {qzeasysetup_selector, qzeasysetup_nointerfacewarning, qzeasysetup_rcoffinfo};
+    for (const qzguiitem* window : windows)
+    {
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetParent(), qzgui_Root);
+        EXPECT_FALSE(window->IsShown());
+    }
+    // The program's answers are bound: a set-up done saves, Quit asks the (here absent) application to quit.
+    EXPECT_FALSE(qzeasysetup_notifier->GetBindings().IsEmpty());
+    qzeasysetup_notifier->SendEvent(46, nullptr);
+    qzeasysetup_nointerfacewarning->SendEvent(47, nullptr);
+    host.DestroyGui();
+    EXPECT_EQ(qzeasysetup_notifier, nullptr);
+    EXPECT_EQ(qzeasysetup_selector, nullptr);
 }
 
 TEST(qzsim_programhost, StartUpMakesTheClosedHelpWindowWithAPageForEveryHelpId)
