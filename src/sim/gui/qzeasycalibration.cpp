@@ -8,8 +8,8 @@
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
-#include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzeasysetup_texts.h"
+#include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzguieasystep.h"
 
 #include <string>
@@ -49,7 +49,8 @@ qzeasycalibration::qzeasycalibration()
     {
         m_HeaderCells[i] = new qzguiflat(0);
         m_HeaderCells[i]->SetNaturalSize(cells[i].width, 28);
-        m_HeaderCells[i]->AddChild(new qzguitext(cells[i].text.GetText(), 2, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 2, {}, 1);
+        m_HeaderCells[i]->AddChild(new qzguitext(cells[i].text.GetText(), 2, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 2,
+                                   {}, 1);
         m_HeaderRow->AddChild(m_HeaderCells[i], 4, {}, 1);
     }
 

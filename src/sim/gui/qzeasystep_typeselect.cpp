@@ -29,6 +29,7 @@ qzeasystep_typeselect::qzeasystep_typeselect(qzeasycalibration* wizard)
     : qzguieasystep(wizard, 0)
 {
     auto* row = new qzguiframe;
+    row->SetSizing(4, 4);
     for (int32_t k = 0; k < kChoices; ++k)
     {
         auto* picture = new qzguipicture;
@@ -37,8 +38,11 @@ qzeasystep_typeselect::qzeasystep_typeselect(qzeasycalibration* wizard)
         {
             picture->SetTexture(texture, kChoiceSize, kChoiceSize);
         }
+        picture->SetSizing(0, 0);
         picture->SetNaturalSize(kChoiceSize, kChoiceSize);
+        // Fitted to the picture, as the tab is fitted to it: a stretching frame inside a fitting one never settles.
         auto* holder = new qzguiframe;
+        holder->SetSizing(4, 4);
         holder->AddChild(picture, 1, qzguimargin(2), 1);
         auto* tab = new qzguitab(holder);
         qzguiobject_ConnectWith(tab, 5, this, 36, tab);
@@ -70,8 +74,9 @@ void qzeasystep_typeselect::Open()
     instruction.Append(qzstring("#g ("));
     if (qzcontroller_rc* controller = GetController())
     {
-        instruction.Append(CheckedLayout() == qzcontroller_rc::kLayoutKeyboard ? qzcontroller_rc_texts::Mouse()
-                                                                               : qzstring::ConstructFromBytes(controller->GetDevice().name));
+        instruction.Append(CheckedLayout() == qzcontroller_rc::kLayoutKeyboard
+                               ? qzcontroller_rc_texts::Mouse()
+                               : qzstring::ConstructFromBytes(controller->GetDevice().name));
     }
     instruction.Append(qzstring(")#!"));
     GetInstruction()->SetText(instruction);

@@ -47,6 +47,7 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     for (int32_t c = 0; c < kChannelBars; ++c)
     {
         m_Columns[c] = new qzguiframe;
+        m_Columns[c]->SetSizing(0, 0);
         m_Columns[c]->SetNaturalSize(28, 132);
         m_ChannelBars[c] = new qzguivaluebar(1, 0, false);
         m_ChannelBars[c]->SetSizing(1, 1);
@@ -58,10 +59,13 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     m_RightSide->AddChild(m_ChannelBox, 6, {}, 1);
 
     m_Picture = new qzguipicture;
+    m_Picture->SetSizing(0, 0);
     m_Picture->SetNaturalSize(kPictureSize, kPictureSize);
     m_LeftStick = new qzguiframe;
+    m_LeftStick->SetSizing(0, 0);
     m_LeftStick->SetNaturalSize(kStickSize, kStickSize);
     m_RightStick = new qzguiframe;
+    m_RightStick->SetSizing(0, 0);
     m_RightStick->SetNaturalSize(kStickSize, kStickSize);
     m_Picture->AddChild(m_LeftStick, 0, {}, 1);
     m_Picture->AddChild(m_RightStick, 0, {}, 1);

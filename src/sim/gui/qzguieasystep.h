@@ -83,11 +83,11 @@ public:
     void SetSingle(bool single) { m_Single = single; }
 
 private:
-    qzeasycalibration* m_Wizard = nullptr;         // owner, not owned
+    qzeasycalibration* m_Wizard = nullptr;           // owner, not owned
     qzguivaluebar* m_ChannelBars[kChannelBars] = {}; // each inside its column
     qzguiframe* m_Columns[kChannelBars] = {};        // children of the bar row
     qzcontroller_rc* m_Controller = nullptr;         // not owned; the placeholder until the wizard sets one
-    qzguiframebox* m_DescriptionBox = nullptr;      // children below
+    qzguiframebox* m_DescriptionBox = nullptr;       // children below
     qzguitext* m_DescriptionHeader = nullptr;
     qzguitext* m_Description = nullptr;
     qzguiprevnextcancelframe* m_Buttons = nullptr;

@@ -4,6 +4,7 @@
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguiflat.h"
 #include "gui/qzguiwindowbutton.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
@@ -22,7 +23,7 @@
 
 namespace
 {
-std::string Text(const qzstring& text)
+std::string WizardText(const qzstring& text)
 {
     return qztest_controller_compare::Text(text);
 }
@@ -98,11 +99,14 @@ protected:
         return out;
     }
 
-    std::string Header(int32_t step) const { return Text(wizard->GetStep(step)->GetDescriptionHeader()->GetText()); }
+    std::string Header(int32_t step) const
+    {
+        return WizardText(wizard->GetStep(step)->GetDescriptionHeader()->GetText());
+    }
 
     std::string NextText(int32_t step) const
     {
-        return Text(wizard->GetStep(step)->GetButtonFrame()->GetNextButton()->GetLabel()->GetText());
+        return WizardText(wizard->GetStep(step)->GetButtonFrame()->GetNextButton()->GetLabel()->GetText());
     }
 
     bool PreviousShown(int32_t step) const
@@ -110,17 +114,15 @@ protected:
         return wizard->GetStep(step)->GetButtonFrame()->GetPreviousButton()->IsShown();
     }
 
-    // Lays the open window out and clicks the item at its centre.
-    void Click(const qzguiitem& item)
-    {
-        gui.Advance(0.001);
-        qztest_gui::Click(item);
-    }
+    // What a click on the item raises; the harness has no skin shapes for the tabs' and buttons' hit tests.
+    static void Click(qzguiitem& item) { item.SendEvent(5, nullptr); }
 
     qzguibutton* Button(int which) const
     {
         qzguiprevnextcancelframe* frame = wizard->GetCurrentStep()->GetButtonFrame();
-        return which == 48 ? frame->GetPreviousButton() : which == 49 ? frame->GetNextButton() : frame->GetCancelButton();
+        return which == 48   ? frame->GetPreviousButton()
+               : which == 49 ? frame->GetNextButton()
+                             : frame->GetCancelButton();
     }
 
     qztest_gui gui;
@@ -143,7 +145,7 @@ TEST_F(qzeasycalibration_run, FullSetupOfTheUsbInterfaceNumbersFiveSteps)
     EXPECT_EQ(wizard->GetCurrentStep(), wizard->GetStep(1));
     EXPECT_TRUE(wizard->GetStep(1)->IsShown());
     EXPECT_FALSE(wizard->GetStep(0)->IsShown());
-    EXPECT_EQ(Text(static_cast<const qzguitext*>(wizard->GetTitleItem())->GetText()), "Orvinel RC 9 EasySetup");
+    EXPECT_EQ(WizardText(static_cast<const qzguitext*>(wizard->GetTitleItem())->GetText()), "Orvinel RC 9 EasySetup");
     for (int32_t i = 1; i <= 5; ++i)
     {
         SCOPED_TRACE(i);
@@ -224,6 +226,7 @@ TEST_F(qzeasycalibration_run, CalibrationAndFunctionSetupNeedACalibratedControll
         std::vector<int32_t> sequence;
         int32_t player;
     };
+
     const start_case cases[] = {{"calibration", false, {1, 2, 3, 4, 5}, 0},
                                 {"calibration", true, {1, 2}, 0},
                                 {"functions", false, {1, 2, 3, 4, 5}, 0},
@@ -393,4 +396,17 @@ TEST_F(qzeasycalibration_run, AControllerDeletedWhileHiddenIsForgotten)
     gui.Advance(0.05);
     EXPECT_EQ(wizard->GetController(), d.get());
     wizard->SendEvent(47, nullptr);
+}
+
+TEST_F(qzeasycalibration_run, StepsShowTheirTextsAndTheModeOneTextMatchesTheStickTable)
+{
+    EXPECT_EQ(WizardText(wizard->GetStep(2)->GetInstruction()->GetText()), "Center all controls");
+    EXPECT_EQ(WizardText(wizard->GetStep(3)->GetTitle()), "Stick Assignment");
+    EXPECT_EQ(WizardText(wizard->GetStep(1)->GetInstruction()->GetText()),
+              "Move all controls to their limits in all directions");
+    const std::string modes = WizardText(wizard->GetStep(4)->GetDescription()->GetText());
+    EXPECT_NE(modes.find("'Mode 1' is equally popular: Elevator and Rudder on the left stick, Throttle and Aileron "
+                         "on the right stick."),
+              std::string::npos);
+    EXPECT_EQ(wizard->GetHeaderCell(2)->GetChildren().GetCount() > 0, true);
 }

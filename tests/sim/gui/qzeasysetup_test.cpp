@@ -142,20 +142,17 @@ TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
 {
     qzcontroller_rc* controller = PlayerController();
     ASSERT_NE(controller, nullptr);
+    // Each entry starts the wizard on the player's controller: uncalibrated, always the full set-up.
+    void (*const entries[])(int32_t) = {&qzeasysetup_ConfigureForPlayer, &qzeasysetup_CalibrateForPlayer,
+                                        &qzeasysetup_AssignFunctionsForPlayer, &qzeasysetup_AdvancedSetupForPlayer};
+    for (auto entry : entries)
     {
-        qztest_logcapture log;
-        qzeasysetup_ConfigureForPlayer(0);
-        qzeasysetup_CalibrateForPlayer(0);
-        qzeasysetup_AssignFunctionsForPlayer(0);
-        qzeasysetup_AdvancedSetupForPlayer(0); // uncalibrated: the full set-up instead
-        const std::string text = log.GetText();
-        size_t count = 0;
-        for (size_t at = text.find("(set-up wizard not built yet)"); at != std::string::npos;
-             at = text.find("(set-up wizard not built yet)", at + 1))
-        {
-            ++count;
-        }
-        EXPECT_EQ(count, 4u);
+        entry(0);
+        EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+        EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+        EXPECT_EQ(qzeasysetup_wizard->GetSequence().GetCount(), 6u);
+        qzeasysetup_wizard->SendEvent(47, nullptr);
+        EXPECT_FALSE(qzeasysetup_wizard->IsShown());
     }
     controller->SetIsCalibrated(1);
     qztest_logcapture log;

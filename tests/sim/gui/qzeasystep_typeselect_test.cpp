@@ -19,7 +19,7 @@
 
 namespace
 {
-std::string Text(const qzstring& text)
+std::string TypeText(const qzstring& text)
 {
     return qztest_controller_compare::Text(text);
 }
@@ -75,7 +75,7 @@ TEST_F(qzeasystep_typeselect_run, OpensWithNothingChosenAndTheDeviceNamedInGreen
         SCOPED_TRACE(layout);
         qztest_controller_ptr c = OpenOn(2, layout);
         ASSERT_TRUE(step->IsShown());
-        EXPECT_EQ(Text(step->GetInstruction()->GetText()), instruction);
+        EXPECT_EQ(TypeText(step->GetInstruction()->GetText()), instruction);
         EXPECT_EQ(step->GetButtonFrame()->GetNextButton()->GetState(), qzguiitem::kDisabled);
         EXPECT_FALSE(step->GetChannelBox()->IsShown());
         for (int32_t k = 0; k < qzeasystep_typeselect::kChoices; ++k)
@@ -127,10 +127,11 @@ TEST_F(qzeasystep_typeselect_run, BarsShowRawReadingsOnTheDevicesOwnRange)
         bool button;
         float value;
     };
+
     const bar_case cases[] = {
-        {0, 0, false, -1.0f},     {65536, 0, false, 0.0f},     {131072, 1, false, 1.0f},
-        {-65536, 2, false, -1.0f}, {32768, 3, false, 0.5f},     {65536, 2, false, 1.0f},
-        {-65536, 0, true, -1.0f},  {65535, 1, true, 0.99998f},  {65535, 2, true, 0.99998f},
+        {0, 0, false, -1.0f},      {65536, 0, false, 0.0f},    {131072, 1, false, 1.0f},
+        {-65536, 2, false, -1.0f}, {32768, 3, false, 0.5f},    {65536, 2, false, 1.0f},
+        {-65536, 0, true, -1.0f},  {65535, 1, true, 0.99998f}, {65535, 2, true, 0.99998f},
     };
     for (const bar_case& each : cases)
     {
@@ -149,7 +150,7 @@ TEST_F(qzeasystep_typeselect_run, BarsShowRawReadingsOnTheDevicesOwnRange)
     EXPECT_NEAR(step->GetChannelBar(2)->GetModel().GetValue(), 1.0f, 1e-4f);
     EXPECT_EQ(step->GetChannelBar(0)->GetFillMode(), qzguivaluebar::kFromReference);
     EXPECT_EQ(step->GetChannelBar(2)->GetFillMode(), qzguivaluebar::kFromMinimum);
-    EXPECT_EQ(Text(step->GetChannelBar(2)->GetValueText()->GetText()), Text(c->GetChannelName(2)));
+    EXPECT_EQ(TypeText(step->GetChannelBar(2)->GetValueText()->GetText()), TypeText(c->GetChannelName(2)));
     EXPECT_TRUE(step->GetChannelColumn(2)->IsShown());
     EXPECT_FALSE(step->GetChannelColumn(3)->IsShown());
     wizard->SendEvent(47, nullptr);
