@@ -2,9 +2,11 @@
 
 #include "core/qzmemory.h"
 #include "gui/qzgui_standardtexts.h"
+#include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
@@ -70,7 +72,30 @@ qzeasycalibration::qzeasycalibration()
         step->AddChild(step->GetRightSide(), 5, qzguimargin(8), 1);
         step->Close();
     }
+    AddCalibrationOverlays();
     SetController(qzeasysetup_placeholder);
+}
+
+void qzeasycalibration::AddCalibrationOverlays()
+{
+    // The limit and centre steps draw their moving controls over the device picture.
+    for (int32_t i = 1; i <= 2; ++i)
+    {
+        auto* overlay = new qzguipicture;
+        overlay->SetSizing(0, 0);
+        overlay->SetNaturalSize(256, 256);
+        m_Steps[i]->GetPicture()->AddChild(overlay, 1, {}, 0);
+        m_Steps[i]->SetOverlay(overlay);
+    }
+    // The limit step asks through the warning whether channels that never moved are meant so.
+    qzguiwindow* warning = qzeasysetup_uncalibratedwarning;
+    if (warning != nullptr && warning->GetParent() == nullptr && qzgui_Root != nullptr)
+    {
+        qzguiobject_Connect(warning, 46, m_Steps[1], 46);
+        qzguiobject_Connect(warning, 47, m_Steps[1], 47);
+        static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(warning, 1, {});
+        warning->Close();
+    }
 }
 
 qzeasycalibration::~qzeasycalibration()

@@ -76,6 +76,11 @@ public:
 
     qzguitext* GetInstruction() const { return m_Instruction; }
 
+    // The picture drawn over the device picture by the calibration steps (1 and 2); none for the others.
+    qzguipicture* GetOverlay() const { return m_Overlay; }
+
+    void SetOverlay(qzguipicture* overlay) { m_Overlay = overlay; }
+
     const qzstring& GetTitle() const { return m_Title; }
 
     bool IsSingle() const { return m_Single; }
@@ -97,6 +102,7 @@ private:
     qzguiframe* m_LeftStick = nullptr;
     qzguiframe* m_RightStick = nullptr;
     qzguitext* m_Instruction = nullptr;
+    qzguipicture* m_Overlay = nullptr; // child of the picture, or none
     qzstring m_Title;
     bool m_Single = false;
     int32_t m_Index = 0;

@@ -1,10 +1,10 @@
 #include "core/qzmemory.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
+#include "gui/qzguiflat.h"
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitext.h"
-#include "gui/qzguiflat.h"
 #include "gui/qzguiwindowbutton.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
@@ -340,6 +340,14 @@ TEST_F(qzeasycalibration_run, TypeNamesStayWhatTheToolkitTests)
     EXPECT_TRUE(wizard->IsExclusive());
     EXPECT_FALSE(wizard->IsShown());
     EXPECT_EQ(wizard->GetController(), qzeasysetup_placeholder);
+
+    // The calibration steps' overlays, and the warning the limit step asks through, closed in the root.
+    EXPECT_NE(wizard->GetStep(1)->GetOverlay(), nullptr);
+    EXPECT_NE(wizard->GetStep(2)->GetOverlay(), nullptr);
+    EXPECT_EQ(wizard->GetStep(3)->GetOverlay(), nullptr);
+    ASSERT_NE(qzeasysetup_uncalibratedwarning, nullptr);
+    EXPECT_EQ(qzeasysetup_uncalibratedwarning->GetParent(), &qztest_gui::Root());
+    EXPECT_FALSE(qzeasysetup_uncalibratedwarning->IsShown());
 }
 
 TEST_F(qzeasycalibration_run, BadStartsAndLayoutsAreHarmless)

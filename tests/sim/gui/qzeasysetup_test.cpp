@@ -86,9 +86,9 @@ TEST_F(qzeasysetup_windows, CreateWindowsBuildsNotifierPlaceholderAndClosedRootW
     EXPECT_TRUE(qzeasysetup_wizard->IsModal());
     EXPECT_TRUE(qzeasysetup_wizard->IsExclusive());
     EXPECT_EQ(qzeasysetup_assignprompt->GetTimers().GetCount(), 1u);
-    // The wizard takes the uncalibrated warning into the tree itself.
+    // The wizard takes the uncalibrated warning into the tree itself when it binds it to its limit step.
     ASSERT_NE(qzeasysetup_uncalibratedwarning, nullptr);
-    EXPECT_FALSE(IsRootChild(qzeasysetup_uncalibratedwarning));
+    EXPECT_TRUE(IsRootChild(qzeasysetup_uncalibratedwarning));
 }
 
 TEST_F(qzeasysetup_windows, CreateWindowsTwiceReplacesPlaceholderWithoutLeaks)
