@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench bench-frame deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art
+.PHONY: run test bench bench-frame deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
 
 deps:
 	bash scripts/install-deps
@@ -110,6 +110,12 @@ launch-aids: build-release
 # Remakes the sample helicopter under data/aircraft/trainerheli; its tests check that the committed files match.
 heli: build-release
 	./build/release/tools/make_heli/make_heli data/aircraft/trainerheli
+
+# Remakes the help files under data/help (the help pages of the contest and training windows and the tips of the
+# day); their test checks that the committed files match.
+help: build-release
+	mkdir -p data/help
+	./build/release/tools/make_help/make_help data/help
 
 # Remakes the sample quadcopter under data/aircraft/trainerquad; its tests check that the committed files match.
 quad: build-release

@@ -780,6 +780,14 @@ qzguiitem* qzguiframe::FindTextItem()
     return nullptr;
 }
 
+void qzguiframe::ApplyAlternateStyle()
+{
+    for (qzguiitem* child : m_All)
+    {
+        child->ApplyAlternateStyle();
+    }
+}
+
 int qzguiframe::Contains(const qzguiitem* item) const
 {
     for (const qzguiitem* child : m_All)

@@ -61,6 +61,8 @@ public:
     qzguiitem* FindDefaultButton(int kind) override;
     void OnClosed() override;
     qzguiitem* FindTextItem() override;
+    // Passed to every child.
+    void ApplyAlternateStyle() override;
     int Contains(const qzguiitem* item) const override;
     void UpdateChildClips() override;
     void ResetScrollBars() override;

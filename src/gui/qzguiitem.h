@@ -149,6 +149,9 @@ public:
 
     virtual qzguiitem* FindTextItem() { return nullptr; }
 
+    // The see-through look that view and contest windows give their widgets; widgets set their colours.
+    virtual void ApplyAlternateStyle() {}
+
     virtual int Contains(const qzguiitem* /*item*/) const { return 0; }
 
     virtual void UpdateChildClips() {}

@@ -2,6 +2,9 @@
 
 #include "core/qzstring.h"
 #include "gui/qzgui_log.h"
+#include "gui/qzguiflat.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguiselectorframe.h"
 
 #include <algorithm>
 #include <string>
@@ -22,18 +25,11 @@ void Resize(qzguiframe* frame, int width, int height)
 
 qzguitable::qzguitable(int columns, int rows, int mode, int selection, int singleSelection)
 {
-    (void)singleSelection;
     if (columns < 1)
     {
         qzgui_Log("table of %s columns made with one\n",
                   qzstring::ConstructFromChars(32, std::to_string(columns).c_str()));
         columns = 1;
-    }
-    if (selection != 0 || mode == 4)
-    {
-        qzgui_Log("%s\n", qzstring("table selection and header not built yet"));
-        selection = 0;
-        mode = 3;
     }
     m_Columns = columns;
     m_Mode = mode;
@@ -43,7 +39,18 @@ qzguitable::qzguitable(int columns, int rows, int mode, int selection, int singl
         m_Measured.PushBack(0);
         m_Fixed.PushBack(0);
     }
+    if (selection != 0)
+    {
+        m_Group = new qzguiselectablegroup(singleSelection == 1 ? 1 : 0, 0);
+        AttachChild(m_Group);
+        qzguiobject_ConnectWith(m_Group, 50, this, 50, m_Group);
+    }
     SetSizing(4, 4);
+    if (mode == 4)
+    {
+        AddHeaderRow();
+        --rows;
+    }
     for (int r = 0; r < rows; ++r)
     {
         AddRow();
@@ -53,15 +60,47 @@ qzguitable::qzguitable(int columns, int rows, int mode, int selection, int singl
 
 qzguitable::~qzguitable() = default;
 
+void qzguitable::AddHeaderRow()
+{
+    m_HeaderRow = new qzguiframe();
+    m_HeaderRow->SetSizing(4, 4);
+    InsertLayoutChild(m_HeaderRow, 12, {}, 1);
+    m_Rows.PushBack(m_HeaderRow);
+    for (int64_t c = 0; c < m_Columns; ++c)
+    {
+        auto* cell = new qzguiflat(0);
+        cell->SetHitMode(3);
+        cell->ApplySkin();
+        cell->SetNaturalSize(0, 0);
+        cell->SetSize(0, 0);
+        cell->SetSizing(4, 4);
+        m_Cells.PushBack(cell);
+        m_HeaderRow->InsertLayoutChild(cell, 18, {}, 1);
+    }
+    ++m_RowCount;
+}
+
+qzguiframe* qzguitable::MakePart(bool selectable)
+{
+    if (!selectable)
+    {
+        return new qzguiframe();
+    }
+    auto* entry = new qzguiselectorframe(0);
+    m_Group->AddMember(entry);
+    entry->SetDragMode(m_RowDragMode);
+    return entry;
+}
+
 void qzguitable::AddRow()
 {
-    auto* row = new qzguiframe();
+    qzguiframe* row = MakePart(m_Selection == 1 && m_Group != nullptr);
     m_Rows.PushBack(row);
     row->SetSizing(m_Mode == 0 || m_Mode == 1 ? 0 : 4, 4);
     InsertLayoutChild(row, 12, {}, 1);
     for (int64_t c = 0; c < m_Columns; ++c)
     {
-        auto* cell = new qzguiframe();
+        qzguiframe* cell = MakePart(m_Selection == 2 && m_Group != nullptr);
         m_Cells.PushBack(cell);
         cell->SetNaturalSize(10000, 0);
         cell->SetSize(10000, 0);
@@ -96,17 +135,40 @@ void qzguitable::AddCell(qzguiitem* item, int code, const qzguimargin& margin)
 
 void qzguitable::Clear()
 {
+    // The group's pointers go first, so that it never refers to a deleted row.
+    if (m_Group != nullptr)
+    {
+        m_Group->ClearMembers();
+    }
+    if (m_HeaderRow != nullptr)
+    {
+        RemoveChild(m_HeaderRow);
+        DeleteAllChildren();
+        while (static_cast<int64_t>(m_Cells.count) > m_Columns)
+        {
+            m_Cells.RemoveAt(m_Cells.count - 1);
+        }
+        m_Rows.Clear();
+        m_Rows.PushBack(m_HeaderRow);
+        m_Filled = m_Columns;
+        m_FillIndex = static_cast<int64_t>(m_Cells.count);
+        m_RowCount = 1;
+        InsertLayoutChild(m_HeaderRow, 12, {}, 1);
+        InvalidateLayout();
+        return;
+    }
     DeleteAllChildren();
     m_Rows.Clear();
     m_Cells.Clear();
     m_Filled = 0;
     m_RowCount = 0;
     m_FillIndex = 0;
+    InvalidateLayout();
 }
 
 void qzguitable::RemoveRow(int row)
 {
-    if (row < 0 || row >= static_cast<int64_t>(m_Rows.count))
+    if (row < 0 || row >= static_cast<int64_t>(m_Rows.count) || m_Rows[static_cast<std::uint64_t>(row)] == m_HeaderRow)
     {
         qzgui_Log("table has no row %s to remove\n", qzstring::ConstructFromChars(32, std::to_string(row).c_str()));
         return;
@@ -120,6 +182,20 @@ void qzguitable::RemoveRow(int row)
         m_Cells.RemoveAt(static_cast<std::uint64_t>(row * m_Columns));
     }
     --m_RowCount;
+    if (m_Group != nullptr)
+    {
+        // The members are rebuilt from what is left, so that none refers to a deleted row; the selection goes.
+        m_Group->ClearMembers();
+        const qzlist<qzguiframe*>& parts = m_Selection == 1 ? m_Rows : m_Cells;
+        for (qzguiframe* part : parts)
+        {
+            if (auto* entry = dynamic_cast<qzguiselectorframe*>(part))
+            {
+                entry->SetSelected(false);
+                m_Group->AddMember(entry);
+            }
+        }
+    }
     // The next child goes just after the last cell holding one, so a partly filled row that was taken out
     // leaves no hole and no count of children that are gone.
     int64_t next = 0;
@@ -130,6 +206,10 @@ void qzguitable::RemoveRow(int row)
             next = static_cast<int64_t>(i);
             break;
         }
+    }
+    if (m_HeaderRow != nullptr)
+    {
+        next = std::max(next, m_Columns);
     }
     m_FillIndex = next;
     m_Filled = next;
@@ -169,7 +249,7 @@ void qzguitable::LayoutAxis(int axis)
 
 void qzguitable::PlaceAxis(int axis)
 {
-    if (m_Mode != 0 && m_Mode != 1 && m_Mode != 3)
+    if (m_Mode != 0 && m_Mode != 1 && m_Mode != 3 && m_Mode != 4)
     {
         qzguiframe::PlaceAxis(axis);
         return;
@@ -209,6 +289,11 @@ void qzguitable::Layout()
             ++k;
         }
     }
+    if (m_Mode == 4)
+    {
+        LayoutUnderHeader();
+        return;
+    }
     if (m_Mode != 0 && m_Mode != 1 && m_Mode != 3)
     {
         return;
@@ -245,4 +330,32 @@ void qzguitable::Layout()
         height += row->GetHeight();
     }
     Resize(this, width, height);
+}
+
+void qzguitable::LayoutUnderHeader()
+{
+    if (m_HeaderRow == nullptr)
+    {
+        return;
+    }
+    m_HeaderRow->LayoutAxis(0);
+    m_HeaderRow->LayoutAxis(1);
+    const int headerWidth = m_HeaderRow->GetWidth();
+    int height = m_HeaderRow->IsShown() ? m_HeaderRow->GetHeight() : 0;
+    const auto columns = static_cast<std::uint64_t>(m_Columns);
+    for (std::uint64_t r = 1; r < m_Rows.count; ++r)
+    {
+        qzguiframe* row = m_Rows[r];
+        if (!row->IsShown())
+        {
+            continue;
+        }
+        for (std::uint64_t c = 0; c < columns; ++c)
+        {
+            Resize(m_Cells[r * columns + c], m_Cells[c]->GetWidth(), row->GetHeight());
+        }
+        Resize(row, headerWidth, row->GetHeight());
+        height += row->GetHeight();
+    }
+    Resize(this, headerWidth, height);
 }

@@ -2,14 +2,18 @@
 #include "core/qzlist.h"
 #include "gui/qzguiframe.h"
 
+class qzguiselectablegroup;
+
 // A grid: a vertical stack of row frames, each with one cell frame per column. Children fill the cells row by row,
 // left to right, and the layout gives every row the same column widths. Rows and cells are children of the frame
-// lists; the row and cell lists only refer to them.
+// lists; the row and cell lists only refer to them. Selection kind 1 makes the rows, 2 the cells select-on-press
+// selector frames of one group, which the table owns as a child object and whose event 50 the table raises with
+// the group as parameter. Mode 4 has a header row of flat cells whose widths the data rows take.
 class qzguitable : public qzguiframe
 {
 public:
-    // Modes 0-3; selection kinds 1 and 2 and the header row of mode 4 are not built yet (logged, mode 3 without
-    // selection instead). A column count below 1 counts as 1.
+    // Modes 0-4; selection 0 nothing, 1 rows, 2 cells selectable; single selection 1 one at a time, 0 several with
+    // Ctrl and Shift. A column count below 1 counts as 1.
     qzguitable(int columns, int rows, int mode, int selection, int singleSelection);
     ~qzguitable() override;
 
@@ -41,6 +45,19 @@ public:
 
     int32_t GetMode() const { return m_Mode; }
 
+    // The detailed list switches its table to the fixed widths it copies in.
+    void SetMode(int mode) { m_Mode = mode; }
+
+    int32_t GetSelectionKind() const { return m_Selection; }
+
+    // None when nothing is selectable.
+    qzguiselectablegroup* GetGroup() const { return m_Group; }
+
+    // None unless mode 4.
+    qzguiframe* GetHeaderRow() const { return m_HeaderRow; }
+
+    int32_t GetRowDragMode() const { return m_RowDragMode; }
+
     const qzlist<qzguiframe*>& GetRows() const { return m_Rows; }
 
     const qzlist<qzguiframe*>& GetCells() const { return m_Cells; }
@@ -50,6 +67,12 @@ public:
     qzlist<int32_t>& GetFixedWidths() { return m_Fixed; }
 
 private:
+    void AddHeaderRow();
+    // Mode 4: the data rows take the header cells' widths.
+    void LayoutUnderHeader();
+    // A selector frame joined to the group, or a plain frame.
+    qzguiframe* MakePart(bool selectable);
+
     qzlist<qzguiframe*> m_Rows;
     qzlist<qzguiframe*> m_Cells; // row-major: row r, column c at r * columns + c
     int32_t m_RowDragMode = 0;
@@ -60,5 +83,7 @@ private:
     qzlist<int32_t> m_Fixed;
     int64_t m_FillIndex = 0;
     int32_t m_Mode = 0;
+    qzguiframe* m_HeaderRow = nullptr; // a child; none unless mode 4
     int32_t m_Selection = 0;
+    qzguiselectablegroup* m_Group = nullptr; // a child object; none without selection
 };

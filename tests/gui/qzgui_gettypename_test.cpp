@@ -6,7 +6,9 @@
 #include "gui/qzguicancelframe.h"
 #include "gui/qzguicheck.h"
 #include "gui/qzguicheckbox.h"
+#include "gui/qzguidetailedlist.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguienteripbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
@@ -14,6 +16,9 @@
 #include "gui/qzguikeyicon.h"
 #include "gui/qzguikeyselecticon.h"
 #include "gui/qzguilist.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguilistboxpulldown.h"
+#include "gui/qzguiloaddialog.h"
 #include "gui/qzguimainframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguimenuselector.h"
@@ -37,6 +42,7 @@
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguirecordicon.h"
+#include "gui/qzguisavedialog.h"
 #include "gui/qzguiscreen.h"
 #include "gui/qzguiscrollbarx.h"
 #include "gui/qzguiscrollbary.h"
@@ -57,6 +63,8 @@
 #include "gui/qzguitabframe.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitips.h"
+#include "gui/qzguitipspage.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguitoolbar.h"
 #include "gui/qzguitree.h"
@@ -142,6 +150,7 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiscreen, qzguiframe>("qzguiscreen", "qzguiframe", kDefaultSkin),
     Row<qzguilist, qzguiframe>("qzguilist", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguilist(0); }),
     Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 0, 0, 0); }),
+    Row<qzguitable, qzguiframe>("qzguitable", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitable(2, 2, 4, 1, 0); }),
     Row<qzguinodebox, qzguiitem>("qzguinodebox", "qzguiitem", "qzguinodebox"),
     Row<qzguinodeline, qzguiitem>("qzguinodeline", "qzguiitem", "qzguinodeline"),
     Row<qzguinode, qzguitable>("qzguinode", "qzguitable", kDefaultSkin, [](qzguiframe&) { return new qzguinode(new qzguiitem, nullptr); }),
@@ -153,6 +162,7 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiquicklaunch, qzguiframe>("qzguiquicklaunch", "qzguiframe", kDefaultSkin),
     Row<qzguiquicklaunchicon, qzguipicture>("qzguiquicklaunchicon", "qzguipicture", "qzguiquicklaunchicon"),
     Row<qzguiwhitebox, qzguiframe>("qzguiwhitebox", "qzguiframe", "qzguiwhitebox"),
+    Row<qzguidetailedlist, qzguiwhitebox>("qzguidetailedlist", "qzguiwhitebox", "qzguiwhitebox", [](qzguiframe&) { return new qzguidetailedlist(std::span<const qzstring>{}, {}, false); }),
     Row<qzguivalue<int32_t>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<int32_t>(0, 14); }),
     Row<qzguivalue<float>, qzguitext>("qzguivalue", "qzguitext", kDefaultSkin, [](qzguiframe&) { return new qzguivalue<float>(0, 14); }),
     Row<qzguivaluebox<int32_t>, qzguiwhitebox>("qzguivaluebox", "qzguiwhitebox", "qzguiwhitebox"),
@@ -200,9 +210,16 @@ const catalogue_row kCatalogue[] = {
     Row<qzguiseparatorh, qzguiitem>("qzguiseparatorh", "qzguiitem", "qzguiseparatorh"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow"),
     Row<qzguiwindow, qzguiframe>("qzguiwindow", "qzguiframe", "qzguiwindow", [](qzguiframe&) { return new qzguiwindow(1); }),
+    Row<qzguiloaddialog, qzguiwindow>("qzguiloaddialog", "qzguiwindow", "qzguiwindow", [](qzguiframe&) { return new qzguiloaddialog(true); }),
+    Row<qzguisavedialog, qzguiloaddialog>("qzguisavedialog", "qzguiloaddialog", "qzguiwindow", [](qzguiframe&) { return new qzguisavedialog(0, false); }),
     Row<qzguimainframe, qzguiframe>("qzguimainframe", "qzguiframe", "qzguimainframe"),
     Row<qzguititlebar, qzguiframe>("qzguititlebar", "qzguiframe", "qzguititlebar", [](qzguiframe&) { return new qzguititlebar(nullptr); }),
+    Row<qzguitips, qzguiwindow>("qzguiwindow", "qzguiwindow", "qzguiwindow"),
+    Row<qzguitipspage, qzguiframe>("qzguiframe", "qzguiframe", kDefaultSkin, [](qzguiframe&) { return new qzguitipspage(qzstring("Limbo"), qzstring(), qzstring("Fly under#the bar"), qzstring("limbo"), qzstring("help/")); }),
     Row<qzguiwindowbutton, qzguiitem>("qzguiwindowbutton", "qzguiitem", "qzguiwindowbutton", [](qzguiframe&) { return new qzguiwindowbutton(qzguiwindowbutton::kRestore); }),
+    Row<qzguieditbox, qzguiframe>("qzguieditbox", "qzguiframe", "qzguieditbox", [](qzguiframe&) { return new qzguieditbox(0, true, 1000, 100); }),
+    Row<qzguilistbox, qzguieditbox>("qzguilistbox", "qzguieditbox", "qzguieditbox"),
+    Row<qzguilistboxpulldown, qzguiframe>("qzguilistboxpulldown", "qzguiframe", "qzguilistboxpulldown", [](qzguiframe&) { return new qzguilistboxpulldown(nullptr); }),
     Row<qzguiokframe, qzguiframe>("qzguiokframe", "qzguiframe", kDefaultSkin),
     Row<qzguicancelframe, qzguiframe>("qzguicancelframe", "qzguiframe", kDefaultSkin),
     Row<qzguiokcancelframe, qzguiframe>("qzguiokcancelframe", "qzguiframe", kDefaultSkin),

@@ -1,3 +1,5 @@
+#include "gui/qzgui_testselect.h"
+#include "gui/qzguiflat.h"
 #include "gui/qzguitable.h"
 #include "support/qztest_logcapture.h"
 
@@ -216,18 +218,16 @@ TEST(qzguitable, IndicesOutsideTheTableAreRefused)
     EXPECT_EQ(log.Count("to remove"), 2);
 }
 
-TEST(qzguitable, UnbuiltKindsAndZeroColumnsFallBackWithALogLine)
+TEST(qzguitable, ZeroColumnsFallBackToOneWithALogLine)
 {
     qztest_logcapture log;
-    qzguitable selectable(3, 1, 1, 1, 1);
-    EXPECT_EQ(selectable.GetMode(), 3);
-    qzguitable header(3, 1, 4, 0, 0);
-    EXPECT_EQ(header.GetMode(), 3);
-    EXPECT_EQ(log.Count("table selection and header not built yet"), 2);
     qzguitable none(0, 0, 0, 0, 0);
     EXPECT_EQ(none.GetColumnCount(), 1);
+    EXPECT_EQ(none.GetGroup(), nullptr);
+    EXPECT_EQ(none.GetHeaderRow(), nullptr);
     none.AddCell(Box(5, 5), 18, {});
     EXPECT_EQ(none.GetRowCount(), 1);
+    EXPECT_EQ(log.Count("columns made with one"), 1);
 }
 
 TEST(qzguitable, LaysOutInsideAFrameAndPlacesCellContentByColumn)
@@ -253,4 +253,220 @@ TEST(qzguitable, LaysOutInsideAFrameAndPlacesCellContentByColumn)
     // The rows stack downwards: the first row on top.
     EXPECT_GT(table->GetRows()[0]->GetRect().y, table->GetRows()[1]->GetRect().y);
     delete window;
+}
+
+namespace
+{
+// A started GUI with a table shown on the root, lower-left corner at (100, 100), laid out again after every fill.
+class qzguitable_gui : public ::testing::Test
+{
+protected:
+    qzguitable_gui()
+    {
+        qzgui_ShiftHeld = 0;
+        qzgui_ControlHeld = 0;
+    }
+
+    qzguitable* Show(qzguitable* table)
+    {
+        qzguiframe& root = qztest_gui::Root();
+        root.AddFreeChild(table, 0, {});
+        table->Open();
+        table->SetPosition(100, 100);
+        Relayout(table);
+        return table;
+    }
+
+    static void Relayout(qzguitable* table)
+    {
+        qztest_gui::Root().Relayout();
+        table->InvalidateLayout();
+        table->Relayout();
+    }
+
+    static qzguiselectorframe* Member(const qzguitable& table, int index)
+    {
+        return table.GetGroup()->GetMembers()[static_cast<std::uint64_t>(index)];
+    }
+
+    qztest_gui gui;
+};
+} // namespace
+
+TEST_F(qzguitable_gui, SelectableRowsOrCellsJoinTheTablesGroup)
+{
+    struct Case
+    {
+        int selection;
+        int single;
+        std::size_t members; // for two columns and three rows
+    };
+
+    const Case cases[] = {{1, 1, 3}, {1, 0, 3}, {2, 1, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "selection " << c.selection << ", single " << c.single);
+        qzguitable table(2, 1, 1, c.selection, c.single);
+        for (int i = 0; i < 5; ++i)
+        {
+            table.AddCell(Box(5, 5), 18, {});
+        }
+        qzguiselectablegroup* group = table.GetGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetParent(), &table);
+        EXPECT_EQ(group->IsSingleSelection(), c.single == 1);
+        ASSERT_EQ(group->GetMembers().count, c.members);
+        const qzlist<qzguiframe*>& parts = c.selection == 1 ? table.GetRows() : table.GetCells();
+        for (std::size_t i = 0; i < c.members; ++i)
+        {
+            qzguiselectorframe* member = group->GetMembers()[i];
+            EXPECT_EQ(static_cast<qzguiframe*>(member), parts[i]);
+            EXPECT_EQ(member->GetGroup(), group);
+            EXPECT_EQ(member->GetEntryMode(), 0);
+            EXPECT_EQ(member->GetDragMode(), table.GetRowDragMode());
+        }
+        // The other kind of part stays a plain frame.
+        const qzlist<qzguiframe*>& plain = c.selection == 1 ? table.GetCells() : table.GetRows();
+        EXPECT_EQ(dynamic_cast<qzguiselectorframe*>(plain[0]), nullptr);
+    }
+}
+
+TEST_F(qzguitable_gui, APressSelectsARowAndTheTableRaises50WithTheGroup)
+{
+    qzguitable* table = Show(new qzguitable(2, 0, 3, 1, 1));
+    for (int i = 0; i < 6; ++i)
+    {
+        table->AddCell(qzgui_TestBox(40, 20), 18, {});
+    }
+    Relayout(table);
+    auto seen = qzgui_RecordEvent(table, 50);
+    qzgui_ClickWith(*Member(*table, 1), 0);
+    ASSERT_FALSE(seen->empty());
+    EXPECT_EQ(seen->back(), table->GetGroup());
+    EXPECT_EQ(qzgui_SelectionIndexes(*table->GetGroup()), (std::vector<int>{1}));
+    // Single selection: Ctrl does not add.
+    qzgui_ClickWith(*Member(*table, 2), 0x400);
+    EXPECT_EQ(qzgui_SelectionIndexes(*table->GetGroup()), (std::vector<int>{2}));
+}
+
+TEST_F(qzguitable_gui, MultipleSelectionTakesCtrlAndShift)
+{
+    qzguitable* table = Show(new qzguitable(1, 0, 3, 1, 0));
+    for (int i = 0; i < 5; ++i)
+    {
+        table->AddCell(qzgui_TestBox(60, 20), 18, {});
+    }
+    Relayout(table);
+    qzguiselectablegroup* group = table->GetGroup();
+    qzgui_ClickWith(*Member(*table, 0), 0);
+    qzgui_ClickWith(*Member(*table, 2), 0x400);
+    EXPECT_EQ(qzgui_SelectedFlags(*group), (std::vector<bool>{true, false, true, false, false}));
+    // Shift runs from the anchor, the last row pressed.
+    qzgui_ClickWith(*Member(*table, 4), 0x200);
+    EXPECT_EQ(qzgui_SelectedFlags(*group), (std::vector<bool>{false, false, true, true, true}));
+}
+
+TEST_F(qzguitable_gui, ClearLeavesNoSelectedRowAndNewRowsJoinAgain)
+{
+    qzguitable* table = Show(new qzguitable(1, 0, 3, 1, 1));
+    for (int i = 0; i < 3; ++i)
+    {
+        table->AddCell(qzgui_TestBox(60, 20), 18, {});
+    }
+    Relayout(table);
+    qzguiselectablegroup* group = table->GetGroup();
+    qzgui_ClickWith(*Member(*table, 1), 0);
+    ASSERT_EQ(group->GetAnchorIndex(), 1);
+
+    table->Clear();
+    EXPECT_EQ(table->GetGroup(), group);
+    EXPECT_TRUE(group->GetMembers().IsEmpty());
+    EXPECT_TRUE(group->GetSelection().IsEmpty());
+    EXPECT_EQ(group->GetAnchor(), nullptr);
+
+    auto seen = qzgui_RecordEvent(table, 50);
+    for (int i = 0; i < 2; ++i)
+    {
+        table->AddCell(qzgui_TestBox(60, 20), 18, {});
+    }
+    Relayout(table);
+    ASSERT_EQ(group->GetMembers().count, 2u);
+    qzgui_ClickWith(*Member(*table, 1), 0);
+    EXPECT_EQ(qzgui_SelectionIndexes(*group), (std::vector<int>{1}));
+    EXPECT_EQ(seen->size(), 1u);
+
+    // A removed row leaves the group too.
+    table->RemoveRow(1);
+    EXPECT_EQ(group->GetMembers().count, 1u);
+    EXPECT_TRUE(group->GetSelection().IsEmpty());
+}
+
+TEST_F(qzguitable_gui, ModeFourFillsTheHeaderCellsFirstAndKeepsThemOnClear)
+{
+    qzguitable* table = Show(new qzguitable(2, 1, 4, 0, 0));
+    qzguiframe* header = table->GetHeaderRow();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(table->GetRows()[0], header);
+    EXPECT_EQ(table->GetRowCount(), 1);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* cell = dynamic_cast<qzguiflat*>(table->GetCells()[static_cast<std::uint64_t>(c)]);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetArrow(), nullptr);
+        EXPECT_EQ(cell->GetHitMode(), 3);
+        EXPECT_EQ(cell->GetParent(), header);
+    }
+    qzguiitem* title0 = Box(30, 10);
+    qzguiitem* title1 = Box(50, 12);
+    table->AddCell(title0, 18, {});
+    table->AddCell(title1, 18, {});
+    EXPECT_EQ(table->GetCellItem(0, 0), title0);
+    EXPECT_EQ(table->GetCellItem(1, 0), title1);
+    for (int i = 0; i < 4; ++i)
+    {
+        table->AddCell(Box(5 + i, 6), 18, {});
+    }
+    EXPECT_EQ(table->GetRowCount(), 3);
+
+    table->Clear();
+    EXPECT_EQ(table->GetRowCount(), 1);
+    EXPECT_EQ(table->GetRows().count, 1u);
+    EXPECT_EQ(table->GetCells().count, 2u);
+    EXPECT_EQ(table->GetCellItem(0, 0), title0);
+    EXPECT_EQ(table->GetCellItem(1, 0), title1);
+    EXPECT_EQ(header->GetParent(), table);
+    EXPECT_TRUE(header->IsShown());
+    qzguiitem* next = Box(7, 6);
+    table->AddCell(next, 18, {});
+    EXPECT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(table->GetCellItem(0, 1), next);
+}
+
+TEST_F(qzguitable_gui, ModeFourRowsTakeTheHeaderWidthsAndHiddenRowsAreSkipped)
+{
+    qzguitable* table = Show(new qzguitable(2, 1, 4, 0, 0));
+    table->AddCell(Box(30, 10), 18, {});
+    table->AddCell(Box(50, 12), 18, {});
+    for (int i = 0; i < 6; ++i)
+    {
+        table->AddCell(Box(5, 6 + i), 18, {}); // rows of height 7, 9, 11
+    }
+    table->GetRows()[2]->Close();
+    Relayout(table);
+    const qzlist<qzguiframe*>& cells = table->GetCells();
+    const int w0 = cells[0]->GetWidth();
+    const int w1 = cells[1]->GetWidth();
+    EXPECT_GE(w0, 30);
+    EXPECT_GE(w1, 50);
+    for (std::uint64_t r : {1u, 3u})
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cells[r * 2]->GetWidth(), w0);
+        EXPECT_EQ(cells[r * 2 + 1]->GetWidth(), w1);
+        EXPECT_EQ(table->GetRows()[r]->GetWidth(), table->GetHeaderRow()->GetWidth());
+        EXPECT_EQ(cells[r * 2]->GetHeight(), table->GetRows()[r]->GetHeight());
+    }
+    EXPECT_EQ(table->GetWidth(), table->GetHeaderRow()->GetWidth());
+    EXPECT_EQ(table->GetHeight(),
+              table->GetHeaderRow()->GetHeight() + table->GetRows()[1]->GetHeight() + table->GetRows()[3]->GetHeight());
 }

@@ -5,6 +5,9 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguiitem.h"
 #include "gui/qzguirange.h"
+#include "gui/qzguitips.h"
+#include "gui/qzguitipspage.h"
+#include "gui/qzguiwhitebox.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -45,6 +48,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -294,4 +298,31 @@ TEST(qzsim_programhost, TheGuiItBuildsShowsValuesInTheUsersUnits)
     host.CreateGui(false, 1);
     EXPECT_EQ(height.FormatValue(), qzstring("328.08 ft"));
     host.DestroyGui();
+}
+
+TEST(qzsim_programhost, StartUpMakesTheClosedHelpWindowWithAPageForEveryHelpId)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 640, 480);
+    qztest_logcapture log;
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    ASSERT_NE(qzguitips_Window, nullptr);
+    EXPECT_EQ(qzguitips_Window->GetParent(), qzgui_Root);
+    EXPECT_FALSE(qzguitips_Window->IsShown()) << "nothing opens it at start-up";
+    EXPECT_EQ(log.Count("ERROR opening help file"), 0);
+    EXPECT_GT(qzguitips_Window->GetPagesBox()->GetAllChildren().GetCount(), 11u);
+    for (const char* id :
+         {"airrace", "balloonpop", "heli_precision", "limbo", "pylonrace", "torque_trainer", "hover_trainer",
+          "spot_landing", "spot_landing_onesided", "spot_landing_circular", "spot_landing_autorot"})
+    {
+        SCOPED_TRACE(id);
+        qzguitips_ShowHelp(qzstring::ConstructFromChars(std::strlen(id), id));
+        const auto* page = dynamic_cast<const qzguitipspage*>(
+            qzguitips_Window->GetPagesBox()->GetAllChildren()[uint64_t(qzguitips_Window->GetCurrentPage())]);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->IsShown());
+        EXPECT_EQ(page->GetHelpId(), qzstring::ConstructFromChars(std::strlen(id), id));
+    }
+    qzsim::Shutdown(host);
+    EXPECT_EQ(qzguitips_Window, nullptr) << "the root took the window with it";
 }

@@ -506,7 +506,8 @@ def check_forward(rest, moved, heading):
 def check_errors(name, text):
     unlisted = []
     for line in text.splitlines():
-        if "ERROR:" not in line:
+        # The help window's load failure is an error line without the colon.
+        if "ERROR:" not in line and "ERROR opening help file" not in line:
             continue
         if not any(re.search(pattern, line) for pattern, _ in ALLOWED_ERRORS):
             unlisted.append(line.strip())
