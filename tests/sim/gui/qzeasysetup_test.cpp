@@ -195,16 +195,6 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)
 {
     qzcontroller_rc* controller = PlayerController();
@@ -219,10 +209,11 @@ TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFu
               qztest_Narrow(qzeasysetup_TextHaveToCalibrateText1.GetText()) + "\n\n    #gStick#!\n\n" +
                   qztest_Narrow(qzeasysetup_TextHaveToCalibrateText2.GetText()));
 
-    qztest_logcapture log;
     prompt.GetOKFrame()->GetOKButton()->SendEvent(5, nullptr);
     EXPECT_FALSE(prompt.IsShown());
-    EXPECT_EQ(Count(log.GetText(), "(set-up wizard not built yet)"), 1u);
+    EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+    qzeasysetup_wizard->SendEvent(47, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, CalibratePromptCancelClosesAndANullControllerKeepsTheText)
