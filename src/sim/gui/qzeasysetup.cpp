@@ -14,6 +14,8 @@
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyconfigselector.h"
+#include "sim/gui/qzeasydeviceselection.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup_texts.h"
@@ -170,6 +172,9 @@ void qzeasysetup_CreateWindows()
     qzeasysetup_wizard->SetExclusive(true);
     AddToRoot(qzeasysetup_wizard);
 
+    qzeasysetup_selector = new qzeasyconfigselector;
+    AddToRoot(qzeasysetup_selector);
+
     qzeasysetup_nointerfacewarning =
         MakeWarning(qzeasysetup_TextNoInterfaceWarningTitle, qzeasysetup_TextNoInterfaceWarning, qzeasysetup_TextExit,
                     qzeasysetup_TextSearch, 47, 46);
@@ -231,6 +236,7 @@ void qzeasysetup_ClearWindows()
 
 void qzeasysetup_Release()
 {
+    qzeasysetup_ReleaseDeviceList();
     delete qzeasysetup_placeholder;
     qzeasysetup_placeholder = nullptr;
 }
@@ -291,6 +297,17 @@ void qzeasysetup_AssignFunctionsForPlayer(int32_t player)
     {
         qzeasysetup_StartFunctionSetup(controller, player);
     }
+}
+
+void qzeasysetup_ScanForControllers()
+{
+    if (qzeasysetup_selector == nullptr)
+    {
+        return;
+    }
+    qzeasysetup_RefreshDeviceList(qzeasysetup_selector->GetDeviceList());
+    qzeasysetup_selector->OnChildEvent(qzeasysetup_selector->GetRescanButton());
+    qzeasysetup_selector->SendEvent(32, nullptr);
 }
 
 void qzeasysetup_AdvancedSetupForPlayer(int32_t player)
