@@ -40,6 +40,10 @@ qzeasyrcoffinfo* qzeasysetup_rcoffinfo = nullptr;
 
 namespace
 {
+// Whether the wizard has taken the uncalibrated warning into the GUI tree. Kept here rather than read from the
+// warning: a GUI started again without a shutdown deletes the old root, and the warning with it.
+bool s_WarningInTree = false;
+
 constexpr char kSetupModule[] = "qzeasysetup";
 constexpr int32_t kLayouts = 4;
 
@@ -151,10 +155,11 @@ void qzeasysetup_CreateWindows()
     qzeasysetup_assignprompt->AddTimer(1, 0.02, 36, 0.0, -1);
 
     // Left out of the root until the wizard binds it; kept here until then so that it is never lost.
-    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    if (qzeasysetup_uncalibratedwarning != nullptr && !s_WarningInTree)
     {
         delete qzeasysetup_uncalibratedwarning;
     }
+    s_WarningInTree = false;
     qzeasysetup_uncalibratedwarning =
         MakeWarning(qzeasysetup_TextUncalibratedWarningTitle, qzeasysetup_TextUncalibratedWarning,
                     qzeasysetup_TextUncalibratedAccept, qzeasysetup_TextUncalibratedCorrect, 46, 47);
@@ -162,6 +167,7 @@ void qzeasysetup_CreateWindows()
     LoadPictures();
 
     qzeasysetup_wizard = new qzeasycalibration;
+    s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
     qzeasysetup_wizard->SetModal(true);
     qzeasysetup_wizard->SetExclusive(true);
     AddToRoot(qzeasysetup_wizard);
@@ -211,11 +217,12 @@ void qzeasysetup_ClearWindows()
     qzcontrollers_SetDestroyHook(nullptr);
     delete qzeasysetup_notifier;
     qzeasysetup_notifier = nullptr;
-    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    if (qzeasysetup_uncalibratedwarning != nullptr && !s_WarningInTree)
     {
         delete qzeasysetup_uncalibratedwarning;
     }
     qzeasysetup_uncalibratedwarning = nullptr;
+    s_WarningInTree = false;
     qzeasysetup_assignprompt = nullptr;
     qzeasysetup_advancedsetup = nullptr;
     qzeasysetup_wizard = nullptr;

@@ -149,7 +149,7 @@ qzlocalizedtext qzeasycalibration_TextStepDescription[6] = {
      u"above the RC and verify your choice by watching the bars attached to the radio.\n\nIf unsure, stay with 'Mode "
      u"2' for now, it is said to be most common and suited for beginners:\nThrottle and Rudder(nose left/right) are "
      u"controlled by the left stick, Elevator(nose up/down) and Aileron(roll left/right) by the right stick.\n\nIn "
-     u"Europe, 'Mode 1' is equally popular: Throttle and Aileron on the left stick, Elevator and Rudder on the right "
+     u"Europe, 'Mode 1' is equally popular: Elevator and Rudder on the left stick, Throttle and Aileron on the right "
      u"stick.\n\nModes 3/4 are variants of Modes 1/2 with Aileron and Rudder interchanged. You can also choose "
      u"inverted modes, meaning Throttle has to be pulled instead of pushed."},
     {kTextSource, "qzeasycalibration", "none",

@@ -164,7 +164,9 @@ TEST_F(qzeasyconfigselector_window, ConfigureClosesAndBindsTheWizardBackOnEachRu
         SelectRow(*selector.GetDeviceList(), 0);
         selector.GetConfigureButton()->SendEvent(5, nullptr);
         EXPECT_FALSE(selector.IsShown());
-        EXPECT_EQ(bindingsBack(), 2 * run);
+        // The wizard's opening drops its earlier bindings on 46 and 47, so the selector's never stack.
+        EXPECT_EQ(bindingsBack(), 2);
+        EXPECT_TRUE(qzeasysetup_wizard->IsShown());
     }
     qzeasysetup_wizard->SendEvent(47, nullptr);
     EXPECT_TRUE(selector.IsShown());

@@ -62,9 +62,9 @@ TEST_F(qzeasysetup_windows, CreateWindowsBuildsNotifierPlaceholderAndClosedRootW
     EXPECT_TRUE(qzeasysetup_wizard->IsModal());
     EXPECT_TRUE(qzeasysetup_wizard->IsExclusive());
     EXPECT_EQ(qzeasysetup_assignprompt->GetTimers().GetCount(), 1u);
-    // The wizard takes the uncalibrated warning into the tree itself.
+    // The wizard takes the uncalibrated warning into the tree itself when it binds it to its limit step.
     ASSERT_NE(qzeasysetup_uncalibratedwarning, nullptr);
-    EXPECT_FALSE(IsRootChild(qzeasysetup_uncalibratedwarning));
+    EXPECT_TRUE(IsRootChild(qzeasysetup_uncalibratedwarning));
 }
 
 TEST_F(qzeasysetup_windows, CreateWindowsTwiceReplacesPlaceholderWithoutLeaks)
@@ -118,20 +118,17 @@ TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
 {
     qzcontroller_rc* controller = PlayerController();
     ASSERT_NE(controller, nullptr);
+    // Each entry starts the wizard on the player's controller: uncalibrated, always the full set-up.
+    void (*const entries[])(int32_t) = {&qzeasysetup_ConfigureForPlayer, &qzeasysetup_CalibrateForPlayer,
+                                        &qzeasysetup_AssignFunctionsForPlayer, &qzeasysetup_AdvancedSetupForPlayer};
+    for (auto entry : entries)
     {
-        qztest_logcapture log;
-        qzeasysetup_ConfigureForPlayer(0);
-        qzeasysetup_CalibrateForPlayer(0);
-        qzeasysetup_AssignFunctionsForPlayer(0);
-        qzeasysetup_AdvancedSetupForPlayer(0); // uncalibrated: the full set-up instead
-        const std::string text = log.GetText();
-        size_t count = 0;
-        for (size_t at = text.find("(set-up wizard not built yet)"); at != std::string::npos;
-             at = text.find("(set-up wizard not built yet)", at + 1))
-        {
-            ++count;
-        }
-        EXPECT_EQ(count, 4u);
+        entry(0);
+        EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+        EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+        EXPECT_EQ(qzeasysetup_wizard->GetSequence().GetCount(), 6u);
+        qzeasysetup_wizard->SendEvent(47, nullptr);
+        EXPECT_FALSE(qzeasysetup_wizard->IsShown());
     }
     controller->SetIsCalibrated(1);
     qztest_logcapture log;
@@ -150,16 +147,6 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)
 {
     qzcontroller_rc* controller = PlayerController();
@@ -174,10 +161,11 @@ TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFu
               qztest_Narrow(qzeasysetup_TextHaveToCalibrateText1.GetText()) + "\n\n    #gStick#!\n\n" +
                   qztest_Narrow(qzeasysetup_TextHaveToCalibrateText2.GetText()));
 
-    qztest_logcapture log;
     prompt.GetOKFrame()->GetOKButton()->SendEvent(5, nullptr);
     EXPECT_FALSE(prompt.IsShown());
-    EXPECT_EQ(Count(log.GetText(), "(set-up wizard not built yet)"), 1u);
+    EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+    qzeasysetup_wizard->SendEvent(47, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, CalibratePromptCancelClosesAndANullControllerKeepsTheText)
