@@ -35,6 +35,7 @@ constexpr double kRescanPause = 0.05; // s between load-screen draws
 
 qzlist<qzcontroller_rc*> s_Controllers;
 qzcontrollers_host* s_Host = nullptr;
+void (*s_DestroyHook)() = nullptr;
 
 bool IsKeyboardMouse(const qzcontroller_rc& controller)
 {
@@ -123,6 +124,16 @@ bool ContainsWord(const qzstring& names, const qzstring& word)
 void qzcontrollers_SetHost(qzcontrollers_host* host)
 {
     s_Host = host;
+}
+
+qzcontrollers_pilot* qzcontrollers_GetPilot(int32_t slot)
+{
+    return Pilot(slot);
+}
+
+void qzcontrollers_SetDestroyHook(void (*hook)())
+{
+    s_DestroyHook = hook;
 }
 
 qzstring qzcontrollers_GetIdText(const qzcontroller_rc& controller)
@@ -257,6 +268,10 @@ void qzcontrollers_refresh_assignments()
 
 void qzcontrollers_destroy_all()
 {
+    if (s_DestroyHook != nullptr)
+    {
+        s_DestroyHook();
+    }
     for (int32_t slot = 0; slot < kPilots; ++slot)
     {
         if (qzcontrollers_pilot* pilot = Pilot(slot))

@@ -16,6 +16,11 @@ class qzcontrollers_pilot;
 // out.
 void qzcontrollers_SetHost(qzcontrollers_host* host);
 
+// The pilot of slot 0 or 1 through the host; null without a host or for an empty slot.
+qzcontrollers_pilot* qzcontrollers_GetPilot(int32_t slot);
+// Called at the start of every qzcontrollers_destroy_all, before any controller goes, so that windows holding a
+// controller can forget it; null (the default) calls nothing.
+void qzcontrollers_SetDestroyHook(void (*hook)());
 // Builds and loads the controllers; the list must be empty (callers destroy first).
 void qzcontrollers_rebuild();
 // Searches the input devices again behind the load screen (at least one second); with rebuild set, rebuilds

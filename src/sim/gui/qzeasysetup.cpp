@@ -1,0 +1,250 @@
+#include "sim/gui/qzeasysetup.h"
+
+#include "core/qzsysdebug.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzgui_texturecache.h"
+#include "gui/qzguibutton.h"
+#include "gui/qzguiframe.h"
+#include "gui/qzguitext.h"
+#include "input/qzcontroller_rc.h"
+#include "sim/gui/qzeasyassignprompt.h"
+#include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasysetup_texts.h"
+#include "sim/qzcontrollers.h"
+#include "sim/qzcontrollers_pilot.h"
+#include "system/qzsysinputdevice_info.h"
+#include "xgl/qztexture_ref.h"
+
+qzguiobject* qzeasysetup_notifier = nullptr;
+qzcontroller_rc* qzeasysetup_placeholder = nullptr;
+qzeasyassignprompt* qzeasysetup_assignprompt = nullptr;
+qzguiwindow* qzeasysetup_uncalibratedwarning = nullptr;
+qzguiwindow* qzeasysetup_advancedsetup = nullptr;
+qzeasycalibration* qzeasysetup_wizard = nullptr;
+qzeasyconfigselector* qzeasysetup_selector = nullptr;
+qzguiwindow* qzeasysetup_nointerfacewarning = nullptr;
+qzeasycalibrateprompt* qzeasysetup_calibrateprompt[2] = {nullptr, nullptr};
+qzeasyrcoffwarning* qzeasysetup_rcoffwarning = nullptr;
+qzeasyrcoffinfo* qzeasysetup_rcoffinfo = nullptr;
+
+namespace
+{
+constexpr char kSetupModule[] = "qzeasysetup";
+constexpr int32_t kLayouts = 4;
+
+// Device, move and center tables by layout, then the one select picture.
+qztexture_ref s_Pictures[3][kLayouts];
+qztexture_ref s_SelectPicture;
+const qztexture_ref s_NoPicture;
+
+constexpr const char* kPictureNames[3][3] = {
+    {"menu/easy_rccontrol.png", "menu/easy_joystick.png", "menu/easy_gamepad.png"},
+    {"menu/easy_rccontrol_move.png", "menu/easy_joystick_move.png", "menu/easy_gamepad_move.png"},
+    {"menu/easy_rccontrol_center.png", "menu/easy_joystick_center.png", "menu/easy_gamepad_center.png"},
+};
+
+const qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+void AddToRoot(qzguiitem* item)
+{
+    if (auto* root = dynamic_cast<qzguiframe*>(qzgui_Root))
+    {
+        root->AddFreeChild(item, 1, {});
+        item->SetParent(root);
+    }
+}
+
+void ReleasePictures()
+{
+    for (auto& table : s_Pictures)
+    {
+        for (auto& picture : table)
+        {
+            picture = qztexture_ref();
+        }
+    }
+    s_SelectPicture = qztexture_ref();
+}
+
+void LoadPictures()
+{
+    for (int32_t table = 0; table < 3; ++table)
+    {
+        for (int32_t layout = 0; layout < 3; ++layout)
+        {
+            s_Pictures[table][layout] =
+                qzgui_LoadMenuTexture(qzstring::ConstructFromChars(~0ull, kPictureNames[table][layout]), 0);
+        }
+    }
+    s_SelectPicture = qzgui_LoadMenuTexture(qzstring("menu/easy_selectdevice.png"), 0);
+}
+
+void MakePlaceholder()
+{
+    delete qzeasysetup_placeholder;
+    qzsysinputdevice_info device;
+    device.kind = qzsysinputdevice_info::kJoystick;
+    device.id = 0xFFFFFFFFu;
+    device.name = qzstring_u8("dummy");
+    qzeasysetup_placeholder = new qzcontroller_rc(device);
+    qzeasysetup_placeholder->ResetAll();
+}
+
+// The two warnings share one build: a modal 360 x 200 window, a black message and a row of two buttons whose
+// clicks raise the given events on the window; the second button is the default.
+qzguiwindow* MakeWarning(const qzlocalizedtext& title, const qzlocalizedtext& message, const qzlocalizedtext& first,
+                         const qzlocalizedtext& second, int firstEvent, int secondEvent)
+{
+    auto* window = new qzguiwindow(0);
+    window->SetModal(true);
+    window->SetNaturalSize(360, 200);
+    window->SetTitle(title.GetText());
+    window->AddChild(qzguitext::ConstructLabel(message.GetText(), 0, kBlack, 0), 12, qzguimargin(8), 1);
+    auto* row = new qzguiframe;
+    row->SetSizing(2, 4);
+    window->AddChild(row, 6, {}, 1);
+    auto* firstButton = new qzguibutton(first.GetText());
+    auto* secondButton = new qzguibutton(second.GetText());
+    row->AddChild(firstButton, 5, qzguimargin(6), 0);
+    row->AddChild(secondButton, 5, qzguimargin(6), 0);
+    secondButton->SetDefaultButton(true);
+    qzguiobject_Connect(firstButton, 5, window, firstEvent);
+    qzguiobject_Connect(secondButton, 5, window, secondEvent);
+    return window;
+}
+
+// The pilot's controller while it is still registered.
+qzcontroller_rc* PlayerController(int32_t player)
+{
+    qzcontrollers_pilot* pilot = qzcontrollers_GetPilot(player);
+    if (pilot == nullptr)
+    {
+        return nullptr;
+    }
+    qzcontroller_rc* controller = pilot->GetController();
+    return controller != nullptr && qzcontrollers_IsRegistered(controller) ? controller : nullptr;
+}
+} // namespace
+
+void qzeasysetup_CreateWindows()
+{
+    qzgui_LoadComplexTexture(qzstring("menu/easysetup.png"), 0);
+    MakePlaceholder();
+
+    delete qzeasysetup_notifier;
+    qzeasysetup_notifier = new qzguiobject;
+
+    qzeasysetup_assignprompt = new qzeasyassignprompt;
+    AddToRoot(qzeasysetup_assignprompt);
+    qzeasysetup_assignprompt->AddTimer(1, 0.02, 36, 0.0, -1);
+
+    // Left out of the root until the wizard binds it; kept here until then so that it is never lost.
+    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    {
+        delete qzeasysetup_uncalibratedwarning;
+    }
+    qzeasysetup_uncalibratedwarning =
+        MakeWarning(qzeasysetup_TextUncalibratedWarningTitle, qzeasysetup_TextUncalibratedWarning,
+                    qzeasysetup_TextUncalibratedAccept, qzeasysetup_TextUncalibratedCorrect, 46, 47);
+
+    LoadPictures();
+
+    qzeasysetup_wizard = new qzeasycalibration;
+    qzeasysetup_wizard->SetModal(true);
+    qzeasysetup_wizard->SetExclusive(true);
+    AddToRoot(qzeasysetup_wizard);
+
+    qzeasysetup_nointerfacewarning =
+        MakeWarning(qzeasysetup_TextNoInterfaceWarningTitle, qzeasysetup_TextNoInterfaceWarning, qzeasysetup_TextExit,
+                    qzeasysetup_TextSearch, 47, 46);
+    qzeasysetup_nointerfacewarning->SetExclusive(true);
+    AddToRoot(qzeasysetup_nointerfacewarning);
+    qzguiobject_Connect(qzeasysetup_nointerfacewarning, 46, qzeasysetup_nointerfacewarning, 33);
+
+    qzcontrollers_SetDestroyHook(&qzeasysetup_ForgetControllers);
+}
+
+void qzeasysetup_ClearWindows()
+{
+    qzcontrollers_SetDestroyHook(nullptr);
+    delete qzeasysetup_notifier;
+    qzeasysetup_notifier = nullptr;
+    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    {
+        delete qzeasysetup_uncalibratedwarning;
+    }
+    qzeasysetup_uncalibratedwarning = nullptr;
+    qzeasysetup_assignprompt = nullptr;
+    qzeasysetup_advancedsetup = nullptr;
+    qzeasysetup_wizard = nullptr;
+    qzeasysetup_selector = nullptr;
+    qzeasysetup_nointerfacewarning = nullptr;
+    qzeasysetup_calibrateprompt[0] = qzeasysetup_calibrateprompt[1] = nullptr;
+    qzeasysetup_rcoffwarning = nullptr;
+    qzeasysetup_rcoffinfo = nullptr;
+    ReleasePictures();
+}
+
+void qzeasysetup_Release()
+{
+    delete qzeasysetup_placeholder;
+    qzeasysetup_placeholder = nullptr;
+}
+
+void qzeasysetup_ForgetControllers()
+{
+    qzeasysetup_ForgetWizardController();
+    qzeasysetup_ForgetPromptController();
+}
+
+const qztexture_ref& qzeasysetup_GetPicture(int32_t table, int32_t layout)
+{
+    if (table == kEasyPictureSelect)
+    {
+        return layout == 0 ? s_SelectPicture : s_NoPicture;
+    }
+    if (table < 0 || table >= 3 || layout < 0 || layout >= kLayouts)
+    {
+        return s_NoPicture;
+    }
+    return s_Pictures[table][layout];
+}
+
+void qzeasysetup_ConfigureForPlayer(int32_t player)
+{
+    if (qzcontroller_rc* controller = PlayerController(player))
+    {
+        qzeasysetup_StartFullSetup(controller);
+    }
+}
+
+void qzeasysetup_CalibrateForPlayer(int32_t player)
+{
+    if (qzcontroller_rc* controller = PlayerController(player))
+    {
+        qzeasysetup_StartCalibration(controller);
+    }
+}
+
+void qzeasysetup_AssignFunctionsForPlayer(int32_t player)
+{
+    if (qzcontroller_rc* controller = PlayerController(player))
+    {
+        qzeasysetup_StartFunctionSetup(controller, player);
+    }
+}
+
+void qzeasysetup_AdvancedSetupForPlayer(int32_t player)
+{
+    qzcontroller_rc* controller = PlayerController(player);
+    if (controller == nullptr)
+    {
+        return;
+    }
+    if (controller->GetIsCalibrated() == 0)
+    {
+        qzeasysetup_StartFullSetup(controller);
+        return;
+    }
+    qzsysdebug::Debug(false, kSetupModule, "(advanced channel set-up not built yet)\n");
+}

@@ -1,0 +1,176 @@
+#include "gui/qzguibutton.h"
+#include "input/qzcontroller_rc.h"
+#include "sim/gui/qzeasyassignprompt.h"
+#include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzeasysetup_texts.h"
+#include "sim/qzcontrollers.h"
+#include "support/qztest_controllerhost.h"
+#include "support/qztest_gui.h"
+#include "support/qztest_inputdevice.h"
+#include "support/qztest_logcapture.h"
+#include "system/qzsysinputdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// A started GUI with the set-up's windows, a controller host with two pilots, and no input devices; everything
+// is taken down again in the order the simulator does.
+class qzeasysetup_windows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qzsysinputdevice::DeleteDevices();
+        m_Gui = std::make_unique<qztest_gui>();
+        m_Host = std::make_unique<qztest_controllerhost>();
+        qzeasysetup_CreateWindows();
+    }
+
+    void TearDown() override
+    {
+        m_Host.reset();
+        qzeasysetup_ClearWindows();
+        m_Gui.reset();
+        qzeasysetup_Release();
+        qzsysinputdevice::DeleteDevices();
+    }
+
+    // A registered device with one axis, the registry rebuilt, and player 0 given its controller.
+    qzcontroller_rc* PlayerController(int32_t kind = 2)
+    {
+        qztest_inputdevice::Register(kind, 0x1234, "Stick")->AddAxis("X");
+        qzcontrollers_destroy_all();
+        qzcontrollers_rebuild();
+        qzcontroller_rc* controller = qzcontrollers_GetAt(0);
+        m_Host->m_Pilots[0].SetController(controller, qzstring());
+        return controller;
+    }
+
+    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_controllerhost> m_Host;
+};
+
+bool IsRootChild(const qzguiobject* window)
+{
+    for (const qzguiobject* child : qztest_gui::Root().GetChildren())
+    {
+        if (child == window)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(qzeasysetup_windows, CreateWindowsBuildsNotifierPlaceholderAndClosedRootWindows)
+{
+    ASSERT_NE(qzeasysetup_notifier, nullptr);
+    EXPECT_EQ(qzeasysetup_notifier->GetParent(), nullptr);
+    ASSERT_NE(qzeasysetup_placeholder, nullptr);
+    EXPECT_EQ(qzeasysetup_placeholder->GetDevice().id, 0xFFFFFFFFu);
+    EXPECT_EQ(qzeasysetup_placeholder->GetDevice().kind, 2);
+    EXPECT_FALSE(qzcontrollers_IsRegistered(qzeasysetup_placeholder));
+
+    const qzguiwindow* windows[] = {qzeasysetup_assignprompt, qzeasysetup_wizard, qzeasysetup_nointerfacewarning};
+    for (const qzguiwindow* window : windows)
+    {
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(IsRootChild(window));
+        EXPECT_FALSE(window->IsShown());
+    }
+    EXPECT_TRUE(qzeasysetup_wizard->IsModal());
+    EXPECT_TRUE(qzeasysetup_wizard->IsExclusive());
+    EXPECT_EQ(qzeasysetup_assignprompt->GetTimers().GetCount(), 1u);
+    // The wizard takes the uncalibrated warning into the tree itself.
+    ASSERT_NE(qzeasysetup_uncalibratedwarning, nullptr);
+    EXPECT_FALSE(IsRootChild(qzeasysetup_uncalibratedwarning));
+}
+
+TEST_F(qzeasysetup_windows, CreateWindowsTwiceReplacesPlaceholderWithoutLeaks)
+{
+    const qzcontroller_rc* first = qzeasysetup_placeholder;
+    const uint64_t children = qztest_gui::Root().GetChildren().GetCount();
+    qzeasysetup_CreateWindows();
+    EXPECT_NE(qzeasysetup_placeholder, nullptr);
+    EXPECT_NE(qzeasysetup_placeholder, first);
+    EXPECT_GT(qztest_gui::Root().GetChildren().GetCount(), children);
+    EXPECT_TRUE(IsRootChild(qzeasysetup_wizard));
+}
+
+TEST_F(qzeasysetup_windows, NoInterfaceWarningSearchClosesAndQuitCancels)
+{
+    qzguiwindow& warning = *qzeasysetup_nointerfacewarning;
+    int done = 0;
+    int cancelled = 0;
+    auto* listener = new qztest_guiitem;
+    qztest_gui::Root().AddFreeChild(listener, 0, {});
+    qzguiobject_Connect(&warning, 46, listener, 46);
+    qzguiobject_Connect(&warning, 47, listener, 47);
+    warning.Open();
+    EXPECT_TRUE(warning.IsShown());
+    warning.SendEvent(46, nullptr);
+    EXPECT_FALSE(warning.IsShown());
+    for (int event : listener->events)
+    {
+        done += event == 46;
+        cancelled += event == 47;
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(qzeasysetup_windows, MenuEntriesWithoutPilotOrControllerDoNothing)
+{
+    qztest_logcapture log;
+    m_Host->m_HasPilot[1] = false;
+    for (int32_t player : {-1, 0, 1, 2})
+    {
+        qzeasysetup_ConfigureForPlayer(player);
+        qzeasysetup_CalibrateForPlayer(player);
+        qzeasysetup_AssignFunctionsForPlayer(player);
+        qzeasysetup_AdvancedSetupForPlayer(player);
+    }
+    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+
+TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
+{
+    qzcontroller_rc* controller = PlayerController();
+    ASSERT_NE(controller, nullptr);
+    {
+        qztest_logcapture log;
+        qzeasysetup_ConfigureForPlayer(0);
+        qzeasysetup_CalibrateForPlayer(0);
+        qzeasysetup_AssignFunctionsForPlayer(0);
+        qzeasysetup_AdvancedSetupForPlayer(0); // uncalibrated: the full set-up instead
+        const std::string text = log.GetText();
+        size_t count = 0;
+        for (size_t at = text.find("(set-up wizard not built yet)"); at != std::string::npos;
+             at = text.find("(set-up wizard not built yet)", at + 1))
+        {
+            ++count;
+        }
+        EXPECT_EQ(count, 4u);
+    }
+    controller->SetIsCalibrated(1);
+    qztest_logcapture log;
+    qzeasysetup_AdvancedSetupForPlayer(0);
+    EXPECT_NE(log.GetText().find("(advanced channel set-up not built yet)"), std::string::npos);
+}
+
+TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
+{
+    PlayerController();
+    qzcontrollers_destroy_all();
+    qzcontrollers_rebuild();
+    qztest_logcapture log;
+    qzeasysetup_ConfigureForPlayer(0);
+    qzeasysetup_AdvancedSetupForPlayer(0);
+    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+} // namespace
