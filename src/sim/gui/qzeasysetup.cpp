@@ -3,15 +3,23 @@
 #include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
+#include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
+#include "gui/qzguicheckbox.h"
 #include "gui/qzguiframe.h"
+#include "gui/qzguiokframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasyassignprompt.h"
+#include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyrcoffinfo.h"
+#include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzcontrollers_pilot.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "system/qzsysinputdevice_info.h"
 #include "xgl/qztexture_ref.h"
 
@@ -161,6 +169,33 @@ void qzeasysetup_CreateWindows()
     AddToRoot(qzeasysetup_nointerfacewarning);
     qzguiobject_Connect(qzeasysetup_nointerfacewarning, 46, qzeasysetup_nointerfacewarning, 33);
 
+    for (qzeasycalibrateprompt*& prompt : qzeasysetup_calibrateprompt)
+    {
+        prompt = new qzeasycalibrateprompt(qzeasysetup_TextHaveToCalibrateTitle.GetText(), qzstring());
+        AddToRoot(prompt);
+        prompt->SetExclusive(true);
+    }
+
+    qzeasysetup_rcoffwarning = new qzeasyrcoffwarning(qzeasysetup_TextDeviceOffWarningTitle.GetText(),
+                                                      qzeasysetup_TextDeviceOffWarning.GetText());
+    qzeasysetup_rcoffwarning->GetOKFrame()->GetOKButton()->SetText(qzeasysetup_TextDeviceOffSelect.GetText());
+    AddToRoot(qzeasysetup_rcoffwarning);
+    qzeasysetup_rcoffwarning->AddTimer(1, 0.2, 37, 0.0, 10000000);
+    qzeasysetup_rcoffwarning->SetExclusive(true);
+
+    auto* info =
+        new qzeasyrcoffinfo(qzeasysetup_TextDeviceOffInfoTitle.GetText(), qzeasysetup_TextDeviceOffInfo.GetText());
+    qzeasysetup_rcoffinfo = info;
+    AddToRoot(info);
+    info->AddTimer(1, 0.2, 37, 0.0, -1);
+    info->SetExclusive(true);
+    // The stored setting, so that the info shows until the user asks otherwise, and that choice lasts.
+    info->GetNeverShowBox()->SetChecked(!qzsim::GetSettings().show_controller_warning);
+    auto* store = new qzguiaction(46, nullptr, 0, nullptr);
+    store->SetCallbackD([info](void*)
+                        { qzsim::GetSettings().show_controller_warning = !info->GetNeverShowBox()->IsChecked(); });
+    info->AddAction(store);
+
     qzcontrollers_SetDestroyHook(&qzeasysetup_ForgetControllers);
 }
 
@@ -193,6 +228,21 @@ void qzeasysetup_Release()
 
 void qzeasysetup_ForgetControllers()
 {
+    for (qzeasycalibrateprompt* prompt : qzeasysetup_calibrateprompt)
+    {
+        if (prompt != nullptr)
+        {
+            prompt->SetController(nullptr);
+        }
+    }
+    if (qzeasysetup_rcoffwarning != nullptr)
+    {
+        qzeasysetup_rcoffwarning->SetController(nullptr);
+    }
+    if (qzeasysetup_rcoffinfo != nullptr)
+    {
+        qzeasysetup_rcoffinfo->SetController(nullptr);
+    }
     qzeasysetup_ForgetWizardController();
     qzeasysetup_ForgetPromptController();
 }
@@ -247,4 +297,51 @@ void qzeasysetup_AdvancedSetupForPlayer(int32_t player)
         return;
     }
     qzsysdebug::Debug(false, kSetupModule, "(advanced channel set-up not built yet)\n");
+}
+
+namespace
+{
+// A deferred command's controller: null when it is gone, or the windows are.
+bool Usable(const qzcontroller_rc* controller, const void* window)
+{
+    return controller != nullptr && window != nullptr && qzcontrollers_IsRegistered(controller);
+}
+
+void ShowCalibratePrompt(int32_t index, qzcontroller_rc* controller)
+{
+    qzeasycalibrateprompt* prompt = qzeasysetup_calibrateprompt[index];
+    if (Usable(controller, prompt))
+    {
+        prompt->SetController(controller);
+        prompt->Open();
+    }
+}
+} // namespace
+
+void qzeasysetup_ShowCalibratePromptFirst(qzcontroller_rc* controller)
+{
+    ShowCalibratePrompt(0, controller);
+}
+
+void qzeasysetup_ShowCalibratePromptSecond(qzcontroller_rc* controller)
+{
+    ShowCalibratePrompt(1, controller);
+}
+
+void qzeasysetup_ShowRcOffWarning(qzcontroller_rc* controller)
+{
+    if (Usable(controller, qzeasysetup_rcoffwarning))
+    {
+        qzeasysetup_rcoffwarning->SetController(controller);
+        qzeasysetup_rcoffwarning->Open();
+    }
+}
+
+void qzeasysetup_ShowRcOffInfo(qzcontroller_rc* controller)
+{
+    if (Usable(controller, qzeasysetup_rcoffinfo))
+    {
+        qzeasysetup_rcoffinfo->SetController(controller);
+        qzeasysetup_rcoffinfo->Open();
+    }
 }

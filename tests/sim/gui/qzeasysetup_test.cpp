@@ -1,10 +1,19 @@
 #include "gui/qzguibutton.h"
+#include "gui/qzguicheckbox.h"
+#include "gui/qzguiokframe.h"
+#include "gui/qzguitext.h"
+#include "gui/qzguiwindowbutton.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasyassignprompt.h"
+#include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyrcoffinfo.h"
+#include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/qzcontrollers.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "support/qztest_controllerhost.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
@@ -40,16 +49,31 @@ protected:
         qzsysinputdevice::DeleteDevices();
     }
 
-    // A registered device with one axis, the registry rebuilt, and player 0 given its controller.
-    qzcontroller_rc* PlayerController(int32_t kind = 2)
+    // A registered device (with one axis unless told), the registry rebuilt, and player 0 given its controller.
+    qzcontroller_rc* PlayerController(int32_t kind = 2, bool withAxis = true)
     {
-        qztest_inputdevice::Register(kind, 0x1234, "Stick")->AddAxis("X");
+        m_Device = qztest_inputdevice::Register(kind, 0x1234, "Stick");
+        if (withAxis)
+        {
+            m_Device->AddAxis("X");
+        }
         qzcontrollers_destroy_all();
         qzcontrollers_rebuild();
         qzcontroller_rc* controller = qzcontrollers_GetAt(0);
         m_Host->m_Pilots[0].SetController(controller, qzstring());
         return controller;
     }
+
+    // Enough GUI time for n ticks of the 0.2 s timers.
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            m_Gui->Advance(0.21);
+        }
+    }
+
+    qztest_inputdevice* m_Device = nullptr; // owned by the device registry
 
     std::unique_ptr<qztest_gui> m_Gui;
     std::unique_ptr<qztest_controllerhost> m_Host;
@@ -172,5 +196,151 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     qzeasysetup_ConfigureForPlayer(0);
     qzeasysetup_AdvancedSetupForPlayer(0);
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)
+{
+    qzcontroller_rc* controller = PlayerController();
+    qzeasycalibrateprompt& prompt = *qzeasysetup_calibrateprompt[0];
+    EXPECT_TRUE(prompt.IsExclusive());
+    EXPECT_TRUE(prompt.IsModal());
+    EXPECT_NE(&prompt, qzeasysetup_calibrateprompt[1]);
+    qzeasysetup_ShowCalibratePromptFirst(controller);
+    ASSERT_TRUE(prompt.IsShown());
+    EXPECT_EQ(prompt.GetController(), controller);
+    EXPECT_EQ(qztest_Narrow(prompt.GetMessageText()->GetText()),
+              qztest_Narrow(qzeasysetup_TextHaveToCalibrateText1.GetText()) + "\n\n    #gStick#!\n\n" +
+                  qztest_Narrow(qzeasysetup_TextHaveToCalibrateText2.GetText()));
+
+    qztest_logcapture log;
+    prompt.GetOKFrame()->GetOKButton()->SendEvent(5, nullptr);
+    EXPECT_FALSE(prompt.IsShown());
+    EXPECT_EQ(Count(log.GetText(), "(set-up wizard not built yet)"), 1u);
+}
+
+TEST_F(qzeasysetup_windows, CalibratePromptCancelClosesAndANullControllerKeepsTheText)
+{
+    qzcontroller_rc* controller = PlayerController();
+    qzeasycalibrateprompt& prompt = *qzeasysetup_calibrateprompt[1];
+    qzeasysetup_ShowCalibratePromptSecond(controller);
+    const std::string text = qztest_Narrow(prompt.GetMessageText()->GetText());
+    prompt.SetController(nullptr);
+    EXPECT_EQ(qztest_Narrow(prompt.GetMessageText()->GetText()), text);
+    EXPECT_EQ(qztest_Narrow(prompt.GetCancelButton()->GetLabel()->GetText()), "Cancel");
+
+    prompt.SetController(controller);
+    qztest_logcapture log;
+    prompt.GetCancelButton()->SendEvent(5, nullptr);
+    EXPECT_FALSE(prompt.IsShown());
+    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+
+TEST_F(qzeasysetup_windows, DeferredCommandsIgnoreMissingOrDeletedControllers)
+{
+    qzcontroller_rc* controller = PlayerController();
+    qzeasysetup_ShowCalibratePromptFirst(nullptr);
+    qzeasysetup_ShowRcOffWarning(nullptr);
+    qzeasysetup_ShowRcOffInfo(nullptr);
+    qzcontrollers_destroy_all();
+    qzcontrollers_rebuild();
+    qzeasysetup_ShowCalibratePromptSecond(controller); // deleted by the rebuild
+    qzeasysetup_ShowRcOffWarning(controller);
+    qzeasysetup_ShowRcOffInfo(controller);
+    const qzguiwindow* windows[] = {qzeasysetup_calibrateprompt[0], qzeasysetup_calibrateprompt[1],
+                                    qzeasysetup_rcoffwarning, qzeasysetup_rcoffinfo};
+    for (const qzguiwindow* window : windows)
+    {
+        EXPECT_FALSE(window->IsShown());
+    }
+}
+
+TEST_F(qzeasysetup_windows, HiddenWindowsForgetControllersARebuildDeletes)
+{
+    qzcontroller_rc* controller = PlayerController(0);
+    qzeasysetup_ShowCalibratePromptFirst(controller);
+    qzeasysetup_ShowRcOffWarning(controller);
+    qzeasysetup_calibrateprompt[0]->Close();
+    qzeasysetup_rcoffwarning->Close();
+    qzcontrollers_destroy_all();
+    qzcontrollers_rebuild();
+    EXPECT_EQ(qzeasysetup_calibrateprompt[0]->GetController(), nullptr);
+    EXPECT_EQ(qzeasysetup_rcoffwarning->GetController(), nullptr);
+    EXPECT_EQ(qzeasysetup_rcoffinfo->GetController(), nullptr);
+    // Opened by hand, without a new controller: OK and the tick touch nothing (ASan watches).
+    qztest_logcapture log;
+    qzeasysetup_calibrateprompt[0]->Open();
+    qzeasysetup_calibrateprompt[0]->SendEvent(46, nullptr);
+    qzeasysetup_rcoffwarning->Open();
+    qzeasysetup_rcoffwarning->OnPeriodic();
+    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+}
+
+TEST_F(qzeasysetup_windows, RcOffWarningClosesOnTheTickAfterTheDeviceReportsChannels)
+{
+    qzcontroller_rc* controller = PlayerController(0, false);
+    qzeasyrcoffwarning& warning = *qzeasysetup_rcoffwarning;
+    EXPECT_EQ(qztest_Narrow(warning.GetOKFrame()->GetOKButton()->GetLabel()->GetText()), "OK");
+    qzeasysetup_ShowRcOffWarning(controller);
+    ASSERT_TRUE(warning.IsShown());
+    Tick(3);
+    EXPECT_TRUE(warning.IsShown()); // never on its own while the device is silent
+    m_Device->AddAxis("X");
+    Tick();
+    EXPECT_FALSE(warning.IsShown());
+}
+
+TEST_F(qzeasysetup_windows, RcOffInfoDropsThreeHundredOpensAfterTheUserClosedIt)
+{
+    qzcontroller_rc* controller = PlayerController(0, false);
+    qzeasyrcoffinfo& info = *qzeasysetup_rcoffinfo;
+    ASSERT_FALSE(info.GetNeverShowBox()->IsChecked()); // the stored setting asks for it by default
+    qzeasysetup_ShowRcOffInfo(controller);
+    ASSERT_TRUE(info.IsShown());
+    info.GetCloseButton()->SendEvent(5, nullptr);
+    EXPECT_FALSE(info.IsShown());
+    EXPECT_EQ(info.GetCountdown(), qzeasyrcoffinfo::kSuppressedOpens);
+    for (int i = 0; i < qzeasyrcoffinfo::kSuppressedOpens; ++i)
+    {
+        qzeasysetup_ShowRcOffInfo(controller);
+        ASSERT_FALSE(info.IsShown()) << i;
+    }
+    qzeasysetup_ShowRcOffInfo(controller);
+    EXPECT_TRUE(info.IsShown());
+
+    // A returning transmitter closes it without a countdown, so that the next loss shows it at once.
+    m_Device->AddAxis("X");
+    Tick();
+    EXPECT_FALSE(info.IsShown());
+    EXPECT_EQ(info.GetCountdown(), 0);
+    qzeasysetup_ShowRcOffInfo(controller);
+    EXPECT_TRUE(info.IsShown());
+}
+
+TEST_F(qzeasysetup_windows, RcOffInfoNeverShowBoxFollowsAndStoresTheSetting)
+{
+    qzsettings_simulator& settings = qzsim::GetSettings();
+    qzcontroller_rc* controller = PlayerController(0, false);
+    qzeasyrcoffinfo& info = *qzeasysetup_rcoffinfo;
+    qzeasysetup_ShowRcOffInfo(controller);
+    info.GetNeverShowBox()->SetChecked(true);
+    info.GetOKFrame()->GetOKButton()->SendEvent(5, nullptr);
+    EXPECT_FALSE(info.IsShown());
+    EXPECT_FALSE(settings.show_controller_warning);
+
+    qzeasysetup_CreateWindows(); // a new info reads the stored choice
+    EXPECT_TRUE(qzeasysetup_rcoffinfo->GetNeverShowBox()->IsChecked());
+    qzeasysetup_ShowRcOffInfo(controller);
+    EXPECT_FALSE(qzeasysetup_rcoffinfo->IsShown());
+    settings.show_controller_warning = true;
 }
 } // namespace
