@@ -21,8 +21,6 @@
 #include "sim/gui/qzeasysetup_texts.h"
 #include "system/qzsysinputdevice_info.h"
 
-#include <utility>
-
 namespace
 {
 constexpr int32_t kLineHeight = 28; // pixels
@@ -81,12 +79,6 @@ int32_t Percent(float value)
     return int32_t(100.0f * value + 0.5f);
 }
 
-qzguieasysetupline_promptsetup& PromptSetup()
-{
-    static qzguieasysetupline_promptsetup setup;
-    return setup;
-}
-
 qzguivalueupdownbox<int32_t>* MakePercentBox(int32_t minimum, int32_t maximum)
 {
     auto* box = new qzguivalueupdownbox<int32_t>;
@@ -100,11 +92,6 @@ qzguivalueupdownbox<int32_t>* MakePercentBox(int32_t minimum, int32_t maximum)
     return box;
 }
 } // namespace
-
-void qzguieasysetupline_SetPromptSetup(qzguieasysetupline_promptsetup setup)
-{
-    PromptSetup() = std::move(setup);
-}
 
 qzguieasysetupline::qzguieasysetupline(int32_t function, bool advanced)
     : m_Function(function)
@@ -505,10 +492,7 @@ void qzguieasysetupline::OpenPrompt(int32_t kind)
         return;
     }
     prompt->RemoveActions(46);
-    if (PromptSetup())
-    {
-        PromptSetup()(*prompt, m_Controller, m_Function, m_Advanced, kind);
-    }
+    prompt->Setup(m_Controller, m_Function, m_Advanced, kind);
     prompt->SendEvent(32, nullptr);
     // The prompt's 46 comes back as this line's 36, which refreshes it.
     qzguiobject_ConnectWith(prompt, 46, this, 36, prompt);

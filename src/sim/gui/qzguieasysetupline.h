@@ -1,5 +1,4 @@
 #pragma once
-#include "core/qzfunction.h"
 #include "gui/qzguiframe.h"
 #include "sim/gui/qzeasysetup.h"
 
@@ -119,10 +118,3 @@ private:
     int32_t m_ShownRateSet = 0;
     bool m_Refreshing = false; // the widgets' echo of what Refresh shows is not an edit
 };
-
-// Seam until the assignment prompt can prepare itself for a request: the line calls this with (prompt,
-// controller, function, unrestricted, kind) right before it opens the prompt. Kind 3 asks for a channel or a
-// first key or button, 1 for the first key or button, 2 for the second. Empty by default.
-using qzguieasysetupline_promptsetup = qzfunction<void(qzeasyassignprompt& prompt, qzcontroller_rc* controller,
-                                                       int32_t function, bool unrestricted, int32_t kind)>;
-void qzguieasysetupline_SetPromptSetup(qzguieasysetupline_promptsetup setup);

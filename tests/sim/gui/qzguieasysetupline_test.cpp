@@ -127,16 +127,8 @@ private:
     void Note(const char* name, int32_t f, bool changes) { calls.push_back({name, f, changes}); }
 };
 
-struct promptrequest
-{
-    qzcontroller_rc* controller;
-    int32_t function;
-    bool unrestricted;
-    int32_t kind;
-};
-
 // A started GUI with the set-up's windows (the placeholder controller and the prompt), a spy controller over a
-// registered fake device, and the prompt's requests recorded.
+// registered fake device.
 class qzguieasysetupline_test : public ::testing::Test
 {
 protected:
@@ -145,15 +137,10 @@ protected:
         qzsysinputdevice::DeleteDevices();
         m_Gui = std::make_unique<qztest_gui>();
         qzeasysetup_CreateWindows();
-        qzguieasysetupline_SetPromptSetup(
-            [this](qzeasyassignprompt&, qzcontroller_rc* edited, int32_t function, bool unrestricted, int32_t kind) {
-                requests.push_back({edited, function, unrestricted, kind});
-            });
     }
 
     void TearDown() override
     {
-        qzguieasysetupline_SetPromptSetup({});
         qzeasysetup_ClearWindows();
         m_Gui.reset();
         controller.reset();
@@ -220,7 +207,6 @@ protected:
 
     std::unique_ptr<qztest_gui> m_Gui;
     std::unique_ptr<spycontroller> controller;
-    std::vector<promptrequest> requests;
     int m_Devices = 0;
 };
 
@@ -643,13 +629,12 @@ TEST_F(qzguieasysetupline_lines, BarAndIconsOpenThePromptWhose46RefreshesOnlyTha
     for (const auto& [sender, kind] : senders)
     {
         SCOPED_TRACE(kind);
-        requests.clear();
+        qzeasysetup_assignprompt->Setup(nullptr, -1, false, 0);
         sender->SendEvent(5, nullptr);
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].controller, controller.get());
-        EXPECT_EQ(requests[0].function, kAuxA);
-        EXPECT_TRUE(requests[0].unrestricted);
-        EXPECT_EQ(requests[0].kind, kind);
+        EXPECT_EQ(qzeasysetup_assignprompt->GetController(), controller.get());
+        EXPECT_EQ(qzeasysetup_assignprompt->GetFunction(), kAuxA);
+        EXPECT_TRUE(qzeasysetup_assignprompt->IsUnrestricted());
+        EXPECT_EQ(qzeasysetup_assignprompt->GetKind(), kind);
         EXPECT_TRUE(qzeasysetup_assignprompt->IsShown());
         qzeasysetup_assignprompt->Close();
     }
