@@ -213,6 +213,61 @@ protected:
 using qzguieasysetupline_lines = qzguieasysetupline_test;
 using qzeasychannelmodeframe_lines = qzguieasysetupline_test;
 
+TEST_F(qzguieasysetupline_lines, BuildsTheEasyAndTheAdvancedFormOnThePlaceholder)
+{
+    struct Case
+    {
+        int32_t function;
+        bool advanced;
+        int32_t boxWidth;
+        int32_t skinElement;
+        float reference;
+        int32_t fillMode;
+    };
+
+    for (const Case& c : {Case{kThrottle, false, 268, 0, -1.0f, 0}, Case{kThrottle + 1, true, 248, 0, -1.0f, 0},
+                          Case{kAuxA, true, 268, 2, 0.0f, 1}})
+    {
+        SCOPED_TRACE(c.function);
+        qzguieasysetupline line(c.function, c.advanced);
+        EXPECT_EQ(line.GetTypeName(), "qzguieasysetupline");
+        EXPECT_EQ(line.GetSetupTypeName(), "qzguieasysetupline");
+        EXPECT_EQ(line.GetModeFrame()->GetTypeName(), "qzeasychannelmodeframe");
+        EXPECT_EQ(line.GetModeFrame()->GetSetupTypeName(), "qzeasychannelmodeframe");
+        EXPECT_EQ(line.GetController(), qzeasysetup_placeholder);
+        EXPECT_EQ(line.GetModeFrame()->GetController(), qzeasysetup_placeholder);
+        EXPECT_EQ(line.GetHitMode(), 1);
+        EXPECT_EQ(line.GetFunctionBox()->GetNaturalWidth(), c.boxWidth);
+        EXPECT_EQ(line.GetFunctionBar()->GetSkinElement(), c.skinElement);
+        EXPECT_EQ(line.GetFunctionBar()->GetModel().GetReference(), c.reference);
+        EXPECT_EQ(line.GetFunctionBar()->GetFillMode(), c.fillMode);
+        EXPECT_EQ(line.GetFunctionBar()->GetValueText()->GetText(),
+                  qzfunctioninfo_table[c.function]->display_name.GetText());
+        EXPECT_EQ(line.GetShownRateSet(), 0);
+        if (!c.advanced)
+        {
+            EXPECT_EQ(line.GetChannelButtons(), nullptr);
+            EXPECT_EQ(line.GetExpoBox(), nullptr);
+            EXPECT_EQ(line.GetRateBox(), nullptr);
+            EXPECT_FALSE(line.GetModeFrame()->GetAnalogModeBox()->IsShown());
+            continue;
+        }
+        ASSERT_NE(line.GetChannelButtons(), nullptr);
+        EXPECT_EQ(line.GetChannelButtons()->GetButtonCount(), 128);
+        EXPECT_EQ(line.GetChannelButtons()->GetSelectedIndex(), -1);
+        EXPECT_FALSE(line.GetChannelButtons()->GetButton(0)->IsShown());
+        const qzguivalue<int32_t>& expo = *line.GetExpoBox()->GetEditor();
+        const qzguivalue<int32_t>& rate = *line.GetRateBox()->GetEditor();
+        EXPECT_EQ(expo.GetMinimum(), 0);
+        EXPECT_EQ(expo.GetMaximum(), 100);
+        EXPECT_EQ(rate.GetMinimum(), 20);
+        EXPECT_EQ(rate.GetMaximum(), 150);
+        EXPECT_EQ(rate.GetSmallStep(), 1);
+        EXPECT_EQ(rate.GetBigStep(), 5);
+        EXPECT_FALSE(rate.GetWrap());
+    }
+}
+
 TEST_F(qzguieasysetupline_lines, FillChannelListOffersTheChoicesOfDeviceLayoutAndForm)
 {
     constexpr int32_t K = qzguieasysetupline::kCodeKeyboard;
@@ -546,8 +601,14 @@ TEST_F(qzguieasysetupline_lines, DualRateFlipWhileTypingStoresTheTypedValueInThe
         controller->SetCurrentExpo(1, f, 0.6f);
     }
     qzguieasysetupline* line = Line(kThrottle, true);
+    controller->SetChannelOverride(0, 0.5f);
+    Slot(kThrottle).output_channel_mode = 1;
+    Slot(kThrottle).output_map = 0;
+    controller->Update();
     line->UpdateLine();
     EXPECT_EQ(line->GetExpoBox()->GetEditor()->GetValue(), 10);
+    EXPECT_EQ(line->GetFunctionBar()->GetModel().GetValue(), controller->GetLastFunctionValue(kThrottle));
+    EXPECT_NE(controller->GetLastFunctionValue(kThrottle), 0.0f);
 
     qzguivalue<int32_t>* editor = line->GetExpoBox()->GetEditor();
     editor->SetFocus();
