@@ -403,10 +403,17 @@ void qzguieasysetupline::Refresh()
     switch (mode)
     {
     case qzconfiginfo_rc::kChannel:
-        if (!onChannel || m_ChannelEntries[channel] < 0)
+        if (!onChannel)
         {
             channel_box->SetText(qzstring());
             group->ClearSelection();
+        }
+        else if (m_ChannelEntries[channel] < 0)
+        {
+            // A channel the list does not offer (a stick in the easy form, a channel the device lost) is still
+            // the binding; its name says so.
+            group->ClearSelection();
+            channel_box->SetText(m_Controller->GetChannelName(channel));
         }
         else
         {

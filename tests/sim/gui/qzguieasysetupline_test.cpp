@@ -431,6 +431,19 @@ TEST_F(qzguieasysetupline_lines, KeyboardLayoutAxisFunctionIsFixedAndShortListsA
     EXPECT_EQ(flaps->GetFunctionBox()->GetHitMode(), 0);
 }
 
+TEST_F(qzguieasysetupline_lines, AChannelTheListDoesNotOfferIsShownByName)
+{
+    MakeController(0, 6);
+    Slot(kFlaps).output_channel_mode = 1;
+    Slot(kFlaps).output_map = 0; // a stick, which the easy form keeps from switches
+    qzguieasysetupline* line = Line(kFlaps, false);
+    EXPECT_EQ(line->GetChannelEntry(0), -1);
+    EXPECT_EQ(qzeasychannelmodeframe_GetChoice(*line->GetChannelBox()), -1);
+    EXPECT_EQ(line->GetChannelBox()->GetText(), controller->GetChannelName(0));
+    EXPECT_EQ(Slot(kFlaps).output_channel_mode, 1);
+    EXPECT_EQ(Slot(kFlaps).output_map, 0);
+}
+
 TEST_F(qzguieasysetupline_lines, ChoosingAnEntryWritesTheSlot)
 {
     MakeController(2, 3, {"Button 1", "Button 2"});
