@@ -2,6 +2,7 @@
 
 #include "core/qzsystimer.h"
 #include "core/qzvector4d.h"
+#include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_inputhost.h"
@@ -23,6 +24,38 @@ qzcontrollers_pilot* qzsim_controllershost::GetPilot(int32_t slot)
         return nullptr;
     }
     return &m_Pilots[slot];
+}
+
+void qzsim_controllershost::BeginLoadScreen(const qzstring& text)
+{
+    if (m_LoadScreen == nullptr && m_LoadScreenSource)
+    {
+        m_LoadScreen = m_LoadScreenSource();
+    }
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->Begin(text);
+    }
+}
+
+void qzsim_controllershost::DrawLoadScreen()
+{
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->Draw();
+    }
+}
+
+void qzsim_controllershost::EndLoadScreen()
+{
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->End();
+        if (m_LoadScreen->GetCount() <= 0)
+        {
+            m_LoadScreen = nullptr;
+        }
+    }
 }
 
 double qzsim_controllershost::GetTransmitterReliability()

@@ -1,12 +1,15 @@
 #pragma once
+#include "core/qzfunction.h"
 #include "sim/qzcontrollers_host.h"
 #include "sim/qzsim_controllerpilot.h"
 
+class loadscreen;
 class module_config;
 
 // The program's answers to the controller registry: the two pilot slots, the transmitter reliability setting,
 // whether the mouse is idle, the flight module's pressed keys and a clock. The console, the load screen, the
-// set-up windows and the menus come with later work and do nothing here. Installed by the simulator's start-up
+// menus come with later work and do nothing here; the device search shows its wait text on the front end's load
+// screen when one is given. Installed by the simulator's start-up
 // (qzcontrollers_SetHost) for as long as it lives. Render thread only.
 class qzsim_controllershost : public qzcontrollers_host
 {
@@ -20,11 +23,13 @@ public:
     void ClearPressedKeys() override;
     const qzsysinputdevice::usb_settings& GetSearchSettings() override;
 
-    void BeginLoadScreen(const qzstring&) override {}
+    // The front end's load screen, asked for at each search (the front end makes it at start-up); an empty source,
+    // or one that answers null, leaves the search without one.
+    void SetLoadScreen(qzfunction<loadscreen*()> source) { m_LoadScreenSource = std::move(source); }
 
-    void DrawLoadScreen() override {}
-
-    void EndLoadScreen() override {}
+    void BeginLoadScreen(const qzstring& text) override;
+    void DrawLoadScreen() override;
+    void EndLoadScreen() override;
 
     void OpenControllerSetupForPlayer(int32_t) override {}
 
@@ -37,4 +42,6 @@ private:
     module_config* m_Config = nullptr;
     qzsim_controllerpilot m_Pilots[2] = {qzsim_controllerpilot(0), qzsim_controllerpilot(1)};
     qzsysinputdevice::usb_settings m_SearchSettings;
+    qzfunction<loadscreen*()> m_LoadScreenSource;
+    loadscreen* m_LoadScreen = nullptr; // not owned; the one the open request began on
 };

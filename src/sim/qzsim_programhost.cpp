@@ -4,10 +4,13 @@
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
 #include "gui/qzgui_root.h"
+#include "gui/qzguiaction.h"
+#include "gui/qzguiwindow.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscenemodel.h"
+#include "sim/gui/qzeasysetup.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
@@ -402,13 +405,35 @@ void qzsim_programhost::CreateGui(bool, int32_t)
 {
     qzgui_Init();
     qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
+    CreateControllerSetup();
     // Models registered while the windows were built show the user's units from the start.
     m_FrameHost.ApplyUnits();
 }
 
 void qzsim_programhost::DestroyGui()
 {
+    qzeasysetup_ClearWindows();
     qzgui_Shutdown();
+    qzeasysetup_Release();
+}
+
+void qzsim_programhost::CreateControllerSetup()
+{
+    qzeasysetup_CreateWindows();
+    // A finished or cancelled set-up keeps what the user did.
+    auto* save = new qzguiaction(46, nullptr, 0, nullptr);
+    save->SetCallbackD(
+        [this](void*)
+        {
+            qzcontrollers_save_all();
+            m_ControllersHost.RefreshMenuState();
+        });
+    qzeasysetup_notifier->AddAction(save);
+    // Search runs the device search after the GUI step that clicked it.
+    auto* search = new qzguiaction(46, nullptr, 0, nullptr);
+    search->SetCallbackD([](void*)
+                         { qzsim::PostCall([](void*, double) { qzcontrollers_rescan(true); }, nullptr, 0.0); });
+    qzeasysetup_nointerfacewarning->AddAction(search);
 }
 
 void qzsim_programhost::SaveAndDestroyControllers()

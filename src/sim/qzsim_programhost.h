@@ -76,8 +76,12 @@ public:
 
     qzsim_sceneaircrafthost& GetAircraftHost() { return m_Aircraft; }
 
+    qzsim_controllershost& GetControllersHost() { return m_ControllersHost; }
+
 private:
     static qzstring PlayerFilePath(int32_t slot);
+    // The controller set-up's windows and the program's answers to their events.
+    void CreateControllerSetup();
     void ReleaseScene();
 
     module_config* m_Config = nullptr;

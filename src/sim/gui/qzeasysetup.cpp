@@ -10,6 +10,7 @@
 #include "gui/qzguiokframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/gui/qzeasyarrow.h"
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
@@ -136,6 +137,7 @@ qzcontroller_rc* PlayerController(int32_t player)
 
 void qzeasysetup_CreateWindows()
 {
+    qzeasyarrow::Skin(); // registered before the atlas loads, which resolves it
     qzgui_LoadComplexTexture(qzstring("menu/easysetup.png"), 0);
     MakePlaceholder();
 
