@@ -1,6 +1,5 @@
 #include "sim/gui/qzguieasysetupline.h"
 
-#include "gui/qzgui_state.h"
 #include "gui/qzguibuttonicon.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguikeyselecticon.h"

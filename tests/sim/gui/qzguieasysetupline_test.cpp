@@ -604,51 +604,68 @@ TEST_F(qzguieasysetupline_lines, RefreshAfterAnEditAppliesNothingASecondTime)
 
 TEST_F(qzguieasysetupline_lines, DualRateFlipWhileTypingStoresTheTypedValueInTheSetShownWhenTypingBegan)
 {
-    MakeController(0, 3);
-    // The dual-rate switch on channel 2, which the test throws.
-    Slot(kDualRate).output_channel_mode = 1;
-    Slot(kDualRate).output_map = 2;
-    for (int32_t f = kThrottle; f <= kThrottle + 4; ++f)
+    for (const bool expo : {true, false})
     {
-        controller->SetCurrentExpo(0, f, 0.1f);
-        controller->SetCurrentExpo(1, f, 0.6f);
+        SCOPED_TRACE(expo ? "expo" : "rate");
+        spycontroller& rc = MakeController(0, 3);
+        const auto value = [&rc, expo](int32_t set, int32_t f)
+        {
+            return expo ? rc.GetExpo(qzcontroller_rc::kFunctions * set + f)
+                        : rc.GetRate(qzcontroller_rc::kFunctions * set + f);
+        };
+        // The dual-rate switch on channel 2, which the test throws.
+        Slot(kDualRate).output_channel_mode = 1;
+        Slot(kDualRate).output_map = 2;
+        for (int32_t f = kThrottle; f <= kThrottle + 4; ++f)
+        {
+            for (int32_t set = 0; set < 2; ++set)
+            {
+                rc.SetCurrentExpo(set, f, set == 0 ? 0.1f : 0.6f);
+                rc.SetCurrentRate(set, f, set == 0 ? 0.3f : 0.8f);
+            }
+        }
+        qzguieasysetupline* line = Line(kThrottle, true);
+        rc.SetChannelOverride(0, 0.5f);
+        Slot(kThrottle).output_channel_mode = 1;
+        Slot(kThrottle).output_map = 0;
+        rc.Update();
+        line->UpdateLine();
+        qzguivalue<int32_t>* editor = (expo ? line->GetExpoBox() : line->GetRateBox())->GetEditor();
+        const int32_t shown0 = expo ? 10 : 30;
+        const int32_t shown1 = expo ? 60 : 80;
+        EXPECT_EQ(editor->GetValue(), shown0);
+        EXPECT_EQ(line->GetFunctionBar()->GetModel().GetValue(), rc.GetLastFunctionValue(kThrottle));
+        EXPECT_NE(rc.GetLastFunctionValue(kThrottle), 0.0f);
+
+        editor->SetFocus();
+        ASSERT_NE(editor->GetParentItem()->HasFocus(), 0);
+        editor->SetText(qzstring("42"));
+        rc.SetChannelOverride(2, 1.0f);
+        rc.Update();
+        ASSERT_EQ(rc.GetDualRateActive(), 1);
+        line->UpdateLine();
+
+        EXPECT_EQ(line->GetShownRateSet(), 1);
+        for (int32_t f = kThrottle; f <= kThrottle + 4; ++f)
+        {
+            EXPECT_FLOAT_EQ(value(0, f), 0.42f) << f;
+            EXPECT_FLOAT_EQ(value(1, f), float(shown1) / 100.0f) << f;
+        }
+        EXPECT_EQ(editor->GetValue(), shown1);
+        EXPECT_EQ(editor->HasFocus(), 0);
+        const qzvector4f blue{0.1f, 0.2f, 0.8f, 1.0f};
+        EXPECT_TRUE(SameColour(line->GetExpoBox()->GetEditor()->GetColour(), blue));
+        EXPECT_TRUE(SameColour(line->GetRateBox()->GetEditor()->GetColour(), blue));
+
+        rc.SetChannelOverride(2, -1.0f);
+        rc.Update();
+        line->UpdateLine();
+        EXPECT_EQ(editor->GetValue(), 42);
+        EXPECT_TRUE(SameColour(editor->GetColour(), qzvector4f{0.0f, 0.0f, 0.0f, 1.0f}));
+        qztest_gui::Root().RemoveChild(line);
+        delete line;
+        controller.reset();
     }
-    qzguieasysetupline* line = Line(kThrottle, true);
-    controller->SetChannelOverride(0, 0.5f);
-    Slot(kThrottle).output_channel_mode = 1;
-    Slot(kThrottle).output_map = 0;
-    controller->Update();
-    line->UpdateLine();
-    EXPECT_EQ(line->GetExpoBox()->GetEditor()->GetValue(), 10);
-    EXPECT_EQ(line->GetFunctionBar()->GetModel().GetValue(), controller->GetLastFunctionValue(kThrottle));
-    EXPECT_NE(controller->GetLastFunctionValue(kThrottle), 0.0f);
-
-    qzguivalue<int32_t>* editor = line->GetExpoBox()->GetEditor();
-    editor->SetFocus();
-    ASSERT_NE(line->GetExpoBox()->HasFocus(), 0);
-    editor->SetText(qzstring("42"));
-    controller->SetChannelOverride(2, 1.0f);
-    controller->Update();
-    ASSERT_EQ(controller->GetDualRateActive(), 1);
-    line->UpdateLine();
-
-    EXPECT_EQ(line->GetShownRateSet(), 1);
-    for (int32_t f = kThrottle; f <= kThrottle + 4; ++f)
-    {
-        EXPECT_FLOAT_EQ(controller->GetExpo(f), 0.42f) << f;                              // set 0
-        EXPECT_FLOAT_EQ(controller->GetExpo(qzcontroller_rc::kFunctions + f), 0.6f) << f; // set 1
-    }
-    EXPECT_EQ(editor->GetValue(), 60);
-    EXPECT_EQ(line->GetExpoBox()->HasFocus(), 0);
-    const qzvector4f blue{0.1f, 0.2f, 0.8f, 1.0f};
-    EXPECT_TRUE(SameColour(editor->GetColour(), blue));
-    EXPECT_TRUE(SameColour(line->GetRateBox()->GetEditor()->GetColour(), blue));
-
-    controller->SetChannelOverride(2, -1.0f);
-    controller->Update();
-    line->UpdateLine();
-    EXPECT_EQ(editor->GetValue(), 42);
-    EXPECT_TRUE(SameColour(editor->GetColour(), qzvector4f{0.0f, 0.0f, 0.0f, 1.0f}));
 }
 
 TEST_F(qzeasychannelmodeframe_lines, ButtonIconsShowNoneNumbersAndArrowsForDirectionButtons)
