@@ -129,16 +129,17 @@ public:
     void RestoreStickAssignments(int32_t modelKind); // backup -> current
 
     // Slot editors of the set-up windows. Each acts on function i's current slot and then on its
-    // sub-functions; an index outside the table does nothing.
-    void SetFunctionChannel(int32_t function, int32_t channel); // also sets the input type (channel/buttons)
-    void SetFunctionSign(int32_t function, float sign);
-    void SetFunctionInputType(int32_t function, int32_t outputChannelMode);
-    void SetFunctionDigitalMode(int32_t function, int32_t digitalMode);
-    void SetFunctionAnalogMode(int32_t function, int32_t analogMode); // with the mode's bounds
-    void SetFunctionKey1(int32_t function, int32_t key);
-    void SetFunctionKey2(int32_t function, int32_t key);
-    void SetFunctionButton1(int32_t function, int32_t button);
-    void SetFunctionButton2(int32_t function, int32_t button);
+    // sub-functions; an index outside the table does nothing. Virtual so that tests can watch what the
+    // set-up windows write.
+    virtual void SetFunctionChannel(int32_t function, int32_t channel); // also sets the input type
+    virtual void SetFunctionSign(int32_t function, float sign);
+    virtual void SetFunctionInputType(int32_t function, int32_t outputChannelMode);
+    virtual void SetFunctionDigitalMode(int32_t function, int32_t digitalMode);
+    virtual void SetFunctionAnalogMode(int32_t function, int32_t analogMode); // with the mode's bounds
+    virtual void SetFunctionKey1(int32_t function, int32_t key);
+    virtual void SetFunctionKey2(int32_t function, int32_t key);
+    virtual void SetFunctionButton1(int32_t function, int32_t button);
+    virtual void SetFunctionButton2(int32_t function, int32_t button);
     int32_t GetKeyCount(int32_t function) const; // keys or buttons the digital mode uses: 0, 1 or 2
     // What drives function i, as the set-up shows it ("Key Q/E", "Button 1/2", "Channel 3", "unassigned").
     qzstring GetAssignmentText(int32_t function, bool forceChannelNumber) const;
@@ -215,8 +216,8 @@ public:
     float GetRate(int32_t index) const;
     void SetExpo(int32_t index, float expo);
     void SetRate(int32_t index, float rate);
-    void SetCurrentExpo(int32_t rateSet, int32_t function, float expo);
-    void SetCurrentRate(int32_t rateSet, int32_t function, float rate);
+    virtual void SetCurrentExpo(int32_t rateSet, int32_t function, float expo);
+    virtual void SetCurrentRate(int32_t rateSet, int32_t function, float rate);
     void SetConfigurationName(int32_t slot, const qzstring& name);
 
     // Per-function run-time values; 0 outside 0..127.
