@@ -67,7 +67,8 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
 
-# Remakes the ten GUI atlases under data/menu and their region table in src/gui; their test checks that they match.
+# Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu and the atlases' region
+# table in src/gui; their tests check that they match.
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
 

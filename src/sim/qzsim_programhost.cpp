@@ -13,6 +13,7 @@
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
@@ -450,6 +451,10 @@ void qzsim_programhost::CreateControllerSetup()
     search->SetCallbackD([](void*)
                          { qzsim::PostCall([](void*, double) { qzcontrollers_rescan(true); }, nullptr, 0.0); });
     qzeasysetup_nointerfacewarning->AddAction(search);
+    // A Re-Scan of the selector hands the pilots their controllers again.
+    auto* assign = new qzguiaction(37, nullptr, 0, nullptr);
+    assign->SetCallbackD([](void*) { qzcontrollers_assign_players(); });
+    qzeasysetup_selector->AddAction(assign);
 }
 
 void qzsim_programhost::SaveAndDestroyControllers()

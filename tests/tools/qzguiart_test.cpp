@@ -53,6 +53,29 @@ TEST(qzguiart, RegeneratingChangesNothing)
               qztest_tempfolder::Read(kSource + "/src/gui/qzgui_regiontable.cpp"));
 }
 
+TEST(qzguiart, RegeneratingTheDevicePicturesChangesNothing)
+{
+    qztest_tempfolder folder("qzguiart_devices");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawDevicePictures();
+    const char* names[] = {"easy_rccontrol",      "easy_joystick",     "easy_gamepad",          "easy_rccontrol_move",
+                           "easy_joystick_move",  "easy_gamepad_move", "easy_rccontrol_center", "easy_joystick_center",
+                           "easy_gamepad_center", "easy_selectdevice"};
+    ASSERT_EQ(pictures.size(), 10u);
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        EXPECT_EQ(pictures[i].name, names[i]);
+        EXPECT_TRUE(pictures[i].rows.empty());
+        for (const std::string& name : {pictures[i].name + ".bmp", pictures[i].name + "_trans.bmp"})
+        {
+            const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+            EXPECT_FALSE(made.empty()) << name;
+            EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
+        }
+    }
+}
+
 // Each fault stops the generator before it writes a single file.
 TEST(qzguiart, OverlapsRowsOutsideTheImageAndMisalignedCellsWriteNothing)
 {

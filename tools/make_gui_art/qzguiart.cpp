@@ -115,6 +115,39 @@ std::vector<Atlas> DrawAtlases()
             DrawContestIcons(), DrawSceneryFolders(), DrawModelFolders(), DrawViewWindows(), DrawQuickLaunch()};
 }
 
+bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(menuFolder, ignored);
+    for (const Atlas& picture : pictures)
+    {
+        if (picture.width <= 0 || picture.height <= 0 ||
+            picture.rgba.size() != size_t(picture.width) * picture.height * 4)
+        {
+            error = "picture " + picture.TextureFile() + " has no pixels of its size";
+            return false;
+        }
+        for (const bool alpha : {false, true})
+        {
+            const std::string path = menuFolder + "/" + picture.name + (alpha ? "_trans.bmp" : ".bmp");
+            std::error_code renameError;
+            if (!SaveBitmap(picture, alpha, path + ".tmp"))
+            {
+                std::filesystem::remove(path + ".tmp", ignored);
+                error = "cannot write '" + path + "'";
+                return false;
+            }
+            std::filesystem::rename(path + ".tmp", path, renameError);
+            if (renameError)
+            {
+                error = "cannot rename '" + path + ".tmp' to '" + path + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckAtlases(const std::vector<Atlas>& atlases, std::string& error)
 {
     for (const Atlas& atlas : atlases)

@@ -50,6 +50,15 @@ bool CheckAtlases(const std::vector<Atlas>& atlases, std::string& error);
 bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFolder, const std::string& sourcePath,
                   std::string& error);
 
+// The controller set-up's ten device pictures, named as their files under menu/ ("easy_rccontrol" for
+// "menu/easy_rccontrol.png"): device, move and center pictures of the transmitter, joystick and gamepad, then the
+// device type choice. Pictures have no regions.
+std::vector<Atlas> DrawDevicePictures();
+
+// Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
+// with the reason in error on any failure.
+bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);
+
 // The region-table source for the atlases.
 std::string RegionSource(const std::vector<Atlas>& atlases);
 } // namespace qzguiart

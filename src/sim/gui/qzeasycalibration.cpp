@@ -70,6 +70,7 @@ qzeasycalibration::qzeasycalibration()
     for (int i = 0; i < 4; ++i)
     {
         m_HeaderCells[i] = new qzguiflat(0);
+        m_HeaderCells[i]->SetSizing(0, 0);
         m_HeaderCells[i]->SetNaturalSize(cells[i].width, 28);
         m_HeaderCells[i]->AddChild(new qzguitext(cells[i].text.GetText(), 2, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 2,
                                    {}, 1);

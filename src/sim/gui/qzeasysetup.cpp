@@ -14,6 +14,8 @@
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyconfigselector.h"
+#include "sim/gui/qzeasydeviceselection.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup_texts.h"
@@ -38,6 +40,10 @@ qzeasyrcoffinfo* qzeasysetup_rcoffinfo = nullptr;
 
 namespace
 {
+// Whether the wizard has taken the uncalibrated warning into the GUI tree. Kept here rather than read from the
+// warning: a GUI started again without a shutdown deletes the old root, and the warning with it.
+bool s_WarningInTree = false;
+
 constexpr char kSetupModule[] = "qzeasysetup";
 constexpr int32_t kLayouts = 4;
 
@@ -149,10 +155,11 @@ void qzeasysetup_CreateWindows()
     qzeasysetup_assignprompt->AddTimer(1, 0.02, 36, 0.0, -1);
 
     // Left out of the root until the wizard binds it; kept here until then so that it is never lost.
-    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    if (qzeasysetup_uncalibratedwarning != nullptr && !s_WarningInTree)
     {
         delete qzeasysetup_uncalibratedwarning;
     }
+    s_WarningInTree = false;
     qzeasysetup_uncalibratedwarning =
         MakeWarning(qzeasysetup_TextUncalibratedWarningTitle, qzeasysetup_TextUncalibratedWarning,
                     qzeasysetup_TextUncalibratedAccept, qzeasysetup_TextUncalibratedCorrect, 46, 47);
@@ -160,9 +167,13 @@ void qzeasysetup_CreateWindows()
     LoadPictures();
 
     qzeasysetup_wizard = new qzeasycalibration;
+    s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
     qzeasysetup_wizard->SetModal(true);
     qzeasysetup_wizard->SetExclusive(true);
     AddToRoot(qzeasysetup_wizard);
+
+    qzeasysetup_selector = new qzeasyconfigselector;
+    AddToRoot(qzeasysetup_selector);
 
     qzeasysetup_nointerfacewarning =
         MakeWarning(qzeasysetup_TextNoInterfaceWarningTitle, qzeasysetup_TextNoInterfaceWarning, qzeasysetup_TextExit,
@@ -206,11 +217,12 @@ void qzeasysetup_ClearWindows()
     qzcontrollers_SetDestroyHook(nullptr);
     delete qzeasysetup_notifier;
     qzeasysetup_notifier = nullptr;
-    if (qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() == nullptr)
+    if (qzeasysetup_uncalibratedwarning != nullptr && !s_WarningInTree)
     {
         delete qzeasysetup_uncalibratedwarning;
     }
     qzeasysetup_uncalibratedwarning = nullptr;
+    s_WarningInTree = false;
     qzeasysetup_assignprompt = nullptr;
     qzeasysetup_advancedsetup = nullptr;
     qzeasysetup_wizard = nullptr;
@@ -224,6 +236,7 @@ void qzeasysetup_ClearWindows()
 
 void qzeasysetup_Release()
 {
+    qzeasysetup_ReleaseDeviceList();
     delete qzeasysetup_placeholder;
     qzeasysetup_placeholder = nullptr;
 }
@@ -284,6 +297,17 @@ void qzeasysetup_AssignFunctionsForPlayer(int32_t player)
     {
         qzeasysetup_StartFunctionSetup(controller, player);
     }
+}
+
+void qzeasysetup_ScanForControllers()
+{
+    if (qzeasysetup_selector == nullptr)
+    {
+        return;
+    }
+    qzeasysetup_RefreshDeviceList(qzeasysetup_selector->GetDeviceList());
+    qzeasysetup_selector->OnChildEvent(qzeasysetup_selector->GetRescanButton());
+    qzeasysetup_selector->SendEvent(32, nullptr);
 }
 
 void qzeasysetup_AdvancedSetupForPlayer(int32_t player)

@@ -7,9 +7,11 @@
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzeasysetup_testwindows.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/qzcontrollers.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -27,57 +29,7 @@
 
 namespace
 {
-// A started GUI with the set-up's windows, a controller host with two pilots, and no input devices; everything
-// is taken down again in the order the simulator does.
-class qzeasysetup_windows : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        qzsysinputdevice::DeleteDevices();
-        m_Gui = std::make_unique<qztest_gui>();
-        m_Host = std::make_unique<qztest_controllerhost>();
-        qzeasysetup_CreateWindows();
-    }
-
-    void TearDown() override
-    {
-        m_Host.reset();
-        qzeasysetup_ClearWindows();
-        m_Gui.reset();
-        qzeasysetup_Release();
-        qzsysinputdevice::DeleteDevices();
-    }
-
-    // A registered device (with one axis unless told), the registry rebuilt, and player 0 given its controller.
-    qzcontroller_rc* PlayerController(int32_t kind = 2, bool withAxis = true)
-    {
-        m_Device = qztest_inputdevice::Register(kind, 0x1234, "Stick");
-        if (withAxis)
-        {
-            m_Device->AddAxis("X");
-        }
-        qzcontrollers_destroy_all();
-        qzcontrollers_rebuild();
-        qzcontroller_rc* controller = qzcontrollers_GetAt(0);
-        m_Host->m_Pilots[0].SetController(controller, qzstring());
-        return controller;
-    }
-
-    // Enough GUI time for n ticks of the 0.2 s timers.
-    void Tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            m_Gui->Advance(0.21);
-        }
-    }
-
-    qztest_inputdevice* m_Device = nullptr; // owned by the device registry
-
-    std::unique_ptr<qztest_gui> m_Gui;
-    std::unique_ptr<qztest_controllerhost> m_Host;
-};
+using qzeasysetup_windows = qzeasysetup_testwindows;
 
 bool IsRootChild(const qzguiobject* window)
 {
@@ -195,16 +147,6 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)
 {
     qzcontroller_rc* controller = PlayerController();
@@ -219,10 +161,11 @@ TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFu
               qztest_Narrow(qzeasysetup_TextHaveToCalibrateText1.GetText()) + "\n\n    #gStick#!\n\n" +
                   qztest_Narrow(qzeasysetup_TextHaveToCalibrateText2.GetText()));
 
-    qztest_logcapture log;
     prompt.GetOKFrame()->GetOKButton()->SendEvent(5, nullptr);
     EXPECT_FALSE(prompt.IsShown());
-    EXPECT_EQ(Count(log.GetText(), "(set-up wizard not built yet)"), 1u);
+    EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+    qzeasysetup_wizard->SendEvent(47, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, CalibratePromptCancelClosesAndANullControllerKeepsTheText)
@@ -339,5 +282,86 @@ TEST_F(qzeasysetup_windows, RcOffInfoNeverShowBoxFollowsAndStoresTheSetting)
     qzeasysetup_ShowRcOffInfo(controller);
     EXPECT_FALSE(qzeasysetup_rcoffinfo->IsShown());
     settings.show_controller_warning = true;
+}
+} // namespace
+
+namespace
+{
+std::string Text(const qzlocalizedtext& entry)
+{
+    return qztest_Narrow(entry.GetText());
+}
+
+TEST(qzeasysetup_texts, SampleKeysCarryTheirTextsInTheirContexts)
+{
+    struct sample
+    {
+        const qzlocalizedtext* entry;
+        const char* context;
+        const char* key;
+        const char* text;
+    };
+
+    const sample samples[] = {
+        {&qzeasysetup_TextModeSelection, "qzeasysetup", "qzeasysetup::TextModeSelection", "Set Controller Mode"},
+        {&qzeasysetup_TextCancelHaveToCalibrate, "qzeasysetup", "ML_CancelHaveToCalibrate", "Cancel"},
+        {&qzeasysetup_TextCopyOf, "qzeasysetup", "CopyOfText", "Copy of "},
+        {&qzeasysetup_TextRefresh, "qzeasysetup", "RefreshText", "Re-Scan"},
+        {&qzeasysetup_TextHigh, "qzeasysetup", "ML_high", "high"},
+        {&qzeasysetup_TextDeviceOffInfoTitle, "qzeasysetup", "DeviceOffInfoTitle", "RC off/disconnected"},
+        {&qzeasycalibration_TextTitle, "qzeasycalibration", "qzeasycalibration::Title", "Orvinel RC 9 EasySetup"},
+        {&qzeasycalibration_TextOf, "qzeasycalibration", "qzeasycalibration::Textof", " of "},
+        {&qzeasycalibration_TextNoDeviceName, "qzeasycalibration", "NoDeviceName", "No Input-Device found!"},
+        {&qzeasycalibration_TextAllowed, "qzeasycalibration", "ML_Allowed", "Available keys: "},
+    };
+    for (const sample& s : samples)
+    {
+        SCOPED_TRACE(s.key);
+        EXPECT_EQ(qztest_Narrow(s.entry->GetContext()), s.context);
+        EXPECT_EQ(qztest_Narrow(s.entry->GetKey()), s.key);
+        EXPECT_EQ(Text(*s.entry), s.text);
+    }
+}
+
+TEST(qzeasysetup_texts, ArraysKeepTheirIndexOrder)
+{
+    const char* types[] = {"N/A", "USB RC", "Game Padlink", "Joystick", "GamePad", "Mouse", "Other", "Other"};
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(Text(qzeasysetup_TextDeviceType[i]), types[i]);
+        EXPECT_EQ(qztest_Narrow(qzeasysetup_TextDeviceType[i].GetKey()), "none");
+    }
+    const char* headers[] = {"Device Name", "Channels", "Device Type", "Configured"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Text(qzeasysetup_TextListHeader[i]), headers[i]);
+    }
+    EXPECT_EQ(Text(qzeasycalibration_TextStepTitle[0]), "Device Type Selection");
+    EXPECT_EQ(Text(qzeasycalibration_TextStepInstruction[5]), "Assign controls to model functions");
+    EXPECT_EQ(Text(qzeasycalibration_TextStickPrompt[3]), "Please move the right stick RIGHT!");
+    EXPECT_EQ(Text(qzeasycalibration_TextAnswer[0]), "Yes");
+    EXPECT_EQ(Text(qzeasycalibration_TextAnswer[1]), "No");
+    // Registration order is the language file's: the arrays' entries stand next to each other.
+    const auto& all = qzlocalizedtext::GetList();
+    uint64_t first = all.GetCount();
+    for (uint64_t i = 0; i < all.GetCount(); ++i)
+    {
+        if (all[i] == &qzeasysetup_TextDeviceType[0])
+        {
+            first = i;
+        }
+    }
+    ASSERT_LT(first + 7, all.GetCount());
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(all[first + static_cast<uint64_t>(i)], &qzeasysetup_TextDeviceType[i]);
+    }
+}
+
+TEST_F(qzeasysetup_windows, ScanForControllersRescansAndOpensTheSelector)
+{
+    qzeasysetup_ScanForControllers();
+    EXPECT_TRUE(qzeasysetup_selector->IsShown());
+    EXPECT_EQ(m_Host->m_Events, (std::vector<std::string>{"begin searching for input devices, please wait...", "end"}));
 }
 } // namespace
