@@ -8,16 +8,16 @@
 
 namespace
 {
-constexpr int kPictureSize = 320;
-constexpr qzvector4f kUnmovedTint{1.0f, 0.0f, 0.0f, 0.5f};
-constexpr qzvector4f kPlain{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr int32_t kMoved = 0;
-constexpr int32_t kUnmoved = 1;
-constexpr int32_t kStandardRange = 2;
-constexpr int32_t kButtonMin = 0;
-constexpr int32_t kButtonMax = 65536;
+constexpr int kMovePictureSize = 320;
+constexpr qzvector4f kStep1UnmovedTint{1.0f, 0.0f, 0.0f, 0.5f};
+constexpr qzvector4f kStep1Plain{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr int32_t kStep1Moved = 0;
+constexpr int32_t kStep1Unmoved = 1;
+constexpr int32_t kStep1StandardRange = 2;
+constexpr int32_t kStep1ButtonMin = 0;
+constexpr int32_t kStep1ButtonMax = 65536;
 
-int32_t Midpoint(int32_t low, int32_t high)
+int32_t Step1Midpoint(int32_t low, int32_t high)
 {
     return int32_t((int64_t(low) + int64_t(high)) / 2);
 }
@@ -34,7 +34,7 @@ void qzeasystep1::Open()
     const qztexture_ref& move = qzeasysetup_GetPicture(kEasyPictureMove, CheckedLayout());
     if (overlay != nullptr && !move.IsEmpty())
     {
-        overlay->SetTexture(move, kPictureSize, kPictureSize);
+        overlay->SetTexture(move, kMovePictureSize, kMovePictureSize);
     }
     if (qzcontroller_rc* controller = GetController())
     {
@@ -54,11 +54,11 @@ void qzeasystep1::Record(qzcontroller_rc::calibration& c, int32_t raw)
     {
         c.raw_max = raw;
     }
-    if (int64_t(c.raw_max) - int64_t(c.raw_min) > kMovedSpan && c.uncalibrated == kUnmoved)
+    if (int64_t(c.raw_max) - int64_t(c.raw_min) > kMovedSpan && c.uncalibrated == kStep1Unmoved)
     {
-        c.uncalibrated = kMoved;
+        c.uncalibrated = kStep1Moved;
     }
-    c.raw_center = Midpoint(c.raw_min, c.raw_max);
+    c.raw_center = Step1Midpoint(c.raw_min, c.raw_max);
 }
 
 void qzeasystep1::OnChildEvent(qzguiobject* sender)
@@ -78,8 +78,9 @@ void qzeasystep1::OnChildEvent(qzguiobject* sender)
     ShowCalibratedValues();
     for (int32_t c = 0; c < count; ++c)
     {
-        const bool unmovedAxis = controller->GetCalibration(c).uncalibrated != kMoved && !controller->IsButtonChannel(c);
-        GetChannelColumn(c)->SetColour(unmovedAxis ? kUnmovedTint : kPlain);
+        const bool unmovedAxis =
+            controller->GetCalibration(c).uncalibrated != kStep1Moved && !controller->IsButtonChannel(c);
+        GetChannelColumn(c)->SetColour(unmovedAxis ? kStep1UnmovedTint : kStep1Plain);
     }
 }
 
@@ -95,16 +96,16 @@ void qzeasystep1::OnNext()
     for (int32_t c = 0; c < count; ++c)
     {
         qzcontroller_rc::calibration calibration = controller->GetCalibration(c);
-        if (calibration.uncalibrated == kMoved)
+        if (calibration.uncalibrated == kStep1Moved)
         {
             continue;
         }
         if (controller->IsButtonChannel(c))
         {
-            calibration.raw_min = kButtonMin;
-            calibration.raw_max = kButtonMax;
-            calibration.raw_center = Midpoint(kButtonMin, kButtonMax);
-            calibration.uncalibrated = kMoved;
+            calibration.raw_min = kStep1ButtonMin;
+            calibration.raw_max = kStep1ButtonMax;
+            calibration.raw_center = Step1Midpoint(kStep1ButtonMin, kStep1ButtonMax);
+            calibration.uncalibrated = kStep1Moved;
         }
         else
         {
@@ -112,8 +113,8 @@ void qzeasystep1::OnNext()
             const qzcontroller_rc::calibration first = controller->GetCalibration(0);
             calibration.raw_min = c == 0 ? 0 : first.raw_min;
             calibration.raw_max = c == 0 ? 65536 : first.raw_max;
-            calibration.raw_center = Midpoint(calibration.raw_min, calibration.raw_max);
-            calibration.uncalibrated = kStandardRange;
+            calibration.raw_center = Step1Midpoint(calibration.raw_min, calibration.raw_max);
+            calibration.uncalibrated = kStep1StandardRange;
             anyUnmoved = true;
         }
         controller->SetCalibration(c, calibration);
@@ -161,11 +162,11 @@ void qzeasystep1::OnCancel()
     for (int32_t c = 0; c < qzcontroller_rc::kChannels; ++c)
     {
         qzcontroller_rc::calibration calibration = controller->GetCalibration(c);
-        if (calibration.uncalibrated == kStandardRange)
+        if (calibration.uncalibrated == kStep1StandardRange)
         {
             calibration.raw_min = kEmptyMin;
             calibration.raw_max = kEmptyMax;
-            calibration.uncalibrated = kUnmoved;
+            calibration.uncalibrated = kStep1Unmoved;
             controller->SetCalibration(c, calibration);
         }
     }

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int kPictureSize = 320;
+constexpr int kCenterPictureSize = 320;
 } // namespace
 
 qzeasystep2::qzeasystep2(qzeasycalibration* wizard)
@@ -23,7 +23,7 @@ void qzeasystep2::Open()
     const qztexture_ref& center = qzeasysetup_GetPicture(kEasyPictureCenter, CheckedLayout());
     if (overlay != nullptr && !center.IsEmpty())
     {
-        overlay->SetTexture(center, kPictureSize, kPictureSize);
+        overlay->SetTexture(center, kCenterPictureSize, kCenterPictureSize);
     }
     qzguieasystep::Open();
     // The first tick shows the columns of the channels there are.

@@ -13,21 +13,22 @@
 
 namespace
 {
-constexpr int32_t kFromCentre = 1; // detector mode: only movements out of the centre count
-constexpr int32_t kMode2 = 2;      // the stick layout the wizard binds before the mode step
-constexpr int32_t kStickFunction = 1;
+constexpr int32_t kStep3FromCentre = 1; // detector mode: only movements out of the centre count
+constexpr int32_t kStep3Mode2 = 2;      // the stick layout the wizard binds before the mode step
+constexpr int32_t kStep3StickFunction = 1;
 
-struct stick_places
+struct step3_stick_places
 {
     int left_x, left_y, right_x, right_y;
 };
-constexpr stick_places kRcPlaces{35, 68, 155, 68};
-constexpr stick_places kGamepadPlaces{60, 61, 130, 61};
+
+constexpr step3_stick_places kStep3RcPlaces{35, 68, 155, 68};
+constexpr step3_stick_places kStep3GamepadPlaces{60, 61, 130, 61};
 } // namespace
 
 qzeasystep3::qzeasystep3(qzeasycalibration* wizard)
     : qzguieasystep(wizard, 3)
-    , m_Detector(std::make_unique<qzchanneldetector>(kFromCentre))
+    , m_Detector(std::make_unique<qzchanneldetector>(kStep3FromCentre))
 {
     m_StartOver = new qzguibutton(qzeasycalibration_TextReset.GetText());
     qzguiobject_ConnectWith(m_StartOver, 5, this, 36, m_StartOver);
@@ -55,7 +56,7 @@ void qzeasystep3::Open()
     const int32_t layout = CheckedLayout();
     if (layout == qzcontroller_rc::kLayoutRc || layout == qzcontroller_rc::kLayoutGamepad)
     {
-        const stick_places& p = layout == qzcontroller_rc::kLayoutRc ? kRcPlaces : kGamepadPlaces;
+        const step3_stick_places& p = layout == qzcontroller_rc::kLayoutRc ? kStep3RcPlaces : kStep3GamepadPlaces;
         GetLeftStick()->SetPosition(p.left_x, p.left_y);
         GetRightStick()->SetPosition(p.right_x, p.right_y);
     }
@@ -140,8 +141,8 @@ void qzeasystep3::BindStickFunctions()
     }
     for (int32_t stick = 1; stick <= 4; ++stick)
     {
-        const int32_t channel = stickChannels[stick_mode_axis[kMode2][stick - 1]];
-        const float sign = stick_mode_sign[kMode2][stick - 1];
+        const int32_t channel = stickChannels[stick_mode_axis[kStep3Mode2][stick - 1]];
+        const float sign = stick_mode_sign[kStep3Mode2][stick - 1];
         for (int32_t j = 0; j < qzfunctioninfo::kTableSize && qzfunctioninfo_table[j] != nullptr; ++j)
         {
             const qzfunctioninfo& info = *qzfunctioninfo_table[j];
@@ -149,7 +150,7 @@ void qzeasystep3::BindStickFunctions()
             {
                 continue;
             }
-            if (info.function_type == kStickFunction)
+            if (info.function_type == kStep3StickFunction)
             {
                 controller->SetFunctionSign(j, sign);
                 controller->SetFunctionChannel(j, channel);

@@ -37,13 +37,14 @@ TEST(qzeasystep1, RecordWidensTheRangeAndClearsTheMarkOnlyBeyond1024)
         std::vector<int32_t> samples;
         int32_t min, max, center, mark;
     };
+
     const row rows[] = {
         {{-65536, 65536, 0}, -65536, 65536, 0, 0},
-        {{-3, 0}, -3, 0, -1, 1},             // the mean truncates towards zero
-        {{100, 1124}, 100, 1124, 612, 1},    // a span of exactly 1024 is not movement
-        {{100, 1125}, 100, 1125, 612, 0},    // 1025 is
+        {{-3, 0}, -3, 0, -1, 1},                   // the mean truncates towards zero
+        {{100, 1124}, 100, 1124, 612, 1},          // a span of exactly 1024 is not movement
+        {{100, 1125}, 100, 1125, 612, 0},          // 1025 is
         {{5000, 4800, 5200}, 4800, 5200, 5000, 1}, // jitter of ±200 around a rest
-        {{7}, 7, 7, 7, 1},                   // the first sample sets both ends
+        {{7}, 7, 7, 7, 1},                         // the first sample sets both ends
     };
     for (const row& r : rows)
     {

@@ -7,10 +7,12 @@
 TEST(qzeasystep2, ARestingReadingNearAnEndGivesTheMidpoint)
 {
     const qzcontroller_rc::calibration c{-60000, 64000, 0, 0};
+
     struct row
     {
         int32_t raw, center;
     };
+
     const row rows[] = {
         {1000, 1000},     // slightly off centre: kept
         {-59873, 2000},   // 127 above the minimum: a throttle at rest

@@ -56,10 +56,7 @@ protected:
         return qztest_controller_compare::Text(qzeasycalibration_TextStickPrompt[direction].GetText());
     }
 
-    bool NextEnabled() const
-    {
-        return step->GetButtonFrame()->GetNextButton()->GetState() != qzguiitem::kDisabled;
-    }
+    bool NextEnabled() const { return step->GetButtonFrame()->GetNextButton()->GetState() != qzguiitem::kDisabled; }
 
     int32_t Map(int32_t p) const { return controller->GetStickOrderingMap(p); }
 
@@ -94,13 +91,15 @@ TEST_F(qzeasystep3_run, FourDirectionsFillTheMapTakeSignsAndMoveOn)
     {
         EXPECT_EQ(controller->GetStickOrderingSign(c), 1.0f) << c;
     }
+
     // Mode 2: throttle left vertical, rudder left horizontal, elevator right vertical, aileron right horizontal.
     const struct
     {
         const char* function;
         int32_t channel;
-    } bound[] = {{"Throttle", 2}, {"Rudder", 0}, {"Elevator", 1}, {"Aileron", 3},
-                 {"Pitch", 2},    {"TailRotor", 0}, {"Nick", 1},   {"Roll", 3}};
+    } bound[] = {{"Throttle", 2}, {"Rudder", 0},    {"Elevator", 1}, {"Aileron", 3},
+                 {"Pitch", 2},    {"TailRotor", 0}, {"Nick", 1},     {"Roll", 3}};
+
     for (const auto& b : bound)
     {
         const qzconfiginfo_rc& slot = controller->GetCurrentSlot(Find(b.function));
