@@ -163,3 +163,29 @@ TEST_F(qzeasystep3_run, NoChannelsOpenTheRcOffInfoAndNothingIsFound)
     EXPECT_EQ(Current(), step);
     EXPECT_EQ(step->GetFound(), 0);
 }
+
+TEST_F(qzeasystep3_run, AJoystickLayoutOrASingleStepBindsNoFunctions)
+{
+    const int32_t throttle = Find("Throttle");
+    for (bool single : {false, true})
+    {
+        controller->SetFunctionChannel(throttle, 5);
+        controller->SetDeviceType(single ? qzcontroller_rc::kLayoutRc : qzcontroller_rc::kLayoutJoystick);
+        if (single)
+        {
+            Run({3});
+        }
+        else
+        {
+            Run({3, 4});
+        }
+        Tick();
+        Push(2, 0.9);
+        Push(0, 0.9);
+        Push(1, 0.9);
+        Push(3, 0.9);
+        EXPECT_EQ(Map(0), 2) << single;
+        EXPECT_EQ(controller->GetCurrentSlot(throttle).output_map, 5) << single;
+        EXPECT_NE(Current(), step) << single;
+    }
+}
