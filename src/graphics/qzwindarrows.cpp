@@ -91,29 +91,8 @@ public:
         qzxglshader_uniformwriter(shader).Vec4(0, {colour[0], colour[1], colour[2], colour[3]});
         for (const qzxglpatch& patch : geometry.patch_list)
         {
-            DrawPatch(*renderer, ctx, shader, patch);
+            qzxglpatch_DrawRange(*renderer, ctx, shader, patch);
         }
-    }
-
-private:
-    // The patch's range of its shared mesh data; a patch without one has nothing the renderer could draw.
-    static void DrawPatch(qzrenderer& renderer, qzrenderer_state* ctx, qzxglshader& shader, const qzxglpatch& patch)
-    {
-        qzxglmeshdata* meshData = patch.mesh_data.get();
-        if (meshData == nullptr || patch.draw_range_index < 0 ||
-            uint64_t(patch.draw_range_index) >= meshData->draw_ranges.count)
-        {
-            return;
-        }
-        const qzxgldrawrange& range = meshData->draw_ranges[uint64_t(patch.draw_range_index)];
-        qzrenderer_submesh subMesh;
-        subMesh.mesh_data = meshData;
-        subMesh.count = range.index_count;
-        subMesh.first = range.first_index;
-        subMesh.base_vertex = renderer.gl_HasBaseVertexDraws() ? int32_t(range.first_vertex) : 0;
-        subMesh.primitive = range.primitive;
-        subMesh.restart = range.restart;
-        renderer.gl_DrawSubMesh(ctx, shader, subMesh);
     }
 };
 

@@ -136,6 +136,46 @@ void qzguiframe::OnChildHidden(qzguiitem* item)
     InvalidateLayout();
 }
 
+void qzguiframe::ForgetChild(const qzguiitem* item)
+{
+    bool held = false;
+    for (qzguiitemlist* list : {&m_All, &m_Overlay, &m_Layout, &m_Snap, &m_Tab})
+    {
+        for (std::uint64_t i = list->count; i-- > 0;)
+        {
+            if ((*list)[i] == item)
+            {
+                list->RemoveAt(i);
+                held = true;
+            }
+        }
+    }
+    for (qzguiitem** named : {&m_MenuBar, &m_ActiveChildWindow})
+    {
+        if (*named == item)
+        {
+            *named = nullptr;
+        }
+    }
+    if (m_Nested == item)
+    {
+        m_Nested = nullptr;
+    }
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        qzguiscrollbar*& bar = axis == 0 ? m_ScrollBarX : m_ScrollBarY;
+        if (bar != nullptr && static_cast<const qzguiitem*>(bar) == item)
+        {
+            bar = nullptr;
+            m_ScrollRange[axis] = 0;
+        }
+    }
+    if (held)
+    {
+        InvalidateLayout();
+    }
+}
+
 void qzguiframe::AddToLayoutList(qzguiitem* item)
 {
     if (item != nullptr && item->GetParent() == this && m_Layout.IndexOf(item) >= m_Layout.count)

@@ -138,6 +138,11 @@ public:
     const qzguiitemlist& GetTabChildren() const { return m_Tab; }
 
 private:
+    friend class qzguiitem;
+
+    // A child destroyed while still attached: every list and pointer of the frame lets go of it, the layout waits
+    // for the next update. Nothing for an item the frame does not hold.
+    void ForgetChild(const qzguiitem* item);
     void EnableScrollBar(int axis);
     void ReleaseScrollBars();
     void ForgetScrolling();

@@ -99,8 +99,18 @@ qzguiitem::~qzguiitem()
 {
     if (qzgui_Focus == this)
     {
-        // The root's own deletion leaves no focus rather than a dangling one.
+        // The ancestors' focus marks go with it; the root's own deletion leaves no focus rather than a dangling one.
+        qzguiitem::MarkFocusPath(0);
         qzgui_Focus = qzgui_Root != this ? qzgui_Root : nullptr;
+    }
+    // Deleted directly while its frame still lists it: the frame lets go of it before the object base detaches it,
+    // and so do the frames above, which may name it (a menu bar that went into a nested frame).
+    for (qzguiobject* holder = GetHolder(); holder != nullptr; holder = holder->GetHolder())
+    {
+        if (auto* frame = dynamic_cast<qzguiframe*>(holder))
+        {
+            frame->ForgetChild(this);
+        }
     }
     if (qzgui_Root == this)
     {

@@ -32,6 +32,13 @@ qzguiobject::~qzguiobject()
     ClearIfNamed(qzgui_Dragged, this);
     ClearIfNamed(qzgui_HoverTarget, this);
     ClearIfNamed(qzgui_LongHoverTarget, this);
+    // Deleted directly while still in a child list: the holder lets go of it and of its bindings to it. A holder
+    // that deletes its children itself has cleared their field first and needs nothing back.
+    if (qzguiobject* holder = m_Holder)
+    {
+        holder->DetachChild(this);
+        holder->RemoveActionsTo(this);
+    }
     qzguiobject::DeleteChildren();
     if (m_CompactPending)
     {
@@ -41,6 +48,7 @@ qzguiobject::~qzguiobject()
 
 bool qzguiobject::AttachChild(qzguiobject* child)
 {
+    child->m_Holder = this;
     m_Children.PushBack(child);
     return true;
 }
@@ -52,6 +60,10 @@ std::uint64_t qzguiobject::DetachChild(qzguiobject* child)
         if (m_Children[i] == child)
         {
             m_Children.RemoveAt(i);
+            if (child->m_Holder == this)
+            {
+                child->m_Holder = nullptr;
+            }
             return i;
         }
     }
@@ -77,6 +89,10 @@ void qzguiobject::DeleteChildren()
     }
     for (std::uint64_t i = 0; i < children.count; ++i)
     {
+        if (children[i] != nullptr && children[i]->m_Holder == this)
+        {
+            children[i]->m_Holder = nullptr;
+        }
         delete children[i];
     }
 }

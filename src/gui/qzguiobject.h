@@ -14,7 +14,8 @@ class qzstring;
 // pointer-sized parameter; events 27, 28 and 36 carry an object. SendEvent runs the handler, then every binding,
 // which may send an event on to a target or call callbacks. Events never climb to the parent by themselves.
 // Owns its children, bindings and timers: destroying an object destroys its timers, bindings and children, in this
-// order. Render thread only.
+// order. One destroyed while still in a child list takes itself out of it first (and out of its frame's lists,
+// see qzguiitem), so a direct delete leaves nothing naming it. Render thread only.
 class qzguiobject : public qzgui
 {
 public:
@@ -27,7 +28,8 @@ public:
     virtual bool AttachChild(qzguiobject* child);
     // Removes the first occurrence; returns its former index, the child count when absent.
     virtual std::uint64_t DetachChild(qzguiobject* child);
-    // Deletes every timer, then every binding, then every child, each list in order; the lists end empty.
+    // Deletes every timer, then every binding, then every child, each list in order; the lists end empty. Each
+    // child stops counting this object as its holder first: its destructor has nothing to take out again.
     virtual void DeleteChildren();
 
     virtual void SendEvent(int id, void* parameter);
@@ -148,6 +150,10 @@ public:
 
     const qzlist<qzguitimer*, 8>& GetTimers() const { return m_Timers; }
 
+    // The object whose child list holds this one (AttachChild, until DetachChild or DeleteChildren), which the
+    // parent field need not be.
+    qzguiobject* GetHolder() const { return m_Holder; }
+
 private:
     friend class qzguidispatchscope;
 
@@ -157,6 +163,7 @@ private:
     void CompactLists();
 
     qzguiobject* m_Parent = nullptr;    // not owned
+    qzguiobject* m_Holder = nullptr;    // not owned; the child list this object is in
     qzlist<qzguiobject*, 8> m_Children; // owned; growth capacity × 3/2 + 8
     qzlist<qzguiaction*, 8> m_Bindings; // owned bindings
     qzlist<qzguitimer*, 8> m_Timers;    // owned

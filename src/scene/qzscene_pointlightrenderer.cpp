@@ -119,21 +119,7 @@ void qzscene_pointlightrenderer::DrawSphere(qzrenderer& renderer, qzrenderer_sta
     {
         for (const qzxglpatch& patch : static_cast<qzxglgeometry&>(*base).patch_list)
         {
-            qzxglmeshdata* meshData = patch.mesh_data.get();
-            if (meshData == nullptr || patch.draw_range_index < 0 ||
-                uint64_t(patch.draw_range_index) >= meshData->draw_ranges.count)
-            {
-                continue;
-            }
-            const qzxgldrawrange& range = meshData->draw_ranges[uint64_t(patch.draw_range_index)];
-            qzrenderer_submesh subMesh;
-            subMesh.mesh_data = meshData;
-            subMesh.count = range.index_count;
-            subMesh.first = range.first_index;
-            subMesh.base_vertex = renderer.gl_HasBaseVertexDraws() ? int32_t(range.first_vertex) : 0;
-            subMesh.primitive = range.primitive;
-            subMesh.restart = range.restart;
-            renderer.gl_DrawSubMesh(ctx, shader_oc, subMesh);
+            qzxglpatch_DrawRange(renderer, ctx, shader_oc, patch);
         }
     }
 }

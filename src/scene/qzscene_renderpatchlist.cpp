@@ -10,6 +10,7 @@
 #include "xgl/qzxglmaterial.h"
 #include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglpatch.h"
+#include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxgltexture_set.h"
 
@@ -76,26 +77,6 @@ void SetMatrices(qzrenderer_state* ctx, const qzcamera& camera, const qzmatrix4d
     }
 }
 
-// The patch's range of its shared mesh data; a patch without one has nothing the renderer could draw.
-void DrawPatch(qzrenderer& renderer, qzrenderer_state* ctx, qzxglshader& shader, const qzxglpatch& patch)
-{
-    qzxglmeshdata* meshData = patch.mesh_data.get();
-    if (meshData == nullptr || patch.draw_range_index < 0 ||
-        uint64_t(patch.draw_range_index) >= meshData->draw_ranges.count)
-    {
-        return;
-    }
-    const qzxgldrawrange& range = meshData->draw_ranges[uint64_t(patch.draw_range_index)];
-    qzrenderer_submesh subMesh;
-    subMesh.mesh_data = meshData;
-    subMesh.count = range.index_count;
-    subMesh.first = range.first_index;
-    // The mesh data kept the patch's own indices only where the renderer adds the first vertex itself.
-    subMesh.base_vertex = renderer.gl_HasBaseVertexDraws() ? int32_t(range.first_vertex) : 0;
-    subMesh.primitive = range.primitive;
-    subMesh.restart = range.restart;
-    renderer.gl_DrawSubMesh(ctx, shader, subMesh);
-}
 } // namespace
 
 void helper_RenderPatchList(qzrenderer_state* ctx, qzscene_drawlist& list, qzcamera& camera, int32_t passIndex,
@@ -155,7 +136,7 @@ void helper_RenderPatchList(qzrenderer_state* ctx, qzscene_drawlist& list, qzcam
         if (renderer != nullptr)
         {
             renderer->gl_PipelineStateSet(ctx, state);
-            DrawPatch(*renderer, ctx, *shader, *entry->patch);
+            qzxglpatch_DrawRange(*renderer, ctx, *shader, *entry->patch);
         }
         if (debugOutput)
         {

@@ -84,3 +84,23 @@ void qzxglpatch_CreateRendererMeshes(qzrenderer& renderer, void* handle, qzlist<
         }
     }
 }
+
+void qzxglpatch_DrawRange(qzrenderer& renderer, qzrenderer_state* ctx, qzxglshader& shader, const qzxglpatch& patch)
+{
+    qzxglmeshdata* meshData = patch.mesh_data.get();
+    if (meshData == nullptr || patch.draw_range_index < 0 ||
+        uint64_t(patch.draw_range_index) >= meshData->draw_ranges.count)
+    {
+        return;
+    }
+    const qzxgldrawrange& range = meshData->draw_ranges[uint64_t(patch.draw_range_index)];
+    qzrenderer_submesh subMesh;
+    subMesh.mesh_data = meshData;
+    subMesh.count = range.index_count;
+    subMesh.first = range.first_index;
+    // The mesh data kept the patch's own indices only where the renderer adds the first vertex itself.
+    subMesh.base_vertex = renderer.gl_HasBaseVertexDraws() ? int32_t(range.first_vertex) : 0;
+    subMesh.primitive = range.primitive;
+    subMesh.restart = range.restart;
+    renderer.gl_DrawSubMesh(ctx, shader, subMesh);
+}

@@ -4,6 +4,8 @@
 
 class qzrenderer;
 class qzstring_u8;
+class qzxglshader;
+class qzrenderer_state;
 
 // Passes over a geometry's patches that pack them into shared mesh data and make their renderer meshes. Loading
 // thread for the sharing passes; the renderer's thread for CreateRendererMeshes.
@@ -20,3 +22,7 @@ void qzxglpatch_SharePointerMeshData(qzlist<qzxglpatch*>& patches, bool baseVert
 // mapped persistently.
 void qzxglpatch_CreateRendererMeshes(qzrenderer& renderer, void* handle, qzlist<qzxglpatch>& patches,
                                      const qzstring_u8& name, bool freeSource, bool dynamic, bool dynamicIndices);
+
+// Draws the patch's range of its shared mesh data with the bound shader; a patch without mesh data or with a range
+// outside it has nothing the renderer could draw.
+void qzxglpatch_DrawRange(qzrenderer& renderer, qzrenderer_state* ctx, qzxglshader& shader, const qzxglpatch& patch);

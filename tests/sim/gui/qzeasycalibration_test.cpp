@@ -9,9 +9,11 @@
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzeasysetup_testwindows.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzguieasystep.h"
+#include "sim/qzcontrollers.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
@@ -421,4 +423,37 @@ TEST_F(qzeasycalibration_run, StepsShowTheirTextsAndTheModeOneTextMatchesTheStic
                          "on the right stick."),
               std::string::npos);
     EXPECT_EQ(wizard->GetHeaderCell(2)->GetChildren().GetCount() > 0, true);
+}
+
+namespace
+{
+using qzeasycalibration_registry = qzeasysetup_testwindows;
+} // namespace
+
+TEST_F(qzeasycalibration_registry, ARebuildWhileTheWizardIsHiddenLeavesItOnThePlaceholder)
+{
+    qzcontroller_rc* controller = PlayerController(2);
+    ASSERT_NE(controller, nullptr);
+    qzeasysetup_ConfigureForPlayer(0);
+    qzeasycalibration* wizard = qzeasysetup_wizard;
+    ASSERT_TRUE(wizard->IsShown());
+    EXPECT_EQ(wizard->GetController(), controller);
+    Tick(2);
+    wizard->SendEvent(47, nullptr);
+
+    qzcontrollers_destroy_all(); // the registry's hook runs before any controller goes
+    EXPECT_EQ(wizard->GetController(), qzeasysetup_placeholder);
+    for (int32_t i = 0; i < qzeasycalibration::kSteps; ++i)
+    {
+        EXPECT_EQ(wizard->GetStep(i)->GetController(), qzeasysetup_placeholder) << i;
+    }
+    wizard->SendEvent(47, nullptr); // a stray cancel restores the placeholder, nothing deleted
+    qzcontrollers_rebuild();
+    Tick(2);
+
+    qzcontroller_rc* again = qzcontrollers_GetAt(0);
+    qzeasysetup_StartFullSetup(again);
+    Tick(2);
+    EXPECT_EQ(wizard->GetController(), again);
+    wizard->SendEvent(47, nullptr);
 }

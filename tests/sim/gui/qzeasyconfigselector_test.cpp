@@ -1,5 +1,6 @@
 #include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
+#include "gui/qzguiflat.h"
 #include "gui/qzguiokframe.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
@@ -226,5 +227,21 @@ TEST_F(qzeasyconfigselector_window, RescanListsVirtualSticks)
     ASSERT_NE(m_Host->m_Pilots[0].m_Controller, nullptr);
     EXPECT_EQ(m_Host->m_Pilots[0].m_Controller->GetDevice().id, selector.GetDeviceList()->GetSelectedDevice()->id);
     EXPECT_TRUE(notified.events.empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(qzeasydeviceselection_rows, HeaderCellsDoNotSortTheList)
+{
+    qzeasydeviceselection& list = *qzeasysetup_selector->GetDeviceList();
+    EXPECT_EQ(list.GetTypeName(), "qzeasydeviceselection");
+    ASSERT_EQ(list.GetHeaderCells().GetCount(), 4u);
+    for (uint64_t c = 0; c < 4; ++c)
+    {
+        list.OnChildEvent(list.GetHeaderCells()[c]);
+    }
+    EXPECT_EQ(list.GetSortColumn(), -1);
+    EXPECT_FALSE(list.IsSortRequested());
 }
 } // namespace
