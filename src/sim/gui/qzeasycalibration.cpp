@@ -11,6 +11,9 @@
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup_texts.h"
+#include "sim/gui/qzeasystep1.h"
+#include "sim/gui/qzeasystep2.h"
+#include "sim/gui/qzeasystep3.h"
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzguieasystep.h"
 
@@ -26,6 +29,23 @@ struct header_cell
     const qzlocalizedtext& text;
     int width;
 };
+
+qzguieasystep* MakeStep(qzeasycalibration* wizard, int32_t index)
+{
+    switch (index)
+    {
+    case 0:
+        return new qzeasystep_typeselect(wizard);
+    case 1:
+        return new qzeasystep1(wizard);
+    case 2:
+        return new qzeasystep2(wizard);
+    case 3:
+        return new qzeasystep3(wizard);
+    default:
+        return new qzguieasystep(wizard, index);
+    }
+}
 
 qzstring Decimal(int64_t value)
 {
@@ -59,7 +79,7 @@ qzeasycalibration::qzeasycalibration()
 
     for (int32_t i = 0; i < kSteps; ++i)
     {
-        qzguieasystep* step = i == 0 ? new qzeasystep_typeselect(this) : new qzguieasystep(this, i);
+        qzguieasystep* step = MakeStep(this, i);
         m_Steps[i] = step;
         step->SetSizing(2, 2);
         AddChild(step, 2, {}, 1);
