@@ -11,6 +11,8 @@
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup_texts.h"
+#include "sim/gui/qzeasystep4.h"
+#include "sim/gui/qzeasystep5.h"
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzguieasystep.h"
 
@@ -33,6 +35,21 @@ qzstring Decimal(int64_t value)
     return qzstring::ConstructFromChars(digits.size(), digits.c_str());
 }
 } // namespace
+
+qzguieasystep* qzeasycalibration::ConstructStep(int32_t index)
+{
+    switch (index)
+    {
+    case 0:
+        return new qzeasystep_typeselect(this);
+    case 4:
+        return new qzeasystep4(this);
+    case 5:
+        return new qzeasystep5(this);
+    default:
+        return new qzguieasystep(this, index);
+    }
+}
 
 qzeasycalibration::qzeasycalibration()
 {
@@ -59,7 +76,7 @@ qzeasycalibration::qzeasycalibration()
 
     for (int32_t i = 0; i < kSteps; ++i)
     {
-        qzguieasystep* step = i == 0 ? new qzeasystep_typeselect(this) : new qzguieasystep(this, i);
+        qzguieasystep* step = ConstructStep(i);
         m_Steps[i] = step;
         step->SetSizing(2, 2);
         AddChild(step, 2, {}, 1);
