@@ -2,6 +2,7 @@
 #include "gui/qzguilistbox.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguitab.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivaluebar.h"
 #include "input/qzcontroller_rc.h"
@@ -10,9 +11,12 @@
 #include "sim/gui/qzeasychannelmodeframe.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzeasystep4.h"
+#include "sim/gui/qzeasystep_typeselect.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
+#include "support/qztest_tempfolder.h"
+#include "support/qztest_virtualstick.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +192,58 @@ TEST_F(qzeasystep4_run, NextMovesToTheFunctionStep)
     step->SendEvent(49, nullptr);
     EXPECT_FALSE(step->IsShown());
     EXPECT_EQ(wizard->GetCurrentStep(), wizard->GetStep(5));
+}
+
+// The whole run on the machine's joystick layer: the mode chosen in step 4 is what the saved file keeps.
+TEST_F(qzeasystep4_run, ModeOneChosenInTheWizardSurvivesTheFile)
+{
+    qztest_virtualstick stick(qztest_virtualstick::Describe("Mode Stick", 4, 2, 0));
+    if (!stick.IsReady())
+    {
+        GTEST_SKIP() << "virtual joysticks are not available";
+    }
+    qztest_controller_ptr c(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
+    c->Update();
+    qzeasysetup_StartFullSetup(c.get());
+    auto* typeStep = static_cast<qzeasystep_typeselect*>(wizard->GetStep(0));
+    ASSERT_EQ(wizard->GetCurrentStep(), typeStep);
+    typeStep->GetChoice(qzcontroller_rc::kLayoutRc)->SendEvent(5, nullptr);
+    typeStep->SendEvent(49, nullptr);
+    // The calibration and stick steps are stepped over: this run is about the mode.
+    while (wizard->GetCurrentStep() != nullptr && wizard->GetCurrentStep() != step)
+    {
+        wizard->NextStep();
+    }
+    ASSERT_EQ(wizard->GetCurrentStep(), step);
+    Choose(step->GetAirplaneModes(), 0);
+    step->SendEvent(49, nullptr);
+    ASSERT_EQ(wizard->GetCurrentStep(), wizard->GetStep(5));
+    wizard->GetStep(5)->SendEvent(49, nullptr);
+    EXPECT_FALSE(wizard->IsShown());
+
+    qztest_tempfolder folder("qzeasystep4");
+    const std::string path = folder.GetPath().string() + "/";
+    const qzstring where = qzstring::ConstructFromChars(path.size(), path.c_str());
+    ASSERT_TRUE(c->Save(where, qzstring(".qzc")));
+    qztest_controller_ptr loaded(qzmemory_Create<qzcontroller_rc>(stick.GetBareInfo()));
+    ASSERT_TRUE(loaded->Load(where, qzstring(".qzc")));
+    EXPECT_EQ(loaded->GetMode(2 * loaded->GetActualSlot()), 1);
+
+    const struct
+    {
+        const char* name;
+        bool left;
+    } cases[] = {{"Elevator", true}, {"Rudder", true}, {"Throttle", false}, {"Aileron", false}};
+
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const qzconfiginfo_rc& slot =
+            loaded->GetCurrentSlot(qzfunctioninfo_FindByName(qzstring::ConstructFromChars(64, each.name)));
+        EXPECT_EQ(slot.output_channel_mode, qzconfiginfo_rc::kChannel);
+        const int32_t first = each.left ? 0 : 2;
+        EXPECT_TRUE(slot.output_map == loaded->GetStickOrderingMap(first) ||
+                    slot.output_map == loaded->GetStickOrderingMap(first + 1))
+            << slot.output_map;
+    }
 }
