@@ -40,6 +40,13 @@ public:
 
     void SetButton(uint64_t index, bool pressed) { m_Info.buttons[index].pressed = pressed ? 1 : 0; }
 
+    // The device reports no channels, as a receiver does while its transmitter is off.
+    void RemoveChannels()
+    {
+        m_Info.axes.Clear();
+        m_Info.buttons.Clear();
+    }
+
     // The descriptor a registry search would hand a controller: kind, id and name, no readings.
     qzsysinputdevice_info GetBareInfo() const
     {

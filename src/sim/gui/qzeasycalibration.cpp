@@ -11,6 +11,9 @@
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup_texts.h"
+#include "sim/gui/qzeasystep1.h"
+#include "sim/gui/qzeasystep2.h"
+#include "sim/gui/qzeasystep3.h"
 #include "sim/gui/qzeasystep4.h"
 #include "sim/gui/qzeasystep5.h"
 #include "sim/gui/qzeasystep_typeselect.h"
@@ -29,27 +32,33 @@ struct header_cell
     int width;
 };
 
+qzguieasystep* MakeStep(qzeasycalibration* wizard, int32_t index)
+{
+    switch (index)
+    {
+    case 0:
+        return new qzeasystep_typeselect(wizard);
+    case 1:
+        return new qzeasystep1(wizard);
+    case 2:
+        return new qzeasystep2(wizard);
+    case 3:
+        return new qzeasystep3(wizard);
+    case 4:
+        return new qzeasystep4(wizard);
+    case 5:
+        return new qzeasystep5(wizard);
+    default:
+        return new qzguieasystep(wizard, index);
+    }
+}
+
 qzstring Decimal(int64_t value)
 {
     const std::string digits = std::to_string(value);
     return qzstring::ConstructFromChars(digits.size(), digits.c_str());
 }
 } // namespace
-
-qzguieasystep* qzeasycalibration::ConstructStep(int32_t index)
-{
-    switch (index)
-    {
-    case 0:
-        return new qzeasystep_typeselect(this);
-    case 4:
-        return new qzeasystep4(this);
-    case 5:
-        return new qzeasystep5(this);
-    default:
-        return new qzguieasystep(this, index);
-    }
-}
 
 qzeasycalibration::qzeasycalibration()
 {
@@ -76,7 +85,7 @@ qzeasycalibration::qzeasycalibration()
 
     for (int32_t i = 0; i < kSteps; ++i)
     {
-        qzguieasystep* step = ConstructStep(i);
+        qzguieasystep* step = MakeStep(this, i);
         m_Steps[i] = step;
         step->SetSizing(2, 2);
         AddChild(step, 2, {}, 1);

@@ -60,8 +60,6 @@ public:
     void SetModelPlayer(int32_t player) { m_ModelPlayer = player == 1 ? 1 : 0; }
 
 private:
-    // The page of step index; steps without their own page get the plain one.
-    qzguieasystep* ConstructStep(int32_t index);
     // Steps 1 and 2: their overlay pictures; step 1: the uncalibrated-channels warning, bound and added to the root.
     void AddCalibrationOverlays();
     // The step at sequence entry i, or none.

@@ -10,7 +10,6 @@
 #include "input/qzfunctioninfo.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasychannelmodeframe.h"
-#include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup_texts.h"
 
 #include <algorithm>
@@ -74,14 +73,6 @@ qzguiwhitebox* BarFrame(qzguivaluebar* bar, const qzvector4f& colour)
     return frame;
 }
 
-void OpenRcOffInfo(qzcontroller_rc* controller)
-{
-    if (qzeasysetup_rcoffinfo != nullptr)
-    {
-        qzeasysetup_rcoffinfo->SetController(controller);
-        qzeasysetup_rcoffinfo->Open();
-    }
-}
 } // namespace
 
 qzeasystep4::qzeasystep4(qzeasycalibration* wizard)
@@ -191,17 +182,8 @@ void qzeasystep4::OnChildEvent(qzguiobject* sender)
     }
     if (sender == nullptr)
     {
-        if (controller->GetChannelCount() == 0)
-        {
-            OpenRcOffInfo(controller);
-        }
-        RefreshChannelBars();
-        controller->Update();
-        const int32_t count = std::min(controller->GetChannelCount(), kChannelBars);
-        for (int32_t c = 0; c < count; ++c)
-        {
-            GetChannelBar(c)->GetModel().SetValue(controller->GetChannelValue(c));
-        }
+        CommonTick();
+        ShowCalibratedValues();
         for (int32_t kind = 1; kind <= 2; ++kind)
         {
             const int32_t mode = CurrentMode(kind);

@@ -16,7 +16,6 @@
 #include "input/qzfunctioninfo.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasychannelmodeframe.h"
-#include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/gui/qzguieasysetupline.h"
 #include "sim/qzsim_players.h"
@@ -331,10 +330,9 @@ void qzeasystep5::OnChildEvent(qzguiobject* sender)
         controller->ResetFunctions();
         RefreshLines();
     }
-    if (controller->GetChannelCount() == 0 && qzeasysetup_rcoffinfo != nullptr)
+    if (controller->GetChannelCount() == 0)
     {
-        qzeasysetup_rcoffinfo->SetController(controller);
-        qzeasysetup_rcoffinfo->Open();
+        qzeasysetup_ShowRcOffInfo(controller);
     }
     controller->Update();
     const int32_t count = controller->GetChannelCount();
@@ -352,11 +350,7 @@ void qzeasystep5::OnChildEvent(qzguiobject* sender)
         m_Lines[i]->UpdateLine();
         HideModeBoxes(m_Lines[i]);
     }
-    const int32_t shown = std::min(count, kChannelBars);
-    for (int32_t c = 0; c < shown; ++c)
-    {
-        GetChannelBar(c)->GetModel().SetValue(controller->GetChannelValue(c));
-    }
+    ShowCalibratedValues();
     const qzguiobject* hovered = qzgui_Hover;
     const std::string_view type = hovered != nullptr ? hovered->GetTypeName() : std::string_view();
     const bool horizontal =

@@ -159,6 +159,35 @@ void qzguieasystep::RefreshChannelBars()
     }
 }
 
+int32_t qzguieasystep::BarChannelCount() const
+{
+    return m_Controller != nullptr ? std::clamp(m_Controller->GetChannelCount(), 0, kChannelBars) : 0;
+}
+
+bool qzguieasystep::CommonTick()
+{
+    if (m_Controller == nullptr)
+    {
+        return false;
+    }
+    if (m_Controller->GetChannelCount() == 0)
+    {
+        qzeasysetup_ShowRcOffInfo(m_Controller);
+    }
+    RefreshChannelBars();
+    m_Controller->Update();
+    return true;
+}
+
+void qzguieasystep::ShowCalibratedValues()
+{
+    const int32_t count = BarChannelCount();
+    for (int32_t c = 0; c < count; ++c)
+    {
+        m_ChannelBars[c]->GetModel().SetValue(m_Controller->GetChannelValue(c));
+    }
+}
+
 void qzguieasystep::SetController(qzcontroller_rc* controller)
 {
     m_Controller = controller;

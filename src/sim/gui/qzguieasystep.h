@@ -46,6 +46,14 @@ public:
     // The controller's layout, a value outside 0..3 first stored as 0.
     int32_t CheckedLayout();
 
+    // The tick the calibrating steps share: the RC-off info while the device reports no channels, the bars
+    // relabelled, the controller polled. False without a controller.
+    bool CommonTick();
+    // Each shown bar reads its channel's calibrated value.
+    void ShowCalibratedValues();
+    // Channels the steps walk: the controller's, at most one per bar.
+    int32_t BarChannelCount() const;
+
     int32_t GetIndex() const { return m_Index; }
 
     qzcontroller_rc* GetController() const { return m_Controller; }

@@ -308,9 +308,9 @@ TEST_F(qzeasycalibration_run, TheCloseButtonCancelsToo)
 TEST_F(qzeasycalibration_run, RepeatedOpeningBindsTheNotifierOnceAndFinishSendsDoneOnce)
 {
     qztest_controller_ptr c = Make(0, 4, 0);
-    c->SetIsCalibrated(1);
     for (int i = 0; i < 10; ++i)
     {
+        c->SetIsCalibrated(1); // the limit step starts a fresh calibration, which clears it
         qzeasysetup_StartCalibration(c.get());
     }
     int bindings = 0;
@@ -320,7 +320,9 @@ TEST_F(qzeasycalibration_run, RepeatedOpeningBindsTheNotifierOnceAndFinishSendsD
     }
     EXPECT_EQ(bindings, 2); // one on 46, one on 47
 
-    Click(*Button(49));
+    Click(*Button(49)); // nothing moved: the warning asks, Accept keeps the standard range
+    ASSERT_TRUE(qzeasysetup_uncalibratedwarning->IsShown());
+    qzeasysetup_uncalibratedwarning->SendEvent(46, nullptr);
     EXPECT_EQ(wizard->GetCurrentStep(), wizard->GetStep(2));
     Click(*Button(49)); // "Finish"
     EXPECT_FALSE(wizard->IsShown());
@@ -336,8 +338,10 @@ TEST_F(qzeasycalibration_run, TypeNamesStayWhatTheToolkitTests)
 {
     EXPECT_EQ(wizard->GetTypeName(), "qzguiwindow");
     EXPECT_EQ(wizard->GetStep(0)->GetTypeName(), "qzeasystep_typeselect");
-    EXPECT_EQ(wizard->GetStep(1)->GetTypeName(), "qzguieasystep");
-    EXPECT_EQ(wizard->GetStep(1)->GetSetupTypeName(), "qzguieasystep");
+    EXPECT_EQ(wizard->GetStep(1)->GetTypeName(), "qzeasystep1");
+    EXPECT_EQ(wizard->GetStep(2)->GetTypeName(), "qzeasystep2");
+    EXPECT_EQ(wizard->GetStep(3)->GetTypeName(), "qzeasystep3");
+    EXPECT_EQ(wizard->GetStep(3)->GetSetupTypeName(), "qzeasystep3");
     EXPECT_TRUE(wizard->IsModal());
     EXPECT_TRUE(wizard->IsExclusive());
     EXPECT_FALSE(wizard->IsShown());

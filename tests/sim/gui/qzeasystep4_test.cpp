@@ -13,6 +13,7 @@
 #include "sim/gui/qzeasystep4.h"
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "support/qztest_controller_compare.h"
+#include "support/qztest_easywizard.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_tempfolder.h"
@@ -246,4 +247,18 @@ TEST_F(qzeasystep4_run, ModeOneChosenInTheWizardSurvivesTheFile)
                     slot.output_map == loaded->GetStickOrderingMap(first + 1))
             << slot.output_map;
     }
+}
+
+using qzeasystep4_wizard = qztest_easywizard;
+
+TEST_F(qzeasystep4_wizard, NoChannelsOpenTheRcOffInfoAndTheBarsRestAtZero)
+{
+    Make(0, 4, 0);
+    Run({4, 5});
+    Tick();
+    EXPECT_FALSE(RcOffInfoRequested());
+    device->RemoveChannels();
+    Tick(2);
+    EXPECT_TRUE(RcOffInfoRequested());
+    EXPECT_EQ(Current(), wizard->GetStep(4));
 }

@@ -21,6 +21,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
+#include "support/qztest_easywizard.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 
@@ -326,24 +327,6 @@ TEST_F(qzeasystep5_run, AChannelCountChangeRebuildsTheLines)
     EXPECT_TRUE(step->GetChannelColumn(3)->IsShown());
 }
 
-TEST_F(qzeasystep5_run, NoChannelsOpenTheRcOffInfo)
-{
-    PlaceModel();
-    qztest_controller_ptr c = Make(2, 0, 0, 1);
-    OpenFull(c.get());
-    ASSERT_NE(qzeasysetup_rcoffinfo, nullptr);
-    qzeasysetup_rcoffinfo->GetNeverShowBox()->SetChecked(false);
-    Tick();
-    // Asked to open: shown, or queued behind another exclusive window.
-    bool asked = qzeasysetup_rcoffinfo->IsShown();
-    for (const qzguiitem* window : qzgui_ExclusiveWindows)
-    {
-        asked = asked || window == static_cast<const qzguiitem*>(qzeasysetup_rcoffinfo);
-    }
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(step->GetLastChannelCount(), 0);
-}
-
 TEST_F(qzeasystep5_run, HoverHintsFollowTheItemType)
 {
     const struct
@@ -381,4 +364,34 @@ TEST_F(qzeasystep5_run, NextFinishesTheWizardWhateverTheSequence)
     EXPECT_FALSE(step->IsShown());
     EXPECT_FALSE(wizard->GetStep(4)->IsShown());
     EXPECT_FALSE(wizard->IsShown());
+}
+
+using qzeasystep5_wizard = qztest_easywizard;
+
+TEST_F(qzeasystep5_wizard, LosingEveryChannelOpensTheRcOffInfoAndKeepsTheLines)
+{
+    Make(0, 6, 0);
+    Run({4, 5});
+    Next();
+    auto* step = static_cast<qzeasystep5*>(wizard->GetStep(5));
+    ASSERT_EQ(Current(), step);
+    Tick();
+    EXPECT_FALSE(RcOffInfoRequested());
+    EXPECT_EQ(step->GetLastChannelCount(), 6);
+    const qzguieasysetupline* flaps = step->FindLine(qzfunctioninfo_FindByName(qzstring("Flaps")));
+    EXPECT_NE(flaps->GetChannelEntry(5), -1);
+    EXPECT_EQ(flaps->GetChannelEntry(6), -1);
+    device->RemoveChannels();
+    Tick(2);
+    EXPECT_TRUE(RcOffInfoRequested());
+    EXPECT_EQ(step->GetLastChannelCount(), 0);
+    EXPECT_EQ(Current(), step);
+    // The device came back with one axis more: the lines offer it.
+    for (int a = 0; a < 7; ++a)
+    {
+        device->AddAxis("Axis " + std::to_string(a));
+    }
+    Tick();
+    EXPECT_EQ(step->GetLastChannelCount(), 7);
+    EXPECT_NE(flaps->GetChannelEntry(6), -1);
 }
