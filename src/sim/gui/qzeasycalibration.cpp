@@ -14,6 +14,8 @@
 #include "sim/gui/qzeasystep1.h"
 #include "sim/gui/qzeasystep2.h"
 #include "sim/gui/qzeasystep3.h"
+#include "sim/gui/qzeasystep4.h"
+#include "sim/gui/qzeasystep5.h"
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "sim/gui/qzguieasystep.h"
 
@@ -42,6 +44,10 @@ qzguieasystep* MakeStep(qzeasycalibration* wizard, int32_t index)
         return new qzeasystep2(wizard);
     case 3:
         return new qzeasystep3(wizard);
+    case 4:
+        return new qzeasystep4(wizard);
+    case 5:
+        return new qzeasystep5(wizard);
     default:
         return new qzguieasystep(wizard, index);
     }
