@@ -7,10 +7,10 @@ class loadscreen;
 class module_config;
 
 // The program's answers to the controller registry: the two pilot slots, the transmitter reliability setting,
-// whether the mouse is idle, the flight module's pressed keys and a clock. The console, the load screen, the
-// menus come with later work and do nothing here; the device search shows its wait text on the front end's load
-// screen when one is given. Installed by the simulator's start-up
-// (qzcontrollers_SetHost) for as long as it lives. Render thread only.
+// whether the mouse is idle, the flight module's pressed keys, the controller set-up's prompts and a clock. The
+// console, the load screen, the menus come with later work and do nothing here; the device search shows its wait text
+// on the front end's load screen when one is given. Installed by the simulator's start-up (qzcontrollers_SetHost) for
+// as long as it lives. Render thread only.
 class qzsim_controllershost : public qzcontrollers_host
 {
 public:
@@ -31,7 +31,9 @@ public:
     void DrawLoadScreen() override;
     void EndLoadScreen() override;
 
-    void OpenControllerSetupForPlayer(int32_t) override {}
+    // Posts the set-up window the player's controller needs (device off, or not calibrated) to the simulator's
+    // command queue; nothing without a player or a controller, or for a calibrated controller with channels.
+    void OpenControllerSetupForPlayer(int32_t player) override;
 
     void RefreshMenuState() override {}
 
