@@ -1,3 +1,4 @@
+#include "core/qzcommandqueue.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "file/qzfile.h"
@@ -8,6 +9,7 @@
 #include "gui/qzguitips.h"
 #include "gui/qzguitipspage.h"
 #include "gui/qzguiwhitebox.h"
+#include "input/qzcontroller_rc.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
@@ -23,9 +25,11 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/qzsim_commands.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
@@ -37,9 +41,11 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_tempfolder.h"
+#include "system/qzsysinputdevice.h"
 #include "world/qzgroundheightprovider.h"
 #include "world/qzscenery_scene.h"
 #include "world/qzscenery_testing.h"
@@ -322,6 +328,33 @@ TEST(qzsim_programhost, TheGuiItBuildsHoldsTheClosedControllerSetUp)
     host.DestroyGui();
     EXPECT_EQ(qzeasysetup_notifier, nullptr);
     EXPECT_EQ(qzeasysetup_selector, nullptr);
+}
+
+TEST(qzsim_programhost, AnUncalibratedControllerGetsItsCalibrationPromptAfterAControllerRebuild)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 640, 480);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    qzsim::GetCommandQueue().Execute();
+    // Without game controllers a fresh pilot flies the keyboard and mouse, which need no calibration.
+    ASSERT_NE(qzsim::GetPlayer(0)->GetController(), nullptr);
+    EXPECT_EQ(qzsim::GetPlayer(0)->GetController()->GetDeviceType(), qzcontroller_rc::kLayoutKeyboard);
+    EXPECT_FALSE(qzeasysetup_calibrateprompt[0]->IsShown());
+
+    // A stick plugged in and found by a rescan; the pilot has not chosen a controller yet.
+    qztest_inputdevice::Register(2, 0x4321, "Stick")->AddAxis("X");
+    qzsim::GetPlayer(0)->GetConfig().unique_controller_id = qzstring();
+    host.RebuildControllers();
+    EXPECT_FALSE(qzeasysetup_calibrateprompt[0]->IsShown()); // opens on the next command run
+    qzsim::GetCommandQueue().Execute();
+    qzcontroller_rc* stick = qzsim::GetPlayer(0)->GetController();
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->GetDeviceType(), qzcontroller_rc::kLayoutJoystick);
+    EXPECT_TRUE(qzeasysetup_calibrateprompt[0]->IsShown());
+    EXPECT_EQ(qzeasysetup_calibrateprompt[0]->GetController(), stick);
+    qzeasysetup_calibrateprompt[0]->Close();
+    qzsim::Shutdown(host);
+    qzsysinputdevice::DeleteDevices();
 }
 
 TEST(qzsim_programhost, StartUpMakesTheClosedHelpWindowWithAPageForEveryHelpId)
