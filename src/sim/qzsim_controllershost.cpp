@@ -131,10 +131,13 @@ void NormaliseLayout(qzcontroller_rc& controller)
 bool IsSilent(qzcontroller_rc& controller)
 {
     controller.RefreshDevice();
-    NormaliseLayout(controller);
     const qzsysinputdevice_info& device = controller.GetDevice();
-    return device.axes.GetCount() == 0 && device.buttons.GetCount() == 0 &&
-           controller.GetDeviceType() != qzcontroller_rc::kLayoutKeyboard;
+    if (device.axes.GetCount() != 0 || device.buttons.GetCount() != 0)
+    {
+        return false;
+    }
+    NormaliseLayout(controller);
+    return controller.GetDeviceType() != qzcontroller_rc::kLayoutKeyboard;
 }
 } // namespace
 

@@ -169,6 +169,7 @@ TEST(qzsim_controllershost, OpeningTheSetUpPostsTheWindowTheControllerNeeds)
         {"silent keyboard layout counts as present", {false, true}, 0, 1, 3, false, "prompt 1"},
         {"silent keyboard layout, calibrated", {false, true}, 0, 1, 3, true, "nothing"},
         {"silent, unknown layout taken for a transmitter", {false, true}, 0, 1, 7, false, "rc off warning"},
+        {"unknown layout with channels kept", {true}, 0, 1, 7, false, "prompt 1"},
     };
     for (const scenario& s : scenarios)
     {
@@ -186,9 +187,10 @@ TEST(qzsim_controllershost, OpeningTheSetUpPostsTheWindowTheControllerNeeds)
         qzsim::SetActivePlayerCount(s.activePlayers);
         harness.host.OpenControllerSetupForPlayer(s.player);
         EXPECT_EQ(harness.Shown(), s.expected);
+        // An unknown layout is taken for a transmitter only once the device is found silent.
         if (s.layout > qzcontroller_rc::kLayoutKeyboard)
         {
-            EXPECT_EQ(controller->GetDeviceType(), qzcontroller_rc::kLayoutRc);
+            EXPECT_EQ(controller->GetDeviceType(), s.channels[0] ? s.layout : qzcontroller_rc::kLayoutRc);
         }
     }
 }
