@@ -1213,3 +1213,100 @@ TEST_F(qzguiframe_focus, ReleasingTheStateOfAClosedFrameClearsThePointerGlobalsA
     EXPECT_EQ(item->GetFocusPath(), 0);
     delete panel;
 }
+
+// Stretching frames nested in fitting and fixed ones, as a set-up page nests them: layout ends with nothing left
+// pending, a stretching holder fits its picture as a fitting one does, and stretching columns share the row.
+TEST(qzguiframe, StretchingFramesInsideFittingAndFixedFramesSettle)
+{
+    struct Case
+    {
+        const char* what;
+        int sizing; // of the holders, the stick frames and the columns
+        int columnWidth;
+        int columnHeight;
+    };
+
+    const Case cases[] = {
+        {"fitting holders, fixed sticks and columns", 4, 28, 132},
+        {"stretching holders, sticks and columns", 2, 114, 318},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* page = new qzguiframe;
+        page->SetSizing(0, 0);
+        page->SetNaturalSize(920, 640);
+
+        // A row of fitting tabs, each holding a frame around a fixed picture.
+        auto* row = new qzguiframe;
+        std::vector<qzguiframe*> holders;
+        std::vector<qzguiframe*> tabs;
+        for (int k = 0; k < 3; ++k)
+        {
+            auto* holder = new qzguiframe;
+            holder->SetSizingBoth(c.sizing);
+            holder->AddChild(new Leaf(128, 128), 1, qzguimargin(2), 1);
+            auto* tab = new qzguiframe;
+            tab->SetSizing(4, 4);
+            tab->AddChild(holder, 4, {}, 1);
+            row->AddChild(tab, 4, qzguimargin(12), 1);
+            holders.push_back(holder);
+            tabs.push_back(tab);
+        }
+        page->AddChild(row, 7, {}, 1);
+
+        // Stick frames over a fixed picture, behind the rest.
+        auto* picture = new qzguiframe;
+        picture->SetSizing(0, 0);
+        picture->SetNaturalSize(320, 320);
+        std::vector<qzguiframe*> sticks;
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* stick = new qzguiframe;
+            stick->SetSizingBoth(c.sizing == 4 ? 0 : c.sizing);
+            stick->SetNaturalSize(128, 128);
+            picture->AddChild(stick, 0, {}, 1);
+            sticks.push_back(stick);
+        }
+        page->AddChild(picture, 3, {}, 0);
+
+        // A row of columns, each filled by a bar.
+        auto* columns = new qzguiframe;
+        for (int k = 0; k < 8; ++k)
+        {
+            auto* column = new qzguiframe;
+            column->SetSizingBoth(c.sizing == 4 ? 0 : c.sizing);
+            column->SetNaturalSize(28, 132);
+            column->AddChild(new Leaf(10, 10, 1, 1), 2, {}, 1);
+            columns->AddChild(column, 4, {0, 1, 0, 2}, 1);
+        }
+        page->AddChild(columns, 6, {}, 1);
+
+        page->Update();
+        page->Update();
+        for (const qzguiframe* frame : {page, row, columns, holders[0], tabs[0]})
+        {
+            EXPECT_EQ(frame->GetSizeCount(0) + frame->GetSizeCount(1) + frame->GetPlacementCount(), 0);
+        }
+        for (size_t k = 0; k < holders.size(); ++k)
+        {
+            EXPECT_EQ(holders[k]->GetRect().width, 132);
+            EXPECT_EQ(holders[k]->GetRect().height, 132);
+            EXPECT_EQ(tabs[k]->GetRect().width, 132);
+            EXPECT_EQ(tabs[k]->GetRect().height, 132);
+        }
+        for (const qzguiframe* stick : sticks)
+        {
+            EXPECT_EQ(stick->GetRect().width, 128);
+            EXPECT_EQ(stick->GetRect().height, 128);
+        }
+        for (const qzguiitem* column : columns->GetLayoutChildren())
+        {
+            EXPECT_EQ(column->GetRect().width, c.columnWidth);
+            EXPECT_EQ(column->GetRect().height, c.columnHeight);
+        }
+        EXPECT_EQ(page->GetRect().width, 920);
+        EXPECT_EQ(page->GetRect().height, 640);
+        delete page;
+    }
+}
