@@ -56,6 +56,17 @@ void Mountains(qzguiartcanvas& canvas, double cx, double cy, double s, Colour co
                        colour);
 }
 
+// The "All" folders' symbol: four tiles in a square.
+void FourTiles(qzguiartcanvas& canvas, double cx, double cy, double s)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const double x = cx + (i % 2 == 0 ? -s * 0.8 : s * 0.1);
+        const double y = cy + (i < 2 ? -s * 0.7 : s * 0.15);
+        canvas.FillRect(x, y, x + s * 0.7, y + s * 0.6, kInk);
+    }
+}
+
 void Cube(qzguiartcanvas& canvas, double cx, double cy, double s, Colour colour)
 {
     const double w = std::max(1.0, s * 0.16);
@@ -418,16 +429,7 @@ Atlas DrawSceneryFolders()
     const Colour folder = Rgb(240, 196, 72);
     const auto add = [&](const std::string& name, Symbol symbol)
     { sheet.Add(name, {32}, {32}, OnFolder(folder, std::move(symbol))); };
-    add("All",
-        [](qzguiartcanvas& canvas, double cx, double cy, double s)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                const double x = cx + (i % 2 == 0 ? -s * 0.8 : s * 0.1);
-                const double y = cy + (i < 2 ? -s * 0.7 : s * 0.15);
-                canvas.FillRect(x, y, x + s * 0.7, y + s * 0.6, kInk);
-            }
-        });
+    add("All", FourTiles);
     add("ThreeD", [](qzguiartcanvas& canvas, double cx, double cy, double s) { Cube(canvas, cx, cy, s, kInk); });
     add("Pano", [](qzguiartcanvas& canvas, double cx, double cy, double s) { Panorama(canvas, cx, cy, s, 1, kInk); });
     add("MultiPano", [](qzguiartcanvas& canvas, double cx, double cy, double s)
@@ -448,16 +450,7 @@ Atlas DrawModelFolders()
     const Colour folder = Rgb(120, 178, 236);
     const auto add = [&](const std::string& name, Symbol symbol)
     { sheet.Add(name, {32}, {32}, OnFolder(folder, std::move(symbol))); };
-    add("All",
-        [](qzguiartcanvas& canvas, double cx, double cy, double s)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                const double x = cx + (i % 2 == 0 ? -s * 0.8 : s * 0.1);
-                const double y = cy + (i < 2 ? -s * 0.7 : s * 0.15);
-                canvas.FillRect(x, y, x + s * 0.7, y + s * 0.6, kInk);
-            }
-        });
+    add("All", FourTiles);
     add("Airplane", [](qzguiartcanvas& canvas, double cx, double cy, double s) { Aeroplane(canvas, cx, cy, s, kInk); });
     add("Heli", [](qzguiartcanvas& canvas, double cx, double cy, double s) { Helicopter(canvas, cx, cy, s, kInk); });
     add("Quadcopter",
