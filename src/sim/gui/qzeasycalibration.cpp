@@ -359,16 +359,30 @@ void qzeasysetup_StartFullSetup(qzcontroller_rc* controller)
     wizard->SendEvent(32, nullptr);
 }
 
-void qzeasysetup_StartCalibration(qzcontroller_rc* controller)
+namespace
 {
-    qzeasycalibration* wizard = qzeasysetup_wizard;
-    if (controller == nullptr || wizard == nullptr)
+// The wizard for a set-up that needs a calibrated controller; an uncalibrated one runs the full set-up instead
+// (null then, as for no controller or no wizard).
+qzeasycalibration* WizardForCalibrated(qzcontroller_rc* controller)
+{
+    if (controller == nullptr || qzeasysetup_wizard == nullptr)
     {
-        return;
+        return nullptr;
     }
     if (controller->GetIsCalibrated() == 0)
     {
         qzeasysetup_StartFullSetup(controller);
+        return nullptr;
+    }
+    return qzeasysetup_wizard;
+}
+} // namespace
+
+void qzeasysetup_StartCalibration(qzcontroller_rc* controller)
+{
+    qzeasycalibration* wizard = WizardForCalibrated(controller);
+    if (wizard == nullptr)
+    {
         return;
     }
     wizard->SetController(controller);
@@ -381,14 +395,9 @@ void qzeasysetup_StartCalibration(qzcontroller_rc* controller)
 
 void qzeasysetup_StartFunctionSetup(qzcontroller_rc* controller, int32_t player)
 {
-    qzeasycalibration* wizard = qzeasysetup_wizard;
-    if (controller == nullptr || wizard == nullptr)
+    qzeasycalibration* wizard = WizardForCalibrated(controller);
+    if (wizard == nullptr)
     {
-        return;
-    }
-    if (controller->GetIsCalibrated() == 0)
-    {
-        qzeasysetup_StartFullSetup(controller);
         return;
     }
     wizard->SetController(controller);
