@@ -388,14 +388,14 @@ TEST(qzwindarrows, ThermalMarkersStretchFromFootToTopFarthestFirst)
         qzvector3d top;
         double strength;
         double swirl;
-    } specs[] = {
+    } arrowCases[] = {
         {{100, 0, 0}, {110, 0, 300}, 2.0, 0.0},            // near, upright
         {{400, 0, 50}, {400, 20, -150}, 20.0, M_PI / 2.0}, // far, top below foot: mirrored and downwards
         {{-250, 0, 10}, {-250, 0, 10}, 1.0, 0.0},          // level: sign +1
     };
 
     std::vector<std::unique_ptr<thermal>> thermals;
-    for (const auto& s : specs)
+    for (const auto& s : arrowCases)
     {
         auto t = std::make_unique<thermal>();
         t->Spawn(s.foot, 60.0, 300.0, s.strength);
@@ -423,7 +423,7 @@ TEST(qzwindarrows, ThermalMarkersStretchFromFootToTopFarthestFirst)
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
-        const auto& s = specs[order[i]];
+        const auto& s = arrowCases[order[i]];
         const thermal& t = *thermals[order[i]];
         const draw_record& d = log.draws[i * perMarker];
         EXPECT_TRUE(d.textured);

@@ -24,17 +24,17 @@
 
 namespace
 {
-struct description_spec
+struct description_line
 {
     const char* language;
     const char* topic;
     const char* text;
 };
 
-struct tip_spec
+struct tip_page
 {
     const char* helpId;
-    std::vector<description_spec> descriptions;
+    std::vector<description_line> descriptions;
     const char* picture = "";
 };
 
@@ -64,16 +64,16 @@ protected:
     // Adds the window to the root; loading comes before, as at start-up.
     static void Place() { qztest_gui::Root().AddFreeChild(qzguitips_Window, 1, {}); }
 
-    // Writes folder/name.qzh from the specs through the property writer, as the help generator does.
-    void WriteHelpFile(const std::string& name, const std::vector<tip_spec>& specs)
+    // Writes folder/name.qzh from the pages through the property writer, as the help generator does.
+    void WriteHelpFile(const std::string& name, const std::vector<tip_page>& pages)
     {
         qztips tips;
-        for (const tip_spec& spec : specs)
+        for (const tip_page& page : pages)
         {
             qztip* tip = tips.tips.EmplaceBack();
-            tip->help_id = Text(spec.helpId);
-            tip->picture = Text(spec.picture);
-            for (const description_spec& d : spec.descriptions)
+            tip->help_id = Text(page.helpId);
+            tip->picture = Text(page.picture);
+            for (const description_line& d : page.descriptions)
             {
                 qztip_description_localized* description = tip->tips_localized.EmplaceBack();
                 description->language = Text(d.language);
@@ -90,12 +90,12 @@ protected:
     // Pages with one English description each, titled after their index in the file.
     void WritePages(const std::string& name, std::initializer_list<const char*> ids)
     {
-        std::vector<tip_spec> specs;
+        std::vector<tip_page> pages;
         for (const char* id : ids)
         {
-            specs.push_back({id, {{"en", "", "body"}}});
+            pages.push_back({id, {{"en", "", "body"}}});
         }
-        WriteHelpFile(name, specs);
+        WriteHelpFile(name, pages);
     }
 
     void Load(const std::string& name, const char* language = "en")
@@ -339,12 +339,12 @@ TEST_F(qzguitips_window, PictureNamesThatLeaveTheHelpFolderAreRefusedAndLogged)
                                                             return std::array<uint8_t, 4>{1, 2, 3, 255};
                                                         }));
     const char* names[] = {"../qzguitips_outside", "sub/name", "sub\\name", "..", "a..b"};
-    std::vector<tip_spec> specs;
+    std::vector<tip_page> pages;
     for (const char* name : names)
     {
-        specs.push_back({"a", {{"en", name, "text"}}, name});
+        pages.push_back({"a", {{"en", name, "text"}}, name});
     }
-    WriteHelpFile("general_help", specs);
+    WriteHelpFile("general_help", pages);
     qztest_logcapture log;
     Load("general_help");
     ASSERT_EQ(Pages().GetCount(), std::size(names));

@@ -77,25 +77,25 @@ private:
 // A geometry of cube patches: each opaque or blended, with or without a pass-1 shader of a given sort key.
 struct partgeometry
 {
-    struct patchspec
+    struct patchrecipe
     {
         bool blended;
         bool shader;
         uint32_t key;
     };
 
-    explicit partgeometry(std::initializer_list<patchspec> specs)
+    explicit partgeometry(std::initializer_list<patchrecipe> recipes)
     {
         geometry.name = "parts";
-        for (const patchspec& spec : specs)
+        for (const patchrecipe& recipe : recipes)
         {
             qzxglpatch patch = qzscene_testing::MakePatch();
-            patch.transparent = spec.blended ? 1 : 0;
-            if (spec.shader)
+            patch.transparent = recipe.blended ? 1 : 0;
+            if (recipe.shader)
             {
                 // Owned by the patch; without a built program the scene's shader check lets it pass.
                 patch.shaders[1] = new qzscene_testing::programshader("part", {}, {}, false);
-                patch.shader_ids[1] = spec.key;
+                patch.shader_ids[1] = recipe.key;
             }
             geometry.patch_list.PushBack(std::move(patch));
         }
