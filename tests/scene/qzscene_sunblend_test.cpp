@@ -3,6 +3,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_materialtexturestesting.h"
 #include "scene/qzscene_passmask.h"
+#include "scene/qzscene_pointlighttesting.h"
 #include "scene/qzscene_skytesting.h"
 #include "scene/qzscene_sunblend.h"
 #include "support/qztest_camera.h"
@@ -20,42 +21,8 @@
 
 namespace
 {
-// A query whose answers the test scripts: pending from its end until the test lets the next poll answer.
-class flarequery : public qzrenderer_query
-{
-public:
-    poll PollResult(uint64_t& samples) override
-    {
-        ++polls;
-        samples = 0;
-        if (!pending)
-        {
-            return poll::not_ended;
-        }
-        if (!answered)
-        {
-            return poll::not_yet;
-        }
-        samples = passed;
-        pending = false;
-        answered = false;
-        return poll::ready;
-    }
-
-    bool IsPending() const override { return pending; }
-
-    // The next poll delivers this many samples.
-    void Answer(uint64_t samples)
-    {
-        answered = true;
-        passed = samples;
-    }
-
-    bool pending = false;
-    bool answered = false;
-    uint64_t passed = 0;
-    int polls = 0;
-};
+// Pending from its end until the test lets the next poll answer.
+using flarequery = qzscene_pointlighttesting::scriptedquery;
 
 // The sky test renderer (programs build unless failing_program names them, meshes kept) with a scripted query.
 class flarerenderer : public qzscene_skyrenderer
