@@ -39,6 +39,7 @@
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_programwiring.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
@@ -67,52 +68,17 @@ qzstring Text(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-// What main wires between the libraries below the simulator, and the data folder as the working folder, for
-// one test; everything is put back at the end.
-struct program_wiring
+// The program's wiring, with a renderer without a device as the current one.
+struct program_wiring : qztest_programwiring
 {
     explicit program_wiring(const std::string& dataFolder = QZ_SOURCE_DIR "/data")
+        : qztest_programwiring(dataFolder)
     {
-        char start[4096];
-        cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
-        entered = chdir(dataFolder.c_str()) == 0;
-        // The application starts the process-wide services (timer, file chunk types, atmosphere) this way.
-        qzmodule::InitAll();
-        qzmodel_composites::Set(&composites);
-        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
-        qzground::SetImageLoader(&qztexture_LoadGroundImage);
-        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
-        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
-        qzmodel_services::Set(&services);
-        qzscene_modelservices::Set(&loader);
-        qzscenery_scene::Set(&sceneryScene);
         qzrenderer::SetCurrent(&renderer);
     }
 
-    ~program_wiring()
-    {
-        qzrenderer::SetCurrent(nullptr);
-        qzscenery_scene::Set(nullptr);
-        qzscene_modelservices::Set(nullptr);
-        qzmodel_services::Set(nullptr);
-        qzxglscene_base::SetFactory(nullptr);
-        qzgraphics_standardshaders::Set(nullptr);
-        qzground::SetImageLoader(nullptr);
-        qzmodel_hullmesh::SetWelder(nullptr);
-        qzmodel_composites::Set(nullptr);
-        qzmodule::ShutdownAll();
-        if (chdir(cwd.c_str()) != 0)
-        {
-            ADD_FAILURE() << "cannot return to " << cwd;
-        }
-    }
+    ~program_wiring() { qzrenderer::SetCurrent(nullptr); }
 
-    std::string cwd;
-    bool entered = false;
-    qzmodel_bodycomposites composites;
-    qzscene_loaderservices services;
-    qzscene_modelloader loader;
-    qzscene_sceneryscene sceneryScene;
     qztest_nullrenderer renderer;
 };
 

@@ -43,6 +43,7 @@
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logsandbox.h"
+#include "support/qztest_programwiring.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
@@ -313,50 +314,7 @@ TEST(qzscene, DepthMapHoldsTheCubeAndTheViewShowsItsShadowOnTheGround)
 // Named, so that the helpers stay apart when test files are compiled in batches.
 namespace qzscene_depthmap_gl_testing
 {
-// What main wires between the libraries below the simulator, with the data tree as the working folder; the
-// renderer is the test's. Everything is put back at the end.
-struct program_wiring
-{
-    program_wiring()
-    {
-        char start[4096];
-        cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
-        entered = chdir(QZ_SOURCE_DIR "/data") == 0;
-        qzmodule::InitAll();
-        qzmodel_composites::Set(&composites);
-        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
-        qzground::SetImageLoader(&qztexture_LoadGroundImage);
-        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
-        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
-        qzmodel_services::Set(&services);
-        qzscene_modelservices::Set(&loader);
-        qzscenery_scene::Set(&sceneryScene);
-    }
-
-    ~program_wiring()
-    {
-        qzscenery_scene::Set(nullptr);
-        qzscene_modelservices::Set(nullptr);
-        qzmodel_services::Set(nullptr);
-        qzxglscene_base::SetFactory(nullptr);
-        qzgraphics_standardshaders::Set(nullptr);
-        qzground::SetImageLoader(nullptr);
-        qzmodel_hullmesh::SetWelder(nullptr);
-        qzmodel_composites::Set(nullptr);
-        qzmodule::ShutdownAll();
-        if (chdir(cwd.c_str()) != 0)
-        {
-            ADD_FAILURE() << "cannot return to " << cwd;
-        }
-    }
-
-    std::string cwd;
-    bool entered = false;
-    qzmodel_bodycomposites composites;
-    qzscene_loaderservices services;
-    qzscene_modelloader loader;
-    qzscene_sceneryscene sceneryScene;
-};
+using program_wiring = qztest_programwiring;
 
 // The program started as main starts it over the settings qzsim::Prepare left, and shut down at the end; the
 // frame, the input state and the scenery host are put back.
