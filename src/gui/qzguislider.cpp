@@ -30,14 +30,7 @@ qzguislider<T>::qzguislider(int scaleMode)
     SetExtraPadding(qzguimargin(kSliderPadding));
 
     // The editor only keeps the model: attached, so that it dies with the slider, but never laid out or shown.
-    m_Editor = new qzguivalue<T>(0, kSliderTextSize);
-    m_Editor->SetEditable(true);
-    m_Editor->SetPointerShape(5);
-    m_Editor->SetDragMode(2);
-    m_Editor->SetHitMode(2);
-    m_Editor->SetFocusMode(1);
-    m_Editor->SetValue(0);
-    m_Editor->ApplyText();
+    m_Editor = qzguivalue<T>::ConstructEditor(kSliderTextSize);
     qzguiobject* editor = m_Editor;
     qzguiobject_ConnectWith(editor, 36, this, 36, editor);
     AttachChild(editor);

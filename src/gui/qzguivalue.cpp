@@ -36,6 +36,19 @@ qzguivalue<T>::qzguivalue(int alignment, int fontSize)
 
 template <class T> qzguivalue<T>::~qzguivalue() = default;
 
+template <class T> qzguivalue<T>* qzguivalue<T>::ConstructEditor(int fontSize)
+{
+    auto* editor = new qzguivalue<T>(0, fontSize);
+    editor->SetEditable(true);
+    editor->SetPointerShape(5);
+    editor->SetDragMode(2);
+    editor->SetHitMode(2);
+    editor->SetFocusMode(1);
+    editor->SetValue(0);
+    editor->ApplyText();
+    return editor;
+}
+
 template <class T> void qzguivalue<T>::StepBy(T step, int direction)
 {
     if constexpr (std::is_integral_v<T>)

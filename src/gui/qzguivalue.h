@@ -13,6 +13,10 @@ public:
     qzguivalue(int alignment, int fontSize);
     ~qzguivalue() override;
 
+    // The editor a value box or slider holds: left-aligned, typed into with the I-beam, dragged as text, hit on its
+    // glyphs, taking the focus, showing 0. Owned by the caller.
+    static qzguivalue* ConstructEditor(int fontSize);
+
     std::string_view GetTypeName() const override { return "qzguivalue"; }
 
     void OnStepUp() override;

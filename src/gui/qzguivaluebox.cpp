@@ -10,14 +10,7 @@ template <class T> qzguivaluebox<T>::qzguivaluebox()
     m_Caption = new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     AddChild(m_Caption, 5, {2, 2, 1, 1}, 1);
 
-    m_Editor = new qzguivalue<T>(0, 14);
-    m_Editor->SetEditable(true);
-    m_Editor->SetPointerShape(5);
-    m_Editor->SetDragMode(2);
-    m_Editor->SetHitMode(2);
-    m_Editor->SetFocusMode(1);
-    m_Editor->SetValue(0);
-    m_Editor->ApplyText();
+    m_Editor = qzguivalue<T>::ConstructEditor(14);
     qzguiobject_ConnectWith(m_Editor, 36, this, 36, static_cast<qzguiobject*>(m_Editor));
     AddChild(m_Editor, 5, {}, 1);
 
