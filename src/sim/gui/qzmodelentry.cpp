@@ -14,6 +14,8 @@
 #include "xgl/qztexture_file.h"
 #include "xgl/qztexturecache.h"
 
+#include <initializer_list>
+
 namespace
 {
 constexpr char kEntryModule[] = "ve5_gui_modelloader";
@@ -83,10 +85,18 @@ void qzmodelentry::FindConfigurations()
     pattern.AppendChars(5, "*.qzc");
     qzstring folder = base_folder.Concat(name);
     folder.AppendChars(1, "/");
+    // A name the modified-model store refuses has no such folder; "" + "/" would search the file system's root.
     qzstring modified = qzsim::GetModifiedModelFolder(name);
-    modified.AppendChars(1, "/");
+    if (modified.GetLength() > 0)
+    {
+        modified.AppendChars(1, "/");
+    }
     for (const qzstring& searched : {folder, modified})
     {
+        if (searched.GetLength() == 0)
+        {
+            continue;
+        }
         qzlist<qzstring_u8> files;
         qzsysfile_ListFiles(files, PathOf(searched), PathOf(pattern), false, true);
         for (const qzstring_u8& file : files)

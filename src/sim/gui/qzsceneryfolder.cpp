@@ -50,3 +50,35 @@ bool qzsceneryfolder::Add(qzsceneryentry* entry)
     sceneries.PushBack(entry);
     return true;
 }
+
+bool qzsceneryfolder::IsPictureIcon(const qzstring& icon)
+{
+    const uint64_t length = icon.GetLength();
+    if (length < 4)
+    {
+        return false;
+    }
+    const qzstring extension = icon.SubstringFrom(length - 4);
+    if (!(extension == qzstring(".jpg") || extension == qzstring(".png") || extension == qzstring(".ttx")))
+    {
+        return false;
+    }
+    if (icon[0] == u'/' || icon[0] == u'\\' || (length > 1 && icon[1] == u':'))
+    {
+        return false;
+    }
+    // ".." as a whole component, between separators of either kind.
+    uint64_t start = 0;
+    for (uint64_t i = 0; i <= length; ++i)
+    {
+        if (i == length || icon[i] == u'/' || icon[i] == u'\\')
+        {
+            if (i - start == 2 && icon[start] == u'.' && icon[start + 1] == u'.')
+            {
+                return false;
+            }
+            start = i + 1;
+        }
+    }
+    return true;
+}

@@ -20,6 +20,11 @@ public:
     // Appends the entry unless one of the same name is there already (logged as a warning). False then.
     bool Add(qzsceneryentry* entry);
 
+    // Whether an icon name names a picture file: it ends in ".jpg", ".png" or ".ttx" (exactly so), and, since a
+    // folder file may come from anywhere, is a relative path inside the data tree: no leading "/" or "\\", no
+    // drive letter, no ".." component. Any other name is an atlas region. The aircraft folders use it too.
+    static bool IsPictureIcon(const qzstring& icon);
+
     qzstring name;
     qzlist<qzsceneryentry*> sceneries; // not owned, in folder order
     qzstring icon;                     // a region of menu/sceneryfolders.png, or a picture file
