@@ -7,6 +7,7 @@
 #include "file/qz2file.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"
+#include "sim/qzsim_aircraftlist.h"
 #include "sim/settings/qzfolder_models.h"
 #include "sim/settings/qzmodel_paintscheme.h"
 
@@ -205,4 +206,82 @@ bool qzmodelloader_SaveFolders(const qzmodelloader& loader)
         saved = SaveModelFolder(*loader.recent) && saved;
     }
     return saved;
+}
+
+void qzmodelloader_ScanModels(qzmodelloader& loader)
+{
+    for (qzmodelentry* entry : loader.models)
+    {
+        delete entry;
+    }
+    loader.models.Clear();
+    for (const qzsim_aircraftentry& aircraft : qzsim::ScanAircraftFolders())
+    {
+        auto* entry = new qzmodelentry(aircraft.base_folder, aircraft.folder_name);
+        entry->LoadPaintSchemes();
+        entry->FindConfigurations();
+        if (aircraft.from_user_folder)
+        {
+            entry->extra_category_bits = qzmodelentry::kUserModel;
+        }
+        const modelinformation* info = entry->GetPrimaryInfo();
+        if (info != nullptr && info->m_Mass != 0.0 && info->m_DisplayName.GetLength() > 0)
+        {
+            loader.models.PushBack(entry);
+        }
+        else
+        {
+            delete entry;
+        }
+    }
+}
+
+int qzmodelloader_CompareEntries(const qzmodelloader& loader, const qzmodelentry* a, const qzmodelentry* b)
+{
+    if (a == b)
+    {
+        return 0;
+    }
+    const int d = loader.sort_direction;
+    const modelinformation* infoA = a->GetPrimaryInfo();
+    const modelinformation* infoB = b->GetPrimaryInfo();
+    const auto byValue = [d](double valueA, double valueB)
+    { return valueA == valueB ? 0 : (valueA > valueB ? d : -d); };
+    switch (loader.sort_key)
+    {
+    case 0:
+    {
+        const qzstring empty;
+        const int order = (infoA != nullptr ? infoA->m_DisplayName : empty)
+                              .CompareNoCase(infoB != nullptr ? infoB->m_DisplayName : empty);
+        return order * d;
+    }
+    case 1:
+    {
+        // The kinds that tell models apart; larger masks come first with direction +1.
+        const int32_t typeA = a->GetCategoryBits() & 0x5B;
+        const int32_t typeB = b->GetCategoryBits() & 0x5B;
+        return typeA == typeB ? 0 : (typeA < typeB ? d : -d);
+    }
+    case 2:
+        return byValue(infoA != nullptr ? infoA->m_WingSpan : 0.0, infoB != nullptr ? infoB->m_WingSpan : 0.0);
+    case 3:
+        return byValue(infoA != nullptr ? infoA->m_Mass : 0.0, infoB != nullptr ? infoB->m_Mass : 0.0);
+    case 4:
+        return byValue(infoA != nullptr ? infoA->m_Scale : 0.0, infoB != nullptr ? infoB->m_Scale : 0.0);
+    case 5:
+        return byValue(a->GetFlightTime(loader.flight_times), b->GetFlightTime(loader.flight_times));
+    default:
+        return 0;
+    }
+}
+
+bool qzmodelloader_ChooseFolder(qzmodelloader& loader, qzmodelfolder* folder)
+{
+    if (folder == nullptr || folder == loader.current_folder)
+    {
+        return false;
+    }
+    loader.current_folder = folder;
+    return true;
 }

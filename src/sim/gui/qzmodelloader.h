@@ -32,7 +32,21 @@ public:
     qzmodelfolder* recent = nullptr;
     qzmodelfolder* never_flown = nullptr;
     const qzflighttimes* flight_times = nullptr; // the aircraft table; null: nothing flown
+    qzmodelfolder* current_folder = nullptr;     // none until a folder is first chosen
+
+    // The sort CompareEntries applies: key 0 name, 1 type, 2 span, 3 mass, 4 scale, 5 flight time; direction +1
+    // or -1. The window sets them for the duration of a sort.
+    int32_t sort_key = 0;
+    int32_t sort_direction = 1;
 };
+
+// Rebuilds the model list from the installed aircraft folders: every folder with a valid configuration, its paint
+// schemes and previews read. Folders keep pointers into the list, so it runs before they are added.
+void qzmodelloader_ScanModels(qzmodelloader& loader);
+// The order of two entries under the loader's sort key and direction; 0 for an entry against itself.
+int qzmodelloader_CompareEntries(const qzmodelloader& loader, const qzmodelentry* a, const qzmodelentry* b);
+// Makes the folder current; false when it already was, so the window need not sort and rebuild its views.
+bool qzmodelloader_ChooseFolder(qzmodelloader& loader, qzmodelfolder* folder);
 
 // A kind folder named by the text's current text: every model (in list order) whose category bits hold all
 // required bits and none of the excluded ones.
