@@ -123,13 +123,19 @@ void qzmodelentry::AddConfiguration(const qzstring& folder, const qzstring& file
     modelinformation::Load(*info, filePath);
     if (info->m_Mass != 0.0 && info->m_DisplayName.GetLength() > 0)
     {
-        configuration_names.PushBack(file);
-        configuration_infos.PushBack(std::move(info));
+        AppendConfiguration(file, std::move(info));
     }
     else
     {
         qzsysdebug::Debug(true, kEntryModule, "(model qzc '%s' is invalid)\n", path);
     }
+}
+
+void qzmodelentry::AppendConfiguration(const qzstring& file, std::unique_ptr<modelinformation> info)
+{
+    configuration_names.PushBack(file);
+    configuration_infos.PushBack(std::move(info));
+    m_PrimaryInfo = configuration_infos[0].get();
 }
 
 void qzmodelentry::LoadPaintSchemes()

@@ -27,6 +27,8 @@ public:
     void FindConfigurations();
     // Adds folder + file + ".qzc" when it has data, a mass and a display name (else logged as invalid).
     void AddConfiguration(const qzstring& folder, const qzstring& file);
+    // Appends a loaded configuration; the first one becomes the primary info.
+    void AppendConfiguration(const qzstring& file, std::unique_ptr<modelinformation> info);
     // The standard scheme and every sub-folder with a preview or a .tps, with previews and display names.
     void LoadPaintSchemes();
 

@@ -7,6 +7,7 @@
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"
 #include "sim/gui/qzmodelloader.h"
+#include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzfolder_models.h"
 #include "sim/settings/qzfolder_sceneries.h"
 #include "sim/settings/qzmodel_paintscheme.h"
@@ -16,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -292,4 +296,167 @@ TEST(qzmodelloader, FolderRecordsAreRegisteredWithTheirMembersInOrder)
         EXPECT_NE(object, nullptr);
         c.destroy(object);
     }
+}
+
+namespace
+{
+// An entry held in memory: one configuration with the kind flags, span, mass and scale given.
+qzmodelentry* MakeEntry(const std::string& name, const std::string& shown, uint32_t flags, double span, double mass,
+                        double scale)
+{
+    auto* entry = new qzmodelentry(ModelText("aircraft/"), ModelText(name));
+    auto info = std::make_unique<modelinformation>();
+    info->m_DisplayName = ModelText(shown);
+    info->m_Flags = flags;
+    info->m_WingSpan = span;
+    info->m_Mass = mass;
+    info->m_Scale = scale;
+    entry->AppendConfiguration(ModelText(name), std::move(info));
+    return entry;
+}
+
+std::vector<std::string> Sorted(qzmodelloader& loader, int32_t key, int32_t direction)
+{
+    loader.sort_key = key;
+    loader.sort_direction = direction;
+    qzlist<qzmodelentry*> list = loader.models;
+    list.Sort([&](qzmodelentry* a, qzmodelentry* b) { return qzmodelloader_CompareEntries(loader, a, b); });
+    std::vector<std::string> names;
+    for (const qzmodelentry* entry : list)
+    {
+        names.push_back(ModelUtf8(entry->name));
+    }
+    return names;
+}
+} // namespace
+
+TEST(qzmodelloader, CompareEntriesOrdersEachKeyAndTypeTheOtherWayRound)
+{
+    qzmodelloader loader;
+    qzflighttimes times;
+    times.AddTime(ModelText("jet"), 30.0);
+    times.AddTime(ModelText("heli"), 5.0);
+    loader.flight_times = &times;
+    loader.models.PushBack(MakeEntry("plane", "delta", 0x1, 1.5, 2.0, 0.2));
+    loader.models.PushBack(MakeEntry("heli", "Charlie", 0x2, 1.2, 3.0, 0.15));
+    loader.models.PushBack(MakeEntry("glider", "bravo", 0x9, 3.0, 1.5, 0.25));
+    loader.models.PushBack(MakeEntry("floats", "Echo", 0x41 | 0x100, 1.6, 2.5, 0.3));
+    loader.models.PushBack(MakeEntry("jet", "alpha", 0x11, 1.0, 4.0, 0.1));
+
+    const struct
+    {
+        int32_t key;
+        int32_t direction;
+        std::vector<std::string> order;
+    } cases[] = {
+        {1, 1, {"floats", "jet", "glider", "heli", "plane"}},
+        {1, -1, {"plane", "heli", "glider", "jet", "floats"}},
+        {0, 1, {"jet", "glider", "heli", "plane", "floats"}},
+        {2, 1, {"jet", "heli", "plane", "floats", "glider"}},
+        {3, -1, {"jet", "heli", "floats", "plane", "glider"}},
+        {4, 1, {"jet", "heli", "plane", "glider", "floats"}},
+        {5, -1, {"jet", "heli"}}, // the three never flown tie at 0 in any order
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key * 10 + c.direction);
+        std::vector<std::string> order = Sorted(loader, c.key, c.direction);
+        order.resize(c.order.size());
+        EXPECT_EQ(order, c.order);
+    }
+    loader.sort_key = 9;
+    EXPECT_EQ(qzmodelloader_CompareEntries(loader, loader.models[0], loader.models[1]), 0);
+}
+
+TEST(qzmodelloader, CompareEntriesIsAntisymmetricAndZeroForTheSameEntry)
+{
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> pick(0, 3);
+    const uint32_t kinds[] = {0x1, 0x2, 0x9, 0x41};
+    const char* names[] = {"able", "Able", "baker", "BAKER"};
+    qzmodelloader loader;
+    qzflighttimes times;
+    loader.flight_times = &times;
+    for (int i = 0; i < 24; ++i)
+    {
+        const std::string name = "m" + std::to_string(i);
+        loader.models.PushBack(MakeEntry(name, names[pick(random)], kinds[pick(random)], 1.0 + pick(random),
+                                         1.0 + pick(random), 0.1 * pick(random)));
+        times.AddTime(ModelText(name), double(pick(random)));
+    }
+    loader.models.PushBack(new qzmodelentry(ModelText("aircraft/"), ModelText("empty"))); // no primary info
+    for (int32_t key = 0; key < 6; ++key)
+    {
+        for (int32_t direction : {1, -1})
+        {
+            loader.sort_key = key;
+            loader.sort_direction = direction;
+            for (qzmodelentry* a : loader.models)
+            {
+                EXPECT_EQ(qzmodelloader_CompareEntries(loader, a, a), 0);
+                for (qzmodelentry* b : loader.models)
+                {
+                    EXPECT_EQ(qzmodelloader_CompareEntries(loader, a, b), -qzmodelloader_CompareEntries(loader, b, a))
+                        << key << " " << ModelUtf8(a->name) << " " << ModelUtf8(b->name);
+                }
+            }
+        }
+    }
+}
+
+TEST(qzmodelloader, TheSampleAircraftAreListedWithPreviewsSchemesAndKinds)
+{
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    std::filesystem::current_path(std::string(QZ_SOURCE_DIR) + "/data", error);
+    {
+        qzmodelloader loader;
+        qzmodelloader_ScanModels(loader);
+        std::vector<std::string> names;
+        for (const qzmodelentry* entry : loader.models)
+        {
+            names.push_back(ModelUtf8(entry->name));
+            EXPECT_FALSE(entry->previews[0].IsEmpty()) << names.back();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"glider2m", "trainer40", "trainer40floats", "trainer40glow",
+                                                   "trainerheli", "trainerquad"}));
+        const qzmodelentry* trainer = loader.FindModel(ModelText("trainer40"));
+        ASSERT_NE(trainer, nullptr);
+        ASSERT_EQ(trainer->paint_scheme_display_names.GetCount(), 2u);
+        EXPECT_EQ(ModelUtf8(trainer->paint_scheme_display_names[0]), "(Standard)");
+        EXPECT_EQ(ModelUtf8(trainer->paint_scheme_display_names[1]), "Red");
+        EXPECT_FALSE(trainer->previews[1].IsEmpty());
+        EXPECT_EQ(ModelUtf8(modelinformation::GetDescription(*trainer->GetPrimaryInfo())).substr(0, 19),
+                  "A high-wing electri");
+
+        // The kind folders as the simulator GUI adds them.
+        const struct
+        {
+            const qzlocalizedtext& name;
+            int32_t required;
+            int32_t excluded;
+            std::vector<std::string> members;
+        } folders[] = {
+            {s_TestAll, 0, 0, names},
+            {s_TestAirplanes, 0x1, 0x8 | 0x40, {"trainer40", "trainer40glow"}},
+            {s_TestGliders, 0x8, 0, {"glider2m"}},
+            {s_TestHelis, 0x2, 0x4, {"trainerheli"}},
+            {s_TestQuads, 0x4, 0, {"trainerquad"}},
+        };
+
+        for (const auto& folder : folders)
+        {
+            SCOPED_TRACE(ModelUtf8(folder.name.GetText()));
+            const qzmodelfolder* made =
+                qzmodelloader_AddFolder(loader, folder.name, folder.required, folder.excluded, ModelText("All"));
+            EXPECT_EQ(model_fixture::Members(*made), folder.members);
+        }
+        const qzmodelfolder* floatplanes = qzmodelloader_AddFolder(loader, s_TestAll, 0x40, 0, ModelText("All"));
+        EXPECT_EQ(model_fixture::Members(*floatplanes), (std::vector<std::string>{"trainer40floats"}));
+        const qzmodelfolder* planes = qzmodelloader_AddFolder(loader, s_TestAll, 0x1, 0x8, ModelText("All"));
+        EXPECT_EQ(model_fixture::Members(*planes),
+                  (std::vector<std::string>{"trainer40", "trainer40floats", "trainer40glow"}));
+    }
+    std::filesystem::current_path(previous, error);
 }
