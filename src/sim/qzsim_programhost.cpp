@@ -16,6 +16,7 @@
 #include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzpicker_context.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
@@ -410,6 +411,15 @@ void qzsim_programhost::ReleaseScene()
 void qzsim_programhost::CreateGui(bool vr, int32_t)
 {
     qzsimgui::SetScreenSize(m_WindowWidth, m_WindowHeight);
+    // The pickers read the flight-time tables and the language while they are built.
+    qzpicker_context& picker = qzpicker_GetContext();
+    picker.aircraft_times = &m_AircraftTimes;
+    picker.scenery_times = &m_SceneryTimes;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&picker](const qzsettings_sim& settings)
+                       { picker.language = qzstring::ConstructFromBytes(settings.language); });
+    }
     qzsimgui::CreateWindows(vr, m_Config, nullptr);
     // Models registered while the windows were built show the user's units from the start.
     m_FrameHost.ApplyUnits();

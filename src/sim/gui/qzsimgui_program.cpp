@@ -1,3 +1,4 @@
+#include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 
 namespace qzsimgui
@@ -6,5 +7,7 @@ namespace qzsimgui
 void InstallProgramHooks()
 {
     [[maybe_unused]] hooks& h = GetHooks();
+    h.create_scenery_window = qzsceneryloader_CreateWindow;
+    h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
 }
 } // namespace qzsimgui
