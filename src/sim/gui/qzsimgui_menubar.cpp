@@ -2,6 +2,7 @@
 
 #include "core/qzlocalizedtext.h"
 #include "core/qzstring.h"
+#include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguicheckbox.h"
@@ -14,6 +15,7 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiseparatorh.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitimer.h"
 #include "physics/model/qzmodel.h"
 #include "sim/gui/qzsimgui_menucommands.h"
 #include "sim/qzsim_followedmodel.h"
@@ -22,11 +24,13 @@
 #include "sim/qzsim_modifiedmodel.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -434,6 +438,67 @@ void AddFading(qzguimenubar* bar, qzguiframe& root)
         qzguiobject_Connect(title, 16, bar, 61);
     }
 }
+
+// Under the test switch: where the titles and the open menu's entries stand, in window pixels from the top-left
+// corner, logged whenever that changes, so that a smoke test knows where to click.
+constexpr int kLayoutLogEvent = 70; // reaches only bindings
+std::vector<std::string> g_LoggedLayout;
+
+std::string RectLine(const char* kind, qzguiitem& item, int32_t screenHeight)
+{
+    const qzguiarea& rect = item.GetAbsoluteRect();
+    std::string line = std::string("menu ") + kind + " rect=" + std::to_string(rect.x) + " " +
+                       std::to_string(screenHeight - rect.y - rect.height) + " " + std::to_string(rect.width) + " " +
+                       std::to_string(rect.height) + " text=";
+    if (qzguiitem* label = item.FindTextItem())
+    {
+        const qzstring& text = label->GetText();
+        for (uint64_t i = 0; i < text.GetLength(); ++i)
+        {
+            const char16_t unit = text.GetData()[i];
+            line += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+    }
+    return line;
+}
+
+void LogLayout(qzguimenubar* bar)
+{
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    std::vector<std::string> lines;
+    for (qzguipulldown* menu : bar->GetMenus())
+    {
+        lines.push_back(RectLine("title", *static_cast<qzguiitem*>(menu->GetParent()), screenHeight));
+    }
+    if (qzguipulldown* open = bar->GetOpenPullDown())
+    {
+        for (qzguiselectorframe* entry : open->GetGroup()->GetMembers())
+        {
+            if (entry->IsShown())
+            {
+                lines.push_back(RectLine("entry", *entry, screenHeight));
+            }
+        }
+    }
+    if (lines == g_LoggedLayout)
+    {
+        return;
+    }
+    g_LoggedLayout = lines;
+    for (const std::string& line : lines)
+    {
+        qzsysdebug::Debug(false, "qzsimgui", "%s\n", line.c_str());
+    }
+}
+
+void AddLayoutLog(qzguimenubar* bar)
+{
+    g_LoggedLayout.clear();
+    bar->AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
+    auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+    binding->SetCallbackD([bar](void*) { LogLayout(bar); });
+    bar->AddAction(binding);
+}
 } // namespace
 
 namespace qzsimgui
@@ -500,6 +565,10 @@ void CreateMenuBar(bool vr)
     if (!vr)
     {
         AddFading(bar, *root);
+    }
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        AddLayoutLog(bar);
     }
 }
 } // namespace qzsimgui

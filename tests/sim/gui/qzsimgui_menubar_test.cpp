@@ -17,11 +17,13 @@
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -577,4 +579,30 @@ TEST_F(qzsimgui_menubar_gui, TheBarFadesWhenLeftAloneAndComesBackAtOnce)
         EXPECT_FLOAT_EQ(bar->GetOpacity(), 1.0f);
         EXPECT_FLOAT_EQ(alphaAt(t + 0.9), 1.0f) << "the timer starts over";
     }
+}
+
+TEST_F(qzsimgui_menubar_gui, UnderTheTestSwitchTheTitlesAndTheOpenMenusEntriesAreLoggedWhenTheyMove)
+{
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    Build(false);
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    qztest_logcapture log;
+    Layout();
+    gui.Advance(0.5);
+    const auto title = static_cast<qzguiitem*>(Menu("Aircraft")->GetParent());
+    const qzguiarea& rect = title->GetAbsoluteRect();
+    // Window pixels: y from the top.
+    const std::string line = "menu title rect=" + std::to_string(rect.x) + " " +
+                             std::to_string(qztest_gui::Root().GetAbsoluteRect().height - rect.y - rect.height) + " " +
+                             std::to_string(rect.width) + " " + std::to_string(rect.height) + " text=Aircraft";
+    EXPECT_EQ(log.Count(line), 1) << log.GetText();
+    EXPECT_FALSE(log.Contains("menu entry")) << "no menu is open";
+    gui.Advance(0.5);
+    EXPECT_EQ(log.Count(line), 1) << "nothing moved";
+
+    qztest_gui::Click(*title);
+    Layout();
+    gui.Advance(0.5);
+    EXPECT_EQ(log.Count("text=Load Aircraft"), 1);
+    EXPECT_EQ(log.Count(line), 2);
 }
