@@ -17,6 +17,7 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
 #include "physics/model/qzmodel.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menucommands.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_frame.h"
@@ -180,7 +181,7 @@ void EditAircraft()
         return;
     }
     qzsim_frame& frame = qzsim_frame::Get();
-    qzsimgui::menucommands::RememberPauseAtEdit(frame.paused);
+    qzsimgui::SetEditorPausedBefore(frame.paused);
     if (qzsim::GetMouseSteeringPlayer() >= 0)
     {
         qzsim::EndMouseSteering();
@@ -352,7 +353,7 @@ void BuildRecordingMenu(qzguimenubar* bar)
 {
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Recording.GetText(), 0);
     qzsimgui::menucommands::AddSessionLocked(menu);
-    OnClick(AddEntry(bar, s_RecordingCenter), [] { CallHook(g_Hooks.open_recording_centre); });
+    OnClick(AddEntry(bar, s_RecordingCenter), [] { qzsimgui::menucommands::OpenRecordingCentre(); });
     menu->AddSeparator();
     OnClick(AddEntry(bar, s_RecordingLoad), [] { qzsimgui::menucommands::PostLoadRecording(Player1()); });
 }
@@ -361,10 +362,10 @@ void BuildMultiplayerMenu(qzguimenubar* bar)
 {
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Multiplayer.GetText(), 1);
     g_Slots.host = AddEntry(bar, s_MultiplayerHost);
-    OnClick(g_Slots.host, [] { CallHook(g_Hooks.open_multiplayer_host); });
+    OnClick(g_Slots.host, [] { qzsimgui::menucommands::OpenMultiplayerHost(); });
     menu->AddSeparator();
     g_Slots.join = AddEntry(bar, s_MultiplayerJoin);
-    OnClick(g_Slots.join, [] { CallHook(g_Hooks.open_multiplayer_join); });
+    OnClick(g_Slots.join, [] { qzsimgui::menucommands::OpenMultiplayerJoin(); });
     g_Slots.disconnect = AddEntry(bar, s_MultiplayerLeave);
     OnClick(g_Slots.disconnect, [] { CallHook(g_Hooks.leave_multiplayer); });
     menu->AddSeparator();
@@ -513,10 +514,15 @@ const menubar_slots& GetMenuBarSlots()
     return g_Slots;
 }
 
+qzguimenubar* CreateMenuBarForGui(bool vr)
+{
+    CreateMenuBar(vr);
+    return g_Slots.bar;
+}
+
 void ClearMenuBarSlots()
 {
     g_Slots = menubar_slots{};
-    menucommands::ClearLists();
 }
 
 void OpenSettingsAtTab(settingstab tab)

@@ -46,11 +46,8 @@ struct menubar_hooks
     qzfunction<void()> open_save_dialog;
     // Saves pilot 1's aircraft as the modified copy of that name (qzsim::SaveModifiedModel over the aircraft).
     qzfunction<void(const qzstring& name)> save_modified_model;
-    qzfunction<void()> open_recording_centre;
     // Run by a posted command: the recording centre's list refreshed and its load dialog opened.
     qzfunction<void(qzsimplayer* pilot)> load_recording;
-    qzfunction<void()> open_multiplayer_host;
-    qzfunction<void()> open_multiplayer_join;
     qzfunction<void()> leave_multiplayer;
     // The pilot's camera looks at a session player (-1 the own aircraft).
     qzfunction<void(int32_t index)> look_at_player;
@@ -99,7 +96,10 @@ const menubar_slots& GetMenuBarSlots();
 
 // Builds the bar on the GUI root and makes it the root's menu bar; vr: a VR back end runs (no desktop-view
 // entries, a "Start simulation..." entry, no fading). Nothing without a GUI root or when a bar exists already.
+// The bar's session-locked and conditions items go onto the simulator GUI's lists.
 void CreateMenuBar(bool vr);
+// The simulator GUI's menu-bar hook: builds the bar and answers it.
+qzguimenubar* CreateMenuBarForGui(bool vr);
 // Forgets the bar's objects; the GUI root deletes them with itself.
 void ClearMenuBarSlots();
 

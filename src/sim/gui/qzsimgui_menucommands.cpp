@@ -1,18 +1,15 @@
 #include "sim/gui/qzsimgui_menucommands.h"
 
 #include "core/qzsysdebug.h"
+#include "gui/qzguiwindow.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
-#include "sim/qzsim_commands.h"
 
 #include <set>
 #include <string>
 
 namespace
 {
-std::vector<qzguiobject*> g_SessionLocked;
-std::vector<qzguiobject*> g_Conditions;
-bool g_PausedAtEdit = false;
-
 // The simulator operations these reach come with the menu commands; until then an entry logs once.
 void NotBuilt(const char* what)
 {
@@ -22,55 +19,52 @@ void NotBuilt(const char* what)
         qzsysdebug::Debug(false, "qzsimgui", "%s not built yet\n", what);
     }
 }
+
+void OpenSlot(qzguiwindow* window)
+{
+    if (window != nullptr)
+    {
+        window->SendEvent(32, nullptr);
+    }
+}
 } // namespace
 
 namespace qzsimgui::menucommands
 {
 void AddSessionLocked(qzguiobject* item)
 {
-    g_SessionLocked.push_back(item);
+    GetSlots().session_locked.PushBack(item);
 }
 
 void AddConditions(qzguiobject* item)
 {
-    g_Conditions.push_back(item);
+    GetSlots().conditions.PushBack(item);
 }
 
-const std::vector<qzguiobject*>& GetSessionLocked()
+void OpenRecordingCentre()
 {
-    return g_SessionLocked;
+    OpenSlot(GetSlots().recording_window);
 }
 
-const std::vector<qzguiobject*>& GetConditions()
+void OpenMultiplayerHost()
 {
-    return g_Conditions;
+    OpenSlot(GetSlots().multiplayer_host_window);
 }
 
-void ClearLists()
+void OpenMultiplayerJoin()
 {
-    g_SessionLocked.clear();
-    g_Conditions.clear();
-}
-
-void RememberPauseAtEdit(bool paused)
-{
-    g_PausedAtEdit = paused;
-}
-
-bool WasPausedAtEdit()
-{
-    return g_PausedAtEdit;
+    OpenSlot(GetSlots().multiplayer_join_window);
 }
 
 void PostRemovePlayer2Aircraft()
 {
-    qzsim::PostCall([](void*, double) { NotBuilt("RemovePlayer2Aircraft"); }, nullptr, 0.0);
+    PostCall([] { NotBuilt("RemovePlayer2Aircraft"); });
 }
 
 void PostLoadRecording(qzsimplayer* pilot)
 {
-    qzsim::PostCall(
-        [](void* context, double)
+    PostCallPtr(
+        [](void* context)
         {
             const menubar_hooks& hooks = GetMenuBarHooks();
             if (hooks.load_recording)
@@ -78,7 +72,7 @@ void PostLoadRecording(qzsimplayer* pilot)
                 hooks.load_recording(static_cast<qzsimplayer*>(context));
             }
         },
-        pilot, 0.0);
+        pilot);
 }
 
 void BackToMainMenu()

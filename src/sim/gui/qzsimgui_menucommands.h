@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 class qzguiobject;
 class qzsimplayer;
@@ -9,22 +8,20 @@ class qzsimplayer;
 // so that the bar reads as a table of entries. Render thread only.
 namespace qzsimgui::menucommands
 {
-// Session-locked items are disabled while a multiplayer session runs; conditions items unless this simulator
-// sets the session's weather.
+// Onto the simulator GUI's session-locked list (disabled while a multiplayer session runs) and its conditions list
+// (disabled in a session unless this simulator sets the weather).
 void AddSessionLocked(qzguiobject* item);
 void AddConditions(qzguiobject* item);
-const std::vector<qzguiobject*>& GetSessionLocked();
-const std::vector<qzguiobject*>& GetConditions();
-void ClearLists();
-
-// Whether the simulation was paused when the editor opened, for the editor's accept and close.
-void RememberPauseAtEdit(bool paused);
-bool WasPausedAtEdit();
 
 // Posted for the next command pass; a full command arena drops them.
 void PostRemovePlayer2Aircraft();
 // Runs the load-recording hook with the pilot.
 void PostLoadRecording(qzsimplayer* pilot);
+
+// Event 32 to the window in that slot of the simulator GUI; nothing while the slot is empty.
+void OpenRecordingCentre();
+void OpenMultiplayerHost();
+void OpenMultiplayerJoin();
 
 void BackToMainMenu();
 void SetSplitscreen(int32_t mode);

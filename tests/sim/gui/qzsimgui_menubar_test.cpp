@@ -11,8 +11,9 @@
 #include "gui/qzguiseparatorh.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
+#include "gui/qzguiwindow.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
-#include "sim/gui/qzsimgui_menucommands.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
@@ -24,6 +25,7 @@
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_simgui.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,11 @@ std::vector<std::string> DumpBar(const qzguimenubar& bar)
     return lines;
 }
 
+std::vector<qzguiobject*> Items(const qzlist<qzguiobject*, 8>& list)
+{
+    return std::vector<qzguiobject*>(list.begin(), list.end());
+}
+
 std::vector<std::string> LookAtLines()
 {
     std::vector<std::string> lines;
@@ -153,6 +160,8 @@ protected:
         qzsim_frame::Get().paused = false;
         qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
         qzsimgui::ClearMenuBarSlots();
+        qzsimgui::GetSlots() = qzsimgui::slots{};
+        qzsimgui::SetEditorPausedBefore(false);
     }
 
     // The pull-down of the menu with that title.
@@ -374,14 +383,12 @@ TEST_F(qzsimgui_menubar_gui, KeepsTheEntriesTheRefreshUsesAndItsLists)
         Menu("Recording"),
         Menu("Extras"),
     };
-    EXPECT_EQ(qzsimgui::menucommands::GetSessionLocked(), sessionLocked);
+    EXPECT_EQ(Items(qzsimgui::GetSlots().session_locked), sessionLocked);
     const std::vector<qzguiobject*> conditions = {slots.set_conditions, Entry(Menu("Scenery"), "Set wind")};
-    EXPECT_EQ(qzsimgui::menucommands::GetConditions(), conditions);
+    EXPECT_EQ(Items(qzsimgui::GetSlots().conditions), conditions);
 
     qzsimgui::ClearMenuBarSlots();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
-    EXPECT_TRUE(qzsimgui::menucommands::GetSessionLocked().empty());
-    EXPECT_TRUE(qzsimgui::menucommands::GetConditions().empty());
 }
 
 TEST_F(qzsimgui_menubar_gui, ASecondBuildIsRefused)
@@ -531,7 +538,9 @@ TEST_F(qzsimgui_menubar_gui, EditAircraftPausesAndHandsTheModelToTheEditor)
         EXPECT_EQ(edited, &aircraft.model);
         EXPECT_NE(aircraft.model.GetEditState(), nullptr);
         EXPECT_TRUE(qzsim_frame::Get().paused);
-        EXPECT_EQ(qzsimgui::menucommands::WasPausedAtEdit(), pausedBefore);
+        // The editor's close goes back to the pause state the editing found.
+        qzsimgui::OnEditorClose();
+        EXPECT_EQ(qzsim_frame::Get().paused, pausedBefore);
     }
 }
 
@@ -605,4 +614,66 @@ TEST_F(qzsimgui_menubar_gui, UnderTheTestSwitchTheTitlesAndTheOpenMenusEntriesAr
     gui.Advance(0.5);
     EXPECT_EQ(log.Count("text=Load Aircraft"), 1);
     EXPECT_EQ(log.Count(line), 2);
+}
+
+namespace
+{
+class qzsimgui_menubar_build : public qztest_simgui
+{
+};
+} // namespace
+
+TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
+{
+    qzsimgui::InstallProgramHooks();
+    Build(false);
+    qzguimenubar* bar = qzsimgui::GetMenuBarSlots().bar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(qzsimgui::GetSlots().menu_bar, bar);
+    EXPECT_EQ(static_cast<qzguiframe*>(qzgui_Root)->GetMenuBar(), bar);
+    EXPECT_EQ(bar->GetMenus().count, 9u);
+    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 8u);
+    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 2u);
+    qzsimgui::DestroyWindows();
+    EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
+    EXPECT_EQ(qzsimgui::GetMenuBarSlots().smoke, nullptr);
+    EXPECT_EQ(qzsimgui::GetMenuBarSlots().lookat_entries[15], nullptr);
+
+    // Built again with VR: eight menus' worth less the View and Recording menus.
+    Build(true);
+    ASSERT_NE(qzsimgui::GetMenuBarSlots().bar, nullptr);
+    EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar->GetMenus().count, 7u);
+}
+
+TEST_F(qzsimgui_menubar_build, RecordingCentreHostAndJoinOpenTheirWindows)
+{
+    qzsimgui::hooks& hooks = qzsimgui::GetHooks();
+    hooks.create_menu_bar = &qzsimgui::CreateMenuBarForGui;
+    hooks.forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
+    hooks.create_recording_window = [] { return new qzguiwindow; };
+    hooks.create_multiplayer_host_window = [] { return new qzguiwindow; };
+    hooks.create_multiplayer_join_window = [] { return new qzguiwindow; };
+    Build(false);
+    const qzsimgui::slots& slots = qzsimgui::GetSlots();
+    const qzsimgui::menubar_slots& bar = qzsimgui::GetMenuBarSlots();
+    qzguipulldownselector* centre = nullptr;
+    for (qzguiselectorframe* entry : bar.bar->GetMenus()[5]->GetGroup()->GetMembers())
+    {
+        if (centre == nullptr)
+        {
+            centre = static_cast<qzguipulldownselector*>(entry);
+        }
+    }
+    const std::pair<qzguiobject*, qzguiwindow*> cases[] = {
+        {centre, slots.recording_window},
+        {bar.host, slots.multiplayer_host_window},
+        {bar.join, slots.multiplayer_join_window},
+    };
+    for (const auto& [entry, window] : cases)
+    {
+        ASSERT_NE(window, nullptr);
+        window->Close();
+        entry->SendEvent(5, nullptr);
+        EXPECT_TRUE(window->IsShown());
+    }
 }
