@@ -19,6 +19,7 @@
 #include "physics/model/qzmodel.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menucommands.h"
+#include "sim/gui/qzsimgui_menutexts.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_keycommands.h"
@@ -32,6 +33,16 @@
 
 #include <string>
 #include <vector>
+
+// In the language file's order among the bar's texts: after Join.
+qzlocalizedtext qzsimgui_TextMultiplayerLeave(__FILE__, "qzmainmenu", "ML_MultiplayerLeave", u"Disconnect");
+qzlocalizedtext qzsimgui_TextMultiplayerStopServer(__FILE__, "qzmainmenu", "ML_MultiplayerStopServer",
+                                                   u"Stop Server and Multiplayer session");
+qzlocalizedtext qzsimgui_TextMultiplayerUnknown(__FILE__, "qzmainmenu", "ML_MultiplayerUnknown", u"unknown");
+qzlocalizedtext qzsimgui_TextMultiplayerLookAtPlayer(__FILE__, "qzmainmenu", "ML_MultiplayerLookAtPlayer",
+                                                     u"Look at player ");
+qzlocalizedtext qzsimgui_TextMultiplayerLookAtMyself(__FILE__, "qzmainmenu", "ML_MultiplayerLookAtMyself",
+                                                     u"Look at myself");
 
 namespace
 {
@@ -79,12 +90,6 @@ qzlocalizedtext s_QuickConfig(kSource, kContext, "ML_QuickConfig", u"Select Conf
 qzlocalizedtext s_Multiplayer(kSource, kContext, "ML_Multiplayer", u"Multiplayer");
 qzlocalizedtext s_MultiplayerHost(kSource, kContext, "ML_MultiplayerHost", u"Host");
 qzlocalizedtext s_MultiplayerJoin(kSource, kContext, "ML_MultiplayerJoin", u"Join");
-qzlocalizedtext s_MultiplayerLeave(kSource, kContext, "ML_MultiplayerLeave", u"Disconnect");
-qzlocalizedtext s_MultiplayerStopServer(kSource, kContext, "ML_MultiplayerStopServer",
-                                        u"Stop Server and Multiplayer session");
-qzlocalizedtext s_MultiplayerUnknown(kSource, kContext, "ML_MultiplayerUnknown", u"unknown");
-qzlocalizedtext s_MultiplayerLookAtPlayer(kSource, kContext, "ML_MultiplayerLookAtPlayer", u"Look at player ");
-qzlocalizedtext s_MultiplayerLookAtMyself(kSource, kContext, "ML_MultiplayerLookAtMyself", u"Look at myself");
 qzlocalizedtext s_Extras(kSource, kContext, "ML_Extras", u"Extras");
 qzlocalizedtext s_FlightPathShow(kSource, kContext, "ML_FlightPathShow", u"Show flight path");
 qzlocalizedtext s_FlightPathClear(kSource, kContext, "ML_FlightPathClear", u"Clear flight path");
@@ -366,7 +371,7 @@ void BuildMultiplayerMenu(qzguimenubar* bar)
     menu->AddSeparator();
     g_Slots.join = AddEntry(bar, s_MultiplayerJoin);
     OnClick(g_Slots.join, [] { qzsimgui::menucommands::OpenMultiplayerJoin(); });
-    g_Slots.disconnect = AddEntry(bar, s_MultiplayerLeave);
+    g_Slots.disconnect = AddEntry(bar, qzsimgui_TextMultiplayerLeave);
     OnClick(g_Slots.disconnect, [] { CallHook(g_Hooks.leave_multiplayer); });
     menu->AddSeparator();
     CallHook(g_Hooks.add_multiplayer_info_entries);
@@ -376,7 +381,7 @@ void BuildMultiplayerMenu(qzguimenubar* bar)
     g_Slots.lookat_group = MakeRadioGroup(menu, qzsimgui::kLookAtEntries);
     for (int32_t i = 0; i < qzsimgui::kLookAtEntries; ++i)
     {
-        qzstring text = s_MultiplayerLookAtPlayer.GetDefaultText();
+        qzstring text = qzsimgui_TextMultiplayerLookAtPlayer.GetDefaultText();
         text.Append(NumberText(i));
         auto* item = new qzguitext(text, 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
         g_Slots.lookat_texts[i] = item;
