@@ -226,23 +226,6 @@ void SaveAircraft()
     }
 }
 
-void OpenAircraftPicker(int32_t pilot)
-{
-    if (g_Hooks.open_aircraft_picker)
-    {
-        g_Hooks.open_aircraft_picker(pilot);
-    }
-}
-
-void OpenSceneryPicker()
-{
-    if (g_Hooks.open_scenery_picker)
-    {
-        const qzstring scenery = qzsim::GetSettings().scenery;
-        g_Hooks.open_scenery_picker(scenery);
-    }
-}
-
 void CallHook(const qzfunction<void()>& hook)
 {
     if (hook)
@@ -270,7 +253,7 @@ void BuildSimulationMenu(qzguimenubar* bar, bool vr)
 void BuildAircraftMenu(qzguimenubar* bar, bool vr)
 {
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Aircraft.GetText(), 0);
-    OnClick(AddEntry(bar, s_LoadAircraft1), [] { OpenAircraftPicker(0); });
+    OnClick(AddEntry(bar, s_LoadAircraft1), [] { qzsimgui::menucommands::OpenAircraftPicker(0); });
     menu->AddSeparator();
     g_Slots.edit_aircraft = AddEntry(bar, s_EditAircraft1);
     OnClick(g_Slots.edit_aircraft, EditAircraft);
@@ -290,7 +273,7 @@ void BuildAircraftMenu(qzguimenubar* bar, bool vr)
     }
     menu->AddSeparator();
     qzguipulldownselector* load2 = AddEntry(bar, s_LoadAircraft2);
-    OnClick(load2, [] { OpenAircraftPicker(1); });
+    OnClick(load2, [] { qzsimgui::menucommands::OpenAircraftPicker(1); });
     qzsimgui::menucommands::AddSessionLocked(load2);
     g_Slots.remove_player2 = AddEntry(bar, s_RemoveAircraft2);
     g_Slots.remove_player2->SendEvent(35, nullptr);
@@ -301,7 +284,7 @@ void BuildSceneryMenu(qzguimenubar* bar)
 {
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Scenery.GetText(), 0);
     qzguipulldownselector* load = AddEntry(bar, s_LoadScenery);
-    OnClick(load, OpenSceneryPicker);
+    OnClick(load, [] { qzsimgui::menucommands::OpenSceneryPicker(); });
     qzsimgui::menucommands::AddSessionLocked(load);
     menu->AddSeparator();
     g_Slots.set_conditions = AddEntry(bar, s_SetConditions);

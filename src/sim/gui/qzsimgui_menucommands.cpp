@@ -1,9 +1,12 @@
 #include "sim/gui/qzsimgui_menucommands.h"
 
+#include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 
 #include <set>
 #include <string>
@@ -39,6 +42,25 @@ void AddSessionLocked(qzguiobject* item)
 void AddConditions(qzguiobject* item)
 {
     GetSlots().conditions.PushBack(item);
+}
+
+void OpenAircraftPicker(int32_t pilot)
+{
+    const menubar_hooks& hooks = GetMenuBarHooks();
+    if (hooks.open_aircraft_picker)
+    {
+        hooks.open_aircraft_picker(pilot);
+    }
+}
+
+void OpenSceneryPicker()
+{
+    const menubar_hooks& hooks = GetMenuBarHooks();
+    if (hooks.open_scenery_picker)
+    {
+        const qzstring scenery = qzsim::GetSettings().scenery;
+        hooks.open_scenery_picker(scenery);
+    }
 }
 
 void OpenRecordingCentre()

@@ -18,6 +18,10 @@ void PostRemovePlayer2Aircraft();
 // Runs the load-recording hook with the pilot.
 void PostLoadRecording(qzsimplayer* pilot);
 
+// The aircraft picker for pilot 0 or 1; the scenery picker with the current scenery's name.
+void OpenAircraftPicker(int32_t pilot);
+void OpenSceneryPicker();
+
 // Event 32 to the window in that slot of the simulator GUI; nothing while the slot is empty.
 void OpenRecordingCentre();
 void OpenMultiplayerHost();
