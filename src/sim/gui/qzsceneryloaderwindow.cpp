@@ -28,6 +28,7 @@
 #include "sim/gui/qzpicker_context.h"
 #include "sim/gui/qzsceneryfolder.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_userfolders.h"
 
 #include <utility>
@@ -63,7 +64,7 @@ const qzstring kFolderAtlas("menu/sceneryfolders.png");
 const qzstring kContestAtlas("menu/contesticons.png");
 
 qzsceneryloaderwindow* s_Window = nullptr; // the program's picker, built by the simulator GUI
-void (*s_Load)(const qzstring& name) = nullptr;
+bool (*s_Load)(const qzstring& name) = &qzsim::LoadScenery;
 
 void SetEnabled(qzguiitem* item, bool enabled)
 {
@@ -662,14 +663,7 @@ bool qzsceneryloaderwindow::PostLoad()
         return false;
     }
     // The command owns a copy of the name: the entry may be gone by the time the queue runs.
-    return qzsim::GetCommandQueue().PostFunction(
-               [name = qzstring(m_Selected->name)]()
-               {
-                   if (s_Load != nullptr)
-                   {
-                       s_Load(name);
-                   }
-               }) != nullptr;
+    return qzsim::GetCommandQueue().PostFunction([name = qzstring(m_Selected->name)]() { s_Load(name); }) != nullptr;
 }
 
 void qzsceneryloaderwindow::OnOK()
@@ -713,7 +707,16 @@ qzguiwindow* qzsceneryloader_CreateFolderWindow()
     return nullptr;
 }
 
-void qzsceneryloader_SetLoadFunction(void (*load)(const qzstring& name))
+void qzsceneryloader_OpenWithScenery(const qzstring& scenery)
 {
-    s_Load = load;
+    if (s_Window != nullptr)
+    {
+        s_Window->SetRememberedName(scenery);
+        s_Window->Open();
+    }
+}
+
+void qzsceneryloader_SetLoadFunction(bool (*load)(const qzstring& name))
+{
+    s_Load = load != nullptr ? load : &qzsim::LoadScenery;
 }

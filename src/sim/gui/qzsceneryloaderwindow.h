@@ -124,5 +124,8 @@ int qzsceneryloader_ThumbnailContestSize(int32_t contestCount);
 // folder pane (built into the picker; no window of its own, so null).
 qzguiwindow* qzsceneryloader_CreateWindow(int32_t minWidth, int32_t minHeight);
 qzguiwindow* qzsceneryloader_CreateFolderWindow();
-// What loads a scenery by name when the load command runs; installed by the program (null: nothing happens).
-void qzsceneryloader_SetLoadFunction(void (*load)(const qzstring& name));
+// The menus' opening: the picker remembers the loaded scenery's name, then opens; nothing before the build.
+void qzsceneryloader_OpenWithScenery(const qzstring& scenery);
+// What the load command calls with the scenery's name: qzsim::LoadScenery unless a test puts its own (null
+// restores it).
+void qzsceneryloader_SetLoadFunction(bool (*load)(const qzstring& name));

@@ -1,13 +1,17 @@
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
 
 namespace qzsimgui
 {
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
-    [[maybe_unused]] hooks& h = GetHooks();
+    hooks& h = GetHooks();
+    h.create_menu_bar = &CreateMenuBarForGui;
+    h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_scenery_window = qzsceneryloader_CreateWindow;
     h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
+    GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
 }
 } // namespace qzsimgui

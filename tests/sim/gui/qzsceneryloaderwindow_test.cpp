@@ -51,9 +51,10 @@ std::string PickerUtf8(const qzstring& text)
 
 std::string loaded_name; // what the load command asked for
 
-void RememberLoad(const qzstring& name)
+bool RememberLoad(const qzstring& name)
 {
     loaded_name = PickerUtf8(name);
+    return true;
 }
 
 // The picker on the GUI harness, run in the data folder (atlases and placeholders), over sceneries of a temporary
