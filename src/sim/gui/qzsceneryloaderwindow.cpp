@@ -2,9 +2,11 @@
 
 #include "core/qzcommandqueue.h"
 #include "core/qzlocalizedtext.h"
+#include "core/qzsysdebug.h"
 #include "gui/qzgui_formatduration.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
+#include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
 #include "gui/qzguieditbox.h"
@@ -22,6 +24,7 @@
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitimer.h"
 #include "gui/qzguiwhitebox.h"
 #include "sim/gui/qzeasysceneryfolder.h"
 #include "sim/gui/qzguifilebox.h"
@@ -29,9 +32,12 @@
 #include "sim/gui/qzsceneryfolder.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_menucommands.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -62,6 +68,24 @@ constexpr int kColumnWidths[5] = {250, 270, 82, 112, 82};
 constexpr qzvector4f kRowColour{0.0f, 0.0f, 0.0f, 1.0f};
 const qzstring kFolderAtlas("menu/sceneryfolders.png");
 const qzstring kContestAtlas("menu/contesticons.png");
+
+// Under the test switch: where the thumbnails and the Load button stand, in window pixels from the top-left corner,
+// logged whenever that changes while the picker is shown, so that a smoke test knows where to click.
+constexpr int kLayoutLogEvent = 71; // reaches only bindings
+
+std::string PickerRectLine(const char* kind, qzguiitem& item, const qzstring& text)
+{
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    const qzguiarea& rect = item.GetAbsoluteRect();
+    std::string line = std::string("picker ") + kind + " rect=" + std::to_string(rect.x) + " " +
+                       std::to_string(screenHeight - rect.y - rect.height) + " " + std::to_string(rect.width) + " " +
+                       std::to_string(rect.height) + " text=";
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        line += text[i] >= 0x20 && text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    }
+    return line;
+}
 
 qzsceneryloaderwindow* s_Window = nullptr; // the program's picker, built by the simulator GUI
 bool (*s_Load)(const qzstring& name) = &qzsim::LoadScenery;
@@ -292,6 +316,39 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     if (qzgui_Root != nullptr)
     {
         qzguiobject_ConnectWith(qzgui_Root, 36, this, 36, qzgui_Root);
+    }
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
+        auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        binding->SetCallbackD([this](void*) { LogLayout(); });
+        AddAction(binding);
+    }
+}
+
+void qzsceneryloaderwindow::LogLayout()
+{
+    std::vector<std::string> lines;
+    if (IsShown())
+    {
+        const qzlist<qzguiselectorframe*, 8>& thumbnails = m_Thumbs->GetGroup()->GetMembers();
+        for (uint64_t i = 0; i < thumbnails.GetCount() && i < m_Display.GetCount(); ++i)
+        {
+            if (m_ThumbBox->IsShown() && thumbnails[i]->IsShown())
+            {
+                lines.push_back(PickerRectLine("thumbnail", *thumbnails[i], m_Display[i]->display_name));
+            }
+        }
+        lines.push_back(PickerRectLine("button", *m_Buttons->GetOKButton(), s_LoadText.GetText()));
+    }
+    if (lines == m_LoggedLayout)
+    {
+        return;
+    }
+    m_LoggedLayout = lines;
+    for (const std::string& line : lines)
+    {
+        qzsysdebug::Debug(false, "qzsceneryloader", "%s\n", line.c_str());
     }
 }
 

@@ -4,6 +4,9 @@
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsceneryloader.h"
 
+#include <string>
+#include <vector>
+
 class qzeasysceneryfolder;
 class qzguidetailedlist;
 class qzguieditbox;
@@ -85,6 +88,7 @@ private:
     void BindEntryMouse(qzguiitem* item);
     void ApplyDisplayMode();
     void ChooseFolder(qzeasysceneryfolder* item);
+    void LogLayout(); // under the test switch
 
     qzsceneryloader m_Data;
     qzlist<qzeasysceneryfolder*> m_FolderItems; // children of the folder list
@@ -93,6 +97,7 @@ private:
     qzsceneryentry* m_Selected = nullptr;
     qzstring m_Remembered;
     bool m_Maximized = false;
+    std::vector<std::string> m_LoggedLayout;
 
     qzguiokcancelframe* m_Buttons = nullptr;
     qzguipicture* m_Preview = nullptr;
