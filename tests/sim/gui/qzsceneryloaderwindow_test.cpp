@@ -320,3 +320,21 @@ TEST(qzsceneryloaderwindow, APngIconIsAPictureAndAnUpperCaseOneARegion)
     const auto* region = static_cast<qzguipicture*>(f.Item("folder_b_scenery.qzc")->GetIconFrame()->GetIcon());
     EXPECT_NE(region->GetTextureMatrix(), nullptr);
 }
+
+TEST(qzsceneryloaderwindow, ARememberedNameThatIsNotInstalledSelectsNothing)
+{
+    picker_fixture f;
+    f.Add("alpha", "Alpha");
+    qzsceneryloaderwindow& window = f.Build();
+    window.GetDisplayMode()->SetSelection(1);
+    window.OnChildEvent(window.GetDisplayMode());
+    window.SetRememberedName(PickerText("gone"));
+    window.Open();
+    EXPECT_EQ(window.GetSelected(), nullptr);
+    EXPECT_FALSE(f.LoadEnabled());
+    // Load without a selection still writes both files and posts nothing.
+    window.SendEvent(46, nullptr);
+    qzsim::GetCommandQueue().Execute();
+    EXPECT_EQ(loaded_name, "");
+    EXPECT_TRUE(std::filesystem::exists(f.temp.File("config/folder_recent_scenery.qzc")));
+}
