@@ -814,12 +814,18 @@ def is_sand(r, g, b):
 def pick_scenery(run, titles):
     """Scenery, "Load scenery", a click on the sand field's thumbnail, then Load: the test lines name the new
     scenery and the lower half of the picture shows sand instead of grass."""
+    def laid_out(rect):
+        """A rectangle once it has its size: a menu logs its entries at zero size before it is laid out."""
+        return rect if rect is not None and rect[2] > 0 and rect[3] > 0 else None
+
     click_at(run, centre(titles["Scenery"]))
-    entry = run.wait("\"Load scenery\" logged", lambda: menu_rects(run, "entry").get("Load scenery"))
+    entry = run.wait("\"Load scenery\" laid out",
+                     lambda: laid_out(menu_rects(run, "entry").get("Load scenery")))
     click_at(run, centre(entry))
-    sand = run.wait("the sand field's thumbnail", lambda: picker_rects(run, "thumbnail").get("Sand field"))
+    sand = run.wait("the sand field's thumbnail",
+                    lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
     click_at(run, centre(sand))
-    load = run.wait("the Load button", lambda: picker_rects(run, "button").get("Load"))
+    load = run.wait("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
     time.sleep(0.5)
     click_at(run, centre(load))
     run.wait("a test line naming sand-field", lambda: "scenery=sand-field" in run.log_text())

@@ -19,6 +19,7 @@
 #include "sim/gui/qzsceneryfolder.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/settings/qzfolder_sceneries.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
@@ -337,4 +338,24 @@ TEST(qzsceneryloaderwindow, ARememberedNameThatIsNotInstalledSelectsNothing)
     qzsim::GetCommandQueue().Execute();
     EXPECT_EQ(loaded_name, "");
     EXPECT_TRUE(std::filesystem::exists(f.temp.File("config/folder_recent_scenery.qzc")));
+}
+
+TEST(qzsceneryloaderwindow, UnderTheTestSwitchTheOpenPickerLogsItsThumbnailsAndLoadButton)
+{
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    {
+        picker_fixture f;
+        f.Add("sand", "Sand field");
+        qzsceneryloaderwindow& window = f.Build();
+        qztest_logcapture log;
+        f.gui.Advance(0.5);
+        EXPECT_FALSE(log.Contains("picker thumbnail")); // closed: nothing
+        window.Open();
+        f.gui.Advance(0.5);
+        f.gui.Advance(0.5);
+        EXPECT_TRUE(log.Contains("picker thumbnail rect=")) << log.GetText();
+        EXPECT_TRUE(log.Contains("text=Sand field\n"));
+        EXPECT_TRUE(log.Contains("picker button rect="));
+    }
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
 }
