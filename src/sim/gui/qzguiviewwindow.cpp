@@ -234,6 +234,16 @@ void qzguiviewwindow::Close()
     qzguiwindow::Close();
 }
 
+void qzguiviewwindow::UpdateOrigin()
+{
+    if (IsShown())
+    {
+        qzguiwindow::UpdateOrigin();
+        return;
+    }
+    qzguiframe::UpdateOrigin();
+}
+
 void qzguiviewwindow::RestoreGuiMatrices()
 {
     qzrenderer_state* ctx = qzgui_RenderContext;

@@ -41,6 +41,9 @@ public:
     void Open() override;
     void Close() override;
 
+    // A window that was never shown keeps "no stored place", so that it takes a free slot when it first opens.
+    void UpdateOrigin() override;
+
     // The render step's off-screen pass; the model view and transmitter windows render into their textures here.
     void RenderOffscreen() override {}
 

@@ -1,4 +1,5 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
@@ -6,5 +7,6 @@ namespace qzsimgui
 void InstallProgramHooks()
 {
     [[maybe_unused]] hooks& h = GetHooks();
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
