@@ -15,14 +15,19 @@
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
+#include "xgl/qzrenderer_font.h"
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -69,6 +74,7 @@ qzlocalizedtext s_ShowRadarText(kSource, kContext, "ShowRadarText", u"Show Radar
 qzlocalizedtext s_VolumeText2(kSource, kContext, "VolumeText2", u"Volume");
 qzlocalizedtext s_HideText2(kSource, kContext, "HideText2", u"Player");
 qzlocalizedtext s_LookAtText2(kSource, kContext, "LookAtText2", u"Model");
+qzlocalizedtext s_PlayerText(kSource, kContext, "PlayerText", u"Player");
 // clang-format on
 
 using qzsimview::window_kind;
@@ -450,6 +456,7 @@ void CreateWindows(qzpaint* painter)
         }
         set.checks[kPlayerTags] = MakeCheckMark();
     }
+    qzsim::SetConsoleWindow(dynamic_cast<qzguiviewwindow_console*>(s_Sets[0].windows[kConsole]));
     // Tab and typed keys that the screen does not use go to the chat the user sees: slot 0's.
     root->SetKeyTarget(s_Sets[0].windows[kChat]);
     for (int32_t slot = 0; slot < kSlots; ++slot)
@@ -465,6 +472,7 @@ void CreateWindows(qzpaint* painter)
 
 void ForgetWindows()
 {
+    qzsim::SetConsoleWindow(nullptr);
     for (pilot_set& set : s_Sets)
     {
         set = pilot_set();
@@ -869,5 +877,46 @@ void InstallProgramHooks()
     // The start-up's info-window value is the simulator's 2D painter.
     h.create_info_windows = [](void* painter) { CreateWindows(static_cast<qzpaint*>(painter)); };
     h.forget_info_windows = &ForgetWindows;
+    SetFactory(kConsole,
+               [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow* { return new qzguiviewwindow_console(player); });
+    SetFactory(kFlightInfo,
+               [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow*
+               { return new qzguiviewwindow_flightinfo(player); });
+}
+
+void ShowConsoleMessage(const qzstring& text, const float colour[4], double seconds, int32_t player)
+{
+    auto* console = dynamic_cast<qzguiviewwindow_console*>(GetWindow(0, kConsole));
+    if (console == nullptr || text.IsEmpty())
+    {
+        return;
+    }
+    if (qzsim::GetActivePlayerCount() < 2)
+    {
+        console->AddMessage(text, colour, seconds);
+        return;
+    }
+    qzstring named = s_PlayerText.GetText();
+    named.AppendChar(u' ');
+    const std::string number = std::to_string(int64_t{player} + 1);
+    named.Append(qzstring::ConstructFromChars(number.size(), number.c_str()));
+    named.Append(qzstring(": "));
+    named.Append(text);
+    console->AddMessage(named, colour, seconds);
+}
+
+void ClearConsoleMessages()
+{
+    if (auto* console = dynamic_cast<qzguiviewwindow_console*>(GetWindow(0, kConsole)))
+    {
+        console->ClearMessages();
+    }
+}
+
+void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font)
+{
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
+    font.AddTextWithShadow(float(x), float(y), text, kWhite, kShadow);
 }
 } // namespace qzsimview

@@ -5,7 +5,9 @@ class qzguicheckbox;
 class qzguiitem;
 class qzguiviewwindow;
 class qzpaint;
+class qzrenderer_font;
 class qzsimplayer;
+class qzstring;
 
 // Each pilot's set of info windows: built once with the simulator GUI for both pilot slots, opened and closed
 // from the pilot's record (config_player), from the View menu and from the key commands, with their check marks
@@ -112,6 +114,14 @@ bool PostTogglePlayerTags(int32_t slot);
 // menu bar's last menu.
 void AddPlayerMenuEntries(int32_t slot);
 void AddMultiplayerMenuEntries();
+
+// The console: a message for the pilot in slot 0 or 1, always shown on slot 0's console, "Player 2: " in front
+// while two pilots share the screen; colour RGBA 0..1, seconds its life time. Empty texts and a missing console do
+// nothing.
+void ShowConsoleMessage(const qzstring& text, const float colour[4], double seconds, int32_t player);
+void ClearConsoleMessages();
+// White text at (x, y) over a (0, 0, 0, 0.4) shadow at (x + 1, y - 1), into the font's glyph batch.
+void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font);
 
 // The program's factories and hooks into the simulator GUI and the menu bar.
 void InstallProgramHooks();
