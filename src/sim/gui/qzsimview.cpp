@@ -18,6 +18,7 @@
 #include "sim/gui/qzguiviewwindow_console.h"
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_main.h"
@@ -877,6 +878,9 @@ void InstallProgramHooks()
     // The start-up's info-window value is the simulator's 2D painter.
     h.create_info_windows = [](void* painter) { CreateWindows(static_cast<qzpaint*>(painter)); };
     h.forget_info_windows = &ForgetWindows;
+    qzsimgui::menubar_hooks& menus = qzsimgui::GetMenuBarHooks();
+    menus.add_info_window_entries = [](int32_t slot) { AddPlayerMenuEntries(slot); };
+    menus.add_multiplayer_info_entries = [] { AddMultiplayerMenuEntries(); };
     SetFactory(kConsole,
                [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow* { return new qzguiviewwindow_console(player); });
     SetFactory(kFlightInfo,
