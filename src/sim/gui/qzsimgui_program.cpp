@@ -1,6 +1,8 @@
-#include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+
+#include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
@@ -13,5 +15,6 @@ void InstallProgramHooks()
     h.create_scenery_window = qzsceneryloader_CreateWindow;
     h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
     GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
