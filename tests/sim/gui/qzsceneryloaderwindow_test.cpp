@@ -359,3 +359,24 @@ TEST(qzsceneryloaderwindow, UnderTheTestSwitchTheOpenPickerLogsItsThumbnailsAndL
     }
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
 }
+
+TEST(qzsceneryloaderwindow, AThousandSceneriesInOneFolderAreAllShownAndSorted)
+{
+    picker_fixture f;
+    for (int i = 0; i < 1000; ++i)
+    {
+        f.Add("s" + std::to_string(1000 + i), "Field " + std::to_string(1999 - i), i % 2 == 0 ? "" : kPano);
+    }
+    qzsceneryloaderwindow& window = f.Build();
+    window.SetRememberedName(PickerText("s1500"));
+    window.Open();
+    ASSERT_EQ(window.GetDisplayList().GetCount(), 1000u);
+    ASSERT_NE(window.GetSelected(), nullptr);
+    EXPECT_EQ(PickerUtf8(window.GetSelected()->name), "s1500");
+    EXPECT_EQ(PickerUtf8(window.GetDisplayList()[0]->display_name), "Field 1000"); // by name, ascending
+    window.Sort(2, 1);
+    for (uint64_t i = 0; i < 1000; ++i)
+    {
+        EXPECT_EQ(window.GetDisplayList()[i]->scenery_kind, i < 500 ? 4u : 1u) << i;
+    }
+}
