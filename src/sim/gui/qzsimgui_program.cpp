@@ -1,6 +1,5 @@
-#include "sim/gui/qzsimgui.h"
-
 #include "sim/gui/qzsceneryloaderwindow.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
 
