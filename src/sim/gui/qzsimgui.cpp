@@ -376,6 +376,7 @@ void DestroyWindows()
     // The set-up's pictures, hub and window slots; then the root with every window, the toolkit's textures,
     // shaders, fonts and pointers.
     qzeasysetup_ClearWindows();
+    ForgetTestWindows();
     qzgui_Shutdown();
     qzeasysetup_Release();
     qzlistener::Broadcast([](qzlistener& listener) { listener.OnShutdown(); });
@@ -400,6 +401,29 @@ void RefreshMenuState()
         return;
     }
     s_Hooks.refresh_menu_state();
+}
+
+bool CancelFirstOpenWindow()
+{
+    if (s_Slots.quick_launch_bar != nullptr && s_Slots.quick_launch_bar->IsShown())
+    {
+        s_Slots.quick_launch_bar->Close();
+        return true;
+    }
+    for (qzguiwindow* window : {s_Slots.aircraft_window, s_Slots.scenery_window, s_Slots.general_settings_window})
+    {
+        if (window != nullptr && window->IsShown())
+        {
+            window->SendEvent(47, nullptr);
+            return true;
+        }
+    }
+    if (s_Slots.message_window != nullptr && s_Slots.message_window->IsShown())
+    {
+        s_Slots.message_window->Close();
+        return true;
+    }
+    return false;
 }
 
 void ShowMessageWindow(const qzstring& title, const qzstring& text)
