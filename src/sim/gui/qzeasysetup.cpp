@@ -1,10 +1,10 @@
 #include "sim/gui/qzeasysetup.h"
 
 #include "core/qzsysdebug.h"
+#include "gui/qzgui_buttonframe.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguiaction.h"
-#include "gui/qzgui_buttonframe.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguiframe.h"
