@@ -48,7 +48,13 @@ const aircraft_folder kAircraftFolders[kAircraftFolderCount] = {
     {"DefaultFolderNameSpecial",     "Special Models", 128,  0,  "Special"},
     {"DefaultFolderNameUser",        "User Models",    512,  0,  "User"},
 };
+
 // clang-format on
+
+bool IsInFolder(const aircraft_folder& folder, uint32_t categoryBits)
+{
+    return (categoryBits & folder.required_bits) == folder.required_bits && (categoryBits & folder.excluded_bits) == 0;
+}
 } // namespace qzsimgui
 
 namespace

@@ -36,6 +36,8 @@ struct aircraft_folder
 constexpr int32_t kAircraftFolderCount = 11;
 // The picker's standard folders, in the order they are added.
 extern const aircraft_folder kAircraftFolders[kAircraftFolderCount];
+// Whether a model with those category bits belongs in the folder.
+bool IsInFolder(const aircraft_folder& folder, uint32_t categoryBits);
 
 // The slots. Every pointer is null before CreateWindows and after DestroyWindows; windows are owned by the GUI
 // root (deleting the root deletes them), the lists only point into the tree.

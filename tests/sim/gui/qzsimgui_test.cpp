@@ -653,3 +653,39 @@ TEST_F(qzsimgui_recordingwindow, ActionsWithoutARecordingWindowMoveOnlyTheRecord
     EXPECT_TRUE(g_States.empty());
 }
 } // namespace
+
+namespace
+{
+TEST(qzsimgui_folders, AModelLandsInEveryFolderWhoseBitsItHoldsAndNoneWhoseExclusionsItHits)
+{
+    struct row
+    {
+        uint32_t bits;
+        std::vector<std::string> folders; // icon names, in folder order
+    };
+
+    const row rows[] = {
+        {1, {"All", "Airplane"}},
+        {1 | 8, {"All", "Glider"}}, // a glider is no plain airplane
+        {1 | 16, {"All", "Jet"}},
+        {2, {"All", "Heli"}},
+        {2 | 4, {"All", "Quadcopter"}}, // nor is a quadcopter a heli
+        {1 | 1024 | 2048, {"All", "Airplane", "Airplane", "Scale"}},
+        {64 | 128 | 512, {"All", "Floatplane", "Special", "User"}},
+        {0, {"All"}},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.bits);
+        std::vector<std::string> folders;
+        for (const qzsimgui::aircraft_folder& folder : qzsimgui::kAircraftFolders)
+        {
+            if (qzsimgui::IsInFolder(folder, r.bits))
+            {
+                folders.push_back(folder.icon);
+            }
+        }
+        EXPECT_EQ(folders, r.folders);
+    }
+}
+} // namespace
