@@ -14,6 +14,8 @@
 #include "support/qztest_controllerhost.h"
 #include "support/qztest_tempfolder.h"
 #include "system/qzsysinputdevice.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,10 @@
 #include <string>
 
 // The simulator GUI on the GUI harness: a settings object in a temporary configuration folder, pilot 1 in its slot
-// (pilot 2 on request), a fake scene whose models the pilots fly, the controller registry with the keyboard/mouse
-// controller and no devices, an input host that captures nothing, the simulator's real command queue, and the
-// hooks as the test installs them. TearDown takes the GUI down when the test left it built and puts every hook,
-// slot, pilot, flag and registry back. Build() runs CreateWindows. Tests only.
+// (pilot 2 on request), a fake scene whose models the pilots fly, a current scenery on request, the controller registry
+// with the keyboard/mouse controller and no devices, an input host that captures nothing, the simulator's real command
+// queue, and the hooks as the test installs them. TearDown takes the GUI down when the test left it built and puts
+// every hook, slot, pilot, flag and registry back. Build() runs CreateWindows. Tests only.
 class qztest_simgui : public ::testing::Test
 {
 protected:
@@ -72,6 +74,7 @@ protected:
             pilots[slot].reset();
         }
         qzsim::SetActivePlayerCount(1);
+        qzsim::SetScenery(nullptr);
         qzsim::SetInputHost(nullptr);
         qzsim::ResetInput();
         qzsim_frame::Get().paused = false;
@@ -102,6 +105,14 @@ protected:
         qzsim_fakemodel& model = scene.models[5 + slot];
         pilots[slot]->SetAircraftId(5 + slot);
         return model;
+    }
+
+    // An empty current scenery of that name with the start positions the test adds; deleted by TearDown.
+    qzscenery& UseScenery(const char* name = "simgui")
+    {
+        auto* scenery = new qzscenery(qzstring::ConstructFromChars(64, name), qzstring("scenery/"));
+        qzsim::SetScenery(scenery);
+        return *scenery;
     }
 
     // The registry's keyboard/mouse controller, so that the pilot (with an aircraft) steers by mouse.

@@ -399,6 +399,7 @@ TEST_F(qzsimgui_windows, EditorOkAndCancelResumeUnlessPausedBeforeAndOnlyOkReset
     } services;
 
     qzsim::SetResetServices(&services);
+    UseScenery();
     qzsimgui::GetHooks().create_model_editor = []() -> qzguiwindow* { return new qzguiwindow; };
     Build();
     qzguiwindow* editor = qzsimgui::GetSlots().model_editor_window;
