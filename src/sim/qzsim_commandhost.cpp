@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
@@ -100,6 +101,11 @@ void qzsim_commandhost::ReloadModel()
     {
         pilot->ResetModel(false, 0, false);
     }
+}
+
+bool qzsim_commandhost::CancelFirstOpenWindow()
+{
+    return qzsimgui::CancelFirstOpenWindow();
 }
 
 void qzsim_commandhost::LeaveFlight()

@@ -16,6 +16,12 @@ undrawn captures hidden.png at rest. Two more runs start with the trainer's cock
 W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
 checks then judge them and the logs independently of the program's own tests.
 
+The run "setup" starts on its own 1280 x 1024 X server with a virtual joystick (RCSIM_TEST_STICK=1) that was never
+set up: the "Controller not calibrated" prompt must open (setup-prompt.png, compared around its OK with
+setup-done.png); clicks at the rectangles the test switch logs for the GUI's windows and items take OK, the
+joystick picture, then Next (Accept in the warning about unmoved channels) up to Finish, which must write the
+stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt.
+
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
@@ -62,6 +68,13 @@ POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard a
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
 POINTER_WHITE = 20  # white pixels of the arrow's body the box must hold at least
 POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
+SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard needs more room than 800 x 600
+SETUP_PROMPT = "Controller not calibrated"
+SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
+SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
+SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
+SETUP_SETTLE = 2.0   # s of wall time a click is given to change the windows before the next look
+SETUP_QUIET_LINES = 4  # test switch lines (about a second each) the second start must run without the prompt
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
 # the log marks as an error fails the test.
@@ -71,6 +84,9 @@ ALLOWED_ERRORS = [
 ]
 
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
+WINDOW = re.compile(r"test window (?P<what>open|close|move) title='(?P<title>[^']*)'")
+ITEM = re.compile(r"test item title='(?P<title>[^']*)' index=(?P<index>\d+) type=(?P<type>\S+) text='(?P<text>[^']*)' "
+                  r"rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
                   r"window=(?:(?P<px>[-0-9.]+) (?P<py>[-0-9.]+)|none)")
 
@@ -217,15 +233,17 @@ def close_window(display, window):
 # ---- one run of the program ----
 
 class Run:
-    def __init__(self, program, data, out, display, mode, name, view=None):
+    def __init__(self, program, data, out, display, mode, name, view=None, home=None, environment=None):
         """view: the view the pilot picked in an earlier session, kept in the base configuration file that the
-        run then reads; without it the run starts with -noconfig."""
+        run then reads; without it the run starts with -noconfig. home: the user folder of an earlier run to start
+        in again (kept; the caller removes it), else a fresh one removed with the run. environment: more variables."""
         self.display, self.name, self.out = display, name, out
-        self.home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+        self.own_home = home is None
+        self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
         self.log_path = os.path.join(self.home, "rcsim", "qz.log")
         self.output = open(os.path.join(out, name + ".out"), "w")
         environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
-                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1")
+                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
         arguments = [program, "-noconfig"]
         if view is not None:
             config = os.path.join(self.home, "rcsim", "config")
@@ -364,12 +382,49 @@ class Run:
                 self.process.kill()
                 self.process.wait()
 
+    def open_windows(self):
+        """Titles of the GUI's open top-level windows, oldest first, from the test switch's window lines."""
+        shown = []
+        for match in WINDOW.finditer(self.log_text()):
+            title = match.group("title")
+            if match.group("what") == "open" and title not in shown:
+                shown.append(title)
+            elif match.group("what") == "close" and title in shown:
+                shown.remove(title)
+        return shown
+
+    def items(self, title):
+        """The clickable items last logged for the window of that title: dictionaries of type, text, x, y (top-left,
+        window pixels), w, h."""
+        found = []
+        for match in ITEM.finditer(self.log_text()):
+            if match.group("title") != title:
+                continue
+            if match.group("index") == "0":
+                found = []
+            item = match.groupdict()
+            for key in ("x", "y", "w", "h"):
+                item[key] = int(item[key])
+            found.append(item)
+        return found
+
+    def item(self, title, text):
+        return next((item for item in self.items(title) if item["text"] == text), None)
+
+    def click_item(self, item):
+        xdotool(self.display, "mousemove", "--window", self.find_window(), item["x"] + item["w"] // 2,
+                item["y"] + item["h"] // 2)
+        xdotool(self.display, "click", "1")
+        say("%s: clicked %s '%s'" % (self.name, item["type"], item["text"]))
+        time.sleep(SETUP_SETTLE)
+
     def keep_log(self):
         text = self.log_text()
         with open(os.path.join(self.out, self.name + ".log"), "w") as file:
             file.write(text)
         self.output.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
         return text
 
 
@@ -690,6 +745,89 @@ def cockpit(program, data, out, display, mode, name, spin=False):
     return picture, pixel, running
 
 
+def device_pictures(run):
+    """The set-up wizard's title and its device-type pictures (tabs in layout order: transmitter, joystick,
+    gamepad), once the wizard shows them."""
+    for title in run.open_windows():
+        tabs = [item for item in run.items(title) if item["type"] == "qzguitab"]
+        if len(tabs) >= 3:
+            return title, tabs
+    return None
+
+
+def check_calibrated_file(home):
+    """The stick's controller file in the user folder's config/, calibrated and with the joystick layout."""
+    folder = os.path.join(home, "rcsim", "config")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        with open(os.path.join(folder, name), "r", errors="replace") as file:
+            text = file.read()
+        if "[IsCalibrated]" not in text:
+            continue
+        say("setup: %s written" % name)
+        if "<[int32][IsCalibrated][1]>" not in text or "<[int32][DeviceType][1]>" not in text:
+            raise SmokeFailure("setup: %s is not calibrated as a joystick (IsCalibrated 1, DeviceType 1)" % name)
+        return
+    raise SmokeFailure("setup: no controller file in %s after Finish" % folder)
+
+
+def setup(program, data, out):
+    """The first start with a joystick that was never set up: the calibration prompt opens; OK, the joystick picture,
+    then Next (Accept in the warning about unmoved channels) up to Finish write the stick's file; the next start
+    shows no prompt. Its own X server, of the size the wizard needs, and one user folder for both starts."""
+    server = XServer(SETUP_WIDTH, SETUP_HEIGHT)
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    stick = {"RCSIM_TEST_STICK": "1"}
+    try:
+        with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick) as run:
+            run.find_window()
+            ok = run.wait("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
+            time.sleep(SETUP_SETTLE)  # drawn at least once where it was logged
+            prompt = run.capture("setup-prompt.png")
+            run.click_item(ok)
+            run.wait("the prompt to close", lambda: SETUP_PROMPT not in run.open_windows())
+            wizard, tabs = run.wait("the device pictures", lambda: device_pictures(run))
+            run.click_item(tabs[1])
+            finished = False
+            for _ in range(SETUP_CLICKS):
+                shown = run.open_windows()
+                if not shown:
+                    break
+                top = run.items(shown[-1])
+                choice = next((item for text in ("Accept", "Finish", "Next >")
+                               for item in top if item["text"] == text), None)
+                if choice is None:
+                    raise SmokeFailure("setup: nothing to go on with in '%s'" % shown[-1])
+                finished = choice["text"] == "Finish"
+                run.click_item(choice)
+                if finished:
+                    break
+            if not finished:
+                raise SmokeFailure("setup: no Finish within %d clicks" % SETUP_CLICKS)
+            run.wait("the wizard to close", lambda: wizard not in run.open_windows())
+            done = run.capture("setup-done.png")
+            x0, y0 = max(0, ok["x"] - SETUP_MARGIN), max(0, ok["y"] - SETUP_MARGIN)
+            x1 = min(prompt.width, ok["x"] + ok["w"] + SETUP_MARGIN)
+            y1 = min(prompt.height, ok["y"] + ok["h"] + SETUP_MARGIN)
+            difference = mean_difference(prompt, done, x0, y0, x1, y1)
+            say("setup: mean difference %.1f around the prompt's OK" % difference)
+            if difference < SETUP_PROMPT_DIFFERENCE:
+                raise SmokeFailure("setup-prompt.png: no prompt drawn around its OK (difference %.1f to "
+                                   "setup-done.png)" % difference)
+            check_calibrated_file(home)
+            run.close()
+        with Run(program, data, out, server.display, "1", "setup-again", home=home, environment=stick) as run:
+            run.find_window()
+            run.wait("%d test switch lines" % SETUP_QUIET_LINES, lambda: len(run.lines()) >= SETUP_QUIET_LINES)
+            if "(rcsim test stick)" not in run.log_text():
+                raise SmokeFailure("setup-again: the device search did not find the test stick")
+            if SETUP_PROMPT in run.open_windows() or run.items(SETUP_PROMPT):
+                raise SmokeFailure("setup-again: the calibration prompt opened for a calibrated stick")
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        server.stop()
+
+
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
@@ -906,6 +1044,7 @@ def main():
         check_cockpit(seen, unseen, seen_pixel)
         check_disc(seen, spinning)
         menus(arguments.rcsim, arguments.data, arguments.out)
+        setup(arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)
