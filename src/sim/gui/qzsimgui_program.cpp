@@ -1,5 +1,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_quicklaunch.h"
 
 namespace qzsimgui
 {
@@ -9,5 +10,6 @@ void InstallProgramHooks()
     hooks& h = GetHooks();
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
+    h.create_quick_launch_bar = &CreateQuickLaunchBar;
 }
 } // namespace qzsimgui
