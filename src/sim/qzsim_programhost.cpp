@@ -415,6 +415,12 @@ void qzsim_programhost::CreateGui(bool vr, int32_t)
     m_FrameHost.ApplyUnits();
 }
 
+void qzsim_programhost::FinishStartup()
+{
+    // The menus learn the pilots, aircraft and scenery the start-up left.
+    qzsimgui::RefreshMenuState();
+}
+
 void qzsim_programhost::DestroyGui()
 {
     qzsimgui::DestroyWindows();

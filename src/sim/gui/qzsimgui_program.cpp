@@ -1,5 +1,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
 
 namespace qzsimgui
@@ -11,5 +12,6 @@ void InstallProgramHooks()
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
+    h.refresh_menu_state = &RefreshMenuBarState;
 }
 } // namespace qzsimgui
