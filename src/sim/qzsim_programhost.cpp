@@ -440,6 +440,12 @@ void qzsim_programhost::StorePlayerWindowPositions(int32_t slot)
     qzsimview::StorePlayerWindowPositions(slot);
 }
 
+void qzsim_programhost::FinishStartup()
+{
+    // The menus learn the pilots, aircraft and scenery the start-up left.
+    qzsimgui::RefreshMenuState();
+}
+
 void qzsim_programhost::DestroyGui()
 {
     qzsimgui::DestroyWindows();

@@ -831,9 +831,11 @@ def setup(program, data, out):
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
-MENU = re.compile(r"menu (?P<kind>title|entry) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
 MENU_FADE = 3.5        # s after the last pointer move: the bar has faded out by 3 s
 MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
+FPS_BOX = 260, 48      # width, height of the bottom-right corner where the frame rate is drawn
+FPS_PIXELS = 40        # changed pixels the frame-rate text must make there
 
 
 def menu_rects(run, kind):
@@ -849,7 +851,7 @@ def menu_blocks(run):
     """The logged layouts, each a list of (kind, text): a new one starts with the first title."""
     blocks = []
     for match in MENU.finditer(run.log_text()):
-        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] == "entry" or
+        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] != "title" or
                                                match.group("text") in (t for _, t in blocks[-1])):
             blocks.append([])
         blocks[-1].append((match.group("kind"), match.group("text")))
@@ -874,10 +876,20 @@ def click_at(run, point):
     xdotool(run.display, "click", "1")
 
 
+def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
+    count = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if sum(abs(p - q) for p, q in zip(a.pixel(x, y), b.pixel(x, y))) > threshold:
+                count += 1
+    return count
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
-    touches it; a click on a title opens its menu. Steps that other windows add come before the aircraft and
-    scenery picks that end this run."""
+    touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
+    in the scene brings up the quick launch bar and a left click takes it away. Steps that
+    other windows add come before the aircraft and scenery picks that end this run."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
@@ -925,6 +937,42 @@ def menus(program, data, out):
             click_at(run, ((x1 + width) // 2, (y0 + y1) // 2))
             run.wait("the Aircraft menu closed",
                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+            time.sleep(0.5)
+            before = run.capture("menus-nofps.png")
+            click_at(run, centre(titles["Graphics"]))
+            fps = run.wait("\"Show Frames per Second (FPS)\" logged",
+                           lambda: menu_rects(run, "entry").get("Show Frames per Second (FPS)"))
+            click_at(run, centre(fps))
+            time.sleep(1.0)
+            after = run.capture("menus-fps.png")
+            box = (width - FPS_BOX[0], height - FPS_BOX[1], width, height)
+            changed = changed_pixels(before, after, *box)
+            say("menus: the frame-rate corner changed in %d pixels" % changed)
+            if changed < FPS_PIXELS:
+                raise SmokeFailure("menus: no frame rate drawn in the corner %s after \"Show Frames per Second "
+                                   "(FPS)\" (%d pixels changed)" % (box, changed))
+
+            # The right button in the scene brings up the quick launch bar; a left click anywhere takes it away.
+            seen = len(menu_blocks(run))
+            xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
+            time.sleep(0.3)
+            xdotool(run.display, "click", "3")
+            icons = run.wait("the quick launch icons logged",
+                             lambda: (lambda i: i if "load_model" in i and len(menu_blocks(run)) > seen else None)(
+                                 menu_rects(run, "icon")))
+            say("menus: quick launch icons %s" % ", ".join(sorted(icons)))
+            time.sleep(0.5)
+            ring = run.capture("menus-quicklaunch.png")
+            ix, iy, iw, ih = icons["load_model"]
+            around = mean_difference(ring, after, ix, iy, ix + iw, iy + ih)
+            say("menus: the Aircraft icon at %s differs by %.1f levels" % (icons["load_model"], around))
+            if around < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: no quick launch icon drawn at %s (difference %.1f)" %
+                                   (icons["load_model"], around))
+            seen = len(menu_blocks(run))
+            click_at(run, (40, height - 40))
+            run.wait("the quick launch bar closed",
+                     lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
             pick_scenery(run, titles)
             run.close()
             check_saved_scenery(run, "sand-field")

@@ -1,6 +1,8 @@
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
+#include "sim/gui/qzsimgui_quicklaunch.h"
 #include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
@@ -15,5 +17,7 @@ void InstallProgramHooks()
     h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
     GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
     qzsimview::InstallProgramHooks();
+    h.create_quick_launch_bar = &CreateQuickLaunchBar;
+    h.refresh_menu_state = &RefreshMenuBarState;
 }
 } // namespace qzsimgui
