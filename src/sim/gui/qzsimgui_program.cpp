@@ -1,4 +1,5 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 
 namespace qzsimgui
 {
@@ -6,5 +7,6 @@ namespace qzsimgui
 void InstallProgramHooks()
 {
     [[maybe_unused]] hooks& h = GetHooks();
+    h.create_general_settings_window = &qzwindowgeneralsettings_Create;
 }
 } // namespace qzsimgui
