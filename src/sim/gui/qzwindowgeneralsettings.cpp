@@ -113,6 +113,8 @@ qzwindowgeneralsettings::qzwindowgeneralsettings(module_config* settings)
     : qzguiwindow(0)
     , m_Settings(settings)
 {
+    // Widgets set while they are built raise changes the handler must not act on yet.
+    m_Filling = true;
     SetTitle(s_TextTitle.GetText());
     AddCloseButton();
     SetModal(true);
@@ -140,6 +142,8 @@ qzwindowgeneralsettings::qzwindowgeneralsettings(module_config* settings)
         m_Pages[i]->SetSizing(2, 4);
     }
     BuildSimulationPage();
+    BuildConditionsPage();
+    BuildWindPage();
     BuildSoundPage();
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -357,6 +361,7 @@ void qzwindowgeneralsettings::FillFromSettings(const qzsettings_simulator& setti
     m_ExtrasVolume->GetValueEditor()->SetValue(settings.extras_volume);
     m_VarioVolume->GetValueEditor()->SetValue(settings.vario_volume);
     FillSimulationRows();
+    FillConditions(settings);
     m_Filling = false;
 }
 
@@ -520,8 +525,9 @@ void qzwindowgeneralsettings::OnChildEvent(qzguiobject* sender)
             }
         }
     }
-    else if (sender == m_Speed || sender == m_CrashDelay || sender == m_Reliability || sender == m_Rope ||
-             sender == m_DragSpeed)
+    else if (!OnConditionsChange(sender, working, assignBack) &&
+             (sender == m_Speed || sender == m_CrashDelay || sender == m_Reliability || sender == m_Rope ||
+              sender == m_DragSpeed))
     {
         StoreSimulationRow(sender);
         assignBack = true;
@@ -549,6 +555,7 @@ void qzwindowgeneralsettings::OnOK()
     next.music_play_mode = SelectedPlayMode();
     next.music_list.Clear();
     CollectSelectedTracks(next.music_list);
+    CommitConditions(next);
     Close();
     // The new record becomes current before the files are written, so that they hold what OK committed.
     qzsim::GetSettings().Assign(next);

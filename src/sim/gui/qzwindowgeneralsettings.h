@@ -7,8 +7,11 @@
 #include <cstdint>
 
 class module_config;
+class qzguibutton;
 class qzguicheckbox;
 class qzguiframe;
+class qzguilistbox;
+class qzguipicture;
 class qzguiokcancelframe;
 class qzguiradiogroup;
 class qzguiselectorlist;
@@ -47,6 +50,19 @@ public:
     void OnChildEvent(qzguiobject* sender) override;
     void OnOK() override;
     void OnCancel() override;
+    // The wind preview's timer (event 37).
+    void OnPeriodic() override;
+
+    // The haze and clouds of the sliders as the current conditions (posted; the backup takes them too).
+    void ApplyClouds();
+    // The wind of the sliders posted to the simulation; reset: the wind preset list back to "(select preset)".
+    void PostWind(bool reset);
+    // The green arrow from the wind that blows at pilot 1's viewer.
+    void UpdateWindPreview();
+    // A press on the compass rose at a pointer offset from its centre (pixels, y down): direction and speed.
+    void PressRose(double dx, double dy);
+    // The arrow size for a speed on a rose of that width: floor(sqrt(speed / maximum) * width), 0 for no wind.
+    static int32_t ArrowSize(double speed, int32_t roseWidth);
 
     // The names of the selected songs, in list order; positions beyond the song list are skipped.
     void CollectSelectedTracks(qzlist<qzstring>& tracks) const;
@@ -96,10 +112,50 @@ public:
     qzguiradiogroup* GetPlayModeGroup() const { return m_PlayMode; }
 
     static constexpr int32_t kSimulationRows = 5;
+    static constexpr double kMaximumWindSpeed = 30.0; // m/s, the speed slider's end and the rose's rim
+
+    qzguislider<double>* GetTimeSlider() const { return m_Time; }
+
+    qzguilistbox* GetWeatherPresets() const { return m_WeatherPresets; }
+
+    qzguislider<double>* GetHazeSlider() const { return m_Haze; }
+
+    // 0 cumulus altitude, 1 cumulus density, 2 cirrus altitude, 3 cirrus density.
+    qzguislider<double>* GetCloudSlider(int32_t index) const { return m_Clouds[index]; }
+
+    qzguivaluebox<double>* GetCloudBox(int32_t index) const { return m_CloudBoxes[index]; }
+
+    qzguibutton* GetRefreshButton() const { return m_Refresh; }
+
+    qzguicheckbox* GetWindfieldCheck() const { return m_ShowWindfield; }
+
+    qzguilistbox* GetWindPresets() const { return m_WindPresets; }
+
+    // 0 speed, 1 direction, 2 variation, 3 turbulence, 4 thermals.
+    qzguislider<double>* GetWindSlider(int32_t index) const { return m_Wind[index]; }
+
+    qzguivaluebox<double>* GetWindBox(int32_t index) const { return m_WindBoxes[index]; }
+
+    qzguibutton* GetDefaultWindButton() const { return m_DefaultWind; }
+
+    qzguipicture* GetRose() const { return m_Rose; }
+
+    qzguipicture* GetPreviewArrow() const { return m_PreviewArrow; }
+
+    qzguipicture* GetAverageArrow() const { return m_AverageArrow; }
 
 private:
     void BuildSimulationPage();
     void BuildSoundPage();
+    void BuildConditionsPage();
+    void BuildWindPage();
+    void FillConditions(const qzsettings_simulator& settings);
+    // The change handler's part for the two pages: true when sender was one of their widgets.
+    bool OnConditionsChange(qzguiobject* sender, qzsettings_simulator& working, bool& assignBack);
+    // OK's part: clouds when changed, the wind, then time, haze and the wind-field switch into next.
+    void CommitConditions(qzsettings_simulator& next);
+    void SizeAverageArrow();
+    int32_t RoseWidth() const;
     void FillTrackList(const qzsettings_simulator& settings);
     void FillSimulationRows();
     // The selected tracks to the music player's playlist; the dirty flag cleared.
@@ -111,6 +167,7 @@ private:
     qzsettings_simulator m_Backup;
     bool m_Filling = false;
     bool m_PlaylistDirty = true;
+    bool m_PressingRose = false;             // while a rose press sets the wind sliders
     qzguiokcancelframe* m_Buttons = nullptr; // widgets: children of the window's tree
     qzguitabframe* m_Tabs = nullptr;
     qzguiframe* m_Pages[4] = {};
@@ -129,6 +186,20 @@ private:
     qzguicheckbox* m_RestartMusic = nullptr;
     qzguiselectorlist* m_Tracks = nullptr;
     qzguiradiogroup* m_PlayMode = nullptr; // an attached child object
+    qzguislider<double>* m_Time = nullptr;
+    qzguilistbox* m_WeatherPresets = nullptr;
+    qzguislider<double>* m_Haze = nullptr;
+    qzguislider<double>* m_Clouds[4] = {};
+    qzguivaluebox<double>* m_CloudBoxes[4] = {};
+    qzguibutton* m_Refresh = nullptr;
+    qzguicheckbox* m_ShowWindfield = nullptr;
+    qzguilistbox* m_WindPresets = nullptr;
+    qzguislider<double>* m_Wind[5] = {};
+    qzguivaluebox<double>* m_WindBoxes[5] = {};
+    qzguibutton* m_DefaultWind = nullptr;
+    qzguipicture* m_Rose = nullptr;         // the rose's children: the green arrow, then the blue one on top
+    qzguipicture* m_PreviewArrow = nullptr; // green
+    qzguipicture* m_AverageArrow = nullptr; // blue
 };
 
 // The simulator GUI's factory: the one window, not yet on the screen.

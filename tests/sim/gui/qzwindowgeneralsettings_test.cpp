@@ -1,6 +1,10 @@
+#include "core/qzvector3d.h"
 #include "file/qzmusic.h"
 #include "gui/qzgui_root.h"
+#include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
@@ -10,6 +14,7 @@
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
 #include "gui/qzguivaluebox.h"
+#include "physics/aero/qzwindinterface.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_commandhost.h"
@@ -23,7 +28,11 @@
 #include "support/qztest_musicplayer.h"
 #include "support/qztest_simgui.h"
 #include "system/qzsyssound_sl.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+#include "world/qzwindfield_wind.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -422,4 +431,263 @@ TEST_F(qzwindowgeneralsettings_window, OpenAtTabSkipsDisabledTabsAndKeyCommandsO
     qzsim::GetCommandHost().OpenSimulationSettings();
     EXPECT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetTabFrame()->GetCurrentIndex(), 0);
+}
+
+namespace
+{
+// The wind interface of a scenery without terrain: everywhere the landed wind field's base wind.
+class base_wind : public qzwindinterface
+{
+public:
+    base_wind() { qzwindinterface::SetCurrent(this); }
+
+    ~base_wind() override { qzwindinterface::SetCurrent(nullptr); }
+
+    void GetWind(qzvector3d& out, double, const qzvector3d&, uint32_t, int32_t, double) override
+    {
+        const qzwindfield_settings& s = qzwindfield_GetSettings();
+        out = {s.wind.x, s.wind.y, s.wind.z};
+    }
+};
+
+// The rose's laid-out rectangle on the Wind page.
+qzguiarea ShowWindPage(qzwindowgeneralsettings& window)
+{
+    window.OpenAtTab(window.GetPageIndex(qzwindowgeneralsettings::kWindPage));
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        qztest_gui::Root().Relayout();
+    }
+    return window.GetRose()->GetAbsoluteRect();
+}
+} // namespace
+
+TEST_F(qzwindowgeneralsettings_window, RosePressesSetTheWindAndPostItOnce)
+{
+    qzsceneryconditions& conditions = qzsim::GetSettings().conditions;
+    conditions.wind_variation = 0.15;
+    conditions.wind_turbulence = 0.25;
+    conditions.wind_thermals = 0.35;
+    qzwindowgeneralsettings& window = Window();
+    const qzguiarea rose = ShowWindPage(window);
+    ASSERT_GT(rose.width, 0);
+    const int cx = rose.x + rose.width / 2;
+    const int cy = rose.y + rose.height / 2;
+    conditions.wind_thermal_max_height = 1234.0;
+
+    struct press_case
+    {
+        const char* name;
+        int x, y;
+        double direction, speed;
+        const char* shown;
+    };
+
+    // GUI y grows upwards: the rose's screen "down" is minus y here.
+    const press_case presses[] = {
+        {"centre", cx, cy, 0.0, 0.0, "0\xB0"},
+        {"right rim", cx + rose.width / 2 - 1, cy, 90.0, 30.0, "90\xB0"},
+        {"left rim", cx - rose.width / 2, cy, -90.0, 30.0, "270\xB0"},
+        {"half way down", cx, cy - rose.width / 4, 0.0, 7.5, "0\xB0"},
+    };
+    for (const press_case& p : presses)
+    {
+        SCOPED_TRACE(p.name);
+        RunQueue();
+        const uint64_t before = Pending();
+        qzgui_MouseInput(kGuiMouseMove, p.x, p.y, 0, 0);
+        qzgui_MouseInput(kGuiMouseLeftDown, p.x, p.y, 0, 0);
+        qzgui_MouseInput(kGuiMouseLeftUp, p.x, p.y, 0, 0);
+        EXPECT_EQ(Pending(), before + 1);
+        EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), p.direction, 0.5);
+        EXPECT_NEAR(window.GetWindSlider(0)->GetValueEditor()->GetValue(), p.speed, 0.5);
+        EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), p.shown);
+        EXPECT_EQ(window.GetAverageArrow()->GetWidth(),
+                  qzwindowgeneralsettings::ArrowSize(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 256));
+        RunQueue();
+        const qzsceneryconditions& set = qzsim::GetSettings().conditions;
+        EXPECT_NEAR(set.wind_direction, p.direction, 0.5);
+        EXPECT_NEAR(set.wind_speed, p.speed, 0.5);
+        EXPECT_DOUBLE_EQ(set.wind_variation, 0.15);
+        EXPECT_DOUBLE_EQ(set.wind_turbulence, 0.25);
+        EXPECT_DOUBLE_EQ(set.wind_thermals, 0.35);
+        EXPECT_EQ(set.wind_thermal_max_height, 1234.0);
+    }
+
+    // Held and moved, the press repeats and keeps adjusting.
+    qzgui_MouseInput(kGuiMouseMove, cx, cy + rose.width / 2 - 1, 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftDown, cx, cy + rose.width / 2 - 1, 0, 0);
+    EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 180.0, 0.5);
+    qzgui_MouseInput(kGuiMouseMove, cx + rose.width / 2 - 1, cy, 0, 0);
+    double now = qzgui_Time;
+    for (int i = 0; i < 12; ++i)
+    {
+        now += 0.06;
+        qzgui_Update(&now);
+    }
+    EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 90.0, 0.5);
+    qzgui_MouseInput(kGuiMouseLeftUp, cx + rose.width / 2 - 1, cy, 0, 0);
+}
+
+TEST_F(qzwindowgeneralsettings_window, ArrowSizesAndThePreviewFollowTheWind)
+{
+    qzwindowgeneralsettings& window = Window();
+    const std::pair<double, int32_t> sizes[] = {{0.0, 0}, {30.0, 256}, {7.5, 128}, {1.0, 46}, {-3.0, 0}};
+    for (const auto& [speed, size] : sizes)
+    {
+        EXPECT_EQ(qzwindowgeneralsettings::ArrowSize(speed, 256), size) << speed;
+    }
+    EXPECT_EQ(qzwindowgeneralsettings::ArrowSize(std::numeric_limits<double>::quiet_NaN(), 256), 0);
+
+    // Without a wind interface the green arrow points to 0 with size 0.
+    window.UpdateWindPreview();
+    EXPECT_EQ(window.GetPreviewArrow()->angle, 0.0f);
+    EXPECT_EQ(window.GetPreviewArrow()->GetWidth(), 0);
+
+    // With the wind field's base wind, after the posted command ran: both arrows agree.
+    base_wind wind;
+    window.Open();
+    for (double direction : {0.0, 90.0, -90.0, 180.0})
+    {
+        SCOPED_TRACE(direction);
+        window.GetWindSlider(1)->SetValue(direction);
+        window.GetWindSlider(0)->SetValue(12.0);
+        window.GetWindSlider(3)->SetValue(0.0); // no turbulence
+        RunQueue();
+        const qzsceneryconditions& set = qzsim::GetSettings().conditions;
+        // What the scenery hands its wind service from the conditions the command set.
+        qzwindfield_SetWind(set.wind_speed, set.wind_direction, set.wind_variation, set.wind_turbulence,
+                            set.wind_thermals);
+        window.UpdateWindPreview();
+        double difference = std::fmod(window.GetPreviewArrow()->angle - window.GetAverageArrow()->angle + 720.0, 360.0);
+        difference = std::min(difference, 360.0 - difference);
+        EXPECT_LT(difference, 1.0);
+        EXPECT_EQ(window.GetPreviewArrow()->GetWidth(), qzwindowgeneralsettings::ArrowSize(12.0, 256));
+    }
+    qzwindfield_SetWind(0, 0, 0, 0, 0);
+}
+
+TEST_F(qzwindowgeneralsettings_window, WeatherAndWindPresetsMoveTheSliders)
+{
+    qzsettings_simulator& current = qzsim::GetSettings();
+    current.condition_presets.Clear();
+    qzsceneryconditions preset;
+    preset.name = Text("stormy");
+    preset.visibility = 0.4;
+    preset.clouds.cumulus_density = 0.7;
+    preset.clouds.cumulus_height = 1500.0;
+    preset.clouds.cirrus_density = 0.3;
+    preset.clouds.cirrus_height = 99999.0; // out of range: clamped
+    current.condition_presets.PushBack(preset);
+    current.conditions.wind_speed = 4.0;
+    current.conditions.wind_direction = 45.0;
+    current.conditions.wind_thermal_max_height = 2500.0;
+
+    auto* scenery = new qzscenery(Text("test"), Text("scenery/"));
+    wind_setting gale;
+    gale.name = Text("gale");
+    gale.speed = 80.0; // beyond the slider: clamped
+    gale.direction = -120.0;
+    gale.variation = 0.3;
+    gale.turbulence = 0.4;
+    gale.thermals = 0.1;
+    scenery->wind_settings.PushBack(gale);
+    qzsim::SetScenery(scenery);
+
+    qzwindowgeneralsettings& window = Window();
+    window.Open();
+    qzguilistbox* weather = window.GetWeatherPresets();
+    qzguiselectablegroup* weatherGroup = weather->GetList()->GetGroup();
+    ASSERT_EQ(weatherGroup->GetMembers().count, 2u);
+    EXPECT_EQ(weatherGroup->GetAnchor(), weatherGroup->GetMembers()[0]);
+    RunQueue();
+    const uint64_t before = Pending();
+    weatherGroup->Select(weatherGroup->GetMembers()[1]);
+    EXPECT_DOUBLE_EQ(window.GetCloudSlider(0)->GetValueEditor()->GetValue(), 1500.0);
+    EXPECT_DOUBLE_EQ(window.GetCloudSlider(1)->GetValueEditor()->GetValue(), 0.7);
+    EXPECT_DOUBLE_EQ(window.GetCloudSlider(2)->GetValueEditor()->GetValue(), 12000.0);
+    EXPECT_DOUBLE_EQ(window.GetCloudSlider(3)->GetValueEditor()->GetValue(), 0.3);
+    EXPECT_DOUBLE_EQ(window.GetHazeSlider()->GetValueEditor()->GetValue(), 0.4);
+    EXPECT_EQ(Narrow(window.GetCloudBox(1)->GetEditor()->GetText()), "70%");
+    EXPECT_EQ(Pending(), before + 1); // the clouds, at once
+    EXPECT_EQ(weatherGroup->GetAnchor(), weatherGroup->GetMembers()[1]);
+    RunQueue();
+    // The clouds command kept the wind and thermal height of the current conditions.
+    EXPECT_EQ(current.conditions.clouds.cumulus_density, 0.7);
+    EXPECT_EQ(current.conditions.clouds.cumulus_mediocris_density, 0.0);
+    EXPECT_EQ(current.conditions.wind_speed, 4.0);
+    EXPECT_EQ(current.conditions.wind_direction, 45.0);
+    EXPECT_EQ(current.conditions.wind_thermal_max_height, 2500.0);
+    window.GetRefreshButton()->SendEvent(5, nullptr);
+    EXPECT_EQ(weatherGroup->GetAnchor(), weatherGroup->GetMembers()[0]);
+    EXPECT_EQ(current.conditions.wind_speed, 4.0);
+
+    qzguiselectablegroup* windGroup = window.GetWindPresets()->GetList()->GetGroup();
+    ASSERT_EQ(windGroup->GetMembers().count, 2u);
+    windGroup->Select(windGroup->GetMembers()[1]);
+    EXPECT_EQ(windGroup->GetAnchor(), windGroup->GetMembers()[1]);
+    EXPECT_DOUBLE_EQ(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 30.0);
+    EXPECT_DOUBLE_EQ(window.GetWindSlider(1)->GetValueEditor()->GetValue(), -120.0);
+    EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), "240\xB0");
+    RunQueue();
+    EXPECT_EQ(current.conditions.wind_direction, -120.0);
+    EXPECT_EQ(current.conditions.wind_turbulence, 0.4);
+    // A slider change afterwards resets the list.
+    window.GetWindSlider(4)->SetValue(0.9);
+    EXPECT_EQ(windGroup->GetAnchor(), windGroup->GetMembers()[0]);
+
+    // Cancel keeps the wind set before a cloud refresh.
+    window.GetRefreshButton()->SendEvent(5, nullptr);
+    RunQueue();
+    window.OnCancel();
+    EXPECT_NEAR(current.conditions.wind_thermals, 0.9, 1e-12);
+    EXPECT_EQ(current.conditions.wind_thermal_max_height, 2500.0);
+    qzsim::GetCommandQueue().Clear();
+    qzsim::SetScenery(nullptr); // deletes it
+}
+
+TEST_F(qzwindowgeneralsettings_window, OkPostsTheCloudsOnlyWhenTheyChanged)
+{
+    qzsettings_simulator& current = qzsim::GetSettings();
+    current.conditions.clouds.cumulus_mediocris_density = 0.0;
+    current.conditions.clouds.cumulus_mediocris_height = 0.0;
+    current.conditions.clouds.cumulus_height = 1000.0;
+    current.conditions.clouds.cirrus_height = 8000.0;
+    qzwindowgeneralsettings& window = Window();
+    window.Open();
+    window.GetHazeSlider()->SetValue(0.5);
+    window.GetTimeSlider()->SetValue(0.25);
+    RunQueue();
+    uint64_t before = Pending();
+    window.OnOK();
+    EXPECT_EQ(Pending(), before + 1); // the wind only
+    EXPECT_EQ(current.conditions.visibility, 0.5);
+    EXPECT_EQ(current.time_of_day, 0.25);
+    RunQueue();
+
+    window.Open();
+    window.GetCloudSlider(1)->SetValue(window.GetCloudSlider(1)->GetValueEditor()->GetValue() + 0.02);
+    EXPECT_EQ(Pending(), 0u); // the cloud sliders wait
+    window.OnOK();
+    EXPECT_EQ(Pending(), 2u); // the clouds, then the wind
+    RunQueue();
+}
+
+TEST_F(qzwindowgeneralsettings_window, UsUnitsShowKnotsFeetAndPercent)
+{
+    config->Write([](qzsettings_sim& s) { s.units = 1; });
+    qzsettings_simulator& current = qzsim::GetSettings();
+    current.conditions.wind_speed = 10.0;
+    current.conditions.clouds.cumulus_height = 3048.0;
+    current.conditions.clouds.cumulus_density = 0.9;
+    qzwindowgeneralsettings& window = Window();
+    window.Open();
+    EXPECT_EQ(Narrow(window.GetWindBox(0)->GetEditor()->GetText()), "19.4 kn");
+    EXPECT_EQ(Narrow(window.GetCloudBox(0)->GetEditor()->GetText()), "10000 ft");
+    EXPECT_EQ(Narrow(window.GetCloudBox(1)->GetEditor()->GetText()), "90%");
+    EXPECT_EQ(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 10.0);
+    // The direction wraps rather than stopping at the ends.
+    window.GetWindSlider(1)->SetValue(190.0);
+    EXPECT_DOUBLE_EQ(window.GetWindSlider(1)->GetValueEditor()->GetValue(), -170.0);
+    EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), "190\xB0");
 }
