@@ -191,10 +191,15 @@ void ApplyConditionsCommand(const qzsceneryconditions& conditions)
 #endif
 }
 
+// An arrow square and centred on the rose, which it turns about.
 void SetArrow(qzguipicture* arrow, int32_t size)
 {
     arrow->SetNaturalSize(size, size);
     arrow->SetSize(size, size);
+    if (const qzguiitem* rose = arrow->GetParentItem())
+    {
+        arrow->SetPosition((rose->GetWidth() - size) / 2, (rose->GetHeight() - size) / 2);
+    }
 }
 
 // The rose logs its rectangle under the test switch, so that a smoke test can press at its rim.
@@ -215,8 +220,11 @@ public:
              rect.height != m_Logged.height))
         {
             m_Logged = rect;
-            qzsysdebug::Debug(false, "qzwindowgeneralsettings", "wind rose at %d %d %d %d\n", rect.x, rect.y,
-                              rect.width, rect.height);
+            // As a screen capture counts: y from the top.
+            const qzguiitem* root = qzgui_Root;
+            const int32_t top = root != nullptr ? root->GetHeight() - rect.y - rect.height : rect.y;
+            qzsysdebug::Debug(false, "qzwindowgeneralsettings", "wind rose rect=%d %d %d %d\n", rect.x, top, rect.width,
+                              rect.height);
         }
     }
 
@@ -345,17 +353,18 @@ void qzwindowgeneralsettings::BuildWindPage()
     m_PreviewArrow = new qzguipicture(qzstring("menu/windrose_arrow.png"));
     m_PreviewArrow->SetHitMode(1);
     m_PreviewArrow->SetColour({0.0f, 0.95f, 0.0f, 0.4f});
-    m_Rose->AddChild(m_PreviewArrow, 2, {}, 1);
+    // Placed by SetArrow rather than by the layout: they change size with every wind.
+    m_Rose->AddChild(m_PreviewArrow, 0, {}, 1);
     m_AverageArrow = new qzguipicture(qzstring("menu/windrose_arrow.png"));
     m_AverageArrow->SetHitMode(1);
-    m_Rose->AddChild(m_AverageArrow, 2, {}, 1);
+    m_Rose->AddChild(m_AverageArrow, 0, {}, 1);
     SetArrow(m_PreviewArrow, 0);
     SizeAverageArrow();
     box->AddChild(m_Rose, 12, {}, 1);
 
-    qzguitext* hint = Label(s_TextRoseHint.GetText(), false);
+    // Wrapped to the rose's width, line breaks kept.
+    qzguitext* hint = qzguitext::ConstructLabel(s_TextRoseHint.GetText(), 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0);
     hint->SetNaturalSize(kRoseSize, hint->GetNaturalHeight());
-    hint->SetSizing(1, 4);
     box->AddChild(hint, 12, {}, 1);
     m_Pages[kWindPage]->AddChild(box, 7, qzguimargin(8), 1);
 

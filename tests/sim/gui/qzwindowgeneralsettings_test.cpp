@@ -504,6 +504,12 @@ TEST_F(qzwindowgeneralsettings_window, RosePressesSetTheWindAndPostItOnce)
         EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), p.shown);
         EXPECT_EQ(window.GetAverageArrow()->GetWidth(),
                   qzwindowgeneralsettings::ArrowSize(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 256));
+        // The arrow turns about the rose's centre.
+        qztest_gui::Root().Relayout();
+        const qzguiarea arrow = window.GetAverageArrow()->GetAbsoluteRect();
+        EXPECT_NEAR(arrow.x + arrow.width / 2, cx, 1);
+        EXPECT_NEAR(arrow.y + arrow.height / 2, cy, 1);
+        EXPECT_NEAR(window.GetAverageArrow()->angle, p.direction, 0.5);
         RunQueue();
         const qzsceneryconditions& set = qzsim::GetSettings().conditions;
         EXPECT_NEAR(set.wind_direction, p.direction, 0.5);
