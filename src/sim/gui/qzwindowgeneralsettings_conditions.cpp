@@ -215,7 +215,7 @@ public:
     {
         qzguipicture::UpdateAbsoluteRect();
         const qzguiarea& rect = GetAbsoluteRect();
-        if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off &&
+        if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off && IsShown() &&
             (rect.x != m_Logged.x || rect.y != m_Logged.y || rect.width != m_Logged.width ||
              rect.height != m_Logged.height))
         {
