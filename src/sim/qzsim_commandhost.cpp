@@ -8,6 +8,7 @@
 #include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 
@@ -52,6 +53,16 @@ void qzsim_commandhost::OpenWindWindow()
 void qzsim_commandhost::OpenSimulationSettings()
 {
     OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
+}
+
+void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
+{
+    qzsim::ToggleFlightPath(pilot);
+}
+
+void qzsim_commandhost::TogglePositionGuideline(qzsimplayer& pilot)
+{
+    qzsim::TogglePositionGuide(pilot);
 }
 
 void qzsim_commandhost::ResetModel(qzsimplayer& pilot, bool moveViewer, int32_t step, bool useAids)

@@ -55,6 +55,9 @@ bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFold
 // device type choice. Pictures have no regions.
 std::vector<Atlas> DrawDevicePictures();
 
+// The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
+std::vector<Atlas> DrawPreviewPlaceholders();
+
 // The settings window's compass rose ("windrose": ticks and N, E, S, W, no blue) and wind arrow
 // ("windrose_arrow": blue, pointing up), 256 pixels square.
 std::vector<Atlas> DrawWindRosePictures();

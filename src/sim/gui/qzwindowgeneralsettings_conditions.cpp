@@ -23,9 +23,7 @@
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
-#if __has_include("sim/qzsim_menucommands.h")
 #include "sim/qzsim_menucommands.h"
-#endif
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
@@ -177,18 +175,6 @@ double RoseAngle(double x, double y)
         angle += 360.0;
     }
     return angle;
-}
-
-// What the posted clouds command runs: the record as the current conditions, the clouds rebuilt.
-void ApplyConditionsCommand(const qzsceneryconditions& conditions)
-{
-#if __has_include("sim/qzsim_menucommands.h")
-    qzsim::ApplyConditions(conditions);
-#else
-    // TODO: the menu commands bring qzsim::ApplyConditions; until they are merged the posted clouds only update
-    // the current record, which is safe: no cloud layers exist to rebuild yet.
-    qzsim::GetSettings().conditions = conditions;
-#endif
 }
 
 // An arrow square and centred on the rose, which it turns about.
@@ -455,7 +441,7 @@ void qzwindowgeneralsettings::ApplyClouds()
             qzsceneryconditions conditions = qzsim::GetSettings().conditions;
             conditions.visibility = visibility;
             conditions.clouds = clouds;
-            ApplyConditionsCommand(conditions);
+            qzsim::ApplyConditions(conditions);
         });
 }
 
