@@ -4,6 +4,29 @@
 
 namespace qzsimgui
 {
+namespace
+{
+// The menu's tabs in the settings window's page order.
+void OpenSettingsTab(settingstab tab)
+{
+    switch (tab)
+    {
+    case settingstab::simulation:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kSimulationPage);
+        break;
+    case settingstab::sound:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kSoundPage);
+        break;
+    case settingstab::conditions:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kConditionsPage);
+        break;
+    case settingstab::wind:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kWindPage);
+        break;
+    }
+}
+} // namespace
+
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
@@ -11,5 +34,6 @@ void InstallProgramHooks()
     h.create_general_settings_window = &qzwindowgeneralsettings_Create;
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
+    GetMenuBarHooks().open_settings_at_tab = &OpenSettingsTab;
 }
 } // namespace qzsimgui

@@ -16,6 +16,7 @@
 #include "gui/qzguivaluebox.h"
 #include "physics/aero/qzwindinterface.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_input.h"
@@ -696,4 +697,22 @@ TEST_F(qzwindowgeneralsettings_window, UsUnitsShowKnotsFeetAndPercent)
     window.GetWindSlider(1)->SetValue(190.0);
     EXPECT_DOUBLE_EQ(window.GetWindSlider(1)->GetValueEditor()->GetValue(), -170.0);
     EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), "190\xB0");
+}
+
+TEST_F(qzwindowgeneralsettings_window, TheProgramsMenuOpensItsTabs)
+{
+    qzsimgui::InstallProgramHooks();
+    qzwindowgeneralsettings& window = Window();
+    const std::pair<qzsimgui::settingstab, int32_t> tabs[] = {{qzsimgui::settingstab::wind, 2},
+                                                              {qzsimgui::settingstab::sound, 3},
+                                                              {qzsimgui::settingstab::conditions, 1},
+                                                              {qzsimgui::settingstab::simulation, 0}};
+    for (const auto& [tab, index] : tabs)
+    {
+        SCOPED_TRACE(index);
+        qzsimgui::OpenSettingsAtTab(tab);
+        EXPECT_TRUE(window.IsShown());
+        EXPECT_EQ(window.GetTabFrame()->GetCurrentIndex(), index);
+        window.OnCancel();
+    }
 }
