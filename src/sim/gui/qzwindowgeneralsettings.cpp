@@ -285,6 +285,8 @@ void qzwindowgeneralsettings::BuildSoundPage()
 
 void qzwindowgeneralsettings::Open()
 {
+    // Every opening logs its layout again under the test switch.
+    std::fill(std::begin(m_LoggedLayout), std::end(m_LoggedLayout), 0);
     m_Backup.Assign(qzsim::GetSettings());
     FillFromSettings(m_Backup);
     qzguiwindow::Open();

@@ -156,6 +156,8 @@ private:
     void CommitConditions(qzsettings_simulator& next);
     void SizeAverageArrow();
     int32_t RoseWidth() const;
+    // Under the test switch: the window's and the Cancel button's rectangles when they moved, y from the top.
+    void LogLayout();
     void FillTrackList(const qzsettings_simulator& settings);
     void FillSimulationRows();
     // The selected tracks to the music player's playlist; the dirty flag cleared.
@@ -200,6 +202,7 @@ private:
     qzguipicture* m_Rose = nullptr;         // the rose's children: the green arrow, then the blue one on top
     qzguipicture* m_PreviewArrow = nullptr; // green
     qzguipicture* m_AverageArrow = nullptr; // blue
+    int32_t m_LoggedLayout[8] = {};         // the rectangles last logged
 };
 
 // The simulator GUI's factory: the one window, not yet on the screen.

@@ -7,6 +7,7 @@
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguiokcancelframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorframe.h"
@@ -31,6 +32,7 @@
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The Conditions and Wind pages of the settings window: time of day, haze, clouds and their presets, and the wind
@@ -477,6 +479,27 @@ void qzwindowgeneralsettings::PressRose(double dx, double dy)
 void qzwindowgeneralsettings::OnPeriodic()
 {
     UpdateWindPreview();
+    LogLayout();
+}
+
+void qzwindowgeneralsettings::LogLayout()
+{
+    if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::off || !IsShown() || qzgui_Root == nullptr)
+    {
+        return;
+    }
+    const int32_t screen = qzgui_Root->GetHeight();
+    const qzguiarea& window = GetAbsoluteRect();
+    const qzguiarea& cancel = m_Buttons->GetCancelButton()->GetAbsoluteRect();
+    const int32_t now[8] = {window.x, screen - window.y - window.height, window.width, window.height,
+                            cancel.x, screen - cancel.y - cancel.height, cancel.width, cancel.height};
+    if (std::equal(now, now + 8, m_LoggedLayout))
+    {
+        return;
+    }
+    std::copy(now, now + 8, m_LoggedLayout);
+    qzsysdebug::Debug(false, "qzwindowgeneralsettings", "settings window rect=%d %d %d %d cancel=%d %d %d %d\n", now[0],
+                      now[1], now[2], now[3], now[4], now[5], now[6], now[7]);
 }
 
 void qzwindowgeneralsettings::UpdateWindPreview()
