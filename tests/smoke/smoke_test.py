@@ -772,10 +772,11 @@ def settings_window(run, titles, before):
     entry = run.wait("\"Simulation settings\" logged", lambda: menu_rects(run, "entry").get("Simulation settings"))
     time.sleep(0.3)
     click_at(run, centre(entry))
-    opened = run.wait("the settings window opened",
-                      lambda: (lambda found: found[-1] if len(found) > seen else None)(
-                          settings_logs(run, SETTINGS_WINDOW)))
-    time.sleep(0.5)
+    run.wait("the settings window opened",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+    # The first line may come before the layout settled: the last one counts.
+    time.sleep(1.0)
+    opened = settings_logs(run, SETTINGS_WINDOW)[-1]
     shown = run.capture("settings.png")
     x, y, w, h = (int(opened.group(k)) for k in ("x", "y", "w", "h"))
     x0, y0, x1, y1 = max(0, x), max(0, y), min(shown.width, x + w), min(shown.height, y + h)
@@ -797,8 +798,10 @@ def settings_window(run, titles, before):
     entry = run.wait("\"Set wind\" logged", lambda: menu_rects(run, "entry").get("Set wind"))
     time.sleep(0.3)
     click_at(run, centre(entry))
-    rose = run.wait("the wind rose laid out",
-                    lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
+    run.wait("the wind rose laid out",
+             lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
+    time.sleep(1.0)
+    rose = settings_logs(run, WIND_ROSE)[-1]
     rx, ry, rw, rh = (int(rose.group(k)) for k in ("x", "y", "w", "h"))
     click_at(run, (rx + rw - 4, ry + rh // 2))
     time.sleep(0.5)
