@@ -716,3 +716,21 @@ TEST_F(qzwindowgeneralsettings_window, TheProgramsMenuOpensItsTabs)
         window.OnCancel();
     }
 }
+
+TEST_F(qzwindowgeneralsettings_window, AFullCommandArenaLeavesTheWidgetsShowingTheNewValues)
+{
+    config->Write([](qzsettings_sim& s) { s.units = 7; }); // not 0 or 1: shown as US units
+    qzwindowgeneralsettings& window = Window();
+    window.Open();
+    FillQueue();
+    const uint64_t pending = Pending();
+    window.GetWindSlider(0)->SetValue(12.0);
+    window.PressRose(50.0, 0.0);
+    window.GetRefreshButton()->SendEvent(5, nullptr);
+    window.OnOK();
+    EXPECT_EQ(Pending(), pending);
+    EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 90.0, 1e-9);
+    // 2500 * 30 / (256 * 256 / 4) = 4.58 m/s, in knots.
+    EXPECT_EQ(Narrow(window.GetWindBox(0)->GetEditor()->GetText()), "8.9 kn");
+    qzsim::GetCommandQueue().Clear();
+}
