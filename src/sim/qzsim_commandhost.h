@@ -44,11 +44,11 @@ public:
     // Screens and windows.
     virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
 
-    virtual void OpenConditionsWindow() { NotBuilt("conditions window"); }
-
-    virtual void OpenWindWindow() { NotBuilt("wind window"); }
-
-    virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
+    // The settings window at its Conditions, Wind or Simulation page; nothing while a VR back end runs, where
+    // the window cannot be reached.
+    virtual void OpenConditionsWindow();
+    virtual void OpenWindWindow();
+    virtual void OpenSimulationSettings();
 
     // The pilot's info-window toggle (qzsimview).
     virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);

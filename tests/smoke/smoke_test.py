@@ -885,6 +885,100 @@ def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
     return count
 
 
+# ---- the settings window, on run "menus" ----
+
+SETTINGS_WINDOW = re.compile(r"settings window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                             r"cancel=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+WIND_ROSE = re.compile(r"wind rose rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
+SETTINGS_LIGHTER = 10   # levels the window's light skin must lie above the scene's mean there
+DARK_LEVEL = 80         # a text pixel's level at most
+DARK_ROWS = 20          # rows of the window that must hold dark text pixels
+BLUE_MARGIN = 60        # levels the blue arrow's blue lies above its red and green
+
+
+def settings_logs(run, pattern):
+    return list(pattern.finditer(run.log_text()))
+
+
+def level(pixel):
+    return sum(pixel) / 3.0
+
+
+def mean_level(picture, x0, y0, x1, y1):
+    total = 0.0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            total += level(picture.pixel(x, y))
+    return total / max(1, (x1 - x0) * (y1 - y0))
+
+
+def settings_window(run, titles, before):
+    """Simulation -> "Simulation settings" opens the window "Settings" in its light skin with dark text rows; Cancel
+    closes it; Scenery -> "Set wind" opens it at the Wind page, where a click at the rose's right rim turns the blue
+    arrow to the right."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    click_at(run, centre(titles["Simulation"]))
+    entry = run.wait("\"Simulation settings\" logged", lambda: menu_rects(run, "entry").get("Simulation settings"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the settings window opened",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+    # The first line may come before the layout settled: the last one counts.
+    time.sleep(1.0)
+    opened = settings_logs(run, SETTINGS_WINDOW)[-1]
+    shown = run.capture("settings.png")
+    x, y, w, h = (int(opened.group(k)) for k in ("x", "y", "w", "h"))
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(shown.width, x + w), min(shown.height, y + h)
+    lighter = mean_level(shown, x0, y0, x1, y1) - mean_level(before, x0, y0, x1, y1)
+    dark_rows = sum(1 for row in range(y0, y1)
+                    if any(level(shown.pixel(col, row)) <= DARK_LEVEL for col in range(x0, x1, 2)))
+    say("settings: window at %d,%d %dx%d, %.1f levels lighter than the scene, %d rows with dark text" %
+        (x, y, w, h, lighter, dark_rows))
+    if lighter < SETTINGS_LIGHTER:
+        raise SmokeFailure("settings: the window's rectangle is not lighter than the scene (%.1f)" % lighter)
+    if dark_rows < DARK_ROWS:
+        raise SmokeFailure("settings: only %d rows of the window hold dark text" % dark_rows)
+    cancel = tuple(int(opened.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    click_at(run, centre(cancel))
+    time.sleep(0.5)
+
+    roses = len(settings_logs(run, WIND_ROSE))
+    click_at(run, centre(titles["Scenery"]))
+    entry = run.wait("\"Set wind\" logged", lambda: menu_rects(run, "entry").get("Set wind"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the wind rose laid out",
+             lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
+    time.sleep(1.0)
+    rose = settings_logs(run, WIND_ROSE)[-1]
+    rx, ry, rw, rh = (int(rose.group(k)) for k in ("x", "y", "w", "h"))
+    click_at(run, (rx + rw - 4, ry + rh // 2))
+    time.sleep(0.5)
+    wind = run.capture("wind.png")
+    blue = [(col, row) for row in range(max(0, ry), min(wind.height, ry + rh))
+            for col in range(max(0, rx), min(wind.width, rx + rw))
+            if (lambda p: p[2] > p[0] + BLUE_MARGIN and p[2] > p[1] + BLUE_MARGIN)(wind.pixel(col, row))]
+    if not blue:
+        raise SmokeFailure("wind: no blue arrow on the rose at %d,%d %dx%d" % (rx, ry, rw, rh))
+    centroid = sum(col for col, _ in blue) / len(blue)
+    say("wind: rose at %d,%d %dx%d, %d blue pixels centred at x %.1f (rose centre %.1f)" %
+        (rx, ry, rw, rh, len(blue), centroid, rx + rw / 2.0))
+    if centroid <= rx + rw / 2.0:
+        raise SmokeFailure("wind: the blue arrow's centroid %.1f is not right of the rose's centre" % centroid)
+    closing = settings_logs(run, SETTINGS_WINDOW)[-1]
+    click_at(run, centre(tuple(int(closing.group(k)) for k in ("cx", "cy", "cw", "ch"))))
+    time.sleep(0.5)
+
+
+def settings_left_open(run):
+    """F4 opens the settings window at its Simulation page; the run then closes the program's window with it open,
+    which must still end the program with code 0."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    xdotool(run.display, "key", "--window", run.find_window(), "F4")
+    run.wait("the settings window opened by F4",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
     touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
@@ -973,7 +1067,9 @@ def menus(program, data, out):
             click_at(run, (40, height - 40))
             run.wait("the quick launch bar closed",
                      lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
+            settings_window(run, titles, back)
             pick_scenery(run, titles)
+            settings_left_open(run)
             run.close()
             check_saved_scenery(run, "sand-field")
     finally:

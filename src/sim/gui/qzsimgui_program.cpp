@@ -4,13 +4,38 @@
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 
 namespace qzsimgui
 {
+namespace
+{
+// The menu's tabs in the settings window's page order.
+void OpenSettingsTab(settingstab tab)
+{
+    switch (tab)
+    {
+    case settingstab::simulation:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kSimulationPage);
+        break;
+    case settingstab::sound:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kSoundPage);
+        break;
+    case settingstab::conditions:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kConditionsPage);
+        break;
+    case settingstab::wind:
+        qzwindowgeneralsettings_OpenPage(qzwindowgeneralsettings::kWindPage);
+        break;
+    }
+}
+} // namespace
+
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
     hooks& h = GetHooks();
+    h.create_general_settings_window = &qzwindowgeneralsettings_Create;
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_scenery_window = qzsceneryloader_CreateWindow;
@@ -19,5 +44,6 @@ void InstallProgramHooks()
     qzsimview::InstallProgramHooks();
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
+    GetMenuBarHooks().open_settings_at_tab = &OpenSettingsTab;
 }
 } // namespace qzsimgui
