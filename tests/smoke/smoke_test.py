@@ -590,6 +590,18 @@ def check_pointer(shown, faded):
                            (x, y, white, POINTER_WHITE))
 
 
+def check_pause_hint(run):
+    """Before the first click the console shows the pause hint in green."""
+    console = run.wait("the console logged", lambda: view_windows(run).get("Console"))[1]
+    paused = run.capture("paused.png")
+    x, y, w, h = console
+    green = sum(1 for py in range(max(y, 0), min(y + h, paused.height)) for px in range(max(x, 0), min(x + w, paused.width))
+                if (lambda p: p[1] > 200 and p[0] < 80 and p[2] < 80)(paused.pixel(px, py)))
+    say("flight: %d green pause-hint pixels in the console at %s" % (green, console))
+    if green < 20:
+        raise SmokeFailure("flight: the console shows no green pause hint (%d pixels at %s)" % (green, console))
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
@@ -603,6 +615,7 @@ def fly(program, data, out, display):
         time.sleep(POINTER_FADE)
         faded = run.capture("pointer-faded.png")
         check_pointer(shown, faded)
+        check_pause_hint(run)
         run.click()
         t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
         rest = run.capture("rest.png")
@@ -979,6 +992,89 @@ def settings_left_open(run):
              lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
 
 
+# ---- info windows in run "menus": opened and closed from the View menu ----
+
+VIEW_WINDOW = re.compile(r"view window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                         r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+) title=(?P<title>[^\n]*)")
+VIEW_CLOSED = re.compile(r"view window closed title=(?P<title>[^\n]*)")
+VIEW_EITHER = re.compile(VIEW_WINDOW.pattern + r"|view window closed title=(?P<closed>[^\n]*)")
+
+
+def view_windows(run):
+    """The latest logged (window, content) rectangles of the shown info windows, by title; closed ones left out."""
+    found = {}
+    for match in VIEW_EITHER.finditer(run.log_text()):
+        if match.group("closed") is not None:
+            found.pop(match.group("closed"), None)
+        else:
+            found[match.group("title")] = (tuple(int(match.group(k)) for k in ("x", "y", "w", "h")),
+                                           tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch")))
+    return found
+
+
+def closed_count(run, title):
+    return sum(1 for match in VIEW_CLOSED.finditer(run.log_text()) if match.group("title") == title)
+
+
+def mean_colour(picture, x0, y0, x1, y1):
+    total = [0, 0, 0]
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            for c, v in enumerate(picture.pixel(x, y)):
+                total[c] += v
+    n = float(max(1, (x1 - x0) * (y1 - y0)))
+    return tuple(t / n for t in total)
+
+
+def white_pixels(picture, rect):
+    x, y, w, h = rect
+    return sum(1 for py in range(y, y + h) for px in range(x, x + w) if min(picture.pixel(px, py)) > 200)
+
+
+def choose_view_entry(run, titles, text):
+    click_at(run, centre(titles["View"]))
+    # The first line of a newly opened menu may come before its layout: wait for a rectangle with an extent.
+    entry = run.wait("\"%s\" logged" % text,
+                     lambda: (lambda r: r if r is not None and r[2] > 0 and r[3] > 0 else None)(
+                         menu_rects(run, "entry").get(text)))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+
+
+def info_windows(run, titles):
+    """View, "Show Flight Information": the window opens where the scene showed sky, its frame black under the
+    pointer and its lines white; the same entry closes it."""
+    name = "Flight Information"
+    before = run.capture("menus-before-view.png")
+    choose_view_entry(run, titles, "Show " + name)
+    rect, content = run.wait("the flight information window logged", lambda: view_windows(run).get(name))
+    say("menus: flight information at %s, content %s" % (rect, content))
+    # The window's top edge lies under the menu bar, which spans the screen: the pointer goes onto the window below
+    # it, which shows the frame (black) behind the contents.
+    cx, cy, cw, ch = content
+    box = (cx + 2, cy + 2, cx + cw - 2, cy + ch - 2)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2, cy + ch // 2)
+    time.sleep(0.3)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2 + 2, cy + ch // 2)
+    time.sleep(0.5)
+    shown = run.capture("viewwindow.png")
+    sky = mean_colour(before, *box)
+    frame = mean_colour(shown, *box)
+    say("menus: the window's place was %s, with the pointer on it %s" %
+        (tuple(int(v) for v in sky), tuple(int(v) for v in frame)))
+    if not (sky[2] > sky[0] and sky[2] > 100):
+        raise SmokeFailure("menus: the flight information window's place held no sky before (%s)" % (sky,))
+    if max(frame) > 80:
+        raise SmokeFailure("menus: the flight information frame is not black under the pointer (%s)" % (frame,))
+    white = white_pixels(shown, content)
+    say("menus: %d white text pixels in the flight information content" % white)
+    if white < 20:
+        raise SmokeFailure("menus: the flight information window shows no white text (%d pixels)" % white)
+    closed = closed_count(run, name)
+    choose_view_entry(run, titles, "Show " + name)
+    run.wait("the flight information window logged closed", lambda: closed_count(run, name) > closed)
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
     touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
@@ -1068,6 +1164,7 @@ def menus(program, data, out):
             run.wait("the quick launch bar closed",
                      lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
             settings_window(run, titles, back)
+            info_windows(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)
             run.close()
