@@ -6,6 +6,7 @@
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -89,6 +90,16 @@ void qzsim_commandhost::ReloadModel()
     {
         pilot->ResetModel(false, 0, false);
     }
+}
+
+bool qzsim_commandhost::EscapeWindows()
+{
+    if (qzsim::GetRecordingHost().EscapeWindow())
+    {
+        return true;
+    }
+    NotBuilt("extras window escape");
+    return false;
 }
 
 void qzsim_commandhost::LeaveFlight()

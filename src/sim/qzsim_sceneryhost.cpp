@@ -2,6 +2,7 @@
 
 #include "shell/module_config.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -75,6 +76,7 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
         if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
         {
             pilot->StopRecordingOrPlayback();
+            qzsim::GetRecordingHost().SetWindowState(*pilot, 1);
         }
     }
 }
