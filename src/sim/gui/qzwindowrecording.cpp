@@ -271,6 +271,8 @@ void qzwindowrecording::BuildLayout()
     for (int i = 0; i < 4; ++i)
     {
         m_Transport->RegisterPage(MakeTab(i, texts[i]), nullptr, {});
+        // After the tab row's own binding: the row presses the clicked tab, the window then sets the looks back.
+        qzguiobject_ConnectWith(m_Tabs[i], kEventClick, this, kEventChange, m_Tabs[i]);
     }
     m_Transport->SendEvent(kEventChange, m_Tabs[kStop]);
 
@@ -327,7 +329,6 @@ qzguitab* qzwindowrecording::MakeTab(int index, const qzstring& text)
     tab->SetHitMode(3);
     tab->SetSizing(4, 4);
     qzguiobject_Connect(tab, qzguiaction::kAnyPointerEvent, icon, qzguiaction::kAnyPointerEvent);
-    qzguiobject_ConnectWith(tab, kEventClick, this, kEventChange, tab);
     m_Tabs[index] = tab;
     m_Icons[index] = icon;
     return tab;
