@@ -1,4 +1,5 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowrecording.h"
 
 namespace qzsimgui
 {
@@ -6,5 +7,8 @@ namespace qzsimgui
 void InstallProgramHooks()
 {
     [[maybe_unused]] hooks& h = GetHooks();
+    h.create_recording_window = &qzwindowrecording::Create;
+    h.set_recording_state = &qzwindowrecording::SetStateOf;
+    h.has_loaded_recording = &qzwindowrecording::HasRecording;
 }
 } // namespace qzsimgui

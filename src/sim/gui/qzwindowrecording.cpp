@@ -23,6 +23,8 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
 #include "gui/qzguivalue.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowrecordinghost.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_commands.h"
@@ -30,6 +32,7 @@
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_recordings.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsimcommand_call.h"
 #include "sim/qzsimcommand_call2.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -146,8 +149,23 @@ qzsimplayer* FirstPilot()
     return qzsim::GetPlayer(0);
 }
 
-// Until the simulator GUI installs its actions, the buttons post nothing.
-qzwindowrecording_actions s_DefaultActions;
+// The simulator GUI's actions as commands with a pointer argument.
+template <void (*Action)(qzsimplayer*)> void OnPilot(void* pilot)
+{
+    Action(static_cast<qzsimplayer*>(pilot));
+}
+
+void SeekPilot(void* pilot, double fraction)
+{
+    qzsimgui::SetPlaybackFraction(static_cast<qzsimplayer*>(pilot), fraction);
+}
+
+const qzwindowrecording_actions s_GuiActions = {
+    &OnPilot<&qzsimgui::RecordStart>,    &OnPilot<&qzsimgui::RecordStop>,
+    &OnPilot<&qzsimgui::RecordReset>,    &OnPilot<&qzsimgui::PlaybackStart>,
+    &OnPilot<&qzsimgui::PlaybackStop>,   &OnPilot<&qzsimgui::PlaybackPause>,
+    &OnPilot<&qzsimgui::PlaybackResume>, &SeekPilot,
+};
 const qzwindowrecording_actions* s_Actions = nullptr;
 
 // The posted file operations, on the pilot the command was posted for.
@@ -176,26 +194,47 @@ void qzwindowrecording::SetActions(const qzwindowrecording_actions* actions)
 
 const qzwindowrecording_actions& qzwindowrecording::GetActions()
 {
-    return s_Actions != nullptr ? *s_Actions : s_DefaultActions;
+    return s_Actions != nullptr ? *s_Actions : s_GuiActions;
 }
 
-void qzwindowrecording::PostAction(void (*action)(qzsimplayer*))
+void qzwindowrecording::PostAction(void (*action)(void*))
 {
     qzsimplayer* pilot = FirstPilot();
     if (action != nullptr && pilot != nullptr)
     {
-        qzsim::GetCommandQueue().PostFunction([action, pilot] { action(pilot); });
+        qzsimgui::PostCallPtr(action, pilot);
     }
 }
 
 void qzwindowrecording::PostSeek(double fraction)
 {
-    void (*action)(qzsimplayer*, double) = GetActions().set_playback_fraction;
     qzsimplayer* pilot = FirstPilot();
-    if (action != nullptr && pilot != nullptr)
+    if (GetActions().set_playback_fraction != nullptr && pilot != nullptr)
     {
-        qzsim::GetCommandQueue().PostFunction([action, pilot, fraction] { action(pilot, fraction); });
+        qzsim::GetCommandQueue().Post<qzsimcommand_callwindow>(GetActions().set_playback_fraction, pilot, fraction);
     }
+}
+
+qzguiwindow* qzwindowrecording::Create()
+{
+    auto* window = new qzwindowrecording;
+    window->m_Host = std::make_unique<qzwindowrecordinghost>(window);
+    qzsim::SetRecordingHost(window->m_Host.get());
+    return window;
+}
+
+void qzwindowrecording::SetStateOf(qzguiwindow* window, int32_t state)
+{
+    if (auto* recording = dynamic_cast<qzwindowrecording*>(window))
+    {
+        recording->SetState(state);
+    }
+}
+
+bool qzwindowrecording::HasRecording(qzguiwindow* window)
+{
+    const auto* recording = dynamic_cast<const qzwindowrecording*>(window);
+    return recording != nullptr && recording->IsRecordingAvailable();
 }
 
 qzwindowrecording::qzwindowrecording()
@@ -207,6 +246,10 @@ qzwindowrecording::qzwindowrecording()
 
 qzwindowrecording::~qzwindowrecording()
 {
+    if (m_Host != nullptr && &qzsim::GetRecordingHost() == m_Host.get())
+    {
+        qzsim::SetRecordingHost(nullptr);
+    }
     if (qzgui_Root != nullptr)
     {
         qzgui_Root->RemoveActionsTo(this);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 class qzguibutton;
 class qzguicheckbox;
@@ -16,21 +17,22 @@ class qzguitabframe;
 class qzguitext;
 class qzguitimer;
 class qzsimplayer;
+class qzwindowrecordinghost;
 struct qzsim_recordingstatus;
 template <class T> class qzguislider;
 
-// What the recording centre's buttons and slider post, each as a command with the first pilot: the simulator GUI's
-// recording actions, which tests may replace.
+// What the recording centre's buttons and slider post: the simulator GUI's recording actions, each a command
+// whose argument is the first pilot (the seek also carries the fraction). Tests may replace them.
 struct qzwindowrecording_actions
 {
-    void (*record_start)(qzsimplayer*) = nullptr;
-    void (*record_stop)(qzsimplayer*) = nullptr;
-    void (*record_reset)(qzsimplayer*) = nullptr;
-    void (*playback_start)(qzsimplayer*) = nullptr;
-    void (*playback_stop)(qzsimplayer*) = nullptr;
-    void (*playback_pause)(qzsimplayer*) = nullptr;
-    void (*playback_resume)(qzsimplayer*) = nullptr;
-    void (*set_playback_fraction)(qzsimplayer*, double) = nullptr;
+    void (*record_start)(void* pilot) = nullptr;
+    void (*record_stop)(void* pilot) = nullptr;
+    void (*record_reset)(void* pilot) = nullptr;
+    void (*playback_start)(void* pilot) = nullptr;
+    void (*playback_stop)(void* pilot) = nullptr;
+    void (*playback_pause)(void* pilot) = nullptr;
+    void (*playback_resume)(void* pilot) = nullptr;
+    void (*set_playback_fraction)(void* pilot, double fraction) = nullptr;
 };
 
 // The recording centre: the first pilot records a flight, plays it back, pauses, moves through it with the time
@@ -51,6 +53,12 @@ public:
 
     qzwindowrecording();
     ~qzwindowrecording() override;
+
+    // The simulator GUI's hooks: the one window, made with the recorder's host over it; its state; whether it holds
+    // a recording to play.
+    static qzguiwindow* Create();
+    static void SetStateOf(qzguiwindow* window, int32_t state);
+    static bool HasRecording(qzguiwindow* window);
 
     // Sets the buttons, texts and slider by the state's row, then raises 37; nothing when already in it.
     void SetState(int32_t state);
@@ -141,7 +149,7 @@ private:
     void ApplyViewOptions();
     void OnTransport(int index);
     // Post one action with the first pilot; nothing without a pilot or room in the queue.
-    static void PostAction(void (*action)(qzsimplayer*));
+    static void PostAction(void (*action)(void*));
     static void PostSeek(double fraction);
 
     int32_t m_State = 0;
@@ -163,6 +171,7 @@ private:
     qzguibutton* m_LoadButton = nullptr;
     qzguicheckbox* m_LookAt = nullptr;
     qzguicheckbox* m_Hide = nullptr;
-    qzguitimer* m_FadeTimer = nullptr;  // the window's
-    qzguitimer* m_BlinkTimer = nullptr; // the status text's
+    qzguitimer* m_FadeTimer = nullptr;             // the window's
+    qzguitimer* m_BlinkTimer = nullptr;            // the status text's
+    std::unique_ptr<qzwindowrecordinghost> m_Host; // installed while the window lives, when Create made it
 };

@@ -1,6 +1,7 @@
 #include "sim/gui/qzwindowrecordinghost.h"
 
 #include "gui/qzguitext.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowrecording.h"
 #include "sim/qzsimplayer.h"
 
@@ -47,4 +48,10 @@ bool qzwindowrecordinghost::EscapeWindow()
     m_Window->SendEvent(47, nullptr);
     m_Window->Close();
     return true;
+}
+
+void qzwindowrecordinghost::ShowMessageWindow(const qzstring& title, const qzstring& text)
+{
+    qzsim_recordinghost::ShowMessageWindow(title, text);
+    qzsimgui::ShowMessageWindow(title, text);
 }

@@ -19,6 +19,7 @@ public:
     void SetDescription(qzsimplayer& pilot, const qzstring& description) override;
     bool IsPlaySet(const qzsimplayer& pilot) const override;
     bool EscapeWindow() override;
+    void ShowMessageWindow(const qzstring& title, const qzstring& text) override;
 
     qzwindowrecording* GetWindow() const { return m_Window; }
 

@@ -20,6 +20,7 @@
 #include "gui/qzguitimer.h"
 #include "gui/qzguivalue.h"
 #include "gui/qzguiwindowbutton.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowrecording.h"
 #include "sim/gui/qzwindowrecordinghost.h"
 #include "sim/model_recording_info.h"
@@ -39,6 +40,7 @@
 #include "support/qztest_gui.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_records.h"
+#include "support/qztest_simgui.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +69,10 @@ void Log(const char* what)
 }
 
 const qzwindowrecording_actions kLoggedActions = {
-    [](qzsimplayer*) { Log("record start"); },
-    [](qzsimplayer*) { Log("record stop"); },
-    [](qzsimplayer*) { Log("record reset"); },
-    [](qzsimplayer*) { Log("playback start"); },
-    [](qzsimplayer*) { Log("playback stop"); },
-    [](qzsimplayer*) { Log("playback pause"); },
-    [](qzsimplayer*) { Log("playback resume"); },
-    [](qzsimplayer*, double f) { s_Posted.push_back("seek " + std::to_string(f)); },
+    [](void*) { Log("record start"); },    [](void*) { Log("record stop"); },
+    [](void*) { Log("record reset"); },    [](void*) { Log("playback start"); },
+    [](void*) { Log("playback stop"); },   [](void*) { Log("playback pause"); },
+    [](void*) { Log("playback resume"); }, [](void*, double f) { s_Posted.push_back("seek " + std::to_string(f)); },
 };
 
 qzsim_recordingstatus Status(int32_t state, double length, double position = 0.0, bool paused = false)
@@ -635,4 +633,37 @@ TEST_F(qzwindowrecording_window, TheHostPassesTheFirstPilotsReportsAndEscape)
     EXPECT_FALSE(m_Window->IsShown());
     EXPECT_EQ(Posted(), std::vector<std::string>{"record reset"});
     EXPECT_FALSE(qzsim::GetCommandHost().EscapeWindows());
+}
+
+// The window as the program builds it: through the simulator GUI's hooks, posting its real recording actions.
+class qzwindowrecording_simgui : public qztest_simgui
+{
+};
+
+TEST_F(qzwindowrecording_simgui, TheProgramsHooksBuildItAndItsActionsSetItsState)
+{
+    qzsimgui::InstallProgramHooks();
+    Build();
+    auto* window = dynamic_cast<qzwindowrecording*>(qzsimgui::GetSlots().recording_window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    EXPECT_NE(dynamic_cast<qzwindowrecordinghost*>(&qzsim::GetRecordingHost()), nullptr);
+
+    window->GetTransportTab(0)->SendEvent(5, nullptr);
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped); // the command has not run yet
+    RunQueue();
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kRecording);
+    EXPECT_TRUE(window->IsShown());
+    window->GetTransportTab(3)->SendEvent(5, nullptr);
+    RunQueue();
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+
+    // Play without a recording does nothing; the pilot's reports make one available.
+    window->GetTransportTab(1)->OnClick();
+    window->OnChildEvent(window->GetTransportTab(1));
+    RunQueue();
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+
+    qzsimgui::DestroyWindows();
+    EXPECT_EQ(dynamic_cast<qzwindowrecordinghost*>(&qzsim::GetRecordingHost()), nullptr);
 }
