@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <string>
 
-// make_gui_art <menu folder> <region source>   draws the ten GUI atlases and the ten device pictures of the
-//                                              controller set-up into the folder (data/menu) and writes the
-//                                              atlases' region table (src/gui/qzgui_regiontable.cpp)
+// make_gui_art <menu folder> <region source>   draws the ten GUI atlases, the ten device pictures of the
+//                                              controller set-up and the transmitter window's background into the
+//                                              folder (data/menu) and writes the atlases' region table
+//                                              (src/gui/qzgui_regiontable.cpp)
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     }
     std::string error;
     if (!qzguiart::WriteAtlases(qzguiart::DrawAtlases(), argv[1], argv[2], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawDevicePictures(), argv[1], error))
+        !qzguiart::WritePictures(qzguiart::DrawDevicePictures(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

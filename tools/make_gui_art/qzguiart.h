@@ -55,6 +55,10 @@ bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFold
 // device type choice. Pictures have no regions.
 std::vector<Atlas> DrawDevicePictures();
 
+// The transmitter window's background, "transmitter_background" for "menu/transmitter_background.png": the
+// transmitter with its gimbals where the window draws the sticks.
+std::vector<Atlas> DrawTransmitterPictures();
+
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.
 bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);
