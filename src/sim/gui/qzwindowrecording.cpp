@@ -237,6 +237,15 @@ bool qzwindowrecording::HasRecording(qzguiwindow* window)
     return recording != nullptr && recording->IsRecordingAvailable();
 }
 
+void qzwindowrecording::ShowLoadDialog(qzsimplayer*)
+{
+    if (auto* window = dynamic_cast<qzwindowrecording*>(qzsimgui::GetSlots().recording_window))
+    {
+        window->RefreshList();
+        window->m_LoadDialog->Open();
+    }
+}
+
 qzwindowrecording::qzwindowrecording()
     : qzguiwindow(1)
 {

@@ -59,6 +59,9 @@ public:
     static qzguiwindow* Create();
     static void SetStateOf(qzguiwindow* window, int32_t state);
     static bool HasRecording(qzguiwindow* window);
+    // The Recording menu's "Load recorded Flight": the simulator GUI's window lists the recordings in its load
+    // dialog and opens it; nothing without the window.
+    static void ShowLoadDialog(qzsimplayer* pilot);
 
     // Sets the buttons, texts and slider by the state's row, then raises 37; nothing when already in it.
     void SetState(int32_t state);

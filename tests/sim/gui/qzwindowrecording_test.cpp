@@ -664,6 +664,11 @@ TEST_F(qzwindowrecording_simgui, TheProgramsHooksBuildItAndItsActionsSetItsState
     RunQueue();
     EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
 
+    // The Recording menu's load entry lists and opens the load dialog.
+    qzwindowrecording::ShowLoadDialog(qzsim::GetPlayer(0));
+    EXPECT_TRUE(window->GetLoadDialog()->IsShown());
+
     qzsimgui::DestroyWindows();
     EXPECT_EQ(dynamic_cast<qzwindowrecordinghost*>(&qzsim::GetRecordingHost()), nullptr);
+    qzwindowrecording::ShowLoadDialog(nullptr); // no window: nothing
 }
