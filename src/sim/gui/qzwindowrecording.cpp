@@ -2,6 +2,7 @@
 
 #include "core/qzcommandqueue.h"
 #include "core/qzlocalizedtext.h"
+#include "core/qzsysdebug.h"
 #include "gui/qzgui_formatduration.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiaction.h"
@@ -31,6 +32,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_recordings.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimcommand_call.h"
 #include "sim/qzsimcommand_call2.h"
@@ -39,6 +41,7 @@
 #include "sim/settings/qzsim_settings.h"
 
 #include <array>
+#include <string>
 
 namespace
 {
@@ -147,6 +150,24 @@ void AddRow(qzguiloaddialog& dialog, const model_recording_info& info)
 qzsimplayer* FirstPilot()
 {
     return qzsim::GetPlayer(0);
+}
+
+// Under the test switch: where the window stands, in window pixels from the top-left corner, logged when it opens,
+// moves or closes, so that a smoke test knows where to look.
+constexpr int kLayoutLogEvent = 71;       // reaches only bindings
+constexpr double kLayoutLogPeriod = 0.25; // s
+
+bool TestSwitchOn()
+{
+    return qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off;
+}
+
+std::string RectText(const qzguiitem& item)
+{
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    const qzguiarea& r = item.GetAbsoluteRect();
+    return std::to_string(r.x) + " " + std::to_string(screenHeight - r.y - r.height) + " " + std::to_string(r.width) +
+           " " + std::to_string(r.height);
 }
 
 // The simulator GUI's actions as commands with a pointer argument.
@@ -363,6 +384,14 @@ void qzwindowrecording::BuildLayout()
     qzguiobject_ConnectWith(m_SaveDialog->GetDeleteButton(), kEventClick, this, kEventChange,
                             m_SaveDialog->GetDeleteButton());
 
+    if (TestSwitchOn())
+    {
+        AddTimer(qzguitimer::kPeriodic, kLayoutLogPeriod, kLayoutLogEvent, 0.0, -1);
+        auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        binding->SetCallbackD([this](void*) { LogLayout(); });
+        AddAction(binding);
+    }
+
     // Left alone and without the focus the window fades out; any pointer movement brings it back.
     m_FadeTimer = AddTimer(qzguitimer::kFadeOut, kFadeDelay, 0, kFadeTime, -1);
     qzguiobject_Connect(this, kEventPointerMoved, this, kEventShowAgain);
@@ -567,8 +596,24 @@ void qzwindowrecording::Open()
     ApplyViewOptions();
 }
 
+void qzwindowrecording::LogLayout()
+{
+    const std::string line = "window open title=Flight Recording Center rect=" + RectText(*this) +
+                             " content=" + RectText(*GetContentFrame());
+    if (line != m_LoggedLayout)
+    {
+        m_LoggedLayout = line;
+        qzsysdebug::Debug(false, "qzwindowrecording", "%s\n", line.c_str());
+    }
+}
+
 void qzwindowrecording::Close()
 {
+    if (IsShown() && !m_LoggedLayout.empty())
+    {
+        m_LoggedLayout.clear();
+        qzsysdebug::Debug(false, "qzwindowrecording", "window closed title=Flight Recording Center\n");
+    }
     if (qzgui_Root != nullptr)
     {
         qzgui_Root->RemoveActionsTo(this);

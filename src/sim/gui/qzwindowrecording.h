@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 
 class qzguibutton;
 class qzguicheckbox;
@@ -154,6 +155,8 @@ private:
     // Post one action with the first pilot; nothing without a pilot or room in the queue.
     static void PostAction(void (*action)(void*));
     static void PostSeek(double fraction);
+    // Under the test switch: the window's and its content's rectangles when they changed.
+    void LogLayout();
 
     int32_t m_State = 0;
     bool m_Available = false; // the recorder holds a recording longer than 0.01 s
@@ -176,5 +179,6 @@ private:
     qzguicheckbox* m_Hide = nullptr;
     qzguitimer* m_FadeTimer = nullptr;             // the window's
     qzguitimer* m_BlinkTimer = nullptr;            // the status text's
+    std::string m_LoggedLayout;                    // the last layout line; empty while none is logged
     std::unique_ptr<qzwindowrecordinghost> m_Host; // installed while the window lives, when Create made it
 };

@@ -32,12 +32,14 @@
 #include "sim/qzsim_recordings.h"
 #include "sim/qzsim_sceneaircrafthost.h"
 #include "sim/qzsim_sceneryhost.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
@@ -671,4 +673,28 @@ TEST_F(qzwindowrecording_simgui, TheProgramsHooksBuildItAndItsActionsSetItsState
     qzsimgui::DestroyWindows();
     EXPECT_EQ(dynamic_cast<qzwindowrecordinghost*>(&qzsim::GetRecordingHost()), nullptr);
     qzwindowrecording::ShowLoadDialog(nullptr); // no window: nothing
+}
+
+TEST_F(qzwindowrecording_window, UnderTheTestSwitchItLogsWhereItStandsAndWhenItCloses)
+{
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    auto* logged = new qzwindowrecording;
+    qztest_gui::Root().AddFreeChild(logged, 6, {});
+    logged->SetParent(&qztest_gui::Root());
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    qztest_logcapture log;
+    logged->Open();
+    m_Gui->Advance(0.3);
+    m_Gui->Advance(0.3);
+    const std::string text = log.GetText();
+    EXPECT_NE(text.find("window open title=Flight Recording Center rect="), std::string::npos) << text;
+    EXPECT_EQ(text.find("window open", text.find("window open") + 1), std::string::npos) << "logged once";
+    logged->Close();
+    EXPECT_NE(log.GetText().find("window closed title=Flight Recording Center"), std::string::npos);
+    // Without the switch nothing is logged.
+    const size_t closed = log.GetText().find("window closed");
+    m_Window->Open();
+    m_Gui->Advance(0.3);
+    m_Window->Close();
+    EXPECT_EQ(log.GetText().find("window", closed + 1), std::string::npos);
 }
