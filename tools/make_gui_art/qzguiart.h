@@ -55,6 +55,9 @@ bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFold
 // device type choice. Pictures have no regions.
 std::vector<Atlas> DrawDevicePictures();
 
+// The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
+std::vector<Atlas> DrawPreviewPlaceholders();
+
 // The transmitter window's background, "transmitter_background" for "menu/transmitter_background.png": the
 // transmitter with its gimbals where the window draws the sticks.
 std::vector<Atlas> DrawTransmitterPictures();

@@ -1,4 +1,5 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzwindowrecording.h"
 
 namespace qzsimgui
@@ -6,7 +7,9 @@ namespace qzsimgui
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
-    [[maybe_unused]] hooks& h = GetHooks();
+    hooks& h = GetHooks();
+    h.create_menu_bar = &CreateMenuBarForGui;
+    h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_recording_window = &qzwindowrecording::Create;
     h.set_recording_state = &qzwindowrecording::SetStateOf;
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
