@@ -462,7 +462,7 @@ TEST(qzsim_programhost, TheRecordingCentreRecordsSavesLoadsAndPlaysBackTheTraine
     ASSERT_EQ(window->GetState(), qzwindowrecording::kPlaybackPaused) << log.GetText();
     EXPECT_EQ(window->GetInfoLine()->GetText(), qzstring("take-off"));
 
-    window->GetTimeSlider()->GetValueEditor()->SetValue(0.5f);
+    window->GetTimeSlider()->GetValueEditor()->SetValue(0.5);
     window->OnChildEvent(window->GetTimeSlider()); // the slider's own move
     run(1);
     EXPECT_NEAR(pilot.GetPlaybackPosition(), 0.5 * pilot.GetPlaybackLength(), 1e-9);

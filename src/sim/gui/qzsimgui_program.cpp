@@ -13,5 +13,6 @@ void InstallProgramHooks()
     h.create_recording_window = &qzwindowrecording::Create;
     h.set_recording_state = &qzwindowrecording::SetStateOf;
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
+    GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
 }
 } // namespace qzsimgui

@@ -350,7 +350,7 @@ void qzwindowrecording::BuildLayout()
     m_Transport->SendEvent(kEventChange, m_Tabs[kStop]);
 
     m_Slider = new timeslider(0);
-    m_Slider->GetValueEditor()->SetRange(0.0f, 1.0f, 0.0f, 0.0f);
+    m_Slider->GetValueEditor()->SetRange(0.0, 1.0, 0.0, 0.0);
     m_Slider->GetValueEditor()->SetDecimals(2);
     m_Slider->GetValueEditor()->SetTrim(true);
     m_Slider->SetSizing(2, 4);
@@ -441,7 +441,7 @@ void qzwindowrecording::SetTab(int index, bool enabled, bool pressed)
 
 void qzwindowrecording::SetTimeValue(double fraction)
 {
-    m_Slider->GetValueEditor()->SetValue(static_cast<float>(fraction));
+    m_Slider->GetValueEditor()->SetValue(fraction);
 }
 
 void qzwindowrecording::SetState(int32_t state)

@@ -49,7 +49,7 @@ public:
     static constexpr int32_t kPlaying = 4;
     static constexpr int32_t kPlaybackPaused = 5;
 
-    using timeslider = qzguislider<float>;
+    using timeslider = qzguislider<double>;
     using clock = std::time_t (*)();
 
     qzwindowrecording();

@@ -244,7 +244,7 @@ TEST_F(qzwindowrecording_window, StateTableSetsButtonsStatusAndSlider)
         Stopped(c.length, c.unsaved);
         m_Window->SetState(c.state == qzwindowrecording::kStopped ? qzwindowrecording::kPlaying
                                                                   : qzwindowrecording::kStopped);
-        m_Window->GetTimeSlider()->GetValueEditor()->SetValue(0.5f);
+        m_Window->GetTimeSlider()->GetValueEditor()->SetValue(0.5);
         m_Window->SetState(c.state);
         ASSERT_EQ(m_Window->GetState(), c.state);
         for (int i = 0; i < 4; ++i)
@@ -263,14 +263,14 @@ TEST_F(qzwindowrecording_window, StateTableSetsButtonsStatusAndSlider)
         EXPECT_EQ(colour.z, c.colour.z);
         EXPECT_EQ(colour.w, c.colour.w);
         EXPECT_EQ(Enabled(m_Window->GetTimeSlider()), c.slider);
-        const float value = m_Window->GetTimeSlider()->GetValueEditor()->GetValue();
+        const double value = m_Window->GetTimeSlider()->GetValueEditor()->GetValue();
         if (c.state == 1 || c.state == 2)
         {
-            EXPECT_EQ(value, 0.0f);
+            EXPECT_EQ(value, 0.0);
         }
         else
         {
-            EXPECT_EQ(value, 0.5f); // playing keeps the position the reports give
+            EXPECT_EQ(value, 0.5); // playing keeps the position the reports give
         }
         EXPECT_EQ(m_Window->GetBlinkTimer()->IsActive(), c.state == 2);
     }
@@ -316,13 +316,13 @@ TEST_F(qzwindowrecording_window, ReportsMoveTheState)
     }
     // Playing: slider and position follow the report; the length shows in its text.
     m_Window->UpdateStatus(Status(qzsimplayer::kRecorderPlaying, 80.0, 20.0));
-    EXPECT_NEAR(m_Window->GetTimeSlider()->GetValueEditor()->GetValue(), 0.25f, 1e-6f);
+    EXPECT_NEAR(m_Window->GetTimeSlider()->GetValueEditor()->GetValue(), 0.25, 1e-6);
     EXPECT_EQ(qztest_Narrow(m_Window->GetPositionText()->GetText()), "00:20");
     EXPECT_EQ(qztest_Narrow(m_Window->GetLengthText()->GetText()), "01:20");
     // Recording: the position text shows the length and the slider stands at 0.
     m_Window->UpdateStatus(Status(qzsimplayer::kRecorderRecording, 12.0, 3.0));
     EXPECT_EQ(qztest_Narrow(m_Window->GetPositionText()->GetText()), "00:12");
-    EXPECT_EQ(m_Window->GetTimeSlider()->GetValueEditor()->GetValue(), 0.0f);
+    EXPECT_EQ(m_Window->GetTimeSlider()->GetValueEditor()->GetValue(), 0.0);
 }
 
 TEST_F(qzwindowrecording_window, LengthsShowAsMinutesAndSeconds)
@@ -427,12 +427,12 @@ TEST_F(qzwindowrecording_window, APressOnTheBarSeeksOnceAndReportsNever)
     slider.GetSlideBar()->SendEvent(3, nullptr);
     qzgui_Pressed = nullptr;
     qzgui_Dragged = nullptr;
-    const float expected = qzwindowrecording::timeslider::MapToValue(pixel, 0.0f, 1.0f, slider.BarWidth(), 0);
-    EXPECT_NEAR(slider.GetValueEditor()->GetValue(), expected, 1e-6f);
-    EXPECT_EQ(Posted(), std::vector<std::string>{"seek " + std::to_string(double(expected))});
+    const double expected = qzwindowrecording::timeslider::MapToValue(pixel, 0.0, 1.0, slider.BarWidth(), 0);
+    EXPECT_NEAR(slider.GetValueEditor()->GetValue(), expected, 1e-9);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"seek " + std::to_string(expected)});
 
     m_Window->UpdateStatus(Status(qzsimplayer::kRecorderPlaying, 10.0, 2.0));
-    EXPECT_NEAR(slider.GetValueEditor()->GetValue(), 0.2f, 1e-6f);
+    EXPECT_NEAR(slider.GetValueEditor()->GetValue(), 0.2, 1e-6);
     EXPECT_TRUE(Posted().empty());
 
     // Stopped, the slider's own events seek nothing.
