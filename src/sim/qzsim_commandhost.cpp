@@ -11,6 +11,7 @@
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -135,6 +136,16 @@ void qzsim_commandhost::ReloadModel()
 bool qzsim_commandhost::CancelFirstOpenWindow()
 {
     return qzsimgui::CancelFirstOpenWindow();
+}
+
+bool qzsim_commandhost::EscapeWindows()
+{
+    if (qzsim::GetRecordingHost().EscapeWindow())
+    {
+        return true;
+    }
+    NotBuilt("extras window escape");
+    return false;
 }
 
 void qzsim_commandhost::LeaveFlight()

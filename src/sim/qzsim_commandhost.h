@@ -64,11 +64,8 @@ public:
     virtual void LeaveFlight();
 
     // Escape for the recording window and the extras windows, before the key table: true when one took it.
-    virtual bool EscapeWindows()
-    {
-        NotBuilt("recording and extras window escape");
-        return false;
-    }
+    // The base asks the recording window; the extras windows are not built yet.
+    virtual bool EscapeWindows();
 
     // The menu bar and quick-launch bar show the settings and aids as they now are.
     virtual void RefreshMenuState() { NotBuilt("menu refresh"); }

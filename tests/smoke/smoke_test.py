@@ -1075,6 +1075,44 @@ def info_windows(run, titles):
     run.wait("the flight information window logged closed", lambda: closed_count(run, name) > closed)
 
 
+RECORDING = re.compile(r"window open title=Flight Recording Center rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                       r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+RECORDING_SKIN = 150   # least mean level of the window's light skin
+RECORDING_TEXT = 20    # least dark text pixels of the status in the content's upper rows
+
+
+def recording_rect(run):
+    """The latest logged content rectangle (x, y from the top, width, height) of the recording centre."""
+    found = None
+    for match in RECORDING.finditer(run.log_text()):
+        found = tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    return found
+
+
+def recording_centre(run, titles):
+    """Recording, then "Recording Center": the window opens in its stopped state, a light skin with the dark status
+    text " Stopped." in its upper rows; Escape closes it."""
+    click_at(run, centre(titles["Recording"]))
+    entry = run.wait("\"Recording Center\" logged", lambda: menu_rects(run, "entry").get("Recording Center"))
+    click_at(run, centre(entry))
+    x0, y0, w, h = run.wait("the recording centre's rectangle", lambda: recording_rect(run))
+    time.sleep(0.5)
+    picture = run.capture("recording.png")
+    levels = [sum(picture.pixel(x, y)) / 3.0 for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+    skin = sum(levels) / max(1, len(levels))
+    dark = sum(1 for y in range(y0, y0 + h // 2) for x in range(x0, x0 + w) if sum(picture.pixel(x, y)) < 3 * 60)
+    say("recording: content %d,%d %dx%d, mean level %.1f, %d dark pixels in its upper half" % (x0, y0, w, h, skin,
+                                                                                              dark))
+    if skin < RECORDING_SKIN:
+        raise SmokeFailure("recording: the window's content is not its light skin (mean level %.1f)" % skin)
+    if dark < RECORDING_TEXT:
+        raise SmokeFailure("recording: no status text in the window's upper rows (%d dark pixels)" % dark)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x0 + w // 2, y0 + 4)
+    xdotool(run.display, "key", "Escape")
+    run.wait("the recording centre closed",
+             lambda: "window closed title=Flight Recording Center" in run.log_text() or None)
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
     touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
@@ -1165,6 +1203,7 @@ def menus(program, data, out):
                      lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
             settings_window(run, titles, back)
             info_windows(run, titles)
+            recording_centre(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)
             run.close()

@@ -76,6 +76,32 @@ TEST(qzguiart, RegeneratingTheDevicePicturesChangesNothing)
     }
 }
 
+TEST(qzguiart, RegeneratingTheTransmitterBackgroundChangesNothing)
+{
+    qztest_tempfolder folder("qzguiart_transmitter");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawTransmitterPictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].TextureFile(), "menu/transmitter_background.png");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const std::string& name :
+         {std::string("transmitter_background.bmp"), std::string("transmitter_background_trans.bmp")})
+    {
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name))
+            << name << ": remake with make gui-art";
+    }
+    // The gimbals stand where the window's camera puts the sticks: x ±250 and y −32 of a 1024-unit-wide view.
+    const qzguiart::Atlas& picture = pictures[0];
+    for (const int32_t x : {picture.width / 2 - 125, picture.width / 2 + 125})
+    {
+        const size_t at = (size_t(picture.height / 2 + 16) * size_t(picture.width) + size_t(x)) * 4;
+        EXPECT_LT(picture.rgba[at] + picture.rgba[at + 1] + picture.rgba[at + 2], 3 * 40) << x; // the dark pivot
+        EXPECT_EQ(picture.rgba[at + 3], 255);
+    }
+}
+
 TEST(qzguiart, RegeneratingThePreviewPlaceholdersChangesNothing)
 {
     qztest_tempfolder folder("qzguiart_previews");

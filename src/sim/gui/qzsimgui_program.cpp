@@ -5,6 +5,7 @@
 #include "sim/gui/qzsimgui_quicklaunch.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
+#include "sim/gui/qzwindowrecording.h"
 
 namespace qzsimgui
 {
@@ -45,5 +46,9 @@ void InstallProgramHooks()
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
     GetMenuBarHooks().open_settings_at_tab = &OpenSettingsTab;
+    h.create_recording_window = &qzwindowrecording::Create;
+    h.set_recording_state = &qzwindowrecording::SetStateOf;
+    h.has_loaded_recording = &qzwindowrecording::HasRecording;
+    GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
 }
 } // namespace qzsimgui
