@@ -1,5 +1,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
 
 namespace qzsimgui
@@ -34,6 +35,7 @@ void InstallProgramHooks()
     h.create_general_settings_window = &qzwindowgeneralsettings_Create;
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
+    qzsimview::InstallProgramHooks();
     GetMenuBarHooks().open_settings_at_tab = &OpenSettingsTab;
 }
 } // namespace qzsimgui
