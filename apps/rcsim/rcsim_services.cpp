@@ -6,6 +6,7 @@
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
@@ -20,7 +21,11 @@
 #include "sim/settings/qzsim_settings.h"
 #include "world/qzscenery_shaderfactory.h"
 
-rcsim_services::rcsim_services() = default;
+rcsim_services::rcsim_services()
+{
+    // The in-flight windows the simulator GUI builds at each start of the flight module.
+    qzsimgui::InstallProgramHooks();
+}
 
 rcsim_services::~rcsim_services() = default;
 

@@ -6,7 +6,7 @@
 #include "input/qzcontroller_rc.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
-#include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_inputhost.h"
@@ -109,64 +109,12 @@ void qzsim_controllershost::Sleep(double seconds)
     }
 }
 
-namespace
-{
-// The set-up windows open on the render thread's next command run, after the re-assignment that asked for them
-// has finished. The windows check that the controller is still registered when they run.
-void PostSetupWindow(void (*show)(qzcontroller_rc*), qzcontroller_rc* controller)
-{
-    qzsim::GetCommandQueue().PostFunction([show, controller] { show(controller); });
-}
-
-// A layout outside the known ones (0..3) is taken for a transmitter.
-void NormaliseLayout(qzcontroller_rc& controller)
-{
-    if (controller.GetDeviceType() > qzcontroller_rc::kLayoutKeyboard)
-    {
-        controller.SetDeviceType(qzcontroller_rc::kLayoutRc);
-    }
-}
-
-// No axes and no buttons: the transmitter is off or unplugged. The keyboard and mouse always count as present.
-bool IsSilent(qzcontroller_rc& controller)
-{
-    controller.RefreshDevice();
-    const qzsysinputdevice_info& device = controller.GetDevice();
-    if (device.axes.GetCount() != 0 || device.buttons.GetCount() != 0)
-    {
-        return false;
-    }
-    NormaliseLayout(controller);
-    return controller.GetDeviceType() != qzcontroller_rc::kLayoutKeyboard;
-}
-} // namespace
-
 void qzsim_controllershost::OpenControllerSetupForPlayer(int32_t player)
 {
-    const qzcontrollers_pilot* pilot = GetPilot(player);
-    qzcontroller_rc* controller = pilot != nullptr ? pilot->GetController() : nullptr;
-    if (controller == nullptr)
-    {
-        return;
-    }
-    // Alone at the sim with a silent device: when another device is attached, offer to pick it instead.
-    if (qzsim::GetActivePlayerCount() < 2 && player == 0 && IsSilent(*controller))
-    {
-        qzsysinputdevice_infolist devices;
-        qzsysinputdevice::ListDevices(devices);
-        if (devices.GetCount() > 1)
-        {
-            PostSetupWindow(&qzeasysetup_ShowRcOffWarning, controller);
-            return;
-        }
-    }
-    if (IsSilent(*controller))
-    {
-        PostSetupWindow(&qzeasysetup_ShowRcOffInfo, controller);
-    }
-    else if (controller->GetIsCalibrated() == 0)
-    {
-        PostSetupWindow(player == 0 ? &qzeasysetup_ShowCalibratePromptFirst : &qzeasysetup_ShowCalibratePromptSecond,
-                        controller);
-    }
+    qzsimgui::OpenControllerSetupForPlayer(qzsim::GetPlayer(player));
+}
+
+void qzsim_controllershost::RefreshMenuState()
+{
+    qzsimgui::RefreshMenuState();
 }

@@ -31,11 +31,9 @@ public:
     void DrawLoadScreen() override;
     void EndLoadScreen() override;
 
-    // Posts the set-up window the player's controller needs (device off, or not calibrated) to the simulator's
-    // command queue; nothing without a player or a controller, or for a calibrated controller with channels.
+    // The simulator GUI's prompts for the player's controller, and its menu refresh.
     void OpenControllerSetupForPlayer(int32_t player) override;
-
-    void RefreshMenuState() override {}
+    void RefreshMenuState() override;
 
     double GetSeconds() override;
     void Sleep(double seconds) override;

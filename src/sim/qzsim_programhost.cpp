@@ -16,6 +16,7 @@
 #include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
@@ -406,67 +407,17 @@ void qzsim_programhost::ReleaseScene()
     m_Scene.reset();
 }
 
-void qzsim_programhost::CreateGui(bool, int32_t)
+void qzsim_programhost::CreateGui(bool vr, int32_t)
 {
-    qzgui_Init();
-    qzgui_SetScreenRect(0, 0, m_WindowWidth, m_WindowHeight);
-    CreateControllerSetup();
-
-    // The help window exists closed from start-up on, so that any window may open it on its help id.
-    qzstring_u8 language("en");
-    if (m_Config != nullptr)
-    {
-        m_Config->Read([&](const qzsettings_sim& settings) { language = settings.language; });
-    }
-    const qzstring helpLanguage = qzstring::ConstructFromBytes(language);
-    qzguitips_Window = new qzguitips;
-    qzguitips::LoadHelpFile(qzstring("general_help"), qzstring("help/"), helpLanguage);
-    qzguitips::LoadHelpFile(qzstring("tipsoftheday"), qzstring("help/"), helpLanguage);
-    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(qzguitips_Window, 1, {});
-
+    qzsimgui::SetScreenSize(m_WindowWidth, m_WindowHeight);
+    qzsimgui::CreateWindows(vr, m_Config, nullptr);
     // Models registered while the windows were built show the user's units from the start.
     m_FrameHost.ApplyUnits();
 }
 
 void qzsim_programhost::DestroyGui()
 {
-    qzeasysetup_ClearWindows();
-    qzgui_Shutdown();
-    qzeasysetup_Release();
-}
-
-void qzsim_programhost::CreateControllerSetup()
-{
-    qzeasysetup_CreateWindows();
-    // A finished or cancelled set-up keeps what the user did.
-    auto* save = new qzguiaction(46, nullptr, 0, nullptr);
-    save->SetCallbackD(
-        [this](void*)
-        {
-            qzcontrollers_save_all();
-            m_ControllersHost.RefreshMenuState();
-        });
-    qzeasysetup_notifier->AddAction(save);
-    // Search runs the device search after the GUI step that clicked it.
-    auto* search = new qzguiaction(46, nullptr, 0, nullptr);
-    search->SetCallbackD([](void*)
-                         { qzsim::PostCall([](void*, double) { qzcontrollers_rescan(true); }, nullptr, 0.0); });
-    qzeasysetup_nointerfacewarning->AddAction(search);
-    // Quit leaves the program, as closing its window does.
-    auto* quit = new qzguiaction(47, nullptr, 0, nullptr);
-    quit->SetCallbackD(
-        [](void*)
-        {
-            if (qzapplication* application = qzapplication::GetInstance())
-            {
-                application->RequestExit(qzapplication::kQuit);
-            }
-        });
-    qzeasysetup_nointerfacewarning->AddAction(quit);
-    // A Re-Scan of the selector hands the pilots their controllers again.
-    auto* assign = new qzguiaction(37, nullptr, 0, nullptr);
-    assign->SetCallbackD([](void*) { qzcontrollers_assign_players(); });
-    qzeasysetup_selector->AddAction(assign);
+    qzsimgui::DestroyWindows();
 }
 
 void qzsim_programhost::SaveAndDestroyControllers()

@@ -80,8 +80,6 @@ public:
 
 private:
     static qzstring PlayerFilePath(int32_t slot);
-    // The controller set-up's windows and the program's answers to their events.
-    void CreateControllerSetup();
     void ReleaseScene();
 
     module_config* m_Config = nullptr;

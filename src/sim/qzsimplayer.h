@@ -222,6 +222,8 @@ public:
 
     double GetPlaybackLength() const { return m_PlaybackLength; }
 
+    void SetPlaybackLength(double seconds) { m_PlaybackLength = seconds; }
+
     bool IsPlaybackPaused() const { return m_PlaybackPaused; }
 
     void SetPlaybackPaused(bool paused) { m_PlaybackPaused = paused; }
