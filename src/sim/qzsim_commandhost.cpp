@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
@@ -24,6 +25,11 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+void qzsim_commandhost::RefreshMenuState()
+{
+    qzsimgui::RefreshMenuState();
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
