@@ -63,6 +63,8 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
     m_Host->SetWindowSize(int32_t(screen.width), int32_t(screen.height));
     // The device search shows its wait text on the front end's load screen.
     m_Host->GetControllersHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
+    // An aircraft loaded in flight (the picker's load) shows it too.
+    m_Host->GetAircraftHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
     // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the

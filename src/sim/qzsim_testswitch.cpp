@@ -105,7 +105,7 @@ void qzsim_testswitch::Reset()
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
                               int32_t width, int32_t height, const qzsim_framefigures::second& figures,
-                              const char* view)
+                              const char* view, const char* model)
 {
     if (m_Mode == mode::off)
     {
@@ -125,7 +125,9 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
                   figures.render * 1000.0);
     // Pilot 0's active view ends the line, so a test sees what a view key chose.
-    const std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
+    // The aircraft's folder after it, so a test sees which aircraft a load brought.
+    const std::string viewText = (view != nullptr ? std::string(" view=") + view : std::string()) +
+                                 (model != nullptr ? std::string(" model=") + model : std::string());
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)
     {
