@@ -1,6 +1,5 @@
 #include "sim/gui/qzeasysetup.h"
 
-#include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguiaction.h"
@@ -10,6 +9,7 @@
 #include "gui/qzguiokframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/gui/qzadvancedsetup.h"
 #include "sim/gui/qzeasyarrow.h"
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
@@ -30,7 +30,7 @@ qzguiobject* qzeasysetup_notifier = nullptr;
 qzcontroller_rc* qzeasysetup_placeholder = nullptr;
 qzeasyassignprompt* qzeasysetup_assignprompt = nullptr;
 qzguiwindow* qzeasysetup_uncalibratedwarning = nullptr;
-qzguiwindow* qzeasysetup_advancedsetup = nullptr;
+qzadvancedsetup* qzeasysetup_advancedsetup = nullptr;
 qzeasycalibration* qzeasysetup_wizard = nullptr;
 qzeasyconfigselector* qzeasysetup_selector = nullptr;
 qzguiwindow* qzeasysetup_nointerfacewarning = nullptr;
@@ -44,7 +44,6 @@ namespace
 // warning: a GUI started again without a shutdown deletes the old root, and the warning with it.
 bool s_WarningInTree = false;
 
-constexpr char kSetupModule[] = "qzeasysetup";
 constexpr int32_t kLayouts = 4;
 
 // Device, move and center tables by layout, then the one select picture.
@@ -166,6 +165,10 @@ void qzeasysetup_CreateWindows()
 
     LoadPictures();
 
+    qzeasysetup_advancedsetup = new qzadvancedsetup;
+    qzeasysetup_advancedsetup->SetModal(true);
+    AddToRoot(qzeasysetup_advancedsetup);
+
     qzeasysetup_wizard = new qzeasycalibration;
     s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
     qzeasysetup_wizard->SetModal(true);
@@ -258,6 +261,10 @@ void qzeasysetup_ForgetControllers()
     {
         qzeasysetup_rcoffinfo->SetController(nullptr);
     }
+    if (qzeasysetup_advancedsetup != nullptr)
+    {
+        qzeasysetup_advancedsetup->ForgetController();
+    }
     qzeasysetup_ForgetWizardController();
     qzeasysetup_ForgetPromptController();
 }
@@ -322,7 +329,22 @@ void qzeasysetup_AdvancedSetupForPlayer(int32_t player)
         qzeasysetup_StartFullSetup(controller);
         return;
     }
-    qzsysdebug::Debug(false, kSetupModule, "(advanced channel set-up not built yet)\n");
+    qzadvancedsetup* setup = qzeasysetup_advancedsetup;
+    if (setup == nullptr)
+    {
+        return;
+    }
+    setup->SetController(controller);
+    setup->TakeSnapshot();
+    // Bound anew at each opening, so that the bindings never stack.
+    setup->RemoveActions(46);
+    setup->RemoveActions(47);
+    if (qzeasysetup_notifier != nullptr)
+    {
+        qzguiobject_ConnectWith(setup, 46, qzeasysetup_notifier, 46, setup);
+        qzguiobject_ConnectWith(setup, 47, qzeasysetup_notifier, 47, setup);
+    }
+    setup->SendEvent(32, nullptr);
 }
 
 namespace

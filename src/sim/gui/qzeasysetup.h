@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+class qzadvancedsetup;
 class qzcontroller_rc;
 class qzeasyassignprompt;
 class qzeasycalibrateprompt;
@@ -30,7 +31,7 @@ extern qzguiobject* qzeasysetup_notifier;                     // 46 done, 47 can
 extern qzcontroller_rc* qzeasysetup_placeholder;              // shown until a real controller is handed over
 extern qzeasyassignprompt* qzeasysetup_assignprompt;          // the assignment prompt
 extern qzguiwindow* qzeasysetup_uncalibratedwarning;          // the wizard adds it to the root when it binds it
-extern qzguiwindow* qzeasysetup_advancedsetup;                // the advanced channel set-up; null until it is built
+extern qzadvancedsetup* qzeasysetup_advancedsetup;            // the advanced channel set-up
 extern qzeasycalibration* qzeasysetup_wizard;                 // the set-up wizard
 extern qzeasyconfigselector* qzeasysetup_selector;            // the controller selector
 extern qzguiwindow* qzeasysetup_nointerfacewarning;           // 46 Search, 47 Quit

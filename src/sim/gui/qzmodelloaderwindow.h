@@ -12,10 +12,13 @@ class qzguiframe;
 class qzguiframebox;
 class qzguiitem;
 class qzguilistbox;
+class qzguiokcancelframe;
 class qzguipicture;
 class qzguipopup;
 class qzguiradiogroup;
 class qzguiselectorlist;
+class qzeasymodelfolder;
+class qzflighttimes;
 class qzguitext;
 class qzmodelentry;
 class qzmodelfolder;
@@ -59,31 +62,37 @@ public:
     void OnChildEvent(qzguiobject* sender) override;
     // Load (or a double click on a model): the choice goes to the recent folder, then the window closes.
     void OnOK() override;
+    // Cancel and the close button close the window.
+    void OnCancel() override;
+    // Keys the picker does not use stay with it rather than reaching the flight.
+    int OnKeyDown(int key, int modifiers, int character) override;
 
     // 0 pilot 1, 1 pilot 2; set before opening.
     void SetPilot(int32_t pilot) { m_Pilot = pilot; }
 
     int32_t GetPilot() const { return m_Pilot; }
 
-    // The bound halves of Load and Cancel, which run after the window's own handler of 46 and 47.
-    void OnLoad();
-    void OnCancel();
+    // The bound halves of Load and Cancel, which run after the window's own handler of 46 and 47: Load stores the
+    // choice and the scaling, posts the aircraft load and saves both folder files; Cancel saves them.
+    void AfterLoad();
+    void AfterCancel();
+
+    bool IsMaximized() const;
 
     // The folder entries' owner (the folder pane) adds them here, parallel to the loader's folders.
     qzguiselectorlist* GetFolderList() const { return m_FolderList; }
 
-    qzlist<qzguiitem*>& GetFolderEntries() { return m_FolderEntries; }
+    qzlist<qzeasymodelfolder*>& GetFolderEntries() { return m_FolderEntries; }
 
     qzmodelloader& GetLoader() { return *m_Loader; }
 
-    qzmodelfolder* GetCurrentFolder() const { return m_CurrentFolder; }
+    qzmodelfolder* GetCurrentFolder() const;
 
     qzmodelentry* GetSelected() const { return m_Selected; }
 
     const qzlist<qzmodelentry*>& GetVisible() const { return m_Visible; }
 
-    // Makes the folder current, sorted; a folder already current changes nothing. folderEntry: its entry in the
-    // folder pane, or null.
+    // Makes the folder current, sorted, with its first model shown; a folder already current changes nothing.
     void ChooseFolder(qzmodelfolder* folder);
     // Sorts the current folder by the details list's column and direction and rebuilds both views.
     void SortCurrentFolder();
@@ -168,6 +177,8 @@ private:
     void BuildMiddleColumn();
     void BuildRightColumn();
     qzguislider<double>* MakeSlider(qzguiframe& box, int scaleMode);
+    static void ApplySliderRange(qzguislider<double>& slider, double minimum, double maximum, const qzstring& low,
+                                 const qzstring& high);
     void AddListEntry(qzmodelentry* entry);
     void SelectVisible(int32_t index);
     void ApplyDisplayMode();
@@ -179,10 +190,9 @@ private:
     bool IsPilotsAircraft(const qzmodelentry& entry) const;
     void SetLoadEnabled(bool enabled);
 
-    qzmodelloader* m_Loader = nullptr;        // owned: models and folders
-    qzlist<qzguiitem*> m_FolderEntries;       // not owned: the folder pane's entries, parallel to the folders
-    qzmodelfolder* m_CurrentFolder = nullptr; // one of the loader's folders
-    qzmodelentry* m_Selected = nullptr;       // one of the loader's models
+    qzmodelloader* m_Loader = nullptr;          // owned: models and folders
+    qzlist<qzeasymodelfolder*> m_FolderEntries; // not owned: the folder pane's entries, parallel to the folders
+    qzmodelentry* m_Selected = nullptr;         // one of the loader's models
     int32_t m_Pilot = 0;
     qzlist<qzmodelentry*> m_Visible; // row i and thumbnail i show entry i
 
@@ -217,7 +227,7 @@ private:
     qzguidetailedlist* m_Details = nullptr;
     qzguiframe* m_ThumbnailBox = nullptr;
     qzguiselectorlist* m_Thumbnails = nullptr;
-    class qzguiokcancelframe* m_Buttons = nullptr;
+    qzguiokcancelframe* m_Buttons = nullptr;
 };
 
 // The window under the names the in-flight GUI and the menus use.
@@ -231,3 +241,8 @@ void qzmodelloader_OnCancel(qzmodelloaderwindow& window);
 void qzmodelloader_Destroy(qzmodelloaderwindow* window);
 // The open aircraft picker for a pilot (0 or 1): through the in-flight GUI's slot; nothing without one.
 void qzmodelloader_OpenForPilot(int32_t pilot);
+// The in-flight GUI's folder step: the standard kind folders, the favourites and recent files of configFolder and
+// the never-flown folder, then the folder pane. Nothing for a window that is not the picker.
+void qzmodelloader_AddFolders(qzguiwindow* window, const qzstring& configFolder);
+// The aircraft flight-time table the picker's Time column and never-flown folder read (not owned; null: none).
+void qzmodelloader_SetFlightTimes(const qzflighttimes* times);

@@ -63,6 +63,7 @@ qzlocalizedtext qzmodelloader_DisplayListText(__FILE__, kContext, "DisplayListTe
 qzlocalizedtext qzmodelloader_AddToFavoritesText(__FILE__, kContext, "AddToFavoritesText", u"Add to favorites");
 qzlocalizedtext qzmodelloader_RemoveFromFavoritesText(__FILE__, kContext, "RemoveFromFavoritesText", u"Remove from favorites");
 qzlocalizedtext qzmodelloader_StockUserText(__FILE__, kContext, "StockUserText", u" (user)");
+qzlocalizedtext qzmodelloader_StandardText(__FILE__, kContext, "StandardText", u"(Standard)");
 qzlocalizedtext qzmodelloader_NeverFlownText(__FILE__, kContext, "ML_NeverFlown", u"Never flown");
 qzlocalizedtext qzmodelloader_ModelDataText(__FILE__, kContext, "ModelDataText", u"Aircraft data");
 qzlocalizedtext qzmodelloader_NewAircraftText(__FILE__, kContext, "NewAircraftName", u"New");
@@ -91,6 +92,27 @@ qzlocalizedtext s_New(__FILE__, kContext, "none", u"New");
 } // namespace
 
 // clang-format on
+
+namespace
+{
+// clang-format off
+qzlocalizedtext s_FolderAll(__FILE__, "qzmainmenu", "DefaultFolderNameAll", u"All models");
+qzlocalizedtext s_FolderAirplanes(__FILE__, "qzmainmenu", "DefaultFolderNameAirplanes", u"Airplanes");
+qzlocalizedtext s_FolderHelis(__FILE__, "qzmainmenu", "DefaultFolderNameHelis", u"Helis");
+qzlocalizedtext s_FolderQuadcopter(__FILE__, "qzmainmenu", "DefaultFolderNameQuadcopter", u"Quadcopter");
+qzlocalizedtext s_FolderGliders(__FILE__, "qzmainmenu", "DefaultFolderNameGliders", u"Gliders");
+qzlocalizedtext s_FolderJets(__FILE__, "qzmainmenu", "DefaultFolderNameJets", u"Jets");
+qzlocalizedtext s_FolderAerobatic(__FILE__, "qzmainmenu", "DefaultFolderNameAerobatic", u"Aerobatic");
+qzlocalizedtext s_FolderFloatplanes(__FILE__, "qzmainmenu", "DefaultFolderNameFloatplanes", u"Floatplanes");
+qzlocalizedtext s_FolderTrueScale(__FILE__, "qzmainmenu", "DefaultFolderNameTrueScale", u"True Scale");
+qzlocalizedtext s_FolderSpecial(__FILE__, "qzmainmenu", "DefaultFolderNameSpecial", u"Special Models");
+qzlocalizedtext s_FolderUser(__FILE__, "qzmainmenu", "DefaultFolderNameUser", u"User Models");
+// clang-format on
+} // namespace
+
+qzlocalizedtext* const qzmodelloader_FolderTexts[11] = {
+    &s_FolderAll,       &s_FolderAirplanes,   &s_FolderHelis,     &s_FolderQuadcopter, &s_FolderGliders, &s_FolderJets,
+    &s_FolderAerobatic, &s_FolderFloatplanes, &s_FolderTrueScale, &s_FolderSpecial,    &s_FolderUser};
 
 qzlocalizedtext* const qzmodelloader_SortTexts[6] = {&s_SortName, &s_SortType,  &s_SortSpan,
                                                      &s_SortMass, &s_SortScale, &s_SortTime};

@@ -21,6 +21,7 @@ extern qzlocalizedtext qzmodelloader_DisplayListText;
 extern qzlocalizedtext qzmodelloader_AddToFavoritesText;
 extern qzlocalizedtext qzmodelloader_RemoveFromFavoritesText;
 extern qzlocalizedtext qzmodelloader_StockUserText;
+extern qzlocalizedtext qzmodelloader_StandardText;
 extern qzlocalizedtext qzmodelloader_NeverFlownText;
 extern qzlocalizedtext qzmodelloader_ModelDataText;
 extern qzlocalizedtext qzmodelloader_NewAircraftText;
@@ -29,3 +30,5 @@ extern qzlocalizedtext qzmodelloader_NewAircraftText;
 extern qzlocalizedtext* const qzmodelloader_SortTexts[6];
 // The name of category bit n (1 << n), n = 0 to 12.
 extern qzlocalizedtext* const qzmodelloader_CategoryTexts[13];
+// The in-flight GUI's standard aircraft folders (context "qzmainmenu"), in qzsimgui::kAircraftFolders order.
+extern qzlocalizedtext* const qzmodelloader_FolderTexts[11];

@@ -1,10 +1,17 @@
+#include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
 
 namespace qzsimgui
 {
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
-    [[maybe_unused]] hooks& h = GetHooks();
+    hooks& h = GetHooks();
+    h.create_menu_bar = &CreateMenuBarForGui;
+    h.forget_menu_slots = &ClearMenuBarSlots;
+    h.create_aircraft_window = &qzmodelloader_CreateWindow;
+    h.add_aircraft_folders = &qzmodelloader_AddFolders;
+    GetMenuBarHooks().open_aircraft_picker = &qzmodelloader_OpenForPilot;
 }
 } // namespace qzsimgui

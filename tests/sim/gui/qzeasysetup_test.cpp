@@ -4,6 +4,7 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguiwindowbutton.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/gui/qzadvancedsetup.h"
 #include "sim/gui/qzeasyassignprompt.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
@@ -102,7 +103,6 @@ TEST_F(qzeasysetup_windows, NoInterfaceWarningSearchClosesAndQuitCancels)
 
 TEST_F(qzeasysetup_windows, MenuEntriesWithoutPilotOrControllerDoNothing)
 {
-    qztest_logcapture log;
     m_Host->m_HasPilot[1] = false;
     for (int32_t player : {-1, 0, 1, 2})
     {
@@ -111,7 +111,8 @@ TEST_F(qzeasysetup_windows, MenuEntriesWithoutPilotOrControllerDoNothing)
         qzeasysetup_AssignFunctionsForPlayer(player);
         qzeasysetup_AdvancedSetupForPlayer(player);
     }
-    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+    EXPECT_FALSE(qzeasysetup_advancedsetup->IsShown());
+    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
 }
 
 TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
@@ -131,9 +132,11 @@ TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
         EXPECT_FALSE(qzeasysetup_wizard->IsShown());
     }
     controller->SetIsCalibrated(1);
-    qztest_logcapture log;
     qzeasysetup_AdvancedSetupForPlayer(0);
-    EXPECT_NE(log.GetText().find("(advanced channel set-up not built yet)"), std::string::npos);
+    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
+    ASSERT_TRUE(qzeasysetup_advancedsetup->IsShown());
+    EXPECT_EQ(qzeasysetup_advancedsetup->GetController(), controller);
+    qzeasysetup_advancedsetup->SendEvent(47, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
@@ -141,10 +144,10 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     PlayerController();
     qzcontrollers_destroy_all();
     qzcontrollers_rebuild();
-    qztest_logcapture log;
     qzeasysetup_ConfigureForPlayer(0);
     qzeasysetup_AdvancedSetupForPlayer(0);
-    EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
+    EXPECT_FALSE(qzeasysetup_advancedsetup->IsShown());
+    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
 }
 
 TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)

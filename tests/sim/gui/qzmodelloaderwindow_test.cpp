@@ -1,9 +1,41 @@
 #include "core/qzstring.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguibutton.h"
+#include "gui/qzguidetailedlist.h"
+#include "gui/qzguiflat.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguipopup.h"
+#include "gui/qzguiradiogroup.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguiselectorframe.h"
+#include "gui/qzguiselectorlist.h"
+#include "gui/qzguislider.h"
+#include "gui/qzguitable.h"
+#include "gui/qzguitext.h"
+#include "gui/qzguivalue.h"
+#include "sim/gui/qzeasymodelfolder.h"
+#include "sim/gui/qzmodelentry.h"
+#include "sim/gui/qzmodelfolder.h"
+#include "sim/gui/qzmodelloader.h"
 #include "sim/gui/qzmodelloaderwindow.h"
+#include "sim/qzsim_prepare.h"
+#include "sim/qzsim_userfolders.h"
+#include "sim/settings/qzsettings_model.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_aircraftscaling.h"
+#include "sim/settings/qzsim_settings.h"
+#include "support/qztest_gui.h"
+#include "support/qztest_programwiring.h"
 #include "support/qztest_records.h"
+#include "support/qztest_simgui.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -112,4 +144,372 @@ TEST(qzmodelloaderwindow, SmallPreviewsSkipTheSelectedTextureAndStopAtTheLimit)
     }
     EXPECT_EQ(qzmodelloaderwindow::ChooseSmallPreviews(previews.data(), 40, nullptr, 32, chosen), 32);
     EXPECT_EQ(qzmodelloaderwindow::ChooseSmallPreviews(previews.data() + 1, 39, nullptr, 31, chosen), 31);
+}
+
+// The picker on the simulator GUI over the repository's aircraft: a folder of every listed model and one of the
+// glider alone, with plain selectable entries standing for the folder pane's.
+namespace qzmodelloaderwindow_testing
+{
+qzstring Text(const char* text)
+{
+    return qzstring::ConstructFromChars(~0ull, text);
+}
+
+class picker : public qztest_simgui
+{
+protected:
+    void SetUp() override
+    {
+        qztest_simgui::SetUp();
+        ASSERT_TRUE(wiring.entered);
+        qzsim::CreateUserFolders(Text(user.File("rcsim").c_str()));
+        qzsim::Prepare(config.get(), false, qzstring());
+        qzsim::ForgetAircraftScaling();
+        saved.Assign(qzsim::GetSettings());
+        qzsimgui::SetScreenSize(1280, 1024);
+        qzsimgui::GetHooks().create_aircraft_window = &qzmodelloader_CreateWindow;
+        qzsimgui::GetHooks().add_aircraft_folders = &qzmodelloader_AddFolders;
+        Build();
+        window = dynamic_cast<qzmodelloaderwindow*>(qzsimgui::GetSlots().aircraft_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetFolderEntries().count, window->GetLoader().folders.count);
+    }
+
+    void TearDown() override
+    {
+        qztest_simgui::TearDown();
+        qzsim::GetSettings().Assign(saved);
+        qzsim::ForgetAircraftScaling();
+        qzsim::Prepare(nullptr, false, qzstring());
+    }
+
+    // The folder pane's entry of the folder of that name.
+    qzguiitem& FolderEntry(const char* name) const
+    {
+        for (qzeasymodelfolder* entry : window->GetFolderEntries())
+        {
+            if (qztest_Narrow(entry->GetFolder()->name) == name)
+            {
+                return *entry;
+            }
+        }
+        ADD_FAILURE() << "no folder " << name;
+        return *window->GetFolderEntries()[0];
+    }
+
+    uint64_t ModelCount() const { return window->GetLoader().models.count; }
+
+    // The pilot's aircraft choice names a listed model.
+    void Choose(int32_t pilot, const char* model)
+    {
+        qzsettings_model& settings =
+            pilot == 1 ? qzsim::GetSettings().model_settings1 : qzsim::GetSettings().model_settings0;
+        settings.model_path = Text("aircraft/");
+        settings.model = Text(model);
+        settings.model_config = Text(model);
+        settings.model_paint = qzstring();
+    }
+
+    void OpenFor(int32_t pilot)
+    {
+        window->SetPilot(pilot);
+        window->SendEvent(32, nullptr);
+        Settle();
+    }
+
+    // The files both folders are saved to.
+    bool FolderFilesWritten() const
+    {
+        const qzmodelloader& loader = window->GetLoader();
+        return std::filesystem::exists(qztest_Narrow(loader.favorites->path)) &&
+               std::filesystem::exists(qztest_Narrow(loader.recent->path));
+    }
+
+    void RemoveFolderFiles() const
+    {
+        const qzmodelloader& loader = window->GetLoader();
+        std::filesystem::remove(qztest_Narrow(loader.favorites->path));
+        std::filesystem::remove(qztest_Narrow(loader.recent->path));
+    }
+
+    void Details()
+    {
+        window->GetDisplayMode()->SetSelection(1);
+        Settle();
+    }
+
+    // The layout the frame step would run, twice over so that what the first pass moved settles; the window takes
+    // the screen's clip as the running GUI gives it.
+    void Settle()
+    {
+        now += 0.1;
+        qzgui_Update(&now);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            qztest_gui::Root().Relayout();
+            window->SetClipRect(qztest_gui::Root().GetClipRect());
+            window->InvalidatePosition();
+            window->Relayout();
+        }
+    }
+
+    // The pointer at the item's centre: a left click, a right click or a double click (press, release, double).
+    static void Click(const qzguiitem& item, int kind = 0)
+    {
+        // Near the left edge: a header cell takes the pointer only where its skin image is opaque.
+        const int x = std::min(qztest_gui::CentreX(item), item.GetAbsoluteRect().x + 12);
+        const int y = qztest_gui::CentreY(item);
+        qzgui_MouseInput(kGuiMouseMove, x, y, 0, 0);
+        if (kind == 1)
+        {
+            qzgui_MouseInput(kGuiMouseRightDown, x, y, 0, 0);
+            qzgui_MouseInput(kGuiMouseRightUp, x, y, 0, 0);
+            return;
+        }
+        qzgui_MouseInput(kGuiMouseLeftDown, x, y, 0, 0);
+        qzgui_MouseInput(kGuiMouseLeftUp, x, y, 0, 0);
+        if (kind == 2)
+        {
+            qzgui_MouseInput(kGuiMouseLeftDouble, x, y, 0, 0);
+            qzgui_MouseInput(kGuiMouseLeftUp, x, y, 0, 0);
+        }
+    }
+
+    qzguiitem& Row(int index) const { return *window->GetDetailsList()->GetTable()->GetRows()[uint64_t(index)]; }
+
+    std::vector<std::string> RowNames() const
+    {
+        std::vector<std::string> names;
+        for (const qzmodelentry* entry : window->GetVisible())
+        {
+            names.push_back(qztest_Narrow(entry->name));
+        }
+        return names;
+    }
+
+    qztest_programwiring wiring;
+    qztest_tempfolder user{"qzmodelloaderwindow"};
+    qzsettings_simulator saved;
+    qzmodelloaderwindow* window = nullptr;
+    double now = 1.0;
+};
+} // namespace qzmodelloaderwindow_testing
+
+using qzmodelloaderwindow_picker = qzmodelloaderwindow_testing::picker;
+
+TEST_F(qzmodelloaderwindow_picker, OpeningForPilotOneSelectsItsAircraftAndPilotTwoWithoutOneSelectsNothing)
+{
+    Choose(0, "glider2m");
+    OpenFor(0);
+    ASSERT_TRUE(window->IsShown());
+    ASSERT_NE(window->GetSelected(), nullptr);
+    EXPECT_EQ(qztest_Narrow(window->GetSelected()->name), "glider2m");
+    EXPECT_NE(window->GetLoadButton()->GetState(), qzguiitem::kDisabled);
+    window->SendEvent(47, nullptr);
+    EXPECT_FALSE(window->IsShown());
+}
+
+TEST_F(qzmodelloaderwindow_picker, PilotTwoWithoutAListedAircraftSelectsNothingUntilAModelIsPicked)
+{
+    Choose(1, "nosuchmodel");
+    OpenFor(1);
+    EXPECT_EQ(window->GetSelected(), nullptr);
+    EXPECT_EQ(window->GetLoadButton()->GetState(), qzguiitem::kDisabled);
+    Details();
+    ASSERT_EQ(window->GetVisible().count, ModelCount());
+    Click(Row(1));
+    ASSERT_NE(window->GetSelected(), nullptr);
+    EXPECT_EQ(window->GetSelected(), window->GetVisible()[1]);
+    EXPECT_NE(window->GetLoadButton()->GetState(), qzguiitem::kDisabled);
+}
+
+TEST_F(qzmodelloaderwindow_picker, AFolderEntryShowsItsFirstModelWithoutAHighlightedRow)
+{
+    Choose(0, "trainer40");
+    OpenFor(0);
+    Details();
+    Click(FolderEntry("Gliders"));
+    Settle();
+    EXPECT_EQ(qztest_Narrow(window->GetCurrentFolder()->name), "Gliders");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"glider2m"}));
+    ASSERT_NE(window->GetSelected(), nullptr);
+    EXPECT_EQ(qztest_Narrow(window->GetSelected()->name), "glider2m");
+    EXPECT_EQ(window->GetDetailsList()->GetSelectedIndex(), -1);
+    // The folder already current changes nothing.
+    qzmodelentry* shown = window->GetSelected();
+    Click(FolderEntry("Gliders"));
+    EXPECT_EQ(window->GetSelected(), shown);
+}
+
+TEST_F(qzmodelloaderwindow_picker, HeaderClicksSortAndMoveTheSortList)
+{
+    OpenFor(0);
+    Details();
+    qzguidetailedlist& list = *window->GetDetailsList();
+    qzguiflat& mass = *list.GetHeaderCells()[qzmodelloaderwindow::kMass];
+    Click(mass);
+    EXPECT_EQ(list.GetSortColumn(), qzmodelloaderwindow::kMass);
+    EXPECT_EQ(list.GetSortDirection(), 1);
+    EXPECT_FALSE(list.IsSortRequested());
+    EXPECT_EQ(qztest_Narrow(window->GetSortList()->GetText()), "Mass");
+    const auto masses = [this]
+    {
+        std::vector<double> values;
+        for (const qzmodelentry* entry : window->GetVisible())
+        {
+            values.push_back(entry->GetPrimaryInfo()->m_Mass);
+        }
+        return values;
+    };
+    std::vector<double> ascending = masses();
+    ASSERT_GT(ascending.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    EXPECT_LT(ascending.front(), ascending.back());
+    Settle();
+    Click(mass);
+    EXPECT_EQ(list.GetSortDirection(), -1);
+    std::vector<double> descending = masses();
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    Settle();
+    Click(*list.GetHeaderCells()[qzmodelloaderwindow::kName]);
+    EXPECT_EQ(list.GetSortColumn(), qzmodelloaderwindow::kName);
+    EXPECT_EQ(list.GetSortDirection(), 1);
+    EXPECT_EQ(qztest_Narrow(window->GetSortList()->GetText()), "Name");
+}
+
+TEST_F(qzmodelloaderwindow_picker, ARightClickOpensTheFavouritesPopupAndAddingTwiceKeepsOne)
+{
+    Choose(0, "trainer40");
+    OpenFor(0);
+    Details();
+    Click(Row(0), 1);
+    EXPECT_TRUE(window->GetFavoritesPopup()->IsShown());
+    qzmodelfolder& favourites = *window->GetLoader().favorites;
+    window->OnChildEvent(window->GetAddFavoriteEntry());
+    window->OnChildEvent(window->GetAddFavoriteEntry());
+    EXPECT_EQ(favourites.models.count, 1u);
+
+    // Removing while the favourites are shown rebuilds at once.
+    Click(FolderEntry("Favorites"));
+    Settle();
+    ASSERT_EQ(window->GetVisible().count, 1u);
+    window->OnChildEvent(window->GetRemoveFavoriteEntry());
+    EXPECT_EQ(favourites.models.count, 0u);
+    EXPECT_EQ(window->GetVisible().count, 0u);
+}
+
+TEST_F(qzmodelloaderwindow_picker, LoadStoresTheChoiceAndTheScalingAndPostsOneLoadForThePilot)
+{
+    AddSecondPilot();
+    Choose(1, "glider2m");
+    OpenFor(1);
+    ASSERT_NE(window->GetSelected(), nullptr);
+    window->GetSizeSlider()->GetValueEditor()->SetValue(1.5);
+    window->GetMassSlider()->GetValueEditor()->SetValue(0.8);
+    window->GetStallSlider()->GetValueEditor()->SetValue(0.25);
+    RemoveFolderFiles();
+    const uint64_t pending = Pending();
+    window->SendEvent(46, nullptr);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(Pending(), pending + 1);
+    const qzsettings_model& chosen = qzsim::GetSettings().model_settings1;
+    EXPECT_EQ(qztest_Narrow(chosen.model), "glider2m");
+    EXPECT_EQ(qztest_Narrow(chosen.model_path), "aircraft/");
+    EXPECT_EQ(qztest_Narrow(chosen.model_config), "glider2m");
+    qzsim::ForgetAircraftScaling();
+    const qzsim_scaling scaling =
+        qzsim::GetAircraftScaling(qzmodelloaderwindow_testing::Text("glider2m/glider2m"), qzsim::GetUserConfigFolder());
+    EXPECT_EQ(scaling.size, 1.5);
+    EXPECT_EQ(scaling.mass, 0.8);
+    EXPECT_EQ(scaling.stall, 0.25);
+    ASSERT_EQ(window->GetLoader().recent->models.count, 1u);
+    EXPECT_EQ(qztest_Narrow(window->GetLoader().recent->models[0]->name), "glider2m");
+    EXPECT_TRUE(FolderFilesWritten());
+
+    // Cancel and the close button save both files too.
+    for (int close = 0; close < 2; ++close)
+    {
+        OpenFor(1);
+        RemoveFolderFiles();
+        window->SendEvent(47, nullptr);
+        EXPECT_FALSE(window->IsShown());
+        EXPECT_TRUE(FolderFilesWritten()) << close;
+    }
+}
+
+TEST_F(qzmodelloaderwindow_picker, AFullCommandArenaDropsTheLoadButKeepsTheChoice)
+{
+    Choose(0, "trainerheli");
+    OpenFor(0);
+    ASSERT_NE(window->GetSelected(), nullptr);
+    qzsim::GetSettings().model_settings0.model = qzmodelloaderwindow_testing::Text("trainer40");
+    FillQueue();
+    const uint64_t pending = Pending();
+    window->SendEvent(46, nullptr);
+    EXPECT_EQ(Pending(), pending);
+    EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().model_settings0.model), "trainerheli");
+}
+
+TEST_F(qzmodelloaderwindow_picker, ADoubleClickOnARowLoadsThatModel)
+{
+    Choose(0, "trainer40");
+    OpenFor(0);
+    Details();
+    const uint64_t pending = Pending();
+    Click(Row(2), 2);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(Pending(), pending + 1);
+    EXPECT_EQ(qzsim::GetSettings().model_settings0.model, window->GetVisible()[2]->name);
+}
+
+TEST_F(qzmodelloaderwindow_picker, HelicoptersGetTheNarrowerScalingRangeAndLabelsFollowTheSliders)
+{
+    Choose(0, "trainerheli");
+    OpenFor(0);
+    EXPECT_EQ(window->GetSizeSlider()->GetValueEditor()->GetMinimum(), 0.75);
+    EXPECT_EQ(window->GetSizeSlider()->GetValueEditor()->GetMaximum(), 1.5);
+    Choose(0, "glider2m");
+    OpenFor(0);
+    EXPECT_EQ(window->GetMassSlider()->GetValueEditor()->GetMinimum(), 0.5);
+    EXPECT_EQ(window->GetMassSlider()->GetValueEditor()->GetMaximum(), 2.0);
+    const modelinformation& info = *window->GetSelected()->GetPrimaryInfo();
+    window->GetSizeSlider()->GetValueEditor()->SetValue(2.0);
+    window->OnChildEvent(window->GetSizeSlider());
+    EXPECT_EQ(qztest_Narrow(window->GetSizeLabel()->GetText()),
+              qztest_Narrow(qzmodelloaderwindow::FormatSizeLabel(info.m_WingSpan, 2.0)));
+    EXPECT_EQ(qztest_Narrow(window->GetMassLabel()->GetText()),
+              qztest_Narrow(qzmodelloaderwindow::FormatMassLabel(info.m_Mass, 2.0, 1.0)));
+}
+
+TEST_F(qzmodelloaderwindow_picker, NeverFlownIsRefilledAtEveryOpeningAndRecentIsNeverSorted)
+{
+    qzmodelloader& loader = window->GetLoader();
+    loader.never_flown->models.Clear();
+    OpenFor(0);
+    EXPECT_EQ(loader.never_flown->models.count, ModelCount());
+    window->SendEvent(47, nullptr);
+    loader.recent->models.PushBack(loader.models[2]);
+    loader.recent->models.PushBack(loader.models[0]);
+    OpenFor(0);
+    Details();
+    Click(FolderEntry("Recently flown"));
+    Settle();
+    Click(*window->GetDetailsList()->GetHeaderCells()[qzmodelloaderwindow::kName]);
+    EXPECT_EQ(loader.recent->models[0], loader.models[2]);
+    EXPECT_EQ(loader.recent->models[1], loader.models[0]);
+}
+
+TEST_F(qzmodelloaderwindow_picker, TheWindowFitsTheScreenAndFollowsItsChanges)
+{
+    OpenFor(0);
+    EXPECT_EQ(window->GetWidth(), 1280);
+    EXPECT_EQ(window->GetHeight(), 1024);
+    qzgui_SetScreenRect(0, 0, 1920, 1200);
+    window->Relayout();
+    EXPECT_EQ(window->GetWidth(), 1840);
+    EXPECT_EQ(window->GetHeight(), 1150);
+    window->SendEvent(64, nullptr);
+    ASSERT_TRUE(window->IsMaximized());
+    qzgui_SetScreenRect(0, 0, 1280, 1024);
+    EXPECT_FALSE(window->IsMaximized());
 }
