@@ -3,8 +3,10 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguipopup.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
@@ -14,6 +16,7 @@
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
+#include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasymodelfolder.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"
@@ -26,6 +29,7 @@
 #include "sim/settings/qzsim_aircraftscaling.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_programwiring.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
@@ -512,4 +516,69 @@ TEST_F(qzmodelloaderwindow_picker, TheWindowFitsTheScreenAndFollowsItsChanges)
     ASSERT_TRUE(window->IsMaximized());
     qzgui_SetScreenRect(0, 0, 1280, 1024);
     EXPECT_FALSE(window->IsMaximized());
+}
+
+TEST_F(qzmodelloaderwindow_picker, AModelWhoseConfigurationsWentSinceTheScanShowsEmptyValues)
+{
+    Choose(0, "glider2m");
+    qzmodelentry* gone = window->GetLoader().FindModel(qzmodelloaderwindow_testing::Text("glider2m"));
+    ASSERT_NE(gone, nullptr);
+    // Its folder is no longer there when the window reads it again.
+    gone->base_folder = qzmodelloaderwindow_testing::Text("removed/");
+    qzsim::GetSettings().model_settings0.model_path = gone->base_folder;
+    qztest_logcapture log;
+    OpenFor(0);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetSelected(), gone);
+    EXPECT_TRUE(window->GetDescription()->GetText().IsEmpty());
+    EXPECT_EQ(qzmodelloaderwindow::GetScalingKey(gone).GetLength(), 9u); // "glider2m/" and no configuration
+    window->SendEvent(46, nullptr);
+    EXPECT_FALSE(window->IsShown());
+}
+
+TEST_F(qzmodelloaderwindow_picker, SelectionIndicesOutOfRangeAndLongDescriptionsAreShownSafely)
+{
+    Choose(0, "trainer40");
+    OpenFor(0);
+    qzmodelentry* entry = window->GetSelected();
+    ASSERT_NE(entry, nullptr);
+    qztest_logcapture log;
+    entry->selected_configuration = 99;
+    entry->selected_paint_scheme = 99;
+    window->ShowSelected();
+    EXPECT_TRUE(window->GetDescription()->GetText().IsEmpty());
+    EXPECT_EQ(window->GetPreview()->GetTexture().Get(), nullptr);
+    EXPECT_GT(log.Count("SelectedPaintScheme out of range"), 0);
+
+    entry->selected_configuration = 0;
+    string_ml description;
+    description.m_Language = qzmodelloaderwindow_testing::Text("en");
+    description.m_Text = qzstring::ConstructFromChars(~0ull, std::string(100000, 'x').c_str());
+    entry->configuration_infos[0]->m_DescriptionText.Clear();
+    entry->configuration_infos[0]->m_DescriptionText.PushBack(description);
+    window->ShowSelected();
+    EXPECT_EQ(window->GetDescription()->GetText().GetLength(), 100000u);
+}
+
+TEST_F(qzmodelloaderwindow_picker, WithoutInstalledAircraftTheWindowOpensEmptyWithLoadDisabled)
+{
+    qztest_tempfolder empty("qzmodelloaderwindow_empty");
+    std::error_code failed;
+    const std::filesystem::path previous = std::filesystem::current_path(failed);
+    std::filesystem::current_path(empty.GetPath(), failed);
+    ASSERT_FALSE(failed);
+    auto* bare = static_cast<qzmodelloaderwindow*>(qzmodelloader_CreateWindow(1200, 768));
+    std::filesystem::current_path(previous, failed);
+    qztest_gui::Root().AddFreeChild(bare, 1, {});
+    bare->SetParent(&qztest_gui::Root());
+    qzmodelloader_AddFolders(bare, qzsim::GetUserConfigFolder());
+    EXPECT_EQ(bare->GetLoader().models.count, 0u);
+    bare->SendEvent(32, nullptr);
+    EXPECT_TRUE(bare->IsShown());
+    EXPECT_EQ(bare->GetSelected(), nullptr);
+    EXPECT_EQ(bare->GetLoadButton()->GetState(), qzguiitem::kDisabled);
+    bare->SendEvent(46, nullptr); // nothing chosen: nothing stored, nothing posted
+    EXPECT_EQ(Pending(), 0u);
+    bare->SendEvent(47, nullptr);
+    EXPECT_FALSE(bare->IsShown());
 }
