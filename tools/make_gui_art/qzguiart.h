@@ -57,6 +57,8 @@ std::vector<Atlas> DrawDevicePictures();
 
 // The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
 std::vector<Atlas> DrawPreviewPlaceholders();
+// The aircraft picker's background behind the preview: "modelloader_background" (menu/<name>.png).
+std::vector<Atlas> DrawPickerBackgrounds();
 
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.

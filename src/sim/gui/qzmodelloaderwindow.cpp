@@ -22,6 +22,7 @@
 #include "gui/qzguislider.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguitimer.h"
 #include "gui/qzguivalue.h"
 #include "gui/qzguiwindowbutton.h"
 #include "physics/model/modelinformation.h"
@@ -39,6 +40,7 @@
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_model.h"
@@ -48,6 +50,7 @@
 #include "xgl/qztexture.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -150,6 +153,24 @@ const qztexture* TextureOf(const qztexture_ref& reference)
 }
 
 const qzflighttimes* s_FlightTimes = nullptr;
+
+constexpr int kLayoutLogEvent = 70; // reaches only bindings
+
+// One line of the test switch's layout log: the item's rectangle in window pixels from the top-left corner.
+std::string RectLine(const char* kind, const qzguiitem& item, const qzstring& text)
+{
+    const qzguiarea& rect = item.GetAbsoluteRect();
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    std::string line = std::string("picker ") + kind + " rect=" + std::to_string(rect.x) + " " +
+                       std::to_string(screenHeight - rect.y - rect.height) + " " + std::to_string(rect.width) + " " +
+                       std::to_string(rect.height) + " text=";
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        const char16_t unit = text.GetData()[i];
+        line += unit >= 0x20 && unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return line;
+}
 } // namespace
 
 qzmodelloaderwindow::qzmodelloaderwindow(int32_t minWidth, int32_t minHeight)
@@ -199,6 +220,13 @@ void qzmodelloaderwindow::Build(int32_t minWidth, int32_t minHeight)
     AddAction(cancel);
 
     qzmodelloader_ScanModels(*m_Loader);
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
+        auto* log = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        log->SetCallbackD([this](void*) { LogLayout(); });
+        AddAction(log);
+    }
     if (qzgui_Root != nullptr)
     {
         qzguiobject_ConnectWith(qzgui_Root, 36, this, 36, qzgui_Root);
@@ -291,6 +319,36 @@ void qzmodelloaderwindow::BuildLeftColumn()
     {
         slider->GetValueEditor()->SetValue(1.0);
         slider->PositionToValue(slider->ValueToPosition(1.0));
+    }
+}
+
+void qzmodelloaderwindow::LogLayout()
+{
+    std::vector<std::string> lines;
+    if (IsShown())
+    {
+        const bool details = m_Details->IsShown();
+        for (uint64_t i = 0; i < m_Visible.count; ++i)
+        {
+            const qzguiitem* item = details ? static_cast<const qzguiitem*>(RowOf(*m_Details, int64_t(i)))
+                                            : ThumbnailOf(*m_Thumbnails, int64_t(i));
+            const modelinformation* info = m_Visible[i]->GetPrimaryInfo();
+            if (item != nullptr && item->IsShown())
+            {
+                lines.push_back(RectLine("row", *item, info != nullptr ? info->m_DisplayName : m_Visible[i]->name));
+            }
+        }
+        const qzguiitem* label = GetLoadButton()->FindTextItem();
+        lines.push_back(RectLine("button", *GetLoadButton(), label != nullptr ? label->GetText() : qzstring()));
+    }
+    if (lines == m_LoggedLayout)
+    {
+        return;
+    }
+    m_LoggedLayout = lines;
+    for (const std::string& line : lines)
+    {
+        qzsysdebug::Debug(false, "qzmodelloaderwindow", "%s\n", line.c_str());
     }
 }
 

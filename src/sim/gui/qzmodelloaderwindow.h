@@ -4,6 +4,8 @@
 #include "gui/qzguiwindow.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class qzguibutton;
 class qzguidetailedlist;
@@ -186,6 +188,9 @@ private:
     void ShowPreview();
     void SyncConfiguration();
     void SyncPaintScheme();
+    // Under the test switch, four times a second: the shown rows (or thumbnails) with their models' display names and
+    // the Load button, in window pixels, logged when they changed, so that a smoke test knows where to click.
+    void LogLayout();
     // The pilot's aircraft: its folder and base folder equal the pilot's model settings.
     bool IsPilotsAircraft(const qzmodelentry& entry) const;
     void SetLoadEnabled(bool enabled);
@@ -195,6 +200,7 @@ private:
     qzmodelentry* m_Selected = nullptr;         // one of the loader's models
     int32_t m_Pilot = 0;
     qzlist<qzmodelentry*> m_Visible; // row i and thumbnail i show entry i
+    std::vector<std::string> m_LoggedLayout;
 
     qzguiframe* m_LeftColumn = nullptr; // every widget below is a child in the window's tree
     qzguiframe* m_PreviewFrame = nullptr;
