@@ -152,6 +152,8 @@ public:
 
     qzguibutton* GetLoadButton() const;
 
+    qzguiokcancelframe* GetButtonRow() const { return m_Buttons; }
+
     // The texts of a model's details row and labels, from its category bits and primary information.
     static qzstring FormatType(int32_t categoryBits);
     static qzstring FormatSpan(double span); // m

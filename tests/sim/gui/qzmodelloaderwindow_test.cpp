@@ -2,6 +2,8 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
+#include "gui/qzguiokcancelframe.h"
+#include "gui/qzguiwindowbutton.h"
 #include "gui/qzguidetailedlist.h"
 #include "gui/qzguieditbox.h"
 #include "gui/qzguiflat.h"
@@ -301,13 +303,19 @@ protected:
 
 using qzmodelloaderwindow_picker = qzmodelloaderwindow_testing::picker;
 
-TEST_F(qzmodelloaderwindow_picker, OpeningForPilotOneSelectsItsAircraftAndPilotTwoWithoutOneSelectsNothing)
+TEST_F(qzmodelloaderwindow_picker, OpeningForPilotOneSelectsItsAircraftConfigurationAndPaintScheme)
 {
-    Choose(0, "glider2m");
+    Choose(0, "trainer40");
+    qzsim::GetSettings().model_settings0.model_paint = qzmodelloaderwindow_testing::Text("red");
     OpenFor(0);
     ASSERT_TRUE(window->IsShown());
     ASSERT_NE(window->GetSelected(), nullptr);
-    EXPECT_EQ(qztest_Narrow(window->GetSelected()->name), "glider2m");
+    const qzmodelentry& entry = *window->GetSelected();
+    EXPECT_EQ(qztest_Narrow(entry.name), "trainer40");
+    EXPECT_EQ(qztest_Narrow(entry.GetSelectedConfiguration()), "trainer40");
+    EXPECT_EQ(qztest_Narrow(entry.GetSelectedPaintScheme()), "red");
+    EXPECT_EQ(qztest_Narrow(window->GetPaintSchemeList()->GetText()), "Red");
+    EXPECT_EQ(window->GetPreview()->GetTexture().Get(), entry.GetSelectedPreview().Get());
     EXPECT_NE(window->GetLoadButton()->GetState(), qzguiitem::kDisabled);
     window->SendEvent(47, nullptr);
     EXPECT_FALSE(window->IsShown());
@@ -431,14 +439,16 @@ TEST_F(qzmodelloaderwindow_picker, LoadStoresTheChoiceAndTheScalingAndPostsOneLo
     EXPECT_TRUE(FolderFilesWritten());
 
     // Cancel and the close button save both files too.
-    for (int close = 0; close < 2; ++close)
-    {
-        OpenFor(1);
-        RemoveFolderFiles();
-        window->SendEvent(47, nullptr);
-        EXPECT_FALSE(window->IsShown());
-        EXPECT_TRUE(FolderFilesWritten()) << close;
-    }
+    OpenFor(1);
+    RemoveFolderFiles();
+    Click(*window->GetButtonRow()->GetCancelButton());
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(FolderFilesWritten()) << "cancel";
+    OpenFor(1);
+    RemoveFolderFiles();
+    Click(*window->GetCloseButton());
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(FolderFilesWritten()) << "close button";
 }
 
 TEST_F(qzmodelloaderwindow_picker, AFullCommandArenaDropsTheLoadButKeepsTheChoice)
