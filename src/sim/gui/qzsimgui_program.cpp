@@ -1,6 +1,7 @@
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
@@ -13,5 +14,6 @@ void InstallProgramHooks()
     h.create_aircraft_window = &qzmodelloader_CreateWindow;
     h.add_aircraft_folders = &qzmodelloader_AddFolders;
     GetMenuBarHooks().open_aircraft_picker = &qzmodelloader_OpenForPilot;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
