@@ -1,6 +1,9 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
+#include "gui/qzguimessagebox.h"
+#include "gui/qzguiquicklaunch.h"
+#include "gui/qzguiwindow.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_frame.h"
@@ -25,6 +28,31 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+bool qzsim_commandhost::CancelFirstOpenWindow()
+{
+    const qzsimgui::slots& slots = qzsimgui::GetSlots();
+    const auto shown = [](const qzguiobject* window) { return window != nullptr && window->IsShown(); };
+    if (shown(slots.quick_launch_bar))
+    {
+        slots.quick_launch_bar->SendEvent(33, nullptr);
+        return true;
+    }
+    for (qzguiwindow* window : {slots.aircraft_window, slots.scenery_window, slots.general_settings_window})
+    {
+        if (shown(window))
+        {
+            window->SendEvent(47, nullptr);
+            return true;
+        }
+    }
+    if (shown(slots.message_window))
+    {
+        slots.message_window->SendEvent(33, nullptr);
+        return true;
+    }
+    return false;
 }
 
 void qzsim_commandhost::RefreshMenuState()

@@ -55,12 +55,10 @@ public:
 
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
 
-    // The escape command's first step: cancels or closes the first open window; false when none is open.
-    virtual bool CancelFirstOpenWindow()
-    {
-        NotBuilt("window cancel");
-        return false;
-    }
+    // The escape command's first step: the first shown of the quick-launch bar (closed), the aircraft picker, the
+    // scenery picker, the general settings window (each cancelled) and the message window (closed); false when
+    // none is shown.
+    virtual bool CancelFirstOpenWindow();
 
     // Leaves the flight module for the previous screen: the base asks the flight module to go back at its next
     // frame (qzsim::TakeLeaveRequest).

@@ -718,6 +718,11 @@ def menu_blocks(run):
     return blocks
 
 
+def laid_out(rect):
+    """The rectangle once layout has given it a size: a menu logs its entries once before their layout too."""
+    return rect if rect is not None and rect[2] > 0 and rect[3] > 2 else None
+
+
 def centre(rect):
     return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
 
@@ -757,7 +762,7 @@ def pick_glider(run, titles):
     before_line = run.wait("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
     before = run.capture("menus-before-load.png")
     click_at(run, centre(titles["Aircraft"]))
-    entry = run.wait("\"Load Aircraft\" logged", lambda: menu_rects(run, "entry").get("Load Aircraft"))
+    entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
     click_at(run, centre(entry))
     row = run.wait("%s's row in the picker" % display, lambda: picker_rects(run, "row").get(display))
     click_at(run, centre(row))
@@ -834,7 +839,7 @@ def menus(program, data, out):
                                    returned)
 
             click_at(run, centre(titles["Aircraft"]))
-            entry = run.wait("\"Load Aircraft\" logged", lambda: menu_rects(run, "entry").get("Load Aircraft"))
+            entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
             time.sleep(0.5)
             opened = run.capture("menus-aircraft.png")
             ex0, ey0 = entry[0], entry[1]

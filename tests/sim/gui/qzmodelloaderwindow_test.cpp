@@ -2,12 +2,11 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
-#include "gui/qzguiokcancelframe.h"
-#include "gui/qzguiwindowbutton.h"
 #include "gui/qzguidetailedlist.h"
 #include "gui/qzguieditbox.h"
 #include "gui/qzguiflat.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguiokcancelframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipopup.h"
 #include "gui/qzguiradiogroup.h"
@@ -18,12 +17,15 @@
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
+#include "gui/qzguiwindowbutton.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasymodelfolder.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"
 #include "sim/gui/qzmodelloader.h"
 #include "sim/gui/qzmodelloaderwindow.h"
+#include "sim/qzsim_commandhost.h"
+#include "sim/qzsim_keycommands.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsettings_model.h"
@@ -591,4 +593,19 @@ TEST_F(qzmodelloaderwindow_picker, WithoutInstalledAircraftTheWindowOpensEmptyWi
     EXPECT_EQ(Pending(), 0u);
     bare->SendEvent(47, nullptr);
     EXPECT_FALSE(bare->IsShown());
+}
+
+TEST_F(qzmodelloaderwindow_picker, EscapeCancelsTheOpenPickerInsteadOfLeavingTheFlight)
+{
+    Choose(0, "trainer40");
+    OpenFor(0);
+    RemoveFolderFiles();
+    qzsim::TakeLeaveRequest();
+    qzsim::EscapeAction();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(FolderFilesWritten());
+    EXPECT_FALSE(qzsim::TakeLeaveRequest());
+    // With nothing open the escape leaves.
+    qzsim::EscapeAction();
+    EXPECT_TRUE(qzsim::TakeLeaveRequest());
 }
