@@ -1,5 +1,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
@@ -9,5 +10,6 @@ void InstallProgramHooks()
     hooks& h = GetHooks();
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
