@@ -1,3 +1,4 @@
+#include "sim/gui/qzguiviewwindow_modelview.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
@@ -11,5 +12,15 @@ void InstallProgramHooks()
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
     qzsimview::InstallProgramHooks();
+    qzsimview::SetFactory(qzsimview::kModelView, &qzguiviewwindow_modelview::Create);
+    // Before the root goes: the binoculars give back their framebuffer and shader program.
+    h.release_player_views = [](int32_t slot)
+    {
+        if (auto* binoculars =
+                dynamic_cast<qzguiviewwindow_modelview*>(qzsimview::GetWindow(slot, qzsimview::kModelView)))
+        {
+            binoculars->ReleaseResources();
+        }
+    };
 }
 } // namespace qzsimgui
