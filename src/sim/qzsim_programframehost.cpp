@@ -27,6 +27,11 @@
 #include "sim/views/qzview.h"
 #include "system/qzsyssound.h"
 
+namespace
+{
+void (*s_ModelFunctionsRefresh)(qzsimplayer&) = nullptr;
+} // namespace
+
 qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* scene)
     : m_Config(config)
     , m_Scene(scene)
@@ -70,6 +75,44 @@ void qzsim_programframehost::RemoveMouseHints()
 int32_t qzsim_programframehost::GetInputState() const
 {
     return qzsim::GetInput().input_state;
+}
+
+void qzsim_programframehost::UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed)
+{
+    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
+    if (player == nullptr || m_Scene == nullptr)
+    {
+        return;
+    }
+    const qzscenemodel* shown = pilot.aircraft;
+    if (player->GetRecorderState() == qzsimplayer::kRecorderPlaying)
+    {
+        if (const qzscenemodel* playback = m_Scene->FindModel(player->GetPlaybackModelId()))
+        {
+            shown = playback;
+        }
+    }
+    if (shown == nullptr)
+    {
+        return;
+    }
+    int32_t values[qzscenemodel_state::kInputCount];
+    uint64_t keys[qzscenemodel_state::kInputCount];
+    shown->CopyInputTable(values, keys);
+    bool hasFunctions = false;
+    for (uint64_t key : keys)
+    {
+        hasFunctions = hasFunctions || key != 0;
+    }
+    if (player->GetController() == nullptr || !hasFunctions)
+    {
+        return;
+    }
+    // The flag is kept for the next frame when a closing modal window asks anyway.
+    if ((modalJustClosed || player->TakeFunctionsChanged()) && s_ModelFunctionsRefresh != nullptr)
+    {
+        s_ModelFunctionsRefresh(*player);
+    }
 }
 
 int32_t qzsim_programframehost::GetActivePilots(qzsim_activepilot* pilots)
@@ -277,3 +320,11 @@ void qzsim_programframehost::PairHulls(qzcontactsolver* a, qzcontactsolver* b)
 {
     qzcollision_PairHulls(a, b);
 }
+
+namespace qzsim
+{
+void SetModelFunctionsRefresh(void (*refresh)(qzsimplayer& pilot))
+{
+    s_ModelFunctionsRefresh = refresh;
+}
+} // namespace qzsim

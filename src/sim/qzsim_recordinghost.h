@@ -25,7 +25,7 @@ public:
 
     virtual void UpdateStatus(qzsimplayer&, const qzsim_recordingstatus&) {}
 
-    // 4 playing, 5 playback paused.
+    // 1 stopped, 4 playing, 5 playback paused.
     virtual void SetWindowState(qzsimplayer&, int32_t /*state*/) {}
 
     virtual void SetDescription(qzsimplayer&, const qzstring&) {}
@@ -34,6 +34,9 @@ public:
     virtual bool IsPlaySet(const qzsimplayer&) const { return false; }
 
     virtual void ShowMessageWindow(const qzstring& title, const qzstring& text);
+
+    // Escape while the recording window is shown: it is cancelled and closed; false when there is none.
+    virtual bool EscapeWindow() { return false; }
 };
 
 namespace qzsim

@@ -590,6 +590,18 @@ def check_pointer(shown, faded):
                            (x, y, white, POINTER_WHITE))
 
 
+def check_pause_hint(run):
+    """Before the first click the console shows the pause hint in green."""
+    console = run.wait("the console logged", lambda: view_windows(run).get("Console"))[1]
+    paused = run.capture("paused.png")
+    x, y, w, h = console
+    green = sum(1 for py in range(max(y, 0), min(y + h, paused.height)) for px in range(max(x, 0), min(x + w, paused.width))
+                if (lambda p: p[1] > 200 and p[0] < 80 and p[2] < 80)(paused.pixel(px, py)))
+    say("flight: %d green pause-hint pixels in the console at %s" % (green, console))
+    if green < 20:
+        raise SmokeFailure("flight: the console shows no green pause hint (%d pixels at %s)" % (green, console))
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
@@ -603,6 +615,7 @@ def fly(program, data, out, display):
         time.sleep(POINTER_FADE)
         faded = run.capture("pointer-faded.png")
         check_pointer(shown, faded)
+        check_pause_hint(run)
         run.click()
         t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
         rest = run.capture("rest.png")
@@ -831,9 +844,11 @@ def setup(program, data, out):
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
-MENU = re.compile(r"menu (?P<kind>title|entry) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
 MENU_FADE = 3.5        # s after the last pointer move: the bar has faded out by 3 s
 MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
+FPS_BOX = 260, 48      # width, height of the bottom-right corner where the frame rate is drawn
+FPS_PIXELS = 40        # changed pixels the frame-rate text must make there
 
 
 def menu_rects(run, kind):
@@ -849,7 +864,7 @@ def menu_blocks(run):
     """The logged layouts, each a list of (kind, text): a new one starts with the first title."""
     blocks = []
     for match in MENU.finditer(run.log_text()):
-        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] == "entry" or
+        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] != "title" or
                                                match.group("text") in (t for _, t in blocks[-1])):
             blocks.append([])
         blocks[-1].append((match.group("kind"), match.group("text")))
@@ -874,6 +889,230 @@ def click_at(run, point):
     xdotool(run.display, "click", "1")
 
 
+def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
+    count = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if sum(abs(p - q) for p, q in zip(a.pixel(x, y), b.pixel(x, y))) > threshold:
+                count += 1
+    return count
+
+
+# ---- the settings window, on run "menus" ----
+
+SETTINGS_WINDOW = re.compile(r"settings window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                             r"cancel=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+WIND_ROSE = re.compile(r"wind rose rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
+SETTINGS_LIGHTER = 10   # levels the window's light skin must lie above the scene's mean there
+DARK_LEVEL = 80         # a text pixel's level at most
+DARK_ROWS = 20          # rows of the window that must hold dark text pixels
+BLUE_MARGIN = 60        # levels the blue arrow's blue lies above its red and green
+
+
+def settings_logs(run, pattern):
+    return list(pattern.finditer(run.log_text()))
+
+
+def level(pixel):
+    return sum(pixel) / 3.0
+
+
+def mean_level(picture, x0, y0, x1, y1):
+    total = 0.0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            total += level(picture.pixel(x, y))
+    return total / max(1, (x1 - x0) * (y1 - y0))
+
+
+def settings_window(run, titles, before):
+    """Simulation -> "Simulation settings" opens the window "Settings" in its light skin with dark text rows; Cancel
+    closes it; Scenery -> "Set wind" opens it at the Wind page, where a click at the rose's right rim turns the blue
+    arrow to the right."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    click_at(run, centre(titles["Simulation"]))
+    entry = run.wait("\"Simulation settings\" logged", lambda: menu_rects(run, "entry").get("Simulation settings"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the settings window opened",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+    # The first line may come before the layout settled: the last one counts.
+    time.sleep(1.0)
+    opened = settings_logs(run, SETTINGS_WINDOW)[-1]
+    shown = run.capture("settings.png")
+    x, y, w, h = (int(opened.group(k)) for k in ("x", "y", "w", "h"))
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(shown.width, x + w), min(shown.height, y + h)
+    lighter = mean_level(shown, x0, y0, x1, y1) - mean_level(before, x0, y0, x1, y1)
+    dark_rows = sum(1 for row in range(y0, y1)
+                    if any(level(shown.pixel(col, row)) <= DARK_LEVEL for col in range(x0, x1, 2)))
+    say("settings: window at %d,%d %dx%d, %.1f levels lighter than the scene, %d rows with dark text" %
+        (x, y, w, h, lighter, dark_rows))
+    if lighter < SETTINGS_LIGHTER:
+        raise SmokeFailure("settings: the window's rectangle is not lighter than the scene (%.1f)" % lighter)
+    if dark_rows < DARK_ROWS:
+        raise SmokeFailure("settings: only %d rows of the window hold dark text" % dark_rows)
+    cancel = tuple(int(opened.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    click_at(run, centre(cancel))
+    time.sleep(0.5)
+
+    roses = len(settings_logs(run, WIND_ROSE))
+    click_at(run, centre(titles["Scenery"]))
+    entry = run.wait("\"Set wind\" logged", lambda: menu_rects(run, "entry").get("Set wind"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the wind rose laid out",
+             lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
+    time.sleep(1.0)
+    rose = settings_logs(run, WIND_ROSE)[-1]
+    rx, ry, rw, rh = (int(rose.group(k)) for k in ("x", "y", "w", "h"))
+    click_at(run, (rx + rw - 4, ry + rh // 2))
+    time.sleep(0.5)
+    wind = run.capture("wind.png")
+    blue = [(col, row) for row in range(max(0, ry), min(wind.height, ry + rh))
+            for col in range(max(0, rx), min(wind.width, rx + rw))
+            if (lambda p: p[2] > p[0] + BLUE_MARGIN and p[2] > p[1] + BLUE_MARGIN)(wind.pixel(col, row))]
+    if not blue:
+        raise SmokeFailure("wind: no blue arrow on the rose at %d,%d %dx%d" % (rx, ry, rw, rh))
+    centroid = sum(col for col, _ in blue) / len(blue)
+    say("wind: rose at %d,%d %dx%d, %d blue pixels centred at x %.1f (rose centre %.1f)" %
+        (rx, ry, rw, rh, len(blue), centroid, rx + rw / 2.0))
+    if centroid <= rx + rw / 2.0:
+        raise SmokeFailure("wind: the blue arrow's centroid %.1f is not right of the rose's centre" % centroid)
+    closing = settings_logs(run, SETTINGS_WINDOW)[-1]
+    click_at(run, centre(tuple(int(closing.group(k)) for k in ("cx", "cy", "cw", "ch"))))
+    time.sleep(0.5)
+
+
+def settings_left_open(run):
+    """F4 opens the settings window at its Simulation page; the run then closes the program's window with it open,
+    which must still end the program with code 0."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    xdotool(run.display, "key", "--window", run.find_window(), "F4")
+    run.wait("the settings window opened by F4",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+
+
+# ---- info windows in run "menus": opened and closed from the View menu ----
+
+VIEW_WINDOW = re.compile(r"view window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                         r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+) title=(?P<title>[^\n]*)")
+VIEW_CLOSED = re.compile(r"view window closed title=(?P<title>[^\n]*)")
+VIEW_EITHER = re.compile(VIEW_WINDOW.pattern + r"|view window closed title=(?P<closed>[^\n]*)")
+
+
+def view_windows(run):
+    """The latest logged (window, content) rectangles of the shown info windows, by title; closed ones left out."""
+    found = {}
+    for match in VIEW_EITHER.finditer(run.log_text()):
+        if match.group("closed") is not None:
+            found.pop(match.group("closed"), None)
+        else:
+            found[match.group("title")] = (tuple(int(match.group(k)) for k in ("x", "y", "w", "h")),
+                                           tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch")))
+    return found
+
+
+def closed_count(run, title):
+    return sum(1 for match in VIEW_CLOSED.finditer(run.log_text()) if match.group("title") == title)
+
+
+def mean_colour(picture, x0, y0, x1, y1):
+    total = [0, 0, 0]
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            for c, v in enumerate(picture.pixel(x, y)):
+                total[c] += v
+    n = float(max(1, (x1 - x0) * (y1 - y0)))
+    return tuple(t / n for t in total)
+
+
+def white_pixels(picture, rect):
+    x, y, w, h = rect
+    return sum(1 for py in range(y, y + h) for px in range(x, x + w) if min(picture.pixel(px, py)) > 200)
+
+
+def choose_view_entry(run, titles, text):
+    click_at(run, centre(titles["View"]))
+    # The first line of a newly opened menu may come before its layout: wait for a rectangle with an extent.
+    entry = run.wait("\"%s\" logged" % text,
+                     lambda: (lambda r: r if r is not None and r[2] > 0 and r[3] > 0 else None)(
+                         menu_rects(run, "entry").get(text)))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+
+
+def info_windows(run, titles):
+    """View, "Show Flight Information": the window opens where the scene showed sky, its frame black under the
+    pointer and its lines white; the same entry closes it."""
+    name = "Flight Information"
+    before = run.capture("menus-before-view.png")
+    choose_view_entry(run, titles, "Show " + name)
+    rect, content = run.wait("the flight information window logged", lambda: view_windows(run).get(name))
+    say("menus: flight information at %s, content %s" % (rect, content))
+    # The window's top edge lies under the menu bar, which spans the screen: the pointer goes onto the window below
+    # it, which shows the frame (black) behind the contents.
+    cx, cy, cw, ch = content
+    box = (cx + 2, cy + 2, cx + cw - 2, cy + ch - 2)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2, cy + ch // 2)
+    time.sleep(0.3)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2 + 2, cy + ch // 2)
+    time.sleep(0.5)
+    shown = run.capture("viewwindow.png")
+    sky = mean_colour(before, *box)
+    frame = mean_colour(shown, *box)
+    say("menus: the window's place was %s, with the pointer on it %s" %
+        (tuple(int(v) for v in sky), tuple(int(v) for v in frame)))
+    if not (sky[2] > sky[0] and sky[2] > 100):
+        raise SmokeFailure("menus: the flight information window's place held no sky before (%s)" % (sky,))
+    if max(frame) > 80:
+        raise SmokeFailure("menus: the flight information frame is not black under the pointer (%s)" % (frame,))
+    white = white_pixels(shown, content)
+    say("menus: %d white text pixels in the flight information content" % white)
+    if white < 20:
+        raise SmokeFailure("menus: the flight information window shows no white text (%d pixels)" % white)
+    closed = closed_count(run, name)
+    choose_view_entry(run, titles, "Show " + name)
+    run.wait("the flight information window logged closed", lambda: closed_count(run, name) > closed)
+
+
+RECORDING = re.compile(r"window open title=Flight Recording Center rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                       r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+RECORDING_SKIN = 150   # least mean level of the window's light skin
+RECORDING_TEXT = 20    # least dark text pixels of the status in the content's upper rows
+
+
+def recording_rect(run):
+    """The latest logged content rectangle (x, y from the top, width, height) of the recording centre."""
+    found = None
+    for match in RECORDING.finditer(run.log_text()):
+        found = tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    return found
+
+
+def recording_centre(run, titles):
+    """Recording, then "Recording Center": the window opens in its stopped state, a light skin with the dark status
+    text " Stopped." in its upper rows; Escape closes it."""
+    click_at(run, centre(titles["Recording"]))
+    entry = run.wait("\"Recording Center\" logged", lambda: menu_rects(run, "entry").get("Recording Center"))
+    click_at(run, centre(entry))
+    x0, y0, w, h = run.wait("the recording centre's rectangle", lambda: recording_rect(run))
+    time.sleep(0.5)
+    picture = run.capture("recording.png")
+    levels = [sum(picture.pixel(x, y)) / 3.0 for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+    skin = sum(levels) / max(1, len(levels))
+    dark = sum(1 for y in range(y0, y0 + h // 2) for x in range(x0, x0 + w) if sum(picture.pixel(x, y)) < 3 * 60)
+    say("recording: content %d,%d %dx%d, mean level %.1f, %d dark pixels in its upper half" % (x0, y0, w, h, skin,
+                                                                                              dark))
+    if skin < RECORDING_SKIN:
+        raise SmokeFailure("recording: the window's content is not its light skin (mean level %.1f)" % skin)
+    if dark < RECORDING_TEXT:
+        raise SmokeFailure("recording: no status text in the window's upper rows (%d dark pixels)" % dark)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x0 + w // 2, y0 + 4)
+    xdotool(run.display, "key", "Escape")
+    run.wait("the recording centre closed",
+             lambda: "window closed title=Flight Recording Center" in run.log_text() or None)
+
+
 BINOCULARS = re.compile(r"test window (?:open|move) title='(?P<title>[^']*Binoculars)' window=[-0-9 ]+ "
                         r"content=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 BINOCULARS_SHARE = 0.02    # of the content that must show the aircraft: neither sky nor as it was before (the
@@ -890,10 +1129,7 @@ def binoculars(run, titles):
     """View -> "Show Binoculars": the window's content shows the trainer (seen from the pilot, enlarged) where the
     scene was before: a part of it is neither sky nor as before, centred in the content, whose centre is not sky."""
     before = run.capture("binoculars-before.png")
-    click_at(run, centre(titles["View"]))
-    entry = run.wait("\"Show Binoculars\" logged", lambda: menu_rects(run, "entry").get("Show Binoculars"))
-    time.sleep(0.5)
-    click_at(run, centre(entry))
+    choose_view_entry(run, titles, "Show Binoculars")
     match = run.wait("the binoculars window", lambda: list(BINOCULARS.finditer(run.log_text())))[-1]
     time.sleep(1.5)  # a few frames: the window fades in, the picture is rendered
     match = list(BINOCULARS.finditer(run.log_text()))[-1]
@@ -914,12 +1150,17 @@ def binoculars(run, titles):
     if share < BINOCULARS_SHARE or is_sky(*middle) or off_x > BINOCULARS_MIDDLE or off_y > BINOCULARS_MIDDLE:
         raise SmokeFailure("binoculars.png: the window's content does not show the aircraft in its middle (%.1f%% "
                            "changed, %.2f, %.2f off the centre, centre pixel %s)" % (100 * share, off_x, off_y, middle))
+    # Closed again, so that later steps find the screen as it was.
+    choose_view_entry(run, titles, "Show Binoculars")
+    run.wait("the binoculars window closed", lambda: "test window close title='%s'" % match.group("title")
+             in run.log_text())
 
 
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
-    touches it; a click on a title opens its menu. Steps that other windows add come before the aircraft and
-    scenery picks that end this run."""
+    touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
+    in the scene brings up the quick launch bar and a left click takes it away. Steps that
+    other windows add come before the aircraft and scenery picks that end this run."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
@@ -967,10 +1208,114 @@ def menus(program, data, out):
             click_at(run, ((x1 + width) // 2, (y0 + y1) // 2))
             run.wait("the Aircraft menu closed",
                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+            time.sleep(0.5)
+            before = run.capture("menus-nofps.png")
+            click_at(run, centre(titles["Graphics"]))
+            fps = run.wait("\"Show Frames per Second (FPS)\" logged",
+                           lambda: menu_rects(run, "entry").get("Show Frames per Second (FPS)"))
+            click_at(run, centre(fps))
+            time.sleep(1.0)
+            after = run.capture("menus-fps.png")
+            box = (width - FPS_BOX[0], height - FPS_BOX[1], width, height)
+            changed = changed_pixels(before, after, *box)
+            say("menus: the frame-rate corner changed in %d pixels" % changed)
+            if changed < FPS_PIXELS:
+                raise SmokeFailure("menus: no frame rate drawn in the corner %s after \"Show Frames per Second "
+                                   "(FPS)\" (%d pixels changed)" % (box, changed))
+
+            # The right button in the scene brings up the quick launch bar; a left click anywhere takes it away.
+            seen = len(menu_blocks(run))
+            xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
+            time.sleep(0.3)
+            xdotool(run.display, "click", "3")
+            icons = run.wait("the quick launch icons logged",
+                             lambda: (lambda i: i if "load_model" in i and len(menu_blocks(run)) > seen else None)(
+                                 menu_rects(run, "icon")))
+            say("menus: quick launch icons %s" % ", ".join(sorted(icons)))
+            time.sleep(0.5)
+            ring = run.capture("menus-quicklaunch.png")
+            ix, iy, iw, ih = icons["load_model"]
+            around = mean_difference(ring, after, ix, iy, ix + iw, iy + ih)
+            say("menus: the Aircraft icon at %s differs by %.1f levels" % (icons["load_model"], around))
+            if around < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: no quick launch icon drawn at %s (difference %.1f)" %
+                                   (icons["load_model"], around))
+            seen = len(menu_blocks(run))
+            click_at(run, (40, height - 40))
+            run.wait("the quick launch bar closed",
+                     lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
+            settings_window(run, titles, back)
+            info_windows(run, titles)
+            recording_centre(run, titles)
             binoculars(run, titles)
+            pick_scenery(run, titles)
+            settings_left_open(run)
             run.close()
+            check_saved_scenery(run, "sand-field")
     finally:
         server.stop()
+
+
+PICKER = re.compile(r"picker (?P<kind>thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                    r"text=(?P<text>[^\n]*)")
+
+
+def picker_rects(run, kind):
+    """The latest logged rectangle of each of the scenery picker's thumbnails or buttons, by text."""
+    found = {}
+    for match in PICKER.finditer(run.log_text()):
+        if match.group("kind") == kind:
+            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def is_sand(r, g, b):
+    return r >= g > b and r > 90
+
+
+def pick_scenery(run, titles):
+    """Scenery, "Load scenery", a click on the sand field's thumbnail, then Load: the test lines name the new
+    scenery and the lower half of the picture shows sand instead of grass."""
+    def laid_out(rect):
+        """A rectangle once it has its size: a menu logs its entries at zero size before it is laid out."""
+        return rect if rect is not None and rect[2] > 0 and rect[3] > 0 else None
+
+    click_at(run, centre(titles["Scenery"]))
+    entry = run.wait("\"Load scenery\" laid out",
+                     lambda: laid_out(menu_rects(run, "entry").get("Load scenery")))
+    click_at(run, centre(entry))
+    sand = run.wait("the sand field's thumbnail",
+                    lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
+    click_at(run, centre(sand))
+    load = run.wait("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+    time.sleep(0.5)
+    click_at(run, centre(load))
+    run.wait("a test line naming sand-field", lambda: "scenery=sand-field" in run.log_text())
+    time.sleep(1.0)
+    picture = run.capture("menus-sand-field.png")
+    width, height = picture.width, picture.height
+    total = sandy = 0
+    for y in range(height // 2, height, 8):
+        for x in range(0, width, 8):
+            total += 1
+            sandy += 1 if is_sand(*picture.pixel(x, y)) else 0
+    say("menus: %d of %d sampled pixels of the lower half are sand-coloured" % (sandy, total))
+    if sandy * 2 < total:
+        raise SmokeFailure("menus: the lower half does not show the sand field (%d of %d pixels sand-coloured)" %
+                           (sandy, total))
+
+
+def check_saved_scenery(run, name):
+    """The main settings written at exit name the scenery loaded last."""
+    path = os.path.join(run.home, "rcsim", "config", "main.mcf")
+    try:
+        with open(path, errors="replace") as file:
+            text = file.read()
+    except OSError as error:
+        raise SmokeFailure("menus: the main settings were not written (%s)" % error)
+    if "[scenery][%s]" % name not in text:
+        raise SmokeFailure("menus: the main settings written at exit do not name %s" % name)
+    say("menus: the main settings name %s" % name)
 
 
 def plumbing(program, data, out, display):
