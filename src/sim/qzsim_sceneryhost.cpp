@@ -4,6 +4,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -81,7 +82,12 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
 {
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so.
-        qzsimgui::RecordReset(qzsim::GetPlayer(slot));
+        // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so
+        // (told directly too: without an aircraft the recorder reports nothing).
+        if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
+        {
+            qzsimgui::RecordReset(pilot);
+            qzsim::GetRecordingHost().SetWindowState(*pilot, 1);
+        }
     }
 }
