@@ -17,6 +17,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
@@ -636,6 +637,8 @@ TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
     qzsimgui::GetHooks() = qzsimgui::hooks{};
     qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
     qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
+    // and the settings window, whose Simulation and Wind tabs join the lists.
+    qzsimgui::GetHooks().create_general_settings_window = &qzwindowgeneralsettings_Create;
     Build(false);
     qzguimenubar* bar = qzsimgui::GetMenuBarSlots().bar;
     ASSERT_NE(bar, nullptr);
