@@ -6,6 +6,7 @@
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
@@ -61,8 +62,12 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
         m_Host = std::make_unique<qzsim_programhost>(config, int32_t(screen.width), int32_t(screen.height));
     }
     m_Host->SetWindowSize(int32_t(screen.width), int32_t(screen.height));
+    // The aircraft picker's Time column and never-flown folder read the aircraft flight times.
+    qzmodelloader_SetFlightTimes(&m_Host->GetFlightTimes(qzstring("flighttime_aircraft")));
     // The device search shows its wait text on the front end's load screen.
     m_Host->GetControllersHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
+    // An aircraft loaded in flight (the picker's load) shows it too.
+    m_Host->GetAircraftHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
     // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the
@@ -85,6 +90,7 @@ void rcsim_services::ShutdownSimulator()
     {
         qzsim_frame::Get().SetScene(nullptr);
         qzsim::Shutdown(*m_Host);
+        qzmodelloader_SetFlightTimes(nullptr);
         m_Host.reset();
     }
     if (m_SceneryHost != nullptr)

@@ -1,7 +1,11 @@
 #include "core/qzstring_path.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelloader.h"
+#include "sim/gui/qzmodelloaderwindow.h"
 #include "support/qztest_tempfolder.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +97,29 @@ void qzmodelloader_ReReadOnOpening300(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(loader.models.GetCount()));
 }
+
+// The picker's whole opening over 300 models: every model read again, never-flown refilled, the "All models" folder
+// sorted and both views rebuilt (300 rows and thumbnails), the selection restored and the window closed again.
+void qzmodelloader_Open(benchmark::State& state)
+{
+    bench_aircraft aircraft;
+    qzgui_Init();
+    qzgui_SetScreenRect(0, 0, 1280, 1024);
+    auto* window = new qzmodelloaderwindow(1200, 768);
+    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, 1, {});
+    window->SetParent(qzgui_Root);
+    qzmodelloader_AddFolders(window, qzstring("config/"));
+    for (auto _ : state)
+    {
+        window->Open();
+        benchmark::DoNotOptimize(window->GetVisible().count);
+        window->Close();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(window->GetLoader().models.GetCount()));
+    qzgui_Shutdown();
+}
 } // namespace
 
+BENCHMARK(qzmodelloader_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(qzmodelloader_ScanModels300)->Unit(benchmark::kMillisecond);
 BENCHMARK(qzmodelloader_ReReadOnOpening300)->Unit(benchmark::kMillisecond);

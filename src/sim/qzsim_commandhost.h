@@ -67,8 +67,9 @@ public:
     // The base asks the recording window; the extras windows are not built yet.
     virtual bool EscapeWindows();
 
-    // The menu bar and quick-launch bar show the settings and aids as they now are.
-    virtual void RefreshMenuState() { NotBuilt("menu refresh"); }
+    // The menu bar and quick-launch bar show the settings and aids as they now are (the base: the in-flight GUI's
+    // refresh, which does nothing until the GUI is built).
+    virtual void RefreshMenuState();
 
     // Flight aids and VR. The base's toggles are the simulator's own (qzsim::ToggleFlightPath, TogglePositionGuide).
     virtual void ToggleFlightPath(qzsimplayer& pilot);

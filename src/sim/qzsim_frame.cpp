@@ -15,6 +15,8 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
 
 #include <cmath>
@@ -245,8 +247,12 @@ void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots
     const qzapplication* application = qzapplication::GetInstance();
     const int32_t width = application != nullptr ? application->m_WindowWidth : 0;
     const int32_t height = application != nullptr ? application->m_WindowHeight : 0;
+    qzstring_u8 model = aircraft != nullptr
+                            ? qzstring_u8::ConstructFromString(qzsim::GetSettings().model_settings0.model)
+                            : qzstring_u8();
     test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height, figures.GetLast(),
-                view.GetLength() == 0 ? nullptr : view.GetTerminatedData());
+                view.GetLength() == 0 ? nullptr : view.GetTerminatedData(),
+                model.GetLength() == 0 ? nullptr : model.GetTerminatedData());
 }
 
 void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount)

@@ -3,6 +3,7 @@
 #include "core/qzstring_path.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "shell/loadscreen.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
@@ -186,4 +187,29 @@ void qzsim_sceneaircrafthost::StopRecordingOrPlayback(qzsimplayer& pilot)
 void qzsim_sceneaircrafthost::CreateRecorder(qzsimplayer& pilot)
 {
     pilot.CreateRecorder();
+}
+
+void qzsim_sceneaircrafthost::BeginLoadScreen(const qzstring& text)
+{
+    if (m_LoadScreen == nullptr && m_LoadScreenSource)
+    {
+        m_LoadScreen = m_LoadScreenSource();
+    }
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->Begin(text);
+    }
+}
+
+void qzsim_sceneaircrafthost::EndLoadScreen()
+{
+    // An end without a begin (the picker's hold that a key reload never took) finds no screen and does nothing.
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->End();
+        if (m_LoadScreen->GetCount() <= 0)
+        {
+            m_LoadScreen = nullptr;
+        }
+    }
 }

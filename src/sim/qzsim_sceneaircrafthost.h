@@ -1,17 +1,19 @@
 #pragma once
+#include "core/qzfunction.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 
 #include <map>
 #include <memory>
 
+class loadscreen;
 class qzscene;
 class qzscenemodel;
 
 // Aircraft and object loading over the current scene: models are loaded by the scene, kept by their scene-model
 // ID until they are added, and found again by ID for the pilots (installed as the simulator's model lookup while
-// the host is installed). The launch aids let go of a model before it goes; the load screen is not there yet
-// and does nothing. Render thread.
+// the host is installed). The launch aids let go of a model before it goes; while a model loads the front end's
+// load screen shows, when one is given. Render thread.
 class qzsim_sceneaircrafthost : public qzsim_aircrafthost
 {
 public:
@@ -35,6 +37,12 @@ public:
     void StopRecordingOrPlayback(qzsimplayer& pilot) override;
     void CreateRecorder(qzsimplayer& pilot) override;
 
+    // Where the load screen comes from (the front end's); unset or null: nothing is shown.
+    void SetLoadScreen(qzfunction<loadscreen*()> source) { m_LoadScreenSource = std::move(source); }
+
+    void BeginLoadScreen(const qzstring& text) override;
+    void EndLoadScreen() override;
+
     void SetPilot0AircraftId(int32_t id) override { m_Pilot0AircraftId = id; }
 
     int32_t GetPilot0AircraftId() const { return m_Pilot0AircraftId; }
@@ -50,4 +58,6 @@ private:
     std::map<int32_t, qzscenemodel*> m_Pending; // loaded, not yet in the scene; owned
     std::map<int32_t, std::unique_ptr<qzsim_scenefollowedmodel>> m_Views;
     int32_t m_Pilot0AircraftId = -1;
+    qzfunction<loadscreen*()> m_LoadScreenSource;
+    loadscreen* m_LoadScreen = nullptr; // not owned; the one the open requests began on
 };

@@ -82,11 +82,10 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
 {
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so
-        // (told directly too: without an aircraft the recorder reports nothing).
+        // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so.
+        qzsimgui::RecordReset(qzsim::GetPlayer(slot));
         if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
         {
-            qzsimgui::RecordReset(pilot);
             qzsim::GetRecordingHost().SetWindowState(*pilot, 1);
         }
     }

@@ -107,7 +107,7 @@ void qzsim_testswitch::Reset()
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
                               int32_t width, int32_t height, const qzsim_framefigures::second& figures,
-                              const char* view)
+                              const char* view, const char* model)
 {
     if (m_Mode == mode::off)
     {
@@ -126,9 +126,10 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
                   figures.render * 1000.0);
-    // Pilot 0's active view ends the line, so a test sees what a view key chose; then the loaded scenery, so a
-    // test sees what the scenery picker loaded.
-    std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
+    // Pilot 0's active view ends the line, so a test sees what a view key chose; then the aircraft's folder and
+    // the loaded scenery, so a test sees what the pickers loaded.
+    std::string viewText = (view != nullptr ? std::string(" view=") + view : std::string()) +
+                           (model != nullptr ? std::string(" model=") + model : std::string());
     if (const qzscenery* scenery = qzsim::GetScenery())
     {
         viewText += " scenery=";

@@ -39,9 +39,11 @@ public:
     // clock lies at least 1 s past the last line. aircraft may be null (no line names a position then); camera
     // may be null, and is not used before a view of pilot 0 has been drawn (the pixel is not known then: the
     // first frame step runs before any view has set its window).
-    // view: the id of pilot 0's active view, logged as " view=<id>" at the line's end; null: not logged.
+    // view: the id of pilot 0's active view, logged as " view=<id>"; model: the folder of pilot 0's aircraft, logged
+    // after it as " model=<folder>". Null: not logged.
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
-                int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr);
+                int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
+                const char* model = nullptr);
 
     // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
     void NoteViewDrawn() { m_ViewDrawn = true; }

@@ -3,6 +3,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "renderer/qzrenderer.h"
+#include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
@@ -575,7 +576,22 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
     settings.splitscreen = 0;
     settings.model_settings1.Assign(settings.model_settings0);
     const int32_t refreshes = program.commands.refreshes;
+    // The program's aircraft host shows the front end's load screen meanwhile: its text when the load began.
+    loadscreen screen(nullptr, nullptr, "texture/menu_background_acft", {});
+    std::vector<std::string> shown;
+    screen.SetClock(
+        [&]
+        {
+            shown.push_back(Narrow(screen.GetText()));
+            return 0.0;
+        });
+    program.host.GetAircraftHost().SetLoadScreen([&] { return &screen; });
     ASSERT_TRUE(qzsim::LoadPlayerAircraft(1, false));
+    program.host.GetAircraftHost().SetLoadScreen({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("loading ", 0), 0u) << shown[0];
+    EXPECT_FALSE(screen.IsActive());
+    EXPECT_EQ(screen.GetCount(), 0);
     ASSERT_NE(second->GetAircraft(), nullptr) << program.log.GetText();
     EXPECT_EQ(qzsim::GetActivePlayerCount(), 2);
     EXPECT_EQ(settings.splitscreen, 2);

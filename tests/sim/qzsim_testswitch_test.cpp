@@ -147,12 +147,12 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
         << "behind the camera";
     // Pilot 0's active view, when given, ends every kind of line.
     qzsim_testswitch::Get().Report(3.0, 1.5, nullptr, &camera, 800, 600, {}, "view_follow");
-    qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, {}, "view_fixed");
+    qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, {}, "view_fixed", "glider2m");
     EXPECT_TRUE(log.Contains("test t=1.500 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
                              "view=view_follow\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=2.000 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms view=view_fixed\n"))
+                             "compute_step=0.00ms render=0.00ms view=view_fixed model=glider2m\n"))
         << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }

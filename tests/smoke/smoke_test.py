@@ -871,6 +871,11 @@ def menu_blocks(run):
     return blocks
 
 
+def laid_out(rect):
+    """The rectangle once layout has given it a size: a menu logs its entries once before their layout too."""
+    return rect if rect is not None and rect[2] > 0 and rect[3] > 2 else None
+
+
 def centre(rect):
     return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
 
@@ -881,6 +886,67 @@ def bar_box(titles):
     x1 = max(r[0] + r[2] for r in titles.values())
     y1 = max(r[1] + r[3] for r in titles.values())
     return x0, y0, x1, y1
+
+
+PICKER = re.compile(r"picker (?P<kind>row|thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+PICKER_LOAD_TIME = 10  # s of wall time from Load to the new aircraft in the test switch's line
+GLIDER = ("glider2m", "Glider 2m")  # folder and display name of the aircraft the picker loads
+
+
+def picker_rects(run, kind):
+    """The latest logged rectangle of each picker row or thumbnail (by display name) or button (by text)."""
+    found = {}
+    for match in PICKER.finditer(run.log_text()):
+        if match.group("kind") == kind:
+            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def aircraft_box(picture, pixel):
+    x0 = max(0, min(picture.width - BOX, int(round(pixel[0])) - BOX // 2))
+    y0 = max(0, min(picture.height - BOX, int(round(pixel[1])) - BOX // 2))
+    return x0, y0, x0 + BOX, y0 + BOX
+
+
+def pick_glider(run, titles):
+    """Aircraft, "Load Aircraft", the glider's row, Load: the test switch's line names the glider, and the box
+    around the aircraft's pixel shows something else than before."""
+    folder, display = GLIDER
+    before_line = run.wait("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
+    before = run.capture("menus-before-load.png")
+    click_at(run, centre(titles["Aircraft"]))
+    entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
+    click_at(run, centre(entry))
+    row = run.wait("%s's row in the picker" % display, lambda: picker_rects(run, "row").get(display))
+    click_at(run, centre(row))
+    button = run.wait("the picker's Load button", lambda: picker_rects(run, "button").get("Load"))
+    time.sleep(0.3)
+    click_at(run, centre(button))
+    run.wait("model=%s in the test switch's line" % folder,
+             lambda: re.search(r"test t=[^\n]* model=%s\b" % folder, run.log_text()), timeout=PICKER_LOAD_TIME)
+    time.sleep(1.0)
+    after_line = run.wait("the new aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
+    after = run.capture("menus-after-load.png")
+    x0, y0, x1, y1 = aircraft_box(after, after_line[2])
+    changed = mean_difference(before, after, x0, y0, x1, y1)
+    say("menus: %s loaded; the box at %d,%d differs by %.1f levels from before (aircraft was at %.0f,%.0f)" %
+        (folder, x0, y0, changed, before_line[2][0], before_line[2][1]))
+    if changed <= BOX_DIFFERENCE:
+        raise SmokeFailure("menus: after loading %s the box around the aircraft differs by only %.1f levels" %
+                           (folder, changed))
+
+
+def check_saved_aircraft(run, folder):
+    """The main settings the program wrote at exit name the aircraft flown last."""
+    path = os.path.join(run.home, "rcsim", "config", "main.mcf")
+    try:
+        with open(path, "r", errors="replace") as file:
+            text = file.read()
+    except OSError:
+        raise SmokeFailure("menus: no main settings at %s after the exit" % path)
+    if "[model][%s]" % folder not in text:
+        raise SmokeFailure("menus: the main settings written at exit do not name %s" % folder)
+    say("menus: the main settings written at exit name %s" % folder)
 
 
 def click_at(run, point):
@@ -1194,7 +1260,7 @@ def menus(program, data, out):
                                    returned)
 
             click_at(run, centre(titles["Aircraft"]))
-            entry = run.wait("\"Load Aircraft\" logged", lambda: menu_rects(run, "entry").get("Load Aircraft"))
+            entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
             time.sleep(0.5)
             opened = run.capture("menus-aircraft.png")
             ex0, ey0 = entry[0], entry[1]
@@ -1248,25 +1314,14 @@ def menus(program, data, out):
             info_windows(run, titles)
             recording_centre(run, titles)
             binoculars(run, titles)
+            pick_glider(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)
             run.close()
             check_saved_scenery(run, "sand-field")
+            check_saved_aircraft(run, GLIDER[0])
     finally:
         server.stop()
-
-
-PICKER = re.compile(r"picker (?P<kind>thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
-                    r"text=(?P<text>[^\n]*)")
-
-
-def picker_rects(run, kind):
-    """The latest logged rectangle of each of the scenery picker's thumbnails or buttons, by text."""
-    found = {}
-    for match in PICKER.finditer(run.log_text()):
-        if match.group("kind") == kind:
-            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
-    return found
 
 
 def is_sand(r, g, b):

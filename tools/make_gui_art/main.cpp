@@ -20,7 +20,8 @@ int main(int argc, char** argv)
         !qzguiart::WritePictures(qzguiart::DrawDevicePictures(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawPreviewPlaceholders(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawWindRosePictures(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error))
+        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

@@ -57,6 +57,8 @@ std::vector<Atlas> DrawDevicePictures();
 
 // The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
 std::vector<Atlas> DrawPreviewPlaceholders();
+// The aircraft picker's background behind the preview: "modelloader_background" (menu/<name>.png).
+std::vector<Atlas> DrawPickerBackgrounds();
 
 // The settings window's compass rose ("windrose": ticks and N, E, S, W, no blue) and wind arrow
 // ("windrose_arrow": blue, pointing up), 256 pixels square.

@@ -42,6 +42,22 @@ qzguiart::Atlas Placeholder(const std::string& name, bool scenery)
     picture.rgba = canvas.ToRgba8();
     return picture;
 }
+
+// The aircraft picker's stage behind the preview: a sky-to-hangar-floor gradient with a soft rim, so a preview
+// with transparent corners stands on something.
+qzguiart::Atlas PickerBackground()
+{
+    qzguiartcanvas canvas(kPreviewSize, kPreviewSize);
+    const double s = kPreviewSize;
+    canvas.FillRoundRectGradient(0, 0, s, s, {10, 10, 10, 10}, Rgb(70, 76, 88), Rgb(34, 37, 44));
+    canvas.FillRoundRectGradient(3, 3, s - 3, s - 3, {8, 8, 8, 8}, Rgb(188, 202, 220), Rgb(120, 128, 140));
+    qzguiart::Atlas picture;
+    picture.name = "modelloader_background";
+    picture.width = kPreviewSize;
+    picture.height = kPreviewSize;
+    picture.rgba = canvas.ToRgba8();
+    return picture;
+}
 } // namespace
 
 namespace qzguiart
@@ -49,5 +65,10 @@ namespace qzguiart
 std::vector<Atlas> DrawPreviewPlaceholders()
 {
     return {Placeholder("noscenerypreview", true), Placeholder("nomodelpreview", false)};
+}
+
+std::vector<Atlas> DrawPickerBackgrounds()
+{
+    return {PickerBackground()};
 }
 } // namespace qzguiart

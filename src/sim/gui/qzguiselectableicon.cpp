@@ -7,5 +7,5 @@ qzguiselectableicon::qzguiselectableicon(qzguipicture* picture, const qzstring& 
     : qzguiselectorframe(0)
     , m_IconFrame(new qzguiiconframe(picture, text, 0))
 {
-    AddChild(m_IconFrame, 4, qzguimargin(2, 2, 0, 0), 0);
+    AddChild(m_IconFrame, 4, qzguimargin(2, 2, 0, 0), 1);
 }

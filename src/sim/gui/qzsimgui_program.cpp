@@ -1,4 +1,5 @@
 #include "sim/gui/qzguiviewwindow_modelview.h"
+#include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -43,6 +44,9 @@ void InstallProgramHooks()
     h.create_scenery_window = qzsceneryloader_CreateWindow;
     h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
     GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
+    h.create_aircraft_window = &qzmodelloader_CreateWindow;
+    h.add_aircraft_folders = &qzmodelloader_AddFolders;
+    GetMenuBarHooks().open_aircraft_picker = &qzmodelloader_OpenForPilot;
     qzsimview::InstallProgramHooks();
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;

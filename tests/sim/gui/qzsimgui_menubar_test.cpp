@@ -17,7 +17,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
-#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
@@ -637,17 +636,15 @@ TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
     qzsimgui::GetHooks() = qzsimgui::hooks{};
     qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
     qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
-    // and the settings window, whose Simulation and Wind tabs join the lists.
-    qzsimgui::GetHooks().create_general_settings_window = &qzwindowgeneralsettings_Create;
     Build(false);
     qzguimenubar* bar = qzsimgui::GetMenuBarSlots().bar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(qzsimgui::GetSlots().menu_bar, bar);
     EXPECT_EQ(static_cast<qzguiframe*>(qzgui_Root)->GetMenuBar(), bar);
     EXPECT_EQ(bar->GetMenus().count, 9u);
-    // The bar's eight and two, and the settings window's Simulation and Wind tabs.
-    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 9u);
-    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 3u);
+    // The bar's own eight and two: the settings window, which adds its tabs, is not built here.
+    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 8u);
+    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 2u);
     qzsimgui::DestroyWindows();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().smoke, nullptr);
@@ -743,7 +740,6 @@ TEST_F(qzsimgui_menubar_build, RemovePlayer2AircraftRunsInTheNextCommandPass)
     qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
     qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
     qzsimplayer& second = AddSecondPilot();
-    qzsim_fakescene scene;
     scene.models[4];
     second.SetAircraftId(4);
     qzsim::SetActivePlayerCount(2);
