@@ -102,7 +102,7 @@ protected:
     // The pilot's aircraft: a fake scene model of id 5 + slot.
     qzsim_fakemodel& GiveAircraft(int32_t slot = 0)
     {
-        qzsim_fakemodel& model = fakeScene.models[5 + slot];
+        qzsim_fakemodel& model = scene.models[5 + slot];
         pilots[slot]->SetAircraftId(5 + slot);
         return model;
     }
@@ -135,7 +135,7 @@ protected:
     std::unique_ptr<module_config> config;
     std::unique_ptr<qztest_controllerhost> controllers;
     quiet_input input;
-    qzsim_fakescene fakeScene;
+    qzsim_fakescene scene;
     std::unique_ptr<qzsimplayer> pilots[2];
 
 private:
