@@ -59,6 +59,10 @@ void qzsim_commandhost::OpenSimulationSettings()
 {
     OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
 }
+
+void qzsim_commandhost::RefreshMenuState()
+{
+    qzsimgui::RefreshMenuState();
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
