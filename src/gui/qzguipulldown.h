@@ -71,6 +71,9 @@ public:
 
     qzguipulldown* GetCurrentPullDown() const { return m_Current; }
 
+    // Where the next entries go: this pull-down again after a sub-menu is filled, or one of its sub-menus.
+    void SetCurrentPullDown(qzguipulldown* menu) { m_Current = menu != nullptr ? menu : this; }
+
     qzguipulldown* GetOpenSubmenu() const { return m_OpenSubmenu; }
 
     void SetOpenSubmenu(qzguipulldown* submenu) { m_OpenSubmenu = submenu; }
