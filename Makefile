@@ -125,7 +125,7 @@ quad: build-release
 
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release
-	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes/default_field.qzr data/scenery
+	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes data/scenery
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_programinputhost.h"
@@ -18,6 +19,7 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
+#include "world/qzscenery_shaderfactory.h"
 
 rcsim_services::rcsim_services()
 {
@@ -39,6 +41,7 @@ void rcsim_services::PrepareSimulator(module_config& config, bool loadConfigurat
     // Key caps offer the keys the controller set-up can assign; that list lives above the GUI.
     qzguikeyselecticon_SetDefaultAllowedKeys(&qzcontroller_rc_allowed_keys);
     // The scenery code asks its settings and files through this from the first scenery load on.
+    qzscenery_shaderfactory::SetMatrixWriter(&qzsim_SetObjectMatrixUniform);
     auto host = std::make_unique<qzsim_sceneryhost>(&config);
     qzscenery_host::Set(host.get());
     m_SceneryHost = std::move(host);

@@ -28,6 +28,27 @@ void qzguirange_FormatValue_Float(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The flight windows' float64 values: a length registered with the unit system, shown in feet with one decimal.
+void qzguirange_FormatValue_Float64(benchmark::State& state)
+{
+    qzguirange<double> length;
+    length.SetRange(-1000.0, 1000.0, 0.0, 0.0, 1, true);
+    length.SetUnitKind(13);
+    length.SetUnitSystem(1);
+    std::array<double, 64> values{};
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = -900.0 + static_cast<double>(i) * 28.125;
+    }
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        length.SetValue(values[next++ % values.size()]);
+        benchmark::DoNotOptimize(length.FormatValue());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // A set-up page's integer: a power in kW, divided and with its unit.
 void qzguirange_FormatValue_Int(benchmark::State& state)
 {
@@ -47,4 +68,5 @@ void qzguirange_FormatValue_Int(benchmark::State& state)
 } // namespace
 
 BENCHMARK(qzguirange_FormatValue_Float);
+BENCHMARK(qzguirange_FormatValue_Float64);
 BENCHMARK(qzguirange_FormatValue_Int);

@@ -127,6 +127,26 @@ void qzguiframe::OnChildShown(qzguiitem* item)
     InvalidateLayout();
 }
 
+void qzguiframe::RestoreChildOrder()
+{
+    for (qzguiitemlist* list : {&m_Overlay, &m_Layout, &m_Snap, &m_Tab})
+    {
+        qzguiitemlist ordered;
+        for (qzguiitem* child : m_All)
+        {
+            if (list->IndexOf(child) < list->count)
+            {
+                ordered.PushBack(child);
+            }
+        }
+        if (ordered.count == list->count)
+        {
+            *list = std::move(ordered);
+        }
+    }
+    InvalidateLayout();
+}
+
 void qzguiframe::OnChildHidden(qzguiitem* item)
 {
     RemoveFirst(m_Overlay, item);

@@ -88,6 +88,9 @@ public:
     // its hidden pages. Nothing for an item that is not a child, or already in (out of) the list.
     void AddToLayoutList(qzguiitem* item);
     void RemoveFromLayoutList(qzguiitem* item);
+    // The shown children's flow, overlay, snap and tab lists back in the order the children were added: showing a
+    // hidden child appends it, so a frame that hides and shows children in its middle (menu entries) restores it.
+    void RestoreChildOrder();
     // A frame for the children of the other flow direction, sized 2 (or 4 where this frame has 4) on each axis.
     qzguiframe* CreateNestedFrame() const;
     // Content wider or taller than the frame by delta more (less when negative) goes into the scroll range.

@@ -18,12 +18,13 @@ std::vector<qzguirangebase*>& UnitModels()
     return *models;
 }
 
-// Removes trailing zeros and then a trailing point from a number that has a point.
+// Removes trailing zeros and then a trailing point from a number that has a point. A number in exponent form
+// ("1.5e-10") ends in its exponent, whose zeros are digits of their own.
 qzstring TrimZeros(const qzstring& text)
 {
     const char16_t* data = text.GetData();
     uint64_t length = text.GetLength();
-    if (std::find(data, data + length, u'.') == data + length)
+    if (std::find(data, data + length, u'.') == data + length || std::find(data, data + length, u'e') != data + length)
     {
         return text;
     }
@@ -152,6 +153,11 @@ template <class T> void qzguirange<T>::SetValue(T v)
     {
         OnModelChanged();
     }
+    UpdateSteps();
+}
+
+template <class T> void qzguirange<T>::UpdateSteps()
+{
     if (m_AutoStepFactor > 0 && m_MinimumAutoStep > 0)
     {
         DeriveSteps();
@@ -193,7 +199,7 @@ template <class T> void qzguirange<T>::DeriveSteps()
     m_BigStep = small * 10;
 }
 
-template <class T> void qzguirange<T>::SetRange(T a, T b, T smallStep, T bigStep)
+template <class T> void qzguirange<T>::SetRange(T a, T b, T smallStep, T bigStep, int32_t decimals, bool trim)
 {
     m_Minimum = std::min(a, b);
     m_Maximum = std::max(a, b);
@@ -201,19 +207,55 @@ template <class T> void qzguirange<T>::SetRange(T a, T b, T smallStep, T bigStep
     const T one = 1;
     m_SmallStep = smallStep != 0 ? smallStep : (m_Range / 100 != 0 ? m_Range / 100 : one);
     m_BigStep = bigStep != 0 ? bigStep : (m_Range / 10 != 0 ? m_Range / 10 : one);
-    m_Decimals = 2;
-    m_Trim = 1;
+    m_Decimals = decimals;
+    m_Trim = trim ? 1 : 0;
     SetValue(m_Value);
 }
 
-template <class T> qzstring qzguirange<T>::FormatValue() const
+template <class T> T qzguirange<T>::GetEffectiveDivisor() const
+{
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        return m_Divisor != 0 && std::isfinite(m_Divisor) ? m_Divisor : T{1};
+    }
+    else
+    {
+        return m_Divisor != 0 ? m_Divisor : T{1};
+    }
+}
+
+template <class T> void qzguirange<T>::SetUnitText(const qzstring& text, T divisor)
+{
+    m_UnitText = text;
+    m_Divisor = divisor;
+    RefreshText();
+}
+
+template <class T> qzstring qzguirange<T>::GetUnitCaption() const
+{
+    qzstring caption("(");
+    const uint64_t length = m_UnitText.GetLength();
+    // The unit system puts one blank before the unit's name; the caption drops it.
+    const uint64_t skip = length > 0 && m_UnitText.GetData()[0] == u' ' ? 1 : 0;
+    if (length > skip)
+    {
+        caption.Append(qzstring::ConstructFromUtf16(length - skip, m_UnitText.GetData() + skip));
+    }
+    caption.AppendChar8(')');
+    return caption;
+}
+
+template <class T> qzstring qzguirange<T>::FormatValue(bool withUnit) const
 {
     if constexpr (std::is_integral_v<T>)
     {
-        // In 64 bits, so that the lowest value over -1 cannot overflow; a divisor of 0 shows the value itself.
-        const int64_t divisor = m_Divisor != 0 ? m_Divisor : 1;
+        // In 64 bits, so that the lowest value over -1 cannot overflow.
+        const int64_t divisor = GetEffectiveDivisor();
         qzstring text = qzstring_ConstructFromInt64(int64_t{m_Value} / divisor, 0);
-        text.Append(m_UnitText);
+        if (withUnit)
+        {
+            text.Append(m_UnitText);
+        }
         return text;
     }
     else
@@ -223,12 +265,15 @@ template <class T> qzstring qzguirange<T>::FormatValue() const
         {
             x += m_Range;
         }
-        qzstring text = qzstring_ConstructFromDouble(static_cast<double>(x / m_Divisor), m_Decimals);
+        qzstring text = qzstring_ConstructFromDouble(static_cast<double>(x / GetEffectiveDivisor()), m_Decimals);
         if (m_Trim != 0)
         {
             text = TrimZeros(text);
         }
-        text.Append(m_UnitText);
+        if (withUnit)
+        {
+            text.Append(m_UnitText);
+        }
         if (m_Sign != 0 && x > 0)
         {
             text = qzstring("+").Concat(text);
@@ -239,3 +284,4 @@ template <class T> qzstring qzguirange<T>::FormatValue() const
 
 template class qzguirange<int32_t>;
 template class qzguirange<float>;
+template class qzguirange<double>;

@@ -24,6 +24,11 @@ public:
     // destroyed; the simulator hands the list the user's unit system.
     void RegisterUnits(int32_t quantity);
 
+    // The names the windows of the flight GUI call these two by: the unit kind is the quantity's row.
+    void SetUnitKind(int32_t kind) { RegisterUnits(kind); }
+
+    void SetUnitSystem(int unitSystem) { SetDisplayUnit(unitSystem); }
+
 protected:
     int32_t m_Quantity = 0;
 
@@ -33,7 +38,7 @@ private:
 
 // The value model of the numeric widgets: a value kept inside minimum..maximum by clamping or wrapping, its small
 // and big steps (optionally derived from the value), and its display text through a divisor, decimals, trimming,
-// a unit text and a sign. Instantiated for int32 and float; a derived widget hears each change through
+// a unit text and a sign. Instantiated for int32, float and double; a derived widget hears each change through
 // OnModelChanged and redraws its text in RefreshText. Owned by its widget; render thread only.
 template <class T> class qzguirange : public qzguirangebase
 {
@@ -54,11 +59,21 @@ public:
     // Stores v wrapped or clamped into the range (a float that is not a number becomes the minimum), notifies a
     // change, and re-derives the steps when auto steps are on. A model whose range is 0 clamps even with wrap on.
     void SetValue(T v);
-    // Limits from a and b in either order, steps (0 takes 1 % and 10 % of the range, 1 when that is 0), decimals 2,
-    // trim on, then the value again.
-    void SetRange(T a, T b, T smallStep, T bigStep);
-    // The display text: value over divisor, decimals, trim, display wrap, unit text and sign as set.
-    qzstring FormatValue() const;
+
+    // Limits from a and b in either order, steps (0 takes 1 % and 10 % of the range, 1 when that is 0), decimals
+    // (2 unless given) and trim (on unless given), then the value again.
+    void SetRange(T a, T b, T smallStep, T bigStep) { SetRange(a, b, smallStep, bigStep, 2, true); }
+
+    void SetRange(T a, T b, T smallStep, T bigStep, int32_t decimals, bool trim);
+    // The display text: value over divisor, decimals (outside 0-9: 15 significant digits), trim, display wrap, the
+    // unit text when asked for and sign as set. A divisor of 0 or not a number shows the value itself.
+    qzstring FormatValue(bool withUnit = true) const;
+    // With the auto-step settings both positive, the steps follow the value's order of magnitude; else nothing.
+    void UpdateSteps();
+    // The unit text and divisor together (a typed value is multiplied by the divisor), then the display refresh.
+    void SetUnitText(const qzstring& text, T divisor);
+    // "(" + the unit text without its leading blank + ")": a table column's caption; "()" without a unit.
+    qzstring GetUnitCaption() const;
 
     T GetValue() const { return m_Value; }
 
@@ -115,6 +130,9 @@ public:
 
     void SetDivisor(T divisor) { m_Divisor = divisor; }
 
+    // The divisor the display and typed text use: 1 in place of 0 or a divisor that is not a number.
+    T GetEffectiveDivisor() const;
+
     const qzstring& GetLabel() const { return m_Label; }
 
     void SetLabel(const qzstring& label) { m_Label = label; }
@@ -152,6 +170,7 @@ private:
 
 extern template class qzguirange<int32_t>;
 extern template class qzguirange<float>;
+extern template class qzguirange<double>;
 
 // Gives every registered unit-following model the unit system (0 metric SI, 1 US).
 void qzgui_ApplyUnitSystem(int unitSystem);

@@ -75,6 +75,11 @@ qzguislider<T>::qzguislider(int scaleMode)
 
 template <class T> void qzguislider<T>::OnLeftDown()
 {
+    // A stepping slider moves only by its knob.
+    if (m_ScaleMode == kStepping)
+    {
+        return;
+    }
     PositionToValue(qzgui_MouseX - m_Bar->GetAbsoluteRect().x - m_Bar->GetPadding().left);
     // The knob takes over the press, so that moving the pointer with the button held drags it from here.
     m_Button->SendEvent(57, nullptr);
@@ -155,24 +160,34 @@ template <class T> void qzguislider<T>::PositionToValue(int pixels)
     }
 }
 
-template <class T> void qzguislider<T>::SetTexts(const qzstring& low, const qzstring& high)
+template <class T> void qzguislider<T>::SetRange(T a, T b, T smallStep, T bigStep, int32_t decimals)
+{
+    m_Editor->SetRange(a, b, smallStep, bigStep, decimals, true);
+}
+
+template <class T> void qzguislider<T>::SetValue(T value)
+{
+    m_Editor->SetValue(value);
+}
+
+template <class T> void qzguislider<T>::SetTexts(const qzstring& low, const qzstring& high, const qzstring& middle)
 {
     m_LowText->SetText(low);
     m_HighText->SetText(high);
-    m_MiddleText->SetText(qzstring());
+    m_MiddleText->SetText(middle);
     m_TextFrame->Open();
     // The bar's ends stand under the centres of the end texts.
     const int half = std::max(m_LowText->GetWidth(), m_HighText->GetWidth()) / 2;
     SetExtraPadding({half, half, kSliderTextHeight, 0});
 }
 
-template <class T> void qzguislider<T>::SetMarker(const qzstring& text)
+template <class T> void qzguislider<T>::SetMarker(T value, const qzstring& text)
 {
-    m_Editor->SetMarker(1);
+    m_Editor->SetMarker(value);
     m_Editor->OnModelChanged();
     // The knob finds the marker's pixel the way it finds any value's.
     const T previous = m_Editor->GetValue();
-    m_Editor->SetValue(1);
+    m_Editor->SetValue(value);
     m_MarkerPosition = m_Button->GetPosition();
     m_Editor->SetValue(previous);
     m_MarkerText->SetText(text);
@@ -213,3 +228,4 @@ template <class T> void qzguislider<T>::PlaceMarker()
 }
 
 template class qzguislider<float>;
+template class qzguislider<double>;

@@ -9,13 +9,15 @@ class qzguitext;
 
 // A horizontal slider: a knob dragged along a slide bar picks a value of the value editor's model, mapped
 // linearly or (scale mode 1) logarithmically onto the bar's inner width, with optional texts at the ends and an
-// optional marker at the value 1 that the knob snaps to. The editor is attached but never laid out: it only keeps
-// the model, and its change 36 reaches the slider's 36, which owners bind. Instantiated for float. Owned by its
-// parent; render thread only.
+// optional marker that the knob snaps to. Scale mode 2 steps: the knob is only dragged, a press beside it keeps the
+// value. The editor is attached but never laid out: it only keeps the model (a value box may take it over to show
+// it), and its change 36 reaches the slider's 36, which owners bind. Instantiated for float and double. Owned by
+// its parent; render thread only.
 template <class T> class qzguislider : public qzguiframe
 {
 public:
     static constexpr int kLogarithmic = 1;
+    static constexpr int kStepping = 2;
     static constexpr int kMarkerSnap = 4; // pixels: the knob snaps to the marker when closer than this
 
     explicit qzguislider(int scaleMode);
@@ -35,15 +37,23 @@ public:
     int ValueToPosition(T value) const;
     void PositionToValue(int pixels);
 
-    // Texts at the two ends; the middle text is emptied and the text frame shown.
-    void SetTexts(const qzstring& low, const qzstring& high);
-    // Marks the value 1 on the bar with a fixed knob and the text centred under it.
-    void SetMarker(const qzstring& text);
+    // The editor's range (trim on) and value.
+    void SetRange(T a, T b, T smallStep, T bigStep, int32_t decimals);
+    void SetValue(T value);
+
+    // Texts at the two ends and the middle, and the text frame shown.
+    void SetTexts(const qzstring& low, const qzstring& high, const qzstring& middle = qzstring());
+
+    // Marks the value (1 unless given) on the bar with a fixed knob and the text centred under it.
+    void SetMarker(const qzstring& text) { SetMarker(1, text); }
+
+    void SetMarker(T value, const qzstring& text);
     void PlaceMarker();
 
     // The mapping between a value and a position on a bar of inner width pixels, for the given limits and scale
     // mode. Positions stay on the bar (0 to width) whatever the input; an empty or non-finite mapping gives 0, and
-    // the value of a position the minimum (a logarithmic scale needs limits above 0).
+    // the value of a position the minimum. A logarithmic scale maps from the smallest positive number when its
+    // minimum is not above 0, and has no mapping (0, the minimum) when its maximum is not.
     static int MapToPosition(T value, T minimum, T maximum, int width, int scaleMode);
     static T MapToValue(int pixels, T minimum, T maximum, int width, int scaleMode);
 
@@ -88,3 +98,4 @@ private:
 };
 
 extern template class qzguislider<float>;
+extern template class qzguislider<double>;

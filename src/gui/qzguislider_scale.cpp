@@ -6,6 +6,16 @@
 // The mapping is kept apart from the widget so that it holds no GUI state: the widget feeds it its model's
 // limits and its bar's width.
 
+namespace
+{
+// The logarithm of a minimum at or below 0 is minus infinity, which spreads every value onto one end; the scale
+// starts at the smallest positive number instead, so the bar still covers the positive values up to the maximum.
+template <class T> T LogMinimum(T minimum)
+{
+    return minimum > 0 ? minimum : std::numeric_limits<T>::min();
+}
+} // namespace
+
 template <class T> int qzguislider<T>::MapToPosition(T value, T minimum, T maximum, int width, int scaleMode)
 {
     if (width < 1)
@@ -16,11 +26,12 @@ template <class T> int qzguislider<T>::MapToPosition(T value, T minimum, T maxim
     T position = 0;
     if (scaleMode == kLogarithmic)
     {
-        // Limits at or below 0 have no logarithmic scale; the knob rests at the start.
-        if (!(minimum > 0) || !(maximum > 0))
+        // A maximum at or below 0 leaves no logarithmic scale; the knob rests at the start.
+        if (!(maximum > 0))
         {
             return 0;
         }
+        minimum = LogMinimum(minimum);
         // A value that is not positive lies infinitely far left; it overflows below and ends at the start.
         const T logValue = value > 0 ? std::log(value) : std::numeric_limits<T>::lowest();
         position = (logValue - std::log(minimum)) * w / (std::log(maximum) - std::log(minimum)) + static_cast<T>(0.5);
@@ -50,11 +61,12 @@ template <class T> T qzguislider<T>::MapToValue(int pixels, T minimum, T maximum
     T value = minimum;
     if (scaleMode == kLogarithmic)
     {
-        if (!(minimum > 0) || !(maximum > 0))
+        if (!(maximum > 0))
         {
             return minimum;
         }
-        value = std::exp(fraction * (std::log(maximum) - std::log(minimum)) + std::log(minimum));
+        const T low = LogMinimum(minimum);
+        value = std::exp(fraction * (std::log(maximum) - std::log(low)) + std::log(low));
     }
     else
     {
@@ -65,3 +77,5 @@ template <class T> T qzguislider<T>::MapToValue(int pixels, T minimum, T maximum
 
 template int qzguislider<float>::MapToPosition(float, float, float, int, int);
 template float qzguislider<float>::MapToValue(int, float, float, int, int);
+template int qzguislider<double>::MapToPosition(double, double, double, int, int);
+template double qzguislider<double>::MapToValue(int, double, double, int, int);

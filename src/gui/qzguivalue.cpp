@@ -10,6 +10,8 @@
 
 namespace
 {
+constexpr int kSpaceKey = 303;
+
 // A wide result brought back into the number type (an integer cannot hold every product or sum).
 template <class T, class W> T ToNumberType(W wide)
 {
@@ -113,6 +115,11 @@ template <class T> bool qzguivalue<T>::AcceptsKey(int key, int modifiers, int ch
 
 template <class T> int qzguivalue<T>::OnKeyDown(int key, int modifiers, int character)
 {
+    // The number filter never types a blank, so the text would swallow Space: it presses the editor instead.
+    if (key == kSpaceKey && modifiers == 0)
+    {
+        return qzguiitem::OnKeyDown(key, modifiers, character);
+    }
     if (AcceptsKey(key, modifiers, character))
     {
         // What the text does not use it passes to the parent itself.
@@ -139,7 +146,7 @@ template <class T> void qzguivalue<T>::ApplyText()
     {
         // Both factors fit 32 bits, so their product fits 64.
         const int64_t typed = ToNumberType<T>(qzstring_ParseInt64(GetText(), position, 64));
-        this->SetValue(ToNumberType<T>(typed * int64_t{this->GetDivisor()}));
+        this->SetValue(ToNumberType<T>(typed * int64_t{this->GetEffectiveDivisor()}));
     }
     else
     {
@@ -152,10 +159,11 @@ template <class T> void qzguivalue<T>::ApplyText()
         {
             typed = static_cast<T>(qzstring_ParseFloat64(GetText(), position));
         }
-        this->SetValue(typed * this->GetDivisor());
+        this->SetValue(typed * this->GetEffectiveDivisor());
     }
     SetText(this->FormatValue());
 }
 
 template class qzguivalue<int32_t>;
 template class qzguivalue<float>;
+template class qzguivalue<double>;

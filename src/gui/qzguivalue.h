@@ -4,8 +4,8 @@
 
 // An editable text that is also a value model: the text shows the display text and is rewritten on every change
 // (raising 36 on the editor), typed text becomes the value on focus loss or ApplyText, only keys that can make a
-// number get through, and events 40/41 (44/45) step the value by the small (big) step. Instantiated for int32 and
-// float. Owned by its frame; render thread only.
+// number get through, and events 40/41 (44/45) step the value by the small (big) step. Instantiated for int32,
+// float and double. Owned by its frame; render thread only.
 template <class T> class qzguivalue : public qzguitext, public qzguirange<T>
 {
 public:
@@ -44,3 +44,4 @@ private:
 
 extern template class qzguivalue<int32_t>;
 extern template class qzguivalue<float>;
+extern template class qzguivalue<double>;

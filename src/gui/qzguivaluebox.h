@@ -3,13 +3,20 @@
 #include "gui/qzguiwhitebox.h"
 
 // A white box holding a number editor and a caption beside it: the box of the set-up pages' numbers. Owners read
-// and set the number through GetEditor() and hear the box's change 36, which carries the editor. Built for int32.
-// Owned by its frame; render thread only.
+// and set the number through GetEditor() and hear the box's change 36, which carries the editor. Built for int32
+// and double. Owned by its frame; render thread only.
 template <class T> class qzguivaluebox : public qzguiwhitebox
 {
 public:
-    qzguivaluebox();
+    // With an editor (a slider's), the box shows that editor's value and takes it over from its holder: the slider
+    // keeps pointing at it, so a slider and its box are made and destroyed together, in one window. Without one the
+    // box makes its own.
+    explicit qzguivaluebox(qzguivalue<T>* editor = nullptr);
     ~qzguivaluebox() override;
+
+    // The unit beside the number instead of after it: the editor's unit text emptied, its divisor set and its text
+    // refreshed, and the caption showing text.
+    void SetUnitCaption(const qzstring& text, T divisor);
 
     std::string_view GetTypeName() const override { return "qzguivaluebox"; }
 
@@ -23,3 +30,4 @@ private:
 };
 
 extern template class qzguivaluebox<int32_t>;
+extern template class qzguivaluebox<double>;

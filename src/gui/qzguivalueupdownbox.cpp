@@ -92,3 +92,4 @@ template <class T> int qzguivalueupdownbox<T>::OnKeyDown(int key, int modifiers,
 }
 
 template class qzguivalueupdownbox<int32_t>;
+template class qzguivalueupdownbox<double>;

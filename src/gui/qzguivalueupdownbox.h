@@ -6,7 +6,7 @@ class qzguibox;
 
 // A value box with a column of up and down buttons: a press (held: repeated) steps the editor by its small step,
 // dragging a button up or down moves the value a small step a pixel, and the Up and Down keys step it. Built for
-// int32. Owned by its frame; render thread only.
+// int32 and double. Owned by its frame; render thread only.
 template <class T> class qzguivalueupdownbox : public qzguivaluebox<T>
 {
 public:
@@ -44,3 +44,4 @@ private:
 };
 
 extern template class qzguivalueupdownbox<int32_t>;
+extern template class qzguivalueupdownbox<double>;

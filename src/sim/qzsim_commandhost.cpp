@@ -5,6 +5,7 @@
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 
@@ -23,6 +24,16 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
+{
+    qzsim::ToggleFlightPath(pilot);
+}
+
+void qzsim_commandhost::TogglePositionGuideline(qzsimplayer& pilot)
+{
+    qzsim::TogglePositionGuide(pilot);
 }
 
 void qzsim_commandhost::ResetModel(qzsimplayer& pilot, bool moveViewer, int32_t step, bool useAids)

@@ -4,6 +4,7 @@
 #include <string>
 
 class qzsimplayer;
+struct qzsim_cloudlayers;
 
 // What the key commands reach that lives in windows and services the flight module does not hold itself: the
 // menus, the info and multiplayer windows, the flight aids, recording, the launch aids and the program modules.
@@ -49,7 +50,8 @@ public:
 
     virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
 
-    virtual void ToggleInfoWindow(qzsimplayer& /*pilot*/, infowindow /*window*/) { NotBuilt("info windows"); }
+    // The pilot's info-window toggle (qzsimview).
+    virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);
 
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
 
@@ -71,12 +73,20 @@ public:
         return false;
     }
 
-    // Flight aids and VR.
-    virtual void ToggleFlightPath(qzsimplayer& /*pilot*/) { NotBuilt("flight path"); }
+    // The menu bar and quick-launch bar show the settings and aids as they now are.
+    virtual void RefreshMenuState() { NotBuilt("menu refresh"); }
 
-    virtual void TogglePositionGuideline(qzsimplayer& /*pilot*/) { NotBuilt("position guide"); }
+    // Flight aids and VR. The base's toggles are the simulator's own (qzsim::ToggleFlightPath, TogglePositionGuide).
+    virtual void ToggleFlightPath(qzsimplayer& pilot);
+    virtual void TogglePositionGuideline(qzsimplayer& pilot);
 
     virtual void RecenterVR() { NotBuilt("VR recentre"); }
+
+    // The VR view looks the way the pilot's start position or photo sphere says.
+    virtual void SetVRLookDirection(qzsimplayer& /*pilot*/) { NotBuilt("VR look direction"); }
+
+    // The sky's cloud layers, centred on layers.kOrigin.
+    virtual void UpdateClouds(const qzsim_cloudlayers& /*layers*/) { NotBuilt("cloud layers"); }
 
     // Resets and launch aids.
     // Back to a start position (step positions on, 0 the current one); useAids lets a prepared launch go

@@ -503,9 +503,12 @@ void CycleSplitscreen()
     if (GetActivePlayerCount() < 2)
     {
         mode = 0;
-        return;
     }
-    mode = mode <= 0 ? 2 : (mode > 2 ? 2 : mode - 1);
+    else
+    {
+        mode = mode <= 0 ? 2 : (mode > 2 ? 2 : mode - 1);
+    }
+    GetCommandHost().RefreshMenuState();
 }
 
 void EscapeAction()

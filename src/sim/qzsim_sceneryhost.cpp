@@ -1,6 +1,7 @@
 #include "sim/qzsim_sceneryhost.h"
 
 #include "shell/module_config.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
@@ -36,6 +37,13 @@ void qzsim_sceneryhost::SaveSceneryConditions()
 void qzsim_sceneryhost::LoadSceneryConditions(const qzstring& sceneryName)
 {
     qzsim::LoadSceneryConditions(sceneryName);
+}
+
+void qzsim_sceneryhost::ApplyConditions()
+{
+    // A copy: the apply assigns into the record it would otherwise read from.
+    const qzsceneryconditions current = qzsim::GetSettings().conditions;
+    qzsim::ApplyConditions(current);
 }
 
 qzsceneryconditions qzsim_sceneryhost::GetCurrentConditions() const

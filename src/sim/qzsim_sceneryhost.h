@@ -18,6 +18,8 @@ public:
     qzstring GetUserDataFolder() const override;
     void SaveSceneryConditions() override;
     void LoadSceneryConditions(const qzstring& sceneryName) override;
+    // The current conditions through the simulator's own apply (clouds included).
+    void ApplyConditions() override;
     qzsceneryconditions GetCurrentConditions() const override;
     double GetTimeOfDay() const override;
     bool AreTreesEnabled() const override;

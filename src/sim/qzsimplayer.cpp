@@ -568,6 +568,34 @@ void qzsimplayer::UpdateVisualAids()
     }
 }
 
+void qzsimplayer::ClearFlightPath()
+{
+    m_TrailCleared = true;
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (m_VisualAids != nullptr && aircraft != nullptr)
+    {
+        m_VisualAids->UpdateFlightPath(m_FlightPathShown, true, aircraft->GetPosition());
+    }
+}
+
+void qzsimplayer::HideVirtualGrid()
+{
+    if (m_VisualAids != nullptr && m_VirtualGrid)
+    {
+        m_VisualAids->DeleteVirtualGrid();
+    }
+    m_VirtualGrid = false;
+}
+
+void qzsimplayer::HideF3AGrid()
+{
+    if (m_VisualAids != nullptr && m_F3AGrid)
+    {
+        m_VisualAids->DeleteF3AGrid();
+    }
+    m_F3AGrid = false;
+}
+
 void qzsimplayer::ShowVirtualGrid(const qzvector3d& point)
 {
     if (m_VisualAids == nullptr || m_VirtualGrid)

@@ -99,11 +99,27 @@ public:
     // frame; one grid at a time stands where it was put.
     void SetVisualAids(qzsim_visualaids* aids) { m_VisualAids = aids; }
 
+    bool HasVisualAids() const { return m_VisualAids != nullptr; }
+
     void SetFlightPathOption(bool shown) { m_FlightPathOption = shown; }
+
+    bool GetFlightPathOption() const { return m_FlightPathOption; }
+
+    // The trail starts afresh from the aircraft's next position; the cleared mark stays for the menus.
+    void ClearFlightPath();
+
+    bool IsTrailCleared() const { return m_TrailCleared; }
 
     void UpdateVisualAids();
     void ShowVirtualGrid(const qzvector3d& point);
     void ShowF3AGrid(const qzvector3d& point, double angle);
+    void HideVirtualGrid();
+    void HideF3AGrid();
+
+    bool HasVirtualGrid() const { return m_VirtualGrid; }
+
+    bool HasF3AGrid() const { return m_F3AGrid; }
+
     // Chooses the aircraft's start position among the scenery's: mode 0 an ordinary start, else one of these mode
     // bits; the walk begins at the current position (keep) or step positions past it and steps by step (0: that
     // one only). False with the walk's first position current and a warning when none suits; false with nothing
@@ -317,7 +333,8 @@ private:
     qzsim_visualaids* m_VisualAids = nullptr; // not owned
     bool m_FlightPathOption = false;          // the key command's choice
     bool m_FlightPathShown = false;           // what the trail shows
-    bool m_VirtualGrid = false;               // which grid stands, if any
+    bool m_TrailCleared = false;
+    bool m_VirtualGrid = false; // which grid stands, if any
     bool m_F3AGrid = false;
     bool m_FixedViewReposition = false;
 };

@@ -19,6 +19,7 @@
 namespace
 {
 std::atomic<qzscenery_shaderfactory*> g_Installed{nullptr};
+std::atomic<qzscenery_shaderfactory::matrixwriter> g_MatrixWriter{nullptr};
 
 // The per-draw callback of the refraction shaders: the placement copied when the set-up ran, written as the
 // shader's first uniform ("world_matrix") before each draw.
@@ -26,8 +27,17 @@ qzxglshader_withcallback::drawcallback WorldMatrixWriter(const qzmatrix4d& place
 {
     return [placement](qzxglshader& shader)
     {
-        qzxglshader_uniformwriter(shader).Mat4(0, placement);
-        return true;
+        const qzscenery_shaderfactory::matrixwriter writer = g_MatrixWriter.load();
+        if (writer == nullptr)
+        {
+            qzxglshader_uniformwriter(shader).Mat4(0, placement);
+            return true;
+        }
+        const auto& offsets = shader.GetUniformOffsets();
+        // A shader not laid out yet, or one whose buffer cannot hold the matrix, takes nothing.
+        const bool fits = offsets.count > 0 && offsets[0] >= 0 &&
+                          uint64_t(offsets[0]) + 16 * sizeof(float) <= shader.GetUniformBufferSize();
+        return !fits || writer(shader.GetUniformBuffer(), qzscenery_matrixobject{placement, uint32_t(offsets[0])});
     };
 }
 } // namespace
@@ -70,4 +80,9 @@ qzscenery_shaderfactory& qzscenery_shaderfactory::Get()
 void qzscenery_shaderfactory::Set(qzscenery_shaderfactory* factory)
 {
     g_Installed.store(factory);
+}
+
+void qzscenery_shaderfactory::SetMatrixWriter(matrixwriter writer)
+{
+    g_MatrixWriter.store(writer);
 }

@@ -1,5 +1,13 @@
 #include "world/qzsceneryconditions.h"
 
+void qzsceneryconditions::Assign(const qzsceneryconditions& source)
+{
+    if (&source != this)
+    {
+        *this = source;
+    }
+}
+
 void qzsceneryconditions::MoveAssign(qzsceneryconditions& source)
 {
     if (&source == this)

@@ -8,6 +8,8 @@
 class qzsceneryconditions
 {
 public:
+    // Copies every value, texts included.
+    void Assign(const qzsceneryconditions& source);
     // Takes the two texts over (the source's become empty) and copies the numbers and the clouds.
     void MoveAssign(qzsceneryconditions& source);
 

@@ -100,6 +100,13 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
     {
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
     }
+    // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
+    for (const char* name : {"preview.bmp", "red/preview.bmp", "red/red.tps", "red/trainer_skin.bmp"})
+    {
+        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kFolder + "/" + name);
+        EXPECT_FALSE(committed.empty()) << name;
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
+    }
 }
 
 // The wing's link to the propeller (its slipstream) is kept as the reader keeps link texts: loaded it is linked,

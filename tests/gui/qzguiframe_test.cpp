@@ -273,6 +273,28 @@ TEST(qzguiframe, ChangeOfFlowDirectionOpensOneNestedFrameThatTakesTheRest)
     }
 }
 
+TEST(qzguiframe, RestoreChildOrderPutsChildrenShownAgainBackInTheirPlace)
+{
+    auto* frame = new qzguiframe;
+    frame->SetSizing(4, 4);
+    auto* a = new Leaf(10, 10, 0, 0);
+    auto* b = new Leaf(10, 10, 0, 0);
+    auto* c = new Leaf(10, 10, 0, 0);
+    auto* d = new Leaf(10, 10, 0, 0);
+    for (Leaf* leaf : {a, b, c, d})
+    {
+        frame->AddChild(leaf, 7, {}, 1);
+    }
+    d->Close();
+    b->Close();
+    b->Open();
+    EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{a, c, b}));
+    frame->RestoreChildOrder();
+    EXPECT_EQ(ChildEntries(frame->GetLayoutChildren()), (std::vector<qzguiitem*>{a, b, c}));
+    EXPECT_EQ(ChildEntries(frame->GetTabChildren()), (std::vector<qzguiitem*>{a, b, c}));
+    delete frame;
+}
+
 TEST(qzguiframe, WeightZeroTakesTheWholeLayoutSpaceAndNeverGrowsTheFrame)
 {
     auto* frame = new qzguiframe;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace
@@ -345,4 +346,227 @@ TEST(qzguirange, RegisteredModelsFollowTheUnitSystemUntilDestroyed)
     speed.reset();
     EXPECT_EQ(qzgui_GetUnitModelCount(), before);
     qzgui_ApplyUnitSystem(0); // nothing left that points at the destroyed model
+}
+
+namespace
+{
+// The trim rule written out: fixed notation only, since an exponent's zeros are digits.
+std::string Trimmed(std::string text)
+{
+    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos)
+    {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.')
+        {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+} // namespace
+
+TEST(qzguirange, Float64EdgeCases)
+{
+    struct wrap_case
+    {
+        double minimum, maximum, in, out;
+    };
+
+    const wrap_case wraps[] = {{0, 360, 370, 10}, {0, 360, -10, 350}, {0, 360, 360, 360}, {-180, 180, 190, -170}};
+    for (const wrap_case& c : wraps)
+    {
+        SCOPED_TRACE(c.in);
+        qzguirange<double> d;
+        d.SetRange(c.minimum, c.maximum, 0, 0);
+        d.SetWrap(true);
+        d.SetValue(c.in);
+        EXPECT_DOUBLE_EQ(d.GetValue(), c.out);
+    }
+
+    struct text_case
+    {
+        const char* name;
+        double minimum, maximum, value, divisor;
+        const char* unit;
+        bool trim, sign, displayWrap;
+        const char* shown;
+    };
+
+    const text_case texts[] = {
+        {"wrap display", -180, 180, -90, 1, "", true, false, true, "270"},
+        {"percent", 0, 1, 0.5, 0.01, "%", true, false, false, "50%"},
+        {"trim 1.5", -10, 10, 1.5, 1, "", true, false, false, "1.5"},
+        {"trim 2", -10, 10, 2, 1, "", true, false, false, "2"},
+        {"trim 0", -10, 10, 0, 1, "", true, false, false, "0"},
+        {"no trim", -10, 10, 2, 1, "", false, false, false, "2.00"},
+        {"plus 3", -10, 10, 3, 1, "", true, true, false, "+3"},
+        {"plus 0", -10, 10, 0, 1, "", true, true, false, "0"},
+        {"plus -3", -10, 10, -3, 1, "", true, true, false, "-3"},
+        {"divisor 0", -10, 10, 2.5, 0, " m", true, false, false, "2.5 m"},
+    };
+    for (const text_case& c : texts)
+    {
+        SCOPED_TRACE(c.name);
+        qzguirange<double> d;
+        d.SetRange(c.minimum, c.maximum, 0, 0, 2, c.trim);
+        d.SetUnitText(qzstring::ConstructFromChars(64, c.unit), c.divisor);
+        d.SetSign(c.sign);
+        d.SetDisplayWrap(c.displayWrap);
+        d.SetValue(c.value);
+        EXPECT_EQ(RangeText(d.FormatValue()), c.shown);
+        EXPECT_EQ(RangeText(d.FormatValue(false)) + c.unit, c.shown); // the unit comes last, sign or not
+    }
+    // Trimming leaves an exponent's zeros alone.
+    qzguirange<double> tiny;
+    tiny.SetRange(-1e30, 1e30, 0, 0);
+    tiny.SetDecimals(-1);
+    const std::pair<double, const char*> exponents[] = {{1.5e-10, "1.5e-10"}, {2.5e20, "2.5e+20"}, {1e20, "1e+20"}};
+    for (const auto& [value, shown] : exponents)
+    {
+        tiny.SetValue(value);
+        EXPECT_EQ(RangeText(tiny.FormatValue()), shown);
+    }
+
+    struct step_case
+    {
+        double value, small, big;
+    };
+
+    const step_case steps[] = {{350, 20, 200}, {120, 10, 100}, {0.3, 0.02, 0.2}, {0, 0.01, 0.1}};
+    for (const step_case& c : steps)
+    {
+        SCOPED_TRACE(c.value);
+        qzguirange<double> d;
+        d.SetRange(-1000, 1000, 0, 0);
+        d.SetAutoStep(0.1, 0.01);
+        d.SetValue(c.value);
+        EXPECT_DOUBLE_EQ(d.GetSmallStep(), c.small);
+        EXPECT_DOUBLE_EQ(d.GetBigStep(), c.big);
+    }
+
+    qzguirange<double> d;
+    d.SetRange(5, 1, 0, 0, 2, true);
+    EXPECT_EQ(d.GetMinimum(), 1.0);
+    EXPECT_EQ(d.GetMaximum(), 5.0);
+    EXPECT_DOUBLE_EQ(d.GetSmallStep(), 0.04);
+    EXPECT_DOUBLE_EQ(d.GetBigStep(), 0.4);
+    EXPECT_EQ(d.GetDecimals(), 2);
+    EXPECT_TRUE(d.GetTrim());
+    EXPECT_EQ(d.GetValue(), 1.0);
+    d.SetRange(0, 10, 0, 0, 4, false);
+    EXPECT_EQ(d.GetDecimals(), 4);
+    EXPECT_FALSE(d.GetTrim());
+}
+
+TEST(qzguirange, Float64FormatValueMatchesPrintfAndTheTrimRule)
+{
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 12);
+    qzguirange<double> d;
+    d.SetRange(-1e15, 1e15, 0, 0);
+    for (int i = 0; i < 10000; ++i)
+    {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        const int decimals = i % 12 - 1; // -1 to 10
+        d.SetDecimals(decimals);
+        d.SetTrim(i % 2 == 0);
+        d.SetValue(value);
+        char buffer[512];
+        if (decimals < 0 || decimals > 9)
+        {
+            std::snprintf(buffer, sizeof(buffer), "%.15g", value);
+        }
+        else
+        {
+            std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, value);
+        }
+        const std::string expected = d.GetTrim() ? Trimmed(buffer) : std::string(buffer);
+        ASSERT_EQ(RangeText(d.FormatValue()), expected) << value << " decimals " << decimals;
+    }
+}
+
+TEST(qzguirange, Float64BadValuesAndRanges)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    counting_range<double> d;
+    d.SetRange(-5, 5, 0, 0);
+    d.SetValue(3);
+    d.SetValue(kNaN);
+    EXPECT_EQ(d.GetValue(), -5.0);
+    d.SetValue(kInf);
+    EXPECT_EQ(d.GetValue(), 5.0);
+    d.SetValue(-kInf);
+    EXPECT_EQ(d.GetValue(), -5.0);
+    d.SetWrap(true);
+    d.SetValue(kInf);
+    EXPECT_EQ(d.GetValue(), 5.0);
+    d.SetValue(kNaN);
+    EXPECT_EQ(d.GetValue(), -5.0);
+    // A zero-width range with wrap holds its one value instead of dividing by zero.
+    d.SetRange(7, 7, 0, 0);
+    d.SetValue(20);
+    EXPECT_EQ(d.GetValue(), 7.0);
+    d.SetValue(-20);
+    EXPECT_EQ(d.GetValue(), 7.0);
+    // The adaptive steps never take the logarithm of 0.
+    d.SetRange(-1, 1, 0, 0);
+    d.SetAutoStep(0.1, 0.01);
+    d.SetValue(0);
+    EXPECT_EQ(d.GetSmallStep(), 0.01);
+    // A divisor that is not a number shows the value itself.
+    d.SetUnitText(qzstring(), kNaN);
+    d.SetValue(0.5);
+    EXPECT_EQ(RangeText(d.FormatValue()), "0.5");
+}
+
+TEST(qzguirange, Float64UnitsAndCaptions)
+{
+    const uint64_t before = qzgui_GetUnitModelCount();
+    {
+        qzguirange<double> speed;
+        speed.SetRange(0, 1000, 0, 0);
+        speed.SetUnitKind(14);
+        EXPECT_EQ(speed.GetQuantity(), 14);
+        EXPECT_EQ(qzgui_GetUnitModelCount(), before + 1);
+        speed.SetValue(10);
+        qzgui_ApplyUnitSystem(0);
+        EXPECT_EQ(RangeText(speed.FormatValue()), "36 km/h");
+        EXPECT_EQ(RangeText(speed.FormatValue(false)), "36");
+        EXPECT_EQ(RangeText(speed.GetUnitCaption()), "(km/h)");
+        speed.SetUnitSystem(1);
+        EXPECT_EQ(RangeText(speed.FormatValue()), "19.44 kn");
+        EXPECT_EQ(RangeText(speed.GetUnitCaption()), "(kn)");
+        speed.SetUnitText(qzstring(), 1.0);
+        EXPECT_EQ(RangeText(speed.GetUnitCaption()), "()");
+        speed.SetUnitText(qzstring("%"), 0.01);
+        EXPECT_EQ(RangeText(speed.GetUnitCaption()), "(%)");
+    }
+    EXPECT_EQ(qzgui_GetUnitModelCount(), before);
+
+    // The US factors against NIST SP 811, each within the precision the table writes it with.
+    struct factor_case
+    {
+        int kind;
+        double nist;
+    };
+
+    const factor_case factors[] = {
+        {1, 0.0254},          // inch
+        {2, 0.45359237},      // pound
+        {3, 4.4482216152605}, // pound-force
+        {10, 745.69987158},   // horsepower
+        {12, 1852.0 / 3600},  // knot
+        {13, 0.3048},         // foot
+        {24, 0.00508},        // foot per minute
+    };
+    for (const factor_case& c : factors)
+    {
+        SCOPED_TRACE(c.kind);
+        qzguirange<double> d;
+        d.SetUnitKind(c.kind);
+        d.SetUnitSystem(1);
+        EXPECT_NEAR(d.GetDivisor(), c.nist, c.nist * 1e-5);
+    }
 }

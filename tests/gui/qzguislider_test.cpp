@@ -96,8 +96,17 @@ TEST(qzguislider, PositionsOnBadBarsOrRangesGiveTheMinimum)
 {
     EXPECT_FLOAT_EQ(slider::MapToValue(0, 2.0f, 9.0f, 0, kLinear), 2.0f);
     EXPECT_FLOAT_EQ(slider::MapToValue(5, 2.0f, 9.0f, -3, kLog), 2.0f);
-    EXPECT_FLOAT_EQ(slider::MapToValue(120, 0.0f, 3.0f, 200, kLog), 0.0f);
-    EXPECT_FLOAT_EQ(slider::MapToValue(120, -2.0f, 3.0f, 200, kLog), -2.0f);
+    EXPECT_FLOAT_EQ(slider::MapToValue(120, 0.0f, -3.0f, 200, kLog), 0.0f);
+    // A logarithmic minimum at or below 0 maps from the smallest positive float: the values stay positive and finite.
+    for (float minimum : {0.0f, -2.0f})
+    {
+        const float value = slider::MapToValue(120, minimum, 3.0f, 200, kLog);
+        EXPECT_GT(value, 0.0f) << minimum;
+        EXPECT_LT(value, 3.0f) << minimum;
+        EXPECT_GT(slider::MapToValue(0, minimum, 3.0f, 200, kLog), 0.0f) << minimum;
+        EXPECT_LT(slider::MapToValue(0, minimum, 3.0f, 200, kLog), 1e-37f) << minimum;
+        EXPECT_NEAR(slider::MapToValue(200, minimum, 3.0f, 200, kLog), 3.0f, 1e-4f) << minimum;
+    }
     EXPECT_FLOAT_EQ(slider::MapToValue(120, 5.0f, 5.0f, 200, kLinear), 5.0f);
     EXPECT_FLOAT_EQ(slider::MapToValue(120, -3e38f, 3e38f, 200, kLinear), -3e38f);
 }
@@ -352,11 +361,17 @@ TEST_F(qzguislider_gui, NarrowBarsAndBadRangesKeepTheMinimumAndTheKnobAtTheStart
         EXPECT_EQ(s->GetButton()->GetPosition(), 0);
     }
 
+    // A logarithmic slider from 0: its scale starts at the smallest positive float, so the knob and the values
+    // stay on the bar and finite.
     slider* log = Make(kLog, 0.0f, 3.0f);
     log->GetValueEditor()->SetValue(1.5f);
-    EXPECT_EQ(log->GetButton()->GetPosition(), 0);
+    EXPECT_GT(log->GetButton()->GetPosition(), 100);
+    EXPECT_LE(log->GetButton()->GetPosition(), 200);
     log->PositionToValue(120);
-    EXPECT_EQ(log->GetValueEditor()->GetValue(), 0.0f);
+    EXPECT_GT(log->GetValueEditor()->GetValue(), 0.0f);
+    EXPECT_LT(log->GetValueEditor()->GetValue(), 1.5f);
+    log->GetValueEditor()->SetValue(0.0f);
+    EXPECT_EQ(log->GetButton()->GetPosition(), 0);
 
     slider* empty = Make(kLinear, 4.0f, 4.0f);
     empty->PositionToValue(120);
@@ -383,4 +398,150 @@ TEST_F(qzguislider_gui, ResizingPutsKnobAndMarkerBackOnTheirValues)
     EXPECT_EQ(s->GetMarkerPosition(), 40);
     EXPECT_EQ(s->GetMarker()->GetPosition(), 40);
     EXPECT_EQ(s->GetSlideBar()->GetNaturalWidth(), 400 + padding.left + padding.right);
+}
+
+namespace
+{
+using slider64 = qzguislider<double>;
+
+// The float64 slider on the root at (100, 100), its bar 200 pixels wide inside, as the settings window builds it.
+class qzguislider_float64 : public ::testing::Test
+{
+protected:
+    slider64* Make(int mode, double minimum, double maximum, int decimals = 2)
+    {
+        auto* s = new slider64(mode);
+        s->SetRange(minimum, maximum, 0, 0, decimals);
+        const qzguimargin& padding = s->GetSlideBar()->GetPadding();
+        s->SetBarNaturalSize(200 + padding.left + padding.right, 20);
+        s->GetButton()->SetSize(10, 20);
+        s->GetButton()->SetHitMode(2);
+        qzguiframe& root = qztest_gui::Root();
+        root.AddFreeChild(s, 0, {});
+        s->Open();
+        s->SetPosition(100, 100);
+        Layout(s);
+        return s;
+    }
+
+    static void Layout(slider64* s)
+    {
+        qzguiframe& root = qztest_gui::Root();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            root.Relayout();
+            s->SetClipRect(root.GetClipRect());
+            s->InvalidatePosition();
+            s->Relayout();
+        }
+    }
+
+    static int ScreenX(const slider64* s, int pixels)
+    {
+        return s->GetSlideBar()->GetAbsoluteRect().x + s->GetSlideBar()->GetPadding().left + pixels;
+    }
+
+    static int ScreenY(const slider64* s) { return qztest_gui::CentreY(*s->GetSlideBar()); }
+
+    qztest_gui gui;
+};
+} // namespace
+
+TEST_F(qzguislider_float64, LogarithmicDragEndingNearTheMarkerLandsOnIt)
+{
+    slider64* s = Make(kLog, 0.33, 3.0, 1);
+    s->SetMarker(1.0, qzstring("1:1"));
+    Layout(s);
+    const int marker = s->GetMarkerPosition();
+    EXPECT_EQ(marker, slider64::MapToPosition(1.0, 0.33, 3.0, 200, kLog));
+    EXPECT_EQ(s->GetValueEditor()->GetMarker(), 1.0);
+    EXPECT_EQ(s->GetMarkerText()->GetText(), qzstring("1:1"));
+    const double atMarker = slider64::MapToValue(marker, 0.33, 3.0, 200, kLog);
+    EXPECT_NEAR(atMarker, 1.0, 0.02); // the bar's nearest value to 1
+
+    for (int end : {-3, 3})
+    {
+        SCOPED_TRACE(end);
+        s->PositionToValue(marker - 20);
+        Layout(s);
+        qztest_gui::Drag(*s->GetButton(), 20 + end, 0);
+        EXPECT_EQ(s->GetButton()->GetPosition(), marker);
+        EXPECT_EQ(s->GetValueEditor()->GetValue(), atMarker);
+        EXPECT_EQ(s->GetValueEditor()->GetText(), qzstring("1"));
+    }
+    s->PositionToValue(marker - 20);
+    Layout(s);
+    qztest_gui::Drag(*s->GetButton(), 24, 0);
+    EXPECT_EQ(s->GetButton()->GetPosition(), marker + 4);
+}
+
+TEST_F(qzguislider_float64, APressJumpsToThePointAndTheKnobFollowsTheDrag)
+{
+    slider64* s = Make(kLinear, 0, 100);
+    auto changes = qzgui_CountEvent(s, 36);
+    qztest_gui::Move(ScreenX(s, 101), ScreenY(s));
+    qzgui_MouseInput(kGuiMouseLeftDown, ScreenX(s, 101), ScreenY(s), 0, 0);
+    EXPECT_DOUBLE_EQ(s->GetValueEditor()->GetValue(), 50.5);
+    EXPECT_EQ(s->GetButton()->GetPosition(), 101);
+    EXPECT_EQ(qzgui_Dragged, s->GetButton());
+    EXPECT_GE(*changes, 1);
+    qztest_gui::Move(ScreenX(s, 161), ScreenY(s));
+    EXPECT_DOUBLE_EQ(s->GetValueEditor()->GetValue(), 80.5);
+    EXPECT_EQ(s->GetButton()->GetPosition(), 161);
+    qzgui_MouseInput(kGuiMouseLeftUp, ScreenX(s, 161), ScreenY(s), 0, 0);
+
+    // A stepping slider keeps its value when pressed beside the knob.
+    slider64* stepping = Make(slider64::kStepping, 0, 100);
+    stepping->SetPosition(100, 300);
+    Layout(stepping);
+    stepping->SetValue(25);
+    qztest_gui::Move(ScreenX(stepping, 150), ScreenY(stepping));
+    qzgui_MouseInput(kGuiMouseLeftDown, ScreenX(stepping, 150), ScreenY(stepping), 0, 0);
+    qzgui_MouseInput(kGuiMouseLeftUp, ScreenX(stepping, 150), ScreenY(stepping), 0, 0);
+    EXPECT_EQ(stepping->GetValueEditor()->GetValue(), 25.0);
+    EXPECT_EQ(stepping->GetButton()->GetPosition(), 50);
+}
+
+TEST_F(qzguislider_float64, SetTextsPadsByHalfTheWiderEndText)
+{
+    slider64* s = Make(kLinear, 0, 1);
+    for (qzrenderer_font* font : qzgui_Fonts)
+    {
+        font->glyph_list.Clear();
+        for (uint32_t code = 0; code < 128; ++code)
+        {
+            qzxfont_glyph glyph;
+            glyph.code = code;
+            glyph.width = code >= 32 ? 10 : 0;
+            font->glyph_list.PushBack(glyph);
+        }
+    }
+    s->SetTexts(qzstring("Off"), qzstring("Max"), qzstring("half"));
+    EXPECT_EQ(s->GetMiddleText()->GetText(), qzstring("half"));
+    EXPECT_TRUE(s->GetTextFrame()->IsShown());
+    const int half = std::max(s->GetLowText()->GetWidth(), s->GetHighText()->GetWidth()) / 2;
+    EXPECT_GT(half, 0);
+    EXPECT_EQ(s->GetPadding(), qzguimargin(half, half, 14, 0));
+    s->SetTexts(qzstring("slow"), qzstring("much faster"));
+    EXPECT_EQ(s->GetPadding().left, s->GetHighText()->GetWidth() / 2);
+}
+
+TEST_F(qzguislider_float64, LogarithmicFromZeroOrBelowStaysFinite)
+{
+    for (double minimum : {0.0, -1.0})
+    {
+        SCOPED_TRACE(minimum);
+        slider64* s = Make(kLog, minimum, 3.0);
+        s->SetValue(1.0);
+        EXPECT_GT(s->GetButton()->GetPosition(), 150);
+        EXPECT_LE(s->GetButton()->GetPosition(), 200);
+        s->PositionToValue(100);
+        EXPECT_TRUE(std::isfinite(s->GetValueEditor()->GetValue()));
+        EXPECT_GT(s->GetValueEditor()->GetValue(), 0.0);
+        s->PositionToValue(0);
+        EXPECT_GT(s->GetValueEditor()->GetValue(), 0.0);
+        EXPECT_LT(s->GetValueEditor()->GetValue(), 1e-300);
+        EXPECT_EQ(s->GetValueEditor()->GetText(), qzstring("0"));
+        delete s;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,4 +234,90 @@ TEST(qzguivalue, StepEventsMoveBySmallAndBigStepsInsideTheRange)
     f.SendEvent(40, nullptr);
     f.SendEvent(44, nullptr);
     EXPECT_EQ(ValueText(f), "2.75");
+}
+
+TEST(qzguivalue, Float64TypedTextFollowsTheDivisorAndBadTextReadsZero)
+{
+    recording_value<double> editor;
+    editor.SetRange(0, 1, 0, 0);
+    editor.SetUnitText(qzstring("%"), 0.01);
+    editor.SetValue(0.5);
+    EXPECT_EQ(ValueText(editor), "50%");
+    Retype(editor, "25");
+    editor.ApplyText();
+    EXPECT_DOUBLE_EQ(editor.GetValue(), 0.25);
+    EXPECT_EQ(ValueText(editor), "25%");
+    Retype(editor, "none");
+    editor.ApplyText();
+    EXPECT_EQ(editor.GetValue(), 0.0);
+    EXPECT_EQ(ValueText(editor), "0%");
+    // A divisor of 0 neither zeroes typed numbers nor shows infinities.
+    editor.SetUnitText(qzstring(), 0.0);
+    Retype(editor, "0.75");
+    editor.ApplyText();
+    EXPECT_DOUBLE_EQ(editor.GetValue(), 0.75);
+    EXPECT_EQ(ValueText(editor), "0.75");
+    // Steps go through the model.
+    editor.SetSteps(0.125, 0.5);
+    editor.SendEvent(41, nullptr);
+    editor.SendEvent(45, nullptr);
+    EXPECT_DOUBLE_EQ(editor.GetValue(), 0.125);
+    editor.SendEvent(44, nullptr);
+    editor.SendEvent(44, nullptr);
+    EXPECT_DOUBLE_EQ(editor.GetValue(), 1.0);
+    editor.SendEvent(40, nullptr);
+    EXPECT_DOUBLE_EQ(editor.GetValue(), 1.0);
+}
+
+TEST(qzguivalue, Float64KeyFilter)
+{
+    qztest_gui gui;
+    auto* parent = qztest_gui::AddItem(10, 10, 200, 40);
+    auto* editor = new recording_value<double>;
+    qztest_gui::Root().AddFreeChild(editor, 0, {});
+    editor->SetParent(parent);
+    editor->SetRange(0, 1000, 0, 0);
+    Retype(*editor, "");
+    Type(*editor, "-1.5.2");
+    EXPECT_EQ(ValueText(*editor), "1.52"); // "-" with a minimum of 0 and a second "." refused
+
+    editor->SetRange(-1000, 1000, 0, 0);
+    editor->SetCaret(2);
+    Type(*editor, "-");
+    EXPECT_EQ(ValueText(*editor), "1.52"); // not at the start
+    editor->SetCaret(0);
+    Type(*editor, "-");
+    EXPECT_EQ(ValueText(*editor), "-1.52");
+
+    // A digit with a modifier goes to the parent; Space presses the editor.
+    parent->events.clear();
+    editor->events.clear();
+    editor->SetCaret(100);
+    editor->OnKeyDown('6', 0x400, '6');
+    EXPECT_EQ(ValueText(*editor), "-1.52");
+    EXPECT_EQ(editor->OnKeyDown(303, 0, ' '), 1);
+    EXPECT_EQ(ValueText(*editor), "-1.52");
+    ASSERT_FALSE(editor->events.empty());
+    EXPECT_EQ(editor->events.front(), 3);
+    EXPECT_EQ(qzgui_Pressed, editor);
+    qzgui_Pressed = nullptr;
+}
+
+TEST(qzguivalue, Float64TextIgnoresACommaDecimalLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+    {
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    }
+    qzguivalue<double> editor(0, 14);
+    editor.SetRange(-10, 10, 0, 0);
+    editor.SetValue(2.5);
+    const std::string shown = ValueText(editor);
+    Retype(editor, "3.75");
+    editor.ApplyText();
+    const double typed = editor.GetValue();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(shown, "2.5");
+    EXPECT_EQ(typed, 3.75);
 }

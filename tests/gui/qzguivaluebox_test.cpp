@@ -1,5 +1,6 @@
 #include "gui/qzgui_testwidgets.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguislider.h"
 #include "gui/qzguivaluebox.h"
 
 #include <vector>
@@ -83,4 +84,55 @@ TEST_F(qzguivaluebox_widget, TextTypedIntoTheEditorBecomesTheValueWhenAnotherTak
     EXPECT_EQ(qzgui_Focus, second->GetEditor());
     EXPECT_EQ(editor->GetValue(), 73);
     EXPECT_EQ(editor->GetText(), Text("73"));
+}
+
+TEST_F(qzguivaluebox_widget, Float64UnitCaptionStandsBesideTheNumber)
+{
+    auto* box = Show(new qzguivaluebox<double>);
+    qzguivalue<double>* editor = box->GetEditor();
+    editor->SetRange(0, 100, 0, 0);
+    editor->SetUnitKind(13);
+    editor->SetUnitSystem(0);
+    editor->SetValue(30.48);
+    EXPECT_EQ(editor->GetText(), Text("30.48 m"));
+    box->SetUnitCaption(Text("ft"), 0.3048);
+    EXPECT_EQ(editor->GetText(), Text("100"));
+    EXPECT_EQ(box->GetCaption()->GetText(), Text("ft"));
+    EXPECT_EQ(editor->GetUnitText().GetLength(), 0u);
+}
+
+TEST_F(qzguivaluebox_widget, Float64BoxShowsASlidersValueAndDiesWithItsWindow)
+{
+    const uint64_t models = qzgui_GetUnitModelCount();
+    for (bool boxFirst : {true, false})
+    {
+        SCOPED_TRACE(boxFirst);
+        auto* window = Show(new qzguiframe);
+        auto* slider = new qzguislider<double>(0);
+        qzguivalue<double>* editor = slider->GetValueEditor();
+        editor->SetUnitKind(13);
+        auto* box = new qzguivaluebox<double>(editor);
+        if (boxFirst)
+        {
+            window->AddChild(box, 5, {}, 1);
+            window->AddChild(slider, 5, {}, 1);
+        }
+        else
+        {
+            window->AddChild(slider, 5, {}, 1);
+            window->AddChild(box, 5, {}, 1);
+        }
+        EXPECT_EQ(box->GetEditor(), editor);
+        EXPECT_EQ(editor->GetHolder(), box);
+        EXPECT_EQ(slider->GetAllChildren().IndexOf(editor), slider->GetAllChildren().count);
+        slider->SetRange(0, 10, 0, 0, 1);
+        slider->SetValue(2.5);
+        EXPECT_EQ(editor->GetText(), Text("2.5"));
+        EXPECT_EQ(qzgui_GetUnitModelCount(), models + 1);
+        // The GUI teardown: the window deletes both; then a unit switch reaches no freed model.
+        delete window;
+        EXPECT_EQ(qzgui_GetUnitModelCount(), models);
+        qzgui_ApplyUnitSystem(1);
+        qzgui_ApplyUnitSystem(0);
+    }
 }

@@ -144,3 +144,25 @@ TEST_F(qzguivalueupdownbox_widget, UpAndDownKeysStepTheEditor)
     box->OnKeyDown(kUpKey, 0x200, 0); // with Shift: the frame's, no step
     EXPECT_EQ(editor->GetValue(), 12);
 }
+
+TEST_F(qzguivalueupdownbox_widget, Float64ButtonsStepAndDraggingCountsStepsAPixel)
+{
+    auto* box = Show(new qzguivalueupdownbox<double>);
+    qzguivalue<double>* editor = box->GetEditor();
+    editor->SetSteps(0.5, 5);
+    editor->SetValue(4);
+    qztest_gui::Click(*box->GetUpButton());
+    EXPECT_EQ(editor->GetValue(), 4.5);
+    qztest_gui::Click(*box->GetDownButton());
+    qztest_gui::Click(*box->GetDownButton());
+    EXPECT_EQ(editor->GetValue(), 3.5);
+    EXPECT_EQ(editor->GetText(), Text("3.5"));
+
+    editor->SetSteps(2, 20);
+    editor->SetValue(4);
+    box->GetUpButton()->SendEvent(22, nullptr);
+    qzgui_DragOffsetY = 10;
+    box->GetUpButton()->SendEvent(23, nullptr);
+    qzgui_DragOffsetY = 0;
+    EXPECT_EQ(editor->GetValue(), 24.0);
+}

@@ -559,13 +559,13 @@ TEST(qzsim_commandhost, TheBaseLogsEachMissingTargetOnce)
 {
     qztest_logcapture log;
     qzsim_commandhost host;
-    qzsimplayer pilot{0, nullptr};
     host.OpenKeyMenu();
     host.OpenKeyMenu();
-    host.ToggleFlightPath(pilot);
+    host.RecenterVR();
+    host.RecenterVR();
     EXPECT_FALSE(host.CancelFirstOpenWindow());
     EXPECT_EQ(log.Count("menu_keys not built yet"), 1);
-    EXPECT_EQ(log.Count("flight path not built yet"), 1);
+    EXPECT_EQ(log.Count("VR recentre not built yet"), 1);
     // Leaving is there: it is a request the flight module takes once.
     EXPECT_FALSE(qzsim::TakeLeaveRequest());
     host.LeaveFlight();

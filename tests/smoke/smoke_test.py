@@ -140,10 +140,10 @@ class Picture:
 # ---- the X server and the window ----
 
 class XServer:
-    def __init__(self):
+    def __init__(self, width=WIDTH, height=HEIGHT):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -690,6 +690,108 @@ def cockpit(program, data, out, display, mode, name, spin=False):
     return picture, pixel, running
 
 
+# ---- run "menus": the in-flight menu bar on a screen of its own ----
+
+MENU_SCREEN = (1280, 1024)
+MENU = re.compile(r"menu (?P<kind>title|entry) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+MENU_FADE = 3.5        # s after the last pointer move: the bar has faded out by 3 s
+MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
+
+
+def menu_rects(run, kind):
+    """The latest logged rectangle (x, y from the top, width, height) of each title or entry, by text."""
+    found = {}
+    for match in MENU.finditer(run.log_text()):
+        if match.group("kind") == kind:
+            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def menu_blocks(run):
+    """The logged layouts, each a list of (kind, text): a new one starts with the first title."""
+    blocks = []
+    for match in MENU.finditer(run.log_text()):
+        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] == "entry" or
+                                               match.group("text") in (t for _, t in blocks[-1])):
+            blocks.append([])
+        blocks[-1].append((match.group("kind"), match.group("text")))
+    return blocks
+
+
+def centre(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+def bar_box(titles):
+    x0 = min(r[0] for r in titles.values())
+    y0 = min(r[1] for r in titles.values())
+    x1 = max(r[0] + r[2] for r in titles.values())
+    y1 = max(r[1] + r[3] for r in titles.values())
+    return x0, y0, x1, y1
+
+
+def click_at(run, point):
+    xdotool(run.display, "mousemove", "--window", run.find_window(), *point)
+    time.sleep(0.3)
+    xdotool(run.display, "click", "1")
+
+
+def menus(program, data, out):
+    """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
+    touches it; a click on a title opens its menu. Steps that other windows add come before the aircraft and
+    scenery picks that end this run."""
+    width, height = MENU_SCREEN
+    server = XServer(width, height)
+    try:
+        with Run(program, data, out, server.display, "1", "menus") as run:
+            run.find_window()
+            run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
+            titles = run.wait("the menu titles' rectangles",
+                              lambda: (lambda t: t if "Aircraft" in t and "Graphics" in t else None)(
+                                  menu_rects(run, "title")))
+            x0, y0, x1, y1 = bar_box(titles)
+            say("menus: bar at %d,%d-%d,%d, titles %s" % (x0, y0, x1, y1, ", ".join(titles)))
+            xdotool(run.display, "mousemove", "--window", run.find_window(), *centre(titles["Simulation"]))
+            time.sleep(0.5)
+            shown = run.capture("menus-bar.png")
+            # Away from the bar, left alone.
+            xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
+            time.sleep(MENU_FADE)
+            faded = run.capture("menus-faded.png")
+            gone = mean_difference(shown, faded, x0, y0, x1, y1)
+            say("menus: the faded bar's strip differs by %.1f levels from the shown bar" % gone)
+            if gone < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: the bar's strip still shows the bar %.1f s after the last move "
+                                   "(difference %.1f)" % (MENU_FADE, gone))
+            xdotool(run.display, "mousemove", "--window", run.find_window(), *centre(titles["Scenery"]))
+            time.sleep(0.5)
+            back = run.capture("menus-back.png")
+            returned = mean_difference(back, faded, x0, y0, x1, y1)
+            say("menus: with the pointer on it the strip differs by %.1f levels from the faded one" % returned)
+            if returned < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: the pointer on the bar did not bring it back (difference %.1f)" %
+                                   returned)
+
+            click_at(run, centre(titles["Aircraft"]))
+            entry = run.wait("\"Load Aircraft\" logged", lambda: menu_rects(run, "entry").get("Load Aircraft"))
+            time.sleep(0.5)
+            opened = run.capture("menus-aircraft.png")
+            ex0, ey0 = entry[0], entry[1]
+            around = mean_difference(opened, back, ex0, ey0, ex0 + entry[2], ey0 + entry[3])
+            say("menus: Aircraft opened, \"Load Aircraft\" at %s differs by %.1f levels" % (entry, around))
+            if around < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: the Aircraft menu did not show around \"Load Aircraft\" (difference "
+                                   "%.1f)" % around)
+            # A click on the bar beside the titles closes the menu again (one in the scene would start steering).
+            seen = len(menu_blocks(run))
+            click_at(run, ((x1 + width) // 2, (y0 + y1) // 2))
+            run.wait("the Aircraft menu closed",
+                     lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+            run.close()
+    finally:
+        server.stop()
+
+
 def plumbing(program, data, out, display):
     with Run(program, data, out, display, "1", "plumbing") as run:
         run.find_window()
@@ -739,6 +841,7 @@ def main():
         check_forward(rest_position, moved_position, start_heading(arguments.data))
         check_cockpit(seen, unseen, seen_pixel)
         check_disc(seen, spinning)
+        menus(arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)

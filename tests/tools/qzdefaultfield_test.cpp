@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,31 +23,38 @@ namespace
 {
 const std::filesystem::path kCommitted = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "scenery";
 
-// Every file of the default scenery, relative to the sceneries' folder, in name order.
+// Every file of the sample sceneries, relative to the sceneries' folder, in name order.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder)
 {
-    std::vector<std::string> files = {std::string(qzdefaultfield::kName) + ".tsc"};
+    std::vector<std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / qzdefaultfield::kName, error))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
     {
-        files.push_back(std::string(qzdefaultfield::kName) + "/" + entry.path().filename().string());
+        if (entry.is_regular_file())
+        {
+            files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+        }
     }
-    std::sort(files.begin() + 1, files.end());
+    std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string ToolCommand(const std::filesystem::path& output)
+{
+    return std::string("'") + QZ_MAKE_DEFAULT_FIELD_PATH + "' '" + QZ_SOURCE_DIR +
+           "/tools/make_default_field/recipes' '" + output.string() + "' > /dev/null 2>&1";
 }
 } // namespace
 
 TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
 {
     qztest_tempfolder temp("qzdefaultfield");
-    const std::string command = std::string("'") + QZ_MAKE_DEFAULT_FIELD_PATH + "' '" + QZ_SOURCE_DIR +
-                                "/tools/make_default_field/recipes/default_field.qzr' '" + temp.GetPath().string() +
-                                "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(std::system(ToolCommand(temp.GetPath()).c_str()), 0);
 
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
-    EXPECT_EQ(committed.size(), 7u); // the definition, ground and runway meshes, two textures as bitmap and .ttx
+    // Per scenery: the definition, its preview, ground and runway meshes, two textures as bitmap and .ttx.
+    EXPECT_EQ(committed.size(), 16u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);
@@ -55,6 +63,39 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
         EXPECT_TRUE(qztest_tempfolder::Read(temp.File(file)) == expected);
     }
     EXPECT_FALSE(std::filesystem::exists(temp.GetPath() / "default-field.tsc.tmp"));
+}
+
+TEST(qzdefaultfield, SandFieldHasOneAirplaneStartOnItsCrossingGravelRunway)
+{
+    qzfile::RegisterTypes();
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Sand field"));
+    ASSERT_EQ(scenery.start_positions.GetCount(), 1u);
+    EXPECT_TRUE(scenery.start_positions[0].type_airplane);
+
+    const std::string path = (kCommitted / qzdefaultfield::kSandName / "runway_gravel.qzb").string();
+    qzxglscene scene;
+    ASSERT_EQ(qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false, nullptr,
+                                 scene),
+              1);
+    auto* geometry = dynamic_cast<qzxglgeometry*>(scene.geometries.data[0]);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(qzcollision_GetSurfaceKind(std::string(geometry->name.GetData(), geometry->name.GetLength())), 34);
+    qzvector3d minimum, maximum;
+    ASSERT_TRUE(geometry->GetTransformedBoundingBox(geometry->matrix, minimum, maximum));
+    // The runway runs along y, and the start's heading (90 degrees clockwise from +x) points down it for 200 m.
+    EXPECT_GT(maximum.y - minimum.y, 10.0 * (maximum.x - minimum.x));
+    const start_position& start = scenery.start_positions[0];
+    const double headingX = std::cos(start.acft_angle);
+    const double headingY = std::sin(start.acft_angle);
+    for (double along : {0.0, 200.0})
+    {
+        const double x = start.acft_position.x + headingX * along;
+        const double y = start.acft_position.y + headingY * along;
+        EXPECT_TRUE(x >= minimum.x && x <= maximum.x && y >= minimum.y && y <= maximum.y) << along;
+    }
 }
 
 TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)

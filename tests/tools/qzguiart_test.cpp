@@ -76,6 +76,26 @@ TEST(qzguiart, RegeneratingTheDevicePicturesChangesNothing)
     }
 }
 
+TEST(qzguiart, RegeneratingThePreviewPlaceholdersChangesNothing)
+{
+    qztest_tempfolder folder("qzguiart_previews");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawPreviewPlaceholders();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].TextureFile(), "menu/noscenerypreview.png");
+    EXPECT_EQ(pictures[1].TextureFile(), "menu/nomodelpreview.png");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const qzguiart::Atlas& picture : pictures)
+    {
+        for (const std::string& name : {picture.name + ".bmp", picture.name + "_trans.bmp"})
+        {
+            const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+            EXPECT_FALSE(made.empty()) << name;
+            EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
+        }
+    }
+}
+
 // Each fault stops the generator before it writes a single file.
 TEST(qzguiart, OverlapsRowsOutsideTheImageAndMisalignedCellsWriteNothing)
 {

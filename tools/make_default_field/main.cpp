@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-// make_default_field <recipe> <folder>   writes folder/default-field.tsc and folder/default-field/ (data/scenery)
+// make_default_field <recipe folder> <folder>   writes the sample sceneries, their folders and previews into folder
+//                                               (data/scenery)
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: make_default_field <recipe> <folder>\n");
+        std::fprintf(stderr, "usage: make_default_field <recipe folder> <folder>\n");
         return 2;
     }
     qzsyslog_Init(false, false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace
@@ -31,6 +32,17 @@ constexpr flat kSurfaces[] = {
     {"ground_gras", "ground_gras", 0.0, 0.0, 0.0, 2000.0, 2000.0, 16, 16, 16.0},
     {"runway_strip", "runway_asphalt", 120.0, -120.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
 };
+
+// The sand field: the same 2 km ground, its "_dirt" making it a dirt surface, and a gravel runway of 20 x 300 m
+// along y, across the default field's direction. "runway" in the name makes the gravel a hard surface.
+constexpr flat kSandSurfaces[] = {
+    {"ground_sand_dirt", "ground_sand", 0.0, 0.0, 0.0, 2000.0, 2000.0, 16, 16, 16.0},
+    {"runway_gravel", "runway_gravel", 0.0, 0.0, 0.03, 20.0, 300.0, 3, 30, 20.0},
+};
+
+// Definition text, then the meshes and the recipe's textures under folder/name/.
+bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
+                  const std::string& recipePath, const std::string& folder, std::string& error);
 
 bool WriteSurface(const flat& surface, const std::string& folder, std::string& error)
 {
@@ -55,6 +67,46 @@ bool WriteSurface(const flat& surface, const std::string& folder, std::string& e
     qzxglscene scene;
     return recipe.Build(scene, error) &&
            qzmeshtool_WriteScene(scene, folder + "/" + surface.name + ".qzb", true, error);
+}
+
+bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
+                  const std::string& recipePath, const std::string& folder, std::string& error)
+{
+    const std::filesystem::path base(folder);
+    std::error_code failure;
+    std::filesystem::create_directories(base / name, failure);
+    if (failure)
+    {
+        error = "cannot make '" + (base / name).string() + "': " + failure.message();
+        return false;
+    }
+    // Written beside the target and renamed, so a failed run leaves the previous file whole.
+    const std::filesystem::path path = base / (name + ".tsc");
+    const std::filesystem::path temporary = base / (name + ".tsc.tmp");
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << definition;
+        if (!file.good())
+        {
+            error = "cannot write '" + temporary.string() + "'";
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, failure);
+    if (failure)
+    {
+        error = "cannot write '" + path.string() + "': " + failure.message();
+        return false;
+    }
+    for (size_t i = 0; i < surfaceCount; ++i)
+    {
+        if (!WriteSurface(surfaces[i], (base / name).string(), error))
+        {
+            return false;
+        }
+    }
+    qztextool_recipe recipe;
+    return recipe.Load(recipePath, error) && recipe.Generate((base / name).string(), error);
 }
 } // namespace
 
@@ -102,41 +154,64 @@ std::string qzdefaultfield::GetDefinition()
     return text;
 }
 
-bool qzdefaultfield::Write(const std::string& recipePath, const std::string& folder, std::string& error)
+std::string qzdefaultfield::GetSandDefinition()
 {
-    const std::filesystem::path base(folder);
-    std::error_code failure;
-    std::filesystem::create_directories(base / kName, failure);
-    if (failure)
+    using block = qzchunktext_block;
+    const std::string folder = std::string(kSandName) + "/";
+    block root("file", "", "");
+
+    block& info = root.Add("string8", "scenery_info", "en");
+    info.Add("string8", "info_displayname", "Sand field");
+    info.Add("string8", "info_region", "Desert");
+    info.Add("string8", "info_description", "A flat sand plain with one gravel runway.");
+
+    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_sand_dirt");
+    root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_gravel");
+
+    // Heading 90 degrees clockwise from +x is -y: the airplane rolls down the runway towards its far end.
+    block& airplane = root.Add("string8", "startposition", "airplane");
+    airplane.Add("qzvector3d", "aircraft", block::Vector(0, 120, 0.2));
+    airplane.Add("qzvector3d", "viewer", block::Vector(-20, 100, 1.7));
+    airplane.Add("float64", "angle", block::Number(90));
+    airplane.Add("string8", "typeflag", "airplane");
+    airplane.Add("string8", "runway", "main");
+
+    root.Add("float64", "default_time", block::Number(0.5));
+    block& wind = root.Add("string8", "wind_preset", "calm");
+    wind.Add("float64", "wind_direction", block::Number(0));
+    wind.Add("float64", "wind_speed", block::Number(1));
+    wind.Add("float64", "wind_turbulence", block::Number(0.1));
+    wind.Add("float64", "wind_variation", block::Number(0.1));
+    wind.Add("float64", "wind_thermals", block::Number(0.2));
+    wind.Add("float64", "wind_thermal_max_height", block::Number(1000));
+
+    std::string text = "// The sand field scenery, written by make_default_field; edit the tool, not this file.\n";
+    root.Write(text);
+    return text;
+}
+
+bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& folder, std::string& error)
+{
+    if (!WriteScenery(kName, GetDefinition(), kSurfaces, std::size(kSurfaces), recipeFolder + "/default_field.qzr",
+                      folder, error) ||
+        !WriteScenery(kSandName, GetSandDefinition(), kSandSurfaces, std::size(kSandSurfaces),
+                      recipeFolder + "/sand_field.qzr", folder, error))
     {
-        error = "cannot make '" + (base / kName).string() + "': " + failure.message();
         return false;
     }
-    // Written beside the target and renamed, so a failed run leaves the previous file whole.
-    const std::filesystem::path path = base / (std::string(kName) + ".tsc");
-    const std::filesystem::path temporary = base / (std::string(kName) + ".tsc.tmp");
+    // The previews sit beside the definitions as <scenery>.ttx; the texture tool also writes a bitmap of each,
+    // which the picker does not need.
+    qztextool_recipe previews;
+    if (!previews.Load(recipeFolder + "/previews.qzr", error) || !previews.Generate(folder, error))
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << GetDefinition();
-        if (!file.good())
-        {
-            error = "cannot write '" + temporary.string() + "'";
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, failure);
-    if (failure)
-    {
-        error = "cannot write '" + path.string() + "': " + failure.message();
         return false;
     }
-    for (const flat& surface : kSurfaces)
+    for (const qztextool_recipeimage& image : previews.images)
     {
-        if (!WriteSurface(surface, (base / kName).string(), error))
-        {
-            return false;
-        }
+        std::error_code failure;
+        std::filesystem::remove(std::filesystem::path(folder) /
+                                    (std::string(image.name.GetData(), image.name.GetLength()) + ".bmp"),
+                                failure);
     }
-    qztextool_recipe recipe;
-    return recipe.Load(recipePath, error) && recipe.Generate((base / kName).string(), error);
+    return true;
 }

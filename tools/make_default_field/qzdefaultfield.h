@@ -3,18 +3,22 @@
 
 #include <string>
 
-// The default scenery "default-field": a 2 km grass field with one runway, two start positions (an airplane on
-// the runway, a glider on a winch beside it) and a light breeze. Writes its definition, its ground and runway meshes
-// and their textures; the content is fixed, so every run writes the same bytes. One thread.
+// The sample sceneries: "default-field", a 2 km grass field with one runway, two start positions (an airplane on
+// the runway, a glider on a winch beside it) and a light breeze; and "sand-field", a 2 km sand plain with a gravel
+// runway across the default field's direction and one airplane start. Writes their definitions, ground and runway
+// meshes, textures and previews; the content is fixed, so every run writes the same bytes. One thread.
 class qzdefaultfield
 {
 public:
     static constexpr const char* kName = qzdefaultcontent::kScenery;
+    static constexpr const char* kSandName = "sand-field";
 
-    // The definition file's text.
+    // The definition files' texts.
     static std::string GetDefinition();
+    static std::string GetSandDefinition();
 
-    // folder/default-field.tsc, and the meshes and the recipe's textures under folder/default-field/. False, with the
-    // reason, when a file cannot be written or the recipe not read.
-    static bool Write(const std::string& recipePath, const std::string& folder, std::string& error);
+    // For each scenery: folder/<name>.tsc, the meshes and the textures of recipeFolder/<name with "_">.qzr under
+    // folder/<name>/, and the preview folder/<name>.ttx from recipeFolder/previews.qzr. False, with the reason, when
+    // a file cannot be written or a recipe not read.
+    static bool Write(const std::string& recipeFolder, const std::string& folder, std::string& error);
 };

@@ -55,6 +55,9 @@ bool WriteAtlases(const std::vector<Atlas>& atlases, const std::string& menuFold
 // device type choice. Pictures have no regions.
 std::vector<Atlas> DrawDevicePictures();
 
+// The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
+std::vector<Atlas> DrawPreviewPlaceholders();
+
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.
 bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);

@@ -474,7 +474,6 @@ void Skin(qzmeshtool_primitive& p)
     qzmodelbuilder::Skin(p, kSkinTexture);
 }
 
-
 // Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
 // flybar's at its pivot (rod along its y, paddle chords along its x). The rotor head turns in the frame's
 // coordinates about the mast, its blades along x at rest (the head's angle message is a quarter turn behind the hub
@@ -490,8 +489,10 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     qzmodelbuilder::Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
     const double middle = kBladeRoot + 0.5 * kBladeLength;
     Skin(qzmodelbuilder::Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02));
-    qzmodelbuilder::Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth, 0.004);
-    qzmeshtool_primitive& disc = qzmodelbuilder::Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
+    qzmodelbuilder::Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth,
+                        0.004);
+    qzmeshtool_primitive& disc =
+        qzmodelbuilder::Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
     disc.kind = "cylinder";
     disc.radius = kRotorRadius;
     disc.height = kDiscThickness;
@@ -604,8 +605,11 @@ int Run(const std::string& folder)
     }
     qzmeshtool_recipe recipe;
     BuildMesh(recipe);
+    modelinformation::SetDescription(model.GetInformation(),
+                                     Text("A small flybarred trainer helicopter with a two-blade rotor."));
     std::string error;
-    if (!b.Save(folder + "/trainerheli", recipe, error))
+    if (!b.Save(folder + "/trainerheli", recipe, error) ||
+        !qzmodelbuilder::WritePreview(folder + "/preview.bmp", 150, 82, 190, error))
     {
         return Fail(error);
     }

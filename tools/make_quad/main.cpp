@@ -327,8 +327,7 @@ int Run(const std::string& folder)
     }
     model.CaptureInitialStates();
     FillInformation(model.GetInformation());
-    if (!b.AddRigidNode("Airframe", "centre arm0 arm1 motor0 motor1 motor2 motor3 foot0 foot1 foot2 foot3",
-                          "Frame") ||
+    if (!b.AddRigidNode("Airframe", "centre arm0 arm1 motor0 motor1 motor2 motor3 foot0 foot1 foot2 foot3", "Frame") ||
         !b.AddRigidNode("Propellers", "propeller0 propeller1 propeller2 propeller3", "Frame"))
     {
         return Fail("the visual nodes could not be built");
@@ -343,6 +342,8 @@ int Run(const std::string& folder)
         return Fail(error);
     }
 
+    modelinformation::SetDescription(model.GetInformation(),
+                                     B::Text("A small quadcopter whose flight controller levels it by itself."));
     const std::string base = folder + "/trainerquad";
     const std::string definition = base + ".qzd";
     const std::string information = base + ".qzc";
@@ -354,7 +355,8 @@ int Run(const std::string& folder)
     {
         return Fail("cannot write '" + information + "'");
     }
-    if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error))
+    if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error) ||
+        !B::WritePreview(folder + "/preview.bmp", 82, 170, 92, error))
     {
         return Fail(error);
     }

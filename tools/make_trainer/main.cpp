@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats]
@@ -293,6 +295,46 @@ constexpr trainer_variant kVariants[] = {
     {"glider2m", "Glider 2m", false, true, false, 0.0, 0.0, 0.0},
     {"trainer40floats", "Trainer 40 Floats", false, false, true, kPropellerRadius, kPropellerPitch, kPropellerInertia},
 };
+
+// The picker's side of each variant: its preview colour and English description.
+struct trainer_picker
+{
+    const char* name;
+    int red, green, blue;
+    const char* description;
+};
+
+constexpr trainer_picker kPickers[] = {
+    {"trainer40", 232, 196, 44, "A high-wing electric trainer of 1.5 m span: stable, slow and forgiving."},
+    {"trainer40glow", 234, 140, 40,
+     "The high-wing trainer with a glow engine and a fuel tank in place of motor and "
+     "battery."},
+    {"glider2m", 200, 222, 242, "A 2 m thermal glider for the winch, the tow or the hand launch."},
+    {"trainer40floats", 60, 168, 204,
+     "The high-wing trainer on two floats with a water rudder, for take-offs from "
+     "water."},
+};
+
+// The trainer's second paint scheme: red/ with its preview, the description naming it and its red skin.
+// TODO: the mesh names its skin by a path into data/texture, which the paint folder's texture search does not
+// reach, so the loaded trainer keeps its standard skin; naming the skin by its leaf would let the red one show.
+bool WriteRedScheme(const std::string& folder, std::string& error)
+{
+    const std::filesystem::path red = std::filesystem::path(folder) / "red";
+    std::error_code failure;
+    std::filesystem::create_directories(red, failure);
+    if (failure)
+    {
+        error = "cannot make '" + red.string() + "': " + failure.message();
+        return false;
+    }
+    return qzmodelbuilder::WritePreview((red / "preview.bmp").string(), 204, 40, 36, error) &&
+           qzmodelbuilder::WritePreview((red / "trainer_skin.bmp").string(), 196, 34, 30, error) &&
+           qzmodelbuilder::WriteTextFile((red / "red.tps").string(),
+                                         "<[file][][]\n    <[qzmodel_paintscheme][][]\n        <[string8][name][Red]>\n"
+                                         "    >\n>\n",
+                                         error);
+}
 
 // ---- Writing ----
 
@@ -708,7 +750,6 @@ void Skin(qzmeshtool_primitive& p)
     qzmodelbuilder::Skin(p, kSkinTexture);
 }
 
-
 // The propeller's parts, each with its shaft along x through (kPropellerX, 0, 0): a spinner and two sharp blades
 // lying level (where two stops rest them), a band of blurred blades and the disc a fast propeller sweeps. None
 // collides. Their placements are baked into their points (see BuildVisuals), since the blade and disc shaders measure
@@ -744,12 +785,13 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
     {
         qzmeshtool_primitive& blade =
             qzmodelbuilder::Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
-                side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
+                                side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
         blade.collision = 0;
     }
 
-    qzmeshtool_primitive& blur = qzmodelbuilder::Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
-                                     0.5 * kBladeThickness, 2.0 * radius, kBlurredChord);
+    qzmeshtool_primitive& blur =
+        qzmodelbuilder::Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
+                            0.5 * kBladeThickness, 2.0 * radius, kBlurredChord);
     blur.collision = 0;
 
     qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
@@ -766,15 +808,18 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
 void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 {
     Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
-    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord, kWingSpan, 0.023));
-    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord, kStabSpan, 0.01));
-    qzmodelbuilder::Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
+    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord,
+                             kWingSpan, 0.023));
+    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord,
+                             kStabSpan, 0.01));
+    qzmodelbuilder::Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord,
+                        0.01, kFinHeight);
     if (variant.floats)
     {
         for (const double y : {kFloatY, -kFloatY})
         {
-            qzmeshtool_primitive& f = qzmodelbuilder::Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float", kFloatX, y, kFloatZ,
-                                          kFloatLength, kFloatWidth, kFloatHeight);
+            qzmeshtool_primitive& f = qzmodelbuilder::Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float",
+                                                          kFloatX, y, kFloatZ, kFloatLength, kFloatWidth, kFloatHeight);
             f.matrix.m[8] = kFloatShear; // x grows with z
             if (y > 0.0)
             {
@@ -916,12 +961,12 @@ void BuildGliderMesh(qzmeshtool_recipe& recipe)
 {
     Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07));
     qzmodelbuilder::Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
-    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ, kGliderChord,
-             kGliderSpan, 0.015));
-    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ, kGliderStabChord,
-             kGliderStabSpan, 0.008));
-    qzmodelbuilder::Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0, kGliderStabZ + 0.5 * kGliderFinHeight,
-        kGliderFinChord, 0.008, kGliderFinHeight);
+    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ,
+                             kGliderChord, kGliderSpan, 0.015));
+    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ,
+                             kGliderStabChord, kGliderStabSpan, 0.008));
+    qzmodelbuilder::Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0,
+                        kGliderStabZ + 0.5 * kGliderFinHeight, kGliderFinChord, 0.008, kGliderFinHeight);
     qzmeshtool_primitive& wheel = *recipe.geometries.EmplaceBack();
     wheel.name = "bellywheel";
     wheel.kind = "cylinder";
@@ -1123,8 +1168,27 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
         b.BakePlacement("leftfloat");
         b.BakePlacement("rightfloat");
     }
+    for (const trainer_picker& picker : kPickers)
+    {
+        if (std::strcmp(picker.name, variant.name) == 0)
+        {
+            modelinformation::SetDescription(model.GetInformation(), Text(picker.description));
+        }
+    }
     std::string error;
     if (!b.Save(folder + "/" + variant.name, recipe, error))
+    {
+        return Fail(error);
+    }
+    for (const trainer_picker& picker : kPickers)
+    {
+        if (std::strcmp(picker.name, variant.name) == 0 &&
+            !qzmodelbuilder::WritePreview(folder + "/preview.bmp", picker.red, picker.green, picker.blue, error))
+        {
+            return Fail(error);
+        }
+    }
+    if (std::strcmp(variant.name, "trainer40") == 0 && !WriteRedScheme(folder, error))
     {
         return Fail(error);
     }

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 qzmodelbuilder::qzmodelbuilder(qzmodel& model, const char* tool)
@@ -262,4 +265,65 @@ bool qzmodelbuilder::Save(const std::string& base, const qzmeshtool_recipe& reci
         return false;
     }
     return qzmeshtool_WriteScene(scene, base + ".qzb", true, error);
+}
+
+bool qzmodelbuilder::WriteTextFile(const std::string& path, const std::string& text, std::string& error)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.good())
+        {
+            error = "cannot write '" + temporary + "'";
+            return false;
+        }
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, path, failure);
+    if (failure)
+    {
+        error = "cannot write '" + path + "': " + failure.message();
+        return false;
+    }
+    return true;
+}
+
+bool qzmodelbuilder::WritePreview(const std::string& path, int red, int green, int blue, std::string& error)
+{
+    constexpr uint32_t kSide = 64;
+    constexpr uint32_t kPixels = kSide * kSide * 3; // rows of 192 bytes need no padding
+    std::string bytes;
+    const auto put16 = [&bytes](uint32_t value)
+    {
+        bytes.push_back(char(value & 0xFF));
+        bytes.push_back(char((value >> 8) & 0xFF));
+    };
+    const auto put32 = [&](uint32_t value)
+    {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    bytes += "BM";
+    put32(54 + kPixels);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(kSide);
+    put32(kSide);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(kPixels);
+    put32(2835); // 72 dpi
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (uint32_t i = 0; i < kSide * kSide; ++i)
+    {
+        bytes.push_back(char(blue));
+        bytes.push_back(char(green));
+        bytes.push_back(char(red));
+    }
+    return WriteTextFile(path, bytes, error);
 }

@@ -1,10 +1,15 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
 // Each window of the program installs its own member here, one line a hook.
 void InstallProgramHooks()
 {
-    [[maybe_unused]] hooks& h = GetHooks();
+    hooks& h = GetHooks();
+    h.create_menu_bar = &CreateMenuBarForGui;
+    h.forget_menu_slots = &ClearMenuBarSlots;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui

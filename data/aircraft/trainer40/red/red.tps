@@ -1,0 +1,5 @@
+<[file][][]
+    <[qzmodel_paintscheme][][]
+        <[string8][name][Red]>
+    >
+>

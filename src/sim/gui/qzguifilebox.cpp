@@ -1,0 +1,6 @@
+#include "sim/gui/qzguifilebox.h"
+
+qzguifilebox::qzguifilebox()
+{
+    SetFocusMode(2);
+}

@@ -1,0 +1,149 @@
+#include "sim/gui/qzsimgui_menucommands.h"
+
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "gui/qzguiwindow.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+
+#include <set>
+#include <string>
+
+namespace
+{
+// The simulator operations these reach come with the menu commands; until then an entry logs once.
+void NotBuilt(const char* what)
+{
+    static std::set<std::string> logged;
+    if (logged.insert(what).second)
+    {
+        qzsysdebug::Debug(false, "qzsimgui", "%s not built yet\n", what);
+    }
+}
+
+void OpenSlot(qzguiwindow* window)
+{
+    if (window != nullptr)
+    {
+        window->SendEvent(32, nullptr);
+    }
+}
+} // namespace
+
+namespace qzsimgui::menucommands
+{
+void AddSessionLocked(qzguiobject* item)
+{
+    GetSlots().session_locked.PushBack(item);
+}
+
+void AddConditions(qzguiobject* item)
+{
+    GetSlots().conditions.PushBack(item);
+}
+
+void OpenAircraftPicker(int32_t pilot)
+{
+    const menubar_hooks& hooks = GetMenuBarHooks();
+    if (hooks.open_aircraft_picker)
+    {
+        hooks.open_aircraft_picker(pilot);
+    }
+}
+
+void OpenSceneryPicker()
+{
+    const menubar_hooks& hooks = GetMenuBarHooks();
+    if (hooks.open_scenery_picker)
+    {
+        const qzstring scenery = qzsim::GetSettings().scenery;
+        hooks.open_scenery_picker(scenery);
+    }
+}
+
+void OpenRecordingCentre()
+{
+    OpenSlot(GetSlots().recording_window);
+}
+
+void OpenMultiplayerHost()
+{
+    OpenSlot(GetSlots().multiplayer_host_window);
+}
+
+void OpenMultiplayerJoin()
+{
+    OpenSlot(GetSlots().multiplayer_join_window);
+}
+
+void PostRemovePlayer2Aircraft()
+{
+    PostCall([] { NotBuilt("RemovePlayer2Aircraft"); });
+}
+
+void PostLoadRecording(qzsimplayer* pilot)
+{
+    PostCallPtr(
+        [](void* context)
+        {
+            const menubar_hooks& hooks = GetMenuBarHooks();
+            if (hooks.load_recording)
+            {
+                hooks.load_recording(static_cast<qzsimplayer*>(context));
+            }
+        },
+        pilot);
+}
+
+void BackToMainMenu()
+{
+    NotBuilt("BackToMainMenu");
+}
+
+void SetSplitscreen(int32_t /*mode*/)
+{
+    NotBuilt("SetSplitscreen");
+}
+
+void ToggleFlightPath(int32_t /*slot*/)
+{
+    NotBuilt("ToggleFlightPath");
+}
+
+void ClearFlightPath(int32_t /*slot*/)
+{
+    NotBuilt("ClearFlightPath");
+}
+
+void ToggleVirtualGrid(int32_t /*slot*/)
+{
+    NotBuilt("ToggleVirtualGrid");
+}
+
+void TogglePositionGuide(int32_t /*slot*/)
+{
+    NotBuilt("TogglePositionGuide");
+}
+
+void ToggleF3AGrid(int32_t /*slot*/)
+{
+    NotBuilt("ToggleF3AGrid");
+}
+
+void ToggleSmoke()
+{
+    NotBuilt("ToggleSmoke");
+}
+
+void ToggleSunGlare()
+{
+    NotBuilt("ToggleSunGlare");
+}
+
+void ToggleFpsDisplay()
+{
+    NotBuilt("ToggleFpsDisplay");
+}
+} // namespace qzsimgui::menucommands
