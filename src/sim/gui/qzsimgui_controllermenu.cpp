@@ -12,7 +12,10 @@
 #include "input/qzcontroller_rc_texts.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
@@ -239,9 +242,11 @@ void CreateControllerMenu()
     }
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Controller.GetText(), 1);
     g_Slots.menu = menu;
-    for (qzguiradiogroup*& modes : g_Slots.stick_modes)
+    // The bar makes the stick-mode groups before it asks for this menu; a bar of its own (tests) gets new ones.
+    for (int32_t slot = 0; slot < 2; ++slot)
     {
-        modes = MakeGroup(bar, kStickModes);
+        qzguiradiogroup* modes = GetMenuBarSlots().stick_modes[slot];
+        g_Slots.stick_modes[slot] = modes != nullptr ? modes : MakeGroup(bar, kStickModes);
     }
     for (int32_t slot = 0; slot < 2; ++slot)
     {
@@ -430,5 +435,18 @@ void SetPlayerStickMode(int32_t slot, int32_t mode)
 void OpenControllerSelector()
 {
     PostCall(&RunSelector);
+}
+
+void InstallControllerMenuHooks()
+{
+    GetMenuBarHooks().create_controller_menu = [] { CreateControllerMenu(); };
+    controllermenu_hooks& hooks = GetControllerMenuHooks();
+    hooks.transmitter_entry = [](int32_t slot) { return qzsimview::GetTransmitterEntry(slot); };
+    hooks.transmitter_window_shown = [](int32_t slot)
+    {
+        const qzguiviewwindow* window = qzsimview::GetWindow(slot, qzsimview::kTransmitter);
+        return window != nullptr && window->IsShown();
+    };
+    hooks.toggle_transmitter_window = [](qzsimplayer* player) { qzsimview::ToggleTransmitterWindow(player); };
 }
 } // namespace qzsimgui

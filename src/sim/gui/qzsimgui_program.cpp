@@ -1,4 +1,5 @@
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_controllermenu.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
 
@@ -11,5 +12,6 @@ void InstallProgramHooks()
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
     qzsimview::InstallProgramHooks();
+    InstallControllerMenuHooks();
 }
 } // namespace qzsimgui

@@ -15,6 +15,7 @@
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_controllermenu.h"
+#include "sim/gui/qzsimgui_menubar.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_fakemodel.h"
@@ -75,19 +76,23 @@ protected:
     void SetUp() override
     {
         qztest_simgui::SetUp();
-        qzsimgui::GetHooks().refresh_menu_state = &qzsimgui::RefreshControllerMenu;
+        m_SavedMenuBarHooks = qzsimgui::GetMenuBarHooks();
+        qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks();
+        qzsimgui::hooks& hooks = qzsimgui::GetHooks();
+        hooks.create_menu_bar = &qzsimgui::CreateMenuBarForGui;
+        hooks.forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
+        hooks.refresh_menu_state = &qzsimgui::RefreshControllerMenu;
+        qzsimgui::InstallControllerMenuHooks();
         Build();
-        bar = new qzguimenubar;
-        qztest_gui::Root().SetMenuBar(bar);
-        qzguimenubar::SetCurrent(bar);
-        qzsimgui::CreateControllerMenu();
+        bar = qzsimgui::GetMenuBarSlots().bar;
+        ASSERT_NE(Menu().menu, nullptr);
         host = std::make_unique<qzsimgui_scanhost>(config.get());
         qzcontrollers_SetHost(host.get());
-        qzsimgui::controllermenu_hooks& hooks = qzsimgui::GetControllerMenuHooks();
-        hooks.enable_quick_launch_transmitter = [this](bool enabled) { quickLaunchTransmitter = enabled; };
-        hooks.transmitter_entry = [this](int32_t slot) -> qzguiitem* { return &transmitterEntry[slot]; };
-        hooks.transmitter_window_shown = [this](int32_t slot) { return transmitterShown[slot]; };
-        hooks.toggle_transmitter_window = [this](qzsimplayer* player)
+        qzsimgui::controllermenu_hooks& menuHooks = qzsimgui::GetControllerMenuHooks();
+        menuHooks.enable_quick_launch_transmitter = [this](bool enabled) { quickLaunchTransmitter = enabled; };
+        menuHooks.transmitter_entry = [this](int32_t slot) -> qzguiitem* { return &transmitterEntry[slot]; };
+        menuHooks.transmitter_window_shown = [this](int32_t slot) { return transmitterShown[slot]; };
+        menuHooks.toggle_transmitter_window = [this](qzsimplayer* player)
         {
             transmitterShown[player->GetSlot()] = !transmitterShown[player->GetSlot()];
             ++toggles;
@@ -110,10 +115,10 @@ protected:
         }
         qzcontrollers_destroy_all();
         qzcontrollers_SetHost(nullptr);
-        qzsimgui::ForgetControllerMenu();
-        qzguimenubar::SetCurrent(nullptr);
         qzsim::SetActivePlayerCount(1);
         qztest_simgui::TearDown();
+        EXPECT_EQ(Menu().menu, nullptr) << "forgotten with the GUI";
+        qzsimgui::GetMenuBarHooks() = m_SavedMenuBarHooks;
     }
 
     // Devices of these layouts, in registry order, and the registry rebuilt; the keyboard/mouse controller follows.
@@ -163,7 +168,7 @@ protected:
 
     const qzsimgui::controllermenu_slots& Menu() const { return qzsimgui::GetControllerMenuSlots(); }
 
-    qzguimenubar* bar = nullptr;
+    qzguimenubar* bar = nullptr; // the program's bar, built with the GUI
     qzsim_fakescene scene;
     std::unique_ptr<qzsimgui_scanhost> host;
     bool quickLaunchTransmitter = true;
@@ -173,8 +178,39 @@ protected:
 
 private:
     uint64_t m_NextId = 0x9900;
+    qzsimgui::menubar_hooks m_SavedMenuBarHooks;
 };
 } // namespace
+
+TEST_F(qzsimgui_controllermenu, TheBarBuildsItAfterTheViewMenuWithTheBarsStickModeGroups)
+{
+    ASSERT_GE(bar->GetMenus().count, 5u);
+    EXPECT_EQ(bar->GetMenus()[4], Menu().menu);
+    auto* title = static_cast<qzguiframe*>(Menu().menu->GetParent());
+    EXPECT_EQ(MenuText(title->FindTextItem()->GetText()), "Controller");
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        EXPECT_EQ(Menu().stick_modes[slot], qzsimgui::GetMenuBarSlots().stick_modes[slot]);
+        ASSERT_NE(Menu().stick_modes[slot], nullptr);
+        EXPECT_EQ(Menu().stick_modes[slot]->GetButtonCount(), qzsimgui::kStickModes);
+        EXPECT_EQ(qzsimgui::GetSlots().calibrated_only[slot].count, 3u);
+    }
+    // The mode sub-menu: modes 1-4, the inverted ones, then "Custom".
+    std::vector<std::string> modes;
+    for (qzguiitem* part : Menu().mode[0]->GetAllChildren())
+    {
+        if (auto* submenu = dynamic_cast<qzguipulldown*>(part))
+        {
+            for (qzguiitem* entry : submenu->GetAllChildren())
+            {
+                const std::string text = EntryText(entry);
+                modes.push_back(text.empty() ? "---" : text);
+            }
+        }
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"Mode 1", "Mode 2", "Mode 3", "Mode 4", "---", "Mode 1 INV",
+                                               "Mode 2 INV", "Mode 3 INV", "Mode 4 INV", "---", "Custom"}));
+}
 
 TEST_F(qzsimgui_controllermenu, DumpShowsTheEntriesThatFitTheLayout)
 {
