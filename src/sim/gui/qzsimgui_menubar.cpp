@@ -461,9 +461,11 @@ void LogLayout(qzguimenubar* bar)
     }
     if (qzguipulldown* open = bar->GetOpenPullDown())
     {
-        for (qzguiselectorframe* entry : open->GetGroup()->GetMembers())
+        // Top to bottom as shown, caption lines (the Controller menu's pilot headers) included.
+        for (qzguiitem* child : open->GetLayoutChildren())
         {
-            if (entry->IsShown())
+            auto* entry = dynamic_cast<qzguiselectorframe*>(child);
+            if (entry != nullptr && entry->IsShown())
             {
                 lines.push_back(RectLine("entry", *entry, screenHeight));
             }
