@@ -5,6 +5,7 @@
 #include "gui/qzguimenubar.h"
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
+#include "gui/qzguiquicklaunch.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguitext.h"
@@ -15,6 +16,7 @@
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_followedmodel.h"
@@ -440,7 +442,15 @@ void OpenControllerSelector()
 void InstallControllerMenuHooks()
 {
     GetMenuBarHooks().create_controller_menu = [] { CreateControllerMenu(); };
+    GetMenuRefreshHooks().refresh_controller_menu = [] { RefreshControllerMenu(); };
     controllermenu_hooks& hooks = GetControllerMenuHooks();
+    hooks.enable_quick_launch_transmitter = [](bool enabled)
+    {
+        // "Info Windows" is the ring's last four-choice icon, so its choices are the ones the ring answers;
+        // the third opens the transmitter.
+        qzguiquicklaunch* ring = GetSlots().quick_launch_bar;
+        SetEnabled(ring != nullptr ? ring->GetChoice(2) : nullptr, enabled);
+    };
     hooks.transmitter_entry = [](int32_t slot) { return qzsimview::GetTransmitterEntry(slot); };
     hooks.transmitter_window_shown = [](int32_t slot)
     {

@@ -65,7 +65,8 @@ void OnStickModeChosen(void* group);
 void SetPlayerStickMode(int32_t slot, int32_t mode);
 // "Scan for new Controllers": posts a command that rescans the devices and opens the controller selector.
 void OpenControllerSelector();
-// The program's wiring: the menu bar builds this menu; the transmitter entries and windows are the info windows'.
+// The program's wiring: the menu bar builds this menu and the menu refresh refreshes it; the transmitter entries and
+// windows are the info windows', the transmitter choice the quick launch bar's.
 void InstallControllerMenuHooks();
 // The GUI goes: forgets the menu's objects (the GUI root deletes them) and the change handler.
 void ForgetControllerMenu();

@@ -16,6 +16,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_controllermenu.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_fakemodel.h"
@@ -81,7 +82,9 @@ protected:
         qzsimgui::hooks& hooks = qzsimgui::GetHooks();
         hooks.create_menu_bar = &qzsimgui::CreateMenuBarForGui;
         hooks.forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
-        hooks.refresh_menu_state = &qzsimgui::RefreshControllerMenu;
+        hooks.refresh_menu_state = &qzsimgui::RefreshMenuBarState;
+        m_SavedRefreshHooks = qzsimgui::GetMenuRefreshHooks();
+        qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks();
         qzsimgui::InstallControllerMenuHooks();
         Build();
         bar = qzsimgui::GetMenuBarSlots().bar;
@@ -119,6 +122,7 @@ protected:
         qztest_simgui::TearDown();
         EXPECT_EQ(Menu().menu, nullptr) << "forgotten with the GUI";
         qzsimgui::GetMenuBarHooks() = m_SavedMenuBarHooks;
+        qzsimgui::GetMenuRefreshHooks() = m_SavedRefreshHooks;
     }
 
     // Devices of these layouts, in registry order, and the registry rebuilt; the keyboard/mouse controller follows.
@@ -169,7 +173,6 @@ protected:
     const qzsimgui::controllermenu_slots& Menu() const { return qzsimgui::GetControllerMenuSlots(); }
 
     qzguimenubar* bar = nullptr; // the program's bar, built with the GUI
-    qzsim_fakescene scene;
     std::unique_ptr<qzsimgui_scanhost> host;
     bool quickLaunchTransmitter = true;
     qzguiitem transmitterEntry[2];
@@ -179,6 +182,7 @@ protected:
 private:
     uint64_t m_NextId = 0x9900;
     qzsimgui::menubar_hooks m_SavedMenuBarHooks;
+    qzsimgui::menurefresh_hooks m_SavedRefreshHooks;
 };
 } // namespace
 
