@@ -21,6 +21,7 @@
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
@@ -77,6 +78,8 @@ protected:
     void SetUp() override
     {
         qztest_simgui::SetUp();
+        // The menu refresh reads the program's configuration.
+        qzsim::Prepare(config.get(), false, qzstring());
         m_SavedMenuBarHooks = qzsimgui::GetMenuBarHooks();
         qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks();
         qzsimgui::hooks& hooks = qzsimgui::GetHooks();
@@ -120,6 +123,9 @@ protected:
         qzcontrollers_SetHost(nullptr);
         qzsim::SetActivePlayerCount(1);
         qztest_simgui::TearDown();
+        qzsim::ReleaseGroundHeightProvider();
+        qzsim::Prepare(nullptr, false, qzstring());
+        qzsim::ReleaseGroundHeightProvider();
         EXPECT_EQ(Menu().menu, nullptr) << "forgotten with the GUI";
         qzsimgui::GetMenuBarHooks() = m_SavedMenuBarHooks;
         qzsimgui::GetMenuRefreshHooks() = m_SavedRefreshHooks;
