@@ -2,6 +2,7 @@
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_controllermenu.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
@@ -65,5 +66,6 @@ void InstallProgramHooks()
             binoculars->ReleaseResources();
         }
     };
+    InstallControllerMenuHooks();
 }
 } // namespace qzsimgui
