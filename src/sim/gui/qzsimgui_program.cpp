@@ -1,5 +1,6 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowrecording.h"
 
 namespace qzsimgui
@@ -14,5 +15,6 @@ void InstallProgramHooks()
     h.set_recording_state = &qzwindowrecording::SetStateOf;
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
