@@ -1,4 +1,6 @@
 #include "sim/gui/qzsimgui.h"
+
+#include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowrecording.h"
@@ -16,5 +18,6 @@ void InstallProgramHooks()
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
     qzsimview::InstallProgramHooks();
+    qzguiviewwindow_modelfunctions::Install();
 }
 } // namespace qzsimgui
