@@ -1,6 +1,6 @@
-#include "sim/gui/qzsimgui.h"
-
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
+#include "sim/gui/qzguiviewwindow_transmitter.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowrecording.h"
@@ -19,5 +19,6 @@ void InstallProgramHooks()
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
     qzsimview::InstallProgramHooks();
     qzguiviewwindow_modelfunctions::Install();
+    qzguiviewwindow_transmitter::Install();
 }
 } // namespace qzsimgui
