@@ -2,7 +2,11 @@
 
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_menucommands.h"
@@ -25,6 +29,32 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+namespace
+{
+void OpenSettingsPage(qzwindowgeneralsettings::page which)
+{
+    if (!qzsim::GetInputHost().IsVrRunning())
+    {
+        qzwindowgeneralsettings_OpenPage(which);
+    }
+}
+} // namespace
+
+void qzsim_commandhost::OpenConditionsWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kConditionsPage);
+}
+
+void qzsim_commandhost::OpenWindWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kWindPage);
+}
+
+void qzsim_commandhost::OpenSimulationSettings()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
@@ -111,6 +141,11 @@ bool qzsim_commandhost::EscapeWindows()
     }
     NotBuilt("extras window escape");
     return false;
+}
+
+bool qzsim_commandhost::CancelFirstOpenWindow()
+{
+    return qzsimgui::CancelFirstOpenWindow();
 }
 
 void qzsim_commandhost::LeaveFlight()

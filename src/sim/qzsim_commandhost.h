@@ -44,23 +44,20 @@ public:
     // Screens and windows.
     virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
 
-    virtual void OpenConditionsWindow() { NotBuilt("conditions window"); }
-
-    virtual void OpenWindWindow() { NotBuilt("wind window"); }
-
-    virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
+    // The settings window at its Conditions, Wind or Simulation page; nothing while a VR back end runs, where
+    // the window cannot be reached.
+    virtual void OpenConditionsWindow();
+    virtual void OpenWindWindow();
+    virtual void OpenSimulationSettings();
 
     // The pilot's info-window toggle (qzsimview).
     virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);
 
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
 
-    // The escape command's first step: cancels or closes the first open window; false when none is open.
-    virtual bool CancelFirstOpenWindow()
-    {
-        NotBuilt("window cancel");
-        return false;
-    }
+    // The escape command's first step: cancels or closes the first open window of the simulator GUI; false when
+    // none is open.
+    virtual bool CancelFirstOpenWindow();
 
     // Leaves the flight module for the previous screen: the base asks the flight module to go back at its next
     // frame (qzsim::TakeLeaveRequest).

@@ -9,6 +9,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
@@ -19,6 +20,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -44,6 +46,10 @@ double qzsim_programframehost::GetClock() const
 void qzsim_programframehost::UpdateGui(double frameStamp)
 {
     qzgui_Update(&frameStamp);
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        qzsimgui::LogTestWindows();
+    }
 }
 
 bool qzsim_programframehost::IsModalOpen() const

@@ -1,6 +1,7 @@
 #include "core/qzcommandqueue.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "gui/qzgui_state.h"
@@ -22,10 +23,12 @@
 #include "gui/qzguiwhitebox.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/aero/aircraft.h"
+#include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
+#include "physics/power/engineelectric.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_loaderservices.h"
@@ -41,6 +44,8 @@
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowrecording.h"
@@ -52,6 +57,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
@@ -67,6 +73,7 @@
 #include "world/qzgroundheightprovider.h"
 #include "world/qzscenery_scene.h"
 #include "world/qzscenery_testing.h"
+#include "xgl/qzrenderer_font.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
 #include "xgl/qzxgltexture_set.h"
@@ -524,5 +531,123 @@ TEST(qzsim_programhost, StartUpShowsThePilotsInfoWindowsAndShutdownKeepsTheirPla
     EXPECT_EQ(kept.x1, (int64_t{place.x} * 262144 + 640) / 1280);
     EXPECT_EQ(kept.y2, (int64_t{place.y + place.height} * 262144 + 512) / 1024);
     EXPECT_EQ(pilot.GetConfig().window_positions[config_player::kFlightInfo].x1, -1);
+    qzsimgui::GetHooks() = saved;
+}
+
+namespace qzsim_programhost_testing
+{
+// The number in a value text ("36.2 km/h" gives 36.2).
+double Number(const qzstring& text)
+{
+    std::string narrow;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        narrow += char(text.GetData()[i]);
+    }
+    return std::strtod(narrow.c_str(), nullptr);
+}
+
+// A value model formatted as the window's, set to a value of the physics.
+std::string Expected(const qzguirange<double>& like, double value)
+{
+    qzguirange<double> model;
+    model.RegisterUnits(like.GetQuantity());
+    model.SetDisplayUnit(0);
+    model.SetRange(like.GetMinimum(), like.GetMaximum(), like.GetSmallStep(), like.GetBigStep());
+    model.SetDecimals(like.GetDecimals());
+    model.SetValue(value);
+    const qzstring text = model.FormatValue();
+    return std::string(text.GetData(), text.GetData() + text.GetLength());
+}
+} // namespace qzsim_programhost_testing
+
+// The trainer launched over the test field and flown through the frame step: what the flight information shows
+// matches the physics bodies (the fuselage's speed and height, the motor's shaft) to the last shown digit.
+TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
+{
+    using namespace qzsim_programhost_testing;
+    hostfixture f;
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    qzsimview::InstallProgramHooks();
+    qzsim_programhost host(nullptr, 1280, 1024);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    ASSERT_NE(pilot, nullptr);
+    auto* followed = dynamic_cast<qzsim_scenefollowedmodel*>(pilot->GetAircraft());
+    ASSERT_NE(followed, nullptr);
+    qzmodel* model = followed->GetSceneModel()->model;
+    ASSERT_NE(model, nullptr);
+    const rigidbody* fuselage = nullptr;
+    const engineelectric* motor = nullptr;
+    for (const qzuniverse* component : model->GetComponents())
+    {
+        if (const auto* body = dynamic_cast<const rigidbody*>(component);
+            body != nullptr && body->GetName() == qzstring("Fuselage"))
+        {
+            fuselage = body;
+        }
+        if (const auto* engine = dynamic_cast<const engineelectric*>(component))
+        {
+            motor = engine;
+        }
+    }
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(motor, nullptr);
+    EXPECT_EQ(followed->GetSceneModel()->engines.GetCount(), 1u);
+
+    qzrenderer_font font;
+    qzlist<uint8_t> pixels;
+    ASSERT_TRUE(font.Load(qzstring_path("texture/font.tff"), 0, &pixels));
+    qzguiviewwindow_console::SetTextFont(&font);
+    qzsimview::ToggleFlightInfoWindow(pilot);
+    auto* window = dynamic_cast<qzguiviewwindow_flightinfo*>(qzsimview::GetWindow(0, qzsimview::kFlightInfo));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsShown());
+
+    pilot->RaiseModel(400.0); // high enough to glide for the whole run
+    const qzvector3d launched = fuselage->GetPosition();
+    qzsim_frame& frame = qzsim_frame::Get();
+    double now = 10.0;
+    // The first frame pauses for the mouse-steering hint (nobody steers here); the flight goes on regardless.
+    frame.FrameStep(now, 0.02, nullptr);
+    frame.paused = false;
+    for (int i = 0; i < 400; ++i) // 8 s
+    {
+        now += 0.02;
+        frame.FrameStep(now, 0.02, nullptr);
+        frame.ComputeStep(now);
+    }
+    // The scene model's state comes from the last step's messages, which the next frame step takes in.
+    frame.FrameStep(now + 0.02, 0.0, nullptr);
+    window->DrawContents();
+    const qzvector3d v = fuselage->GetVelocity();
+    const qzvector3d p = fuselage->GetPosition();
+    const double speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_NEAR(frame.simulation_time, 8.0, 0.05);
+    EXPECT_GT(std::fabs(p.x - launched.x) + std::fabs(p.z - launched.z), 50.0); // it flew
+    EXPECT_GT(p.z, kGroundHeight + 10.0);
+
+    const struct
+    {
+        const char* name;
+        qzguiviewwindow::value_role role;
+        double physics;
+        double digit; // the last shown digit
+    } checks[] = {
+        {"Velocity", qzguiviewwindow::kAirspeed, speed, 0.1},
+        {"Height (AGL)", qzguiviewwindow::kHeight, p.z - kGroundHeight, 1.0},
+        {"Altitude (ASL)", qzguiviewwindow::kAltitude, p.z, 1.0},
+        {"RPM", qzguiviewwindow::kEngineRpm, motor->GetRotationSpeed(), 1.0},
+    };
+
+    for (const auto& c : checks)
+    {
+        const qzguirange<double>& shown = window->GetValueModel(c.role);
+        const std::string expected = Expected(shown, c.physics);
+        SCOPED_TRACE(std::string(c.name) + ": physics " + expected);
+        EXPECT_NEAR(Number(shown.FormatValue()), std::strtod(expected.c_str(), nullptr), c.digit * 1.0001);
+    }
+    qzguiviewwindow_console::SetTextFont(nullptr);
+    qzsim::Shutdown(host);
     qzsimgui::GetHooks() = saved;
 }
