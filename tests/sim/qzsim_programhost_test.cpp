@@ -429,6 +429,7 @@ TEST(qzsim_programhost, TheRecordingCentreRecordsSavesLoadsAndPlaysBackTheTraine
     ASSERT_NE(trainer, nullptr);
     qzsim_frame& frame = qzsim_frame::Get();
     frame.paused = false;
+    const double simulationTimeBefore = frame.simulation_time;
     double now = 50.0;
     std::vector<std::pair<double, qzvector3d>> flown; // simulation time, position
     const auto run = [&](int frames)
@@ -502,6 +503,7 @@ TEST(qzsim_programhost, TheRecordingCentreRecordsSavesLoadsAndPlaysBackTheTraine
     EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
     qzsim::Shutdown(host);
     qzsimgui::GetHooks() = savedHooks;
+    frame.simulation_time = simulationTimeBefore; // the frame is the process's
 }
 
 // The pilot's info windows open from its record at start-up, and their places reach the player file at shutdown.

@@ -1,7 +1,8 @@
+#include "sim/gui/qzsimgui.h"
+
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
-#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"

@@ -157,6 +157,7 @@ TEST_F(qzguiviewwindow_transmitter_window, WithoutControllerTheSticksRest)
 TEST_F(qztest_simgui, TransmitterWindowIsTheSetsAndItsDisplayModeReachesTheStickMover)
 {
     qzsimgui::InstallProgramHooks();
+    qzsimgui::GetHooks().refresh_menu_state = nullptr; // the menu bar is not built here
     Build();
     auto* window = dynamic_cast<qzguiviewwindow_transmitter*>(qzsimview::GetWindow(0, qzsimview::kTransmitter));
     ASSERT_NE(window, nullptr);
