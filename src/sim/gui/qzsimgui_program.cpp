@@ -1,4 +1,6 @@
+#include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_modelview.h"
+#include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
@@ -67,5 +69,7 @@ void InstallProgramHooks()
         }
     };
     InstallControllerMenuHooks();
+    qzguiviewwindow_modelfunctions::Install();
+    qzguiviewwindow_transmitter::Install();
 }
 } // namespace qzsimgui
