@@ -1,16 +1,17 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
-#include "gui/qzguimessagebox.h"
-#include "gui/qzguiquicklaunch.h"
-#include "gui/qzguiwindow.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -30,34 +31,35 @@ void qzsim_commandhost::NotBuilt(const char* command)
     }
 }
 
-bool qzsim_commandhost::CancelFirstOpenWindow()
-{
-    const qzsimgui::slots& slots = qzsimgui::GetSlots();
-    const auto shown = [](const qzguiobject* window) { return window != nullptr && window->IsShown(); };
-    if (shown(slots.quick_launch_bar))
-    {
-        slots.quick_launch_bar->SendEvent(33, nullptr);
-        return true;
-    }
-    for (qzguiwindow* window : {slots.aircraft_window, slots.scenery_window, slots.general_settings_window})
-    {
-        if (shown(window))
-        {
-            window->SendEvent(47, nullptr);
-            return true;
-        }
-    }
-    if (shown(slots.message_window))
-    {
-        slots.message_window->SendEvent(33, nullptr);
-        return true;
-    }
-    return false;
-}
-
 void qzsim_commandhost::RefreshMenuState()
 {
     qzsimgui::RefreshMenuState();
+}
+
+namespace
+{
+void OpenSettingsPage(qzwindowgeneralsettings::page which)
+{
+    if (!qzsim::GetInputHost().IsVrRunning())
+    {
+        qzwindowgeneralsettings_OpenPage(which);
+    }
+}
+} // namespace
+
+void qzsim_commandhost::OpenConditionsWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kConditionsPage);
+}
+
+void qzsim_commandhost::OpenWindWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kWindPage);
+}
+
+void qzsim_commandhost::OpenSimulationSettings()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
@@ -134,6 +136,21 @@ void qzsim_commandhost::ReloadModel()
     {
         pilot->ResetModel(false, 0, false);
     }
+}
+
+bool qzsim_commandhost::CancelFirstOpenWindow()
+{
+    return qzsimgui::CancelFirstOpenWindow();
+}
+
+bool qzsim_commandhost::EscapeWindows()
+{
+    if (qzsim::GetRecordingHost().EscapeWindow())
+    {
+        return true;
+    }
+    NotBuilt("extras window escape");
+    return false;
 }
 
 void qzsim_commandhost::LeaveFlight()

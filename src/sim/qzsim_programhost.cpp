@@ -6,6 +6,7 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiaction.h"
+#include "gui/qzguirange.h"
 #include "gui/qzguitips.h"
 #include "gui/qzguiwindow.h"
 #include "renderer/qzrenderer.h"
@@ -16,6 +17,7 @@
 #include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzpicker_context.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
@@ -411,6 +413,15 @@ void qzsim_programhost::ReleaseScene()
 void qzsim_programhost::CreateGui(bool vr, int32_t players)
 {
     qzsimgui::SetScreenSize(m_WindowWidth, m_WindowHeight);
+    // The pickers read the flight-time tables and the language while they are built.
+    qzpicker_context& picker = qzpicker_GetContext();
+    picker.aircraft_times = &m_AircraftTimes;
+    picker.scenery_times = &m_SceneryTimes;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&picker](const qzsettings_sim& settings)
+                       { picker.language = qzstring::ConstructFromBytes(settings.language); });
+    }
     qzsimgui::CreateWindows(vr, m_Config, nullptr);
     // The info windows reopen where the pilots left them; the second pilot's only while it flies.
     qzsimview::RestorePlayerWindowPositions(0);
@@ -421,12 +432,18 @@ void qzsim_programhost::CreateGui(bool vr, int32_t players)
         qzsimview::ShowPlayerWindows(1);
     }
     // Models registered while the windows were built show the user's units from the start.
-    m_FrameHost.ApplyUnits();
+    qzgui_ApplyUnitSystem(qzsimgui::UsesAlternateUnits() ? 1 : 0);
 }
 
 void qzsim_programhost::StorePlayerWindowPositions(int32_t slot)
 {
     qzsimview::StorePlayerWindowPositions(slot);
+}
+
+void qzsim_programhost::FinishStartup()
+{
+    // The menus learn the pilots, aircraft and scenery the start-up left.
+    qzsimgui::RefreshMenuState();
 }
 
 void qzsim_programhost::DestroyGui()
