@@ -888,7 +888,8 @@ def bar_box(titles):
     return x0, y0, x1, y1
 
 
-AIRCRAFT_PICKER = re.compile(r"aircraft window (?P<kind>row|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+AIRCRAFT_PICKER = re.compile(r"aircraft window (?P<kind>row|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) "
+                             r"(?P<h>\d+) text=(?P<text>[^\n]*)")
 PICKER_LOAD_TIME = 10  # s of wall time from Load to the new aircraft in the test switch's line
 GLIDER = ("glider2m", "Glider 2m")  # folder and display name of the aircraft the picker loads
 
@@ -1217,7 +1218,8 @@ def menus(program, data, out):
                                    returned)
 
             click_at(run, centre(titles["Aircraft"]))
-            entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
+            entry = run.wait("\"Load Aircraft\" logged",
+                             lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
             time.sleep(0.5)
             opened = run.capture("menus-aircraft.png")
             ex0, ey0 = entry[0], entry[1]

@@ -740,7 +740,6 @@ TEST_F(qzsimgui_menubar_build, RemovePlayer2AircraftRunsInTheNextCommandPass)
     qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
     qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
     qzsimplayer& second = AddSecondPilot();
-    qzsim_fakescene scene;
     scene.models[4];
     second.SetAircraftId(4);
     qzsim::SetActivePlayerCount(2);
