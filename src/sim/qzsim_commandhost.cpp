@@ -1,6 +1,9 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
+#include "gui/qzguimessagebox.h"
+#include "gui/qzguiquicklaunch.h"
+#include "gui/qzguiwindow.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
@@ -31,11 +34,6 @@ void qzsim_commandhost::NotBuilt(const char* command)
     }
 }
 
-void qzsim_commandhost::RefreshMenuState()
-{
-    qzsimgui::RefreshMenuState();
-}
-
 namespace
 {
 void OpenSettingsPage(qzwindowgeneralsettings::page which)
@@ -60,6 +58,7 @@ void qzsim_commandhost::OpenWindWindow()
 void qzsim_commandhost::OpenSimulationSettings()
 {
     OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
+}
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)

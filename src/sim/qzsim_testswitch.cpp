@@ -126,14 +126,10 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
                   figures.render * 1000.0);
-    // Pilot 0's active view ends the line, so a test sees what a view key chose; then the loaded scenery, so a
-    // test sees what the scenery picker loaded.
-    std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
-    // The aircraft's folder after it, so a test sees which aircraft a load brought.
-    if (model != nullptr)
-    {
-        viewText += std::string(" model=") + model;
-    }
+    // Pilot 0's active view ends the line, so a test sees what a view key chose; then the aircraft's folder and
+    // the loaded scenery, so a test sees what the pickers loaded.
+    std::string viewText = (view != nullptr ? std::string(" view=") + view : std::string()) +
+                           (model != nullptr ? std::string(" model=") + model : std::string());
     if (const qzscenery* scenery = qzsim::GetScenery())
     {
         viewText += " scenery=";

@@ -888,16 +888,15 @@ def bar_box(titles):
     return x0, y0, x1, y1
 
 
-AIRCRAFT_PICKER = re.compile(r"aircraft window (?P<kind>row|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) "
-                             r"(?P<h>\d+) text=(?P<text>[^\n]*)")
+PICKER = re.compile(r"picker (?P<kind>row|thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
 PICKER_LOAD_TIME = 10  # s of wall time from Load to the new aircraft in the test switch's line
 GLIDER = ("glider2m", "Glider 2m")  # folder and display name of the aircraft the picker loads
 
 
-def aircraft_picker_rects(run, kind):
-    """The latest logged rectangle of each aircraft picker row (by display name) or button (by text)."""
+def picker_rects(run, kind):
+    """The latest logged rectangle of each picker row or thumbnail (by display name) or button (by text)."""
     found = {}
-    for match in AIRCRAFT_PICKER.finditer(run.log_text()):
+    for match in PICKER.finditer(run.log_text()):
         if match.group("kind") == kind:
             found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
     return found
@@ -918,9 +917,9 @@ def pick_glider(run, titles):
     click_at(run, centre(titles["Aircraft"]))
     entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
     click_at(run, centre(entry))
-    row = run.wait("%s's row in the picker" % display, lambda: aircraft_picker_rects(run, "row").get(display))
+    row = run.wait("%s's row in the picker" % display, lambda: picker_rects(run, "row").get(display))
     click_at(run, centre(row))
-    button = run.wait("the picker's Load button", lambda: aircraft_picker_rects(run, "button").get("Load"))
+    button = run.wait("the picker's Load button", lambda: picker_rects(run, "button").get("Load"))
     time.sleep(0.3)
     click_at(run, centre(button))
     run.wait("model=%s in the test switch's line" % folder,
@@ -1218,8 +1217,7 @@ def menus(program, data, out):
                                    returned)
 
             click_at(run, centre(titles["Aircraft"]))
-            entry = run.wait("\"Load Aircraft\" logged",
-                             lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
+            entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
             time.sleep(0.5)
             opened = run.capture("menus-aircraft.png")
             ex0, ey0 = entry[0], entry[1]
@@ -1280,19 +1278,6 @@ def menus(program, data, out):
             check_saved_aircraft(run, GLIDER[0])
     finally:
         server.stop()
-
-
-PICKER = re.compile(r"picker (?P<kind>thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
-                    r"text=(?P<text>[^\n]*)")
-
-
-def picker_rects(run, kind):
-    """The latest logged rectangle of each of the scenery picker's thumbnails or buttons, by text."""
-    found = {}
-    for match in PICKER.finditer(run.log_text()):
-        if match.group("kind") == kind:
-            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
-    return found
 
 
 def is_sand(r, g, b):

@@ -122,22 +122,6 @@ TEST(qzguiart, RegeneratingThePreviewPlaceholdersChangesNothing)
     }
 }
 
-TEST(qzguiart, RegeneratingThePickerBackgroundChangesNothing)
-{
-    qztest_tempfolder folder("qzguiart_backgrounds");
-    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawPickerBackgrounds();
-    ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].TextureFile(), "menu/modelloader_background.png");
-    std::string error;
-    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
-    for (const std::string& name : {pictures[0].name + ".bmp", pictures[0].name + "_trans.bmp"})
-    {
-        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
-        EXPECT_FALSE(made.empty()) << name;
-        EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
-    }
-}
-
 TEST(qzguiart, WindRosePicturesAreRemadeUnchangedWithABlueUpwardArrowOverARoseWithoutBlue)
 {
     qztest_tempfolder folder("qzguiart_windrose");
@@ -199,6 +183,22 @@ TEST(qzguiart, WindRosePicturesAreRemadeUnchangedWithABlueUpwardArrowOverARoseWi
     ASSERT_GT(count, 1000u);
     EXPECT_NEAR(sumX / double(count), 127.5, 2.0);
     EXPECT_LT(widestRow, 128u);
+}
+
+TEST(qzguiart, RegeneratingThePickerBackgroundChangesNothing)
+{
+    qztest_tempfolder folder("qzguiart_backgrounds");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawPickerBackgrounds();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].TextureFile(), "menu/modelloader_background.png");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const std::string& name : {pictures[0].name + ".bmp", pictures[0].name + "_trans.bmp"})
+    {
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
+    }
 }
 
 // Each fault stops the generator before it writes a single file.

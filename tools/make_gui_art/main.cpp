@@ -19,9 +19,9 @@ int main(int argc, char** argv)
     if (!qzguiart::WriteAtlases(qzguiart::DrawAtlases(), argv[1], argv[2], error) ||
         !qzguiart::WritePictures(qzguiart::DrawDevicePictures(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawPreviewPlaceholders(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawWindRosePictures(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error))
+        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

@@ -162,7 +162,7 @@ std::string RectLine(const char* kind, const qzguiitem& item, const qzstring& te
 {
     const qzguiarea& rect = item.GetAbsoluteRect();
     const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
-    std::string line = std::string("aircraft window ") + kind + " rect=" + std::to_string(rect.x) + " " +
+    std::string line = std::string("picker ") + kind + " rect=" + std::to_string(rect.x) + " " +
                        std::to_string(screenHeight - rect.y - rect.height) + " " + std::to_string(rect.width) + " " +
                        std::to_string(rect.height) + " text=";
     for (uint64_t i = 0; i < text.GetLength(); ++i)

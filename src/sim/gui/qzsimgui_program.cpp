@@ -40,12 +40,12 @@ void InstallProgramHooks()
     h.create_general_settings_window = &qzwindowgeneralsettings_Create;
     h.create_menu_bar = &CreateMenuBarForGui;
     h.forget_menu_slots = &ClearMenuBarSlots;
-    h.create_aircraft_window = &qzmodelloader_CreateWindow;
-    h.add_aircraft_folders = &qzmodelloader_AddFolders;
-    GetMenuBarHooks().open_aircraft_picker = &qzmodelloader_OpenForPilot;
     h.create_scenery_window = qzsceneryloader_CreateWindow;
     h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
     GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
+    h.create_aircraft_window = &qzmodelloader_CreateWindow;
+    h.add_aircraft_folders = &qzmodelloader_AddFolders;
+    GetMenuBarHooks().open_aircraft_picker = &qzmodelloader_OpenForPilot;
     qzsimview::InstallProgramHooks();
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
