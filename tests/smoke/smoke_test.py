@@ -1179,6 +1179,49 @@ def recording_centre(run, titles):
              lambda: "window closed title=Flight Recording Center" in run.log_text() or None)
 
 
+BINOCULARS = re.compile(r"test window (?:open|move) title='(?P<title>[^']*Binoculars)' window=[-0-9 ]+ "
+                        r"content=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
+BINOCULARS_SHARE = 0.02    # of the content that must show the aircraft: neither sky nor as it was before (the
+                           # trainer, seen almost edge-on from the pilot's eye height, covers about 4 %)
+BINOCULARS_MIDDLE = 0.25   # the changed pixels' mean may lie this share of the content off its centre
+BINOCULARS_CHANGE = 30     # summed level difference a pixel must show to count as changed
+
+
+def is_sky(r, g, b):
+    return b >= r + 30 and b >= g
+
+
+def binoculars(run, titles):
+    """View -> "Show Binoculars": the window's content shows the trainer (seen from the pilot, enlarged) where the
+    scene was before: a part of it is neither sky nor as before, centred in the content, whose centre is not sky."""
+    before = run.capture("binoculars-before.png")
+    choose_view_entry(run, titles, "Show Binoculars")
+    match = run.wait("the binoculars window", lambda: list(BINOCULARS.finditer(run.log_text())))[-1]
+    time.sleep(1.5)  # a few frames: the window fades in, the picture is rendered
+    match = list(BINOCULARS.finditer(run.log_text()))[-1]
+    x, y, w, h = (int(match.group(k)) for k in ("x", "y", "w", "h"))
+    after = run.capture("binoculars.png")
+    shown, sum_x, sum_y = 0, 0, 0
+    for py in range(max(0, y), min(after.height, y + h)):
+        for px in range(max(0, x), min(after.width, x + w)):
+            now = after.pixel(px, py)
+            if not is_sky(*now) and sum(abs(a - b) for a, b in zip(now, before.pixel(px, py))) >= BINOCULARS_CHANGE:
+                shown, sum_x, sum_y = shown + 1, sum_x + px, sum_y + py
+    share = shown / float(max(1, w * h))
+    middle = after.pixel(x + w // 2, y + h // 2)
+    off_x = abs(sum_x / max(1, shown) - (x + w / 2.0)) / max(1, w)
+    off_y = abs(sum_y / max(1, shown) - (y + h / 2.0)) / max(1, h)
+    say("binoculars: content %d,%d %dx%d, %.1f%% shows the aircraft, %.2f, %.2f off the centre, centre pixel %s" %
+        (x, y, w, h, 100 * share, off_x, off_y, middle))
+    if share < BINOCULARS_SHARE or is_sky(*middle) or off_x > BINOCULARS_MIDDLE or off_y > BINOCULARS_MIDDLE:
+        raise SmokeFailure("binoculars.png: the window's content does not show the aircraft in its middle (%.1f%% "
+                           "changed, %.2f, %.2f off the centre, centre pixel %s)" % (100 * share, off_x, off_y, middle))
+    # Closed again, so that later steps find the screen as it was.
+    choose_view_entry(run, titles, "Show Binoculars")
+    run.wait("the binoculars window closed", lambda: "test window close title='%s'" % match.group("title")
+             in run.log_text())
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
     touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
@@ -1270,6 +1313,7 @@ def menus(program, data, out):
             settings_window(run, titles, back)
             info_windows(run, titles)
             recording_centre(run, titles)
+            binoculars(run, titles)
             pick_glider(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)

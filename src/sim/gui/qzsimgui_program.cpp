@@ -1,3 +1,4 @@
+#include "sim/gui/qzguiviewwindow_modelview.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
@@ -54,5 +55,15 @@ void InstallProgramHooks()
     h.set_recording_state = &qzwindowrecording::SetStateOf;
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
+    qzsimview::SetFactory(qzsimview::kModelView, &qzguiviewwindow_modelview::Create);
+    // Before the root goes: the binoculars give back their framebuffer and shader program.
+    h.release_player_views = [](int32_t slot)
+    {
+        if (auto* binoculars =
+                dynamic_cast<qzguiviewwindow_modelview*>(qzsimview::GetWindow(slot, qzsimview::kModelView)))
+        {
+            binoculars->ReleaseResources();
+        }
+    };
 }
 } // namespace qzsimgui

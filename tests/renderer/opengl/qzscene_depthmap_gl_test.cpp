@@ -338,6 +338,8 @@ struct started_program
         qzsim_frame::Get() = saved;
         qzsim::ResetInput();
         qzscenery_host::Set(nullptr);
+        // The settings record dies with the test: later tests of this program must not find it.
+        qzsim::Prepare(nullptr, false, qzstring());
         qzsim::ReleaseGroundHeightProvider();
     }
 

@@ -1,0 +1,203 @@
+#include "sim/gui/qzguiviewwindow_modelview.h"
+
+#include "core/qzlist.h"
+#include "core/qzmatrix3d.h"
+#include "core/qzstring_u8.h"
+#include "gui/qzgui_state.h"
+#include "physics/model/qzmodel.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_state.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsimplayer.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kSameSpot = 2.220446049250313e-16; // below this distance there is no line of sight
+constexpr uint8_t kTriangleStrip = 2;
+constexpr uint32_t kCommandBufferEndFlags = 5;
+constexpr uint32_t kPictureTexture = 0; // the one-texture shader's sampler
+
+qzstring_u8 CommandBufferName(const qzsimplayer* player)
+{
+    const char digit = char('0' + (player != nullptr && player->GetSlot() == 1 ? 1 : 0));
+    const char name[] = {'c', 'b', '_', 'v', 'i', 'e', 'w', '_', 'm', 'o', 'd', 'e', 'l', '_', digit, '\0'};
+    return qzstring_u8::ConstructFromCString(name);
+}
+
+// The pilot's aircraft as the scene holds it; null without pilot, aircraft, scene or model of that id.
+qzscenemodel* SceneAircraft(const qzsimplayer* player)
+{
+    if (player == nullptr || (player->GetSlot() != 0 && player->GetSlot() != 1) || player->GetAircraftId() < 0)
+    {
+        return nullptr;
+    }
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    if (main == nullptr || main->scene == nullptr)
+    {
+        return nullptr;
+    }
+    return main->scene->FindModel(player->GetAircraftId());
+}
+
+// The framing centre in the world: the model's bounding centre (body frame) turned with the model.
+qzvector3d FramingCentre(const qzscenemodel& aircraft)
+{
+    const qzvector3d& position = aircraft.state.position;
+    if (aircraft.model == nullptr)
+    {
+        return position;
+    }
+    const qzvector3d& offset = aircraft.model->GetBoundingCentre();
+    const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(aircraft.state.orientation);
+    const auto row = [&](int i)
+    { return rotation.Get(i, 0) * offset.x + rotation.Get(i, 1) * offset.y + rotation.Get(i, 2) * offset.z; };
+    const qzvector3d turned{row(0), row(1), row(2)};
+    return {position.x + turned.x, position.y + turned.y, position.z + turned.z};
+}
+
+bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
+{
+    if (framebuffer.GetObject() == nullptr)
+    {
+        return true;
+    }
+    const int64_t dw = int64_t(framebuffer.width) - width;
+    const int64_t dh = int64_t(framebuffer.height) - height;
+    return std::llabs(dw) >= qzguiviewwindow_modelview::kResizeTolerance ||
+           std::llabs(dh) >= qzguiviewwindow_modelview::kResizeTolerance;
+}
+} // namespace
+
+qzguiviewwindow_modelview::qzguiviewwindow_modelview(qzsimplayer* player)
+    : qzguiviewwindow(player)
+    , m_Commands(CommandBufferName(player))
+{
+    SetPreferredSlot(0);
+}
+
+qzguiviewwindow_modelview::~qzguiviewwindow_modelview()
+{
+    m_Framebuffer.Destroy();
+}
+
+qzguiviewwindow* qzguiviewwindow_modelview::Create(qzsimplayer* player, qzpaint*)
+{
+    return new qzguiviewwindow_modelview(player);
+}
+
+void qzguiviewwindow_modelview::Open()
+{
+    qzguiviewwindow::Open();
+    m_Shader.Load();
+}
+
+void qzguiviewwindow_modelview::Close()
+{
+    qzguiviewwindow::Close();
+    ReleaseResources();
+}
+
+void qzguiviewwindow_modelview::ReleaseResources()
+{
+    m_Framebuffer.Destroy();
+    m_Framebuffer.width = 0;
+    m_Framebuffer.height = 0;
+    m_Framebuffer.aspect = 1.0f;
+    m_Shader.GetProgram().Release();
+    m_Shader.ApplyTextures(nullptr, qzxgltexture_set());
+}
+
+void qzguiviewwindow_modelview::MakeCamera(qzcamera& camera, const qzvector3d& centre, const qzvector3d& viewer,
+                                           double r, double w, double h)
+{
+    const qzvector3d sight{centre.x - viewer.x, centre.y - viewer.y, centre.z - viewer.z};
+    const double d = std::sqrt(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z);
+    const qzvector3d u = d > kSameSpot ? qzvector3d{sight.x / d, sight.y / d, sight.z / d} : qzvector3d{0.0, 0.0, 1.0};
+    const qzvector3d position{centre.x - kCameraBack * u.x, centre.y - kCameraBack * u.y, centre.z - kCameraBack * u.z};
+    const double halfHeight = r * h / w;
+    camera.CreateFromWindow(u, qzvector3d{0.0, 0.0, 1.0}, position, -r, r, -halfHeight, halfHeight, -kDepthRange,
+                            kDepthRange, true);
+}
+
+void qzguiviewwindow_modelview::RenderOffscreen()
+{
+    qzsimplayer* player = GetPlayer();
+    qzscenemodel* aircraft = SceneAircraft(player);
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    if (aircraft == nullptr || renderer == nullptr || main == nullptr || main->scene == nullptr)
+    {
+        return;
+    }
+    const qzguiarea& content = GetContentArea()->GetAbsoluteRect();
+    const int32_t width = content.width;
+    const int32_t height = content.height;
+    const double r = aircraft->radius;
+    // A window folded to its title, or a model without extent, would give an empty target or a degenerate
+    // projection (and h / w would divide by zero): there is nothing to show.
+    if (width <= 0 || height <= 0 || !(r > 0.0) || !std::isfinite(r))
+    {
+        return;
+    }
+
+    const qzvector3d centre = FramingCentre(*aircraft);
+    const qzvector3d viewer = player->GetViewerPosition();
+    const qzvector3d sight{centre.x - viewer.x, centre.y - viewer.y, centre.z - viewer.z};
+    const double distance = std::sqrt(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z);
+    MakeCamera(m_Camera, centre, viewer, r, double(width), double(height));
+
+    if (NeedsNewFramebuffer(m_Framebuffer, width, height) &&
+        !m_Framebuffer.Create(nullptr, "model_fbo", width, height, 1, qzrenderer_framebuffer::kColorAttachment, 2, 0,
+                              true, false, false, false))
+    {
+        return;
+    }
+
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_Commands, true);
+    if (renderer->gl_RenderPassBegin(ctx, &m_Framebuffer, 0, true, true, false, kClear, m_Framebuffer.viewport,
+                                     "model"))
+    {
+        renderer->SetProjectionMatrix(ctx, m_Camera.projection);
+        if (ctx != nullptr)
+        {
+            ctx->SetModelviewMatrix(m_Camera.view);
+        }
+        main->scene->DrawSceneModel(ctx, aircraft->id, m_Camera);
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_CommandBufferEnd(ctx, kCommandBufferEndFlags);
+    GetValueModel(kModelViewDistance).SetValue(distance);
+}
+
+void qzguiviewwindow_modelview::DrawContents()
+{
+    GetContentArea()->SetAlpha(1.0f);
+    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
+    const float x = float(area.x);
+    const float y = float(area.y);
+    const float w = float(area.width);
+    const float h = float(area.height);
+    static qzlist<qzrenderer_vertex2> vertices;
+    vertices.Clear();
+    vertices.PushBack({{x, y + h}, {0.0f, 1.0f}});
+    vertices.PushBack({{x, y}, {0.0f, 0.0f}});
+    vertices.PushBack({{x + w, y + h}, {1.0f, 1.0f}});
+    vertices.PushBack({{x + w, y}, {1.0f, 0.0f}});
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qztexture* picture = m_Framebuffer.GetColorTexture();
+    if (m_Framebuffer.GetObject() == nullptr || renderer == nullptr)
+    {
+        return;
+    }
+    qzxgltexture_set textures;
+    textures.Add(kPictureTexture, picture);
+    m_Shader.ApplyTextures(nullptr, textures);
+    renderer->gl_DrawStreamedLayout2(qzgui_RenderContext, m_Shader, kTriangleStrip, vertices);
+}
