@@ -1,9 +1,6 @@
 #include "sim/qzsim_commandhost.h"
 
 #include "core/qzsysdebug.h"
-#include "gui/qzguimessagebox.h"
-#include "gui/qzguiquicklaunch.h"
-#include "gui/qzguiwindow.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowgeneralsettings.h"

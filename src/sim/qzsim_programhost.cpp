@@ -359,6 +359,9 @@ void qzsim_programhost::DestroyPilot(int32_t slot)
     {
         qzsim::SetPlayer(slot, nullptr);
     }
+    // Commands still queued may name the pilot (the recording centre's seek does): the flight is over, so they go
+    // with it instead of running on a freed pilot.
+    qzsim::GetCommandQueue().Clear();
     m_Pilots[slot].reset();
 }
 

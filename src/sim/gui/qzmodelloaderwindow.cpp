@@ -20,6 +20,7 @@
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguislider.h"
+#include "gui/qzguisliderbuttonx.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
@@ -317,8 +318,8 @@ void qzmodelloaderwindow::BuildLeftColumn()
                      qzmodelloader_StallingHardText.GetText());
     for (qzguislider<double>* slider : {m_SizeSlider, m_MassSlider, m_StallSlider})
     {
-        slider->GetValueEditor()->SetValue(1.0);
-        slider->PositionToValue(slider->ValueToPosition(1.0));
+        slider->SetValue(1.0);
+        slider->GetButton()->SetPosition(slider->ValueToPosition(1.0));
     }
 }
 
@@ -958,8 +959,9 @@ void qzmodelloaderwindow::UpdateScaling()
     qzguislider<double>* sliders[3] = {m_SizeSlider, m_MassSlider, m_StallSlider};
     for (int i = 0; i < 3; ++i)
     {
-        sliders[i]->GetValueEditor()->SetValue(values[i]);
-        sliders[i]->PositionToValue(sliders[i]->ValueToPosition(sliders[i]->GetValueEditor()->GetValue()));
+        // Placed directly: a stored factor near 1 is kept, not snapped onto the marker as a drag would be.
+        sliders[i]->SetValue(values[i]);
+        sliders[i]->GetButton()->SetPosition(sliders[i]->ValueToPosition(sliders[i]->GetValueEditor()->GetValue()));
         sliders[i]->PlaceMarker();
     }
     UpdateScalingLabels();

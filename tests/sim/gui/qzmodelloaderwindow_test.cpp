@@ -609,3 +609,14 @@ TEST_F(qzmodelloaderwindow_picker, EscapeCancelsTheOpenPickerInsteadOfLeavingThe
     qzsim::EscapeAction();
     EXPECT_TRUE(qzsim::TakeLeaveRequest());
 }
+
+TEST_F(qzmodelloaderwindow_picker, StoredScalingNearTheMarkerIsShownAsStored)
+{
+    Choose(0, "trainer40");
+    qzsim::SetAircraftScaling(qzmodelloaderwindow_testing::Text("trainer40/trainer40"), {0.98, 1.02, 0.4},
+                              qzsim::GetUserConfigFolder());
+    OpenFor(0);
+    EXPECT_EQ(window->GetSizeSlider()->GetValueEditor()->GetValue(), 0.98);
+    EXPECT_EQ(window->GetMassSlider()->GetValueEditor()->GetValue(), 1.02);
+    EXPECT_EQ(window->GetStallSlider()->GetValueEditor()->GetValue(), 0.4);
+}
