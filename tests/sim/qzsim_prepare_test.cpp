@@ -27,6 +27,7 @@ TEST(qzsim_prepare, KeepsTheSettingsAndInstallsTheGroundHeightsFirst)
     EXPECT_EQ(qzsimenvironment::GetCurrent(), second);
     EXPECT_EQ(qzsimenvironment::QueryGroundHeight(qzvector3d{0.0, 0.0, 100.0}), 0.0); // no collision world yet
 
+    qzsim::Prepare(nullptr, false, qzstring()); // the record dies with the test
     qzsim::ReleaseGroundHeightProvider();
     EXPECT_EQ(qzsimenvironment::GetCurrent(), nullptr);
     EXPECT_EQ(qzsim::GetGroundHeightProvider(), nullptr);

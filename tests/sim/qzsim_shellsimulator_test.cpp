@@ -148,7 +148,12 @@ struct started_program
         qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
     }
 
-    ~started_program() { qzsim::Shutdown(host); }
+    ~started_program()
+    {
+        qzsim::Shutdown(host);
+        // The test's settings record dies with it: later tests of this program must not find it.
+        qzsim::Prepare(nullptr, false, qzstring());
+    }
 
     static qzsim_frame& Installed(qzsim_sceneryhost& sceneryHost)
     {
