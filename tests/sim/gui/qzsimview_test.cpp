@@ -145,6 +145,8 @@ TEST_F(qzsimview_set, BuildsBothPilotsWindowsInOrderWithTitlesAndPlacements)
     // Built by hand after the rest of the GUI, so that the capture holds the set's own lines.
     qzsimgui::GetHooks().forget_info_windows = &qzsimview::ForgetWindows;
     Build();
+    // The binoculars' factory may be left installed by an earlier test of the run: this one wants the plain window.
+    qzsimview::SetFactory(qzsimview::kModelView, nullptr);
     qztest_logcapture log;
     qzsimview::CreateWindows(nullptr);
     ASSERT_TRUE(qzsimview::IsBuilt());
