@@ -513,10 +513,9 @@ TEST(qzscene_modelloader, SampleTrainersRedPaintSchemeReplacesItsSkin)
         SCOPED_TRACE(paint);
         qzscene_modeltesting::modelscene scene;
         qztest_logcapture log;
-        qzscenemodel* model =
-            scene.LoadAndAddModel(qzscene_modeltesting::Path("trainer40"), qzstring_path(), folders,
-                                  qzscene_modeltesting::Path(trainer + paint), qzstring_path(), 1.0, 1.0, 1.0, 0, 1,
-                                  0, 0, 0, 0);
+        qzscenemodel* model = scene.LoadAndAddModel(qzscene_modeltesting::Path("trainer40"), qzstring_path(), folders,
+                                                    qzscene_modeltesting::Path(trainer + paint), qzstring_path(), 1.0,
+                                                    1.0, 1.0, 0, 1, 0, 0, 0, 0);
         ASSERT_NE(model, nullptr) << log.GetText();
         EXPECT_FALSE(log.Contains("not found")) << log.GetText();
         uint64_t skinned = 0;

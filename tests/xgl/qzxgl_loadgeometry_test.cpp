@@ -407,6 +407,7 @@ TEST(qzxgl_LoadGeometry, PaintFolderReplacesATextureNamedByPathWithItsFileOfTheS
         const char* paint;
         const char* resolved;
     };
+
     const paint_case cases[] = {
         {"aircraft/plane/red/", "aircraft/plane/red/skin"},
         {"aircraft/plane//", "texture/skin"},
@@ -423,8 +424,8 @@ TEST(qzxgl_LoadGeometry, PaintFolderReplacesATextureNamedByPathWithItsFileOfTheS
         }
         qztest_logcapture log;
         qzxglscene scene;
-        ASSERT_EQ(qzxgl_LoadGeometry(ToPath(folder.File("aircraft/plane/plane.qzb")), c.paint != nullptr ? &paint : nullptr,
-                                     true, nullptr, scene),
+        ASSERT_EQ(qzxgl_LoadGeometry(ToPath(folder.File("aircraft/plane/plane.qzb")),
+                                     c.paint != nullptr ? &paint : nullptr, true, nullptr, scene),
                   1);
         ASSERT_EQ(scene.material_list[0].texture_list.count, 1u) << log.GetText();
         const qz_qztexture_index_pair& entry = scene.material_list[0].texture_list[0];

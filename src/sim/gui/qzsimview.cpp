@@ -630,17 +630,19 @@ void ClosePlayerWindows(int32_t slot)
         return;
     }
     qzsimplayer* player = qzsim::GetPlayer(slot);
+
     // The eight windows of the slot's menu entries; console, multiplayer info and chat stay as they are.
     const struct
     {
         window_kind kind;
         bool config_player::*flag;
     } windows[] = {
-        {kModelView, &config_player::show_aircraft},   {kFlightInfo, &config_player::show_flightinfo},
-        {kCompass, &config_player::show_wind},         {kVario, &config_player::show_vario},
-        {kTransmitter, &config_player::show_radio},    {kModelFunctions, &config_player::show_modelfunctions},
-        {kSpeed, &config_player::show_speed},          {kRadar, &config_player::show_radar},
+        {kModelView, &config_player::show_aircraft}, {kFlightInfo, &config_player::show_flightinfo},
+        {kCompass, &config_player::show_wind},       {kVario, &config_player::show_vario},
+        {kTransmitter, &config_player::show_radio},  {kModelFunctions, &config_player::show_modelfunctions},
+        {kSpeed, &config_player::show_speed},        {kRadar, &config_player::show_radar},
     };
+
     pilot_set& set = s_Sets[slot];
     for (const auto& w : windows)
     {
