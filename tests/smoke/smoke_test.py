@@ -1222,6 +1222,52 @@ def binoculars(run, titles):
              in run.log_text())
 
 
+CONTROLLER_ENTRIES = ("Player 1 Controller", "Mouse", "Assign Controls", "Player 2 Controller",
+                      "Scan for new Controllers")
+
+
+def controller_menu(run, titles, away_x, away_y):
+    """Run "menus": the Controller menu of pilot 1's keyboard and mouse lists the mouse and only Assign Controls,
+    pilot 2's bare header and the scan entry, in that order, and shows over what was there before."""
+    before = run.capture("controller-before.png")
+    seen = len(menu_blocks(run))
+
+    def logged():
+        blocks = menu_blocks(run)[seen:]
+        entries = [text for block in blocks for kind, text in block if kind == "entry"]
+        # Each wanted entry in turn; "Mouse" only has to begin the listed name.
+        at = 0
+        for want in CONTROLLER_ENTRIES:
+            while at < len(entries) and not entries[at].startswith(want):
+                at += 1
+            if at == len(entries):
+                return None
+            at += 1
+        return entries
+
+    click_at(run, centre(titles["Controller"]))
+    entries = run.wait("the Controller menu's entries logged", logged)
+    # A menu logs its entries at zero size before it is laid out.
+    run.wait("the Controller menu laid out",
+             lambda: all(menu_rects(run, "entry").get(text, (0, 0, 0, 0))[2] > 0 for text in entries) or None)
+    time.sleep(0.5)
+    opened = run.capture("controller.png")
+    rects = [rect for text, rect in menu_rects(run, "entry").items() if text in entries]
+    px0 = min(r[0] for r in rects)
+    py0 = min(r[1] for r in rects)
+    px1 = max(r[0] + r[2] for r in rects)
+    py1 = max(r[1] + r[3] for r in rects)
+    shown = mean_difference(opened, before, px0, py0, px1, py1)
+    say("menus: Controller opened with %s; its pull-down at %d,%d-%d,%d differs by %.1f levels" %
+        (", ".join(entries), px0, py0, px1, py1, shown))
+    if shown < MENU_DIFFERENCE:
+        raise SmokeFailure("menus: the Controller menu did not show (difference %.1f)" % shown)
+    seen = len(menu_blocks(run))
+    click_at(run, (away_x, away_y))
+    run.wait("the Controller menu closed",
+             lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
     touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
@@ -1314,6 +1360,7 @@ def menus(program, data, out):
             info_windows(run, titles)
             recording_centre(run, titles)
             binoculars(run, titles)
+            controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             pick_glider(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)

@@ -22,6 +22,7 @@
 #include "sim/gui/qzcommand_call_ptrref.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzsimgui_controllermenu.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
@@ -394,6 +395,7 @@ void DestroyWindows()
     {
         s_Hooks.forget_menu_slots();
     }
+    ForgetControllerMenu();
     s_Slots = slots();
     s_Settings = nullptr;
     s_Built = false;

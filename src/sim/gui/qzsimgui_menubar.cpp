@@ -461,10 +461,12 @@ void LogLayout(qzguimenubar* bar)
     }
     if (qzguipulldown* open = bar->GetOpenPullDown())
     {
-        for (qzguiselectorframe* entry : open->GetGroup()->GetMembers())
+        // Top to bottom as shown, caption lines (the Controller menu's pilot headers) included.
+        for (qzguiitem* child : open->GetLayoutChildren())
         {
+            auto* entry = dynamic_cast<qzguiselectorframe*>(child);
             // Not laid out yet in the frame the menu opened: no place to click.
-            if (entry->IsShown() && entry->GetAbsoluteRect().width > 0)
+            if (entry != nullptr && entry->IsShown() && entry->GetAbsoluteRect().width > 0)
             {
                 lines.push_back(RectLine("entry", *entry, screenHeight));
             }

@@ -1,7 +1,10 @@
+#include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_modelview.h"
+#include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_controllermenu.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
@@ -65,5 +68,8 @@ void InstallProgramHooks()
             binoculars->ReleaseResources();
         }
     };
+    InstallControllerMenuHooks();
+    qzguiviewwindow_modelfunctions::Install();
+    qzguiviewwindow_transmitter::Install();
 }
 } // namespace qzsimgui

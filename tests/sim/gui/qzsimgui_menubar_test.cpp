@@ -150,6 +150,8 @@ protected:
 
     void SetUp() override
     {
+        // Tests that install the program's hooks leave them behind; this bar is built from the test's own.
+        qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
         qzsim::GetCommandQueue().Clear();
         qzsim::SetPlayer(0, &pilot1);
         qzsim::SetPlayer(1, &pilot2);

@@ -609,9 +609,15 @@ TEST_F(qzwindowrecording_window, LoadsAndStopsOfTheSimulatorLeaveItStopped)
     qzsim_sceneaircrafthost aircraft;
     aircraft.StopRecordingOrPlayback(m_Pilot);
     EXPECT_EQ(m_Window->GetState(), qzwindowrecording::kStopped);
+    // The scenery's stop goes through the simulator GUI's reset, which finds the window in its slot.
     m_Window->SetState(qzwindowrecording::kPlaying);
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    qzsimgui::GetHooks().set_recording_state = &qzwindowrecording::SetStateOf;
+    qzsimgui::GetSlots().recording_window = m_Window;
     qzsim_sceneryhost scenery(nullptr);
     scenery.StopRecordingAndPlayback();
+    qzsimgui::GetSlots().recording_window = nullptr;
+    qzsimgui::GetHooks() = saved;
     EXPECT_EQ(m_Window->GetState(), qzwindowrecording::kStopped);
 }
 
