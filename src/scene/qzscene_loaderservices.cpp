@@ -12,7 +12,7 @@
 #include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxglscene.h"
 
-int32_t qzscene_loaderservices::LoadGeometry(const qzstring& path, const void* /*textureContext*/,
+int32_t qzscene_loaderservices::LoadGeometry(const qzstring& path, const void* textureContext,
                                              qzxglscene_base& scene) const
 {
     auto* full = dynamic_cast<qzxglscene*>(&scene);
@@ -20,8 +20,10 @@ int32_t qzscene_loaderservices::LoadGeometry(const qzstring& path, const void* /
     {
         return -2; // a bare scene cannot hold drawn geometry
     }
+    // The scene's model loader hands over its paint folders, searched for textures before the mesh's own folder.
+    const auto* folders = static_cast<const qzlist<qzstring_path>*>(textureContext);
     const uint64_t before = full->geometries.count;
-    const int32_t status = qzxgl_LoadGeometry(qzstring_path::ConstructFromString(path), nullptr, true, nullptr, *full);
+    const int32_t status = qzxgl_LoadGeometry(qzstring_path::ConstructFromString(path), folders, true, nullptr, *full);
     return status == 1 ? int32_t(full->geometries.count - before) : status;
 }
 

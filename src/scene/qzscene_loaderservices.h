@@ -6,6 +6,7 @@
 class qzscene_loaderservices : public qzmodel_services
 {
 public:
+    // The texture context is the scene's list of paint folders (qzlist<qzstring_path>), or null.
     int32_t LoadGeometry(const qzstring& path, const void* textureContext, qzxglscene_base& scene) const override;
     uint64_t CountPatches(const qzlist<qzxglgeometry_base*>& geometries) const override;
     bool MergeNodeGeometries(qzlist<qzxglgeometry_base*>& nodeGeometries, qzxglscene_base& scene) const override;

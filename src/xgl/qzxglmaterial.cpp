@@ -18,6 +18,32 @@ constexpr qzstringhash kDiffuse("diffuse");
 constexpr qzstringhash kNormal("normal");
 constexpr qzstringhash kSpecular("specular");
 constexpr qzstringhash kLuminance("luminance");
+
+// The folder, a '/' unless it is empty or ends with one, then the name.
+qzstring_path InFolder(const qzstring_path& folder, const qzstring& name)
+{
+    qzstring_path file = folder;
+    const uint64_t length = folder.GetLength();
+    if (length != 0 && folder[length - 1] != u'/')
+    {
+        file.AppendChars(1, "/");
+    }
+    file.Append(name);
+    return file;
+}
+
+// The name after its last '/' or '\\'; the whole name when it has none.
+qzstring LeafName(const qzstring& name)
+{
+    for (uint64_t i = name.GetLength(); i > 0; --i)
+    {
+        if (name[i - 1] == u'/' || name[i - 1] == u'\\')
+        {
+            return name.SubstringFrom(i);
+        }
+    }
+    return name;
+}
 } // namespace
 
 void qzxglmaterial::DeclareMembers(qztype& type)
@@ -212,20 +238,25 @@ bool qzxglmaterial::ResolveTextures(const qzlist<qzstring_path>& folders)
     bool missing = false;
     for (qz_qztexture_index_pair& entry : texture_list)
     {
+        // A mesh may name a shared texture by a path (into data/texture, say); a paint-scheme folder replaces it
+        // by a file of the same name, so each folder is also asked for the name without its folders.
+        const qzstring leaf = LeafName(entry.texture_name);
         bool found = false;
         for (const qzstring_path& folder : folders)
         {
-            qzstring_path file = folder;
-            const uint64_t length = folder.GetLength();
-            if (length != 0 && folder[length - 1] != u'/')
-            {
-                file.AppendChars(1, "/");
-            }
-            file.Append(entry.texture_name);
+            qzstring_path file = InFolder(folder, entry.texture_name);
             qzstring_path onDisk;
             if (!qztexture_ResolveFileName(file, onDisk))
             {
-                continue;
+                if (leaf.GetLength() == entry.texture_name.GetLength())
+                {
+                    continue;
+                }
+                file = InFolder(folder, leaf);
+                if (!qztexture_ResolveFileName(file, onDisk))
+                {
+                    continue;
+                }
             }
             qztexture_loadoptions options;
             options.clamp_s = entry.texture ? entry.texture->clamp_s : (entry.repeat_s ? 0 : 1);

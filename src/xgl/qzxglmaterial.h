@@ -47,8 +47,9 @@ public:
     // The four uv scales from the entries; a later entry of a channel overrides an earlier one.
     void UpdateUVScales();
     // Loads each entry's texture from the first folder that holds its file (names as other systems wrote them
-    // are matched case-insensitively); an entry whose file is in none is logged and keeps no texture. True when
-    // some file was not found.
+    // are matched case-insensitively); a folder without the file as named is asked for the name without its
+    // folders, so a paint-scheme folder replaces a texture by a file of the same name. An entry whose file is in
+    // none is logged and keeps no texture. True when some file was not found.
     bool ResolveTextures(const qzlist<qzstring_path>& folders);
     // Removes, with an error line each, the entries that hold no texture (the last entry fills each gap); the
     // number removed.

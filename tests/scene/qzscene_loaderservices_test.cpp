@@ -498,6 +498,43 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     scene.RemoveSceneModel(model);
 }
 
+TEST(qzscene_modelloader, SampleTrainersRedPaintSchemeReplacesItsSkin)
+{
+    installed_services installed;
+    installed_composites composites;
+    const std::string trainer = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
+    qzlist<qzstring_path> folders;
+    folders.PushBack(qzscene_modeltesting::Path(trainer));
+    // The paint folder as the simulator builds it from the picked scheme: "red", and none picked.
+    const std::pair<const char*, const char*> cases[] = {{"/red/", "trainer40/red/trainer_skin."},
+                                                         {"//", "/texture/trainer_skin."}};
+    for (const auto& [paint, skin] : cases)
+    {
+        SCOPED_TRACE(paint);
+        qzscene_modeltesting::modelscene scene;
+        qztest_logcapture log;
+        qzscenemodel* model = scene.LoadAndAddModel(qzscene_modeltesting::Path("trainer40"), qzstring_path(), folders,
+                                                    qzscene_modeltesting::Path(trainer + paint), qzstring_path(), 1.0,
+                                                    1.0, 1.0, 0, 1, 0, 0, 0, 0);
+        ASSERT_NE(model, nullptr) << log.GetText();
+        EXPECT_FALSE(log.Contains("not found")) << log.GetText();
+        uint64_t skinned = 0;
+        for (const qzscene_modeldrawentry& entry : model->draw_entries)
+        {
+            for (const qzxglpatch& patch : static_cast<qzxglgeometry*>(entry.geometry)->patch_list)
+            {
+                ASSERT_NE(patch.material, nullptr);
+                const std::string name = qztest_Narrow(patch.material->GetTextureName(qzstringhash("diffuse")));
+                EXPECT_NE(name.find(skin), std::string::npos) << name;
+                EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse")));
+                ++skinned;
+            }
+        }
+        EXPECT_EQ(skinned, 9u);
+        scene.RemoveSceneModel(model);
+    }
+}
+
 TEST(qzscene_modelloader, TestModelsNoseLightGlowsAheadOfIt)
 {
     const std::string model = std::string(QZ_TEST_ASSETS_DIR) + "/model/lightmodel.qzd";

@@ -389,6 +389,52 @@ TEST(qzxgl_LoadGeometry, TexturesComeFromTheFoldersInOrderAndMissingOnesAreRemov
     EXPECT_EQ(other.material_list[0].texture_list.count, 1u);
 }
 
+TEST(qzxgl_LoadGeometry, PaintFolderReplacesATextureNamedByPathWithItsFileOfTheSameName)
+{
+    qztest_tempfolder folder("qzxgl_loadgeometry_test");
+    std::filesystem::create_directories(folder.File("texture"));
+    std::filesystem::create_directories(folder.File("aircraft/plane/red"));
+    std::filesystem::create_directories(folder.File("aircraft/plane/blue"));
+    qztexture_testing::WriteBmp(folder.File("texture/skin.bmp"), 2, 2, 32);
+    qztexture_testing::WriteBmp(folder.File("aircraft/plane/red/skin.bmp"), 2, 2, 32);
+    qzxglscene original;
+    FillScene(original, "../../texture/skin");
+    ASSERT_TRUE(SaveText(folder.File("aircraft/plane/plane.qzb"), original));
+
+    // The paint folder as the loader builds it, an empty scheme included; blue holds no skin of its own.
+    struct paint_case
+    {
+        const char* paint;
+        const char* resolved;
+    };
+
+    const paint_case cases[] = {
+        {"aircraft/plane/red/", "aircraft/plane/red/skin"},
+        {"aircraft/plane//", "texture/skin"},
+        {"aircraft/plane/blue/", "texture/skin"},
+        {nullptr, "texture/skin"},
+    };
+    for (const paint_case& c : cases)
+    {
+        SCOPED_TRACE(c.paint != nullptr ? c.paint : "no paint folder");
+        qzlist<qzstring_path> paint;
+        if (c.paint != nullptr)
+        {
+            paint.PushBack(ToPath(folder.File(c.paint)));
+        }
+        qztest_logcapture log;
+        qzxglscene scene;
+        ASSERT_EQ(qzxgl_LoadGeometry(ToPath(folder.File("aircraft/plane/plane.qzb")),
+                                     c.paint != nullptr ? &paint : nullptr, true, nullptr, scene),
+                  1);
+        ASSERT_EQ(scene.material_list[0].texture_list.count, 1u) << log.GetText();
+        const qz_qztexture_index_pair& entry = scene.material_list[0].texture_list[0];
+        ASSERT_TRUE(entry.texture);
+        const std::string name = Text(entry.texture_name);
+        EXPECT_TRUE(name.ends_with(std::string(c.resolved) + ".bmp")) << name;
+    }
+}
+
 TEST(qzxgl_LoadGeometry, PatchesAndCollisionMeshesThatDoNotFitTheirDataAreDropped)
 {
     qztest_tempfolder folder("qzxgl_loadgeometry_test");

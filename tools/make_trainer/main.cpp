@@ -315,9 +315,8 @@ constexpr trainer_picker kPickers[] = {
      "water."},
 };
 
-// The trainer's second paint scheme: red/ with its preview, the description naming it and its red skin.
-// TODO: the mesh names its skin by a path into data/texture, which the paint folder's texture search does not
-// reach, so the loaded trainer keeps its standard skin; naming the skin by its leaf would let the red one show.
+// The trainer's second paint scheme: red/ with its preview, the description naming it and its red skin, which
+// replaces the shared skin by its file name when the scheme is picked.
 bool WriteRedScheme(const std::string& folder, std::string& error)
 {
     const std::filesystem::path red = std::filesystem::path(folder) / "red";

@@ -20,6 +20,7 @@
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_main.h"
@@ -622,6 +623,47 @@ void ShowPlayerWindows(int32_t slot)
     }
 }
 
+void ClosePlayerWindows(int32_t slot)
+{
+    if (!ValidSlot(slot) || !s_Built)
+    {
+        return;
+    }
+    qzsimplayer* player = qzsim::GetPlayer(slot);
+
+    // The eight windows of the slot's menu entries; console, multiplayer info and chat stay as they are.
+    const struct
+    {
+        window_kind kind;
+        bool config_player::*flag;
+    } windows[] = {
+        {kModelView, &config_player::show_aircraft}, {kFlightInfo, &config_player::show_flightinfo},
+        {kCompass, &config_player::show_wind},       {kVario, &config_player::show_vario},
+        {kTransmitter, &config_player::show_radio},  {kModelFunctions, &config_player::show_modelfunctions},
+        {kSpeed, &config_player::show_speed},        {kRadar, &config_player::show_radar},
+    };
+
+    pilot_set& set = s_Sets[slot];
+    for (const auto& w : windows)
+    {
+        qzguiviewwindow* window = set.windows[w.kind];
+        if (window == nullptr || !window->IsShown())
+        {
+            continue;
+        }
+        // As the window's toggle closes it: the shown flag and the check mark follow.
+        if (player != nullptr)
+        {
+            player->GetConfig().*w.flag = false;
+        }
+        window->Close();
+        if (qzguicheckbox* check = set.checks[w.kind])
+        {
+            check->SetChecked(false);
+        }
+    }
+}
+
 void RefreshPlayerWindows()
 {
     if (!s_Built)
@@ -948,6 +990,7 @@ void InstallProgramHooks()
     qzsimgui::menubar_hooks& menus = qzsimgui::GetMenuBarHooks();
     menus.add_info_window_entries = [](int32_t slot) { AddPlayerMenuEntries(slot); };
     menus.add_multiplayer_info_entries = [] { AddMultiplayerMenuEntries(); };
+    qzsimgui::GetMenuRefreshHooks().close_player_windows = [](int32_t slot) { ClosePlayerWindows(slot); };
     SetFactory(kConsole,
                [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow* { return new qzguiviewwindow_console(player); });
     SetFactory(kFlightInfo,

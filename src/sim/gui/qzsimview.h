@@ -77,6 +77,10 @@ qzguiitem* GetMultiplayerEntry(int32_t index);
 // Opens or closes a pilot's windows by its record and sets their check marks; nothing for a slot above 1 or
 // without pilot. Multiplayer info and chat are left as they are.
 void ShowPlayerWindows(int32_t slot);
+// Closes the open windows of a slot's eight menu entries as their toggles would (shown flag and check mark
+// cleared); multiplayer info, chat and console are left as they are. Nothing for a slot above 1 or before
+// CreateWindows.
+void ClosePlayerWindows(int32_t slot);
 // Sound button, stick mode, tags mark, units and multiplayer entries of both pilots' windows, then their places
 // into the pilots' records.
 void RefreshPlayerWindows();

@@ -9,11 +9,16 @@
 #include "input/qzcontroller_rc.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_keycommands.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
 #include "sim/qzsim_testswitch.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
@@ -582,4 +587,77 @@ TEST_F(qzsimview_set, UnderTheTestSwitchOpenedAndClosedWindowsAreLogged)
     now += 0.5;
     qzgui_Update(&now);
     EXPECT_NE(log.GetText().find("view window closed title=Flight Information\n"), std::string::npos);
+}
+
+// The program's wiring, with the menu bar and its refresh, and two pilots flying.
+class qzsimview_program : public qztest_simgui
+{
+protected:
+    void SetUp() override
+    {
+        qztest_simgui::SetUp();
+        qzsim::Prepare(config.get(), false, qzstring());
+        saved = qzsim::GetSettings();
+        qzsimgui::InstallProgramHooks();
+        qzsimgui::GetHooks().refresh_menu_state = &qzsimgui::RefreshMenuBarState;
+        AddSecondPilot();
+        GiveAircraft(0);
+        GiveAircraft(1);
+        Build();
+    }
+
+    void TearDown() override
+    {
+        qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks{};
+        qzsim::GetSettings().Assign(saved);
+        qzsim::Prepare(nullptr, false, qzstring());
+        qzsim::ReleaseGroundHeightProvider();
+        qztest_simgui::TearDown();
+    }
+
+    qzsettings_simulator saved;
+};
+
+TEST_F(qzsimview_program, RemovingPlayerTwosAircraftClosesItsOpenWindowsAsTheirTogglesWould)
+{
+    // Player 2 shows its binoculars, radar, speed and model functions, and its console; pilot 1 its flight info.
+    config_player& second = pilots[1]->GetConfig();
+    for (const toggle_case& c : kToggles)
+    {
+        second.*c.flag = false;
+    }
+    second.show_aircraft = second.show_radar = second.show_speed = second.show_modelfunctions = true;
+    second.show_further_info = true;
+    qzsimview::ShowPlayerWindows(1);
+    pilots[0]->GetConfig().show_flightinfo = true;
+    qzsimview::ShowPlayerWindows(0);
+    // The vario's flag is set while its window is closed: nothing closes it, so its flag stays.
+    second.show_vario = true;
+    ASSERT_TRUE(qzsimview::GetWindow(1, qzsimview::kRadar)->IsShown());
+    ASSERT_FALSE(qzsimview::GetWindow(1, qzsimview::kVario)->IsShown());
+
+    qzsim::RemovePlayer2Aircraft();
+    ASSERT_EQ(pilots[1]->GetAircraftId(), -1);
+    EXPECT_EQ(qzsim::GetActivePlayerCount(), 1);
+    for (const toggle_case& c : kToggles)
+    {
+        if (c.kind > qzsimview::kRadar)
+        {
+            continue; // not one of the eight windows of the menu entries
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qzsimview::GetWindow(1, c.kind)->IsShown());
+        EXPECT_FALSE(qzsimview::GetCheckMark(1, c.kind)->IsChecked());
+        EXPECT_EQ(second.*c.flag, c.kind == qzsimview::kVario);
+    }
+    // The console is none of the eight; pilot 1's windows stay.
+    EXPECT_TRUE(qzsimview::GetWindow(1, qzsimview::kConsole)->IsShown());
+    EXPECT_TRUE(second.show_further_info);
+    EXPECT_TRUE(qzsimview::GetWindow(0, qzsimview::kFlightInfo)->IsShown());
+    EXPECT_TRUE(pilots[0]->GetConfig().show_flightinfo);
+    EXPECT_TRUE(qzsimview::GetCheckMark(0, qzsimview::kFlightInfo)->IsChecked());
+
+    // Slots other than 0 and 1 are refused.
+    qzsimview::ClosePlayerWindows(2);
+    qzsimview::ClosePlayerWindows(-1);
 }
