@@ -23,21 +23,6 @@ qzguitext* DialogText(const qzstring& text)
                          kDialogTextColour.w, 0.0f, 0);
 }
 
-void SetButtonEnabled(qzguiitem* item, bool enabled)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
 } // namespace
 
 qzguiloaddialog::qzguiloaddialog(bool acceptOnDoubleClick)
@@ -205,7 +190,7 @@ void qzguiloaddialog::OnLoadChange(qzguiobject* sender)
 {
     if (sender == m_NameField)
     {
-        SetButtonEnabled(GetOKButton(), !m_NameField->GetText().IsEmpty());
+        qzguiobject_SetEnabled(GetOKButton(), !m_NameField->GetText().IsEmpty());
         m_Delete->Disable();
     }
     else if (sender == m_List && m_List != nullptr)

@@ -532,3 +532,19 @@ void qzgui_SetMainHandler(qzfunction<void(void*)> handler)
 {
     g_MainHandler = std::move(handler);
 }
+
+void qzguiobject_SetEnabled(qzguiobject* item, bool enabled)
+{
+    if (item == nullptr)
+    {
+        return;
+    }
+    if (enabled)
+    {
+        item->Enable();
+    }
+    else
+    {
+        item->Disable();
+    }
+}

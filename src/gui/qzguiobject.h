@@ -176,6 +176,10 @@ qzguiaction* qzguiobject_Connect(qzguiobject* source, int sourceEvent, qzguiobje
 qzguiaction* qzguiobject_ConnectWith(qzguiobject* source, int sourceEvent, qzguiobject* target, int targetEvent,
                                      void* parameter);
 
+// Enables or disables the item (events 34, 35) by calling it directly, since a disabled item takes no events, the
+// enabling one included; a null item is left alone.
+void qzguiobject_SetEnabled(qzguiobject* item, bool enabled);
+
 // The simulator GUI's selection handler behind BindChangeToMainHandler, installed by the in-flight windows;
 // an empty one (the default) makes those bindings call nothing.
 void qzgui_SetMainHandler(qzfunction<void(void*)> handler);

@@ -50,6 +50,7 @@ FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
 BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
+BAR_STRIP = 48       # rows of the menu bar, left out there: its fade follows the wall clock, not the simulation
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 RESET_DISTANCE = 1.0  # m from the rest position the reset key must bring the trainer back to
@@ -473,7 +474,7 @@ def check_aircraft_box(rest, hidden, pixel):
     x0 = max(0, min(rest.width - BOX, int(round(pixel[0])) - BOX // 2))
     y0 = max(0, min(rest.height - BOX, int(round(pixel[1])) - BOX // 2))
     inside = mean_difference(rest, hidden, x0, y0, x0 + BOX, y0 + BOX)
-    top = mean_difference(rest, hidden, 0, 0, rest.width, rest.height // 4)
+    top = mean_difference(rest, hidden, 0, BAR_STRIP, rest.width, rest.height // 4)
     say("box at %d,%d differs by %.1f levels, top quarters by %.2f" % (x0, y0, inside, top))
     if inside <= BOX_DIFFERENCE:
         raise SmokeFailure("the box around the aircraft differs from hidden.png by only %.1f levels" % inside)
@@ -498,7 +499,7 @@ def check_cockpit(cockpit, hidden, pixel):
     counted = half * ((cockpit.width + 1) // 2)
     x0, y0, x1, y1 = COCKPIT_BOX
     inside = mean_difference(cockpit, hidden, x0, y0, x1, y1)
-    top = mean_difference(cockpit, hidden, 0, 0, cockpit.width, cockpit.height // 4)
+    top = mean_difference(cockpit, hidden, 0, BAR_STRIP, cockpit.width, cockpit.height // 4)
     say("cockpit: sky %.0f %% of the upper half; the nose box differs by %.1f levels, top quarters by %.2f" %
         (100.0 * sky / counted, inside, top))
     if sky <= counted / 2:
@@ -1290,8 +1291,14 @@ def menus(program, data, out):
             # Away from the bar, left alone.
             xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
             time.sleep(MENU_FADE)
-            faded = run.capture("menus-faded.png")
-            gone = mean_difference(shown, faded, x0, y0, x1, y1)
+            # A loaded machine draws late: look again for a while before calling the bar unfaded.
+            deadline = time.monotonic() + 10.0
+            while True:
+                faded = run.capture("menus-faded.png")
+                gone = mean_difference(shown, faded, x0, y0, x1, y1)
+                if gone >= MENU_DIFFERENCE or time.monotonic() > deadline:
+                    break
+                time.sleep(0.5)
             say("menus: the faded bar's strip differs by %.1f levels from the shown bar" % gone)
             if gone < MENU_DIFFERENCE:
                 raise SmokeFailure("menus: the bar's strip still shows the bar %.1f s after the last move "

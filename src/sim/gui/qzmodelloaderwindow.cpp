@@ -69,23 +69,6 @@ qzguitext* Label(const qzstring& text)
     return new qzguitext(text, 0, 14, kBlack.x, kBlack.y, kBlack.z, kBlack.w, 0.0f, 0);
 }
 
-// Called directly: a disabled item takes no events, the enabling one included.
-void SetEnabled(qzguiobject* item, bool enabled)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
-
 qzstring Ascii(const char* text)
 {
     return qzstring::ConstructFromChars(~0ull, text);
@@ -450,7 +433,7 @@ qzguibutton* qzmodelloaderwindow::GetLoadButton() const
 
 void qzmodelloaderwindow::SetLoadEnabled(bool enabled)
 {
-    SetEnabled(GetLoadButton(), enabled);
+    qzguiobject_SetEnabled(GetLoadButton(), enabled);
 }
 
 int qzmodelloaderwindow::OnKeyDown(int key, int modifiers, int character)
@@ -852,13 +835,13 @@ void qzmodelloaderwindow::ShowSelected()
     qzmodelentry& entry = *m_Selected;
     const bool favourite = m_Loader->favorites != nullptr &&
                            m_Loader->favorites->models.IndexOf(m_Selected) < m_Loader->favorites->models.count;
-    SetEnabled(m_RemoveFavorite, favourite);
-    SetEnabled(m_AddFavorite, !favourite);
+    qzguiobject_SetEnabled(m_RemoveFavorite, favourite);
+    qzguiobject_SetEnabled(m_AddFavorite, !favourite);
     SetLoadEnabled(true);
 
     const auto fill = [this](qzguilistbox& box, const qzlist<qzstring>& names, bool standardSuffix)
     {
-        SetEnabled(&box, true);
+        qzguiobject_SetEnabled(&box, true);
         box.GetList()->Clear();
         box.SetText(qzstring());
         for (uint64_t i = 0; i < names.count; ++i)
@@ -870,7 +853,7 @@ void qzmodelloaderwindow::ShowSelected()
             }
             box.AddItem(text);
         }
-        SetEnabled(&box, names.count >= 2);
+        qzguiobject_SetEnabled(&box, names.count >= 2);
     };
     qzlist<qzstring> configurations;
     for (const auto& info : entry.configuration_infos)
@@ -892,7 +875,7 @@ void qzmodelloaderwindow::SyncConfiguration()
     }
     SelectListEntry(*m_ConfigurationList, int64_t(m_Selected->selected_configuration));
     ShowDescription();
-    SetEnabled(m_StallBox, (m_Selected->GetCategoryBits() & kExtendedStall) != 0);
+    qzguiobject_SetEnabled(m_StallBox, (m_Selected->GetCategoryBits() & kExtendedStall) != 0);
 }
 
 void qzmodelloaderwindow::ShowDescription()
@@ -935,7 +918,7 @@ void qzmodelloaderwindow::SyncPaintScheme()
         m_PaintPictures[i]->SetTexture(entry.previews[uint64_t(chosen[i])], 64, 64);
         m_PaintPictures[i]->Open();
     }
-    SetEnabled(m_Preview, true);
+    qzguiobject_SetEnabled(m_Preview, true);
 }
 
 void qzmodelloaderwindow::UpdateScaling()

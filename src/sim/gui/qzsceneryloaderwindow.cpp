@@ -90,22 +90,6 @@ std::string PickerRectLine(const char* kind, qzguiitem& item, const qzstring& te
 qzsceneryloaderwindow* s_Window = nullptr; // the program's picker, built by the simulator GUI
 bool (*s_Load)(const qzstring& name) = &qzsim::LoadScenery;
 
-void SetEnabled(qzguiitem* item, bool enabled)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
-
 int SelectedIndex(qzguiselectorlist* list)
 {
     qzguiselectablegroup* group = list != nullptr ? list->GetGroup() : nullptr;
@@ -567,8 +551,8 @@ void qzsceneryloaderwindow::ShowSelected()
             favourite = favourite || entry->name == m_Selected->name;
         }
     }
-    SetEnabled(m_AddFavorite, !favourite);
-    SetEnabled(m_RemoveFavorite, favourite);
+    qzguiobject_SetEnabled(m_AddFavorite, !favourite);
+    qzguiobject_SetEnabled(m_RemoveFavorite, favourite);
     m_Buttons->GetOKButton()->Enable();
 }
 

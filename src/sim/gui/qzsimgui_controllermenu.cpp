@@ -150,22 +150,6 @@ qzstring ControllerText(qzcontroller_rc& controller)
     return text;
 }
 
-void SetEnabled(qzguiobject* item, bool enabled)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
-
 void RunSelector()
 {
     qzeasysetup_ScanForControllers();
@@ -280,7 +264,7 @@ void RefreshControllerMenu()
     g_Refreshing = true;
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        SetEnabled(g_Slots.mode[slot], false);
+        qzguiobject_SetEnabled(g_Slots.mode[slot], false);
         Close(g_Slots.mode[slot]);
         Close(g_Slots.assign[slot]);
         Close(g_Slots.advanced[slot]);
@@ -292,7 +276,7 @@ void RefreshControllerMenu()
         }
         for (qzguiobject* item : GetSlots().calibrated_only[slot])
         {
-            SetEnabled(item, false);
+            qzguiobject_SetEnabled(item, false);
         }
     }
 
@@ -345,16 +329,16 @@ void RefreshControllerMenu()
         {
             for (qzguiobject* item : GetSlots().calibrated_only[slot])
             {
-                SetEnabled(item, true);
+                qzguiobject_SetEnabled(item, true);
             }
-            SetEnabled(g_Slots.mode[slot], true);
+            qzguiobject_SetEnabled(g_Slots.mode[slot], true);
             g_Slots.configure_text[slot]->SetText(s_ReConfigure.GetText());
             const int32_t entry = 2 * controller->GetActualSlot() + (ModelKind(*aircraft) == 2 ? 1 : 0);
             g_Slots.stick_modes[slot]->SetSelection(controller->GetMode(entry));
-            SetEnabled(g_Slots.controller_group[slot], true);
+            qzguiobject_SetEnabled(g_Slots.controller_group[slot], true);
             for (qzguipulldownselector* entry2 : g_Slots.controller_entries[slot])
             {
-                SetEnabled(entry2, true);
+                qzguiobject_SetEnabled(entry2, true);
             }
         }
         const bool transmitter = IsStickLayout(layout);
@@ -365,7 +349,7 @@ void RefreshControllerMenu()
         }
         if (g_Hooks.transmitter_entry)
         {
-            SetEnabled(g_Hooks.transmitter_entry(slot), transmitter);
+            qzguiobject_SetEnabled(g_Hooks.transmitter_entry(slot), transmitter);
         }
         if (!transmitter && g_Hooks.transmitter_window_shown && g_Hooks.transmitter_window_shown(slot) &&
             g_Hooks.toggle_transmitter_window)
@@ -449,7 +433,7 @@ void InstallControllerMenuHooks()
         // "Info Windows" is the ring's last four-choice icon, so its choices are the ones the ring answers;
         // the third opens the transmitter.
         qzguiquicklaunch* ring = GetSlots().quick_launch_bar;
-        SetEnabled(ring != nullptr ? ring->GetChoice(2) : nullptr, enabled);
+        qzguiobject_SetEnabled(ring != nullptr ? ring->GetChoice(2) : nullptr, enabled);
     };
     hooks.transmitter_entry = [](int32_t slot) { return qzsimview::GetTransmitterEntry(slot); };
     hooks.transmitter_window_shown = [](int32_t slot)

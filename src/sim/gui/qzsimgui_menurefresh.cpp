@@ -33,22 +33,6 @@ constexpr uint64_t kNameLimit = 31; // characters of a session player's name or 
 qzsimgui::menurefresh_hooks g_Hooks;
 
 // Items come from slots that may be empty: each operation skips a missing one.
-void SetEnabled(qzguiobject* item, bool enabled)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
-
 void SetShown(qzguiobject* item, bool shown)
 {
     if (item == nullptr)
@@ -162,21 +146,21 @@ void RefreshSession()
             SetShown(entry, false);
         }
         SelectLookAt(-1);
-        SetEnabled(slots.host, true);
-        SetEnabled(slots.join, true);
-        SetEnabled(slots.disconnect, false);
+        qzguiobject_SetEnabled(slots.host, true);
+        qzguiobject_SetEnabled(slots.join, true);
+        qzguiobject_SetEnabled(slots.disconnect, false);
         SetEntryText(slots.disconnect, qzsimgui_TextMultiplayerLeave.GetText());
         return;
     }
 
-    SetEnabled(slots.host, false);
-    SetEnabled(slots.join, false);
-    SetEnabled(slots.disconnect, true);
+    qzguiobject_SetEnabled(slots.host, false);
+    qzguiobject_SetEnabled(slots.join, false);
+    qzguiobject_SetEnabled(slots.disconnect, true);
     SetEntryText(slots.disconnect,
                  (session.hosting ? qzsimgui_TextMultiplayerStopServer : qzsimgui_TextMultiplayerLeave).GetText());
 
     SetShown(slots.lookat_separator, true);
-    SetEnabled(slots.lookat_separator, true);
+    qzguiobject_SetEnabled(slots.lookat_separator, true);
     const int32_t count = static_cast<int32_t>(session.players.size());
     for (int32_t i = std::max(count, 0); i < qzsimgui::kLookAtEntries; ++i)
     {
@@ -199,7 +183,7 @@ void RefreshSession()
         qzguipulldownselector* entry = slots.lookat_entries[j + 1];
         SetShown(entry, true);
         SetEntryText(entry, text);
-        SetEnabled(entry, true);
+        qzguiobject_SetEnabled(entry, true);
     }
     SetShown(slots.lookat_entries[0], true);
     SetEntryText(slots.lookat_entries[0], qzsimgui_TextMultiplayerLookAtMyself.GetText());
@@ -207,13 +191,13 @@ void RefreshSession()
 
     for (qzguiobject* item : qzsimgui::GetSlots().session_locked)
     {
-        SetEnabled(item, false);
+        qzguiobject_SetEnabled(item, false);
     }
     if (!session.hosting && !session.master)
     {
         for (qzguiobject* item : qzsimgui::GetSlots().conditions)
         {
-            SetEnabled(item, false);
+            qzguiobject_SetEnabled(item, false);
         }
     }
     if (g_Hooks.refresh_multiplayer_info)
@@ -286,11 +270,11 @@ void RefreshMenuBarState()
     ResetMenuVisibility();
     for (qzguiobject* item : GetSlots().session_locked)
     {
-        SetEnabled(item, true);
+        qzguiobject_SetEnabled(item, true);
     }
     for (qzguiobject* item : GetSlots().conditions)
     {
-        SetEnabled(item, true);
+        qzguiobject_SetEnabled(item, true);
     }
     if (g_Hooks.refresh_player_windows)
     {
@@ -300,12 +284,12 @@ void RefreshMenuBarState()
     const bool player2Aircraft = HasAircraft(1);
     if (slots.splitscreen != nullptr && slots.player2_info != nullptr && qzsim::GetPlayer(1) != nullptr)
     {
-        SetEnabled(slots.splitscreen, player2Aircraft);
-        SetEnabled(slots.player2_info, player2Aircraft);
+        qzguiobject_SetEnabled(slots.splitscreen, player2Aircraft);
+        qzguiobject_SetEnabled(slots.player2_info, player2Aircraft);
     }
     if (slots.player2_info != nullptr)
     {
-        SetEnabled(slots.player2_info, settings.splitscreen != 0);
+        qzguiobject_SetEnabled(slots.player2_info, settings.splitscreen != 0);
         if (slots.splitscreen_group != nullptr)
         {
             slots.splitscreen_group->SetSelection(settings.splitscreen);
@@ -329,16 +313,16 @@ void RefreshMenuBarState()
     {
         g_Hooks.enable_conditions_tab(!photo);
     }
-    SetEnabled(slots.set_conditions, !photo);
+    qzguiobject_SetEnabled(slots.set_conditions, !photo);
 
     const bool player1Aircraft = HasAircraft(0);
-    SetEnabled(slots.edit_aircraft, player1Aircraft);
-    SetEnabled(slots.save_aircraft, player1Aircraft);
-    SetEnabled(slots.save_aircraft_as, player1Aircraft);
+    qzguiobject_SetEnabled(slots.edit_aircraft, player1Aircraft);
+    qzguiobject_SetEnabled(slots.save_aircraft, player1Aircraft);
+    qzguiobject_SetEnabled(slots.save_aircraft_as, player1Aircraft);
 
     if (slots.remove_player2 != nullptr)
     {
-        SetEnabled(slots.remove_player2, player2Aircraft);
+        qzguiobject_SetEnabled(slots.remove_player2, player2Aircraft);
         const auto& windows = player2Aircraft ? g_Hooks.show_player_windows : g_Hooks.close_player_windows;
         if (windows)
         {
@@ -352,15 +336,15 @@ void RefreshMenuBarState()
 
     if (!settings.use_modeleditor)
     {
-        SetEnabled(slots.edit_aircraft, false);
-        SetEnabled(slots.save_aircraft, false);
-        SetEnabled(slots.save_aircraft_as, false);
+        qzguiobject_SetEnabled(slots.edit_aircraft, false);
+        qzguiobject_SetEnabled(slots.save_aircraft, false);
+        qzguiobject_SetEnabled(slots.save_aircraft_as, false);
     }
     if (!settings.use_multiplayer)
     {
-        SetEnabled(slots.host, false);
-        SetEnabled(slots.join, false);
-        SetEnabled(slots.disconnect, false);
+        qzguiobject_SetEnabled(slots.host, false);
+        qzguiobject_SetEnabled(slots.join, false);
+        qzguiobject_SetEnabled(slots.disconnect, false);
     }
 
     const shell_switches switches = ReadShellSwitches();
@@ -370,7 +354,7 @@ void RefreshMenuBarState()
     const qzsimplayer* player1 = qzsim::GetPlayer(0);
     SetChecked(slots.position_guide, settings.show_position_guideline);
     const qzscenery* scenery = qzsim::GetScenery();
-    SetEnabled(slots.f3a_entry, scenery != nullptr && scenery->f3a_grid);
+    qzguiobject_SetEnabled(slots.f3a_entry, scenery != nullptr && scenery->f3a_grid);
     // Without the aids that draw them the grids are their settings alone.
     const bool aids = player1 != nullptr && player1->HasVisualAids();
     SetChecked(slots.f3a_grid, player1 != nullptr && (player1->HasF3AGrid() || (!aids && settings.show_f3agrid)));

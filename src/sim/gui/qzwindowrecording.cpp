@@ -116,18 +116,6 @@ qzstring FormatLength(double seconds)
     return qzgui_FormatDuration(text, seconds, 2, 1, 5);
 }
 
-void SetEnabled(qzguiitem* item, bool enabled)
-{
-    if (enabled)
-    {
-        item->Enable();
-    }
-    else
-    {
-        item->Disable();
-    }
-}
-
 // The recordings of the user's folder, each with the path it is named by.
 qzlist<model_recording_info> ListRecordings()
 {
@@ -430,8 +418,8 @@ void qzwindowrecording::SetTab(int index, bool enabled, bool pressed)
 {
     qzguitab* tab = m_Tabs[index];
     // A disabled item takes no events, so its state is set directly.
-    SetEnabled(tab, enabled);
-    SetEnabled(m_Icons[index], enabled);
+    qzguiobject_SetEnabled(tab, enabled);
+    qzguiobject_SetEnabled(m_Icons[index], enabled);
     tab->SetSkinElement(tab->GetBaseVariant() + (pressed ? qzguitab::kSelected : 0));
     if (pressed)
     {
@@ -466,11 +454,11 @@ void qzwindowrecording::ApplyState(bool entering)
         SetTab(kPlay, m_Available, false);
         SetTab(kPause, false, false);
         SetTab(kStop, true, true);
-        SetEnabled(GetSaveButton(), m_Available && m_Unsaved);
-        SetEnabled(m_LoadButton, true);
+        qzguiobject_SetEnabled(GetSaveButton(), m_Available && m_Unsaved);
+        qzguiobject_SetEnabled(m_LoadButton, true);
         m_StatusText->SetText(s_TextStopped.GetText());
         m_StatusText->SetColour(kBlack);
-        SetEnabled(m_Slider, m_Available);
+        qzguiobject_SetEnabled(m_Slider, m_Available);
         SetTimeValue(0.0);
         m_PositionText->SetText(FormatLength(0.0));
         if (entering && m_Available)
@@ -483,11 +471,11 @@ void qzwindowrecording::ApplyState(bool entering)
         SetTab(kPlay, false, false);
         SetTab(kPause, false, false);
         SetTab(kStop, true, false);
-        SetEnabled(GetSaveButton(), false);
-        SetEnabled(m_LoadButton, false);
+        qzguiobject_SetEnabled(GetSaveButton(), false);
+        qzguiobject_SetEnabled(m_LoadButton, false);
         m_StatusText->SetText(s_TextRecording.GetText());
         m_StatusText->SetColour(kRed);
-        SetEnabled(m_Slider, false);
+        qzguiobject_SetEnabled(m_Slider, false);
         SetTimeValue(0.0);
         if (entering)
         {
@@ -505,22 +493,22 @@ void qzwindowrecording::ApplyState(bool entering)
         SetTab(kPlay, true, true);
         SetTab(kPause, true, false);
         SetTab(kStop, true, false);
-        SetEnabled(GetSaveButton(), false);
-        SetEnabled(m_LoadButton, false);
+        qzguiobject_SetEnabled(GetSaveButton(), false);
+        qzguiobject_SetEnabled(m_LoadButton, false);
         m_StatusText->SetText(s_TextPlaying.GetText());
         m_StatusText->SetColour(kGreen);
-        SetEnabled(m_Slider, true);
+        qzguiobject_SetEnabled(m_Slider, true);
         break;
     case kPlaybackPaused:
         SetTab(kRec, false, false);
         SetTab(kPlay, true, true);
         SetTab(kPause, true, true);
         SetTab(kStop, true, false);
-        SetEnabled(GetSaveButton(), false);
-        SetEnabled(m_LoadButton, true);
+        qzguiobject_SetEnabled(GetSaveButton(), false);
+        qzguiobject_SetEnabled(m_LoadButton, true);
         m_StatusText->SetText(s_TextPaused.GetText());
         m_StatusText->SetColour(kBlack);
-        SetEnabled(m_Slider, true);
+        qzguiobject_SetEnabled(m_Slider, true);
         break;
     default:
         break;
