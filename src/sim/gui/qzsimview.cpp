@@ -84,7 +84,7 @@ qzlocalizedtext s_PlayerText(kSource, kContext, "PlayerText", u"Player");
 
 using qzsimview::window_kind;
 
-struct window_spec
+struct window_kind_info
 {
     const qzlocalizedtext* title;
     int32_t placement;      // the root's add-window placement code
@@ -93,7 +93,7 @@ struct window_spec
 };
 
 // clang-format off
-const window_spec kSpecs[qzsimview::kWindowKinds] = {
+const window_kind_info kKindInfo[qzsimview::kWindowKinds] = {
     {&s_TitleAircraft,       0,  0,  true},
     {&s_TitleFlightInfo,     0,  7,  true},
     {&s_TitleWind,           0,  -1, true},
@@ -172,13 +172,13 @@ qzguicheckbox* MakeCheckMark()
 
 qzstring TitleOf(int32_t slot, window_kind kind)
 {
-    const window_spec& spec = kSpecs[kind];
-    if (!spec.prefixed)
+    const window_kind_info& info = kKindInfo[kind];
+    if (!info.prefixed)
     {
-        return spec.title->GetText();
+        return info.title->GetText();
     }
     qzstring title = (slot == 0 ? s_PrefixPlayer1 : s_PrefixPlayer2).GetText();
-    title.Append(spec.title->GetText());
+    title.Append(info.title->GetText());
     return title;
 }
 
@@ -217,11 +217,11 @@ qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player,
         qzsysdebug::Debug(false, kModule, "info window '%s' not built yet\n", title);
         window = new qzguiviewwindow(player);
     }
-    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, kSpecs[kind].placement, {});
+    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, kKindInfo[kind].placement, {});
     window->SetTitle(title);
-    if (kSpecs[kind].preferred_slot >= 0)
+    if (kKindInfo[kind].preferred_slot >= 0)
     {
-        window->SetPreferredSlot(kSpecs[kind].preferred_slot);
+        window->SetPreferredSlot(kKindInfo[kind].preferred_slot);
     }
     if (kind == qzsimview::kFlightInfo)
     {
