@@ -6,6 +6,10 @@
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse_state.h"
+#include "physics/power/engine.h"
+#include "physics/power/enginebasic.h"
+#include "physics/power/engineelectric.h"
+#include "physics/power/engineturbine.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
 #include "physics/visual/qzxglmesh.h"
@@ -178,6 +182,41 @@ template <typename T> void RemoveKeepingOrder(qzlist<T>& list, const T& value)
         }
     }
 }
+
+template <class Engine> double EngineSpeed(const qzuniverse& component)
+{
+    return static_cast<const Engine&>(component).GetRotationSpeed();
+}
+
+// The engine components of the model, in model order, with the reader of their rotational speed.
+void CollectEngines(qzscenemodel& sceneModel)
+{
+    sceneModel.engines.Clear();
+    for (const qzuniverse* component : sceneModel.components)
+    {
+        double (*speed)(const qzuniverse&) = nullptr;
+        if (dynamic_cast<const engineelectric*>(component) != nullptr)
+        {
+            speed = &EngineSpeed<engineelectric>;
+        }
+        else if (dynamic_cast<const enginebasic*>(component) != nullptr)
+        {
+            speed = &EngineSpeed<enginebasic>;
+        }
+        else if (dynamic_cast<const engineturbine*>(component) != nullptr)
+        {
+            speed = &EngineSpeed<engineturbine>;
+        }
+        else if (dynamic_cast<const engine*>(component) != nullptr)
+        {
+            speed = &EngineSpeed<engine>;
+        }
+        if (speed != nullptr)
+        {
+            sceneModel.engines.PushBack({component, speed});
+        }
+    }
+}
 } // namespace
 
 qzscenemodel* qzscene::LoadModel(const qzstring_path& name, const qzstring_path& dataName,
@@ -251,6 +290,8 @@ qzscenemodel* qzscene::LoadModel(const qzstring_path& name, const qzstring_path&
     sceneModel->speed_min = information.m_MinimumSpeed;
     sceneModel->speed_max = information.m_MaximumSpeed;
     sceneModel->description = modelinformation::GetDescription(information);
+    sceneModel->display_name = information.m_DisplayName;
+    CollectEngines(*sceneModel);
     sceneModel->model_values.scale = information.m_Scale;
     sceneModel->model_values.mass = information.m_Mass;
     sceneModel->model_values.wing_span = information.m_WingSpan;

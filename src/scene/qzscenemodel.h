@@ -28,6 +28,15 @@ struct qzscenemodel_rotationevent
     uint64_t value = 0;
 };
 
+// One engine of a placed model, read live: its component and how its rotational speed is read.
+struct qzscenemodel_engine
+{
+    const qzuniverse* component = nullptr;        // the model's
+    double (*speed)(const qzuniverse&) = nullptr; // rad/s
+
+    double GetRotationSpeed() const { return component != nullptr && speed != nullptr ? speed(*component) : 0.0; }
+};
+
 // What a model's messages publish about it.
 struct qzscenemodel_state
 {
@@ -126,6 +135,8 @@ public:
     uint8_t remote = 0; // state only from messages (playback, other pilots)
     uint8_t pose_changed = 0;
     qzstring description;
+    qzstring display_name;               // the model information's DisplayName
+    qzlist<qzscenemodel_engine> engines; // the model's engine components in model order
     qzscenemodel_state state;
     double radius = 0.0;     // m
     qzvector3d wind_term;    // m/s, added to the velocity for the airflow noises

@@ -50,7 +50,8 @@ public:
 
     virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
 
-    virtual void ToggleInfoWindow(qzsimplayer& /*pilot*/, infowindow /*window*/) { NotBuilt("info windows"); }
+    // The pilot's info-window toggle (qzsimview).
+    virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);
 
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
 

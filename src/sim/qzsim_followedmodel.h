@@ -1,6 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzquaterniond.h"
+#include "core/qzstring.h"
 #include "core/qzvector3d.h"
 
 #include <cstdint>
@@ -67,4 +68,10 @@ public:
 
     // Held by the hand launcher, its launch not started yet.
     virtual bool IsWaitingInLauncher() const { return false; }
+
+    // What the flight information shows: the model's name, and its engines' rotational speeds (rad/s) in model
+    // order (none without engines).
+    virtual qzstring GetDisplayName() const { return qzstring(); }
+
+    virtual void GetEngineSpeeds(qzlist<double>& speeds) const { speeds.Clear(); }
 };

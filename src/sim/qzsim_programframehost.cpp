@@ -9,6 +9,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
 #include "sim/qzsim_commands.h"
@@ -93,6 +94,7 @@ void qzsim_programframehost::ApplyUnits()
         m_Config->Read([&units](const qzsettings_sim& settings) { units = settings.units; });
     }
     qzgui_ApplyUnitSystem(units != 0 ? 1 : 0);
+    qzsimview::RefreshPlayerWindows();
 }
 
 bool qzsim_programframehost::IsSoundOn() const

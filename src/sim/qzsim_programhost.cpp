@@ -17,6 +17,7 @@
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
@@ -407,10 +408,18 @@ void qzsim_programhost::ReleaseScene()
     m_Scene.reset();
 }
 
-void qzsim_programhost::CreateGui(bool vr, int32_t)
+void qzsim_programhost::CreateGui(bool vr, int32_t players)
 {
     qzsimgui::SetScreenSize(m_WindowWidth, m_WindowHeight);
     qzsimgui::CreateWindows(vr, m_Config, nullptr);
+    // The info windows reopen where the pilots left them; the second pilot's only while it flies.
+    qzsimview::RestorePlayerWindowPositions(0);
+    qzsimview::RestorePlayerWindowPositions(1);
+    qzsimview::ShowPlayerWindows(0);
+    if (players >= 2)
+    {
+        qzsimview::ShowPlayerWindows(1);
+    }
     // Models registered while the windows were built show the user's units from the start.
     m_FrameHost.ApplyUnits();
 }
@@ -419,6 +428,11 @@ void qzsim_programhost::FinishStartup()
 {
     // The menus learn the pilots, aircraft and scenery the start-up left.
     qzsimgui::RefreshMenuState();
+}
+
+void qzsim_programhost::StorePlayerWindowPositions(int32_t slot)
+{
+    qzsimview::StorePlayerWindowPositions(slot);
 }
 
 void qzsim_programhost::DestroyGui()

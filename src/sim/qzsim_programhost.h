@@ -66,6 +66,8 @@ public:
     // The GUI root over the whole window, and its end with everything it holds.
     void CreateGui(bool vr, int32_t players) override;
     void DestroyGui() override;
+    // The pilot's info-window places into its record, before the player files are saved.
+    void StorePlayerWindowPositions(int32_t slot) override;
 
     qzflighttimes& GetFlightTimes(const qzstring& name); // "flighttime_scenery", else the aircraft table
 

@@ -1,9 +1,11 @@
 #include "sim/qzsim_programinputhost.h"
 
 #include "core/qzsystimer.h"
+#include "core/qzvector4d.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiitem.h"
+#include "sim/gui/qzsimview.h"
 
 double qzsim_programinputhost::GetClock() const
 {
@@ -35,4 +37,11 @@ int32_t qzsim_programinputhost::OfferFocusKey(int32_t key, int32_t flags)
 void qzsim_programinputhost::ShowFocusFrame()
 {
     qzgui_ShowFocus = 1;
+}
+
+void qzsim_programinputhost::ShowConsoleMessage(int32_t slot, const qzstring& text, const qzvector4d& colour,
+                                                double seconds)
+{
+    const float rgba[4] = {float(colour.x), float(colour.y), float(colour.z), float(colour.w)};
+    qzsimview::ShowConsoleMessage(text, rgba, seconds, slot);
 }

@@ -3,7 +3,8 @@
 
 // The program's answers to the flight module's mouse and key handling: the shell's clock and the GUI root, which
 // takes the pointer inputs at GUI scale 1 and the keys through its focus item. The consoles keep the base's absent
-// answers. Installed from the simulator's start-up to its shutdown; render thread.
+// answers; messages go to the in-flight console. Installed from the simulator's start-up to its shutdown; render
+// thread.
 class qzsim_programinputhost : public qzsim_inputhost
 {
 public:
@@ -16,4 +17,5 @@ public:
     // The focus item's key handling; -1 without a GUI.
     int32_t OfferFocusKey(int32_t key, int32_t flags) override;
     void ShowFocusFrame() override;
+    void ShowConsoleMessage(int32_t slot, const qzstring& text, const qzvector4d& colour, double seconds) override;
 };

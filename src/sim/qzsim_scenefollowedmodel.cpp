@@ -146,3 +146,17 @@ bool qzsim_scenefollowedmodel::IsWaitingInLauncher() const
 {
     return m_Model->launcher_attached != 0 && m_Model->launch_started == 0;
 }
+
+qzstring qzsim_scenefollowedmodel::GetDisplayName() const
+{
+    return m_Model->display_name;
+}
+
+void qzsim_scenefollowedmodel::GetEngineSpeeds(qzlist<double>& speeds) const
+{
+    speeds.Clear();
+    for (const qzscenemodel_engine& engine : m_Model->engines)
+    {
+        speeds.PushBack(engine.GetRotationSpeed());
+    }
+}

@@ -37,6 +37,8 @@ public:
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override;
     int32_t GetCrashState() const override;
     bool IsWaitingInLauncher() const override;
+    qzstring GetDisplayName() const override;
+    void GetEngineSpeeds(qzlist<double>& speeds) const override;
 
 private:
     qzscenemodel* m_Model; // the scene's

@@ -6,6 +6,7 @@
 #include "sim/qzsim_players.h"
 
 #include <map>
+#include <vector>
 
 // A model in the scene as the pilot sees it, with fields the tests set; and a scene of such models by id,
 // installed as the simulator's lookup for the fixture's lifetime.
@@ -69,6 +70,17 @@ public:
         angularVelocity = angular;
     }
 
+    qzstring GetDisplayName() const override { return displayName; }
+
+    void GetEngineSpeeds(qzlist<double>& speeds) const override
+    {
+        speeds.Clear();
+        for (const double speed : engineSpeeds)
+        {
+            speeds.PushBack(speed);
+        }
+    }
+
     qzvector3d position{0.0, 0.0, 50.0};
     qzvector3d velocity;
     qzquaterniond orientation;
@@ -86,6 +98,8 @@ public:
     qzlist<qzsim_modelcamera> cameras;
     bool visible = true;
     qzmodel model;
+    qzstring displayName;
+    std::vector<double> engineSpeeds; // rad/s
 };
 
 class qzsim_fakescene

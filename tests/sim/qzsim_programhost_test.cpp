@@ -29,6 +29,9 @@
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
@@ -41,6 +44,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
@@ -382,4 +386,34 @@ TEST(qzsim_programhost, StartUpMakesTheClosedHelpWindowWithAPageForEveryHelpId)
     }
     qzsim::Shutdown(host);
     EXPECT_EQ(qzguitips_Window, nullptr) << "the root took the window with it";
+}
+
+// The pilot's info windows open from its record at start-up, and their places reach the player file at shutdown.
+TEST(qzsim_programhost, StartUpShowsThePilotsInfoWindowsAndShutdownKeepsTheirPlaces)
+{
+    qzsim_programhost_testing::hostfixture f;
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    qzsimview::InstallProgramHooks();
+    qzsim_programhost host(nullptr, 1280, 1024);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    ASSERT_TRUE(qzsimview::IsBuilt());
+    // Defaults: model functions and the console shown, flight information not.
+    EXPECT_TRUE(qzsimview::GetWindow(0, qzsimview::kModelFunctions)->IsShown());
+    EXPECT_TRUE(qzsimview::GetWindow(0, qzsimview::kConsole)->IsShown());
+    EXPECT_FALSE(qzsimview::GetWindow(0, qzsimview::kFlightInfo)->IsShown());
+    EXPECT_FALSE(qzsimview::GetWindow(1, qzsimview::kModelFunctions)->IsShown()); // one pilot on screen
+    qzgui_Root->Relayout();
+    const qzguiarea place = qzsimview::GetWindow(0, qzsimview::kModelFunctions)->GetRect();
+    qzsim::Shutdown(host);
+    EXPECT_FALSE(qzsimview::IsBuilt());
+
+    qzsimplayer pilot(0, nullptr);
+    const start_position* start = nullptr;
+    const std::string path = f.user_folder() + "/config/player0.mcf";
+    qzsim::LoadPlayerConfig(&pilot, pilot.GetConfig(), start, qzstring::ConstructFromChars(path.size(), path.c_str()));
+    const window_position& kept = pilot.GetConfig().window_positions[config_player::kModelFunctions];
+    EXPECT_EQ(kept.x1, (int64_t{place.x} * 262144 + 640) / 1280);
+    EXPECT_EQ(kept.y2, (int64_t{place.y + place.height} * 262144 + 512) / 1024);
+    EXPECT_EQ(pilot.GetConfig().window_positions[config_player::kFlightInfo].x1, -1);
+    qzsimgui::GetHooks() = saved;
 }

@@ -2,6 +2,7 @@
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
+#include "sim/gui/qzsimview.h"
 
 namespace qzsimgui
 {
@@ -13,5 +14,6 @@ void InstallProgramHooks()
     h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
+    qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui

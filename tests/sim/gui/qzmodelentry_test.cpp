@@ -1,3 +1,4 @@
+#include "core/qzlocalizedtext.h"
 #include "core/qzstring_path.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzmodelentry.h"

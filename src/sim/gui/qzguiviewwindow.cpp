@@ -1,0 +1,279 @@
+#include "sim/gui/qzguiviewwindow.h"
+
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_state.h"
+
+#include <cstdint>
+
+namespace
+{
+struct position_slot
+{
+    float ax; // fraction of the screen
+    float ay;
+    float ox; // fraction of the window
+    float oy;
+};
+
+// The window's top-left corner at (screen width × ax + window width × ox, screen height × ay + window height × oy),
+// measured from the screen's top-left corner with y down.
+// clang-format off
+constexpr position_slot kSlots[qzguiviewwindow::kSlotCount] = {
+    {1.0f, 1.0f, -1.0f, -1.0f},   // bottom-right corner
+    {1.0f, 1.0f, -1.0f, -2.0f},   // right edge, one window above slot 0
+    {0.5f, 0.0f, -0.5f, 0.0f},    // top edge, centred
+    {0.5f, 0.0f, -1.5f, 0.0f},    // top edge, left of slot 2
+    {0.5f, 0.0f, 0.5f, 0.0f},     // top edge, right of slot 2
+    {0.5f, 0.0f, -2.5f, 0.0f},    // top edge, left of slot 3
+    {0.5f, 0.0f, 1.5f, 0.0f},     // top edge, right of slot 4
+    {1.0f, 0.0f, -1.0f, 0.0f},    // top-right corner
+    {1.0f, 0.0f, -1.0f, 1.0f},    // right edge, below slot 7
+    {0.5f, 0.5f, -0.5f, -0.5f},   // screen centre
+};
+// clang-format on
+
+constexpr int32_t kWindowSize = 256; // pixels, before the screen decides
+constexpr int32_t kMinimumSize = 128;
+constexpr int32_t kMaximumSize = 512;
+constexpr int32_t kTitleAllowance = 28; // pixels the lower probes keep above the window's bottom edge
+constexpr uint8_t kCullBack = 2;
+constexpr uint8_t kDepthNormal = 0;
+
+struct value_format
+{
+    int32_t quantity; // unit kind
+    double minimum;
+    double maximum;
+    double smallStep;
+    double bigStep;
+    int32_t decimals;
+    bool sign;
+};
+
+// clang-format off
+constexpr value_format kFormats[qzguiviewwindow::kValueCount] = {
+    {14, 0.0,        1000000.0, 10000.0, 100000.0, 1, false}, // airspeed
+    {13, 0.0,        1000000.0, 10000.0, 100000.0, 0, false}, // distance
+    {16, 0.0,        1000000.0, 10000.0, 100000.0, 0, false}, // engine RPM
+    {0,  0.0,        5000.0,    50.0,    500.0,    1, false}, // frame rate
+    {13, 0.0,        1000000.0, 10000.0, 100000.0, 0, false}, // model-view distance
+    {24, -1000.0,    1000.0,    20.0,    200.0,    1, false}, // climb rate
+    {13, -1000.0,    1000000.0, 10010.0, 100100.0, 0, false}, // altitude above sea level
+    {13, 0.0000001,  1000000.0, 10000.0, 100000.0, 0, false}, // height above ground
+    {13, -1000000.0, 1000000.0, 20000.0, 200000.0, 0, true},  // height change
+};
+
+// clang-format on
+
+int32_t RootWidth()
+{
+    return qzgui_Root != nullptr ? qzgui_Root->GetWidth() : 0;
+}
+
+int32_t RootHeight()
+{
+    return qzgui_Root != nullptr ? qzgui_Root->GetHeight() : 0;
+}
+} // namespace
+
+qzguiviewwindow::qzguiviewwindow(qzsimplayer* player)
+    : qzguiwindow(1)
+    , m_Player(player)
+{
+    SetKeepsRelativePosition(true);
+    SetViewWindow(true);
+    AddCloseButton();
+
+    SetMinSize(kMinimumSize, kMinimumSize);
+    SetMaxSize(kMaximumSize, kMaximumSize);
+    SetSize(kWindowSize, kWindowSize);
+
+    SetColour({0.0f, 0.0f, 0.0f, 1.0f});
+    SetSnapMargin(qzguimargin(12));
+    SetHitMode(2);
+    SetSizing(6, 6);
+    SetResizeBorder(qzguimargin(4));
+
+    m_ContentArea = new qzguiframe;
+    AddChild(m_ContentArea, 7, qzguimargin(), 1);
+    m_ContentArea->SetSizing(1, 1);
+    m_ContentArea->SetMinSize(kMinimumSize, kMinimumSize);
+    m_ContentArea->SetMaxSize(kMaximumSize, kMaximumSize);
+    m_ContentArea->SetSize(kWindowSize, kWindowSize);
+    m_ContentArea->SetHitMode(1);
+
+    // Left alone for 1 s without the keyboard focus, the frame fades out over 2 s; the pointer over any part that
+    // reports it (event 19 bubbling up) shows it again through event 61, as a drag does.
+    AddTimer(2, 1.0, 0, 2.0, -1);
+    qzguiobject_Connect(this, 19, this, 61);
+
+    SetDragMode(4);
+    SetPointerShape(6);
+
+    for (int32_t i = 0; i < kValueCount; ++i)
+    {
+        const value_format& format = kFormats[i];
+        qzguirange<double>& model = m_Values[i];
+        model.RegisterUnits(format.quantity);
+        model.SetDisplayUnit(0);
+        model.SetRange(format.minimum, format.maximum, format.smallStep, format.bigStep);
+        model.SetDecimals(format.decimals);
+        model.SetWrap(false);
+        model.SetSign(format.sign);
+        model.SetValue(model.GetValue());
+    }
+}
+
+qzguiviewwindow::~qzguiviewwindow() = default;
+
+int32_t qzguiviewwindow::IconSizeForScreen(int64_t width, int64_t height)
+{
+    const double megapixels = static_cast<double>(width) * static_cast<double>(height) * 0.000001;
+    if (megapixels < 0.7)
+    {
+        return 128;
+    }
+    return megapixels < 1.4 ? 192 : 256;
+}
+
+void qzguiviewwindow::SlotTopLeft(int32_t slot, int32_t screenWidth, int32_t screenHeight, int32_t w, int32_t h,
+                                  int32_t& left, int32_t& top)
+{
+    const position_slot& s = kSlots[slot >= 0 && slot < kSlotCount ? slot : kSlotCount - 1];
+    left = static_cast<int32_t>(static_cast<float>(screenWidth) * s.ax) +
+           static_cast<int32_t>(static_cast<float>(w) * s.ox);
+    top = static_cast<int32_t>(static_cast<float>(screenHeight) * s.ay) +
+          static_cast<int32_t>(static_cast<float>(h) * s.oy);
+}
+
+bool qzguiviewwindow::IsPositionSlotFree(int32_t slot) const
+{
+    if (slot < 0 || slot >= kSlotCount || qzgui_Root == nullptr)
+    {
+        return false;
+    }
+    const position_slot& s = kSlots[slot];
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    const int32_t sw = RootWidth();
+    const int32_t sh = RootHeight();
+    const int32_t cx = static_cast<int32_t>(static_cast<float>(sw) * s.ax + static_cast<float>(w) * (s.ox + 0.5f));
+    const int32_t cy = static_cast<int32_t>(static_cast<float>(sh) * s.ay + static_cast<float>(h) * (s.oy + 0.5f));
+    const int32_t dx = 7 * w / 16;
+    const int32_t dy = 7 * h / 16;
+    // Measured from the top, y down, like the slots.
+    const int32_t probes[5][2] = {
+        {cx, cy},           {cx + dx, cy + dy - kTitleAllowance}, {cx - dx, cy - dy},
+        {cx + dx, cy - dy}, {cx - dx, cy + dy - kTitleAllowance},
+    };
+    for (const auto& probe : probes)
+    {
+        // Pixel row y counted from the top is row sh − 1 − y counted from the bottom.
+        if (qzgui_Root->HitTest(probe[0], sh - 1 - probe[1]) != qzgui_Root)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void qzguiviewwindow::PlaceAtPositionSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount)
+    {
+        return;
+    }
+    const position_slot& s = kSlots[slot];
+    const int32_t sw = RootWidth();
+    const int32_t sh = RootHeight();
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    // The GUI counts y up from the bottom: a top edge at t from the top puts the lower-left corner at sh − t − h.
+    const int32_t left = static_cast<int32_t>(static_cast<float>(sw) * s.ax);
+    const int32_t top = static_cast<int32_t>(static_cast<float>(sh) * s.ay);
+    SetPosition(left, sh - top - h);
+    KeepInsideParent();
+    const int32_t x = GetRect().x + static_cast<int32_t>(static_cast<float>(w) * s.ox);
+    const int32_t y = GetRect().y - static_cast<int32_t>(static_cast<float>(h) * s.oy);
+    SetPosition(x, y);
+    KeepInsideParent();
+}
+
+void qzguiviewwindow::Open()
+{
+    if (IsShown())
+    {
+        return;
+    }
+    const int32_t size = IconSizeForScreen(RootWidth(), RootHeight());
+    SetNaturalSize(size, size);
+    int32_t slot = -1;
+    if (m_PreferredSlot >= 0 && IsPositionSlotFree(m_PreferredSlot))
+    {
+        slot = m_PreferredSlot;
+    }
+    for (int32_t i = 0; slot < 0 && i < kSlotCount; ++i)
+    {
+        if (IsPositionSlotFree(i))
+        {
+            slot = i;
+        }
+    }
+    PlaceAtPositionSlot(slot < 0 ? kSlotCount - 1 : slot);
+    qzguiwindow::Open();
+    // The frame stays invisible until the pointer comes over it; the contents are drawn opaque all the same.
+    SetAlpha(0.0f);
+    StopTimers();
+}
+
+void qzguiviewwindow::Close()
+{
+    qzguiwindow::Close();
+}
+
+void qzguiviewwindow::UpdateOrigin()
+{
+    if (IsShown())
+    {
+        qzguiwindow::UpdateOrigin();
+        return;
+    }
+    qzguiframe::UpdateOrigin();
+}
+
+void qzguiviewwindow::RestoreGuiMatrices()
+{
+    qzrenderer_state* ctx = qzgui_RenderContext;
+    if (ctx == nullptr)
+    {
+        return;
+    }
+    if (const qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->SetProjectionMatrix(ctx, qzgui_ProjectionMatrix);
+    }
+    ctx->SetModelviewMatrix(qzgui_ViewMatrix);
+}
+
+void qzguiviewwindow::Draw()
+{
+    if (!IsShown())
+    {
+        return;
+    }
+    m_ContentArea->Show();
+    if (qzrenderer* renderer = qzrenderer::GetCurrent(); renderer != nullptr && qzgui_RenderContext != nullptr)
+    {
+        renderer->gl_PipelineStateSetParts(qzgui_RenderContext, qzrenderer_blendstate::Alpha(), kCullBack, true, true,
+                                           kDepthNormal);
+    }
+    RestoreGuiMatrices();
+    qzguiwindow::Draw();
+    m_ContentArea->SetAlpha(1.0f);
+    DrawContents();
+    // The contents may have set matrices of their own.
+    RestoreGuiMatrices();
+}

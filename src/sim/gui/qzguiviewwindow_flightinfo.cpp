@@ -1,0 +1,142 @@
+#include "sim/gui/qzguiviewwindow_flightinfo.h"
+
+#include "core/qzlocalizedtext.h"
+#include "core/qzstring.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzgui_vertexbatch.h"
+#include "renderer/qzrenderer.h"
+#include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzsimview.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_groundmodel.h"
+#include "sim/qzsim_placement.h"
+#include "sim/qzsimplayer.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
+#include "xgl/qzrenderer_font.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr char kSource[] = __FILE__;
+constexpr char kContext[] = "simview";
+constexpr uint8_t kTriangles = 1;
+
+// clang-format off
+qzlocalizedtext s_TextVelocity(kSource, kContext, "TextVelocity", u"Velocity");
+qzlocalizedtext s_TextHeight(kSource, kContext, "TextHeight", u"Height (AGL)");
+qzlocalizedtext s_TextAltitude(kSource, kContext, "TextAltitudeNN", u"Altitude (ASL)");
+qzlocalizedtext s_TextRpm(kSource, kContext, "TextRPM", u"RPM");
+qzlocalizedtext s_TextDistance(kSource, kContext, "TextDistance", u"Distance");
+qzlocalizedtext s_TextFps(kSource, kContext, "TextFPS", u"FPS");
+
+// clang-format on
+
+qzstring Label(const qzlocalizedtext& text)
+{
+    qzstring label = text.GetText();
+    label.AppendChar(u':');
+    return label;
+}
+
+double Length(const qzvector3d& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+} // namespace
+
+qzguiviewwindow_flightinfo::qzguiviewwindow_flightinfo(qzsimplayer* player)
+    : qzguiviewwindow(player)
+{
+}
+
+int32_t qzguiviewwindow_flightinfo::GetLineHeight() const
+{
+    const qzrenderer_font* font = qzguiviewwindow_console::GetTextFont();
+    return (font != nullptr ? font->height : 0) + 2;
+}
+
+int32_t qzguiviewwindow_flightinfo::MeasureText(const qzstring& text, const qzrenderer_font& font)
+{
+    const qzlist<qzxfont_glyph>& glyphs = font.GetGlyphs();
+    int64_t width = 0;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        const uint32_t code = text.GetData()[i];
+        if (code >= 32 && code < glyphs.GetCount())
+        {
+            width += glyphs[code].width;
+        }
+    }
+    return int32_t(std::min<int64_t>(width, INT32_MAX));
+}
+
+void qzguiviewwindow_flightinfo::DrawContents()
+{
+    qzrenderer_font* font = qzguiviewwindow_console::GetTextFont();
+    if (font == nullptr)
+    {
+        return;
+    }
+    qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
+    qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
+    vertices.Clear();
+    indices.Clear();
+
+    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
+    const int32_t lineHeight = GetLineHeight();
+    const int32_t x0 = area.x + kTextInset;
+    // The first line sits lowest, each further one a line above it.
+    int32_t y = area.y + kTextInset - lineHeight;
+    const auto line = [&](const qzlocalizedtext& label, const qzguirange<double>& value)
+    {
+        y += lineHeight;
+        qzsimview::DrawShadowedText(x0, y, Label(label), *font);
+        qzsimview::DrawShadowedText(x0 + kValueColumn, y, value.FormatValue(), *font);
+    };
+
+    qzsimplayer* player = GetPlayer();
+    const qzsim_followedmodel* aircraft = player != nullptr ? player->GetAircraft() : nullptr;
+    if (aircraft != nullptr)
+    {
+        const qzvector3d position = aircraft->GetPosition();
+        const qzscenery* scenery = qzsim::GetScenery();
+        qzsim_groundmodel ground;
+        aircraft->GetGroundModel(ground);
+        const qzvector3d viewer = player->GetViewerPosition();
+        GetValueModel(kAirspeed).SetValue(Length(aircraft->GetVelocity()));
+        GetValueModel(kAltitude).SetValue(position.z + (scenery != nullptr ? scenery->height_offset : 0.0));
+        GetValueModel(kHeight).SetValue(qzsim::GetHeightAboveGround(ground));
+        GetValueModel(kDistance).SetValue(
+            Length({position.x - viewer.x, position.y - viewer.y, position.z - viewer.z}));
+
+        y += lineHeight;
+        const qzstring name = aircraft->GetDisplayName();
+        qzsimview::DrawShadowedText(area.x + area.width / 2 - MeasureText(name, *font) / 2, y, name, *font);
+        line(s_TextVelocity, GetValueModel(kAirspeed));
+        line(s_TextHeight, GetValueModel(kHeight));
+        line(s_TextAltitude, GetValueModel(kAltitude));
+        qzlist<double> engines;
+        aircraft->GetEngineSpeeds(engines);
+        for (const double speed : engines)
+        {
+            GetValueModel(kEngineRpm).SetValue(speed);
+            line(s_TextRpm, GetValueModel(kEngineRpm));
+        }
+        line(s_TextDistance, GetValueModel(kDistance));
+    }
+    GetValueModel(kFrameRate).SetValue(qzsim_frame::Get().frame_rate);
+    y += 4;
+    line(s_TextFps, GetValueModel(kFrameRate));
+
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (vertices.GetCount() > 0 && renderer != nullptr && qzgui_RenderContext != nullptr)
+    {
+        qzgui_SetDrawState();
+        renderer->gl_DrawStreamedIndexedLayout4(qzgui_RenderContext, font->GetShader(), kTriangles, indices, vertices);
+    }
+    vertices.Clear();
+    indices.Clear();
+}

@@ -1,0 +1,926 @@
+#include "sim/gui/qzsimview.h"
+
+#include "core/qzlocalizedtext.h"
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzgui_texturecache.h"
+#include "gui/qzguiaction.h"
+#include "gui/qzguicheck.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
+#include "gui/qzguiscreen.h"
+#include "input/qzcontroller_rc.h"
+#include "physics/model/modelinformation.h"
+#include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzguiviewwindow_flightinfo.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/qzsim_consolewindow.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsimplayer.h"
+#include "sim/settings/config_player.h"
+#include "xgl/qzrenderer_font.h"
+
+#include <cstdint>
+#include <string>
+
+namespace
+{
+constexpr char kModule[] = "qzsimview";
+constexpr char kSource[] = __FILE__;
+constexpr char kContext[] = "simview";
+
+// clang-format off
+qzlocalizedtext s_TitleAircraft(kSource, kContext, "TextViewWindowAircraft", u"Binoculars");
+qzlocalizedtext s_TitleFlightInfo(kSource, kContext, "TextViewWindowFlightinfo", u"Flight Information");
+qzlocalizedtext s_TitleWind(kSource, kContext, "TextViewWindowWind", u"Wind");
+qzlocalizedtext s_TitleVario(kSource, kContext, "TextViewWindowVario", u"Vario");
+qzlocalizedtext s_TitleRadio(kSource, kContext, "TextViewWindowRadio", u"Radio");
+qzlocalizedtext s_TitleModelFunctions(kSource, kContext, "TextViewWindowModelfunctions", u"Model Functions");
+qzlocalizedtext s_TitleSpeed(kSource, kContext, "TextViewWindowSpeed", u"Speed");
+qzlocalizedtext s_TitleRadar(kSource, kContext, "TextViewWindowRadar", u"Radar");
+qzlocalizedtext s_TitleMultiplayer(kSource, kContext, "TextViewWindowMultiPlayer", u"Multiplayer Info");
+qzlocalizedtext s_TitleChat(kSource, kContext, "TextViewWindowChat", u"Multiplayer Chat");
+qzlocalizedtext s_TitleConsole(kSource, kContext, "TextViewWindowConsole", u"Console");
+qzlocalizedtext s_PrefixPlayer1(kSource, kContext, "none", u"");
+qzlocalizedtext s_PrefixPlayer2(kSource, kContext, "none", u"Player 2 ");
+qzlocalizedtext s_ViewFlightInfo(kSource, kContext, "ML_ViewFlightInfo", u"Show Flight Information");
+qzlocalizedtext s_ViewAcftOnly(kSource, kContext, "ML_ViewAcftOnly", u"Show Binoculars");
+qzlocalizedtext s_ViewVario(kSource, kContext, "ML_ViewVario", u"Show Variometer");
+qzlocalizedtext s_ViewWind(kSource, kContext, "ML_ViewWind", u"Show Compass & Wind");
+qzlocalizedtext s_ViewRadio(kSource, kContext, "ML_ViewRadio", u"Show Transmitter");
+qzlocalizedtext s_ViewModelFunctions(kSource, kContext, "ML_ViewModelFunctions", u"Show Model Functions");
+qzlocalizedtext s_ViewSpeed(kSource, kContext, "ML_ViewSpeed", u"Show Speed");
+qzlocalizedtext s_ViewRadar(kSource, kContext, "ML_ViewRadar", u"Show Radar");
+qzlocalizedtext s_ViewMultiPlayer(kSource, kContext, "ML_ViewMultiPlayer", u"Show Multiplayer Info");
+qzlocalizedtext s_ViewChat(kSource, kContext, "ML_ViewChat", u"Show Chat Console");
+qzlocalizedtext s_ViewTags(kSource, kContext, "ML_ViewTags", u"Show Player tags");
+qzlocalizedtext s_Shift(kSource, kContext, "ML_Shift", u"Shift+");
+qzlocalizedtext s_ControlShift(kSource, kContext, "ML_ControlShift", u"Ctrl+Shift+");
+// Registered for translators; no window shows them.
+qzlocalizedtext s_TextModel(kSource, kContext, "TextModel", u"Model");
+qzlocalizedtext s_TextVarioVZ(kSource, kContext, "TextVarioVZ", u"Vz");
+qzlocalizedtext s_TextVarioHeight(kSource, kContext, "TextVarioHeight", u"dH");
+qzlocalizedtext s_TextLandingHeight(kSource, kContext, "TextLandingHeight", u"Height (Runway)");
+qzlocalizedtext s_PlayerNameText(kSource, kContext, "PlayerNameText", u"Player Name");
+qzlocalizedtext s_TitleRecording(kSource, kContext, "TextViewWindowRecording", u"Recording");
+qzlocalizedtext s_RadarSpeedText(kSource, kContext, "RadarSpeedText", u"Speed");
+qzlocalizedtext s_ShowRadarText(kSource, kContext, "ShowRadarText", u"Show Radar");
+qzlocalizedtext s_VolumeText2(kSource, kContext, "VolumeText2", u"Volume");
+qzlocalizedtext s_HideText2(kSource, kContext, "HideText2", u"Player");
+qzlocalizedtext s_LookAtText2(kSource, kContext, "LookAtText2", u"Model");
+qzlocalizedtext s_PlayerText(kSource, kContext, "PlayerText", u"Player");
+// clang-format on
+
+using qzsimview::window_kind;
+
+struct window_spec
+{
+    const qzlocalizedtext* title;
+    int32_t placement;      // the root's add-window placement code
+    int32_t preferred_slot; // -1: none
+    bool prefixed;          // "Player 2 " in front for the second pilot
+};
+
+// clang-format off
+const window_spec kSpecs[qzsimview::kWindowKinds] = {
+    {&s_TitleAircraft,       0,  0,  true},
+    {&s_TitleFlightInfo,     0,  7,  true},
+    {&s_TitleWind,           0,  -1, true},
+    {&s_TitleVario,          0,  -1, true},
+    {&s_TitleRadio,          0,  -1, true},
+    {&s_TitleModelFunctions, 0,  2,  true},
+    {&s_TitleSpeed,          0,  -1, true},
+    {&s_TitleRadar,          0,  2,  true},
+    {&s_TitleMultiplayer,    13, -1, false},
+    {&s_TitleChat,           19, -1, false},
+    {&s_TitleConsole,        19, -1, false},
+};
+
+// clang-format on
+
+// The window whose place each position record keeps.
+constexpr struct
+{
+    window_kind kind;
+    config_player::window record;
+} kKeptPlaces[] = {
+    {qzsimview::kModelView, config_player::kAircraft},
+    {qzsimview::kFlightInfo, config_player::kFlightInfo},
+    {qzsimview::kCompass, config_player::kWind},
+    {qzsimview::kVario, config_player::kVario},
+    {qzsimview::kSpeed, config_player::kSpeed},
+    {qzsimview::kRadar, config_player::kRadar},
+    {qzsimview::kTransmitter, config_player::kRadio},
+    {qzsimview::kModelFunctions, config_player::kModelFunctions},
+    {qzsimview::kMultiplayerInfo, config_player::kMultiplayer},
+};
+
+// Flight information's content: a value column 160 pixels in, seven lines of the text font plus 2.
+constexpr int32_t kFlightInfoWidth = 248;
+constexpr int32_t kFlightInfoLines = 7;
+constexpr int32_t kFlightInfoPadding = 10;
+constexpr int32_t kUnboundedSize = 10000;
+
+struct pilot_set
+{
+    qzguiviewwindow* windows[qzsimview::kWindowKinds] = {};
+    qzguicheckbox* checks[qzsimview::kCheckMarks] = {};
+    qzguiitem* transmitter_entry = nullptr;
+};
+
+qzsimview::window_factory s_Factories[qzsimview::kWindowKinds] = {};
+qzsimview::refresh_hooks s_RefreshHooks;
+pilot_set s_Sets[qzsimview::kSlots];
+qzguiitem* s_MultiplayerEntries[qzsimview::kMultiplayerEntries] = {};
+// Holds the check marks until a menu entry takes them (the console's and slot 1's tags never are); a child object
+// of the GUI root, so the root deletes whatever is left.
+qzguiobject* s_CheckHolder = nullptr;
+bool s_Built = false;
+
+bool ValidSlot(int32_t slot)
+{
+    return slot >= 0 && slot < qzsimview::kSlots;
+}
+
+// The pilot's slot, else -1; before the set exists its windows and marks are null.
+int32_t SlotOf(const qzsimplayer* player)
+{
+    if (player == nullptr || !ValidSlot(player->GetSlot()))
+    {
+        return -1;
+    }
+    return player->GetSlot();
+}
+
+qzguicheckbox* MakeCheckMark()
+{
+    auto* check = new qzguicheck;
+    s_CheckHolder->AttachChild(check);
+    return check;
+}
+
+qzstring TitleOf(int32_t slot, window_kind kind)
+{
+    const window_spec& spec = kSpecs[kind];
+    if (!spec.prefixed)
+    {
+        return spec.title->GetText();
+    }
+    qzstring title = (slot == 0 ? s_PrefixPlayer1 : s_PrefixPlayer2).GetText();
+    title.Append(spec.title->GetText());
+    return title;
+}
+
+int32_t TextFontHeight()
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr && main->font_normal != nullptr ? main->font_normal->height : 0;
+}
+
+// Flight information fits its seven lines instead of the base's square.
+void LayOutFlightInfo(qzguiviewwindow& window)
+{
+    const int32_t lineHeight = TextFontHeight() + 2;
+    qzguiframe* content = window.GetContentArea();
+    content->SetSizing(0, 0);
+    content->SetMinSize(0, 0);
+    content->SetMaxSize(kUnboundedSize, kUnboundedSize);
+    content->SetNaturalSize(kFlightInfoWidth, kFlightInfoLines * lineHeight + kFlightInfoPadding);
+    window.SetMinSize(0, 0);
+    window.SetMaxSize(kUnboundedSize, kUnboundedSize);
+    window.SetSizing(4, 4);
+    window.SetHitMode(2);
+    window.SetResizeBorder(qzguimargin());
+}
+
+qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player, qzpaint* painter)
+{
+    const qzstring title = TitleOf(slot, kind);
+    qzguiviewwindow* window = nullptr;
+    if (s_Factories[kind] != nullptr)
+    {
+        window = s_Factories[kind](player, painter);
+    }
+    if (window == nullptr)
+    {
+        qzsysdebug::Debug(false, kModule, "info window '%s' not built yet\n", title);
+        window = new qzguiviewwindow(player);
+    }
+    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, kSpecs[kind].placement, {});
+    window->SetTitle(title);
+    if (kSpecs[kind].preferred_slot >= 0)
+    {
+        window->SetPreferredSlot(kSpecs[kind].preferred_slot);
+    }
+    if (kind == qzsimview::kFlightInfo)
+    {
+        LayOutFlightInfo(*window);
+    }
+    return window;
+}
+
+// A callback on the object's event with the pilot slot.
+void Bind(qzguiobject* source, int event, void (*callback)(int32_t slot), int32_t slot)
+{
+    if (source == nullptr)
+    {
+        return;
+    }
+    auto* binding = new qzguiaction(event, nullptr, 0, nullptr);
+    binding->SetCallbackD([callback, slot](void*) { callback(slot); });
+    source->AddAction(binding);
+}
+
+void PostWithPilot(void (*toggle)(qzsimplayer*), int32_t slot)
+{
+    qzsimplayer* player = qzsim::GetPlayer(slot);
+    if (player != nullptr)
+    {
+        qzsimgui::PostCallPtr(reinterpret_cast<void (*)(void*)>(toggle), player);
+    }
+}
+
+bool PostForSlot(void (*toggle)(qzsimplayer*), int32_t slot)
+{
+    qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
+    return player != nullptr && qzsimgui::PostCallPtr(reinterpret_cast<void (*)(void*)>(toggle), player);
+}
+
+// Flips the flag, closes the window when it was set or opens it when it was clear, and sets the mark.
+void Toggle(qzsimplayer* player, window_kind kind, bool config_player::*flag)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot < 0)
+    {
+        return;
+    }
+    bool& shown = player->GetConfig().*flag;
+    const bool was = shown;
+    shown = !shown;
+    if (qzguiviewwindow* window = s_Sets[slot].windows[kind])
+    {
+        if (was)
+        {
+            window->Close();
+        }
+        else
+        {
+            window->Open();
+        }
+    }
+    if (qzguicheckbox* check = s_Sets[slot].checks[kind])
+    {
+        check->SetChecked(shown);
+    }
+}
+
+void UpdateMultiplayerInfo(int32_t slot)
+{
+    qzguiviewwindow* info = s_Sets[slot].windows[qzsimview::kMultiplayerInfo];
+    if (info == nullptr)
+    {
+        return;
+    }
+    if (s_RefreshHooks.update_multiplayer_values != nullptr)
+    {
+        s_RefreshHooks.update_multiplayer_values(info);
+    }
+    if (s_RefreshHooks.update_multiplayer_texts != nullptr)
+    {
+        s_RefreshHooks.update_multiplayer_texts(info);
+    }
+}
+
+int32_t StickModeOf(const qzsimplayer& player)
+{
+    const qzcontroller_rc* controller = player.GetController();
+    if (controller == nullptr || player.GetAircraft() == nullptr)
+    {
+        return -1;
+    }
+    const bool helicopter = (player.GetAircraftFlags() & modelinformation::kHelicopter) != 0;
+    return controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0));
+}
+
+// The posting actions of the close buttons and menu entries.
+void PostFlightInfo(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleFlightInfoWindow, slot);
+}
+
+void PostModelView(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleModelViewWindow, slot);
+}
+
+void PostCompass(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleCompassWindow, slot);
+}
+
+void PostVario(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleVarioWindow, slot);
+}
+
+void PostTransmitter(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleTransmitterWindow, slot);
+}
+
+void PostModelFunctions(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleModelFunctionsWindow, slot);
+}
+
+void PostSpeed(int32_t slot)
+{
+    PostWithPilot(&qzsimview::ToggleSpeedWindow, slot);
+}
+
+void PostRadar(int32_t slot)
+{
+    qzsimview::PostToggleRadarWindow(slot);
+}
+
+void PostConsole(int32_t slot)
+{
+    qzsimview::PostToggleConsoleWindow(slot);
+}
+
+void PostMultiplayerInfo(int32_t slot)
+{
+    qzsimview::PostToggleMultiplayerInfoWindow(slot);
+}
+
+void PostChat(int32_t slot)
+{
+    qzsimview::PostToggleChatWindow(slot);
+}
+
+void PostTags(int32_t slot)
+{
+    qzsimview::PostTogglePlayerTags(slot);
+}
+
+void AssignFunctions(int32_t slot)
+{
+    qzeasysetup_AssignFunctionsForPlayer(slot);
+}
+
+using post_action = void (*)(int32_t slot);
+
+// What the close button of each window posts.
+constexpr post_action kClosePosts[qzsimview::kWindowKinds] = {
+    &PostModelView, &PostFlightInfo, &PostCompass,         &PostVario, &PostTransmitter, &PostModelFunctions,
+    &PostSpeed,     &PostRadar,      &PostMultiplayerInfo, &PostChat,  &PostConsole,
+};
+
+// Takes a check mark out of the holder, for a menu entry to own.
+qzguicheckbox* TakeCheckMark(int32_t slot, int32_t mark)
+{
+    qzguicheckbox* check = s_Sets[slot].checks[mark];
+    if (check != nullptr && check->GetHolder() == s_CheckHolder && s_CheckHolder != nullptr)
+    {
+        s_CheckHolder->DetachChild(check);
+    }
+    return check;
+}
+
+qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbox* check, const qzstring& prefix,
+                    char16_t letter, post_action action, int32_t slot)
+{
+    qzstring right = prefix;
+    right.AppendChar(letter);
+    if (qzguimenubar::AddMenuEntry(bar, text.GetText(), check, right) == nullptr)
+    {
+        return nullptr;
+    }
+    qzguiitem* entry = bar->GetLastMenu()->GetLastEntry();
+    Bind(entry, 5, action, slot);
+    return entry;
+}
+} // namespace
+
+namespace qzsimview
+{
+void SetFactory(window_kind kind, window_factory factory)
+{
+    if (kind >= 0 && kind < kWindowKinds)
+    {
+        s_Factories[kind] = factory;
+    }
+}
+
+window_factory GetFactory(window_kind kind)
+{
+    return kind >= 0 && kind < kWindowKinds ? s_Factories[kind] : nullptr;
+}
+
+refresh_hooks& GetRefreshHooks()
+{
+    return s_RefreshHooks;
+}
+
+void CreateWindows(qzpaint* painter)
+{
+    auto* root = dynamic_cast<qzguiscreen*>(qzgui_Root);
+    if (root == nullptr)
+    {
+        qzsysdebug::Debug(true, kModule, "(info windows need the GUI root)\n");
+        return;
+    }
+    if (s_Built)
+    {
+        qzsysdebug::Debug(true, kModule, "(info windows are built already)\n");
+        return;
+    }
+    s_Built = true;
+    qzgui_LoadComplexTexture(qzstring("menu/viewwindows.png"), 0);
+    s_CheckHolder = new qzguiobject;
+    root->AttachChild(s_CheckHolder);
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        pilot_set& set = s_Sets[slot];
+        qzsimplayer* player = qzsim::GetPlayer(slot);
+        for (int32_t kind = 0; kind < kWindowKinds; ++kind)
+        {
+            set.checks[kind] = MakeCheckMark();
+            set.windows[kind] = MakeWindow(slot, window_kind(kind), player, painter);
+        }
+        set.checks[kPlayerTags] = MakeCheckMark();
+    }
+    qzsim::SetConsoleWindow(dynamic_cast<qzguiviewwindow_console*>(s_Sets[0].windows[kConsole]));
+    // Tab and typed keys that the screen does not use go to the chat the user sees: slot 0's.
+    root->SetKeyTarget(s_Sets[0].windows[kChat]);
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        pilot_set& set = s_Sets[slot];
+        for (int32_t kind = 0; kind < kWindowKinds; ++kind)
+        {
+            Bind(set.windows[kind], 33, kClosePosts[kind], slot);
+        }
+        Bind(set.windows[kModelFunctions], 46, &AssignFunctions, slot);
+    }
+}
+
+void ForgetWindows()
+{
+    qzsim::SetConsoleWindow(nullptr);
+    for (pilot_set& set : s_Sets)
+    {
+        set = pilot_set();
+    }
+    for (qzguiitem*& entry : s_MultiplayerEntries)
+    {
+        entry = nullptr;
+    }
+    s_CheckHolder = nullptr;
+    s_Built = false;
+}
+
+bool IsBuilt()
+{
+    return s_Built;
+}
+
+qzguiviewwindow* GetWindow(int32_t slot, window_kind kind)
+{
+    return ValidSlot(slot) && kind >= 0 && kind < kWindowKinds ? s_Sets[slot].windows[kind] : nullptr;
+}
+
+qzguicheckbox* GetCheckMark(int32_t slot, int32_t mark)
+{
+    return ValidSlot(slot) && mark >= 0 && mark < kCheckMarks ? s_Sets[slot].checks[mark] : nullptr;
+}
+
+qzguiitem* GetTransmitterEntry(int32_t slot)
+{
+    return ValidSlot(slot) ? s_Sets[slot].transmitter_entry : nullptr;
+}
+
+qzguiitem* GetMultiplayerEntry(int32_t index)
+{
+    return index >= 0 && index < kMultiplayerEntries ? s_MultiplayerEntries[index] : nullptr;
+}
+
+void ShowPlayerWindows(int32_t slot)
+{
+    qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
+    if (player == nullptr || !s_Built)
+    {
+        return;
+    }
+    const config_player& config = player->GetConfig();
+
+    const struct
+    {
+        window_kind kind;
+        bool shown;
+    } windows[] = {
+        {kModelView, config.show_aircraft},   {kFlightInfo, config.show_flightinfo},
+        {kCompass, config.show_wind},         {kVario, config.show_vario},
+        {kTransmitter, config.show_radio},    {kModelFunctions, config.show_modelfunctions},
+        {kSpeed, config.show_speed},          {kRadar, config.show_radar},
+        {kConsole, config.show_further_info},
+    };
+
+    pilot_set& set = s_Sets[slot];
+    for (const auto& w : windows)
+    {
+        qzguiviewwindow* window = set.windows[w.kind];
+        if (window == nullptr)
+        {
+            continue;
+        }
+        if (w.shown)
+        {
+            window->Open();
+        }
+        else
+        {
+            window->Close();
+        }
+        if (qzguicheckbox* check = set.checks[w.kind])
+        {
+            check->SetChecked(window->IsShown());
+        }
+    }
+}
+
+void RefreshPlayerWindows()
+{
+    if (!s_Built)
+    {
+        return;
+    }
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        qzsimplayer* player = qzsim::GetPlayer(slot);
+        if (player == nullptr)
+        {
+            continue;
+        }
+        pilot_set& set = s_Sets[slot];
+        const config_player& config = player->GetConfig();
+        if (s_RefreshHooks.set_vario_sound != nullptr && set.windows[kVario] != nullptr)
+        {
+            s_RefreshHooks.set_vario_sound(set.windows[kVario], config.vario_sound);
+        }
+        if (s_RefreshHooks.show_stick_mode != nullptr && set.windows[kTransmitter] != nullptr)
+        {
+            s_RefreshHooks.show_stick_mode(set.windows[kTransmitter], StickModeOf(*player));
+        }
+        if (qzguicheckbox* tags = set.checks[kPlayerTags])
+        {
+            tags->SetChecked(config.show_player_tags);
+        }
+        if (s_RefreshHooks.apply_units != nullptr)
+        {
+            for (window_kind kind : {kSpeed, kVario})
+            {
+                if (set.windows[kind] != nullptr)
+                {
+                    s_RefreshHooks.apply_units(set.windows[kind]);
+                }
+            }
+        }
+        // Only slot 0 has multiplayer entries.
+        if (slot == 0)
+        {
+            const int32_t playerId =
+                s_RefreshHooks.multiplayer_player_id != nullptr ? s_RefreshHooks.multiplayer_player_id(slot) : -1;
+            for (qzguiitem* entry : s_MultiplayerEntries)
+            {
+                if (entry == nullptr)
+                {
+                    continue;
+                }
+                if (playerId >= 0)
+                {
+                    entry->Enable();
+                }
+                else
+                {
+                    entry->Disable();
+                }
+            }
+        }
+        if (s_RefreshHooks.update_multiplayer_texts != nullptr && set.windows[kMultiplayerInfo] != nullptr)
+        {
+            s_RefreshHooks.update_multiplayer_texts(set.windows[kMultiplayerInfo]);
+        }
+    }
+    StorePlayerWindowPositions(0);
+    StorePlayerWindowPositions(1);
+}
+
+void StorePlayerWindowPositions(int32_t slot)
+{
+    qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
+    if (player == nullptr || !s_Built)
+    {
+        return;
+    }
+    config_player& config = player->GetConfig();
+    for (const auto& kept : kKeptPlaces)
+    {
+        const qzguiviewwindow* window = s_Sets[slot].windows[kept.kind];
+        if (window == nullptr)
+        {
+            continue;
+        }
+        const int32_t* r = window->GetRelativeRect();
+        window_position& place = config.window_positions[kept.record];
+        place.x1 = r[0];
+        place.y1 = r[1];
+        place.x2 = r[2];
+        place.y2 = r[3];
+    }
+}
+
+void RestorePlayerWindowPositions(int32_t slot)
+{
+    qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
+    if (player == nullptr || !s_Built)
+    {
+        return;
+    }
+    const config_player& config = player->GetConfig();
+    for (const auto& kept : kKeptPlaces)
+    {
+        qzguiviewwindow* window = s_Sets[slot].windows[kept.kind];
+        if (window == nullptr)
+        {
+            continue;
+        }
+        const window_position& place = config.window_positions[kept.record];
+        window->SetRelativeRect(place.x1, place.y1, place.x2, place.y2);
+    }
+}
+
+void ToggleFlightInfoWindow(qzsimplayer* player)
+{
+    Toggle(player, kFlightInfo, &config_player::show_flightinfo);
+}
+
+void ToggleModelViewWindow(qzsimplayer* player)
+{
+    Toggle(player, kModelView, &config_player::show_aircraft);
+}
+
+void ToggleCompassWindow(qzsimplayer* player)
+{
+    Toggle(player, kCompass, &config_player::show_wind);
+}
+
+void ToggleVarioWindow(qzsimplayer* player)
+{
+    Toggle(player, kVario, &config_player::show_vario);
+}
+
+void ToggleTransmitterWindow(qzsimplayer* player)
+{
+    if (SlotOf(player) < 0)
+    {
+        return;
+    }
+    qzcontroller_rc* controller = player->GetController();
+    if (!player->GetConfig().show_radio && controller != nullptr)
+    {
+        // A joystick or the keyboard has no transmitter to show.
+        const int32_t layout = controller->GetDeviceType();
+        if (layout == 1 || layout == 3)
+        {
+            return;
+        }
+        if (layout < 0 || layout > 3)
+        {
+            controller->SetDeviceType(0);
+        }
+    }
+    Toggle(player, kTransmitter, &config_player::show_radio);
+}
+
+void ToggleModelFunctionsWindow(qzsimplayer* player)
+{
+    Toggle(player, kModelFunctions, &config_player::show_modelfunctions);
+}
+
+void ToggleSpeedWindow(qzsimplayer* player)
+{
+    Toggle(player, kSpeed, &config_player::show_speed);
+}
+
+void ToggleRadarWindow(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot >= 0 && s_Sets[slot].checks[kRadar] != nullptr)
+    {
+        Toggle(player, kRadar, &config_player::show_radar);
+    }
+}
+
+void ToggleConsoleWindow(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot >= 0 && s_Sets[slot].checks[kConsole] != nullptr)
+    {
+        Toggle(player, kConsole, &config_player::show_further_info);
+    }
+}
+
+void ToggleMultiplayerInfoWindow(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot >= 0 && s_Sets[slot].windows[kMultiplayerInfo] != nullptr)
+    {
+        Toggle(player, kMultiplayerInfo, &config_player::show_multiplayer_info);
+    }
+}
+
+void ToggleChatWindow(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot < 0 || s_Sets[slot].checks[kChat] == nullptr)
+    {
+        return;
+    }
+    Toggle(player, kChat, &config_player::show_chat);
+    UpdateMultiplayerInfo(slot);
+}
+
+void TogglePlayerTags(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot < 0)
+    {
+        return;
+    }
+    if (qzguicheckbox* check = s_Sets[slot].checks[kPlayerTags])
+    {
+        bool& tags = player->GetConfig().show_player_tags;
+        tags = !tags;
+        check->SetChecked(tags);
+    }
+    UpdateMultiplayerInfo(slot);
+}
+
+void CloseChatWindow(qzsimplayer* player)
+{
+    const int32_t slot = SlotOf(player);
+    if (slot < 0)
+    {
+        return;
+    }
+    if (qzguicheckbox* check = s_Sets[slot].checks[kChat])
+    {
+        if (qzguiviewwindow* chat = s_Sets[slot].windows[kChat])
+        {
+            chat->Close();
+        }
+        check->SetChecked(false);
+    }
+    UpdateMultiplayerInfo(slot);
+}
+
+bool PostToggleRadarWindow(int32_t slot)
+{
+    return PostForSlot(&ToggleRadarWindow, slot);
+}
+
+bool PostToggleConsoleWindow(int32_t slot)
+{
+    return PostForSlot(&ToggleConsoleWindow, slot);
+}
+
+bool PostToggleMultiplayerInfoWindow(int32_t slot)
+{
+    return PostForSlot(&ToggleMultiplayerInfoWindow, slot);
+}
+
+bool PostToggleChatWindow(int32_t slot)
+{
+    return PostForSlot(&ToggleChatWindow, slot);
+}
+
+bool PostTogglePlayerTags(int32_t slot)
+{
+    return PostForSlot(&TogglePlayerTags, slot);
+}
+
+void AddPlayerMenuEntries(int32_t slot)
+{
+    qzguimenubar* bar = qzguimenubar::GetCurrent();
+    if (bar == nullptr || !ValidSlot(slot) || !s_Built)
+    {
+        return;
+    }
+    const qzstring& prefix = (slot == 0 ? s_Shift : s_ControlShift).GetText();
+
+    // The letters name the keys that do the same (Shift+E opens the transmitter; Shift+T changes the time).
+    const struct
+    {
+        const qzlocalizedtext* text;
+        char16_t letter;
+        window_kind kind;
+        post_action action;
+    } entries[] = {
+        {&s_ViewFlightInfo, u'I', kFlightInfo, &PostFlightInfo},
+        {&s_ViewAcftOnly, u'B', kModelView, &PostModelView},
+        {&s_ViewVario, u'V', kVario, &PostVario},
+        {&s_ViewWind, u'W', kCompass, &PostCompass},
+        {&s_ViewRadio, u'E', kTransmitter, &PostTransmitter},
+        {&s_ViewModelFunctions, u'M', kModelFunctions, &PostModelFunctions},
+        {&s_ViewSpeed, u'S', kSpeed, &PostSpeed},
+        {&s_ViewRadar, u'R', kRadar, &PostRadar},
+    };
+
+    for (const auto& e : entries)
+    {
+        qzguiitem* entry = AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, e.action, slot);
+        if (e.kind == kTransmitter)
+        {
+            s_Sets[slot].transmitter_entry = entry;
+        }
+    }
+}
+
+void AddMultiplayerMenuEntries()
+{
+    qzguimenubar* bar = qzguimenubar::GetCurrent();
+    if (bar == nullptr || !s_Built)
+    {
+        return;
+    }
+    const qzstring& prefix = s_Shift.GetText();
+    s_MultiplayerEntries[0] =
+        AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N', &PostMultiplayerInfo, 0);
+    // K, as the key that opens the chat.
+    s_MultiplayerEntries[1] = AddEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', &PostChat, 0);
+    bar->GetLastMenu()->AddSeparator();
+    s_MultiplayerEntries[2] = AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &PostTags, 0);
+}
+} // namespace qzsimview
+
+namespace qzsimview
+{
+void InstallProgramHooks()
+{
+    qzsimgui::hooks& h = qzsimgui::GetHooks();
+    // The start-up's info-window value is the simulator's 2D painter.
+    h.create_info_windows = [](void* painter) { CreateWindows(static_cast<qzpaint*>(painter)); };
+    h.forget_info_windows = &ForgetWindows;
+    qzsimgui::menubar_hooks& menus = qzsimgui::GetMenuBarHooks();
+    menus.add_info_window_entries = [](int32_t slot) { AddPlayerMenuEntries(slot); };
+    menus.add_multiplayer_info_entries = [] { AddMultiplayerMenuEntries(); };
+    SetFactory(kConsole,
+               [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow* { return new qzguiviewwindow_console(player); });
+    SetFactory(kFlightInfo,
+               [](qzsimplayer* player, qzpaint*) -> qzguiviewwindow*
+               { return new qzguiviewwindow_flightinfo(player); });
+}
+
+void ShowConsoleMessage(const qzstring& text, const float colour[4], double seconds, int32_t player)
+{
+    auto* console = dynamic_cast<qzguiviewwindow_console*>(GetWindow(0, kConsole));
+    if (console == nullptr || text.IsEmpty())
+    {
+        return;
+    }
+    if (qzsim::GetActivePlayerCount() < 2)
+    {
+        console->AddMessage(text, colour, seconds);
+        return;
+    }
+    qzstring named = s_PlayerText.GetText();
+    named.AppendChar(u' ');
+    const std::string number = std::to_string(int64_t{player} + 1);
+    named.Append(qzstring::ConstructFromChars(number.size(), number.c_str()));
+    named.Append(qzstring(": "));
+    named.Append(text);
+    console->AddMessage(named, colour, seconds);
+}
+
+void ClearConsoleMessages()
+{
+    if (auto* console = dynamic_cast<qzguiviewwindow_console*>(GetWindow(0, kConsole)))
+    {
+        console->ClearMessages();
+    }
+}
+
+void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font)
+{
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
+    font.AddTextWithShadow(float(x), float(y), text, kWhite, kShadow);
+}
+} // namespace qzsimview

@@ -1,0 +1,131 @@
+#include "core/qzmatrix4d.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguititlebar.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_state.h"
+#include "sim/gui/qzguiviewwindow.h"
+#include "support/qztest_glreadback.h"
+#include "support/qztest_glrenderer.h"
+#include "support/qztest_glwindow.h"
+#include "support/qztest_shippedshaders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kViewWidth = qztest_glwindow::kWidth;
+constexpr int32_t kViewHeight = qztest_glwindow::kHeight;
+
+// A view window whose contents are its content frame filled with one colour.
+class filledviewwindow : public qzguiviewwindow
+{
+public:
+    explicit filledviewwindow(qzrenderer_opengl& renderer)
+        : qzguiviewwindow(nullptr)
+        , m_Renderer(renderer)
+    {
+    }
+
+    void DrawContents() override
+    {
+        const qzguiarea& r = GetContentArea()->GetAbsoluteRect();
+        m_Renderer.gl_ScissorEnable(qzgui_RenderContext, {r.x, r.y, r.width, r.height, 1.0f});
+        m_Renderer.Clear(1.0f, 0.0f, 1.0f, 1.0f);
+        m_Renderer.gl_ScissorDisable(qzgui_RenderContext);
+    }
+
+private:
+    qzrenderer_opengl& m_Renderer;
+};
+
+struct ViewDataFolder
+{
+    ViewDataFolder() { std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data"); }
+
+    ~ViewDataFolder() { std::filesystem::current_path(before); }
+
+    ViewDataFolder(const ViewDataFolder&) = delete;
+    ViewDataFolder& operator=(const ViewDataFolder&) = delete;
+
+    std::filesystem::path before = std::filesystem::current_path();
+};
+
+// How many pixels of the rectangle lie within a few levels of the colour.
+int32_t PixelsOf(const std::vector<uint8_t>& image, const qzguiarea& r, const uint8_t colour[3])
+{
+    int32_t count = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kViewHeight); ++y)
+    {
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kViewWidth); ++x)
+        {
+            const uint8_t* pixel = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+            if (std::abs(pixel[0] - colour[0]) + std::abs(pixel[1] - colour[1]) + std::abs(pixel[2] - colour[2]) <= 6)
+            {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+} // namespace
+
+// An opened view window shows its contents opaque while its frame and title, faded out, leave the scene visible.
+TEST(qzguiviewwindow, ContentsShowOverTheSceneWhileTheFrameIsFadedOut)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shippedShaders;
+            const ViewDataFolder data;
+            qzgui_Init();
+            qzgui_SetScreenRect(0, 0, kViewWidth, kViewHeight);
+            auto& root = *static_cast<qzguiframe*>(qzgui_Root);
+            auto* window = new filledviewwindow(renderer);
+            root.AddFreeChild(window, 0, {});
+            window->SetTitle(qzstring::ConstructFromChars(6, "Flight"));
+            window->SetPreferredSlot(9);
+            window->Open();
+            const double now = 1.0;
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                qzgui_Update(&now);
+                root.Relayout();
+            }
+            ASSERT_EQ(window->GetOpacity(), 0.0f);
+
+            qzrenderer_state* state = renderer.GetGlobalState();
+            const qzrenderer_rect viewport{0, 0, kViewWidth, kViewHeight, 1.0f};
+            renderer.gl_ViewportSet(state, viewport);
+            qzmatrix4d projection;
+            renderer.SetOrthographicProjection(projection, state, 0.0, kViewWidth, 0.0, kViewHeight, 0.0, 2000.0);
+            qzgui_PointerAlpha = 0.0f;
+            renderer.Clear(0.2f, 0.4f, 0.8f, 1.0f); // the sky behind
+            qzgui_Render(state, projection, qzmatrix4d(), viewport);
+            renderer.gl_Finish();
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kViewWidth, kViewHeight);
+            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+
+            const uint8_t magenta[3] = {255, 0, 255};
+            const uint8_t sky[3] = {51, 102, 204};
+            const qzguiarea& content = window->GetContentArea()->GetAbsoluteRect();
+            ASSERT_GT(content.width, 0);
+            ASSERT_GT(content.height, 0);
+            EXPECT_EQ(PixelsOf(image, content, magenta), content.width * content.height);
+            const qzguiarea& title = window->GetTitleBar()->GetAbsoluteRect();
+            ASSERT_GT(title.width * title.height, 0);
+            // The title strip above the content frame's top row.
+            const int32_t contentTop = content.y + content.height;
+            const qzguiarea above{title.x, contentTop, title.width, title.y + title.height - contentTop};
+            ASSERT_GT(above.height, 20);
+            EXPECT_EQ(PixelsOf(image, above, sky), above.width * above.height);
+
+            qzgui_Shutdown();
+        });
+}
