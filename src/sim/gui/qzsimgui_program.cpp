@@ -14,6 +14,9 @@ void InstallProgramHooks()
     h.forget_menu_slots = &ClearMenuBarSlots;
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
+    menurefresh_hooks& refresh = GetMenuRefreshHooks();
+    refresh.refresh_player_windows = &qzsimview::RefreshPlayerWindows;
+    refresh.show_player_windows = &qzsimview::ShowPlayerWindows;
     qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui

@@ -93,6 +93,7 @@ protected:
     void TearDown() override
     {
         qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks{};
+        qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
         qzsim::SetScenery(nullptr);
         qzsim::GetSettings().Assign(saved);
         qzsim::Prepare(nullptr, false, qzstring());
