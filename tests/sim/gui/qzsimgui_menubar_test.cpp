@@ -470,8 +470,8 @@ TEST_F(qzsimgui_menubar_gui, EntriesWithoutTheirWindowDoNothing)
         for (qzguiselectorframe* entry : menu->GetGroup()->GetMembers())
         {
             const std::string text = Ascii(entry->GetAllChildren()[1]->GetText());
-            // The desktop's own actions are not the windows'.
-            if (text == "Back to Main menu..." || text == "Edit Aircraft")
+            // Going back to the menus is the program's own action, not a window's.
+            if (text == "Back to Main menu...")
             {
                 continue;
             }
@@ -481,6 +481,7 @@ TEST_F(qzsimgui_menubar_gui, EntriesWithoutTheirWindowDoNothing)
     }
     qzsim::GetCommandQueue().Execute();
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(qzsim_frame::Get().paused);
 }
 
 TEST_F(qzsimgui_menubar_gui, SaveAircraftSavesAModifiedCopyAtOnceAndAsksForANameOtherwise)
@@ -547,6 +548,12 @@ TEST_F(qzsimgui_menubar_gui, EditAircraftPausesAndHandsTheModelToTheEditor)
         qzsimgui::OnEditorClose();
         EXPECT_EQ(qzsim_frame::Get().paused, pausedBefore);
     }
+
+    // Without the editor the entry does nothing at all.
+    qzsim_frame::Get().paused = false;
+    qzsimgui::GetMenuBarHooks().open_model_editor = nullptr;
+    ToolkitClick("Aircraft", "Edit Aircraft");
+    EXPECT_FALSE(qzsim_frame::Get().paused);
 }
 
 TEST_F(qzsimgui_menubar_gui, TheBarFadesWhenLeftAloneAndComesBackAtOnce)
