@@ -430,3 +430,20 @@ TEST_F(qzsimgui_menurefresh_gui, PlayerTwosWindowsFollowItsAircraft)
     Apply({.session = true});
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "controller", "close 1", "multiplayer info"}));
 }
+
+TEST_F(qzsimgui_menurefresh_gui, TheVRBarsMissingEntriesAreSkipped)
+{
+    qzsimgui::DestroyWindows();
+    Build(true);
+    const qzsimgui::menubar_slots& slots = qzsimgui::GetMenuBarSlots();
+    ASSERT_NE(slots.bar, nullptr);
+    ASSERT_EQ(slots.remove_player2, nullptr);
+    ASSERT_EQ(slots.player2_info, nullptr);
+    std::vector<std::string> calls;
+    qzsimgui::GetMenuRefreshHooks().show_player_windows = [&](int32_t slot)
+    { calls.push_back("show " + std::to_string(slot)); };
+    Apply({.session = true, .aircraft1 = true, .aircraft2 = true, .split = 2});
+    EXPECT_EQ(slots.edit_aircraft->GetState(), qzguiitem::kDisabled);
+    EXPECT_EQ(slots.disconnect->GetState(), qzguiitem::kNormal);
+    EXPECT_TRUE(calls.empty()) << "without Remove Player 2 Aircraft the second pilot's windows are left alone";
+}
