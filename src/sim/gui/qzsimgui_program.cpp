@@ -1,3 +1,4 @@
+#include "sim/gui/qzsceneryloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
@@ -17,6 +18,9 @@ void InstallProgramHooks()
     menurefresh_hooks& refresh = GetMenuRefreshHooks();
     refresh.refresh_player_windows = &qzsimview::RefreshPlayerWindows;
     refresh.show_player_windows = &qzsimview::ShowPlayerWindows;
+    h.create_scenery_window = qzsceneryloader_CreateWindow;
+    h.create_scenery_folder_window = qzsceneryloader_CreateFolderWindow;
+    GetMenuBarHooks().open_scenery_picker = &qzsceneryloader_OpenWithScenery;
     qzsimview::InstallProgramHooks();
 }
 } // namespace qzsimgui
