@@ -14,6 +14,11 @@ void SetConsoleWindow(qzsim_consolewindow* console)
     s_Console = console;
 }
 
+qzsim_consolewindow* GetConsoleWindow()
+{
+    return s_Console;
+}
+
 void RemoveConsoleMessage(const qzstring& text)
 {
     if (s_Console == nullptr)

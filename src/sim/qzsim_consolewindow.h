@@ -18,6 +18,7 @@ public:
 namespace qzsim
 {
 void SetConsoleWindow(qzsim_consolewindow* console); // not owned; null when the window is gone
+qzsim_consolewindow* GetConsoleWindow();
 // Removes every message of pilot 0's console that equals or contains text; nothing without the window.
 void RemoveConsoleMessage(const qzstring& text);
 } // namespace qzsim

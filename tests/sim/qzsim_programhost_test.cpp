@@ -1,20 +1,34 @@
 #include "core/qzcommandqueue.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguibutton.h"
+#include "gui/qzguidetailedlist.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguiitem.h"
+#include "gui/qzguiloaddialog.h"
 #include "gui/qzguirange.h"
+#include "gui/qzguisavedialog.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguislider.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitable.h"
+#include "gui/qzguitext.h"
 #include "gui/qzguitips.h"
 #include "gui/qzguitipspage.h"
+#include "gui/qzguivalue.h"
 #include "gui/qzguiwhitebox.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/aero/aircraft.h"
+#include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
+#include "physics/power/engineelectric.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_loaderservices.h"
@@ -30,14 +44,20 @@
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/gui/qzwindowrecording.h"
+#include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
+#include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
@@ -53,6 +73,7 @@
 #include "world/qzgroundheightprovider.h"
 #include "world/qzscenery_scene.h"
 #include "world/qzscenery_testing.h"
+#include "xgl/qzrenderer_font.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
 #include "xgl/qzxgltexture_set.h"
@@ -65,6 +86,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qzsim_programhost_testing
 {
@@ -416,4 +439,215 @@ TEST(qzsim_programhost, StartUpShowsThePilotsInfoWindowsAndShutdownKeepsTheirPla
     EXPECT_EQ(kept.y2, (int64_t{place.y + place.height} * 262144 + 512) / 1024);
     EXPECT_EQ(pilot.GetConfig().window_positions[config_player::kFlightInfo].x1, -1);
     qzsimgui::GetHooks() = saved;
+}
+
+namespace qzsim_programhost_testing
+{
+// The number in a value text ("36.2 km/h" gives 36.2).
+double Number(const qzstring& text)
+{
+    std::string narrow;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        narrow += char(text.GetData()[i]);
+    }
+    return std::strtod(narrow.c_str(), nullptr);
+}
+
+// A value model formatted as the window's, set to a value of the physics.
+std::string Expected(const qzguirange<double>& like, double value)
+{
+    qzguirange<double> model;
+    model.RegisterUnits(like.GetQuantity());
+    model.SetDisplayUnit(0);
+    model.SetRange(like.GetMinimum(), like.GetMaximum(), like.GetSmallStep(), like.GetBigStep());
+    model.SetDecimals(like.GetDecimals());
+    model.SetValue(value);
+    const qzstring text = model.FormatValue();
+    return std::string(text.GetData(), text.GetData() + text.GetLength());
+}
+} // namespace qzsim_programhost_testing
+
+// The trainer launched over the test field and flown through the frame step: what the flight information shows
+// matches the physics bodies (the fuselage's speed and height, the motor's shaft) to the last shown digit.
+TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
+{
+    using namespace qzsim_programhost_testing;
+    hostfixture f;
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    qzsimview::InstallProgramHooks();
+    qzsim_programhost host(nullptr, 1280, 1024);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    ASSERT_NE(pilot, nullptr);
+    auto* followed = dynamic_cast<qzsim_scenefollowedmodel*>(pilot->GetAircraft());
+    ASSERT_NE(followed, nullptr);
+    qzmodel* model = followed->GetSceneModel()->model;
+    ASSERT_NE(model, nullptr);
+    const rigidbody* fuselage = nullptr;
+    const engineelectric* motor = nullptr;
+    for (const qzuniverse* component : model->GetComponents())
+    {
+        if (const auto* body = dynamic_cast<const rigidbody*>(component);
+            body != nullptr && body->GetName() == qzstring("Fuselage"))
+        {
+            fuselage = body;
+        }
+        if (const auto* engine = dynamic_cast<const engineelectric*>(component))
+        {
+            motor = engine;
+        }
+    }
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(motor, nullptr);
+    EXPECT_EQ(followed->GetSceneModel()->engines.GetCount(), 1u);
+
+    qzrenderer_font font;
+    qzlist<uint8_t> pixels;
+    ASSERT_TRUE(font.Load(qzstring_path("texture/font.tff"), 0, &pixels));
+    qzguiviewwindow_console::SetTextFont(&font);
+    qzsimview::ToggleFlightInfoWindow(pilot);
+    auto* window = dynamic_cast<qzguiviewwindow_flightinfo*>(qzsimview::GetWindow(0, qzsimview::kFlightInfo));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsShown());
+
+    pilot->RaiseModel(400.0); // high enough to glide for the whole run
+    const qzvector3d launched = fuselage->GetPosition();
+    qzsim_frame& frame = qzsim_frame::Get();
+    double now = 10.0;
+    // The first frame pauses for the mouse-steering hint (nobody steers here); the flight goes on regardless.
+    frame.FrameStep(now, 0.02, nullptr);
+    frame.paused = false;
+    for (int i = 0; i < 400; ++i) // 8 s
+    {
+        now += 0.02;
+        frame.FrameStep(now, 0.02, nullptr);
+        frame.ComputeStep(now);
+    }
+    // The scene model's state comes from the last step's messages, which the next frame step takes in.
+    frame.FrameStep(now + 0.02, 0.0, nullptr);
+    window->DrawContents();
+    const qzvector3d v = fuselage->GetVelocity();
+    const qzvector3d p = fuselage->GetPosition();
+    const double speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_NEAR(frame.simulation_time, 8.0, 0.05);
+    EXPECT_GT(std::fabs(p.x - launched.x) + std::fabs(p.z - launched.z), 50.0); // it flew
+    EXPECT_GT(p.z, kGroundHeight + 10.0);
+
+    const struct
+    {
+        const char* name;
+        qzguiviewwindow::value_role role;
+        double physics;
+        double digit; // the last shown digit
+    } checks[] = {
+        {"Velocity", qzguiviewwindow::kAirspeed, speed, 0.1},
+        {"Height (AGL)", qzguiviewwindow::kHeight, p.z - kGroundHeight, 1.0},
+        {"Altitude (ASL)", qzguiviewwindow::kAltitude, p.z, 1.0},
+        {"RPM", qzguiviewwindow::kEngineRpm, motor->GetRotationSpeed(), 1.0},
+    };
+
+    for (const auto& c : checks)
+    {
+        const qzguirange<double>& shown = window->GetValueModel(c.role);
+        const std::string expected = Expected(shown, c.physics);
+        SCOPED_TRACE(std::string(c.name) + ": physics " + expected);
+        EXPECT_NEAR(Number(shown.FormatValue()), std::strtod(expected.c_str(), nullptr), c.digit * 1.0001);
+    }
+    qzguiviewwindow_console::SetTextFont(nullptr);
+    qzsim::Shutdown(host);
+    qzsimgui::GetHooks() = saved;
+}
+
+// The recording centre with the recorder in the running program: 3 s of the thrown trainer are recorded, stopped,
+// saved, listed, loaded and sought to the middle, where the playback model stands where the trainer was then.
+TEST(qzsim_programhost, TheRecordingCentreRecordsSavesLoadsAndPlaysBackTheTrainer)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qztest_logcapture log;
+    const qzsimgui::hooks savedHooks = qzsimgui::GetHooks();
+    qzsimgui::InstallProgramHooks();
+    qzsim::GetSettings().model_settings0.model_config = qzstring("trainer40");
+    qzsim_programhost host(nullptr, 640, 480);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    auto* window = dynamic_cast<qzwindowrecording*>(qzsimgui::GetSlots().recording_window);
+    ASSERT_NE(window, nullptr);
+    qzsimplayer& pilot = *qzsim::GetPlayer(0);
+    qzscenemodel* trainer = qzsim::GetSceneAircraft(pilot);
+    ASSERT_NE(trainer, nullptr);
+    qzsim_frame& frame = qzsim_frame::Get();
+    frame.paused = false;
+    double now = 50.0;
+    std::vector<std::pair<double, qzvector3d>> flown; // simulation time, position
+    const auto run = [&](int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            now += 0.02;
+            frame.FrameStep(now, 0.02, nullptr);
+            frame.ComputeStep(now);
+            flown.emplace_back(frame.simulation_time, trainer->state.position);
+        }
+    };
+
+    window->GetTransportTab(0)->SendEvent(5, nullptr); // Rec
+    run(1);
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kRecording) << log.GetText();
+    trainer->SetVelocity(qzvector3d{12.0, 0.0, 4.0}, qzvector3d{});
+    flown.clear();
+    run(150);
+    window->GetTransportTab(3)->SendEvent(5, nullptr); // Stop
+    run(1);
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    ASSERT_TRUE(window->IsRecordingUnsaved());
+    const double length = pilot.GetPlaybackLength();
+    EXPECT_NEAR(length, 3.0, 0.15);
+    const double begin = pilot.GetRecorder()->start_time;
+
+    window->GetSaveButton()->SendEvent(5, nullptr);
+    window->GetSaveDialog()->GetDescriptionField()->SetText(qzstring("take-off"));
+    window->GetSaveDialog()->SendEvent(46, nullptr);
+    run(1);
+    EXPECT_FALSE(window->IsRecordingUnsaved());
+
+    window->GetLoadButton()->SendEvent(5, nullptr);
+    qzguiloaddialog& load = *window->GetLoadDialog();
+    ASSERT_EQ(load.GetEntryNames().count, 1u) << log.GetText();
+    qzguiselectablegroup& rows = *load.GetList()->GetTable()->GetGroup();
+    rows.Select(rows.GetMembers()[0]);
+    load.SendEvent(46, nullptr);
+    run(2); // the load, then its playback start and pause
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kPlaybackPaused) << log.GetText();
+    EXPECT_EQ(window->GetInfoLine()->GetText(), qzstring("take-off"));
+
+    window->GetTimeSlider()->GetValueEditor()->SetValue(0.5);
+    window->OnChildEvent(window->GetTimeSlider()); // the slider's own move
+    run(1);
+    EXPECT_NEAR(pilot.GetPlaybackPosition(), 0.5 * pilot.GetPlaybackLength(), 1e-9);
+    qzscenemodel* playback = host.GetScene()->FindModel(pilot.GetPlaybackModelId());
+    ASSERT_NE(playback, nullptr);
+    // Where the trainer was half-way through the recording, between the frames around that time.
+    const double middle = begin + 0.5 * pilot.GetPlaybackLength();
+    qzvector3d expected = flown.front().second;
+    for (size_t i = 1; i < flown.size(); ++i)
+    {
+        if (flown[i].first >= middle)
+        {
+            const double t = (middle - flown[i - 1].first) / (flown[i].first - flown[i - 1].first);
+            const qzvector3d& a = flown[i - 1].second;
+            const qzvector3d& b = flown[i].second;
+            expected = qzvector3d{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+            break;
+        }
+    }
+    EXPECT_GT(std::fabs(expected.x - flown.front().second.x), 10.0); // it did fly
+    EXPECT_NEAR(playback->state.position.x, expected.x, 0.3);
+    EXPECT_NEAR(playback->state.position.y, expected.y, 0.3);
+    EXPECT_NEAR(playback->state.position.z, expected.z, 0.3);
+
+    window->GetTransportTab(3)->SendEvent(5, nullptr); // Stop
+    run(1);
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    qzsim::Shutdown(host);
+    qzsimgui::GetHooks() = savedHooks;
 }

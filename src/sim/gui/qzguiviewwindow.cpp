@@ -38,7 +38,7 @@ constexpr position_slot kSlots[qzguiviewwindow::kSlotCount] = {
 constexpr int32_t kWindowSize = 256; // pixels, before the screen decides
 constexpr int32_t kMinimumSize = 128;
 constexpr int32_t kMaximumSize = 512;
-constexpr int32_t kTitleAllowance = 28; // pixels the lower probes keep above the window's bottom edge
+constexpr int32_t kTitleAllowance = 28; // pixels the upper probes keep below the window's top edge
 constexpr uint8_t kCullBack = 2;
 constexpr uint8_t kDepthNormal = 0;
 
@@ -164,11 +164,17 @@ bool qzguiviewwindow::IsPositionSlotFree(int32_t slot) const
     const int32_t cy = static_cast<int32_t>(static_cast<float>(sh) * s.ay + static_cast<float>(h) * (s.oy + 0.5f));
     const int32_t dx = 7 * w / 16;
     const int32_t dy = 7 * h / 16;
-    // Measured from the top, y down, like the slots.
+    // Measured from the top, y down, like the slots. The two probes near the window's top edge stay 28 pixels
+    // below it, clear of the title strip and of a menu bar along the screen's top.
+    // clang-format off
     const int32_t probes[5][2] = {
-        {cx, cy},           {cx + dx, cy + dy - kTitleAllowance}, {cx - dx, cy - dy},
-        {cx + dx, cy - dy}, {cx - dx, cy + dy - kTitleAllowance},
+        {cx, cy},
+        {cx + dx, cy - dy + kTitleAllowance},
+        {cx - dx, cy + dy},
+        {cx + dx, cy + dy},
+        {cx - dx, cy - dy + kTitleAllowance},
     };
+    // clang-format on
     for (const auto& probe : probes)
     {
         // Pixel row y counted from the top is row sh − 1 − y counted from the bottom.

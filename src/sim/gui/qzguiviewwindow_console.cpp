@@ -54,7 +54,14 @@ qzguiviewwindow_console::qzguiviewwindow_console(qzsimplayer* player)
     SetResizeBorder(qzguimargin());
 }
 
-qzguiviewwindow_console::~qzguiviewwindow_console() = default;
+qzguiviewwindow_console::~qzguiviewwindow_console()
+{
+    // The GUI tree goes before the info-window set forgets its windows: the simulator must not reach a dead one.
+    if (qzsim::GetConsoleWindow() == this)
+    {
+        qzsim::SetConsoleWindow(nullptr);
+    }
+}
 
 void qzguiviewwindow_console::Open()
 {

@@ -11,6 +11,7 @@
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
 #include "gui/qzguiscreen.h"
+#include "gui/qzguitimer.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasysetup.h"
@@ -23,12 +24,14 @@
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
 #include "xgl/qzrenderer_font.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -407,6 +410,66 @@ qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbo
     Bind(entry, 5, action, slot);
     return entry;
 }
+
+// Under the test switch: where pilot 1's shown windows and their content frames stand, in window pixels from the
+// top-left corner, and which closed, logged whenever that changes, so that a smoke test knows where to look.
+constexpr int kLayoutLogEvent = 71; // reaches only bindings
+std::vector<std::string> s_LoggedWindows;
+
+std::string Narrow(const qzstring& text)
+{
+    std::string out;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        const char16_t unit = text.GetData()[i];
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+std::string RectText(const qzguiarea& rect, int32_t screenHeight)
+{
+    return std::to_string(rect.x) + " " + std::to_string(screenHeight - rect.y - rect.height) + " " +
+           std::to_string(rect.width) + " " + std::to_string(rect.height);
+}
+
+void LogWindows()
+{
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    s_LoggedWindows.resize(qzsimview::kWindowKinds);
+    for (int32_t kind = 0; kind < qzsimview::kWindowKinds; ++kind)
+    {
+        const qzguiviewwindow* window = s_Sets[0].windows[kind];
+        if (window == nullptr)
+        {
+            continue;
+        }
+        const std::string title = Narrow(TitleOf(0, window_kind(kind)));
+        const std::string line =
+            window->IsShown() ? "view window rect=" + RectText(window->GetAbsoluteRect(), screenHeight) +
+                                    " content=" + RectText(window->GetContentArea()->GetAbsoluteRect(), screenHeight) +
+                                    " title=" + title
+                              : "view window closed title=" + title;
+        if (line != s_LoggedWindows[size_t(kind)])
+        {
+            // A window never shown is not news.
+            if (window->IsShown() || !s_LoggedWindows[size_t(kind)].empty())
+            {
+                qzsysdebug::Debug(false, kModule, "%s\n", line.c_str());
+            }
+            s_LoggedWindows[size_t(kind)] = line;
+        }
+    }
+}
+
+void AddWindowLog(qzguiobject& root)
+{
+    s_LoggedWindows.clear();
+    root.AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
+    auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+    binding->SetCallbackD([](void*) { LogWindows(); });
+    root.AddAction(binding);
+}
 } // namespace
 
 namespace qzsimview
@@ -468,6 +531,10 @@ void CreateWindows(qzpaint* painter)
             Bind(set.windows[kind], 33, kClosePosts[kind], slot);
         }
         Bind(set.windows[kModelFunctions], 46, &AssignFunctions, slot);
+    }
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        AddWindowLog(*root);
     }
 }
 

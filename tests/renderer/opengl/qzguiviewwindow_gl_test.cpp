@@ -1,14 +1,17 @@
 #include "core/qzmatrix4d.h"
+#include "core/qzstring_path.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguititlebar.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_state.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_console.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_shippedshaders.h"
+#include "xgl/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,72 @@ TEST(qzguiviewwindow, ContentsShowOverTheSceneWhileTheFrameIsFadedOut)
             ASSERT_GT(above.height, 20);
             EXPECT_EQ(PixelsOf(image, above, sky), above.width * above.height);
 
+            qzgui_Shutdown();
+        });
+}
+
+// A red console message leaves red pixels on its line and nothing below it.
+TEST(qzguiviewwindow_console, DrawsARedMessageOnItsLineAndNothingBelow)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shippedShaders;
+            const ViewDataFolder data;
+            qzgui_Init();
+            qzgui_SetScreenRect(0, 0, kViewWidth, kViewHeight);
+            qzrenderer_font font;
+            ASSERT_TRUE(font.Load(qzstring_path("texture/font.tff"), 0));
+            qzguiviewwindow_console::SetTextFont(&font);
+            auto& root = *static_cast<qzguiframe*>(qzgui_Root);
+            auto* console = new qzguiviewwindow_console(nullptr);
+            root.AddFreeChild(console, 19, {});
+            console->Open();
+            const double now = 1.0;
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                qzgui_Update(&now);
+                root.Relayout();
+            }
+            const float red[4] = {1.0f, 0.1f, 0.1f, 1.0f};
+            console->AddMessage(qzstring("Failed, please restart"), red, 600.0);
+
+            qzrenderer_state* state = renderer.GetGlobalState();
+            const qzrenderer_rect viewport{0, 0, kViewWidth, kViewHeight, 1.0f};
+            renderer.gl_ViewportSet(state, viewport);
+            qzmatrix4d projection;
+            renderer.SetOrthographicProjection(projection, state, 0.0, kViewWidth, 0.0, kViewHeight, 0.0, 2000.0);
+            qzgui_PointerAlpha = 0.0f;
+            renderer.Clear(0.2f, 0.4f, 0.8f, 1.0f);
+            qzgui_Render(state, projection, qzmatrix4d(), viewport);
+            renderer.gl_Finish();
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kViewWidth, kViewHeight);
+            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+
+            const qzguiarea& content = console->GetContentArea()->GetAbsoluteRect();
+            const int32_t lineBottom = content.y + console->GetContentArea()->GetPadding().bottom + 4;
+            int32_t redOnLine = 0;
+            int32_t changedBelow = 0;
+            for (int32_t y = 0; y < kViewHeight; ++y)
+            {
+                for (int32_t x = 0; x < kViewWidth; ++x)
+                {
+                    const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+                    if (y >= lineBottom && y < lineBottom + font.height && p[0] > 150 && p[1] < 80 && p[2] < 80)
+                    {
+                        ++redOnLine;
+                    }
+                    // The shadows reach 2 pixels below the line.
+                    if (y < lineBottom - 3 && (std::abs(p[0] - 51) + std::abs(p[1] - 102) + std::abs(p[2] - 204)) > 6)
+                    {
+                        ++changedBelow;
+                    }
+                }
+            }
+            EXPECT_GT(redOnLine, 30);
+            EXPECT_EQ(changedBelow, 0);
+            qzguiviewwindow_console::SetTextFont(nullptr);
+            font.Unload();
             qzgui_Shutdown();
         });
 }

@@ -139,7 +139,9 @@ TEST_F(qzguiviewwindow_console_set, MessagesGoToTheFirstPilotsConsoleNamedInSpli
     qzsimview::ClearConsoleMessages();
     EXPECT_TRUE(console->GetMessages().IsEmpty());
 
+    EXPECT_EQ(qzsim::GetConsoleWindow(), console);
     qzsimgui::DestroyWindows();
+    EXPECT_EQ(qzsim::GetConsoleWindow(), nullptr);
     qzsimview::ShowConsoleMessage(Text("after"), kRed, 6.0, 0); // no console: nothing
     qzsim::RemoveConsoleMessage(Text("after"));
 }

@@ -658,8 +658,9 @@ TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
     EXPECT_EQ(qzsimgui::GetSlots().menu_bar, bar);
     EXPECT_EQ(static_cast<qzguiframe*>(qzgui_Root)->GetMenuBar(), bar);
     EXPECT_EQ(bar->GetMenus().count, 9u);
-    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 8u);
-    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 2u);
+    // The bar's eight and two, and the settings window's Simulation and Wind tabs.
+    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 9u);
+    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 3u);
     qzsimgui::DestroyWindows();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().smoke, nullptr);

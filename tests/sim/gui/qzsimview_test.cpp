@@ -13,6 +13,7 @@
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_keycommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/settings/qzsim_settingsfiles.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_logcapture.h"
@@ -553,4 +554,31 @@ TEST_F(qzsimview_set, InfoWindowKeysToggleThePilotsWindows)
     EXPECT_TRUE(qzsimview::GetCheckMark(1, qzsimview::kRadar)->IsChecked());
     EXPECT_FALSE(pilots[0]->GetConfig().show_radar);
     qzsim::SetActivePlayerCount(1);
+}
+
+TEST_F(qzsimview_set, UnderTheTestSwitchOpenedAndClosedWindowsAreLogged)
+{
+    qzsimview::InstallProgramHooks();
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    Build();
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    qztest_logcapture log;
+    double now = 1.0;
+    qzsimview::ToggleFlightInfoWindow(pilots[0].get());
+    qzgui_Update(&now);
+    qzgui_Root->Relayout();
+    now += 0.5;
+    qzgui_Update(&now);
+    const qzguiviewwindow* window = qzsimview::GetWindow(0, qzsimview::kFlightInfo);
+    const qzguiarea& r = window->GetAbsoluteRect();
+    const std::string expected = "view window rect=" + std::to_string(r.x) + " " +
+                                 std::to_string(qzgui_Root->GetHeight() - r.y - r.height) + " " +
+                                 std::to_string(r.width) + " " + std::to_string(r.height) + " content=";
+    EXPECT_NE(log.GetText().find(expected), std::string::npos) << log.GetText();
+    EXPECT_NE(log.GetText().find("title=Flight Information\n"), std::string::npos);
+    EXPECT_EQ(log.GetText().find("closed"), std::string::npos); // never-shown windows are not news
+    qzsimview::ToggleFlightInfoWindow(pilots[0].get());
+    now += 0.5;
+    qzgui_Update(&now);
+    EXPECT_NE(log.GetText().find("view window closed title=Flight Information\n"), std::string::npos);
 }
