@@ -4,6 +4,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -83,5 +84,9 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
     {
         // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so.
         qzsimgui::RecordReset(qzsim::GetPlayer(slot));
+        if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
+        {
+            qzsim::GetRecordingHost().SetWindowState(*pilot, 1);
+        }
     }
 }

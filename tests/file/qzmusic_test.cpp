@@ -189,6 +189,35 @@ TEST_F(qzmusic_list, StartRunsThePlayerOnceWithTheVolume)
     EXPECT_EQ((*m_Calls)[m_Calls->size() - 2], "Release");
 }
 
+TEST_F(qzmusic_list, ApplyPlayModeStopsOrPlaysTheNextSongInOneStep)
+{
+    AddSong("program", "a.mp3");
+    AddSong("program", "b.mp3");
+    qzlist<qzstring> saved;
+    Init(qzmusic::kModeOff, saved, 0.5f);
+    m_Calls->clear();
+    m_Music->ApplyPlayMode(qzmusic::kModeSequential);
+    EXPECT_TRUE(m_Music->IsPlaying());
+    EXPECT_EQ(m_Music->GetMode(), qzmusic::kModeSequential);
+    ASSERT_EQ(m_Calls->size(), 4u);
+    EXPECT_EQ((*m_Calls)[0].rfind("PlayFile ", 0), 0u); // no file loaded yet: the first Stop leaves no record
+    EXPECT_EQ((*m_Calls)[1], "Volume -693");
+    EXPECT_EQ((*m_Calls)[2], "Pause");
+    EXPECT_EQ((*m_Calls)[3], "Run");
+
+    m_Calls->clear();
+    m_Music->ApplyPlayMode(qzmusic::kModeRandom);
+    ASSERT_EQ(m_Calls->size(), 5u);
+    EXPECT_EQ((*m_Calls)[0], "Stop");
+    EXPECT_EQ((*m_Calls)[1].rfind("PlayFile ", 0), 0u);
+
+    m_Calls->clear();
+    m_Music->ApplyPlayMode(7); // not a mode: off
+    EXPECT_FALSE(m_Music->IsPlaying());
+    EXPECT_EQ(m_Music->GetMode(), qzmusic::kModeOff);
+    EXPECT_EQ(*m_Calls, (std::vector<std::string>{"Stop"}));
+}
+
 TEST_F(qzmusic_list, ConvertsVolumeToHundredthsOfDecibel)
 {
     const std::pair<float, int32_t> cases[] = {{0.0005f, -10000}, {0.0f, -10000},  {1.0f, 0},

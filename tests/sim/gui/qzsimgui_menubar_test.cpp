@@ -658,9 +658,9 @@ TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
     EXPECT_EQ(qzsimgui::GetSlots().menu_bar, bar);
     EXPECT_EQ(static_cast<qzguiframe*>(qzgui_Root)->GetMenuBar(), bar);
     EXPECT_EQ(bar->GetMenus().count, 9u);
-    // The bar's eight and two, and the settings window's Simulation and Wind tabs.
-    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 9u);
-    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 3u);
+    // The bar's own eight and two: the settings window, which adds its tabs, is not built here.
+    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 8u);
+    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 2u);
     qzsimgui::DestroyWindows();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().smoke, nullptr);
@@ -756,7 +756,6 @@ TEST_F(qzsimgui_menubar_build, RemovePlayer2AircraftRunsInTheNextCommandPass)
     qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
     qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
     qzsimplayer& second = AddSecondPilot();
-    qzsim_fakescene scene;
     scene.models[4];
     second.SetAircraftId(4);
     qzsim::SetActivePlayerCount(2);
