@@ -9,11 +9,14 @@
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiseparatorh.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitabframe.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -446,4 +449,16 @@ TEST_F(qzsimgui_menurefresh_gui, TheVRBarsMissingEntriesAreSkipped)
     EXPECT_EQ(slots.edit_aircraft->GetState(), qzguiitem::kDisabled);
     EXPECT_EQ(slots.disconnect->GetState(), qzguiitem::kNormal);
     EXPECT_TRUE(calls.empty()) << "without Remove Player 2 Aircraft the second pilot's windows are left alone";
+}
+
+TEST_F(qzsimgui_menurefresh_gui, APhotoSceneryDisablesTheSettingsWindowsConditionsTab)
+{
+    qzsimgui::InstallProgramHooks(); // the program's own Conditions-tab hook
+    auto* window = dynamic_cast<qzwindowgeneralsettings*>(qzsimgui::GetSlots().general_settings_window);
+    ASSERT_NE(window, nullptr);
+    qzguitab* tab = window->GetTabFrame()->GetTabs()[qzwindowgeneralsettings::kConditionsPage];
+    Apply({.photo = true});
+    EXPECT_EQ(tab->GetState(), qzguiitem::kDisabled);
+    Apply({});
+    EXPECT_NE(tab->GetState(), qzguiitem::kDisabled);
 }
