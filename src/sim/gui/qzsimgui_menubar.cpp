@@ -181,10 +181,11 @@ bool HasPlayer1Aircraft()
     return player != nullptr && player->GetAircraft() != nullptr;
 }
 
+// Without the editor nothing pauses: nothing would resume the simulation.
 void EditAircraft()
 {
     qzmodel* model = Player1Model();
-    if (model == nullptr)
+    if (model == nullptr || !g_Hooks.open_model_editor)
     {
         return;
     }
@@ -196,10 +197,7 @@ void EditAircraft()
     }
     frame.paused = true;
     model->BeginEdit();
-    if (g_Hooks.open_model_editor)
-    {
-        g_Hooks.open_model_editor(model);
-    }
+    g_Hooks.open_model_editor(model);
 }
 
 void OpenSaveDialog()

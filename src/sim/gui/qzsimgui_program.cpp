@@ -1,3 +1,5 @@
+#include "gui/qzguitab.h"
+#include "gui/qzguitabframe.h"
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_modelview.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
@@ -35,6 +37,22 @@ void OpenSettingsTab(settingstab tab)
         break;
     }
 }
+
+// The settings window's Conditions tab, which a photo scenery has no use for.
+void EnableConditionsTab(bool enabled)
+{
+    auto* window = dynamic_cast<qzwindowgeneralsettings*>(GetSlots().general_settings_window);
+    if (window == nullptr || window->GetTabFrame() == nullptr)
+    {
+        return;
+    }
+    const auto& tabs = window->GetTabFrame()->GetTabs();
+    const auto index = static_cast<uint64_t>(qzwindowgeneralsettings::kConditionsPage);
+    if (index < tabs.count)
+    {
+        qzguiobject_SetEnabled(tabs[index], enabled);
+    }
+}
 } // namespace
 
 // Each window of the program installs its own member here, one line a hook.
@@ -53,6 +71,10 @@ void InstallProgramHooks()
     qzsimview::InstallProgramHooks();
     h.create_quick_launch_bar = &CreateQuickLaunchBar;
     h.refresh_menu_state = &RefreshMenuBarState;
+    menurefresh_hooks& refresh = GetMenuRefreshHooks();
+    refresh.refresh_player_windows = &qzsimview::RefreshPlayerWindows;
+    refresh.show_player_windows = &qzsimview::ShowPlayerWindows;
+    refresh.enable_conditions_tab = &EnableConditionsTab;
     GetMenuBarHooks().open_settings_at_tab = &OpenSettingsTab;
     h.create_recording_window = &qzwindowrecording::Create;
     h.set_recording_state = &qzwindowrecording::SetStateOf;

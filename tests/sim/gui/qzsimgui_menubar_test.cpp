@@ -131,6 +131,7 @@ protected:
     void Build(bool vr)
     {
         qzsimgui::menubar_hooks& hooks = qzsimgui::GetMenuBarHooks();
+        hooks = qzsimgui::menubar_hooks{};
         hooks.open_aircraft_picker = [this](int32_t pilot) { calls.push_back("aircraft " + std::to_string(pilot)); };
         hooks.open_scenery_picker = [this](const qzstring& name) { calls.push_back("scenery " + Ascii(name)); };
         hooks.open_save_dialog = [this] { calls.push_back("save dialog"); };
@@ -471,8 +472,8 @@ TEST_F(qzsimgui_menubar_gui, EntriesWithoutTheirWindowDoNothing)
         for (qzguiselectorframe* entry : menu->GetGroup()->GetMembers())
         {
             const std::string text = Ascii(entry->GetAllChildren()[1]->GetText());
-            // The desktop's own actions are not the windows'.
-            if (text == "Back to Main menu..." || text == "Edit Aircraft")
+            // Going back to the menus is the program's own action, not a window's.
+            if (text == "Back to Main menu...")
             {
                 continue;
             }
@@ -482,6 +483,7 @@ TEST_F(qzsimgui_menubar_gui, EntriesWithoutTheirWindowDoNothing)
     }
     qzsim::GetCommandQueue().Execute();
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(qzsim_frame::Get().paused);
 }
 
 TEST_F(qzsimgui_menubar_gui, SaveAircraftSavesAModifiedCopyAtOnceAndAsksForANameOtherwise)
@@ -548,6 +550,12 @@ TEST_F(qzsimgui_menubar_gui, EditAircraftPausesAndHandsTheModelToTheEditor)
         qzsimgui::OnEditorClose();
         EXPECT_EQ(qzsim_frame::Get().paused, pausedBefore);
     }
+
+    // Without the editor the entry does nothing at all.
+    qzsim_frame::Get().paused = false;
+    qzsimgui::GetMenuBarHooks().open_model_editor = nullptr;
+    ToolkitClick("Aircraft", "Edit Aircraft");
+    EXPECT_FALSE(qzsim_frame::Get().paused);
 }
 
 TEST_F(qzsimgui_menubar_gui, TheBarFadesWhenLeftAloneAndComesBackAtOnce)
@@ -624,8 +632,16 @@ TEST_F(qzsimgui_menubar_gui, UnderTheTestSwitchTheTitlesAndTheOpenMenusEntriesAr
 
 namespace
 {
+// The program's hooks may be installed: the bar's and the refresh's go back to empty afterwards.
 class qzsimgui_menubar_build : public qztest_simgui
 {
+protected:
+    void TearDown() override
+    {
+        qztest_simgui::TearDown();
+        qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
+        qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks{};
+    }
 };
 } // namespace
 
@@ -747,12 +763,39 @@ TEST_F(qzsimgui_menubar_build, RemovePlayer2AircraftRunsInTheNextCommandPass)
     qzsim::SetActivePlayerCount(2);
     Build(false);
     qzguipulldownselector* remove = qzsimgui::GetMenuBarSlots().remove_player2;
-    remove->Enable();
-    remove->SendEvent(5, nullptr);
-    EXPECT_EQ(qzsim::GetActivePlayerCount(), 2);
-    EXPECT_EQ(Pending(), 1u);
-    RunQueue();
-    EXPECT_EQ(qzsim::GetActivePlayerCount(), 1);
-    EXPECT_EQ(second.GetAircraftId(), -1);
+    qzguipulldown* aircraft = qzsimgui::GetMenuBarSlots().bar->GetMenus()[1];
+    for (const bool pointer : {false, true})
+    {
+        SCOPED_TRACE(pointer);
+        second.SetAircraftId(4);
+        qzsim::SetActivePlayerCount(2);
+        remove->Enable();
+        if (pointer)
+        {
+            auto& root = *static_cast<qzguiframe*>(qzgui_Root);
+            const auto layout = [&]
+            {
+                for (int pass = 0; pass < 2; ++pass)
+                {
+                    root.InvalidateLayout();
+                    root.Relayout();
+                }
+            };
+            layout();
+            qztest_gui::Click(*static_cast<qzguiitem*>(aircraft->GetParent()));
+            ASSERT_TRUE(aircraft->IsShown());
+            layout();
+            qztest_gui::Click(*remove);
+        }
+        else
+        {
+            remove->SendEvent(5, nullptr);
+        }
+        EXPECT_EQ(qzsim::GetActivePlayerCount(), 2);
+        EXPECT_EQ(Pending(), 1u);
+        RunQueue();
+        EXPECT_EQ(qzsim::GetActivePlayerCount(), 1);
+        EXPECT_EQ(second.GetAircraftId(), -1);
+    }
     qzsim::SetActivePlayerCount(1);
 }

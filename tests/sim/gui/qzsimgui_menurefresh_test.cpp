@@ -9,11 +9,14 @@
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiseparatorh.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitabframe.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimgui_quicklaunch.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -93,6 +96,7 @@ protected:
     void TearDown() override
     {
         qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks{};
+        qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
         qzsim::SetScenery(nullptr);
         qzsim::GetSettings().Assign(saved);
         qzsim::Prepare(nullptr, false, qzstring());
@@ -428,4 +432,33 @@ TEST_F(qzsimgui_menurefresh_gui, PlayerTwosWindowsFollowItsAircraft)
     calls.clear();
     Apply({.session = true});
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "controller", "close 1", "multiplayer info"}));
+}
+
+TEST_F(qzsimgui_menurefresh_gui, TheVRBarsMissingEntriesAreSkipped)
+{
+    qzsimgui::DestroyWindows();
+    Build(true);
+    const qzsimgui::menubar_slots& slots = qzsimgui::GetMenuBarSlots();
+    ASSERT_NE(slots.bar, nullptr);
+    ASSERT_EQ(slots.remove_player2, nullptr);
+    ASSERT_EQ(slots.player2_info, nullptr);
+    std::vector<std::string> calls;
+    qzsimgui::GetMenuRefreshHooks().show_player_windows = [&](int32_t slot)
+    { calls.push_back("show " + std::to_string(slot)); };
+    Apply({.session = true, .aircraft1 = true, .aircraft2 = true, .split = 2});
+    EXPECT_EQ(slots.edit_aircraft->GetState(), qzguiitem::kDisabled);
+    EXPECT_EQ(slots.disconnect->GetState(), qzguiitem::kNormal);
+    EXPECT_TRUE(calls.empty()) << "without Remove Player 2 Aircraft the second pilot's windows are left alone";
+}
+
+TEST_F(qzsimgui_menurefresh_gui, APhotoSceneryDisablesTheSettingsWindowsConditionsTab)
+{
+    qzsimgui::InstallProgramHooks(); // the program's own Conditions-tab hook
+    auto* window = dynamic_cast<qzwindowgeneralsettings*>(qzsimgui::GetSlots().general_settings_window);
+    ASSERT_NE(window, nullptr);
+    qzguitab* tab = window->GetTabFrame()->GetTabs()[qzwindowgeneralsettings::kConditionsPage];
+    Apply({.photo = true});
+    EXPECT_EQ(tab->GetState(), qzguiitem::kDisabled);
+    Apply({});
+    EXPECT_NE(tab->GetState(), qzguiitem::kDisabled);
 }

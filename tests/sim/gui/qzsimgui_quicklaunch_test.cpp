@@ -48,6 +48,7 @@ protected:
         qzsimgui::hooks& hooks = qzsimgui::GetHooks();
         hooks.create_quick_launch_bar = &qzsimgui::CreateQuickLaunchBar;
         qzsimgui::menubar_hooks& menus = qzsimgui::GetMenuBarHooks();
+        menus = qzsimgui::menubar_hooks{};
         menus.open_aircraft_picker = [this](int32_t pilot) { calls.push_back("aircraft " + std::to_string(pilot)); };
         menus.open_scenery_picker = [this](const qzstring& name) { calls.push_back("scenery " + Ascii(name)); };
         menus.open_settings_at_tab = [this](qzsimgui::settingstab tab)
