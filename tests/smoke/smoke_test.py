@@ -383,24 +383,34 @@ def is_ground(r, g, b):
     return max(r, g, b) - min(r, g, b) <= GREY_SPREAD and max(r, g, b) >= GREY_MINIMUM
 
 
-def check_halves(picture):
+def check_halves(picture, windows=()):
     """The upper half mostly sky (blue the largest channel), the lower half mostly ground. The first view follows
-    the trainer from behind, low over the runway, so asphalt fills much of the lower half beside the grass."""
+    the trainer from behind, low over the runway, so asphalt fills much of the lower half beside the grass. The
+    rectangles of the info windows open at start (x, y from the top, width, height) are left out."""
+    def covered(x, y):
+        return any(wx <= x < wx + ww and wy <= y < wy + wh for wx, wy, ww, wh in windows)
+
     half = picture.height // 2
     sky = ground = 0
+    upper = lower = 0
     for y in range(picture.height):
         for x in range(0, picture.width, 2):
+            if covered(x, y):
+                continue
+            if y < half:
+                upper += 1
+            else:
+                lower += 1
             r, g, b = picture.pixel(x, y)
             if y < half and b > r and b > g:
                 sky += 1
             elif y >= half and is_ground(r, g, b):
                 ground += 1
-    counted = half * ((picture.width + 1) // 2)
     say("sky %.0f %% of the upper half, ground %.0f %% of the lower half" %
-        (100.0 * sky / counted, 100.0 * ground / counted))
-    if sky <= counted / 2 or ground <= counted / 2:
+        (100.0 * sky / max(1, upper), 100.0 * ground / max(1, lower)))
+    if sky <= upper / 2 or ground <= lower / 2:
         raise SmokeFailure("rest.png: upper half sky %d of %d, lower half ground %d of %d" %
-                           (sky, counted, ground, counted))
+                           (sky, upper, ground, lower))
 
 
 def mean_difference(a, b, x0, y0, x1, y1):
@@ -575,7 +585,8 @@ def fly(program, data, out, display):
         run.capture("moving.png")
         take_screenshot(run)
         key_commands(run, rest_position)
-    return rest, rest_position, rest_pixel, moved_position
+        windows = [rect for rect, _ in view_windows(run).values()]
+    return rest, rest_position, rest_pixel, moved_position, windows
 
 
 def key_commands(run, rest_position):
@@ -926,14 +937,14 @@ def main():
             plumbing(arguments.rcsim, arguments.data, arguments.out, server.display)
             say("plumbing passed; picture in " + arguments.out)
             return 0
-        rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
-                                                              server.display)
+        rest, rest_position, rest_pixel, moved_position, windows = fly(arguments.rcsim, arguments.data,
+                                                                       arguments.out, server.display)
         hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
         seen, seen_pixel, spinning = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1",
                                              "cockpit", spin=True)
         unseen, _, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
                                "cockpit-hidden")
-        check_halves(rest)
+        check_halves(rest, windows)
         check_aircraft_box(rest, hidden, rest_pixel)
         check_forward(rest_position, moved_position, start_heading(arguments.data))
         check_cockpit(seen, unseen, seen_pixel)
