@@ -57,6 +57,7 @@ DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turnin
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
+MENU_STRIP = 32          # pixels from the top that the menu bar covers
 POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first click
 POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
@@ -428,7 +429,8 @@ def check_aircraft_box(rest, hidden, pixel):
     x0 = max(0, min(rest.width - BOX, int(round(pixel[0])) - BOX // 2))
     y0 = max(0, min(rest.height - BOX, int(round(pixel[1])) - BOX // 2))
     inside = mean_difference(rest, hidden, x0, y0, x0 + BOX, y0 + BOX)
-    top = mean_difference(rest, hidden, 0, 0, rest.width, rest.height // 4)
+    # Below the menu bar's strip: the bar fades on its own clock, shown in one capture and gone in the other.
+    top = mean_difference(rest, hidden, 0, MENU_STRIP, rest.width, rest.height // 4)
     say("box at %d,%d differs by %.1f levels, top quarters by %.2f" % (x0, y0, inside, top))
     if inside <= BOX_DIFFERENCE:
         raise SmokeFailure("the box around the aircraft differs from hidden.png by only %.1f levels" % inside)
