@@ -16,6 +16,7 @@
 #include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzpicker_context.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
@@ -411,6 +412,15 @@ void qzsim_programhost::ReleaseScene()
 void qzsim_programhost::CreateGui(bool vr, int32_t players)
 {
     qzsimgui::SetScreenSize(m_WindowWidth, m_WindowHeight);
+    // The pickers read the flight-time tables and the language while they are built.
+    qzpicker_context& picker = qzpicker_GetContext();
+    picker.aircraft_times = &m_AircraftTimes;
+    picker.scenery_times = &m_SceneryTimes;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&picker](const qzsettings_sim& settings)
+                       { picker.language = qzstring::ConstructFromBytes(settings.language); });
+    }
     qzsimgui::CreateWindows(vr, m_Config, nullptr);
     // The info windows reopen where the pilots left them; the second pilot's only while it flies.
     qzsimview::RestorePlayerWindowPositions(0);

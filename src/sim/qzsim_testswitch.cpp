@@ -5,6 +5,8 @@
 #include "core/qzvector3d.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscenemodel.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,8 +126,18 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
                   figures.render * 1000.0);
-    // Pilot 0's active view ends the line, so a test sees what a view key chose.
-    const std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
+    // Pilot 0's active view ends the line, so a test sees what a view key chose; then the loaded scenery, so a
+    // test sees what the scenery picker loaded.
+    std::string viewText = view != nullptr ? std::string(" view=") + view : std::string();
+    if (const qzscenery* scenery = qzsim::GetScenery())
+    {
+        viewText += " scenery=";
+        const qzstring& name = scenery->GetName();
+        for (uint64_t i = 0; i < name.GetLength(); ++i)
+        {
+            viewText.push_back(name[i] < 0x80 ? char(name[i]) : '?');
+        }
+    }
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)
     {

@@ -897,9 +897,73 @@ def menus(program, data, out):
             run.wait("the Aircraft menu closed",
                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
             info_windows(run, titles)
+            pick_scenery(run, titles)
             run.close()
+            check_saved_scenery(run, "sand-field")
     finally:
         server.stop()
+
+
+PICKER = re.compile(r"picker (?P<kind>thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                    r"text=(?P<text>[^\n]*)")
+
+
+def picker_rects(run, kind):
+    """The latest logged rectangle of each of the scenery picker's thumbnails or buttons, by text."""
+    found = {}
+    for match in PICKER.finditer(run.log_text()):
+        if match.group("kind") == kind:
+            found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def is_sand(r, g, b):
+    return r >= g > b and r > 90
+
+
+def pick_scenery(run, titles):
+    """Scenery, "Load scenery", a click on the sand field's thumbnail, then Load: the test lines name the new
+    scenery and the lower half of the picture shows sand instead of grass."""
+    def laid_out(rect):
+        """A rectangle once it has its size: a menu logs its entries at zero size before it is laid out."""
+        return rect if rect is not None and rect[2] > 0 and rect[3] > 0 else None
+
+    click_at(run, centre(titles["Scenery"]))
+    entry = run.wait("\"Load scenery\" laid out",
+                     lambda: laid_out(menu_rects(run, "entry").get("Load scenery")))
+    click_at(run, centre(entry))
+    sand = run.wait("the sand field's thumbnail",
+                    lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
+    click_at(run, centre(sand))
+    load = run.wait("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+    time.sleep(0.5)
+    click_at(run, centre(load))
+    run.wait("a test line naming sand-field", lambda: "scenery=sand-field" in run.log_text())
+    time.sleep(1.0)
+    picture = run.capture("menus-sand-field.png")
+    width, height = picture.width, picture.height
+    total = sandy = 0
+    for y in range(height // 2, height, 8):
+        for x in range(0, width, 8):
+            total += 1
+            sandy += 1 if is_sand(*picture.pixel(x, y)) else 0
+    say("menus: %d of %d sampled pixels of the lower half are sand-coloured" % (sandy, total))
+    if sandy * 2 < total:
+        raise SmokeFailure("menus: the lower half does not show the sand field (%d of %d pixels sand-coloured)" %
+                           (sandy, total))
+
+
+def check_saved_scenery(run, name):
+    """The main settings written at exit name the scenery loaded last."""
+    path = os.path.join(run.home, "rcsim", "config", "main.mcf")
+    try:
+        with open(path, errors="replace") as file:
+            text = file.read()
+    except OSError as error:
+        raise SmokeFailure("menus: the main settings were not written (%s)" % error)
+    if "[scenery][%s]" % name not in text:
+        raise SmokeFailure("menus: the main settings written at exit do not name %s" % name)
+    say("menus: the main settings name %s" % name)
 
 
 def plumbing(program, data, out, display):
