@@ -61,11 +61,12 @@ bench: build-release
 bench-frame: build-release
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
-# Remakes the committed textures under data/texture and data/objects/pointlight from their recipes; the texture
+# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio from their recipes; the texture
 # tool's tests check that they match.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu and the atlases' region
 # table in src/gui; their tests check that they match.
@@ -83,6 +84,7 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pointlight_sphere.qzr data/objects/pointlight/pointlight_sphere.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/radio_stick.qzr data/objects/radio/radio_stick.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers); their tests check that they
 # match.

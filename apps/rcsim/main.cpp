@@ -6,6 +6,7 @@
 #include "physics/collision/qzground.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
+#include "platform/qzplatform_joystick_virtual.h"
 #include "rcsim_services.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
@@ -27,9 +28,33 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
+// The set-up smoke test's joystick (RCSIM_TEST_STICK=1): a virtual stick at rest, listed like hardware from the
+// first device search on. The joystick module started with the application.
+std::unique_ptr<qzplatform_joystick_virtual> AttachTestStick()
+{
+    const char* value = std::getenv("RCSIM_TEST_STICK");
+    if (value == nullptr || std::strcmp(value, "1") != 0)
+    {
+        return nullptr;
+    }
+    qzplatform_joystick_virtual::desc description;
+    description.name = "rcsim test stick";
+    description.axes = 4;
+    description.buttons = 4;
+    auto stick = std::make_unique<qzplatform_joystick_virtual>(description);
+    if (!stick->IsAttached())
+    {
+        qzsysdebug::Debug(true, "rcsim", "(the test stick could not be attached)\n");
+        return nullptr;
+    }
+    qzsysdebug::Debug(false, "rcsim", "test stick attached\n");
+    return stick;
+}
+
 // Data files (textures, models, sceneries) are named relative to the data folder, so the program works there.
 // Until the user folder exists the log stays in the folder the program was started from, so it is named with
 // its full path first.
@@ -99,7 +124,9 @@ int main(int argc, char** argv)
     qzsysdebug::Debug(false, "rcsim", "%s\n", qzversion::GetVersionText());
     // The smoke test's switch: pilot 0's aircraft logged once a second, with "hide" also left undrawn.
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::Parse(std::getenv("RCSIM_TEST")));
+    std::unique_ptr<qzplatform_joystick_virtual> testStick = AttachTestStick();
     qzsyswin::WindowThread();
+    testStick.reset();
     qzapplication::DestroyInstance();
     return 0;
 }

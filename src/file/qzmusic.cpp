@@ -254,6 +254,31 @@ void qzmusic::SetMode(int32_t mode)
     }
 }
 
+void qzmusic::ApplyPlayMode(int32_t mode)
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Mode = (mode == kModeSequential || mode == kModeRandom) ? mode : kModeOff;
+    m_Paused = false;
+    if (m_Player != nullptr)
+    {
+        m_Player->Stop();
+    }
+    m_Playing = false;
+    if (m_Mode == kModeOff)
+    {
+        return;
+    }
+    PlayNextSongLocked();
+    if (m_Player == nullptr || !m_SongLoaded)
+    {
+        return;
+    }
+    m_Player->SetVolume(ToPlayerVolume(m_Volume));
+    m_Player->Pause();
+    m_Player->Run();
+    m_Playing = true;
+}
+
 void qzmusic::SetVolume(float volume)
 {
     const std::lock_guard<std::mutex> lock(m_Mutex);

@@ -39,6 +39,9 @@ public:
     void PlayNextSong();        // loads the next song by the mode; nothing in mode 0 or with an empty playlist
     void Start();               // runs the player from the start of the song, loading one first if needed
     void SetMode(int32_t mode); // 0 stops the player
+    // The settings window's play-mode choice in one step under the lock, since the compute thread also reaches the
+    // music: 0 stops the player; 1 and 2 stop it, load the next song, set the volume, pause and run.
+    void ApplyPlayMode(int32_t mode);
     void SetVolume(float volume);
     // Makes list the playlist and plays its first song (in sequential order) when it has any; a playing song
     // stops first. False, with nothing changed, when list already is the playlist.

@@ -503,6 +503,12 @@ int32_t qzgui_MouseInput(int32_t kind, int32_t x, int32_t y, int32_t wheel, int3
         return 0; // before qzgui_Init or after qzgui_Shutdown: nothing to send to
     }
 
+    // Windows that wake on any pointer movement over the screen (the fading recording centre) bind its 2.
+    if (kind == kGuiMouseMove)
+    {
+        Send(qzgui_Root, 2);
+    }
+
     if (kind == kGuiMouseWheel && qzgui_Focus != nullptr && qzgui_Focus != qzgui_Root)
     {
         Send(qzgui_Focus, 15);

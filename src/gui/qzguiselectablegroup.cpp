@@ -60,6 +60,18 @@ void qzguiselectablegroup::SelectRange(qzguiselectorframe* entry)
     UpdateLooks();
 }
 
+void qzguiselectablegroup::AddToSelection(qzguiselectorframe* entry)
+{
+    if (entry == nullptr || m_Members.IndexOf(entry) >= m_Members.count || IsInSelection(entry))
+    {
+        return;
+    }
+    SetAnchor(entry);
+    m_Selection.PushBack(entry);
+    RaiseChange();
+    UpdateLooks();
+}
+
 void qzguiselectablegroup::SelectAll()
 {
     SetAnchor(m_Members.IsEmpty() ? nullptr : m_Members[0]);

@@ -27,6 +27,9 @@ public:
     // Nothing unless both are members.
     void SelectRange(qzguiselectorframe* entry);
     void SelectAll();
+    // Adds a member to the selection as Ctrl-click does (it becomes the anchor), with 36; nothing for an entry
+    // already selected or not a member.
+    void AddToSelection(qzguiselectorframe* entry);
     // The anchor loses the focus; anchor none, index −1, selection empty; 36 only when something was selected.
     void ClearSelection();
     // Event 50 to the next (previous) shown, enabled member after the anchor, then the focus to the anchor.

@@ -2,11 +2,16 @@
 
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -24,6 +29,32 @@ void qzsim_commandhost::NotBuilt(const char* command)
     {
         qzsysdebug::Debug(false, kModule, "%s not built yet\n", command);
     }
+}
+
+namespace
+{
+void OpenSettingsPage(qzwindowgeneralsettings::page which)
+{
+    if (!qzsim::GetInputHost().IsVrRunning())
+    {
+        qzwindowgeneralsettings_OpenPage(which);
+    }
+}
+} // namespace
+
+void qzsim_commandhost::OpenConditionsWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kConditionsPage);
+}
+
+void qzsim_commandhost::OpenWindWindow()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kWindPage);
+}
+
+void qzsim_commandhost::OpenSimulationSettings()
+{
+    OpenSettingsPage(qzwindowgeneralsettings::kSimulationPage);
 }
 
 void qzsim_commandhost::ToggleFlightPath(qzsimplayer& pilot)
@@ -100,6 +131,21 @@ void qzsim_commandhost::ReloadModel()
     {
         pilot->ResetModel(false, 0, false);
     }
+}
+
+bool qzsim_commandhost::CancelFirstOpenWindow()
+{
+    return qzsimgui::CancelFirstOpenWindow();
+}
+
+bool qzsim_commandhost::EscapeWindows()
+{
+    if (qzsim::GetRecordingHost().EscapeWindow())
+    {
+        return true;
+    }
+    NotBuilt("extras window escape");
+    return false;
 }
 
 void qzsim_commandhost::LeaveFlight()

@@ -44,34 +44,28 @@ public:
     // Screens and windows.
     virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
 
-    virtual void OpenConditionsWindow() { NotBuilt("conditions window"); }
-
-    virtual void OpenWindWindow() { NotBuilt("wind window"); }
-
-    virtual void OpenSimulationSettings() { NotBuilt("simulation settings window"); }
+    // The settings window at its Conditions, Wind or Simulation page; nothing while a VR back end runs, where
+    // the window cannot be reached.
+    virtual void OpenConditionsWindow();
+    virtual void OpenWindWindow();
+    virtual void OpenSimulationSettings();
 
     // The pilot's info-window toggle (qzsimview).
     virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);
 
     virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
 
-    // The escape command's first step: cancels or closes the first open window; false when none is open.
-    virtual bool CancelFirstOpenWindow()
-    {
-        NotBuilt("window cancel");
-        return false;
-    }
+    // The escape command's first step: cancels or closes the first open window of the simulator GUI; false when
+    // none is open.
+    virtual bool CancelFirstOpenWindow();
 
     // Leaves the flight module for the previous screen: the base asks the flight module to go back at its next
     // frame (qzsim::TakeLeaveRequest).
     virtual void LeaveFlight();
 
     // Escape for the recording window and the extras windows, before the key table: true when one took it.
-    virtual bool EscapeWindows()
-    {
-        NotBuilt("recording and extras window escape");
-        return false;
-    }
+    // The base asks the recording window; the extras windows are not built yet.
+    virtual bool EscapeWindows();
 
     // The menu bar and quick-launch bar show the settings and aids as they now are.
     virtual void RefreshMenuState() { NotBuilt("menu refresh"); }

@@ -4,6 +4,7 @@
 #include "core/qzvector4d.h"
 #include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_frame.h"
@@ -94,6 +95,7 @@ bool BeginMouseSteering()
     qzsim_inputhost& host = GetInputHost();
     input.input_state = qzsim_inputstate::kSteering;
     input.gui_input = false;
+    qzsimgui::SetGuiActive(false);
     if (!input.captured)
     {
         host.CaptureMouse(true);
@@ -112,6 +114,7 @@ void EndMouseSteering()
     qzsim_inputhost& host = GetInputHost();
     input.input_state = qzsim_inputstate::kIdle;
     input.gui_input = true;
+    qzsimgui::SetGuiActive(true);
     // The GUI saw the press that ended steering but never its release.
     host.FocusGuiRoot();
     host.OfferGuiMouse(kMouseLeftRelease, 0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
@@ -19,11 +20,17 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
 #include "system/qzsyssound.h"
+
+namespace
+{
+void (*s_ModelFunctionsRefresh)(qzsimplayer&) = nullptr;
+} // namespace
 
 qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* scene)
     : m_Config(config)
@@ -39,6 +46,10 @@ double qzsim_programframehost::GetClock() const
 void qzsim_programframehost::UpdateGui(double frameStamp)
 {
     qzgui_Update(&frameStamp);
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        qzsimgui::LogTestWindows();
+    }
 }
 
 bool qzsim_programframehost::IsModalOpen() const
@@ -64,6 +75,44 @@ void qzsim_programframehost::RemoveMouseHints()
 int32_t qzsim_programframehost::GetInputState() const
 {
     return qzsim::GetInput().input_state;
+}
+
+void qzsim_programframehost::UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed)
+{
+    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
+    if (player == nullptr || m_Scene == nullptr)
+    {
+        return;
+    }
+    const qzscenemodel* shown = pilot.aircraft;
+    if (player->GetRecorderState() == qzsimplayer::kRecorderPlaying)
+    {
+        if (const qzscenemodel* playback = m_Scene->FindModel(player->GetPlaybackModelId()))
+        {
+            shown = playback;
+        }
+    }
+    if (shown == nullptr)
+    {
+        return;
+    }
+    int32_t values[qzscenemodel_state::kInputCount];
+    uint64_t keys[qzscenemodel_state::kInputCount];
+    shown->CopyInputTable(values, keys);
+    bool hasFunctions = false;
+    for (uint64_t key : keys)
+    {
+        hasFunctions = hasFunctions || key != 0;
+    }
+    if (player->GetController() == nullptr || !hasFunctions)
+    {
+        return;
+    }
+    // The flag is kept for the next frame when a closing modal window asks anyway.
+    if ((modalJustClosed || player->TakeFunctionsChanged()) && s_ModelFunctionsRefresh != nullptr)
+    {
+        s_ModelFunctionsRefresh(*player);
+    }
 }
 
 int32_t qzsim_programframehost::GetActivePilots(qzsim_activepilot* pilots)
@@ -271,3 +320,11 @@ void qzsim_programframehost::PairHulls(qzcontactsolver* a, qzcontactsolver* b)
 {
     qzcollision_PairHulls(a, b);
 }
+
+namespace qzsim
+{
+void SetModelFunctionsRefresh(void (*refresh)(qzsimplayer& pilot))
+{
+    s_ModelFunctionsRefresh = refresh;
+}
+} // namespace qzsim

@@ -5,6 +5,7 @@
 class module_config;
 class qzsoundinstance;
 class qzscene;
+class qzsimplayer;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
@@ -51,6 +52,10 @@ public:
     double GetSimulationSpeed() const override;
     void BeginMouseSteering() override;
     void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other
+    // The pilot's model functions window follows a new aircraft or controller, and whatever a just-closed modal
+    // window (the controller set-up) changed: when the pilot has a controller and the shown model (the playback
+    // model while one plays, else the aircraft) has input functions.
+    void UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed) override;
 
 protected:
     // The simulator's crash sound for water or ground, or null (not loaded, or no simulator).
@@ -61,3 +66,9 @@ private:
     qzscene* m_Scene = nullptr;
     qzvector3d m_Listener; // m, where the last frame put the listener; zero without pilot 0's aircraft
 };
+
+namespace qzsim
+{
+// The rebuild of a pilot's model functions window, installed by the window's maker; none: nothing to rebuild.
+void SetModelFunctionsRefresh(void (*refresh)(qzsimplayer& pilot));
+} // namespace qzsim

@@ -6,6 +6,7 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiaction.h"
+#include "gui/qzguirange.h"
 #include "gui/qzguitips.h"
 #include "gui/qzguiwindow.h"
 #include "renderer/qzrenderer.h"
@@ -431,12 +432,18 @@ void qzsim_programhost::CreateGui(bool vr, int32_t players)
         qzsimview::ShowPlayerWindows(1);
     }
     // Models registered while the windows were built show the user's units from the start.
-    m_FrameHost.ApplyUnits();
+    qzgui_ApplyUnitSystem(qzsimgui::UsesAlternateUnits() ? 1 : 0);
 }
 
 void qzsim_programhost::StorePlayerWindowPositions(int32_t slot)
 {
     qzsimview::StorePlayerWindowPositions(slot);
+}
+
+void qzsim_programhost::FinishStartup()
+{
+    // The menus learn the pilots, aircraft and scenery the start-up left.
+    qzsimgui::RefreshMenuState();
 }
 
 void qzsim_programhost::DestroyGui()

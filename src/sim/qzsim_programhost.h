@@ -52,6 +52,7 @@ public:
     void SetPlayerCount(int32_t count) override;
     void RebuildControllers() override;
     void PlacePilot(int32_t slot, bool guideline, bool grid) override;
+    void FinishStartup() override; // the menu state
 
     void SaveFlightTimes(const qzstring& name) override;
     void SaveMainSettings() override;

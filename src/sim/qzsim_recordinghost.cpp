@@ -1,6 +1,7 @@
 #include "sim/qzsim_recordinghost.h"
 
 #include "core/qzsysdebug.h"
+#include "sim/gui/qzsimgui.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ qzsim_recordinghost* s_RecordingHost = nullptr;
 void qzsim_recordinghost::ShowMessageWindow(const qzstring& title, const qzstring& text)
 {
     qzsysdebug::Debug(true, "ve5_player", "%s: %s\n", title, text);
+    qzsimgui::ShowMessageWindow(title, text);
 }
 
 namespace qzsim

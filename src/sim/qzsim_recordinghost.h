@@ -15,9 +15,9 @@ struct qzsim_recordingstatus
     int32_t state = 4;     // 4 stopped, 2 recording, 1 playing back
 };
 
-// What recording and playback ask of the recording window and the message window. The recording window
-// comes later: until then the base answers "no window" and shows nothing, and logs a message window's text so
-// that a failed load is not silent. Render thread only.
+// What recording and playback ask of the recording window and the message window. The base answers "no
+// window" for the recording window, and logs a message's text before the simulator GUI's message window shows it
+// (when the GUI is built). Render thread only.
 class qzsim_recordinghost
 {
 public:
@@ -25,7 +25,7 @@ public:
 
     virtual void UpdateStatus(qzsimplayer&, const qzsim_recordingstatus&) {}
 
-    // 4 playing, 5 playback paused.
+    // 1 stopped, 4 playing, 5 playback paused.
     virtual void SetWindowState(qzsimplayer&, int32_t /*state*/) {}
 
     virtual void SetDescription(qzsimplayer&, const qzstring&) {}
@@ -34,6 +34,9 @@ public:
     virtual bool IsPlaySet(const qzsimplayer&) const { return false; }
 
     virtual void ShowMessageWindow(const qzstring& title, const qzstring& text);
+
+    // Escape while the recording window is shown: it is cancelled and closed; false when there is none.
+    virtual bool EscapeWindow() { return false; }
 };
 
 namespace qzsim

@@ -5,6 +5,7 @@
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
 
@@ -178,6 +179,8 @@ qzsim_followedmodel* qzsim_sceneaircrafthost::FindFollowedModel(int32_t id)
 void qzsim_sceneaircrafthost::StopRecordingOrPlayback(qzsimplayer& pilot)
 {
     pilot.StopRecordingOrPlayback();
+    // Without an aircraft the recorder reports nothing: the window is told itself.
+    qzsim::GetRecordingHost().SetWindowState(pilot, 1);
 }
 
 void qzsim_sceneaircrafthost::CreateRecorder(qzsimplayer& pilot)

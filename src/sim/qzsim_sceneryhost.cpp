@@ -1,6 +1,7 @@
 #include "sim/qzsim_sceneryhost.h"
 
 #include "shell/module_config.h"
+#include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_userfolders.h"
@@ -80,9 +81,7 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
 {
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        if (qzsimplayer* pilot = qzsim::GetPlayer(slot))
-        {
-            pilot->StopRecordingOrPlayback();
-        }
+        // A recording of the old scenery is over: nothing is left to play back, and the recording centre says so.
+        qzsimgui::RecordReset(qzsim::GetPlayer(slot));
     }
 }

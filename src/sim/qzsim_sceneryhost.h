@@ -24,7 +24,7 @@ public:
     double GetTimeOfDay() const override;
     bool AreTreesEnabled() const override;
     int32_t GetTreeQuality() const override;
-    // Both pilots stop recording and playing back.
+    // Both pilots stop recording and playing back, and their recorded length is reset.
     void StopRecordingAndPlayback() override;
 
 private:

@@ -628,6 +628,7 @@ void qzsimplayer::ShowF3AGrid(const qzvector3d& point, double angle)
 
 void qzsimplayer::SetController(qzcontroller_rc* controller)
 {
+    m_FunctionsChanged = true;
     m_Controller = controller;
     qzsim_followedmodel* aircraft = GetAircraft();
     if (aircraft != nullptr && aircraft->GetModel() != nullptr)

@@ -241,7 +241,21 @@ public:
     qzsim_followedmodel* GetAircraft() const; // null without one
     int32_t GetAircraftFlags() const;         // 0 without aircraft
 
-    void SetAircraftId(int32_t id) { m_AircraftId = id; }
+    // A new aircraft, like a new controller, changes the pilot's control functions (the model functions window
+    // refreshes).
+    void SetAircraftId(int32_t id)
+    {
+        m_FunctionsChanged = m_FunctionsChanged || id != m_AircraftId;
+        m_AircraftId = id;
+    }
+
+    // Whether the aircraft or the controller changed since the last call, which clears the flag.
+    bool TakeFunctionsChanged()
+    {
+        const bool changed = m_FunctionsChanged;
+        m_FunctionsChanged = false;
+        return changed;
+    }
 
     void SetStartPosition(const start_position* start) { m_StartPosition = start; }
 
@@ -286,6 +300,7 @@ private:
 
     int32_t m_Slot = 0;
     int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
+    bool m_FunctionsChanged = false;
     int32_t m_CubeMapCountdown = 0;
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft

@@ -62,8 +62,10 @@ qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
 TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
 {
     qztest_tempfolder folder("qzmeshtool_recipe_test");
-    const std::pair<const char*, const char*> meshes[] = {
-        {"windarrow", "helpers"}, {"thermal", "helpers"}, {"pointlight_sphere", "pointlight"}};
+    const std::pair<const char*, const char*> meshes[] = {{"windarrow", "helpers"},
+                                                          {"thermal", "helpers"},
+                                                          {"pointlight_sphere", "pointlight"},
+                                                          {"radio_stick", "radio"}};
     for (const auto& [name, where] : meshes)
     {
         SCOPED_TRACE(name);
@@ -100,6 +102,17 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             ASSERT_TRUE(GeometryAt(scene, 1).GetBoundingBox(low, high));
             EXPECT_NEAR(low.x, 0.0, 1e-6);
             EXPECT_NEAR(high.x, 2.0, 1e-6); // the model length
+        }
+        else if (std::string(name) == "radio_stick")
+        {
+            // The stick stands on its pivot towards the window's camera.
+            ASSERT_EQ(scene.geometries.count, 1u);
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            EXPECT_NEAR(low.z, 0.0, 1e-6);
+            EXPECT_NEAR(high.z, 130.0, 1e-6);
+            EXPECT_NEAR(high.x, 16.0, 1e-6);
         }
         else if (std::string(name) == "pointlight_sphere")
         {

@@ -169,6 +169,8 @@ TEST(qzsim_controllershost, OpeningTheSetUpPostsTheWindowTheControllerNeeds)
         {"silent keyboard layout counts as present", {false, true}, 0, 1, 3, false, "prompt 1"},
         {"silent keyboard layout, calibrated", {false, true}, 0, 1, 3, true, "nothing"},
         {"silent, unknown layout taken for a transmitter", {false, true}, 0, 1, 7, false, "rc off warning"},
+        {"silent, layout 4 taken for a transmitter", {false, true}, 0, 1, 4, false, "rc off warning"},
+        {"silent, layout 4, the only device", {false}, 0, 1, 4, false, "rc off info"},
         {"unknown layout with channels kept", {true}, 0, 1, 7, false, "prompt 1"},
     };
     for (const scenario& s : scenarios)

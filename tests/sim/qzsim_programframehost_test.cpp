@@ -1,4 +1,5 @@
 #include "gui/qzguirange.h"
+#include "input/qzcontroller_rc.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/collisionsphere.h"
 #include "physics/collision/qzcontactsolver_sphere.h"
@@ -12,6 +13,7 @@
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
+#include "support/qztest_controller_compare.h"
 #include "support/qztest_soundvoices.h"
 #include "system/qzsyssound.h"
 
@@ -367,4 +369,52 @@ TEST(qzsim_programframehost, ActivationGivesRegisteredValueModelsTheUsersUnitSys
         EXPECT_EQ(angle.GetDivisor(), 1);
         EXPECT_EQ(shown(angle.FormatValue()), u"3 \u00b0");
     }
+}
+
+namespace
+{
+std::vector<int32_t> s_FunctionRefreshes; // pilot slots
+
+void RecordFunctionsRefresh(qzsimplayer& pilot)
+{
+    s_FunctionRefreshes.push_back(pilot.GetSlot());
+}
+} // namespace
+
+// The model functions window is rebuilt for a new aircraft or controller and after a modal window closed, only
+// while the pilot has a controller and the shown model has input functions; the change is reported once.
+TEST(qzsim_programframehost, ModelFunctionsFollowANewAircraftOrControllerOnce)
+{
+    qzscene scene{nullptr};
+    qzsim_programframehost host{nullptr, &scene};
+    auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    qzsimplayer pilot(0, nullptr);
+    qzsim::SetPlayer(0, &pilot);
+    qzsim::SetModelFunctionsRefresh(&RecordFunctionsRefresh);
+    s_FunctionRefreshes.clear();
+    const qzsim_activepilot active{0, aircraft};
+
+    pilot.SetAircraftId(aircraft->id);
+    host.UpdateInstruments(active, false); // no controller, no functions: nothing, the change kept
+    EXPECT_TRUE(s_FunctionRefreshes.empty());
+    qztest_controller_ptr controller(qzcontroller_rc::ConstructDefault());
+    pilot.SetController(controller.get());
+    host.UpdateInstruments(active, false); // the table is empty
+    EXPECT_TRUE(s_FunctionRefreshes.empty());
+    aircraft->state.input_keys[3] = 12345;
+    host.UpdateInstruments(active, false);
+    EXPECT_EQ(s_FunctionRefreshes, std::vector<int32_t>{0});
+    host.UpdateInstruments(active, false); // reported once
+    EXPECT_EQ(s_FunctionRefreshes.size(), 1u);
+    host.UpdateInstruments(active, true); // a modal window just closed
+    EXPECT_EQ(s_FunctionRefreshes.size(), 2u);
+    pilot.SetController(controller.get());
+    host.UpdateInstruments(active, false);
+    EXPECT_EQ(s_FunctionRefreshes.size(), 3u);
+
+    qzsim::SetModelFunctionsRefresh(nullptr);
+    pilot.SetController(nullptr);
+    qzsim::SetPlayer(0, nullptr);
+    scene.RemoveSceneModel(aircraft);
 }

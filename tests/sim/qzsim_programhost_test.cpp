@@ -5,10 +5,21 @@
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguibutton.h"
+#include "gui/qzguidetailedlist.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguiitem.h"
+#include "gui/qzguiloaddialog.h"
 #include "gui/qzguirange.h"
+#include "gui/qzguisavedialog.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguislider.h"
+#include "gui/qzguitab.h"
+#include "gui/qzguitable.h"
+#include "gui/qzguitext.h"
 #include "gui/qzguitips.h"
 #include "gui/qzguitipspage.h"
+#include "gui/qzguivalue.h"
 #include "gui/qzguiwhitebox.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/aero/aircraft.h"
@@ -37,6 +48,8 @@
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/gui/qzwindowrecording.h"
+#include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_launchaids.h"
@@ -73,6 +86,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qzsim_programhost_testing
 {
@@ -542,4 +557,97 @@ TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
     qzguiviewwindow_console::SetTextFont(nullptr);
     qzsim::Shutdown(host);
     qzsimgui::GetHooks() = saved;
+}
+
+// The recording centre with the recorder in the running program: 3 s of the thrown trainer are recorded, stopped,
+// saved, listed, loaded and sought to the middle, where the playback model stands where the trainer was then.
+TEST(qzsim_programhost, TheRecordingCentreRecordsSavesLoadsAndPlaysBackTheTrainer)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qztest_logcapture log;
+    const qzsimgui::hooks savedHooks = qzsimgui::GetHooks();
+    qzsimgui::InstallProgramHooks();
+    qzsim::GetSettings().model_settings0.model_config = qzstring("trainer40");
+    qzsim_programhost host(nullptr, 640, 480);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    auto* window = dynamic_cast<qzwindowrecording*>(qzsimgui::GetSlots().recording_window);
+    ASSERT_NE(window, nullptr);
+    qzsimplayer& pilot = *qzsim::GetPlayer(0);
+    qzscenemodel* trainer = qzsim::GetSceneAircraft(pilot);
+    ASSERT_NE(trainer, nullptr);
+    qzsim_frame& frame = qzsim_frame::Get();
+    frame.paused = false;
+    double now = 50.0;
+    std::vector<std::pair<double, qzvector3d>> flown; // simulation time, position
+    const auto run = [&](int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            now += 0.02;
+            frame.FrameStep(now, 0.02, nullptr);
+            frame.ComputeStep(now);
+            flown.emplace_back(frame.simulation_time, trainer->state.position);
+        }
+    };
+
+    window->GetTransportTab(0)->SendEvent(5, nullptr); // Rec
+    run(1);
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kRecording) << log.GetText();
+    trainer->SetVelocity(qzvector3d{12.0, 0.0, 4.0}, qzvector3d{});
+    flown.clear();
+    run(150);
+    window->GetTransportTab(3)->SendEvent(5, nullptr); // Stop
+    run(1);
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    ASSERT_TRUE(window->IsRecordingUnsaved());
+    const double length = pilot.GetPlaybackLength();
+    EXPECT_NEAR(length, 3.0, 0.15);
+    const double begin = pilot.GetRecorder()->start_time;
+
+    window->GetSaveButton()->SendEvent(5, nullptr);
+    window->GetSaveDialog()->GetDescriptionField()->SetText(qzstring("take-off"));
+    window->GetSaveDialog()->SendEvent(46, nullptr);
+    run(1);
+    EXPECT_FALSE(window->IsRecordingUnsaved());
+
+    window->GetLoadButton()->SendEvent(5, nullptr);
+    qzguiloaddialog& load = *window->GetLoadDialog();
+    ASSERT_EQ(load.GetEntryNames().count, 1u) << log.GetText();
+    qzguiselectablegroup& rows = *load.GetList()->GetTable()->GetGroup();
+    rows.Select(rows.GetMembers()[0]);
+    load.SendEvent(46, nullptr);
+    run(2); // the load, then its playback start and pause
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kPlaybackPaused) << log.GetText();
+    EXPECT_EQ(window->GetInfoLine()->GetText(), qzstring("take-off"));
+
+    window->GetTimeSlider()->GetValueEditor()->SetValue(0.5);
+    window->OnChildEvent(window->GetTimeSlider()); // the slider's own move
+    run(1);
+    EXPECT_NEAR(pilot.GetPlaybackPosition(), 0.5 * pilot.GetPlaybackLength(), 1e-9);
+    qzscenemodel* playback = host.GetScene()->FindModel(pilot.GetPlaybackModelId());
+    ASSERT_NE(playback, nullptr);
+    // Where the trainer was half-way through the recording, between the frames around that time.
+    const double middle = begin + 0.5 * pilot.GetPlaybackLength();
+    qzvector3d expected = flown.front().second;
+    for (size_t i = 1; i < flown.size(); ++i)
+    {
+        if (flown[i].first >= middle)
+        {
+            const double t = (middle - flown[i - 1].first) / (flown[i].first - flown[i - 1].first);
+            const qzvector3d& a = flown[i - 1].second;
+            const qzvector3d& b = flown[i].second;
+            expected = qzvector3d{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+            break;
+        }
+    }
+    EXPECT_GT(std::fabs(expected.x - flown.front().second.x), 10.0); // it did fly
+    EXPECT_NEAR(playback->state.position.x, expected.x, 0.3);
+    EXPECT_NEAR(playback->state.position.y, expected.y, 0.3);
+    EXPECT_NEAR(playback->state.position.z, expected.z, 0.3);
+
+    window->GetTransportTab(3)->SendEvent(5, nullptr); // Stop
+    run(1);
+    EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    qzsim::Shutdown(host);
+    qzsimgui::GetHooks() = savedHooks;
 }

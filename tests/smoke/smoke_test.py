@@ -16,6 +16,12 @@ undrawn captures hidden.png at rest. Two more runs start with the trainer's cock
 W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
 checks then judge them and the logs independently of the program's own tests.
 
+The run "setup" starts on its own 1280 x 1024 X server with a virtual joystick (RCSIM_TEST_STICK=1) that was never
+set up: the "Controller not calibrated" prompt must open (setup-prompt.png, compared around its OK with
+setup-done.png); clicks at the rectangles the test switch logs for the GUI's windows and items take OK, the
+joystick picture, then Next (Accept in the warning about unmoved channels) up to Finish, which must write the
+stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt.
+
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
@@ -63,6 +69,13 @@ POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard a
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
 POINTER_WHITE = 20  # white pixels of the arrow's body the box must hold at least
 POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
+SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard needs more room than 800 x 600
+SETUP_PROMPT = "Controller not calibrated"
+SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
+SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
+SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
+SETUP_SETTLE = 2.0   # s of wall time a click is given to change the windows before the next look
+SETUP_QUIET_LINES = 4  # test switch lines (about a second each) the second start must run without the prompt
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
 # the log marks as an error fails the test.
@@ -72,6 +85,9 @@ ALLOWED_ERRORS = [
 ]
 
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
+WINDOW = re.compile(r"test window (?P<what>open|close|move) title='(?P<title>[^']*)'")
+ITEM = re.compile(r"test item title='(?P<title>[^']*)' index=(?P<index>\d+) type=(?P<type>\S+) text='(?P<text>[^']*)' "
+                  r"rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
                   r"window=(?:(?P<px>[-0-9.]+) (?P<py>[-0-9.]+)|none)")
 
@@ -218,15 +234,17 @@ def close_window(display, window):
 # ---- one run of the program ----
 
 class Run:
-    def __init__(self, program, data, out, display, mode, name, view=None):
+    def __init__(self, program, data, out, display, mode, name, view=None, home=None, environment=None):
         """view: the view the pilot picked in an earlier session, kept in the base configuration file that the
-        run then reads; without it the run starts with -noconfig."""
+        run then reads; without it the run starts with -noconfig. home: the user folder of an earlier run to start
+        in again (kept; the caller removes it), else a fresh one removed with the run. environment: more variables."""
         self.display, self.name, self.out = display, name, out
-        self.home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+        self.own_home = home is None
+        self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
         self.log_path = os.path.join(self.home, "rcsim", "qz.log")
         self.output = open(os.path.join(out, name + ".out"), "w")
         environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
-                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1")
+                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
         arguments = [program, "-noconfig"]
         if view is not None:
             config = os.path.join(self.home, "rcsim", "config")
@@ -365,12 +383,49 @@ class Run:
                 self.process.kill()
                 self.process.wait()
 
+    def open_windows(self):
+        """Titles of the GUI's open top-level windows, oldest first, from the test switch's window lines."""
+        shown = []
+        for match in WINDOW.finditer(self.log_text()):
+            title = match.group("title")
+            if match.group("what") == "open" and title not in shown:
+                shown.append(title)
+            elif match.group("what") == "close" and title in shown:
+                shown.remove(title)
+        return shown
+
+    def items(self, title):
+        """The clickable items last logged for the window of that title: dictionaries of type, text, x, y (top-left,
+        window pixels), w, h."""
+        found = []
+        for match in ITEM.finditer(self.log_text()):
+            if match.group("title") != title:
+                continue
+            if match.group("index") == "0":
+                found = []
+            item = match.groupdict()
+            for key in ("x", "y", "w", "h"):
+                item[key] = int(item[key])
+            found.append(item)
+        return found
+
+    def item(self, title, text):
+        return next((item for item in self.items(title) if item["text"] == text), None)
+
+    def click_item(self, item):
+        xdotool(self.display, "mousemove", "--window", self.find_window(), item["x"] + item["w"] // 2,
+                item["y"] + item["h"] // 2)
+        xdotool(self.display, "click", "1")
+        say("%s: clicked %s '%s'" % (self.name, item["type"], item["text"]))
+        time.sleep(SETUP_SETTLE)
+
     def keep_log(self):
         text = self.log_text()
         with open(os.path.join(self.out, self.name + ".log"), "w") as file:
             file.write(text)
         self.output.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
         return text
 
 
@@ -716,12 +771,97 @@ def cockpit(program, data, out, display, mode, name, spin=False):
     return picture, pixel, running
 
 
+def device_pictures(run):
+    """The set-up wizard's title and its device-type pictures (tabs in layout order: transmitter, joystick,
+    gamepad), once the wizard shows them."""
+    for title in run.open_windows():
+        tabs = [item for item in run.items(title) if item["type"] == "qzguitab"]
+        if len(tabs) >= 3:
+            return title, tabs
+    return None
+
+
+def check_calibrated_file(home):
+    """The stick's controller file in the user folder's config/, calibrated and with the joystick layout."""
+    folder = os.path.join(home, "rcsim", "config")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        with open(os.path.join(folder, name), "r", errors="replace") as file:
+            text = file.read()
+        if "[IsCalibrated]" not in text:
+            continue
+        say("setup: %s written" % name)
+        if "<[int32][IsCalibrated][1]>" not in text or "<[int32][DeviceType][1]>" not in text:
+            raise SmokeFailure("setup: %s is not calibrated as a joystick (IsCalibrated 1, DeviceType 1)" % name)
+        return
+    raise SmokeFailure("setup: no controller file in %s after Finish" % folder)
+
+
+def setup(program, data, out):
+    """The first start with a joystick that was never set up: the calibration prompt opens; OK, the joystick picture,
+    then Next (Accept in the warning about unmoved channels) up to Finish write the stick's file; the next start
+    shows no prompt. Its own X server, of the size the wizard needs, and one user folder for both starts."""
+    server = XServer(SETUP_WIDTH, SETUP_HEIGHT)
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    stick = {"RCSIM_TEST_STICK": "1"}
+    try:
+        with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick) as run:
+            run.find_window()
+            ok = run.wait("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
+            time.sleep(SETUP_SETTLE)  # drawn at least once where it was logged
+            prompt = run.capture("setup-prompt.png")
+            run.click_item(ok)
+            run.wait("the prompt to close", lambda: SETUP_PROMPT not in run.open_windows())
+            wizard, tabs = run.wait("the device pictures", lambda: device_pictures(run))
+            run.click_item(tabs[1])
+            finished = False
+            for _ in range(SETUP_CLICKS):
+                shown = run.open_windows()
+                if not shown:
+                    break
+                top = run.items(shown[-1])
+                choice = next((item for text in ("Accept", "Finish", "Next >")
+                               for item in top if item["text"] == text), None)
+                if choice is None:
+                    raise SmokeFailure("setup: nothing to go on with in '%s'" % shown[-1])
+                finished = choice["text"] == "Finish"
+                run.click_item(choice)
+                if finished:
+                    break
+            if not finished:
+                raise SmokeFailure("setup: no Finish within %d clicks" % SETUP_CLICKS)
+            run.wait("the wizard to close", lambda: wizard not in run.open_windows())
+            done = run.capture("setup-done.png")
+            x0, y0 = max(0, ok["x"] - SETUP_MARGIN), max(0, ok["y"] - SETUP_MARGIN)
+            x1 = min(prompt.width, ok["x"] + ok["w"] + SETUP_MARGIN)
+            y1 = min(prompt.height, ok["y"] + ok["h"] + SETUP_MARGIN)
+            difference = mean_difference(prompt, done, x0, y0, x1, y1)
+            say("setup: mean difference %.1f around the prompt's OK" % difference)
+            if difference < SETUP_PROMPT_DIFFERENCE:
+                raise SmokeFailure("setup-prompt.png: no prompt drawn around its OK (difference %.1f to "
+                                   "setup-done.png)" % difference)
+            check_calibrated_file(home)
+            run.close()
+        with Run(program, data, out, server.display, "1", "setup-again", home=home, environment=stick) as run:
+            run.find_window()
+            run.wait("%d test switch lines" % SETUP_QUIET_LINES, lambda: len(run.lines()) >= SETUP_QUIET_LINES)
+            if "(rcsim test stick)" not in run.log_text():
+                raise SmokeFailure("setup-again: the device search did not find the test stick")
+            if SETUP_PROMPT in run.open_windows() or run.items(SETUP_PROMPT):
+                raise SmokeFailure("setup-again: the calibration prompt opened for a calibrated stick")
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        server.stop()
+
+
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
-MENU = re.compile(r"menu (?P<kind>title|entry) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
 MENU_FADE = 3.5        # s after the last pointer move: the bar has faded out by 3 s
 MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
+FPS_BOX = 260, 48      # width, height of the bottom-right corner where the frame rate is drawn
+FPS_PIXELS = 40        # changed pixels the frame-rate text must make there
 
 
 def menu_rects(run, kind):
@@ -737,7 +877,7 @@ def menu_blocks(run):
     """The logged layouts, each a list of (kind, text): a new one starts with the first title."""
     blocks = []
     for match in MENU.finditer(run.log_text()):
-        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] == "entry" or
+        if match.group("kind") == "title" and (not blocks or blocks[-1][-1][0] != "title" or
                                                match.group("text") in (t for _, t in blocks[-1])):
             blocks.append([])
         blocks[-1].append((match.group("kind"), match.group("text")))
@@ -760,6 +900,109 @@ def click_at(run, point):
     xdotool(run.display, "mousemove", "--window", run.find_window(), *point)
     time.sleep(0.3)
     xdotool(run.display, "click", "1")
+
+
+def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
+    count = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if sum(abs(p - q) for p, q in zip(a.pixel(x, y), b.pixel(x, y))) > threshold:
+                count += 1
+    return count
+
+
+# ---- the settings window, on run "menus" ----
+
+SETTINGS_WINDOW = re.compile(r"settings window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                             r"cancel=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+WIND_ROSE = re.compile(r"wind rose rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
+SETTINGS_LIGHTER = 10   # levels the window's light skin must lie above the scene's mean there
+DARK_LEVEL = 80         # a text pixel's level at most
+DARK_ROWS = 20          # rows of the window that must hold dark text pixels
+BLUE_MARGIN = 60        # levels the blue arrow's blue lies above its red and green
+
+
+def settings_logs(run, pattern):
+    return list(pattern.finditer(run.log_text()))
+
+
+def level(pixel):
+    return sum(pixel) / 3.0
+
+
+def mean_level(picture, x0, y0, x1, y1):
+    total = 0.0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            total += level(picture.pixel(x, y))
+    return total / max(1, (x1 - x0) * (y1 - y0))
+
+
+def settings_window(run, titles, before):
+    """Simulation -> "Simulation settings" opens the window "Settings" in its light skin with dark text rows; Cancel
+    closes it; Scenery -> "Set wind" opens it at the Wind page, where a click at the rose's right rim turns the blue
+    arrow to the right."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    click_at(run, centre(titles["Simulation"]))
+    entry = run.wait("\"Simulation settings\" logged", lambda: menu_rects(run, "entry").get("Simulation settings"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the settings window opened",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
+    # The first line may come before the layout settled: the last one counts.
+    time.sleep(1.0)
+    opened = settings_logs(run, SETTINGS_WINDOW)[-1]
+    shown = run.capture("settings.png")
+    x, y, w, h = (int(opened.group(k)) for k in ("x", "y", "w", "h"))
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(shown.width, x + w), min(shown.height, y + h)
+    lighter = mean_level(shown, x0, y0, x1, y1) - mean_level(before, x0, y0, x1, y1)
+    dark_rows = sum(1 for row in range(y0, y1)
+                    if any(level(shown.pixel(col, row)) <= DARK_LEVEL for col in range(x0, x1, 2)))
+    say("settings: window at %d,%d %dx%d, %.1f levels lighter than the scene, %d rows with dark text" %
+        (x, y, w, h, lighter, dark_rows))
+    if lighter < SETTINGS_LIGHTER:
+        raise SmokeFailure("settings: the window's rectangle is not lighter than the scene (%.1f)" % lighter)
+    if dark_rows < DARK_ROWS:
+        raise SmokeFailure("settings: only %d rows of the window hold dark text" % dark_rows)
+    cancel = tuple(int(opened.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    click_at(run, centre(cancel))
+    time.sleep(0.5)
+
+    roses = len(settings_logs(run, WIND_ROSE))
+    click_at(run, centre(titles["Scenery"]))
+    entry = run.wait("\"Set wind\" logged", lambda: menu_rects(run, "entry").get("Set wind"))
+    time.sleep(0.3)
+    click_at(run, centre(entry))
+    run.wait("the wind rose laid out",
+             lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
+    time.sleep(1.0)
+    rose = settings_logs(run, WIND_ROSE)[-1]
+    rx, ry, rw, rh = (int(rose.group(k)) for k in ("x", "y", "w", "h"))
+    click_at(run, (rx + rw - 4, ry + rh // 2))
+    time.sleep(0.5)
+    wind = run.capture("wind.png")
+    blue = [(col, row) for row in range(max(0, ry), min(wind.height, ry + rh))
+            for col in range(max(0, rx), min(wind.width, rx + rw))
+            if (lambda p: p[2] > p[0] + BLUE_MARGIN and p[2] > p[1] + BLUE_MARGIN)(wind.pixel(col, row))]
+    if not blue:
+        raise SmokeFailure("wind: no blue arrow on the rose at %d,%d %dx%d" % (rx, ry, rw, rh))
+    centroid = sum(col for col, _ in blue) / len(blue)
+    say("wind: rose at %d,%d %dx%d, %d blue pixels centred at x %.1f (rose centre %.1f)" %
+        (rx, ry, rw, rh, len(blue), centroid, rx + rw / 2.0))
+    if centroid <= rx + rw / 2.0:
+        raise SmokeFailure("wind: the blue arrow's centroid %.1f is not right of the rose's centre" % centroid)
+    closing = settings_logs(run, SETTINGS_WINDOW)[-1]
+    click_at(run, centre(tuple(int(closing.group(k)) for k in ("cx", "cy", "cw", "ch"))))
+    time.sleep(0.5)
+
+
+def settings_left_open(run):
+    """F4 opens the settings window at its Simulation page; the run then closes the program's window with it open,
+    which must still end the program with code 0."""
+    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    xdotool(run.display, "key", "--window", run.find_window(), "F4")
+    run.wait("the settings window opened by F4",
+             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
 
 
 # ---- info windows in run "menus": opened and closed from the View menu ----
@@ -845,10 +1088,49 @@ def info_windows(run, titles):
     run.wait("the flight information window logged closed", lambda: closed_count(run, name) > closed)
 
 
+RECORDING = re.compile(r"window open title=Flight Recording Center rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
+                       r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+RECORDING_SKIN = 150   # least mean level of the window's light skin
+RECORDING_TEXT = 20    # least dark text pixels of the status in the content's upper rows
+
+
+def recording_rect(run):
+    """The latest logged content rectangle (x, y from the top, width, height) of the recording centre."""
+    found = None
+    for match in RECORDING.finditer(run.log_text()):
+        found = tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch"))
+    return found
+
+
+def recording_centre(run, titles):
+    """Recording, then "Recording Center": the window opens in its stopped state, a light skin with the dark status
+    text " Stopped." in its upper rows; Escape closes it."""
+    click_at(run, centre(titles["Recording"]))
+    entry = run.wait("\"Recording Center\" logged", lambda: menu_rects(run, "entry").get("Recording Center"))
+    click_at(run, centre(entry))
+    x0, y0, w, h = run.wait("the recording centre's rectangle", lambda: recording_rect(run))
+    time.sleep(0.5)
+    picture = run.capture("recording.png")
+    levels = [sum(picture.pixel(x, y)) / 3.0 for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+    skin = sum(levels) / max(1, len(levels))
+    dark = sum(1 for y in range(y0, y0 + h // 2) for x in range(x0, x0 + w) if sum(picture.pixel(x, y)) < 3 * 60)
+    say("recording: content %d,%d %dx%d, mean level %.1f, %d dark pixels in its upper half" % (x0, y0, w, h, skin,
+                                                                                              dark))
+    if skin < RECORDING_SKIN:
+        raise SmokeFailure("recording: the window's content is not its light skin (mean level %.1f)" % skin)
+    if dark < RECORDING_TEXT:
+        raise SmokeFailure("recording: no status text in the window's upper rows (%d dark pixels)" % dark)
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x0 + w // 2, y0 + 4)
+    xdotool(run.display, "key", "Escape")
+    run.wait("the recording centre closed",
+             lambda: "window closed title=Flight Recording Center" in run.log_text() or None)
+
+
 def menus(program, data, out):
     """The menu bar without mouse steering: it fades out when the pointer rests and comes back when the pointer
-    touches it; a click on a title opens its menu. Steps that other windows add come before the aircraft and
-    scenery picks that end this run."""
+    touches it; a click on a title opens its menu; Graphics' frame-rate entry shows the frame rate; the right button
+    in the scene brings up the quick launch bar and a left click takes it away. Steps that
+    other windows add come before the aircraft and scenery picks that end this run."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
@@ -896,8 +1178,47 @@ def menus(program, data, out):
             click_at(run, ((x1 + width) // 2, (y0 + y1) // 2))
             run.wait("the Aircraft menu closed",
                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+            time.sleep(0.5)
+            before = run.capture("menus-nofps.png")
+            click_at(run, centre(titles["Graphics"]))
+            fps = run.wait("\"Show Frames per Second (FPS)\" logged",
+                           lambda: menu_rects(run, "entry").get("Show Frames per Second (FPS)"))
+            click_at(run, centre(fps))
+            time.sleep(1.0)
+            after = run.capture("menus-fps.png")
+            box = (width - FPS_BOX[0], height - FPS_BOX[1], width, height)
+            changed = changed_pixels(before, after, *box)
+            say("menus: the frame-rate corner changed in %d pixels" % changed)
+            if changed < FPS_PIXELS:
+                raise SmokeFailure("menus: no frame rate drawn in the corner %s after \"Show Frames per Second "
+                                   "(FPS)\" (%d pixels changed)" % (box, changed))
+
+            # The right button in the scene brings up the quick launch bar; a left click anywhere takes it away.
+            seen = len(menu_blocks(run))
+            xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
+            time.sleep(0.3)
+            xdotool(run.display, "click", "3")
+            icons = run.wait("the quick launch icons logged",
+                             lambda: (lambda i: i if "load_model" in i and len(menu_blocks(run)) > seen else None)(
+                                 menu_rects(run, "icon")))
+            say("menus: quick launch icons %s" % ", ".join(sorted(icons)))
+            time.sleep(0.5)
+            ring = run.capture("menus-quicklaunch.png")
+            ix, iy, iw, ih = icons["load_model"]
+            around = mean_difference(ring, after, ix, iy, ix + iw, iy + ih)
+            say("menus: the Aircraft icon at %s differs by %.1f levels" % (icons["load_model"], around))
+            if around < MENU_DIFFERENCE:
+                raise SmokeFailure("menus: no quick launch icon drawn at %s (difference %.1f)" %
+                                   (icons["load_model"], around))
+            seen = len(menu_blocks(run))
+            click_at(run, (40, height - 40))
+            run.wait("the quick launch bar closed",
+                     lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
+            settings_window(run, titles, back)
             info_windows(run, titles)
+            recording_centre(run, titles)
             pick_scenery(run, titles)
+            settings_left_open(run)
             run.close()
             check_saved_scenery(run, "sand-field")
     finally:
@@ -1016,6 +1337,7 @@ def main():
         check_cockpit(seen, unseen, seen_pixel)
         check_disc(seen, spinning)
         menus(arguments.rcsim, arguments.data, arguments.out)
+        setup(arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)

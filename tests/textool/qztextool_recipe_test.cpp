@@ -9,7 +9,8 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
 {
     const std::filesystem::path source = QZ_SOURCE_DIR;
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
-                                                           {"pointlight.qzr", "data/objects/pointlight"}};
+                                                           {"pointlight.qzr", "data/objects/pointlight"},
+                                                           {"radio.qzr", "data/objects/radio"}};
     for (const auto& [recipeName, target] : recipes)
     {
         SCOPED_TRACE(recipeName);

@@ -76,6 +76,32 @@ TEST(qzguiart, RegeneratingTheDevicePicturesChangesNothing)
     }
 }
 
+TEST(qzguiart, RegeneratingTheTransmitterBackgroundChangesNothing)
+{
+    qztest_tempfolder folder("qzguiart_transmitter");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawTransmitterPictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].TextureFile(), "menu/transmitter_background.png");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const std::string& name :
+         {std::string("transmitter_background.bmp"), std::string("transmitter_background_trans.bmp")})
+    {
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name))
+            << name << ": remake with make gui-art";
+    }
+    // The gimbals stand where the window's camera puts the sticks: x ±250 and y −32 of a 1024-unit-wide view.
+    const qzguiart::Atlas& picture = pictures[0];
+    for (const int32_t x : {picture.width / 2 - 125, picture.width / 2 + 125})
+    {
+        const size_t at = (size_t(picture.height / 2 + 16) * size_t(picture.width) + size_t(x)) * 4;
+        EXPECT_LT(picture.rgba[at] + picture.rgba[at + 1] + picture.rgba[at + 2], 3 * 40) << x; // the dark pivot
+        EXPECT_EQ(picture.rgba[at + 3], 255);
+    }
+}
+
 TEST(qzguiart, RegeneratingThePreviewPlaceholdersChangesNothing)
 {
     qztest_tempfolder folder("qzguiart_previews");
@@ -94,6 +120,69 @@ TEST(qzguiart, RegeneratingThePreviewPlaceholdersChangesNothing)
             EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
         }
     }
+}
+
+TEST(qzguiart, WindRosePicturesAreRemadeUnchangedWithABlueUpwardArrowOverARoseWithoutBlue)
+{
+    qztest_tempfolder folder("qzguiart_windrose");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawWindRosePictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].name, "windrose");
+    EXPECT_EQ(pictures[1].name, "windrose_arrow");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const qzguiart::Atlas& picture : pictures)
+    {
+        EXPECT_EQ(picture.width, 256);
+        EXPECT_EQ(picture.height, 256);
+        for (const std::string& name : {picture.name + ".bmp", picture.name + "_trans.bmp"})
+        {
+            const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("menu/") + name);
+            EXPECT_FALSE(made.empty()) << name;
+            EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/menu/" + name)) << name;
+        }
+    }
+    // Blue as a capture finds the arrow: blue above red and green by 60 levels.
+    const auto blue = [](const qzguiart::Atlas& picture, size_t at)
+    {
+        const uint8_t* p = &picture.rgba[at * 4];
+        return p[3] > 128 && p[2] > p[0] + 60 && p[2] > p[1] + 60;
+    };
+    size_t roseBlue = 0;
+    size_t roseOpaque = 0;
+    for (size_t at = 0; at < 256u * 256u; ++at)
+    {
+        roseBlue += blue(pictures[0], at) ? 1 : 0;
+        roseOpaque += pictures[0].rgba[at * 4 + 3] > 128 ? 1 : 0;
+    }
+    EXPECT_EQ(roseBlue, 0u);
+    EXPECT_GT(roseOpaque, 256u * 256u / 2);
+    // The arrow's blue lies along the vertical middle, its head (widest rows) in the upper half.
+    double sumX = 0.0;
+    size_t count = 0;
+    size_t widestRow = 0;
+    size_t widest = 0;
+    for (size_t y = 0; y < 256; ++y)
+    {
+        size_t row = 0;
+        for (size_t x = 0; x < 256; ++x)
+        {
+            if (blue(pictures[1], y * 256 + x))
+            {
+                sumX += double(x);
+                ++count;
+                ++row;
+            }
+        }
+        if (row > widest)
+        {
+            widest = row;
+            widestRow = y;
+        }
+    }
+    ASSERT_GT(count, 1000u);
+    EXPECT_NEAR(sumX / double(count), 127.5, 2.0);
+    EXPECT_LT(widestRow, 128u);
 }
 
 // Each fault stops the generator before it writes a single file.

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
-// make_gui_art <menu folder> <region source>   draws the ten GUI atlases and the ten device pictures of the
-//                                              controller set-up into the folder (data/menu) and writes the
+// make_gui_art <menu folder> <region source>   draws the ten GUI atlases, the ten device pictures of the
+//                                              controller set-up, the pickers' preview placeholders, the
+//                                              settings window's wind rose and arrow and the transmitter window's
+//                                              background into the folder (data/menu) and writes the
 //                                              atlases' region table (src/gui/qzgui_regiontable.cpp)
 int main(int argc, char** argv)
 {
@@ -16,7 +18,9 @@ int main(int argc, char** argv)
     std::string error;
     if (!qzguiart::WriteAtlases(qzguiart::DrawAtlases(), argv[1], argv[2], error) ||
         !qzguiart::WritePictures(qzguiart::DrawDevicePictures(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawPreviewPlaceholders(), argv[1], error))
+        !qzguiart::WritePictures(qzguiart::DrawPreviewPlaceholders(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawWindRosePictures(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

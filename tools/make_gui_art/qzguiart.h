@@ -58,6 +58,14 @@ std::vector<Atlas> DrawDevicePictures();
 // The pickers' placeholders for a missing preview: "noscenerypreview" and "nomodelpreview" (menu/<name>.png).
 std::vector<Atlas> DrawPreviewPlaceholders();
 
+// The settings window's compass rose ("windrose": ticks and N, E, S, W, no blue) and wind arrow
+// ("windrose_arrow": blue, pointing up), 256 pixels square.
+std::vector<Atlas> DrawWindRosePictures();
+
+// The transmitter window's background, "transmitter_background" for "menu/transmitter_background.png": the
+// transmitter with its gimbals where the window draws the sticks.
+std::vector<Atlas> DrawTransmitterPictures();
+
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.
 bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);

@@ -1,5 +1,6 @@
 #include "sim/gui/qzeasysetup.h"
 
+#include "gui/qzgui_buttonframe.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguiaction.h"
@@ -112,15 +113,18 @@ qzguiwindow* MakeWarning(const qzlocalizedtext& title, const qzlocalizedtext& me
     auto* window = new qzguiwindow(0);
     window->SetModal(true);
     window->SetNaturalSize(360, 200);
+    // Laid out as a message box: the height follows the text, the button row sits below it, and the buttons
+    // share the row instead of stacking on its right edge.
+    window->SetSizing(0, 4);
     window->SetTitle(title.GetText());
-    window->AddChild(qzguitext::ConstructLabel(message.GetText(), 0, kBlack, 0), 12, qzguimargin(8), 1);
     auto* row = new qzguiframe;
-    row->SetSizing(2, 4);
+    qzgui_PrepareButtonFrame(*row);
     window->AddChild(row, 6, {}, 1);
+    window->AddChild(qzguitext::ConstructLabel(message.GetText(), 0, kBlack, 0), 12, qzguimargin(8), 1);
     auto* firstButton = new qzguibutton(first.GetText());
     auto* secondButton = new qzguibutton(second.GetText());
-    row->AddChild(firstButton, 5, qzguimargin(6), 0);
-    row->AddChild(secondButton, 5, qzguimargin(6), 0);
+    row->AddChild(firstButton, 5, {6, 6, 0, 0}, 1);
+    row->AddChild(secondButton, 5, {6, 6, 0, 0}, 1);
     secondButton->SetDefaultButton(true);
     qzguiobject_Connect(firstButton, 5, window, firstEvent);
     qzguiobject_Connect(secondButton, 5, window, secondEvent);

@@ -48,7 +48,13 @@ const aircraft_folder kAircraftFolders[kAircraftFolderCount] = {
     {"DefaultFolderNameSpecial",     "Special Models", 128,  0,  "Special"},
     {"DefaultFolderNameUser",        "User Models",    512,  0,  "User"},
 };
+
 // clang-format on
+
+bool IsInFolder(const aircraft_folder& folder, uint32_t categoryBits)
+{
+    return (categoryBits & folder.required_bits) == folder.required_bits && (categoryBits & folder.excluded_bits) == 0;
+}
 } // namespace qzsimgui
 
 namespace
@@ -376,6 +382,7 @@ void DestroyWindows()
     // The set-up's pictures, hub and window slots; then the root with every window, the toolkit's textures,
     // shaders, fonts and pointers.
     qzeasysetup_ClearWindows();
+    ForgetTestWindows();
     qzgui_Shutdown();
     qzeasysetup_Release();
     qzlistener::Broadcast([](qzlistener& listener) { listener.OnShutdown(); });
@@ -400,6 +407,29 @@ void RefreshMenuState()
         return;
     }
     s_Hooks.refresh_menu_state();
+}
+
+bool CancelFirstOpenWindow()
+{
+    if (s_Slots.quick_launch_bar != nullptr && s_Slots.quick_launch_bar->IsShown())
+    {
+        s_Slots.quick_launch_bar->Close();
+        return true;
+    }
+    for (qzguiwindow* window : {s_Slots.aircraft_window, s_Slots.scenery_window, s_Slots.general_settings_window})
+    {
+        if (window != nullptr && window->IsShown())
+        {
+            window->SendEvent(47, nullptr);
+            return true;
+        }
+    }
+    if (s_Slots.message_window != nullptr && s_Slots.message_window->IsShown())
+    {
+        s_Slots.message_window->Close();
+        return true;
+    }
+    return false;
 }
 
 void ShowMessageWindow(const qzstring& title, const qzstring& text)

@@ -36,6 +36,8 @@ struct aircraft_folder
 constexpr int32_t kAircraftFolderCount = 11;
 // The picker's standard folders, in the order they are added.
 extern const aircraft_folder kAircraftFolders[kAircraftFolderCount];
+// Whether a model with those category bits belongs in the folder.
+bool IsInFolder(const aircraft_folder& folder, uint32_t categoryBits);
 
 // The slots. Every pointer is null before CreateWindows and after DestroyWindows; windows are owned by the GUI
 // root (deleting the root deletes them), the lists only point into the tree.
@@ -119,12 +121,24 @@ void SetGuiActive(bool active);
 // The menu-state refresh through its hook; nothing while the GUI is inactive or not built.
 void RefreshMenuState();
 
+// Escape's first step: closes the shown quick launch bar, else cancels (event 47) the first shown of the aircraft
+// picker, the scenery picker and the settings window, else closes the shown message window; false when none is
+// shown.
+bool CancelFirstOpenWindow();
+
 // Shows a message in the message window; while it is shown, a new message is dropped.
 void ShowMessageWindow(const qzstring& title, const qzstring& text);
 // Posts the set-up window the player's controller needs (device off, not calibrated); nothing for null.
 void OpenControllerSetupForPlayer(qzsimplayer* player);
 // True when the user's unit system is not metric (the units setting, read under the settings mutex).
 bool UsesAlternateUnits();
+
+// The smoke test's view of the GUI (under the program's test switch, after each GUI update): a log line when a
+// top-level window or pull-down opens, closes or moves (title, window and content rectangles), and one for every
+// clickable item of an open one (type name, text, rectangle) whenever they change. Rectangles are window pixels
+// from the top-left corner. Forget drops what was seen (the teardown does it).
+void LogTestWindows();
+void ForgetTestWindows();
 
 // Deferred GUI commands on the simulator's command queue; false (nothing posted) when its arena is full.
 bool PostCall(void (*function)());

@@ -7,9 +7,11 @@
 #include "gui/qzguiaction.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguiframe.h"
+#include "gui/qzguiiconframe.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
+#include "gui/qzguiquicklaunch.h"
 #include "gui/qzguiradiobutton.h"
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguiselectablegroup.h"
@@ -23,6 +25,7 @@
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_keycommands.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_modifiedmodel.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
@@ -247,7 +250,7 @@ void BuildSimulationMenu(qzguimenubar* bar, bool vr)
     qzsimgui::menucommands::AddSessionLocked(settings);
     OnClick(AddEntry(bar, s_SoundSimSettings), [] { qzsimgui::OpenSettingsAtTab(qzsimgui::settingstab::sound); });
     menu->AddSeparator();
-    OnClick(AddEntry(bar, s_Exit), [] { qzsimgui::menucommands::BackToMainMenu(); });
+    OnClick(AddEntry(bar, s_Exit), [] { qzsim::BackToMainMenu(); });
 }
 
 void BuildAircraftMenu(qzguimenubar* bar, bool vr)
@@ -304,7 +307,7 @@ void BuildViewMenu(qzguimenubar* bar)
     for (int32_t mode = 0; mode < 3; ++mode)
     {
         qzguipulldownselector* entry = AddEntry(bar, *modes[mode], g_Slots.splitscreen_group->GetButton(mode));
-        OnClick(entry, [mode] { qzsimgui::menucommands::SetSplitscreen(mode); });
+        OnClick(entry, [mode] { qzsim::SetSplitscreen(mode); });
     }
     menu->SetCurrentPullDown(menu);
     menu->AddSeparator();
@@ -385,19 +388,16 @@ void BuildExtrasMenu(qzguimenubar* bar)
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Extras.GetText(), 0);
     qzsimgui::menucommands::AddSessionLocked(menu);
     g_Slots.flight_path = MakeCheckBox();
-    OnClick(AddEntry(bar, s_FlightPathShow, g_Slots.flight_path, qzstring("X")),
-            [] { qzsimgui::menucommands::ToggleFlightPath(0); });
-    OnClick(AddEntry(bar, s_FlightPathClear), [] { qzsimgui::menucommands::ClearFlightPath(0); });
+    OnClick(AddEntry(bar, s_FlightPathShow, g_Slots.flight_path, qzstring("X")), [] { qzsim::ToggleFlightPath(0); });
+    OnClick(AddEntry(bar, s_FlightPathClear), [] { qzsim::ClearFlightPath(0); });
     g_Slots.virtual_grid = MakeCheckBox();
-    OnClick(AddEntry(bar, s_ShowVisualGrid, g_Slots.virtual_grid),
-            [] { qzsimgui::menucommands::ToggleVirtualGrid(0); });
+    OnClick(AddEntry(bar, s_ShowVisualGrid, g_Slots.virtual_grid), [] { qzsim::ToggleVirtualGrid(0); });
     g_Slots.position_guide = MakeCheckBox();
-    OnClick(AddEntry(bar, s_ShowPositionGuide, g_Slots.position_guide),
-            [] { qzsimgui::menucommands::TogglePositionGuide(0); });
+    OnClick(AddEntry(bar, s_ShowPositionGuide, g_Slots.position_guide), [] { qzsim::TogglePositionGuide(0); });
     menu->AddSeparator();
     g_Slots.f3a_grid = MakeCheckBox();
     g_Slots.f3a_entry = AddEntry(bar, s_StartF3AGrid, g_Slots.f3a_grid);
-    OnClick(g_Slots.f3a_entry, [] { qzsimgui::menucommands::ToggleF3AGrid(0); });
+    OnClick(g_Slots.f3a_entry, [] { qzsim::ToggleF3AGrid(0); });
     menu->AddSeparator();
     CallHook(g_Hooks.add_contest_entries);
     CallHook(g_Hooks.create_heli_precision_window);
@@ -406,11 +406,11 @@ void BuildExtrasMenu(qzguimenubar* bar)
 void BuildGraphicsMenu(qzguimenubar* bar)
 {
     qzguipulldown* menu = qzguimenubar::AddMenu(s_Graphics.GetText(), 1);
-    OnClick(AddEntry(bar, s_ShowSmoke, g_Slots.smoke), [] { qzsimgui::menucommands::ToggleSmoke(); });
+    OnClick(AddEntry(bar, s_ShowSmoke, g_Slots.smoke), [] { qzsim::ToggleSmoke(); });
     menu->AddSeparator();
-    OnClick(AddEntry(bar, s_ShowBacklight, g_Slots.sun_glare), [] { qzsimgui::menucommands::ToggleSunGlare(); });
+    OnClick(AddEntry(bar, s_ShowBacklight, g_Slots.sun_glare), [] { qzsim::ToggleSunGlare(); });
     menu->AddSeparator();
-    OnClick(AddEntry(bar, s_ShowFPS, g_Slots.fps), [] { qzsimgui::menucommands::ToggleFpsDisplay(); });
+    OnClick(AddEntry(bar, s_ShowFPS, g_Slots.fps), [] { qzsim::ToggleFpsDisplay(); });
 }
 
 // Left alone the bar fades away; the pointer over it, its activation or any pointer motion on the screen brings
@@ -463,9 +463,27 @@ void LogLayout(qzguimenubar* bar)
     {
         for (qzguiselectorframe* entry : open->GetGroup()->GetMembers())
         {
-            if (entry->IsShown())
+            // Not laid out yet in the frame the menu opened: no place to click.
+            if (entry->IsShown() && entry->GetAbsoluteRect().width > 0)
             {
                 lines.push_back(RectLine("entry", *entry, screenHeight));
+            }
+        }
+    }
+    // The quick launch bar's icons while it is up, by their names.
+    const qzguiquicklaunch* ring = qzsimgui::GetSlots().quick_launch_bar;
+    if (ring != nullptr && ring->IsShown())
+    {
+        for (uint64_t i = 0; i < ring->GetIconFrames().count && i < ring->GetNames().count; ++i)
+        {
+            qzguiiconframe* icon = ring->GetIconFrames()[i];
+            if (icon->IsShown() && icon->GetAbsoluteRect().width > 0)
+            {
+                std::string line = RectLine("icon", *icon, screenHeight);
+                line.erase(line.find(" text=") + 6);
+                const qzstring& name = ring->GetNames()[i];
+                line.append(name.GetData(), name.GetData() + name.GetLength());
+                lines.push_back(line);
             }
         }
     }

@@ -1,28 +1,15 @@
 #include "sim/gui/qzsimgui_menucommands.h"
 
 #include "core/qzstring.h"
-#include "core/qzsysdebug.h"
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 
-#include <set>
-#include <string>
-
 namespace
 {
-// The simulator operations these reach come with the menu commands; until then an entry logs once.
-void NotBuilt(const char* what)
-{
-    static std::set<std::string> logged;
-    if (logged.insert(what).second)
-    {
-        qzsysdebug::Debug(false, "qzsimgui", "%s not built yet\n", what);
-    }
-}
-
 void OpenSlot(qzguiwindow* window)
 {
     if (window != nullptr)
@@ -80,7 +67,7 @@ void OpenMultiplayerJoin()
 
 void PostRemovePlayer2Aircraft()
 {
-    PostCall([] { NotBuilt("RemovePlayer2Aircraft"); });
+    PostCall(&qzsim::RemovePlayer2Aircraft);
 }
 
 void PostLoadRecording(qzsimplayer* pilot)
@@ -95,55 +82,5 @@ void PostLoadRecording(qzsimplayer* pilot)
             }
         },
         pilot);
-}
-
-void BackToMainMenu()
-{
-    NotBuilt("BackToMainMenu");
-}
-
-void SetSplitscreen(int32_t /*mode*/)
-{
-    NotBuilt("SetSplitscreen");
-}
-
-void ToggleFlightPath(int32_t /*slot*/)
-{
-    NotBuilt("ToggleFlightPath");
-}
-
-void ClearFlightPath(int32_t /*slot*/)
-{
-    NotBuilt("ClearFlightPath");
-}
-
-void ToggleVirtualGrid(int32_t /*slot*/)
-{
-    NotBuilt("ToggleVirtualGrid");
-}
-
-void TogglePositionGuide(int32_t /*slot*/)
-{
-    NotBuilt("TogglePositionGuide");
-}
-
-void ToggleF3AGrid(int32_t /*slot*/)
-{
-    NotBuilt("ToggleF3AGrid");
-}
-
-void ToggleSmoke()
-{
-    NotBuilt("ToggleSmoke");
-}
-
-void ToggleSunGlare()
-{
-    NotBuilt("ToggleSunGlare");
-}
-
-void ToggleFpsDisplay()
-{
-    NotBuilt("ToggleFpsDisplay");
 }
 } // namespace qzsimgui::menucommands

@@ -4,8 +4,8 @@
 class qzguiobject;
 class qzsimplayer;
 
-// What the menu bar's entries call in the simulator and in the simulator GUI's shared state, gathered in one place
-// so that the bar reads as a table of entries. Render thread only.
+// What the menu bar and the quick launch bar share of the simulator GUI: its lists, its window slots, the pickers
+// and the posted commands. Render thread only.
 namespace qzsimgui::menucommands
 {
 // Onto the simulator GUI's session-locked list (disabled while a multiplayer session runs) and its conditions list
@@ -26,15 +26,4 @@ void OpenSceneryPicker();
 void OpenRecordingCentre();
 void OpenMultiplayerHost();
 void OpenMultiplayerJoin();
-
-void BackToMainMenu();
-void SetSplitscreen(int32_t mode);
-void ToggleFlightPath(int32_t slot);
-void ClearFlightPath(int32_t slot);
-void ToggleVirtualGrid(int32_t slot);
-void TogglePositionGuide(int32_t slot);
-void ToggleF3AGrid(int32_t slot);
-void ToggleSmoke();
-void ToggleSunGlare();
-void ToggleFpsDisplay();
 } // namespace qzsimgui::menucommands

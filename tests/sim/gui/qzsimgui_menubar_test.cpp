@@ -12,12 +12,16 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
 #include "gui/qzguiwindow.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -626,14 +630,21 @@ class qzsimgui_menubar_build : public qztest_simgui
 TEST_F(qzsimgui_menubar_build, TheProgramsGuiBuildsTheBarAndForgetsItAtTeardown)
 {
     qzsimgui::InstallProgramHooks();
+    EXPECT_EQ(qzsimgui::GetHooks().create_menu_bar, &qzsimgui::CreateMenuBarForGui);
+    EXPECT_EQ(qzsimgui::GetHooks().forget_menu_slots, &qzsimgui::ClearMenuBarSlots);
+    // The bar alone, so that the lists hold only its items.
+    qzsimgui::GetHooks() = qzsimgui::hooks{};
+    qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
+    qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
     Build(false);
     qzguimenubar* bar = qzsimgui::GetMenuBarSlots().bar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(qzsimgui::GetSlots().menu_bar, bar);
     EXPECT_EQ(static_cast<qzguiframe*>(qzgui_Root)->GetMenuBar(), bar);
     EXPECT_EQ(bar->GetMenus().count, 9u);
-    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 8u);
-    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 2u);
+    // The bar's eight and two, and the settings window's Simulation and Wind tabs.
+    EXPECT_EQ(qzsimgui::GetSlots().session_locked.count, 9u);
+    EXPECT_EQ(qzsimgui::GetSlots().conditions.count, 3u);
     qzsimgui::DestroyWindows();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().smoke, nullptr);
@@ -676,4 +687,70 @@ TEST_F(qzsimgui_menubar_build, RecordingCentreHostAndJoinOpenTheirWindows)
         entry->SendEvent(5, nullptr);
         EXPECT_TRUE(window->IsShown());
     }
+}
+
+TEST_F(qzsimgui_menubar_build, DisplayTogglesFlipTheirSettingsAndTwiceLeaveThemAsBefore)
+{
+    qzsim::Prepare(config.get(), false, qzstring());
+    qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
+    qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
+    // The toggles refresh the menus, which check the boxes as the settings say.
+    qzsimgui::GetHooks().refresh_menu_state = &qzsimgui::RefreshMenuBarState;
+    Build(false);
+    qzsimgui::RefreshMenuState();
+    const qzsimgui::menubar_slots& slots = qzsimgui::GetMenuBarSlots();
+    // A check box's entry: its left column's frame.
+    const auto click = [](qzguicheckbox* box) { box->GetParent()->GetParent()->SendEvent(5, nullptr); };
+    const bool smoke = qzsim::GetSettings().show_smoke;
+    click(slots.smoke);
+    EXPECT_NE(qzsim::GetSettings().show_smoke, smoke);
+    EXPECT_EQ(slots.smoke->IsChecked(), !smoke);
+    click(slots.smoke);
+    EXPECT_EQ(qzsim::GetSettings().show_smoke, smoke);
+    EXPECT_EQ(slots.smoke->IsChecked(), smoke);
+
+    const auto read = [&](bool qzsettings_sim::*member)
+    {
+        bool value = false;
+        config->Read([&](const qzsettings_sim& settings) { value = settings.*member; });
+        return value;
+    };
+    const std::pair<qzguicheckbox*, bool qzsettings_sim::*> switches[] = {
+        {slots.sun_glare, &qzsettings_sim::vr_show_lens_flare},
+        {slots.fps, &qzsettings_sim::graphics_show_fps},
+    };
+    for (const auto& [box, member] : switches)
+    {
+        const bool before = read(member);
+        ASSERT_TRUE(config->Save());
+        EXPECT_FALSE(config->IsChanged());
+        click(box);
+        EXPECT_EQ(read(member), !before);
+        EXPECT_EQ(box->IsChecked(), !before);
+        EXPECT_TRUE(config->IsChanged());
+        click(box);
+        EXPECT_EQ(read(member), before);
+    }
+    qzsim::Prepare(nullptr, false, qzstring());
+    qzsim::ReleaseGroundHeightProvider();
+}
+
+TEST_F(qzsimgui_menubar_build, RemovePlayer2AircraftRunsInTheNextCommandPass)
+{
+    qzsimgui::GetHooks().create_menu_bar = &qzsimgui::CreateMenuBarForGui;
+    qzsimgui::GetHooks().forget_menu_slots = &qzsimgui::ClearMenuBarSlots;
+    qzsimplayer& second = AddSecondPilot();
+    scene.models[4]; // the fixture's fake scene
+    second.SetAircraftId(4);
+    qzsim::SetActivePlayerCount(2);
+    Build(false);
+    qzguipulldownselector* remove = qzsimgui::GetMenuBarSlots().remove_player2;
+    remove->Enable();
+    remove->SendEvent(5, nullptr);
+    EXPECT_EQ(qzsim::GetActivePlayerCount(), 2);
+    EXPECT_EQ(Pending(), 1u);
+    RunQueue();
+    EXPECT_EQ(qzsim::GetActivePlayerCount(), 1);
+    EXPECT_EQ(second.GetAircraftId(), -1);
+    qzsim::SetActivePlayerCount(1);
 }

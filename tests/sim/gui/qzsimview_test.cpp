@@ -450,7 +450,6 @@ TEST_F(qzsimview_set, RefreshHandsTheTransmitterItsStickModeAndGatesMultiplayerE
     qzsimview::AddMultiplayerMenuEntries();
     qzguimenubar::SetCurrent(nullptr);
 
-    qzsim_fakescene scene;
     qzsimplayer* pilot = pilots[0].get();
     qzcontroller_rc controller{qzsysinputdevice_info()};
     controller.SetMode(2 * controller.GetActualSlot(), 2);

@@ -1,0 +1,216 @@
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiitem.h"
+#include "gui/qzguiwindow.h"
+#include "sim/gui/qzsimgui.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+constexpr char kModule[] = "test";
+
+// What a smoke test can click: buttons, boxes, tabs, icons, list and menu entries.
+bool IsClickable(std::string_view type)
+{
+    static constexpr std::string_view kTypes[] = {
+        "qzguibutton",       "qzguibuttonicon",   "qzguicheckbox",         "qzguieditbox",         "qzguikeyselecticon",
+        "qzguilistbox",      "qzguimenuselector", "qzguipulldownselector", "qzguiquicklaunchicon", "qzguiradiobutton",
+        "qzguiscrollbutton", "qzguitab",          "qzguiwindowbutton",     "qzguilistboxpulldown"};
+    for (std::string_view known : kTypes)
+    {
+        if (type == known)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Narrow(const qzstring& text)
+{
+    const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
+    std::string result(bytes.GetData(), bytes.GetLength());
+    for (char& c : result)
+    {
+        // One line per record, and quotes stay the record's own.
+        if (c == '\n' || c == '\r' || c == '\'')
+        {
+            c = ' ';
+        }
+    }
+    return result;
+}
+
+// The item's own text, else the first text among its descendants (a tab's label, a button's caption).
+std::string TextOf(const qzguiobject& object)
+{
+    if (!object.GetText().IsEmpty())
+    {
+        return Narrow(object.GetText());
+    }
+    for (const qzguiobject* child : object.GetChildren())
+    {
+        if (child != nullptr)
+        {
+            std::string text = TextOf(*child);
+            if (!text.empty())
+            {
+                return text;
+            }
+        }
+    }
+    return std::string();
+}
+
+// Window pixels, x right and y down from the top-left corner, as a test clicks them.
+std::string RectText(const qzguiarea& area)
+{
+    const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d %d %d %d", area.x, screenHeight - (area.y + area.height), area.width,
+                  area.height);
+    return text;
+}
+
+void CollectClickables(const qzguiobject& object, std::vector<std::string>& out)
+{
+    for (const qzguiobject* child : object.GetChildren())
+    {
+        const auto* item = dynamic_cast<const qzguiitem*>(child);
+        if (item == nullptr || !item->IsShown())
+        {
+            continue;
+        }
+        if (IsClickable(item->GetTypeName()) && item->GetState() != qzguiitem::kDisabled)
+        {
+            out.push_back("type=" + std::string(item->GetTypeName()) + " text='" + TextOf(*item) +
+                          "' rect=" + RectText(item->GetAbsoluteRect()));
+        }
+        CollectClickables(*item, out);
+    }
+}
+
+struct seen_window
+{
+    std::string title;
+    std::string geometry; // window and content rectangles
+    std::vector<std::string> items;
+};
+
+std::map<const qzguiitem*, seen_window>& Seen()
+{
+    static std::map<const qzguiitem*, seen_window> seen;
+    return seen;
+}
+
+std::string TitleOf(const qzguiitem& item)
+{
+    const auto* window = dynamic_cast<const qzguiwindow*>(&item);
+    if (window != nullptr && window->GetTitleItem() != nullptr)
+    {
+        return Narrow(window->GetTitleItem()->GetText());
+    }
+    return std::string(item.GetTypeName());
+}
+
+std::string GeometryOf(const qzguiitem& item)
+{
+    std::string geometry = "window=" + RectText(item.GetAbsoluteRect());
+    const auto* window = dynamic_cast<const qzguiwindow*>(&item);
+    if (window != nullptr && window->GetContentFrame() != nullptr)
+    {
+        geometry += " content=" + RectText(window->GetContentFrame()->GetAbsoluteRect());
+    }
+    return geometry;
+}
+
+// The shown top-level windows of the screen and the open pull-downs, in screen order.
+std::vector<const qzguiitem*> ShownTopLevel()
+{
+    std::vector<const qzguiitem*> shown;
+    if (qzgui_Root == nullptr)
+    {
+        return shown;
+    }
+    for (const qzguiobject* child : qzgui_Root->GetChildren())
+    {
+        const auto* window = dynamic_cast<const qzguiwindow*>(child);
+        if (window != nullptr && window->IsShown())
+        {
+            shown.push_back(window);
+        }
+    }
+    for (const qzguiitem* popup : qzgui_Popups)
+    {
+        if (popup != nullptr && popup->IsShown())
+        {
+            shown.push_back(popup);
+        }
+    }
+    return shown;
+}
+} // namespace
+
+namespace qzsimgui
+{
+void LogTestWindows()
+{
+    std::map<const qzguiitem*, seen_window>& seen = Seen();
+    const std::vector<const qzguiitem*> shown = ShownTopLevel();
+    for (auto it = seen.begin(); it != seen.end();)
+    {
+        bool stillShown = false;
+        for (const qzguiitem* item : shown)
+        {
+            stillShown = stillShown || item == it->first;
+        }
+        if (stillShown)
+        {
+            ++it;
+            continue;
+        }
+        qzsysdebug::Debug(false, kModule, "test window close title='%s'\n", it->second.title.c_str());
+        it = seen.erase(it);
+    }
+    for (const qzguiitem* item : shown)
+    {
+        seen_window now;
+        now.title = TitleOf(*item);
+        now.geometry = GeometryOf(*item);
+        CollectClickables(*item, now.items);
+        auto found = seen.find(item);
+        const bool opened = found == seen.end();
+        if (opened)
+        {
+            qzsysdebug::Debug(false, kModule, "test window open title='%s' %s\n", now.title.c_str(),
+                              now.geometry.c_str());
+        }
+        else if (found->second.geometry != now.geometry || found->second.title != now.title)
+        {
+            qzsysdebug::Debug(false, kModule, "test window move title='%s' %s\n", now.title.c_str(),
+                              now.geometry.c_str());
+        }
+        if (opened || found->second.items != now.items || found->second.title != now.title)
+        {
+            for (size_t i = 0; i < now.items.size(); ++i)
+            {
+                qzsysdebug::Debug(false, kModule, "test item title='%s' index=%u %s\n", now.title.c_str(),
+                                  static_cast<uint32_t>(i), now.items[i].c_str());
+            }
+        }
+        seen[item] = std::move(now);
+    }
+}
+
+void ForgetTestWindows()
+{
+    Seen().clear();
+}
+} // namespace qzsimgui
