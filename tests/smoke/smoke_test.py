@@ -50,7 +50,6 @@ FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
 BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
 TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
-BAR_STRIP = 48       # rows of the menu bar, left out there: its fade follows the wall clock, not the simulation
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 RESET_DISTANCE = 1.0  # m from the rest position the reset key must bring the trainer back to
@@ -64,6 +63,7 @@ DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turnin
 STEP_TIMEOUT = 60    # s of wall time any one wait may take
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
+MENU_STRIP = 32          # pixels from the top that the menu bar covers
 POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first click
 POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
@@ -439,24 +439,34 @@ def is_ground(r, g, b):
     return max(r, g, b) - min(r, g, b) <= GREY_SPREAD and max(r, g, b) >= GREY_MINIMUM
 
 
-def check_halves(picture):
+def check_halves(picture, windows=()):
     """The upper half mostly sky (blue the largest channel), the lower half mostly ground. The first view follows
-    the trainer from behind, low over the runway, so asphalt fills much of the lower half beside the grass."""
+    the trainer from behind, low over the runway, so asphalt fills much of the lower half beside the grass. The
+    rectangles of the info windows open at start (x, y from the top, width, height) are left out."""
+    def covered(x, y):
+        return any(wx <= x < wx + ww and wy <= y < wy + wh for wx, wy, ww, wh in windows)
+
     half = picture.height // 2
     sky = ground = 0
+    upper = lower = 0
     for y in range(picture.height):
         for x in range(0, picture.width, 2):
+            if covered(x, y):
+                continue
+            if y < half:
+                upper += 1
+            else:
+                lower += 1
             r, g, b = picture.pixel(x, y)
             if y < half and b > r and b > g:
                 sky += 1
             elif y >= half and is_ground(r, g, b):
                 ground += 1
-    counted = half * ((picture.width + 1) // 2)
     say("sky %.0f %% of the upper half, ground %.0f %% of the lower half" %
-        (100.0 * sky / counted, 100.0 * ground / counted))
-    if sky <= counted / 2 or ground <= counted / 2:
+        (100.0 * sky / max(1, upper), 100.0 * ground / max(1, lower)))
+    if sky <= upper / 2 or ground <= lower / 2:
         raise SmokeFailure("rest.png: upper half sky %d of %d, lower half ground %d of %d" %
-                           (sky, counted, ground, counted))
+                           (sky, upper, ground, lower))
 
 
 def mean_difference(a, b, x0, y0, x1, y1):
@@ -474,7 +484,7 @@ def check_aircraft_box(rest, hidden, pixel):
     x0 = max(0, min(rest.width - BOX, int(round(pixel[0])) - BOX // 2))
     y0 = max(0, min(rest.height - BOX, int(round(pixel[1])) - BOX // 2))
     inside = mean_difference(rest, hidden, x0, y0, x0 + BOX, y0 + BOX)
-    top = mean_difference(rest, hidden, 0, BAR_STRIP, rest.width, rest.height // 4)
+    top = mean_difference(rest, hidden, 0, MENU_STRIP, rest.width, rest.height // 4)
     say("box at %d,%d differs by %.1f levels, top quarters by %.2f" % (x0, y0, inside, top))
     if inside <= BOX_DIFFERENCE:
         raise SmokeFailure("the box around the aircraft differs from hidden.png by only %.1f levels" % inside)
@@ -499,7 +509,7 @@ def check_cockpit(cockpit, hidden, pixel):
     counted = half * ((cockpit.width + 1) // 2)
     x0, y0, x1, y1 = COCKPIT_BOX
     inside = mean_difference(cockpit, hidden, x0, y0, x1, y1)
-    top = mean_difference(cockpit, hidden, 0, BAR_STRIP, cockpit.width, cockpit.height // 4)
+    top = mean_difference(cockpit, hidden, 0, MENU_STRIP, cockpit.width, cockpit.height // 4)
     say("cockpit: sky %.0f %% of the upper half; the nose box differs by %.1f levels, top quarters by %.2f" %
         (100.0 * sky / counted, inside, top))
     if sky <= counted / 2:
@@ -631,7 +641,8 @@ def fly(program, data, out, display):
         run.capture("moving.png")
         take_screenshot(run)
         key_commands(run, rest_position)
-    return rest, rest_position, rest_pixel, moved_position
+        windows = [rect for rect, _ in view_windows(run).values()]
+    return rest, rest_position, rest_pixel, moved_position, windows
 
 
 def key_commands(run, rest_position):
@@ -1464,14 +1475,14 @@ def main():
             plumbing(arguments.rcsim, arguments.data, arguments.out, server.display)
             say("plumbing passed; picture in " + arguments.out)
             return 0
-        rest, rest_position, rest_pixel, moved_position = fly(arguments.rcsim, arguments.data, arguments.out,
-                                                              server.display)
+        rest, rest_position, rest_pixel, moved_position, windows = fly(arguments.rcsim, arguments.data,
+                                                                       arguments.out, server.display)
         hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
         seen, seen_pixel, spinning = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1",
                                              "cockpit", spin=True)
         unseen, _, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
                                "cockpit-hidden")
-        check_halves(rest)
+        check_halves(rest, windows)
         check_aircraft_box(rest, hidden, rest_pixel)
         check_forward(rest_position, moved_position, start_heading(arguments.data))
         check_cockpit(seen, unseen, seen_pixel)
