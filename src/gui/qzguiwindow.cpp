@@ -358,6 +358,11 @@ void qzguiwindow::OnBlink()
     SetActive(!IsActive());
 }
 
+bool qzguiwindow::IsMaximized() const
+{
+    return m_MaximizeButton != nullptr && m_MaximizeButton->GetKind() == qzguiwindowbutton::kRestore;
+}
+
 void qzguiwindow::ToggleMaximize()
 {
     if (m_MaximizeButton == nullptr)

@@ -74,6 +74,8 @@ public:
     qzguiwindowbutton* GetCloseButton() const { return m_CloseButton; }
 
     qzguiwindowbutton* GetMaximizeButton() const { return m_MaximizeButton; }
+    // Maximized: the maximize button shows its restore look.
+    bool IsMaximized() const;
 
     void SetModal(bool modal) { m_Modal = modal; }
 

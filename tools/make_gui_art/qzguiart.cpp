@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "file/qzimage.h"
 #include "qzguiart_atlases.h"
+#include "qzguiartcanvas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,16 @@ bool WriteText(const std::string& text, const std::string& path)
 
 namespace qzguiart
 {
+Atlas PictureOf(const std::string& name, const qzguiartcanvas& canvas)
+{
+    Atlas picture;
+    picture.name = name;
+    picture.width = canvas.GetWidth();
+    picture.height = canvas.GetHeight();
+    picture.rgba = canvas.ToRgba8();
+    return picture;
+}
+
 std::vector<Atlas> DrawAtlases()
 {
     return {DrawFrames(),       DrawButtons(),        DrawIcons(),        DrawPointers(),    DrawEasySetup(),

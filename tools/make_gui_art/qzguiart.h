@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class qzguiartcanvas;
+
 // The GUI art generator: draws the ten GUI atlases ("menu/frames.png" ... "menu/quicklaunch.png") in the
 // project's own plain style from its own shapes, and writes each as a 24-bit bitmap with its "_trans.bmp" alpha
 // companion, plus the region table the GUI resolves its skins against as a generated source. One thread.
@@ -35,6 +37,9 @@ struct Atlas
     // The name the region table and the GUI use, "menu/<name>.png".
     std::string TextureFile() const { return "menu/" + name + ".png"; }
 };
+
+// A single picture (no regions) of the painted canvas, named as an atlas is.
+Atlas PictureOf(const std::string& name, const qzguiartcanvas& canvas);
 
 // The ten atlases in table order.
 std::vector<Atlas> DrawAtlases();

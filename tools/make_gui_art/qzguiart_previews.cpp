@@ -35,12 +35,7 @@ qzguiart::Atlas Placeholder(const std::string& name, bool scenery)
         canvas.Line(s * 0.38, s * 0.74, s * 0.62, s * 0.74, s * 0.05, pale);
     }
     canvas.Line(s * 0.22, s * 0.22, s * 0.78, s * 0.78, s * 0.035, Rgb(196, 70, 64));
-    qzguiart::Atlas picture;
-    picture.name = name;
-    picture.width = kPreviewSize;
-    picture.height = kPreviewSize;
-    picture.rgba = canvas.ToRgba8();
-    return picture;
+    return qzguiart::PictureOf(name, canvas);
 }
 
 // The aircraft picker's stage behind the preview: a sky-to-hangar-floor gradient with a soft rim, so a preview
@@ -51,12 +46,7 @@ qzguiart::Atlas PickerBackground()
     const double s = kPreviewSize;
     canvas.FillRoundRectGradient(0, 0, s, s, {10, 10, 10, 10}, Rgb(70, 76, 88), Rgb(34, 37, 44));
     canvas.FillRoundRectGradient(3, 3, s - 3, s - 3, {8, 8, 8, 8}, Rgb(188, 202, 220), Rgb(120, 128, 140));
-    qzguiart::Atlas picture;
-    picture.name = "modelloader_background";
-    picture.width = kPreviewSize;
-    picture.height = kPreviewSize;
-    picture.rgba = canvas.ToRgba8();
-    return picture;
+    return qzguiart::PictureOf("modelloader_background", canvas);
 }
 } // namespace
 

@@ -63,11 +63,6 @@ std::vector<Atlas> DrawTransmitterPictures()
 {
     qzguiartcanvas canvas(kWidth, kHeight);
     Transmitter(canvas);
-    Atlas picture;
-    picture.name = "transmitter_background";
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rgba = canvas.ToRgba8();
-    return {picture};
+    return {PictureOf("transmitter_background", canvas)};
 }
 } // namespace qzguiart

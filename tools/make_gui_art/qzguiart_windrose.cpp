@@ -109,12 +109,7 @@ qzguiart::Atlas Picture(const std::string& name, void (*paint)(qzguiartcanvas&))
 {
     qzguiartcanvas canvas(kSize, kSize);
     paint(canvas);
-    qzguiart::Atlas picture;
-    picture.name = name;
-    picture.width = kSize;
-    picture.height = kSize;
-    picture.rgba = canvas.ToRgba8();
-    return picture;
+    return qzguiart::PictureOf(name, canvas);
 }
 } // namespace
 

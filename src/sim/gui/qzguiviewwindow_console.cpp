@@ -4,6 +4,7 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_vertexbatch.h"
 #include "renderer/qzrenderer.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzsim_main.h"
 #include "xgl/qzrenderer_font.h"
 
@@ -16,7 +17,6 @@ constexpr int32_t kConsoleMinimumWidth = 1000;
 constexpr int32_t kUnbounded = 10000;
 constexpr int32_t kFramePadding = 32; // pixels beyond the lines
 constexpr float kTextInset = 4.0f;
-constexpr uint8_t kTriangles = 1;
 constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.3f};
 // A soft dark rim: the four copies lie right and below twice, left and above once.
 constexpr float kShadowOffsets[4][2] = {{1.0f, -1.0f}, {2.0f, -2.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}};
@@ -190,12 +190,5 @@ void qzguiviewwindow_console::DrawContents()
             break;
         }
     }
-    qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (vertices.GetCount() > 0 && renderer != nullptr && qzgui_RenderContext != nullptr)
-    {
-        qzgui_SetDrawState();
-        renderer->gl_DrawStreamedIndexedLayout4(qzgui_RenderContext, font->GetShader(), kTriangles, indices, vertices);
-    }
-    vertices.Clear();
-    indices.Clear();
+    qzsimview::DrawGlyphBatch(*font);
 }

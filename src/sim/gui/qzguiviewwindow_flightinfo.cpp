@@ -22,7 +22,6 @@ namespace
 {
 constexpr char kSource[] = __FILE__;
 constexpr char kContext[] = "simview";
-constexpr uint8_t kTriangles = 1;
 
 // clang-format off
 qzlocalizedtext s_TextVelocity(kSource, kContext, "TextVelocity", u"Velocity");
@@ -131,12 +130,5 @@ void qzguiviewwindow_flightinfo::DrawContents()
     y += 4;
     line(s_TextFps, GetValueModel(kFrameRate));
 
-    qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (vertices.GetCount() > 0 && renderer != nullptr && qzgui_RenderContext != nullptr)
-    {
-        qzgui_SetDrawState();
-        renderer->gl_DrawStreamedIndexedLayout4(qzgui_RenderContext, font->GetShader(), kTriangles, indices, vertices);
-    }
-    vertices.Clear();
-    indices.Clear();
+    qzsimview::DrawGlyphBatch(*font);
 }

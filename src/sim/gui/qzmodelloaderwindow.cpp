@@ -462,12 +462,6 @@ void qzmodelloaderwindow::FitToScreen()
     SetNaturalSize(width, height);
 }
 
-bool qzmodelloaderwindow::IsMaximized() const
-{
-    const qzguiwindowbutton* button = GetMaximizeButton();
-    return button != nullptr && button->GetKind() == qzguiwindowbutton::kRestore;
-}
-
 qzmodelfolder* qzmodelloaderwindow::GetCurrentFolder() const
 {
     return m_Loader->current_folder;

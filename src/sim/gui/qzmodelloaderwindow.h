@@ -79,8 +79,6 @@ public:
     void AfterLoad();
     void AfterCancel();
 
-    bool IsMaximized() const;
-
     // The folder entries' owner (the folder pane) adds them here, parallel to the loader's folders.
     qzguiselectorlist* GetFolderList() const { return m_FolderList; }
 

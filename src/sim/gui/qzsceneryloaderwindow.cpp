@@ -394,7 +394,7 @@ void qzsceneryloaderwindow::FitToScreen()
 
 void qzsceneryloaderwindow::Open()
 {
-    if (!m_Maximized)
+    if (!IsMaximized())
     {
         FitToScreen();
     }
@@ -408,12 +408,6 @@ void qzsceneryloaderwindow::Close()
 {
     m_Popup->Close();
     qzguiwindow::Close();
-}
-
-void qzsceneryloaderwindow::ToggleMaximize()
-{
-    m_Maximized = !m_Maximized;
-    qzguiwindow::ToggleMaximize();
 }
 
 void qzsceneryloaderwindow::Sort(int column, int direction)
@@ -598,7 +592,7 @@ void qzsceneryloaderwindow::OnChildEvent(qzguiobject* sender)
     }
     if (sender == qzgui_Root)
     {
-        if (m_Maximized)
+        if (IsMaximized())
         {
             SendEvent(64, nullptr);
         }

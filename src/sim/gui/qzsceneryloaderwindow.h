@@ -38,7 +38,6 @@ public:
     void OnChildEvent(qzguiobject* sender) override;
     void OnOK() override;
     void OnCancel() override;
-    void ToggleMaximize() override;
 
     // One folder item per folder (hidden when empty, but for favourites and recent); selects the first.
     void CreateFolderPane();
@@ -96,7 +95,6 @@ private:
     qzlist<qzsceneryentry*> m_Display; // row i and thumbnail i show entry i
     qzsceneryentry* m_Selected = nullptr;
     qzstring m_Remembered;
-    bool m_Maximized = false;
     std::vector<std::string> m_LoggedLayout;
 
     qzguiokcancelframe* m_Buttons = nullptr;

@@ -5,6 +5,7 @@
 #include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_texturecache.h"
+#include "gui/qzgui_vertexbatch.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguicheck.h"
 #include "gui/qzguimenubar.h"
@@ -14,6 +15,7 @@
 #include "gui/qzguitimer.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/model/modelinformation.h"
+#include "renderer/qzrenderer.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_console.h"
@@ -1032,5 +1034,20 @@ void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_fon
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
     font.AddTextWithShadow(float(x), float(y), text, kWhite, kShadow);
+}
+
+void DrawGlyphBatch(qzrenderer_font& font)
+{
+    constexpr uint8_t kTriangles = 1; // the renderer's triangle-list primitive
+    qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
+    qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (vertices.GetCount() > 0 && renderer != nullptr && qzgui_RenderContext != nullptr)
+    {
+        qzgui_SetDrawState();
+        renderer->gl_DrawStreamedIndexedLayout4(qzgui_RenderContext, font.GetShader(), kTriangles, indices, vertices);
+    }
+    vertices.Clear();
+    indices.Clear();
 }
 } // namespace qzsimview

@@ -126,6 +126,8 @@ void ShowConsoleMessage(const qzstring& text, const float colour[4], double seco
 void ClearConsoleMessages();
 // White text at (x, y) over a (0, 0, 0, 0.4) shadow at (x + 1, y - 1), into the font's glyph batch.
 void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font);
+// Draws the font's glyph batch in the GUI's draw state on the GUI's render context, then empties it.
+void DrawGlyphBatch(qzrenderer_font& font);
 
 // The program's factories and hooks into the simulator GUI and the menu bar.
 void InstallProgramHooks();
