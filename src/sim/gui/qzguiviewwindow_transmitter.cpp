@@ -9,7 +9,6 @@
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitext.h"
-#include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "physics/model/modelinformation.h"
@@ -29,7 +28,6 @@
 #include "xgl/qzxglpatch_meshdata.h"
 #include "xgl/qzxgltexture_set.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace
@@ -45,11 +43,10 @@ constexpr char kStickMesh[] = "objects/radio/radio_stick.qzb";
 constexpr const char* kStickTextures[qzguiviewwindow_transmitter::kTextureCount] = {
     "objects/radio/radio_sticks_green_color", "objects/radio/radio_sticks_red_color",
     "objects/radio/radio_sticks_gray_color"};
-constexpr uint8_t kTriangleStrip = 2;
 constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthNormal = 0;
 constexpr uint32_t kCommandBufferEndFlags = 5;
-constexpr uint32_t kPictureTexture = 0; // both shaders' one sampler
+constexpr uint32_t kStickTexture = 0; // the stick shader's one sampler
 
 qzguiviewwindow_transmitter::trainer_source& TrainerSource()
 {
@@ -57,17 +54,6 @@ qzguiviewwindow_transmitter::trainer_source& TrainerSource()
     return source;
 }
 
-bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
-{
-    if (framebuffer.GetObject() == nullptr)
-    {
-        return true;
-    }
-    const int64_t dw = int64_t(framebuffer.width) - width;
-    const int64_t dh = int64_t(framebuffer.height) - height;
-    return std::llabs(dw) >= qzguiviewwindow_transmitter::kResizeTolerance ||
-           std::llabs(dh) >= qzguiviewwindow_transmitter::kResizeTolerance;
-}
 
 qzguilistbox* MakeModeBox(qzguiobject& window, const qzstring& caption)
 {
@@ -397,7 +383,7 @@ void qzguiviewwindow_transmitter::DrawStick(qzrenderer_state* ctx, int32_t stick
         ctx->SetModelviewMatrix(modelview);
     }
     qzxgltexture_set textures;
-    textures.Add(kPictureTexture, m_Textures[texture].Get());
+    textures.Add(kStickTexture, m_Textures[texture].Get());
     m_StickShader.ApplyTextures(nullptr, textures);
     for (const qzxglpatch& patch : m_Stick->patch_list)
     {
@@ -407,25 +393,7 @@ void qzguiviewwindow_transmitter::DrawStick(qzrenderer_state* ctx, int32_t stick
 
 void qzguiviewwindow_transmitter::DrawContents()
 {
-    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
-    const float x = float(area.x);
-    const float y = float(area.y);
-    const float w = float(area.width);
-    const float h = float(area.height);
-    m_Quad.Clear();
-    m_Quad.PushBack({{x, y + h}, {0.0f, 1.0f}});
-    m_Quad.PushBack({{x, y}, {0.0f, 0.0f}});
-    m_Quad.PushBack({{x + w, y + h}, {1.0f, 1.0f}});
-    m_Quad.PushBack({{x + w, y}, {1.0f, 0.0f}});
-    qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (m_Framebuffer.GetObject() == nullptr || renderer == nullptr)
-    {
-        return;
-    }
-    qzxgltexture_set textures;
-    textures.Add(kPictureTexture, m_Framebuffer.GetColorTexture());
-    m_Shader.ApplyTextures(nullptr, textures);
-    renderer->gl_DrawStreamedLayout2(qzgui_RenderContext, m_Shader, kTriangleStrip, m_Quad);
+    DrawOffscreenPicture(m_Shader, m_Framebuffer, m_Quad);
 }
 
 int32_t qzguiviewwindow_transmitter::GetShownDisplayMode()

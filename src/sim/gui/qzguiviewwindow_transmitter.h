@@ -28,7 +28,6 @@ class qzxglgeometry;
 class qzguiviewwindow_transmitter : public qzguiviewwindow
 {
 public:
-    static constexpr int32_t kResizeTolerance = 16; // pixels of size change that rebuild the framebuffer
     static constexpr double kViewHalfWidth = 512.0; // the sticks' view across the transmitter picture
     static constexpr double kCameraDistance = 1000.0;
 

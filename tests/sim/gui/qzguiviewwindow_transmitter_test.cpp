@@ -4,9 +4,6 @@
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
 #include "physics/model/modelinformation.h"
-#include "renderer/qzrenderer_fbo.h"
-#include "renderer/qzrenderer_framebuffer.h"
-#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/gui/qzeasychannelmodeframe.h"
@@ -16,7 +13,7 @@
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
-#include "support/qztest_recordingrenderer.h"
+#include "support/qztest_targetrenderer.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
 
@@ -183,52 +180,6 @@ TEST_F(qztest_simgui, TransmitterWindowIsTheSetsAndItsDisplayModeReachesTheStick
 
 namespace
 {
-// The recording renderer whose framebuffers and render passes succeed and whose command buffers have a context, so
-// the window's pass runs through with its matrices recorded.
-class radio_renderer final : public qztest_recordingrenderer
-{
-public:
-    qzrenderer_state* gl_CommandBufferBegin(void*, qzrenderer_commandbuffer*, bool) override
-    {
-        return &state;
-    }
-
-    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t attachment, bool depth,
-                              bool stencil) override
-    {
-        qztest_recordingrenderer::gl_FramebufferCreate(handle, framebuffer, attachment, depth, stencil);
-        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
-        created.push_back(framebuffer.name.GetData());
-        return true;
-    }
-
-    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer, bool clearColor,
-                            bool clearDepth, bool clearStencil, const float* clearColour,
-                            const qzrenderer_rect& viewport, const char* passName) override
-    {
-        qztest_recordingrenderer::gl_RenderPassBegin(ctx, framebuffer, layer, clearColor, clearDepth, clearStencil,
-                                                     clearColour, viewport, passName);
-        return true;
-    }
-
-    // The stick draws of the latest pass, in order.
-    std::vector<draw_record> StickDraws() const
-    {
-        std::vector<draw_record> sticks;
-        for (const draw_record& draw : draws)
-        {
-            if (draw.shader_name == "radio_stick")
-            {
-                sticks.push_back(draw);
-            }
-        }
-        return sticks;
-    }
-
-    qzrenderer_state state{qzstring_u8("radio test")};
-    std::vector<std::string> created; // framebuffer names
-};
-
 // Two sets for the trainer: set A and set B as given, while on.
 struct fake_trainer
 {
@@ -304,7 +255,7 @@ protected:
         return window->GetStickTexture(which).Get();
     }
 
-    radio_renderer renderer;
+    qztest_targetrenderer renderer;
 
 private:
     std::filesystem::path m_Before = std::filesystem::current_path();
@@ -343,7 +294,7 @@ TEST_F(qzguiviewwindow_transmitter_render, TheSticksTiltWithTheInputsGrayWithout
     window->RenderOffscreen();
     ASSERT_EQ(renderer.render_passes.size(), 1u);
     ASSERT_EQ(renderer.created, std::vector<std::string>{"radio"});
-    const auto sticks = renderer.StickDraws();
+    const auto sticks = renderer.DrawsOf("radio_stick");
     ASSERT_EQ(sticks.size(), 2u); // one gray pair
     for (const auto& draw : sticks)
     {
@@ -366,7 +317,7 @@ TEST_F(qzguiviewwindow_transmitter_render, WithTheTrainerOnAGreenAndARedPairShow
     s_Trainer.a[0] = 1.0;  // the trainer's command: the left stick forward
     s_Trainer.b[2] = -1.0; // the pilot's own input: the right stick back
     window->RenderOffscreen();
-    const auto sticks = renderer.StickDraws();
+    const auto sticks = renderer.DrawsOf("radio_stick");
     ASSERT_EQ(sticks.size(), 4u);
     using tx = qzguiviewwindow_transmitter;
     const tx::stick_texture expected[4] = {tx::kGreen, tx::kRed, tx::kGreen, tx::kRed};
@@ -384,8 +335,8 @@ TEST_F(qzguiviewwindow_transmitter_render, WithTheTrainerOnAGreenAndARedPairShow
     s_Trainer.on = false;
     renderer.ClearCalls();
     window->RenderOffscreen();
-    ASSERT_EQ(renderer.StickDraws().size(), 2u);
-    EXPECT_EQ(renderer.StickDraws()[0].textures[0].second, Texture(qzguiviewwindow_transmitter::kGray));
+    ASSERT_EQ(renderer.DrawsOf("radio_stick").size(), 2u);
+    EXPECT_EQ(renderer.DrawsOf("radio_stick")[0].textures[0].second, Texture(qzguiviewwindow_transmitter::kGray));
     EXPECT_DOUBLE_EQ(window->GetTrainerStickAngles()[2], 0.0);
 }
 
@@ -440,5 +391,5 @@ TEST_F(qzguiviewwindow_transmitter_render, WithoutTheStickMeshNothingIsDrawn)
     renderer.ClearCalls();
     window->RenderOffscreen();
     EXPECT_TRUE(renderer.render_passes.empty());
-    EXPECT_TRUE(renderer.StickDraws().empty());
+    EXPECT_TRUE(renderer.DrawsOf("radio_stick").empty());
 }
