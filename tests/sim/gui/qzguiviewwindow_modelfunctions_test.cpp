@@ -196,6 +196,10 @@ TEST_F(qzguiviewwindow_modelfunctions_window, AModelPlayedFromElsewhereReadsReco
     aircraft->remote = 1;
     window->Refresh();
     EXPECT_EQ(qztest_Narrow(RowOf(proportional)->assignment->GetText()), "recorded");
+    pilots[0]->SetNetworkSlot(3); // the pilot is in a session: the model is flown over the network
+    window->Refresh();
+    EXPECT_EQ(qztest_Narrow(RowOf(proportional)->assignment->GetText()), "network");
+    pilots[0]->SetNetworkSlot(-1);
 }
 
 TEST_F(qzguiviewwindow_modelfunctions_window, AssignControlsRaisesOkOnTheWindow)
