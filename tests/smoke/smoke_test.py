@@ -4,10 +4,11 @@
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
-simulation), captures rest.png at 2 s of simulated time, holds W (throttle) for 3 s of simulated time, captures
-moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/), then the key
-commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; Space must bring
-the trainer back within 1 m of its rest position; 1, 2 and 3 must
+simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
+"No special functions" there: white text in its logged content rectangle), holds W (throttle) for 3 s of simulated
+time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/),
+then the key commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; Space
+must bring the trainer back within 1 m of its rest position; 1, 2 and 3 must
 make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11 view_fixed and view_master, U
 then lifts the trainer to the master view's height); Escape must end the program with code 0. Later
 runs close the window, which must end the program with code 0 too. A second run with the aircraft left
@@ -613,6 +614,26 @@ def check_pause_hint(run):
         raise SmokeFailure("flight: the console shows no green pause hint (%d pixels at %s)" % (green, console))
 
 
+MODEL_FUNCTIONS = "Model Functions"  # the info window's title in the set's log
+MODEL_FUNCTIONS_WHITE = 100  # white pixels "No special functions" makes at least (about 360 on 800 x 600)
+
+
+def check_model_functions(shown, rest):
+    """The model functions window, open at start, shows the trainer's functions: sticks only, so its content holds the
+    white text "No special functions" in rest.png. shown: the (window, content) rectangles the set logged last before
+    the capture; the window settles when the first frame runs, long before the rest time."""
+    if shown is None:
+        raise SmokeFailure("flight: the model functions window is not open at %.0f s of simulated time" % REST_TIME)
+    content = shown[1]
+    x, y, w, h = content
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(rest.width, x + w), min(rest.height, y + h)
+    white = white_pixels(rest, (x0, y0, max(0, x1 - x0), max(0, y1 - y0)))
+    say("flight: the model functions window's content at %s holds %d white text pixels" % (content, white))
+    if white < MODEL_FUNCTIONS_WHITE:
+        raise SmokeFailure("rest.png: the model functions window's content at %s shows no \"No special functions\" "
+                           "(%d white pixels)" % (content, white))
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
@@ -629,7 +650,9 @@ def fly(program, data, out, display):
         check_pause_hint(run)
         run.click()
         t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
+        functions = view_windows(run).get(MODEL_FUNCTIONS)
         rest = run.capture("rest.png")
+        check_model_functions(functions, rest)
         xdotool(display, "keydown", "w")
         say("flight: W held from t=%.2f" % t0)
         try:
@@ -1234,6 +1257,41 @@ def binoculars(run, titles):
              in run.log_text())
 
 
+TRANSMITTER = "Radio"  # the transmitter window's title in the set's log
+OPENED = re.compile(r"test window open title='(?P<title>[^']*)'")
+TRANSMITTER_LINES = 2  # test switch lines (about a second each) the program runs on after the click
+
+
+def pulldown_open(run):
+    text = run.log_text()
+    return text.count("test window open title='qzguipulldown'") > text.count("test window close title='qzguipulldown'")
+
+
+def transmitter_refused(run, titles):
+    """View -> "Show Transmitter" with the keyboard controller (layout 3), which has no transmitter to show (the menu
+    offers the entry disabled, and the toggle refuses it): once the program has run on for a while after the click,
+    the log shows no window opened since, neither in the GUI's window lines nor in the info windows' own. A menu still
+    open is then closed by a click on the bar beside the titles."""
+    start = len(run.log_text())
+    choose_view_entry(run, titles, "Show Transmitter")
+    seen = len(run.lines())
+    run.wait("%d test switch lines after the click on \"Show Transmitter\"" % TRANSMITTER_LINES,
+             lambda: len(run.lines()) >= seen + TRANSMITTER_LINES)
+    later = run.log_text()[start:]
+    offered = any(item["text"] == "Show Transmitter" for item in run.items("qzguipulldown"))
+    opened = {m.group("title") for m in OPENED.finditer(later) if m.group("title") != "qzguipulldown"}
+    opened |= {m.group("title") for m in VIEW_WINDOW.finditer(later) if m.group("title") == TRANSMITTER}
+    say("menus: \"Show Transmitter\" %s; windows opened after it: %s" %
+        ("offered" if offered else "disabled", ", ".join(sorted(opened)) or "none"))
+    if opened:
+        raise SmokeFailure("menus: \"Show Transmitter\" opened %s for the keyboard controller" %
+                           ", ".join(sorted(opened)))
+    if pulldown_open(run):
+        x0, y0, x1, y1 = bar_box(titles)
+        click_at(run, ((x1 + MENU_SCREEN[0]) // 2, (y0 + y1) // 2))
+        run.wait("the View menu closed", lambda: not pulldown_open(run))
+
+
 CONTROLLER_ENTRIES = ("Player 1 Controller", "Mouse", "Assign Controls", "Player 2 Controller",
                       "Scan for new Controllers")
 
@@ -1379,6 +1437,7 @@ def menus(program, data, out):
             recording_centre(run, titles)
             binoculars(run, titles)
             controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
+            transmitter_refused(run, titles)
             pick_glider(run, titles)
             pick_scenery(run, titles)
             settings_left_open(run)
