@@ -172,6 +172,11 @@ public:
 
     void SetFollowedParticipant(int32_t index) { m_FollowedParticipant = index; }
 
+    // The pilot's slot in a multiplayer session (its network link); -1 while not in one. The session client sets it.
+    int32_t GetNetworkSlot() const { return m_NetworkSlot; }
+
+    void SetNetworkSlot(int32_t slot) { m_NetworkSlot = slot; }
+
     void SetPlayingBack(bool playingBack) { m_PlayingBack = playingBack; }
 
     // Recording and playback. The recorder exists once an aircraft was loaded for this pilot.
@@ -304,6 +309,7 @@ private:
     int32_t m_CubeMapCountdown = 0;
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
+    int32_t m_NetworkSlot = -1;
     double m_CrashTimer = 0.0;          // s since the aircraft crashed
     bool m_PlayingBack = false;         // a recording is playing
     std::unique_ptr<qzscenemodel_recording> m_Recorder;

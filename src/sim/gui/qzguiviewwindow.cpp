@@ -4,7 +4,12 @@
 #include "gui/qzgui_state.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
+#include "xgl/qzxglshader.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <cstdlib>
 
 #include <cstdint>
 
@@ -282,4 +287,41 @@ void qzguiviewwindow::Draw()
     DrawContents();
     // The contents may have set matrices of their own.
     RestoreGuiMatrices();
+}
+
+bool qzguiviewwindow::NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
+{
+    if (framebuffer.GetObject() == nullptr)
+    {
+        return true;
+    }
+    const int64_t dw = int64_t(framebuffer.width) - width;
+    const int64_t dh = int64_t(framebuffer.height) - height;
+    return std::llabs(dw) >= kResizeTolerance || std::llabs(dh) >= kResizeTolerance;
+}
+
+void qzguiviewwindow::DrawOffscreenPicture(qzxglshader& shader, const qzrenderer_framebuffer& framebuffer,
+                                           qzlist<qzrenderer_vertex2>& quad) const
+{
+    static constexpr uint8_t kTriangleStrip = 2;
+    static constexpr uint32_t kPictureTexture = 0; // the one-texture shader's sampler
+    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
+    const float x = float(area.x);
+    const float y = float(area.y);
+    const float w = float(area.width);
+    const float h = float(area.height);
+    quad.Clear();
+    quad.PushBack({{x, y + h}, {0.0f, 1.0f}});
+    quad.PushBack({{x, y}, {0.0f, 0.0f}});
+    quad.PushBack({{x + w, y + h}, {1.0f, 1.0f}});
+    quad.PushBack({{x + w, y}, {1.0f, 0.0f}});
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (framebuffer.GetObject() == nullptr || renderer == nullptr)
+    {
+        return;
+    }
+    qzxgltexture_set textures;
+    textures.Add(kPictureTexture, framebuffer.GetColorTexture());
+    shader.ApplyTextures(nullptr, textures);
+    renderer->gl_DrawStreamedLayout2(qzgui_RenderContext, shader, kTriangleStrip, quad);
 }

@@ -1,10 +1,14 @@
 #pragma once
+#include "core/qzlist.h"
 #include "gui/qzguirange.h"
 #include "gui/qzguiwindow.h"
+#include "renderer/qzrenderer_records.h"
 
 #include <cstdint>
 
+class qzrenderer_framebuffer;
 class qzsimplayer;
+class qzxglshader;
 
 // The base of every info window floating over a pilot's 3-D view: it belongs to one pilot, sizes itself to the
 // screen, takes a free one of ten screen position slots, fades its frame out when left alone (its contents stay
@@ -14,6 +18,7 @@ class qzguiviewwindow : public qzguiwindow
 {
 public:
     static constexpr int32_t kSlotCount = 10;
+    static constexpr int32_t kResizeTolerance = 16; // pixels of size change that rebuild an off-screen target
 
     // The nine value models, SI values; their unit kinds make them follow the user's unit system.
     enum value_role : int32_t
@@ -83,6 +88,13 @@ public:
 protected:
     // Sets the GUI's projection and, unless within 1e-7, its view matrix on the GUI's command context.
     static void RestoreGuiMatrices();
+    // Whether the off-screen target must be made anew for a content of width × height: there is none yet, or it is
+    // kResizeTolerance pixels or more off on either axis (a window being dragged larger keeps it a while).
+    static bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height);
+    // The target's colour picture over the content frame through a one-texture shader, quad rebuilt in place;
+    // nothing before the target exists or without renderer.
+    void DrawOffscreenPicture(qzxglshader& shader, const qzrenderer_framebuffer& framebuffer,
+                              qzlist<qzrenderer_vertex2>& quad) const;
 
 private:
     qzsimplayer* m_Player = nullptr;     // not owned

@@ -182,10 +182,11 @@ void qzguiviewwindow_modelfunctions::UpdateAssignmentTexts()
         }
         return;
     }
-    // The values come from a recording (or, once sessions exist, from the network).
+    // The values come from a recording or from the session.
+    const bool networked = player != nullptr && player->GetNetworkSlot() >= 0;
     for (qzmodelfunctionrow& row : m_Rows)
     {
-        row.assignment->SetText(s_TextRecorded.GetText());
+        row.assignment->SetText(networked ? s_TextNetwork.GetText() : s_TextRecorded.GetText());
     }
 }
 

@@ -3,7 +3,6 @@
 #include "core/qzlist.h"
 #include "core/qzmatrix3d.h"
 #include "core/qzstring_u8.h"
-#include "gui/qzgui_state.h"
 #include "physics/model/qzmodel.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
@@ -19,9 +18,7 @@
 namespace
 {
 constexpr double kSameSpot = 2.220446049250313e-16; // below this distance there is no line of sight
-constexpr uint8_t kTriangleStrip = 2;
 constexpr uint32_t kCommandBufferEndFlags = 5;
-constexpr uint32_t kPictureTexture = 0; // the one-texture shader's sampler
 
 qzstring_u8 CommandBufferName(const qzsimplayer* player)
 {
@@ -61,17 +58,6 @@ qzvector3d FramingCentre(const qzscenemodel& aircraft)
     return {position.x + turned.x, position.y + turned.y, position.z + turned.z};
 }
 
-bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
-{
-    if (framebuffer.GetObject() == nullptr)
-    {
-        return true;
-    }
-    const int64_t dw = int64_t(framebuffer.width) - width;
-    const int64_t dh = int64_t(framebuffer.height) - height;
-    return std::llabs(dw) >= qzguiviewwindow_modelview::kResizeTolerance ||
-           std::llabs(dh) >= qzguiviewwindow_modelview::kResizeTolerance;
-}
 } // namespace
 
 qzguiviewwindow_modelview::qzguiviewwindow_modelview(qzsimplayer* player)
@@ -179,25 +165,5 @@ void qzguiviewwindow_modelview::RenderOffscreen()
 void qzguiviewwindow_modelview::DrawContents()
 {
     GetContentArea()->SetAlpha(1.0f);
-    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
-    const float x = float(area.x);
-    const float y = float(area.y);
-    const float w = float(area.width);
-    const float h = float(area.height);
-    static qzlist<qzrenderer_vertex2> vertices;
-    vertices.Clear();
-    vertices.PushBack({{x, y + h}, {0.0f, 1.0f}});
-    vertices.PushBack({{x, y}, {0.0f, 0.0f}});
-    vertices.PushBack({{x + w, y + h}, {1.0f, 1.0f}});
-    vertices.PushBack({{x + w, y}, {1.0f, 0.0f}});
-    qzrenderer* renderer = qzrenderer::GetCurrent();
-    qztexture* picture = m_Framebuffer.GetColorTexture();
-    if (m_Framebuffer.GetObject() == nullptr || renderer == nullptr)
-    {
-        return;
-    }
-    qzxgltexture_set textures;
-    textures.Add(kPictureTexture, picture);
-    m_Shader.ApplyTextures(nullptr, textures);
-    renderer->gl_DrawStreamedLayout2(qzgui_RenderContext, m_Shader, kTriangleStrip, vertices);
+    DrawOffscreenPicture(m_Shader, m_Framebuffer, m_Quad);
 }

@@ -17,7 +17,6 @@ class qzpaint;
 class qzguiviewwindow_modelview : public qzguiviewwindow
 {
 public:
-    static constexpr int32_t kResizeTolerance = 16; // pixels of size change that rebuild the framebuffer
     static constexpr double kCameraBack = 10.0;     // m in front of the aircraft on the line of sight
     static constexpr double kDepthRange = 1000.0;   // m either side of the camera
 
@@ -54,4 +53,5 @@ private:
     qzrenderer_commandbuffer m_Commands;
     qzrenderer_framebuffer m_Framebuffer; // no object until the first render and after every release
     qzcamera m_Camera;
+    qzlist<qzrenderer_vertex2> m_Quad;
 };

@@ -1,6 +1,8 @@
 #include "sim/gui/qzguiviewwindow_transmitter.h"
 
 #include "core/qzlocalizedtext.h"
+#include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguipicture.h"
@@ -15,8 +17,18 @@
 #include "sim/gui/qzeasychannelmodeframe.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_state.h"
+#include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "xgl/qztexturecache.h"
+#include "xgl/qzxglgeometry.h"
+#include "xgl/qzxglpatch_meshdata.h"
+#include "xgl/qzxgltexture_set.h"
+
+#include <utility>
 
 namespace
 {
@@ -27,6 +39,21 @@ qzlocalizedtext s_TextUseMode(kSource, kContext, "ModeUseText", u"Use Mode:");
 
 constexpr int32_t kBoxWidth = 140; // pixels
 constexpr int32_t kEventChange = 36;
+constexpr char kStickMesh[] = "objects/radio/radio_stick.qzb";
+constexpr const char* kStickTextures[qzguiviewwindow_transmitter::kTextureCount] = {
+    "objects/radio/radio_sticks_green_color", "objects/radio/radio_sticks_red_color",
+    "objects/radio/radio_sticks_gray_color"};
+constexpr uint8_t kCullNone = 0;
+constexpr uint8_t kDepthNormal = 0;
+constexpr uint32_t kCommandBufferEndFlags = 5;
+constexpr uint32_t kStickTexture = 0; // the stick shader's one sampler
+
+qzguiviewwindow_transmitter::trainer_source& TrainerSource()
+{
+    static qzguiviewwindow_transmitter::trainer_source source;
+    return source;
+}
+
 
 qzguilistbox* MakeModeBox(qzguiobject& window, const qzstring& caption)
 {
@@ -51,6 +78,7 @@ void ClearChoice(qzguilistbox& box)
 
 qzguiviewwindow_transmitter::qzguiviewwindow_transmitter(qzsimplayer* player)
     : qzguiviewwindow(player)
+    , m_Commands(qzstring_u8("cb_view_radio"))
 {
     m_Background = new qzguipicture(qzstring("menu/transmitter_background.png"));
     m_Background->SetSizing(1, 5);
@@ -76,6 +104,17 @@ qzguiviewwindow_transmitter::qzguiviewwindow_transmitter(qzsimplayer* player)
     displayHolder->AddChild(m_DisplayModeBox, 1, {0, 0, 16, 0}, 1);
     useHolder->AddChild(m_UseMode, 1, {0, 0, 36, 0}, 1);
     m_DisplayMode = 0;
+}
+
+qzguiviewwindow_transmitter::~qzguiviewwindow_transmitter()
+{
+    m_Framebuffer.Destroy();
+    m_StickScene.Destroy();
+}
+
+void qzguiviewwindow_transmitter::SetTrainerSource(trainer_source source)
+{
+    TrainerSource() = std::move(source);
 }
 
 const qzscenemodel* qzguiviewwindow_transmitter::FindAircraft() const
@@ -105,17 +144,82 @@ int32_t qzguiviewwindow_transmitter::ModelKind() const
 
 void qzguiviewwindow_transmitter::Open()
 {
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    void* shared = renderer != nullptr ? renderer->GetSharedObject() : nullptr;
+    if (renderer != nullptr)
+    {
+        renderer->gl_StagingBuffersBegin(shared);
+    }
     qzguiviewwindow::Open();
     const qzsimplayer* player = GetPlayer();
-    const qzcontroller_rc* controller = player != nullptr ? player->GetController() : nullptr;
-    if (controller == nullptr)
+    if (const qzcontroller_rc* controller = player != nullptr ? player->GetController() : nullptr)
     {
+        const qzscenemodel* aircraft = FindAircraft();
+        const bool helicopter =
+            aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
+        ShowStickMode(controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0)));
+    }
+    if (renderer != nullptr)
+    {
+        m_Shader.Load();
+        m_StickShader.Load();
+        if (m_Stick == nullptr)
+        {
+            LoadStick();
+        }
+        renderer->gl_StagingBuffersEnd(shared);
+    }
+}
+
+void qzguiviewwindow_transmitter::LoadStick()
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    // The loaders report a missing or damaged file; the window then draws nothing.
+    m_StickScene.Destroy();
+    if (!qzsim::LoadObjectGeometry(qzstring(kStickMesh), m_StickScene, false) ||
+        m_StickScene.geometries.GetCount() == 0)
+    {
+        m_StickScene.Destroy();
         return;
     }
-    const qzscenemodel* aircraft = FindAircraft();
-    const bool helicopter =
-        aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
-    ShowStickMode(controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0)));
+    for (qzxglgeometry_base* base : m_StickScene.geometries)
+    {
+        auto& geometry = static_cast<qzxglgeometry&>(*base);
+        qzxglpatch_CreateRendererMeshes(*renderer, renderer->GetSharedObject(), geometry.patch_list,
+                                        geometry.GetName(), false, false, false);
+    }
+    m_Stick = static_cast<qzxglgeometry*>(m_StickScene.geometries[0]);
+    for (int32_t i = 0; i < kTextureCount; ++i)
+    {
+        m_Textures[i] = qztexturecache::LoadTexture(qzstring_path::ConstructFromChars(256, kStickTextures[i]),
+                                                    qztexture_loadoptions());
+    }
+    renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
+}
+
+void qzguiviewwindow_transmitter::Close()
+{
+    qzguiwindow::Close();
+    ReleaseResources();
+}
+
+void qzguiviewwindow_transmitter::ReleaseResources()
+{
+    m_Stick = nullptr;
+    m_StickScene.Destroy();
+    m_Framebuffer.Destroy();
+    m_Framebuffer.width = 0;
+    m_Framebuffer.height = 0;
+    m_Framebuffer.aspect = 1.0f;
+    m_Quad.Clear();
+    m_Shader.GetProgram().Release();
+    m_Shader.ApplyTextures(nullptr, qzxgltexture_set());
+    m_StickShader.GetProgram().Release();
+    m_StickShader.ApplyTextures(nullptr, qzxgltexture_set());
+    for (qztexture_ref& texture : m_Textures)
+    {
+        texture.Release();
+    }
 }
 
 void qzguiviewwindow_transmitter::ShowStickMode(int32_t mode)
@@ -162,9 +266,19 @@ void qzguiviewwindow_transmitter::OnChildEvent(qzguiobject* sender)
 
 bool qzguiviewwindow_transmitter::ReadAxisValues(double values[qztransmittersticks::kAxisCount]) const
 {
+    double trainerValues[qztransmittersticks::kAxisCount];
+    bool trainer = false;
+    return ReadInputSets(values, trainerValues, trainer);
+}
+
+bool qzguiviewwindow_transmitter::ReadInputSets(double a[qztransmittersticks::kAxisCount],
+                                                double b[qztransmittersticks::kAxisCount], bool& trainer) const
+{
+    trainer = false;
     for (int32_t axis = 0; axis < qztransmittersticks::kAxisCount; ++axis)
     {
-        values[axis] = 0.0;
+        a[axis] = 0.0;
+        b[axis] = 0.0;
     }
     const qzsimplayer* player = GetPlayer();
     const int32_t slot = player != nullptr ? player->GetSlot() : -1;
@@ -176,26 +290,110 @@ bool qzguiviewwindow_transmitter::ReadAxisValues(double values[qztransmitterstic
     const int32_t kind = (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0 ? 2 : 1;
     if (aircraft->remote == 0)
     {
-        // The pilot flies the slot's aircraft: the controller's values (the trainer's second set comes with the
-        // trainer autopilot).
-        qztransmittersticks::ControllerValues(player->GetController(), kind, m_DisplayMode, values);
+        // The pilot flies the slot's aircraft: the controller's values, or the trainer's two sets while it is on.
+        qztransmittersticks::ControllerValues(player->GetController(), kind, m_DisplayMode, a);
+        const trainer_source& source = TrainerSource();
+        if (source && player->GetController() != nullptr)
+        {
+            double trainerA[qztransmittersticks::kAxisCount] = {};
+            double trainerB[qztransmittersticks::kAxisCount] = {};
+            if (source(*player, kind, m_DisplayMode, trainerA, trainerB))
+            {
+                trainer = true;
+                for (int32_t axis = 0; axis < qztransmittersticks::kAxisCount; ++axis)
+                {
+                    a[axis] = trainerA[axis];
+                    b[axis] = trainerB[axis];
+                }
+            }
+        }
         return true;
     }
     int32_t tableValues[qzscenemodel_state::kInputCount];
     uint64_t tableKeys[qzscenemodel_state::kInputCount];
     aircraft->CopyInputTable(tableValues, tableKeys);
-    qztransmittersticks::TableValues(tableValues, tableKeys, kind, m_DisplayMode, values);
+    qztransmittersticks::TableValues(tableValues, tableKeys, kind, m_DisplayMode, a);
     return true;
 }
 
 void qzguiviewwindow_transmitter::RenderOffscreen()
 {
-    double values[qztransmittersticks::kAxisCount];
-    if (!ReadAxisValues(values))
+    double a[qztransmittersticks::kAxisCount];
+    double b[qztransmittersticks::kAxisCount];
+    bool trainer = false;
+    if (!ReadInputSets(a, b, trainer))
     {
         return;
     }
-    qztransmittersticks::Angles(m_DisplayMode, values, m_Angles);
+    qztransmittersticks::Angles(m_DisplayMode, a, m_Angles);
+    qztransmittersticks::Angles(m_DisplayMode, b, m_TrainerAngles);
+
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    const qzguiarea& content = GetContentArea()->GetAbsoluteRect();
+    const int32_t width = content.width;
+    const int32_t height = content.height;
+    // A window folded to its title has no picture to draw into.
+    if (renderer == nullptr || m_Stick == nullptr || width <= 0 || height <= 0)
+    {
+        return;
+    }
+    // The view spans the transmitter picture's proportions, whatever the window's.
+    const double pictureWidth = m_Background->GetNaturalWidth() > 0 ? m_Background->GetNaturalWidth() : width;
+    const double pictureHeight = m_Background->GetNaturalHeight() > 0 ? m_Background->GetNaturalHeight() : height;
+    const double halfHeight = kViewHalfWidth * pictureHeight / pictureWidth;
+    m_Camera.CreateFromWindow(qzvector3d{0.0, 0.0, -1.0}, qzvector3d{0.0, 1.0, 0.0},
+                              qzvector3d{0.0, 0.0, kCameraDistance}, -kViewHalfWidth, kViewHalfWidth, -halfHeight,
+                              halfHeight, -kCameraDistance, kCameraDistance, true);
+
+    if (NeedsNewFramebuffer(m_Framebuffer, width, height) &&
+        !m_Framebuffer.Create(nullptr, "radio", width, height, 1, qzrenderer_framebuffer::kColorAttachment, 2, 0, true,
+                              false, false, false))
+    {
+        return;
+    }
+
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_Commands, true);
+    if (renderer->gl_RenderPassBegin(ctx, &m_Framebuffer, 0, true, true, false, kClear, m_Framebuffer.viewport,
+                                     "model"))
+    {
+        renderer->SetProjectionMatrix(ctx, m_Camera.projection);
+        renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kCullNone, false, false, kDepthNormal);
+        for (int32_t stick = 0; stick < 2; ++stick)
+        {
+            DrawStick(ctx, stick, m_Angles[2 * stick], m_Angles[2 * stick + 1], trainer ? kGreen : kGray);
+            if (trainer)
+            {
+                DrawStick(ctx, stick, m_TrainerAngles[2 * stick], m_TrainerAngles[2 * stick + 1], kRed);
+            }
+        }
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_CommandBufferEnd(ctx, kCommandBufferEndFlags);
+}
+
+void qzguiviewwindow_transmitter::DrawStick(qzrenderer_state* ctx, int32_t stick, double angleX, double angleY,
+                                            stick_texture texture)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qzmatrix4d modelview;
+    qzmatrix4d::Multiply(m_Camera.view, qztransmittersticks::StickMatrix(stick, angleX, angleY), modelview);
+    if (ctx != nullptr)
+    {
+        ctx->SetModelviewMatrix(modelview);
+    }
+    qzxgltexture_set textures;
+    textures.Add(kStickTexture, m_Textures[texture].Get());
+    m_StickShader.ApplyTextures(nullptr, textures);
+    for (const qzxglpatch& patch : m_Stick->patch_list)
+    {
+        qzxglpatch_DrawRange(*renderer, ctx, m_StickShader, patch);
+    }
+}
+
+void qzguiviewwindow_transmitter::DrawContents()
+{
+    DrawOffscreenPicture(m_Shader, m_Framebuffer, m_Quad);
 }
 
 int32_t qzguiviewwindow_transmitter::GetShownDisplayMode()

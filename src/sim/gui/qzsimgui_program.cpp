@@ -81,13 +81,18 @@ void InstallProgramHooks()
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
     qzsimview::SetFactory(qzsimview::kModelView, &qzguiviewwindow_modelview::Create);
-    // Before the root goes: the binoculars give back their framebuffer and shader program.
+    // Before the root goes: the binoculars and the transmitter give back their GPU objects.
     h.release_player_views = [](int32_t slot)
     {
         if (auto* binoculars =
                 dynamic_cast<qzguiviewwindow_modelview*>(qzsimview::GetWindow(slot, qzsimview::kModelView)))
         {
             binoculars->ReleaseResources();
+        }
+        if (auto* transmitter =
+                dynamic_cast<qzguiviewwindow_transmitter*>(qzsimview::GetWindow(slot, qzsimview::kTransmitter)))
+        {
+            transmitter->ReleaseResources();
         }
     };
     InstallControllerMenuHooks();

@@ -45,6 +45,7 @@
 #include "xgl/qzxglshader_pp_hdr0.h"
 #include "xgl/qzxglshader_pp_hdr1.h"
 #include "xgl/qzxglshader_propeller.h"
+#include "xgl/qzxglshader_radio_stick.h"
 #include "xgl/qzxglshader_rotor.h"
 #include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_tex0.h"
@@ -121,6 +122,7 @@ inline const conformancerow kConformance[] = {
     {"qzxglshader_post_aa", Maker<qzxglshader_post_aa>(), "post_aa", {}},
     {"qzxglshader_wind_arrow", Maker<qzxglshader_wind_arrow>(), "wind_arrow", {}},
     {"qzxglshader_wind_thermal", Maker<qzxglshader_wind_thermal>(), "wind_thermal", {}},
+    {"qzxglshader_radio_stick", Maker<qzxglshader_radio_stick>(), "radio_stick", {}},
     {"qzxglshader_blade", CallbackMaker<qzxglshader_blade>(), "blade", {}},
     {"qzxglshader_depth_onlynotex", Maker<qzxglshader_depth_onlynotex>(), "depth_onlynotex", {}},
     {"qzxglshader_depth_onlytex", Maker<qzxglshader_depth_onlytex>(), "depth_onlytex", {}},

@@ -7,12 +7,15 @@
 #include "input/qzfunctioninfo.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
+#include "support/qztest_controllerhost.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
@@ -193,6 +196,10 @@ TEST_F(qzguiviewwindow_modelfunctions_window, AModelPlayedFromElsewhereReadsReco
     aircraft->remote = 1;
     window->Refresh();
     EXPECT_EQ(qztest_Narrow(RowOf(proportional)->assignment->GetText()), "recorded");
+    pilots[0]->SetNetworkSlot(3); // the pilot is in a session: the model is flown over the network
+    window->Refresh();
+    EXPECT_EQ(qztest_Narrow(RowOf(proportional)->assignment->GetText()), "network");
+    pilots[0]->SetNetworkSlot(-1);
 }
 
 TEST_F(qzguiviewwindow_modelfunctions_window, AssignControlsRaisesOkOnTheWindow)
@@ -223,4 +230,26 @@ TEST_F(qztest_simgui, ModelFunctionsWindowIsTheSetsAndTheFramesRebuildReachesIt)
     EXPECT_TRUE(boundToSetUp);
     qzguiviewwindow_modelfunctions::RefreshPilot(*pilots[0]); // no aircraft: everything hidden, nothing breaks
     EXPECT_FALSE(window->GetAssignButton()->IsShown());
+}
+
+// A click on "Assign Controls" in pilot 2's window opens the set-up's function assignment for pilot 2's controller.
+TEST_F(qztest_simgui, AssignControlsOpensTheFunctionAssignmentForThePilotsSlot)
+{
+    qzsimgui::InstallProgramHooks();
+    AddSecondPilot();
+    Build();
+    ASSERT_NE(qzeasysetup_wizard, nullptr);
+    GiveMouseController(1);
+    qzcontroller_rc* controller = pilots[1]->GetController();
+    ASSERT_NE(controller, nullptr);
+    controller->SetIsCalibrated(1);
+    qztest_controllerhost host; // the set-up finds the pilot's controller through the registry's host
+    host.m_Pilots[1].m_Controller = controller;
+    auto* window = dynamic_cast<qzguiviewwindow_modelfunctions*>(qzsimview::GetWindow(1, qzsimview::kModelFunctions));
+    ASSERT_NE(window, nullptr);
+    window->GetAssignButton()->SendEvent(5, nullptr);
+    EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+    EXPECT_EQ(qzeasysetup_wizard->GetModelPlayer(), 1);
+    qzeasysetup_wizard->SendEvent(47, nullptr);
 }

@@ -1,6 +1,5 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_u8.h"
-#include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -9,7 +8,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_gui.h"
-#include "support/qztest_recordingrenderer.h"
+#include "support/qztest_targetrenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +20,6 @@
 
 namespace
 {
-// The recording renderer whose framebuffers and render passes succeed, so the window's pass runs through.
-class target_renderer final : public qztest_recordingrenderer
-{
-public:
-    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t attachment, bool depth,
-                              bool stencil) override
-    {
-        qztest_recordingrenderer::gl_FramebufferCreate(handle, framebuffer, attachment, depth, stencil);
-        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
-        return true;
-    }
-
-    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer, bool clearColor,
-                            bool clearDepth, bool clearStencil, const float* clearColour,
-                            const qzrenderer_rect& viewport, const char* passName) override
-    {
-        qztest_recordingrenderer::gl_RenderPassBegin(ctx, framebuffer, layer, clearColor, clearDepth, clearStencil,
-                                                     clearColour, viewport, passName);
-        return true;
-    }
-};
-
 // (x, y, z, w) of world point p through the camera's view and projection.
 std::array<double, 4> Clip(const qzcamera& camera, const qzvector3d& p)
 {
@@ -145,7 +122,7 @@ protected:
 
     int Passes() const { return int(renderer.render_passes.size()); }
 
-    target_renderer renderer;
+    qztest_targetrenderer renderer;
     std::unique_ptr<qztest_gui> gui;
     std::unique_ptr<qzsim_main> main;
     qzscene scene{nullptr};
