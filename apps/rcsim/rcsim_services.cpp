@@ -14,6 +14,7 @@
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_programinputhost.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -101,4 +102,9 @@ void rcsim_services::ShutdownSimulator()
         }
         m_SceneryHost.reset();
     }
+}
+
+void rcsim_services::SetSimulatorStickMover(qzsysasm_stickmover* mover)
+{
+    qzsim::SetStickMover(mover);
 }

@@ -23,6 +23,7 @@ public:
     void PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8& language) override;
     void StartSimulator(iorvinel_frontend& frontend) override;
     void ShutdownSimulator() override;
+    void SetSimulatorStickMover(qzsysasm_stickmover* mover) override; // the one the simulator's frame feeds
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }
 

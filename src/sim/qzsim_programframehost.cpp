@@ -5,10 +5,14 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguirange.h"
+#include "input/qzcontroller_rc.h"
+#include "input/qzfunctioninfo.h"
 #include "physics/collision/qzcollision_pairhulls.h"
+#include "physics/model/modelinformation.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
@@ -25,11 +29,34 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
+#include "system/qzsysasm_stickmover.h"
 #include "system/qzsyssound.h"
+
+#include <mutex>
 
 namespace
 {
 void (*s_ModelFunctionsRefresh)(qzsimplayer&) = nullptr;
+
+std::mutex s_StickMoverMutex;
+qzsysasm_stickmover* s_StickMover = nullptr; // under s_StickMoverMutex
+
+// The controller's output at the first function the table gives the stick code for the model kind (1 airplane,
+// 2 helicopter); the output at place 0 when there is none.
+double StickOutput(const qzcontroller_rc& controller, int32_t stickCode, int32_t modelKind)
+{
+    int32_t position = 0;
+    for (int32_t i = 0; i < qzfunctioninfo::kTableSize && qzfunctioninfo_table[i] != nullptr; ++i)
+    {
+        const qzfunctioninfo& info = *qzfunctioninfo_table[i];
+        if (info.stick == stickCode && info.model_kind == modelKind)
+        {
+            position = i;
+            break;
+        }
+    }
+    return position < qzcontroller_rc::kFunctions ? double(controller.GetFunctionValueAt(position)) : 0.0;
+}
 } // namespace
 
 qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* scene)
@@ -267,6 +294,35 @@ void qzsim_programframehost::UpdateControllers()
     qzcontrollers_update(frame.frame_time, frame.simulation_time);
 }
 
+bool qzsim_programframehost::GetStickValues(double* values, int32_t& transmitterMode)
+{
+    const std::lock_guard<std::mutex> lock(s_StickMoverMutex);
+    const qzsimplayer* pilot = qzsim::GetPlayer(0);
+    if (s_StickMover == nullptr || pilot == nullptr)
+    {
+        return false;
+    }
+    const qzscenemodel* aircraft = m_Scene != nullptr ? m_Scene->FindModel(pilot->GetAircraftId()) : nullptr;
+    const bool helicopter =
+        aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
+    const qzcontroller_rc* controller = pilot->GetController();
+    for (int32_t axis = 0; axis < 4; ++axis)
+    {
+        values[axis] = controller != nullptr ? StickOutput(*controller, axis + 1, helicopter ? 2 : 1) : 0.0;
+    }
+    transmitterMode = qzguiviewwindow_transmitter::GetShownDisplayMode();
+    return true;
+}
+
+void qzsim_programframehost::SetStickMoverPositions(const double* positions)
+{
+    const std::lock_guard<std::mutex> lock(s_StickMoverMutex);
+    if (s_StickMover != nullptr)
+    {
+        s_StickMover->SetPositions(positions[0], positions[1], positions[2], positions[3]);
+    }
+}
+
 double qzsim_programframehost::GetCrashRestartDelay() const
 {
     double delay = 3.0;
@@ -326,5 +382,17 @@ namespace qzsim
 void SetModelFunctionsRefresh(void (*refresh)(qzsimplayer& pilot))
 {
     s_ModelFunctionsRefresh = refresh;
+}
+
+void SetStickMover(qzsysasm_stickmover* mover)
+{
+    const std::lock_guard<std::mutex> lock(s_StickMoverMutex);
+    s_StickMover = mover;
+}
+
+qzsysasm_stickmover* GetStickMover()
+{
+    const std::lock_guard<std::mutex> lock(s_StickMoverMutex);
+    return s_StickMover;
 }
 } // namespace qzsim

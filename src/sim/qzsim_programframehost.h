@@ -6,13 +6,15 @@ class module_config;
 class qzsoundinstance;
 class qzscene;
 class qzsimplayer;
+class qzsysasm_stickmover;
 
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
 // the GUI's frame step and modal state, the crash reset with the launch aids, the command queue, the contacts between
 // models, and the sounds: the listener, the aircraft's airflow and sound objects, the crash sounds and the second
-// physics group's sound objects. The rest keeps the base's "absent" answers. Installed with the scene by the
-// simulator's start-up. Frame steps on the render thread, compute-step operations on the compute thread.
+// physics group's sound objects, and the stick mover's values. The rest keeps the base's "absent" answers. Installed
+// with the scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute
+// thread.
 class qzsim_programframehost : public qzsim_framehost
 {
 public:
@@ -43,6 +45,11 @@ public:
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
     void UpdateGroupOneSounds() override;
     void UpdateControllers() override;
+    // The stick mover is fed pilot 0's controller: for each stick code 1 to 4 (throttle or pitch, elevator or nick,
+    // rudder or tail rotor, aileron or roll) of the aircraft's kind, and the display mode of pilot 0's shown
+    // transmitter window. False without stick mover or pilot 0; without controller the sticks centre.
+    bool GetStickValues(double* values, int32_t& transmitterMode) override;
+    void SetStickMoverPositions(const double* positions) override;
     double GetCrashRestartDelay() const override;
     // The pilot's reset as the reposition key makes it: a prepared launch starts, else back to the start.
     void ResetModel(const qzsim_activepilot& pilot) override;
@@ -71,4 +78,8 @@ namespace qzsim
 {
 // The rebuild of a pilot's model functions window, installed by the window's maker; none: nothing to rebuild.
 void SetModelFunctionsRefresh(void (*refresh)(qzsimplayer& pilot));
+// The stick mover the frame feeds (not owned; null: none), set by the front end's services. The frame's use of it is
+// under the same mutex, so the front end may take it away and delete it once this returns.
+void SetStickMover(qzsysasm_stickmover* mover);
+qzsysasm_stickmover* GetStickMover();
 } // namespace qzsim
