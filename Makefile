@@ -25,7 +25,7 @@ TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*:qzsim_module*
 TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
 TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
-TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*
+TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*:qzsim_programframehost_stickmover.PositionsReachTheStickMoversLine*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
