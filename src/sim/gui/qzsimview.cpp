@@ -33,6 +33,7 @@
 #include "xgl/qzrenderer_font.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,25 +233,16 @@ qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player,
     return window;
 }
 
-// A callback on the object's event with the pilot slot.
-void Bind(qzguiobject* source, int event, void (*callback)(int32_t slot), int32_t slot)
+// A callback on the object's event.
+void Bind(qzguiobject* source, int event, std::function<void()> callback)
 {
     if (source == nullptr)
     {
         return;
     }
     auto* binding = new qzguiaction(event, nullptr, 0, nullptr);
-    binding->SetCallbackD([callback, slot](void*) { callback(slot); });
+    binding->SetCallbackD([callback = std::move(callback)](void*) { callback(); });
     source->AddAction(binding);
-}
-
-void PostWithPilot(void (*toggle)(qzsimplayer*), int32_t slot)
-{
-    qzsimplayer* player = qzsim::GetPlayer(slot);
-    if (player != nullptr)
-    {
-        qzsimgui::PostCallPtr(reinterpret_cast<void (*)(void*)>(toggle), player);
-    }
 }
 
 bool PostForSlot(void (*toggle)(qzsimplayer*), int32_t slot)
@@ -315,79 +307,22 @@ int32_t StickModeOf(const qzsimplayer& player)
     return controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0));
 }
 
-// The posting actions of the close buttons and menu entries.
-void PostFlightInfo(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleFlightInfoWindow, slot);
-}
+using toggle_action = void (*)(qzsimplayer* player);
 
-void PostModelView(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleModelViewWindow, slot);
-}
-
-void PostCompass(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleCompassWindow, slot);
-}
-
-void PostVario(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleVarioWindow, slot);
-}
-
-void PostTransmitter(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleTransmitterWindow, slot);
-}
-
-void PostModelFunctions(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleModelFunctionsWindow, slot);
-}
-
-void PostSpeed(int32_t slot)
-{
-    PostWithPilot(&qzsimview::ToggleSpeedWindow, slot);
-}
-
-void PostRadar(int32_t slot)
-{
-    qzsimview::PostToggleRadarWindow(slot);
-}
-
-void PostConsole(int32_t slot)
-{
-    qzsimview::PostToggleConsoleWindow(slot);
-}
-
-void PostMultiplayerInfo(int32_t slot)
-{
-    qzsimview::PostToggleMultiplayerInfoWindow(slot);
-}
-
-void PostChat(int32_t slot)
-{
-    qzsimview::PostToggleChatWindow(slot);
-}
-
-void PostTags(int32_t slot)
-{
-    qzsimview::PostTogglePlayerTags(slot);
-}
-
-void AssignFunctions(int32_t slot)
-{
-    qzeasysetup_AssignFunctionsForPlayer(slot);
-}
-
-using post_action = void (*)(int32_t slot);
-
-// What the close button of each window posts.
-constexpr post_action kClosePosts[qzsimview::kWindowKinds] = {
-    &PostModelView, &PostFlightInfo, &PostCompass,         &PostVario, &PostTransmitter, &PostModelFunctions,
-    &PostSpeed,     &PostRadar,      &PostMultiplayerInfo, &PostChat,  &PostConsole,
+// Each window kind's toggle, which its close button and its menu entry post for the slot's pilot.
+constexpr toggle_action kToggles[qzsimview::kWindowKinds] = {
+    &qzsimview::ToggleModelViewWindow,       &qzsimview::ToggleFlightInfoWindow,
+    &qzsimview::ToggleCompassWindow,         &qzsimview::ToggleVarioWindow,
+    &qzsimview::ToggleTransmitterWindow,     &qzsimview::ToggleModelFunctionsWindow,
+    &qzsimview::ToggleSpeedWindow,           &qzsimview::ToggleRadarWindow,
+    &qzsimview::ToggleMultiplayerInfoWindow, &qzsimview::ToggleChatWindow,
+    &qzsimview::ToggleConsoleWindow,
 };
+
+void BindToggle(qzguiobject* source, int event, toggle_action toggle, int32_t slot)
+{
+    Bind(source, event, [toggle, slot] { PostForSlot(toggle, slot); });
+}
 
 // Takes a check mark out of the holder, for a menu entry to own.
 qzguicheckbox* TakeCheckMark(int32_t slot, int32_t mark)
@@ -401,7 +336,7 @@ qzguicheckbox* TakeCheckMark(int32_t slot, int32_t mark)
 }
 
 qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbox* check, const qzstring& prefix,
-                    char16_t letter, post_action action, int32_t slot)
+                    char16_t letter, toggle_action toggle, int32_t slot)
 {
     qzstring right = prefix;
     right.AppendChar(letter);
@@ -410,7 +345,7 @@ qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbo
         return nullptr;
     }
     qzguiitem* entry = bar->GetLastMenu()->GetLastEntry();
-    Bind(entry, 5, action, slot);
+    BindToggle(entry, 5, toggle, slot);
     return entry;
 }
 
@@ -531,9 +466,9 @@ void CreateWindows(qzpaint* painter)
         pilot_set& set = s_Sets[slot];
         for (int32_t kind = 0; kind < kWindowKinds; ++kind)
         {
-            Bind(set.windows[kind], 33, kClosePosts[kind], slot);
+            BindToggle(set.windows[kind], 33, kToggles[kind], slot);
         }
-        Bind(set.windows[kModelFunctions], 46, &AssignFunctions, slot);
+        Bind(set.windows[kModelFunctions], 46, [slot] { qzeasysetup_AssignFunctionsForPlayer(slot); });
     }
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
@@ -942,21 +877,20 @@ void AddPlayerMenuEntries(int32_t slot)
         const qzlocalizedtext* text;
         char16_t letter;
         window_kind kind;
-        post_action action;
     } entries[] = {
-        {&s_ViewFlightInfo, u'I', kFlightInfo, &PostFlightInfo},
-        {&s_ViewAcftOnly, u'B', kModelView, &PostModelView},
-        {&s_ViewVario, u'V', kVario, &PostVario},
-        {&s_ViewWind, u'W', kCompass, &PostCompass},
-        {&s_ViewRadio, u'E', kTransmitter, &PostTransmitter},
-        {&s_ViewModelFunctions, u'M', kModelFunctions, &PostModelFunctions},
-        {&s_ViewSpeed, u'S', kSpeed, &PostSpeed},
-        {&s_ViewRadar, u'R', kRadar, &PostRadar},
+        {&s_ViewFlightInfo, u'I', kFlightInfo},
+        {&s_ViewAcftOnly, u'B', kModelView},
+        {&s_ViewVario, u'V', kVario},
+        {&s_ViewWind, u'W', kCompass},
+        {&s_ViewRadio, u'E', kTransmitter},
+        {&s_ViewModelFunctions, u'M', kModelFunctions},
+        {&s_ViewSpeed, u'S', kSpeed},
+        {&s_ViewRadar, u'R', kRadar},
     };
 
     for (const auto& e : entries)
     {
-        qzguiitem* entry = AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, e.action, slot);
+        qzguiitem* entry = AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, kToggles[e.kind], slot);
         if (e.kind == kTransmitter)
         {
             s_Sets[slot].transmitter_entry = entry;
@@ -973,11 +907,11 @@ void AddMultiplayerMenuEntries()
     }
     const qzstring& prefix = s_Shift.GetText();
     s_MultiplayerEntries[0] =
-        AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N', &PostMultiplayerInfo, 0);
+        AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N', kToggles[kMultiplayerInfo], 0);
     // K, as the key that opens the chat.
-    s_MultiplayerEntries[1] = AddEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', &PostChat, 0);
+    s_MultiplayerEntries[1] = AddEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', kToggles[kChat], 0);
     bar->GetLastMenu()->AddSeparator();
-    s_MultiplayerEntries[2] = AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &PostTags, 0);
+    s_MultiplayerEntries[2] = AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &qzsimview::TogglePlayerTags, 0);
 }
 } // namespace qzsimview
 
