@@ -1,17 +1,18 @@
 #include "sim/gui/qzguiviewwindow.h"
 
+#include "core/qzstring_u8.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
-#include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxgltexture_set.h"
 
-#include <cstdlib>
-
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -81,6 +82,18 @@ int32_t RootWidth()
 int32_t RootHeight()
 {
     return qzgui_Root != nullptr ? qzgui_Root->GetHeight() : 0;
+}
+
+// Whether the off-screen target must be made anew for a content of width × height.
+bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
+{
+    if (framebuffer.GetObject() == nullptr)
+    {
+        return true;
+    }
+    const int64_t dw = int64_t(framebuffer.width) - width;
+    const int64_t dh = int64_t(framebuffer.height) - height;
+    return std::llabs(dw) >= qzguiviewwindow::kResizeTolerance || std::llabs(dh) >= qzguiviewwindow::kResizeTolerance;
 }
 } // namespace
 
@@ -289,15 +302,33 @@ void qzguiviewwindow::Draw()
     RestoreGuiMatrices();
 }
 
-bool qzguiviewwindow::NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
+bool qzguiviewwindow::RenderOffscreenPass(qzrenderer_framebuffer& framebuffer, const char* name,
+                                          qzrenderer_commandbuffer& commands, const qzcamera& camera,
+                                          const std::function<void(qzrenderer_state* ctx)>& draw) const
 {
-    if (framebuffer.GetObject() == nullptr)
+    static constexpr uint32_t kCommandBufferEndFlags = 5;
+    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    const qzguiarea& content = GetContentArea()->GetAbsoluteRect();
+    if (renderer == nullptr)
     {
-        return true;
+        return false;
     }
-    const int64_t dw = int64_t(framebuffer.width) - width;
-    const int64_t dh = int64_t(framebuffer.height) - height;
-    return std::llabs(dw) >= kResizeTolerance || std::llabs(dh) >= kResizeTolerance;
+    if (NeedsNewFramebuffer(framebuffer, content.width, content.height) &&
+        !framebuffer.Create(nullptr, qzstring_u8::ConstructFromCString(name), content.width, content.height, 1,
+                            qzrenderer_framebuffer::kColorAttachment, 2, 0, true, false, false, false))
+    {
+        return false;
+    }
+    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &commands, true);
+    if (renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, true, true, false, kClear, framebuffer.viewport, "model"))
+    {
+        renderer->SetProjectionMatrix(ctx, camera.projection);
+        draw(ctx);
+        renderer->gl_RenderPassEnd(ctx);
+    }
+    renderer->gl_CommandBufferEnd(ctx, kCommandBufferEndFlags);
+    return true;
 }
 
 void qzguiviewwindow::DrawOffscreenPicture(qzxglshader& shader, const qzrenderer_framebuffer& framebuffer,

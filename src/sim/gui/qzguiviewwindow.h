@@ -5,8 +5,12 @@
 #include "renderer/qzrenderer_records.h"
 
 #include <cstdint>
+#include <functional>
 
+class qzcamera;
+class qzrenderer_commandbuffer;
 class qzrenderer_framebuffer;
+class qzrenderer_state;
 class qzsimplayer;
 class qzxglshader;
 
@@ -88,9 +92,12 @@ public:
 protected:
     // Sets the GUI's projection and, unless within 1e-7, its view matrix on the GUI's command context.
     static void RestoreGuiMatrices();
-    // Whether the off-screen target must be made anew for a content of width × height: there is none yet, or it is
-    // kResizeTolerance pixels or more off on either axis (a window being dragged larger keeps it a while).
-    static bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height);
+    // One off-screen pass at the content's size: the target, named name, made anew when there is none yet or it is
+    // kResizeTolerance pixels or more off on either axis (a window being dragged larger keeps it a while); the
+    // command buffer begun; a render pass "model" clearing colour and depth, with the camera's projection, in which
+    // draw runs with the pass's context; both ended. False, with nothing drawn, when the target could not be made.
+    bool RenderOffscreenPass(qzrenderer_framebuffer& framebuffer, const char* name, qzrenderer_commandbuffer& commands,
+                             const qzcamera& camera, const std::function<void(qzrenderer_state* ctx)>& draw) const;
     // The target's colour picture over the content frame through a one-texture shader, quad rebuilt in place;
     // nothing before the target exists or without renderer.
     void DrawOffscreenPicture(qzxglshader& shader, const qzrenderer_framebuffer& framebuffer,

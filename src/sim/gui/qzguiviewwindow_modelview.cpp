@@ -18,7 +18,6 @@
 namespace
 {
 constexpr double kSameSpot = 2.220446049250313e-16; // below this distance there is no line of sight
-constexpr uint32_t kCommandBufferEndFlags = 5;
 
 qzstring_u8 CommandBufferName(const qzsimplayer* player)
 {
@@ -138,27 +137,18 @@ void qzguiviewwindow_modelview::RenderOffscreen()
     const double distance = std::sqrt(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z);
     MakeCamera(m_Camera, centre, viewer, r, double(width), double(height));
 
-    if (NeedsNewFramebuffer(m_Framebuffer, width, height) &&
-        !m_Framebuffer.Create(nullptr, "model_fbo", width, height, 1, qzrenderer_framebuffer::kColorAttachment, 2, 0,
-                              true, false, false, false))
+    const auto draw = [&](qzrenderer_state* ctx)
     {
-        return;
-    }
-
-    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_Commands, true);
-    if (renderer->gl_RenderPassBegin(ctx, &m_Framebuffer, 0, true, true, false, kClear, m_Framebuffer.viewport,
-                                     "model"))
-    {
-        renderer->SetProjectionMatrix(ctx, m_Camera.projection);
         if (ctx != nullptr)
         {
             ctx->SetModelviewMatrix(m_Camera.view);
         }
         main->scene->DrawSceneModel(ctx, aircraft->id, m_Camera);
-        renderer->gl_RenderPassEnd(ctx);
+    };
+    if (!RenderOffscreenPass(m_Framebuffer, "model_fbo", m_Commands, m_Camera, draw))
+    {
+        return;
     }
-    renderer->gl_CommandBufferEnd(ctx, kCommandBufferEndFlags);
     GetValueModel(kModelViewDistance).SetValue(distance);
 }
 

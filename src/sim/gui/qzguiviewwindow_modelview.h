@@ -17,8 +17,8 @@ class qzpaint;
 class qzguiviewwindow_modelview : public qzguiviewwindow
 {
 public:
-    static constexpr double kCameraBack = 10.0;     // m in front of the aircraft on the line of sight
-    static constexpr double kDepthRange = 1000.0;   // m either side of the camera
+    static constexpr double kCameraBack = 10.0;   // m in front of the aircraft on the line of sight
+    static constexpr double kDepthRange = 1000.0; // m either side of the camera
 
     explicit qzguiviewwindow_modelview(qzsimplayer* player);
     ~qzguiviewwindow_modelview() override;

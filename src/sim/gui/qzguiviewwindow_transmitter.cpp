@@ -12,14 +12,14 @@
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "physics/model/modelinformation.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/gui/qzeasychannelmodeframe.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
-#include "renderer/qzrenderer.h"
-#include "renderer/qzrenderer_records.h"
-#include "renderer/qzrenderer_state.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -45,7 +45,6 @@ constexpr const char* kStickTextures[qzguiviewwindow_transmitter::kTextureCount]
     "objects/radio/radio_sticks_gray_color"};
 constexpr uint8_t kCullNone = 0;
 constexpr uint8_t kDepthNormal = 0;
-constexpr uint32_t kCommandBufferEndFlags = 5;
 constexpr uint32_t kStickTexture = 0; // the stick shader's one sampler
 
 qzguiviewwindow_transmitter::trainer_source& TrainerSource()
@@ -53,7 +52,6 @@ qzguiviewwindow_transmitter::trainer_source& TrainerSource()
     static qzguiviewwindow_transmitter::trainer_source source;
     return source;
 }
-
 
 qzguilistbox* MakeModeBox(qzguiobject& window, const qzstring& caption)
 {
@@ -185,8 +183,8 @@ void qzguiviewwindow_transmitter::LoadStick()
     for (qzxglgeometry_base* base : m_StickScene.geometries)
     {
         auto& geometry = static_cast<qzxglgeometry&>(*base);
-        qzxglpatch_CreateRendererMeshes(*renderer, renderer->GetSharedObject(), geometry.patch_list,
-                                        geometry.GetName(), false, false, false);
+        qzxglpatch_CreateRendererMeshes(*renderer, renderer->GetSharedObject(), geometry.patch_list, geometry.GetName(),
+                                        false, false, false);
     }
     m_Stick = static_cast<qzxglgeometry*>(m_StickScene.geometries[0]);
     for (int32_t i = 0; i < kTextureCount; ++i)
@@ -345,31 +343,20 @@ void qzguiviewwindow_transmitter::RenderOffscreen()
                               qzvector3d{0.0, 0.0, kCameraDistance}, -kViewHalfWidth, kViewHalfWidth, -halfHeight,
                               halfHeight, -kCameraDistance, kCameraDistance, true);
 
-    if (NeedsNewFramebuffer(m_Framebuffer, width, height) &&
-        !m_Framebuffer.Create(nullptr, "radio", width, height, 1, qzrenderer_framebuffer::kColorAttachment, 2, 0, true,
-                              false, false, false))
-    {
-        return;
-    }
-
-    static constexpr float kClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_Commands, true);
-    if (renderer->gl_RenderPassBegin(ctx, &m_Framebuffer, 0, true, true, false, kClear, m_Framebuffer.viewport,
-                                     "model"))
-    {
-        renderer->SetProjectionMatrix(ctx, m_Camera.projection);
-        renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kCullNone, false, false, kDepthNormal);
-        for (int32_t stick = 0; stick < 2; ++stick)
+    RenderOffscreenPass(
+        m_Framebuffer, "radio", m_Commands, m_Camera,
+        [&](qzrenderer_state* ctx)
         {
-            DrawStick(ctx, stick, m_Angles[2 * stick], m_Angles[2 * stick + 1], trainer ? kGreen : kGray);
-            if (trainer)
+            renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kCullNone, false, false, kDepthNormal);
+            for (int32_t stick = 0; stick < 2; ++stick)
             {
-                DrawStick(ctx, stick, m_TrainerAngles[2 * stick], m_TrainerAngles[2 * stick + 1], kRed);
+                DrawStick(ctx, stick, m_Angles[2 * stick], m_Angles[2 * stick + 1], trainer ? kGreen : kGray);
+                if (trainer)
+                {
+                    DrawStick(ctx, stick, m_TrainerAngles[2 * stick], m_TrainerAngles[2 * stick + 1], kRed);
+                }
             }
-        }
-        renderer->gl_RenderPassEnd(ctx);
-    }
-    renderer->gl_CommandBufferEnd(ctx, kCommandBufferEndFlags);
+        });
 }
 
 void qzguiviewwindow_transmitter::DrawStick(qzrenderer_state* ctx, int32_t stick, double angleX, double angleY,

@@ -42,9 +42,9 @@ public:
     // The trainer's two input sets for a pilot, the model kind (1 airplane, 2 helicopter) and the display mode: true
     // while the pilot's trainer is on, with set A the commands it applies and set B the inputs it read from the
     // pilot. The trainer installs it; without one no trainer is ever on.
-    using trainer_source = std::function<bool(const qzsimplayer& player, int32_t kind, int32_t mode,
-                                              double a[qztransmittersticks::kAxisCount],
-                                              double b[qztransmittersticks::kAxisCount])>;
+    using trainer_source =
+        std::function<bool(const qzsimplayer& player, int32_t kind, int32_t mode,
+                           double a[qztransmittersticks::kAxisCount], double b[qztransmittersticks::kAxisCount])>;
 
     explicit qzguiviewwindow_transmitter(qzsimplayer* player);
     ~qzguiviewwindow_transmitter() override;

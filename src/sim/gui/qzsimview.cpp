@@ -311,12 +311,10 @@ using toggle_action = void (*)(qzsimplayer* player);
 
 // Each window kind's toggle, which its close button and its menu entry post for the slot's pilot.
 constexpr toggle_action kToggles[qzsimview::kWindowKinds] = {
-    &qzsimview::ToggleModelViewWindow,       &qzsimview::ToggleFlightInfoWindow,
-    &qzsimview::ToggleCompassWindow,         &qzsimview::ToggleVarioWindow,
-    &qzsimview::ToggleTransmitterWindow,     &qzsimview::ToggleModelFunctionsWindow,
-    &qzsimview::ToggleSpeedWindow,           &qzsimview::ToggleRadarWindow,
-    &qzsimview::ToggleMultiplayerInfoWindow, &qzsimview::ToggleChatWindow,
-    &qzsimview::ToggleConsoleWindow,
+    &qzsimview::ToggleModelViewWindow, &qzsimview::ToggleFlightInfoWindow,  &qzsimview::ToggleCompassWindow,
+    &qzsimview::ToggleVarioWindow,     &qzsimview::ToggleTransmitterWindow, &qzsimview::ToggleModelFunctionsWindow,
+    &qzsimview::ToggleSpeedWindow,     &qzsimview::ToggleRadarWindow,       &qzsimview::ToggleMultiplayerInfoWindow,
+    &qzsimview::ToggleChatWindow,      &qzsimview::ToggleConsoleWindow,
 };
 
 void BindToggle(qzguiobject* source, int event, toggle_action toggle, int32_t slot)
@@ -878,19 +876,16 @@ void AddPlayerMenuEntries(int32_t slot)
         char16_t letter;
         window_kind kind;
     } entries[] = {
-        {&s_ViewFlightInfo, u'I', kFlightInfo},
-        {&s_ViewAcftOnly, u'B', kModelView},
-        {&s_ViewVario, u'V', kVario},
-        {&s_ViewWind, u'W', kCompass},
-        {&s_ViewRadio, u'E', kTransmitter},
-        {&s_ViewModelFunctions, u'M', kModelFunctions},
-        {&s_ViewSpeed, u'S', kSpeed},
-        {&s_ViewRadar, u'R', kRadar},
+        {&s_ViewFlightInfo, u'I', kFlightInfo}, {&s_ViewAcftOnly, u'B', kModelView},
+        {&s_ViewVario, u'V', kVario},           {&s_ViewWind, u'W', kCompass},
+        {&s_ViewRadio, u'E', kTransmitter},     {&s_ViewModelFunctions, u'M', kModelFunctions},
+        {&s_ViewSpeed, u'S', kSpeed},           {&s_ViewRadar, u'R', kRadar},
     };
 
     for (const auto& e : entries)
     {
-        qzguiitem* entry = AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, kToggles[e.kind], slot);
+        qzguiitem* entry =
+            AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, kToggles[e.kind], slot);
         if (e.kind == kTransmitter)
         {
             s_Sets[slot].transmitter_entry = entry;
@@ -906,12 +901,13 @@ void AddMultiplayerMenuEntries()
         return;
     }
     const qzstring& prefix = s_Shift.GetText();
-    s_MultiplayerEntries[0] =
-        AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N', kToggles[kMultiplayerInfo], 0);
+    s_MultiplayerEntries[0] = AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N',
+                                       kToggles[kMultiplayerInfo], 0);
     // K, as the key that opens the chat.
     s_MultiplayerEntries[1] = AddEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', kToggles[kChat], 0);
     bar->GetLastMenu()->AddSeparator();
-    s_MultiplayerEntries[2] = AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &qzsimview::TogglePlayerTags, 0);
+    s_MultiplayerEntries[2] =
+        AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &qzsimview::TogglePlayerTags, 0);
 }
 } // namespace qzsimview
 

@@ -13,9 +13,9 @@
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
-#include "support/qztest_targetrenderer.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
+#include "support/qztest_targetrenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -265,8 +265,8 @@ private:
 TEST_F(qzguiviewwindow_transmitter_render, OpeningLoadsTheStickAndItsTexturesOnce)
 {
     ASSERT_NE(window->GetStick(), nullptr);
-    for (auto which : {qzguiviewwindow_transmitter::kGreen, qzguiviewwindow_transmitter::kRed,
-                       qzguiviewwindow_transmitter::kGray})
+    for (auto which :
+         {qzguiviewwindow_transmitter::kGreen, qzguiviewwindow_transmitter::kRed, qzguiviewwindow_transmitter::kGray})
     {
         EXPECT_NE(Texture(which), nullptr) << which;
     }
@@ -348,13 +348,12 @@ TEST_F(qzguiviewwindow_transmitter_render, TheFramebufferIsRebuiltOnlyOnSizeChan
         int32_t height;
         bool rebuilt;
     };
+
     const step steps[] = {
-        {256, 192, true},  // the first render
-        {271, 192, false}, // 15 wider
-        {256, 207, false},
-        {272, 192, true}, // 16 wider than the framebuffer
-        {272, 176, true},
-        {0, 176, false}, // nothing to draw into: the pass is skipped
+        {256, 192, true},                    // the first render
+        {271, 192, false},                   // 15 wider
+        {256, 207, false}, {272, 192, true}, // 16 wider than the framebuffer
+        {272, 176, true},  {0, 176, false},  // nothing to draw into: the pass is skipped
     };
     for (const step& s : steps)
     {
