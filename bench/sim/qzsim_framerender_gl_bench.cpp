@@ -9,22 +9,13 @@
 // frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
 // at each pass boundary (glFinish brackets): on a software rasteriser the work runs when it is flushed, so a
 // bracket measures it, at the price of the overlap the driver would otherwise find between passes.
-#include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzsystimer.h"
-#include "graphics/qzgraphics_standardshaders.h"
-#include "physics/collision/qzground.h"
-#include "physics/model/qzmodel_bodycomposites.h"
-#include "physics/model/qzmodel_hullmesh.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
-#include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscene_standardshaders.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule_registry.h"
@@ -40,10 +31,8 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_librarywiring.h"
 #include "world/qzscenery_host.h"
-#include "xgl/qztexture_groundimage.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -182,41 +171,6 @@ private:
     std::array<double, kPassCount> m_Times{};
 };
 
-// What main wires between the libraries, as the program does, for the life of one benchmark.
-struct program_wiring
-{
-    program_wiring()
-    {
-        qzmodule::InitAll();
-        qzmodel_composites::Set(&composites);
-        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
-        qzground::SetImageLoader(&qztexture_LoadGroundImage);
-        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
-        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
-        qzmodel_services::Set(&services);
-        qzscene_modelservices::Set(&loader);
-        qzscenery_scene::Set(&sceneryScene);
-    }
-
-    ~program_wiring()
-    {
-        qzscenery_scene::Set(nullptr);
-        qzscene_modelservices::Set(nullptr);
-        qzmodel_services::Set(nullptr);
-        qzxglscene_base::SetFactory(nullptr);
-        qzgraphics_standardshaders::Set(nullptr);
-        qzground::SetImageLoader(nullptr);
-        qzmodel_hullmesh::SetWelder(nullptr);
-        qzmodel_composites::Set(nullptr);
-        qzmodule::ShutdownAll();
-    }
-
-    qzmodel_bodycomposites composites;
-    qzscene_loaderservices services;
-    qzscene_modelloader loader;
-    qzscene_sceneryscene sceneryScene;
-};
-
 // The program's render host over the configuration, for a window of the benchmark's size (the program asks its
 // application object, which the benchmark has none of).
 class bench_renderhost : public qzsim_configrenderhost
@@ -285,7 +239,7 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     }
     qzrenderer::SetCurrent(&renderer);
     {
-        program_wiring wiring;
+        qztest_librarywiring wiring;
         const qzstring user = qzstring::ConstructFromChars(userFolder.size(), userFolder.c_str());
         qzsim::CreateUserFolders(user);
         module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));

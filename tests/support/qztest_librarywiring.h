@@ -1,0 +1,53 @@
+#pragma once
+#include "core/qzmodule.h"
+#include "graphics/qzgraphics_standardshaders.h"
+#include "physics/collision/qzground.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_hullmesh.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_sceneryscene.h"
+#include "scene/qzscene_standardshaders.h"
+#include "xgl/qztexture_groundimage.h"
+#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/qzxglscene.h"
+
+// What main wires between the libraries below the simulator, as the program does, for the life of the object;
+// everything is put back at the end. Tests and benchmarks only.
+struct qztest_librarywiring
+{
+    qztest_librarywiring()
+    {
+        // The application starts the process-wide services (timer, file chunk types, atmosphere) this way.
+        qzmodule::InitAll();
+        qzmodel_composites::Set(&composites);
+        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
+        qzground::SetImageLoader(&qztexture_LoadGroundImage);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
+        qzscenery_scene::Set(&sceneryScene);
+    }
+
+    ~qztest_librarywiring()
+    {
+        qzscenery_scene::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzground::SetImageLoader(nullptr);
+        qzmodel_hullmesh::SetWelder(nullptr);
+        qzmodel_composites::Set(nullptr);
+        qzmodule::ShutdownAll();
+    }
+
+    qztest_librarywiring(const qztest_librarywiring&) = delete;
+    qztest_librarywiring& operator=(const qztest_librarywiring&) = delete;
+
+    qzmodel_bodycomposites composites;
+    qzscene_loaderservices services;
+    qzscene_modelloader loader;
+    qzscene_sceneryscene sceneryScene;
+};
