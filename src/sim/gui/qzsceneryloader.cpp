@@ -76,6 +76,18 @@ bool SaveSceneryFolder(const qzsceneryloader& loader, const qzsceneryfolder& fol
     }
     return true;
 }
+
+// The folders and the two kept pointers into them.
+void DeleteFolders(qzsceneryloader& loader)
+{
+    for (qzsceneryfolder* folder : loader.folders)
+    {
+        delete folder;
+    }
+    loader.folders.Clear();
+    loader.favorites = nullptr;
+    loader.recent = nullptr;
+}
 } // namespace
 
 qzsceneryloader::qzsceneryloader()
@@ -85,10 +97,7 @@ qzsceneryloader::qzsceneryloader()
 
 qzsceneryloader::~qzsceneryloader()
 {
-    for (qzsceneryfolder* folder : folders)
-    {
-        delete folder;
-    }
+    DeleteFolders(*this);
 }
 
 qzsceneryentry* qzsceneryloader::FindEntry(const qzstring& name)
@@ -106,13 +115,7 @@ qzsceneryentry* qzsceneryloader::FindEntry(const qzstring& name)
 void qzsceneryloader_ScanSceneries(qzsceneryloader& loader)
 {
     // The folders point into the entries; a rescan drops them with the entries.
-    for (qzsceneryfolder* folder : loader.folders)
-    {
-        delete folder;
-    }
-    loader.folders.Clear();
-    loader.favorites = nullptr;
-    loader.recent = nullptr;
+    DeleteFolders(loader);
     loader.entries.clear();
     loader.names.Clear();
 
@@ -141,13 +144,7 @@ void qzsceneryloader_ScanSceneries(qzsceneryloader& loader)
 
 void qzsceneryloader_LoadFolders(qzsceneryloader& loader)
 {
-    for (qzsceneryfolder* folder : loader.folders)
-    {
-        delete folder;
-    }
-    loader.folders.Clear();
-    loader.favorites = nullptr;
-    loader.recent = nullptr;
+    DeleteFolders(loader);
 
     for (int32_t i = 0; i < 5; ++i)
     {
