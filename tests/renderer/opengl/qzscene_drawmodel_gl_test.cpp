@@ -22,6 +22,7 @@
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_quadobject.h"
 #include "support/qztest_shippedshaders.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch.h"
@@ -40,55 +41,6 @@
 namespace qzscene_drawmodel_gltesting
 {
 constexpr int32_t kSide = 32;
-
-// A blended visual-node object that draws one flat quad of its own colour over y in [y0, y1] and z in [-1, 1] of
-// its own axes, through the vertex-colour shader, in the draw state it is handed (both windings).
-class quadobject : public qzscene_object_graphics
-{
-public:
-    quadobject(qzgraphics& graphicsNode, qzxglgeometry& objectGeometry, const qzmatrix4d& placement, int32_t modelId,
-               qzxglshader& shader, const std::array<float, 4>& colour, float y0, float y1)
-        : qzscene_object_graphics(
-              qzstring_u8("quad"), &graphicsNode, &objectGeometry, placement, false,
-              [](qzscene_object_graphics&, qzxglpatch*, const qzcamera&, int32_t) { return true; }, modelId, false,
-              nullptr, nullptr)
-        , m_Shader(shader)
-        , m_Colour(colour)
-        , m_Y0(y0)
-        , m_Y1(y1)
-    {
-    }
-
-    bool HasCustomDraw() const override { return true; }
-
-    void DrawCustom(qzrenderer_state* ctx, const qzcamera&, const qzmatrix4d&, qzxglpatch*, int32_t,
-                    const qzrenderer_pipelinestate& state, const qzxgltexture_set&) override
-    {
-        qzlist<qzrenderer_vertex1> vertices;
-        const float corners[6][2] = {{m_Y0, -1.0f}, {m_Y1, -1.0f}, {m_Y1, 1.0f},
-                                     {m_Y0, -1.0f}, {m_Y1, 1.0f},  {m_Y0, 1.0f}};
-        for (const auto& corner : corners)
-        {
-            qzrenderer_vertex1 vertex;
-            std::copy(m_Colour.begin(), m_Colour.end(), vertex.attribute2);
-            vertex.position[0] = 0.0f;
-            vertex.position[1] = corner[0];
-            vertex.position[2] = corner[1];
-            vertex.position[3] = 1.0f;
-            vertices.PushBack(vertex);
-        }
-        qzrenderer_pipelinestate bothWindings = state;
-        bothWindings.cull_mode = 0;
-        qzrenderer::GetCurrent()->gl_PipelineStateSet(ctx, bothWindings);
-        qzrenderer::GetCurrent()->gl_DrawStreamedLayout1(ctx, m_Shader, 1, vertices);
-    }
-
-private:
-    qzxglshader& m_Shader;
-    std::array<float, 4> m_Colour;
-    float m_Y0 = 0.0f;
-    float m_Y1 = 0.0f;
-};
 
 // One blended patch with a pass-1 shader, so the model drawing takes the object's one part as blended.
 struct blendedgeometry
@@ -189,10 +141,10 @@ TEST(qzscene, SceneModelLeavesTheCoverageOfItsBlendedPartsInAlpha)
             qzgraphics node;
             blendedgeometry geometry;
             // The camera looks along +x; its left is +y, so y = 1 is the picture's left edge.
-            quadobject red(node, geometry.geometry, Translation(3.0, 0.0, 0.0), model->id, shader,
-                           {1.0f, 0.0f, 0.0f, 0.5f}, -1.0f, 0.34f);
-            quadobject green(node, geometry.geometry, Translation(2.0, 0.0, 0.0), model->id, shader,
-                             {0.0f, 1.0f, 0.0f, 0.5f}, -0.34f, 1.0f);
+            qztest_quadobject red(node, geometry.geometry, Translation(3.0, 0.0, 0.0), model->id, shader,
+                           {1.0f, 0.0f, 0.0f, 0.5f}, -1.0f, 0.34f, -1.0f, 1.0f);
+            qztest_quadobject green(node, geometry.geometry, Translation(2.0, 0.0, 0.0), model->id, shader,
+                             {0.0f, 1.0f, 0.0f, 0.5f}, -0.34f, 1.0f, -1.0f, 1.0f);
             model->graphics_object_list.PushBack(&red);
             model->graphics_object_list.PushBack(&green);
             qzcamera camera = qztest_camera::Orthographic(qzvector3d{}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 1.0, 1.0);

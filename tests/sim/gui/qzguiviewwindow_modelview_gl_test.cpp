@@ -13,6 +13,7 @@
 #include "sim/qzsimplayer.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_quadobject.h"
 #include "support/qztest_shippedshaders.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch.h"
@@ -29,53 +30,6 @@
 namespace
 {
 constexpr int32_t kSide = 64; // content pixels
-
-// A flat box of its own colour facing -x (the pilot looks along +x), spanning y and z in [-half, half] of its own
-// axes, drawn opaque through the vertex-colour shader in both windings.
-class boxobject : public qzscene_object_graphics
-{
-public:
-    boxobject(qzgraphics& graphicsNode, qzxglgeometry& objectGeometry, const qzmatrix4d& placement, int32_t modelId,
-              qzxglshader& shader, const std::array<float, 4>& colour, float half)
-        : qzscene_object_graphics(
-              qzstring_u8("box"), &graphicsNode, &objectGeometry, placement, false,
-              [](qzscene_object_graphics&, qzxglpatch*, const qzcamera&, int32_t) { return true; }, modelId, false,
-              nullptr, nullptr)
-        , m_Shader(shader)
-        , m_Colour(colour)
-        , m_Half(half)
-    {
-    }
-
-    bool HasCustomDraw() const override { return true; }
-
-    void DrawCustom(qzrenderer_state* ctx, const qzcamera&, const qzmatrix4d&, qzxglpatch*, int32_t,
-                    const qzrenderer_pipelinestate& state, const qzxgltexture_set&) override
-    {
-        qzlist<qzrenderer_vertex1> vertices;
-        const float h = m_Half;
-        const float corners[6][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, -h}, {h, h}, {-h, h}};
-        for (const auto& corner : corners)
-        {
-            qzrenderer_vertex1 vertex;
-            std::copy(m_Colour.begin(), m_Colour.end(), vertex.attribute2);
-            vertex.position[0] = 0.0f;
-            vertex.position[1] = corner[0];
-            vertex.position[2] = corner[1];
-            vertex.position[3] = 1.0f;
-            vertices.PushBack(vertex);
-        }
-        qzrenderer_pipelinestate bothWindings = state;
-        bothWindings.cull_mode = 0;
-        qzrenderer::GetCurrent()->gl_PipelineStateSet(ctx, bothWindings);
-        qzrenderer::GetCurrent()->gl_DrawStreamedLayout1(ctx, m_Shader, 1, vertices);
-    }
-
-private:
-    qzxglshader& m_Shader;
-    std::array<float, 4> m_Colour;
-    float m_Half = 0.0f;
-};
 
 // One opaque patch with a pass-1 shader, so the model drawing takes the object's part.
 struct opaquegeometry
@@ -116,8 +70,10 @@ struct binoculars
         scene.AddSceneModel(model, 0, 0, 0, 0);
         model->state.position = position;
         model->radius = r;
-        object = std::make_unique<boxobject>(node, geometry.geometry, Translation(position.x, position.y, position.z),
-                                             model->id, shader, colour, half);
+        // A flat box of its own colour facing -x (the pilot looks along +x), half wide each way.
+        object = std::make_unique<qztest_quadobject>(node, geometry.geometry,
+                                                     Translation(position.x, position.y, position.z), model->id, shader,
+                                                     colour, -half, half, -half, half);
         model->graphics_object_list.PushBack(object.get());
         pilot.SetAircraftId(model->id);
         window = new qzguiviewwindow_modelview(&pilot);
@@ -147,7 +103,7 @@ struct binoculars
     qzscenemodel* model;
     qzgraphics node;
     opaquegeometry geometry;
-    std::unique_ptr<boxobject> object;
+    std::unique_ptr<qztest_quadobject> object;
     qzguiviewwindow_modelview* window = nullptr;
 };
 
