@@ -204,6 +204,8 @@ public:
 
     qzstring GetConfigurationName(int32_t slot) const; // empty outside 0..3
     int32_t GetMode(int32_t entry) const;              // entry 2s airplane, 2s+1 helicopter of configuration s
+    // The stick mode of the current configuration for modelKind 2 (helicopter), else for airplanes.
+    int32_t GetStickMode(int32_t modelKind) const { return GetMode(2 * m_ActualSlot + (modelKind == 2 ? 1 : 0)); }
 
     void SetMode(int32_t entry, int32_t mode);
     // Slot index 0..1023 (128 s + i current, 512 + 128 s + i backup); outside: the blank slot / nothing.

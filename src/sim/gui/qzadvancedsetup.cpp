@@ -615,7 +615,7 @@ void qzadvancedsetup::RecognizeStickModes()
 void qzadvancedsetup::ApplyRecognizedMode(int32_t mode, int32_t modelKind)
 {
     qzcontroller_rc& controller = *m_Controller;
-    if (mode == controller.GetMode(2 * controller.GetActualSlot() + modelKind - 1))
+    if (mode == controller.GetStickMode(modelKind))
     {
         return;
     }

@@ -112,7 +112,7 @@ int32_t qzeasystep4::CurrentMode(int32_t kind) const
     {
         return 0;
     }
-    return controller->GetMode(2 * controller->GetActualSlot() + kind - 1);
+    return controller->GetStickMode(kind);
 }
 
 void qzeasystep4::LabelStickBars()

@@ -155,7 +155,7 @@ void qzguiviewwindow_transmitter::Open()
         const qzscenemodel* aircraft = FindAircraft();
         const bool helicopter =
             aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
-        ShowStickMode(controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0)));
+        ShowStickMode(controller->GetStickMode(helicopter ? 2 : 1));
     }
     if (renderer != nullptr)
     {

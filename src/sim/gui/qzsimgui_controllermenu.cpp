@@ -333,8 +333,7 @@ void RefreshControllerMenu()
             }
             qzguiobject_SetEnabled(g_Slots.mode[slot], true);
             g_Slots.configure_text[slot]->SetText(s_ReConfigure.GetText());
-            const int32_t entry = 2 * controller->GetActualSlot() + (ModelKind(*aircraft) == 2 ? 1 : 0);
-            g_Slots.stick_modes[slot]->SetSelection(controller->GetMode(entry));
+            g_Slots.stick_modes[slot]->SetSelection(controller->GetStickMode(ModelKind(*aircraft)));
             qzguiobject_SetEnabled(g_Slots.controller_group[slot], true);
             for (qzguipulldownselector* entry2 : g_Slots.controller_entries[slot])
             {

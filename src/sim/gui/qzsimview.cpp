@@ -304,7 +304,7 @@ int32_t StickModeOf(const qzsimplayer& player)
         return -1;
     }
     const bool helicopter = (player.GetAircraftFlags() & modelinformation::kHelicopter) != 0;
-    return controller->GetMode(2 * controller->GetActualSlot() + (helicopter ? 1 : 0));
+    return controller->GetStickMode(helicopter ? 2 : 1);
 }
 
 using toggle_action = void (*)(qzsimplayer* player);
