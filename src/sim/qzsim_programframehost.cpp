@@ -303,12 +303,12 @@ bool qzsim_programframehost::GetStickValues(double* values, int32_t& transmitter
         return false;
     }
     const qzscenemodel* aircraft = m_Scene != nullptr ? m_Scene->FindModel(pilot->GetAircraftId()) : nullptr;
-    const bool helicopter =
-        aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
+    const uint32_t flags = aircraft != nullptr ? uint32_t(aircraft->model_flags) : 0u;
+    const int32_t kind = modelinformation::StickFunctionKind(flags);
     const qzcontroller_rc* controller = pilot->GetController();
     for (int32_t axis = 0; axis < 4; ++axis)
     {
-        values[axis] = controller != nullptr ? StickOutput(*controller, axis + 1, helicopter ? 2 : 1) : 0.0;
+        values[axis] = controller != nullptr ? StickOutput(*controller, axis + 1, kind) : 0.0;
     }
     transmitterMode = qzguiviewwindow_transmitter::GetShownDisplayMode();
     return true;

@@ -37,6 +37,16 @@ public:
     static constexpr uint32_t kThrustReverse = 0x10000;
     static constexpr uint32_t kExtendedStall = 0x20000;
 
+    // The model kind of a flag word that a controller keeps its stick mode for: 1 airplane, 2 helicopter, 0 neither
+    // (an airplane flag wins).
+    static constexpr int32_t StickModeKind(uint32_t flags)
+    {
+        return (flags & kAirplane) != 0 ? 1 : (flags & kHelicopter) != 0 ? 2 : 0;
+    }
+
+    // The kind whose stick functions the model flies with: 2 with the helicopter flag, else 1.
+    static constexpr int32_t StickFunctionKind(uint32_t flags) { return (flags & kHelicopter) != 0 ? 2 : 1; }
+
     // Resets the record to its defaults and loads the file over them (text, binary or compressed form); every
     // "#" in a description becomes a line feed and the flag word is rebuilt. False when the file could not be
     // read or was damaged (the loader has logged why); the record then holds its defaults or what was read.

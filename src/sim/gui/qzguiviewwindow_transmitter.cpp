@@ -129,15 +129,7 @@ const qzscenemodel* qzguiviewwindow_transmitter::FindAircraft() const
 int32_t qzguiviewwindow_transmitter::ModelKind() const
 {
     const qzscenemodel* aircraft = FindAircraft();
-    if (aircraft == nullptr)
-    {
-        return 0;
-    }
-    if ((uint32_t(aircraft->model_flags) & modelinformation::kAirplane) != 0)
-    {
-        return 1;
-    }
-    return (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0 ? 2 : 0;
+    return aircraft != nullptr ? modelinformation::StickModeKind(uint32_t(aircraft->model_flags)) : 0;
 }
 
 void qzguiviewwindow_transmitter::Open()
@@ -153,9 +145,8 @@ void qzguiviewwindow_transmitter::Open()
     if (const qzcontroller_rc* controller = player != nullptr ? player->GetController() : nullptr)
     {
         const qzscenemodel* aircraft = FindAircraft();
-        const bool helicopter =
-            aircraft != nullptr && (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0;
-        ShowStickMode(controller->GetStickMode(helicopter ? 2 : 1));
+        const uint32_t flags = aircraft != nullptr ? uint32_t(aircraft->model_flags) : 0u;
+        ShowStickMode(controller->GetStickMode(modelinformation::StickFunctionKind(flags)));
     }
     if (renderer != nullptr)
     {
@@ -285,7 +276,7 @@ bool qzguiviewwindow_transmitter::ReadInputSets(double a[qztransmittersticks::kA
     {
         return false;
     }
-    const int32_t kind = (uint32_t(aircraft->model_flags) & modelinformation::kHelicopter) != 0 ? 2 : 1;
+    const int32_t kind = modelinformation::StickFunctionKind(uint32_t(aircraft->model_flags));
     if (aircraft->remote == 0)
     {
         // The pilot flies the slot's aircraft: the controller's values, or the trainer's two sets while it is on.

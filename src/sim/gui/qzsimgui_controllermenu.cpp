@@ -128,12 +128,7 @@ bool IsStickLayout(int32_t layout)
 // 1 airplane, 2 helicopter, 0 neither: the model kind whose stick mode the pilot's aircraft flies with.
 int32_t ModelKind(const qzsim_followedmodel& aircraft)
 {
-    const uint32_t flags = uint32_t(aircraft.GetFlags());
-    if ((flags & modelinformation::kAirplane) != 0)
-    {
-        return 1;
-    }
-    return (flags & modelinformation::kHelicopter) != 0 ? 2 : 0;
+    return modelinformation::StickModeKind(uint32_t(aircraft.GetFlags()));
 }
 
 qzstring ControllerText(qzcontroller_rc& controller)

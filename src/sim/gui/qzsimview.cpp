@@ -303,8 +303,7 @@ int32_t StickModeOf(const qzsimplayer& player)
     {
         return -1;
     }
-    const bool helicopter = (player.GetAircraftFlags() & modelinformation::kHelicopter) != 0;
-    return controller->GetStickMode(helicopter ? 2 : 1);
+    return controller->GetStickMode(modelinformation::StickFunctionKind(uint32_t(player.GetAircraftFlags())));
 }
 
 using toggle_action = void (*)(qzsimplayer* player);
