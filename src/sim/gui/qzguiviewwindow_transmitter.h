@@ -83,24 +83,16 @@ public:
 
     const qzrenderer_framebuffer& GetFramebuffer() const { return m_Framebuffer; }
 
-    const qzrenderer_commandbuffer& GetCommandBuffer() const { return m_Commands; }
-
-    const qzcamera& GetCamera() const { return m_Camera; } // of the latest render
-
     // The drawn part of the stick mesh; null while none is loaded.
     const qzxglgeometry* GetStick() const { return m_Stick; }
 
     const qztexture_ref& GetStickTexture(stick_texture which) const { return m_Textures[which]; }
-
-    const qzxglshader_radio_stick& GetStickShader() const { return m_StickShader; }
 
     static void SetTrainerSource(trainer_source source);
 
     qzguilistbox* GetUseModeBox() const { return m_UseMode; }
 
     qzguilistbox* GetDisplayModeBox() const { return m_DisplayModeBox; }
-
-    qzguipicture* GetBackground() const { return m_Background; }
 
     // The stick mover's display mode: pilot 0's window while it is shown, else 0.
     static int32_t GetShownDisplayMode();
