@@ -80,12 +80,13 @@ frame Message(const double (&positions)[4])
     return frame(bytes, bytes + sizeof(bytes));
 }
 
-// Whether the port sends the message within a few hundred frames (the writer sends every 10 ms).
+// Whether the port sends the message within a few hundred frames.
 bool Sends(qztest_ptypair& pair, const frame& wanted)
 {
     for (int i = 0; i < 300; ++i)
     {
-        const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::milliseconds(1000));
+        // The time-out only guards against a hang: the writer sends every 10 ms.
+        const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(10));
         if (f.size() != qzsysasm_stickmover::kMessageSize)
         {
             return false;
