@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -227,9 +228,10 @@ std::vector<uint8_t> ToBinary(const char* name, const qztest_widget& widget)
 // is caught by the address sanitizer and a wrong offset by the results.
 void FromBinary(const char* name, qztest_widget& widget, const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> data(5, 0xEE);
-    data.insert(data.end(), payload.begin(), payload.end());
-    data.shrink_to_fit();
+    // Sized once and copied into, rather than grown by insert: g++ 12 at -O2 takes the insert's move of the
+    // prefix for an out-of-bounds memmove (-Warray-bounds) when this file is compiled on its own.
+    std::vector<uint8_t> data(5 + payload.size(), 0xEE);
+    std::copy(payload.begin(), payload.end(), data.begin() + 5);
     Member(name).FromBinary(data.data(), 5, payload.size(), &widget);
 }
 

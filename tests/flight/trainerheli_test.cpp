@@ -2,6 +2,7 @@
 #include "flight/qzflight_harness.h"
 #include "graphics/rotorbladegraphics.h"
 #include "graphics/rotorgraphics.h"
+#include "physics/aero/airfoil.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
 #include "physics/aero/qzatmosphere.h"

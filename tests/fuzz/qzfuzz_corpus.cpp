@@ -22,6 +22,7 @@
 #include "xgl/qzrenderer_font.h"
 #include "xgl/qztexturevalue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -270,9 +271,11 @@ void ZlibStreams()
         qzcompress::Compress(List(plain), packed, level);
         for (uint32_t expected : {0u, uint32_t(plain.size())})
         {
-            std::vector<uint8_t> seed(4);
+            // Sized once and copied into: g++ 12 at -O2 takes an insert after the four bytes for an out-of-bounds
+            // memmove (-Warray-bounds).
+            std::vector<uint8_t> seed(4 + packed.GetCount());
             std::memcpy(seed.data(), &expected, 4);
-            seed.insert(seed.end(), packed.begin(), packed.end());
+            std::copy(packed.begin(), packed.end(), seed.begin() + 4);
             Write("zlib", "level" + std::to_string(level) + "_expect" + std::to_string(expected) + ".z", seed);
         }
     }

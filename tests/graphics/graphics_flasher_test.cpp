@@ -3,6 +3,7 @@
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
 #include "graphics/graphics_flasher.h"
 

@@ -1,4 +1,5 @@
 #include "core/qzmatrix4d.h"
+#include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
 #include "core/qzvector3d.h"
 #include "graphics/graphics_flasher.h"

@@ -1,5 +1,6 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
+#include "core/qzmemberbase.h"
 #include "core/qzquaterniond.h"
 #include "graphics/graphics_wheel.h"
 #include "physics/visual/qzgraphics_drawrequest.h"

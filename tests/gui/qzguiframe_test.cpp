@@ -41,6 +41,10 @@ public:
 class CountingFrame : public qzguiframe
 {
 public:
+    // Kept out of line: inlined into a test's delete, g++ 12 takes qzgui's destroying delete for a mismatch with
+    // the plain new (-Wmismatched-new-delete) when this file builds on its own.
+    [[gnu::noinline]] ~CountingFrame() override = default;
+
     void PlaceAxis(int axis) override
     {
         ++placeAxis;

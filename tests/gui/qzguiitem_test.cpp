@@ -46,6 +46,10 @@ private:
 class StandInFrame : public TestItem
 {
 public:
+    // Kept out of line: inlined into a test's delete, g++ 12 takes qzgui's destroying delete for a mismatch with
+    // the plain new (-Wmismatched-new-delete) when this file builds on its own.
+    [[gnu::noinline]] ~StandInFrame() override = default;
+
     // Attached and listed everywhere but the snap list, which takes only what the test puts there.
     void Add(qzguiitem* child)
     {

@@ -1,6 +1,7 @@
 #include "core/qzlocalizedtext.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_standardtexts.h"
+#include "gui/qzgui_testselect.h"
 #include "gui/qzgui_testwidgets.h"
 #include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"

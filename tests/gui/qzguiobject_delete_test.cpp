@@ -31,7 +31,9 @@ public:
         SetNaturalSize(60, 30);
     }
 
-    ~deletetest_item() override { ++g_DeleteTestDestroyed; }
+    // Kept out of line: inlined into a test's delete, g++ 12 takes qzgui's destroying delete for a mismatch with
+    // the plain new (-Wmismatched-new-delete) when this file builds on its own.
+    [[gnu::noinline]] ~deletetest_item() override { ++g_DeleteTestDestroyed; }
 };
 
 bool DeleteTestLists(const qzguiitemlist& list, const qzguiitem* item)

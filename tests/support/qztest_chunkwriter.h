@@ -3,6 +3,7 @@
 #include "core/qzstringhash.h"
 #include "file/qzfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,8 +49,12 @@ public:
     // "string8": length, 4 unread bytes, the characters.
     static std::vector<uint8_t> Text(const std::string& text)
     {
-        std::vector<uint8_t> bytes = Value(uint64_t(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        // Sized once and copied into, rather than grown by insert: g++ 12 at -O2 takes the insert's copy of the
+        // length for an out-of-bounds memcpy (-Warray-bounds) in a file compiled on its own.
+        const uint64_t length = text.size();
+        std::vector<uint8_t> bytes(sizeof(length) + text.size());
+        std::memcpy(bytes.data(), &length, sizeof(length)); // little-endian host
+        std::copy(text.begin(), text.end(), bytes.begin() + sizeof(length));
         return bytes;
     }
 

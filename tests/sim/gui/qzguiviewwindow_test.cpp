@@ -26,6 +26,10 @@ public:
     {
     }
 
+    // Kept out of line: inlined into a test's delete, g++ 12 takes qzgui's destroying delete for a mismatch with
+    // the plain new (-Wmismatched-new-delete) when this file builds on its own.
+    [[gnu::noinline]] ~testviewwindow() override = default;
+
     void DrawContents() override { frame_alpha_at_contents.push_back(GetOpacity()); }
 
     std::vector<float> frame_alpha_at_contents;
