@@ -243,6 +243,32 @@ void rope::SetStates(double, const double* y)
     UpdateSegments();
 }
 
+void rope::CheckProperties()
+{
+    struct checked
+    {
+        const char* name;
+        double rope::*value;
+    };
+    static constexpr checked kChecked[] = {{"TotalLength", &rope::m_TotalLength},
+                                           {"TotalMass", &rope::m_TotalMass},
+                                           {"Elongation", &rope::m_Elongation},
+                                           {"MinimumLength", &rope::m_MinimumLength}};
+    static_assert(std::size(kChecked) == sizeof(m_Accepted) / sizeof(m_Accepted[0]));
+    for (size_t i = 0; i < std::size(kChecked); ++i)
+    {
+        double& value = this->*kChecked[i].value;
+        if (std::isfinite(value) && value > 0.0)
+        {
+            m_Accepted[i] = value;
+            continue;
+        }
+        qzsysdebug::Debug(true, "rope", "(rope '%s': %s %g is not a positive number; %g kept)\n", GetName(),
+                          kChecked[i].name, value, m_Accepted[i]);
+        value = m_Accepted[i];
+    }
+}
+
 void rope::UpdateSegments()
 {
     const int32_t n = m_Count;
@@ -250,6 +276,7 @@ void rope::UpdateSegments()
     {
         return;
     }
+    CheckProperties();
     const int32_t p = GetPulleyElement();
     if (p < 0)
     {
@@ -456,6 +483,7 @@ void rope::Initialise()
         qzsysdebug::Debug(true, "rope", "(rope '%s': no memory for its elements)\n", GetName());
         return;
     }
+    CheckProperties();
     m_PulleyUsable = m_PulleyN >= 1 && m_PulleyN <= m_Count - 2;
     if (m_PulleyN != -1 && !m_PulleyUsable)
     {
@@ -484,6 +512,7 @@ void rope::Refresh()
     {
         return;
     }
+    CheckProperties();
     if (m_Hook0 != nullptr && m_Hook1 != nullptr)
     {
         const rigidbody* a = m_Hook0->GetBody();

@@ -159,6 +159,9 @@ private:
     void RunWinch();
     void AddContactForce(const qzcontact& contact, int32_t i);
     bool Allocate();
+    // TotalLength, TotalMass, Elongation and MinimumLength divide the constants: one that is not a positive
+    // number is logged and replaced with the last accepted one (the default at first).
+    void CheckProperties();
 
     // Properties, in storage order.
     int32_t m_NumElements = 20;
@@ -168,6 +171,7 @@ private:
     double m_MaximumForce = 1000.0;                         // N
     double m_MinimumLength = 10.0;                          // m
     double m_Radius = 0.01;                                 // m
+    double m_Accepted[4] = {50.0, 0.1, 0.1, 10.0};          // CheckProperties' last good values, in its order
     rigidbody* m_Body0 = nullptr;                           // not owned
     rigidbody* m_Body1 = nullptr;                           // not owned; carries the drum
     qzvector3d m_FixedPoint0;                               // m, model coordinates until Initialise, then Body0's frame

@@ -593,6 +593,78 @@ TEST(rope, BadInputIsGuarded)
     }
 }
 
+// Every element's position and velocity after 1000 steps of a 20-element rope between still hooks 40 m apart
+// whose definition sets property to value (nothing with a null property).
+std::vector<double> SteppedStates(const char* property, const char* value)
+{
+    free_hook start({0, 0, 1});
+    free_hook end({40, 0, 1});
+    hung_rope::settable_rope r;
+    r.SetName(qzstring::ConstructFromChars(64, "TowRope"));
+    r.SetProperty("NumElements", "20");
+    if (property != nullptr)
+    {
+        r.SetProperty(property, value);
+    }
+    r.SetHooks(&start.held, &end.held);
+    r.Initialise();
+    r.Refresh();
+    body_stepper stepper;
+    stepper.Add(&r);
+    stepper.Prepare();
+    for (int i = 0; i < 1000; ++i)
+    {
+        stepper.Step(0.00025, 4);
+    }
+    std::vector<double> states;
+    for (int32_t i = 0; i < r.GetElementCount(); ++i)
+    {
+        for (const qzvector3d& v : {r.GetPosition(i), r.GetVelocity(i)})
+        {
+            states.insert(states.end(), {v.x, v.y, v.z});
+        }
+        states.insert(states.end(), {r.GetSpringConstant(i), r.GetElementMass(i), r.GetDampingConstant(i)});
+    }
+    states.push_back(r.GetCurrentLength());
+    return states;
+}
+
+TEST(rope, ALengthMassOrStretchThatIsNotPositiveIsRefusedAndTheDefaultKept)
+{
+    const std::vector<double> defaults = SteppedStates(nullptr, nullptr);
+    const struct
+    {
+        const char* property;
+        const char* value;
+    } cases[] = {
+        {"TotalLength", "0"}, {"TotalLength", "-5"},   {"Elongation", "0"},    {"Elongation", "-0.1"},
+        {"TotalMass", "0"},   {"TotalMass", "-1"},     {"MinimumLength", "0"}, {"MinimumLength", "-2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.property) + " " + c.value);
+        qztest_logcapture log;
+        const std::vector<double> states = SteppedStates(c.property, c.value);
+        for (const double x : states)
+        {
+            ASSERT_TRUE(std::isfinite(x));
+        }
+        // The refused value is as if the definition had left it out.
+        EXPECT_EQ(states, defaults);
+        EXPECT_NE(log.GetText().find(std::string("rope 'TowRope': ") + c.property), std::string::npos)
+            << log.GetText();
+    }
+    // A good value is taken as it stands, without a line.
+    qztest_logcapture log;
+    const std::vector<double> longer = SteppedStates("TotalLength", "60");
+    for (const double x : longer)
+    {
+        ASSERT_TRUE(std::isfinite(x));
+    }
+    EXPECT_NE(longer, defaults);
+    EXPECT_EQ(log.GetText().find("TowRope"), std::string::npos) << log.GetText();
+}
+
 TEST(rope, WinchHookSlidesOutOnceTheRopePassesBehindIt)
 {
     const struct
