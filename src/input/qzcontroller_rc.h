@@ -74,6 +74,8 @@ public:
     // Keys with modifier bits do nothing; a release frees only the direction its key pressed.
     int32_t OnKeyDown(int32_t key, int32_t modifiers, int32_t button);
     int32_t OnKeyUp(int32_t key, int32_t modifiers, int32_t button);
+    // True when a press of key without modifiers would move a function of the current configuration.
+    bool BindsKey(int32_t key) const;
     // The file name without folder and extension: a prefix by device kind ("rc", "ugp", "joy", "gamepad"),
     // "0_" and the device id in at least 8 lower-case hex digits; empty for the keyboard/mouse controller.
     qzstring GetFileStem() const;

@@ -403,6 +403,27 @@ int32_t qzcontroller_rc::OnKeyDown(int32_t key, int32_t modifiers, int32_t butto
     return count;
 }
 
+bool qzcontroller_rc::BindsKey(int32_t key) const
+{
+    if (Function(0) == nullptr)
+    {
+        return false;
+    }
+    key = FoldKey(key);
+    const qzconfiginfo_rc* slots = CurrentSlots();
+    for (int32_t i = 0; Function(i) != nullptr; ++i)
+    {
+        bool low = false;
+        bool high = false;
+        MatchBinding(slots[i], key, -1, low, high);
+        if ((low || high) && slots[i].digital_mode >= 0 && slots[i].digital_mode <= 5)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 int32_t qzcontroller_rc::OnKeyUp(int32_t key, int32_t /*modifiers*/, int32_t button)
 {
     key = FoldKey(key);

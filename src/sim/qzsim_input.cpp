@@ -53,6 +53,16 @@ int32_t ViewportAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t 
     return 0;
 }
 
+// A plain key reaches pilot 0's controller and Ctrl with a key pilot 1's (as HandleKey hands them out); a key
+// that controller binds to a function is the pilot's stick, not a key command (Q is rudder and sound).
+bool KeyDrivesPilotControls(int32_t key, int32_t modifiers)
+{
+    const int32_t slot = modifiers == 0 ? 0 : (modifiers == qzsim::kFlagCtrl ? 1 : -1);
+    const qzsimplayer* pilot = slot >= 0 && slot < qzsim::GetActivePlayerCount() ? qzsim::GetPlayer(slot) : nullptr;
+    const qzcontroller_rc* controller = pilot != nullptr ? pilot->GetController() : nullptr;
+    return controller != nullptr && controller->BindsKey(key);
+}
+
 bool IsFixedViewActive(qzsimplayer* pilot)
 {
     return pilot != nullptr && pilot->GetActiveView() == &pilot->GetFixedView();
@@ -201,7 +211,7 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t /*character*/)
     {
         return;
     }
-    if (result != kKeyUnused)
+    if (result != kKeyUnused || KeyDrivesPilotControls(key, modifiers))
     {
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/qzvector4d.h"
 #include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
+#include "input/qzcontroller_rc_defaults.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzcontrollers.h"
@@ -19,6 +20,7 @@
 #include "sim/qzsim_programinputhost.h"
 #include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsimplayer.h"
+#include "support/qztest_controller_compare.h"
 #include "support/qztest_controllerhost.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_records.h"
@@ -283,6 +285,33 @@ TEST_F(qzsim_HandleKey, DefaultKeysWorkThrottleAndRudder)
     }
     qzsim::HandleKey(kKeyQ, 0, 'q');
     EXPECT_LT(StepValue("Rudder", 0.1), -0.1f);
+}
+
+TEST_F(qzsim_HandleKey, AKeyThePilotsControllerBindsRunsNoKeyCommand)
+{
+    // Q is the keyboard controller's left rudder and the key command "Sound On/Off".
+    qzsim::HandleKey(kKeyQ, 0, 'q');
+    EXPECT_LT(StepValue("Rudder", 0.1), -0.1f);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
+
+    // Pilot 1's keyboard takes Ctrl+Q; Q alone is pilot 0's again.
+    qzsim::ClearPressedKeys();
+    qzsim::SetActivePlayerCount(2);
+    second.SetController(keyboard);
+    qzsim::HandleKey(kKeyQ, qzsim::kFlagCtrl, 0);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
+
+    // A controller with the rudder on an axis leaves Q to the key command.
+    const qztest_controller_ptr stick(qzcontroller_rc::ConstructCopy(*keyboard));
+    ASSERT_NE(stick, nullptr);
+    stick->ApplyDefaultTable(qzcontroller_rc_defaults::Get(qzcontroller_rc_defaults::table::joystick_rz));
+    EXPECT_FALSE(stick->BindsKey(kKeyQ));
+    pilot.SetController(stick.get());
+    qzsim::ClearPressedKeys();
+    qzsim::HandleKey(kKeyQ, 0, 'q');
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
+    pilot.SetController(keyboard);
+    second.SetController(nullptr);
 }
 
 TEST_F(qzsim_MouseSteering, OnlyAnActivePilotWithTheMouseControllerSteers)
