@@ -99,6 +99,12 @@ bool SaveRecording(qzsimplayer& pilot, const qzstring& fileName, const qzstring&
     {
         return false;
     }
+    // Saving ends the recorder's take; a running recording would be cut off and lost.
+    if (recorder->recording_started)
+    {
+        qzsysdebug::Debug(true, kModule, "recording '%s' not saved: a recording is running\n", fileName);
+        return false;
+    }
     qzstring name = fileName;
     if (!EndsWithExtension(name))
     {

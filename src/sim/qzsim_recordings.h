@@ -14,7 +14,8 @@ namespace qzsim
 // Loads the named recording for the pilot of the slot at the next command step.
 void PostLoadRecording(int32_t slot, const qzstring& fileName);
 // Saves what the pilot's recorder holds with the pilot's aircraft, the scenery and the description; false when
-// the pilot has no recorder, the name is refused or the file could not be written.
+// the pilot has no recorder or is recording (logged; the recording goes on), the name is refused or the file
+// could not be written.
 bool SaveRecording(qzsimplayer& pilot, const qzstring& fileName, const qzstring& description);
 // Deletes a regular ".trf" file inside the recordings folder, named by its path or file name.
 bool DeleteFile(const qzstring& path);

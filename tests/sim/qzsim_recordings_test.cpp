@@ -142,3 +142,24 @@ TEST(qzsim_recordings, SaveWritesThePilotsAircraftAndTheRecorderIntoTheFolder)
     EXPECT_FALSE(qzsim::SaveRecording(pilot, Text("../escape"), Text("")));
     EXPECT_FALSE(std::filesystem::exists(user.folder.File("user/escape.trf")));
 }
+
+TEST(qzsim_recordings, SaveWhileRecordingKeepsTheRunningRecording)
+{
+    userfixture user;
+    qzsimplayer pilot(0, nullptr);
+    pilot.CreateRecorder();
+    qzscenemodel_recording& recorder = *pilot.GetRecorder();
+    recorder.recording.SendTime(qzmessagepump::MakeID(1, qzmessagepump::kTimeRecordNumber), 3.0, 3.0);
+    recorder.recording_started = true;
+    recorder.start_time = 3.0;
+    recorder.last_sample_time = 9.5;
+    recorder.end_time = 0.0;
+    const uint64_t length = recorder.recording.GetLength();
+    qztest_logcapture log;
+    EXPECT_FALSE(qzsim::SaveRecording(pilot, Text("running"), Text("")));
+    EXPECT_TRUE(recorder.recording_started);
+    EXPECT_EQ(recorder.end_time, 0.0);
+    EXPECT_EQ(recorder.recording.GetLength(), length);
+    EXPECT_FALSE(std::filesystem::exists(user.recordings + "running.trf"));
+    EXPECT_TRUE(log.Contains("a recording is running")) << log.GetText();
+}
