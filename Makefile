@@ -1,22 +1,31 @@
-# The README's commands. `make run` builds Release and starts the simulator;
+# The README's commands. `make run` builds the Release programs and starts the simulator;
 # `make test` builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench bench-frame deps build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
+.PHONY: run test bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
 
 deps:
 	bash scripts/install-deps
 
-build-release: deps
+# One Release tree serves `make run` (the two programs only), `make bench` and the content generators (everything).
+# Its libraries compile file by file, so a missing include shows here rather than being hidden by a batch.
+configure-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_WERROR=$(WERROR) -DQZ_BUILD_TESTS=OFF
+
+build-run: configure-release
+	cmake --build build/release -j $(JOBS) --target rcsim rcsim_server
+
+build-release: configure-release
 	cmake --build build/release -j $(JOBS)
 
-run: build-release
+run: build-run
 	./build/release/apps/rcsim/rcsim
 
+# The test tree also builds the benchmarks, which CTest runs once each. Test files compile one by one against a
+# precompiled GoogleTest: as fast as batches, and a file that lacks an include fails here.
 build-asan: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=ON -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=OFF -DQZ_PCH_TESTS=ON -DQZ_UNITY_LIBS=ON
 	cmake --build build/asan -j $(JOBS)
 
 # The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
@@ -48,7 +57,7 @@ FUZZ_TARGETS ?= $(sort $(notdir $(wildcard tests/fuzz/corpus/*)))
 
 build-fuzz:
 	bash scripts/install-deps fuzz
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_FUZZ=ON -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_FUZZ=ON -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_LIBS=ON
 	cmake --build build/fuzz -j $(JOBS) --target qzfuzz_all
 
 fuzz: build-fuzz

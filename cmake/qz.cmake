@@ -10,15 +10,37 @@ function(qz_add_library name)
     # meet another file's are listed in their folder's SKIP_UNITY_BUILD_INCLUSION block.
     if(QZ_UNITY_LIBS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_LIBS_BATCH})
-        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
-# Links our folder libraries whole-archive so that no self-registering object is dropped.
+# States the folder libraries that lib's code calls. A plain target_link_libraries between them would put a library
+# on a program's line twice once the program names it too (whole-archive twice defines every symbol twice), so the
+# uses are kept as a property that qz_link_libraries follows.
+function(qz_library_uses lib)
+    set_property(TARGET ${lib} APPEND PROPERTY QZ_USES ${ARGN})
+    add_dependencies(${lib} ${ARGN})
+endfunction()
+
+# Links our folder libraries whole-archive so that no self-registering object is dropped, with every library they
+# use in turn, each once however often the target names it.
 function(qz_link_libraries target)
-    foreach(lib IN LISTS ARGN)
+    get_property(linked TARGET ${target} PROPERTY QZ_LINKED)
+    set(pending ${ARGN})
+    while(pending)
+        list(POP_FRONT pending lib)
+        if(lib IN_LIST linked)
+            continue()
+        endif()
+        list(APPEND linked ${lib})
         target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    endforeach()
+        # A library defined further on (a tool's) has stated no uses yet; the src/ libraries all come first.
+        if(TARGET ${lib})
+            get_property(uses TARGET ${lib} PROPERTY QZ_USES)
+            list(APPEND pending ${uses})
+        endif()
+    endwhile()
+    set_property(TARGET ${target} PROPERTY QZ_LINKED ${linked})
 endfunction()
 
 # The executable of a GoogleTest program: qz_add_test_program(name LIBS qzcore SOURCES a_test.cpp ...)
@@ -31,7 +53,19 @@ function(qz_add_test_program name)
     if(QZ_UNITY_TESTS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         # A fixture in an anonymous namespace is fine in its own file; gcc warns once the file is included.
-        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+    # Without batches every test file compiles on its own; GoogleTest, which each includes first and which is most
+    # of what each parses, then comes precompiled.
+    if(QZ_PCH_TESTS AND NOT QZ_UNITY_TESTS)
+        target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+        # ccache caches a file built against a precompiled header only when told the header's macros and time
+        # stamps may differ, and when the header reaches it through the preprocessor.
+        if(QZ_CCACHE)
+            set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+                "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${QZ_CCACHE}")
+            target_compile_options(${name} PRIVATE -fpch-preprocess)
+        endif()
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     # Fixtures and reference scripts are found from the tree's root: __FILE__ may be relative (ccache base_dir).
@@ -96,6 +130,15 @@ function(qz_add_bench name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     qz_link_libraries(${name} ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+    # Beside the tests, CTest runs each benchmark once and briefly, so that one that crashes or misses a data file
+    # shows; the figures come from `make bench`. Some draw, so each gets the tests' private X server.
+    if(QZ_BUILD_TESTS)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>
+            --benchmark_min_time=0.001)
+        # A benchmark that skips with an error (a missing fixture, say) still exits 0; its line fails the test.
+        set_tests_properties(${name} PROPERTIES TIMEOUT 900 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
+    endif()
 endfunction()
 
 find_package(Threads REQUIRED)
