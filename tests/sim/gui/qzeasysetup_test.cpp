@@ -70,11 +70,13 @@ TEST_F(qzeasysetup_windows, CreateWindowsBuildsNotifierPlaceholderAndClosedRootW
 
 TEST_F(qzeasysetup_windows, CreateWindowsTwiceReplacesPlaceholderWithoutLeaks)
 {
-    const qzcontroller_rc* first = qzeasysetup_placeholder;
+    // Marked by a layout that only the constructor sets: a new placeholder comes without the mark. Its address
+    // tells nothing, since the allocator may hand the deleted one's block straight back.
+    qzeasysetup_placeholder->SetDeviceType(qzcontroller_rc::kLayoutGamepad);
     const uint64_t children = qztest_gui::Root().GetChildren().GetCount();
     qzeasysetup_CreateWindows();
-    EXPECT_NE(qzeasysetup_placeholder, nullptr);
-    EXPECT_NE(qzeasysetup_placeholder, first);
+    ASSERT_NE(qzeasysetup_placeholder, nullptr);
+    EXPECT_EQ(qzeasysetup_placeholder->GetDeviceType(), qzcontroller_rc::kLayoutJoystick);
     EXPECT_GT(qztest_gui::Root().GetChildren().GetCount(), children);
     EXPECT_TRUE(IsRootChild(qzeasysetup_wizard));
 }
