@@ -28,6 +28,7 @@
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_programwiring.h"
+#include "support/qztest_quietlistener.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_host.h"
@@ -70,6 +71,16 @@ float FloatAt(const uint8_t* bytes, size_t offset)
     std::memcpy(&value, bytes + offset, sizeof(value));
     return value;
 }
+
+// Counts the scenery loads the listeners hear of: a load's identity, where a new scenery record may take the
+// deleted one's address.
+class scenery_loads : public qztest_quietlistener
+{
+public:
+    void OnSceneryLoaded() override { ++count; }
+
+    int count = 0;
+};
 
 // Counts the menu refreshes and keeps what reaches the sky and the VR view.
 class recording_host : public qzsim_commandhost
@@ -604,11 +615,12 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
     EXPECT_EQ(settings.splitscreen, 1);
 
     // Both pilots go to start positions of a new load of the field.
-    const qzscenery* before = qzsim::GetScenery();
+    scenery_loads loads;
     first->SetFixedViewerPosition(qzvector3d{500.0, 500.0, 0.0}, false);
     second->SetFixedViewerPosition(qzvector3d{-500.0, 500.0, 0.0}, false);
     ASSERT_TRUE(qzsim::LoadScenery(Text("default-field")));
-    EXPECT_NE(qzsim::GetScenery(), before);
+    EXPECT_EQ(loads.count, 1);
+    ASSERT_NE(qzsim::GetScenery(), nullptr);
     ExpectAtStartOfLoadedScenery(*first);
     ExpectAtStartOfLoadedScenery(*second);
 
@@ -619,6 +631,7 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
         SCOPED_TRACE(bad);
         EXPECT_FALSE(qzsim::LoadScenery(Text(bad)));
         EXPECT_EQ(qzsim::GetScenery(), loaded);
+        EXPECT_EQ(loads.count, 1);
     }
     EXPECT_GE(program.log.Count("is not a plain folder name; the scenery stays"), 4);
 
