@@ -745,6 +745,7 @@ void iorvinel_frontend::Frame(double time, double dt)
     if (qzshell_simulator* simulator = m_Services->GetSimulator())
     {
         simulator->SaveRequestedScreenshot(screen);
+        simulator->NoteFramePresented();
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // request cleared.
     virtual void SaveRequestedScreenshot(const qzrenderer_framebuffer& /*screen*/) {}
 
+    // The frame just drawn is on the window: its buffers have been swapped.
+    virtual void NoteFramePresented() {}
+
     // Saves the frame under the tag (the shell's own screenshot key).
     virtual void SaveScreenshot(const qzrenderer_framebuffer& /*screen*/, const char* /*tag*/) {}
 

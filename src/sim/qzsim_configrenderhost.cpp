@@ -4,11 +4,13 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
+#include "gui/qzguiitem.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_screenshot.h"
+#include "sim/qzsim_testswitch.h"
 
 #include <cmath>
 
@@ -79,6 +81,10 @@ void qzsim_configrenderhost::RenderGui(qzrenderer_state* ctx, const qzmatrix4d& 
                                        const qzrenderer_rect& viewport)
 {
     qzgui_Render(ctx, projection, qzmatrix4d(), viewport); // the default matrix is the identity
+    // The GUI counts y up from the bottom; the test switch names window pixels from the top.
+    const int32_t height = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
+    qzsim_testswitch::Get().NotePointer(qzgui_PointerAlpha > 0.0f, qzgui_PointerAlpha >= 1.0f, qzgui_MouseX,
+                                        height - qzgui_MouseY);
 }
 
 int32_t qzsim_configrenderhost::GetScreenshotRequest() const

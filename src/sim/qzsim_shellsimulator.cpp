@@ -13,6 +13,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_screenshot.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "system/qzsyssound.h"
 
@@ -106,6 +107,11 @@ void qzsim_shellsimulator::SaveRequestedScreenshot(const qzrenderer_framebuffer&
 void qzsim_shellsimulator::SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag)
 {
     qzsim::SaveScreenshot(screen, tag);
+}
+
+void qzsim_shellsimulator::NoteFramePresented()
+{
+    qzsim_testswitch::Get().NoteFramePresented();
 }
 
 qzrenderer_framebuffer* qzsim_shellsimulator::GetScreenFramebuffer()

@@ -23,6 +23,8 @@ public:
     // Ctrl+S's second picture: the finished frame as "all"; the request is cleared.
     void SaveRequestedScreenshot(const qzrenderer_framebuffer& screen) override;
     void SaveScreenshot(const qzrenderer_framebuffer& screen, const char* tag) override;
+    // The test switch's note that the window shows the frame.
+    void NoteFramePresented() override;
 
     qzrenderer_framebuffer* GetScreenFramebuffer() override; // the main object's composition target
     // The frame's latest step and compute durations, the last drawing's, the last whole second's figures, the

@@ -11,12 +11,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace
 {
 constexpr char kModule[] = "qzsim_testswitch";
 constexpr double kLineInterval = 1.0; // s
+// Frames still marked after the last one that logged: the GUI lays out what it logged in the frame after, so a
+// state has settled once it stands unchanged over two marks.
+constexpr int32_t kSettleFrames = 2;
 } // namespace
 
 qzsim_testswitch& qzsim_testswitch::Get()
@@ -103,6 +107,69 @@ void qzsim_testswitch::Reset()
 {
     m_LastLine = -1.0;
     m_ViewDrawn = false;
+    m_Pointer = pointer::unknown;
+    m_LogLength = 0;
+    m_LogRestarts = 0;
+    m_FramesToMark = 0;
+}
+
+void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y)
+{
+    if (m_Mode == mode::off)
+    {
+        return;
+    }
+    const pointer now = !drawn ? pointer::hidden : (opaque ? pointer::shown : pointer::fading);
+    if (now == m_Pointer && (now != pointer::shown || (x == m_PointerX && y == m_PointerY)))
+    {
+        return;
+    }
+    m_Pointer = now;
+    if (now == pointer::shown)
+    {
+        m_PointerX = x;
+        m_PointerY = y;
+        qzsysdebug::Debug(false, kModule, "test pointer shown %d %d\n", x, y);
+    }
+    else
+    {
+        // Logged before the frame reaches the window: a capture taken while the log names no change after
+        // "shown" shows the opaque pointer.
+        qzsysdebug::Debug(false, kModule, now == pointer::fading ? "test pointer fading\n" : "test pointer hidden\n");
+    }
+}
+
+void qzsim_testswitch::NoteFramePresented()
+{
+    if (m_Mode == mode::off)
+    {
+        return;
+    }
+    const auto logState = [](uint64_t& length, uint64_t& restarts)
+    {
+        std::lock_guard lock(qzsysdebug_GetMutex());
+        length = qzsysdebug_GetBuffer().GetLength();
+        restarts = qzsysdebug_GetBufferRestarts();
+    };
+    uint64_t length = 0;
+    uint64_t restarts = 0;
+    logState(length, restarts);
+    // Only after frames that logged something and the few after them: a line a frame would bury what the test
+    // looks for.
+    if (length != m_LogLength || restarts != m_LogRestarts)
+    {
+        m_FramesToMark = kSettleFrames;
+    }
+    else if (m_FramesToMark > 0)
+    {
+        --m_FramesToMark;
+    }
+    else
+    {
+        return;
+    }
+    qzsysdebug::Debug(false, kModule, "test frame shown\n");
+    logState(m_LogLength, m_LogRestarts);
 }
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,

@@ -10,8 +10,10 @@ struct qzvector3d;
 // The program's test switch, which a smoke test sets through the environment: "1" logs once a second of the
 // shell's clock the simulation time, pilot 0's aircraft position, the window pixel it is seen at and the frame
 // figures of the last whole second (frame rate, mean frame-step, compute-step and render durations); "hide" does
-// the same and keeps that aircraft undrawn, so a capture shows what lies behind it. The program sets the mode
-// once at start; the frame step reports each frame. Render thread.
+// the same and keeps that aircraft undrawn, so a capture shows what lies behind it. Both also log the GUI's pointer
+// and mark the frames the window shows, so that a test captures only what is on it. The program sets the mode once at
+// start; the frame step reports each frame, the renderer notes the pointer and the shell each presented frame.
+// Render thread.
 class qzsim_testswitch
 {
 public:
@@ -48,11 +50,33 @@ public:
     // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
     void NoteViewDrawn() { m_ViewDrawn = true; }
 
-    // Forgets when the last line was logged and that a view was drawn; for tests.
+    // The GUI has drawn the frame's pointer: drawn false when it was left out, opaque false while it fades; x, y
+    // the hot spot in window pixels from the top-left corner. Changes are logged as "test pointer shown x y" (opaque
+    // at a new place), "test pointer fading" and "test pointer hidden", each before its frame is on the window.
+    void NotePointer(bool drawn, bool opaque, int32_t x, int32_t y);
+    // The window shows the frame just drawn: after a frame that logged anything, and after the two that follow it,
+    // this logs "test frame shown", so a test that read a state line before it knows the window shows that state.
+    void NoteFramePresented();
+
+    // Forgets when the last line was logged, that a view was drawn, the pointer and the marks; for tests.
     void Reset();
 
 private:
+    enum class pointer
+    {
+        unknown,
+        shown,
+        fading,
+        hidden,
+    };
+
     mode m_Mode = mode::off;
     double m_LastLine = -1.0; // s of the shell's clock; negative: none yet
     bool m_ViewDrawn = false;
+    pointer m_Pointer = pointer::unknown;
+    int32_t m_PointerX = 0; // window pixels of the last opaque pointer logged
+    int32_t m_PointerY = 0;
+    uint64_t m_LogLength = 0; // the log buffer's length and restarts at the last frame line
+    uint64_t m_LogRestarts = 0;
+    int32_t m_FramesToMark = 0; // frames still marked though they logged nothing
 };

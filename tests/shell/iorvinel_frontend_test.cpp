@@ -1349,6 +1349,8 @@ public:
         m_Log.push_back("SaveScreenshot " + std::string(screen.name.GetData(), screen.name.GetLength()) + " " + tag);
     }
 
+    void NoteFramePresented() override { m_Log.push_back("NoteFramePresented"); }
+
 private:
     journal& m_Log;
 };
@@ -1369,7 +1371,7 @@ public:
 } // namespace
 
 // After presenting, the simulator may save the finished screen (its Ctrl+S); the shell's own countdown saves it
-// through the simulator as "all".
+// through the simulator as "all"; then the simulator hears that the window shows the frame.
 TEST(iorvinel_frontend, FinishedFrameGoesToTheSimulatorsScreenshotAfterPresenting)
 {
     qztest_application application;
@@ -1390,9 +1392,9 @@ TEST(iorvinel_frontend, FinishedFrameGoesToTheSimulatorsScreenshotAfterPresentin
         const auto swapped = std::find(events.begin(), events.end(), std::string("SwapBuffer"));
         ASSERT_NE(swapped, events.end());
         const journal after(swapped + 1, events.end());
-        const journal expected = countdown == 1
-                                     ? journal{"SaveScreenshot main_render all", "SaveRequestedScreenshot main_render"}
-                                     : journal{"SaveRequestedScreenshot main_render"};
+        const journal expected = countdown == 1 ? journal{"SaveScreenshot main_render all",
+                                                          "SaveRequestedScreenshot main_render", "NoteFramePresented"}
+                                                : journal{"SaveRequestedScreenshot main_render", "NoteFramePresented"};
         EXPECT_EQ(after, expected);
     }
 }

@@ -205,3 +205,80 @@ TEST(qzsim_testswitch, LineCarriesTheLastSecondsFrameFigures)
     EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=36.0 frame_step=1.25ms")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
+
+// The pointer is logged only when what the frame drew changed: opaque at a new place, fading, or left out.
+TEST(qzsim_testswitch, LogsThePointerOnlyWhenItChanges)
+{
+    struct pointer_frame
+    {
+        bool drawn;
+        bool opaque;
+        int32_t x;
+        int32_t y;
+    };
+
+    const pointer_frame frames[] = {{true, true, 200, 150},  {true, true, 200, 150},  {true, true, 201, 150},
+                                    {true, false, 201, 150}, {true, false, 201, 150}, {false, false, 201, 150},
+                                    {false, false, 0, 0},    {true, true, 201, 150}};
+    for (const qzsim_testswitch::mode mode : {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log})
+    {
+        SCOPED_TRACE(int(mode));
+        testswitch_mode on(mode);
+        qztest_logcapture log;
+        for (const pointer_frame& frame : frames)
+        {
+            qzsim_testswitch::Get().NotePointer(frame.drawn, frame.opaque, frame.x, frame.y);
+        }
+        if (mode == qzsim_testswitch::mode::off)
+        {
+            EXPECT_EQ(log.Count("test pointer"), 0) << log.GetText();
+            continue;
+        }
+        const std::string text = log.GetText();
+        const std::string expected[] = {"test pointer shown 200 150\n", "test pointer shown 201 150\n",
+                                        "test pointer fading\n", "test pointer hidden\n",
+                                        "test pointer shown 201 150\n"};
+        size_t at = 0;
+        for (const std::string& line : expected)
+        {
+            SCOPED_TRACE(line);
+            at = text.find(line, at);
+            ASSERT_NE(at, std::string::npos) << text;
+            at += line.size();
+        }
+        EXPECT_EQ(log.Count("test pointer"), 5) << text;
+    }
+}
+
+// A frame on the window is marked after a frame that logged something and the two after it, the mark after what
+// was logged; then no more.
+TEST(qzsim_testswitch, MarksShownFramesOnlyAfterFramesThatLogged)
+{
+    for (const qzsim_testswitch::mode mode : {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log})
+    {
+        SCOPED_TRACE(int(mode));
+        testswitch_mode on(mode);
+        qztest_logcapture log;
+        qzsim_testswitch& test = qzsim_testswitch::Get();
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            test.NoteFramePresented(); // whatever the binary logged before, and its marks
+        }
+        const int first = log.Count("test frame shown");
+        test.NoteFramePresented();
+        EXPECT_EQ(log.Count("test frame shown"), first) << "nothing was logged since";
+        qzsysdebug::Debug(false, "test", "state drawn\n");
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            test.NoteFramePresented();
+        }
+        const bool logging = mode != qzsim_testswitch::mode::off;
+        EXPECT_EQ(log.Count("test frame shown"), first + (logging ? 3 : 0)) << log.GetText();
+        if (logging)
+        {
+            const std::string text = log.GetText();
+            const size_t drawn = text.find("state drawn");
+            EXPECT_NE(text.find("test frame shown", drawn), std::string::npos) << text;
+        }
+    }
+}

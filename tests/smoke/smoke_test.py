@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
 """Smoke test of the whole program: the default trainer stands and flies in the default scenery on screen.
 
+The rule for every step, here and in runs added later: it waits on a state the program logs, never for a fixed time,
+since a slow or busy machine may take seconds a frame. Under the test switch the program logs what it shows (windows
+with their places and opacity, items, menus, the pointer, the aircraft's line once a second) and "test frame shown"
+once the window shows a frame after one that logged anything. A picture is taken once the state it shows stands
+before such a mark and has held a while (Run.shown); a state that fades by itself (the opaque pointer, a window's
+frame under it) is taken again when the log names a change after it by the time of the capture (capture_hovered);
+a click waits until the GUI has drawn the pointer where it goes (click_at). Every wait ends after STEP_TIMEOUT,
+naming the last logged line. A state the log does not show gets a line under the test switch where it is drawn.
+
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
 "No special functions" there: white text in its logged content rectangle), holds W (throttle) for 3 s of simulated
 time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/),
-then the key commands: P must stop the logged simulation time for 2 s of wall time and P again let it go on; Space
-must bring the trainer back within 1 m of its rest position; 1, 2 and 3 must
+then the key commands: P must stop the logged simulation time over two test switch lines (2 s of the shell's clock)
+and P again let it go on; Space must bring the trainer back within 1 m of its rest position; 1, 2 and 3 must
 make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11 view_fixed and view_master, U
 then lifts the trainer to the master view's height); Escape must end the program with code 0. Later
 runs close the window, which must end the program with code 0 too. A second run with the aircraft left
 undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
 (kept in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with
-W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go into the output folder for a person to look at; the
-checks then judge them and the logs independently of the program's own tests.
+W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures
+go into the output folder for a person to look at; the checks then judge them and the logs independently of the
+program's own tests.
 
 The run "setup" starts on its own 1280 x 1024 X server with a virtual joystick (RCSIM_TEST_STICK=1) that was never
 set up: the "Controller not calibrated" prompt must open (setup-prompt.png, compared around its OK with
@@ -54,14 +64,17 @@ TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 RESET_DISTANCE = 1.0  # m from the rest position the reset key must bring the trainer back to
-PAUSE_WALL_TIME = 2.0  # s of wall time the paused simulation must stand still
+PAUSE_LINES = 2      # test switch lines (a second of the shell's clock apart) the paused time must stand still
 PAUSE_SLACK = 0.001    # s of simulated time a paused run may still show (the line's rounding)
 SPIN_TIME = 1.5      # s of simulated time with W held in the cockpit run: the propeller turns fast
 DISC_BOX = (330, 340, 470, 410)     # above the nose, inside the propeller's circle (centre ~400, 515, radius ~200)
 CLEAR_BOX = (20, 340, 160, 410)     # the same rows beside it, outside the circle
 DISC_REST_SHARE = 0.05  # at most this share of the disc box coloured while the propeller stands (runway: none)
 DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turning (about half: the skin's checks)
-STEP_TIMEOUT = 60    # s of wall time any one wait may take
+STEP_TIMEOUT = 120   # s of wall time any one wait may take
+POLL = 0.2           # s between two looks at the log
+TRANSIENT_POLL = 0.05  # s between two looks while a state that fades is awaited: the capture follows at once
+SETTLE_TIME = 0.3    # s of the program's clock a state must stand on the window: some windows log every 0.25 s
 GREY_SPREAD = 32     # levels a grey pixel's channels may differ by (sunlit asphalt is a warm grey, red ~16 over blue)
 GREY_MINIMUM = 24    # level below which a grey pixel counts as black
 MENU_STRIP = 32          # pixels from the top that the menu bar covers
@@ -69,13 +82,12 @@ POINTER_AT = (200, 150)  # x, y (down) where the pointer is put before the first
 POINTER_BOX = (0, 0, 17, 27)  # x0, y0, x1, y1 from the hot spot: the standard arrow's body
 POINTER_DIFFERENCE = 40  # mean level difference the drawn pointer must make in its box
 POINTER_WHITE = 20  # white pixels of the arrow's body the box must hold at least
-POINTER_FADE = 3.5   # s after the last move: the GUI has faded the pointer out by 3 s
+POINTER_AWAY = 20    # pixels right of and below POINTER_AT where the pointer goes first, so that a move follows
 SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard needs more room than 800 x 600
 SETUP_PROMPT = "Controller not calibrated"
 SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
 SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
 SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
-SETUP_SETTLE = 2.0   # s of wall time a click is given to change the windows before the next look
 SETUP_QUIET_LINES = 4  # test switch lines (about a second each) the second start must run without the prompt
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
@@ -85,8 +97,15 @@ ALLOWED_ERRORS = [
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
 ]
 
+FRAME_SHOWN = "test frame shown"  # the window shows the frames logged before it
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
 WINDOW = re.compile(r"test window (?P<what>open|close|move) title='(?P<title>[^']*)'")
+WINDOW_STATE = re.compile(r"test window (?:open|move) title='(?P<title>[^']*)' "
+                          r"window=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)"
+                          r"(?: content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+))? opacity=(?P<opacity>\w+)|"
+                          r"test window close title='(?P<closed>[^']*)'")
+MENU_BAR = re.compile(r"test menu bar (\w+)")
+POINTER = re.compile(r"test pointer (?:shown (?P<x>-?\d+) (?P<y>-?\d+)|(?P<gone>fading|hidden))")
 ITEM = re.compile(r"test item title='(?P<title>[^']*)' index=(?P<index>\d+) type=(?P<type>\S+) text='(?P<text>[^']*)' "
                   r"rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+) "
@@ -95,6 +114,15 @@ LINE = re.compile(r"test t=(?P<t>[-0-9.]+) position=(?P<x>[-0-9.e]+) (?P<y>[-0-9
 
 class SmokeFailure(Exception):
     pass
+
+
+STAMP = re.compile(r"\s*([0-9]+\.[0-9]+)-")
+
+
+def mark_time(text, at):
+    """The program's clock (s since its start) on the log line that holds offset at."""
+    match = STAMP.match(text, text.rfind("\n", 0, at) + 1)
+    return float(match.group(1)) if match else 0.0
 
 
 def say(text):
@@ -121,6 +149,15 @@ def read_xwd(data):
 
     shifts = (shift(red_mask), shift(green_mask), shift(blue_mask))
     rows = []
+    if step == 4 and order == "little" and shifts == (16, 8, 0) and (red_mask, green_mask, blue_mask) == (
+            0xFF0000, 0xFF00, 0xFF):
+        # Xvfb's own layout (blue, green, red, pad): whole rows by slices, as a pixel loop takes a second a picture.
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            row = bytearray(width * 3)
+            row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(row))
+        return width, height, rows
     for y in range(height):
         line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
         row = bytearray(width * 3)
@@ -260,6 +297,7 @@ class Run:
         self.process = subprocess.Popen(arguments, cwd=self.home, env=environment,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.window = None
+        self.view = None  # while shown() asks: the log as far as a frame mark
 
     def __enter__(self):
         return self
@@ -276,12 +314,22 @@ class Run:
     def alive(self):
         return self.process.poll() is None
 
-    def log_text(self):
+    def read_log(self):
+        """The whole log as written so far."""
         try:
             with open(self.log_path, "r", errors="replace") as file:
                 return file.read()
         except OSError:
             return ""
+
+    def log_text(self):
+        """The log the helpers below read: whole, or while shown() asks, as far as the window shows it."""
+        return self.view if self.view is not None else self.read_log()
+
+    def last_logged(self):
+        """The last line of the log that is not a frame mark, for a failure to name."""
+        lines = [line.strip() for line in self.read_log().splitlines() if line.strip() and FRAME_SHOWN not in line]
+        return lines[-1] if lines else "(the log is empty)"
 
     def lines(self):
         found = []
@@ -293,17 +341,45 @@ class Run:
                           (float(match.group("x")), float(match.group("y")), float(match.group("z"))), pixel))
         return found
 
-    def wait(self, what, test, timeout=STEP_TIMEOUT):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
+    def wait(self, what, test, timeout=STEP_TIMEOUT, poll=POLL):
+        deadline = time.monotonic() + timeout
+        while True:
             if not self.alive():
-                raise SmokeFailure("%s: rcsim ended (code %s) while waiting for %s" %
-                                   (self.name, self.process.returncode, what))
+                raise SmokeFailure("%s: rcsim ended (code %s) while waiting for %s; last logged line: %s" %
+                                   (self.name, self.process.returncode, what, self.last_logged()))
             value = test()
             if value:
                 return value
-            time.sleep(0.2)
-        raise SmokeFailure("%s: no %s within %d s" % (self.name, what, timeout))
+            if time.monotonic() > deadline:
+                raise SmokeFailure("%s: no %s within %d s; last logged line: %s" %
+                                   (self.name, what, timeout, self.last_logged()))
+            time.sleep(poll)
+
+    def shown(self, what, test, timeout=STEP_TIMEOUT):
+        """What test finds in the log once the window shows it, settled: test reads the log as far as its last frame
+        mark, and its answer counts once it is the same at a mark SETTLE_TIME later by the program's clock (the GUI
+        lays out a window in the frame after it logs it, and some windows log their places every 0.25 s). Answers
+        are compared, so test returns plain values: tuples, lists, dictionaries, strings."""
+        seen = {"mark": -1, "answer": None, "since": 0.0}
+
+        def settled():
+            text = self.read_log()
+            mark = text.rfind(FRAME_SHOWN)
+            if mark < 0 or mark == seen["mark"]:
+                return None
+            stamp = mark_time(text, mark)
+            self.view = text[:mark]
+            try:
+                answer = test()
+            finally:
+                self.view = None
+            if not answer or answer != seen["answer"]:
+                seen.update(mark=mark, answer=answer, since=stamp)
+                return None
+            seen["mark"] = mark
+            return answer if stamp - seen["since"] >= SETTLE_TIME else None
+
+        return self.wait("%s on screen" % what, settled, timeout)
 
     def search_window(self):
         code, found = xdotool(self.display, "search", "--onlyvisible", "--pid", self.process.pid)
@@ -323,14 +399,16 @@ class Run:
         found = self.lines()
         return found[-1] if found else None
 
-    def wait_for_time(self, t):
+    def wait_for_time(self, t, shown=False):
         """Waits while the simulation time advances: a slow machine (sanitizers, software OpenGL, a busy CI) may
-        take long for a few simulated seconds, but a time that stands still for STEP_TIMEOUT fails."""
+        take long for a few simulated seconds, but a time that stands still for STEP_TIMEOUT fails. shown: until the
+        window shows the frame of the first line at t or later."""
         latest = -1.0
+        wait = self.shown if shown else self.wait
         while True:
             try:
-                return self.wait("simulation time %.1f s" % t,
-                                 lambda: next((line for line in self.lines() if line[0] >= t), None))
+                return wait("simulation time %.1f s" % t,
+                            lambda: next((line for line in self.lines() if line[0] >= t), None))
             except SmokeFailure:
                 last = self.last_line()
                 if not self.alive() or last is None or last[0] <= latest:
@@ -340,14 +418,12 @@ class Run:
 
     def click(self):
         """Clicks into the window until the simulation runs (a click taken starts mouse steering; a second one
-        would end it, so another click follows only while the time stands still)."""
+        would end it, so another click follows only while the time stands still for STEP_TIMEOUT)."""
         for attempt in range(3):
-            xdotool(self.display, "mousemove", "--window", self.find_window(), WIDTH // 2, HEIGHT // 2)
-            xdotool(self.display, "click", "1")
+            click_at(self, (WIDTH // 2, HEIGHT // 2))
             say("%s: clicked (attempt %d)" % (self.name, attempt + 1))
             try:
-                self.wait("simulation time after the click",
-                          lambda: any(line[0] > 0.0 for line in self.lines()), timeout=15)
+                self.wait("simulation time after the click", lambda: any(line[0] > 0.0 for line in self.lines()))
                 return
             except SmokeFailure:
                 if not self.alive():
@@ -413,12 +489,21 @@ class Run:
     def item(self, title, text):
         return next((item for item in self.items(title) if item["text"] == text), None)
 
+    def windows_and_items(self):
+        """The open windows, oldest first, and the clickable items of the top one: what a click in a dialog
+        changes."""
+        shown = self.open_windows()
+        items = [tuple(sorted(item.items())) for item in self.items(shown[-1])] if shown else []
+        return tuple(shown), tuple(items)
+
     def click_item(self, item):
-        xdotool(self.display, "mousemove", "--window", self.find_window(), item["x"] + item["w"] // 2,
-                item["y"] + item["h"] // 2)
-        xdotool(self.display, "click", "1")
+        """Clicks the item and returns once the window shows what the click changed in the windows or their items,
+        settled."""
+        before = self.windows_and_items()
+        click_at(self, (item["x"] + item["w"] // 2, item["y"] + item["h"] // 2))
         say("%s: clicked %s '%s'" % (self.name, item["type"], item["text"]))
-        time.sleep(SETUP_SETTLE)
+        self.shown("the windows changed by the click on '%s'" % item["text"],
+                   lambda: (lambda now: now if now != before else None)(self.windows_and_items()))
 
     def keep_log(self):
         text = self.log_text()
@@ -604,7 +689,7 @@ def check_pointer(shown, faded):
 
 def check_pause_hint(run):
     """Before the first click the console shows the pause hint in green."""
-    console = run.wait("the console logged", lambda: view_windows(run).get("Console"))[1]
+    console = run.shown("the console", lambda: view_windows(run).get("Console"))[1]
     paused = run.capture("paused.png")
     x, y, w, h = console
     green = sum(1 for py in range(max(y, 0), min(y + h, paused.height)) for px in range(max(x, 0), min(x + w, paused.width))
@@ -634,23 +719,106 @@ def check_model_functions(shown, rest):
                            "(%d white pixels)" % (content, white))
 
 
+def capture_hovered(run, name, point, away, watch=POINTER, opaque=None):
+    """Takes picture name once the window shows the pointer moved to point (from away first, so that the move to
+    point is news even when the pointer stands there) and, when opaque is given, opaque(log up to a line) says that
+    what the move brought back is whole by then: a window's frame or the menu bar, which fade again when left alone,
+    as the pointer does. Such a state may change before the capture on a loaded machine; the lines (matched by
+    watch) that change it come before their frame reaches the window, so when the log read after the capture names
+    none, the picture shows the state, and else the moves and the capture are repeated, up to STEP_TIMEOUT. Returns
+    the picture and the log offset where the state was reached."""
+    deadline = time.monotonic() + STEP_TIMEOUT
+    attempt = 1
+    while True:
+        # From where the log shows it, the move to point is news.
+        move_pointer(run, away)
+        start = len(run.read_log())
+        xdotool(run.display, "mousemove", "--window", run.find_window(), *point)
+
+        def reached():
+            text = run.read_log()
+            here = next((m for m in POINTER.finditer(text, start) if pointer_at(m, point)), None)
+            if here is None:
+                return None
+            end = here.end()
+            if opaque is not None and not opaque(text[:end]):
+                later = next((m for m in watch.finditer(text, end) if opaque(text[:m.end()])), None)
+                if later is None:
+                    return None
+                end = later.end()
+            if watch.search(text, end):
+                return "changed", end
+            return ("shown", end) if text.find(FRAME_SHOWN, end) >= 0 else None
+
+        what, end = run.wait("%s: the state it shows" % name, reached,
+                             timeout=max(1.0, deadline - time.monotonic()), poll=TRANSIENT_POLL)
+        if what == "shown":
+            picture = run.capture(name)
+            if not watch.search(run.read_log(), end):
+                return picture, end
+        if time.monotonic() > deadline:
+            raise SmokeFailure("%s: %s: the state changed before every capture for %d s; last logged line: %s" %
+                               (run.name, name, STEP_TIMEOUT, run.last_logged()))
+        attempt += 1
+        say("%s: %s: the state changed before the capture; attempt %d" % (run.name, name, attempt))
+
+
+def window_state(text, title):
+    """The window of that title as last logged in text: its rectangle, its content's (None for a pull-down) and its
+    opacity (opaque, fading, clear); None while it is not open."""
+    state = None
+    for match in WINDOW_STATE.finditer(text):
+        if match.group("closed") == title:
+            state = None
+        elif match.group("title") == title:
+            rect = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+            content = tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch")) if match.group("cx") else None
+            state = rect, content, match.group("opacity")
+    return state
+
+
+def window_opacity(text, title):
+    state = window_state(text, title)
+    return state[2] if state else None
+
+
+def window_lines(title):
+    """The GUI's lines that open, move (or fade) or close the window of that title."""
+    return re.compile(r"test window (?:open|move|close) title='%s'" % re.escape(title))
+
+
+def menu_bar_opaque(text):
+    found = MENU_BAR.findall(text)
+    return bool(found) and found[-1] == "opaque"
+
+
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
         run.find_window()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
         run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
-        # Before the first click the scene stands still: the pointer is all that changes.
-        xdotool(display, "mousemove", "--window", run.find_window(), *POINTER_AT)
-        time.sleep(0.5)
-        shown = run.capture("pointer.png")
-        time.sleep(POINTER_FADE)
+        # Before the first click the scene stands still: the pointer is all that changes. It fades out 2 s after the
+        # last move, which a loaded machine may pass before the capture: capture_hovered takes it again then.
+        away = (POINTER_AT[0] + POINTER_AWAY, POINTER_AT[1] + POINTER_AWAY)
+        shown, at = capture_hovered(run, "pointer.png", POINTER_AT, away)
+
+        def faded_out():
+            text = run.read_log()
+            hidden = text.find("test pointer hidden", at)
+            return hidden >= 0 and text.find(FRAME_SHOWN, hidden) >= 0
+
+        run.wait("the pointer faded out on screen", faded_out)
         faded = run.capture("pointer-faded.png")
         check_pointer(shown, faded)
         check_pause_hint(run)
         run.click()
-        t0, rest_position, rest_pixel = run.wait_for_time(REST_TIME)
-        functions = view_windows(run).get(MODEL_FUNCTIONS)
+
+        def at_rest():
+            line = next((line for line in run.lines() if line[0] >= REST_TIME), None)
+            return (line, view_windows(run).get(MODEL_FUNCTIONS)) if line else None
+
+        (t0, rest_position, rest_pixel), functions = run.shown("simulation time %.1f s" % REST_TIME, at_rest)
         rest = run.capture("rest.png")
         check_model_functions(functions, rest)
         xdotool(display, "keydown", "w")
@@ -684,9 +852,11 @@ def key_commands(run, rest_position):
         return new[-1] if len(new) >= 2 and new[-1][0] == new[-2][0] else None
 
     t0 = run.wait("the simulation time standing still after P", standing_still)[0]
-    time.sleep(PAUSE_WALL_TIME)
-    t1 = run.last_line()[0]
-    say("keys: paused at t=%.3f, after %.0f s t=%.3f" % (t0, PAUSE_WALL_TIME, t1))
+    # PAUSE_LINES more lines: they come at least a second of the shell's clock apart.
+    seen = len(run.lines())
+    t1 = run.wait("%d more test switch lines while paused" % PAUSE_LINES,
+                  lambda: (lambda found: found[-1] if len(found) >= seen + PAUSE_LINES else None)(run.lines()))[0]
+    say("keys: paused at t=%.3f, %d lines later t=%.3f" % (t0, PAUSE_LINES, t1))
     if t1 - t0 > PAUSE_SLACK:
         raise SmokeFailure("keys: the simulation time went on from %.3f to %.3f while paused" % (t0, t1))
     # Space while paused: the reset runs at the next command step and the trainer then stands where it was put, so
@@ -766,7 +936,7 @@ def hide(program, data, out, display):
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
-        run.wait_for_time(REST_TIME)
+        run.wait_for_time(REST_TIME, shown=True)
         hidden = run.capture("hidden.png")
         run.close()
     return hidden
@@ -780,12 +950,12 @@ def cockpit(program, data, out, display, mode, name, spin=False):
         run.find_window()
         run.wait("test switch line", run.last_line)
         run.click()
-        t0, _, pixel = run.wait_for_time(REST_TIME)
+        t0, _, pixel = run.wait_for_time(REST_TIME, shown=True)
         picture = run.capture(name + ".png")
         if spin:
             xdotool(display, "keydown", "w")
             try:
-                run.wait_for_time(t0 + SPIN_TIME)
+                run.wait_for_time(t0 + SPIN_TIME, shown=True)
                 running = run.capture(name + "-running.png")
             finally:
                 xdotool(display, "keyup", "w")
@@ -828,12 +998,11 @@ def setup(program, data, out):
     try:
         with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick) as run:
             run.find_window()
-            ok = run.wait("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
-            time.sleep(SETUP_SETTLE)  # drawn at least once where it was logged
+            ok = run.shown("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
             prompt = run.capture("setup-prompt.png")
             run.click_item(ok)
             run.wait("the prompt to close", lambda: SETUP_PROMPT not in run.open_windows())
-            wizard, tabs = run.wait("the device pictures", lambda: device_pictures(run))
+            wizard, tabs = run.shown("the device pictures", lambda: device_pictures(run))
             run.click_item(tabs[1])
             finished = False
             for _ in range(SETUP_CLICKS):
@@ -851,7 +1020,7 @@ def setup(program, data, out):
                     break
             if not finished:
                 raise SmokeFailure("setup: no Finish within %d clicks" % SETUP_CLICKS)
-            run.wait("the wizard to close", lambda: wizard not in run.open_windows())
+            run.shown("the wizard closed", lambda: wizard not in run.open_windows())
             done = run.capture("setup-done.png")
             x0, y0 = max(0, ok["x"] - SETUP_MARGIN), max(0, ok["y"] - SETUP_MARGIN)
             x1 = min(prompt.width, ok["x"] + ok["w"] + SETUP_MARGIN)
@@ -880,7 +1049,7 @@ def setup(program, data, out):
 
 MENU_SCREEN = (1280, 1024)
 MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
-MENU_FADE = 3.5        # s after the last pointer move: the bar has faded out by 3 s
+BAR_AWAY = 40          # pixels below the bar where the pointer comes from onto a title
 MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
 FPS_BOX = 260, 48      # width, height of the bottom-right corner where the frame rate is drawn
 FPS_PIXELS = 40        # changed pixels the frame-rate text must make there
@@ -911,6 +1080,18 @@ def laid_out(rect):
     return rect if rect is not None and rect[2] > 0 and rect[3] > 2 else None
 
 
+def menu_entry(run, text):
+    """The entry's rectangle once it has its size, with its pull-down's, which the GUI logs each frame it moves: for
+    shown(), so that the entry counts where the window shows it."""
+    rect = laid_out(menu_rects(run, "entry").get(text))
+    pulldown = window_state(run.log_text(), "qzguipulldown")
+    return (rect, pulldown[0]) if rect and pulldown else None
+
+
+def shown_entry(run, text):
+    return run.shown("\"%s\"" % text, lambda: menu_entry(run, text))[0]
+
+
 def centre(rect):
     return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
 
@@ -924,7 +1105,6 @@ def bar_box(titles):
 
 
 PICKER = re.compile(r"picker (?P<kind>row|thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
-PICKER_LOAD_TIME = 10  # s of wall time from Load to the new aircraft in the test switch's line
 GLIDER = ("glider2m", "Glider 2m")  # folder and display name of the aircraft the picker loads
 
 
@@ -937,6 +1117,17 @@ def picker_rects(run, kind):
     return found
 
 
+def model_lines(run, folder):
+    """The test switch's lines that name the aircraft folder, as Run.lines gives them."""
+    text = "".join(line + "\n" for line in run.log_text().splitlines()
+                   if re.search(r"test t=[^\n]* model=%s\b" % re.escape(folder), line))
+    view, run.view = run.view, text
+    try:
+        return run.lines()
+    finally:
+        run.view = view
+
+
 def aircraft_box(picture, pixel):
     x0 = max(0, min(picture.width - BOX, int(round(pixel[0])) - BOX // 2))
     y0 = max(0, min(picture.height - BOX, int(round(pixel[1])) - BOX // 2))
@@ -947,20 +1138,21 @@ def pick_glider(run, titles):
     """Aircraft, "Load Aircraft", the glider's row, Load: the test switch's line names the glider, and the box
     around the aircraft's pixel shows something else than before."""
     folder, display = GLIDER
-    before_line = run.wait("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
+    windows = sorted(run.open_windows())
+    before_line = run.shown("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
     before = run.capture("menus-before-load.png")
     click_at(run, centre(titles["Aircraft"]))
-    entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
+    entry = shown_entry(run, "Load Aircraft")
     click_at(run, centre(entry))
-    row = run.wait("%s's row in the picker" % display, lambda: picker_rects(run, "row").get(display))
+    row = run.shown("%s's row in the picker" % display, lambda: laid_out(picker_rects(run, "row").get(display)))
     click_at(run, centre(row))
-    button = run.wait("the picker's Load button", lambda: picker_rects(run, "button").get("Load"))
-    time.sleep(0.3)
+    button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
     click_at(run, centre(button))
-    run.wait("model=%s in the test switch's line" % folder,
-             lambda: re.search(r"test t=[^\n]* model=%s\b" % folder, run.log_text()), timeout=PICKER_LOAD_TIME)
-    time.sleep(1.0)
-    after_line = run.wait("the new aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
+    # The glider in the line, the picker gone: the windows open are those open before.
+    run.shown("model=%s in the test switch's line, the picker closed" % folder,
+              lambda: (lambda line: line if line and sorted(run.open_windows()) == windows else None)(
+                  next((l for l in model_lines(run, folder) if l[2]), None)))
+    after_line = next(l for l in reversed(model_lines(run, folder)) if l[2])
     after = run.capture("menus-after-load.png")
     x0, y0, x1, y1 = aircraft_box(after, after_line[2])
     changed = mean_difference(before, after, x0, y0, x1, y1)
@@ -984,10 +1176,41 @@ def check_saved_aircraft(run, folder):
     say("menus: the main settings written at exit name %s" % folder)
 
 
-def click_at(run, point):
-    xdotool(run.display, "mousemove", "--window", run.find_window(), *point)
-    time.sleep(0.3)
-    xdotool(run.display, "click", "1")
+def pointer_at(match, point):
+    """Whether a pointer line names point, give or take the pixel the GUI's upward y may round it by."""
+    return match.group("x") is not None and abs(int(match.group("x")) - point[0]) <= 1 and \
+        abs(int(match.group("y")) - point[1]) <= 1
+
+
+def move_pointer(run, point):
+    """Moves the pointer to point and returns once the window shows it there, drawn by a frame that took the move;
+    at once when the log says it stands there already (a move onto its own place would send no event). It comes
+    from a pixel beside, so that the move is news when it stands there faded. Returns the log offset after the
+    pointer's line."""
+    text = run.read_log()
+    last = None
+    for last in POINTER.finditer(text):
+        pass
+    if last is not None and pointer_at(last, point) and text.find(FRAME_SHOWN, last.end()) >= 0:
+        return last.end()
+    start = len(text)
+    window = run.find_window()
+    xdotool(run.display, "mousemove", "--window", window, point[0] + 1, point[1])
+    xdotool(run.display, "mousemove", "--window", window, *point)
+
+    def taken():
+        text = run.read_log()
+        here = next((m for m in POINTER.finditer(text, start) if pointer_at(m, point)), None)
+        return here.end() if here is not None and text.find(FRAME_SHOWN, here.end()) >= 0 else None
+
+    return run.wait("the pointer at %d, %d on screen" % tuple(point), taken)
+
+
+def click_at(run, point, button=1):
+    """Clicks at point once the GUI has taken the pointer's move there in a finished frame: everything the input
+    before did (a selection, a menu) has run by then, and the button lands where the GUI knows the pointer."""
+    move_pointer(run, point)
+    xdotool(run.display, "click", str(button))
 
 
 def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
@@ -1002,7 +1225,9 @@ def changed_pixels(a, b, x0, y0, x1, y1, threshold=60):
 # ---- the settings window, on run "menus" ----
 
 SETTINGS_WINDOW = re.compile(r"settings window rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
-                             r"cancel=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+                             r"cancel=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)(?: wind=(?P<wind>-?\d+))?")
+SETTINGS_TITLE = "Settings"  # the settings window's title in the GUI's window lines
+WIND_SLACK = 10         # degrees the arrow may stand off the right rim's 90 (the press lands a pixel off the middle)
 WIND_ROSE = re.compile(r"wind rose rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 SETTINGS_LIGHTER = 10   # levels the window's light skin must lie above the scene's mean there
 DARK_LEVEL = 80         # a text pixel's level at most
@@ -1026,22 +1251,26 @@ def mean_level(picture, x0, y0, x1, y1):
     return total / max(1, (x1 - x0) * (y1 - y0))
 
 
+def settings_rects(run):
+    """The settings window's logged layouts, oldest first: (window, Cancel button, blue arrow's angle in degrees)."""
+    return [(tuple(int(m.group(k)) for k in ("x", "y", "w", "h")),
+             tuple(int(m.group(k)) for k in ("cx", "cy", "cw", "ch")), int(m.group("wind") or 0))
+            for m in settings_logs(run, SETTINGS_WINDOW)]
+
+
 def settings_window(run, titles, before):
     """Simulation -> "Simulation settings" opens the window "Settings" in its light skin with dark text rows; Cancel
     closes it; Scenery -> "Set wind" opens it at the Wind page, where a click at the rose's right rim turns the blue
     arrow to the right."""
-    seen = len(settings_logs(run, SETTINGS_WINDOW))
+    seen = len(settings_rects(run))
     click_at(run, centre(titles["Simulation"]))
-    entry = run.wait("\"Simulation settings\" logged", lambda: menu_rects(run, "entry").get("Simulation settings"))
-    time.sleep(0.3)
+    entry = shown_entry(run, "Simulation settings")
     click_at(run, centre(entry))
-    run.wait("the settings window opened",
-             lambda: (lambda found: found[-1] if len(found) > seen else None)(settings_logs(run, SETTINGS_WINDOW)))
-    # The first line may come before the layout settled: the last one counts.
-    time.sleep(1.0)
-    opened = settings_logs(run, SETTINGS_WINDOW)[-1]
+    # The first line may come before the layout settled: the last one on the window counts.
+    (x, y, w, h), cancel, _ = run.shown("the settings window",
+                                        lambda: (lambda found: found[-1] if len(found) > seen else None)(
+                                            settings_rects(run)))
     shown = run.capture("settings.png")
-    x, y, w, h = (int(opened.group(k)) for k in ("x", "y", "w", "h"))
     x0, y0, x1, y1 = max(0, x), max(0, y), min(shown.width, x + w), min(shown.height, y + h)
     lighter = mean_level(shown, x0, y0, x1, y1) - mean_level(before, x0, y0, x1, y1)
     dark_rows = sum(1 for row in range(y0, y1)
@@ -1052,22 +1281,21 @@ def settings_window(run, titles, before):
         raise SmokeFailure("settings: the window's rectangle is not lighter than the scene (%.1f)" % lighter)
     if dark_rows < DARK_ROWS:
         raise SmokeFailure("settings: only %d rows of the window hold dark text" % dark_rows)
-    cancel = tuple(int(opened.group(k)) for k in ("cx", "cy", "cw", "ch"))
     click_at(run, centre(cancel))
-    time.sleep(0.5)
+    run.wait("the settings window closed", lambda: SETTINGS_TITLE not in run.open_windows())
 
     roses = len(settings_logs(run, WIND_ROSE))
     click_at(run, centre(titles["Scenery"]))
-    entry = run.wait("\"Set wind\" logged", lambda: menu_rects(run, "entry").get("Set wind"))
-    time.sleep(0.3)
+    entry = shown_entry(run, "Set wind")
     click_at(run, centre(entry))
-    run.wait("the wind rose laid out",
-             lambda: (lambda found: found[-1] if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
-    time.sleep(1.0)
-    rose = settings_logs(run, WIND_ROSE)[-1]
-    rx, ry, rw, rh = (int(rose.group(k)) for k in ("x", "y", "w", "h"))
+    rx, ry, rw, rh = run.shown("the wind rose",
+                               lambda: (lambda found: tuple(int(found[-1].group(k)) for k in ("x", "y", "w", "h"))
+                                        if len(found) > roses else None)(settings_logs(run, WIND_ROSE)))
     click_at(run, (rx + rw - 4, ry + rh // 2))
-    time.sleep(0.5)
+    # A press at the rim's right turns the arrow to 90 degrees.
+    run.shown("the blue arrow turned to the right rim",
+              lambda: (lambda found: found[-1] if found and abs(found[-1][2] - 90) <= WIND_SLACK else None)(
+                  settings_rects(run)))
     wind = run.capture("wind.png")
     blue = [(col, row) for row in range(max(0, ry), min(wind.height, ry + rh))
             for col in range(max(0, rx), min(wind.width, rx + rw))
@@ -1079,9 +1307,9 @@ def settings_window(run, titles, before):
         (rx, ry, rw, rh, len(blue), centroid, rx + rw / 2.0))
     if centroid <= rx + rw / 2.0:
         raise SmokeFailure("wind: the blue arrow's centroid %.1f is not right of the rose's centre" % centroid)
-    closing = settings_logs(run, SETTINGS_WINDOW)[-1]
-    click_at(run, centre(tuple(int(closing.group(k)) for k in ("cx", "cy", "cw", "ch"))))
-    time.sleep(0.5)
+    click_at(run, centre(settings_rects(run)[-1][1]))
+    # Closed on the window, so that the next step's picture before shows the scene.
+    run.shown("the settings window closed", lambda: SETTINGS_TITLE not in run.open_windows())
 
 
 def settings_left_open(run):
@@ -1135,10 +1363,7 @@ def white_pixels(picture, rect):
 def choose_view_entry(run, titles, text):
     click_at(run, centre(titles["View"]))
     # The first line of a newly opened menu may come before its layout: wait for a rectangle with an extent.
-    entry = run.wait("\"%s\" logged" % text,
-                     lambda: (lambda r: r if r is not None and r[2] > 0 and r[3] > 0 else None)(
-                         menu_rects(run, "entry").get(text)))
-    time.sleep(0.3)
+    entry = shown_entry(run, text)
     click_at(run, centre(entry))
 
 
@@ -1148,17 +1373,14 @@ def info_windows(run, titles):
     name = "Flight Information"
     before = run.capture("menus-before-view.png")
     choose_view_entry(run, titles, "Show " + name)
-    rect, content = run.wait("the flight information window logged", lambda: view_windows(run).get(name))
+    rect, content = run.shown("the flight information window", lambda: view_windows(run).get(name))
     say("menus: flight information at %s, content %s" % (rect, content))
     # The window's top edge lies under the menu bar, which spans the screen: the pointer goes onto the window below
-    # it, which shows the frame (black) behind the contents.
+    # it, which shows the frame (black) behind the contents. Left alone the frame fades again after a second.
     cx, cy, cw, ch = content
     box = (cx + 2, cy + 2, cx + cw - 2, cy + ch - 2)
-    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2, cy + ch // 2)
-    time.sleep(0.3)
-    xdotool(run.display, "mousemove", "--window", run.find_window(), cx + cw // 2 + 2, cy + ch // 2)
-    time.sleep(0.5)
-    shown = run.capture("viewwindow.png")
+    shown, _ = capture_hovered(run, "viewwindow.png", (cx + cw // 2 + 2, cy + ch // 2), (cx + cw // 2, cy + ch // 2),
+                               window_lines(name), lambda text: window_opacity(text, name) == "opaque")
     sky = mean_colour(before, *box)
     frame = mean_colour(shown, *box)
     say("menus: the window's place was %s, with the pointer on it %s" %
@@ -1173,32 +1395,29 @@ def info_windows(run, titles):
         raise SmokeFailure("menus: the flight information window shows no white text (%d pixels)" % white)
     closed = closed_count(run, name)
     choose_view_entry(run, titles, "Show " + name)
-    run.wait("the flight information window logged closed", lambda: closed_count(run, name) > closed)
+    run.shown("the flight information window closed", lambda: closed_count(run, name) > closed)
 
 
-RECORDING = re.compile(r"window open title=Flight Recording Center rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) "
-                       r"content=(?P<cx>-?\d+) (?P<cy>-?\d+) (?P<cw>\d+) (?P<ch>\d+)")
+RECORDING_TITLE = "Flight Recording Center"
 RECORDING_SKIN = 150   # least mean level of the window's light skin
 RECORDING_TEXT = 20    # least dark text pixels of the status in the content's upper rows
-
-
-def recording_rect(run):
-    """The latest logged content rectangle (x, y from the top, width, height) of the recording centre."""
-    found = None
-    for match in RECORDING.finditer(run.log_text()):
-        found = tuple(int(match.group(k)) for k in ("cx", "cy", "cw", "ch"))
-    return found
 
 
 def recording_centre(run, titles):
     """Recording, then "Recording Center": the window opens in its stopped state, a light skin with the dark status
     text " Stopped." in its upper rows; Escape closes it."""
     click_at(run, centre(titles["Recording"]))
-    entry = run.wait("\"Recording Center\" logged", lambda: menu_rects(run, "entry").get("Recording Center"))
+    entry = shown_entry(run, "Recording Center")
     click_at(run, centre(entry))
-    x0, y0, w, h = run.wait("the recording centre's rectangle", lambda: recording_rect(run))
-    time.sleep(0.5)
-    picture = run.capture("recording.png")
+    x0, y0, w, h = run.shown("the recording centre",
+                             lambda: (lambda state: state[1] if state else None)(
+                                 window_state(run.log_text(), RECORDING_TITLE)))
+    # Left alone the window fades; any move of the pointer brings it back. The pointer moves in the sky above it.
+    width, height = MENU_SCREEN
+    point = (width // 2, height // 3)
+    picture, _ = capture_hovered(run, "recording.png", point, (point[0] + POINTER_AWAY, point[1] + POINTER_AWAY),
+                                 window_lines(RECORDING_TITLE),
+                                 lambda text: window_opacity(text, RECORDING_TITLE) == "opaque")
     levels = [sum(picture.pixel(x, y)) / 3.0 for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
     skin = sum(levels) / max(1, len(levels))
     dark = sum(1 for y in range(y0, y0 + h // 2) for x in range(x0, x0 + w) if sum(picture.pixel(x, y)) < 3 * 60)
@@ -1210,8 +1429,7 @@ def recording_centre(run, titles):
         raise SmokeFailure("recording: no status text in the window's upper rows (%d dark pixels)" % dark)
     xdotool(run.display, "mousemove", "--window", run.find_window(), x0 + w // 2, y0 + 4)
     xdotool(run.display, "key", "Escape")
-    run.wait("the recording centre closed",
-             lambda: "window closed title=Flight Recording Center" in run.log_text() or None)
+    run.shown("the recording centre closed", lambda: RECORDING_TITLE not in run.open_windows())
 
 
 BINOCULARS = re.compile(r"test window (?:open|move) title='(?P<title>[^']*Binoculars)' window=[-0-9 ]+ "
@@ -1231,10 +1449,11 @@ def binoculars(run, titles):
     scene was before: a part of it is neither sky nor as before, centred in the content, whose centre is not sky."""
     before = run.capture("binoculars-before.png")
     choose_view_entry(run, titles, "Show Binoculars")
-    match = run.wait("the binoculars window", lambda: list(BINOCULARS.finditer(run.log_text())))[-1]
-    time.sleep(1.5)  # a few frames: the window fades in, the picture is rendered
-    match = list(BINOCULARS.finditer(run.log_text()))[-1]
-    x, y, w, h = (int(match.group(k)) for k in ("x", "y", "w", "h"))
+    # Its picture is rendered each frame before the frame is drawn, so the window's settled place is all to wait for.
+    title, (x, y, w, h) = run.shown("the binoculars window",
+                                    lambda: (lambda found: (found[-1].group("title"), tuple(
+                                        int(found[-1].group(k)) for k in ("x", "y", "w", "h"))) if found else None)(
+                                        list(BINOCULARS.finditer(run.log_text()))))
     after = run.capture("binoculars.png")
     shown, sum_x, sum_y = 0, 0, 0
     for py in range(max(0, y), min(after.height, y + h)):
@@ -1253,8 +1472,7 @@ def binoculars(run, titles):
                            "changed, %.2f, %.2f off the centre, centre pixel %s)" % (100 * share, off_x, off_y, middle))
     # Closed again, so that later steps find the screen as it was.
     choose_view_entry(run, titles, "Show Binoculars")
-    run.wait("the binoculars window closed", lambda: "test window close title='%s'" % match.group("title")
-             in run.log_text())
+    run.shown("the binoculars window closed", lambda: title not in run.open_windows())
 
 
 TRANSMITTER = "Radio"  # the transmitter window's title in the set's log
@@ -1289,7 +1507,7 @@ def transmitter_refused(run, titles):
     if pulldown_open(run):
         x0, y0, x1, y1 = bar_box(titles)
         click_at(run, ((x1 + MENU_SCREEN[0]) // 2, (y0 + y1) // 2))
-        run.wait("the View menu closed", lambda: not pulldown_open(run))
+    run.shown("the View menu closed", lambda: not pulldown_open(run))
 
 
 CONTROLLER_ENTRIES = ("Player 1 Controller", "Mouse", "Assign Controls", "Player 2 Controller",
@@ -1318,9 +1536,10 @@ def controller_menu(run, titles, away_x, away_y):
     click_at(run, centre(titles["Controller"]))
     entries = run.wait("the Controller menu's entries logged", logged)
     # A menu logs its entries at zero size before it is laid out.
-    run.wait("the Controller menu laid out",
-             lambda: all(menu_rects(run, "entry").get(text, (0, 0, 0, 0))[2] > 0 for text in entries) or None)
-    time.sleep(0.5)
+    run.shown("the Controller menu laid out",
+              lambda: (lambda rects, pulldown: (rects, pulldown[0]) if pulldown and all(
+                  laid_out(rects.get(text)) for text in entries) else None)(
+                  menu_rects(run, "entry"), window_state(run.log_text(), "qzguipulldown")))
     opened = run.capture("controller.png")
     rects = [rect for text, rect in menu_rects(run, "entry").items() if text in entries]
     px0 = min(r[0] for r in rects)
@@ -1334,8 +1553,8 @@ def controller_menu(run, titles, away_x, away_y):
         raise SmokeFailure("menus: the Controller menu did not show (difference %.1f)" % shown)
     seen = len(menu_blocks(run))
     click_at(run, (away_x, away_y))
-    run.wait("the Controller menu closed",
-             lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+    run.shown("the Controller menu closed",
+              lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
 
 
 def menus(program, data, out):
@@ -1349,32 +1568,33 @@ def menus(program, data, out):
         with Run(program, data, out, server.display, "1", "menus") as run:
             run.find_window()
             run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
-            titles = run.wait("the menu titles' rectangles",
-                              lambda: (lambda t: t if "Aircraft" in t and "Graphics" in t else None)(
-                                  menu_rects(run, "title")))
+            titles = run.shown("the menu titles laid out",
+                               lambda: (lambda t: t if "Aircraft" in t and "Graphics" in t and
+                                        all(laid_out(r) for r in t.values()) else None)(menu_rects(run, "title")))
             x0, y0, x1, y1 = bar_box(titles)
             say("menus: bar at %d,%d-%d,%d, titles %s" % (x0, y0, x1, y1, ", ".join(titles)))
-            xdotool(run.display, "mousemove", "--window", run.find_window(), *centre(titles["Simulation"]))
-            time.sleep(0.5)
-            shown = run.capture("menus-bar.png")
+            # The bar fades 1 s after the last move: capture_hovered takes it again when it faded before the capture.
+            # The pointer comes from below the bar, in the scene.
+            shown, _ = capture_hovered(run, "menus-bar.png", centre(titles["Simulation"]),
+                                       (centre(titles["Simulation"])[0], y1 + BAR_AWAY), MENU_BAR, menu_bar_opaque)
             # Away from the bar, left alone.
+            start = len(run.read_log())
             xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
-            time.sleep(MENU_FADE)
-            # A loaded machine draws late: look again for a while before calling the bar unfaded.
-            deadline = time.monotonic() + 10.0
-            while True:
-                faded = run.capture("menus-faded.png")
-                gone = mean_difference(shown, faded, x0, y0, x1, y1)
-                if gone >= MENU_DIFFERENCE or time.monotonic() > deadline:
-                    break
-                time.sleep(0.5)
+
+            def cleared():
+                text = run.read_log()
+                clear = next((m for m in MENU_BAR.finditer(text, start) if m.group(1) == "clear"), None)
+                return clear is not None and text.find(FRAME_SHOWN, clear.end()) >= 0
+
+            run.wait("the bar faded out on screen", cleared)
+            faded = run.capture("menus-faded.png")
+            gone = mean_difference(shown, faded, x0, y0, x1, y1)
             say("menus: the faded bar's strip differs by %.1f levels from the shown bar" % gone)
             if gone < MENU_DIFFERENCE:
-                raise SmokeFailure("menus: the bar's strip still shows the bar %.1f s after the last move "
-                                   "(difference %.1f)" % (MENU_FADE, gone))
-            xdotool(run.display, "mousemove", "--window", run.find_window(), *centre(titles["Scenery"]))
-            time.sleep(0.5)
-            back = run.capture("menus-back.png")
+                raise SmokeFailure("menus: the bar's strip still shows the bar once the log says it faded out "
+                                   "(difference %.1f)" % gone)
+            back, _ = capture_hovered(run, "menus-back.png", centre(titles["Scenery"]),
+                                      (centre(titles["Scenery"])[0], y1 + BAR_AWAY), MENU_BAR, menu_bar_opaque)
             returned = mean_difference(back, faded, x0, y0, x1, y1)
             say("menus: with the pointer on it the strip differs by %.1f levels from the faded one" % returned)
             if returned < MENU_DIFFERENCE:
@@ -1382,8 +1602,7 @@ def menus(program, data, out):
                                    returned)
 
             click_at(run, centre(titles["Aircraft"]))
-            entry = run.wait("\"Load Aircraft\" logged", lambda: laid_out(menu_rects(run, "entry").get("Load Aircraft")))
-            time.sleep(0.5)
+            entry = shown_entry(run, "Load Aircraft")
             opened = run.capture("menus-aircraft.png")
             ex0, ey0 = entry[0], entry[1]
             around = mean_difference(opened, back, ex0, ey0, ex0 + entry[2], ey0 + entry[3])
@@ -1394,15 +1613,17 @@ def menus(program, data, out):
             # A click on the bar beside the titles closes the menu again (one in the scene would start steering).
             seen = len(menu_blocks(run))
             click_at(run, ((x1 + width) // 2, (y0 + y1) // 2))
-            run.wait("the Aircraft menu closed",
-                     lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
-            time.sleep(0.5)
+            run.shown("the Aircraft menu closed",
+                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
             before = run.capture("menus-nofps.png")
             click_at(run, centre(titles["Graphics"]))
-            fps = run.wait("\"Show Frames per Second (FPS)\" logged",
-                           lambda: menu_rects(run, "entry").get("Show Frames per Second (FPS)"))
+            fps = shown_entry(run, "Show Frames per Second (FPS)")
+            seen = len(menu_blocks(run))
             click_at(run, centre(fps))
-            time.sleep(1.0)
+            # The entry switches the frame rate on as the click closes the menu: the closed menu on the window shows
+            # the frame rate too.
+            run.shown("the Graphics menu closed",
+                      lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
             after = run.capture("menus-fps.png")
             box = (width - FPS_BOX[0], height - FPS_BOX[1], width, height)
             changed = changed_pixels(before, after, *box)
@@ -1413,14 +1634,11 @@ def menus(program, data, out):
 
             # The right button in the scene brings up the quick launch bar; a left click anywhere takes it away.
             seen = len(menu_blocks(run))
-            xdotool(run.display, "mousemove", "--window", run.find_window(), width // 2, height // 2)
-            time.sleep(0.3)
-            xdotool(run.display, "click", "3")
-            icons = run.wait("the quick launch icons logged",
-                             lambda: (lambda i: i if "load_model" in i and len(menu_blocks(run)) > seen else None)(
-                                 menu_rects(run, "icon")))
+            click_at(run, (width // 2, height // 2), button=3)
+            icons = run.shown("the quick launch icons",
+                              lambda: (lambda i: i if "load_model" in i and len(menu_blocks(run)) > seen else None)(
+                                  menu_rects(run, "icon")))
             say("menus: quick launch icons %s" % ", ".join(sorted(icons)))
-            time.sleep(0.5)
             ring = run.capture("menus-quicklaunch.png")
             ix, iy, iw, ih = icons["load_model"]
             around = mean_difference(ring, after, ix, iy, ix + iw, iy + ih)
@@ -1455,22 +1673,19 @@ def is_sand(r, g, b):
 def pick_scenery(run, titles):
     """Scenery, "Load scenery", a click on the sand field's thumbnail, then Load: the test lines name the new
     scenery and the lower half of the picture shows sand instead of grass."""
-    def laid_out(rect):
-        """A rectangle once it has its size: a menu logs its entries at zero size before it is laid out."""
-        return rect if rect is not None and rect[2] > 0 and rect[3] > 0 else None
-
+    windows = sorted(run.open_windows())
     click_at(run, centre(titles["Scenery"]))
-    entry = run.wait("\"Load scenery\" laid out",
-                     lambda: laid_out(menu_rects(run, "entry").get("Load scenery")))
+    entry = shown_entry(run, "Load scenery")
     click_at(run, centre(entry))
-    sand = run.wait("the sand field's thumbnail",
-                    lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
+    sand = run.shown("the sand field's thumbnail", lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
     click_at(run, centre(sand))
-    load = run.wait("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
-    time.sleep(0.5)
+    load = run.shown("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
     click_at(run, centre(load))
-    run.wait("a test line naming sand-field", lambda: "scenery=sand-field" in run.log_text())
-    time.sleep(1.0)
+    # The sand field in the line, the picker gone: the windows open are those open before.
+    run.shown("a test line naming sand-field, the picker closed",
+              lambda: (lambda lines: bool(lines) and "scenery=sand-field" in lines[-1] and
+                       sorted(run.open_windows()) == windows)(
+                  [line for line in run.log_text().splitlines() if "test t=" in line]))
     picture = run.capture("menus-sand-field.png")
     width, height = picture.width, picture.height
     total = sandy = 0
@@ -1500,7 +1715,6 @@ def check_saved_scenery(run, name):
 def plumbing(program, data, out, display):
     with Run(program, data, out, display, "1", "plumbing") as run:
         run.find_window()
-        time.sleep(2.0)
         xdotool(display, "mousemove", "--window", run.find_window(), WIDTH // 2, HEIGHT // 2)
         xdotool(display, "click", "1")
         xdotool(display, "keydown", "w")

@@ -134,9 +134,10 @@ void OpenControllerSetupForPlayer(qzsimplayer* player);
 bool UsesAlternateUnits();
 
 // The smoke test's view of the GUI (under the program's test switch, after each GUI update): a log line when a
-// top-level window or pull-down opens, closes or moves (title, window and content rectangles), and one for every
-// clickable item of an open one (type name, text, rectangle) whenever they change. Rectangles are window pixels
-// from the top-left corner. Forget drops what was seen (the teardown does it).
+// top-level window or pull-down opens, closes, moves or changes its opacity (title, window and content rectangles,
+// opaque, fading or clear), one for every clickable item of an open one (type name, text, rectangle) whenever they
+// change, and one when the menu bar's opacity changes. Rectangles are window pixels from the top-left corner. Forget
+// drops what was seen (the teardown does it).
 void LogTestWindows();
 void ForgetTestWindows();
 

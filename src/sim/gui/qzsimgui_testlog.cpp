@@ -2,6 +2,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguiitem.h"
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
@@ -120,6 +121,13 @@ std::string TitleOf(const qzguiitem& item)
     return std::string(item.GetTypeName());
 }
 
+// Only whether it is whole, on its way or gone: a fade would otherwise log a line a frame.
+const char* OpacityOf(const qzguiitem& item)
+{
+    const float opacity = item.GetOpacity();
+    return opacity >= 1.0f ? "opaque" : (opacity > 0.0f ? "fading" : "clear");
+}
+
 std::string GeometryOf(const qzguiitem& item)
 {
     std::string geometry = "window=" + RectText(item.GetAbsoluteRect());
@@ -128,7 +136,27 @@ std::string GeometryOf(const qzguiitem& item)
     {
         geometry += " content=" + RectText(window->GetContentFrame()->GetAbsoluteRect());
     }
-    return geometry;
+    return geometry + " opacity=" + OpacityOf(item);
+}
+
+std::string& LoggedMenuBar()
+{
+    static std::string logged;
+    return logged;
+}
+
+// The menu bar fades like a window but is none: its opacity has a line of its own.
+void LogMenuBar()
+{
+    std::string& logged = LoggedMenuBar();
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    const qzguiitem* bar = root != nullptr ? root->GetMenuBar() : nullptr;
+    const std::string now = bar != nullptr && bar->IsShown() ? OpacityOf(*bar) : "none";
+    if (now != logged)
+    {
+        logged = now;
+        qzsysdebug::Debug(false, kModule, "test menu bar %s\n", now.c_str());
+    }
 }
 
 // The shown top-level windows of the screen and the open pull-downs, in screen order.
@@ -207,10 +235,12 @@ void LogTestWindows()
         }
         seen[item] = std::move(now);
     }
+    LogMenuBar();
 }
 
 void ForgetTestWindows()
 {
     Seen().clear();
+    LoggedMenuBar().clear();
 }
 } // namespace qzsimgui

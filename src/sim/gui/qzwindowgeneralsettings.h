@@ -156,7 +156,8 @@ private:
     void CommitConditions(qzsettings_simulator& next);
     void SizeAverageArrow();
     int32_t RoseWidth() const;
-    // Under the test switch: the window's and the Cancel button's rectangles when they moved, y from the top.
+    // Under the test switch: the window's and the Cancel button's rectangles, y from the top, and the blue arrow's
+    // angle, when they changed.
     void LogLayout();
     void FillTrackList(const qzsettings_simulator& settings);
     void FillSimulationRows();
@@ -202,7 +203,7 @@ private:
     qzguipicture* m_Rose = nullptr;         // the rose's children: the green arrow, then the blue one on top
     qzguipicture* m_PreviewArrow = nullptr; // green
     qzguipicture* m_AverageArrow = nullptr; // blue
-    int32_t m_LoggedLayout[8] = {};         // the rectangles last logged
+    int32_t m_LoggedLayout[9] = {};         // the rectangles and the blue arrow's angle (degrees) last logged
 };
 
 // The simulator GUI's factory: the one window, not yet on the screen.

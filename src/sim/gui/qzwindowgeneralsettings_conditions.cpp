@@ -491,15 +491,17 @@ void qzwindowgeneralsettings::LogLayout()
     const int32_t screen = qzgui_Root->GetHeight();
     const qzguiarea& window = GetAbsoluteRect();
     const qzguiarea& cancel = m_Buttons->GetCancelButton()->GetAbsoluteRect();
-    const int32_t now[8] = {window.x, screen - window.y - window.height, window.width, window.height,
-                            cancel.x, screen - cancel.y - cancel.height, cancel.width, cancel.height};
-    if (std::equal(now, now + 8, m_LoggedLayout))
+    const int32_t angle = m_AverageArrow != nullptr ? static_cast<int32_t>(std::lround(m_AverageArrow->angle)) : 0;
+    const int32_t now[9] = {window.x, screen - window.y - window.height, window.width, window.height,
+                            cancel.x, screen - cancel.y - cancel.height, cancel.width, cancel.height,
+                            angle};
+    if (std::equal(now, now + 9, m_LoggedLayout))
     {
         return;
     }
-    std::copy(now, now + 8, m_LoggedLayout);
-    qzsysdebug::Debug(false, "qzwindowgeneralsettings", "settings window rect=%d %d %d %d cancel=%d %d %d %d\n", now[0],
-                      now[1], now[2], now[3], now[4], now[5], now[6], now[7]);
+    std::copy(now, now + 9, m_LoggedLayout);
+    qzsysdebug::Debug(false, "qzwindowgeneralsettings", "settings window rect=%d %d %d %d cancel=%d %d %d %d wind=%d\n",
+                      now[0], now[1], now[2], now[3], now[4], now[5], now[6], now[7], now[8]);
 }
 
 void qzwindowgeneralsettings::UpdateWindPreview()
