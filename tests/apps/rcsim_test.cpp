@@ -26,7 +26,8 @@ std::string ReadText(const std::string& path)
 } // namespace
 
 // The built program on the test's X server: it empties the previous log, opens its window and ends cleanly
-// on SIGTERM. A program that never opens its window or never ends fails on the test timeout.
+// on SIGTERM. A program that never opens its window fails after a generous wait; one that never ends fails on the
+// test timeout.
 TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
 {
     qztest_tempfolder data("rcsim_data");
@@ -75,12 +76,20 @@ TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
         const std::string text = ReadText(log);
         return text.find("  (fullscreen)") != std::string::npos || text.find("  (windowed mode)") != std::string::npos;
     };
+    // Generous: sanitizers and a busy machine slow the start, and the wait ends as soon as the window is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!opened())
     {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child)
         {
             FAIL() << "rcsim ended before its window opened:\n" << ReadText(log);
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "rcsim opened no window within 120 s:\n" << ReadText(log);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

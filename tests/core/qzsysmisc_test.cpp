@@ -24,6 +24,10 @@
 
 namespace
 {
+// How long the detached helpers (stub scripts) may take to run and be reaped: generous for a busy machine, as the
+// waits end once they have.
+constexpr std::chrono::seconds kStubWait{60};
+
 // Sets or removes an environment variable for the scope, restoring the former value afterwards.
 class ScopedEnv
 {
@@ -123,10 +127,10 @@ public:
 
     void RemoveStub(const std::string& name) { unlink((m_Folder + "/" + name).c_str()); }
 
-    // The calls recorded so far, waiting up to 5 s for at least `atLeast` of them (xdg-open runs detached).
+    // The calls recorded so far, waiting up to kStubWait for at least `atLeast` of them (xdg-open runs detached).
     std::vector<std::string> Calls(const std::string& name, size_t atLeast = 0) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kStubWait;
         for (;;)
         {
             std::vector<std::string> lines;
@@ -273,7 +277,7 @@ TEST(qzsysmisc, OpenUrlInBrowserHandsTheAddressOverAsOneArgument)
         EXPECT_NE(std::find(calls.begin(), calls.end(), "[" + std::string(address) + "]"), calls.end()) << address;
     }
     // The handlers are waited for in the background, so none stays behind as a zombie.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kStubWait;
     while (CountZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

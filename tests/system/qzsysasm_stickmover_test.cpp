@@ -64,7 +64,8 @@ protected:
         std::vector<frame> frames;
         for (int i = 0; i < 2000 && frames.size() < count; ++i)
         {
-            const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::milliseconds(1000));
+            // The time-out only guards against a hang: the writer sends every 10 ms.
+            const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(10));
             if (f.size() != qzsysasm_stickmover::kMessageSize)
             {
                 break;
@@ -223,7 +224,8 @@ TEST_F(qzsysasm_stickmover_pty, WriterSendsOnlyAfterTheFirstPositionsAndThenKeep
     int repeats = 0;
     for (int i = 0; i < 500 && repeats < 3; ++i)
     {
-        const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(1));
+        // The time-out only guards against a hang: the writer sends every 10 ms.
+        const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(10));
         ASSERT_EQ(f.size(), qzsysasm_stickmover::kMessageSize);
         repeats = f == latest ? repeats + 1 : 0;
     }
