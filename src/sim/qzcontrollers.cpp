@@ -36,6 +36,7 @@ constexpr double kRescanPause = 0.05; // s between load-screen draws
 qzlist<qzcontroller_rc*> s_Controllers;
 qzcontrollers_host* s_Host = nullptr;
 void (*s_DestroyHook)() = nullptr;
+uint64_t s_Generation = 0;
 
 bool IsKeyboardMouse(const qzcontroller_rc& controller)
 {
@@ -169,6 +170,11 @@ bool qzcontrollers_IsRegistered(const qzcontrollerinterface* controller)
     return false;
 }
 
+uint64_t qzcontrollers_GetGeneration()
+{
+    return s_Generation;
+}
+
 void qzcontrollers_rebuild()
 {
     qzsysinputdevice_infolist devices;
@@ -268,6 +274,7 @@ void qzcontrollers_refresh_assignments()
 
 void qzcontrollers_destroy_all()
 {
+    ++s_Generation;
     if (s_DestroyHook != nullptr)
     {
         s_DestroyHook();

@@ -46,6 +46,10 @@ qzcontroller_rc* qzcontrollers_GetAt(int32_t index); // null outside the list
 // Whether controller is still one of the list: windows and deferred commands holding a controller ask before
 // using it, since a rebuild deletes them all.
 bool qzcontrollers_IsRegistered(const qzcontrollerinterface* controller);
+// Moves on at every qzcontrollers_destroy_all. A rebuild's controller may take a deleted one's address, so a
+// holder that keeps a controller past the current command (a deferred command) keeps the generation beside it,
+// and a controller held from another generation is gone even when IsRegistered finds its address.
+uint64_t qzcontrollers_GetGeneration();
 // The device id in lower-case hexadecimal, at least 8 digits.
 qzstring qzcontrollers_GetIdText(const qzcontroller_rc& controller);
 

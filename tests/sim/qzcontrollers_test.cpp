@@ -265,6 +265,27 @@ TEST_F(qzcontrollers, DestroyAllReleasesThePilotsAndFreesEveryController)
     }
 }
 
+TEST_F(qzcontrollers, EveryDestroyAllStartsANewGenerationAndNothingElseDoes)
+{
+    qztest_inputdevice::Register(0, 0x10);
+    const uint64_t before = qzcontrollers_GetGeneration();
+    qzcontrollers_rebuild();
+    qzcontrollers_assign_players();
+    qzcontrollers_update(0.01, 0.0);
+    EXPECT_EQ(qzcontrollers_GetGeneration(), before);
+    qzcontrollers_destroy_all();
+    const uint64_t destroyed = qzcontrollers_GetGeneration();
+    EXPECT_NE(destroyed, before);
+    qzcontrollers_rebuild();
+    EXPECT_EQ(qzcontrollers_GetGeneration(), destroyed);
+    qzcontrollers_destroy_all();
+    const uint64_t again = qzcontrollers_GetGeneration();
+    EXPECT_NE(again, destroyed);
+    // With nothing left to delete it still moves: the holder cannot know what happened in between.
+    qzcontrollers_destroy_all();
+    EXPECT_NE(qzcontrollers_GetGeneration(), again);
+}
+
 TEST_F(qzcontrollers, RescanShowsTheLoadScreenForASecondAndRebuildsWhenAsked)
 {
     qzcontrollers_rebuild();

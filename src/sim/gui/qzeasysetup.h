@@ -70,7 +70,8 @@ void qzeasysetup_AdvancedSetupForPlayer(int32_t player);
 void qzeasysetup_ScanForControllers();
 
 // The deferred commands of a player's controller that needs attention; nothing for a controller that is null or
-// no longer registered.
+// not registered. The poster hands over null for one that a rebuild deleted since it posted (see
+// qzcontrollers_GetGeneration): a deleted controller's address may be registered again.
 void qzeasysetup_ShowCalibratePromptFirst(qzcontroller_rc* controller);
 void qzeasysetup_ShowCalibratePromptSecond(qzcontroller_rc* controller);
 void qzeasysetup_ShowRcOffWarning(qzcontroller_rc* controller);

@@ -187,31 +187,14 @@ void ResumeAfterEditor()
     qzsim_frame::Get().paused = false;
 }
 
-// The set-up windows open on the next command run, after the re-assignment that asked for them has finished; they
-// check that the controller is still registered.
-void PostSetupWindow(void (*show)(void**), qzcontroller_rc* controller)
+// The set-up windows open on the next command run, after the re-assignment that asked for them has finished. A
+// rebuild in between deletes the controller, and its successor may sit at the same address, where the windows'
+// registry check would take it for the same one: the command hands over null once the generation has moved.
+void PostSetupWindow(void (*show)(qzcontroller_rc*), qzcontroller_rc* controller)
 {
-    qzsimgui::PostCallPtrRef(show, controller);
-}
-
-void ShowRcOffWarning(void** controller)
-{
-    qzeasysetup_ShowRcOffWarning(static_cast<qzcontroller_rc*>(*controller));
-}
-
-void ShowRcOffInfo(void** controller)
-{
-    qzeasysetup_ShowRcOffInfo(static_cast<qzcontroller_rc*>(*controller));
-}
-
-void ShowCalibratePromptFirst(void** controller)
-{
-    qzeasysetup_ShowCalibratePromptFirst(static_cast<qzcontroller_rc*>(*controller));
-}
-
-void ShowCalibratePromptSecond(void** controller)
-{
-    qzeasysetup_ShowCalibratePromptSecond(static_cast<qzcontroller_rc*>(*controller));
+    const uint64_t generation = qzcontrollers_GetGeneration();
+    qzsim::GetCommandQueue().PostFunction(
+        [show, controller, generation] { show(qzcontrollers_GetGeneration() == generation ? controller : nullptr); });
 }
 
 // A layout outside the known ones (0..3) is taken for a transmitter.
@@ -490,17 +473,19 @@ void OpenControllerSetupForPlayer(qzsimplayer* player)
         qzsysinputdevice::ListDevices(devices);
         if (devices.GetCount() > 1)
         {
-            PostSetupWindow(&ShowRcOffWarning, controller);
+            PostSetupWindow(&qzeasysetup_ShowRcOffWarning, controller);
             return;
         }
     }
     if (IsSilent(*controller))
     {
-        PostSetupWindow(&ShowRcOffInfo, controller);
+        PostSetupWindow(&qzeasysetup_ShowRcOffInfo, controller);
     }
     else if (controller->GetIsCalibrated() == 0)
     {
-        PostSetupWindow(player->GetSlot() == 0 ? &ShowCalibratePromptFirst : &ShowCalibratePromptSecond, controller);
+        PostSetupWindow(player->GetSlot() == 0 ? &qzeasysetup_ShowCalibratePromptFirst
+                                               : &qzeasysetup_ShowCalibratePromptSecond,
+                        controller);
     }
 }
 

@@ -190,17 +190,18 @@ TEST_F(qzeasysetup_windows, CalibratePromptCancelClosesAndANullControllerKeepsTh
     EXPECT_EQ(log.GetText().find("not built yet"), std::string::npos);
 }
 
-TEST_F(qzeasysetup_windows, DeferredCommandsIgnoreMissingOrDeletedControllers)
+TEST_F(qzeasysetup_windows, DeferredCommandsIgnoreMissingOrUnregisteredControllers)
 {
-    qzcontroller_rc* controller = PlayerController();
+    ASSERT_NE(PlayerController(), nullptr);
     qzeasysetup_ShowCalibratePromptFirst(nullptr);
     qzeasysetup_ShowRcOffWarning(nullptr);
     qzeasysetup_ShowRcOffInfo(nullptr);
-    qzcontrollers_destroy_all();
-    qzcontrollers_rebuild();
-    qzeasysetup_ShowCalibratePromptSecond(controller); // deleted by the rebuild
-    qzeasysetup_ShowRcOffWarning(controller);
-    qzeasysetup_ShowRcOffInfo(controller);
+    // A live controller that the registry does not hold. One that a rebuild deleted never arrives here: its address
+    // may be registered again, so the posting command hands over null for it (qzsim_controllershost's tests).
+    qzeasysetup_ShowCalibratePromptFirst(qzeasysetup_placeholder);
+    qzeasysetup_ShowCalibratePromptSecond(qzeasysetup_placeholder);
+    qzeasysetup_ShowRcOffWarning(qzeasysetup_placeholder);
+    qzeasysetup_ShowRcOffInfo(qzeasysetup_placeholder);
     const qzguiwindow* windows[] = {qzeasysetup_calibrateprompt[0], qzeasysetup_calibrateprompt[1],
                                     qzeasysetup_rcoffwarning, qzeasysetup_rcoffinfo};
     for (const qzguiwindow* window : windows)
