@@ -14,7 +14,7 @@ Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fres
 folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
-"No special functions" there: white text in its logged content rectangle), holds W (throttle) for 3 s of simulated
+"No special functions" there: white text in its logged content rectangle), holds W (throttle) for 5 s of simulated
 time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/),
 then the key commands: P must stop the logged simulation time over two test switch lines (2 s of the shell's clock)
 and P again let it go on; Space must bring the trainer back within 1 m of its rest position; 1, 2 and 3 must
@@ -56,7 +56,7 @@ import zlib
 
 WIDTH, HEIGHT = 800, 600
 REST_TIME = 2.0      # s of simulated time before the rest picture
-THROTTLE_TIME = 3.0  # s of simulated time with W held
+THROTTLE_TIME = 5.0  # s of simulated time with W held: the trainer needs about 2 s to start rolling
 FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
 BOX = 32             # texels a side of the box around the aircraft's pixel
 BOX_DIFFERENCE = 20  # mean level difference the aircraft must make in its box
