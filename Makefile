@@ -2,6 +2,8 @@
 # `make test` builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
+# Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: run test bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
 
