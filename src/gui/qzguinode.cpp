@@ -5,6 +5,7 @@
 #include "gui/qzguilist.h"
 #include "gui/qzguinodebox.h"
 #include "gui/qzguinodeline.h"
+#include "gui/qzguitree.h"
 
 namespace
 {
@@ -127,5 +128,8 @@ void qzguinode::Expand()
 void qzguinode::RelayoutNode()
 {
     InvalidateLayout();
-    Relayout();
+    if (m_Tree == nullptr || !m_Tree->IsLayoutHeld())
+    {
+        Relayout();
+    }
 }

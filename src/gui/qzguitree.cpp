@@ -95,5 +95,16 @@ void qzguitree::CloseNode()
 void qzguitree::RelayoutTree()
 {
     InvalidateLayout();
-    Relayout();
+    if (m_LayoutHolds == 0)
+    {
+        Relayout();
+    }
+}
+
+void qzguitree::ReleaseLayout()
+{
+    if (m_LayoutHolds > 0 && --m_LayoutHolds == 0)
+    {
+        RelayoutTree();
+    }
 }

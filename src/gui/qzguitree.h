@@ -38,10 +38,17 @@ public:
 
     qzguiitem* GetLastItem() const { return m_LastItem; }
 
+    // For filling a tree with many entries: each addition lays out the whole tree again, so while held they leave
+    // it to the last ReleaseLayout, which lays it out once, as the additions one by one would have.
+    void HoldLayout() { ++m_LayoutHolds; }
+    void ReleaseLayout();
+    bool IsLayoutHeld() const { return m_LayoutHolds > 0; }
+
 private:
     void RelayoutTree();
 
     std::unique_ptr<qzguiselectablegroup> m_Group; // none unless asked for; not a child
     qzguinode* m_OpenNode = nullptr;               // a child; none between top-level entries
     qzguiitem* m_LastItem = nullptr;               // a descendant; none after Clear
+    int m_LayoutHolds = 0;
 };

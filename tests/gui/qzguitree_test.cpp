@@ -270,3 +270,71 @@ TEST_F(qzguitree_gui, ADeepChainOfNodesWithoutCloseNodeNestsEachInTheLastAndClea
     tree->Clear();
     EXPECT_TRUE(tree->GetAllChildren().IsEmpty());
 }
+
+namespace
+{
+// Every item of the subtree with its size and place on screen, depth first.
+void CollectRects(const qzguiobject& object, std::vector<std::array<int, 4>>& rects)
+{
+    for (const qzguiobject* child : object.GetChildren())
+    {
+        if (const auto* item = dynamic_cast<const qzguiitem*>(child))
+        {
+            const qzguiarea& r = item->GetAbsoluteRect();
+            rects.push_back({r.x, r.y, r.width, r.height});
+        }
+        CollectRects(*child, rects);
+    }
+}
+
+// The outline with a collapsed node in the middle, as the function list of the advanced set-up builds it.
+std::vector<std::array<int, 4>> FillAndMeasure(bool held)
+{
+    qzguitree* tree = qzgui_ShowTree(true);
+    if (held)
+    {
+        tree->HoldLayout();
+    }
+    std::vector<qzguinode*> topLevel;
+    FillTreeOutline(*tree, topLevel);
+    tree->AddNode(MakeTreeEntry(*tree));
+    qzguinode* collapsed = tree->GetOpenNode();
+    collapsed->GetChildList()->Close();
+    collapsed->GetNodeBox()->SetBoxState(qzguinodebox::kCollapsed);
+    collapsed->RelayoutNode();
+    tree->AddItem(MakeTreeEntry(*tree), {});
+    tree->CloseNode();
+    tree->AddItem(qzgui_TestBox(70, 15), {3, 2, 1, 4});
+    if (held)
+    {
+        EXPECT_TRUE(tree->IsLayoutHeld());
+        tree->ReleaseLayout();
+        EXPECT_FALSE(tree->IsLayoutHeld());
+    }
+    std::vector<std::array<int, 4>> rects;
+    rects.push_back({tree->GetWidth(), tree->GetHeight(), 0, 0});
+    CollectRects(*tree, rects);
+    tree->Close();
+    qztest_gui::Root().RemoveChild(tree);
+    delete tree;
+    return rects;
+}
+} // namespace
+
+TEST_F(qzguitree_gui, AFillWithTheLayoutHeldEndsLaidOutAsOneByOne)
+{
+    const std::vector<std::array<int, 4>> oneByOne = FillAndMeasure(false);
+    const std::vector<std::array<int, 4>> held = FillAndMeasure(true);
+    ASSERT_GT(oneByOne.size(), 30u);
+    EXPECT_EQ(held, oneByOne);
+    // A release without a hold does nothing, and holds nest.
+    qzguitree* tree = qzgui_ShowTree();
+    tree->ReleaseLayout();
+    EXPECT_FALSE(tree->IsLayoutHeld());
+    tree->HoldLayout();
+    tree->HoldLayout();
+    tree->ReleaseLayout();
+    EXPECT_TRUE(tree->IsLayoutHeld());
+    tree->ReleaseLayout();
+    EXPECT_FALSE(tree->IsLayoutHeld());
+}

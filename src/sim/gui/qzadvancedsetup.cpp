@@ -219,6 +219,7 @@ void qzadvancedsetup::BuildFunctionList()
 {
     m_FunctionList = new qzguitree(false);
     m_FunctionList->SetSizing(4, 4);
+    m_FunctionList->HoldLayout();
     m_LineCount = 0;
     bool inGroup = false;
     for (int32_t i = 0; i < qzfunctioninfo::kTableSize && qzfunctioninfo_table[i] != nullptr; ++i)
@@ -275,6 +276,7 @@ void qzadvancedsetup::BuildFunctionList()
         qzguiobject_ConnectWith(line, 36, this, 36, line);
         qzguiobject_ConnectWith(line, 36, this, 36, m_FunctionList);
     }
+    m_FunctionList->ReleaseLayout();
     m_ListArea->AddChild(m_FunctionList, 12, {}, 1);
     m_ListArea->ResetScrollBars();
 }
