@@ -109,8 +109,11 @@ qzguiblockstructure::qzguiblockstructure(qzguitexturematrix* matrix)
     if (m_ColumnCount * m_RowCount == 0)
     {
         const qzlist<qzstring>& names = matrix->GetElementNames();
-        qzgui_Log("WARNING:  tried to create Blockstructure of extent 0 in '%s'.\n",
-                  names.count > 0 ? names[0] : qzstring());
+        if (matrix->TakeEmptyReport())
+        {
+            qzgui_Log("WARNING:  tried to create Blockstructure of extent 0 in '%s'.\n",
+                      names.count > 0 ? names[0] : qzstring());
+        }
         m_ColumnCount = 0;
         m_RowCount = 0;
         return;

@@ -160,6 +160,7 @@ qzguitexturematrix::~qzguitexturematrix()
 
 void qzguitexturematrix::ResolveRegions(const qzstring& textureName)
 {
+    m_EmptyReported = false;
     const qzlist<qzguitextureinfo>& table = qzgui_GetRegionTable();
     for (const qzguitextureinfo& row : table)
     {

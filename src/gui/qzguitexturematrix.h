@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // One sprite in one state: the sizes and edges of its cells in its atlas.
 struct qzguiregion
@@ -80,6 +81,10 @@ public:
 
     bool IsResolved() const { return m_Resolved != 0; }
 
+    // True once a resolve: a matrix without a cell is reported for the first block built from it, not for each of
+    // the thousands of widgets that share it.
+    bool TakeEmptyReport() { return !std::exchange(m_EmptyReported, true); }
+
     // Alpha of the pixel at (x, y) of the atlas copy, y from the top; 0 as AlphaAt says.
     uint8_t PixelAlpha(int64_t x, int64_t y) const;
 
@@ -107,6 +112,7 @@ private:
     int32_t m_TotalHeight = 0;
     int32_t m_Resolved = 0;
     bool m_Registered = false;
+    bool m_EmptyReported = false;
 };
 
 // The registered matrices, in registration order.

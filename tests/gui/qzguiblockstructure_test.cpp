@@ -240,7 +240,10 @@ TEST_F(qzguiblockstructure_atlas, AMatrixWithoutCellsGivesAWarningAndABlockThatD
 {
     const qztest_logcapture log;
     qzguiblockstructure none(&Matrix(5));
-    EXPECT_TRUE(log.Contains("WARNING:  tried to create Blockstructure of extent 0 in 'none'.")) << log.GetText();
+    // Every widget of a skin element builds its own block: the empty matrix is reported once, not once a widget.
+    qzguiblockstructure again(&Matrix(5));
+    EXPECT_EQ(log.Count("WARNING:  tried to create Blockstructure of extent 0 in 'none'."), 1) << log.GetText();
+    EXPECT_EQ(again.SetSize(10, 10), 0);
     qzgui_testdraw draw;
     EXPECT_EQ(none.SetSize(10, 10), 0);
     none.Draw(0, 0, 0, 0, {1, 1, 1, 1});
