@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr uint64_t kHeaderSize = 32; // type id, name id, total size, first child offset
+constexpr uint64_t kChunkHeaderSize = 32; // type id, name id, total size, first child offset
 constexpr uint64_t kAlignment = 8;   // every payload is padded to it
 
 void AppendBytes(qzlist<uint8_t>& out, const void* data, uint64_t size)
@@ -55,7 +55,7 @@ void qzfile_writer::AddChunk(const char* typeName, std::string_view name, const 
 {
     const uint64_t padded = Padded(size);
     AppendHeader(m_Children, TypeId(typeName), qzstringhash::FromBytes(name.data(), name.size()).value,
-                 kHeaderSize + padded, kHeaderSize + padded);
+                 kChunkHeaderSize + padded, kChunkHeaderSize + padded);
     AppendBytes(m_Children, payload, size);
     const uint64_t zeros = 0;
     AppendBytes(m_Children, &zeros, padded - size);
@@ -119,9 +119,9 @@ void qzfile_writer::AddUInt8Array(std::string_view name, const uint8_t* values, 
 qzlist<uint8_t> qzfile_writer::GetBytes() const
 {
     qzlist<uint8_t> bytes;
-    bytes.Reserve(kHeaderSize + m_Children.count);
-    AppendHeader(bytes, TypeId("file"), qzstringhash::FromBytes("root", 4).value, kHeaderSize + m_Children.count,
-                 kHeaderSize);
+    bytes.Reserve(kChunkHeaderSize + m_Children.count);
+    AppendHeader(bytes, TypeId("file"), qzstringhash::FromBytes("root", 4).value, kChunkHeaderSize + m_Children.count,
+                 kChunkHeaderSize);
     AppendBytes(bytes, m_Children.data, m_Children.count);
     return bytes;
 }

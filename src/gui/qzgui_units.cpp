@@ -2,7 +2,7 @@
 
 namespace
 {
-struct unit_row
+struct gui_unit_row
 {
     const char* metricName; // Latin-1, so that degree and squared signs widen to their own characters
     double metricFactor;
@@ -13,7 +13,7 @@ struct unit_row
 // The US force and power factors are the rounded ones the values were always shown with (pound-force
 // 4.4482216152605 N, horsepower 745.69987 W); knot and revolutions per minute likewise.
 // clang-format off
-constexpr unit_row kRows[kGuiUnitQuantities] = {
+constexpr gui_unit_row kUnitRows[kGuiUnitQuantities] = {
     {"",            1.0,                  "",            1.0},
     {"m",           1.0,                  "in",          0.0254},
     {"kg",          1.0,                  "lb",          0.45359237},
@@ -55,11 +55,11 @@ std::array<std::array<qzstring, kGuiUnitQuantities>, kGuiUnitSystems> MakeNames(
     for (int q = 0; q < kGuiUnitQuantities; ++q)
     {
         // Byte by byte: each Latin-1 byte is its own UTF-16 unit.
-        for (const char* c = kRows[q].metricName; *c != '\0'; ++c)
+        for (const char* c = kUnitRows[q].metricName; *c != '\0'; ++c)
         {
             names[0][q].AppendChar8(*c);
         }
-        for (const char* c = kRows[q].usName; *c != '\0'; ++c)
+        for (const char* c = kUnitRows[q].usName; *c != '\0'; ++c)
         {
             names[1][q].AppendChar8(*c);
         }
@@ -72,8 +72,8 @@ std::array<std::array<double, kGuiUnitQuantities>, kGuiUnitSystems> MakeFactors(
     std::array<std::array<double, kGuiUnitQuantities>, kGuiUnitSystems> factors{};
     for (int q = 0; q < kGuiUnitQuantities; ++q)
     {
-        factors[0][q] = kRows[q].metricFactor;
-        factors[1][q] = kRows[q].usFactor;
+        factors[0][q] = kUnitRows[q].metricFactor;
+        factors[1][q] = kUnitRows[q].usFactor;
     }
     return factors;
 }

@@ -24,7 +24,7 @@ std::string ToNarrow(const qzstring& text)
     return std::string(text.begin(), text.end());
 }
 
-qzstring Text(const std::string& text)
+qzstring InfoText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -76,7 +76,7 @@ std::vector<std::string> SavedMemberNames(const std::string& text)
 // A text long enough to live outside the string's inline buffer.
 qzstring LongText(const std::string& stem)
 {
-    return Text(stem + " with enough letters to need its own heap block");
+    return InfoText(stem + " with enough letters to need its own heap block");
 }
 
 // A record type, what its registry-created instance must hold, and how to free it.
@@ -111,11 +111,11 @@ scenery_info SampleScenery()
         start->acft_radius = 7.0;
         start->winch_orientation = qzmatrix3d::FromAxisAngle(0.5, {0.0, 0.0, 1.0});
         start->runway_name = LongText("runway " + std::to_string(i));
-        start->dynamic_soaring_name = Text("ridge");
-        start->modes.PushBack(Text("aerotow")); // list texts are blank-separated words
+        start->dynamic_soaring_name = InfoText("ridge");
+        start->modes.PushBack(InfoText("aerotow")); // list texts are blank-separated words
     }
     photo_sphere* sphere = info.photo_spheres.EmplaceBack();
-    sphere->texture_name = Text("photo/field_a");
+    sphere->texture_name = InfoText("photo/field_a");
     sphere->tile_x = 8;
     sphere->tile_y = 4;
     sphere->sphere_position = {1.0, 2.0, 3.0};
@@ -123,8 +123,8 @@ scenery_info SampleScenery()
     sphere->has_vr_look_direction = true;
     sphere->vr_look_direction = {0.0, 1.0};
     description* text = info.descriptions_ml.EmplaceBack();
-    text->language = Text("en");
-    text->name = Text("Test Field");
+    text->language = InfoText("en");
+    text->name = InfoText("Test Field");
     return info;
 }
 } // namespace
@@ -303,7 +303,7 @@ TEST(scenery_info, FifthStartPositionGrowsTheListAndKeepsEveryText)
 
     start_position source;
     source.runway_name = LongText("moved");
-    source.modes.PushBack(Text("a"));
+    source.modes.PushBack(InfoText("a"));
     const start_position moved(std::move(source));
     EXPECT_EQ(ToNarrow(moved.runway_name), ToNarrow(LongText("moved")));
     EXPECT_TRUE(source.runway_name.IsEmpty()) << "a move takes the text over";

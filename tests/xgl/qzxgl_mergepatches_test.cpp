@@ -15,7 +15,7 @@
 
 namespace
 {
-using triangle = std::array<uint32_t, 3>;
+using patch_triangle = std::array<uint32_t, 3>;
 constexpr uint32_t R = qzxglpatch::kStripRestart;
 
 // Position (kind 0) and normal (kind 1) per vertex.
@@ -81,14 +81,14 @@ void AddList(qzxglpatch& patch, uint32_t vertexCount, std::mt19937& random, int 
     patch.num_faces = uint32_t(triangles);
 }
 
-std::vector<triangle> Triangles(const qzxglpatch& patch, uint32_t base = 0)
+std::vector<patch_triangle> Triangles(const qzxglpatch& patch, uint32_t base = 0)
 {
     qzlist<uint32_t> out;
     EXPECT_TRUE(patch.AppendTriangles(out, base));
-    std::vector<triangle> result;
+    std::vector<patch_triangle> result;
     for (uint64_t i = 0; i + 2 < out.count; i += 3)
     {
-        triangle t = {out[i], out[i + 1], out[i + 2]};
+        patch_triangle t = {out[i], out[i + 1], out[i + 2]};
         // Smallest corner first, winding kept.
         while (t[0] > t[1] || t[0] > t[2])
         {
@@ -158,8 +158,8 @@ TEST(qzxgl_MergePatches, StripBridgesKeepTheNextStripsWinding)
         qzxglpatch merged;
         qzxgl_MergePatches(merged, qzstring_u8("merged"), group);
         EXPECT_EQ(Indices(merged.strip_index_list), c.merged);
-        std::vector<triangle> expected = Triangles(a);
-        for (const triangle& t : Triangles(b, 10))
+        std::vector<patch_triangle> expected = Triangles(a);
+        for (const patch_triangle& t : Triangles(b, 10))
         {
             expected.push_back(t);
         }
@@ -181,7 +181,7 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
         const int count = 1 + int(random() % 6);
         std::vector<std::unique_ptr<qzxglpatch>> sources;
         qzxgl_patchgroup group;
-        std::vector<triangle> expectedTriangles;
+        std::vector<patch_triangle> expectedTriangles;
         std::vector<float> expectedVertices;
         uint32_t base = 0;
         for (int p = 0; p < count; ++p)
@@ -209,7 +209,7 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
             moved.ScalePositions(entry.scale, 0, vertexCount);
             moved.TransformVertices(entry.transform, 0, vertexCount);
             expectedVertices.insert(expectedVertices.end(), moved.vertices.begin(), moved.vertices.end());
-            for (const triangle& t : Triangles(source, base))
+            for (const patch_triangle& t : Triangles(source, base))
             {
                 expectedTriangles.push_back(t);
             }
@@ -244,7 +244,7 @@ TEST(qzxgl_MergePatches, ListPatchesJoinAStripGroupAsRestartedTriangles)
     group.PushBack({&list, qzmatrix4d(), {1, 1, 1}});
     qzxglpatch merged;
     qzxgl_MergePatches(merged, qzstring_u8("m"), group);
-    const std::vector<triangle> expected = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}, {5, 7, 6}};
+    const std::vector<patch_triangle> expected = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}, {5, 7, 6}};
     EXPECT_EQ(Triangles(merged), expected);
 }
 

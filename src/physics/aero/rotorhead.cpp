@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRotorPi = 3.14159265358979323846;
 constexpr double kSmallestThrust = 0.001;      // N; a smaller thrust either way drives no inflow
 constexpr double kSmallestPlaneSum = 1e-12;    // a plane sum this short has no direction: the plane stays
 constexpr double kPlaneRate = 100.0;           // 1/s, the tip-path planes follow their bodies with 10 ms
@@ -48,7 +48,7 @@ body_axes AxesOf(const rigidbody* body)
     return {body->GetAxisX(), body->GetAxisY(), body->GetAxisZ()};
 }
 
-double Length(const qzvector3d& v)
+double VectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -80,7 +80,7 @@ double InflowRatio(double x, double quadratic)
 // paddle reported) leaves the plane where it is.
 void TrackPlane(const qzvector3d& sum, const qzvector3d& normal, double* dy)
 {
-    const double length = Length(sum);
+    const double length = VectorLength(sum);
     if (!(length >= kSmallestPlaneSum) || !std::isfinite(length))
     {
         dy[0] = 0.0;
@@ -280,7 +280,7 @@ qzvector3d rotorhead::GetInflow(const qzvector3d& point) const
     const qzvector3d zH = hub.GetAxisZ();
     const qzvector3d& vH = hub.GetVelocity();
     const qzvector3d w = qzbodymath_Subtract(vH, qzbodymath_Scale(zH, qzbodymath_Dot(vH, zH)));
-    const double inPlaneSpeed = Length(w);
+    const double inPlaneSpeed = VectorLength(w);
     double advance = 0.0;
     if (m_RelativeSpeed > 0.1)
     {
@@ -289,7 +289,7 @@ qzvector3d rotorhead::GetInflow(const qzvector3d& point) const
     }
     const qzvector3d r = qzbodymath_Subtract(point, hub.GetPosition());
     const double foreAft = inPlaneSpeed > 0.001 ? qzbodymath_Dot(w, r) / inPlaneSpeed / m_Radius : 0.0;
-    const double q = (1.0 + advance * m_Kx * foreAft) * (Length(r) / m_Radius) * (m_GroundDistance / m_Radius) *
+    const double q = (1.0 + advance * m_Kx * foreAft) * (VectorLength(r) / m_Radius) * (m_GroundDistance / m_Radius) *
                      m_InducedVelocity * 0.55;
     return qzbodymath_Subtract(qzbodymath_Scale(zH, q), qzbodymath_Scale(w, 0.7272));
 }
@@ -367,7 +367,7 @@ void rotorhead::AddParticlePoint()
 
 double rotorhead::GetMomentumInflow(double thrust, double density, double radius, double axialSpeed, double& hover)
 {
-    const double disc = 2.0 * density * kPi * radius * radius;
+    const double disc = 2.0 * density * kRotorPi * radius * radius;
     if (thrust > kSmallestThrust)
     {
         hover = std::sqrt(thrust / disc);
@@ -423,7 +423,7 @@ void rotorhead::GetDerivatives(double t, const double*, double* dy)
     const double thrust = qzbodymath_Dot(m_Sums.bladeForce, zF);
     const qzvector3d air = qzbodymath_Subtract(frame.GetVelocity(), wind);
     const double axialSpeed = qzbodymath_Dot(air, zF);
-    const double inPlaneSpeed = Length(qzbodymath_Subtract(air, qzbodymath_Scale(zF, axialSpeed)));
+    const double inPlaneSpeed = VectorLength(qzbodymath_Subtract(air, qzbodymath_Scale(zF, axialSpeed)));
     double hover = 0.0;
     const double inflow = GetMomentumInflow(thrust, density, m_Radius, axialSpeed, hover);
     // Forward flight: the edgewise stream carries the wake away. This reduction falls as 1/V² at high speed,
@@ -477,14 +477,14 @@ void rotorhead::WriteMessages(qzmessagepump& pump)
     const body_axes rotor = AxesOf(m_Rotor);
     const body_axes frame = AxesOf(m_Frame);
     const double angle =
-        -qzmath_Atan2Positive(qzbodymath_Dot(rotor.x, frame.x), qzbodymath_Dot(rotor.x, frame.y)) - kPi / 2.0;
+        -qzmath_Atan2Positive(qzbodymath_Dot(rotor.x, frame.x), qzbodymath_Dot(rotor.x, frame.y)) - kRotorPi / 2.0;
     const qzvector3d lag = {m_Flapping.x - m_LaggedFlapping.x, m_Flapping.y - m_LaggedFlapping.y,
                             4.0 * m_Flapping.z - m_LaggedFlapping.z};
     pump.SendFloat64(m_AngleMessageID, angle);
     pump.SendFloat64(m_SpeedMessageID, m_RelativeSpeed);
     pump.SendVector3(m_FlappingMessageID, m_Flapping);
     pump.SendVector3(m_FlybarFlappingMessageID, m_FlybarFlapping);
-    pump.SendFloat64(m_AOAMessageID, 10.0 * Length(lag) + 5.0 * m_BladeLoad);
+    pump.SendFloat64(m_AOAMessageID, 10.0 * VectorLength(lag) + 5.0 * m_BladeLoad);
 }
 
 void rotorhead::RegisterMessages(qzmodel& model)

@@ -58,7 +58,7 @@ constexpr const char* kPictureNames[3][3] = {
     {"menu/easy_rccontrol_center.png", "menu/easy_joystick_center.png", "menu/easy_gamepad_center.png"},
 };
 
-const qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+const qzvector4f kSetupBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 void AddToRoot(qzguiitem* item)
 {
@@ -120,7 +120,7 @@ qzguiwindow* MakeWarning(const qzlocalizedtext& title, const qzlocalizedtext& me
     auto* row = new qzguiframe;
     qzgui_PrepareButtonFrame(*row);
     window->AddChild(row, 6, {}, 1);
-    window->AddChild(qzguitext::ConstructLabel(message.GetText(), 0, kBlack, 0), 12, qzguimargin(8), 1);
+    window->AddChild(qzguitext::ConstructLabel(message.GetText(), 0, kSetupBlack, 0), 12, qzguimargin(8), 1);
     auto* firstButton = new qzguibutton(first.GetText());
     auto* secondButton = new qzguibutton(second.GetText());
     row->AddChild(firstButton, 5, {6, 6, 0, 0}, 1);

@@ -72,7 +72,7 @@ qzvector3d Corner(const qzcollision_object& object, const qzvector3f& local)
     return qzcollision_quadtree::TransformPoint(object.GetLocalToWorld(), Widen(local));
 }
 
-void ExpectNear(const qzvector3d& a, const qzvector3d& b)
+void ExpectNearBuilt(const qzvector3d& a, const qzvector3d& b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-4);
     EXPECT_NEAR(a.y, b.y, 1e-4);
@@ -140,9 +140,9 @@ TEST(qzcollision, BuildKeepsTheCollidableEntriesAtTheirPlacements)
                 return qzcollision_quadtree::TransformPoint(
                     rows[i].matrix, Widen(mesh.point_list.data[mesh.face_indices_list.data[n]]));
             };
-            ExpectNear(Corner(*object, t.a), world(k));
-            ExpectNear(Corner(*object, t.b), world(k + 1));
-            ExpectNear(Corner(*object, t.c), world(k + 2));
+            ExpectNearBuilt(Corner(*object, t.a), world(k));
+            ExpectNearBuilt(Corner(*object, t.b), world(k + 1));
+            ExpectNearBuilt(Corner(*object, t.c), world(k + 2));
             EXPECT_EQ(t.surface_kind, kind) << rows[i].name;
         }
     }
@@ -185,7 +185,7 @@ TEST(qzcollision, BuildGivesAGeometryWithoutMeshOneFromItsPatches)
     EXPECT_EQ(patched.built, 1);
     EXPECT_EQ(patched.mesh_collision.face_indices_list.count, 6u); // the built mesh stays with the geometry
     ASSERT_EQ(object->GetTriangles().count, 2u);
-    ExpectNear(Corner(*object, object->GetTriangles()[0].b), {12, 20, 30});
+    ExpectNearBuilt(Corner(*object, object->GetTriangles()[0].b), {12, 20, 30});
     EXPECT_EQ(bare.mesh_collision.face_indices_list.count, 0u);
 }
 
@@ -243,11 +243,11 @@ TEST(qzcollision, BuildFromMeshMovesTheMeshWithKind32)
     {
         const qzcollision_triangle& stored = object->GetTriangles()[t];
         const uint32_t* index = mesh.face_indices_list.data + t * 3;
-        ExpectNear(Corner(*object, stored.a),
+        ExpectNearBuilt(Corner(*object, stored.a),
                    qzcollision_quadtree::TransformPoint(transform, mesh.point_list.data[index[0]]));
-        ExpectNear(Corner(*object, stored.b),
+        ExpectNearBuilt(Corner(*object, stored.b),
                    qzcollision_quadtree::TransformPoint(transform, mesh.point_list.data[index[1]]));
-        ExpectNear(Corner(*object, stored.c),
+        ExpectNearBuilt(Corner(*object, stored.c),
                    qzcollision_quadtree::TransformPoint(transform, mesh.point_list.data[index[2]]));
         EXPECT_EQ(stored.surface_kind, 32);
     }

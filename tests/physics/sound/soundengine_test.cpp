@@ -14,7 +14,7 @@ namespace soundengine_testing
 {
 using namespace qztest_soundvoices;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSoundNaN = std::numeric_limits<double>::quiet_NaN();
 
 // An engine on three present layers, fed by the messages of a motor and a fuselage. Extra lines go inside the
 // block.
@@ -199,9 +199,9 @@ TEST(soundengine, IgnoresShortPayloadsAndKeepsNonFiniteValuesOut)
     EXPECT_EQ(engine.GetVolume(), 0.5);
     EXPECT_TRUE(engine.HandleMessage(uint32_t(r.loaded.value.GetMessageID(Text("Fuselage.R"))), nullptr, 0));
 
-    r.loaded.Send("Fuselage.R", {kNaN, 0.0, 0.0});
-    r.loaded.Send("Motor.ThrottlePosition", {kNaN});
-    r.loaded.Send("Fuselage.V", {kNaN, 0.0, 0.0});
+    r.loaded.Send("Fuselage.R", {kSoundNaN, 0.0, 0.0});
+    r.loaded.Send("Motor.ThrottlePosition", {kSoundNaN});
+    r.loaded.Send("Fuselage.V", {kSoundNaN, 0.0, 0.0});
     r.loaded.Send("Motor.RotationSpeed", {std::numeric_limits<double>::infinity()});
     EXPECT_EQ(engine.GetPosition().x, 1.0);
     EXPECT_EQ(engine.GetVolume(), 0.5);

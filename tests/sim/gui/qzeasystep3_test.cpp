@@ -14,7 +14,7 @@
 
 namespace
 {
-int32_t Find(const char* name)
+int32_t FindFunction(const char* name)
 {
     return qzfunctioninfo_FindByName(qzstring::ConstructFromChars(std::strlen(name), name));
 }
@@ -102,7 +102,7 @@ TEST_F(qzeasystep3_run, FourDirectionsFillTheMapTakeSignsAndMoveOn)
 
     for (const auto& b : bound)
     {
-        const qzconfiginfo_rc& slot = controller->GetCurrentSlot(Find(b.function));
+        const qzconfiginfo_rc& slot = controller->GetCurrentSlot(FindFunction(b.function));
         EXPECT_EQ(slot.output_channel_mode, qzconfiginfo_rc::kChannel) << b.function;
         EXPECT_EQ(slot.output_map, b.channel) << b.function;
         EXPECT_EQ(slot.output_sign, 1.0f) << b.function;
@@ -142,8 +142,8 @@ TEST_F(qzeasystep3_run, ATakenChannelAndAStickHeldAtAnEndAreIgnored)
 
 TEST_F(qzeasystep3_run, GliderEngineAndAirbrakeMoveOnlyFromAStickChannel)
 {
-    const int32_t engine = Find("Glider-Engine");
-    const int32_t airbrake = Find("Glider-Airbrake");
+    const int32_t engine = FindFunction("Glider-Engine");
+    const int32_t airbrake = FindFunction("Glider-Airbrake");
     controller->SetFunctionChannel(engine, 5);   // a knob, not a stick
     controller->SetFunctionChannel(airbrake, 3); // one of the sticks
     Push(2, 0.9);
@@ -166,7 +166,7 @@ TEST_F(qzeasystep3_run, NoChannelsOpenTheRcOffInfoAndNothingIsFound)
 
 TEST_F(qzeasystep3_run, AJoystickLayoutOrASingleStepBindsNoFunctions)
 {
-    const int32_t throttle = Find("Throttle");
+    const int32_t throttle = FindFunction("Throttle");
     for (bool single : {false, true})
     {
         controller->SetFunctionChannel(throttle, 5);

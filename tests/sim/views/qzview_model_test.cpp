@@ -16,7 +16,7 @@ const glm::dquat kCamera =
 const glm::dvec3 kPoint(3.0, -4.0, 50.0);
 const glm::dvec3 kOffset(0.5, 0.1, 0.2);
 
-std::string Narrow(const qzstring& text)
+std::string NarrowId(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -67,8 +67,8 @@ TEST(qzview_model, IdsAndNamesCarryTwoDigits)
     {
         SCOPED_TRACE(c.index);
         const qzview_model view(c.index, 0, 0, qzview::kZoomMinimum, qzview::kZoomMaximum, 1.0);
-        EXPECT_EQ(Narrow(view.GetId()), c.id);
-        EXPECT_EQ(Narrow(view.GetDisplayName()), c.name);
+        EXPECT_EQ(NarrowId(view.GetId()), c.id);
+        EXPECT_EQ(NarrowId(view.GetDisplayName()), c.name);
     }
 }
 
