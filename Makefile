@@ -1,11 +1,12 @@
 # The README's commands. `make run` builds the Release programs and starts the simulator;
 # `make test` builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-JOBS ?= $(shell nproc)
+# Two jobs more than cores: a compile waiting on the disk or a test on its X server leaves no core idle.
+JOBS ?= $(shell echo $$(( $$(nproc) + 2 )))
 WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
+.PHONY: run test bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
 
 deps:
 	bash scripts/install-deps
@@ -24,10 +25,10 @@ build-release: configure-release
 run: build-run
 	./build/release/apps/rcsim/rcsim
 
-# The test tree also builds the benchmarks, which CTest runs once each. Test files compile one by one against a
-# precompiled GoogleTest: as fast as batches, and a file that lacks an include fails here.
+# The test tree compiles the test programs' files in batches, as the libraries', and keeps only line tables as debug
+# information: a cold build costs about half. The Release tree compiles every library file on its own.
 build-asan: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=ON -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=OFF -DQZ_PCH_TESTS=ON -DQZ_UNITY_LIBS=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_PCH_TESTS=OFF -DQZ_UNITY_LIBS=ON
 	cmake --build build/asan -j $(JOBS)
 
 # The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
@@ -65,11 +66,19 @@ build-fuzz:
 fuzz: build-fuzz
 	bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-bench: build-release
-	for b in $$(find build/release/bench -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b; done
+# The benchmark programs, in the Release tree: `make bench` runs them for their figures; `make bench-check` runs each
+# once, briefly, so that one that crashes or misses a data file shows (CI does).
+build-bench: configure-release
+	cmake --build build/release -j $(JOBS) --target qzbench_all
+
+bench: build-bench
+	bash scripts/run-benchmarks build/release
+
+bench-check: build-bench
+	bash scripts/run-benchmarks --brief build/release
 
 # The whole frame of the program at each graphics quality level, on a private X server with software OpenGL.
-bench-frame: build-release
+bench-frame: build-bench
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
 # Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio from their recipes; the texture

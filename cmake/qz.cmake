@@ -51,7 +51,7 @@ function(qz_add_test_program name)
     # Test files share most of their headers and all of GoogleTest's templates: compiled in batches, each is
     # parsed and instantiated once a batch instead of once a file.
     if(QZ_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_TESTS_BATCH})
         # A fixture in an anonymous namespace is fine in its own file; gcc warns once the file is included.
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
@@ -67,6 +67,11 @@ function(qz_add_test_program name)
             target_compile_options(${name} PRIVATE -fpch-preprocess)
         endif()
     endif()
+    # A sanitizer's report names a test's own functions by their symbols; the lines that matter are the libraries'.
+    # Without line tables the test files build a tenth faster.
+    if(QZ_LINE_TABLES)
+        target_compile_options(${name} PRIVATE -g0)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     # Fixtures and reference scripts are found from the tree's root: __FILE__ may be relative (ccache base_dir).
     target_compile_definitions(${name} PRIVATE QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -77,9 +82,14 @@ endfunction()
 # One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)
 # CTest runs it once a suite (cmake/qz_suites.cmake lists them when CTest starts).
 # FIXTURES names CTest fixtures (such as qz_test_assets) that must run before its tests;
-# ENVIRONMENT NAME=value adds one setting to the tests' environment.
+# ENVIRONMENT NAME=value adds one setting to the tests' environment;
+# SUITES_A_TEST n (8 unless given) for programs whose suites each take long: 1 lets CTest run them side by side,
+# and starts them first.
 function(qz_add_test name)
-    cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;SOURCES;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "" "ENVIRONMENT;SUITES_A_TEST" "LIBS;SOURCES;FIXTURES" ${ARGN})
+    if(NOT ARG_SUITES_A_TEST)
+        set(ARG_SUITES_A_TEST 8)
+    endif()
     qz_add_test_program(${name} LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
     set(modification "")
     if(ARG_ENVIRONMENT)
@@ -93,6 +103,8 @@ set(qz_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 set(qz_environment [==[QZ_TEST=1]==])
 set(qz_modification [==[${modification}]==])
 set(qz_fixtures [==[${ARG_FIXTURES}]==])
+set(qz_suites_a_test [==[${ARG_SUITES_A_TEST}]==])
+set(qz_settings_file [==[${include_file}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/qz_suites.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
@@ -130,15 +142,8 @@ function(qz_add_bench name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     qz_link_libraries(${name} ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main Threads::Threads)
-    # Beside the tests, CTest runs each benchmark once and briefly, so that one that crashes or misses a data file
-    # shows; the figures come from `make bench`. Some draw, so each gets the tests' private X server.
-    if(QZ_BUILD_TESTS)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/qztest_display.sh $<TARGET_FILE:${name}>
-            --benchmark_min_time=0.001)
-        # A benchmark that skips with an error (a missing fixture, say) still exits 0; its line fails the test.
-        set_tests_properties(${name} PROPERTIES TIMEOUT 900 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qztest_lsan_system.supp:print_suppressions=0")
-    endif()
+    # `make bench-check` runs them all once, briefly; `make bench` for their figures.
+    set_property(GLOBAL APPEND PROPERTY QZ_BENCHES ${name})
 endfunction()
 
 find_package(Threads REQUIRED)

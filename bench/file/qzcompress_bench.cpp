@@ -6,13 +6,14 @@
 
 namespace
 {
-// 64 MiB of text-like runs with random breaks: neither all-random nor all-repeating.
+// 4 MiB of text-like runs with random breaks: neither all-random nor all-repeating. Far more than the caches hold,
+// and few enough that zlib's best level (about 1.3 MB/s on these runs) measures in seconds.
 const qzlist<uint8_t>& MixedInput()
 {
     static const qzlist<uint8_t> input = []
     {
         qzlist<uint8_t> bytes;
-        bytes.Resize(64u << 20);
+        bytes.Resize(4u << 20);
         std::mt19937 random(42);
         for (uint64_t i = 0; i < bytes.count; ++i)
         {
