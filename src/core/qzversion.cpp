@@ -4,6 +4,6 @@ namespace qzversion
 {
 const char* GetVersionText()
 {
-    return "rcsim 0.1.0";
+    return QZ_PRODUCT_NAME " 0.1.0";
 }
 } // namespace qzversion

@@ -1,5 +1,9 @@
 #pragma once
 
+// The product's name as every text it shows spells it; a macro so that it joins string literals of any kind
+// (u"Welcome to " QZ_PRODUCT_NAME u"!").
+#define QZ_PRODUCT_NAME "rcsim"
+
 // Program name and version as shown in the log and the window title.
 namespace qzversion
 {

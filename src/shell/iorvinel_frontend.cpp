@@ -5,6 +5,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
+#include "core/qzversion.h"
 #include "file/qzstring_loader.h"
 #include "platform/qzplatform_serialport.h"
 #include "renderer/qzrenderer.h"
@@ -42,7 +43,7 @@ constexpr float kLogTextColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kStatisticsColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr uint8_t kTriangles = 1;
 constexpr uint8_t kTriangleStrip = 2;
-constexpr qzstring_view kModule = "orvinel_rc_8";
+constexpr qzstring_view kModule = QZ_PRODUCT_NAME;
 constexpr int32_t kKeySpace = 303;
 constexpr float kMenuLowestAspect = 5.0f / 12.0f;
 constexpr float kMenuHighestAspect = 1.0f;

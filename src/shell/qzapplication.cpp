@@ -3,6 +3,7 @@
 #include "core/qzmodule.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysmisc.h"
+#include "core/qzversion.h"
 #include "platform/qzplatform_video.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/qzprogrammodule_registry.h"
@@ -120,7 +121,7 @@ bool qzapplication::Init(double (&monitorSize)[2], const qzstring_u8& options)
     m_MonitorSize[1] = monitorSize[1];
 
     const qzstring_u8 preferred = qzsysmisc::GetPreferredUiLanguage();
-    qzsysdebug::Debug(false, "orvinel_rc_8", "preferred language = '%s'\n", preferred);
+    qzsysdebug::Debug(false, QZ_PRODUCT_NAME, "preferred language = '%s'\n", preferred);
     const qzstring_u8 language = ChooseLanguage(m_CommandLine, preferred);
 
     qzsyswin_windowstate& state = qzsyswin::GetWindowState();

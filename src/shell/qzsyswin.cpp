@@ -3,6 +3,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysthread.h"
+#include "core/qzversion.h"
 #include "platform/qzplatform_memory.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
@@ -205,7 +206,7 @@ void WindowThread()
         return;
     }
     qzsysdebug::Debug(false, kModule, "Program version 9.00.01.00\n");
-    qzsysdebug::Debug(false, kModule, "rcsim - a flight simulator for radio-controlled models\n");
+    qzsysdebug::Debug(false, kModule, QZ_PRODUCT_NAME " - a flight simulator for radio-controlled models\n");
     LogMemory(*application);
     DetectOperatingSystem();
     double monitorSize[2] = {0.0, 0.0};

@@ -4,6 +4,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzsysthread.h"
 #include "core/qzsystimer.h"
+#include "core/qzversion.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
@@ -94,7 +95,7 @@ void HandleFullscreenSize(qzapplication& application, qzshell_frontend& frontEnd
     state.fullscreen = true;
     state.fullscreen_frequency = event.value[2];
     state.monitor_id = event.value[3];
-    qzsysdebug::Debug(false, "orvinel_rc_8", "event resize fullscreen: size=%dx%d  f=%d  mid=%d\n", width, height,
+    qzsysdebug::Debug(false, QZ_PRODUCT_NAME, "event resize fullscreen: size=%dx%d  f=%d  mid=%d\n", width, height,
                       event.value[2], event.value[3]);
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (renderer != nullptr)
@@ -113,7 +114,7 @@ void HandleDeviceChange(qzshell_frontend& frontEnd)
     const bool present = frontEnd.IsPortDevicePresent(kStickMoverVendor, kStickMoverProduct);
     if (present)
     {
-        qzsysdebug::Debug(false, "orvinel_rc_8", "ftdi device found. trying to look for stickmover...\n");
+        qzsysdebug::Debug(false, QZ_PRODUCT_NAME, "ftdi device found. trying to look for stickmover...\n");
     }
     frontEnd.ReplaceStickMover(present);
     frontEnd.PostDeviceChange();
@@ -202,7 +203,7 @@ bool StartRenderer(const std::atomic<bool>* stop)
         // that can still run.
         qzstring_u8 reason =
             start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
-        qzsysdebug::Debug(true, "orvinel_rc_8", "(vulkan renderer failed, trying opengl: '%s')\n",
+        qzsysdebug::Debug(true, QZ_PRODUCT_NAME, "(vulkan renderer failed, trying opengl: '%s')\n",
                           reason.GetTerminatedData());
     }
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);

@@ -1,5 +1,7 @@
 #include "sim/gui/qzeasysetup_texts.h"
 
+#include "core/qzversion.h"
+
 namespace
 {
 constexpr char kTextSource[] = __FILE__;
@@ -57,14 +59,14 @@ qzlocalizedtext qzeasysetup_TextNoInterfaceWarningTitle(kTextSource, "qzeasysetu
                                                         u"Warning: No Interface");
 qzlocalizedtext qzeasysetup_TextNoInterfaceWarning(
     kTextSource, "qzeasysetup", "NoInterfaceWarningText",
-    u"No Orvinel RC 9 Interface or Game Padlink has been detected!\n\nPlease connect your Interface or Game "
+    u"No " QZ_PRODUCT_NAME u" Interface or Game Padlink has been detected!\n\nPlease connect your Interface or Game "
     u"Padlink.\n(Note that using a USB-Hub may cause this problem. Try connecting directly to the PC.)");
 qzlocalizedtext qzeasysetup_TextExit(kTextSource, "qzeasysetup", "ExitText", u"Quit");
 qzlocalizedtext qzeasysetup_TextSearch(kTextSource, "qzeasysetup", "SearchText", u"Search");
 qzlocalizedtext qzeasysetup_TextHaveToCalibrateTitle(kTextSource, "qzeasysetup", "HaveToCalibrateTitle",
                                                      u"Controller not calibrated");
 qzlocalizedtext qzeasysetup_TextHaveToCalibrateText1(kTextSource, "qzeasysetup", "HaveToCalibrateText1",
-                                                     u"Orvinel RC 9 has found a new controller.");
+                                                     QZ_PRODUCT_NAME u" has found a new controller.");
 qzlocalizedtext qzeasysetup_TextHaveToCalibrateText2(
     kTextSource, "qzeasysetup", "HaveToCalibrateText2",
     u"You can now calibrate and set up this controller in 5 easy steps.\n\nIf you want to use another controller, "
@@ -75,7 +77,8 @@ qzlocalizedtext qzeasysetup_TextDeviceOffWarningTitle(kTextSource, "qzeasysetup"
                                                       u"Warning: RC off/not connected");
 qzlocalizedtext qzeasysetup_TextDeviceOffWarning(
     kTextSource, "qzeasysetup", "DeviceOffWarningText",
-    u"Your Orvinel RC 9 interface was detected correctly, but no transmitter is attached, or the transmitter is "
+    u"Your " QZ_PRODUCT_NAME u" interface was detected correctly, but no transmitter is attached, or the "
+    u"transmitter is "
     u"off.\n\n- If you want to use your RC, please connect it and switch it on.\n\n- If you want to use another "
     u"controller, please click 'OK', then go to the Controller Menu and select your controller.");
 qzlocalizedtext qzeasysetup_TextDeviceOffSelect(kTextSource, "qzeasysetup", "DeviceOffSelectText", u"OK");
@@ -127,23 +130,25 @@ qzlocalizedtext qzeasysetup_TextCalibrate(kTextSource, "qzeasysetup", "Calibrate
 
 qzlocalizedtext qzeasycalibration_TextStepDescription[6] = {
     {kTextSource, "qzeasycalibration", "none",
-     u"Orvinel RC 9 needs to know the layout of your input device. Please click on the picture that best matches your "
-     u"device.\n\nThe following setup steps will vary depending on your device.\n\nClick 'Next' when done."},
+     u"" QZ_PRODUCT_NAME u" needs to know the layout of your input device. Please click on the picture that best "
+     u"matches your device.\n\nThe following setup steps will vary depending on your device.\n\nClick 'Next' when "
+     u"done."},
     {kTextSource, "qzeasycalibration", "none",
-     u"To configure your controller, Orvinel RC 9 needs to know the limit positions of every analog control.\n\nPlease "
+     u"To configure your controller, " QZ_PRODUCT_NAME u" needs to know the limit positions of every analog "
+     u"control.\n\nPlease "
      u"move all available axes, sticks, knobs, sliders and switches to their limits in all directions.\n\nYou can "
      u"verify correct calibration by the bars below. Note that some controllers may report ( optional ) channels that "
      u"have no functionality.\n\nDo not worry about directions ( plus / minus ) at this point, as they will be "
      u"adjusted in a following step."},
     {kTextSource, "qzeasycalibration", "none",
-     u"To finalize calibration, Orvinel RC 9 needs to know the center ( neutral ) positions of all your "
+     u"To finalize calibration, " QZ_PRODUCT_NAME u" needs to know the center ( neutral ) positions of all your "
      u"controls.\n\nPlease move all sticks, knobs, sliders and switches as well as the trim controls to their center ( "
      u"neutral ) positions.\n\nClick 'Next' when done.\n\nNote that the channel bars displayed below need not be "
      u"centered exactly, it is the exact centering of the stick or knob that is crucial."},
     {kTextSource, "qzeasycalibration", "none",
-     u"Orvinel RC 9 needs to identify your sticks and their directions.\n\nMove the sticks in the directions indicated "
-     u"by the controller on the right to confirm. This will take you to the next step.\n\nIf you accidentally make a "
-     u"mistake, simply click the 'Start Over' button."},
+     u"" QZ_PRODUCT_NAME u" needs to identify your sticks and their directions.\n\nMove the sticks in the "
+     u"directions indicated by the controller on the right to confirm. This will take you to the next step.\n\nIf "
+     u"you accidentally make a mistake, simply click the 'Start Over' button."},
     {kTextSource, "qzeasycalibration", "none",
      u"You can now choose transmitter-modes for airplane and helicopter flying.\n\nSelect a mode using the comboboxes "
      u"above the RC and verify your choice by watching the bars attached to the radio.\n\nIf unsure, stay with 'Mode "
@@ -174,7 +179,7 @@ qzlocalizedtext qzeasycalibration_TextStepInstruction[6] = {
     {kTextSource, "qzeasycalibration", "none", u"Assign controls to model functions"},
 };
 qzlocalizedtext qzeasycalibration_TextTitle(kTextSource, "qzeasycalibration", "qzeasycalibration::Title",
-                                            u"Orvinel RC 9 EasySetup");
+                                            QZ_PRODUCT_NAME u" EasySetup");
 qzlocalizedtext qzeasycalibration_TextFinish(kTextSource, "qzeasycalibration", "qzeasycalibration::TextFinish",
                                              u"Finish");
 qzlocalizedtext qzeasycalibration_TextStep(kTextSource, "qzeasycalibration", "qzeasycalibration::TextStep", u"Step ");

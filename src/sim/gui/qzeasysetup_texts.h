@@ -3,7 +3,7 @@
 
 // The controller set-up's localised texts: context "qzeasysetup" for its windows, "qzeasycalibration" for the
 // wizard and the assignment prompt. Array entries (key "none") are in index order; the device type names are
-// indexed by device kind + 1. "Orvinel RC 9" and "Game Padlink" are product names.
+// indexed by device kind + 1. The product's own name comes from QZ_PRODUCT_NAME; "Game Padlink" is a device's name.
 extern qzlocalizedtext qzeasysetup_TextModeSelection;
 extern qzlocalizedtext qzeasysetup_TextDeviceType[8];
 extern qzlocalizedtext qzeasysetup_TextListHeader[4];

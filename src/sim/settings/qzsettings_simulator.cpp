@@ -1,6 +1,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 
 #include "core/qzmember_declare.h"
+#include "core/qzversion.h"
 #include "world/qzdefaultcontent.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void TakeText(qzstring& to, qzstring& from)
 
 qzsettings_simulator::qzsettings_simulator()
     : scenery(qzdefaultcontent::kScenery)
-    , network_myserver_session_name("rcsim Multiplayer Session")
+    , network_myserver_session_name(QZ_PRODUCT_NAME " Multiplayer Session")
     , hiscores(kHighScoreCount)
     , hiscores_heli_precision(kHighScoreCount)
 {

@@ -147,7 +147,7 @@ TEST_F(qzeasycalibration_run, FullSetupOfTheUsbInterfaceNumbersFiveSteps)
     EXPECT_EQ(wizard->GetCurrentStep(), wizard->GetStep(1));
     EXPECT_TRUE(wizard->GetStep(1)->IsShown());
     EXPECT_FALSE(wizard->GetStep(0)->IsShown());
-    EXPECT_EQ(WizardText(static_cast<const qzguitext*>(wizard->GetTitleItem())->GetText()), "Orvinel RC 9 EasySetup");
+    EXPECT_EQ(WizardText(static_cast<const qzguitext*>(wizard->GetTitleItem())->GetText()), "rcsim EasySetup");
     for (int32_t i = 1; i <= 5; ++i)
     {
         SCOPED_TRACE(i);

@@ -315,7 +315,7 @@ TEST(qzeasysetup_texts, SampleKeysCarryTheirTextsInTheirContexts)
         {&qzeasysetup_TextRefresh, "qzeasysetup", "RefreshText", "Re-Scan"},
         {&qzeasysetup_TextHigh, "qzeasysetup", "ML_high", "high"},
         {&qzeasysetup_TextDeviceOffInfoTitle, "qzeasysetup", "DeviceOffInfoTitle", "RC off/disconnected"},
-        {&qzeasycalibration_TextTitle, "qzeasycalibration", "qzeasycalibration::Title", "Orvinel RC 9 EasySetup"},
+        {&qzeasycalibration_TextTitle, "qzeasycalibration", "qzeasycalibration::Title", "rcsim EasySetup"},
         {&qzeasycalibration_TextOf, "qzeasycalibration", "qzeasycalibration::Textof", " of "},
         {&qzeasycalibration_TextNoDeviceName, "qzeasycalibration", "NoDeviceName", "No Input-Device found!"},
         {&qzeasycalibration_TextAllowed, "qzeasycalibration", "ML_Allowed", "Available keys: "},
