@@ -131,13 +131,18 @@ void qzsim_programframehost::UpdateInstruments(const qzsim_activepilot& pilot, b
     {
         hasFunctions = hasFunctions || key != 0;
     }
-    if (player->GetController() == nullptr || !hasFunctions)
+    if (player->GetController() == nullptr || pilot.slot < 0 || pilot.slot > 1)
     {
         return;
     }
-    // The flag is kept for the next frame when a closing modal window asks anyway.
-    if ((modalJustClosed || player->TakeFunctionsChanged()) && s_ModelFunctionsRefresh != nullptr)
+    // A model without functions still gets the window's refresh, which shows its name and that it has none; a model
+    // fills its table with its first steps, after the load's refresh, so a table that filled refreshes once more.
+    bool& shownWithFunctions = m_FunctionsShown[pilot.slot];
+    const bool tableFilled = hasFunctions && !shownWithFunctions;
+    // The flag is kept for the next frame when a closing modal window or a filled table asks anyway.
+    if ((modalJustClosed || tableFilled || player->TakeFunctionsChanged()) && s_ModelFunctionsRefresh != nullptr)
     {
+        shownWithFunctions = hasFunctions;
         s_ModelFunctionsRefresh(*player);
     }
 }

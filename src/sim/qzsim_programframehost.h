@@ -60,8 +60,9 @@ public:
     void BeginMouseSteering() override;
     void PairHulls(qzcontactsolver* a, qzcontactsolver* b) override; // the models' contacts with each other
     // The pilot's model functions window follows a new aircraft or controller, and whatever a just-closed modal
-    // window (the controller set-up) changed: when the pilot has a controller and the shown model (the playback
-    // model while one plays, else the aircraft) has input functions.
+    // window (the controller set-up) changed, when the pilot has a controller; the shown model is the playback model
+    // while one plays, else the aircraft. A model without input functions is shown too, and once more when its
+    // table fills.
     void UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed) override;
 
 protected:
@@ -72,6 +73,7 @@ private:
     module_config* m_Config = nullptr;
     qzscene* m_Scene = nullptr;
     qzvector3d m_Listener; // m, where the last frame put the listener; zero without pilot 0's aircraft
+    bool m_FunctionsShown[2] = {}; // a pilot's last refreshed model had input functions
 };
 
 namespace qzsim

@@ -381,14 +381,17 @@ void RecordFunctionsRefresh(qzsimplayer& pilot)
 }
 } // namespace
 
-// The model functions window is rebuilt for a new aircraft or controller and after a modal window closed, only
-// while the pilot has a controller and the shown model has input functions; the change is reported once.
-TEST(qzsim_programframehost, ModelFunctionsFollowANewAircraftOrControllerOnce)
+// The model functions window is rebuilt for every new aircraft or controller and after a modal window closed, while
+// the pilot has a controller: an aircraft without input functions too (its name, no rows), and once more when the
+// aircraft's first steps fill its table. Each change is reported once.
+TEST(qzsim_programframehost, ModelFunctionsFollowEveryNewAircraftOrControllerOnce)
 {
     qzscene scene{nullptr};
     qzsim_programframehost host{nullptr, &scene};
     auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer"));
     scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    auto* heli = new qzscenemodel(&scene, qzstring_u8("heli"));
+    scene.AddSceneModel(heli, 0, 0, 0, 0);
     qzsimplayer pilot(0, nullptr);
     qzsim::SetPlayer(0, &pilot);
     qzsim::SetModelFunctionsRefresh(&RecordFunctionsRefresh);
@@ -396,25 +399,33 @@ TEST(qzsim_programframehost, ModelFunctionsFollowANewAircraftOrControllerOnce)
     const qzsim_activepilot active{0, aircraft};
 
     pilot.SetAircraftId(aircraft->id);
-    host.UpdateInstruments(active, false); // no controller, no functions: nothing, the change kept
+    host.UpdateInstruments(active, false); // no controller: nothing, the change kept
     EXPECT_TRUE(s_FunctionRefreshes.empty());
     qztest_controller_ptr controller(qzcontroller_rc::ConstructDefault());
     pilot.SetController(controller.get());
-    host.UpdateInstruments(active, false); // the table is empty
-    EXPECT_TRUE(s_FunctionRefreshes.empty());
-    aircraft->state.input_keys[3] = 12345;
-    host.UpdateInstruments(active, false);
+    host.UpdateInstruments(active, false); // the table is still empty: shown without rows
     EXPECT_EQ(s_FunctionRefreshes, std::vector<int32_t>{0});
     host.UpdateInstruments(active, false); // reported once
     EXPECT_EQ(s_FunctionRefreshes.size(), 1u);
-    host.UpdateInstruments(active, true); // a modal window just closed
+    aircraft->state.input_keys[3] = 12345;
+    host.UpdateInstruments(active, false); // the table filled: the rows come
     EXPECT_EQ(s_FunctionRefreshes.size(), 2u);
+    host.UpdateInstruments(active, false);
+    EXPECT_EQ(s_FunctionRefreshes.size(), 2u);
+    host.UpdateInstruments(active, true); // a modal window just closed
+    EXPECT_EQ(s_FunctionRefreshes.size(), 3u);
     pilot.SetController(controller.get());
     host.UpdateInstruments(active, false);
-    EXPECT_EQ(s_FunctionRefreshes.size(), 3u);
+    EXPECT_EQ(s_FunctionRefreshes.size(), 4u);
+    pilot.SetAircraftId(heli->id); // another aircraft, one without functions
+    host.UpdateInstruments({0, heli}, false);
+    EXPECT_EQ(s_FunctionRefreshes.size(), 5u);
+    host.UpdateInstruments({0, heli}, false);
+    EXPECT_EQ(s_FunctionRefreshes.size(), 5u);
 
     qzsim::SetModelFunctionsRefresh(nullptr);
     pilot.SetController(nullptr);
     qzsim::SetPlayer(0, nullptr);
+    scene.RemoveSceneModel(heli);
     scene.RemoveSceneModel(aircraft);
 }
