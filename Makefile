@@ -25,8 +25,9 @@ build-release: configure-release
 run: build-run
 	./build/release/apps/rcsim/rcsim
 
-# The test tree compiles the test programs' files in batches, as the libraries', and keeps only line tables as debug
-# information: a cold build costs about half. The Release tree compiles every library file on its own.
+# The test tree compiles the test programs' files in batches of sixteen, as the libraries', keeps line tables for the
+# libraries only and builds them at -O1 (cmake/qz.cmake says why). The Release tree compiles every library file on
+# its own.
 build-asan: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_PCH_TESTS=OFF -DQZ_UNITY_LIBS=ON
 	cmake --build build/asan -j $(JOBS)

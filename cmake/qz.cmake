@@ -8,6 +8,11 @@ function(qz_add_library name)
     # Files of one folder share most of their headers: compiled in batches, each header is parsed and each
     # template instantiated once a batch instead of once a file. Files whose file-local names or macros would
     # meet another file's are listed in their folder's SKIP_UNITY_BUILD_INCLUSION block.
+    # The sanitizer tree runs every test through the libraries: at -O1 they run two to three times as fast, for a
+    # tenth more compile time (the test files stay at -O0, where -O1 would cost more than twice the time).
+    if(QZ_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
     if(QZ_UNITY_LIBS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_LIBS_BATCH})
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -75,7 +75,7 @@ bool qzscene_sunblend::Init(qzrenderer_state* /*ctx*/)
     int32_t firstWidth = 0;
     for (int32_t i = 0; i < kMaxElements; ++i)
     {
-        char text[32];
+        char text[40]; // room for any int, which is all the compiler knows of i
         std::snprintf(text, sizeof text, "texture/sb_flare%02d_color", static_cast<int>(i));
         const qzstring_path name(text);
         if (!qztexture_ResolveFileName(name, found))

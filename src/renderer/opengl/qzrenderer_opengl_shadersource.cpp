@@ -532,7 +532,7 @@ void qzrenderer_opengl_shadersource::AppendAttributes(qzstring_u8& text, std::st
     const size_t mainAt = body.find("main()");
     for (int n = 0; n < 16; ++n)
     {
-        char generic[24];
+        char generic[32]; // room for any int, which is all the compiler knows of n
         std::snprintf(generic, sizeof(generic), "qz_VertexAttrib_%02d", n);
         const size_t genericAt = FindName(body, generic);
         const bool used =
@@ -543,7 +543,7 @@ void qzrenderer_opengl_shadersource::AppendAttributes(qzstring_u8& text, std::st
         }
         if (explicitLocations)
         {
-            char layout[32];
+            char layout[40];
             std::snprintf(layout, sizeof(layout), "layout (location = %d) ", n);
             Add(text, layout);
         }
