@@ -52,7 +52,7 @@ test: build-asan build-tsan
 	ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/system/qzsystem_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SYSTEM_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/world/qzworld_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_WORLD_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/sim/qzsim_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SIM_SUITES)'
-	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build/asan && ctest --output-on-failure --no-label-summary -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,
 # crashes land in build/fuzz/artifacts (tests/fuzz/README.md says how to keep one as a reproducer).
