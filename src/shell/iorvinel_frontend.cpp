@@ -1065,6 +1065,44 @@ void iorvinel_frontend::HandleWindowResize(int32_t left, int32_t top, int32_t ri
     }
 }
 
+void iorvinel_frontend::HandleFullscreenSize(int32_t width, int32_t height, int32_t frequency, int32_t monitorId)
+{
+    qzapplication* application = qzapplication::GetInstance();
+    SetScreenSize(width, height, application != nullptr ? application->m_MonitorSize[0] : 0.0,
+                  application != nullptr ? application->m_MonitorSize[1] : 0.0);
+    if (m_Config != nullptr)
+    {
+        m_Config->SetFullscreenMode(width, height, frequency, monitorId);
+    }
+    m_Modules.RequestReopenOnResize(m_ScreenFramebuffer.viewport.width, m_ScreenFramebuffer.viewport.height);
+}
+
+void iorvinel_frontend::PostKeyRelease(double time, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift,
+                                       uint8_t alt)
+{
+    m_Modules.PostKeyRelease(time, key, character, ctrl, shift, alt);
+}
+
+void iorvinel_frontend::PostDeviceChange()
+{
+    m_Modules.PostDeviceChange();
+}
+
+void iorvinel_frontend::ReplaceStickMover(bool search)
+{
+    if (m_Services == nullptr)
+    {
+        return;
+    }
+    m_Services->SetSimulatorStickMover(nullptr);
+    m_StickMover.reset();
+    if (search)
+    {
+        m_StickMover.reset(m_Services->FindStickMover());
+    }
+    m_Services->SetSimulatorStickMover(m_StickMover.get());
+}
+
 bool iorvinel_frontend::IsPortDevicePresent(uint16_t vendor, uint16_t product) const
 {
     char text[32];

@@ -95,6 +95,16 @@ public:
     // A windowed resize: the renderer, the screen framebuffer, the stored window frame and the module's reopen.
     void HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
                             int32_t height) override;
+    // A full-screen mode took effect (the renderer already has the size): the screen framebuffer, the stored mode
+    // and the module's reopen request.
+    void HandleFullscreenSize(int32_t width, int32_t height, int32_t frequency, int32_t monitorId) override;
+    // The current module's key release; without it a held key stays held for the flight module's controllers.
+    void PostKeyRelease(double time, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift,
+                        uint8_t alt) override;
+    void PostDeviceChange() override;
+    // After a device change: the old stick mover goes (the simulator lets go of it first) and, when asked, the
+    // serial ports are searched for a new one.
+    void ReplaceStickMover(bool search) override;
     bool IsPortDevicePresent(uint16_t vendor, uint16_t product) const override;
     // A serial port under root (the file-system root, or a fake tree) whose USB device path
     // "usb#vid_xxxx+pid_yyyy+<serial>#<tty>" (lower-cased) contains text.

@@ -12,6 +12,7 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
@@ -464,4 +465,12 @@ void qzsim_launchaids::ShowConsoleMessage(qzsimplayer& pilot, const qzstring& te
                                           double seconds)
 {
     qzsim::GetInputHost().ShowConsoleMessage(pilot.GetSlot(), text, colour, seconds);
+}
+
+void qzsim_launchaids::ResetControllerSwitches(qzsimplayer& pilot, bool airborne)
+{
+    if (qzcontrollers_pilot* controlled = qzcontrollers_GetPilot(pilot.GetSlot()))
+    {
+        qzcontrollers_reset_switches(*controlled, airborne);
+    }
 }

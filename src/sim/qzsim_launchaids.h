@@ -19,6 +19,8 @@ public:
     void PlaceLauncher(const qzmatrix4d& pose) override;
     bool AttachToLauncher(qzsimplayer& pilot) override;
     void HideLauncher() override;
+    // The switches of the pilot's controller back to rest, the throttle too: a placed model starts at idle.
+    void ResetControllerSwitches(qzsimplayer& pilot, bool airborne) override;
     // On the pilot's console through the input host.
     void ShowConsoleMessage(qzsimplayer& pilot, const qzstring& text, const qzvector4d& colour,
                             double seconds) override;

@@ -431,3 +431,43 @@ TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
     EXPECT_EQ(c->GetRawValue(4 + 4), 65535);
     EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
 }
+
+// S held to idle, Space puts the model back while S is still down, S let go, then W: the throttle must rise again,
+// whether the model went back on the ground or into the air.
+TEST_F(qzcontroller_rc_device, KeyboardThrottleFollowsTheKeysAcrossAReset)
+{
+    for (const bool inFlight : {false, true})
+    {
+        SCOPED_TRACE(inFlight ? "placed in flight" : "placed on the ground");
+        controller_ptr c(qzcontroller_rc::ConstructDefault());
+        ASSERT_NE(c, nullptr);
+        const int32_t throttle = c->FindFunction(qzstring("Throttle"));
+        ASSERT_GE(throttle, 0);
+        const auto run = [&](double seconds)
+        {
+            for (int32_t i = 0; i < int32_t(seconds * 100.0); ++i)
+            {
+                c->StepDigital(0.01);
+                c->Update();
+            }
+        };
+        c->OnKeyDown('W', 0, -2);
+        run(0.75);
+        c->OnKeyUp('W', 0, -2);
+        ASSERT_GT(c->GetFunctionValueAt(throttle), 0.0f) << "W raises the throttle";
+        c->OnKeyDown('S', 0, -2);
+        run(2.0);
+        EXPECT_FLOAT_EQ(c->GetFunctionValueAt(throttle), -1.0f) << "S held brings it to idle";
+        c->ResetSwitchStates(inFlight);
+        run(0.2);
+        c->OnKeyUp('S', 0, -2);
+        run(0.2);
+        const float rest = c->GetFunctionValueAt(throttle);
+        c->OnKeyDown('W', 0, -2);
+        run(0.75);
+        c->OnKeyUp('W', 0, -2);
+        EXPECT_GT(c->GetFunctionValueAt(throttle), rest + 0.5f) << "W raises it again after the reset";
+        run(1.0);
+        EXPECT_GT(c->GetFunctionValueAt(throttle), rest + 0.5f) << "and it stays where W left it";
+    }
+}

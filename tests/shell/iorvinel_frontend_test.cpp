@@ -918,6 +918,13 @@ public:
 
     void OnKeyPress(double, int32_t key, int32_t, uint8_t, uint8_t, uint8_t) override { Line() << "key " << key; }
 
+    void OnKeyRelease(double, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t alt) override
+    {
+        Line() << "release key " << key << " " << character << " " << int(ctrl) << int(shift) << int(alt);
+    }
+
+    void OnDeviceChange() override { Line() << "device change"; }
+
     void OnUp() override { Line() << "up"; }
 
     void OnDown() override { Line() << "down"; }
@@ -1062,6 +1069,21 @@ TEST(iorvinel_frontend, MenusTakeCursorKeysAsCommandsAndSimTakesEveryKey)
     }
 }
 
+// The render thread reaches the front end through its base: a release that stopped there left every key the flight
+// module saw pressed held for good (the keyboard throttle stuck after S).
+TEST(iorvinel_frontend, KeyReleasesAndDeviceChangesReachTheCurrentModule)
+{
+    for (const char* screen : {"menu_x", "sim"})
+    {
+        SCOPED_TRACE(screen);
+        eventfixture f(screen);
+        qzshell_frontend& base = f.frontend;
+        base.PostKeyRelease(1.0, 'W', 'w', 0, 1, 0);
+        base.PostDeviceChange();
+        EXPECT_EQ(f.Run(), (journal{"release key 87 119 010", "device change"}));
+    }
+}
+
 TEST(iorvinel_frontend, SpaceRecentresTheHeadsetInMenus)
 {
     qztest_application application("-openvr");
@@ -1111,6 +1133,33 @@ TEST(iorvinel_frontend, ResizeStoresTheWindowFrameUnlessAHeadsetPlacesIt)
         EXPECT_EQ(fullscreen, vr);
         EXPECT_EQ(right, vr ? 7 : 810);
         EXPECT_EQ(frontend.GetScreenFramebuffer().width, 800u);
+    }
+}
+
+TEST(iorvinel_frontend, FullscreenSizeStoresTheModeUnlessAHeadsetPlacesTheWindow)
+{
+    for (const bool vr : {false, true})
+    {
+        SCOPED_TRACE(vr);
+        qztest_application application(vr ? "-openvr" : "");
+        workfolder folder;
+        journal events;
+        framerenderer renderer{events};
+        qztest_currentrenderer current{&renderer};
+        journalservices services(events);
+        services.headset = true;
+        qzprogrammodule_registry modules;
+        startfrontend frontend(modules, "en", false, services, events);
+        frontend.GetConfig()->Write([](qzsettings_sim& settings) { settings.window_fullscreen = false; });
+        frontend.HandleFullscreenSize(1024, 768, 60, 1);
+        qzsettings_sim stored;
+        frontend.GetConfig()->Read([&](const qzsettings_sim& settings) { stored = settings; });
+        EXPECT_EQ(stored.window_fullscreen, !vr);
+        EXPECT_EQ(stored.window_fullscreen_width, vr ? 0 : 1024);
+        EXPECT_EQ(stored.window_fullscreen_height, vr ? 0 : 768);
+        EXPECT_EQ(stored.window_fullscreen_frequency, vr ? 0 : 60);
+        EXPECT_EQ(stored.window_fullscreen_monitor_id, vr ? 0 : 1);
+        EXPECT_EQ(frontend.GetScreenFramebuffer().width, 1024u);
     }
 }
 

@@ -64,6 +64,8 @@ TOP_AGREEMENT = 2    # mean level difference the two top quarters may show
 COCKPIT_VIEW = "view_model_00"  # the trainer's first (and only) camera: its cockpit
 COCKPIT_BOX = (250, 420, 550, 600)  # x0, y0, x1, y1: the nose and the propeller disc, seen from the cockpit
 RESET_DISTANCE = 1.0  # m from the rest position the reset key must bring the trainer back to
+SETTLE_AFTER_RESET = 1.0  # s of simulated time the trainer must stay put after a reset brought its throttle to idle
+ROLL_AFTER_RESET = 5.0    # m W must roll the trainer in THROTTLE_TIME after a reset
 PAUSE_LINES = 2      # test switch lines (a second of the shell's clock apart) the paused time must stand still
 PAUSE_SLACK = 0.001    # s of simulated time a paused run may still show (the line's rounding)
 SPIN_TIME = 1.5      # s of simulated time with W held in the cockpit run: the propeller turns fast
@@ -385,9 +387,26 @@ class Run:
         code, found = xdotool(self.display, "search", "--onlyvisible", "--pid", self.process.pid)
         return int(found.split()[-1]) if code == 0 and found else None
 
+    def describe_windows(self):
+        """What the X server knows of the program's windows, for a failure to show: each window's geometry and map
+        state, and the program's own lines about the window it made."""
+        code, found = xdotool(self.display, "search", "--pid", self.process.pid)
+        parts = []
+        for window in (found.split() if code == 0 else []):
+            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=self.display),
+                                  capture_output=True, text=True, timeout=30).stdout if shutil.which("xwininfo") else ""
+            facts = [line.strip() for line in info.splitlines()
+                     if line.strip().startswith(("Width", "Height", "Map State", "Absolute upper-left"))]
+            parts.append("%s (%s)" % (window, ", ".join(facts) or "no facts"))
+        made = [line.strip() for line in self.read_log().splitlines() if "init window" in line or "fullscreen" in line]
+        return "windows of the process: %s; logged: %s" % ("; ".join(parts) or "none", " | ".join(made[-4:]) or "nothing")
+
     def find_window(self):
         """The program's visible window, looked up again before each use: going full screen makes it anew."""
-        window = self.wait("visible window", self.search_window)
+        try:
+            window = self.wait("visible window", self.search_window)
+        except SmokeFailure as failure:
+            raise SmokeFailure("%s; %s" % (failure, self.describe_windows())) from None
         if window != self.window:
             self.window = window
             # Without a window manager the keyboard goes where the focus is put.
@@ -859,8 +878,7 @@ def key_commands(run, rest_position):
     say("keys: paused at t=%.3f, %d lines later t=%.3f" % (t0, PAUSE_LINES, t1))
     if t1 - t0 > PAUSE_SLACK:
         raise SmokeFailure("keys: the simulation time went on from %.3f to %.3f while paused" % (t0, t1))
-    # Space while paused: the reset runs at the next command step and the trainer then stands where it was put, so
-    # the line shows the start position, not the throttle (still up) already rolling it on.
+    # Space while paused: the reset runs at the next command step and the trainer then stands where it was put.
     seen = len(run.lines())
     xdotool(run.display, "key", "space")
 
@@ -873,6 +891,7 @@ def key_commands(run, rest_position):
     xdotool(run.display, "key", "p")
     run.wait_for_time(t1 + 0.5)
     say("keys: P again, the time goes on")
+    throttle_after_reset(run, rest_position)
     for key, view in (("1", "view_fixed"), ("2", "view_follow"), ("3", "view_around")):
         seen = len(VIEW.findall(run.log_text()))
         xdotool(run.display, "key", key)
@@ -898,6 +917,38 @@ def key_commands(run, rest_position):
     say("keys: Escape ended rcsim with code %d" % code)
     if code != 0:
         raise SmokeFailure("keys: rcsim ended with code %d after Escape" % code)
+
+
+def throttle_after_reset(run, rest_position):
+    """The keyboard throttle after a reset: Space put the throttle that W left up back to idle, so the trainer stays
+    where it was put; S held through a second Space and let go, then W held, rolls it off again (a lost key release
+    once left S held and W dead)."""
+    t = run.last_line()[0]
+    line = run.wait_for_time(t + SETTLE_AFTER_RESET)
+    if math.dist(line[1], rest_position) > RESET_DISTANCE:
+        raise SmokeFailure("keys: %.1f s after Space the trainer rolled %.1f m: the throttle was not put to idle"
+                           % (SETTLE_AFTER_RESET, math.dist(line[1], rest_position)))
+    xdotool(run.display, "keydown", "s")
+    try:
+        run.wait_for_time(run.last_line()[0] + 0.5)
+        seen = len(run.lines())
+        xdotool(run.display, "key", "space")
+        run.wait("the trainer at rest after Space with S held",
+                 lambda: next((l for l in run.lines()[seen + 1:] if math.dist(l[1], rest_position) < RESET_DISTANCE),
+                              None))
+    finally:
+        xdotool(run.display, "keyup", "s")
+    start = run.last_line()
+    xdotool(run.display, "keydown", "w")
+    try:
+        run.wait_for_time(start[0] + THROTTLE_TIME)
+    finally:
+        xdotool(run.display, "keyup", "w")
+    end = run.last_line()
+    rolled = math.dist(end[1], start[1])
+    say("keys: after S held through Space, W rolled the trainer %.1f m in %.1f s" % (rolled, end[0] - start[0]))
+    if rolled < ROLL_AFTER_RESET:
+        raise SmokeFailure("keys: W after S held through Space moved the trainer only %.1f m" % rolled)
 
 
 def take_screenshot(run):
