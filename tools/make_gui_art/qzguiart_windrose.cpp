@@ -54,12 +54,27 @@ void Letter(qzguiartcanvas& canvas, char letter, double cx, double cy, double w,
         canvas.Line(l, b, r, b, s, kLetter);
         break;
     case 'S':
-        canvas.Line(r, t, l, t, s, kLetter);
-        canvas.Line(l, t, l, cy, s, kLetter);
-        canvas.Line(l, cy, r, cy, s, kLetter);
-        canvas.Line(r, cy, r, b, s, kLetter);
-        canvas.Line(r, b, l, b, s, kLetter);
+    {
+        // Two half-ellipses meeting at the centre; straight strokes alone read as a 5.
+        const auto arc = [&](double ey, double from, double to)
+        {
+            constexpr int kSteps = 24;
+            double x0 = cx + w * std::cos(from * kPi / 180.0);
+            double y0 = ey - h * 0.5 * std::sin(from * kPi / 180.0);
+            for (int i = 1; i <= kSteps; ++i)
+            {
+                const double a = (from + (to - from) * i / kSteps) * kPi / 180.0;
+                const double x1 = cx + w * std::cos(a);
+                const double y1 = ey - h * 0.5 * std::sin(a);
+                canvas.Line(x0, y0, x1, y1, s, kLetter);
+                x0 = x1;
+                y0 = y1;
+            }
+        };
+        arc(cy - h * 0.5, 35.0, 270.0);
+        arc(cy + h * 0.5, 90.0, -145.0);
         break;
+    }
     default: // W
         canvas.Line(l, t, l + w * 0.5, b, s, kLetter);
         canvas.Line(l + w * 0.5, b, cx, cy, s, kLetter);

@@ -465,7 +465,10 @@ void qzwindowgeneralsettings::PostWind(bool reset)
 
 void qzwindowgeneralsettings::PressRose(double dx, double dy)
 {
-    const double direction = RoseAngle(dx, dy);
+    // The pressed side is where the wind comes from, as the rose's letters and the direction slider name it: north
+    // is up on the screen, so a press above the centre (dy < 0) is 0 degrees and one at the right rim 90.
+    // 0.0 - dy, not -dy: the centre itself must give +0, which atan2 reads as north, not -0 (south).
+    const double direction = RoseAngle(dx, 0.0 - dy);
     const double width = RoseWidth();
     // The two sliders' own changes would post the wind half set; the press posts it once, whole.
     m_PressingRose = true;

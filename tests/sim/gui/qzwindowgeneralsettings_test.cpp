@@ -484,12 +484,16 @@ TEST_F(qzwindowgeneralsettings_window, RosePressesSetTheWindAndPostItOnce)
         const char* shown;
     };
 
-    // GUI y grows upwards: the rose's screen "down" is minus y here.
+    // GUI y grows upwards, as north does on the rose. A press sets the side the wind comes from: the direction
+    // slider, its box and the arrow name it, and the wind the model feels blows from there through the centre.
+    const int r = rose.width / 2 - 1;
     const press_case presses[] = {
         {"centre", cx, cy, 0.0, 0.0, "0\xB0"},
-        {"right rim", cx + rose.width / 2 - 1, cy, 90.0, 30.0, "90\xB0"},
-        {"left rim", cx - rose.width / 2, cy, -90.0, 30.0, "270\xB0"},
-        {"half way down", cx, cy - rose.width / 4, 0.0, 7.5, "0\xB0"},
+        {"N rim", cx, cy + r, 0.0, 30.0, "0\xB0"},
+        {"E rim", cx + r, cy, 90.0, 30.0, "90\xB0"},
+        {"S rim", cx, cy - r, 180.0, 30.0, "180\xB0"},
+        {"W rim", cx - r, cy, -90.0, 30.0, "270\xB0"},
+        {"half way to N", cx, cy + rose.width / 4, 0.0, 7.5, "0\xB0"},
     };
     for (const press_case& p : presses)
     {
@@ -519,12 +523,23 @@ TEST_F(qzwindowgeneralsettings_window, RosePressesSetTheWindAndPostItOnce)
         EXPECT_DOUBLE_EQ(set.wind_turbulence, 0.25);
         EXPECT_DOUBLE_EQ(set.wind_thermals, 0.35);
         EXPECT_EQ(set.wind_thermal_max_height, 1234.0);
+        if (p.speed > 0.0)
+        {
+            // x east, y north: the felt wind points from the pressed side back through the centre.
+            qzwindfield_SetWind(set.wind_speed, set.wind_direction, 0.0, 0.0, 0.0);
+            const qzwindfield_settings& felt = qzwindfield_GetSettings();
+            const double along = felt.wind.x * (p.x - cx) + felt.wind.y * (p.y - cy);
+            const double across = felt.wind.x * (p.y - cy) - felt.wind.y * (p.x - cx);
+            EXPECT_LT(along, 0.0);
+            EXPECT_NEAR(across / std::hypot(p.x - cx, p.y - cy), 0.0, 0.05 * p.speed);
+            qzwindfield_SetWind(0, 0, 0, 0, 0);
+        }
     }
 
     // Held and moved, the press repeats and keeps adjusting.
     qzgui_MouseInput(kGuiMouseMove, cx, cy + rose.width / 2 - 1, 0, 0);
     qzgui_MouseInput(kGuiMouseLeftDown, cx, cy + rose.width / 2 - 1, 0, 0);
-    EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 180.0, 0.5);
+    EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 0.0, 0.5);
     qzgui_MouseInput(kGuiMouseMove, cx + rose.width / 2 - 1, cy, 0, 0);
     double now = qzgui_Time;
     for (int i = 0; i < 12; ++i)
