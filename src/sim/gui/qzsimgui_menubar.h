@@ -83,6 +83,10 @@ struct menubar_slots
     qzguipulldownselector* join = nullptr;
     qzguipulldownselector* disconnect = nullptr;
     qzguipulldownselector* f3a_entry = nullptr;
+    qzguipulldownselector* flight_path_entry = nullptr;
+    qzguipulldownselector* flight_path_clear_entry = nullptr;
+    qzguipulldownselector* virtual_grid_entry = nullptr;
+    qzguipulldownselector* position_guide_entry = nullptr;
     qzguiradiogroup* splitscreen_group = nullptr;         // 4 buttons
     qzguiradiogroup* stick_modes[2] = {nullptr, nullptr}; // 9 buttons each; made only for the Controller menu
     qzguiseparatorh* lookat_separator = nullptr;

@@ -146,8 +146,8 @@ void RefreshSession()
             SetShown(entry, false);
         }
         SelectLookAt(-1);
-        qzguiobject_SetEnabled(slots.host, true);
-        qzguiobject_SetEnabled(slots.join, true);
+        qzguiobject_SetEnabled(slots.host, qzsimgui::GetSlots().multiplayer_host_window != nullptr);
+        qzguiobject_SetEnabled(slots.join, qzsimgui::GetSlots().multiplayer_join_window != nullptr);
         qzguiobject_SetEnabled(slots.disconnect, false);
         SetEntryText(slots.disconnect, qzsimgui_TextMultiplayerLeave.GetText());
         return;
@@ -315,10 +315,13 @@ void RefreshMenuBarState()
     }
     qzguiobject_SetEnabled(slots.set_conditions, !photo);
 
+    // An entry whose window or editor is not part of this program stays disabled: a click must never do nothing.
+    const menubar_hooks& actions = GetMenuBarHooks();
     const bool player1Aircraft = HasAircraft(0);
-    qzguiobject_SetEnabled(slots.edit_aircraft, player1Aircraft);
-    qzguiobject_SetEnabled(slots.save_aircraft, player1Aircraft);
-    qzguiobject_SetEnabled(slots.save_aircraft_as, player1Aircraft);
+    qzguiobject_SetEnabled(slots.edit_aircraft, player1Aircraft && static_cast<bool>(actions.open_model_editor));
+    qzguiobject_SetEnabled(slots.save_aircraft, player1Aircraft && static_cast<bool>(actions.open_save_dialog) &&
+                                                    static_cast<bool>(actions.save_modified_model));
+    qzguiobject_SetEnabled(slots.save_aircraft_as, player1Aircraft && static_cast<bool>(actions.open_save_dialog));
 
     if (slots.remove_player2 != nullptr)
     {
@@ -354,9 +357,19 @@ void RefreshMenuBarState()
     const qzsimplayer* player1 = qzsim::GetPlayer(0);
     SetChecked(slots.position_guide, settings.show_position_guideline);
     const qzscenery* scenery = qzsim::GetScenery();
-    qzguiobject_SetEnabled(slots.f3a_entry, scenery != nullptr && scenery->f3a_grid);
     // Without the aids that draw them the grids are their settings alone.
     const bool aids = player1 != nullptr && player1->HasVisualAids();
+    // The trail, the guideline and the grids are drawn by the visual aids; without them their entries are disabled
+    // (with them the session's lock above decides).
+    for (qzguipulldownselector* entry : {slots.flight_path_entry, slots.flight_path_clear_entry,
+                                          slots.virtual_grid_entry, slots.position_guide_entry})
+    {
+        if (!aids)
+        {
+            qzguiobject_SetEnabled(entry, false);
+        }
+    }
+    qzguiobject_SetEnabled(slots.f3a_entry, aids && scenery != nullptr && scenery->f3a_grid);
     SetChecked(slots.f3a_grid, player1 != nullptr && (player1->HasF3AGrid() || (!aids && settings.show_f3agrid)));
     SetChecked(slots.virtual_grid,
                player1 != nullptr && (player1->HasVirtualGrid() || (!aids && settings.show_virtualgrid)));

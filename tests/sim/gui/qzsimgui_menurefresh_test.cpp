@@ -11,6 +11,7 @@
 #include "gui/qzguiseparatorh.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
+#include "gui/qzguiwindow.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -19,6 +20,8 @@
 #include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_prepare.h"
+#include "sim/qzsim_visualaids.h"
+#include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_quietlistener.h"
@@ -67,6 +70,19 @@ struct inputs
     bool aircraft1 = false;
     bool aircraft2 = false;
     int32_t split = 0;
+    bool built = true; // the model editor, the multiplayer windows and the visual aids are part of the program
+};
+
+// Visual aids that draw nothing: their presence is what the menus look at.
+class idle_aids : public qzsim_visualaids
+{
+public:
+    void UpdateFlightPath(bool, bool, const qzvector3d&) override {}
+    void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
+    void CreateVirtualGrid(const qzvector3d&) override {}
+    void CreateF3AGrid(const qzvector3d&, double) override {}
+    void DeleteVirtualGrid() override {}
+    void DeleteF3AGrid() override {}
 };
 
 // The menus' and the quick launch bar's state the refresh decides: for each item "e" enabled or "-" disabled,
@@ -89,12 +105,19 @@ protected:
             return true;
         };
         qzsimgui::GetMenuRefreshHooks().enable_conditions_tab = [this](bool enabled) { conditionsTab = enabled; };
+        qzsimgui::GetHooks().create_multiplayer_host_window = [] { return new qzguiwindow; };
+        qzsimgui::GetHooks().create_multiplayer_join_window = [] { return new qzguiwindow; };
         AddSecondPilot();
         Build();
+        hostWindow = qzsimgui::GetSlots().multiplayer_host_window;
+        joinWindow = qzsimgui::GetSlots().multiplayer_join_window;
     }
 
     void TearDown() override
     {
+        pilots[0]->SetVisualAids(nullptr);
+        qzsimgui::GetSlots().multiplayer_host_window = hostWindow;
+        qzsimgui::GetSlots().multiplayer_join_window = joinWindow;
         qzsimgui::GetMenuRefreshHooks() = qzsimgui::menurefresh_hooks{};
         qzsimgui::GetMenuBarHooks() = qzsimgui::menubar_hooks{};
         qzsim::SetScenery(nullptr);
@@ -129,6 +152,19 @@ protected:
         scene.models[2];
         pilots[0]->SetAircraftId(in.aircraft1 ? 1 : -1);
         pilots[1]->SetAircraftId(in.aircraft2 ? 2 : -1);
+        qzsimgui::menubar_hooks& actions = qzsimgui::GetMenuBarHooks();
+        actions.open_model_editor = {};
+        actions.open_save_dialog = {};
+        actions.save_modified_model = {};
+        if (in.built)
+        {
+            actions.open_model_editor = [](qzmodel*) {};
+            actions.open_save_dialog = [] {};
+            actions.save_modified_model = [](const qzstring&) {};
+        }
+        qzsimgui::GetSlots().multiplayer_host_window = in.built ? hostWindow : nullptr;
+        qzsimgui::GetSlots().multiplayer_join_window = in.built ? joinWindow : nullptr;
+        pilots[0]->SetVisualAids(in.built ? &aids : nullptr);
         qzsimgui::RefreshMenuState();
     }
 
@@ -223,14 +259,16 @@ protected:
         const auto e = [](bool enabled) { return std::string(enabled ? "e" : "-"); };
         state out;
         for (const char* text : {"Simulation settings", "Load Player 2 Aircraft", "Load scenery", "Recording Center",
-                                 "Show flight path", "load_model2", "load_scenery", "settings", "recording"})
+                                 "load_model2", "load_scenery", "settings", "recording"})
         {
             out[text] = e(free);
         }
+        // What this program lacks is disabled, never a click that does nothing.
+        out["Show flight path"] = e(free && in.built);
         out["load_model"] = "e";
         for (const char* text : {"Edit Aircraft", "Save Aircraft", "Save Aircraft As..."})
         {
-            out[text] = e(in.aircraft1 && free && in.modelEditor);
+            out[text] = e(in.aircraft1 && free && in.modelEditor && in.built);
         }
         out["Set conditions"] = e(weather && !in.photo);
         out["Set wind"] = e(weather);
@@ -241,15 +279,18 @@ protected:
         out["Remove Player 2 Aircraft"] = e(in.aircraft2);
         out["Splitscreen"] = e(in.aircraft2);
         out["Player 2 Info Windows"] = e(in.split != 0);
-        out["Host"] = e(free && in.multiplayer);
-        out["Join"] = e(free && in.multiplayer);
+        out["Host"] = e(free && in.multiplayer && in.built);
+        out["Join"] = e(free && in.multiplayer && in.built);
         out["Disconnect"] = e(in.session && in.multiplayer);
         // The F3A entry's own rule comes after the session's: the grid decides.
-        out["F3A practice with grid"] = e(in.f3a);
+        out["F3A practice with grid"] = e(in.f3a && in.built);
         return out;
     }
 
     qzsim_fakescene scene;
+    idle_aids aids;
+    qzguiwindow* hostWindow = nullptr;
+    qzguiwindow* joinWindow = nullptr;
     qzsimgui::session_state session;
     qzsettings_simulator saved;
     bool conditionsTab = true;
@@ -273,6 +314,9 @@ TEST_F(qzsimgui_menurefresh_gui, EnablesShowsAndHidesByTheRules)
         {.session = true, .hosting = true, .f3a = true},
         {.session = true, .master = true, .photo = true},
         {.session = true, .multiplayer = false},
+        {.f3a = true, .aircraft1 = true, .built = false},
+        {.session = true, .hosting = true, .f3a = true, .built = false},
+        {.f3a = true, .aircraft1 = true},
     };
     int index = 0;
     for (const inputs& in : cases)
