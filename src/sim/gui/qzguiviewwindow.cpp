@@ -248,9 +248,10 @@ void qzguiviewwindow::Open()
     }
     PlaceAtPositionSlot(slot < 0 ? kSlotCount - 1 : slot);
     qzguiwindow::Open();
-    // The frame stays invisible until the pointer comes over it; the contents are drawn opaque all the same.
-    SetAlpha(0.0f);
-    StopTimers();
+    // A window opens with its frame and title shown, as after a touch of the pointer, and fades to its contents
+    // once left alone: a window that opened invisible looked like a menu entry that did nothing, or like a stray
+    // text over the scene.
+    Show();
 }
 
 void qzguiviewwindow::Close()

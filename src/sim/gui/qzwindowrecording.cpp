@@ -586,8 +586,17 @@ void qzwindowrecording::Open()
 
 void qzwindowrecording::LogLayout()
 {
-    const std::string line = "window open title=Flight Recording Center rect=" + RectText(*this) +
-                             " content=" + RectText(*GetContentFrame());
+    // The controls too, so that a smoke test can press them, and the state they show.
+    std::string line = "window open title=Flight Recording Center rect=" + RectText(*this) +
+                       " content=" + RectText(*GetContentFrame());
+    const char* const tabs[4] = {"rec", "play", "pause", "stop"};
+    for (int i = 0; i < 4; ++i)
+    {
+        line += std::string(" ") + tabs[i] + "=" + RectText(*m_Tabs[i]) + (m_Tabs[i]->GetState() == qzguiitem::kDisabled ? ",off" : "");
+    }
+    line += " slider=" + RectText(*m_Slider) + " save=" + RectText(*GetSaveButton()) +
+            (GetSaveButton()->GetState() == qzguiitem::kDisabled ? ",off" : "") + " load=" + RectText(*m_LoadButton) +
+            " state=" + std::to_string(m_State) + " available=" + (m_Available ? "1" : "0");
     if (line != m_LoggedLayout)
     {
         m_LoggedLayout = line;

@@ -211,9 +211,17 @@ TEST(qzguiviewwindow, FrameFadesInOnThePointerAndOutWhenLeftAlone)
     auto* window = AddWindow(9);
     window->Open();
     Settle();
+    // Opened, the frame shows, and fades once the window is left alone.
+    EXPECT_EQ(window->GetOpacity(), 1.0f);
+    ClickScreen(); // the 3-D view takes the keyboard focus the opened window had
+    gui.Advance(1.0);
+    EXPECT_EQ(window->GetOpacity(), 1.0f);
+    gui.Advance(1.0);
+    EXPECT_NEAR(window->GetOpacity(), 0.5f, 1e-5);
+    gui.Advance(1.0);
     EXPECT_EQ(window->GetOpacity(), 0.0f);
     gui.Advance(5.0);
-    EXPECT_EQ(window->GetOpacity(), 0.0f); // its timers wait for the pointer
+    EXPECT_EQ(window->GetOpacity(), 0.0f);
 
     qzguiitem* title = window->GetTitleBar();
     ASSERT_NE(title, nullptr);
@@ -258,6 +266,7 @@ TEST(qzguiviewwindow, DrawSetsTheGuiStateAndDrawsTheContentsOpaque)
     auto* window = AddWindow(9);
     window->Open();
     Settle();
+    window->SetAlpha(0.0f); // faded out
     qzrenderer_state ctx("global");
     qzmatrix4d projection;
     projection.m[0] = 2.0 / 1280.0;
