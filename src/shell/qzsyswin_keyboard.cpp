@@ -47,20 +47,31 @@ void qzsyswin_keyboard::PostKey(bool press, int32_t keyCode, int32_t character)
     const bool ctrl = !modifier && m_Ctrl;
     const bool shift = !modifier && m_Shift;
     const bool alt = !modifier && m_Alt;
-    PushEvent(press ? qzsyswin_event::kKeyPress : qzsyswin_event::kKeyRelease, keyCode, character, ctrl, shift, alt);
     std::lock_guard<std::mutex> lock(m_HeldMutex);
+    if (!press)
+    {
+        // A key's release carries no text of its own: it takes the character its press typed, which the GUI's
+        // text fields enter on the release, and frees that held record.
+        for (uint64_t i = 0; i < m_Held.GetCount(); ++i)
+        {
+            if (m_Held[i].key == keyCode && (character == 0 || m_Held[i].character == character))
+            {
+                character = m_Held[i].character;
+                m_Held.RemoveAt(i);
+                break;
+            }
+        }
+        PushEvent(qzsyswin_event::kKeyRelease, keyCode, character, ctrl, shift, alt);
+        return;
+    }
+    PushEvent(qzsyswin_event::kKeyPress, keyCode, character, ctrl, shift, alt);
     for (uint64_t i = 0; i < m_Held.GetCount(); ++i)
     {
         if (m_Held[i].key == keyCode && m_Held[i].character == character)
         {
-            if (!press)
-            {
-                m_Held.RemoveAt(i);
-            }
             return;
         }
     }
-    if (press)
     {
         qzsyswin_heldkey held;
         held.key = keyCode;

@@ -86,7 +86,15 @@ bool qzscenemodel_recording::IsPlayable(const model_recording_info& info, qzstri
         why = "times or scaling not finite";
         return false;
     }
-    if (!qzsim::IsPlainName(info.model) || (!info.model_base.IsEmpty() && !qzsim::IsPlainName(info.model_base)) ||
+    // An empty configuration is the aircraft's own default one, which a flight started without a chosen
+    // configuration records.
+    if (info.model.IsEmpty() && info.model_base.IsEmpty())
+    {
+        why = "no model named";
+        return false;
+    }
+    if ((!info.model.IsEmpty() && !qzsim::IsPlainName(info.model)) ||
+        (!info.model_base.IsEmpty() && !qzsim::IsPlainName(info.model_base)) ||
         (!info.paint_scheme.IsEmpty() && !qzsim::IsPlainName(info.paint_scheme)))
     {
         why = "model names are not plain names";

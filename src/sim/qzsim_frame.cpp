@@ -250,9 +250,13 @@ void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots
     qzstring_u8 model = aircraft != nullptr
                             ? qzstring_u8::ConstructFromString(qzsim::GetSettings().model_settings0.model)
                             : qzstring_u8();
+    const qzscenemodel* playback =
+        pilot != nullptr && m_Scene != nullptr && pilot->GetRecorderState() == qzsimplayer::kRecorderPlaying
+            ? m_Scene->FindModel(pilot->GetPlaybackModelId())
+            : nullptr;
     test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height, figures.GetLast(),
                 view.GetLength() == 0 ? nullptr : view.GetTerminatedData(),
-                model.GetLength() == 0 ? nullptr : model.GetTerminatedData());
+                model.GetLength() == 0 ? nullptr : model.GetTerminatedData(), playback);
 }
 
 void qzsim_frame::UpdateRunning(bool halt, const qzsim_activepilot* pilots, int32_t pilotCount)

@@ -156,7 +156,7 @@ qzsim_inputhost& GetInputHost()
     return s_Host != nullptr ? *s_Host : s_AbsentHost;
 }
 
-void HandleKey(int32_t key, int32_t modifiers, int32_t /*character*/)
+void HandleKey(int32_t key, int32_t modifiers, int32_t character)
 {
     if ((key == 'S' || key == 's') && modifiers == kFlagCtrl)
     {
@@ -181,7 +181,7 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t /*character*/)
     {
         focusFlags = 0;
     }
-    int32_t result = host.OfferFocusKey(focusKey, focusFlags);
+    int32_t result = host.OfferFocusKey(focusKey, focusFlags, character);
     if (result < 0)
     {
         result = kKeyUnused;

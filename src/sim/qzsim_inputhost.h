@@ -34,8 +34,9 @@ public:
 
     virtual void FocusGuiRoot() {}
 
-    // The key operation of the item with the keyboard focus; -1 when no item has it.
-    virtual int32_t OfferFocusKey(int32_t /*key*/, int32_t /*flags*/) { return -1; }
+    // The key operation of the item with the keyboard focus, with the character the key types (a text field
+    // enters it); -1 when no item has it.
+    virtual int32_t OfferFocusKey(int32_t /*key*/, int32_t /*flags*/, int32_t /*character*/) { return -1; }
 
     virtual void ShowFocusFrame() {}
 

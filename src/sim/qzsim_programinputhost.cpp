@@ -25,13 +25,13 @@ void qzsim_programinputhost::FocusGuiRoot()
     }
 }
 
-int32_t qzsim_programinputhost::OfferFocusKey(int32_t key, int32_t flags)
+int32_t qzsim_programinputhost::OfferFocusKey(int32_t key, int32_t flags, int32_t character)
 {
     if (qzgui_Focus == nullptr)
     {
         return -1;
     }
-    return qzgui_Focus->OnKeyDown(key, flags, 0);
+    return qzgui_Focus->OnKeyDown(key, flags, character);
 }
 
 void qzsim_programinputhost::ShowFocusFrame()

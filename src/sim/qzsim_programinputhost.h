@@ -15,7 +15,7 @@ public:
     int32_t OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags) override;
     void FocusGuiRoot() override;
     // The focus item's key handling; -1 without a GUI.
-    int32_t OfferFocusKey(int32_t key, int32_t flags) override;
+    int32_t OfferFocusKey(int32_t key, int32_t flags, int32_t character) override;
     void ShowFocusFrame() override;
     void ShowConsoleMessage(int32_t slot, const qzstring& text, const qzvector4d& colour, double seconds) override;
 };

@@ -174,7 +174,7 @@ void qzsim_testswitch::NoteFramePresented()
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
                               int32_t width, int32_t height, const qzsim_framefigures::second& figures,
-                              const char* view, const char* model)
+                              const char* view, const char* model, const qzscenemodel* playback)
 {
     if (m_Mode == mode::off)
     {
@@ -205,6 +205,13 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         {
             viewText.push_back(name[i] < 0x80 ? char(name[i]) : '?');
         }
+    }
+    if (playback != nullptr)
+    {
+        char where[96];
+        std::snprintf(where, sizeof where, " playback=%.3f %.3f %.3f", playback->state.position.x,
+                      playback->state.position.y, playback->state.position.z);
+        viewText += where;
     }
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)

@@ -42,10 +42,11 @@ public:
     // may be null, and is not used before a view of pilot 0 has been drawn (the pixel is not known then: the
     // first frame step runs before any view has set its window).
     // view: the id of pilot 0's active view, logged as " view=<id>"; model: the folder of pilot 0's aircraft, logged
-    // after it as " model=<folder>". Null: not logged.
+    // after it as " model=<folder>". Null: not logged. playback: the model a recording plays on, logged last as
+    // " playback=<x y z>" while it plays.
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
-                const char* model = nullptr);
+                const char* model = nullptr, const qzscenemodel* playback = nullptr);
 
     // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
     void NoteViewDrawn() { m_ViewDrawn = true; }

@@ -192,6 +192,9 @@ public:
     // Ends a recording (the playback model loaded for the aircraft, hidden) or a playback; nothing without aircraft.
     void StopRecordingOrPlayback();
     void StartPlayback();
+    // Playback paused goes on where it stands, and the simulation with it, as StartPlayback starts it: a paused
+    // simulation would leave the playing model standing.
+    void ResumePlayback();
     // The model the recording plays on; false, with the message window, when it cannot be loaded.
     bool LoadPlaybackModel(const qzstring& base, const qzstring& name, const qzstring& paintScheme, double scaling);
     // Loads the file and sets up a paused playback; the pilot's state is left as it was when the file or its model

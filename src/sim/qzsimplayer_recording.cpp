@@ -221,6 +221,20 @@ void qzsimplayer::StartPlayback()
     ResetViewerAtActiveView();
 }
 
+void qzsimplayer::ResumePlayback()
+{
+    m_PlaybackPaused = false;
+    if (m_RecorderState != kRecorderPlaying)
+    {
+        return;
+    }
+    if (qzsim::GetMouseSteeringPlayer() >= 0)
+    {
+        qzsim::BeginMouseSteering();
+    }
+    qzsim_frame::Get().paused = false;
+}
+
 void qzsimplayer::RemovePlaybackModel()
 {
     if (m_PlaybackModelId > 0)

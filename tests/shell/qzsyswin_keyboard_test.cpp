@@ -34,12 +34,20 @@ TEST(qzsyswin_keyboard, RepeatedPressPostsTwiceAndHoldsOnce)
     keyboard.HandleKey(true, 65, 97, false, true);
     keyboard.HandleKey(true, 65, 97, false, true);
     EXPECT_EQ(keyboard.GetHeldCount(), 1u);
-    keyboard.HandleKey(false, 65, 0, false, true); // a release types nothing: the held record stays
-    EXPECT_EQ(keyboard.GetHeldCount(), 1u);
-    keyboard.TranslateKey(false, 65, 97);
+    // The window system's release carries no text: it takes what the press typed, which text fields enter on
+    // the release, and frees the held record.
+    keyboard.HandleKey(false, 65, 0, false, true);
     EXPECT_EQ(keyboard.GetHeldCount(), 0u);
-    const std::vector<posted> expected = {
-        {kPress, 65, 97, 0, 0, 0}, {kPress, 65, 97, 0, 0, 0}, {kRelease, 65, 0, 0, 0, 0}, {kRelease, 65, 97, 0, 0, 0}};
+    keyboard.TranslateKey(false, 65, 97); // a release with nothing held is posted as it comes
+    EXPECT_EQ(keyboard.GetHeldCount(), 0u);
+    keyboard.HandleKey(true, 66, 98, false, true);
+    keyboard.HandleKey(true, 67, 99, false, true);
+    keyboard.HandleKey(false, 67, 0, false, true);
+    EXPECT_EQ(keyboard.GetHeldCount(), 1u) << "only the released key's record goes";
+    const std::vector<posted> expected = {{kPress, 65, 97, 0, 0, 0},   {kPress, 65, 97, 0, 0, 0},
+                                          {kRelease, 65, 97, 0, 0, 0}, {kRelease, 65, 97, 0, 0, 0},
+                                          {kPress, 66, 98, 0, 0, 0},   {kPress, 67, 99, 0, 0, 0},
+                                          {kRelease, 67, 99, 0, 0, 0}};
     EXPECT_EQ(Take(events), expected);
 }
 

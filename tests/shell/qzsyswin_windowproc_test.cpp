@@ -312,7 +312,7 @@ std::vector<std::array<int32_t, 6>> TakeKeys()
 }
 } // namespace
 
-TEST(qzsyswin_WindowProc, KeyDownWithItsTextPostsThePressWithTheCharacter)
+TEST(qzsyswin_WindowProc, KeyDownWithItsTextPostsThePressAndItsReleaseWithTheCharacter)
 {
     qztest_window window;
     ASSERT_TRUE(window.Open());
@@ -325,7 +325,7 @@ TEST(qzsyswin_WindowProc, KeyDownWithItsTextPostsThePressWithTheCharacter)
     window.PumpUntil(qzplatform_event::kind::key_down);
     const std::vector<std::array<int32_t, 6>> expected = {
         {qzsyswin_event::kKeyPress, 65, 97, 0, 0, 0},
-        {qzsyswin_event::kKeyRelease, 65, 0, 0, 0, 0},
+        {qzsyswin_event::kKeyRelease, 65, 97, 0, 0, 0}, // the release carries what its press typed
         {qzsyswin_event::kKeyPress, 269, 0, 0, 0, 0},
     };
     EXPECT_EQ(TakeKeys(), expected);

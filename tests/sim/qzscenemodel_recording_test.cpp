@@ -6,6 +6,7 @@
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +391,12 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
         {"model not a plain name", [](model_recording_info& i) { i.model = Text("../../etc"); }},
         {"base not a plain name", [](model_recording_info& i) { i.model_base = Text("a/b"); }},
         {"paint not a plain name", [](model_recording_info& i) { i.paint_scheme = Text("/abs"); }},
+        {"no model at all",
+         [](model_recording_info& i)
+         {
+             i.model = qzstring();
+             i.model_base = qzstring();
+         }},
         {"no time record first",
          [](model_recording_info& i)
          {
@@ -414,6 +421,15 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
     std::ofstream(folder.File("junk.trf")) << "\x01\x02garbage[[[";
     model_recording_info loaded;
     EXPECT_FALSE(qzscenemodel_recording::Load(Text(folder.File("junk.trf")), loaded) && !loaded.record_data.IsEmpty());
+}
+
+// A flight with the aircraft's default configuration records an empty configuration name: it plays.
+TEST(qzscenemodel_recording, AnEmptyConfigurationIsTheAircraftsDefaultOne)
+{
+    model_recording_info info = SampleInfo();
+    info.model = qzstring();
+    qzstring why;
+    EXPECT_TRUE(qzscenemodel_recording::IsPlayable(info, why)) << qztest_Narrow(why);
 }
 
 TEST(qzscenemodel_recording, DataAboveTheCapacityIsRefused)

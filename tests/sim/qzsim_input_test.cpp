@@ -59,9 +59,10 @@ public:
         return guiResult;
     }
 
-    int32_t OfferFocusKey(int32_t key, int32_t flags) override
+    int32_t OfferFocusKey(int32_t key, int32_t flags, int32_t character) override
     {
-        calls.push_back("focus " + std::to_string(key) + " " + std::to_string(flags));
+        calls.push_back("focus " + std::to_string(key) + " " + std::to_string(flags) +
+                        (character != 0 ? " " + std::to_string(character) : std::string()));
         return focusResult;
     }
 

@@ -1,10 +1,13 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguieditbox.h"
+#include "gui/qzguitext.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_programinputhost.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_records.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,23 @@ TEST(qzsim_programinputhost, WithoutAGuiKeysAreAbsentAndTheRootCannotTakeTheFocu
 {
     qzsim_programinputhost input;
     ASSERT_EQ(qzgui_Focus, nullptr);
-    EXPECT_EQ(input.OfferFocusKey(303, 0), -1);
+    EXPECT_EQ(input.OfferFocusKey(303, 0, ' '), -1);
     input.FocusGuiRoot();
     EXPECT_EQ(qzgui_Focus, nullptr);
+}
+
+// A key reaches the focused text field with the character it types: the save and chat fields took no text when
+// the character was dropped on the way.
+TEST(qzsim_programinputhost, TheFocusedTextFieldTypesTheKeysCharacter)
+{
+    qztest_gui gui;
+    auto* box = new qzguieditbox(0, true, 1, 64);
+    qztest_gui::Root().AddFreeChild(box, 0, {});
+    box->SetParent(&qztest_gui::Root());
+    qzgui_Focus = box->GetTextItem();
+    qzsim_programinputhost input;
+    EXPECT_NE(input.OfferFocusKey('H', 0, 'h'), 0);
+    EXPECT_NE(input.OfferFocusKey('I', 0x200, 'I'), 0);
+    EXPECT_EQ(qztest_Narrow(box->GetText()), "hI");
+    qzgui_Focus = nullptr;
 }

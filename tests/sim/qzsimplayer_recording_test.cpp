@@ -274,6 +274,30 @@ TEST(qzsimplayer, StoppingARecordingLoadsTheHiddenPlaybackModelAndPlaybackLoops)
     EXPECT_FALSE(f.pilot.IsAircraftSilent());
 }
 
+// Play on a paused playback while the simulation stands (the click that reached the window ended the steering):
+// the simulation goes on with it, or the played model would stand still under "Playing...".
+TEST(qzsimplayer, ResumingAPausedPlaybackResumesTheSimulation)
+{
+    recordingfixture f;
+    f.pilot.StartRecording();
+    f.Fly(10.0, 1.0);
+    f.pilot.StopRecordingOrPlayback();
+    f.pilot.StartPlayback();
+    f.pilot.SetPlaybackPaused(true);
+    qzsim_frame::Get().paused = true;
+    f.pilot.ResumePlayback();
+    EXPECT_FALSE(f.pilot.IsPlaybackPaused());
+    EXPECT_FALSE(qzsim_frame::Get().paused);
+    // Without a playback running it only clears the flag.
+    f.pilot.StopRecordingOrPlayback();
+    f.pilot.SetPlaybackPaused(true);
+    qzsim_frame::Get().paused = true;
+    f.pilot.ResumePlayback();
+    EXPECT_FALSE(f.pilot.IsPlaybackPaused());
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+    qzsim_frame::Get().paused = false;
+}
+
 TEST(qzsimplayer, AFullRecordingStopsAsIfTheUserStoppedIt)
 {
     recordingfixture f;

@@ -1483,6 +1483,192 @@ def recording_centre(run, titles):
     run.shown("the recording centre closed", lambda: RECORDING_TITLE not in run.open_windows())
 
 
+# ---- run "recording": the recording centre's whole cycle with the mouse ----
+
+RECORDING_LINE = "window open title=Flight Recording Center "
+SAVE_TITLE = "Save Recording"
+LOAD_TITLE = "Load Recording"
+RECORDING_DESCRIPTION = "smoke run"
+RECORDING_KEY = re.compile(r" (\w+)=")
+PLAYBACK = re.compile(r"test t=(?P<t>[-0-9.]+) .* playback=(?P<x>[-0-9.e]+) (?P<y>[-0-9.e]+) (?P<z>[-0-9.e]+)")
+RECORD_TIME = 5.0      # s of simulated time recorded with W held: the trainer rolls some metres
+PLAY_TIME = 2.0        # s of simulated time of playback watched before the pause
+PLAYBACK_SLACK = 1.5   # m the played-back model may lie off the recorded path
+PLAYBACK_MOVED = 1.0   # m the played-back model must move in PLAY_TIME (the recording starts from rest)
+SEEK_AT = 0.25         # where on the time slider the seek click lands
+SEEK_SLACK = 0.1
+
+
+def recording_controls(run):
+    """The recording centre's last logged controls: each name to (x, y, w, h, enabled) from the top-left, and
+    state, available and at as numbers; None before the window logged them."""
+    text = run.log_text()
+    start = text.rfind(RECORDING_LINE)
+    if start < 0:
+        return None
+    line = text[start + len(RECORDING_LINE):text.find("\n", start)]
+    parts = RECORDING_KEY.split(" " + line)
+    found = {}
+    for key, value in zip(parts[1::2], parts[2::2]):
+        if key in ("state", "available"):
+            found[key] = int(value)
+        elif key == "at":
+            found[key] = float(value)
+        elif key != "title":
+            numbers, _, flag = value.partition(",")
+            found[key] = tuple(int(v) for v in numbers.split()) + (flag != "off",)
+    return found
+
+
+def control_centre(control):
+    return control[0] + control[2] // 2, control[1] + control[3] // 2
+
+
+def recording_state(run, state, what):
+    """The controls once the window shows the state, settled (the slider's place may still move while playing)."""
+    run.shown("the recording centre %s (state %d)" % (what, state),
+              lambda: (lambda c: (c["state"], c["available"]) if c and c["state"] == state else None)(
+                  recording_controls(run)))
+    return recording_controls(run)
+
+
+def release_steering(run):
+    """A click on the recording centre's title bar: while the mouse steers (recording and playback start it for a
+    mouse pilot) it only ends the steering and pauses the simulation, so the pointer is free again; otherwise the
+    window takes it and nothing changes."""
+    x, y, w, _, _ = recording_controls(run)["rect"]
+    window = run.find_window()
+    xdotool(run.display, "mousemove", "--window", window, x + w // 3, y + 12)
+    xdotool(run.display, "click", "1")
+
+
+def path_distance(point, path):
+    """The distance from point to the polyline through the logged positions."""
+    best = min(math.dist(point, p) for p in path)
+    for a, b in zip(path, path[1:]):
+        ab = [q - p for p, q in zip(a, b)]
+        length = sum(v * v for v in ab)
+        if length > 0.0:
+            f = max(0.0, min(1.0, sum((x - p) * v for x, p, v in zip(point, a, ab)) / length))
+            best = min(best, math.dist(point, [p + f * v for p, v in zip(a, ab)]))
+    return best
+
+
+def playback_points(run, since):
+    return [(float(m.group("t")), (float(m.group("x")), float(m.group("y")), float(m.group("z"))))
+            for m in PLAYBACK.finditer(run.log_text()[since:])]
+
+
+def recording(program, data, out):
+    """Run "recording": R records while W rolls the trainer; a click ends the mouse steering and Stop ends the
+    recording; Play plays it back on a second model, whose logged positions lie on the recorded path; Pause holds it
+    and a click on the time slider moves it; Save writes it to the user folder, Load reads it back and Play plays
+    it again. Every click on the window goes to the window: none starts the mouse steering."""
+    width, height = MENU_SCREEN
+    server = XServer(width, height)
+    try:
+        with Run(program, data, out, server.display, "1", "recording") as run:
+            run.find_window()
+            run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
+            run.click()
+            xdotool(run.display, "keydown", "w")
+            try:
+                xdotool(run.display, "key", "r")
+                controls = recording_state(run, 2, "recording")
+                t0 = run.last_line()[0]
+                say("recording: R opened the centre, recording from t=%.2f" % t0)
+                run.wait_for_time(t0 + RECORD_TIME)
+            finally:
+                xdotool(run.display, "keyup", "w")
+            release_steering(run)
+            click_at(run, control_centre(controls["stop"]))
+            controls = recording_state(run, 1, "stopped")
+            t1 = run.last_line()[0]
+            recorded = [line[1] for line in run.lines() if t0 <= line[0] <= t1]
+            path = math.dist(recorded[0], recorded[-1]) if recorded else 0.0
+            say("recording: Stop at t=%.2f, %d positions over %.1f m, available %d" % (t1, len(recorded), path,
+                                                                                       controls["available"]))
+            if not controls["available"] or not controls["play"][4]:
+                raise SmokeFailure("recording: after Stop no recording is available to play (%s)" % controls)
+            if path < 2.0:
+                raise SmokeFailure("recording: the trainer moved only %.1f m while recording" % path)
+
+            since = len(run.log_text())
+            click_at(run, control_centre(controls["play"]))
+            recording_state(run, 4, "playing")
+            run.wait("%.1f s of playback" % PLAY_TIME,
+                     lambda: (lambda p: p if p and p[-1][0] - p[0][0] >= PLAY_TIME else None)(
+                         playback_points(run, since)))
+            release_steering(run)
+            played = [point for _, point in playback_points(run, since)]
+            off = max(path_distance(p, recorded) for p in played)
+            covered = math.dist(played[0], played[-1])
+            say("recording: %d playback positions, at most %.2f m off the recorded path, covering %.1f of %.1f m" %
+                (len(played), off, covered, path))
+            if off > PLAYBACK_SLACK:
+                raise SmokeFailure("recording: the played-back model strayed %.2f m from the recorded path" % off)
+            if covered < PLAYBACK_MOVED:
+                raise SmokeFailure("recording: the played-back model moved only %.1f m" % covered)
+
+            controls = recording_controls(run)
+            click_at(run, control_centre(controls["pause"]))
+            controls = recording_state(run, 5, "paused")
+            x, y, w, h, _ = controls["slider"]
+            click_at(run, (x + int(w * SEEK_AT), y + h // 2))
+            controls = run.shown("the time slider near %.2f" % SEEK_AT,
+                                 lambda: (lambda c: c if c and abs(c["at"] - SEEK_AT) <= SEEK_SLACK else None)(
+                                     recording_controls(run)))
+            say("recording: paused, the slider moved to %.2f" % controls["at"])
+            run.capture("recording-paused.png")
+            click_at(run, control_centre(controls["stop"]))
+            controls = recording_state(run, 1, "stopped again")
+            run.click_item(run.item(RECORDING_TITLE, "Save"))
+            box = next(item for item in run.items(SAVE_TITLE) if item["type"] == "qzguieditbox")
+            click_at(run, (box["x"] + box["w"] // 2, box["y"] + box["h"] // 2))
+            xdotool(run.display, "type", "--delay", "50", RECORDING_DESCRIPTION)
+            time.sleep(2)
+            run.capture("recording-save.png")
+            run.shown("the save dialog's Save button", lambda: run.item(SAVE_TITLE, "Save"))
+            run.click_item(run.item(SAVE_TITLE, "Save"))
+            folder = os.path.join(run.home, "rcsim", "recordings")
+            saved = run.wait("a recording file in %s" % folder,
+                             lambda: sorted(n for n in os.listdir(folder) if n.endswith(".trf"))
+                             if os.path.isdir(folder) else None)
+            with open(os.path.join(folder, saved[0]), errors="replace") as file:
+                if RECORDING_DESCRIPTION not in file.read():
+                    raise SmokeFailure("recording: %s does not hold the description" % saved[0])
+            say("recording: saved %s" % saved[0])
+            run.click_item(run.item(RECORDING_TITLE, "Load"))
+            row = run.shown("the saved recording listed in the load dialog",
+                            lambda: next((item for item in run.items(LOAD_TITLE)
+                                          if item["type"] == "qzguiselectorframe"), None))
+            run.click_item(row)
+            run.shown("the load dialog's Load button", lambda: run.item(LOAD_TITLE, "Load"))
+            run.capture("recording-load.png")
+            run.click_item(run.item(LOAD_TITLE, "Load"))
+            run.shown("the load dialog closed", lambda: LOAD_TITLE not in run.open_windows())
+            # A loaded recording waits at its start, paused, for Play.
+            controls = recording_state(run, 5, "holding the loaded recording")
+            release_steering(run)
+            if not controls["available"] or not controls["play"][4]:
+                raise SmokeFailure("recording: the loaded recording cannot be played (%s)" % controls)
+            since = len(run.log_text())
+            click_at(run, control_centre(controls["play"]))
+            recording_state(run, 4, "playing the loaded recording")
+            run.wait("playback of the loaded recording",
+                     lambda: (lambda p: p if p and p[-1][0] - p[0][0] >= PLAY_TIME else None)(
+                         playback_points(run, since)))
+            release_steering(run)
+            played = [point for _, point in playback_points(run, since)]
+            off = max(path_distance(p, recorded) for p in played)
+            say("recording: the loaded recording played %d positions, at most %.2f m off the recorded path" %
+                (len(played), off))
+            if off > PLAYBACK_SLACK:
+                raise SmokeFailure("recording: the loaded recording strayed %.2f m from the recorded path" % off)
+    finally:
+        server.stop()
+
+
 BINOCULARS = re.compile(r"test window (?:open|move) title='(?P<title>[^']*Binoculars)' window=[-0-9 ]+ "
                         r"content=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)")
 BINOCULARS_SHARE = 0.02    # of the content that must show the aircraft: neither sky nor as it was before (the
@@ -1812,6 +1998,7 @@ def main():
         check_cockpit(seen, unseen, seen_pixel)
         check_disc(seen, spinning)
         menus(arguments.rcsim, arguments.data, arguments.out)
+        recording(arguments.rcsim, arguments.data, arguments.out)
         setup(arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)

@@ -560,7 +560,7 @@ void PlaybackResume(qzsimplayer* player)
     {
         return;
     }
-    player->SetPlaybackPaused(false);
+    player->ResumePlayback();
     SetRecordingState(4);
 }
 

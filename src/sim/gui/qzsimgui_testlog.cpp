@@ -23,7 +23,8 @@ bool IsClickable(std::string_view type)
     static constexpr std::string_view kTypes[] = {
         "qzguibutton",       "qzguibuttonicon",   "qzguicheckbox",         "qzguieditbox",         "qzguikeyselecticon",
         "qzguilistbox",      "qzguimenuselector", "qzguipulldownselector", "qzguiquicklaunchicon", "qzguiradiobutton",
-        "qzguiscrollbutton", "qzguitab",          "qzguiwindowbutton",     "qzguilistboxpulldown"};
+        "qzguiscrollbutton", "qzguitab",          "qzguiwindowbutton",     "qzguilistboxpulldown",
+        "qzguiselectorframe"}; // the last: a table's row, named by its first cell
     for (std::string_view known : kTypes)
     {
         if (type == known)

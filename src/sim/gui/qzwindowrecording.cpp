@@ -41,6 +41,7 @@
 #include "sim/settings/qzsim_settings.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -485,7 +486,10 @@ void qzwindowrecording::ApplyState(bool entering)
             std::tm local{};
             localtime_r(&now, &local);
             const qzsettings_simulator& settings = qzsim::GetSettings();
-            m_ProposedName = MakeProposedName(settings.GetModelSettings(0).model_config, settings.scenery, local);
+            // The aircraft's own default configuration has no name of its own: its folder names the file.
+            const qzsettings_model& model = settings.GetModelSettings(0);
+            m_ProposedName =
+                MakeProposedName(model.model_config.IsEmpty() ? model.model : model.model_config, settings.scenery, local);
         }
         break;
     case kPlaying:
@@ -597,6 +601,9 @@ void qzwindowrecording::LogLayout()
     line += " slider=" + RectText(*m_Slider) + " save=" + RectText(*GetSaveButton()) +
             (GetSaveButton()->GetState() == qzguiitem::kDisabled ? ",off" : "") + " load=" + RectText(*m_LoadButton) +
             " state=" + std::to_string(m_State) + " available=" + (m_Available ? "1" : "0");
+    char at[32];
+    std::snprintf(at, sizeof at, " at=%.3f", m_Slider->GetValueEditor()->GetValue());
+    line += at;
     if (line != m_LoggedLayout)
     {
         m_LoggedLayout = line;
