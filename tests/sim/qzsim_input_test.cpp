@@ -204,7 +204,7 @@ TEST_F(qzsim_HandleKey, TheFocusedItemsResultDecidesWhetherControllersGetTheKey)
         keyboard->OnKeyUp(kKeyE, 0, -2);
         qzsim::HandleKey(kKeyE, 0, 'e');
         EXPECT_EQ(KeyInput("Rudder") != 0.0f, reaches);
-        std::vector<std::string> expected{"focus 69 0"};
+        std::vector<std::string> expected{"focus 69 0 101"}; // with the character the key types
         if (result == 2)
         {
             expected.push_back("frame");

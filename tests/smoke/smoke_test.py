@@ -87,6 +87,7 @@ POINTER_WHITE = 20  # white pixels of the arrow's body the box must hold at leas
 POINTER_AWAY = 20    # pixels right of and below POINTER_AT where the pointer goes first, so that a move follows
 SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard needs more room than 800 x 600
 SETUP_PROMPT = "Controller not calibrated"
+SETUP_TITLE = "rcsim EasySetup"  # the program names itself
 SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
 SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
 SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
@@ -1054,6 +1055,10 @@ def setup(program, data, out):
             run.click_item(ok)
             run.wait("the prompt to close", lambda: SETUP_PROMPT not in run.open_windows())
             wizard, tabs = run.shown("the device pictures", lambda: device_pictures(run))
+            run.capture("setup-wizard.png")
+            say("setup: the wizard's title is '%s'" % wizard)
+            if wizard != SETUP_TITLE:
+                raise SmokeFailure("setup: the wizard is titled '%s', not '%s'" % (wizard, SETUP_TITLE))
             run.click_item(tabs[1])
             finished = False
             for _ in range(SETUP_CLICKS):

@@ -510,6 +510,13 @@ void qzpropeller::RelaxInducedVelocity(const qzpropeller_disc& disc, double thru
     const double massFlow = disc.density * area * (axialSpeed + m_InducedVelocity);
     // Momentum theory with the disc speed bounded below by R/2, so a static start does not divide by 0.
     const double floor = disc.density * area * m_Radius / 2.0;
+    if (!(floor > 0.0))
+    {
+        // No air yet (a model placed before the air data reached it): no flow to induce; 0/0 made the whole model
+        // NaN, which a placement in flight with the throttle open met at once.
+        m_InducedVelocityRate = -m_InducedVelocity;
+        return;
+    }
     if (massFlow >= 0.0)
     {
         m_InducedVelocityRate = thrust / 2.0 / std::max(massFlow, floor) - m_InducedVelocity;

@@ -361,10 +361,10 @@ void RefreshMenuBarState()
     const bool aids = player1 != nullptr && player1->HasVisualAids();
     // The trail, the guideline and the grids are drawn by the visual aids; without them their entries are disabled
     // (with them the session's lock above decides).
-    for (qzguipulldownselector* entry : {slots.flight_path_entry, slots.flight_path_clear_entry,
-                                          slots.virtual_grid_entry, slots.position_guide_entry})
+    if (!aids)
     {
-        if (!aids)
+        for (qzguipulldownselector* entry : {slots.flight_path_entry, slots.flight_path_clear_entry,
+                                              slots.virtual_grid_entry, slots.position_guide_entry})
         {
             qzguiobject_SetEnabled(entry, false);
         }

@@ -127,3 +127,34 @@ TEST(propeller, HoverInducedVelocityMatchesMomentumTheory)
     ASSERT_GT(ideal, 0.37 / 2.0);
     EXPECT_NEAR(r.prop.GetInducedVelocity(), ideal, 1e-6 * ideal);
 }
+
+namespace
+{
+// The induced flow's relaxation for a disc of a chosen density, as one Compute ends with it.
+class relaxing_propeller : public propeller
+{
+public:
+    double RateFor(double density, double thrust, double axialSpeed)
+    {
+        qzpropeller_disc disc;
+        disc.density = density;
+        RelaxInducedVelocity(disc, thrust, axialSpeed);
+        return m_InducedVelocityRate;
+    }
+};
+} // namespace
+
+// Before the air data reaches a freshly placed model its discs see no air: the flow they induce relaxes to
+// nothing and stays a number (0/0 there turned the whole model NaN when it was placed in flight at half throttle).
+TEST(propeller, WithoutAirTheInducedFlowRelaxesAndStaysANumber)
+{
+    relaxing_propeller prop;
+    for (const double thrust : {0.0, 12.0, -3.0})
+    {
+        SCOPED_TRACE(thrust);
+        const double rate = prop.RateFor(0.0, thrust, 9.1);
+        EXPECT_TRUE(std::isfinite(rate));
+        EXPECT_EQ(rate, -prop.GetInducedVelocity());
+    }
+    EXPECT_TRUE(std::isfinite(prop.RateFor(1.2, 0.0, 0.0))) << "with air the static start is bounded as before";
+}
