@@ -1099,20 +1099,32 @@ TEST(iorvinel_frontend, SpaceRecentresTheHeadsetInMenus)
     EXPECT_EQ(events, journal{"VrRecenter"});
 }
 
+// A started front end over a journalling renderer, in a headset session or not (a headset places the window).
+struct windowfixture
+{
+    explicit windowfixture(bool vr)
+        : application(vr ? "-openvr" : "")
+    {
+    }
+
+    qztest_application application;
+    workfolder folder;
+    journal events;
+    framerenderer renderer{events};
+    qztest_currentrenderer current{&renderer};
+    journalservices services{events};
+    bool headset = (services.headset = true);
+    qzprogrammodule_registry modules;
+    startfrontend frontend{modules, "en", false, services, events};
+};
+
 TEST(iorvinel_frontend, ResizeStoresTheWindowFrameUnlessAHeadsetPlacesIt)
 {
     for (const bool vr : {false, true})
     {
         SCOPED_TRACE(vr);
-        qztest_application application(vr ? "-openvr" : "");
-        workfolder folder;
-        journal events;
-        framerenderer renderer{events};
-        qztest_currentrenderer current{&renderer};
-        journalservices services(events);
-        services.headset = true;
-        qzprogrammodule_registry modules;
-        startfrontend frontend(modules, "en", false, services, events);
+        windowfixture f(vr);
+        iorvinel_frontend& frontend = f.frontend;
         frontend.GetConfig()->Write(
             [](qzsettings_sim& settings)
             {
@@ -1141,15 +1153,8 @@ TEST(iorvinel_frontend, FullscreenSizeStoresTheModeUnlessAHeadsetPlacesTheWindow
     for (const bool vr : {false, true})
     {
         SCOPED_TRACE(vr);
-        qztest_application application(vr ? "-openvr" : "");
-        workfolder folder;
-        journal events;
-        framerenderer renderer{events};
-        qztest_currentrenderer current{&renderer};
-        journalservices services(events);
-        services.headset = true;
-        qzprogrammodule_registry modules;
-        startfrontend frontend(modules, "en", false, services, events);
+        windowfixture f(vr);
+        iorvinel_frontend& frontend = f.frontend;
         frontend.GetConfig()->Write([](qzsettings_sim& settings) { settings.window_fullscreen = false; });
         frontend.HandleFullscreenSize(1024, 768, 60, 1);
         qzsettings_sim stored;

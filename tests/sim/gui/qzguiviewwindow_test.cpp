@@ -209,31 +209,34 @@ TEST(qzguiviewwindow, FrameFadesInOnThePointerAndOutWhenLeftAlone)
     qztest_gui gui;
     gui.Advance(1.0);
     auto* window = AddWindow(9);
+    // Shown, left alone: whole for a second, then gone over two.
+    const auto fadesOut = [&]
+    {
+        EXPECT_EQ(window->GetOpacity(), 1.0f);
+        ClickScreen(); // the 3-D view takes the keyboard focus the window had
+        gui.Advance(1.0);
+        EXPECT_EQ(window->GetOpacity(), 1.0f);
+        gui.Advance(1.0);
+        EXPECT_NEAR(window->GetOpacity(), 0.5f, 1e-5);
+        gui.Advance(1.0);
+        EXPECT_EQ(window->GetOpacity(), 0.0f);
+    };
     window->Open();
     Settle();
-    // Opened, the frame shows, and fades once the window is left alone.
-    EXPECT_EQ(window->GetOpacity(), 1.0f);
-    ClickScreen(); // the 3-D view takes the keyboard focus the opened window had
-    gui.Advance(1.0);
-    EXPECT_EQ(window->GetOpacity(), 1.0f);
-    gui.Advance(1.0);
-    EXPECT_NEAR(window->GetOpacity(), 0.5f, 1e-5);
-    gui.Advance(1.0);
-    EXPECT_EQ(window->GetOpacity(), 0.0f);
+    {
+        SCOPED_TRACE("opened");
+        fadesOut();
+    }
     gui.Advance(5.0);
     EXPECT_EQ(window->GetOpacity(), 0.0f);
 
     qzguiitem* title = window->GetTitleBar();
     ASSERT_NE(title, nullptr);
     HoverOver(*title);
-    EXPECT_EQ(window->GetOpacity(), 1.0f);
-    ClickScreen(); // the 3-D view takes the keyboard focus the opened window had
-    gui.Advance(1.0);
-    EXPECT_EQ(window->GetOpacity(), 1.0f);
-    gui.Advance(1.0);
-    EXPECT_NEAR(window->GetOpacity(), 0.5f, 1e-5);
-    gui.Advance(1.0);
-    EXPECT_EQ(window->GetOpacity(), 0.0f);
+    {
+        SCOPED_TRACE("hovered");
+        fadesOut();
+    }
 
     // While a child holds the keyboard focus the frame stays shown.
     HoverOver(*title);
