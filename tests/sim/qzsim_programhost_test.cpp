@@ -56,6 +56,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
+#include "sim/qzsim_input.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -178,6 +179,11 @@ public:
 
     ~hostfixture()
     {
+        // Recording and playback begin the mouse steering of a mouse pilot and the frames show its hint; a flight
+        // module would end both when it goes, which these tests leave out. The next test starts as a fresh program.
+        qzsim::GetInput().input_state = qzsim_inputstate::kIdle;
+        qzsim_frame::Get().mouse_hint = false;
+        qzsim_frame::Get().paused = false;
         qzscenery_host::Set(nullptr);
         qzsim::ReleaseGroundHeightProvider();
         qzsimenvironment::SetSceneryWater(false, 0.0);
