@@ -23,6 +23,16 @@
 
 namespace
 {
+// Recording and playback go on in a running simulation: a mouse pilot steers again and the pause ends.
+void RunRecorderSimulation()
+{
+    if (qzsim::GetMouseSteeringPlayer() >= 0)
+    {
+        qzsim::BeginMouseSteering();
+    }
+    qzsim_frame::Get().paused = false;
+}
+
 constexpr char kContext[] = "ve5_player";
 QZ_LOCALIZED_TEXT(s_TextJumpBackInTime1, kContext, "TextJumpBackInTime1", "Jumping back ");
 QZ_LOCALIZED_TEXT(s_TextJumpBackInTime2, kContext, "TextJumpBackInTime2", " seconds");
@@ -151,11 +161,7 @@ void qzsimplayer::StartRecording()
     m_PlaybackLength = 0.0;
     m_Recorder->recording_started = false;
     ShowAircraft(true);
-    if (qzsim::GetMouseSteeringPlayer() >= 0)
-    {
-        qzsim::BeginMouseSteering();
-    }
-    qzsim_frame::Get().paused = false;
+    RunRecorderSimulation();
 }
 
 void qzsimplayer::StopRecordingOrPlayback()
@@ -213,11 +219,7 @@ void qzsimplayer::StartPlayback()
     m_PlaybackPaused = false;
     m_PlaybackPosition = 0.0;
     m_Recorder->ApplyAtTime(0.0, *playback);
-    if (qzsim::GetMouseSteeringPlayer() >= 0)
-    {
-        qzsim::BeginMouseSteering();
-    }
-    qzsim_frame::Get().paused = false;
+    RunRecorderSimulation();
     ResetViewerAtActiveView();
 }
 
@@ -228,11 +230,7 @@ void qzsimplayer::ResumePlayback()
     {
         return;
     }
-    if (qzsim::GetMouseSteeringPlayer() >= 0)
-    {
-        qzsim::BeginMouseSteering();
-    }
-    qzsim_frame::Get().paused = false;
+    RunRecorderSimulation();
 }
 
 void qzsimplayer::RemovePlaybackModel()

@@ -282,18 +282,19 @@ TEST(qzsimplayer, ResumingAPausedPlaybackResumesTheSimulation)
     f.pilot.StartRecording();
     f.Fly(10.0, 1.0);
     f.pilot.StopRecordingOrPlayback();
+    const auto resumeWhilePaused = [&]
+    {
+        f.pilot.SetPlaybackPaused(true);
+        qzsim_frame::Get().paused = true;
+        f.pilot.ResumePlayback();
+        EXPECT_FALSE(f.pilot.IsPlaybackPaused());
+    };
     f.pilot.StartPlayback();
-    f.pilot.SetPlaybackPaused(true);
-    qzsim_frame::Get().paused = true;
-    f.pilot.ResumePlayback();
-    EXPECT_FALSE(f.pilot.IsPlaybackPaused());
+    resumeWhilePaused();
     EXPECT_FALSE(qzsim_frame::Get().paused);
     // Without a playback running it only clears the flag.
     f.pilot.StopRecordingOrPlayback();
-    f.pilot.SetPlaybackPaused(true);
-    qzsim_frame::Get().paused = true;
-    f.pilot.ResumePlayback();
-    EXPECT_FALSE(f.pilot.IsPlaybackPaused());
+    resumeWhilePaused();
     EXPECT_TRUE(qzsim_frame::Get().paused);
     qzsim_frame::Get().paused = false;
 }

@@ -415,6 +415,10 @@ class Run:
             say("%s: window %d" % (self.name, self.window))
         return self.window
 
+    def wait_first_frame(self):
+        """The first test switch line with the aircraft's window pixel: a frame has been drawn."""
+        return self.wait("first drawn frame", lambda: next((line for line in self.lines() if line[2] is not None), None))
+
     def last_line(self):
         found = self.lines()
         return found[-1] if found else None
@@ -817,7 +821,7 @@ def fly(program, data, out, display):
         run.find_window()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
-        run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
+        run.wait_first_frame()
         # Before the first click the scene stands still: the pointer is all that changes. It fades out 2 s after the
         # last move, which a loaded machine may pass before the capture: capture_hovered takes it again then.
         away = (POINTER_AT[0] + POINTER_AWAY, POINTER_AT[1] + POINTER_AWAY)
@@ -1574,7 +1578,7 @@ def recording(program, data, out):
     try:
         with Run(program, data, out, server.display, "1", "recording") as run:
             run.find_window()
-            run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
+            run.wait_first_frame()
             run.click()
             xdotool(run.display, "keydown", "w")
             try:
@@ -1809,7 +1813,7 @@ def menus(program, data, out):
     try:
         with Run(program, data, out, server.display, "1", "menus") as run:
             run.find_window()
-            run.wait("first drawn frame", lambda: next((line for line in run.lines() if line[2] is not None), None))
+            run.wait_first_frame()
             titles = run.shown("the menu titles laid out",
                                lambda: (lambda t: t if "Aircraft" in t and "Graphics" in t and
                                         all(laid_out(r) for r in t.values()) else None)(menu_rects(run, "title")))
