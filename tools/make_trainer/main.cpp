@@ -1080,7 +1080,11 @@ bool BuildSounds(qzmodelbuilder& b, bool glow)
         const int points = glow ? kGlowCurvePoints[k] : kMotorCurvePoints[k];
         for (int j = 0; j < 2 * points; ++j)
         {
-            curves[k] += (j == 0 ? "" : " ") + Number(curve[j]);
+            if (j > 0)
+            {
+                curves[k] += ' ';
+            }
+            curves[k] += Number(curve[j]);
         }
     }
     return b.AddSound("soundengine", {{"Name", "EngineSound"},
