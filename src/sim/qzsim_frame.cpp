@@ -3,6 +3,8 @@
 #include "core/qzlistener.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
+#include "physics/collision/qzcollision.h"
+#include "physics/collision/qzcollision_current.h"
 #include "physics/model/qzsimenvironment.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzdebugdraw.h"
@@ -26,6 +28,7 @@ namespace
 constexpr int32_t kMaxPilots = 2;
 
 // Crash kinds of a scene model's status.
+constexpr int32_t kCrashGround = 1;
 constexpr int32_t kCrashWater = 2;
 constexpr int32_t kCrashInvalid = 3;
 
@@ -298,10 +301,43 @@ void qzsim_frame::UpdateStickMover()
     host.SetStickMoverPositions(positions);
 }
 
+bool qzsim_frame::IsUnderGround(const qzvector3d& position)
+{
+    const qzcollision* world = qzcollision_GetCurrent();
+    if (world == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    {
+        return false;
+    }
+    if (world->GetHeight(position, false).found != 0)
+    {
+        return false;
+    }
+    const qzcollision_heightresult top = world->GetHeight(position, true);
+    if (top.found != 0)
+    {
+        return top.height > position.z + kUnderGroundDepth;
+    }
+    double lowest = INFINITY;
+    for (const qzcollision_object* object : world->GetObjectList())
+    {
+        lowest = std::fmin(lowest, object->GetWorldMin().z);
+    }
+    return position.z < lowest - kUnderSceneryDepth;
+}
+
 void qzsim_frame::UpdateCrash(const qzsim_activepilot& pilot)
 {
     qzsim_framehost& host = Host();
-    const int32_t kind = pilot.aircraft->state.status;
+    qzscenemodel_state& state = pilot.aircraft->state;
+    // Whatever let a model through the ground (a hull too soft for the impact, a model without one), it must not
+    // fall on for ever: it crashes there and comes back after the restart delay.
+    if (state.status == 0 && !paused && IsUnderGround(state.position))
+    {
+        qzsysdebug::Debug(true, "sim", "model '%s' went through the ground at %.2f %.2f %.2f: crashed\n",
+                          pilot.aircraft->name, state.position.x, state.position.y, state.position.z);
+        state.status = kCrashGround;
+    }
+    const int32_t kind = state.status;
     if (kind == 0 || pilot.slot < 0 || pilot.slot >= kMaxPilots)
     {
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzvector3d.h"
 #include "sim/qzsim_framefigures.h"
 
 #include <cstdint>
@@ -19,7 +20,14 @@ public:
     static constexpr int32_t kMaxSubSteps = 57;   // so a frame advances at most 0.0399 s
     static constexpr int32_t kRateFrames = 20;
     static constexpr int32_t kMusicSteps = 100;
-    static constexpr double kLauncherHideDelay = 4.0; // s after the launch
+    static constexpr double kLauncherHideDelay = 4.0;   // s after the launch
+    static constexpr double kUnderGroundDepth = 0.5;    // m a model's reference point may sink under the ground
+    static constexpr double kUnderSceneryDepth = 100.0; // m below the lowest collision object: fallen off the world
+
+    // Whether a model at the position has gone through the loaded scenery's ground: no surface below it but one
+    // more than kUnderGroundDepth above, or, off the ground's extent, kUnderSceneryDepth below its lowest object.
+    // False without a collision world.
+    static bool IsUnderGround(const qzvector3d& position);
 
     static qzsim_frame& Get();
 

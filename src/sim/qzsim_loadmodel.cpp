@@ -357,7 +357,7 @@ int32_t LoadModel(qzsimplayer& pilot, bool keepPose)
             {
                 aircraft->GetGroundModel(groundModel);
             }
-            // A failed placement hands back the start pose; it is used as it is.
+            // A failed placement stands the model on the ground height there.
             PlaceModelOnGround(groundModel, start, pose);
             velocity = qzvector3d{};
         }

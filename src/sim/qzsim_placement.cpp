@@ -19,6 +19,8 @@ constexpr int kSettleSteps = 1000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38; // 2^-126
 constexpr double kAxisEpsilon = 2.220446049250313e-16;          // 2^-52
+constexpr double kLowestStart = -1000.0;                        // m: a start below this lies under the world
+constexpr double kHighestStart = 10000.0;                       // m: above this a start asks for the ground
 
 qzvector3d Add(const qzvector3d& a, const qzvector3d& b)
 {
@@ -115,6 +117,49 @@ bool HasTriangle(const qzlist<qzvector4d, 4>& points)
 bool IsFinite(const qzmatrix4d& pose)
 {
     return std::all_of(std::begin(pose.m), std::end(pose.m), [](double v) { return std::isfinite(v); });
+}
+
+// Where the settling cannot place a model: upright with the requested heading at the requested horizontal place,
+// its lowest contact point (without any, its half-diagonal under its origin) on the ground there, or on the
+// start's own height where no ground lies under it and that height is a sane one. Never buried, and never left up
+// where a start "from above" asked. Logged as a warning.
+qzmatrix4d OnGroundHeight(const qzsim_groundmodel& model, const qzmatrix4d& pose)
+{
+    const qzvector3d forward = {pose.m[0], pose.m[1], pose.m[2]};
+    const double horizontal = std::hypot(forward.x, forward.y);
+    qzmatrix3d rotation;
+    if (horizontal > 0.0)
+    {
+        const double fx = forward.x / horizontal;
+        const double fy = forward.y / horizontal;
+        rotation.m[0] = fx, rotation.m[1] = fy, rotation.m[2] = 0.0;
+        rotation.m[3] = -fy, rotation.m[4] = fx, rotation.m[5] = 0.0;
+        rotation.m[6] = 0.0, rotation.m[7] = 0.0, rotation.m[8] = 1.0;
+    }
+    const qzvector3d requested = {pose.m[12], pose.m[13], pose.m[14]};
+    const qzsim::ground_height ground = qzsim::GetGroundHeight(qzvector3d{requested.x, requested.y, 0.0}, true);
+    double height = 0.0;
+    if (ground.kind != 0)
+    {
+        height = ground.height;
+    }
+    else if (requested.z >= kLowestStart && requested.z <= kHighestStart)
+    {
+        height = requested.z;
+    }
+    double clearance = std::isfinite(model.half_diagonal) ? model.half_diagonal : 0.0;
+    if (model.contact_points.GetCount() > 0)
+    {
+        clearance = -1e10;
+        for (const qzvector4d& c : model.contact_points)
+        {
+            clearance = std::max(clearance, c.w - Apply(rotation, qzvector3d{c.x, c.y, c.z}).z);
+        }
+    }
+    const qzvector3d position = {requested.x, requested.y, height + clearance};
+    qzsysdebug::Debug(false, kModule, "WARNING: model '%s' stands on the ground height at %.2f %.2f %.2f\n",
+                      model.name.c_str(), position.x, position.y, position.z);
+    return qzsim::MakePose(rotation, position);
 }
 } // namespace
 
@@ -276,6 +321,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
                     true, kModule,
                     "no ground area found for start position (%.2f %.2f). strange scenery.  height=%.2f\n", origin.x,
                     origin.y, origin.z);
+                placed = OnGroundHeight(model, pose);
                 return false;
             }
         }
@@ -306,14 +352,18 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     if (count < 3)
     {
         qzsysdebug::Debug(true, kModule, "unable to place model. not enough contact points (%d)\n", int32_t(count));
+        placed = OnGroundHeight(model, pose);
         return false;
     }
 
     // 6. Drop until one contact touches, tip about it until a second touches, roll about both until a third does.
+    // A drop moves a point by at most one step: a contact point of radius 0 (a float's corner) touches within it
+    // rather than never.
+    const double step = h > 0.5 ? -0.002 * h : -0.001;
     qzlist<contact> contacts;
     for (const qzvector4d& c : model.contact_points)
     {
-        contacts.PushBack(contact{Apply(rotation, qzvector3d{c.x, c.y, c.z}), c.w, true});
+        contacts.PushBack(contact{Apply(rotation, qzvector3d{c.x, c.y, c.z}), std::max(c.w, -step), true});
     }
     double drop = 0.0;
     pivot_turn turns[2];
@@ -329,7 +379,6 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         }
         return p;
     };
-    const double step = h > 0.5 ? -0.002 * h : -0.001;
     const auto spansTriangle = [&](int stage, uint64_t i)
     {
         const qzvector3d& o = contacts[i].offset;
@@ -400,9 +449,10 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         }
         if (!found)
         {
-            // 7. Not an error: the caller keeps the pose it asked for.
+            // 7. Not an error, but the pose asked for may lie far above the ground or in it.
             qzsysdebug::Debug(false, kModule, "no ground start position found for model '%s' = %.2f %.2f %.2f\n",
                               model.name.c_str(), requested.x, requested.y, requested.z);
+            placed = OnGroundHeight(model, pose);
             return false;
         }
     }

@@ -305,6 +305,8 @@ private:
     void ResetViewerAtActiveView();
     void SendRecordingStatus();
     void StopPlaybackSounds(); // the playback model's sound objects
+    // Tells the console, once for each start and model, that the scenery has no start of the aircraft's kind.
+    void SayNoStartOfKind(qzsim_followedmodel& aircraft);
 
     int32_t m_Slot = 0;
     int32_t m_AircraftId = -1; // scene-model id; -1 without aircraft
@@ -313,8 +315,8 @@ private:
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     int32_t m_NetworkSlot = -1;
-    double m_CrashTimer = 0.0;          // s since the aircraft crashed
-    bool m_PlayingBack = false;         // a recording is playing
+    double m_CrashTimer = 0.0;  // s since the aircraft crashed
+    bool m_PlayingBack = false; // a recording is playing
     std::unique_ptr<qzscenemodel_recording> m_Recorder;
     int32_t m_RecorderState = kRecorderStopped;
     double m_AircraftSizeScaling = 1.0;
@@ -330,8 +332,11 @@ private:
     double m_JumpBackRequestTime = -1e10; // s; far back: the next press starts from now
     bool m_AircraftLoaded = false;
     const start_position* m_StartPosition = nullptr; // the scenery's; null: its first
-    qzcontroller_rc* m_Controller = nullptr;         // not owned
-    module_config* m_Settings = nullptr;             // not owned
+    // The start and model the console last said "no start of this kind" for, so that restarts do not repeat it.
+    const start_position* m_KindWarningStart = nullptr;
+    const void* m_KindWarningModel = nullptr;
+    qzcontroller_rc* m_Controller = nullptr; // not owned
+    module_config* m_Settings = nullptr;     // not owned
     qzviewcontroller m_ViewController;
     view_list m_AllViews;
     view_list m_ListA; // fixed to the model: follow-fixed, no-model, the model views

@@ -29,6 +29,8 @@ constexpr const char* kModule = "ve5_player";
 QZ_LOCALIZED_TEXT(s_ToStartWinchText, kModule, "ToStartWinchText", "Press SPACE to start winch.");
 QZ_LOCALIZED_TEXT(s_WinchStartedText, kModule, "WinchStartedText", "Winch started!");
 QZ_LOCALIZED_TEXT(s_ToLaunchText, kModule, "ToLaunchText", "Press SPACE to launch.");
+QZ_LOCALIZED_TEXT(s_NoStartOfKindText, kModule, "NoStartOfKindText",
+                  "This scenery has no start position for this kind of aircraft; it starts at another one.");
 
 const qzvector4d kMessageColour{0.1, 1.0, 0.1, 1.0};
 constexpr double kMessageSeconds = 6.0;
@@ -253,6 +255,10 @@ bool qzsimplayer::SelectStartPosition(int32_t mode, int32_t step, bool keep)
                 {
                     m_StartPosition = &s;
                     m_ViewerPositionIndex = int32_t(s.sphere);
+                    if (mode == 0 && (fit & (kFitMainType | kFitSpecialType)) == 0)
+                    {
+                        SayNoStartOfKind(*aircraft);
+                    }
                     return true;
                 }
             }
@@ -271,6 +277,23 @@ bool qzsimplayer::SelectStartPosition(int32_t mode, int32_t step, bool keep)
     qzsysdebug::Debug(false, "ve5_player", "WARNING:  no suitable startposition found for model '%s'\n",
                       NameOf(*aircraft));
     return false;
+}
+
+void qzsimplayer::SayNoStartOfKind(qzsim_followedmodel& aircraft)
+{
+    const void* model = aircraft.GetModel();
+    if (m_KindWarningStart == m_StartPosition && m_KindWarningModel == model)
+    {
+        return;
+    }
+    m_KindWarningStart = m_StartPosition;
+    m_KindWarningModel = model;
+    qzsysdebug::Debug(false, "ve5_player",
+                      "WARNING:  no start position for the kind of model '%s'; it starts at %.2f %.2f %.2f\n",
+                      NameOf(aircraft), m_StartPosition->acft_position.x, m_StartPosition->acft_position.y,
+                      m_StartPosition->acft_position.z);
+    qzsim::RemoveConsoleMessage(s_NoStartOfKindText.GetText());
+    qzsim::GetResetServices().ShowConsoleMessage(*this, s_NoStartOfKindText.GetText(), kMessageColour, kMessageSeconds);
 }
 
 void qzsimplayer::PlaceModel(const qzmatrix4d& pose, const qzvector3d& velocity, const qzvector3d& angularVelocity,

@@ -117,23 +117,25 @@ public:
 // One model flown without window, renderer or sound: loaded with its mesh and completed by the model loader, placed
 // over a flat static ground (z = 0), under water when asked, in the standard atmosphere without wind, driven by a
 // scripted controller and stepped with the simulator's rule: a frame of span d runs c = 1 + floor(d / 0.0007) base
-// steps of four integrator sub-steps each. Further models (a launcher, a tow plane) join the same integration, as the
-// scene's physics group steps its models together, and are linked to the first across models as the simulator's launch
-// aids link them.
+// steps (at most 57) of four integrator sub-steps each. Further models (a launcher, a tow plane) join the same
+// integration, as the scene's physics group steps its models together, and are linked to the first across models as the
+// simulator's launch aids link them.
 class qzflight_harness
 {
 public:
     static constexpr double kMaxBaseStep = 0.0007; // s
     static constexpr int32_t kSubStepsPerBase = 4;
+    static constexpr int32_t kMaxBaseSteps = 57;
 
-    qzflight_harness()
+    // The flat ground at groundHeight (m); a lake's bottom lies below its water.
+    explicit qzflight_harness(double groundHeight = 0.0)
     {
         qzatmosphere::FillTables();
         qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
         qzmodel_services::Set(&m_Services);
         // As the program does: the loader merges rigid joints and chains with these classes.
         qzmodel_composites::Set(&m_Composites);
-        m_Ground.Add(Plane());
+        m_Ground.Add(Plane(groundHeight));
     }
 
     qzflight_harness(const qzflight_harness&) = delete;
@@ -211,10 +213,16 @@ public:
         m_Time = 0.0;
     }
 
-    // One frame of span d.
+    // One frame of span d. As in the program, a long frame runs at most kMaxBaseSteps base steps of kMaxBaseStep:
+    // the simulation slows down rather than take longer steps.
     void Frame(double d)
     {
-        const int32_t c = 1 + int32_t(std::floor(d / kMaxBaseStep));
+        int32_t c = 1 + int32_t(std::floor(d / kMaxBaseStep));
+        if (c > kMaxBaseSteps)
+        {
+            c = kMaxBaseSteps;
+            d = c * kMaxBaseStep;
+        }
         const int32_t count = c * kSubStepsPerBase;
         const double h = d / count;
         for (qzuniverse* component : m_Components)
@@ -303,13 +311,13 @@ private:
         qzuniverse_DescribeStates(m_Components, m_Kinds.data());
     }
 
-    static std::vector<qzcollision_worldtriangle> Plane()
+    static std::vector<qzcollision_worldtriangle> Plane(double z)
     {
         const double half = 2000.0;
-        const qzvector3d a = {-half, -half, 0.0};
-        const qzvector3d b = {half, -half, 0.0};
-        const qzvector3d c = {half, half, 0.0};
-        const qzvector3d d = {-half, half, 0.0};
+        const qzvector3d a = {-half, -half, z};
+        const qzvector3d b = {half, -half, z};
+        const qzvector3d c = {half, half, z};
+        const qzvector3d d = {-half, half, z};
         return {{a, b, c, 32}, {a, c, d, 32}};
     }
 

@@ -26,6 +26,7 @@ constexpr double kBottomZ = -0.20 - 0.5 * 0.045;    // m, float bottoms below th
 constexpr double kFloatCentreX = 4.0 * 0.045 / 4.0; // m, the floats' waterplane centre ahead of it
 constexpr double kFloatCentreY = 0.25;              // m, either side
 constexpr double kRho = swimmer::kWaterDensity;     // kg/m³
+constexpr double kLakeBottom = -3.0;                // m: the floats' hulls stand on the ground under the water
 constexpr double kFloatsPi = 3.14159265358979323846;
 const double kRestDepth = kFloatsMass / (kRho * kBottomArea); // m, Archimedes
 
@@ -125,7 +126,7 @@ TEST(trainer40floats, GeneratorFailsCleanlyIntoAFolderThatCannotBeWritten)
 
 TEST(trainer40floats, IsAFloatPlaneWhoseFloatsHaveTheirMeshes)
 {
-    qzflight_harness flight;
+    qzflight_harness flight(kLakeBottom);
     ASSERT_TRUE(flight.Load(kFloatsFolder, "trainer40floats"));
     EXPECT_NE(flight.model.GetInformation().m_Flags & modelinformation::kFloatPlane, 0u);
     for (const char* name : {"LeftFloat", "RightFloat"})
@@ -141,7 +142,7 @@ TEST(trainer40floats, IsAFloatPlaneWhoseFloatsHaveTheirMeshes)
 // m / (ρ A) deep, averaged over the slow waves.
 TEST(trainer40floats, FloatsAtTheDepthWhereTheDisplacedWaterWeighsTheModel)
 {
-    qzflight_harness flight;
+    qzflight_harness flight(kLakeBottom);
     ASSERT_TRUE(flight.Load(kFloatsFolder, "trainer40floats"));
     SetOnWater(flight, kRestDepth);
     flight.Fly(5.0);
@@ -162,7 +163,7 @@ TEST(trainer40floats, FloatsAtTheDepthWhereTheDisplacedWaterWeighsTheModel)
 // Outside reference: a wall-sided float heaves like a spring of stiffness ρ g A: T = 2π √(m / (ρ g A)).
 TEST(trainer40floats, HeavesWithThePeriodOfItsWaterplaneStiffness)
 {
-    qzflight_harness flight;
+    qzflight_harness flight(kLakeBottom);
     ASSERT_TRUE(flight.Load(kFloatsFolder, "trainer40floats"));
     SetOnWater(flight, kRestDepth);
     flight.Fly(5.0);
@@ -194,7 +195,7 @@ TEST(trainer40floats, HeavesWithThePeriodOfItsWaterplaneStiffness)
 // the sticks, as on any take-off; the water rudder keeps the floats tracking behind the nose.
 TEST(trainer40floats, TakesOffFromTheWaterRunningStraight)
 {
-    qzflight_harness flight;
+    qzflight_harness flight(kLakeBottom);
     ASSERT_TRUE(flight.Load(kFloatsFolder, "trainer40floats"));
     SetOnWater(flight, kRestDepth);
     flight.Fly(2.0);
@@ -244,7 +245,7 @@ TEST(trainer40floats, AFloatWithoutItsGeometryIsInertAndTheOtherStillFloats)
         qztest_tempfolder::Write(folder.File(name), qztest_tempfolder::Read(kFloatsFolder + "/" + name));
     }
     qztest_logcapture log;
-    qzflight_harness flight;
+    qzflight_harness flight(kLakeBottom);
     ASSERT_TRUE(flight.Load(folder.GetPath().string(), "trainer40floats"));
     EXPECT_TRUE(flight.Find<swimmer>("RightFloat")->IsInert());
     EXPECT_FALSE(flight.Find<swimmer>("LeftFloat")->IsInert());

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -614,4 +615,47 @@ TEST(qzsim_frame, AHullThatCrashesOnContactCrashesItsModelOnce)
     }
     EXPECT_EQ(f.frame.crash_count, 1u);
     EXPECT_EQ(f.host.crash_sounds, std::vector<std::string>{"crash-ground.wav"});
+}
+
+// A model that went through the ground crashes there, wherever it fell; one above it, or off the ground's extent
+// but not yet far below it, flies on.
+TEST(qzsim_frame, AModelUnderTheGroundCrashesAndComesBack)
+{
+    EXPECT_FALSE(qzsim_frame::IsUnderGround({0.0, 0.0, -50.0})); // no collision world
+    contact_world world;
+    world.Add(MakeSquare(-100.0, -100.0, 100.0, 100.0, 2.0));
+
+    const struct
+    {
+        qzvector3d position;
+        bool under;
+    } cases[] = {
+        {{0.0, 0.0, 2.5}, false},     // above
+        {{0.0, 0.0, 1.6}, false},     // a hull's tolerance under the surface
+        {{50.0, -20.0, 1.0}, true},   // through it
+        {{99.0, 99.0, -800.0}, true}, // far through it
+        {{300.0, 0.0, -50.0}, false}, // off its extent, falling
+        {{300.0, 0.0, -99.0}, true},  // off its extent, 100 m under its lowest point
+        {{0.0, 0.0, kNaN}, false},    // left to the invalid-position crash
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.position.x << " " << c.position.y << " " << c.position.z);
+        EXPECT_EQ(qzsim_frame::IsUnderGround(c.position), c.under);
+    }
+
+    framefixture f;
+    f.host.restart_delay = 0.05;
+    f.aircraft->state.position = {10.0, 10.0, -3.0};
+    qztest_logcapture log;
+    const auto resets = [&f] { return std::count(f.host.calls.begin(), f.host.calls.end(), "ResetModel 0"); };
+    for (int32_t frame = 0; frame < 10 && resets() == 0; ++frame)
+    {
+        f.frame.FrameStep(0.02 * frame, 0.02, nullptr);
+    }
+    EXPECT_EQ(log.Count("model 'aircraft' went through the ground at 10.00 10.00 -3.00: crashed\n"), 1);
+    EXPECT_EQ(f.host.crash_sounds, std::vector<std::string>{"crash-ground.wav"});
+    EXPECT_EQ(f.frame.crash_count, 1u);
+    EXPECT_EQ(resets(), 1);
 }

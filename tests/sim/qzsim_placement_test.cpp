@@ -145,31 +145,72 @@ TEST(qzsim_placement, AStartFarBelowTheWorldIsTakenToTheGround)
     EXPECT_EQ(log.GetText().find("no ground"), std::string::npos);
 }
 
-TEST(qzsim_placement, AStartFarBelowNoGroundFailsUnchanged)
+// What cannot be settled stands upright on the ground height under the start, its lowest contact point on it (its
+// half-diagonal without any), at height 0 off the ground: never under the world or high above it where a start
+// asked for the ground. (Settling itself takes height 0 off the ground, as the contact-point test shows.)
+TEST(qzsim_placement, WhatCannotSettleStandsOnTheGroundHeightAtTheStart)
 {
-    qzcollision_SetCurrent(nullptr);
-    const qzsim_groundmodel model = Tricycle();
-    const qzmatrix4d pose = Pose(0.3, 0.0, qzvector3d{7.0, 8.0, -5000.0});
-    qztest_logcapture log;
-    qzmatrix4d placed;
-    EXPECT_FALSE(qzsim::PlaceModelOnGround(model, pose, placed));
-    EXPECT_TRUE(Equal(placed, pose));
-    EXPECT_NE(log.GetText().find("no ground area found for start position (7.00 8.00). strange scenery.  height=2.00"),
-              std::string::npos)
-        << log.GetText();
+    ground_fixture ground(MakeSquare(-50, -50, 50, 50, 3.0));
+    qzsim_groundmodel two = Tricycle();
+    two.contact_points.RemoveAt(2);
+    qzsim_groundmodel none = Tricycle();
+    none.contact_points.Clear();
+
+    const struct
+    {
+        const char* name;
+        const qzsim_groundmodel& model;
+        qzvector3d start;
+        double height; // of the origin
+        const char* reason;
+    } cases[] = {
+        {"two contact points", two, {0.0, 0.0, 5.0}, 3.4, "not enough contact points (2)"},
+        {"no contact points", none, {1.0, 2.0, 100000.0}, 4.0, "not enough contact points (0)"},
+        {"outside the ground, far below",
+         Tricycle(),
+         {70.0, 8.0, -5000.0},
+         0.4,
+         "no ground area found for start position (70.00 8.00). strange scenery.  height=2.00"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qztest_logcapture log;
+        qzmatrix4d placed;
+        EXPECT_FALSE(qzsim::PlaceModelOnGround(c.model, Pose(0.3, 0.2, c.start), placed));
+        EXPECT_NEAR(placed.m[12], c.start.x, 1e-9);
+        EXPECT_NEAR(placed.m[13], c.start.y, 1e-9);
+        EXPECT_NEAR(placed.m[14], c.height, 1e-9);
+        EXPECT_NEAR(placed.m[10], 1.0, 1e-12); // upright
+        EXPECT_NEAR(Heading(placed), 0.3, 1e-9);
+        EXPECT_NE(log.GetText().find(c.reason), std::string::npos) << log.GetText();
+        EXPECT_NE(log.GetText().find("WARNING: model 'tricycle' stands on the ground height at"), std::string::npos);
+    }
 }
 
-TEST(qzsim_placement, TwoContactPointsAreNotEnough)
+// A float's corners have no radius: they still find the ground, each within one drop step of it.
+TEST(qzsim_placement, ContactPointsWithoutRadiusRestOnTheGround)
 {
-    ground_fixture ground(MakeSquare(-50, -50, 50, 50, 0.0));
-    qzsim_groundmodel model = Tricycle();
-    model.contact_points.RemoveAt(2);
-    const qzmatrix4d pose = Pose(0.0, 0.0, qzvector3d{0.0, 0.0, 5.0});
-    qztest_logcapture log;
+    ground_fixture ground(MakeSquare(-50, -50, 50, 50, 0.03));
+    qzsim_groundmodel floats = Tricycle();
+    floats.half_diagonal = 0.4;
+    floats.contact_points.Clear();
+    for (const double y : {0.25, -0.25})
+    {
+        for (const double x : {0.4, -0.5})
+        {
+            floats.contact_points.PushBack(qzvector4d{x, y, -0.22, 0.0});
+        }
+    }
     qzmatrix4d placed;
-    EXPECT_FALSE(qzsim::PlaceModelOnGround(model, pose, placed));
-    EXPECT_TRUE(Equal(placed, pose));
-    EXPECT_NE(log.GetText().find("unable to place model. not enough contact points (2)"), std::string::npos);
+    ASSERT_TRUE(qzsim::PlaceModelOnGround(floats, Pose(1.0, 0.0, qzvector3d{5.0, 5.0, 100000.0}), placed));
+    for (const qzvector4d& c : floats.contact_points)
+    {
+        const qzvector3d w = Transform(placed, qzvector3d{c.x, c.y, c.z});
+        EXPECT_GE(w.z, 0.03 - 1e-9);
+        EXPECT_LT(w.z, 0.03 + 0.002);
+    }
 }
 
 TEST(qzsim_placement, SettlesOnWaterAboveTheGround)

@@ -327,6 +327,34 @@ TEST(qzsimplayer, StartSearchTriesTheMasksInOrder)
     }
 }
 
+// A helicopter in a scenery of airplane and glider starts takes the first start, and the console says why once,
+// not at every restart; an airplane there hears nothing.
+TEST(qzsimplayer, AnAircraftWithoutAStartOfItsKindHearsWhyOnce)
+{
+    std::vector<start_position> starts = {MakeStart(0, 0), MakeStart(100, 0)};
+    for (start_position& s : starts)
+    {
+        s.type_all = false;
+    }
+    starts[1].type_airplane = false;
+    starts[1].type_glider = true;
+    start_fixture f(starts);
+    const std::string why = "This scenery has no start position for this kind of aircraft; it starts at another one.";
+
+    EXPECT_TRUE(f.pilot.SelectStartPosition(0, 1, true));
+    EXPECT_TRUE(f.services.messages.empty());
+
+    f.Model().flags = kHelicopter;
+    qztest_logcapture log;
+    for (int restart = 0; restart < 3; ++restart)
+    {
+        EXPECT_TRUE(f.pilot.SelectStartPosition(0, 1, true));
+        EXPECT_EQ(f.pilot.GetStartPosition(), &f.Start(0));
+    }
+    EXPECT_EQ(f.services.messages, std::vector<std::string>{why});
+    EXPECT_NE(log.GetText().find("WARNING:  no start position for the kind of model"), std::string::npos);
+}
+
 TEST(qzsimplayer, RequestingAModeNoStartHasWarnsAndKeepsTheStartIndex)
 {
     start_fixture f({MakeStart(0, 0), MakeStart(100, 0)});
@@ -413,16 +441,17 @@ TEST(qzsimplayer, HandLaunchIsChosenByPositionAndAircraft)
         EXPECT_EQ(launched, c.hand_launch);
         if (c.hand_launch)
         {
-            // No launcher took it: thrown from 2 m up at 1.2 × its minimum speed along the nose.
+            // No launcher took it: thrown from 2 m up at 1.2 × its minimum speed along the nose; without contact
+            // points it stands its half-diagonal (size 1) over the ground first.
             EXPECT_EQ(f.services.calls.back(), "ResetControllerSwitches airborne");
-            EXPECT_NEAR(f.Model().position.z, 2.0, 1e-9);
+            EXPECT_NEAR(f.Model().position.z, 3.0, 1e-9);
             EXPECT_NEAR(f.Model().velocity.x, 0.0, 1e-9);
             EXPECT_NEAR(f.Model().velocity.y, 9.6, 1e-9);
             EXPECT_EQ(f.services.launcher.m[12], 50.0);
         }
         else
         {
-            EXPECT_NEAR(f.Model().position.z, 0.0, 1e-9);
+            EXPECT_NEAR(f.Model().position.z, 1.0, 1e-9);
             EXPECT_EQ(f.Model().velocity.y, 0.0);
         }
     }

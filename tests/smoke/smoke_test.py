@@ -1194,13 +1194,10 @@ def aircraft_box(picture, pixel):
     return x0, y0, x0 + BOX, y0 + BOX
 
 
-def pick_glider(run, titles):
-    """Aircraft, "Load Aircraft", the glider's row, Load: the test switch's line names the glider, and the box
-    around the aircraft's pixel shows something else than before."""
-    folder, display = GLIDER
+def pick_aircraft(run, titles, folder, display):
+    """Aircraft, "Load Aircraft", the aircraft's row, Load: waits until the test switch's line names it with the
+    picker closed (the windows open are those open before) and returns that line."""
     windows = sorted(run.open_windows())
-    before_line = run.shown("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
-    before = run.capture("menus-before-load.png")
     click_at(run, centre(titles["Aircraft"]))
     entry = shown_entry(run, "Load Aircraft")
     click_at(run, centre(entry))
@@ -1208,10 +1205,18 @@ def pick_glider(run, titles):
     click_at(run, centre(row))
     button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
     click_at(run, centre(button))
-    # The glider in the line, the picker gone: the windows open are those open before.
-    run.shown("model=%s in the test switch's line, the picker closed" % folder,
-              lambda: (lambda line: line if line and sorted(run.open_windows()) == windows else None)(
-                  next((l for l in model_lines(run, folder) if l[2]), None)))
+    return run.shown("model=%s in the test switch's line, the picker closed" % folder,
+                     lambda: (lambda line: line if line and sorted(run.open_windows()) == windows else None)(
+                         next((l for l in reversed(model_lines(run, folder)) if l[2]), None)))
+
+
+def pick_glider(run, titles):
+    """Aircraft, "Load Aircraft", the glider's row, Load: the test switch's line names the glider, and the box
+    around the aircraft's pixel shows something else than before."""
+    folder, display = GLIDER
+    before_line = run.shown("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
+    before = run.capture("menus-before-load.png")
+    pick_aircraft(run, titles, folder, display)
     after_line = next(l for l in reversed(model_lines(run, folder)) if l[2])
     after = run.capture("menus-after-load.png")
     x0, y0, x1, y1 = aircraft_box(after, after_line[2])
@@ -1686,6 +1691,99 @@ BINOCULARS_MIDDLE = 0.25   # the changed pixels' mean may lie this share of the 
 BINOCULARS_CHANGE = 30     # summed level difference a pixel must show to count as changed
 
 
+# Every sample aircraft, by folder and display name, and where the sample sceneries' ground lies: grass at 0, the
+# runways 3 cm above it.
+SAMPLES = (("trainer40", "Trainer 40"), ("trainer40glow", "Trainer 40 Glow"), ("trainer40floats", "Trainer 40 Floats"),
+           ("glider2m", "Glider 2m"), ("trainerheli", "Trainer Heli"), ("trainerquad", "Trainer Quad"))
+GROUND_HEIGHT = 0.03   # m, the runway's surface; the grass lies at 0
+ON_GROUND = 1.0        # m a standing aircraft's reference point may lie above the ground
+THROUGH_GROUND = 0.5   # m under the ground that counts as fallen through
+SETTLE_TIME = 2.0      # s of simulated time an aircraft is left to stand
+HELI_CLIMB = 8.0       # m the helicopter climbs before it flies off
+HELI_AWAY = 30.0       # m it flies from its start before it comes down
+
+
+def standing(run, folder, since):
+    """The aircraft's lines since a simulated time: each must stand within ON_GROUND over the ground."""
+    lines = [l for l in model_lines(run, folder) if l[0] >= since]
+    for t, position, _ in lines:
+        if not -THROUGH_GROUND < position[2] < GROUND_HEIGHT + ON_GROUND:
+            raise SmokeFailure("ground: %s at t=%.2f stands at %.2f %.2f %.2f, not on the ground" %
+                               ((folder, t) + position))
+    return lines
+
+
+def ground(program, data, out):
+    """Run "ground": each sample aircraft in turn loaded through the picker stands on the ground at a start
+    position, before the simulation runs and for SETTLE_TIME after; then the helicopter, lifted with W, flown away
+    with the up arrow and brought down with S, never comes under the ground and ends standing on it, landed or
+    crashed and restarted."""
+    width, height = MENU_SCREEN
+    server = XServer(width, height)
+    try:
+        with Run(program, data, out, server.display, "1", "ground") as run:
+            run.find_window()
+            run.wait_first_frame()
+            titles = run.shown("the menu titles laid out",
+                               lambda: (lambda t: t if "Aircraft" in t and all(laid_out(r) for r in t.values())
+                                        else None)(menu_rects(run, "title")))
+            for folder, display in SAMPLES:
+                line = pick_aircraft(run, titles, folder, display)
+                standing(run, folder, line[0])
+                say("ground: %s placed at %.2f %.2f %.2f" % ((folder,) + line[1]))
+            # The simulation runs from the first click in the scene (the mouse then steers, centred).
+            run.click()
+            t0 = run.last_line()[0]
+            run.wait_for_time(t0 + SETTLE_TIME)
+            standing(run, SAMPLES[-1][0], t0)
+            run.capture("ground-quad.png")
+            say("ground: the quadcopter stood %.1f s of simulated time" % SETTLE_TIME)
+        with Run(program, data, out, server.display, "1", "ground-heli") as run:
+            run.find_window()
+            run.wait_first_frame()
+            titles = run.shown("the menu titles laid out",
+                               lambda: (lambda t: t if "Aircraft" in t and all(laid_out(r) for r in t.values())
+                                        else None)(menu_rects(run, "title")))
+            start = pick_aircraft(run, titles, "trainerheli", "Trainer Heli")[1]
+            run.click()
+
+            def held(key, what, test):
+                xdotool(run.display, "keydown", key)
+                try:
+                    return run.wait(what, test)
+                finally:
+                    xdotool(run.display, "keyup", key)
+
+            def last():
+                return model_lines(run, "trainerheli")[-1]
+
+            climbed = held("w", "the helicopter %.0f m up" % HELI_CLIMB,
+                           lambda: last() if last()[1][2] > start[2] + HELI_CLIMB else None)
+            say("ground: the helicopter climbed to %.1f m by t=%.2f" % (climbed[1][2], climbed[0]))
+            away = held("Up", "the helicopter %.0f m from its start" % HELI_AWAY,
+                        lambda: last() if math.dist(last()[1][:2], start[:2]) > HELI_AWAY else None)
+            say("ground: %.1f m from the start at t=%.2f, %.1f m up" %
+                (math.dist(away[1][:2], start[:2]), away[0], away[1][2]))
+            run.capture("ground-heli-away.png")
+
+            def down_and_still():
+                lines = model_lines(run, "trainerheli")
+                if len(lines) < 3 or lines[-1][0] < away[0] + 2.0:
+                    return None
+                a, b = lines[-2][1], lines[-1][1]
+                return lines[-1] if b[2] < GROUND_HEIGHT + ON_GROUND and math.dist(a, b) < 0.2 else None
+
+            rest = held("s", "the helicopter down and still", down_and_still)
+            low = min(l[1][2] for l in model_lines(run, "trainerheli") if l[0] >= climbed[0])
+            run.capture("ground-heli-down.png")
+            say("ground: the helicopter came down to stand at %.2f %.2f %.2f (t=%.2f); its lowest point %.2f m" %
+                (rest[1] + (rest[0], low)))
+            if low < -THROUGH_GROUND:
+                raise SmokeFailure("ground: the helicopter came %.2f m under the ground" % -low)
+    finally:
+        server.stop()
+
+
 def is_sky(r, g, b):
     return b >= r + 30 and b >= g
 
@@ -2008,6 +2106,7 @@ def main():
         check_disc(seen, spinning)
         menus(arguments.rcsim, arguments.data, arguments.out)
         recording(arguments.rcsim, arguments.data, arguments.out)
+        ground(arguments.rcsim, arguments.data, arguments.out)
         setup(arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)

@@ -164,6 +164,9 @@ constexpr double kSkidRadius = 0.01;
 constexpr double kSkidSpring = 3000.0;
 constexpr double kSkidDamping = 30.0;
 constexpr double kSkidFriction = 0.5; // sliding on the skids, as rolling friction
+// The pod's box as a hull, per touching corner: it holds the model where the skids give way.
+constexpr double kHullSpring = 15000.0; // N/m
+constexpr double kHullDamping = 100.0;  // N s/m
 
 std::string Vector(double x, double y, double z)
 {
@@ -444,6 +447,11 @@ void BuildComponents(qzmodelbuilder& b)
         b.Set("RollingFrictionCoefficient", kSkidFriction);
         b.End();
     }
+    // A hard landing sets the skid tubes down, springing like the skids; an impact that presses them 0.1 m in
+    // (about 15 m/s) brings the pod down, which is a crash.
+    b.AddHull("LeftSkidHull", "Fuselage", "skidleft", kSkidSpring, kSkidDamping, false);
+    b.AddHull("RightSkidHull", "Fuselage", "skidright", kSkidSpring, kSkidDamping, false);
+    b.AddHull("PodHull", "Fuselage", "pod", kHullSpring, kHullDamping, true);
 }
 
 void FillInformation(modelinformation& info)

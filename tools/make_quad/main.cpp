@@ -86,6 +86,12 @@ constexpr double kFootZ = -0.12;      // m, pad centres
 constexpr double kFootRadius = 0.015; // m
 constexpr double kFootSpring = 2000.0;
 constexpr double kFootDamping = 20.0;
+// The boxes as hulls, per touching corner. The legs' 16 corners spring softly where the pads give way: a flat
+// impact above about 6 m/s presses them 0.1 m in and brings the centre plate down, a crash.
+constexpr double kLegHullSpring = 300.0; // N/m
+constexpr double kLegHullDamping = 5.0;  // N s/m
+constexpr double kHullSpring = 10000.0;  // N/m
+constexpr double kHullDamping = 80.0;    // N s/m
 
 // Motors in the controller's "4x" order: 0 front left, 1 rear left, 2 rear right, 3 front right. Its yaw mix
 // raises motors 0 and 2 to turn the craft to the right (clockwise seen from above): their propellers turn
@@ -198,7 +204,13 @@ void BuildComponents(qzmodelbuilder& b)
         b.Set("K", kFootSpring);
         b.Set("D", kFootDamping);
         b.End();
+        b.AddHull(Indexed("LegHull", i).c_str(), "Frame", Indexed("foot", i).c_str(), kLegHullSpring, kLegHullDamping,
+                  false);
     }
+    // The centre plate or an arm meeting the ground is a crash.
+    b.AddHull("CentreHull", "Frame", "centre", kHullSpring, kHullDamping, true);
+    b.AddHull("Arm0Hull", "Frame", "arm0", kHullSpring, kHullDamping, true);
+    b.AddHull("Arm1Hull", "Frame", "arm1", kHullSpring, kHullDamping, true);
 }
 
 void FillInformation(modelinformation& info)
@@ -335,27 +347,10 @@ int Run(const std::string& folder)
 
     qzmeshtool_recipe recipe;
     BuildMesh(recipe);
-    qzxglscene scene;
-    std::string error;
-    if (!recipe.Build(scene, error))
-    {
-        return Fail(error);
-    }
-
     modelinformation::SetDescription(model.GetInformation(),
                                      B::Text("A small quadcopter whose flight controller levels it by itself."));
-    const std::string base = folder + "/trainerquad";
-    const std::string definition = base + ".qzd";
-    const std::string information = base + ".qzc";
-    if (!model.SaveDefinition(qzstring_path::ConstructFromChars(definition.size(), definition.c_str())))
-    {
-        return Fail("cannot write '" + definition + "'");
-    }
-    if (!model.SaveInformation(qzstring_path::ConstructFromChars(information.size(), information.c_str())))
-    {
-        return Fail("cannot write '" + information + "'");
-    }
-    if (!qzmeshtool_WriteScene(scene, base + ".qzb", true, error) ||
+    std::string error;
+    if (!b.Save(folder + "/trainerquad", recipe, error) ||
         !B::WritePreview(folder + "/preview.bmp", 82, 170, 92, error))
     {
         return Fail(error);

@@ -149,6 +149,12 @@ constexpr double kNoseWheelX = 0.30;
 constexpr double kMainWheelX = -0.07;
 constexpr double kMainWheelY = 0.18;
 constexpr double kWheelZ = -0.19; // m, wheel centres
+// The airframe's boxes as hulls, per touching corner: stiff enough to stop the model at cruise speed within the
+// hull's 0.2 m reach, damped to about half the critical rate.
+constexpr double kHullSpring = 20000.0;     // N/m
+constexpr double kHullDamping = 150.0;      // N s/m
+constexpr double kFloatHullSpring = 1000.0; // N/m per float corner, 8 of them on the ground
+constexpr double kFloatHullDamping = 20.0;  // N s/m
 
 // The pilot's eye for the cockpit view: where a scale pilot's would look out over the cabin's windscreen, ahead of
 // the wing's leading edge and 8 cm above the fuselage's top, high enough to look over the propeller disc (its top
@@ -437,6 +443,10 @@ void BuildFloats(qzmodelbuilder& b)
         b.Set("Geometry", left ? "leftfloat" : "rightfloat");
         b.End();
     }
+    // On land the floats carry the model; sliding on them is no crash, but an impact that presses them 0.15 m in
+    // (about 8 m/s) brings the fuselage down.
+    b.AddHull("LeftFloatHull", "Fuselage", "leftfloat", kFloatHullSpring, kFloatHullDamping, false);
+    b.AddHull("RightFloatHull", "Fuselage", "rightfloat", kFloatHullSpring, kFloatHullDamping, false);
     b.Begin("waterrudder", "WaterRudder");
     b.Set("Body", "Fuselage");
     b.Set("Area", kWaterRudderArea);
@@ -674,6 +684,10 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
         b.Set("DamageOnCrash", "Engine.Damage");
     }
     b.End();
+
+    // Where the gear gives way the airframe meets the ground: a crash, and never a fall through it.
+    b.AddHull("FuselageHull", "Fuselage", "fuselage", kHullSpring, kHullDamping, true);
+    b.AddHull("WingHull", "Fuselage", "wing", kHullSpring, kHullDamping, true);
 
     if (variant.floats)
     {
@@ -920,6 +934,10 @@ void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
     } skids[] = {{"LeftTipSkid", tipX, half, kGliderWingZ + dz},
                  {"RightTipSkid", tipX, -half, kGliderWingZ + dz},
                  {"TailSkid", kTailSkidX, 0.0, kTailSkidZ}};
+
+    // The nose meeting the ground is a crash; the wing rests on its tip skids and slides on its hull.
+    b.AddHull("FuselageHull", "Fuselage", "fuselage", 0.4 * kHullSpring, 0.4 * kHullDamping, true);
+    b.AddHull("WingHull", "Fuselage", "wing", 0.4 * kHullSpring, 0.4 * kHullDamping, false);
 
     for (const auto& skid : skids)
     {

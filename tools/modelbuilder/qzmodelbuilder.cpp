@@ -168,6 +168,19 @@ void qzmodelbuilder::Finish()
     m_Model.CaptureInitialStates();
 }
 
+void qzmodelbuilder::AddHull(const char* name, const char* body, const char* geometry, double k, double d,
+                             bool crashOnContact)
+{
+    Begin("collisionhull", name);
+    Set("Body", body);
+    Set("Geometry", geometry);
+    Set("K", k);
+    Set("D", d);
+    Set("CrashOnContact", crashOnContact ? "true" : "false");
+    End();
+    BakePlacement(geometry);
+}
+
 bool qzmodelbuilder::AddRigidNode(const char* name, const char* geometries, const char* body)
 {
     return AddNode("rigidbodygraphics", {{"Name", name},

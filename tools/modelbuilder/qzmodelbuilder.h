@@ -46,6 +46,10 @@ public:
     // build failed) when the type or a property is unknown.
     bool AddSound(const char* typeName, std::initializer_list<std::pair<const char*, std::string>> properties);
 
+    // A collision hull of the body made of the geometry's points, which it bakes into model coordinates: K and D per
+    // touching vertex; with crashOnContact every touch of the scenery crashes the model.
+    void AddHull(const char* name, const char* body, const char* geometry, double k, double d, bool crashOnContact);
+
     // The geometry of that name is written with its placement baked into its points and an identity placement, for
     // components that read the collision points as model coordinates (a swimmer's hull).
     void BakePlacement(const char* geometry) { m_Baked.emplace_back(geometry); }
