@@ -91,6 +91,7 @@ SETUP_TITLE = "rcsim EasySetup"  # the program names itself
 SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
 SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
 SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
+SETUP_STICK_TIME = 20.0  # s of simulated time the trainer flies under the test stick
 SETUP_QUIET_LINES = 4  # test switch lines (about a second each) the second start must run without the prompt
 
 # Error lines the program may log on this data tree, each with the reason it is expected. Everything else that
@@ -1099,6 +1100,16 @@ def setup(program, data, out):
                 raise SmokeFailure("setup-again: the device search did not find the test stick")
             if SETUP_PROMPT in run.open_windows() or run.items(SETUP_PROMPT):
                 raise SmokeFailure("setup-again: the calibration prompt opened for a calibrated stick")
+            # The trainer under the stick at rest (its throttle half open) rolls off, maybe flies and comes down: on
+            # the ground, never through it.
+            t0 = run.last_line()[0]
+            run.wait_for_time(t0 + SETUP_STICK_TIME)
+            lines = run.lines()
+            low = min(line[1][2] for line in lines)
+            say("setup-again: %.0f s under the test stick, the trainer ends at %.2f %.2f %.2f, its lowest at %.2f m" %
+                ((lines[-1][0] - t0,) + lines[-1][1] + (low,)))
+            if low < -THROUGH_GROUND:
+                raise SmokeFailure("setup-again: under the test stick the trainer came %.2f m under the ground" % -low)
             run.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
