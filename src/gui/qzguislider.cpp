@@ -14,6 +14,7 @@ namespace
 constexpr int kSliderTextSize = 14;
 constexpr int kSliderPadding = 6;     // pixels on every side
 constexpr int kSliderTextHeight = 14; // pixels above the bar for the texts' sake
+constexpr int kSliderTextGap = 8;     // pixels at least between the middle text and an end text
 
 qzguitext* MakeSliderText()
 {
@@ -130,7 +131,7 @@ template <class T> void qzguislider<T>::SetSize(int width, int height)
 
 template <class T> void qzguislider<T>::SetBarNaturalSize(int width, int height)
 {
-    m_Bar->SetNaturalSize(width, height);
+    m_Bar->SetNaturalSize(std::max(width, m_TextBarWidth), height);
 }
 
 template <class T> int qzguislider<T>::BarWidth() const
@@ -177,8 +178,16 @@ template <class T> void qzguislider<T>::SetTexts(const qzstring& low, const qzst
     m_MiddleText->SetText(middle);
     m_TextFrame->Open();
     // The bar's ends stand under the centres of the end texts.
-    const int half = std::max(m_LowText->GetWidth(), m_HighText->GetWidth()) / 2;
+    const int end = std::max(m_LowText->GetWidth(), m_HighText->GetWidth());
+    const int half = end / 2;
     SetExtraPadding({half, half, kSliderTextHeight, 0});
+    // The middle text stands centred between the two end texts, a gap from each: a bar too short for them grows.
+    const int centre = middle.GetLength() != 0 ? m_MiddleText->GetWidth() : 0;
+    m_TextBarWidth = centre + 2 * end + 2 * kSliderTextGap - 2 * half;
+    if (m_Bar->GetNaturalWidth() < m_TextBarWidth)
+    {
+        m_Bar->SetNaturalSize(m_TextBarWidth, m_Bar->GetNaturalHeight());
+    }
 }
 
 template <class T> void qzguislider<T>::SetMarker(T value, const qzstring& text)

@@ -95,6 +95,7 @@ private:
     qzguitext* m_MarkerText = nullptr;
     int32_t m_Orientation = 0;    // always horizontal
     int32_t m_MarkerPosition = 0; // bar pixel of the marker value
+    int32_t m_TextBarWidth = 0;   // the least bar width that keeps the texts apart
 };
 
 extern template class qzguislider<float>;

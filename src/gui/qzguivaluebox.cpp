@@ -2,6 +2,10 @@
 
 #include "gui/qzguiblockstructure.h"
 
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
 template <class T> qzguivaluebox<T>::qzguivaluebox(qzguivalue<T>* editor)
 {
     SetHitMode(0);
@@ -44,6 +48,56 @@ template <class T> void qzguivaluebox<T>::SetUnitCaption(const qzstring& text, T
 {
     m_Editor->SetUnitText(qzstring(), divisor);
     m_Caption->SetText(text);
+}
+
+template <class T> qzstring qzguivaluebox<T>::WidestText() const
+{
+    const qzguirange<T>& range = *m_Editor;
+    double divisor = static_cast<double>(range.GetEffectiveDivisor());
+    if (!(divisor > 0.0) || !std::isfinite(divisor))
+    {
+        divisor = 1.0;
+    }
+    const double largest = std::max(std::fabs(static_cast<double>(range.GetMinimum())),
+                                    std::fabs(static_cast<double>(range.GetMaximum()))) /
+                           divisor;
+    int digits = 1;
+    for (double v = largest; v >= 10.0 && digits < kMaxDigits; v /= 10.0)
+    {
+        ++digits;
+    }
+    qzstring text;
+    if (range.GetMinimum() < 0 || range.GetSign())
+    {
+        text.AppendChars(1, "-");
+    }
+    for (int i = 0; i < digits; ++i)
+    {
+        text.AppendChars(1, "8");
+    }
+    const int32_t decimals = range.GetDecimals();
+    if (!std::is_integral_v<T> && decimals > 0 && decimals <= 9)
+    {
+        text.AppendChars(1, ".");
+        for (int32_t i = 0; i < decimals; ++i)
+        {
+            text.AppendChars(1, "8");
+        }
+    }
+    text.Append(range.GetUnitText());
+    return text;
+}
+
+template <class T> void qzguivaluebox<T>::FitWidestValue()
+{
+    qzguitext probe(WidestText(), 0, m_Editor->GetFontIndex() == 0 ? 14 : 16, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
+    const qzguimargin& padding = GetPadding();
+    const int32_t caption = m_Caption->GetText().GetLength() != 0 ? m_Caption->GetWidth() + kCaptionGap : 0;
+    const int32_t needed = probe.GetTextWidth() + padding.left + padding.right + kTextSlack + caption;
+    if (GetWidth() < needed)
+    {
+        SetSize(needed, GetHeight());
+    }
 }
 
 template class qzguivaluebox<int32_t>;

@@ -20,11 +20,21 @@ public:
 
     std::string_view GetTypeName() const override { return "qzguivaluebox"; }
 
+    // Widens the box, never narrows it, so that the widest text its editor can show fits: every figure of the
+    // larger limit (an 8, the widest figure), the decimals, a sign and the unit. Call once the range and the unit
+    // are set.
+    void FitWidestValue();
+    qzstring WidestText() const;
+
     qzguivalue<T>* GetEditor() const { return m_Editor; }
 
     qzguitext* GetCaption() const { return m_Caption; }
 
 private:
+    static constexpr int kMaxDigits = 15;
+    static constexpr int32_t kTextSlack = 4; // pixels beside the text, for the caret
+    static constexpr int32_t kCaptionGap = 4;
+
     qzguivalue<T>* m_Editor = nullptr; // owned as a child
     qzguitext* m_Caption = nullptr;    // owned as a child
 };

@@ -125,7 +125,9 @@ qzsim_framerender::frame_rate_text qzsim_framerender::ChooseFrameRateText(double
         const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
         std::copy(colour, colour + 4, result.colour);
         result.text = s_FpsTooLow.GetText().Concat(number);
-        result.x = right - 21.0f * hashWidth;
+        // The font is monospaced: the text's own width keeps its number on screen, also in a longer language.
+        const float width = std::max(21.0f, static_cast<float>(result.text.GetLength())) * hashWidth;
+        result.x = std::max(4.0f, right - width);
     }
     return result;
 }

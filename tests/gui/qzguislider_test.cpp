@@ -502,9 +502,11 @@ TEST_F(qzguislider_float64, APressJumpsToThePointAndTheKnobFollowsTheDrag)
     EXPECT_EQ(stepping->GetButton()->GetPosition(), 50);
 }
 
-TEST_F(qzguislider_float64, SetTextsPadsByHalfTheWiderEndText)
+namespace
 {
-    slider64* s = Make(kLinear, 0, 1);
+// Every printable character 10 pixels wide in every GUI font.
+void TenPixelGlyphs()
+{
     for (qzrenderer_font* font : qzgui_Fonts)
     {
         font->glyph_list.Clear();
@@ -516,6 +518,18 @@ TEST_F(qzguislider_float64, SetTextsPadsByHalfTheWiderEndText)
             font->glyph_list.PushBack(glyph);
         }
     }
+}
+
+bool Overlap(const qzguiarea& a, const qzguiarea& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width;
+}
+} // namespace
+
+TEST_F(qzguislider_float64, SetTextsPadsByHalfTheWiderEndText)
+{
+    slider64* s = Make(kLinear, 0, 1);
+    TenPixelGlyphs();
     s->SetTexts(qzstring("Off"), qzstring("Max"), qzstring("half"));
     EXPECT_EQ(s->GetMiddleText()->GetText(), qzstring("half"));
     EXPECT_TRUE(s->GetTextFrame()->IsShown());
@@ -524,6 +538,25 @@ TEST_F(qzguislider_float64, SetTextsPadsByHalfTheWiderEndText)
     EXPECT_EQ(s->GetPadding(), qzguimargin(half, half, 14, 0));
     s->SetTexts(qzstring("slow"), qzstring("much faster"));
     EXPECT_EQ(s->GetPadding().left, s->GetHighText()->GetWidth() / 2);
+}
+
+// A middle text wider than the bar leaves between the end texts grows the bar, now and when the bar's size is set
+// again: the three texts never lie over each other.
+TEST_F(qzguislider_float64, AMiddleTextTooWideForTheBarWidensIt)
+{
+    slider64* s = Make(kLinear, 0, 1);
+    TenPixelGlyphs();
+    s->SetBarNaturalSize(100, s->GetSlideBar()->GetNaturalHeight());
+    s->SetTexts(qzstring("Night"), qzstring("Night"), qzstring("Morning    Noon    Afternoon"));
+    s->SetBarNaturalSize(100, s->GetSlideBar()->GetNaturalHeight());
+    Layout(s);
+    const qzguiarea low = s->GetLowText()->GetAbsoluteRect();
+    const qzguiarea middle = s->GetMiddleText()->GetAbsoluteRect();
+    const qzguiarea high = s->GetHighText()->GetAbsoluteRect();
+    EXPECT_EQ(middle.width, 280);
+    EXPECT_FALSE(Overlap(low, middle)) << low.x << "+" << low.width << " " << middle.x;
+    EXPECT_FALSE(Overlap(middle, high)) << middle.x << "+" << middle.width << " " << high.x;
+    EXPECT_GE(s->GetSlideBar()->GetNaturalWidth(), 280 + 2 * 8 + 50);
 }
 
 TEST_F(qzguislider_float64, LogarithmicFromZeroOrBelowStaysFinite)

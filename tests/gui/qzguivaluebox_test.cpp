@@ -136,3 +136,38 @@ TEST_F(qzguivaluebox_widget, Float64BoxShowsASlidersValueAndDiesWithItsWindow)
         qzgui_ApplyUnitSystem(0);
     }
 }
+
+// The widest text a box must hold comes from its range, decimals and unit; the box widens to it and never narrows.
+TEST_F(qzguivaluebox_widget, WidensToTheWidestValueItsEditorCanShow)
+{
+    const struct
+    {
+        double minimum, maximum;
+        int32_t decimals;
+        const char* unit;
+        const char* widest;
+    } cases[] = {
+        {0.0, 20.0, 1, " m/s", "88.8 m/s"},
+        {-180.0, 180.0, 0, "\xB0", "-888\xB0"},
+        {0.0, 9.0, 2, "", "8.88"},
+        {0.0, 12000.0, 0, " m", "88888 m"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.widest);
+        auto* box = Show(new qzguivaluebox<double>);
+        qzguivalue<double>* editor = box->GetEditor();
+        editor->SetRange(c.minimum, c.maximum, 0, 0, c.decimals, true);
+        editor->SetUnitText(Text(c.unit), 1.0);
+        EXPECT_EQ(box->WidestText(), Text(c.widest));
+        box->SetSize(10, box->GetHeight());
+        box->FitWidestValue();
+        const int32_t fitted = box->GetWidth();
+        editor->SetValue(c.maximum);
+        EXPECT_GE(fitted - box->GetPadding().left - box->GetPadding().right, editor->GetTextWidth());
+        box->SetSize(fitted + 50, box->GetHeight());
+        box->FitWidestValue();
+        EXPECT_EQ(box->GetWidth(), fitted + 50);
+    }
+}

@@ -258,7 +258,8 @@ TEST(qzsim_framerender, FrameRateTextColourWordingAndPlace)
     const rate_case cases[] = {
         {30.0, u"FPS 30", 0.0f, 1.0f, 800 - 70 - 4},
         {25.0, u"FPS 25", 1.0f, 1.0f, 800 - 70 - 4},
-        {24.9, u"Warning! FPS too low: 25", 1.0f, 0.0f, 800 - 210 - 4},
+        {24.9, u"Warning! FPS too low: 25", 1.0f, 0.0f, 800 - 240 - 4}, // 24 characters: all on screen
+        {4.0, u"Warning! FPS too low: 4", 1.0f, 0.0f, 800 - 230 - 4},
         {999.0, u"FPS 999", 0.0f, 1.0f, 800 - 70 - 4},
         {1000.0, u"FPS 1000", 0.0f, 1.0f, 800 - 80 - 4},
     };

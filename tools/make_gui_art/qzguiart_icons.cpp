@@ -59,14 +59,16 @@ Painter Groove(bool disabled)
 
 Painter Knob(Look look, bool round)
 {
-    Colour top = Rgb(250, 251, 253);
-    Colour bottom = Rgb(204, 212, 226);
-    Colour border = Rgb(70, 84, 110);
+    // Saturated and dark against the pale grooves: a slider's bar clips its knob to the groove's height, and a
+    // pale knob there was all but invisible.
+    Colour top = Rgb(110, 156, 226);
+    Colour bottom = Rgb(36, 86, 172);
+    Colour border = Rgb(16, 36, 84);
     if (look == Look::Inactive)
     {
-        top = Rgb(232, 233, 235);
-        bottom = Rgb(200, 202, 206);
-        border = Rgb(128, 132, 140);
+        top = Rgb(176, 182, 192);
+        bottom = Rgb(122, 130, 144);
+        border = Rgb(66, 72, 84);
     }
     else if (look == Look::Disabled)
     {

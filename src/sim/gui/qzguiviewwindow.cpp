@@ -3,6 +3,7 @@
 #include "core/qzstring_u8.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -11,6 +12,7 @@
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxgltexture_set.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -82,6 +84,14 @@ int32_t RootWidth()
 int32_t RootHeight()
 {
     return qzgui_Root != nullptr ? qzgui_Root->GetHeight() : 0;
+}
+
+// The strip along the screen's top that the menu bar takes while it is shown.
+int32_t MenuBarHeight()
+{
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    const qzguiitem* bar = root != nullptr ? root->GetMenuBar() : nullptr;
+    return bar != nullptr && bar->IsShown() ? bar->GetHeight() : 0;
 }
 
 // Whether the off-screen target must be made anew for a content of width × height.
@@ -224,6 +234,13 @@ void qzguiviewwindow::PlaceAtPositionSlot(int32_t slot)
     const int32_t y = GetRect().y - static_cast<int32_t>(static_cast<float>(h) * s.oy);
     SetPosition(x, y);
     KeepInsideParent();
+    // A window at the top keeps its title bar clear of the menu bar; one taller than the room below it stands on
+    // the screen's bottom edge.
+    const int32_t ceiling = sh - MenuBarHeight();
+    if (GetRect().y + h > ceiling)
+    {
+        SetPosition(GetRect().x, std::max(0, ceiling - h));
+    }
 }
 
 void qzguiviewwindow::Open()

@@ -113,12 +113,14 @@ qzguislider<double>* Slider(qzguiobject* window, int32_t length, double minimum,
     return slider;
 }
 
-// The display-only box beside a slider, showing the slider's value.
+// The display-only box beside a slider, showing the slider's value; wider than asked when its widest value needs it
+// (the wind speed's "19.1 m/s" was cut in 80 pixels).
 qzguivaluebox<double>* ValueBox(qzguislider<double>* slider, int32_t width)
 {
     auto* box = new qzguivaluebox<double>(slider->GetValueEditor());
     box->SetSize(width, box->GetHeight());
     qzwindowgeneralsettings::SetValueBoxDisplayOnly(box);
+    box->FitWidestValue();
     return box;
 }
 

@@ -2,6 +2,7 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_testdraw.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguititlebar.h"
 #include "gui/qzguiwindowbutton.h"
 #include "renderer/qzrenderer_state.h"
@@ -148,6 +149,36 @@ TEST(qzguiviewwindow, PlacesTheTopLeftCornerOfEachSlot)
     window->PlaceAtPositionSlot(10);
     window->PlaceAtPositionSlot(-1);
     EXPECT_EQ(SlotOf(*window), 9);
+}
+
+// The slots along the screen's top put a window's title bar under a shown menu bar: it moves down below the bar,
+// and a window taller than the room the bar leaves stands on the screen's bottom edge.
+TEST(qzguiviewwindow, KeepsItsTitleBarClearOfTheMenuBar)
+{
+    qztest_gui gui;
+    auto* bar = new qzguiframe;
+    qztest_gui::Root().AddFreeChild(bar, 0, {});
+    bar->SetSize(1280, 27);
+    bar->SetPosition(0, 1024 - 27);
+    qztest_gui::Root().SetMenuBar(bar);
+    ASSERT_TRUE(bar->IsShown());
+    auto* window = AddWindow();
+    window->SetSize(192, 192);
+    for (int32_t slot = 2; slot <= 7; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        window->PlaceAtPositionSlot(slot);
+        EXPECT_EQ(window->GetRect().y + 192, 1024 - 27);
+    }
+    window->PlaceAtPositionSlot(0); // bottom right: nowhere near the bar
+    EXPECT_EQ(window->GetRect().y, 0);
+    bar->SetSize(1280, 900);
+    window->PlaceAtPositionSlot(2);
+    EXPECT_EQ(window->GetRect().y, 0);
+    bar->Hide();
+    window->SetSize(192, 192);
+    window->PlaceAtPositionSlot(2);
+    EXPECT_EQ(window->GetRect().y + 192, 1024);
 }
 
 TEST(qzguiviewwindow, OpensAtTheScreenSizeInThePreferredOrFirstFreeSlot)
