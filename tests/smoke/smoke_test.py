@@ -1598,6 +1598,9 @@ def recording(program, data, out):
             run.click()
             xdotool(run.display, "keydown", "w")
             try:
+                # The recording starts with R, after this line: the path it holds starts no earlier. The state is
+                # seen a line or more later, while the trainer already rolls.
+                before = run.last_line()[0]
                 xdotool(run.display, "key", "r")
                 controls = recording_state(run, 2, "recording")
                 t0 = run.last_line()[0]
@@ -1609,7 +1612,7 @@ def recording(program, data, out):
             click_at(run, control_centre(controls["stop"]))
             controls = recording_state(run, 1, "stopped")
             t1 = run.last_line()[0]
-            recorded = [line[1] for line in run.lines() if t0 <= line[0] <= t1]
+            recorded = [line[1] for line in run.lines() if before <= line[0] <= t1]
             path = math.dist(recorded[0], recorded[-1]) if recorded else 0.0
             say("recording: Stop at t=%.2f, %d positions over %.1f m, available %d" % (t1, len(recorded), path,
                                                                                        controls["available"]))
