@@ -262,8 +262,9 @@ void qzmodelloaderwindow::BuildLeftColumn()
     };
     const auto list = [this](qzguiframebox& frame)
     {
+        // As wide as the boxes beside it: at 232 pixels "Trainer Heli (Standard)" lost its end.
         auto* listBox = new qzguilistbox;
-        listBox->SetNaturalSize(232, 20);
+        listBox->SetNaturalSize(256, 20);
         frame.AddChild(listBox, 1, {}, 1);
         qzguiobject_ConnectWith(listBox, 36, this, 36, listBox);
         return listBox;

@@ -230,22 +230,28 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     auto* left = new qzguiframe;
     left->SetSizing(4, 1);
     AddChild(left, 4, {}, 1);
+    // Wide enough for the folder names ("Recently visited") and kept so, as the aircraft picker's folders are: a
+    // box left to shrink cut them and scrolled sideways.
     auto* folderBox = new qzguifilebox;
-    folderBox->SetNaturalSize(200, 0);
-    folderBox->EnableScrollBars();
+    folderBox->SetNaturalSize(224, 0);
+    folderBox->SetSizing(0, 1);
+    folderBox->EnableScrollBarY();
     left->AddChild(folderBox, 7, qzguimargin(8), 1);
     m_FolderList = new qzguiselectorlist(0, 1, 0);
     folderBox->AddChild(m_FolderList, 12, qzguimargin(4), 1);
 
+    // The sort choice spans its frame, as in the aircraft picker; laid out at its own size it showed "Sce".
     auto* sortFrame = new qzguiframebox(s_SortByText.GetText());
     sortFrame->SetNaturalSize(168, 24);
+    sortFrame->SetSizing(1, 4);
     left->AddChild(sortFrame, 6, qzguimargin(8), 1);
     m_SortBox = new qzguilistbox;
+    m_SortBox->SetSizing(1, 4);
     for (const qzlocalizedtext& column : s_ColumnTexts)
     {
         m_SortBox->AddItem(column.GetText());
     }
-    sortFrame->AddChild(m_SortBox, 12, qzguimargin(2), 1);
+    sortFrame->AddChild(m_SortBox, 7, qzguimargin(2), 1);
     SelectMember(m_SortBox->GetList()->GetGroup(), 0);
     qzguiobject_ConnectWith(m_SortBox->GetList(), 36, this, 36, m_SortBox);
 

@@ -82,6 +82,8 @@ public:
 
     qzguieditbox* GetDescriptionBox() const { return m_Description; }
 
+    qzguilistbox* GetSortBox() const { return m_SortBox; }
+
 private:
     void AddListEntry(qzsceneryentry* entry);
     void BindEntryMouse(qzguiitem* item);

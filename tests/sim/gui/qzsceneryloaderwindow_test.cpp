@@ -6,6 +6,7 @@
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
 #include "gui/qzguiiconframe.h"
+#include "gui/qzguilistbox.h"
 #include "gui/qzguiokcancelframe.h"
 #include "gui/qzguipicture.h"
 #include "gui/qzguipopup.h"
@@ -184,6 +185,30 @@ TEST(qzsceneryloaderwindow, OpensAtTheScreenLessAMarginOnlyOnLargeScreens)
         EXPECT_EQ(window.GetNaturalWidth(), s[2]) << s[0];
         EXPECT_EQ(window.GetNaturalHeight(), s[3]) << s[0];
     }
+}
+
+// The folder names and the sort choice keep their room: the folder pane stays at its width, and the sort box spans
+// its frame instead of showing three letters.
+TEST(qzsceneryloaderwindow, TheFolderPaneAndTheSortChoiceKeepTheirWidth)
+{
+    picker_fixture f;
+    f.Add("alpha", "Alpha");
+    qzsceneryloaderwindow& window = f.Build();
+    qzgui_Root->SetSize(1280, 1024);
+    window.FitToScreen();
+    window.Open();
+    for (int i = 0; i < 3; ++i)
+    {
+        qztest_gui::Root().Relayout();
+    }
+    const qzguiitem* sort = window.GetSortBox();
+    const qzguiitem* frame = sort->GetParentItem();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(sort->GetWidth(), frame->GetWidth() - frame->GetPadding().left - frame->GetPadding().right - 4);
+    EXPECT_GE(sort->GetWidth(), 150);
+    const qzguiitem* folders = window.GetFolderItems()[0]->GetParentItem();
+    ASSERT_NE(folders, nullptr);
+    EXPECT_GE(folders->GetParentItem()->GetWidth(), 224);
 }
 
 TEST(qzsceneryloaderwindow, OpeningSelectsTheRememberedSceneryAndSortingFollowsTheColumns)
