@@ -119,6 +119,19 @@ bool IsFinite(const qzmatrix4d& pose)
     return std::all_of(std::begin(pose.m), std::end(pose.m), [](double v) { return std::isfinite(v); });
 }
 
+// Level, heading along the horizontal part of forward, which must not be zero.
+qzmatrix3d Upright(const qzvector3d& forward)
+{
+    const double inverse = 1.0 / std::sqrt(forward.x * forward.x + forward.y * forward.y + kSmallestNormalFloat);
+    const double fx = forward.x * inverse;
+    const double fy = forward.y * inverse;
+    qzmatrix3d rotation;
+    rotation.m[0] = fx, rotation.m[1] = fy, rotation.m[2] = 0.0;
+    rotation.m[3] = -fy, rotation.m[4] = fx, rotation.m[5] = 0.0;
+    rotation.m[6] = 0.0, rotation.m[7] = 0.0, rotation.m[8] = 1.0;
+    return rotation;
+}
+
 // Where the settling cannot place a model: upright with the requested heading at the requested horizontal place,
 // its lowest contact point (without any, its half-diagonal under its origin) on the ground there, or on the
 // start's own height where no ground lies under it and that height is a sane one. Never buried, and never left up
@@ -126,16 +139,7 @@ bool IsFinite(const qzmatrix4d& pose)
 qzmatrix4d OnGroundHeight(const qzsim_groundmodel& model, const qzmatrix4d& pose)
 {
     const qzvector3d forward = {pose.m[0], pose.m[1], pose.m[2]};
-    const double horizontal = std::hypot(forward.x, forward.y);
-    qzmatrix3d rotation;
-    if (horizontal > 0.0)
-    {
-        const double fx = forward.x / horizontal;
-        const double fy = forward.y / horizontal;
-        rotation.m[0] = fx, rotation.m[1] = fy, rotation.m[2] = 0.0;
-        rotation.m[3] = -fy, rotation.m[4] = fx, rotation.m[5] = 0.0;
-        rotation.m[6] = 0.0, rotation.m[7] = 0.0, rotation.m[8] = 1.0;
-    }
+    const qzmatrix3d rotation = forward.x != 0.0 || forward.y != 0.0 ? Upright(forward) : qzmatrix3d();
     const qzvector3d requested = {pose.m[12], pose.m[13], pose.m[14]};
     const qzsim::ground_height ground = qzsim::GetGroundHeight(qzvector3d{requested.x, requested.y, 0.0}, true);
     double height = 0.0;
@@ -293,12 +297,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     qzmatrix3d rotation = GetPoseRotation(pose);
     if ((pose.m[10] < 0.5 || !triangle) && (forward.x != 0.0 || forward.y != 0.0))
     {
-        const double inverse = 1.0 / std::sqrt(forward.x * forward.x + forward.y * forward.y + kSmallestNormalFloat);
-        const double fx = forward.x * inverse;
-        const double fy = forward.y * inverse;
-        rotation.m[0] = fx, rotation.m[1] = fy, rotation.m[2] = 0.0;
-        rotation.m[3] = -fy, rotation.m[4] = fx, rotation.m[5] = 0.0;
-        rotation.m[6] = 0.0, rotation.m[7] = 0.0, rotation.m[8] = 1.0;
+        rotation = Upright(forward);
     }
 
     // 2. Start height; a start far below the world is taken to the ground under it.

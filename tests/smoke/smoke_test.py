@@ -1167,6 +1167,13 @@ def centre(rect):
     return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
 
 
+def menu_titles(run, *needed):
+    """The menu bar's title rectangles once the needed titles are there and every title has its size."""
+    return run.shown("the menu titles laid out",
+                     lambda: (lambda t: t if all(name in t for name in needed) and
+                              all(laid_out(r) for r in t.values()) else None)(menu_rects(run, "title")))
+
+
 def bar_box(titles):
     x0 = min(r[0] for r in titles.values())
     y0 = min(r[1] for r in titles.values())
@@ -1738,9 +1745,7 @@ def ground(program, data, out):
         with Run(program, data, out, server.display, "1", "ground") as run:
             run.find_window()
             run.wait_first_frame()
-            titles = run.shown("the menu titles laid out",
-                               lambda: (lambda t: t if "Aircraft" in t and all(laid_out(r) for r in t.values())
-                                        else None)(menu_rects(run, "title")))
+            titles = menu_titles(run, "Aircraft")
             for folder, display in SAMPLES:
                 line = pick_aircraft(run, titles, folder, display)
                 standing(run, folder, line[0])
@@ -1755,9 +1760,7 @@ def ground(program, data, out):
         with Run(program, data, out, server.display, "1", "ground-heli") as run:
             run.find_window()
             run.wait_first_frame()
-            titles = run.shown("the menu titles laid out",
-                               lambda: (lambda t: t if "Aircraft" in t and all(laid_out(r) for r in t.values())
-                                        else None)(menu_rects(run, "title")))
+            titles = menu_titles(run, "Aircraft")
             start = pick_aircraft(run, titles, "trainerheli", "Trainer Heli")[1]
             run.click()
 
@@ -1926,9 +1929,7 @@ def menus(program, data, out):
         with Run(program, data, out, server.display, "1", "menus") as run:
             run.find_window()
             run.wait_first_frame()
-            titles = run.shown("the menu titles laid out",
-                               lambda: (lambda t: t if "Aircraft" in t and "Graphics" in t and
-                                        all(laid_out(r) for r in t.values()) else None)(menu_rects(run, "title")))
+            titles = menu_titles(run, "Aircraft", "Graphics")
             x0, y0, x1, y1 = bar_box(titles)
             say("menus: bar at %d,%d-%d,%d, titles %s" % (x0, y0, x1, y1, ", ".join(titles)))
             # The bar fades 1 s after the last move: capture_hovered takes it again when it faded before the capture.
