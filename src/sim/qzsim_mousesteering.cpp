@@ -1,6 +1,7 @@
 #include "sim/qzsim_mousesteering.h"
 
 #include "core/qzlocalizedtext.h"
+#include "core/qzsysdebug.h"
 #include "core/qzvector4d.h"
 #include "gui/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
@@ -95,6 +96,7 @@ bool BeginMouseSteering()
     qzsim_inputhost& host = GetInputHost();
     input.input_state = qzsim_inputstate::kSteering;
     input.gui_input = false;
+    qzsysdebug::Debug(false, "sim", "mouse steering on for pilot %d\n", slot + 1);
     qzsimgui::SetGuiActive(false);
     if (!input.captured)
     {
@@ -112,9 +114,14 @@ void EndMouseSteering()
 {
     qzsim_inputstate& input = GetInput();
     qzsim_inputhost& host = GetInputHost();
+    const bool wasSteering = input.input_state == qzsim_inputstate::kSteering;
     input.input_state = qzsim_inputstate::kIdle;
     input.gui_input = true;
     qzsimgui::SetGuiActive(true);
+    if (wasSteering)
+    {
+        qzsysdebug::Debug(false, "sim", "mouse steering off\n");
+    }
     // The GUI saw the press that ended steering but never its release.
     host.FocusGuiRoot();
     host.OfferGuiMouse(kMouseLeftRelease, 0, 0, 0, 0);

@@ -1564,14 +1564,26 @@ def recording_state(run, state, what):
     return recording_controls(run)
 
 
+STEERING_ON = "mouse steering on for pilot"
+STEERING_OFF = "mouse steering off"
+POINTER_RELEASED = "pointer released at"
+
+
 def release_steering(run):
     """A click on the recording centre's title bar: while the mouse steers (recording and playback start it for a
     mouse pilot) it only ends the steering and pauses the simulation, so the pointer is free again; otherwise the
     window takes it and nothing changes."""
     x, y, w, _, _ = recording_controls(run)["rect"]
     window = run.find_window()
+    before = run.log_text()
+    steering = before.rfind(STEERING_ON) > before.rfind(STEERING_OFF)
     xdotool(run.display, "mousemove", "--window", window, x + w // 3, y + 12)
     xdotool(run.display, "click", "1")
+    if steering:
+        # The window puts the pointer back where the steering began, a frame or more later: a move or click sent
+        # before that would be undone.
+        run.wait("the pointer released from the steering",
+                 lambda: POINTER_RELEASED in run.log_text()[len(before):])
 
 
 def path_distance(point, path):
