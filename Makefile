@@ -6,15 +6,16 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
 
 deps:
 	bash scripts/install-deps
 
 # One Release tree serves `make run` (the two programs only), `make bench` and the content generators (everything).
-# Its libraries compile file by file, so a missing include shows here rather than being hidden by a batch.
+# Its libraries and benchmarks compile sixteen files to a batch: most of a file's compile time is the standard
+# headers it parses, which a batch parses once. `make check-includes` shows what a batch would hide.
 configure-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_WERROR=$(WERROR) -DQZ_BUILD_TESTS=OFF
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_WERROR=$(WERROR) -DQZ_BUILD_TESTS=OFF -DQZ_UNITY_LIBS=ON
 
 build-run: configure-release
 	cmake --build build/release -j $(JOBS) --target rcsim rcsim_server
@@ -31,6 +32,15 @@ run: build-run
 build-asan: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_PCH_TESTS=OFF -DQZ_UNITY_LIBS=ON
 	cmake --build build/asan -j $(JOBS)
+
+# Every file of the tree (libraries, programs, tools, tests, benchmarks) compiled on its own without code generation:
+# an include that a batch provides from another file shows here. CHECK_SINCE=COMMIT checks only the files changed
+# since COMMIT and the files that include a changed header; CI takes the commit in .ci/includes-checked, the last
+# one whose whole tree passed.
+CHECK_SINCE ?=
+check-includes: deps
+	cmake -S . -B build/includes -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_WERROR=$(WERROR) -DQZ_UNITY_LIBS=OFF -DQZ_UNITY_TESTS=OFF -DQZ_PCH_TESTS=OFF > /dev/null
+	python3 scripts/check-includes build/includes $(if $(CHECK_SINCE),--changed-since $(CHECK_SINCE))
 
 # The suites whose subject is concurrency run once more under ThreadSanitizer, from programs of just their files.
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*:qzcommandqueue*
