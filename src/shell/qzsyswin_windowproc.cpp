@@ -342,7 +342,8 @@ void ApplyMouseCapture()
             state.mouse_y = (application != nullptr ? application->m_WindowHeight : 0) - state.saved_cursor[1];
         }
         // Clicks that follow the release land where the pointer now is: a script driving the window waits for this.
-        qzsysdebug::Debug(false, "qzsyswin", "pointer released at %d %d\n", state.saved_cursor[0], state.saved_cursor[1]);
+        qzsysdebug::Debug(false, "qzsyswin", "pointer released at %d %d\n", state.saved_cursor[0],
+                          state.saved_cursor[1]);
     }
 }
 
