@@ -49,39 +49,61 @@ function(qz_link_libraries target)
 endfunction()
 
 # The executable of a GoogleTest program: qz_add_test_program(name LIBS qzcore SOURCES a_test.cpp ...)
+# The test files compile as the object library name_files (per-program definitions go there). The program links
+# them after the libraries, from an archive of their own: where both define an inline function, the library's
+# copy is the one linked, compiled as the library is.
 function(qz_add_test_program name)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;FIXTURES" ${ARGN})
     find_package(GTest REQUIRED)
-    add_executable(${name} ${ARG_SOURCES})
+    set(files ${name}_files)
+    add_library(${files} OBJECT ${ARG_SOURCES})
     # Test files share most of their headers and all of GoogleTest's templates: compiled in batches, each is
     # parsed and instantiated once a batch instead of once a file.
     if(QZ_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_TESTS_BATCH})
+        set_target_properties(${files} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_TESTS_BATCH})
         # A fixture in an anonymous namespace is fine in its own file; gcc warns once the file is included.
-        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+        target_compile_options(${files} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     # Without batches every test file compiles on its own; GoogleTest, which each includes first and which is most
     # of what each parses, then comes precompiled.
     if(QZ_PCH_TESTS AND NOT QZ_UNITY_TESTS)
-        target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+        target_precompile_headers(${files} PRIVATE <gtest/gtest.h>)
         # ccache caches a file built against a precompiled header only when told the header's macros and time
         # stamps may differ, and when the header reaches it through the preprocessor.
         if(QZ_CCACHE)
-            set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+            set_target_properties(${files} PROPERTIES CXX_COMPILER_LAUNCHER
                 "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${QZ_CCACHE}")
-            target_compile_options(${name} PRIVATE -fpch-preprocess)
+            target_compile_options(${files} PRIVATE -fpch-preprocess)
         endif()
     endif()
     # A sanitizer's report names a test's own functions by their symbols; the lines that matter are the libraries'.
     # Without line tables the test files build a tenth faster.
     if(QZ_LINE_TABLES)
-        target_compile_options(${name} PRIVATE -g0)
+        target_compile_options(${files} PRIVATE -g0)
     endif()
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    # The sanitizers check the libraries, which every test runs through; instrumenting the test files' own code
+    # too doubles their compile time. The program still runs under the sanitizers' runtime (leaks, bad frees).
+    if(QZ_SANITIZE AND NOT QZ_SANITIZE_TEST_FILES)
+        target_compile_options(${files} PRIVATE -fno-sanitize=all)
+        target_compile_definitions(${files} PRIVATE QZ_SANITIZER_RUNTIME=1)
+    endif()
+    target_include_directories(${files} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     # Fixtures and reference scripts are found from the tree's root: __FILE__ may be relative (ccache base_dir).
-    target_compile_definitions(${name} PRIVATE QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${files} PRIVATE QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+    # The archive has no link dependencies of its own, so the link line keeps it where it is named: last.
+    add_library(${name}_archive STATIC $<TARGET_OBJECTS:${files}>)
+    set_target_properties(${name}_archive PROPERTIES LINKER_LANGUAGE CXX)
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_program.cpp
+         CONTENT "// The test files come from ${name}_archive, after the libraries (cmake/qz.cmake).\n")
+    add_executable(${name} ${CMAKE_CURRENT_BINARY_DIR}/${name}_program.cpp)
     qz_link_libraries(${name} ${ARG_LIBS})
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>" GTest::gtest GTest::gmock
+                          GTest::gtest_main Threads::Threads)
+    # The files see what the program links: every library's headers and settings, GoogleTest's too. An object
+    # library that nothing links adds nothing to a link line.
+    get_property(linked TARGET ${name} PROPERTY QZ_LINKED)
+    target_link_libraries(${files} PRIVATE ${linked} GTest::gtest GTest::gmock Threads::Threads)
 endfunction()
 
 # One GoogleTest program per source folder: qz_add_test(qzcore_tests LIBS qzcore SOURCES a_test.cpp ...)

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QZ_SANITIZER_RUNTIME)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -335,7 +335,7 @@ GLuint MakeFlatProgram()
 // made here, with the depth test and clear depth the renderer set up; returns the middle pixel (RGBA).
 std::vector<uint8_t> DrawOverlappingQuads(qzrenderer_opengl& renderer, bool nearFirst)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QZ_SANITIZER_RUNTIME)
     // The software driver keeps a few small blocks of its shader code for the life of the process, allocated
     // where the leak checker cannot walk back from; this thread's allocations while drawing are not checked.
     __lsan::ScopedDisabler driverKeepsBlocks;
