@@ -1,5 +1,6 @@
 #include "sim/qzsim_shellsimulator.h"
 
+#include "core/qzsystimer.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiitem.h"
 #include "renderer/qzcamera.h"
@@ -111,7 +112,7 @@ void qzsim_shellsimulator::SaveScreenshot(const qzrenderer_framebuffer& screen, 
 
 void qzsim_shellsimulator::NoteFramePresented()
 {
-    qzsim_testswitch::Get().NoteFramePresented();
+    qzsim_testswitch::Get().NoteFramePresented(qzsystimer::GetTime());
 }
 
 qzrenderer_framebuffer* qzsim_shellsimulator::GetScreenFramebuffer()

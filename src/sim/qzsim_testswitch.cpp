@@ -21,6 +21,9 @@ constexpr double kLineInterval = 1.0; // s
 // Frames still marked after the last one that logged: the GUI lays out what it logged in the frame after, so a
 // state has settled once it stands unchanged over two marks.
 constexpr int32_t kSettleFrames = 2;
+// ... and for this long by the shell's clock: a test takes a state as settled once it stands over marks some tenths
+// of a second apart, which a still scene would otherwise give only at the next once-a-second line.
+constexpr double kSettleTime = 0.6; // s
 } // namespace
 
 qzsim_testswitch& qzsim_testswitch::Get()
@@ -111,6 +114,7 @@ void qzsim_testswitch::Reset()
     m_LogLength = 0;
     m_LogRestarts = 0;
     m_FramesToMark = 0;
+    m_LoggedAt = -1.0;
 }
 
 void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y)
@@ -139,7 +143,7 @@ void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y
     }
 }
 
-void qzsim_testswitch::NoteFramePresented()
+void qzsim_testswitch::NoteFramePresented(double clock)
 {
     if (m_Mode == mode::off)
     {
@@ -159,12 +163,13 @@ void qzsim_testswitch::NoteFramePresented()
     if (length != m_LogLength || restarts != m_LogRestarts)
     {
         m_FramesToMark = kSettleFrames;
+        m_LoggedAt = clock;
     }
     else if (m_FramesToMark > 0)
     {
         --m_FramesToMark;
     }
-    else
+    else if (m_LoggedAt < 0.0 || clock - m_LoggedAt >= kSettleTime)
     {
         return;
     }

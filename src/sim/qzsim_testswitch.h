@@ -55,9 +55,10 @@ public:
     // the hot spot in window pixels from the top-left corner. Changes are logged as "test pointer shown x y" (opaque
     // at a new place), "test pointer fading" and "test pointer hidden", each before its frame is on the window.
     void NotePointer(bool drawn, bool opaque, int32_t x, int32_t y);
-    // The window shows the frame just drawn: after a frame that logged anything, and after the two that follow it,
-    // this logs "test frame shown", so a test that read a state line before it knows the window shows that state.
-    void NoteFramePresented();
+    // The window shows the frame just drawn, at clock (s of the shell's clock): after a frame that logged anything,
+    // and after those that follow it, at least two and all within 0.6 s, this logs "test frame shown", so a test
+    // that read a state line before it knows the window shows that state.
+    void NoteFramePresented(double clock);
 
     // Forgets when the last line was logged, that a view was drawn, the pointer and the marks; for tests.
     void Reset();
@@ -80,4 +81,5 @@ private:
     uint64_t m_LogLength = 0; // the log buffer's length and restarts at the last frame line
     uint64_t m_LogRestarts = 0;
     int32_t m_FramesToMark = 0; // frames still marked though they logged nothing
+    double m_LoggedAt = -1.0;   // s of the shell's clock at the last frame that logged; negative: none yet
 };

@@ -190,13 +190,16 @@ TEST(qzsim_module, ExitRequestAtAnyMomentNeverHangs)
                                    fakesimulator simulator;
                                    qzsim_module module(simulator, nullptr);
                                    module.Activate(0.5f);
-                                   const int spins = int(random() % 200);
+                                   const int spins = int(random() % 200) * 256;
                                    std::thread requester(
                                        [spins]
                                        {
+                                           // Counted, not yielded: on a busy core each yield gives the core away
+                                           // for a whole time slice, and a thousand runs took minutes.
+                                           std::atomic<int> counted = 0;
                                            for (int i = 0; i < spins; ++i)
                                            {
-                                               std::this_thread::yield();
+                                               counted.fetch_add(1, std::memory_order_relaxed);
                                            }
                                            qzapplication::GetInstance()->RequestExit(qzapplication::kRestart);
                                        });

@@ -250,35 +250,47 @@ TEST(qzsim_testswitch, LogsThePointerOnlyWhenItChanges)
     }
 }
 
-// A frame on the window is marked after a frame that logged something and the two after it, the mark after what
-// was logged; then no more.
+// A frame on the window is marked after a frame that logged something and those after it: at least two, and all
+// within 0.6 s of the shell's clock, so a test sees a still state settle without waiting for the next line. The
+// mark comes after what was logged; then no more.
 TEST(qzsim_testswitch, MarksShownFramesOnlyAfterFramesThatLogged)
 {
+    struct
+    {
+        double interval; // s between two frames
+        int marks;       // frames marked from the one that logged on
+    } const cases[] = {{0.07, 9}, {0.5, 3}};
     for (const qzsim_testswitch::mode mode : {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log})
     {
-        SCOPED_TRACE(int(mode));
-        testswitch_mode on(mode);
-        qztest_logcapture log;
-        qzsim_testswitch& test = qzsim_testswitch::Get();
-        for (int frame = 0; frame < 4; ++frame)
+        for (const auto& frames : cases)
         {
-            test.NoteFramePresented(); // whatever the binary logged before, and its marks
-        }
-        const int first = log.Count("test frame shown");
-        test.NoteFramePresented();
-        EXPECT_EQ(log.Count("test frame shown"), first) << "nothing was logged since";
-        qzsysdebug::Debug(false, "test", "state drawn\n");
-        for (int frame = 0; frame < 5; ++frame)
-        {
-            test.NoteFramePresented();
-        }
-        const bool logging = mode != qzsim_testswitch::mode::off;
-        EXPECT_EQ(log.Count("test frame shown"), first + (logging ? 3 : 0)) << log.GetText();
-        if (logging)
-        {
-            const std::string text = log.GetText();
-            const size_t drawn = text.find("state drawn");
-            EXPECT_NE(text.find("test frame shown", drawn), std::string::npos) << text;
+            SCOPED_TRACE(::testing::Message() << int(mode) << " every " << frames.interval << " s");
+            testswitch_mode on(mode);
+            qztest_logcapture log;
+            qzsim_testswitch& test = qzsim_testswitch::Get();
+            double clock = 100.0;
+            for (int frame = 0; frame < 40; ++frame)
+            {
+                test.NoteFramePresented(clock); // whatever the binary logged before, and its marks
+                clock += 1.0;
+            }
+            const int first = log.Count("test frame shown");
+            test.NoteFramePresented(clock);
+            EXPECT_EQ(log.Count("test frame shown"), first) << "nothing was logged since";
+            clock += 1.0;
+            qzsysdebug::Debug(false, "test", "state drawn\n");
+            for (int frame = 0; frame < 20; ++frame)
+            {
+                test.NoteFramePresented(clock + frame * frames.interval);
+            }
+            const bool logging = mode != qzsim_testswitch::mode::off;
+            EXPECT_EQ(log.Count("test frame shown"), first + (logging ? frames.marks : 0)) << log.GetText();
+            if (logging)
+            {
+                const std::string text = log.GetText();
+                const size_t drawn = text.find("state drawn");
+                EXPECT_NE(text.find("test frame shown", drawn), std::string::npos) << text;
+            }
         }
     }
 }

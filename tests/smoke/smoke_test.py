@@ -1731,7 +1731,7 @@ SAMPLES = (("trainer40", "Trainer 40"), ("trainer40glow", "Trainer 40 Glow"), ("
 GROUND_HEIGHT = 0.03   # m, the runway's surface; the grass lies at 0
 ON_GROUND = 1.0        # m a standing aircraft's reference point may lie above the ground
 THROUGH_GROUND = 0.5   # m under the ground that counts as fallen through
-SETTLE_TIME = 2.0      # s of simulated time an aircraft is left to stand
+STAND_TIME = 2.0       # s of simulated time an aircraft is left to stand
 HELI_CLIMB = 8.0       # m the helicopter climbs before it flies off
 HELI_AWAY = 30.0       # m it flies from its start before it comes down
 
@@ -1748,7 +1748,7 @@ def standing(run, folder, since):
 
 def ground(program, data, out):
     """Run "ground": each sample aircraft in turn loaded through the picker stands on the ground at a start
-    position, before the simulation runs and for SETTLE_TIME after; then the helicopter, lifted with W, flown away
+    position, before the simulation runs and for STAND_TIME after; then the helicopter, lifted with W, flown away
     with the up arrow and brought down with S, never comes under the ground and ends standing on it, landed or
     crashed and restarted."""
     width, height = MENU_SCREEN
@@ -1765,10 +1765,10 @@ def ground(program, data, out):
             # The simulation runs from the first click in the scene (the mouse then steers, centred).
             run.click()
             t0 = run.last_line()[0]
-            run.wait_for_time(t0 + SETTLE_TIME)
+            run.wait_for_time(t0 + STAND_TIME)
             standing(run, SAMPLES[-1][0], t0)
             run.capture("ground-quad.png")
-            say("ground: the quadcopter stood %.1f s of simulated time" % SETTLE_TIME)
+            say("ground: the quadcopter stood %.1f s of simulated time" % STAND_TIME)
         with Run(program, data, out, server.display, "1", "ground-heli") as run:
             run.find_window()
             run.wait_first_frame()
