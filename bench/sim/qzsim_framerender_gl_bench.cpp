@@ -58,6 +58,13 @@ constexpr int32_t kWarmUpFrames = 20; // the cube-map countdown, first uploads a
 constexpr int32_t kTimedFrames = 60;
 constexpr int32_t kPassFrames = 30;
 
+// A brief run (run-benchmarks --brief: does it start, draw and end) draws two frames a stage, not a hundred.
+int32_t Frames(int32_t full)
+{
+    static const bool brief = std::getenv("QZ_BENCH_BRIEF") != nullptr;
+    return brief ? 2 : full;
+}
+
 enum pass : int32_t
 {
     kOther, // the frame and compute steps, culling, recording outside the passes
@@ -198,7 +205,7 @@ struct frame_figures
 {
     double processor = 0.0;                  // s, over the timed frames
     std::vector<double> frames;              // s each
-    std::array<double, kPassCount> passes{}; // s, summed over kPassFrames
+    std::array<double, kPassCount> passes{}; // s, summed over the pass frames
     std::string error;
 };
 
@@ -278,13 +285,13 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
             frontend->Frame(now, now - previous);
             previous = now;
         };
-        for (int32_t i = 0; i < kWarmUpFrames; ++i)
+        for (int32_t i = 0; i < Frames(kWarmUpFrames); ++i)
         {
             frame();
         }
         renderer.gl_Finish();
         const double processorStart = ProcessTime();
-        for (int32_t i = 0; i < kTimedFrames; ++i)
+        for (int32_t i = 0; i < Frames(kTimedFrames); ++i)
         {
             const double start = qzsystimer::GetTime();
             frame();
@@ -293,7 +300,7 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
         }
         out.processor = ProcessTime() - processorStart;
         renderer.StartTiming();
-        for (int32_t i = 0; i < kPassFrames; ++i)
+        for (int32_t i = 0; i < Frames(kPassFrames); ++i)
         {
             frame();
         }
@@ -369,7 +376,7 @@ void qzsim_FrameRenderGl(benchmark::State& state)
     }
     for (int32_t i = 0; i < kPassCount; ++i)
     {
-        state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / kPassFrames;
+        state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / Frames(kPassFrames);
     }
     double passTotal = 0.0;
     for (const double seconds : figures.passes)
@@ -377,7 +384,7 @@ void qzsim_FrameRenderGl(benchmark::State& state)
         passTotal += seconds;
     }
     state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
-    state.counters["bracketed_ms"] = passTotal * 1000.0 / kPassFrames;
+    state.counters["bracketed_ms"] = passTotal * 1000.0 / Frames(kPassFrames);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 } // namespace
