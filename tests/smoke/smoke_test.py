@@ -33,7 +33,11 @@ setup-done.png); clicks at the rectangles the test switch logs for the GUI's win
 joystick picture, then Next (Accept in the warning about unmoved channels) up to Finish, which must write the
 stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt.
 
-usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--plumbing]
+usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
+
+--part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "menus",
+"recording", "ground" or "setup"; without it all run, one after the other. Each part has X servers of its own, so
+parts may run side by side (CTest runs each as a test).
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
 for the simulation, to check the harness against a program that cannot fly yet.
@@ -2096,11 +2100,33 @@ def plumbing(program, data, out, display):
         run.close()
 
 
+def flight_part(program, data, out):
+    """The flight, hidden and cockpit runs on one X server, then the checks that compare their pictures."""
+    server = XServer()
+    try:
+        rest, rest_position, rest_pixel, moved_position, windows = fly(program, data, out, server.display)
+        hidden = hide(program, data, out, server.display)
+        seen, seen_pixel, spinning = cockpit(program, data, out, server.display, "1", "cockpit", spin=True)
+        unseen, _, _ = cockpit(program, data, out, server.display, "hide", "cockpit-hidden")
+    finally:
+        server.stop()
+    check_halves(rest, windows)
+    check_aircraft_box(rest, hidden, rest_pixel)
+    check_forward(rest_position, moved_position, start_heading(data))
+    check_cockpit(seen, unseen, seen_pixel)
+    check_disc(seen, spinning)
+
+
+# The groups of runs in the order a whole run takes them, each on X servers of its own.
+PARTS = {"flight": flight_part, "menus": menus, "recording": recording, "ground": ground, "setup": setup}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rcsim", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--part", choices=sorted(PARTS))
     parser.add_argument("--plumbing", action="store_true")
     arguments = parser.parse_args()
     # The program runs in its own user folder: every path is taken whole.
@@ -2114,27 +2140,13 @@ def main():
             return 1
     server = None
     try:
-        server = XServer()
         if arguments.plumbing:
+            server = XServer()
             plumbing(arguments.rcsim, arguments.data, arguments.out, server.display)
             say("plumbing passed; picture in " + arguments.out)
             return 0
-        rest, rest_position, rest_pixel, moved_position, windows = fly(arguments.rcsim, arguments.data,
-                                                                       arguments.out, server.display)
-        hidden = hide(arguments.rcsim, arguments.data, arguments.out, server.display)
-        seen, seen_pixel, spinning = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "1",
-                                             "cockpit", spin=True)
-        unseen, _, _ = cockpit(arguments.rcsim, arguments.data, arguments.out, server.display, "hide",
-                               "cockpit-hidden")
-        check_halves(rest, windows)
-        check_aircraft_box(rest, hidden, rest_pixel)
-        check_forward(rest_position, moved_position, start_heading(arguments.data))
-        check_cockpit(seen, unseen, seen_pixel)
-        check_disc(seen, spinning)
-        menus(arguments.rcsim, arguments.data, arguments.out)
-        recording(arguments.rcsim, arguments.data, arguments.out)
-        ground(arguments.rcsim, arguments.data, arguments.out)
-        setup(arguments.rcsim, arguments.data, arguments.out)
+        for part in PARTS if arguments.part is None else [arguments.part]:
+            PARTS[part](arguments.rcsim, arguments.data, arguments.out)
     except SmokeFailure as failure:
         say("FAILED: %s" % failure)
         say("pictures and logs are in " + arguments.out)
