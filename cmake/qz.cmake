@@ -6,8 +6,8 @@ function(qz_add_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     # Files of one folder share most of their headers: compiled in batches, each header is parsed and each
-    # template instantiated once a batch instead of once a file. Files whose file-local names or macros would
-    # meet another file's are listed in their folder's SKIP_UNITY_BUILD_INCLUSION block.
+    # template instantiated once a batch instead of once a file. So a file-local name (anonymous namespace, static,
+    # macro) is unique within its library, and a test file's within its test program: batches shift as files come.
     # The sanitizer tree runs every test through the libraries: at -O1 they run two to three times as fast, for a
     # tenth more compile time (the test files stay at -O0, where -O1 would cost more than twice the time).
     if(QZ_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")

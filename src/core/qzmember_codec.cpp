@@ -27,7 +27,7 @@ static_assert(sizeof(qzvector3f) == 12 && sizeof(qzquaterniond) == 32 && sizeof(
 
 namespace
 {
-void AppendRaw(qzlist<uint8_t>& bytes, const void* value, uint64_t size)
+void AppendPayloadRaw(qzlist<uint8_t>& bytes, const void* value, uint64_t size)
 {
     const uint8_t* p = static_cast<const uint8_t*>(value);
     for (uint64_t i = 0; i < size; ++i)
@@ -125,8 +125,8 @@ uint64_t ReadStringPayload(const uint8_t* data, uint64_t size, const uint8_t*& c
 
 void AppendStringPayload(qzlist<uint8_t>& bytes, const char* text, uint64_t length)
 {
-    AppendRaw(bytes, &length, 8);
-    AppendRaw(bytes, text, length);
+    AppendPayloadRaw(bytes, &length, 8);
+    AppendPayloadRaw(bytes, text, length);
     for (uint64_t i = length; i % 8 != 0; ++i)
     {
         bytes.PushBack(0);
@@ -240,7 +240,7 @@ void qzmember_codec<uint16_t>::FromTokens(uint16_t& value, const qzstring_u8* to
 
 void qzmember_codec<uint16_t>::ToBinary(qzlist<uint8_t>& bytes, const uint16_t& value)
 {
-    AppendRaw(bytes, &value, sizeof(value));
+    AppendPayloadRaw(bytes, &value, sizeof(value));
 }
 
 uint64_t qzmember_codec<uint16_t>::FromBinary(uint16_t& value, const uint8_t* data, uint64_t size)
@@ -290,7 +290,7 @@ void qzmember_codec<uint64_t>::FromTokens(uint64_t& value, const qzstring_u8* to
 
 void qzmember_codec<uint64_t>::ToBinary(qzlist<uint8_t>& bytes, const uint64_t& value)
 {
-    AppendRaw(bytes, &value, sizeof(value));
+    AppendPayloadRaw(bytes, &value, sizeof(value));
 }
 
 uint64_t qzmember_codec<uint64_t>::FromBinary(uint64_t& value, const uint8_t* data, uint64_t size)
@@ -369,7 +369,7 @@ void qzmember_codec<qzvector2f>::FromTokens(qzvector2f& value, const qzstring_u8
 
 void qzmember_codec<qzvector2f>::ToBinary(qzlist<uint8_t>& bytes, const qzvector2f& value)
 {
-    AppendRaw(bytes, &value, sizeof(value));
+    AppendPayloadRaw(bytes, &value, sizeof(value));
 }
 
 uint64_t qzmember_codec<qzvector2f>::FromBinary(qzvector2f& value, const uint8_t* data, uint64_t size)
@@ -396,7 +396,7 @@ void qzmember_codec<qzvector3f>::FromTokens(qzvector3f& value, const qzstring_u8
 
 void qzmember_codec<qzvector3f>::ToBinary(qzlist<uint8_t>& bytes, const qzvector3f& value)
 {
-    AppendRaw(bytes, &value, sizeof(value));
+    AppendPayloadRaw(bytes, &value, sizeof(value));
 }
 
 uint64_t qzmember_codec<qzvector3f>::FromBinary(qzvector3f& value, const uint8_t* data, uint64_t size)
@@ -504,7 +504,7 @@ void qzmember_codec<qzquaterniond>::FromTokens(qzquaterniond& value, const qzstr
 
 void qzmember_codec<qzquaterniond>::ToBinary(qzlist<uint8_t>& bytes, const qzquaterniond& value)
 {
-    AppendRaw(bytes, &value, sizeof(value));
+    AppendPayloadRaw(bytes, &value, sizeof(value));
 }
 
 uint64_t qzmember_codec<qzquaterniond>::FromBinary(qzquaterniond& value, const uint8_t* data, uint64_t size)
@@ -657,7 +657,7 @@ void qzmember_codec<qzstringhash>::FromTokens(qzstringhash& value, const qzstrin
 
 void qzmember_codec<qzstringhash>::ToBinary(qzlist<uint8_t>& bytes, const qzstringhash& value)
 {
-    AppendRaw(bytes, &value.value, 8);
+    AppendPayloadRaw(bytes, &value.value, 8);
 }
 
 // The 8-byte payload that ToBinary writes reads from its start; a payload of 16 bytes or more (the form

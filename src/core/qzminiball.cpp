@@ -10,12 +10,12 @@ namespace
 // only keeps a hostile point set from holding the caller.
 constexpr uint64_t kMaxPivotRounds = 1u << 20;
 
-qzvector3d Sub(const qzvector3d& u, const qzvector3d& v)
+qzvector3d MiniballSub(const qzvector3d& u, const qzvector3d& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
 
-double Dot(const qzvector3d& u, const qzvector3d& v)
+double MiniballDot(const qzvector3d& u, const qzvector3d& v)
 {
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
@@ -77,8 +77,8 @@ bool qzminiball::IsFinitePoint(uint64_t index) const
 
 double qzminiball::GetExcess(const qzvector3d& p) const
 {
-    const qzvector3d d = Sub(p, m_Centre);
-    return Dot(d, d) - m_SquaredRadius;
+    const qzvector3d d = MiniballSub(p, m_Centre);
+    return MiniballDot(d, d) - m_SquaredRadius;
 }
 
 bool qzminiball::Push(const qzvector3d& p)
@@ -93,20 +93,20 @@ bool qzminiball::Push(const qzvector3d& p)
     else
     {
         // Orthogonalise p - q0 against the earlier support directions; z is twice the squared length left.
-        qzvector3d v = Sub(p, m_Q0);
+        qzvector3d v = MiniballSub(p, m_Q0);
         for (int i = 1; i < k; ++i)
         {
-            const double a = Dot(m_V[i], v) * 2.0 / m_Z[i];
+            const double a = MiniballDot(m_V[i], v) * 2.0 / m_Z[i];
             v = {v.x - a * m_V[i].x, v.y - a * m_V[i].y, v.z - a * m_V[i].z};
         }
-        const double z = 2.0 * Dot(v, v);
+        const double z = 2.0 * MiniballDot(v, v);
         // An (almost) affinely dependent point would divide by nearly zero below.
         if (z < kPushTolerance * m_SquaredRadius)
         {
             return false;
         }
-        const qzvector3d d = Sub(p, m_C[k - 1]);
-        const double e = Dot(d, d) - m_R2[k - 1];
+        const qzvector3d d = MiniballSub(p, m_C[k - 1]);
+        const double e = MiniballDot(d, d) - m_R2[k - 1];
         const double f = e / z;
         m_V[k] = v;
         m_Z[k] = z;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr uint64_t kHeaderSize = 32;
+constexpr uint64_t kBinaryHeaderSize = 32;
 constexpr uint64_t kObjectNameHash = qzstringhash::Compute("object").value;
 
 void AppendUInt64(qzlist<uint8_t>& bytes, uint64_t value)
@@ -92,14 +92,14 @@ void WriteMember(qzlist<uint8_t>& bytes, const qzmemberbase& member, void* objec
             {
                 WriteMembers(bytes, *valueType, address);
             }
-            EndRecord(bytes, element, kHeaderSize);
+            EndRecord(bytes, element, kBinaryHeaderSize);
         }
     }
     else if (valueType != nullptr)
     {
         WriteMembers(bytes, *valueType, member.GetAddress(object));
     }
-    EndRecord(bytes, start, kHeaderSize);
+    EndRecord(bytes, start, kBinaryHeaderSize);
 }
 
 // The order of the text writer: bases first (recursively), then own members in registration order.
@@ -180,7 +180,7 @@ private:
 
     bool ReadHeader(uint64_t position, uint64_t end, header& record)
     {
-        if (end - position < kHeaderSize)
+        if (end - position < kBinaryHeaderSize)
         {
             return Damaged(position);
         }
@@ -189,7 +189,7 @@ private:
         record.nameHash = qzbyteform_ReadUInt64(bytes + 8);
         record.size = qzbyteform_ReadUInt64(bytes + 16);
         record.firstChild = qzbyteform_ReadUInt64(bytes + 24);
-        if (record.size < kHeaderSize || record.size > end - position)
+        if (record.size < kBinaryHeaderSize || record.size > end - position)
         {
             return Damaged(position);
         }
@@ -199,7 +199,7 @@ private:
     // Composite records must place their children inside themselves, after their own header.
     bool CheckChildren(uint64_t position, const header& record)
     {
-        if (record.firstChild < kHeaderSize || record.firstChild > record.size)
+        if (record.firstChild < kBinaryHeaderSize || record.firstChild > record.size)
         {
             return Damaged(position);
         }
@@ -227,7 +227,7 @@ private:
         }
         if (!member->IsComposite())
         {
-            member->FromBinary(m_Data, position + kHeaderSize, record.size - kHeaderSize, object);
+            member->FromBinary(m_Data, position + kBinaryHeaderSize, record.size - kBinaryHeaderSize, object);
             return;
         }
         const qztype* valueType = member->GetValueType();
@@ -256,10 +256,10 @@ private:
         {
             member.Clear(object);
             uint64_t count = 0;
-            for (uint64_t position = first; position < end && end - position >= kHeaderSize;)
+            for (uint64_t position = first; position < end && end - position >= kBinaryHeaderSize;)
             {
                 const uint64_t size = qzbyteform_ReadUInt64(m_Data + position + 16);
-                if (size < kHeaderSize || size > end - position)
+                if (size < kBinaryHeaderSize || size > end - position)
                 {
                     break;
                 }
@@ -297,7 +297,7 @@ uint64_t qz2file::WriteBinary(qzlist<uint8_t>& bytes, const qztyped_pointer& tar
 {
     const uint64_t start = BeginRecord(bytes, TypeIdOf(target.type), kRootNameHash);
     WriteObjectRecord(bytes, target);
-    EndRecord(bytes, start, kHeaderSize);
+    EndRecord(bytes, start, kBinaryHeaderSize);
     return bytes.count - start;
 }
 
@@ -308,7 +308,7 @@ uint64_t qz2file::WriteObjectRecord(qzlist<uint8_t>& bytes, const qztyped_pointe
     {
         WriteMembers(bytes, *target.type, target.object);
     }
-    EndRecord(bytes, start, kHeaderSize);
+    EndRecord(bytes, start, kBinaryHeaderSize);
     return bytes.count - start;
 }
 

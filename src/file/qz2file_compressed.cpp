@@ -12,38 +12,39 @@
 
 namespace
 {
-constexpr char kModule[] = "qzfile_properties_compressed";
-constexpr uint64_t kHeaderSize = 32;
-constexpr char kTextHeader[] = "<[file][";
-constexpr uint64_t kTextHeaderLength = sizeof(kTextHeader) - 1;
-constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr char kCompressedModule[] = "qzfile_properties_compressed";
+constexpr uint64_t kCompressedHeaderSize = 32;
+constexpr char kInnerTextHeader[] = "<[file][";
+constexpr uint64_t kInnerTextHeaderLength = sizeof(kInnerTextHeader) - 1;
+constexpr uint8_t kInnerByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // The form test compares up to this many bytes: the byte-order mark and the text header.
-constexpr uint64_t kMinInnerSize = sizeof(kByteOrderMark) + kTextHeaderLength;
+constexpr uint64_t kMinInnerSize = sizeof(kInnerByteOrderMark) + kInnerTextHeaderLength;
 // Deflate's largest ratio: no stream inflates to more than 1032 times its length (plus its header), so a
 // larger stored size is a lie, and honouring it would allocate it up front.
-constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInnerMaxInflateRatio = 1032;
 constexpr int32_t kSaveLevel = 3;
 
 bool IsText(const uint8_t* data, uint64_t size)
 {
-    if (size >= kTextHeaderLength && std::memcmp(data, kTextHeader, kTextHeaderLength) == 0)
+    if (size >= kInnerTextHeaderLength && std::memcmp(data, kInnerTextHeader, kInnerTextHeaderLength) == 0)
     {
         return true;
     }
-    return size >= kMinInnerSize && std::memcmp(data, kByteOrderMark, sizeof(kByteOrderMark)) == 0 &&
-           std::memcmp(data + sizeof(kByteOrderMark), kTextHeader, kTextHeaderLength) == 0;
+    return size >= kMinInnerSize && std::memcmp(data, kInnerByteOrderMark, sizeof(kInnerByteOrderMark)) == 0 &&
+           std::memcmp(data + sizeof(kInnerByteOrderMark), kInnerTextHeader, kInnerTextHeaderLength) == 0;
 }
 
 // A record's size and first child fit the bytes from its start to limit.
 bool RecordFits(const uint8_t* data, uint64_t start, uint64_t limit)
 {
-    if (start > limit || limit - start < kHeaderSize)
+    if (start > limit || limit - start < kCompressedHeaderSize)
     {
         return false;
     }
     const uint64_t size = qzbyteform_ReadUInt64(data + start + 16);
     const uint64_t firstChild = qzbyteform_ReadUInt64(data + start + 24);
-    return size >= kHeaderSize && size <= limit - start && firstChild >= kHeaderSize && firstChild <= size;
+    return size >= kCompressedHeaderSize && size <= limit - start && firstChild >= kCompressedHeaderSize &&
+           firstChild <= size;
 }
 } // namespace
 
@@ -54,7 +55,7 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
     // The header is read as a binary file; with a wrong root size it stays zero and the empty stream fails.
     const uint8_t* data = m_Contents.data;
     const uint64_t size = m_Contents.count;
-    if (size >= kHeaderSize && qzbyteform_ReadUInt64(data + 16) == size)
+    if (size >= kCompressedHeaderSize && qzbyteform_ReadUInt64(data + 16) == size)
     {
         const uint64_t objectStart = qzbyteform_ReadUInt64(data + 24);
         if (objectStart < size && RecordFits(data, objectStart, size))
@@ -67,11 +68,11 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
 
     // Only the low 32 bits of the stored size count, as the decompressor takes 32 bits.
     uint64_t expected = record.m_SizeUncompressed & 0xFFFFFFFFull;
-    const uint64_t reachable = record.m_Compressed.count * kMaxInflateRatio + 64;
+    const uint64_t reachable = record.m_Compressed.count * kInnerMaxInflateRatio + 64;
     expected = expected < reachable ? expected : reachable;
     if (!qzcompress::Decompress(record.m_Compressed, m_Contents, uint32_t(expected)))
     {
-        qzsysdebug::Debug(true, kModule, "(compressed file '%s' cannot be unpacked)\n", m_Path);
+        qzsysdebug::Debug(true, kCompressedModule, "(compressed file '%s' cannot be unpacked)\n", m_Path);
         return false;
     }
     record.m_Compressed.FreeAll();
@@ -80,7 +81,8 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
     const uint64_t innerSize = m_Contents.count;
     if (innerSize < kMinInnerSize)
     {
-        qzsysdebug::Debug(true, kModule, "(compressed file '%s' unpacks to only %u bytes)\n", m_Path, innerSize);
+        qzsysdebug::Debug(true, kCompressedModule, "(compressed file '%s' unpacks to only %u bytes)\n", m_Path,
+                          innerSize);
         return false;
     }
     if (IsText(inner, innerSize))
@@ -90,7 +92,7 @@ bool qz2file::ReadCompressed(const qztyped_pointer& target)
     // A bare object record; a compressed inner file is not recognised again.
     if (!RecordFits(inner, 0, innerSize))
     {
-        qzsysdebug::Debug(true, kModule, "(compressed file '%s': damaged record at offset %u)\n", m_Path, 0);
+        qzsysdebug::Debug(true, kCompressedModule, "(compressed file '%s': damaged record at offset %u)\n", m_Path, 0);
         return false;
     }
     const uint64_t end = qzbyteform_ReadUInt64(inner + 16);
@@ -102,7 +104,7 @@ bool qz2file::SaveCompressed(const qzstring_path& path, const qzlist<uint8_t>& i
     qzfile_compressed record;
     if (!qzcompress::Compress(inner, record.m_Compressed, kSaveLevel))
     {
-        qzsysdebug::Debug(true, kModule, "failed to compress data for '%s'.  size = %u\n", path, inner.count);
+        qzsysdebug::Debug(true, kCompressedModule, "failed to compress data for '%s'.  size = %u\n", path, inner.count);
         return false;
     }
     record.m_SizeUncompressed = inner.count;
@@ -119,7 +121,7 @@ bool qz2file::SaveCompressed(const qzstring_path& path, const qzlist<uint8_t>& i
     }
     if (!qzsysfile_WriteFile(path, bytes))
     {
-        qzsysdebug::Debug(true, kModule, "(failed to write compressed file '%s')\n", path);
+        qzsysdebug::Debug(true, kCompressedModule, "(failed to write compressed file '%s')\n", path);
         return false;
     }
     return true;

@@ -20,7 +20,7 @@ void AppendSpaces(qzstring& text, uint32_t count)
     }
 }
 
-void AppendBytes(qzstring& text, const char* bytes, uint64_t length)
+void AppendTextBytes(qzstring& text, const char* bytes, uint64_t length)
 {
     for (uint64_t i = 0; i < length; ++i)
     {
@@ -28,12 +28,12 @@ void AppendBytes(qzstring& text, const char* bytes, uint64_t length)
     }
 }
 
-template <size_t N> void AppendLiteral(qzstring& text, const char (&literal)[N])
+template <size_t N> void AppendTextLiteral(qzstring& text, const char (&literal)[N])
 {
-    AppendBytes(text, literal, N - 1);
+    AppendTextBytes(text, literal, N - 1);
 }
 
-void AppendDecimal(qzstring& text, uint64_t value)
+void AppendTextDecimal(qzstring& text, uint64_t value)
 {
     char digits[24];
     int count = 0;
@@ -48,9 +48,9 @@ void AppendDecimal(qzstring& text, uint64_t value)
     }
 }
 
-void WriteMembers(qzstring& text, const qztype& type, void* object, uint32_t indent);
+void WriteTextMembers(qzstring& text, const qztype& type, void* object, uint32_t indent);
 
-void WriteMember(qzstring& text, const qzmemberbase& member, void* object, uint32_t indent)
+void WriteTextMember(qzstring& text, const qzmemberbase& member, void* object, uint32_t indent)
 {
     const bool composite = member.IsComposite();
     const bool sequence = member.IsList() || member.IsArray();
@@ -59,27 +59,27 @@ void WriteMember(qzstring& text, const qzmemberbase& member, void* object, uint3
         return;
     }
     AppendSpaces(text, indent);
-    AppendLiteral(text, "<[");
+    AppendTextLiteral(text, "<[");
     const qzstring_u8 typeName = member.GetTypeName();
-    AppendBytes(text, typeName.GetData(), typeName.GetLength());
-    AppendLiteral(text, "][");
-    AppendBytes(text, member.GetName().GetText(), member.GetName().GetLength());
-    AppendLiteral(text, "][");
+    AppendTextBytes(text, typeName.GetData(), typeName.GetLength());
+    AppendTextLiteral(text, "][");
+    AppendTextBytes(text, member.GetName().GetText(), member.GetName().GetLength());
+    AppendTextLiteral(text, "][");
     if (!composite)
     {
         const uint64_t valueStart = text.GetLength();
         member.ToText(text, object);
         qz2file::WarnUnreadableValue(member, text, valueStart);
-        AppendLiteral(text, "]>\n");
+        AppendTextLiteral(text, "]>\n");
         return;
     }
-    AppendLiteral(text, "]\n");
+    AppendTextLiteral(text, "]\n");
     const qztype* valueType = member.GetValueType();
     if (!sequence)
     {
         if (valueType != nullptr)
         {
-            WriteMembers(text, *valueType, member.GetAddress(object), indent + 4);
+            WriteTextMembers(text, *valueType, member.GetAddress(object), indent + 4);
         }
     }
     else
@@ -88,37 +88,37 @@ void WriteMember(qzstring& text, const qzmemberbase& member, void* object, uint3
         for (uint64_t n = 0; n < count; ++n)
         {
             AppendSpaces(text, indent + 4);
-            AppendLiteral(text, "<[");
+            AppendTextLiteral(text, "<[");
             if (valueType != nullptr)
             {
-                AppendBytes(text, valueType->GetName().GetText(), valueType->GetName().GetLength());
+                AppendTextBytes(text, valueType->GetName().GetText(), valueType->GetName().GetLength());
             }
-            AppendLiteral(text, "][element][");
-            AppendDecimal(text, n);
-            AppendLiteral(text, "]\n");
+            AppendTextLiteral(text, "][element][");
+            AppendTextDecimal(text, n);
+            AppendTextLiteral(text, "]\n");
             void* element = member.GetElementAddress(object, n);
             if (valueType != nullptr && element != nullptr)
             {
-                WriteMembers(text, *valueType, element, indent + 8);
+                WriteTextMembers(text, *valueType, element, indent + 8);
             }
             AppendSpaces(text, indent + 4);
-            AppendLiteral(text, ">\n");
+            AppendTextLiteral(text, ">\n");
         }
     }
     AppendSpaces(text, indent);
-    AppendLiteral(text, ">\n");
+    AppendTextLiteral(text, ">\n");
 }
 
 // Bases first (each with its own bases first), then the class's own members in registration order.
-void WriteMembers(qzstring& text, const qztype& type, void* object, uint32_t indent)
+void WriteTextMembers(qzstring& text, const qztype& type, void* object, uint32_t indent)
 {
     for (const qztype* base : type.GetBases())
     {
-        WriteMembers(text, *base, object, indent);
+        WriteTextMembers(text, *base, object, indent);
     }
     for (const qzmemberbase* member : type.GetMembers())
     {
-        WriteMember(text, *member, object, indent);
+        WriteTextMember(text, *member, object, indent);
     }
 }
 
@@ -442,14 +442,14 @@ void qz2file::WriteText(qzstring& text, const qztyped_pointer& target)
     {
         return;
     }
-    AppendLiteral(text, "<[file][][]\n    <[");
-    AppendBytes(text, target.type->GetName().GetText(), target.type->GetName().GetLength());
-    AppendLiteral(text, "][][]\n");
+    AppendTextLiteral(text, "<[file][][]\n    <[");
+    AppendTextBytes(text, target.type->GetName().GetText(), target.type->GetName().GetLength());
+    AppendTextLiteral(text, "][][]\n");
     if (target.object != nullptr)
     {
-        WriteMembers(text, *target.type, target.object, 8);
+        WriteTextMembers(text, *target.type, target.object, 8);
     }
-    AppendLiteral(text, "    >\n>\n");
+    AppendTextLiteral(text, "    >\n>\n");
 }
 
 bool qz2file::ReadText(const uint8_t* data, uint64_t size, const qztyped_pointer& target) const

@@ -57,7 +57,7 @@ std::u16string ToKey(const qzstring& text)
     return std::u16string(text.GetData(), text.GetLength());
 }
 
-constexpr uint64_t kHeaderSize = 32; // bytes of a record header: type id, name id, total size, first child
+constexpr uint64_t kRecordHeaderSize = 32; // bytes of a record header: type id, name id, total size, first child
 constexpr uint64_t kWindowSize = 4096;
 constexpr uint64_t kFileTypeId = 0x553cf4296aab1edcull;
 constexpr uint64_t kDictionaryTypeId = 0x64f3e3ea7ade1031ull;
@@ -93,8 +93,8 @@ qzfile_header ReadHeader(const uint8_t* bytes)
 // A record fits its room (bytes from its start to its parent's end) and its children start inside it.
 bool HeaderFits(const qzfile_header& header, uint64_t room)
 {
-    return header.total_size >= kHeaderSize && header.total_size <= room && header.first_child >= kHeaderSize &&
-           header.first_child <= header.total_size;
+    return header.total_size >= kRecordHeaderSize && header.total_size <= room &&
+           header.first_child >= kRecordHeaderSize && header.first_child <= header.total_size;
 }
 } // namespace
 
@@ -294,7 +294,7 @@ uint64_t qzfile::ParseChunk(uint64_t offset, qztree_node* parent)
 uint64_t qzfile::ParseRecord(uint64_t offset, uint64_t limit, qztree_node* parent, uint64_t depth)
 {
     // Compared before subtracting, so hostile sizes cannot wrap around.
-    if (depth >= kMaxDepth || offset > limit || limit - offset < kHeaderSize)
+    if (depth >= kMaxDepth || offset > limit || limit - offset < kRecordHeaderSize)
     {
         ReportDamage(offset);
         return 0;
@@ -314,7 +314,7 @@ uint64_t qzfile::ParseRecord(uint64_t offset, uint64_t limit, qztree_node* paren
     chunk->m_TotalSize = header.total_size;
     chunk->m_FirstChildOffset = header.first_child;
     // A payload too short for its type is damage too: its value would be read from the next record.
-    if (!chunk->ReadBinary(m_Image.data + offset + kHeaderSize, header.first_child - kHeaderSize))
+    if (!chunk->ReadBinary(m_Image.data + offset + kRecordHeaderSize, header.first_child - kRecordHeaderSize))
     {
         delete chunk;
         ReportDamage(offset);
@@ -443,7 +443,7 @@ bool qzfile::ReadChildren(qztree_node* node)
     for (uint64_t p = chunk->m_FirstChildOffset; p < chunk->m_TotalSize;)
     {
         const uint64_t room = chunk->m_TotalSize - p;
-        const uint8_t* bytes = room >= kHeaderSize ? ReadWindow(base + p, kHeaderSize) : nullptr;
+        const uint8_t* bytes = room >= kRecordHeaderSize ? ReadWindow(base + p, kRecordHeaderSize) : nullptr;
         const qzfile_header header = bytes != nullptr ? ReadHeader(bytes) : qzfile_header{};
         if (bytes == nullptr || !HeaderFits(header, room))
         {
@@ -451,7 +451,7 @@ bool qzfile::ReadChildren(qztree_node* node)
             return false;
         }
         // The window holds the payload and the child's own children, read when the child is visited.
-        const uint8_t* payload = ReadWindow(base + p + kHeaderSize, header.total_size - kHeaderSize);
+        const uint8_t* payload = ReadWindow(base + p + kRecordHeaderSize, header.total_size - kRecordHeaderSize);
         qzfile_chunk* child = payload != nullptr ? CreateChunk(header.type_id) : nullptr;
         if (child == nullptr)
         {
@@ -461,7 +461,7 @@ bool qzfile::ReadChildren(qztree_node* node)
         child->m_TotalSize = header.total_size;
         child->m_FirstChildOffset = header.first_child;
         child->m_FileOffset = base + p;
-        if (!child->ReadBinary(payload, header.first_child - kHeaderSize) ||
+        if (!child->ReadBinary(payload, header.first_child - kRecordHeaderSize) ||
             qztree::AppendChild(m_Tree, node, child) == nullptr)
         {
             delete child;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzfile_properties";
+constexpr qzstring_view kParserModule = "qzfile_properties";
 
 bool IsLineBreak(char16_t unit)
 {
@@ -63,7 +63,7 @@ bool qzpropertyparser::ParseFile(const qzstring_path& path)
     const int64_t result = qzsysfile_ReadTextFile(path, text);
     if (result <= 0)
     {
-        qzsysdebug::Debug(true, kModule, "(error loading '%s'=%d)\n", path, result);
+        qzsysdebug::Debug(true, kParserModule, "(error loading '%s'=%d)\n", path, result);
         return false;
     }
     return ParseText(text, path);
@@ -73,7 +73,7 @@ bool qzpropertyparser::ParseText(const qzstring& text, const qzstring_path& name
 {
     if (m_Stack.IsEmpty())
     {
-        qzsysdebug::Debug(true, kModule, "(file '%s' has no handler to read it)\n", name);
+        qzsysdebug::Debug(true, kParserModule, "(file '%s' has no handler to read it)\n", name);
         return false;
     }
     GetTop()->BeginDocument();
@@ -85,14 +85,14 @@ bool qzpropertyparser::ParseText(const qzstring& text, const qzstring_path& name
     }
     if (open == text.GetLength())
     {
-        qzsysdebug::Debug(true, kModule, "(file '%s' is malformed. no opening '<')\n", name);
+        qzsysdebug::Debug(true, kParserModule, "(file '%s' is malformed. no opening '<')\n", name);
         return false;
     }
     qzstring errorText;
     m_Depth = 0;
     if (ParseBlock(text, open + 1, errorText) < 0)
     {
-        qzsysdebug::Debug(true, kModule, "(file '%s' is malformed. error=%s)\n", name, errorText);
+        qzsysdebug::Debug(true, kParserModule, "(file '%s' is malformed. error=%s)\n", name, errorText);
         return false;
     }
     return true;

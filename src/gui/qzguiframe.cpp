@@ -14,7 +14,7 @@ constexpr int kArrowUp = 256;
 constexpr int kArrowDown = 257;
 constexpr int kArrowLeft = 258;
 constexpr int kArrowRight = 259;
-constexpr int kSpaceKey = 303;
+constexpr int kFrameSpaceKey = 303;
 constexpr int kAltAlone = 2048;
 
 bool IsOverlayCode(int32_t code)
@@ -1292,7 +1292,7 @@ int qzguiframe::OnKeyDown(int key, int modifiers, int character)
         }
         return passOn();
     }
-    if (key == kSpaceKey)
+    if (key == kFrameSpaceKey)
     {
         SendEvent(3, nullptr);
         qzgui_Pressed = this;

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float kVisibleOpacity = 0.001f;
+constexpr float kItemVisibleOpacity = 0.001f;
 constexpr int kSpaceBar = 303;
 constexpr int kScrollMargin = 4; // pixels left between a focused item and the edge of the visible part
 
@@ -430,7 +430,7 @@ void qzguiitem::Update()
 
 void qzguiitem::Draw()
 {
-    if (m_Opacity < kVisibleOpacity || !IsShown() || m_ClipRect.width <= 0 || m_ClipRect.height <= 0)
+    if (m_Opacity < kItemVisibleOpacity || !IsShown() || m_ClipRect.width <= 0 || m_ClipRect.height <= 0)
     {
         return;
     }
@@ -743,7 +743,7 @@ void qzguiitem::Show()
 
 void qzguiitem::OnBlink()
 {
-    if (m_Opacity < kVisibleOpacity)
+    if (m_Opacity < kItemVisibleOpacity)
     {
         const qzguiitem* parent = GetParentItem();
         m_Opacity = parent != nullptr ? parent->m_Opacity : 1.0f;

@@ -142,7 +142,7 @@ struct Skins
     }
 };
 
-const Skins& Table()
+const Skins& SkinTable()
 {
     static const Skins skins;
     return skins;
@@ -150,7 +150,7 @@ const Skins& Table()
 
 const qzguiskin& At(Skin skin)
 {
-    return Table().table[skin];
+    return SkinTable().table[skin];
 }
 } // namespace
 
@@ -199,7 +199,7 @@ const qzlist<qzstring>& qzguiskin_PointerNames()
 
 const qzlist<const qzguiskin*>& qzguiskin_GetAll()
 {
-    return Table().all;
+    return SkinTable().all;
 }
 
 // clang-format off

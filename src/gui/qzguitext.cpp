@@ -12,20 +12,20 @@
 
 namespace
 {
-constexpr float kVisibleOpacity = 0.001f;
+constexpr float kTextVisibleOpacity = 0.001f;
 constexpr float kPi = 3.14159265358979f;
 constexpr uint8_t kTextTriangles = 1;
 
 // Key codes and modifier bits of the input layer.
-constexpr int kKeyUp = 256;
-constexpr int kKeyDown = 257;
-constexpr int kKeyLeft = 258;
-constexpr int kKeyRight = 259;
-constexpr int kKeyEscape = 260;
-constexpr int kKeyBackspace = 264;
-constexpr int kKeyDelete = 266;
-constexpr int kKeyReturn = 269;
-constexpr int kKeySpace = 303;
+constexpr int kTextKeyUp = 256;
+constexpr int kTextKeyDown = 257;
+constexpr int kTextKeyLeft = 258;
+constexpr int kTextKeyRight = 259;
+constexpr int kTextKeyEscape = 260;
+constexpr int kTextKeyBackspace = 264;
+constexpr int kTextKeyDelete = 266;
+constexpr int kTextKeyReturn = 269;
+constexpr int kTextKeySpace = 303;
 constexpr int kCtrl = 0x400;
 constexpr int kAlt = 0x800;
 
@@ -664,16 +664,16 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
         keyUsed = true;
         switch (key)
         {
-        case kKeyUp:
-        case kKeyDown:
+        case kTextKeyUp:
+        case kTextKeyDown:
             if (m_LayoutMode == 2)
             {
-                MoveCaretLine(key == kKeyUp ? -1 : 1);
+                MoveCaretLine(key == kTextKeyUp ? -1 : 1);
                 handled = true;
             }
             m_Selection.Clear();
             break;
-        case kKeyLeft:
+        case kTextKeyLeft:
             if (m_Caret == 0)
             {
                 SendEvent(48, nullptr);
@@ -685,7 +685,7 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
             m_Selection.Clear();
             handled = true;
             break;
-        case kKeyRight:
+        case kTextKeyRight:
             if (m_Caret >= length)
             {
                 SendEvent(49, nullptr);
@@ -697,7 +697,7 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
             m_Selection.Clear();
             handled = true;
             break;
-        case kKeyEscape:
+        case kTextKeyEscape:
         {
             const qzstring saved = m_SavedText;
             SetText(saved);
@@ -706,14 +706,14 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
             handled = true;
             break;
         }
-        case kKeyBackspace:
-        case kKeyDelete:
+        case kTextKeyBackspace:
+        case kTextKeyDelete:
             if (!m_Selection.IsEmpty())
             {
                 m_Caret = std::clamp<int64_t>(m_Selection.first, 0, length);
                 m_Selection.DeleteSelection();
             }
-            else if (key == kKeyDelete)
+            else if (key == kTextKeyDelete)
             {
                 if (m_Caret < length)
                 {
@@ -733,7 +733,7 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
             changed = true;
             handled = true;
             break;
-        case kKeyReturn:
+        case kTextKeyReturn:
             if (m_LayoutMode == 2)
             {
                 if (length < m_MaxLength)
@@ -804,7 +804,7 @@ int qzguitext::OnKeyDown(int key, int modifiers, int character)
         qzgui_CaretRestart = 1;
         return 1;
     }
-    if (key > 255 && key != kKeySpace)
+    if (key > 255 && key != kTextKeySpace)
     {
         return parent != nullptr ? parent->OnKeyDown(key, modifiers, character) : 0;
     }
@@ -862,7 +862,7 @@ void qzguitext::SetFocus()
 void qzguitext::Draw()
 {
     const qzguiarea& clip = GetClipRect();
-    if (GetOpacity() < kVisibleOpacity || !IsShown() || clip.width <= 0 || clip.height <= 0)
+    if (GetOpacity() < kTextVisibleOpacity || !IsShown() || clip.width <= 0 || clip.height <= 0)
     {
         return;
     }
@@ -982,7 +982,7 @@ void qzguitext::DrawLine(const qzguitextline& line, int64_t lineIndex)
             quad.PushBack(
                 qzrenderer_vertex1{{blue.x, blue.y, blue.z, blue.w}, {corners[k][0], corners[k][1], 0.0f, 1.0f}});
         }
-        if (qzgui_LineShader != nullptr && alpha > kVisibleOpacity)
+        if (qzgui_LineShader != nullptr && alpha > kTextVisibleOpacity)
         {
             qzgui_SetDrawState();
             renderer->gl_DrawStreamedLayout1(qzgui_RenderContext, *qzgui_LineShader, kTextTriangles, quad);

@@ -4,7 +4,7 @@
 
 namespace
 {
-qzlist<qzguitextureinfo>& Table()
+qzlist<qzguitextureinfo>& TextureInfoTable()
 {
     static qzlist<qzguitextureinfo> table;
     return table;
@@ -13,12 +13,12 @@ qzlist<qzguitextureinfo>& Table()
 
 const qzlist<qzguitextureinfo>& qzgui_GetRegionTable()
 {
-    return Table();
+    return TextureInfoTable();
 }
 
 const qzlist<qzguitextureinfo>& qzgui_LoadRegionTable(const qzguitextureinfo* rows, uint64_t count)
 {
-    qzlist<qzguitextureinfo>& table = Table();
+    qzlist<qzguitextureinfo>& table = TextureInfoTable();
     table.Clear();
     table.Reserve(count);
     for (uint64_t i = 0; i < count; ++i)

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int kSpaceKey = 303;
+constexpr int kValueSpaceKey = 303;
 
 // A wide result brought back into the number type (an integer cannot hold every product or sum).
 template <class T, class W> T ToNumberType(W wide)
@@ -116,7 +116,7 @@ template <class T> bool qzguivalue<T>::AcceptsKey(int key, int modifiers, int ch
 template <class T> int qzguivalue<T>::OnKeyDown(int key, int modifiers, int character)
 {
     // The number filter never types a blank, so the text would swallow Space: it presses the editor instead.
-    if (key == kSpaceKey && modifiers == 0)
+    if (key == kValueSpaceKey && modifiers == 0)
     {
         return qzguiitem::OnKeyDown(key, modifiers, character);
     }

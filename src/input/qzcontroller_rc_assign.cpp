@@ -4,7 +4,7 @@
 
 namespace
 {
-using table = qzcontroller_rc_defaults::table;
+using AssignTable = qzcontroller_rc_defaults::table;
 
 struct standardmode
 {
@@ -45,10 +45,10 @@ void qzcontroller_rc::ResetFunctions()
     {
         slots[i] = qzconfiginfo_rc(qzconfiginfo_rc::kKeys);
     }
-    ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::keys));
+    ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::keys));
     if (m_Device.kind == qzsysinputdevice_info::kUsbGameController)
     {
-        ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::usb_controller));
+        ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::usb_controller));
     }
     else
     {
@@ -56,33 +56,33 @@ void qzcontroller_rc::ResetFunctions()
         switch (m_DeviceType)
         {
         case kLayoutJoystick:
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::joystick_buttons));
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::joystick_xy));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::joystick_buttons));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::joystick_xy));
             if (HasInputNamed(qzstring("Slider 0")))
             {
-                ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::joystick_slider));
+                ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::joystick_slider));
             }
             else if (HasInputNamed(qzstring("Z")))
             {
-                ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::joystick_z));
+                ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::joystick_z));
             }
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(HasInputNamed(qzstring("Rz")) ? table::joystick_rz
-                                                                                          : table::joystick_no_rz));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(
+                HasInputNamed(qzstring("Rz")) ? AssignTable::joystick_rz : AssignTable::joystick_no_rz));
             ResolveChannelNames();
             expo = true;
             break;
         case kLayoutGamepad:
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::gamepad_buttons));
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::gamepad_sticks));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::gamepad_buttons));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::gamepad_sticks));
             ResolveChannelNames();
             expo = true;
             break;
         case kLayoutKeyboard:
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::keyboard_mouse));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::keyboard_mouse));
             break;
         default:
             m_DeviceType = kLayoutRc;
-            ApplyDefaultTable(qzcontroller_rc_defaults::Get(table::rc));
+            ApplyDefaultTable(qzcontroller_rc_defaults::Get(AssignTable::rc));
             break;
         }
         // Sticks and pads have short throws: a softer centre suits them.

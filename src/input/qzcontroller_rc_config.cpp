@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzcontroller_rc";
+constexpr qzstring_view kConfigModule = "qzcontroller_rc";
 
 // Counts the members that needed a repair and logs each one once.
 class repairs
@@ -24,7 +24,7 @@ public:
     {
         if (replaced)
         {
-            qzsysdebug::Debug(false, kModule,
+            qzsysdebug::Debug(false, kConfigModule,
                               "WARNING: controller file '%s': member '%s' held unusable values, replaced\n", m_Path,
                               name);
             ++m_Count;

@@ -4,7 +4,7 @@
 
 namespace
 {
-using table = qzcontroller_rc_defaults::table;
+using DefaultsTable = qzcontroller_rc_defaults::table;
 
 enum class range : int32_t
 {
@@ -152,7 +152,7 @@ template <typename List> rowlist Rows(const List& list)
     return {std::data(list), int32_t(std::size(list))};
 }
 
-using built = std::array<std::array<qzconfiginfo_rc, qzcontroller_rc_defaults::kRows>, size_t(table::count)>;
+using built = std::array<std::array<qzconfiginfo_rc, qzcontroller_rc_defaults::kRows>, size_t(DefaultsTable::count)>;
 
 void Build(built& tables)
 {
@@ -164,7 +164,7 @@ void Build(built& tables)
         Rows(kJoystickZ),     Rows(kJoystickRz),
         Rows(kJoystickNoRz),  Rows(kKeyboardMouse),
     };
-    static_assert(std::size(lists) == size_t(table::count));
+    static_assert(std::size(lists) == size_t(DefaultsTable::count));
     for (size_t t = 0; t < tables.size(); ++t)
     {
         for (int32_t i = 0; i < lists[t].count; ++i)

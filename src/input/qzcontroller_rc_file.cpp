@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzcontroller_rc";
+constexpr qzstring_view kRcFileModule = "qzcontroller_rc";
 
 struct configdestroyer
 {
@@ -52,7 +52,7 @@ void KeepBadFile(const qzstring_path& path)
     bad.AppendChars(4, ".bad");
     if (qzsysfile_ReadFile(path, bytes) <= 0 || !qzsysfile_WriteFile(bad, bytes))
     {
-        qzsysdebug::Debug(false, kModule, "WARNING: could not keep a copy of '%s'\n", path);
+        qzsysdebug::Debug(false, kRcFileModule, "WARNING: could not keep a copy of '%s'\n", path);
     }
 }
 } // namespace
@@ -156,7 +156,7 @@ bool qzcontroller_rc::Load(const qzstring& folder, const qzstring& extension)
             }
             else
             {
-                qzsysdebug::Debug(true, kModule,
+                qzsysdebug::Debug(true, kRcFileModule,
                                   "(controller file '%s' cannot be read; the controller keeps its "
                                   "settings)\n",
                                   path);

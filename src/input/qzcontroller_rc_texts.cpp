@@ -6,64 +6,64 @@
 
 namespace
 {
-constexpr const char* kContext = "qzcontroller_rc";
+constexpr const char* kTextsContext = "qzcontroller_rc";
 
-QZ_LOCALIZED_TEXT(s_ChannelText, kContext, "ChannelText", "Channel");
-QZ_LOCALIZED_TEXT(s_ButtonText, kContext, "ButtonText", "Button");
-QZ_LOCALIZED_TEXT(s_PovText, kContext, "POVText", "POV");
-QZ_LOCALIZED_TEXT(s_SwitchText, kContext, "SwitchText", "Switch");
-QZ_LOCALIZED_TEXT(s_KeyText, kContext, "KeyText", "Key");
-QZ_LOCALIZED_TEXT(s_AutomaticText, kContext, "AutomaticText", "Automatic");
-QZ_LOCALIZED_TEXT(s_OffText, kContext, "OffText", "RC N/A");
-QZ_LOCALIZED_TEXT(s_UnassignedText, kContext, "UnassignedText", "unassigned");
-QZ_LOCALIZED_TEXT(s_StandardConfigText, kContext, "StandardConfigText", "Standard");
-QZ_LOCALIZED_TEXT(s_MouseText, kContext, "ML_Mouse", "Mouse");
-QZ_LOCALIZED_TEXT(s_MyRadioText, kContext, "MyRadioText", "My Radio");
-QZ_LOCALIZED_TEXT(s_MyGamepadText, kContext, "MyGPText", "My GamePadlink");
-QZ_LOCALIZED_TEXT(s_MyJoystickText, kContext, "MyJoyText", "My Joystick");
-QZ_LOCALIZED_TEXT(s_MyOtherText, kContext, "MyOtherText", "Unknown");
-QZ_LOCALIZED_TEXT(s_MyStandardText, kContext, "MyStandardText", "Standard");
+QZ_LOCALIZED_TEXT(s_ChannelText, kTextsContext, "ChannelText", "Channel");
+QZ_LOCALIZED_TEXT(s_ButtonText, kTextsContext, "ButtonText", "Button");
+QZ_LOCALIZED_TEXT(s_PovText, kTextsContext, "POVText", "POV");
+QZ_LOCALIZED_TEXT(s_SwitchText, kTextsContext, "SwitchText", "Switch");
+QZ_LOCALIZED_TEXT(s_KeyText, kTextsContext, "KeyText", "Key");
+QZ_LOCALIZED_TEXT(s_AutomaticText, kTextsContext, "AutomaticText", "Automatic");
+QZ_LOCALIZED_TEXT(s_OffText, kTextsContext, "OffText", "RC N/A");
+QZ_LOCALIZED_TEXT(s_UnassignedText, kTextsContext, "UnassignedText", "unassigned");
+QZ_LOCALIZED_TEXT(s_StandardConfigText, kTextsContext, "StandardConfigText", "Standard");
+QZ_LOCALIZED_TEXT(s_MouseText, kTextsContext, "ML_Mouse", "Mouse");
+QZ_LOCALIZED_TEXT(s_MyRadioText, kTextsContext, "MyRadioText", "My Radio");
+QZ_LOCALIZED_TEXT(s_MyGamepadText, kTextsContext, "MyGPText", "My GamePadlink");
+QZ_LOCALIZED_TEXT(s_MyJoystickText, kTextsContext, "MyJoyText", "My Joystick");
+QZ_LOCALIZED_TEXT(s_MyOtherText, kTextsContext, "MyOtherText", "Unknown");
+QZ_LOCALIZED_TEXT(s_MyStandardText, kTextsContext, "MyStandardText", "Standard");
 
-QZ_LOCALIZED_TEXT(s_SliderText, kContext, "none", "Slider");
-QZ_LOCALIZED_TEXT(s_XAxisText, kContext, "none", "X Axis");
-QZ_LOCALIZED_TEXT(s_YAxisText, kContext, "none", "Y Axis");
-QZ_LOCALIZED_TEXT(s_ZAxisText, kContext, "none", "Z Axis");
-QZ_LOCALIZED_TEXT(s_XRotationText, kContext, "none", "X Rotation");
-QZ_LOCALIZED_TEXT(s_YRotationText, kContext, "none", "Y Rotation");
-QZ_LOCALIZED_TEXT(s_ZRotationText, kContext, "none", "Z Rotation");
+QZ_LOCALIZED_TEXT(s_SliderText, kTextsContext, "none", "Slider");
+QZ_LOCALIZED_TEXT(s_XAxisText, kTextsContext, "none", "X Axis");
+QZ_LOCALIZED_TEXT(s_YAxisText, kTextsContext, "none", "Y Axis");
+QZ_LOCALIZED_TEXT(s_ZAxisText, kTextsContext, "none", "Z Axis");
+QZ_LOCALIZED_TEXT(s_XRotationText, kTextsContext, "none", "X Rotation");
+QZ_LOCALIZED_TEXT(s_YRotationText, kTextsContext, "none", "Y Rotation");
+QZ_LOCALIZED_TEXT(s_ZRotationText, kTextsContext, "none", "Z Rotation");
 
-QZ_LOCALIZED_TEXT(s_Digital0, kContext, "none", "Toggle On/Off");
-QZ_LOCALIZED_TEXT(s_Digital1, kContext, "none", "Toggle 3-way");
-QZ_LOCALIZED_TEXT(s_Digital2, kContext, "none", "Hold = On");
-QZ_LOCALIZED_TEXT(s_Digital3, kContext, "none", "Step -/+");
-QZ_LOCALIZED_TEXT(s_Digital4, kContext, "none", "Move -/+");
-QZ_LOCALIZED_TEXT(s_Digital5, kContext, "none", "Virtual Analog");
-QZ_LOCALIZED_TEXT(s_Analog0, kContext, "none", "Standard");
-QZ_LOCALIZED_TEXT(s_Analog1, kContext, "none", "Upper Half");
-QZ_LOCALIZED_TEXT(s_Analog2, kContext, "none", "Lower Half");
-QZ_LOCALIZED_TEXT(s_Analog3, kContext, "none", "Move");
-QZ_LOCALIZED_TEXT(s_Stick1, kContext, "none", "Throttle");
-QZ_LOCALIZED_TEXT(s_Stick2, kContext, "none", "Elevator");
-QZ_LOCALIZED_TEXT(s_Stick3, kContext, "none", "Turn");
-QZ_LOCALIZED_TEXT(s_Stick4, kContext, "none", "Roll");
-QZ_LOCALIZED_TEXT(s_StickLow1, kContext, "none", "-");
-QZ_LOCALIZED_TEXT(s_StickLow2, kContext, "none", "Up");
-QZ_LOCALIZED_TEXT(s_StickLow3, kContext, "none", "L");
-QZ_LOCALIZED_TEXT(s_StickLow4, kContext, "none", "L");
-QZ_LOCALIZED_TEXT(s_StickHigh1, kContext, "none", "+");
-QZ_LOCALIZED_TEXT(s_StickHigh2, kContext, "none", "Dn");
-QZ_LOCALIZED_TEXT(s_StickHigh3, kContext, "none", "R");
-QZ_LOCALIZED_TEXT(s_StickHigh4, kContext, "none", "R");
+QZ_LOCALIZED_TEXT(s_Digital0, kTextsContext, "none", "Toggle On/Off");
+QZ_LOCALIZED_TEXT(s_Digital1, kTextsContext, "none", "Toggle 3-way");
+QZ_LOCALIZED_TEXT(s_Digital2, kTextsContext, "none", "Hold = On");
+QZ_LOCALIZED_TEXT(s_Digital3, kTextsContext, "none", "Step -/+");
+QZ_LOCALIZED_TEXT(s_Digital4, kTextsContext, "none", "Move -/+");
+QZ_LOCALIZED_TEXT(s_Digital5, kTextsContext, "none", "Virtual Analog");
+QZ_LOCALIZED_TEXT(s_Analog0, kTextsContext, "none", "Standard");
+QZ_LOCALIZED_TEXT(s_Analog1, kTextsContext, "none", "Upper Half");
+QZ_LOCALIZED_TEXT(s_Analog2, kTextsContext, "none", "Lower Half");
+QZ_LOCALIZED_TEXT(s_Analog3, kTextsContext, "none", "Move");
+QZ_LOCALIZED_TEXT(s_Stick1, kTextsContext, "none", "Throttle");
+QZ_LOCALIZED_TEXT(s_Stick2, kTextsContext, "none", "Elevator");
+QZ_LOCALIZED_TEXT(s_Stick3, kTextsContext, "none", "Turn");
+QZ_LOCALIZED_TEXT(s_Stick4, kTextsContext, "none", "Roll");
+QZ_LOCALIZED_TEXT(s_StickLow1, kTextsContext, "none", "-");
+QZ_LOCALIZED_TEXT(s_StickLow2, kTextsContext, "none", "Up");
+QZ_LOCALIZED_TEXT(s_StickLow3, kTextsContext, "none", "L");
+QZ_LOCALIZED_TEXT(s_StickLow4, kTextsContext, "none", "L");
+QZ_LOCALIZED_TEXT(s_StickHigh1, kTextsContext, "none", "+");
+QZ_LOCALIZED_TEXT(s_StickHigh2, kTextsContext, "none", "Dn");
+QZ_LOCALIZED_TEXT(s_StickHigh3, kTextsContext, "none", "R");
+QZ_LOCALIZED_TEXT(s_StickHigh4, kTextsContext, "none", "R");
 
-QZ_LOCALIZED_TEXT(s_Mode0, kContext, "none", "Custom");
-QZ_LOCALIZED_TEXT(s_Mode1, kContext, "none", "Mode 1");
-QZ_LOCALIZED_TEXT(s_Mode2, kContext, "none", "Mode 2");
-QZ_LOCALIZED_TEXT(s_Mode3, kContext, "none", "Mode 3");
-QZ_LOCALIZED_TEXT(s_Mode4, kContext, "none", "Mode 4");
-QZ_LOCALIZED_TEXT(s_Mode5, kContext, "none", "Mode 1 INV");
-QZ_LOCALIZED_TEXT(s_Mode6, kContext, "none", "Mode 2 INV");
-QZ_LOCALIZED_TEXT(s_Mode7, kContext, "none", "Mode 3 INV");
-QZ_LOCALIZED_TEXT(s_Mode8, kContext, "none", "Mode 4 INV");
+QZ_LOCALIZED_TEXT(s_Mode0, kTextsContext, "none", "Custom");
+QZ_LOCALIZED_TEXT(s_Mode1, kTextsContext, "none", "Mode 1");
+QZ_LOCALIZED_TEXT(s_Mode2, kTextsContext, "none", "Mode 2");
+QZ_LOCALIZED_TEXT(s_Mode3, kTextsContext, "none", "Mode 3");
+QZ_LOCALIZED_TEXT(s_Mode4, kTextsContext, "none", "Mode 4");
+QZ_LOCALIZED_TEXT(s_Mode5, kTextsContext, "none", "Mode 1 INV");
+QZ_LOCALIZED_TEXT(s_Mode6, kTextsContext, "none", "Mode 2 INV");
+QZ_LOCALIZED_TEXT(s_Mode7, kTextsContext, "none", "Mode 3 INV");
+QZ_LOCALIZED_TEXT(s_Mode8, kTextsContext, "none", "Mode 4 INV");
 
 struct axisname
 {

@@ -10,7 +10,7 @@ qzfunctioninfo* qzfunctioninfo_table[qzfunctioninfo::kTableSize] = {};
 
 namespace
 {
-constexpr const char* kContext = "qzfunctioninfo";
+constexpr const char* kFunctionInfoContext = "qzfunctioninfo";
 constexpr const char* kKey = "none";
 constexpr int32_t kHeadingType = 4;
 
@@ -124,13 +124,13 @@ static_assert(std::size(kRows) == 78 && std::size(kRows) < qzfunctioninfo::kTabl
 qzfunctioninfo* CreateRecord(const functionrow& row)
 {
     // The temporaries are registered only while the record moves their texts into its own entries.
-    qzlocalizedtext nameText(__FILE__, kContext, kKey, row.name);
+    qzlocalizedtext nameText(__FILE__, kFunctionInfoContext, kKey, row.name);
     if (row.type == kHeadingType)
     {
         return qzmemory_Create<qzfunctioninfo>(nameText);
     }
-    qzlocalizedtext lowText(__FILE__, kContext, kKey, row.low);
-    qzlocalizedtext highText(__FILE__, kContext, kKey, row.high);
+    qzlocalizedtext lowText(__FILE__, kFunctionInfoContext, kKey, row.low);
+    qzlocalizedtext highText(__FILE__, kFunctionInfoContext, kKey, row.high);
     return qzmemory_Create<qzfunctioninfo>(nameText, lowText, highText, row.kind, row.stick, row.type, row.reset,
                                            row.value, row.bar, row.expo, row.sub, row.automatic);
 }
@@ -155,8 +155,8 @@ qzfunctioninfo::qzfunctioninfo(qzlocalizedtext& nameText)
     : name(nameText.GetText())
     , name_hash(qzstringhash::FromString(name).value)
     , display_name(qzlocalizedtext::ConstructMove(nameText))
-    , low_label(__FILE__, kContext, kKey, u"")
-    , high_label(__FILE__, kContext, kKey, u"")
+    , low_label(__FILE__, kFunctionInfoContext, kKey, u"")
+    , high_label(__FILE__, kFunctionInfoContext, kKey, u"")
     , function_type(kHeadingType)
 {
     // A heading is never a sub-function, so it starts a group; it gets no links because the record after it

@@ -55,7 +55,7 @@ void Append(qzlist<qzdebugdraw_vertex, 4>& list, const qzdebugdraw_colour& colou
     qzdebugdraw_AppendVertex(list, colour, point);
 }
 
-qzvector3d TransformPoint(const qzmatrix4d& m, const qzvector3d& p)
+qzvector3d TransformOverlayPoint(const qzmatrix4d& m, const qzvector3d& p)
 {
     return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
@@ -250,7 +250,7 @@ void qzscene::DrawDebugTriangles(qzrenderer_state* ctx, const qzxglmesh& mesh, c
         for (int corner = 0; corner < 3; ++corner)
         {
             const qzvector3f& p = mesh.point_list.data[face[corner]];
-            Append(lineVertices, colour, TransformPoint(extraMatrix, qzvector3d{p.x, p.y, p.z}));
+            Append(lineVertices, colour, TransformOverlayPoint(extraMatrix, qzvector3d{p.x, p.y, p.z}));
         }
         if (lineVertices.count > kTriangleBatch)
         {

@@ -28,7 +28,7 @@ void SetColourMask(qzrenderer* renderer, qzrenderer_state* ctx, bool colour, boo
     }
 }
 
-double Dot(const qzvector3d& a, const qzvector3d& b)
+double DrawModelDot(const qzvector3d& a, const qzvector3d& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -85,7 +85,7 @@ void qzscene::DrawSceneModel(qzrenderer_state* ctx, int32_t modelId, qzcamera& c
                 entry->patch = patch;
                 entry->pass_keys = patch->shader_ids;
                 entry->transform = object->transform;
-                entry->depth = Dot(offset, camera.direction);
+                entry->depth = DrawModelDot(offset, camera.direction);
                 entry->sort_group = int32_t(object->sort_group);
             }
         }

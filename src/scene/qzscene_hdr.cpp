@@ -20,10 +20,10 @@ constexpr float kQuad[qzscene_hdr::kQuadVertices * qzscene_hdr::kQuadFloats] = {
      1.0f, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f,
 };
 // clang-format on
-constexpr uint8_t kTriangleStrip = 2;
+constexpr uint8_t kHdrTriangleStrip = 2;
 // A full-screen image has no side worth culling, and a culled quad would drop the whole image.
-constexpr uint8_t kCullNone = 0;
-constexpr uint8_t kDepthLess = 0;
+constexpr uint8_t kHdrCullNone = 0;
+constexpr uint8_t kHdrDepthLess = 0;
 constexpr int32_t kColourRgba8 = 2;
 constexpr int32_t kTarget2d = 0;
 } // namespace
@@ -69,7 +69,7 @@ bool qzscene_hdr::Resize(void* handle, int32_t width, int32_t height, uint8_t op
         format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
         format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4); // qz_TexCoord0: u, v, u, v
         format.Finish();
-        renderer->gl_MeshCreateNonIndexed(handle, qzstring_u8("fbs_vb"), m_Quad, bytes, format, kTriangleStrip);
+        renderer->gl_MeshCreateNonIndexed(handle, qzstring_u8("fbs_vb"), m_Quad, bytes, format, kHdrTriangleStrip);
     }
     // The record's creation logs the renderer's own reason; the stage's line names the size it was asked for.
     if (!m_Target.Create(handle, qzstring_u8("scene_hdr"), width, height, 1, qzrenderer_framebuffer::kColorAttachment,
@@ -96,7 +96,7 @@ void qzscene_hdr::Present(qzrenderer_state* ctx, qzrenderer_mesh* quad)
         return;
     }
     const qzrenderer_blendstate opaque;
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, true, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kHdrCullNone, true, true, kHdrDepthLess);
     m_ScreenShader.SetTexture(image);
     renderer->gl_DrawMesh(ctx, m_ScreenShader, mesh, 0, 0);
 }

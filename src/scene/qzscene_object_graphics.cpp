@@ -28,7 +28,7 @@ bool IsInteriorMaterial(const qzxglpatch* patch)
            qzstring::ConstructFromBytes(patch->material->name).FindNoCase("interior") >= 0;
 }
 
-double Dot(const qzvector3d& a, const qzvector3d& b)
+double GraphicsDot(const qzvector3d& a, const qzvector3d& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -183,7 +183,7 @@ double qzscene_object_graphics::GetDepth(const qzscene_object_part& part, const 
 {
     const qzvector3d& c = part.world_bounds.centre;
     const qzvector3d offset{c.x - camera.position.x, c.y - camera.position.y, c.z - camera.position.z};
-    return Dot(offset, camera.direction) + node->GetDepthOffset(part.geometry);
+    return GraphicsDot(offset, camera.direction) + node->GetDepthOffset(part.geometry);
 }
 
 bool qzscene_object_graphics::Cull(qzcamera& cullCamera, const qzcamera& detailCamera, bool inside, bool shadowPass,
@@ -269,7 +269,7 @@ bool qzscene_object_graphics::IsBoxInCameraSpace(const qzscene_bounds& localBoun
         bool anyInside = false;
         for (int i = 0; i < 8 && !anyInside; ++i)
         {
-            anyInside = Dot(plane.normal, BoxCorner(lo, hi, i)) - plane.distance >= 0.0;
+            anyInside = GraphicsDot(plane.normal, BoxCorner(lo, hi, i)) - plane.distance >= 0.0;
         }
         if (!anyInside)
         {

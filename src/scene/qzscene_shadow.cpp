@@ -15,7 +15,7 @@
 namespace
 {
 constexpr int32_t kTypeDepthmap = 23;
-constexpr int32_t kTarget2dArray = 3;
+constexpr int32_t kShadowTarget2dArray = 3;
 constexpr int32_t kLookupIndex = 44;
 constexpr double kMoveTolerance = 0.1; // m a range may move before the lookup is refilled
 constexpr uint32_t kMaxRanges = 16;
@@ -186,8 +186,8 @@ void qzscene_shadow::Init(uint32_t splitCount, int32_t mapSize)
         if (layered)
         {
             if (!framebuffer.Create(handle, qzstring_u8("shadowmap"), width, height, layers,
-                                    qzrenderer_framebuffer::kDepthAttachment, kTypeDepthmap, kTarget2dArray, false,
-                                    false, false, true))
+                                    qzrenderer_framebuffer::kDepthAttachment, kTypeDepthmap, kShadowTarget2dArray,
+                                    false, false, false, true))
             {
                 qzsysdebug::Debug(true, "qzscene", "(error creating shadowmap framebuffer with size %dx%d)\n", width,
                                   height);

@@ -30,8 +30,8 @@ constexpr double kSpriteDistance = 100.0;              // sprite quads stand thi
 constexpr uint8_t kPrimitiveTriangles = 1;
 // The dome (seen from inside), the star quads and the disc quads are drawn from both sides: the viewer never sees
 // their backs, and the same vertices then show whichever way a back end orients its window.
-constexpr uint8_t kCullNone = 0;
-constexpr uint8_t kDepthLess = 0;
+constexpr uint8_t kDomeCullNone = 0;
+constexpr uint8_t kDomeDepthLess = 0;
 constexpr int32_t kCubeMapSize = 128;
 
 qzvector3d Scaled(const qzvector3d& v, double s)
@@ -57,7 +57,8 @@ qzmatrix4d ViewRotation(const qzcamera& camera)
 
 void SetAdditive(qzrenderer& renderer, qzrenderer_state* ctx)
 {
-    renderer.gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kCullNone, false, true, kDepthLess);
+    renderer.gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kDomeCullNone, false, true,
+                                      kDomeDepthLess);
 }
 
 void DrawSprite(qzrenderer& renderer, qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& direction,
@@ -189,7 +190,7 @@ void qzscene::DrawSkydome(qzrenderer_state* ctx, const qzcamera& camera, uint64_
         return;
     }
     qzrenderer_blendstate opaque;
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, false, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kDomeCullNone, false, true, kDomeDepthLess);
     qzmatrix4d model;
     model.m[12] = camera.position.x;
     model.m[13] = camera.position.y;

@@ -12,7 +12,7 @@ namespace
 {
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr uint32_t kRestartIndex = 0xFFFFFFFFu;
-constexpr uint8_t kTriangleStrip = 2;
+constexpr uint8_t kSphereTriangleStrip = 2;
 constexpr uint8_t kAttribVertex = 0;
 constexpr uint8_t kAttribTexCoord0 = 4;
 
@@ -50,7 +50,7 @@ void CreateMesh(qzrenderer_mesh& mesh, const char* meshName, const qzlist<float>
         std::memcpy(bytes.data, vertices.data, bytes.count);
     }
     renderer->gl_MeshCreateIndexed(renderer->GetSharedObject(), qzstring_u8::ConstructFromCString(meshName), mesh,
-                                   bytes, format, kTriangleStrip, indices);
+                                   bytes, format, kSphereTriangleStrip, indices);
 }
 } // namespace
 

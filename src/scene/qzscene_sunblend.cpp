@@ -21,12 +21,9 @@
 
 namespace
 {
-using qzrenderer_vectormath::Add;
-using qzrenderer_vectormath::Scale;
-
 // A camera-facing quad has no side worth culling, and a culled quad would hide the sun from its own query.
-constexpr uint8_t kCullNone = 0;
-constexpr uint8_t kDepthLess = 0;
+constexpr uint8_t kSunCullNone = 0;
+constexpr uint8_t kSunDepthLess = 0;
 constexpr double kVisibleFade = 0.001;
 
 // The view rotation after a translation by offset (camera-relative, m): the quad stands at offset from the camera
@@ -127,8 +124,8 @@ void qzscene_sunblend::Draw(qzrenderer_state* ctx, qzcamera& camera, const qzvec
     }
 
     qzscene_bounds::RefreshFrustum(camera);
-    const qzvector3d offset = Scale(sunDirection, kSunDistance);
-    if (!camera.frustum.IsSphereInside(Add(camera.position, offset), 0.0))
+    const qzvector3d offset = qzrenderer_vectormath::Scale(sunDirection, kSunDistance);
+    if (!camera.frustum.IsSphereInside(qzrenderer_vectormath::Add(camera.position, offset), 0.0))
     {
         sun_visible = 0;
         return;
@@ -140,7 +137,7 @@ void qzscene_sunblend::Draw(qzrenderer_state* ctx, qzcamera& camera, const qzvec
     }
     ctx->SetModelviewMatrix(OffsetModelview(camera, offset));
     const qzrenderer_blendstate opaque;
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, false, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kSunCullNone, false, true, kSunDepthLess);
     renderer->gl_ColorMaskSet(ctx, false, false, false, false);
     shader.SetTextureAndFadeSize(occlusion_texture.Get(), 1.0, kOcclusionSize);
     renderer->gl_QueryBegin(ctx, *occlusion_query);
@@ -157,16 +154,17 @@ void qzscene_sunblend::DrawElements(qzrenderer_state* ctx, const qzcamera& camer
     {
         return;
     }
-    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kCullNone, true, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Additive(), kSunCullNone, true, true, kSunDepthLess);
     // Camera-relative: the sun S and the view centre F on a sphere of kElementDistance around the camera.
-    const qzvector3d sun = Scale(sunDirection, kElementDistance);
-    const qzvector3d centre = Scale(camera.direction, kElementDistance);
+    const qzvector3d sun = qzrenderer_vectormath::Scale(sunDirection, kElementDistance);
+    const qzvector3d centre = qzrenderer_vectormath::Scale(camera.direction, kElementDistance);
     const qzvector3d toSun = qzrenderer_vectormath::Subtract(sun, centre);
     const int32_t count = int32_t(element_textures.count);
     for (int32_t i = 0; i < count; ++i)
     {
         const double w = GetElementWeight(i, count);
-        ctx->SetModelviewMatrix(OffsetModelview(camera, Add(centre, Scale(toSun, w))));
+        ctx->SetModelviewMatrix(
+            OffsetModelview(camera, qzrenderer_vectormath::Add(centre, qzrenderer_vectormath::Scale(toSun, w))));
         shader.SetTextureAndFadeSize(element_textures[i].Get(), intensity * fade, element_sizes[i] * kElementSize);
         renderer->gl_DrawMesh(ctx, shader, quad, 0, 0);
         if (!allElements)

@@ -13,7 +13,7 @@
 
 namespace
 {
-qzstring_u8 Concat(const char* prefix, const qzstring_u8& text)
+qzstring_u8 PrefixedText(const char* prefix, const qzstring_u8& text)
 {
     qzstring_u8 result = qzstring_u8::ConstructFromCString(prefix);
     result.Append(text);
@@ -24,9 +24,10 @@ qzstring_u8 Concat(const char* prefix, const qzstring_u8& text)
 qzscenemodel::qzscenemodel(qzscene* owner, const qzstring_u8& modelName)
     : id(qzscenemodel_idpool::GetProgramPool().Take())
     , name(modelName)
-    , cube_map_commands_name(Concat("cb_cubemap_model_", modelName))
+    , cube_map_commands_name(PrefixedText("cb_cubemap_model_", modelName))
     , scene(owner)
-    , splash_commands_names{Concat("cb_water_splash_0_", modelName), Concat("cb_water_splash_1_", modelName)}
+    , splash_commands_names{PrefixedText("cb_water_splash_0_", modelName),
+                            PrefixedText("cb_water_splash_1_", modelName)}
 {
     splash_vcolor_shader.Load();
 }
@@ -102,7 +103,7 @@ void qzscenemodel::SetVisible(uint8_t isVisible)
 
 bool qzscenemodel::CreateCubeMap()
 {
-    if (!cube_map.CreateCubemap(nullptr, Concat("model_cubemap_fbo_", name), kCubeMapSize, kCubeMapSize))
+    if (!cube_map.CreateCubemap(nullptr, PrefixedText("model_cubemap_fbo_", name), kCubeMapSize, kCubeMapSize))
     {
         return false;
     }

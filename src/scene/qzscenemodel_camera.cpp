@@ -4,7 +4,7 @@
 
 namespace
 {
-qzvector3d ReadVector(const uint8_t* bytes)
+qzvector3d ReadCameraVector(const uint8_t* bytes)
 {
     double v[3];
     std::memcpy(v, bytes, sizeof(v));
@@ -18,13 +18,13 @@ qzscenemodel_camera qzscenemodel_camera::Read(const uint8_t* bytes)
     std::memcpy(&camera.number, bytes, 8);
     std::memcpy(&camera.reserved, bytes + 8, 8);
     std::memcpy(&camera.cockpit, bytes + 16, 8);
-    camera.position = ReadVector(bytes + 24);
-    camera.velocity = ReadVector(bytes + 48);
-    camera.forward = ReadVector(bytes + 72);
-    camera.up = ReadVector(bytes + 96);
+    camera.position = ReadCameraVector(bytes + 24);
+    camera.velocity = ReadCameraVector(bytes + 48);
+    camera.forward = ReadCameraVector(bytes + 72);
+    camera.up = ReadCameraVector(bytes + 96);
     double q[4];
     std::memcpy(q, bytes + 120, sizeof(q));
     camera.orientation = qzquaterniond{q[0], q[1], q[2], q[3]};
-    camera.forward_repeat = ReadVector(bytes + 152);
+    camera.forward_repeat = ReadCameraVector(bytes + 152);
     return camera;
 }

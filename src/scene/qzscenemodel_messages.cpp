@@ -119,7 +119,7 @@ int64_t FixedSize(uint32_t kind)
     }
 }
 
-qzvector3d ReadVector(const uint8_t* payload)
+qzvector3d ReadMessageVector(const uint8_t* payload)
 {
     double v[3];
     std::memcpy(v, payload, sizeof(v));
@@ -151,7 +151,7 @@ bool qzscenemodel::ReceiveMessage(uint32_t identifier, const uint8_t* payload, i
     bool checked = false;
     if (qzvector3d qzscenemodel_state::*field = VectorField(kind, checked))
     {
-        const qzvector3d value = ReadVector(payload);
+        const qzvector3d value = ReadMessageVector(payload);
         if (checked && qzvector3d_IsInvalid(value))
         {
             state.status = qzscenemodel_state::kStatusInvalidValue;

@@ -43,7 +43,7 @@ constexpr float kLogTextColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kStatisticsColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr uint8_t kTriangles = 1;
 constexpr uint8_t kTriangleStrip = 2;
-constexpr qzstring_view kModule = QZ_PRODUCT_NAME;
+constexpr qzstring_view kFrontendModule = QZ_PRODUCT_NAME;
 constexpr int32_t kKeySpace = 303;
 constexpr float kMenuLowestAspect = 5.0f / 12.0f;
 constexpr float kMenuHighestAspect = 1.0f;
@@ -120,7 +120,7 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring
         folder = services.GetSimulatorUserFolder();
     }
     folder.AppendChars(7, "config/");
-    qzsysdebug::Debug(false, kModule, "config folder = '%s'\n", folder);
+    qzsysdebug::Debug(false, kFrontendModule, "config folder = '%s'\n", folder);
 
     m_Config = std::make_unique<module_config>(folder, qzstring("base.mcf"));
     if (loadConfiguration)
@@ -136,7 +136,7 @@ iorvinel_frontend::iorvinel_frontend(qzprogrammodule_registry& modules, qzstring
     // The text becomes part of a file path below: anything but a language code could leave the language folder.
     if (!IsLanguageCode(language))
     {
-        qzsysdebug::Debug(true, kModule, "(language '%s' is not a two-letter code; using 'en')\n", language);
+        qzsysdebug::Debug(true, kFrontendModule, "(language '%s' is not a two-letter code; using 'en')\n", language);
         language = "en";
         m_Config->Write([](qzsettings_sim& settings) { settings.language = "en"; });
     }
@@ -234,9 +234,9 @@ void iorvinel_frontend::Shutdown(int32_t)
 void iorvinel_frontend::LogMemoryStatistics()
 {
     const uint32_t strings = static_cast<uint32_t>(std::max(0, qzstring::GetLiveCount()));
-    qzsysdebug::Debug(false, kModule, "%u strings with %ukB  %u\n", strings, strings * 80u / 1024u, 80u);
+    qzsysdebug::Debug(false, kFrontendModule, "%u strings with %ukB  %u\n", strings, strings * 80u / 1024u, 80u);
     const int64_t live = qzmemory_GetAllocationCount() - qzmemory_GetFreeCount();
-    qzsysdebug::Debug(false, kModule, "dmem=%u  memory=%uMB\n", static_cast<uint32_t>(live),
+    qzsysdebug::Debug(false, kFrontendModule, "dmem=%u  memory=%uMB\n", static_cast<uint32_t>(live),
                       static_cast<uint32_t>(qzmemory_GetLiveMegabytes()));
 }
 
@@ -290,7 +290,7 @@ bool iorvinel_frontend::IsLanguageCode(const qzstring_u8& language)
 
 void iorvinel_frontend::Log(const char* text)
 {
-    qzsysdebug::Debug(false, kModule, "%s", text);
+    qzsysdebug::Debug(false, kFrontendModule, "%s", text);
 }
 
 void iorvinel_frontend::LoadLanguageTexts(const qzstring_u8& language)
@@ -363,13 +363,13 @@ void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstrin
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (application == nullptr || renderer == nullptr || m_Config == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(StartUserInterface: no application, renderer or configuration)\n");
+        qzsysdebug::Debug(true, kFrontendModule, "(StartUserInterface: no application, renderer or configuration)\n");
         return;
     }
     const int32_t width = application->m_WindowWidth;
     const int32_t height = application->m_WindowHeight;
     SetScreenSize(width, height, application->m_MonitorSize[0], application->m_MonitorSize[1]);
-    qzsysdebug::Debug(false, kModule, "window size=%dx%d  physical display size=%.0fmmx%.0fmm\n", width, height,
+    qzsysdebug::Debug(false, kFrontendModule, "window size=%dx%d  physical display size=%.0fmmx%.0fmm\n", width, height,
                       application->m_MonitorSize[0], application->m_MonitorSize[1]);
 
     // Full screen at another size than stored: remember the mode actually in use.
@@ -1029,8 +1029,8 @@ void iorvinel_frontend::HandleKeyEvent(double time, int32_t key, int32_t charact
 void iorvinel_frontend::HandleWindowResize(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
                                            int32_t height)
 {
-    qzsysdebug::Debug(false, kModule, "event resize window: %d %d %d %d -> %d %d\n", left, top, right, bottom, width,
-                      height);
+    qzsysdebug::Debug(false, kFrontendModule, "event resize window: %d %d %d %d -> %d %d\n", left, top, right, bottom,
+                      width, height);
     qzapplication* application = qzapplication::GetInstance();
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (renderer != nullptr)

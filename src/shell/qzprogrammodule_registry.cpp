@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzprogrammodule";
+constexpr char kRegistryModule[] = "qzprogrammodule";
 
 bool SameName(const qzstring_u8& a, const qzstring_u8& b)
 {
@@ -184,7 +184,7 @@ bool qzprogrammodule_registry::Switch(double frameTime)
         made = registration != nullptr ? Make(*registration) : nullptr;
         if (made == nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(no module named '%s' found)\n", m_Requested);
+            qzsysdebug::Debug(true, kRegistryModule, "(no module named '%s' found)\n", m_Requested);
         }
     }
     if (made == nullptr)

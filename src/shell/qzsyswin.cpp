@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsyswin";
+constexpr qzstring_view kSysWinModule = "qzsyswin";
 
 std::atomic<qzsyswin::render_thread_body> renderThreadBody = nullptr;
 std::atomic<qzsyswin::wait_hook> waitHook = nullptr;
@@ -57,7 +57,8 @@ void LogMemory(qzapplication& application)
 {
     qzplatform_memory_status memory;
     qzplatform_memory::Read(memory);
-    qzsysdebug::Debug(false, kModule, "memory=(physical=%uMB, avail=%uMB) (virtual=%uMB, avail=%uMB) (%u in use)\n",
+    qzsysdebug::Debug(false, kSysWinModule,
+                      "memory=(physical=%uMB, avail=%uMB) (virtual=%uMB, avail=%uMB) (%u in use)\n",
                       uint32_t(memory.physical_total >> 20), uint32_t(memory.physical_available >> 20),
                       uint32_t(memory.swap_total >> 20), uint32_t(memory.swap_free >> 20), memory.load_percent);
     application.m_PhysicalMemory = int32_t(memory.physical_total >> 20);
@@ -142,7 +143,7 @@ void ListDisplayModes()
     qzsyswin_displaymodes& modes = qzsyswin::GetDisplayModes();
     const qzsyswin_windowstate& state = qzsyswin::GetWindowState();
     modes.Clear();
-    qzsysdebug::Debug(false, kModule, "fullscreen modes=");
+    qzsysdebug::Debug(false, kSysWinModule, "fullscreen modes=");
     const int32_t count = qzplatform_video::GetDisplayModeCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -154,10 +155,10 @@ void ListDisplayModes()
         modes.Add(mode, state.min_client_width, state.min_client_height);
     }
     modes.Sort();
-    qzsysdebug::Debug(false, kModule, "\n");
+    qzsysdebug::Debug(false, kSysWinModule, "\n");
 }
 
-void SetWindowSize(qzapplication* application, int32_t width, int32_t height)
+void SetApplicationWindowSize(qzapplication* application, int32_t width, int32_t height)
 {
     if (application != nullptr)
     {
@@ -205,8 +206,8 @@ void WindowThread()
     {
         return;
     }
-    qzsysdebug::Debug(false, kModule, "Program version 9.00.01.00\n");
-    qzsysdebug::Debug(false, kModule, QZ_PRODUCT_NAME " - a flight simulator for radio-controlled models\n");
+    qzsysdebug::Debug(false, kSysWinModule, "Program version 9.00.01.00\n");
+    qzsysdebug::Debug(false, kSysWinModule, QZ_PRODUCT_NAME " - a flight simulator for radio-controlled models\n");
     LogMemory(*application);
     DetectOperatingSystem();
     double monitorSize[2] = {0.0, 0.0};
@@ -246,7 +247,7 @@ void WindowThread()
                 LogSimText("FUNC Shutdown\n");
                 DestroyWindow();
                 ShowFailure(*application, message);
-                qzsysdebug::Debug(true, kModule, "(fatal error initializing.)\n");
+                qzsysdebug::Debug(true, kSysWinModule, "(fatal error initializing.)\n");
                 break;
             }
             RunMessageLoop(*application);
@@ -261,7 +262,7 @@ void WindowThread()
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "fail\n");
+        qzsysdebug::Debug(false, kSysWinModule, "fail\n");
     }
 
     qzapplication::DestroyInstance();
@@ -281,7 +282,7 @@ bool InitWindow()
     qzsyswin_windowstate& state = GetWindowState();
     qzplatform_displaymode desktop;
     qzplatform_video::GetDesktopMode(desktop);
-    qzsysdebug::Debug(false, kModule, "init window:  (mdf=%uHz)", uint32_t(desktop.frequency));
+    qzsysdebug::Debug(false, kSysWinModule, "init window:  (mdf=%uHz)", uint32_t(desktop.frequency));
     // The content scale needs the primary screen's width, which only this thread may ask the display for.
     if (application != nullptr && application->GetFrontEnd() != nullptr)
     {
@@ -308,12 +309,12 @@ bool InitWindow()
         }
         else
         {
-            qzsysdebug::Debug(true, kModule, "(couldn't set fullscreen mode, switching to window mode)\n");
+            qzsysdebug::Debug(true, kSysWinModule, "(couldn't set fullscreen mode, switching to window mode)\n");
             DestroyWindow();
             created = false;
             state.fullscreen_frequency = 0;
             state.frame[0] = state.frame[1] = state.frame[2] = state.frame[3] = 0;
-            SetWindowSize(application, 0, 0);
+            SetApplicationWindowSize(application, 0, 0);
             state.fullscreen = false;
         }
     }
@@ -348,7 +349,7 @@ bool InitWindow()
     state.render_pause.store(false);
     if (!created)
     {
-        qzsysdebug::Debug(false, kModule, "fail\n");
+        qzsysdebug::Debug(false, kSysWinModule, "fail\n");
         return false;
     }
     qzplatform_window::SetMinimumSize(state.min_client_width, state.min_client_height);
@@ -364,12 +365,12 @@ bool InitWindow()
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
     qzplatform_window::GetClientSize(clientWidth, clientHeight);
-    SetWindowSize(application, clientWidth, clientHeight);
-    qzsysdebug::Debug(false, kModule, "  (window=%ux%ux%ux%u)", uint32_t(rect[0]), uint32_t(rect[1]), uint32_t(rect[2]),
-                      uint32_t(rect[3]));
-    qzsysdebug::Debug(false, kModule, "  (client=%dx%d)  (screen=%dx%d)  (%dbpp)  (%dHz)", clientWidth, clientHeight,
-                      desktop.width, desktop.height, desktop.bits_per_pixel, desktop.frequency);
-    qzsysdebug::Debug(false, kModule, "%s", state.fullscreen ? "  (fullscreen)\n" : "  (windowed mode)\n");
+    SetApplicationWindowSize(application, clientWidth, clientHeight);
+    qzsysdebug::Debug(false, kSysWinModule, "  (window=%ux%ux%ux%u)", uint32_t(rect[0]), uint32_t(rect[1]),
+                      uint32_t(rect[2]), uint32_t(rect[3]));
+    qzsysdebug::Debug(false, kSysWinModule, "  (client=%dx%d)  (screen=%dx%d)  (%dbpp)  (%dHz)", clientWidth,
+                      clientHeight, desktop.width, desktop.height, desktop.bits_per_pixel, desktop.frequency);
+    qzsysdebug::Debug(false, kSysWinModule, "%s", state.fullscreen ? "  (fullscreen)\n" : "  (windowed mode)\n");
     UpdateKeyboardGrab();
     return true;
 }
@@ -401,7 +402,7 @@ bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t
     }
     qzsyswin_windowstate& state = GetWindowState();
     state.fullscreen = true;
-    SetWindowSize(qzapplication::GetInstance(), chosen.width, chosen.height);
+    SetApplicationWindowSize(qzapplication::GetInstance(), chosen.width, chosen.height);
     state.fullscreen_frequency = frequency;
     state.monitor_id = monitorId;
     UpdateKeyboardGrab();

@@ -19,13 +19,14 @@
 
 namespace
 {
-constexpr const char* kContext = "ve5_controller";
+constexpr const char* kControllersTextContext = "ve5_controller";
 
-QZ_LOCALIZED_TEXT(s_FailureText, kContext, "TextControllerFailureText",
+QZ_LOCALIZED_TEXT(s_FailureText, kControllersTextContext, "TextControllerFailureText",
                   "RC failure! (Controller reliability is set to less than 100%)");
-QZ_LOCALIZED_TEXT(s_ResetText1, kContext, "ML_ResetControllerText1", "Resetting Channel '");
-QZ_LOCALIZED_TEXT(s_ResetText2, kContext, "ML_ResetControllerText2", "'");
-QZ_LOCALIZED_TEXT(s_ResetHint, kContext, "ML_ResetControllerHint", "Please move Switch(es) to correct position.");
+QZ_LOCALIZED_TEXT(s_ResetText1, kControllersTextContext, "ML_ResetControllerText1", "Resetting Channel '");
+QZ_LOCALIZED_TEXT(s_ResetText2, kControllersTextContext, "ML_ResetControllerText2", "'");
+QZ_LOCALIZED_TEXT(s_ResetHint, kControllersTextContext, "ML_ResetControllerHint",
+                  "Please move Switch(es) to correct position.");
 
 constexpr uint64_t kRudder = qzstringhash("Rudder").value;
 constexpr uint64_t kAileron = qzstringhash("Aileron").value;
@@ -34,7 +35,7 @@ constexpr double kRescanSeconds = 1.0;
 constexpr double kRescanPause = 0.05; // s between load-screen draws
 
 qzlist<qzcontroller_rc*> s_Controllers;
-qzcontrollers_host* s_Host = nullptr;
+qzcontrollers_host* s_ControllersHost = nullptr;
 void (*s_DestroyHook)() = nullptr;
 uint64_t s_Generation = 0;
 
@@ -46,7 +47,7 @@ bool IsKeyboardMouse(const qzcontroller_rc& controller)
 
 qzcontrollers_pilot* Pilot(int32_t slot)
 {
-    return s_Host != nullptr ? s_Host->GetPilot(slot) : nullptr;
+    return s_ControllersHost != nullptr ? s_ControllersHost->GetPilot(slot) : nullptr;
 }
 
 // The pilot's controller when it is still registered; a stale pointer counts as none.
@@ -124,7 +125,7 @@ bool ContainsWord(const qzstring& names, const qzstring& word)
 
 void qzcontrollers_SetHost(qzcontrollers_host* host)
 {
-    s_Host = host;
+    s_ControllersHost = host;
 }
 
 qzcontrollers_pilot* qzcontrollers_GetPilot(int32_t slot)
@@ -200,41 +201,42 @@ void qzcontrollers_rebuild()
         // A device without a file keeps its defaults and stays uncalibrated; the set-up offers the wizard.
         controller->Load(folder, ".qzc");
     }
-    if (s_Host != nullptr)
+    if (s_ControllersHost != nullptr)
     {
-        s_Host->ClearPressedKeys();
+        s_ControllersHost->ClearPressedKeys();
     }
     qzcontroller_rc_SetStandardAllowedKeys();
 }
 
 void qzcontrollers_rescan(bool rebuild)
 {
-    if (s_Host != nullptr)
+    if (s_ControllersHost != nullptr)
     {
-        s_Host->BeginLoadScreen("searching for input devices, please wait...");
-        s_Host->DrawLoadScreen();
+        s_ControllersHost->BeginLoadScreen("searching for input devices, please wait...");
+        s_ControllersHost->DrawLoadScreen();
     }
     qzlistener::Broadcast(qzlistener_ForwardModelChange);
     qzcontrollers_destroy_all();
-    qzsysinputdevice::SearchDevices(s_Host != nullptr ? s_Host->GetSearchSettings() : qzsysinputdevice::usb_settings());
-    if (s_Host != nullptr)
+    qzsysinputdevice::SearchDevices(s_ControllersHost != nullptr ? s_ControllersHost->GetSearchSettings()
+                                                                 : qzsysinputdevice::usb_settings());
+    if (s_ControllersHost != nullptr)
     {
         // Devices that attach slowly get a second to show up while the load screen keeps drawing.
-        const double start = s_Host->GetSeconds();
+        const double start = s_ControllersHost->GetSeconds();
         do
         {
-            s_Host->DrawLoadScreen();
-            s_Host->Sleep(kRescanPause);
-        } while (s_Host->GetSeconds() - start < kRescanSeconds);
+            s_ControllersHost->DrawLoadScreen();
+            s_ControllersHost->Sleep(kRescanPause);
+        } while (s_ControllersHost->GetSeconds() - start < kRescanSeconds);
     }
     if (rebuild)
     {
         qzcontrollers_rebuild();
         qzcontrollers_refresh_assignments();
     }
-    if (s_Host != nullptr)
+    if (s_ControllersHost != nullptr)
     {
-        s_Host->EndLoadScreen();
+        s_ControllersHost->EndLoadScreen();
     }
 }
 
@@ -257,7 +259,7 @@ void qzcontrollers_assign_players()
 void qzcontrollers_refresh_assignments()
 {
     qzcontrollers_assign_players();
-    if (s_Host == nullptr)
+    if (s_ControllersHost == nullptr)
     {
         return;
     }
@@ -266,10 +268,10 @@ void qzcontrollers_refresh_assignments()
         const qzcontrollers_pilot* pilot = Pilot(slot);
         if (pilot != nullptr && pilot->IsPlaced())
         {
-            s_Host->OpenControllerSetupForPlayer(slot);
+            s_ControllersHost->OpenControllerSetupForPlayer(slot);
         }
     }
-    s_Host->RefreshMenuState();
+    s_ControllersHost->RefreshMenuState();
 }
 
 void qzcontrollers_destroy_all()
@@ -336,8 +338,9 @@ void qzcontrollers_update(double dt, double simulationTime)
         qzcontroller_rc* controller = pilot != nullptr && pilot->IsPlaced() ? ControllerOf(*pilot) : nullptr;
         if (controller != nullptr)
         {
-            controller->SetLinkQuality(qzcontrollers_LinkQuality(
-                s_Host->GetTransmitterReliability(), pilot->GetViewDistance(), pilot->GetHeightAboveGround()));
+            controller->SetLinkQuality(qzcontrollers_LinkQuality(s_ControllersHost->GetTransmitterReliability(),
+                                                                 pilot->GetViewDistance(),
+                                                                 pilot->GetHeightAboveGround()));
         }
     }
     for (qzcontroller_rc* controller : s_Controllers)
@@ -345,9 +348,9 @@ void qzcontrollers_update(double dt, double simulationTime)
         controller->StepSwitchEdges();
         controller->StepDigital(dt);
         controller->Update(dt, simulationTime);
-        if (controller->StepFailure(dt, qzrandom_generator) && s_Host != nullptr)
+        if (controller->StepFailure(dt, qzrandom_generator) && s_ControllersHost != nullptr)
         {
-            s_Host->ShowConsoleMessage(s_FailureText.GetText(), {1.0f, 0.1f, 0.1f, 1.0f}, 6.0, 0);
+            s_ControllersHost->ShowConsoleMessage(s_FailureText.GetText(), {1.0f, 0.1f, 0.1f, 1.0f}, 6.0, 0);
         }
     }
     for (int32_t slot = 0; slot < kPilots; ++slot)
@@ -382,7 +385,7 @@ void qzcontrollers_reset_switches(qzcontrollers_pilot& pilot, bool inFlightStart
         before[i] = controller->GetFunctionValue(qzfunctioninfo_table[i]->name_hash);
     }
     controller->ResetSwitchStates(inFlightStart);
-    const bool tell = s_Host != nullptr && s_Host->IsMouseInteractionIdle();
+    const bool tell = s_ControllersHost != nullptr && s_ControllersHost->IsMouseInteractionIdle();
     const qzcontrollers_host::colour white;
     bool analogSwitch = false;
     for (int32_t i = 0; i < qzcontroller_rc::kFunctions && qzfunctioninfo_table[i] != nullptr; ++i)
@@ -399,7 +402,7 @@ void qzcontrollers_reset_switches(qzcontrollers_pilot& pilot, bool inFlightStart
             qzstring text = s_ResetText1.GetText();
             text.Append(function.display_name.GetText());
             text.Append(s_ResetText2.GetText());
-            s_Host->ShowConsoleMessage(text, white, 6.0, pilot.GetIndex());
+            s_ControllersHost->ShowConsoleMessage(text, white, 6.0, pilot.GetIndex());
         }
         qzconfiginfo_rc* slot = controller->GetCurrentSlotForEdit(i);
         if (slot->output_channel_mode == qzconfiginfo_rc::kChannel)
@@ -413,6 +416,6 @@ void qzcontrollers_reset_switches(qzcontrollers_pilot& pilot, bool inFlightStart
     }
     if (analogSwitch && tell)
     {
-        s_Host->ShowConsoleMessage(s_ResetHint.GetText(), white, 6.0, pilot.GetIndex());
+        s_ControllersHost->ShowConsoleMessage(s_ResetHint.GetText(), white, 6.0, pilot.GetIndex());
     }
 }

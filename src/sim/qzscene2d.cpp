@@ -20,8 +20,8 @@ constexpr float kQuad[16] = {
 };
 // clang-format on
 constexpr uint8_t kTriangleStrip = 2;
-constexpr uint8_t kCullNone = 0;
-constexpr uint8_t kDepthLess = 0;
+constexpr uint8_t kScene2dCullNone = 0;
+constexpr uint8_t kScene2dDepthLess = 0;
 constexpr int32_t kColourRgba8 = 2;
 } // namespace
 
@@ -86,7 +86,7 @@ qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t he
     qzrenderer_blendstate opaque;
     // Nothing is culled: the back ends see 2D laid out in the pixel projection (y up) with opposite windings, and
     // which side of a flat overlay faces the viewer carries no meaning.
-    renderer->gl_PipelineStateSetParts(ctx, opaque, kCullNone, true, true, kDepthLess);
+    renderer->gl_PipelineStateSetParts(ctx, opaque, kScene2dCullNone, true, true, kScene2dDepthLess);
     renderer->SetOrthographicProjection(projection, ctx, 0.0, width, 0.0, height, 0.0, 2000.0);
     return projection;
 }

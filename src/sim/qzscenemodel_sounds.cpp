@@ -18,7 +18,7 @@ constexpr double kAudibleDistance = 157.0;  // m
 constexpr double kReachFactor = 0.33;       // per m of reach
 constexpr double kSecondNoiseFloor = 0.001; // the second noise stops at or below this level
 
-double Length(const qzvector3d& v)
+double VectorLength(const qzvector3d& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -81,9 +81,9 @@ void qzscenemodel_UpdateAirflowSound(qzscenemodel& model, const qzvector3d& list
     const qzvector3d& position = model.state.position;
     const qzvector3d airspeed{model.state.velocity.x + model.wind_term.x, model.state.velocity.y + model.wind_term.y,
                               model.state.velocity.z + model.wind_term.z};
-    const double speed = Length(airspeed);
+    const double speed = VectorLength(airspeed);
     const double distance =
-        Length(qzvector3d{position.x - listener.x, position.y - listener.y, position.z - listener.z});
+        VectorLength(qzvector3d{position.x - listener.x, position.y - listener.y, position.z - listener.z});
     const double pitch = 1.0 + kPitchPerMetre * speed;
     const double volume = qzscenemodel_AirflowLoudness(speed, distance, model.radius);
     PlayOrUpdate(*sound, first, position, airspeed, pitch, volume);

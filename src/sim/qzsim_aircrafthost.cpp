@@ -2,7 +2,7 @@
 
 namespace
 {
-qzsim_aircrafthost s_None;
+qzsim_aircrafthost s_NoAircraftHost;
 qzsim_aircrafthost* s_Host = nullptr;
 bool s_ScreenshotMode = false;
 } // namespace
@@ -11,7 +11,7 @@ namespace qzsim
 {
 qzsim_aircrafthost& GetAircraftHost()
 {
-    return s_Host != nullptr ? *s_Host : s_None;
+    return s_Host != nullptr ? *s_Host : s_NoAircraftHost;
 }
 
 void SetAircraftHost(qzsim_aircrafthost* host)

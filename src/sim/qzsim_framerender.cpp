@@ -32,7 +32,7 @@ QZ_LOCALIZED_TEXT(s_FpsTooLow, "sim", "TextWarningFPSTooLow", "Warning! FPS too 
 
 namespace
 {
-constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kClearBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
 constexpr uint8_t kTriangles = 1;
 constexpr uint8_t kCullNone = 0;
@@ -48,7 +48,7 @@ constexpr int32_t kReplayOrder[] = {
     qzsim_main::kLightCulling, qzsim_main::kSceneRendering, qzsim_main::k2d,         qzsim_main::kVr};
 
 // A scene model of the scene by its ID; null for a negative ID or one the scene does not hold.
-qzscenemodel* FindSceneModel(const qzscene* scene, int32_t id)
+qzscenemodel* FindModelInScene(const qzscene* scene, int32_t id)
 {
     return scene != nullptr ? scene->FindModel(id) : nullptr;
 }
@@ -57,7 +57,7 @@ qzscenemodel* FindSceneModel(const qzscene* scene, int32_t id)
 qzsimplayer* GetFlyingPilot(const qzscene* scene, int32_t slot, qzscenemodel** aircraft)
 {
     qzsimplayer* pilot = slot < qzsim::GetActivePlayerCount() ? qzsim::GetPlayer(slot) : nullptr;
-    qzscenemodel* model = pilot != nullptr ? FindSceneModel(scene, pilot->GetAircraftId()) : nullptr;
+    qzscenemodel* model = pilot != nullptr ? FindModelInScene(scene, pilot->GetAircraftId()) : nullptr;
     if (aircraft != nullptr)
     {
         *aircraft = model;
@@ -296,7 +296,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
         }
         qzcamera camera = pilot->BuildCamera();
         const int32_t sphereIndex = pilot->GetViewerPositionIndex();
-        qzscenemodel* aircraft = FindSceneModel(scene, pilot->GetAircraftId());
+        qzscenemodel* aircraft = FindModelInScene(scene, pilot->GetAircraftId());
         if (scene != nullptr)
         {
             scene->PreRender(camera, qzsim_frame::Get().simulation_time, pass_flags, sphereIndex);
@@ -315,7 +315,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
             scene->RenderWaterReflectionRefraction(ctx, camera, pass_flags, sphereIndex);
         }
         qzrenderer_framebuffer& target = view->stage->GetTarget();
-        if (target.GetObject() != nullptr && renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, kBlack,
+        if (target.GetObject() != nullptr && renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, kClearBlack,
                                                                          view->stage->GetViewport(), "simulator"))
         {
             if (aircraft != nullptr)
@@ -364,7 +364,7 @@ void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t 
     {
         // A software rasteriser pays a full-screen draw for the view's image; a copy costs a fraction of it.
         const bool copied = CopyViewImage(main, renderer, width, height);
-        const qzmatrix4d projection = main.scene_2d->BeginPass(ctx, width, height, kBlack, copied);
+        const qzmatrix4d projection = main.scene_2d->BeginPass(ctx, width, height, kClearBlack, copied);
         for (const std::unique_ptr<qzsimscreenview>& view : main.views)
         {
             if (view->HasStage() && !copied)

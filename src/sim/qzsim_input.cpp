@@ -18,8 +18,8 @@ namespace
 {
 constexpr int32_t kKeyTab = 263;
 constexpr int32_t kKeyBackTab = 270;
-constexpr int32_t kKeyEscape = 260;
-constexpr int32_t kKeyAlt = 0x800; // Alt pressed alone arrives as its flag
+constexpr int32_t kEscapeKey = 260;
+constexpr int32_t kAltKey = 0x800; // Alt pressed alone arrives as its flag
 constexpr int32_t kClickMoves = 4; // a release after fewer move events is a click, not a drag
 constexpr double kMasterDragGain = 0.0005;
 constexpr int32_t kPointerCamera = 11;
@@ -32,7 +32,7 @@ constexpr int32_t kKeyPassedOn = 3;
 qzsim_inputstate s_Input;
 
 qzsim_inputhost s_AbsentHost;
-qzsim_inputhost* s_Host = nullptr;
+qzsim_inputhost* s_InputHost = nullptr;
 
 // The viewport under (x, y), y up: split mode 1 stacks viewport 0 over 1, mode 2 puts 0 left of 1; 0 when
 // none holds the point.
@@ -148,12 +148,12 @@ void ResetInput()
 
 void SetInputHost(qzsim_inputhost* host)
 {
-    s_Host = host;
+    s_InputHost = host;
 }
 
 qzsim_inputhost& GetInputHost()
 {
-    return s_Host != nullptr ? *s_Host : s_AbsentHost;
+    return s_InputHost != nullptr ? *s_InputHost : s_AbsentHost;
 }
 
 void HandleKey(int32_t key, int32_t modifiers, int32_t character)
@@ -177,7 +177,7 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t character)
         focusKey = kKeyBackTab;
         focusFlags = 0;
     }
-    else if (key == kKeyAlt && modifiers == kKeyAlt)
+    else if (key == kAltKey && modifiers == kAltKey)
     {
         focusFlags = 0;
     }
@@ -207,7 +207,7 @@ void HandleKey(int32_t key, int32_t modifiers, int32_t character)
         }
     }
     // Escape closes the recording or an extras window before it can leave the flight.
-    if (key == kKeyEscape && GetCommandHost().EscapeWindows())
+    if (key == kEscapeKey && GetCommandHost().EscapeWindows())
     {
         return;
     }

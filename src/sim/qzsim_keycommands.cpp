@@ -44,8 +44,8 @@ constexpr int32_t kShift = qzsim::kModifierShift;
 constexpr int32_t kCtrl = qzsim::kModifierCtrl;
 
 constexpr double kZoomStep = 0.02;
-constexpr double kViewerSpeed = 10.0; // m/s of frame time, the viewer keys
-constexpr double kThrowHeight = 50.0; // m
+constexpr double kViewerSpeed = 10.0;    // m/s of frame time, the viewer keys
+constexpr double kThrowKeyHeight = 50.0; // m
 constexpr double kHandLaunchHeight = 2.0;
 
 constexpr int32_t F(int32_t n)
@@ -91,7 +91,7 @@ void RaiseBy(qzsimplayer& pilot, double height)
 
 void ThrowModel(void* context)
 {
-    RaiseBy(*PilotOf(context), kThrowHeight);
+    RaiseBy(*PilotOf(context), kThrowKeyHeight);
 }
 
 void HandLaunch(void* context)

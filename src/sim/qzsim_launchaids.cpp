@@ -34,23 +34,29 @@
 
 namespace
 {
-constexpr const char* kContext = "simcommand";
+constexpr const char* kLaunchAidsTextContext = "simcommand";
 
-QZ_LOCALIZED_TEXT(s_GliderNotSuitable, kContext, "ML_GliderNotSuitable", "Glider not suitable for towing!");
-QZ_LOCALIZED_TEXT(s_TowerNotSuitable, kContext, "ML_TowerNotSuitable", "No suitable towing aircraft!");
-QZ_LOCALIZED_TEXT(s_TowPositionHint, kContext, "ML_TowPositionHint", "Resetting aircraft to standard tow position.");
-QZ_LOCALIZED_TEXT(s_TowHintConnected, kContext, "ML_TowHintConnected", "Aircraft connected.");
-QZ_LOCALIZED_TEXT(s_NoTowPositionHint, kContext, "ML_NoTowPositionHint", "Scenery has no towing position.");
-QZ_LOCALIZED_TEXT(s_WindSpeedChange, kContext, "TextWindSpeedChange", "Changing wind speed to ");
-QZ_LOCALIZED_TEXT(s_WindDirectionChange, kContext, "TextWindDirectionChange", "Changing wind direction to ");
-QZ_LOCALIZED_TEXT(s_WindVariationChange, kContext, "TextWindVariationChange", "Changing wind variation to ");
-QZ_LOCALIZED_TEXT(s_WindTurbulenceChange, kContext, "TextWindTurbulenceChange", "Changing turbulence to ");
-QZ_LOCALIZED_TEXT(s_WindThermalsChange, kContext, "TextWindThermalsChange", "Changing thermals to ");
+QZ_LOCALIZED_TEXT(s_GliderNotSuitable, kLaunchAidsTextContext, "ML_GliderNotSuitable",
+                  "Glider not suitable for towing!");
+QZ_LOCALIZED_TEXT(s_TowerNotSuitable, kLaunchAidsTextContext, "ML_TowerNotSuitable", "No suitable towing aircraft!");
+QZ_LOCALIZED_TEXT(s_TowPositionHint, kLaunchAidsTextContext, "ML_TowPositionHint",
+                  "Resetting aircraft to standard tow position.");
+QZ_LOCALIZED_TEXT(s_TowHintConnected, kLaunchAidsTextContext, "ML_TowHintConnected", "Aircraft connected.");
+QZ_LOCALIZED_TEXT(s_NoTowPositionHint, kLaunchAidsTextContext, "ML_NoTowPositionHint",
+                  "Scenery has no towing position.");
+QZ_LOCALIZED_TEXT(s_WindSpeedChange, kLaunchAidsTextContext, "TextWindSpeedChange", "Changing wind speed to ");
+QZ_LOCALIZED_TEXT(s_WindDirectionChange, kLaunchAidsTextContext, "TextWindDirectionChange",
+                  "Changing wind direction to ");
+QZ_LOCALIZED_TEXT(s_WindVariationChange, kLaunchAidsTextContext, "TextWindVariationChange",
+                  "Changing wind variation to ");
+QZ_LOCALIZED_TEXT(s_WindTurbulenceChange, kLaunchAidsTextContext, "TextWindTurbulenceChange",
+                  "Changing turbulence to ");
+QZ_LOCALIZED_TEXT(s_WindThermalsChange, kLaunchAidsTextContext, "TextWindThermalsChange", "Changing thermals to ");
 
 const qzvector4d kErrorColour{1.0, 0.1, 0.1, 1.0};
 const qzvector4d kSuccessColour{0.1, 1.0, 0.1, 1.0};
 constexpr double kMessageSeconds = 6.0;
-constexpr int32_t kGlider = 0x8;
+constexpr int32_t kGliderFlag = 0x8;
 
 qzsim_main* Main()
 {
@@ -64,7 +70,7 @@ qzscenemodel* Aircraft(qzsimplayer* pilot)
 
 bool IsGlider(const qzscenemodel& aircraft)
 {
-    return (aircraft.model_flags & kGlider) != 0;
+    return (aircraft.model_flags & kGliderFlag) != 0;
 }
 
 void Show(qzscenemodel* model, bool on)

@@ -35,7 +35,7 @@ constexpr int32_t kCumulus = 2;
 constexpr int32_t kCumulusMediocris = 5;
 constexpr int32_t kCirrus = 0;
 
-void RefreshMenus()
+void RefreshHostMenus()
 {
     qzsim::GetCommandHost().RefreshMenuState();
 }
@@ -138,7 +138,7 @@ bool LoadPlayerAircraft(int32_t slot, bool keepPose)
             split = 2;
         }
     }
-    RefreshMenus();
+    RefreshHostMenus();
     GetAircraftHost().EndLoadScreen();
     return true;
 }
@@ -174,7 +174,7 @@ bool LoadScenery(const qzstring& name)
                 GetCommandHost().SetVRLookDirection(pilot);
             }
         }
-        RefreshMenus();
+        RefreshHostMenus();
     }
     return true;
 }
@@ -201,7 +201,7 @@ void RemovePlayer2Aircraft()
     }
     settings.splitscreen = 0;
     SetActivePlayerCount(1);
-    RefreshMenus();
+    RefreshHostMenus();
 }
 
 qzsim_cloudlayers BuildCloudLayers(const qzsceneryconditions& conditions)
@@ -227,7 +227,7 @@ void ApplyConditions(const qzsceneryconditions& conditions)
 void ToggleFlightPath(qzsimplayer& pilot)
 {
     pilot.SetFlightPathOption(!pilot.GetFlightPathOption());
-    RefreshMenus();
+    RefreshHostMenus();
 }
 
 void ToggleFlightPath(int32_t slot)
@@ -243,7 +243,7 @@ void ClearFlightPath(int32_t slot)
     if (qzsimplayer* pilot = GetPlayer(slot))
     {
         pilot->ClearFlightPath();
-        RefreshMenus();
+        RefreshHostMenus();
     }
 }
 
@@ -312,19 +312,19 @@ void ToggleSmoke()
     // TODO: the smoke trails show and hide with this once they exist; until then the setting is what changes.
     bool& shown = GetSettings().show_smoke;
     shown = !shown;
-    RefreshMenus();
+    RefreshHostMenus();
 }
 
 void ToggleFpsDisplay()
 {
     WriteShellSwitch([](qzsettings_sim& settings) { settings.graphics_show_fps = !settings.graphics_show_fps; });
-    RefreshMenus();
+    RefreshHostMenus();
 }
 
 void ToggleSunGlare()
 {
     WriteShellSwitch([](qzsettings_sim& settings) { settings.vr_show_lens_flare = !settings.vr_show_lens_flare; });
-    RefreshMenus();
+    RefreshHostMenus();
 }
 
 void SetSplitscreen(int32_t mode)
@@ -334,7 +334,7 @@ void SetSplitscreen(int32_t mode)
         return;
     }
     GetSettings().splitscreen = mode;
-    RefreshMenus();
+    RefreshHostMenus();
 }
 } // namespace qzsim
 

@@ -11,7 +11,7 @@ qzsim_modifiedmodeltarget::~qzsim_modifiedmodeltarget() = default;
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsim";
+constexpr qzstring_view kModifiedModelModule = "qzsim";
 constexpr uint32_t kMaxCopies = 1000;
 
 // Position of the first (or last) "__", or -1.
@@ -55,7 +55,7 @@ bool CheckName(const qzstring& name)
     {
         return true;
     }
-    qzsysdebug::Debug(true, kModule, "(refusing modified model name '%s')\n", name);
+    qzsysdebug::Debug(true, kModifiedModelModule, "(refusing modified model name '%s')\n", name);
     return false;
 }
 } // namespace
@@ -150,7 +150,7 @@ bool SaveModifiedModel(qzsim_modifiedmodeltarget& aircraft, const qzstring& name
     const qzstring folder = FolderOf(name);
     const qzstring definition = FileOf(name, ".qzd");
     const qzstring information = FileOf(name, ".qzc");
-    qzsysdebug::Debug(false, kModule, "saving model as: %s\n", definition);
+    qzsysdebug::Debug(false, kModifiedModelModule, "saving model as: %s\n", definition);
     // Only the last level: the user's aircraft_mod folder exists from start-up.
     if (!qzsysfile_PathExists(folder))
     {
@@ -161,7 +161,8 @@ bool SaveModifiedModel(qzsim_modifiedmodeltarget& aircraft, const qzstring& name
     if (!informationSaved)
     {
         // The pilot keeps the model that is on disk; switching to a half-written copy would load nothing.
-        qzsysdebug::Debug(true, kModule, "(saving model '%s' failed)\n", definitionSaved ? information : definition);
+        qzsysdebug::Debug(true, kModifiedModelModule, "(saving model '%s' failed)\n",
+                          definitionSaved ? information : definition);
         return false;
     }
     // The writers save the definition unscaled; the copy's factors go under the key that loading the copy as

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "sim";
+constexpr qzstring_view kPlacementModule = "sim";
 constexpr int kSettleSteps = 1000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38; // 2^-126
@@ -22,7 +22,7 @@ constexpr double kAxisEpsilon = 2.220446049250313e-16;          // 2^-52
 constexpr double kLowestStart = -1000.0;                        // m: a start below this lies under the world
 constexpr double kHighestStart = 10000.0;                       // m: above this a start asks for the ground
 
-qzvector3d Add(const qzvector3d& a, const qzvector3d& b)
+qzvector3d Sum(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
@@ -32,7 +32,7 @@ qzvector3d Sub(const qzvector3d& a, const qzvector3d& b)
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+qzvector3d CrossProduct(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -42,14 +42,14 @@ double LengthSquared(const qzvector3d& a)
     return a.x * a.x + a.y * a.y + a.z * a.z;
 }
 
-qzvector3d Scale(const qzvector3d& a, double s)
+qzvector3d Scaled(const qzvector3d& a, double s)
 {
     return {a.x * s, a.y * s, a.z * s};
 }
 
 qzvector3d Normalise(const qzvector3d& a)
 {
-    return Scale(a, 1.0 / std::sqrt(LengthSquared(a)));
+    return Scaled(a, 1.0 / std::sqrt(LengthSquared(a)));
 }
 
 qzvector3d Apply(const qzmatrix3d& r, const qzvector3d& v)
@@ -64,7 +64,7 @@ struct pivot_turn
     qzmatrix3d rotation;
     qzvector3d pivot;
 
-    qzvector3d Apply(const qzvector3d& p) const { return Add(::Apply(rotation, Sub(p, pivot)), pivot); }
+    qzvector3d Apply(const qzvector3d& p) const { return Sum(::Apply(rotation, Sub(p, pivot)), pivot); }
 };
 
 struct contact
@@ -91,7 +91,7 @@ bool Coincide(const qzvector3d& a, const qzvector3d& b)
 bool OnLine(const qzvector3d& a, const qzvector3d& b, const qzvector3d& c)
 {
     const qzvector3d edge = Sub(b, a);
-    return LengthSquared(Cross(edge, Sub(c, a))) <= kDegenerate * kDegenerate * LengthSquared(edge);
+    return LengthSquared(CrossProduct(edge, Sub(c, a))) <= kDegenerate * kDegenerate * LengthSquared(edge);
 }
 
 // Whether any three contact points span a triangle.
@@ -114,7 +114,7 @@ bool HasTriangle(const qzlist<qzvector4d, 4>& points)
     return false;
 }
 
-bool IsFinite(const qzmatrix4d& pose)
+bool IsFinitePose(const qzmatrix4d& pose)
 {
     return std::all_of(std::begin(pose.m), std::end(pose.m), [](double v) { return std::isfinite(v); });
 }
@@ -161,7 +161,7 @@ qzmatrix4d OnGroundHeight(const qzsim_groundmodel& model, const qzmatrix4d& pose
         }
     }
     const qzvector3d position = {requested.x, requested.y, height + clearance};
-    qzsysdebug::Debug(false, kModule, "WARNING: model '%s' stands on the ground height at %.2f %.2f %.2f\n",
+    qzsysdebug::Debug(false, kPlacementModule, "WARNING: model '%s' stands on the ground height at %.2f %.2f %.2f\n",
                       model.name.c_str(), position.x, position.y, position.z);
     return qzsim::MakePose(rotation, position);
 }
@@ -227,8 +227,8 @@ qzmatrix4d AlignTriangles(const qzvector3d& p0, const qzvector3d& p1, const qzve
     const auto frame = [](const qzvector3d& a, const qzvector3d& b, const qzvector3d& c)
     {
         const qzvector3d e = Normalise(Sub(b, a));
-        const qzvector3d n = Normalise(Cross(e, Sub(c, a)));
-        const qzvector3d side = Cross(n, e);
+        const qzvector3d n = Normalise(CrossProduct(e, Sub(c, a)));
+        const qzvector3d side = CrossProduct(n, e);
         qzmatrix3d f;
         const qzvector3d columns[3] = {e, side, n};
         for (int i = 0; i < 3; ++i)
@@ -270,7 +270,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     {
         if (!std::isfinite(value))
         {
-            qzsysdebug::Debug(true, kModule, "(unable to place model '%s': the pose is not finite)\n",
+            qzsysdebug::Debug(true, kPlacementModule, "(unable to place model '%s': the pose is not finite)\n",
                               model.name.c_str());
             return false;
         }
@@ -284,7 +284,8 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     }
     if (LengthSquared(forward) == 0.0 || !contactsFinite)
     {
-        qzsysdebug::Debug(true, kModule, "(unable to place model '%s': no heading or contact points not finite)\n",
+        qzsysdebug::Debug(true, kPlacementModule,
+                          "(unable to place model '%s': no heading or contact points not finite)\n",
                           model.name.c_str());
         return false;
     }
@@ -317,7 +318,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
             if (ground.kind == 0)
             {
                 qzsysdebug::Debug(
-                    true, kModule,
+                    true, kPlacementModule,
                     "no ground area found for start position (%.2f %.2f). strange scenery.  height=%.2f\n", origin.x,
                     origin.y, origin.z);
                 placed = OnGroundHeight(model, pose);
@@ -331,11 +332,11 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     double largestRadius = 0.0;
     for (const qzvector4d& c : model.contact_points)
     {
-        const qzvector3d w = Add(Apply(rotation, qzvector3d{c.x, c.y, c.z}), origin);
+        const qzvector3d w = Sum(Apply(rotation, qzvector3d{c.x, c.y, c.z}), origin);
         const ground_height ground = GetGroundHeight(qzvector3d{w.x, w.y, w.z + (overGround ? h : 20000.0)}, false);
         if (ground.kind == 0)
         {
-            qzsysdebug::Debug(true, kModule,
+            qzsysdebug::Debug(true, kPlacementModule,
                               "no ground area found for contact point (%.2f %.2f). strange scenery (%.2f %.2f %.2f)\n",
                               w.x, w.y, requested.x, requested.y, requested.z);
         }
@@ -350,7 +351,8 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     const uint64_t count = model.contact_points.GetCount();
     if (count < 3)
     {
-        qzsysdebug::Debug(true, kModule, "unable to place model. not enough contact points (%d)\n", int32_t(count));
+        qzsysdebug::Debug(true, kPlacementModule, "unable to place model. not enough contact points (%d)\n",
+                          int32_t(count));
         placed = OnGroundHeight(model, pose);
         return false;
     }
@@ -370,7 +372,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     uint64_t touched[3] = {0, 0, 0};
     const auto trialCentre = [&](const contact& c, int stage, double trialDrop, const pivot_turn& trialTurn)
     {
-        qzvector3d p = Add(c.offset, origin);
+        qzvector3d p = Sum(c.offset, origin);
         p.z += trialDrop;
         for (int k = 1; k <= stage; ++k)
         {
@@ -392,7 +394,7 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         {
             const qzvector3d toOrigin = Sub(qzvector3d{origin.x, origin.y, origin.z + drop}, touch[0]);
             const qzvector3d n = LengthSquared(toOrigin) <= 1e-20 ? qzvector3d{0.0, 0.0, 1.0} : Normalise(toOrigin);
-            const qzvector3d a = Cross(n, qzvector3d{0.2, 0.0, 1.0});
+            const qzvector3d a = CrossProduct(n, qzvector3d{0.2, 0.0, 1.0});
             if (std::sqrt(LengthSquared(a)) > kAxisEpsilon)
             {
                 axis = Normalise(a);
@@ -449,8 +451,9 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
         if (!found)
         {
             // 7. Not an error, but the pose asked for may lie far above the ground or in it.
-            qzsysdebug::Debug(false, kModule, "no ground start position found for model '%s' = %.2f %.2f %.2f\n",
-                              model.name.c_str(), requested.x, requested.y, requested.z);
+            qzsysdebug::Debug(false, kPlacementModule,
+                              "no ground start position found for model '%s' = %.2f %.2f %.2f\n", model.name.c_str(),
+                              requested.x, requested.y, requested.z);
             placed = OnGroundHeight(model, pose);
             return false;
         }
@@ -470,15 +473,15 @@ bool PlaceModelOnGround(const qzsim_groundmodel& model, const qzmatrix4d& pose, 
     }
     else
     {
-        qzsysdebug::Debug(false, kModule,
+        qzsysdebug::Debug(false, kPlacementModule,
                           "WARNING: the contact points of model '%s' lie on one line; it stands upright on the "
                           "ground\n",
                           model.name.c_str());
         result = MakePose(rotation, qzvector3d{origin.x, origin.y, origin.z + drop});
     }
-    if (!IsFinite(result))
+    if (!IsFinitePose(result))
     {
-        qzsysdebug::Debug(true, kModule, "(unable to place model '%s': the settled pose is not finite)\n",
+        qzsysdebug::Debug(true, kPlacementModule, "(unable to place model '%s': the settled pose is not finite)\n",
                           model.name.c_str());
         return false;
     }
@@ -490,7 +493,7 @@ bool NeedsGroundPlacement(const qzsim_groundmodel& model, const qzvector3d& posi
 {
     for (const qzvector4d& c : model.contact_points)
     {
-        const qzvector3d w = Add(Apply(rotation, qzvector3d{c.x, c.y, c.z}), position);
+        const qzvector3d w = Sum(Apply(rotation, qzvector3d{c.x, c.y, c.z}), position);
         const ground_height below = GetGroundHeight(w, false);
         const ground_height above = GetGroundHeight(qzvector3d{w.x, w.y, w.z + model.half_diagonal}, false);
         if (below.kind == 0 || std::fabs(above.height - below.height) > 0.001)

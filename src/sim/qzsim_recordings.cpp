@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr char kModule[] = "sim";
+constexpr char kRecordingsModule[] = "sim";
 const qzstring kExtension(".trf");
 
 // The file names a posted load waits with, one per pilot slot.
@@ -74,8 +74,8 @@ qzstring GetRecordingPath(const qzstring& fileName)
     }
     if (!IsPlainName(name) || !EndsWithExtension(name))
     {
-        qzsysdebug::Debug(true, kModule, "recording name '%s' refused: not one .trf file of the recordings folder\n",
-                          fileName);
+        qzsysdebug::Debug(true, kRecordingsModule,
+                          "recording name '%s' refused: not one .trf file of the recordings folder\n", fileName);
         return qzstring();
     }
     return folder.Concat(name);
@@ -102,7 +102,7 @@ bool SaveRecording(qzsimplayer& pilot, const qzstring& fileName, const qzstring&
     // Saving ends the recorder's take; a running recording would be cut off and lost.
     if (recorder->recording_started)
     {
-        qzsysdebug::Debug(true, kModule, "recording '%s' not saved: a recording is running\n", fileName);
+        qzsysdebug::Debug(true, kRecordingsModule, "recording '%s' not saved: a recording is running\n", fileName);
         return false;
     }
     qzstring name = fileName;
@@ -153,7 +153,7 @@ bool DeleteFile(const qzstring& path)
     }
     if (!qzsysfile_DeleteFile(checked))
     {
-        qzsysdebug::Debug(true, kModule, "recording '%s' could not be deleted\n", checked);
+        qzsysdebug::Debug(true, kRecordingsModule, "recording '%s' could not be deleted\n", checked);
         return false;
     }
     return true;

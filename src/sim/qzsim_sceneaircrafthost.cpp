@@ -12,7 +12,7 @@
 
 namespace
 {
-qzstring_path ToPath(const qzstring& text)
+qzstring_path AircraftPath(const qzstring& text)
 {
     return qzstring_path::ConstructFromString(text);
 }
@@ -22,7 +22,7 @@ qzlist<qzstring_path> ToPaths(const qzlist<qzstring>& texts)
     qzlist<qzstring_path> paths;
     for (const qzstring& text : texts)
     {
-        paths.PushBack(ToPath(text));
+        paths.PushBack(AircraftPath(text));
     }
     return paths;
 }
@@ -83,9 +83,9 @@ int32_t qzsim_sceneaircrafthost::LoadModel(const qzsim_modelrequest& request)
     {
         return -1;
     }
-    return Keep(scene->LoadModel(ToPath(request.geometry), ToPath(request.configuration),
+    return Keep(scene->LoadModel(AircraftPath(request.geometry), AircraftPath(request.configuration),
                                  ToPaths(request.search_folders), ToPaths(request.paint_folders),
-                                 ToPath(request.sound_folder), request.size_scale, request.mass_scale,
+                                 AircraftPath(request.sound_folder), request.size_scale, request.mass_scale,
                                  request.stall_scale, request.geometry_required ? 1 : 0, request.sounds ? 1 : 0,
                                  request.preview_texture ? 1 : 0, request.verbose ? 1 : 0));
 }
@@ -97,9 +97,9 @@ int32_t qzsim_sceneaircrafthost::LoadModelWithCollision(const qzsim_modelrequest
     {
         return -1;
     }
-    return Keep(scene->LoadModelWithCollision(ToPath(request.geometry), ToPath(request.configuration),
-                                              ToPath(request.search_folders[0]), ToPaths(request.paint_folders),
-                                              ToPath(request.sound_folder)));
+    return Keep(scene->LoadModelWithCollision(AircraftPath(request.geometry), AircraftPath(request.configuration),
+                                              AircraftPath(request.search_folders[0]), ToPaths(request.paint_folders),
+                                              AircraftPath(request.sound_folder)));
 }
 
 void qzsim_sceneaircrafthost::AddSceneModel(int32_t id, bool group0, bool group1, bool cubeMap, bool pilot0)

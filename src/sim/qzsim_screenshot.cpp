@@ -25,12 +25,12 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "sim";
+constexpr qzstring_view kScreenshotModule = "sim";
 constexpr qzvector4d kMessageColour = {0.1, 1.0, 0.1, 1.0};
 constexpr double kSavedSeconds = 2.5;
 constexpr double kModeSeconds = 6.0;
 
-QZ_LOCALIZED_TEXT(s_PlayerText, "sim", "PlayerText", "Player");
+QZ_LOCALIZED_TEXT(s_ScreenshotPlayerText, "sim", "PlayerText", "Player");
 QZ_LOCALIZED_TEXT(s_ModeOnText, "sim", "ML_ScreenshotModeEnable",
                   "Screenshot mode activated. Use mouse to position aircraft.");
 QZ_LOCALIZED_TEXT(s_ModeOffText, "sim", "ML_ScreenshotModeDisable", "Screenshot mode deactivated.");
@@ -98,7 +98,7 @@ qzstring SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
     qzimage image;
     if (!inside || object == nullptr || !object->ReadPixelsRGB(width, height, image.data) || width <= 0 || height <= 0)
     {
-        qzsysdebug::Debug(true, kModule, "(error saving screenshot)\n");
+        qzsysdebug::Debug(true, kScreenshotModule, "(error saving screenshot)\n");
         return qzstring();
     }
     ++s_Counter;
@@ -117,13 +117,13 @@ qzstring SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
     // The folder is made at start; one removed since (or a default folder never set up) is made again.
     if (!qzsysfile_CreateFolders(folder) || qzimage::SaveBmp(image, path) != 1)
     {
-        qzsysdebug::Debug(true, kModule, "(unable to save screenshot '%s')\n", path);
+        qzsysdebug::Debug(true, kScreenshotModule, "(unable to save screenshot '%s')\n", path);
         return qzstring();
     }
     qzstring line;
     if (GetActivePlayerCount() == 2)
     {
-        line = s_PlayerText.GetText();
+        line = s_ScreenshotPlayerText.GetText();
         AppendText(line, " 1: ");
     }
     AppendText(line, "screenshot saved to ");

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzsim_testswitch";
+constexpr char kTestSwitchModule[] = "qzsim_testswitch";
 constexpr double kLineInterval = 1.0; // s
 // Frames still marked after the last one that logged: the GUI lays out what it logged in the frame after, so a
 // state has settled once it stands unchanged over two marks.
@@ -56,7 +56,7 @@ qzsim_testswitch::mode qzsim_testswitch::Parse(const char* value)
             c = '_';
         }
     }
-    qzsysdebug::Debug(false, kModule, "WARNING: unknown test switch '%s', test switch off\n",
+    qzsysdebug::Debug(false, kTestSwitchModule, "WARNING: unknown test switch '%s', test switch off\n",
                       qzstring_u8::ConstructFromCString(shown));
     return mode::off;
 }
@@ -101,7 +101,7 @@ void qzsim_testswitch::SetMode(mode newMode)
     m_Mode = newMode;
     if (m_Mode != mode::off)
     {
-        qzsysdebug::Debug(false, kModule, "test switch %s\n",
+        qzsysdebug::Debug(false, kTestSwitchModule, "test switch %s\n",
                           qzstring_u8::ConstructFromCString(m_Mode == mode::hide ? "hide" : "on"));
     }
 }
@@ -133,13 +133,14 @@ void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y
     {
         m_PointerX = x;
         m_PointerY = y;
-        qzsysdebug::Debug(false, kModule, "test pointer shown %d %d\n", x, y);
+        qzsysdebug::Debug(false, kTestSwitchModule, "test pointer shown %d %d\n", x, y);
     }
     else
     {
         // Logged before the frame reaches the window: a capture taken while the log names no change after
         // "shown" shows the opaque pointer.
-        qzsysdebug::Debug(false, kModule, now == pointer::fading ? "test pointer fading\n" : "test pointer hidden\n");
+        qzsysdebug::Debug(false, kTestSwitchModule,
+                          now == pointer::fading ? "test pointer fading\n" : "test pointer hidden\n");
     }
 }
 
@@ -173,7 +174,7 @@ void qzsim_testswitch::NoteFramePresented(double clock)
     {
         return;
     }
-    qzsysdebug::Debug(false, kModule, "test frame shown\n");
+    qzsysdebug::Debug(false, kTestSwitchModule, "test frame shown\n");
     logState(m_LogLength, m_LogRestarts);
 }
 
@@ -221,7 +222,7 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f no aircraft %s\n", simulationTime, frameText);
+        qzsysdebug::Debug(false, kTestSwitchModule, "test t=%.3f no aircraft %s\n", simulationTime, frameText);
         return;
     }
     const qzvector3d& p = aircraft->state.position;
@@ -229,12 +230,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     double y = 0.0;
     if (camera != nullptr && m_ViewDrawn && Project(*camera, p, width, height, x, y))
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f %s\n", simulationTime,
-                          p.x, p.y, p.z, x, y, frameText);
+        qzsysdebug::Debug(false, kTestSwitchModule, "test t=%.3f position=%.3f %.3f %.3f window=%.1f %.1f %s\n",
+                          simulationTime, p.x, p.y, p.z, x, y, frameText);
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "test t=%.3f position=%.3f %.3f %.3f window=none %s\n", simulationTime, p.x,
-                          p.y, p.z, frameText);
+        qzsysdebug::Debug(false, kTestSwitchModule, "test t=%.3f position=%.3f %.3f %.3f window=none %s\n",
+                          simulationTime, p.x, p.y, p.z, frameText);
     }
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsim";
+constexpr qzstring_view kUserFoldersModule = "qzsim";
 // The file helpers refuse longer paths; a shortened path would name another folder.
 constexpr uint64_t kMaxPathUnits = 1023;
 
@@ -96,14 +96,14 @@ void CreateUserFolders(const qzstring& folder)
         }
         if (!CreateFolder(path))
         {
-            qzsysdebug::Debug(true, kModule, "creating user folder '%s' failed.\n", path);
+            qzsysdebug::Debug(true, kUserFoldersModule, "creating user folder '%s' failed.\n", path);
             failed = true;
             break;
         }
         if (name[0] == 0)
         {
             qzsysdebug_SetLogFileName(Concat(chosen, "qz.log"));
-            qzsysdebug::Debug(false, kModule, "creating user folder at '%s'\n", path);
+            qzsysdebug::Debug(false, kUserFoldersModule, "creating user folder at '%s'\n", path);
         }
     }
     s_UserFolder = qzstring();

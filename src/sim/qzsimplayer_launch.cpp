@@ -43,7 +43,7 @@ qzvector3d ReadVector(const qzscenemodel& model, const char* path)
     return value != nullptr ? *value : qzvector3d{};
 }
 
-qzvector3d Rotate(const qzmatrix3d& r, const qzvector3d& v)
+qzvector3d RotatedBy(const qzmatrix3d& r, const qzvector3d& v)
 {
     return qzvector3d{r.m[0] * v.x + r.m[3] * v.y + r.m[6] * v.z, r.m[1] * v.x + r.m[4] * v.y + r.m[7] * v.z,
                       r.m[2] * v.x + r.m[5] * v.y + r.m[8] * v.z};
@@ -54,7 +54,7 @@ qzvector3d Plus(const qzvector3d& a, const qzvector3d& b)
     return qzvector3d{a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-void Show(qzscenemodel* model, bool on)
+void ShowAid(qzscenemodel* model, bool on)
 {
     if (model != nullptr)
     {
@@ -63,7 +63,7 @@ void Show(qzscenemodel* model, bool on)
     }
 }
 
-void RefreshComponents(qzscenemodel& model)
+void RefreshAidComponents(qzscenemodel& model)
 {
     for (qzuniverse* component : model.components)
     {
@@ -74,14 +74,14 @@ void RefreshComponents(qzscenemodel& model)
     }
 }
 
-bool Link(qzscenemodel& aid, const char* path, qzscenemodel& target, const char* name)
+bool LinkAid(qzscenemodel& aid, const char* path, qzscenemodel& target, const char* name)
 {
     return aid.model != nullptr && target.model != nullptr &&
            aid.model->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *target.model,
                                          qzstring::ConstructFromChars(256, name));
 }
 
-void SetValue(qzscenemodel& model, const char* path, double value)
+void SetAidValue(qzscenemodel& model, const char* path, double value)
 {
     if (model.model != nullptr)
     {
@@ -225,7 +225,8 @@ bool qzsimplayer::SetupWinch(const start_position& start)
     {
         // No place of its own: the winch stands its standard drag distance ahead of the start.
         rotation = qzmatrix3d::FromAxisAngle(start.acft_angle, qzvector3d{0.0, 0.0, 1.0});
-        position = Plus(start.acft_position, Rotate(rotation, ReadVector(*winch, "TheWinchRope.StandardDragDistance")));
+        position =
+            Plus(start.acft_position, RotatedBy(rotation, ReadVector(*winch, "TheWinchRope.StandardDragDistance")));
     }
     PlaceOnGround(*winch, position, rotation);
 
@@ -235,8 +236,8 @@ bool qzsimplayer::SetupWinch(const start_position& start)
         if ((start.start_flags & start_position::kPulley) != 0)
         {
             PlaceOnGround(*pulley, start.pulley_position, start.pulley_orientation);
-            Link(*winch, "TheWinchRope.Pulley", *pulley, "ThePulley");
-            Show(pulley, true);
+            LinkAid(*winch, "TheWinchRope.Pulley", *pulley, "ThePulley");
+            ShowAid(pulley, true);
         }
         else
         {
@@ -249,8 +250,8 @@ bool qzsimplayer::SetupWinch(const start_position& start)
     const qzscenemodel* aircraft = qzsim::GetSceneAircraft(*this);
     if (aircraft == nullptr || aircraft->winch_attached == 0)
     {
-        Show(winch, false);
-        Show(pulley, false);
+        ShowAid(winch, false);
+        ShowAid(pulley, false);
         main->winch_in_use = nullptr;
         return false;
     }
@@ -263,21 +264,21 @@ void qzsimplayer::AttachWinch()
     qzsim_main* main = qzsim_main::GetCurrent();
     qzscenemodel* winch = main != nullptr ? main->winch_in_use : nullptr;
     if (aircraft == nullptr || aircraft->winch_attached != 0 || winch == nullptr ||
-        !Link(*winch, "TheWinchRope.Hook0", *aircraft, "WinchHook"))
+        !LinkAid(*winch, "TheWinchRope.Hook0", *aircraft, "WinchHook"))
     {
         return;
     }
-    Link(*winch, "TheWinchRope.Body1", *winch, "TheWinch");
+    LinkAid(*winch, "TheWinchRope.Body1", *winch, "TheWinch");
     aircraft->winch_attached = 1;
     aircraft->winch_started = 0;
-    Show(winch, true);
-    SetValue(*winch, "TheWinchRope.SetSwitchedOn", 0.0);
-    SetValue(*winch, "TheWinchRope.SetAircraftVMin", aircraft->speed_min);
-    SetValue(*winch, "TheWinchRope.SetAircraftMass", aircraft->model_values.mass);
+    ShowAid(winch, true);
+    SetAidValue(*winch, "TheWinchRope.SetSwitchedOn", 0.0);
+    SetAidValue(*winch, "TheWinchRope.SetAircraftVMin", aircraft->speed_min);
+    SetAidValue(*winch, "TheWinchRope.SetAircraftMass", aircraft->model_values.mass);
     // Half the bounding radius stands for the wingspan.
-    SetValue(*winch, "TheWinchRope.SetAircraftWingspan", 0.5 * aircraft->radius);
-    SetValue(*winch, "TheWinchRope.SetDragSpeedRatio", DragSpeedRatio());
-    RefreshComponents(*winch);
+    SetAidValue(*winch, "TheWinchRope.SetAircraftWingspan", 0.5 * aircraft->radius);
+    SetAidValue(*winch, "TheWinchRope.SetDragSpeedRatio", DragSpeedRatio());
+    RefreshAidComponents(*winch);
 }
 
 void qzsimplayer::StartWinch()
@@ -288,7 +289,7 @@ void qzsimplayer::StartWinch()
     {
         return;
     }
-    SetValue(*main->winch_in_use, "TheWinchRope.SetSwitchedOn", 1.0);
+    SetAidValue(*main->winch_in_use, "TheWinchRope.SetSwitchedOn", 1.0);
     aircraft->winch_started = 1;
 }
 
@@ -298,24 +299,24 @@ void qzsimplayer::AttachHandLauncher()
     qzscenemodel* aircraft = qzsim::GetSceneAircraft(*this);
     qzsim_main* main = qzsim_main::GetCurrent();
     if (launcher == nullptr || aircraft == nullptr || main == nullptr || aircraft->launcher_attached != 0 ||
-        !Link(*launcher, "HoldModelJoint.Hook1", *aircraft, "LaunchHook"))
+        !LinkAid(*launcher, "HoldModelJoint.Hook1", *aircraft, "LaunchHook"))
     {
         return;
     }
-    Show(launcher, true);
+    ShowAid(launcher, true);
     main->launcher_in_use = 1;
     aircraft->launcher_attached = 1;
     aircraft->launch_started = 0;
-    RefreshComponents(*launcher);
+    RefreshAidComponents(*launcher);
 
     // The hook's point onto the hand's, both in the launcher's orientation, which the aircraft takes.
     const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(launcher->state.orientation);
-    const qzvector3d hold = Rotate(rotation, ReadVector(*launcher, "HoldModelJoint.R0"));
-    const qzvector3d hook = Rotate(rotation, ReadVector(*aircraft, "LaunchHook.R0"));
+    const qzvector3d hold = RotatedBy(rotation, ReadVector(*launcher, "HoldModelJoint.R0"));
+    const qzvector3d hook = RotatedBy(rotation, ReadVector(*aircraft, "LaunchHook.R0"));
     const qzvector3d at = launcher->state.position;
     aircraft->SetPose(qzvector3d{at.x + hold.x - hook.x, at.y + hold.y - hook.y, at.z + hold.z - hook.z}, rotation);
-    SetValue(*launcher, "HoldModelJoint.SetLaunchSpeed", kLaunchSpeedFactor * aircraft->speed_min);
-    SetValue(*launcher, "HoldModelJoint.SetLaunchStarted", 0.0);
+    SetAidValue(*launcher, "HoldModelJoint.SetLaunchSpeed", kLaunchSpeedFactor * aircraft->speed_min);
+    SetAidValue(*launcher, "HoldModelJoint.SetLaunchStarted", 0.0);
 }
 
 void qzsimplayer::StartHandLaunch()
@@ -327,7 +328,7 @@ void qzsimplayer::StartHandLaunch()
     {
         return;
     }
-    SetValue(*launcher, "HoldModelJoint.SetLaunchStarted", 1.0);
+    SetAidValue(*launcher, "HoldModelJoint.SetLaunchStarted", 1.0);
     aircraft->launch_started = 1;
     main->launch_time = qzsim_frame::Get().simulation_time;
 }

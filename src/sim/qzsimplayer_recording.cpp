@@ -33,11 +33,12 @@ void RunRecorderSimulation()
     qzsim_frame::Get().paused = false;
 }
 
-constexpr char kContext[] = "ve5_player";
-QZ_LOCALIZED_TEXT(s_TextJumpBackInTime1, kContext, "TextJumpBackInTime1", "Jumping back ");
-QZ_LOCALIZED_TEXT(s_TextJumpBackInTime2, kContext, "TextJumpBackInTime2", " seconds");
-QZ_LOCALIZED_TEXT(s_TextRecLoadFailTitle, kContext, "TextRecLoadFailTitle", "Unable to load aircraft for playback");
-QZ_LOCALIZED_TEXT(s_TextRecLoadFail, kContext, "TextRecLoadFail",
+constexpr char kPlayerRecordingTextContext[] = "ve5_player";
+QZ_LOCALIZED_TEXT(s_TextJumpBackInTime1, kPlayerRecordingTextContext, "TextJumpBackInTime1", "Jumping back ");
+QZ_LOCALIZED_TEXT(s_TextJumpBackInTime2, kPlayerRecordingTextContext, "TextJumpBackInTime2", " seconds");
+QZ_LOCALIZED_TEXT(s_TextRecLoadFailTitle, kPlayerRecordingTextContext, "TextRecLoadFailTitle",
+                  "Unable to load aircraft for playback");
+QZ_LOCALIZED_TEXT(s_TextRecLoadFail, kPlayerRecordingTextContext, "TextRecLoadFail",
                   "Unable to load the aircraft for playback. This aircraft does not exist on your rcsim installation.");
 
 constexpr double kScalingTolerance = 0.001;
@@ -256,10 +257,11 @@ bool qzsimplayer::LoadPlaybackModel(const qzstring& base, const qzstring& name, 
     if (m_PlaybackModelId >= 0 && m_PlaybackModelName == key &&
         std::fabs(m_PlaybackModelScaling - scaling) < kScalingTolerance)
     {
-        qzsysdebug::Debug(false, kContext, "ok\n");
+        qzsysdebug::Debug(false, kPlayerRecordingTextContext, "ok\n");
         return true;
     }
-    qzsysdebug::Debug(false, kContext, "loading playback model (base='%s'  name='%s')= ", base, name);
+    qzsysdebug::Debug(false, kPlayerRecordingTextContext, "loading playback model (base='%s'  name='%s')= ", base,
+                      name);
     if (m_PlaybackModelId > 0)
     {
         qzsim::GetAircraftHost().RemoveSceneModel(m_PlaybackModelId);
@@ -275,12 +277,12 @@ bool qzsimplayer::LoadPlaybackModel(const qzstring& base, const qzstring& name, 
     if (m_PlaybackModelId < 0)
     {
         qzsim::GetRecordingHost().ShowMessageWindow(s_TextRecLoadFailTitle.GetText(), s_TextRecLoadFail.GetText());
-        qzsysdebug::Debug(false, kContext, "fail\n");
+        qzsysdebug::Debug(false, kPlayerRecordingTextContext, "fail\n");
         return false;
     }
     m_PlaybackModelName = key;
     m_PlaybackModelScaling = scaling;
-    qzsysdebug::Debug(false, kContext, "ok\n");
+    qzsysdebug::Debug(false, kPlayerRecordingTextContext, "ok\n");
     return true;
 }
 
@@ -289,7 +291,7 @@ void qzsimplayer::LoadRecording(const qzstring& path)
     model_recording_info info;
     if (!qzscenemodel_recording::Load(path, info))
     {
-        qzsysdebug::Debug(true, kContext, "recording '%s' could not be loaded\n", path);
+        qzsysdebug::Debug(true, kPlayerRecordingTextContext, "recording '%s' could not be loaded\n", path);
         return;
     }
     info.file_name = FileNameOf(path);

@@ -24,16 +24,16 @@
 
 namespace
 {
-constexpr const char* kModule = "ve5_player";
+constexpr const char* kPlayerStartModule = "ve5_player";
 
-QZ_LOCALIZED_TEXT(s_ToStartWinchText, kModule, "ToStartWinchText", "Press SPACE to start winch.");
-QZ_LOCALIZED_TEXT(s_WinchStartedText, kModule, "WinchStartedText", "Winch started!");
-QZ_LOCALIZED_TEXT(s_ToLaunchText, kModule, "ToLaunchText", "Press SPACE to launch.");
-QZ_LOCALIZED_TEXT(s_NoStartOfKindText, kModule, "NoStartOfKindText",
+QZ_LOCALIZED_TEXT(s_ToStartWinchText, kPlayerStartModule, "ToStartWinchText", "Press SPACE to start winch.");
+QZ_LOCALIZED_TEXT(s_WinchStartedText, kPlayerStartModule, "WinchStartedText", "Winch started!");
+QZ_LOCALIZED_TEXT(s_ToLaunchText, kPlayerStartModule, "ToLaunchText", "Press SPACE to launch.");
+QZ_LOCALIZED_TEXT(s_NoStartOfKindText, kPlayerStartModule, "NoStartOfKindText",
                   "This scenery has no start position for this kind of aircraft; it starts at another one.");
 
-const qzvector4d kMessageColour{0.1, 1.0, 0.1, 1.0};
-constexpr double kMessageSeconds = 6.0;
+const qzvector4d kStartMessageColour{0.1, 1.0, 0.1, 1.0};
+constexpr double kStartMessageSeconds = 6.0;
 
 // Model-information kind flags.
 constexpr int32_t kAirplane = 0x1;
@@ -66,12 +66,12 @@ constexpr double kTinyLength = 1e-20;       // a look straight up or down has no
 constexpr double kGroundStart = -1000.0;    // m: a start height below this means "on the ground"
 constexpr double kLauncherSearch = 20000.0; // m, where the launcher's ground search starts
 
-bool IsFinite(const qzvector3d& v)
+bool IsFiniteVector(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool IsFinite(const qzmatrix4d& m)
+bool IsFiniteMatrix(const qzmatrix4d& m)
 {
     return std::all_of(m.m, m.m + 16, [](double e) { return std::isfinite(e); });
 }
@@ -155,8 +155,8 @@ bool SpecialTypeFits(const start_position& s, int32_t flags)
 // Whether a start can be used at all: finite values, and in a photo scenery a sphere that exists.
 bool IsUsable(const start_position& s, uint64_t spheres)
 {
-    return IsFinite(s.acft_position) && IsFinite(s.acft_velocity) && std::isfinite(s.acft_angle) &&
-           std::isfinite(s.acft_radius) && IsFinite(s.viewer_matrix) && (spheres == 0 || s.sphere < spheres);
+    return IsFiniteVector(s.acft_position) && IsFiniteVector(s.acft_velocity) && std::isfinite(s.acft_angle) &&
+           std::isfinite(s.acft_radius) && IsFiniteMatrix(s.viewer_matrix) && (spheres == 0 || s.sphere < spheres);
 }
 
 bool HasComponentNamed(qzsim_followedmodel& aircraft, const qzstring& name)
@@ -293,7 +293,8 @@ void qzsimplayer::SayNoStartOfKind(qzsim_followedmodel& aircraft)
                       NameOf(aircraft), m_StartPosition->acft_position.x, m_StartPosition->acft_position.y,
                       m_StartPosition->acft_position.z);
     qzsim::RemoveConsoleMessage(s_NoStartOfKindText.GetText());
-    qzsim::GetResetServices().ShowConsoleMessage(*this, s_NoStartOfKindText.GetText(), kMessageColour, kMessageSeconds);
+    qzsim::GetResetServices().ShowConsoleMessage(*this, s_NoStartOfKindText.GetText(), kStartMessageColour,
+                                                 kStartMessageSeconds);
 }
 
 void qzsimplayer::PlaceModel(const qzmatrix4d& pose, const qzvector3d& velocity, const qzvector3d& angularVelocity,
@@ -414,7 +415,7 @@ void qzsimplayer::ResetPosition(const start_position* start)
         {
             qzsim::RemoveConsoleMessage(s_ToStartWinchText.GetText());
             qzsim::RemoveConsoleMessage(s_ToStartWinchText.GetText());
-            services.ShowConsoleMessage(*this, s_ToStartWinchText.GetText(), kMessageColour, kMessageSeconds);
+            services.ShowConsoleMessage(*this, s_ToStartWinchText.GetText(), kStartMessageColour, kStartMessageSeconds);
         }
         const int32_t flags = aircraft->GetFlags();
         const bool helicopter = (flags & kHelicopter) != 0;
@@ -441,7 +442,7 @@ void qzsimplayer::ResetPosition(const start_position* start)
             services.PlaceLauncher(launcherPose);
             if (services.AttachToLauncher(*this))
             {
-                services.ShowConsoleMessage(*this, s_ToLaunchText.GetText(), kMessageColour, kMessageSeconds);
+                services.ShowConsoleMessage(*this, s_ToLaunchText.GetText(), kStartMessageColour, kStartMessageSeconds);
             }
             else
             {
@@ -564,5 +565,5 @@ void qzsimplayer::ShowWinchMessage(void* context, double value)
     qzsim::RemoveConsoleMessage(s_ToStartWinchText.GetText());
     qzsim::RemoveConsoleMessage(s_ToStartWinchText.GetText());
     const qzstring& text = value != 0.0 ? s_WinchStartedText.GetText() : s_ToStartWinchText.GetText();
-    qzsim::GetResetServices().ShowConsoleMessage(pilot, text, kMessageColour, kMessageSeconds);
+    qzsim::GetResetServices().ShowConsoleMessage(pilot, text, kStartMessageColour, kStartMessageSeconds);
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsysasm";
+constexpr qzstring_view kStickMoverModule = "qzsysasm";
 
 // Pulse width in microseconds: −1 is 1000, 0 is 1500, 1 is 2000.
 int32_t PulseWidth(double position)
@@ -88,12 +88,12 @@ bool qzsysasm_stickmover::Probe()
     {
         return false;
     }
-    qzsysdebug::Debug(false, kModule, "read %u bytes: ", count);
+    qzsysdebug::Debug(false, kStickMoverModule, "read %u bytes: ", count);
     for (int64_t i = 0; i < count; ++i)
     {
-        qzsysdebug::Debug(false, kModule, " %u", uint32_t(answer[i]));
+        qzsysdebug::Debug(false, kStickMoverModule, " %u", uint32_t(answer[i]));
     }
-    qzsysdebug::Debug(false, kModule, "\n");
+    qzsysdebug::Debug(false, kStickMoverModule, "\n");
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsysinputdevice";
+constexpr qzstring_view kInputDeviceModule = "qzsysinputdevice";
 
 std::mutex g_RegistryMutex;
 qzlist<qzsysinputdevice*, 8> g_Registry; // owned devices
@@ -74,7 +74,7 @@ void qzsysinputdevice::SearchDevices(const usb_settings& settings)
 {
     DeleteDevices();
 
-    qzsysdebug::Debug(false, kModule, "searching for input devices...\n");
+    qzsysdebug::Debug(false, kInputDeviceModule, "searching for input devices...\n");
     qzlist<qzsysinputdevice*, 8> found;
     for (int32_t interfaceKind = 0; interfaceKind < 2; ++interfaceKind)
     {
@@ -97,18 +97,18 @@ void qzsysinputdevice::SearchDevices(const usb_settings& settings)
 
     if (!found.IsEmpty())
     {
-        qzsysdebug::Debug(false, kModule, "%u devices found=", found.GetCount());
+        qzsysdebug::Debug(false, kInputDeviceModule, "%u devices found=", found.GetCount());
         for (const qzsysinputdevice* device : found)
         {
             char id[17] = {};
             std::snprintf(id, sizeof(id), "%016llx", static_cast<unsigned long long>(device->m_Info.id));
-            qzsysdebug::Debug(false, kModule, " (%s) (%s)", id, device->m_Info.name);
+            qzsysdebug::Debug(false, kInputDeviceModule, " (%s) (%s)", id, device->m_Info.name);
         }
-        qzsysdebug::Debug(false, kModule, "\n");
+        qzsysdebug::Debug(false, kInputDeviceModule, "\n");
     }
     else
     {
-        qzsysdebug::Debug(false, kModule, "no input devices found\n");
+        qzsysdebug::Debug(false, kInputDeviceModule, "no input devices found\n");
     }
 
     std::lock_guard<std::mutex> lock(g_RegistryMutex);

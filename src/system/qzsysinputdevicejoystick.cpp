@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsysinputdevicejoystick";
+constexpr qzstring_view kJoystickModule = "qzsysinputdevicejoystick";
 constexpr int32_t kMaxControllers = 4;
 constexpr int32_t kMaxSliders = 4;
 constexpr int32_t kMaxHats = 4;
@@ -29,7 +29,7 @@ public:
     {
         if (!qzplatform_joysticks::GetCurrent().Start())
         {
-            qzsysdebug::Debug(true, kModule, "directinputcreate failed\n");
+            qzsysdebug::Debug(true, kJoystickModule, "directinputcreate failed\n");
             return -1;
         }
         return 1;
@@ -160,7 +160,7 @@ qzsysinputdevicejoystick* MakeController(qzplatform_joysticks& platform, const q
     if (device == nullptr)
     {
         const qzstring_u8 error = platform.GetError();
-        qzsysdebug::Debug(true, kModule, "(cannot open controller '%s': %s) ", info.name, error);
+        qzsysdebug::Debug(true, kJoystickModule, "(cannot open controller '%s': %s) ", info.name, error);
         return nullptr;
     }
     qzsysinputdevicejoystick_reader reader;
@@ -238,7 +238,7 @@ qzsysinputdevicejoystick* MakeStick(qzplatform_joysticks& platform, const qzplat
     if (device == nullptr)
     {
         const qzstring_u8 error = platform.GetError();
-        qzsysdebug::Debug(true, kModule, "(cannot open joystick '%s': %s) ", info.name, error);
+        qzsysdebug::Debug(true, kJoystickModule, "(cannot open joystick '%s': %s) ", info.name, error);
         return nullptr;
     }
     // Identical sticks share one GUID here; their device nodes (or, for sticks without one, their places in
@@ -247,7 +247,7 @@ qzsysinputdevicejoystick* MakeStick(qzplatform_joysticks& platform, const qzplat
         qzsysinputdevicejoystick::ComputeId(info.guid, info.path.IsEmpty() ? Decimal(info.index) : info.path);
     if (IsListed(list, id))
     {
-        qzsysdebug::Debug(false, kModule, "(skipping same device(%u)) ", id);
+        qzsysdebug::Debug(false, kJoystickModule, "(skipping same device(%u)) ", id);
         qzmemory_Destroy(device);
         return nullptr;
     }
@@ -270,7 +270,7 @@ qzsysinputdevicejoystick* MakeStick(qzplatform_joysticks& platform, const qzplat
     reader.device_type = info.gamepad_type ? kTypeGamepad : kTypeJoystick;
     if (ContainsNoCase(name, "interlink") || (info.vendor == 0x1781 && info.product == 0x0E56))
     {
-        qzsysdebug::Debug(false, kModule, "(rf interlink)");
+        qzsysdebug::Debug(false, kJoystickModule, "(rf interlink)");
     }
     if (info.vendor == 0x127F)
     {
@@ -278,20 +278,20 @@ qzsysinputdevicejoystick* MakeStick(qzplatform_joysticks& platform, const qzplat
         if (p == 0xE007 || p == 0xE008 || p == 0xE017 || p == 0xE018)
         {
             // The USB interface is opened directly by its own device class.
-            qzsysdebug::Debug(false, kModule, "(skipping VESKAN input)");
+            qzsysdebug::Debug(false, kJoystickModule, "(skipping VESKAN input)");
             qzmemory_Destroy(device);
             return nullptr;
         }
         if (p == 0xE027 || p == 0xE028)
         {
-            qzsysdebug::Debug(false, kModule, "(usb interface in game-controller mode found)\n");
+            qzsysdebug::Debug(false, kJoystickModule, "(usb interface in game-controller mode found)\n");
         }
     }
     qzsysinputdevicejoystick* joystick = qzmemory_Create<qzsysinputdevicejoystick>(
         info.gamepad_type ? qzsysinputdevice_info::kGamepad : qzsysinputdevice_info::kJoystick, id, name, reader);
     if (joystick == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(create qzsysinputdevicejoystick failed) ");
+        qzsysdebug::Debug(true, kJoystickModule, "(create qzsysinputdevicejoystick failed) ");
         qzmemory_Destroy(device);
     }
     return joystick;
@@ -333,7 +333,7 @@ qzsysinputdevicejoystick::~qzsysinputdevicejoystick()
 
 qzlist<qzsysinputdevice*> qzsysinputdevicejoystick::SearchJoysticks()
 {
-    qzsysdebug::Debug(false, kModule, "searching joysticks...\n");
+    qzsysdebug::Debug(false, kJoystickModule, "searching joysticks...\n");
     qzplatform_joysticks& platform = qzplatform_joysticks::GetCurrent();
     qzlist<qzplatform_joystick_info> attached;
     platform.List(attached);
@@ -363,7 +363,7 @@ qzlist<qzsysinputdevice*> qzsysinputdevicejoystick::SearchJoysticks()
         }
         if (ContainsNoCase(info.name, "xbox"))
         {
-            qzsysdebug::Debug(false, kModule, "skipping possible duplicate controller '%s'\n", info.name);
+            qzsysdebug::Debug(false, kJoystickModule, "skipping possible duplicate controller '%s'\n", info.name);
             continue;
         }
         if (qzsysinputdevicejoystick* stick = MakeStick(platform, info, list))
@@ -379,13 +379,14 @@ qzlist<qzsysinputdevice*> qzsysinputdevicejoystick::SearchJoysticks()
         const qzsysinputdevice_info& info = joystick->GetInfo();
         char type[9] = {};
         std::snprintf(type, sizeof(type), "%08x", joystick->m_Reader.device_type);
-        qzsysdebug::Debug(false, kModule, "  joystick %d:  '%s'  axes=%d  buttons=%d  slider=%d  pov=%d  type=%s\n",
-                          index++, info.name, int32_t(info.axes.GetCount()), int32_t(info.buttons.GetCount()),
+        qzsysdebug::Debug(false, kJoystickModule,
+                          "  joystick %d:  '%s'  axes=%d  buttons=%d  slider=%d  pov=%d  type=%s\n", index++, info.name,
+                          int32_t(info.axes.GetCount()), int32_t(info.buttons.GetCount()),
                           joystick->m_Reader.slider_count, joystick->m_Reader.hat_count, type);
     }
     if (list.IsEmpty())
     {
-        qzsysdebug::Debug(false, kModule, "  no joysticks found\n");
+        qzsysdebug::Debug(false, kJoystickModule, "  no joysticks found\n");
     }
     return list;
 }

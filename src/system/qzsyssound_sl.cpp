@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsyssound_sl";
+constexpr qzstring_view kSoundModule = "qzsyssound_sl";
 // 1 / 349.29 m/s: a source closing at that speed plays twice as fast.
 constexpr double kDopplerScale = 0.002862950556843883;
 // Full level up to 32.26 m, then inverse distance.
@@ -140,7 +140,7 @@ qzsyssound_sl::~qzsyssound_sl()
 
 void qzsyssound_sl::Log(const char* text)
 {
-    qzsysdebug::Debug(false, kModule, "%s", text);
+    qzsysdebug::Debug(false, kSoundModule, "%s", text);
 }
 
 qzplatform_audio* qzsyssound_sl::Engine() const
@@ -165,14 +165,14 @@ bool qzsyssound_sl::Init()
     }
     if (m_Data == nullptr || !m_Data->engine)
     {
-        qzsysdebug::Debug(true, kModule, "(error initializing. code=%d)\n", code);
+        qzsysdebug::Debug(true, kSoundModule, "(error initializing. code=%d)\n", code);
         qzmemory_Destroy(m_Data);
         m_Data = nullptr;
         return false;
     }
     qzplatform_audio& engine = *m_Data->engine;
     const qzstring_u8 backend = engine.GetBackendName();
-    qzsysdebug::Debug(false, kModule, "done.  backend='%s'  channels=%u  sampler=%u  buffer_size=%u\n", backend,
+    qzsysdebug::Debug(false, kSoundModule, "done.  backend='%s'  channels=%u  sampler=%u  buffer_size=%u\n", backend,
                       engine.GetChannels(), engine.GetSampleRate(), engine.GetUpdateSize());
     return true;
 }
@@ -317,7 +317,7 @@ void qzsyssound_sl::Update3DWith(qzsoundinstance* instance, const qzsyssound_sl_
     const int32_t voice = instance->m_Handle->GetVoice();
     if (!instance->m_Is3D || !instance->m_Playing || voice == -1)
     {
-        qzsysdebug::Debug(false, kModule, "update 3d error '%s':  sound_handle=%u  gvol=%.2f\n", instance->m_Key,
+        qzsysdebug::Debug(false, kSoundModule, "update 3d error '%s':  sound_handle=%u  gvol=%.2f\n", instance->m_Key,
                           uint32_t(voice), m_MasterVolume.load());
         return;
     }
@@ -366,7 +366,7 @@ void qzsyssound_sl::Update2D(qzsoundinstance* instance, double speed, double vol
     const int32_t voice = instance->m_Handle->GetVoice();
     if (voice == -1 || instance->m_Is3D)
     {
-        qzsysdebug::Debug(false, kModule, "sound update error '%s':  gvol=%.2f  is_3d=%u\n", instance->m_Key,
+        qzsysdebug::Debug(false, kSoundModule, "sound update error '%s':  gvol=%.2f  is_3d=%u\n", instance->m_Key,
                           m_MasterVolume.load(), uint32_t(instance->m_Is3D ? 1 : 0));
         return;
     }
@@ -465,7 +465,7 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
         path = MakeSoundPath(fallbackFolder, name);
         if (qzsysfile_GetFileSize(path) <= 0)
         {
-            qzsysdebug::Debug(true, kModule, "(sound file '%s' not found)\n", path);
+            qzsysdebug::Debug(true, kSoundModule, "(sound file '%s' not found)\n", path);
             return false;
         }
     }
@@ -490,7 +490,7 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
         qzsoundeffect_data record;
         if (!qzsoundeffect_data::LoadFile(path, record))
         {
-            qzsysdebug::Debug(true, kModule, "(sound '%s' failed to load ('%s'))\n", path, record.format);
+            qzsysdebug::Debug(true, kSoundModule, "(sound '%s' failed to load ('%s'))\n", path, record.format);
             return false;
         }
         uint32_t bits = 0;
@@ -504,7 +504,7 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
         }
         else
         {
-            qzsysdebug::Debug(true, kModule, "(sound '%s' has unknown format ('%s'))\n", path, record.format);
+            qzsysdebug::Debug(true, kSoundModule, "(sound '%s' has unknown format ('%s'))\n", path, record.format);
             return false;
         }
         const uint64_t byteCount = record.data.GetCount();
@@ -513,7 +513,7 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
         if (!data->CreateSource(std::move(record.data), bits, record.frequency))
         {
             data.reset();
-            qzsysdebug::Debug(true, kModule, "(failed to init sound '%s')\n", path);
+            qzsysdebug::Debug(true, kSoundModule, "(failed to init sound '%s')\n", path);
             return false;
         }
         data->SetFrequency(record.frequency);
@@ -523,8 +523,9 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
         }
         if (log)
         {
-            qzsysdebug::Debug(false, kModule, "loading sound '%s':  (format='%s')  (datasize=%u)  (frequency=%.2f)  ",
-                              key, record.format, byteCount, double(record.frequency));
+            qzsysdebug::Debug(false, kSoundModule,
+                              "loading sound '%s':  (format='%s')  (datasize=%u)  (frequency=%.2f)  ", key,
+                              record.format, byteCount, double(record.frequency));
         }
     }
 
@@ -550,7 +551,7 @@ bool qzsyssound_sl::LoadSound(qzsoundinstance*& holder, const qzstring_u8& name,
     }
     if (log)
     {
-        qzsysdebug::Debug(false, kModule, "(%u) ok\n", count);
+        qzsysdebug::Debug(false, kSoundModule, "(%u) ok\n", count);
     }
     return true;
 }

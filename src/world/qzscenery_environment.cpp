@@ -48,7 +48,7 @@ constexpr double kDefaultFieldLimit = 100000.0; // m: probe and ground limits th
 constexpr double kEmptyFieldHalfSize = 1000.0;  // m
 constexpr double kEmptyFieldResolution = 100.0; // m
 
-qzstring Concat(const qzstring& a, const char* b)
+qzstring ConcatDataPath(const qzstring& a, const char* b)
 {
     qzstring text = a;
     text.AppendChars(~0ull, b);
@@ -197,7 +197,7 @@ void qzscenery::SetUpPlants()
         return;
     }
     const qzstring dataFolder = GetDataFolder();
-    qzstring folder = Concat(dataFolder, "plants/");
+    qzstring folder = ConcatDataPath(dataFolder, "plants/");
     if (!qzsysfile_PathExists(folder))
     {
         folder = qzstring("plants/");
@@ -206,7 +206,7 @@ void qzscenery::SetUpPlants()
     {
         return;
     }
-    const qzstring file = Concat(dataFolder, "plants.tpl");
+    const qzstring file = ConcatDataPath(dataFolder, "plants.tpl");
     plant_list plants;
     if (qzsysfile_GetFileSize(file) <= 0 || !plant_list::Load(plants, qzstring_path::ConstructFromString(file)))
     {
@@ -270,7 +270,7 @@ void qzscenery::SetUpEnvironment()
     m_WindFields = qzwindfield_list();
     // Every field of a scenery shares one map file: the map is checked against each field's set-up. Generated
     // maps are kept per field in the user's cache.
-    const qzstring mapPath = Concat(GetDataFolder(), "windfield0.twd");
+    const qzstring mapPath = ConcatDataPath(GetDataFolder(), "windfield0.twd");
     const qzstring userFolder = qzscenery_host::Get().GetUserDataFolder();
     for (uint64_t k = 0; k < windfields.count; ++k)
     {

@@ -5,7 +5,7 @@
 
 namespace
 {
-qzscenery_host*& Installed()
+qzscenery_host*& InstalledHost()
 {
     static qzscenery_host* host = nullptr;
     return host;
@@ -15,13 +15,13 @@ qzscenery_host*& Installed()
 qzscenery_host& qzscenery_host::Get()
 {
     static qzscenery_host defaults;
-    qzscenery_host* host = Installed();
+    qzscenery_host* host = InstalledHost();
     return host != nullptr ? *host : defaults;
 }
 
 void qzscenery_host::Set(qzscenery_host* host)
 {
-    Installed() = host;
+    InstalledHost() = host;
 }
 
 void qzscenery_host::SetLoadScreenText(const qzstring& text)

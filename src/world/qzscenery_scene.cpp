@@ -5,7 +5,7 @@
 
 namespace
 {
-qzscenery_scene*& Installed()
+qzscenery_scene*& InstalledScene()
 {
     static qzscenery_scene* scene = nullptr;
     return scene;
@@ -14,12 +14,12 @@ qzscenery_scene*& Installed()
 
 qzscenery_scene* qzscenery_scene::Get()
 {
-    return Installed();
+    return InstalledScene();
 }
 
 void qzscenery_scene::Set(qzscenery_scene* scene)
 {
-    Installed() = scene;
+    InstalledScene() = scene;
 }
 
 int32_t qzscenery_scene::AddLake(qzxglgeometry&, const qzmatrix4d&)

@@ -18,7 +18,7 @@ constexpr char kSourceName[] = "source";
 constexpr char kSourceSizeName[] = "source_size";
 constexpr char kSourceTimeName[] = "source_time";
 
-qzstring Concat(const qzstring& a, const char* b)
+qzstring ConcatCachePath(const qzstring& a, const char* b)
 {
     qzstring text = a;
     text.AppendChars(~0ull, b);
@@ -72,7 +72,7 @@ qzwindfield_mapcache qzwindfield_mapcache::ForScenery(const qzstring& userFolder
     char suffix[48];
     std::snprintf(suffix, sizeof(suffix), "_%08x_%u.twd", unsigned(qzstringhash::FromString(definition).value),
                   unsigned(fieldIndex));
-    qzstring path = Concat(userFolder, "cache/windfield/");
+    qzstring path = ConcatCachePath(userFolder, "cache/windfield/");
     path.Append(sceneryName);
     path.AppendChars(~0ull, suffix);
     return qzwindfield_mapcache(path, definition, definitionSize, definitionTime);

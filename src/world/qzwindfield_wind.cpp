@@ -48,7 +48,7 @@ qzvector3f Cross(const qzvector3f& a, const qzvector3f& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-qzvector3f Normalized(const qzvector3f& v)
+qzvector3f NormalizedWind(const qzvector3f& v)
 {
     return Scale(v, 1.0f / std::sqrt(Dot(v, v)));
 }
@@ -366,7 +366,7 @@ void qzwindfield::AnalyseColumn(const qzvector3f& rel, const qzvector3f& dir, qz
         qzvector3f n = own;
         if (i == 0)
         {
-            column.groundNormal = Normalized(own);
+            column.groundNormal = NormalizedWind(own);
             column.h0 = pz;
             column.crest[0] = column.ground[0];
         }
@@ -407,7 +407,7 @@ void qzwindfield::AnalyseColumn(const qzvector3f& rel, const qzvector3f& dir, qz
                 n = Add(Scale(upstream, w), Scale(n, 1.0f - w));
             }
         }
-        column.normal[i] = Normalized(n);
+        column.normal[i] = NormalizedWind(n);
         column.height[i] = pz;
     }
     // Every layer keeps a tenth of its spacing, so the terrain flow never divides by a collapsed layer.
@@ -448,7 +448,7 @@ void qzwindfield::TerrainFlow(const qzwindfield_column& column, const qzvector3f
         w = (depth * 0.5f - h) / depth;
     }
     const float u = Clamp01(h / depth);
-    const qzvector3f mixed = Normalized(Add(Scale(column.normal[layer], 1.0f - u), Scale(column.normal[upper], u)));
+    const qzvector3f mixed = NormalizedWind(Add(Scale(column.normal[layer], 1.0f - u), Scale(column.normal[upper], u)));
 
     // Squeezed layers speed the flow up (mass kept between them).
     const float e = 0.1f * m_Spacing[layer];

@@ -25,7 +25,7 @@ void Store(std::atomic<double>& value, double v)
     value.store(v, std::memory_order_relaxed);
 }
 
-double Uniform()
+double ThermalUniform()
 {
     return qzrandom_generator.NextUniform();
 }
@@ -235,17 +235,17 @@ void thermal::AddWind(const qzvector3d& position, qzvector3f& accumulator) const
 void thermal::Spawn(const qzvector3d& spot, double size, double height, double strength)
 {
     const qzwindfield_thermalscales& scales = qzwindfield_GetThermalScales();
-    const double radius = (Uniform() + 0.5) * size;
+    const double radius = (ThermalUniform() + 0.5) * size;
     Store(m_Radius, radius);
     Store(m_Strength, 0.0);
     m_StrengthRate = 0.0;
     m_Age = 0.0;
-    m_TargetStrength = (Uniform() + 0.5) * strength;
+    m_TargetStrength = (ThermalUniform() + 0.5) * strength;
     SetBottom(spot);
-    SetTop({spot.x, spot.y, spot.z + (Uniform() + 0.5) * height});
-    m_RiseTime = (Uniform() + 0.5) * scales.riseScale;
-    m_DecayTime = (Uniform() + 0.5) * scales.decayScale;
+    SetTop({spot.x, spot.y, spot.z + (ThermalUniform() + 0.5) * height});
+    m_RiseTime = (ThermalUniform() + 0.5) * scales.riseScale;
+    m_DecayTime = (ThermalUniform() + 0.5) * scales.decayScale;
     m_SwirlRate = 0.0;
-    Store(m_Swirl, (2.0 * Uniform() - 1.0) / radius);
+    Store(m_Swirl, (2.0 * ThermalUniform() - 1.0) / radius);
     m_Active.store(1, std::memory_order_relaxed);
 }

@@ -34,7 +34,7 @@ bool IsImageComplete(const qzimage& image)
            image.bits_per_component > 0;
 }
 
-uint64_t SaturatedSum(uint64_t a, uint64_t b)
+uint64_t FileSaturatedSum(uint64_t a, uint64_t b)
 {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
@@ -64,7 +64,7 @@ uint64_t GetStoredLevelsSize(const qztexture& texture)
     int32_t h = texture.height;
     for (int32_t level = 0; level < levels; ++level)
     {
-        total = SaturatedSum(total, qztexture_GetImageSize64(w, h, texture.type));
+        total = FileSaturatedSum(total, qztexture_GetImageSize64(w, h, texture.type));
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }

@@ -10,9 +10,9 @@
 namespace
 {
 constexpr uint32_t R = qzxglpatch::kStripRestart;
-constexpr double kScaleTolerance = 0.001;
+constexpr double kPatchScaleTolerance = 0.001;
 
-bool HasStrip(const qzxglpatch& patch)
+bool PatchHasStrip(const qzxglpatch& patch)
 {
     return !patch.strip_index_list.IsEmpty();
 }
@@ -21,7 +21,7 @@ bool HasStrip(const qzxglpatch& patch)
 void StripOf(const qzxglpatch& patch, qzlist<uint32_t>& strip)
 {
     strip.Clear();
-    if (HasStrip(patch))
+    if (PatchHasStrip(patch))
     {
         strip.Assign(patch.strip_index_list);
         return;
@@ -80,8 +80,8 @@ qzxglpatch& qzxgl_MergePatches(qzxglpatch& target, const qzstring_u8& name, cons
         sources.PushBack(&group.data[i]);
         floats += patch->GetVertexCount() * uint64_t(patch->vf_size);
         listIndices += 3 * patch->GetTriangleCount();
-        stripIndices += 3 + (HasStrip(*patch) ? patch->strip_index_list.count : 4 * patch->GetTriangleCount());
-        strips = strips || HasStrip(*patch);
+        stripIndices += 3 + (PatchHasStrip(*patch) ? patch->strip_index_list.count : 4 * patch->GetTriangleCount());
+        strips = strips || PatchHasStrip(*patch);
     }
     target.vertices.Reserve(floats);
     if (strips)
@@ -108,8 +108,8 @@ qzxglpatch& qzxgl_MergePatches(qzxglpatch& target, const qzstring_u8& name, cons
             target.vertices.PushBack(patch.vertices.data[i]);
         }
         const qzvector3d& scale = entry.scale;
-        if (std::fabs(scale.x - 1.0) > kScaleTolerance || std::fabs(scale.y - 1.0) > kScaleTolerance ||
-            std::fabs(scale.z - 1.0) > kScaleTolerance)
+        if (std::fabs(scale.x - 1.0) > kPatchScaleTolerance || std::fabs(scale.y - 1.0) > kPatchScaleTolerance ||
+            std::fabs(scale.z - 1.0) > kPatchScaleTolerance)
         {
             target.ScalePositions(scale, firstVertex, vertexCount);
         }

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {2, 4}, {4, 3}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}};
+constexpr qzxglshader_inputdecl kGuiInputs[] = {{0, 3}, {2, 4}, {4, 3}};
+constexpr qzxglshader_samplerdecl kGuiSamplers[] = {{12}};
 
 std::unique_ptr<qzxglshader_gui>& Global()
 {
@@ -24,7 +24,7 @@ qzxglshader_gui::qzxglshader_gui()
 
 qzxglshader_description& qzxglshader_gui::DescribeInterface(qzxglshader_description& description)
 {
-    return qzxglshader_interface{{}, kInputs, kSamplers}.Describe(description);
+    return qzxglshader_interface{{}, kGuiInputs, kGuiSamplers}.Describe(description);
 }
 
 qzxglshader_gui* qzxglshader_gui::GetGlobal()

@@ -9,8 +9,8 @@ namespace
 constexpr qzxglshader_uniformdecl kUniforms[] = {
     {"center_and_scaling", qzxglshader_description::kTypeVec4, 1, qzxglshader_description::kStageVertex},
 };
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {17}};
+constexpr qzxglshader_inputdecl kGlassExteriorInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+constexpr qzxglshader_samplerdecl kGlassExteriorSamplers[] = {{12}, {17}};
 } // namespace
 
 qzxglshader_lads_glass_exterior::qzxglshader_lads_glass_exterior(drawcallback callback)
@@ -25,5 +25,5 @@ qzxglshader_description& qzxglshader_lads_glass_exterior::DescribeInterface(qzxg
 
 qzxglshader_description& qzxglshader_lads_glass_exterior::DescribeExterior(qzxglshader_description& description)
 {
-    return qzxglshader_interface{kUniforms, kInputs, kSamplers}.Describe(description);
+    return qzxglshader_interface{kUniforms, kGlassExteriorInputs, kGlassExteriorSamplers}.Describe(description);
 }

@@ -11,11 +11,11 @@ constexpr qzxglshader_uniformdecl kLight[] = {
     {"uni_light_luminance", D::kTypeVec4, 1, D::kStageFragment},
     {"uni_interior_brighten", D::kTypeFloat, 1, D::kStageFragment},
 };
-constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
+constexpr qzxglshader_inputdecl kSurfaceInputs[] = {{0, 3}, {1, 3}, {4, 2}};
 constexpr qzxglshader_inputdecl kWeightedInputs[] = {{0, 3}, {1, 3}, {3, 4}, {4, 2}};
 constexpr qzxglshader_inputdecl kDepthInputs[] = {{0, 3}};
 constexpr qzxglshader_inputdecl kWeightedDepthInputs[] = {{0, 3}, {3, 4}};
-constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {13}, {14}, {16}, {15}, {20}, {19}, {17}, {43}, {44}};
+constexpr qzxglshader_samplerdecl kSurfaceSamplers[] = {{12}, {13}, {14}, {16}, {15}, {20}, {19}, {17}, {43}, {44}};
 
 void Add(D& description, const qzxglshader_uniformdecl& uniform)
 {
@@ -27,7 +27,8 @@ qzxglshader_description& qzxglshader_DescribeSurface(qzxglshader_description& de
                                                      std::span<const qzxglshader_uniformdecl> variant, bool weights,
                                                      bool scalingFirst)
 {
-    qzxglshader_interface{{}, weights ? std::span<const qzxglshader_inputdecl>(kWeightedInputs) : kInputs, kSamplers}
+    qzxglshader_interface{
+        {}, weights ? std::span<const qzxglshader_inputdecl>(kWeightedInputs) : kSurfaceInputs, kSurfaceSamplers}
         .Describe(description);
     Add(description, scalingFirst ? kCenterAndScaling : kTexcoordScaling);
     Add(description, scalingFirst ? kTexcoordScaling : kCenterAndScaling);

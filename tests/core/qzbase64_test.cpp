@@ -13,7 +13,7 @@
 
 namespace
 {
-qzlist<uint8_t> ToList(std::string_view bytes)
+qzlist<uint8_t> PlainList(std::string_view bytes)
 {
     qzlist<uint8_t> list;
     for (const char c : bytes)
@@ -26,7 +26,7 @@ qzlist<uint8_t> ToList(std::string_view bytes)
 std::string EncodeToText(std::string_view plain)
 {
     qzstring_u8 out;
-    qzbase64_Encode(out, ToList(plain));
+    qzbase64_Encode(out, PlainList(plain));
     return std::string(out.GetData(), out.GetLength());
 }
 
@@ -86,7 +86,7 @@ TEST(qzbase64_Encode, MatchesRfc4648Vectors)
 TEST(qzbase64_Encode, ReplacesPreviousTextAndNeverBreaksLines)
 {
     qzstring_u8 out("old text that must go");
-    qzbase64_Encode(out, ToList(std::string(300, 'x')));
+    qzbase64_Encode(out, PlainList(std::string(300, 'x')));
     EXPECT_EQ(out.GetLength(), 400u);
     EXPECT_EQ(std::string_view(out.GetData(), out.GetLength()).find_first_of("\r\n"), std::string_view::npos);
     EXPECT_GE(out.GetCapacity(), 1200u); // reserved 4 bytes per input byte in one go

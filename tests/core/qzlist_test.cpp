@@ -26,7 +26,7 @@ template <typename T> std::uint64_t CapacityAfterFirstPush()
     return list.capacity;
 }
 
-qzlist<qzstring> Strings(int n)
+qzlist<qzstring> NumberedStrings(int n)
 {
     qzlist<qzstring> list;
     for (int i = 0; i < n; ++i)
@@ -98,7 +98,7 @@ TEST(qzlist, PlainReserveReallocatesInPlaceAndStringsMove)
     EXPECT_EQ(numbers.capacity, 100u);
     EXPECT_EQ(numbers[0], 1.5);
 
-    qzlist<qzstring> strings = Strings(3);
+    qzlist<qzstring> strings = NumberedStrings(3);
     const std::int32_t live = qzstring::GetLiveCount();
     strings.Reserve(50);
     const std::int32_t liveDelta = qzstring::GetLiveCount() - live;
@@ -109,10 +109,10 @@ TEST(qzlist, PlainReserveReallocatesInPlaceAndStringsMove)
 
 TEST(qzlist, AssignStringsKeepsOrReplacesStorage)
 {
-    qzlist<qzstring> target = Strings(10);
+    qzlist<qzstring> target = NumberedStrings(10);
     target.Reserve(10);
-    const qzlist<qzstring> three = Strings(3);
-    const qzlist<qzstring> twenty = Strings(20);
+    const qzlist<qzstring> three = NumberedStrings(3);
+    const qzlist<qzstring> twenty = NumberedStrings(20);
 
     const std::int32_t live = qzstring::GetLiveCount();
     target.Assign(three);
@@ -121,7 +121,7 @@ TEST(qzlist, AssignStringsKeepsOrReplacesStorage)
     EXPECT_EQ(target.count, 3u);
     EXPECT_EQ(target.capacity, 10u);
 
-    qzlist<qzstring> other = Strings(10);
+    qzlist<qzstring> other = NumberedStrings(10);
     other.Reserve(10);
     const std::int32_t before = qzstring::GetLiveCount();
     other.Assign(twenty);
@@ -175,7 +175,7 @@ TEST(qzlist, ConstructsZerosAndEmptyHasNoStorage)
 
 TEST(qzlist, PushBackOfOwnElementSurvivesGrowth)
 {
-    qzlist<qzstring> list = Strings(4);
+    qzlist<qzstring> list = NumberedStrings(4);
     ASSERT_EQ(list.capacity, 4u);
     list.PushBack(list[0]);
     EXPECT_TRUE(list[4] == qzstring("0"));
@@ -183,7 +183,7 @@ TEST(qzlist, PushBackOfOwnElementSurvivesGrowth)
 
 TEST(qzlist, ClearKeepsStorageAndFreeAllReleasesIt)
 {
-    qzlist<qzstring> list = Strings(5);
+    qzlist<qzstring> list = NumberedStrings(5);
     const std::int32_t live = qzstring::GetLiveCount();
     list.Clear();
     const std::int32_t afterClear = qzstring::GetLiveCount();

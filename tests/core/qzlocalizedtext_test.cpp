@@ -11,12 +11,12 @@ namespace
 {
 QZ_LOCALIZED_TEXT(s_Degrees, "qzlocalizedtext_test", "Degrees", "Bank 30°, 5 €");
 
-std::u16string ToU16(const qzstring& text)
+std::u16string EntryUnits(const qzstring& text)
 {
     return std::u16string(text.GetData(), text.GetLength());
 }
 
-std::string ToAscii(const qzstring& text)
+std::string EntryAscii(const qzstring& text)
 {
     std::string out;
     for (char16_t unit : text)
@@ -63,24 +63,24 @@ TEST(qzlocalizedtext, SourceFileIsThePathAfterItsLastSeparator)
     {
         SCOPED_TRACE(path);
         const qzlocalizedtext entry(path, "menu_main", "Quit", u"Quit");
-        EXPECT_EQ(ToAscii(entry.GetSourceFile()), file);
+        EXPECT_EQ(EntryAscii(entry.GetSourceFile()), file);
     }
 }
 
 TEST(qzlocalizedtext, StartsShowingItsDefaultText)
 {
     const qzlocalizedtext entry("a/simcommand.cpp", "simcommand", "ML_GliderNotSuitable", u"Line one\nline two");
-    EXPECT_EQ(ToU16(entry.GetText()), u"Line one\nline two");
-    EXPECT_EQ(ToU16(entry.GetDefaultText()), u"Line one\nline two");
-    EXPECT_EQ(ToAscii(entry.GetContext()), "simcommand");
-    EXPECT_EQ(ToAscii(entry.GetKey()), "ML_GliderNotSuitable");
+    EXPECT_EQ(EntryUnits(entry.GetText()), u"Line one\nline two");
+    EXPECT_EQ(EntryUnits(entry.GetDefaultText()), u"Line one\nline two");
+    EXPECT_EQ(EntryAscii(entry.GetContext()), "simcommand");
+    EXPECT_EQ(EntryAscii(entry.GetKey()), "ML_GliderNotSuitable");
 }
 
 TEST(qzlocalizedtext, MacroDefinesARegisteredGlobalWithUtf8Text)
 {
     EXPECT_EQ(CountOf(&s_Degrees), 1);
-    EXPECT_EQ(ToAscii(s_Degrees.GetSourceFile()), "qzlocalizedtext_test.cpp");
-    EXPECT_EQ(ToU16(s_Degrees.GetDefaultText()), u"Bank 30\u00B0, 5 \u20AC");
+    EXPECT_EQ(EntryAscii(s_Degrees.GetSourceFile()), "qzlocalizedtext_test.cpp");
+    EXPECT_EQ(EntryUnits(s_Degrees.GetDefaultText()), u"Bank 30\u00B0, 5 \u20AC");
 }
 
 TEST(qzlocalizedtext, AppendsInConstructionOrderAndKeepsEqualKeysApart)
@@ -118,11 +118,11 @@ TEST(qzlocalizedtext, ConstructMoveTakesTheStringsAndRegistersBoth)
     auto original = std::make_unique<qzlocalizedtext>("dir/ctrl.cpp", "control", "Throttle", u"Throttle");
     original->SetText(qzstring("Gas"));
     const qzlocalizedtext moved = qzlocalizedtext::ConstructMove(*original);
-    EXPECT_EQ(ToAscii(moved.GetText()), "Gas");
-    EXPECT_EQ(ToAscii(moved.GetDefaultText()), "Throttle");
-    EXPECT_EQ(ToAscii(moved.GetSourceFile()), "ctrl.cpp");
-    EXPECT_EQ(ToAscii(moved.GetContext()), "control");
-    EXPECT_EQ(ToAscii(moved.GetKey()), "Throttle");
+    EXPECT_EQ(EntryAscii(moved.GetText()), "Gas");
+    EXPECT_EQ(EntryAscii(moved.GetDefaultText()), "Throttle");
+    EXPECT_EQ(EntryAscii(moved.GetSourceFile()), "ctrl.cpp");
+    EXPECT_EQ(EntryAscii(moved.GetContext()), "control");
+    EXPECT_EQ(EntryAscii(moved.GetKey()), "Throttle");
     EXPECT_EQ(qzlocalizedtext::GetList().count, before + 2);
     EXPECT_EQ(CountOf(original.get()), 1);
     original.reset();
@@ -136,6 +136,6 @@ TEST(qzlocalizedtext, ResetAllToDefaultRestoresEveryChangedText)
     qzlocalizedtext unchanged("x.cpp", "menu_main", "Quit", u"Quit");
     changed.SetText(qzstring("Starten"));
     qzlocalizedtext::ResetAllToDefault();
-    EXPECT_EQ(ToAscii(changed.GetText()), "Start");
-    EXPECT_EQ(ToAscii(unchanged.GetText()), "Quit");
+    EXPECT_EQ(EntryAscii(changed.GetText()), "Start");
+    EXPECT_EQ(EntryAscii(unchanged.GetText()), "Quit");
 }

@@ -200,7 +200,7 @@ const qzmemberbase& Member(const char* name)
     return *member;
 }
 
-qzstring Text(std::u16string_view units)
+qzstring MemberText(std::u16string_view units)
 {
     return qzstring::ConstructFromUtf16(units.size(), units.data());
 }
@@ -352,7 +352,7 @@ TEST(qzmember, BoolTextIsTrueOnlyWhenItBeginsWithTrue)
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         qztest_widget widget;
         widget.m_Bool = !expected;
-        Member("Bool").FromText(&widget, Text(text));
+        Member("Bool").FromText(&widget, MemberText(text));
         EXPECT_EQ(widget.m_Bool, expected);
     }
 }
@@ -405,12 +405,12 @@ TEST(qzmember, SingleValuesRoundTripAsTextAndBinary)
     {
         SCOPED_TRACE(testing::Message() << c.name << " " << std::string(c.text.begin(), c.text.end()));
         qztest_widget source;
-        Member(c.name).FromText(&source, Text(c.text));
+        Member(c.name).FromText(&source, MemberText(c.text));
         EXPECT_EQ(ToText(c.name, source), c.text);
 
         const std::vector<uint8_t> payload = ToBinary(c.name, source);
         qztest_widget copy;
-        Member(c.name).FromText(&copy, Text(u"0"));
+        Member(c.name).FromText(&copy, MemberText(u"0"));
         FromBinary(c.name, copy, payload);
         EXPECT_EQ(ToText(c.name, copy), c.text);
     }
@@ -419,7 +419,7 @@ TEST(qzmember, SingleValuesRoundTripAsTextAndBinary)
 TEST(qzmember, StringUnitsAboveLatin1SurviveTextButNarrowInBinary)
 {
     qztest_widget widget;
-    Member("S").FromText(&widget, Text(u"a\u0161b"));
+    Member("S").FromText(&widget, MemberText(u"a\u0161b"));
     EXPECT_EQ(ToText("S", widget), u"a\u0161b");
     FromBinary("S", widget, ToBinary("S", widget));
     EXPECT_EQ(ToText("S", widget), u"a?b");
@@ -523,24 +523,24 @@ TEST(qzmember, ListTextHasATrailingBlankPerElement)
     };
     for (const auto& [text, expected] : cases)
     {
-        Member("Doubles").FromText(&widget, Text(text));
+        Member("Doubles").FromText(&widget, MemberText(text));
         EXPECT_EQ(ToText("Doubles", widget), expected);
     }
-    Member("Points").FromText(&widget, Text(u"1 2 3 4 5 6 7"));
+    Member("Points").FromText(&widget, MemberText(u"1 2 3 4 5 6 7"));
     EXPECT_EQ(ToText("Points", widget), u"1 2 3 4 5 6 "); // the incomplete last point is dropped
-    Member("Bytes").FromText(&widget, Text(u"1 255 256"));
+    Member("Bytes").FromText(&widget, MemberText(u"1 255 256"));
     EXPECT_EQ(ToText("Bytes", widget), u"1 255 0 ");
 }
 
 TEST(qzmember, StringListsSplitTokens)
 {
     qztest_widget widget;
-    Member("Strings").FromText(&widget, Text(u"a\t  \"b c\" (d e)"));
+    Member("Strings").FromText(&widget, MemberText(u"a\t  \"b c\" (d e)"));
     ASSERT_EQ(widget.m_Strings.GetCount(), 3u);
     EXPECT_EQ(ToText("Strings", widget), u"a b c d e ");
     qzlink_context context;
-    EXPECT_TRUE(Member("Strings").Link(&widget, Text(u"z"), context, 1));
-    EXPECT_TRUE(Member("Strings").Link(&widget, Text(u"ignored"), context, 9));
+    EXPECT_TRUE(Member("Strings").Link(&widget, MemberText(u"z"), context, 1));
+    EXPECT_TRUE(Member("Strings").Link(&widget, MemberText(u"ignored"), context, 9));
     EXPECT_EQ(ToText("Strings", widget), u"a z d e ");
 
     const std::vector<uint8_t> payload = ToBinary("Strings", widget);
@@ -577,7 +577,7 @@ TEST(qzmember, FixedArraysKeepElementsWithoutData)
     {
         widget.m_Quad[i] = 9;
     }
-    Member("Quad").FromText(&widget, Text(u"1 2"));
+    Member("Quad").FromText(&widget, MemberText(u"1 2"));
     EXPECT_EQ(ToText("Quad", widget), u"1 2 9 9 ");
     FromBinary("Quad", widget, Bytes({5, 0, 0, 0, 6, 0, 0, 0, 7, 0}));
     EXPECT_EQ(ToText("Quad", widget), u"5 6 9 9 ");
@@ -588,17 +588,17 @@ TEST(qzmember, FixedArraysKeepElementsWithoutData)
     EXPECT_EQ(Member("Quad").GetElementAddress(&widget, 3), &widget.m_Quad[3]);
     EXPECT_EQ(Member("Quad").GetElementAddress(&widget, 4), nullptr);
     qzlink_context context;
-    EXPECT_TRUE(Member("Quad").Link(&widget, Text(u"8"), context, 0));
-    EXPECT_TRUE(Member("Quad").Link(&widget, Text(u"8"), context, 4));
+    EXPECT_TRUE(Member("Quad").Link(&widget, MemberText(u"8"), context, 0));
+    EXPECT_TRUE(Member("Quad").Link(&widget, MemberText(u"8"), context, 4));
     EXPECT_EQ(widget.m_Quad[0], 8u);
-    EXPECT_TRUE(Member("Targets").Link(&widget, Text(u"anything"), context, 0));
+    EXPECT_TRUE(Member("Targets").Link(&widget, MemberText(u"anything"), context, 0));
     EXPECT_EQ(widget.m_Targets[0], nullptr);
 }
 
 TEST(qzmember, ObjectListsAreSizedAndFilledThroughTheirElements)
 {
     qztest_widget widget;
-    Member("Parts").FromText(&widget, Text(u"a b c"));
+    Member("Parts").FromText(&widget, MemberText(u"a b c"));
     EXPECT_EQ(Member("Parts").GetListCount(&widget), 3u);
     EXPECT_EQ(ToText("Parts", widget), u"no conversion defined no conversion defined no conversion defined ");
     auto* part = static_cast<qztest_part*>(Member("Parts").AppendNew(&widget));
@@ -611,7 +611,7 @@ TEST(qzmember, ObjectListsAreSizedAndFilledThroughTheirElements)
     auto* owned = static_cast<qztest_part*>(Member("Owned").AppendNew(&widget));
     ASSERT_NE(owned, nullptr);
     EXPECT_EQ(Member("Owned").GetElementAddress(&widget, 0), owned);
-    Member("Owned").FromText(&widget, Text(u"x y"));
+    Member("Owned").FromText(&widget, MemberText(u"x y"));
     EXPECT_EQ(Member("Owned").GetCount(&widget), 2u);
     Member("Owned").Clear(&widget);
     EXPECT_EQ(Member("Owned").GetCount(&widget), 0u);
@@ -633,7 +633,7 @@ TEST(qzmember, InputLinkTextsOfNumbersMakeConstants)
         qztest_widget widget;
         widget.m_In.source = &widget;
         qzlink_context context;
-        EXPECT_TRUE(Member("In").Link(&widget, Text(text), context, 0));
+        EXPECT_TRUE(Member("In").Link(&widget, MemberText(text), context, 0));
         EXPECT_TRUE(widget.m_In.IsConnected());
         EXPECT_EQ(widget.m_In.Get(), expected);
         EXPECT_EQ(widget.m_In.source, nullptr);
@@ -649,39 +649,39 @@ TEST(qzmember, InputLinksConnectToQualifiedPropertiesOfTheirType)
     qztest_links links(&source);
     qztest_widget widget;
 
-    EXPECT_TRUE(Member("In").Link(&widget, Text(u""), links.context, 0));
+    EXPECT_TRUE(Member("In").Link(&widget, MemberText(u""), links.context, 0));
     EXPECT_FALSE(widget.m_In.IsConnected());
 
-    EXPECT_TRUE(Member("In").Link(&widget, Text(u"src.F64"), links.context, 0));
+    EXPECT_TRUE(Member("In").Link(&widget, MemberText(u"src.F64"), links.context, 0));
     EXPECT_EQ(widget.m_In.source, &source);
     source.m_F64 = 4.0;
     EXPECT_EQ(widget.m_In.Get(), 4.0); // read at each call
 
-    EXPECT_TRUE(Member("In").Link(&widget, Text(u"src.Speed"), links.context, 0));
+    EXPECT_TRUE(Member("In").Link(&widget, MemberText(u"src.Speed"), links.context, 0));
     EXPECT_EQ(widget.m_In.Get(), 8.0);
 
-    EXPECT_TRUE(Member("InVector").Link(&widget, Text(u"src.Position"), links.context, 0));
+    EXPECT_TRUE(Member("InVector").Link(&widget, MemberText(u"src.Position"), links.context, 0));
     EXPECT_EQ(widget.m_InVector.Get().z, 3.0);
-    EXPECT_TRUE(Member("InText").Link(&widget, Text(u"src.S"), links.context, 0));
+    EXPECT_TRUE(Member("InText").Link(&widget, MemberText(u"src.S"), links.context, 0));
     EXPECT_EQ(Units(widget.m_InText.Get()), u"hello");
 
     // An output of another value type: refused, the old binding stays, the error names input and text.
-    EXPECT_FALSE(Member("In").Link(&widget, Text(u"src.Position"), links.context, 0));
+    EXPECT_FALSE(Member("In").Link(&widget, MemberText(u"src.Position"), links.context, 0));
     EXPECT_EQ(Units(links.context.GetErrorText()), u"In src.Position");
     EXPECT_EQ(widget.m_In.Get(), 8.0);
-    EXPECT_FALSE(Member("In").Link(&widget, Text(u"src.Nothing"), links.context, 0));
+    EXPECT_FALSE(Member("In").Link(&widget, MemberText(u"src.Nothing"), links.context, 0));
     EXPECT_EQ(Units(links.context.GetErrorText()), u"In src.Nothing");
     // Static, accessor and list members cannot feed an input.
-    EXPECT_FALSE(Member("In").Link(&widget, Text(u"src.Volume"), links.context, 0));
-    EXPECT_FALSE(Member("In").Link(&widget, Text(u"src.Doubles"), links.context, 0));
+    EXPECT_FALSE(Member("In").Link(&widget, MemberText(u"src.Volume"), links.context, 0));
+    EXPECT_FALSE(Member("In").Link(&widget, MemberText(u"src.Doubles"), links.context, 0));
 }
 
 TEST(qzmember, InputFromTextTakesOnlyConstants)
 {
     qztest_widget widget;
-    Member("In").FromText(&widget, Text(u"src.F64"));
+    Member("In").FromText(&widget, MemberText(u"src.F64"));
     EXPECT_FALSE(widget.m_In.IsConnected());
-    Member("In").FromText(&widget, Text(u"2.25"));
+    Member("In").FromText(&widget, MemberText(u"2.25"));
     EXPECT_EQ(widget.m_In.Get(), 2.25);
     EXPECT_EQ(ToText("In", widget), u"no conversion defined");
 }
@@ -696,9 +696,9 @@ TEST(qzmember, InputListsLinkElementByElement)
     ins.Clear(&widget);
     ins.AppendNew(&widget);
     ins.AppendNew(&widget);
-    EXPECT_TRUE(ins.Link(&widget, Text(u"1.5"), links.context, 0));
-    EXPECT_TRUE(ins.Link(&widget, Text(u"src.F64"), links.context, 1));
-    EXPECT_FALSE(ins.Link(&widget, Text(u"2"), links.context, 2));
+    EXPECT_TRUE(ins.Link(&widget, MemberText(u"1.5"), links.context, 0));
+    EXPECT_TRUE(ins.Link(&widget, MemberText(u"src.F64"), links.context, 1));
+    EXPECT_FALSE(ins.Link(&widget, MemberText(u"2"), links.context, 2));
     EXPECT_EQ(widget.m_Ins[0].Get(), 1.5);
     EXPECT_EQ(widget.m_Ins[1].Get(), 5.0);
 }
@@ -732,13 +732,13 @@ TEST(qzmember, OutputSettersPushIntoSetterTargets)
     qztest_widget target;
     qztest_links links(&target);
     qztest_widget widget;
-    EXPECT_TRUE(Member("Out").Link(&widget, Text(u"1.5"), links.context, 0));
+    EXPECT_TRUE(Member("Out").Link(&widget, MemberText(u"1.5"), links.context, 0));
     EXPECT_FALSE(widget.m_Out.IsConnected());
-    EXPECT_TRUE(Member("Out").Link(&widget, Text(u"src.Push"), links.context, 0));
+    EXPECT_TRUE(Member("Out").Link(&widget, MemberText(u"src.Push"), links.context, 0));
     widget.m_Out.Set(3.5);
     EXPECT_EQ(target.m_Pushed, 3.5);
 
-    EXPECT_FALSE(Member("Out").Link(&widget, Text(u"src.F64"), links.context, 0));
+    EXPECT_FALSE(Member("Out").Link(&widget, MemberText(u"src.F64"), links.context, 0));
     EXPECT_EQ(Units(links.context.GetErrorText()), u"Out src.F64");
 
     qztest_widget other;
@@ -781,21 +781,21 @@ TEST(qzmember, PointerLinksCheckTheClass)
                         });
 
     const qzmemberbase& target = Member("Target");
-    EXPECT_TRUE(target.Link(nullptr, Text(u"part"), context, 0));
+    EXPECT_TRUE(target.Link(nullptr, MemberText(u"part"), context, 0));
     qztest_widget widget;
-    EXPECT_TRUE(target.Link(&widget, Text(u"own"), context, 0));
+    EXPECT_TRUE(target.Link(&widget, MemberText(u"own"), context, 0));
     EXPECT_EQ(widget.m_Target, &byOwnResolver);
-    EXPECT_TRUE(target.Link(&widget, Text(u"special"), context, 0));
+    EXPECT_TRUE(target.Link(&widget, MemberText(u"special"), context, 0));
     EXPECT_EQ(widget.m_Target, &special);
-    EXPECT_TRUE(target.Link(&widget, Text(u"part"), context, 0));
+    EXPECT_TRUE(target.Link(&widget, MemberText(u"part"), context, 0));
     EXPECT_EQ(widget.m_Target, &part);
 
-    EXPECT_FALSE(target.Link(&widget, Text(u"other"), context, 0));
+    EXPECT_FALSE(target.Link(&widget, MemberText(u"other"), context, 0));
     EXPECT_EQ(Units(context.GetErrorText()), u"Target other");
     EXPECT_EQ(widget.m_Target, &part);
 
     context.ClearErrorText();
-    EXPECT_TRUE(target.Link(&widget, Text(u"missing"), context, 0));
+    EXPECT_TRUE(target.Link(&widget, MemberText(u"missing"), context, 0));
     EXPECT_EQ(Units(context.GetErrorText()), u"Target missing");
     EXPECT_EQ(widget.m_Target, &part);
     EXPECT_EQ(ToText("Target", widget), u"no conversion defined");
@@ -804,7 +804,7 @@ TEST(qzmember, PointerLinksCheckTheClass)
 TEST(qzmember, AccessorsGoThroughTheirCallbacks)
 {
     qztest_widget widget;
-    Member("Visible").FromText(&widget, Text(u"true"));
+    Member("Visible").FromText(&widget, MemberText(u"true"));
     EXPECT_TRUE(widget.m_Visible);
     FromBinary("Visible", widget, Bytes({0}));
     EXPECT_FALSE(widget.m_Visible);
@@ -819,7 +819,7 @@ TEST(qzmember, StaticMembersIgnoreTheObject)
     qzstring text;
     Member("Volume").ToText(text, nullptr);
     EXPECT_EQ(Units(text), u"0.25");
-    Member("Volume").FromText(nullptr, Text(u"0.5"));
+    Member("Volume").FromText(nullptr, MemberText(u"0.5"));
     EXPECT_EQ(g_Settings.volume, 0.5);
     qzgetinput<double> input;
     EXPECT_FALSE(Member("Volume").ConnectInputIfType(nullptr, &input, &qztype::Get<double>()));
@@ -838,5 +838,5 @@ TEST(qzmember, UnusedOperationsKeepTheirDefaults)
     EXPECT_EQ(member.GetPointee(&widget).type, nullptr);
     EXPECT_FALSE(member.ConnectOutputIfType(&widget, &widget.m_Out, &qztype::Get<double>()));
     qzlink_context context;
-    EXPECT_FALSE(member.Link(&widget, Text(u"1"), context, 0));
+    EXPECT_FALSE(member.Link(&widget, MemberText(u"1"), context, 0));
 }

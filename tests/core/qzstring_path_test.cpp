@@ -9,7 +9,7 @@
 
 namespace
 {
-template <typename S> std::string Text(const S& s)
+template <typename S> std::string Latin1(const S& s)
 {
     std::string out;
     for (const char16_t unit : s)
@@ -67,7 +67,7 @@ TEST(qzstring_path, NormalizeSeparatorsCollapsesRunsAndKeepsShares)
         qzstring_path p = Path(input);
         p.NormalizeSeparators();
         SCOPED_TRACE(input);
-        EXPECT_EQ(Text(p), expected);
+        EXPECT_EQ(Latin1(p), expected);
     }
 }
 
@@ -79,7 +79,7 @@ TEST(qzstring_path, GetExtensionTakesTextAfterTheLastDot)
     for (const auto& [input, expected] : cases)
     {
         SCOPED_TRACE(input);
-        EXPECT_EQ(Text(Path(input).GetExtension()), expected);
+        EXPECT_EQ(Latin1(Path(input).GetExtension()), expected);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(qzstring_path, GetFileNameWithoutExtensionCutsFolderAndLastDot)
     for (const auto& [input, expected] : cases)
     {
         SCOPED_TRACE(input);
-        EXPECT_EQ(Text(Path(input).GetFileNameWithoutExtension()), expected);
+        EXPECT_EQ(Latin1(Path(input).GetFileNameWithoutExtension()), expected);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(qzstring_path, TrimResizeAndSubstring)
 {
     qzstring_path p = "abcdef";
     p.TrimEnd(2);
-    EXPECT_EQ(Text(p), "abcd");
+    EXPECT_EQ(Latin1(p), "abcd");
     p.TrimEnd(10);
     EXPECT_TRUE(p.IsEmpty());
 
@@ -116,16 +116,16 @@ TEST(qzstring_path, TrimResizeAndSubstring)
     EXPECT_EQ(p[2], 0);
     EXPECT_EQ(p[3], 0);
     p.Resize(1);
-    EXPECT_EQ(Text(p), "a");
+    EXPECT_EQ(Latin1(p), "a");
     p.Resize(150);
     EXPECT_EQ(p.GetLength(), 150u);
     EXPECT_EQ(p[149], 0);
 
     const qzstring_path source = "hello";
-    EXPECT_EQ(Text(source.Substring(1, 3)), "ell");
-    EXPECT_EQ(Text(source.Substring(2, 99)), "llo");
-    EXPECT_EQ(Text(source.Substring(5, 9)), "");
-    EXPECT_EQ(Text(source.Substring(3, 1)), "");
+    EXPECT_EQ(Latin1(source.Substring(1, 3)), "ell");
+    EXPECT_EQ(Latin1(source.Substring(2, 99)), "llo");
+    EXPECT_EQ(Latin1(source.Substring(5, 9)), "");
+    EXPECT_EQ(Latin1(source.Substring(3, 1)), "");
 }
 
 TEST(qzstring_path, ConversionsAndConcatenationsWidenByteForUnit)
@@ -135,18 +135,18 @@ TEST(qzstring_path, ConversionsAndConcatenationsWidenByteForUnit)
     bytes.AppendChar('x');
     const qzstring_path base = "dir/";
 
-    EXPECT_EQ(Text(qzstring_path::ConstructFromBytes(bytes)), "\xE9x");
-    EXPECT_EQ(Text(base.ConcatBytes(bytes)), "dir/\xE9x");
-    EXPECT_EQ(Text(base.ConcatString("file")), "dir/file");
-    EXPECT_EQ(Text(base.ConcatPath(base)), "dir/dir/");
-    EXPECT_EQ(Text(base.ConcatChar(u'z')), "dir/z");
-    EXPECT_EQ(Text(base.ToString()), "dir/");
-    EXPECT_EQ(Text(qzstring_path::ConstructFromView(qzstring_view("scenery"))), "scenery");
+    EXPECT_EQ(Latin1(qzstring_path::ConstructFromBytes(bytes)), "\xE9x");
+    EXPECT_EQ(Latin1(base.ConcatBytes(bytes)), "dir/\xE9x");
+    EXPECT_EQ(Latin1(base.ConcatString("file")), "dir/file");
+    EXPECT_EQ(Latin1(base.ConcatPath(base)), "dir/dir/");
+    EXPECT_EQ(Latin1(base.ConcatChar(u'z')), "dir/z");
+    EXPECT_EQ(Latin1(base.ToString()), "dir/");
+    EXPECT_EQ(Latin1(qzstring_path::ConstructFromView(qzstring_view("scenery"))), "scenery");
 
     qzstring_path appended = base;
     appended.AppendView(qzstring_view("models"));
     appended.Append(appended);
-    EXPECT_EQ(Text(appended), "dir/modelsdir/models");
+    EXPECT_EQ(Latin1(appended), "dir/modelsdir/models");
 }
 
 TEST(qzstring_path, CompareFollowsTheStringRules)
@@ -162,8 +162,8 @@ TEST(qzstring_path, MoveAssignExchangesHeapBuffers)
     qzstring_path target = Path(std::string(150, 't'));
     qzstring_path source = Path(std::string(130, 's'));
     target.MoveAssign(source);
-    EXPECT_EQ(Text(target), std::string(130, 's'));
-    EXPECT_EQ(Text(source), std::string(150, 't'));
+    EXPECT_EQ(Latin1(target), std::string(130, 's'));
+    EXPECT_EQ(Latin1(source), std::string(150, 't'));
 
     qzstring_path moved = qzstring_path::ConstructMove(target);
     EXPECT_EQ(moved.GetLength(), 130u);

@@ -8,7 +8,7 @@
 
 namespace
 {
-std::string Text(const qzstring_u8& s)
+std::string StdString(const qzstring_u8& s)
 {
     return std::string(s.GetData(), s.GetLength());
 }
@@ -26,7 +26,7 @@ TEST(qzstring_u8, GrowsByHalfPlus64AfterInline36)
 
     EXPECT_TRUE(inlineAt36);
     EXPECT_EQ(s.GetCapacity(), 118u);
-    EXPECT_EQ(Text(s), std::string(36, 'b') + "!");
+    EXPECT_EQ(StdString(s), std::string(36, 'b') + "!");
 }
 
 TEST(qzstring_u8, UnitsAbove255NarrowToQuestionMark)
@@ -37,44 +37,44 @@ TEST(qzstring_u8, UnitsAbove255NarrowToQuestionMark)
     {
         wide.AppendChar(unit);
     }
-    EXPECT_EQ(Text(qzstring_u8::ConstructFromString(wide)), "A\x80\xFF??z");
+    EXPECT_EQ(StdString(qzstring_u8::ConstructFromString(wide)), "A\x80\xFF??z");
 }
 
 TEST(qzstring_u8, ConstructsFromCharsAndCStrings)
 {
-    EXPECT_EQ(Text(qzstring_u8::ConstructFromChars(10, "abc")), "abc");
-    EXPECT_EQ(Text(qzstring_u8::ConstructFromChars(2, "abc")), "ab");
-    EXPECT_EQ(Text(qzstring_u8::ConstructFromCString("key")), "key");
+    EXPECT_EQ(StdString(qzstring_u8::ConstructFromChars(10, "abc")), "abc");
+    EXPECT_EQ(StdString(qzstring_u8::ConstructFromChars(2, "abc")), "ab");
+    EXPECT_EQ(StdString(qzstring_u8::ConstructFromCString("key")), "key");
     EXPECT_TRUE(qzstring_u8::ConstructFromCString(nullptr).IsEmpty());
-    EXPECT_EQ(Text(qzstring_u8("literal")), "literal");
+    EXPECT_EQ(StdString(qzstring_u8("literal")), "literal");
 }
 
 TEST(qzstring_u8, ConcatViewsStopsEachViewAtAZero)
 {
     const char embedded[] = {'a', 'b', 0, 'c'};
-    EXPECT_EQ(Text(qzstring_u8::ConstructConcatViews(qzstring_view("list_"), qzstring_view("float64"))),
+    EXPECT_EQ(StdString(qzstring_u8::ConstructConcatViews(qzstring_view("list_"), qzstring_view("float64"))),
               "list_float64");
-    EXPECT_EQ(Text(qzstring_u8::ConstructConcatViews(qzstring_view(embedded, 4), qzstring_view("x"))), "abx");
+    EXPECT_EQ(StdString(qzstring_u8::ConstructConcatViews(qzstring_view(embedded, 4), qzstring_view("x"))), "abx");
 }
 
 TEST(qzstring_u8, AssignAndAppendCharsStopAtMaximumOrZero)
 {
     qzstring_u8 s = "old text";
     s.AssignChars(3, "abcdef");
-    EXPECT_EQ(Text(s), "abc");
+    EXPECT_EQ(StdString(s), "abc");
     s.AppendChars(10, "de");
-    EXPECT_EQ(Text(s), "abcde");
+    EXPECT_EQ(StdString(s), "abcde");
     s.AppendChars(1, "fgh");
-    EXPECT_EQ(Text(s), "abcdef");
+    EXPECT_EQ(StdString(s), "abcdef");
     s.Append(s);
-    EXPECT_EQ(Text(s), "abcdefabcdef");
+    EXPECT_EQ(StdString(s), "abcdefabcdef");
 }
 
 TEST(qzstring_u8, ToLowerFoldsOnlyAsciiCapitals)
 {
     qzstring_u8 s = "AbZ[\xC0@";
     s.ToLower();
-    EXPECT_EQ(Text(s), "abz[\xC0@");
+    EXPECT_EQ(StdString(s), "abz[\xC0@");
 }
 
 TEST(qzstring_u8, FindGivesFirstByteIndexOrMinusOne)
@@ -104,11 +104,11 @@ TEST(qzstring_u8, MoveAndCopyFollowTheBufferRules)
 
     qzstring_u8 target = qzstring_u8::ConstructFromCString(std::string(60, 't').c_str());
     target.MoveAssign(heap);
-    EXPECT_EQ(Text(target), std::string(50, 'h'));
-    EXPECT_EQ(Text(heap), std::string(60, 't'));
+    EXPECT_EQ(StdString(target), std::string(50, 'h'));
+    EXPECT_EQ(StdString(heap), std::string(60, 't'));
 
     qzstring_u8 moved = qzstring_u8::ConstructMove(target);
-    EXPECT_EQ(Text(moved), std::string(50, 'h'));
+    EXPECT_EQ(StdString(moved), std::string(50, 'h'));
     EXPECT_TRUE(target.IsEmpty());
 }
 

@@ -69,7 +69,7 @@ protected:
     std::string m_Root;
 };
 
-std::string Bytes(const qzlist<uint8_t>& list)
+std::string ByteString(const qzlist<uint8_t>& list)
 {
     return std::string(reinterpret_cast<const char*>(list.data), list.count);
 }
@@ -84,12 +84,12 @@ qzlist<uint8_t> List(const std::string& bytes)
     return list;
 }
 
-qzstring Text(const std::u16string& units)
+qzstring FileText(const std::u16string& units)
 {
     return qzstring::ConstructFromUtf16(units.size(), units.data());
 }
 
-std::u16string Units(const qzstring& text)
+std::u16string UnitsOf(const qzstring& text)
 {
     return std::u16string(text.GetData(), text.GetLength());
 }
@@ -143,7 +143,7 @@ TEST_F(qzsysfile, ReadFileReturnsItsResultCodes)
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.offset) + " " + std::to_string(c.max));
         qzlist<uint8_t> bytes = List("stale");
         EXPECT_EQ(qzsysfile_ReadFile(Path(c.name), bytes, c.offset, c.max), c.result);
-        EXPECT_EQ(Bytes(bytes), c.bytes);
+        EXPECT_EQ(ByteString(bytes), c.bytes);
     }
     qzlist<uint8_t> bytes;
     EXPECT_EQ(qzsysfile_ReadFile(qzstring_path(), bytes), -1);
@@ -207,7 +207,7 @@ TEST_F(qzsysfile, ReadTextFileDecodesUtf8OrFallsBackToLatin1)
         Put("text", bytes);
         qzstring text;
         EXPECT_EQ(qzsysfile_ReadTextFile(Path("text"), text), int64_t(units.size()));
-        EXPECT_EQ(Units(text), units);
+        EXPECT_EQ(UnitsOf(text), units);
     }
     Put("empty", "");
     for (const char* name : {"empty", "missing"})
@@ -230,17 +230,17 @@ TEST_F(qzsysfile, WriteTextFileWritesUtf8WithoutByteOrderMark)
     for (const auto& [units, result, bytes] : cases)
     {
         SCOPED_TRACE(testing::PrintToString(bytes));
-        EXPECT_EQ(qzsysfile_WriteTextFile(Path("out.txt"), Text(units)), result);
+        EXPECT_EQ(qzsysfile_WriteTextFile(Path("out.txt"), FileText(units)), result);
         EXPECT_EQ(Get("out.txt"), bytes);
     }
 }
 
 TEST_F(qzsysfile, WriteTextFileEndingInAHighSurrogateWritesNothing)
 {
-    EXPECT_FALSE(qzsysfile_WriteTextFile(Path("new.txt"), Text(u"abc\xD83D")));
+    EXPECT_FALSE(qzsysfile_WriteTextFile(Path("new.txt"), FileText(u"abc\xD83D")));
     EXPECT_EQ(qzsysfile_GetFileSize(Path("new.txt")), -2);
     Put("old.txt", "kept");
-    EXPECT_FALSE(qzsysfile_WriteTextFile(Path("old.txt"), Text(u"abc\xD83D")));
+    EXPECT_FALSE(qzsysfile_WriteTextFile(Path("old.txt"), FileText(u"abc\xD83D")));
     EXPECT_EQ(Get("old.txt"), "kept");
 }
 
@@ -251,7 +251,7 @@ TEST_F(qzsysfile, WriteTextFile8WritesHighBytesAsTwoByteUtf8)
     EXPECT_EQ(Get("out.txt"), "a\xC3\xA9\xC2\x80\x7F");
     qzstring back;
     EXPECT_EQ(qzsysfile_ReadTextFile(Path("out.txt"), back), 4);
-    EXPECT_EQ(Units(back), u"a\u00E9\u0080\u007F");
+    EXPECT_EQ(UnitsOf(back), u"a\u00E9\u0080\u007F");
 }
 
 TEST_F(qzsysfile, WriteFileReplacesTheFileWhole)
@@ -297,7 +297,7 @@ TEST_F(qzsysfile, OwnerOnlyTextFileIsCreatedPrivateButAReplacedFileKeepsItsMode)
             Put(c.name, "old");
             chmod(Native(c.name).c_str(), 0644);
         }
-        EXPECT_TRUE(qzsysfile_WriteTextFile(Path(c.name), Text(u"new"), c.access));
+        EXPECT_TRUE(qzsysfile_WriteTextFile(Path(c.name), FileText(u"new"), c.access));
         struct stat info = {};
         EXPECT_EQ(stat(Native(c.name).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, c.expected);
@@ -517,7 +517,7 @@ TEST_F(qzsysfile, FindPathIgnoringCaseMatchesEachComponent)
         const bool resolved = qzsysfile_FindPathIgnoringCase(Path(asked), path);
         EXPECT_EQ(resolved, found[0] != 0);
         const std::string expected = resolved ? Native(found) : "unchanged";
-        EXPECT_EQ(Units(path.ToString()), std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(UnitsOf(path.ToString()), std::u16string(expected.begin(), expected.end()));
     }
 }
 
@@ -530,8 +530,8 @@ TEST_F(qzsysfile, FindPathIgnoringCaseLeavesNonAsciiLettersExact)
     const std::u16string other = u"AB\u00c4/F.BMP";
     const std::string root = m_Root + "/";
     qzstring_path base = qzstring_path::ConstructFromChars(root.size(), root.c_str());
-    ASSERT_TRUE(qzsysfile_FindPathIgnoringCase(base.ConcatString(Text(exact)), found));
-    EXPECT_EQ(Units(found.ToString()), std::u16string(root.begin(), root.end()) + u"ab\u00e4/f.bmp");
-    EXPECT_FALSE(qzsysfile_FindPathIgnoringCase(base.ConcatString(Text(other)), found));
+    ASSERT_TRUE(qzsysfile_FindPathIgnoringCase(base.ConcatString(FileText(exact)), found));
+    EXPECT_EQ(UnitsOf(found.ToString()), std::u16string(root.begin(), root.end()) + u"ab\u00e4/f.bmp");
+    EXPECT_FALSE(qzsysfile_FindPathIgnoringCase(base.ConcatString(FileText(other)), found));
     EXPECT_FALSE(qzsysfile_FindPathIgnoringCase(qzstring_path(), found));
 }

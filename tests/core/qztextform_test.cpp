@@ -37,12 +37,12 @@ std::string ToStd(const qzstring_u8& text)
     return std::string(text.GetData(), text.GetLength());
 }
 
-qzstring Text(std::string_view s)
+qzstring WideText(std::string_view s)
 {
     return qzstring::ConstructFromChars(s.size(), s.data());
 }
 
-qzstring_u8 Bytes(std::string_view s)
+qzstring_u8 U8Text(std::string_view s)
 {
     qzstring_u8 out;
     out.AppendRaw(s.data(), s.size());
@@ -130,7 +130,7 @@ TEST(qztextform, Int64ToTextPadsAfterTheSign)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ToStd(qzstring_ConstructFromInt64(c.value, c.width)), c.text);
-        qzstring_u8 u8 = Bytes("old text");
+        qzstring_u8 u8 = U8Text("old text");
         qzstring_u8_AssignInt64(u8, c.value, c.width);
         EXPECT_EQ(ToStd(u8), c.text);
     }
@@ -159,10 +159,10 @@ TEST(qztextform, UInt64RadixUsesLowerCaseDigitsAndRefusesOtherRadices)
     {
         SCOPED_TRACE(testing::Message() << c.value << " radix " << c.radix);
         EXPECT_EQ(ToStd(qzstring_ConstructFromUInt64Radix(c.value, c.digits, c.radix)), c.text);
-        qzstring text = Text("old");
+        qzstring text = WideText("old");
         qzstring_AssignUInt64Radix(text, c.value, c.digits, c.radix);
         EXPECT_EQ(ToStd(text), c.text);
-        qzstring_u8 u8 = Bytes("old");
+        qzstring_u8 u8 = U8Text("old");
         qzstring_u8_AssignUInt64Radix(u8, c.value, c.digits, c.radix);
         EXPECT_EQ(ToStd(u8), c.text);
     }
@@ -191,7 +191,7 @@ TEST(qztextform, DoubleToTextWithOrWithoutDecimals)
 
 TEST(qztextform, AppendsComponentsSeparatedByOneBlank)
 {
-    qzstring text = Text("v=");
+    qzstring text = WideText("v=");
     qzstring_AppendVector3d(text, {1, 0.5, -2});
     EXPECT_EQ(ToStd(text), "v=1 0.5 -2");
 
@@ -279,20 +279,20 @@ TEST(qztextform, Float64TextIgnoresProcessLocale)
         ASSERT_EQ(position, out.GetLength());
     }
     uint64_t position = 0;
-    EXPECT_EQ(qzstring_ParseFloat32(Text("2,5"), position), 2.0f);
+    EXPECT_EQ(qzstring_ParseFloat32(WideText("2,5"), position), 2.0f);
     EXPECT_EQ(position, 1u);
 }
 
 TEST(qztextform, Utf16ReadersConsumeWhatTheyRead)
 {
-    const qzstring text = Text(" 1.5e3 x");
+    const qzstring text = WideText(" 1.5e3 x");
     uint64_t position = 0;
     EXPECT_EQ(qzstring_ParseFloat64(text, position), 1500.0);
     EXPECT_EQ(position, 6u);
     EXPECT_EQ(qzstring_ParseFloat64(text, position), 0.0);
     EXPECT_EQ(position, 6u);
 
-    const qzstring three = Text("1 -2 3");
+    const qzstring three = WideText("1 -2 3");
     position = 0;
     EXPECT_EQ(qzstring_ParseInt64(three, position, 100), 1);
     EXPECT_EQ(qzstring_ParseInt64(three, position, 100), -2);
@@ -323,13 +323,13 @@ TEST(qztextform, Utf16ReadersFollowTheCConversions)
     {
         SCOPED_TRACE(c.text);
         uint64_t position = 0;
-        EXPECT_EQ(qzstring_ParseFloat64(Text(c.text), position), c.value);
+        EXPECT_EQ(qzstring_ParseFloat64(WideText(c.text), position), c.value);
         EXPECT_EQ(position, c.position);
     }
     uint64_t position = 0;
-    EXPECT_TRUE(std::isnan(qzstring_ParseFloat64(Text("nan"), position)));
+    EXPECT_TRUE(std::isnan(qzstring_ParseFloat64(WideText("nan"), position)));
     position = 0;
-    EXPECT_EQ(qzstring_ParseFloat32(Text("0.1"), position), 0.1f);
+    EXPECT_EQ(qzstring_ParseFloat32(WideText("0.1"), position), 0.1f);
 
     const Case integers[] = {{"99999999999999999999", 9223372036854775807.0, 20},
                              {"-9223372036854775809", -9223372036854775808.0, 20},
@@ -340,14 +340,14 @@ TEST(qztextform, Utf16ReadersFollowTheCConversions)
     {
         SCOPED_TRACE(c.text);
         position = 0;
-        EXPECT_EQ(static_cast<double>(qzstring_ParseInt64(Text(c.text), position, c.text == "12345" ? 3 : 1000)),
+        EXPECT_EQ(static_cast<double>(qzstring_ParseInt64(WideText(c.text), position, c.text == "12345" ? 3 : 1000)),
                   c.value);
         EXPECT_EQ(position, c.position);
     }
     position = 0;
-    EXPECT_EQ(qzstring_ParseUInt64(Text("18446744073709551616"), position), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(qzstring_ParseUInt64(WideText("18446744073709551616"), position), std::numeric_limits<uint64_t>::max());
     position = 0;
-    EXPECT_EQ(qzstring_ParseUInt64(Text("18446744073709551615"), position), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(qzstring_ParseUInt64(WideText("18446744073709551615"), position), std::numeric_limits<uint64_t>::max());
 }
 
 TEST(qztextform, Utf16ReadersTurnWideUnitsIntoQuestionMarks)
@@ -368,12 +368,12 @@ TEST(qztextform, Utf16ReadersTurnWideUnitsIntoQuestionMarks)
 
 TEST(qztextform, ToMatrixReadsStorageOrderAndZeroFillsMissing)
 {
-    const qzmatrix4d m = qzstring_ToMatrix4d(Text("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
+    const qzmatrix4d m = qzstring_ToMatrix4d(WideText("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"));
     for (int i = 0; i < 16; ++i)
     {
         EXPECT_EQ(m.m[i], i + 1);
     }
-    const qzmatrix3d partial = qzstring_ToMatrix3d(Text("1 2 x 4"));
+    const qzmatrix3d partial = qzstring_ToMatrix3d(WideText("1 2 x 4"));
     const double expected[9] = {1, 2, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 9; ++i)
     {
@@ -383,7 +383,7 @@ TEST(qztextform, ToMatrixReadsStorageOrderAndZeroFillsMissing)
 
 TEST(qztextform, U8IntegerReadersStepOverOneSeparator)
 {
-    const qzstring_u8 text = Bytes("  -42,7");
+    const qzstring_u8 text = U8Text("  -42,7");
     uint64_t position = 0;
     EXPECT_EQ(qzstring_u8_ParseInt64(text, position), -42);
     EXPECT_EQ(position, 6u);
@@ -393,7 +393,7 @@ TEST(qztextform, U8IntegerReadersStepOverOneSeparator)
     EXPECT_EQ(position, 8u);
 
     // Two separators in a row: the read between them fails and skips one character.
-    const qzstring_u8 gap = Bytes("1,,2");
+    const qzstring_u8 gap = U8Text("1,,2");
     position = 0;
     EXPECT_EQ(qzstring_u8_ParseInt64(gap, position), 1);
     EXPECT_EQ(qzstring_u8_ParseInt64(gap, position), 0);
@@ -425,7 +425,7 @@ TEST(qztextform, U8IntegerReadersBounds)
     {
         SCOPED_TRACE(c.text.substr(0, 30));
         uint64_t position = 0;
-        EXPECT_EQ(qzstring_u8_ParseInt64(Bytes(c.text), position), c.value);
+        EXPECT_EQ(qzstring_u8_ParseInt64(U8Text(c.text), position), c.value);
         EXPECT_EQ(position, c.position);
     }
 
@@ -444,14 +444,14 @@ TEST(qztextform, U8IntegerReadersBounds)
     {
         SCOPED_TRACE(c.text);
         uint64_t position = 0;
-        EXPECT_EQ(qzstring_u8_ParseUInt64(Bytes(c.text), position), c.value);
+        EXPECT_EQ(qzstring_u8_ParseUInt64(U8Text(c.text), position), c.value);
         EXPECT_EQ(position, c.position);
     }
 }
 
 TEST(qztextform, U8FloatReadersReadCommaLists)
 {
-    const qzstring_u8 text = Bytes("1.5,2.5e1, +-3 x");
+    const qzstring_u8 text = U8Text("1.5,2.5e1, +-3 x");
     uint64_t position = 0;
     EXPECT_EQ(qzstring_u8_ParseFloat64(text, position), 1.5);
     EXPECT_EQ(position, 4u);
@@ -474,14 +474,14 @@ TEST(qztextform, U8FloatReadersReadCommaLists)
     {
         SCOPED_TRACE(c.text);
         uint64_t position2 = 0;
-        EXPECT_EQ(qzstring_u8_ParseFloat64(Bytes(c.text), position2), c.value);
+        EXPECT_EQ(qzstring_u8_ParseFloat64(U8Text(c.text), position2), c.value);
         EXPECT_EQ(position2, c.position);
     }
     position = 0;
-    EXPECT_TRUE(std::isnan(qzstring_u8_ParseFloat64(Bytes("nan"), position)));
+    EXPECT_TRUE(std::isnan(qzstring_u8_ParseFloat64(U8Text("nan"), position)));
     position = 0;
-    EXPECT_EQ(qzstring_u8_ParseFloat32(Bytes("0.1 "), position), 0.1f);
+    EXPECT_EQ(qzstring_u8_ParseFloat32(U8Text("0.1 "), position), 0.1f);
     EXPECT_EQ(position, 4u);
     position = 0;
-    EXPECT_EQ(qzstring_u8_ParseFloat32(Bytes("1e50"), position), 0.0f);
+    EXPECT_EQ(qzstring_u8_ParseFloat32(U8Text("1e50"), position), 0.0f);
 }

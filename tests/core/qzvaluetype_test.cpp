@@ -58,7 +58,7 @@ const Expected kTable[] = {
 
 constexpr uint64_t kEntryCount = sizeof(kTable) / sizeof(kTable[0]);
 
-qzstring Text(std::string_view text)
+qzstring TypeName(std::string_view text)
 {
     return qzstring::ConstructFromChars(text.size(), text.data());
 }
@@ -96,7 +96,7 @@ TEST(qzvaluetype, RegistryHoldsTheEntriesInTableOrder)
     for (uint64_t i = 0; i < kEntryCount; ++i)
     {
         SCOPED_TRACE(kTable[i].name);
-        EXPECT_EQ(registry[i]->GetName(), Text(kTable[i].name));
+        EXPECT_EQ(registry[i]->GetName(), TypeName(kTable[i].name));
         EXPECT_EQ(registry[i]->GetTypeId(), kTable[i].typeId);
         EXPECT_TRUE(registry[i]->GetBases().IsEmpty());
         EXPECT_TRUE(registry[i]->GetDerived().IsEmpty());
@@ -153,7 +153,7 @@ TEST(qzvaluetype, DestructorRemovesOnlyItsOwnEntry)
         EXPECT_EQ(grown[before.GetCount() + 1], middle.get());
         EXPECT_EQ(grown[before.GetCount() + 2], last.get());
         EXPECT_EQ(middle->GetName().GetLength(), 0u); // null name
-        EXPECT_EQ(first->GetName(), Text("first"));
+        EXPECT_EQ(first->GetName(), TypeName("first"));
     }
 
     middle.reset(); // the later entry moves down one place

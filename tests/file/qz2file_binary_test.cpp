@@ -4,6 +4,7 @@
 #include "core/qztype.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
+#include "file/qz2file_target.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -16,11 +17,6 @@
 
 namespace
 {
-template <typename T> qztyped_pointer Target(T& object)
-{
-    return {&qztype::Get<T>(), &object};
-}
-
 template <typename T> std::vector<uint8_t> Image(T& object)
 {
     qzlist<uint8_t> bytes;

@@ -5,6 +5,7 @@
 #include "core/qztype.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
+#include "file/qz2file_target.h"
 #include "file/qzcompress.h"
 #include "file/qzfile_compressed.h"
 #include "support/qztest_bytes.h"
@@ -27,12 +28,7 @@ constexpr uint64_t kChecksumUncompressedAt = 144 + 32;
 constexpr uint64_t kChecksumCompressedAt = 184 + 32;
 constexpr uint64_t kCompressedAt = 224 + 32;
 
-template <typename T> qztyped_pointer Target(T& object)
-{
-    return {&qztype::Get<T>(), &object};
-}
-
-qzstring_path ToPath(const std::string& text)
+qzstring_path PackedPath(const std::string& text)
 {
     return qzstring_path::ConstructFromChars(text.size(), text.c_str());
 }
@@ -52,7 +48,7 @@ void PutU64(std::vector<uint8_t>& bytes, uint64_t at, uint64_t value)
 using qztest_bytes::ToList;
 using qztest_bytes::ToVector;
 
-std::string SavedText(const qztyped_pointer& target)
+std::string ObjectText(const qztyped_pointer& target)
 {
     qzstring text;
     qz2file::WriteText(text, target);
@@ -82,7 +78,7 @@ protected:
     // Saves inner compressed and answers the file's bytes.
     std::vector<uint8_t> Save(const std::vector<uint8_t>& inner, const std::string& name = "packed.mcf")
     {
-        EXPECT_TRUE(qz2file::SaveCompressed(ToPath(File(name)), ToList(inner)));
+        EXPECT_TRUE(qz2file::SaveCompressed(PackedPath(File(name)), ToList(inner)));
         return qztest_tempfolder::Read(File(name));
     }
 
@@ -90,7 +86,7 @@ protected:
     {
         qztest_tempfolder::Write(File(name), bytes);
         qz2file loader;
-        return loader.LoadFile(ToPath(File(name)), Target(object));
+        return loader.LoadFile(PackedPath(File(name)), Target(object));
     }
 
     qztest_tempfolder m_Folder{"qz2file_compressed_test"};
@@ -128,7 +124,7 @@ TEST_F(qz2file_compressed, ByteListTextIsDecimalsCutToEightBits)
     record.m_Compressed.PushBack(0);
     record.m_Compressed.PushBack(7);
     record.m_Compressed.PushBack(255);
-    EXPECT_NE(SavedText(Target(record)).find("<[list_uint8][Compressed][0 7 255 ]>"), std::string::npos);
+    EXPECT_NE(ObjectText(Target(record)).find("<[list_uint8][Compressed][0 7 255 ]>"), std::string::npos);
 
     const qzmemberbase* member = qztype::Get<qzfile_compressed>().FindProperty("Compressed", 10);
     ASSERT_NE(member, nullptr);
@@ -225,8 +221,8 @@ TEST_F(qz2file_compressed, InnerTextLoadsLikeThePlainTextFile)
         ASSERT_TRUE(Load(*inner, fromText, "plain.mcf"));
         qztest_everything fromCompressed;
         ASSERT_TRUE(Load(Save(*inner), fromCompressed));
-        EXPECT_EQ(SavedText(Target(fromCompressed)), SavedText(Target(fromText)));
-        EXPECT_EQ(SavedText(Target(fromCompressed)), SavedText(Target(original)));
+        EXPECT_EQ(ObjectText(Target(fromCompressed)), ObjectText(Target(fromText)));
+        EXPECT_EQ(ObjectText(Target(fromCompressed)), ObjectText(Target(original)));
     }
 }
 
@@ -239,7 +235,7 @@ TEST_F(qz2file_compressed, InnerObjectRecordLoadsItsMembers)
     qztest_everything read;
     qztest_logcapture log;
     ASSERT_TRUE(Load(Save(ToVector(record)), read));
-    EXPECT_EQ(SavedText(Target(read)), SavedText(Target(original)));
+    EXPECT_EQ(ObjectText(Target(read)), ObjectText(Target(original)));
     EXPECT_FALSE(log.Contains("property not found"));
 }
 
@@ -251,12 +247,12 @@ TEST_F(qz2file_compressed, InnerCompleteBinaryFileBindsOnlyAnUnknownObject)
     qz2file::WriteBinary(file, Target(original));
     const std::vector<uint8_t> bytes = Save(ToVector(file));
     qztest_everything read;
-    const std::string before = SavedText(Target(read));
+    const std::string before = ObjectText(Target(read));
     qztest_logcapture log;
     ASSERT_TRUE(Load(bytes, read));
     EXPECT_EQ(log.Count("file '" + File("load.mcf") + "': property not found in this context qztest_everything\n"), 1);
     EXPECT_EQ(log.Count("\n"), 1) << log.GetText();
-    EXPECT_EQ(SavedText(Target(read)), before);
+    EXPECT_EQ(ObjectText(Target(read)), before);
 }
 
 TEST_F(qz2file_compressed, ChecksumsAndCompressedSizeAreNotVerified)
@@ -269,7 +265,7 @@ TEST_F(qz2file_compressed, ChecksumsAndCompressedSizeAreNotVerified)
     PutU64(bytes, kSizeCompressedAt, 1);
     qztest_everything read;
     ASSERT_TRUE(Load(bytes, read));
-    EXPECT_EQ(SavedText(Target(read)), SavedText(Target(original)));
+    EXPECT_EQ(ObjectText(Target(read)), ObjectText(Target(original)));
 }
 
 TEST_F(qz2file_compressed, LoadsFileOfIndependentWriter)
@@ -288,8 +284,8 @@ TEST_F(qz2file_compressed, LoadsFileOfIndependentWriter)
     ASSERT_TRUE(Load(text, fromText, "plain.mcf"));
     qztest_everything read;
     qz2file loader;
-    ASSERT_TRUE(loader.LoadFile(ToPath(File("python.mcf")), Target(read)));
-    EXPECT_EQ(SavedText(Target(read)), SavedText(Target(fromText)));
+    ASSERT_TRUE(loader.LoadFile(PackedPath(File("python.mcf")), Target(read)));
+    EXPECT_EQ(ObjectText(Target(read)), ObjectText(Target(fromText)));
 }
 
 TEST_F(qz2file_compressed, DamagedFilesFailAndLeaveTheObjectUntouched)
@@ -336,11 +332,11 @@ TEST_F(qz2file_compressed, DamagedFilesFailAndLeaveTheObjectUntouched)
     {
         SCOPED_TRACE(c.label);
         qztest_everything read;
-        const std::string before = SavedText(Target(read));
+        const std::string before = ObjectText(Target(read));
         qztest_logcapture log;
         EXPECT_FALSE(Load(c.bytes, read));
         EXPECT_TRUE(log.Contains(c.message)) << log.GetText();
-        EXPECT_EQ(SavedText(Target(read)), before);
+        EXPECT_EQ(ObjectText(Target(read)), before);
     }
 }
 
@@ -354,7 +350,7 @@ TEST_F(qz2file_compressed, OverstatedSizeIsCappedAndStillLoads)
     PutU64(bytes, kSizeUncompressedAt, 0xFFFFFFFFull);
     qztest_everything read;
     ASSERT_TRUE(Load(bytes, read));
-    EXPECT_EQ(SavedText(Target(read)), SavedText(Target(original)));
+    EXPECT_EQ(ObjectText(Target(read)), ObjectText(Target(original)));
 }
 
 TEST_F(qz2file_compressed, SaveRefusesEmptyAndUnwritablePaths)
@@ -362,7 +358,7 @@ TEST_F(qz2file_compressed, SaveRefusesEmptyAndUnwritablePaths)
     const qzlist<uint8_t> inner = ToList({'<', '[', 'f', 'i', 'l', 'e', ']', '[', ']', '[', ']', '>'});
     EXPECT_FALSE(qz2file::SaveCompressed(qzstring_path(), inner));
     qztest_logcapture log;
-    EXPECT_FALSE(qz2file::SaveCompressed(ToPath(File("missing/folder/out.mcf")), inner));
+    EXPECT_FALSE(qz2file::SaveCompressed(PackedPath(File("missing/folder/out.mcf")), inner));
     EXPECT_TRUE(log.Contains("(failed to write compressed file '")) << log.GetText();
 
     // An empty inner file still makes a valid stream, which unpacks to too little to read.

@@ -3,6 +3,7 @@
 #include "core/qztype.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
+#include "file/qz2file_target.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -62,11 +63,6 @@ bool LoadBytes(const std::string& bytes, const qztyped_pointer& target)
         loader.GetContents().PushBack(uint8_t(c));
     }
     return loader.DetectForm(target);
-}
-
-template <typename T> qztyped_pointer Target(T& object)
-{
-    return {&qztype::Get<T>(), &object};
 }
 
 // A small file of the test class in the text form; members are inserted at the object's content.

@@ -26,7 +26,7 @@ std::unique_ptr<qzfile_chunk> Make(const std::string& typeName)
     return std::unique_ptr<qzfile_chunk>(qzfile::CreateChunk(qzfile::GetTypeId(name)));
 }
 
-qzstring Ascii(const std::string& text)
+qzstring ChunkText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -127,7 +127,7 @@ TEST(qzfile_chunktypes, BoolTextComparesFourUnitsAfterSpaces)
     {
         SCOPED_TRACE(text);
         auto chunk = Make("bool");
-        chunk->ReadText(Ascii(text));
+        chunk->ReadText(ChunkText(text));
         EXPECT_EQ(ValueAs<bool>(*chunk), value);
     }
     auto chunk = Make("bool");
@@ -194,7 +194,7 @@ TEST(qzfile_chunktypes, FixedTypesReadNumbersFromText)
         SCOPED_TRACE(std::string(c.type) + " " + c.text);
         auto chunk = Make(c.type);
         ASSERT_NE(chunk->m_Value, nullptr);
-        chunk->ReadText(Ascii(c.text));
+        chunk->ReadText(ChunkText(c.text));
         EXPECT_EQ(ValueBytes(*chunk, c.value.size()), c.value);
     }
 }
@@ -321,10 +321,10 @@ TEST(qzfile_chunktypes, String8ReadsLatin1UpToAZeroByte)
         EXPECT_EQ(ValueAs<uint64_t>(*hash), qzstringhash::FromUtf16(c.text.data(), c.text.size()).GetValue());
     }
     auto chunk = Make("string8");
-    chunk->ReadText(Ascii("as it stands"));
-    EXPECT_EQ(*static_cast<const qzstring*>(chunk->m_Value), Ascii("as it stands"));
+    chunk->ReadText(ChunkText("as it stands"));
+    EXPECT_EQ(*static_cast<const qzstring*>(chunk->m_Value), ChunkText("as it stands"));
     auto hash = Make("qzstringhash");
-    hash->ReadText(Ascii("scenery_info"));
+    hash->ReadText(ChunkText("scenery_info"));
     EXPECT_EQ(ValueAs<uint64_t>(*hash), qzstringhash::Compute("scenery_info").GetValue());
 }
 
@@ -351,7 +351,7 @@ TEST(qzfile_chunktypes, ArrayTextReadsAtMostTheElementsPresent)
     {
         SCOPED_TRACE(std::string(type) + " " + text);
         auto chunk = Make(type);
-        const qzstring value = Ascii(text);
+        const qzstring value = ChunkText(text);
         const int64_t liveBefore = qzmemory_GetLiveBytes();
         chunk->ReadText(value);
         EXPECT_LT(qzmemory_GetLiveBytes() - liveBefore, 4096);
@@ -366,8 +366,8 @@ TEST(qzfile_chunktypes, OwnedTextArrayIsFreedWithTheChunk)
     const int64_t before = qzmemory_GetLiveBytes();
     {
         auto chunk = Make("vecnfloat64");
-        chunk->ReadText(Ascii("3 1 2 3"));
-        chunk->ReadText(Ascii("2 1 2")); // the first block is released
+        chunk->ReadText(ChunkText("3 1 2 3"));
+        chunk->ReadText(ChunkText("2 1 2")); // the first block is released
         EXPECT_EQ(chunk->GetCount(), 2u);
     }
     EXPECT_EQ(qzmemory_GetLiveBytes(), before);

@@ -2,6 +2,7 @@
 #include "file/qzcompress.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
+#include "file/qzfile_testinput.h"
 #include "support/qztest_chunkwriter.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -12,15 +13,12 @@
 #include <string>
 #include <vector>
 
+// The suite bears the name of the header record class (file/qzfile_compressed.h); its own namespace keeps the
+// fixture apart from that class wherever both are seen.
+namespace qzfile_compressed_loading
+{
 namespace
 {
-using W = qztest_chunkwriter;
-
-qzstring Path(const std::string& path)
-{
-    return qzstring::ConstructFromChars(path.size(), path.c_str());
-}
-
 std::vector<uint8_t> Inner()
 {
     return W::Write(
@@ -219,3 +217,4 @@ TEST_F(qzfile_compressed, ReadsFilesOfIndependentWriter)
         EXPECT_NE(m_File.FindChild(nested, W::Name("size_compressed")), nullptr);
     }
 }
+} // namespace qzfile_compressed_loading

@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
+#include "file/qzfile_testinput.h"
 #include "support/qztest_chunkwriter.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -13,13 +14,6 @@
 
 namespace
 {
-using W = qztest_chunkwriter;
-
-qzstring Path(const std::string& path)
-{
-    return qzstring::ConstructFromChars(path.size(), path.c_str());
-}
-
 class qzfile_load : public ::testing::Test
 {
 protected:

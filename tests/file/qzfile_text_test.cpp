@@ -3,6 +3,7 @@
 #include "core/qzvector3d.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
+#include "file/qzfile_testinput.h"
 #include "support/qztest_chunkwriter.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -16,13 +17,6 @@
 
 namespace
 {
-using W = qztest_chunkwriter;
-
-qzstring Path(const std::string& path)
-{
-    return qzstring::ConstructFromChars(path.size(), path.c_str());
-}
-
 std::string FixturePath()
 {
     return (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "data" / "scenery" / "test.tsc").string();

@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzstringhash.h"
 #include "file/qzfile.h"
+#include "file/qzfile_testinput.h"
 #include "file/qzfile_writer.h"
 #include "support/qztest_chunkwriter.h"
 #include "support/qztest_tempfolder.h"
@@ -13,7 +14,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const qzlist<uint8_t>& list)
+std::vector<uint8_t> WrittenBytes(const qzlist<uint8_t>& list)
 {
     return std::vector<uint8_t>(list.data, list.data + list.count);
 }
@@ -22,7 +23,6 @@ std::vector<uint8_t> Bytes(const qzlist<uint8_t>& list)
 TEST(qzfile_writer, WritesWhatTheReaderReadsBack)
 {
     qzfile::RegisterTypes();
-    using W = qztest_chunkwriter;
     const std::vector<int32_t> counts = {33, 17, 9};
     const std::vector<float> heights = {-1.5f, 0.0f, 1e-30f, 2.25f, 7.0f};
     const std::vector<uint8_t> codes = {0, 9, 0x90, 255, 1, 2, 3}; // 7 bytes: the payload needs padding
@@ -45,7 +45,7 @@ TEST(qzfile_writer, WritesWhatTheReaderReadsBack)
          W::Chunk("vecnint32", "counts", W::Array(counts)), W::Chunk("vecnfloat32", "heights", W::Array(heights)),
          W::Chunk("vecnuint8", "codes", W::Array(codes)),
          W::Chunk("vecnuint8", "none", W::Array(std::vector<uint8_t>()))}));
-    EXPECT_EQ(Bytes(writer.GetBytes()), expected);
+    EXPECT_EQ(WrittenBytes(writer.GetBytes()), expected);
 
     const qztest_tempfolder folder("qzfile_writer_test");
     const std::string path = folder.File("out.bin");

@@ -1,4 +1,5 @@
 #include "core/qzstring.h"
+#include "file/qzfile_testinput.h"
 #include "file/qzimage.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-qzstring Path(const std::string& path)
-{
-    return qzstring::ConstructFromChars(path.size(), path.c_str());
-}
-
 // The pattern of tests/reference/qzimage_reference.py: column x of picture row y (0 = top).
 std::vector<uint8_t> Pixel(int x, int y, int components)
 {

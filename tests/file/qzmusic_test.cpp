@@ -15,12 +15,12 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring SongText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Ascii(const qzstring& text)
+std::string NameAscii(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -35,7 +35,7 @@ std::vector<std::string> Names(const qzlist<qzstring>& list)
     std::vector<std::string> out;
     for (const qzstring& name : list)
     {
-        out.push_back(Ascii(name));
+        out.push_back(NameAscii(name));
     }
     return out;
 }
@@ -60,7 +60,7 @@ protected:
 
     void Init(int32_t mode, qzlist<qzstring>& saved, float volume = 1.0f)
     {
-        m_Music->Init(mode, Text(Folder("program")), Text(Folder("user")), volume, saved);
+        m_Music->Init(mode, SongText(Folder("program")), SongText(Folder("user")), volume, saved);
     }
 
     void Init(int32_t mode)
@@ -114,7 +114,7 @@ TEST_F(qzmusic_list, SavedPlaylistKeepsPresentSongsAndShrinks)
     qzlist<qzstring> saved;
     for (const char* name : {"b.mp3", "x.mp3", "a.mp3"})
     {
-        saved.PushBack(Text(name));
+        saved.PushBack(SongText(name));
     }
     Init(qzmusic::kModeOff, saved);
     EXPECT_EQ(Names(m_Music->GetPlaylist()), (std::vector<std::string>{"b.mp3", "a.mp3"}));
@@ -256,13 +256,13 @@ TEST_F(qzmusic_list, MissingFoldersAndNonLatinNamesAreHarmless)
     AddSong("user", "caf\xc3\xa9.mp3");              // Latin-1 range: kept
     AddSong("user", "\xe9\x9f\xb3\xe6\xa5\xbd.mp3"); // beyond Latin-1: left out by the listing
     qzlist<qzstring> saved;
-    m_Music->Init(qzmusic::kModeSequential, Text(Folder("absent")), Text(Folder("user")), 1.0f, saved);
+    m_Music->Init(qzmusic::kModeSequential, SongText(Folder("absent")), SongText(Folder("user")), 1.0f, saved);
     ASSERT_EQ(m_Music->GetSongs().GetCount(), 1u);
     EXPECT_EQ(m_Music->GetSongs()[0].GetData()[3], char16_t(0xE9));
     EXPECT_TRUE(m_Music->IsPlaying());
 
     qzmusic other(std::make_unique<qztest_musicplayer>(m_Calls));
-    other.Init(qzmusic::kModeRandom, Text(Folder("nowhere")), Text(""), 1.0f, saved);
+    other.Init(qzmusic::kModeRandom, SongText(Folder("nowhere")), SongText(""), 1.0f, saved);
     EXPECT_EQ(other.GetMode(), qzmusic::kModeOff);
 }
 
@@ -300,8 +300,8 @@ TEST_F(qzmusic_list, ReplacedPlaylistPlaysFromItsFirstSongOrStops)
     ASSERT_TRUE(m_Music->IsPlaying());
 
     qzlist<qzstring> list;
-    list.PushBack(Text("c.mp3"));
-    list.PushBack(Text("b.mp3"));
+    list.PushBack(SongText("c.mp3"));
+    list.PushBack(SongText("b.mp3"));
     m_Calls->clear();
     EXPECT_TRUE(m_Music->ReplacePlaylist(list));
     EXPECT_EQ(*m_Calls, (std::vector<std::string>{"Stop", "PlayFile " + Folder("program") + "c.mp3", "Volume -693",

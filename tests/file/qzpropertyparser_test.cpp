@@ -84,7 +84,7 @@ std::string SamplePath()
     return (std::filesystem::path(QZ_SOURCE_DIR) / "tests" / "file" / "data" / "qzpropertyparser_sample.qzd").string();
 }
 
-qzstring_path ToPath(const std::string& text)
+qzstring_path ParsePath(const std::string& text)
 {
     qzstring_path path;
     path.AssignChars(text.size(), text.c_str());
@@ -180,12 +180,12 @@ TEST(qzpropertyparser, MissingOrEmptyFilesAndNoHandlerAreErrors)
         qztest_logcapture log;
         qzpropertyparser parser;
         parser.Push(qzmemory_Create<qztest_eventhandler>(parser, events));
-        EXPECT_FALSE(parser.ParseFile(ToPath(path)));
+        EXPECT_FALSE(parser.ParseFile(ParsePath(path)));
         EXPECT_TRUE(log.Contains("(error loading '" + path + "'=-1)\n")) << log.GetText();
     }
     EXPECT_TRUE(events.empty());
     qzpropertyparser bare;
-    EXPECT_FALSE(bare.ParseFile(ToPath(SamplePath())));
+    EXPECT_FALSE(bare.ParseFile(ParsePath(SamplePath())));
 }
 
 TEST(qzpropertyparser, CountsFilePositionsInUtf16Units)
@@ -198,7 +198,7 @@ TEST(qzpropertyparser, CountsFilePositionsInUtf16Units)
     qztest_logcapture log;
     qzpropertyparser parser;
     parser.Push(qzmemory_Create<qztest_eventhandler>(parser, events));
-    EXPECT_FALSE(parser.ParseFile(ToPath(path)));
+    EXPECT_FALSE(parser.ParseFile(ParsePath(path)));
     EXPECT_TRUE(log.Contains("error=wrong number of data blocks (1, should be 3) at file position 4)"))
         << log.GetText();
     EXPECT_EQ(events, std::vector<std::string>{"D"});
@@ -209,7 +209,7 @@ TEST(qzpropertyparser, ReadsTheSampleDefinition)
     qztest_recordingowner owner;
     qzpropertyparser parser;
     parser.Push(qzmemory_Create<qzpropertyhandler_model>(parser, owner));
-    EXPECT_TRUE(parser.ParseFile(ToPath(SamplePath())));
+    EXPECT_TRUE(parser.ParseFile(ParsePath(SamplePath())));
     EXPECT_EQ(parser.GetHandlerCount(), 1u); // only the root is left
     ASSERT_EQ(owner.m_Components.GetCount(), 2u);
     EXPECT_EQ(owner.m_Graphics.GetCount(), 1u);

@@ -14,23 +14,23 @@
 
 namespace
 {
-const std::string kFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/glider2m";
+const std::string kGlider2mFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/glider2m";
 const std::string kLauncherFolder = std::string(QZ_SOURCE_DIR) + "/data/objects/launcher";
-constexpr double kG = rigidbody::kGravity;
+constexpr double kGliderG = rigidbody::kGravity;
 
 // The generator's figures the polar estimate uses (tools/make_trainer).
-constexpr double kMass = 1.0;
-constexpr double kWingArea = 0.36;
-constexpr double kAspectRatio = 2.0 * 2.0 / 0.36;
-constexpr double kCD0 = 0.0183;
-constexpr double kSpanEfficiency = 0.95;
+constexpr double kGliderMass = 1.0;
+constexpr double kGliderWingArea = 0.36;
+constexpr double kGliderAspectRatio = 2.0 * 2.0 / 0.36;
+constexpr double kGliderCD0 = 0.0183;
+constexpr double kGliderSpanEfficiency = 0.95;
 
-constexpr double kSettle = 6.0;  // s
-constexpr double kWindow = 14.0; // s
+constexpr double kGliderSettle = 6.0;  // s
+constexpr double kGliderWindow = 14.0; // s
 
-const char* const kFiles[] = {"glider2m.qzd", "glider2m.qzc", "glider2m.qzb"};
+const char* const kGlider2mFiles[] = {"glider2m.qzd", "glider2m.qzc", "glider2m.qzb"};
 
-double Speed(const rigidbody& body)
+double GliderSpeed(const rigidbody& body)
 {
     const qzvector3d& v = body.GetVelocity();
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -48,7 +48,7 @@ struct hand_launch
 {
     hand_launch()
     {
-        loaded = flight.Load(kFolder, "glider2m");
+        loaded = flight.Load(kGlider2mFolder, "glider2m");
         launcher = flight.AddModel(kLauncherFolder, "launcher");
         if (!loaded || launcher == nullptr)
         {
@@ -90,14 +90,15 @@ TEST(glider2m, GeneratorReproducesTheCommittedFiles)
     std::string errors;
     const std::string arguments = "'" + folder.GetPath().string() + "' '" + QZ_SOURCE_DIR + "/data/aircraft' glider2m";
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_TRAINER_PATH, arguments, errors), 0) << errors;
-    for (const char* name : kFiles)
+    for (const char* name : kGlider2mFiles)
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kGlider2mFolder + "/" + name))
+            << name;
     }
     // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
     for (const char* name : {"preview.bmp"})
     {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kFolder + "/" + name);
+        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kGlider2mFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
     }
@@ -106,23 +107,23 @@ TEST(glider2m, GeneratorReproducesTheCommittedFiles)
 TEST(glider2m, GlideAgreesWithThePolarEstimate)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "glider2m"));
-    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kMass, 1e-9);
+    ASSERT_TRUE(flight.Load(kGlider2mFolder, "glider2m"));
+    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kGliderMass, 1e-9);
     // Started near the trimmed glide; the window spans about two periods of the slow pitch oscillation.
     flight.Place({0.0, 0.0, 100.0}, -0.04, 10.7, -0.08);
-    flight.Fly(kSettle);
+    flight.Fly(kGliderSettle);
     const qzvector3d p0 = flight.Body().GetPosition();
-    const double v0 = Speed(flight.Body());
-    flight.Fly(kWindow);
+    const double v0 = GliderSpeed(flight.Body());
+    flight.Fly(kGliderWindow);
     const qzvector3d p1 = flight.Body().GetPosition();
-    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kWindow;
-    const double v1 = Speed(flight.Body());
-    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kG)) / kWindow;
+    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kGliderWindow;
+    const double v1 = GliderSpeed(flight.Body());
+    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kGliderG)) / kGliderWindow;
     ASSERT_GT(sink, 0.0);
     const double v = std::hypot(horizontal, sink);
     const double rho = qzatmosphere_GetDensity({0.0, 0.0, 0.5 * (p0.z + p1.z)});
-    const double cl = 2.0 * kMass * kG / (rho * v * v * kWingArea);
-    const double cd = kCD0 + cl * cl / (3.14159265358979 * kSpanEfficiency * kAspectRatio);
+    const double cl = 2.0 * kGliderMass * kGliderG / (rho * v * v * kGliderWingArea);
+    const double cd = kGliderCD0 + cl * cl / (3.14159265358979 * kGliderSpanEfficiency * kGliderAspectRatio);
     const double ratio = horizontal / sink;
     std::printf("glide: V %.3f m/s, ratio %.3f (polar %.3f), sink %.3f m/s\n", v, ratio, cl / cd, sink);
     EXPECT_NEAR(ratio, cl / cd, 0.1 * cl / cd);
@@ -179,19 +180,19 @@ TEST(glider2m, ThrownItLeavesTheHandAtTheLaunchSpeedAndGlides)
 
     // Free, trimmed, it settles into its glide.
     qzflight_harness& flight = launch.flight;
-    flight.Fly(kSettle);
+    flight.Fly(kGliderSettle);
     const qzvector3d p0 = flight.Body().GetPosition();
-    const double v0 = Speed(flight.Body());
-    flight.Fly(kWindow);
+    const double v0 = GliderSpeed(flight.Body());
+    flight.Fly(kGliderWindow);
     const qzvector3d p1 = flight.Body().GetPosition();
-    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kWindow;
-    const double v1 = Speed(flight.Body());
-    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kG)) / kWindow;
+    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kGliderWindow;
+    const double v1 = GliderSpeed(flight.Body());
+    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kGliderG)) / kGliderWindow;
     ASSERT_GT(sink, 0.0);
     const double v = std::hypot(horizontal, sink);
     const double rho = qzatmosphere_GetDensity({0.0, 0.0, 0.5 * (p0.z + p1.z)});
-    const double cl = 2.0 * kMass * kG / (rho * v * v * kWingArea);
-    const double cd = kCD0 + cl * cl / (3.14159265358979 * kSpanEfficiency * kAspectRatio);
+    const double cl = 2.0 * kGliderMass * kGliderG / (rho * v * v * kGliderWingArea);
+    const double cd = kGliderCD0 + cl * cl / (3.14159265358979 * kGliderSpanEfficiency * kGliderAspectRatio);
     std::printf("glide after the throw: ratio %.3f (polar %.3f)\n", horizontal / sink, cl / cd);
     EXPECT_NEAR(horizontal / sink, cl / cd, 0.1 * cl / cd);
     EXPECT_EQ(launch.joint->GetHook1(), nullptr);

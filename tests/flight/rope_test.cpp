@@ -17,7 +17,7 @@ namespace
 {
 const std::string kGliderFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/glider2m";
 const std::string kObjects = std::string(QZ_SOURCE_DIR) + "/data/objects/";
-constexpr double kG = rigidbody::kGravity;
+constexpr double kRopeG = rigidbody::kGravity;
 
 double Dot(const qzvector3d& a, const qzvector3d& b)
 {
@@ -93,7 +93,7 @@ public:
         const qzvector3d w = m_Body.GetAngularVelocity();
         m_RopePower = Dot(pull, {v.x + Cross(w, arm).x, v.y + Cross(w, arm).y, v.z + Cross(w, arm).z});
         const qzvector3d force = m_Body.GetForce();
-        const qzvector3d air = {force.x - pull.x, force.y - pull.y, force.z + kG * m_Body.GetMass() - pull.z};
+        const qzvector3d air = {force.x - pull.x, force.y - pull.y, force.z + kRopeG * m_Body.GetMass() - pull.z};
         const qzvector3d airTorque = Minus(m_Body.GetTorque(), Cross(arm, pull));
         m_AirPower = Dot(air, v) + Dot(airTorque, w);
         m_Pull = std::max(m_Pull, Norm(pull));
@@ -138,7 +138,7 @@ double Energy(const rigidbody& body)
 {
     const qzvector3d& v = body.GetVelocity();
     return 0.5 * body.GetMass() * Dot(v, v) + 0.5 * Dot(body.GetAngularVelocity(), body.GetAngularMomentum()) +
-           body.GetMass() * kG * body.GetPosition().z;
+           body.GetMass() * kRopeG * body.GetPosition().z;
 }
 } // namespace
 
@@ -196,7 +196,7 @@ TEST(rope, TowRopeHangsAsTheCatenaryAndTheHooksCarryItsWeight)
     double weight = 0.0;
     for (int32_t i = 0; i < n; ++i)
     {
-        weight += towRope->GetElementMass(i) * kG;
+        weight += towRope->GetElementMass(i) * kRopeG;
     }
     const double carried = -(towRope->GetElementForce(0).z + towRope->GetElementForce(n - 1).z);
     std::printf("tow rope: weight %.5f N, carried by the hooks %.5f N\n", weight, carried);
@@ -325,7 +325,7 @@ public:
         const double speed = Norm(v);
         const qzvector3d path = {v.x / speed, v.y / speed, v.z / speed};
         const qzvector3d force = m_Body.GetForce();
-        const double weight = m_Body.GetMass() * kG;
+        const double weight = m_Body.GetMass() * kRopeG;
         const qzvector3d air = {force.x - pull.x, force.y - pull.y, force.z + weight - pull.z};
         m_Along = Dot(pull, path);
         m_Drag = -Dot(air, path);

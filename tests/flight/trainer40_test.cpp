@@ -27,18 +27,18 @@
 
 namespace
 {
-const std::string kFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
-constexpr double kG = rigidbody::kGravity;
+const std::string kTrainerFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
+constexpr double kTrainerG = rigidbody::kGravity;
 
 // The generator's figures the polar estimate uses (tools/make_trainer).
-constexpr double kMass = 2.5;
-constexpr double kWingArea = 0.375;
-constexpr double kAspectRatio = 6.0;
-constexpr double kCD0 = 0.045;
-constexpr double kSpanEfficiency = 0.8;
+constexpr double kTrainerMass = 2.5;
+constexpr double kTrainerWingArea = 0.375;
+constexpr double kTrainerAspectRatio = 6.0;
+constexpr double kTrainerCD0 = 0.045;
+constexpr double kTrainerSpanEfficiency = 0.8;
 
-constexpr double kSettle = 4.0; // s: the glide starts close to trim
-constexpr double kWindow = 8.0; // s, about one period of the slow pitch oscillation
+constexpr double kTrainerSettle = 4.0; // s: the glide starts close to trim
+constexpr double kTrainerWindow = 8.0; // s, about one period of the slow pitch oscillation
 
 double Component(const qzvector3d& v, int axis)
 {
@@ -49,7 +49,7 @@ double Component(const qzvector3d& v, int axis)
 // busy. A minute of flight would cost about 18 s under the sanitizers; a quarter of it keeps the suite cheap.
 constexpr double kMemoryFlight = 15.0; // s
 
-const char* const kFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
+const char* const kTrainerFiles[] = {"trainer40.qzd", "trainer40.qzc", "trainer40.qzb"};
 
 // One drawn frame of the model as the scene makes it: every component's messages through a pump into the model's
 // queue, delivered to the visual nodes, then each node's transform.
@@ -83,7 +83,7 @@ propellergraphics* TrainerPropellerNode(qzflight_harness& flight)
     return nullptr;
 }
 
-double Speed(const rigidbody& body)
+double TrainerSpeed(const rigidbody& body)
 {
     const qzvector3d& v = body.GetVelocity();
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -96,14 +96,15 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
     std::string errors;
     const std::string arguments = "'" + folder.GetPath().string() + "' '" + QZ_SOURCE_DIR + "/data/aircraft'";
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_TRAINER_PATH, arguments, errors), 0) << errors;
-    for (const char* name : kFiles)
+    for (const char* name : kTrainerFiles)
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kTrainerFolder + "/" + name))
+            << name;
     }
     // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
     for (const char* name : {"preview.bmp", "red/preview.bmp", "red/red.tps", "red/trainer_skin.bmp"})
     {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kFolder + "/" + name);
+        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kTrainerFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
     }
@@ -116,14 +117,14 @@ TEST(trainer40, WingKeepsItsPropellerLinkThroughLoadAndSave)
     qztest_tempfolder folder("trainer40_save");
     {
         qzflight_harness flight;
-        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
         EXPECT_EQ(flight.Find<aerowing>("Wing")->GetPropeller(), flight.Find<aeropropeller>("Propeller"));
         EXPECT_EQ(flight.Find<aerowing>("Stabiliser")->GetPropeller(), nullptr);
         ASSERT_TRUE(flight.model.SaveDefinition(qzflight_harness::Path(folder.File("trainer40.qzd"))));
     }
     for (const char* name : {"trainer40.qzc", "trainer40.qzb"})
     {
-        qztest_tempfolder::Write(folder.File(name), qztest_tempfolder::Read(kFolder + "/" + name));
+        qztest_tempfolder::Write(folder.File(name), qztest_tempfolder::Read(kTrainerFolder + "/" + name));
     }
     qzflight_harness again;
     ASSERT_TRUE(again.Load(folder.GetPath().string(), "trainer40"));
@@ -135,15 +136,16 @@ TEST(trainer40, WingKeepsItsPropellerLinkThroughLoadAndSave)
 TEST(trainer40, MeshLoads)
 {
     qzxglscene scene;
-    EXPECT_GT(qzxgl_LoadGeometry(qzflight_harness::Path(kFolder + "/trainer40.qzb"), nullptr, false, nullptr, scene),
-              0);
+    EXPECT_GT(
+        qzxgl_LoadGeometry(qzflight_harness::Path(kTrainerFolder + "/trainer40.qzb"), nullptr, false, nullptr, scene),
+        0);
 }
 
 TEST(trainer40, RestsOnItsWheels)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
-    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kMass, 1e-9);
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
+    EXPECT_NEAR(flight.model.GetInformation().m_Mass, kTrainerMass, 1e-9);
     flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
     flight.controller.Set("Throttle", -1.0f);
     flight.Fly(2.0);
@@ -154,12 +156,12 @@ TEST(trainer40, RestsOnItsWheels)
     {
         load += flight.Find<wheelhull>(name)->GetLoad();
     }
-    EXPECT_NEAR(load, kMass * kG, 0.01 * kMass * kG);
+    EXPECT_NEAR(load, kTrainerMass * kTrainerG, 0.01 * kTrainerMass * kTrainerG);
     const qzvector3d end = flight.Body().GetPosition();
     EXPECT_NEAR(end.x, start.x, 0.01);
     EXPECT_NEAR(end.y, start.y, 0.01);
     EXPECT_NEAR(end.z, start.z, 0.01);
-    EXPECT_LT(Speed(flight.Body()), 0.01);
+    EXPECT_LT(TrainerSpeed(flight.Body()), 0.01);
 }
 
 TEST(trainer40, ReportsItsFuselagePoseThroughItsHub)
@@ -167,7 +169,7 @@ TEST(trainer40, ReportsItsFuselagePoseThroughItsHub)
     // The scene knows where an aircraft is only from its hub's position record: without one the camera, the
     // sounds and the crash handling would see the start position for ever.
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
     telemetry* hub = flight.model.GetTelemetry();
     ASSERT_NE(hub, nullptr);
     for (qzuniverse* component : flight.model.GetComponents())
@@ -201,25 +203,25 @@ TEST(trainer40, ReportsItsFuselagePoseThroughItsHub)
 TEST(trainer40, GlideAgreesWithThePolarEstimate)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
     // Started near the trimmed glide so that the slow pitch oscillation stays small.
     flight.Place({0.0, 0.0, 60.0}, -0.05, 14.0, -0.12);
     flight.controller.Set("Throttle", -1.0f);
-    flight.Fly(kSettle);
+    flight.Fly(kTrainerSettle);
     const qzvector3d p0 = flight.Body().GetPosition();
-    const double v0 = Speed(flight.Body());
-    flight.Fly(kWindow);
+    const double v0 = TrainerSpeed(flight.Body());
+    flight.Fly(kTrainerWindow);
     const qzvector3d p1 = flight.Body().GetPosition();
-    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kWindow;
+    const double horizontal = std::hypot(p1.x - p0.x, p1.y - p0.y) / kTrainerWindow;
     // The sink of the total energy: the slow pitch oscillation trades height for speed and back.
-    const double v1 = Speed(flight.Body());
-    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kG)) / kWindow;
+    const double v1 = TrainerSpeed(flight.Body());
+    const double sink = ((p0.z - p1.z) + (v0 * v0 - v1 * v1) / (2.0 * kTrainerG)) / kTrainerWindow;
     ASSERT_GT(sink, 0.0);
     ASSERT_GT(p1.z, 2.0);
     const double v = std::hypot(horizontal, sink);
     const double rho = qzatmosphere_GetDensity({0.0, 0.0, 0.5 * (p0.z + p1.z)});
-    const double cl = 2.0 * kMass * kG / (rho * v * v * kWingArea);
-    const double cd = kCD0 + cl * cl / (3.14159265358979 * kSpanEfficiency * kAspectRatio);
+    const double cl = 2.0 * kTrainerMass * kTrainerG / (rho * v * v * kTrainerWingArea);
+    const double cd = kTrainerCD0 + cl * cl / (3.14159265358979 * kTrainerSpanEfficiency * kTrainerAspectRatio);
     const double ratio = horizontal / sink;
     std::printf("glide: V %.3f m/s, ratio %.3f (polar %.3f), sink %.3f m/s (polar %.3f)\n", v, ratio, cl / cd, sink,
                 v * cd / cl);
@@ -231,7 +233,7 @@ TEST(trainer40, GlideAgreesWithThePolarEstimate)
 TEST(trainer40, TakesOffAndAnswersTheControls)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
     flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
     flight.controller.Set("Throttle", -1.0f);
     flight.Fly(0.5);
@@ -284,7 +286,7 @@ TEST(trainer40, SameInputsGiveBitIdenticalStates)
     for (std::vector<double>& states : runs)
     {
         qzflight_harness flight;
-        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
         flight.Place({0.0, 0.0, 30.0}, 0.0, 15.0);
         flight.controller.Set("Throttle", 0.7f);
         flight.controller.Set("Aileron", 0.3f);
@@ -303,7 +305,7 @@ TEST(trainer40, ClearingLeavesNoCountedBlock)
     const auto loadFlyAndClear = [](double seconds)
     {
         qzflight_harness flight;
-        ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+        ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
         flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
         flight.controller.Set("Throttle", 1.0f);
         flight.Fly(seconds);
@@ -333,9 +335,9 @@ TEST(trainer40, DamagedFilesFailWithALogLine)
         {
             SCOPED_TRACE(std::string(name) + (damage == 0 ? " cut" : " overwritten"));
             qztest_tempfolder folder("trainer40_damaged");
-            for (const char* other : kFiles)
+            for (const char* other : kTrainerFiles)
             {
-                std::vector<uint8_t> bytes = qztest_tempfolder::Read(kFolder + "/" + other);
+                std::vector<uint8_t> bytes = qztest_tempfolder::Read(kTrainerFolder + "/" + other);
                 ASSERT_GT(bytes.size(), 64u);
                 if (other == name && damage == 0)
                 {
@@ -366,7 +368,7 @@ TEST(trainer40, DamagedFilesFailWithALogLine)
 TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
     propellergraphics* node = TrainerPropellerNode(flight);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->m_NumberStops, 2u);
@@ -411,7 +413,7 @@ TEST(trainer40, PropellerNodeTurnsFadesAndRestsWithItsPropeller)
 TEST(trainer40, WheelNodesRollWithoutSlipOnTheRunway)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40"));
+    ASSERT_TRUE(flight.Load(kTrainerFolder, "trainer40"));
     graphics_wheel* left = nullptr;
     int wheels = 0;
     for (qzgraphics* node : flight.model.GetVisualNodes())

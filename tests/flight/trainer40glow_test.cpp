@@ -20,9 +20,9 @@
 
 namespace
 {
-const std::string kFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40glow";
+const std::string kGlowFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40glow";
 const std::string kElectricFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40";
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGlowPi = 3.14159265358979323846;
 
 // The engine's full-throttle curve as its maker publishes it (tools/make_trainer): rpm and W.
 constexpr double kCurveRpm[] = {4000.0, 6000.0, 8000.0, 10000.0, 12000.0, 14000.0, 16000.0, 18000.0};
@@ -31,7 +31,7 @@ constexpr double kCurvePower[] = {230.0, 390.0, 540.0, 680.0, 800.0, 890.0, 930.
 // The published curve read at a shaft speed (rad/s), straight between its points.
 double PublishedPower(double speed)
 {
-    const double rpm = speed * 60.0 / (2.0 * kPi);
+    const double rpm = speed * 60.0 / (2.0 * kGlowPi);
     const size_t n = std::size(kCurveRpm);
     if (rpm <= kCurveRpm[0])
     {
@@ -48,7 +48,7 @@ double PublishedPower(double speed)
     return kCurvePower[n - 1];
 }
 
-const char* const kFiles[] = {"trainer40glow.qzd", "trainer40glow.qzc", "trainer40glow.qzb"};
+const char* const kGlowFiles[] = {"trainer40glow.qzd", "trainer40glow.qzc", "trainer40glow.qzb"};
 
 // Takes off from rest at full throttle; the distance rolled to lift-off (negative: none within 12 s) and the height
 // gained in the 5 s after it.
@@ -99,14 +99,15 @@ TEST(trainer40glow, GeneratorReproducesTheCommittedFiles)
     const std::string arguments =
         "'" + folder.GetPath().string() + "' '" + QZ_SOURCE_DIR + "/data/aircraft' trainer40glow";
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_TRAINER_PATH, arguments, errors), 0) << errors;
-    for (const char* name : kFiles)
+    for (const char* name : kGlowFiles)
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kGlowFolder + "/" + name))
+            << name;
     }
     // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
     for (const char* name : {"preview.bmp"})
     {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kFolder + "/" + name);
+        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kGlowFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
     }
@@ -115,7 +116,7 @@ TEST(trainer40glow, GeneratorReproducesTheCommittedFiles)
 TEST(trainer40glow, FliesOnAGlowEngineAndATankInPlaceOfTheBatteryAndMotor)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40glow"));
+    ASSERT_TRUE(flight.Load(kGlowFolder, "trainer40glow"));
     EXPECT_EQ(flight.Find<qzuniverse>("Battery"), nullptr);
     EXPECT_EQ(flight.Find<qzuniverse>("Motor"), nullptr);
     enginebasic* engine = flight.Find<enginebasic>("Engine");
@@ -138,7 +139,7 @@ TEST(trainer40glow, FliesOnAGlowEngineAndATankInPlaceOfTheBatteryAndMotor)
 TEST(trainer40glow, HeldAtFullThrottleTheShaftSettlesWhereThePropellerMeetsTheCurve)
 {
     qzflight_harness flight;
-    ASSERT_TRUE(flight.Load(kFolder, "trainer40glow"));
+    ASSERT_TRUE(flight.Load(kGlowFolder, "trainer40glow"));
     flight.Place({0.0, 0.0, 0.24}, 0.0, 0.0);
     flight.Body().SetHeld(true);
     flight.controller.Set("Throttle", 1.0f);
@@ -154,17 +155,18 @@ TEST(trainer40glow, HeldAtFullThrottleTheShaftSettlesWhereThePropellerMeetsTheCu
     const double enginePower = engine->GetTorque() * speed;
     const double propellerPower = -propeller->GetShaftTorque() * speed;
     std::printf("held at full throttle: %.0f rpm, engine %.1f W, curve %.1f W, propeller %.1f W, thrust %.2f N\n",
-                speed * 60.0 / (2.0 * kPi), enginePower, PublishedPower(speed), propellerPower, propeller->GetThrust());
+                speed * 60.0 / (2.0 * kGlowPi), enginePower, PublishedPower(speed), propellerPower,
+                propeller->GetThrust());
     EXPECT_NEAR(enginePower, PublishedPower(speed), 0.01 * PublishedPower(speed));
     EXPECT_NEAR(enginePower, propellerPower, 0.01 * propellerPower);
     // The 12 × 6 inch propeller holds the engine below its peak on the ground, between 12,000 and 14,000 rpm.
-    EXPECT_GT(speed * 60.0 / (2.0 * kPi), 12000.0);
-    EXPECT_LT(speed * 60.0 / (2.0 * kPi), 14000.0);
+    EXPECT_GT(speed * 60.0 / (2.0 * kGlowPi), 12000.0);
+    EXPECT_LT(speed * 60.0 / (2.0 * kGlowPi), 14000.0);
 }
 
 TEST(trainer40glow, TakesOffAndClimbsAsTheElectricTrainerDoes)
 {
-    const take_off glow = TakeOff(kFolder, "trainer40glow");
+    const take_off glow = TakeOff(kGlowFolder, "trainer40glow");
     const take_off electric = TakeOff(kElectricFolder, "trainer40");
     std::printf("lift-off after %.1f m (electric %.1f m), then %.1f m climbed in 5 s (electric %.1f m)\n", glow.roll,
                 electric.roll, glow.climb, electric.climb);

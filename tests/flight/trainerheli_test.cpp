@@ -608,7 +608,7 @@ TEST(trainerheli, TailGyroHoldsTheHeadingInHover)
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kHeliPi = std::numbers::pi;
 
 // The frame's message cycle as the scene runs it: every component writes its records, the model queues them and
 // hands them to its visual nodes, which then place themselves.
@@ -681,7 +681,7 @@ TEST(trainerheli, RotorVisualsFollowTheHeadInHover)
                 }
             });
         ASSERT_EQ(rotor->m_Angle, sent);
-        turned += std::fabs(std::remainder(rotor->m_Angle - previous, 2.0 * kPi));
+        turned += std::fabs(std::remainder(rotor->m_Angle - previous, 2.0 * kHeliPi));
 
         const double omega = stand.head->GetRelativeSpeed();
         EXPECT_DOUBLE_EQ(rotor->m_DiskFade, std::min(0.75, std::max(omega - 50.0, 0.0) / 300.0));
@@ -698,5 +698,5 @@ TEST(trainerheli, RotorVisualsFollowTheHeadInHover)
     // At hover speed the disc is well in and the rotor has turned many times over the second.
     EXPECT_GT(stand.head->GetRelativeSpeed(), 100.0);
     EXPECT_GT(rotor->m_DiskFade, 0.2);
-    EXPECT_GT(turned, 20.0 * 2.0 * kPi);
+    EXPECT_GT(turned, 20.0 * 2.0 * kHeliPi);
 }

@@ -23,12 +23,12 @@
 
 namespace
 {
-const std::string kFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainerquad";
-constexpr double kG = rigidbody::kGravity;
-constexpr double kPi = 3.14159265358979323846;
+const std::string kQuadFolder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainerquad";
+constexpr double kQuadG = rigidbody::kGravity;
+constexpr double kQuadPi = 3.14159265358979323846;
 
 // The generator's figures (tools/make_quad).
-constexpr double kMass = 1.2;              // kg
+constexpr double kQuadMass = 1.2;          // kg
 constexpr double kPropellerRadius = 0.127; // m
 const char* const kQuadFiles[] = {"trainerquad.qzd", "trainerquad.qzc", "trainerquad.qzb"};
 const qzvector3d kStart = {0.0, 0.0, 10.0}; // m
@@ -39,7 +39,7 @@ class quad_flight
 public:
     quad_flight()
     {
-        loaded = flight.Load(kFolder, "trainerquad");
+        loaded = flight.Load(kQuadFolder, "trainerquad");
         if (loaded)
         {
             frame = flight.Find<rigidbody>("Frame");
@@ -107,7 +107,7 @@ public:
 // The momentum-theory induced velocity of a disc of the propeller's radius giving thrust T.
 double MomentumInducedVelocity(double thrust, double density)
 {
-    return std::sqrt(std::max(thrust, 0.0) / (2.0 * density * kPi * kPropellerRadius * kPropellerRadius));
+    return std::sqrt(std::max(thrust, 0.0) / (2.0 * density * kQuadPi * kPropellerRadius * kPropellerRadius));
 }
 } // namespace
 
@@ -118,12 +118,13 @@ TEST(trainerquad, GeneratorReproducesTheCommittedFiles)
     ASSERT_EQ(folder.RunProgram(QZ_MAKE_QUAD_PATH, "'" + folder.GetPath().string() + "'", errors), 0) << errors;
     for (const char* name : kQuadFiles)
     {
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kFolder + "/" + name)) << name;
+        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kQuadFolder + "/" + name))
+            << name;
     }
     // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
     for (const char* name : {"preview.bmp"})
     {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kFolder + "/" + name);
+        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kQuadFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
     }
@@ -133,12 +134,13 @@ TEST(trainerquad, LoadsAsAQuadcopterWithItsMesh)
 {
     quad_flight q;
     ASSERT_TRUE(q.loaded);
-    EXPECT_NEAR(q.flight.model.GetInformation().m_Mass, kMass, 1e-9);
+    EXPECT_NEAR(q.flight.model.GetInformation().m_Mass, kQuadMass, 1e-9);
     EXPECT_TRUE(q.flight.model.GetInformation().m_Quadcopter);
     EXPECT_EQ(q.controller->GetYawMix(0), -0.1); // "4x" survived the writer
     qzxglscene scene;
-    EXPECT_GT(qzxgl_LoadGeometry(qzflight_harness::Path(kFolder + "/trainerquad.qzb"), nullptr, false, nullptr, scene),
-              0);
+    EXPECT_GT(
+        qzxgl_LoadGeometry(qzflight_harness::Path(kQuadFolder + "/trainerquad.qzb"), nullptr, false, nullptr, scene),
+        0);
 }
 
 // At the hover throttle the test finds, the craft holds its height for 10 s; each propeller carries a quarter of
@@ -182,8 +184,8 @@ TEST(trainerquad, HoversAsMomentumTheorySays)
     {
         const double vi = MomentumInducedVelocity(thrust[m], density);
         std::printf("propeller %d: thrust %.4f N (W/4 %.4f), v_i %.4f m/s (momentum %.4f), shaft power %.2f W\n", m,
-                    thrust[m], kMass * kG / 4.0, induced[m], vi, power[m]);
-        EXPECT_NEAR(thrust[m], kMass * kG / 4.0, 0.03 * kMass * kG / 4.0);
+                    thrust[m], kQuadMass * kQuadG / 4.0, induced[m], vi, power[m]);
+        EXPECT_NEAR(thrust[m], kQuadMass * kQuadG / 4.0, 0.03 * kQuadMass * kQuadG / 4.0);
         EXPECT_NEAR(induced[m], vi, 0.03 * vi);
         ideal += thrust[m] * vi;
         shaft += power[m];

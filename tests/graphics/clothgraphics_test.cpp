@@ -12,12 +12,12 @@ using namespace customgraphics_testing;
 
 namespace
 {
-constexpr uint32_t kPositions = 41;
+constexpr uint32_t kClothPositions = 41;
 
 void SetUpCloth(clothgraphics& cloth, int32_t length, int32_t width)
 {
     cloth.SetName(Text("flag"));
-    cloth.m_PositionsID.id = kPositions;
+    cloth.m_PositionsID.id = kClothPositions;
     cloth.m_NumL = length;
     cloth.m_NumW = width;
     cloth.SetUp(Text("/nowhere/"));
@@ -61,7 +61,7 @@ TEST(clothgraphics, GridVerticesNormalsAndTextureCoordinates)
         }
         EXPECT_EQ(Vertices(cloth).size(), uint64_t(2 * c.length * c.width));
         EXPECT_EQ(IndexCount(cloth), c.indices);
-        EXPECT_TRUE(Grid(c.length, c.width, [](int32_t, int32_t) { return 0.0; }).SendTo(cloth, kPositions));
+        EXPECT_TRUE(Grid(c.length, c.width, [](int32_t, int32_t) { return 0.0; }).SendTo(cloth, kClothPositions));
         ASSERT_TRUE(cloth.UpdateCustomGeometry());
         EXPECT_FALSE(cloth.UpdateCustomGeometry());
         ExpectNear(cloth.GetOrigin(), {-7, 3, 0}, 0.0, "origin");
@@ -94,7 +94,7 @@ TEST(clothgraphics, NormalsUseNeighboursClampedAtTheBorders)
     SetUpCloth(cloth, 3, 3);
     // A roof along the width: z rises with l up to the ridge at l = 1.
     const auto roof = [](int32_t l, int32_t) { return l == 1 ? 0.5 : 0.0; };
-    Grid(3, 3, roof).SendTo(cloth, kPositions);
+    Grid(3, 3, roof).SendTo(cloth, kClothPositions);
     ASSERT_TRUE(cloth.UpdateCustomGeometry());
     const std::vector<vertex> vertices = Vertices(cloth);
     // At l = 0 the clamped neighbours are the point itself and l = 1: the slope rising by 0.5 over 0.5.
@@ -112,7 +112,7 @@ TEST(clothgraphics, RefusesOtherIdsShortPayloadsAndEmptyGrids)
     SetUpCloth(cloth, 2, 2);
     const payload flat = Grid(2, 2, [](int32_t, int32_t) { return 1.0; });
     EXPECT_FALSE(flat.SendTo(cloth, 7));
-    EXPECT_TRUE(flat.SendTo(cloth, kPositions, 4 * 24 - 8));
+    EXPECT_TRUE(flat.SendTo(cloth, kClothPositions, 4 * 24 - 8));
     EXPECT_FALSE(cloth.UpdateCustomGeometry());
 
     for (const auto& [length, width, warning] :
@@ -128,7 +128,7 @@ TEST(clothgraphics, RefusesOtherIdsShortPayloadsAndEmptyGrids)
         EXPECT_EQ(empty.GetCustomGeometry(), nullptr);
         EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
         EXPECT_TRUE(log.Contains(warning)) << log.GetText();
-        EXPECT_TRUE(flat.SendTo(empty, kPositions));
+        EXPECT_TRUE(flat.SendTo(empty, kClothPositions));
         EXPECT_FALSE(empty.UpdateCustomGeometry());
     }
 }

@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "graphics/clothgraphics.h"
 #include "graphics/customgraphics.h"
+#include "graphics/customgraphics_testing.h"
 #include "graphics/droguegraphics.h"
 #include "graphics/qzgraphics_testing.h"
 #include "graphics/ribbongraphics.h"
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace customgraphics_testing;
+
 namespace
 {
 std::vector<uint32_t> ToVector(const qzlist<uint32_t>& list)
@@ -31,11 +34,6 @@ std::string ShaderName(const qzxglpatch& patch, int slot)
 {
     const qzxglshader* shader = patch.shaders[slot];
     return shader != nullptr ? std::string(shader->GetName().GetData(), shader->GetName().GetLength()) : "-";
-}
-
-qzstring Text(const std::string& text)
-{
-    return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
 // A procedural node as the subclasses are: it builds a rows × columns grid mesh at set-up and places itself where
@@ -50,16 +48,6 @@ public:
     }
 
     void SetOrigin(const qzvector3d& origin) { m_Origin = origin; }
-};
-
-// Makes the renderer current for one test.
-struct currentrenderer
-{
-    currentrenderer() { qzrenderer::SetCurrent(&renderer); }
-
-    ~currentrenderer() { qzrenderer::SetCurrent(nullptr); }
-
-    qztest_nullrenderer renderer;
 };
 } // namespace
 

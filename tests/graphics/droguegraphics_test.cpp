@@ -15,14 +15,14 @@ using namespace customgraphics_testing;
 
 namespace
 {
-constexpr uint32_t kCenters = 21;
+constexpr uint32_t kDrogueCenters = 21;
 constexpr uint32_t kOrientations = 22;
 
 void SetUpDrogue(droguegraphics& drogue, int32_t elements, int32_t circle, float fixedS = 0.0f,
                  const std::string& folder = "/nowhere/")
 {
     drogue.SetName(Text("chute"));
-    drogue.m_CentersID.id = kCenters;
+    drogue.m_CentersID.id = kDrogueCenters;
     drogue.m_OrientationsID.id = kOrientations;
     drogue.m_NumElements = elements;
     drogue.m_PointsPerCircle = circle;
@@ -31,7 +31,7 @@ void SetUpDrogue(droguegraphics& drogue, int32_t elements, int32_t circle, float
 }
 
 // Centres along x from (10, 20, 30), one metre apart.
-payload Centres(int32_t elements, double shift = 0.0)
+payload DrogueCentres(int32_t elements, double shift = 0.0)
 {
     payload p;
     for (int32_t i = 0; i < elements; ++i)
@@ -67,7 +67,7 @@ TEST(droguegraphics, TheSetUpAddsTheSeamPointEachTime)
     EXPECT_EQ(drogue.m_PointsPerCircle, 10);
     EXPECT_EQ(Vertices(drogue).size(), 3u * 10u * 2u);
     // Until the first frames arrive each ring is the unit circle across x.
-    EXPECT_TRUE(Centres(3).SendTo(drogue, kCenters));
+    EXPECT_TRUE(DrogueCentres(3).SendTo(drogue, kDrogueCenters));
     ASSERT_TRUE(drogue.UpdateCustomGeometry());
     const std::vector<vertex> vertices = Vertices(drogue);
     for (int32_t j = 0; j < 10; ++j)
@@ -100,7 +100,7 @@ TEST(droguegraphics, TextureCoordinateAlongTheChute)
         currentrenderer current;
         droguegraphics drogue;
         SetUpDrogue(drogue, 5, 4, c.fixedS);
-        Centres(5).SendTo(drogue, kCenters);
+        DrogueCentres(5).SendTo(drogue, kDrogueCenters);
         ASSERT_TRUE(drogue.UpdateCustomGeometry());
         const std::vector<vertex> vertices = Vertices(drogue);
         for (size_t i = 0; i < 5; ++i)
@@ -119,13 +119,13 @@ TEST(droguegraphics, NewCentresAloneRebuildWithThePreviousFrames)
     droguegraphics drogue;
     SetUpDrogue(drogue, 3, 4);
     EXPECT_TRUE(Frames(3, 2.0).SendTo(drogue, kOrientations));
-    EXPECT_TRUE(Centres(3).SendTo(drogue, kCenters));
+    EXPECT_TRUE(DrogueCentres(3).SendTo(drogue, kDrogueCenters));
     ASSERT_TRUE(drogue.UpdateCustomGeometry());
     EXPECT_FALSE(drogue.UpdateCustomGeometry());
     ExpectNear(drogue.GetOrigin(), {10, 20, 30}, 0.0, "origin");
     ExpectNear(Vertices(drogue)[5].position, {1, 0, 2}, 1e-6, "ring 1, point 0");
 
-    EXPECT_TRUE(Centres(3, 5.0).SendTo(drogue, kCenters));
+    EXPECT_TRUE(DrogueCentres(3, 5.0).SendTo(drogue, kDrogueCenters));
     ASSERT_TRUE(drogue.UpdateCustomGeometry());
     ExpectNear(drogue.GetOrigin(), {15, 20, 30}, 0.0, "origin");
     const std::vector<vertex> vertices = Vertices(drogue);
@@ -134,10 +134,10 @@ TEST(droguegraphics, NewCentresAloneRebuildWithThePreviousFrames)
     ExpectUnitNormals(vertices);
 
     // Other ids are refused; short payloads are taken but not read.
-    EXPECT_FALSE(Centres(3).SendTo(drogue, 99));
+    EXPECT_FALSE(DrogueCentres(3).SendTo(drogue, 99));
     EXPECT_FALSE(drogue.UpdateCustomGeometry());
     EXPECT_TRUE(Frames(3, 9.0).SendTo(drogue, kOrientations, 3 * 72 - 1));
-    EXPECT_TRUE(Centres(3).SendTo(drogue, kCenters, 3 * 24 - 1));
+    EXPECT_TRUE(DrogueCentres(3).SendTo(drogue, kDrogueCenters, 3 * 24 - 1));
     EXPECT_FALSE(drogue.UpdateCustomGeometry());
     ExpectNear(drogue.GetOrigin(), {15, 20, 30}, 0.0, "origin kept");
 }
@@ -189,7 +189,7 @@ TEST(droguegraphics, UnusableCountsBuildNoMeshWithOneWarning)
         EXPECT_EQ(drogue.m_PointsPerCircle, c.circle);
         EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
         EXPECT_TRUE(log.Contains(c.warning)) << log.GetText();
-        EXPECT_TRUE(Centres(4).SendTo(drogue, kCenters));
+        EXPECT_TRUE(DrogueCentres(4).SendTo(drogue, kDrogueCenters));
         EXPECT_TRUE(Frames(4, 1.0).SendTo(drogue, kOrientations));
         EXPECT_FALSE(drogue.UpdateCustomGeometry());
     }

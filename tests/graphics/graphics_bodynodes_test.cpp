@@ -19,18 +19,18 @@ namespace
 {
 constexpr uint32_t kAngle = 1100;
 
-qzvector3d Apply(const qzmatrix4d& m, const qzvector3d& p)
+qzvector3d BodyApply(const qzmatrix4d& m, const qzvector3d& p)
 {
     return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
 }
 
-bool Send(qzgraphics& node, uint32_t id, double value, uint32_t size = sizeof(double))
+bool SendBody(qzgraphics& node, uint32_t id, double value, uint32_t size = sizeof(double))
 {
     return node.HandleMessage({id, &value, size});
 }
 
-void ExpectPoint(const qzvector3d& got, const qzvector3d& expected)
+void ExpectBodyPoint(const qzvector3d& got, const qzvector3d& expected)
 {
     EXPECT_NEAR(got.x, expected.x, 1e-12);
     EXPECT_NEAR(got.y, expected.y, 1e-12);
@@ -49,7 +49,7 @@ std::unique_ptr<qzgraphics> Hinge(double angleMax, const qzvector3d& pivot, doub
         node->m_InputAngle.function = [input] { return input; };
     }
     node->AfterLoading();
-    Send(*node, kAngle, message);
+    SendBody(*node, kAngle, message);
     return node;
 }
 
@@ -61,7 +61,7 @@ std::unique_ptr<qzgraphics> Moving(const qzvector3d& axis, double value)
     node->m_Pos0 = -0.1;
     node->m_Pos1 = 0.3;
     node->AfterLoading();
-    Send(*node, kAngle, value);
+    SendBody(*node, kAngle, value);
     return node;
 }
 
@@ -71,7 +71,7 @@ std::unique_ptr<qzgraphics> Rotating(const qzvector3d& axis, double angle)
     node->m_AngleID.id = kAngle;
     node->m_Axis = axis;
     node->AfterLoading();
-    Send(*node, kAngle, angle);
+    SendBody(*node, kAngle, angle);
     return node;
 }
 
@@ -118,7 +118,7 @@ TEST(hingedbodygraphics, BodyRulesMoveTheirGeometries)
         SCOPED_TRACE(c.name);
         std::unique_ptr<qzgraphics> node = c.make();
         node->UpdateTransform();
-        ExpectPoint(Apply(node->GetTransform(), c.point), c.expected);
+        ExpectBodyPoint(BodyApply(node->GetTransform(), c.point), c.expected);
     }
 }
 
@@ -126,13 +126,13 @@ TEST(hingedbodygraphics, ShortAngleMessagesAreTakenButNotRead)
 {
     hingedbodygraphics hinge;
     hinge.m_AngleID.id = kAngle;
-    EXPECT_TRUE(Send(hinge, kAngle, 2.0, 7));
+    EXPECT_TRUE(SendBody(hinge, kAngle, 2.0, 7));
     EXPECT_EQ(hinge.m_Deflection, 0.0);
-    EXPECT_TRUE(Send(hinge, kAngle, 2.0));
+    EXPECT_TRUE(SendBody(hinge, kAngle, 2.0));
     EXPECT_EQ(hinge.m_Deflection, 2.0);
     // The angle id is tested before the pose.
     hinge.SetMessageIDs(kAngle, 0);
-    EXPECT_TRUE(Send(hinge, kAngle, 3.0));
+    EXPECT_TRUE(SendBody(hinge, kAngle, 3.0));
     EXPECT_EQ(hinge.m_Deflection, 3.0);
     EXPECT_EQ(hinge.GetBodyTransform().m[12], 0.0);
 }
@@ -170,15 +170,15 @@ TEST(hingedbodygraphics, ScaleDoublesOffsetsButNotTheMovingAxis)
     }
     for (const qzvector3d& shift : {rigid.m_Shift, hinge.m_Shift, rotating.m_Shift})
     {
-        ExpectPoint(shift, {2, 4, 6});
+        ExpectBodyPoint(shift, {2, 4, 6});
     }
     for (const qzvector3d& pivot : {hinge.m_Pivot, rotating.m_Pivot})
     {
-        ExpectPoint(pivot, {-2, 0, 1});
+        ExpectBodyPoint(pivot, {-2, 0, 1});
     }
     EXPECT_EQ(moving.m_Pos0, -0.2);
     EXPECT_EQ(moving.m_Pos1, 2.0);
-    ExpectPoint(moving.m_Axis, {0, 1, 0});
+    ExpectBodyPoint(moving.m_Axis, {0, 1, 0});
     EXPECT_EQ(hinge.m_AngleMax, 1.0);
 }
 
@@ -249,5 +249,5 @@ TEST(hingedbodygraphics, DefinitionLinksOutputsAndHangingNodes)
     EXPECT_TRUE(qzmatrix4d::IsEqual(model.Node(2).GetTransform(), expected, 1e-15));
 
     // A Graphics text naming no node: the body pose.
-    ExpectPoint(Apply(model.Node(3).GetTransform(), {0, 0, 0}), {1, 2, 3});
+    ExpectBodyPoint(BodyApply(model.Node(3).GetTransform(), {0, 0, 0}), {1, 2, 3});
 }

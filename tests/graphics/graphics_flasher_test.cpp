@@ -31,7 +31,7 @@ uint64_t Fnv1aWithZero(const std::string& name)
     return h;
 }
 
-qzstring Text(const std::string& text)
+qzstring FlasherText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -61,7 +61,7 @@ struct Flasher
     double time = 0.0;
 };
 
-const qzmemberbase& Member(const char* name)
+const qzmemberbase& FlasherMember(const char* name)
 {
     const qzmemberbase* member = qztype::Get<graphics_flasher>().FindProperty(name, std::strlen(name));
     EXPECT_NE(member, nullptr) << name;
@@ -207,7 +207,7 @@ TEST(graphics_flasher, PropertiesInOrderAndTheOutputReadsBothInputs)
         const qzstring_u8 typeName = member.GetTypeName();
         EXPECT_EQ(std::string(typeName.GetData(), typeName.GetLength()), expected[i].second);
     }
-    const std::span<const uint64_t> read = Member("Output").GetInputsRead();
+    const std::span<const uint64_t> read = FlasherMember("Output").GetInputsRead();
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0], qzstringhash("InputTime").value);
     EXPECT_EQ(read[1], qzstringhash("InputEnable").value);
@@ -227,8 +227,8 @@ TEST(graphics_flasher, PropertiesInOrderAndTheOutputReadsBothInputs)
 TEST(graphics_flasher, FunctionPropertyHashesItsTextAndKeepsBinaryValues)
 {
     graphics_flasher flasher;
-    const qzmemberbase& function = Member("Function");
-    function.FromText(&flasher, Text("DoublePulse"));
+    const qzmemberbase& function = FlasherMember("Function");
+    function.FromText(&flasher, FlasherText("DoublePulse"));
     EXPECT_EQ(flasher.m_Function.value, Fnv1aWithZero("DoublePulse"));
 
     // Each unit's low byte as a signed byte: U+00E9 and U+01E9 hash alike.
@@ -265,7 +265,7 @@ TEST(graphics_flasher, FunctionFeedsAnInputOfItsValueType)
 {
     graphics_flasher flasher;
     flasher.m_Function = qzstringhash("Rectangle");
-    const qzmemberbase& function = Member("Function");
+    const qzmemberbase& function = FlasherMember("Function");
     qzgetinput<qzstringhash> input;
     EXPECT_FALSE(function.ConnectInputIfType(&flasher, &input, &qztype::Get<double>()));
     EXPECT_FALSE(input.IsConnected());

@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInstrumentPi = std::numbers::pi;
+constexpr double kInstrumentNaN = std::numeric_limits<double>::quiet_NaN();
 
-void Constant(qzgetinput<double>& input, double value)
+void InstrumentConstant(qzgetinput<double>& input, double value)
 {
     input.function = [value] { return value; };
 }
@@ -60,7 +60,7 @@ TEST(graphics_sec_to_hms, SplitsSecondsIntoTheHandsOfAClock)
         {90000, {25, 1, 1, 1500, 0, 0}},
         {-61, {0, 0, 0, -1, -1, -1}},            // truncation toward zero, remainders take the sign
         {1e12, {596523, 3, 3, 35791394, 14, 7}},  // clamped to 2147483647 s
-        {kNaN, {0, 0, 0, 0, 0, 0}},
+        {kInstrumentNaN, {0, 0, 0, 0, 0, 0}},
     };
 
     // clang-format on
@@ -68,7 +68,7 @@ TEST(graphics_sec_to_hms, SplitsSecondsIntoTheHandsOfAClock)
     {
         SCOPED_TRACE(c.input);
         graphics_sec_to_hms node;
-        Constant(node.m_Input, c.input);
+        InstrumentConstant(node.m_Input, c.input);
         EXPECT_EQ(Outputs(node, kHands), c.hands);
     }
     graphics_sec_to_hms unbound;
@@ -77,12 +77,13 @@ TEST(graphics_sec_to_hms, SplitsSecondsIntoTheHandsOfAClock)
 
 TEST(graphics_degrees_from_north, CompassBearingOfAnAngleFromEast)
 {
-    const std::pair<double, double> cases[] = {{0.0, 90.0}, {kPi / 2, 360.0}, {kPi, 270.0}, {-kPi / 2, 180.0}};
+    const std::pair<double, double> cases[] = {
+        {0.0, 90.0}, {kInstrumentPi / 2, 360.0}, {kInstrumentPi, 270.0}, {-kInstrumentPi / 2, 180.0}};
     for (const auto& [input, bearing] : cases)
     {
         SCOPED_TRACE(input);
         graphics_degrees_from_north node;
-        Constant(node.m_Input, input);
+        InstrumentConstant(node.m_Input, input);
         EXPECT_NEAR(node.GetOutput(), bearing, 1e-9);
     }
     graphics_degrees_from_north unbound;
@@ -107,7 +108,7 @@ TEST(graphics_drum_gauge, EachDrumRoundsItsOwnPlace)
     {
         SCOPED_TRACE(c.input);
         graphics_drum_gauge node;
-        Constant(node.m_Input, c.input);
+        InstrumentConstant(node.m_Input, c.input);
         node.m_Scaling = c.scaling;
         EXPECT_EQ(Outputs(node, kDrums), Drums(c.digits));
         EXPECT_EQ(Outputs(node, {"OutputSign"})[0], c.sign);
@@ -117,11 +118,11 @@ TEST(graphics_drum_gauge, EachDrumRoundsItsOwnPlace)
 TEST(graphics_drum_gauge, DisabledShowsTheBlankAndNoSign)
 {
     const auto kOutputs = {"Output1", "Output10", "Output100", "Output1000", "Output10000", "OutputSign"};
-    const double blank = 0.93 * 2.0 * kPi;
+    const double blank = 0.93 * 2.0 * kInstrumentPi;
     graphics_drum_gauge node;
-    Constant(node.m_Input, 1234.0);
+    InstrumentConstant(node.m_Input, 1234.0);
     EXPECT_EQ(node.m_InputEnable.Get(), 1.0); // a new gauge is enabled
-    Constant(node.m_InputEnable, 0.5);
+    InstrumentConstant(node.m_InputEnable, 0.5);
     EXPECT_EQ(Outputs(node, kOutputs), (std::vector{blank, blank, blank, blank, blank, 0.0}));
     node.m_InputEnable.function.Destroy();
     EXPECT_EQ(Outputs(node, kOutputs), (std::vector{blank, blank, blank, blank, blank, 0.0}));
@@ -140,7 +141,7 @@ TEST(graphics_digits, DigitsOfTheOneRoundedNumber)
         {99999.6, {0, 0, 0, 0, 0, 1}},
         {5e-7, {0, 0, 0, 0, 0, 0}},
         {-1e30, {7, 4, 6, 3, 8, -1}},   // clamped to 2147483647
-        {kNaN, {0, 0, 0, 0, 0, 0}},
+        {kInstrumentNaN, {0, 0, 0, 0, 0, 0}},
     };
 
     // clang-format on
@@ -148,7 +149,7 @@ TEST(graphics_digits, DigitsOfTheOneRoundedNumber)
     {
         SCOPED_TRACE(c.input);
         graphics_digits node;
-        Constant(node.m_Input, c.input);
+        InstrumentConstant(node.m_Input, c.input);
         EXPECT_EQ(Outputs(node, kOutputs), c.outputs);
     }
     graphics_digits unbound;

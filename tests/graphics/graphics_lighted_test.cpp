@@ -40,20 +40,20 @@ QZ_REGISTER_TYPE(graphics_lightedtest_lamp);
 
 namespace
 {
-std::string Name(const qzxglshader* shader)
+std::string LightedShaderName(const qzxglshader* shader)
 {
     return shader != nullptr ? std::string(shader->GetName().GetData(), shader->GetName().GetLength()) : "-";
 }
 
 // The float the shader's custom uniform i holds after its callback ran.
-float Uniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
+float LightedUniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
 {
     float value = 0.0f;
     std::memcpy(&value, shader.GetUniformBuffer() + shader.GetUniformOffsets()[index] + 4 * component, sizeof(value));
     return value;
 }
 
-bool RunCallback(qzxglshader& shader)
+bool LightedCallback(qzxglshader& shader)
 {
     return shader.CallDrawCallback(static_cast<qzxglshader_withcallback&>(shader).GetCallback());
 }
@@ -139,7 +139,7 @@ TEST_F(graphics_lighted_shaders, ChoiceFollowsHintNameAndFirstTexture)
         std::vector<std::string> names;
         for (int slot = 0; slot < qzxglpatch::kShaderSlots; ++slot)
         {
-            names.push_back(Name(patch.shaders[slot]));
+            names.push_back(LightedShaderName(patch.shaders[slot]));
             EXPECT_EQ(patch.shader_ids[slot], patch.shaders[slot] ? patch.shaders[slot]->GetBoundProgramId() : 0u);
             if (patch.shaders[slot] != nullptr)
             {
@@ -151,20 +151,20 @@ TEST_F(graphics_lighted_shaders, ChoiceFollowsHintNameAndFirstTexture)
         EXPECT_NE(patch.shaders[0], patch.shaders[1]); // each slot its own object
 
         qzxglshader& colour = *patch.shaders[0];
-        ASSERT_TRUE(RunCallback(colour));
+        ASSERT_TRUE(LightedCallback(colour));
         if (c.slots[0] == s)
         {
-            EXPECT_EQ(Uniform(colour, 0, 0), 2.0f); // diffuse uv scale
-            EXPECT_EQ(Uniform(colour, 0, 3), 4.0f); // luminance uv scale
-            EXPECT_EQ(Uniform(colour, 1, 1), 2.0f); // centre and scaling
-            EXPECT_EQ(Uniform(colour, 4), c.brightness);
+            EXPECT_EQ(LightedUniform(colour, 0, 0), 2.0f); // diffuse uv scale
+            EXPECT_EQ(LightedUniform(colour, 0, 3), 4.0f); // luminance uv scale
+            EXPECT_EQ(LightedUniform(colour, 1, 1), 2.0f); // centre and scaling
+            EXPECT_EQ(LightedUniform(colour, 4), c.brightness);
         }
         else
         {
-            EXPECT_EQ(Uniform(colour, 0, 3), 0.5f);
+            EXPECT_EQ(LightedUniform(colour, 0, 3), 0.5f);
             if (c.slots[0] == "lads_darken")
             {
-                EXPECT_EQ(Uniform(colour, 1), c.useDimout);
+                EXPECT_EQ(LightedUniform(colour, 1), c.useDimout);
             }
         }
     }
@@ -202,13 +202,13 @@ TEST_F(graphics_lighted_shaders, PatchWithoutMaterialTakesTheStandardRuleWithUni
     Surface surface("unused", "glass", kRgba, false);
     surface.node.AssignShaders(qzstring());
     qzxglpatch& patch = surface.Patch();
-    ASSERT_EQ(Name(patch.shaders[0]), "lads_standard");
-    EXPECT_EQ(Name(patch.shaders[2]), "depth_onlynotex");
+    ASSERT_EQ(LightedShaderName(patch.shaders[0]), "lads_standard");
+    EXPECT_EQ(LightedShaderName(patch.shaders[2]), "depth_onlynotex");
     EXPECT_EQ(patch.transparent, 0);
-    ASSERT_TRUE(RunCallback(*patch.shaders[0]));
+    ASSERT_TRUE(LightedCallback(*patch.shaders[0]));
     for (uint32_t k = 0; k < 4; ++k)
     {
-        EXPECT_EQ(Uniform(*patch.shaders[0], 0, k), 1.0f);
+        EXPECT_EQ(LightedUniform(*patch.shaders[0], 0, k), 1.0f);
     }
 }
 

@@ -58,12 +58,12 @@ void ExpectTranslation(const qzmatrix4d& m, const qzvector3d& t)
     EXPECT_NEAR(m.m[14], t.z, 1e-12);
 }
 
-std::string Text(const qzstring_view& view)
+std::string PointLightText(const qzstring_view& view)
 {
     return std::string(view.GetText(), view.GetLength());
 }
 
-std::string Text(const qzstring_u8& text)
+std::string PointLightText(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
 }
@@ -72,7 +72,7 @@ std::string Text(const qzstring_u8& text)
 TEST(graphics_pointlight, PropertiesInOrderWithTheirDefaults)
 {
     const qztype& type = qztype::Get<graphics_pointlight>();
-    EXPECT_EQ(Text(type.GetName()), "graphics_pointlight");
+    EXPECT_EQ(PointLightText(type.GetName()), "graphics_pointlight");
     ASSERT_EQ(type.GetBases().count, 1u);
     EXPECT_EQ(type.GetBases()[0], &qztype::Get<qzgraphics>());
     const std::vector<std::pair<std::string, std::string>> expected = {{"PositionID", "qzmessagepumpid"},
@@ -90,8 +90,8 @@ TEST(graphics_pointlight, PropertiesInOrderWithTheirDefaults)
     ASSERT_EQ(type.GetMembers().count, expected.size());
     for (uint64_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ(Text(type.GetMembers()[i]->GetName()), expected[i].first);
-        EXPECT_EQ(Text(type.GetMembers()[i]->GetTypeName()), expected[i].second);
+        EXPECT_EQ(PointLightText(type.GetMembers()[i]->GetName()), expected[i].first);
+        EXPECT_EQ(PointLightText(type.GetMembers()[i]->GetTypeName()), expected[i].second);
     }
 
     auto* light = static_cast<graphics_pointlight*>(type.CreateInstance());

@@ -24,11 +24,11 @@ namespace
 constexpr uint32_t kAngleID = 301;
 constexpr uint32_t kSpeedID = 302;
 constexpr uint32_t kDamageID = 303;
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPropellerPi = std::numbers::pi;
+constexpr double kPropellerNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool Send(qzgraphics& node, uint32_t id, double value, uint32_t size = sizeof(double))
+bool SendPropeller(qzgraphics& node, uint32_t id, double value, uint32_t size = sizeof(double))
 {
     return node.HandleMessage({id, &value, size});
 }
@@ -40,65 +40,65 @@ template <typename Node> void SetIDs(Node& node)
     node.m_DamageID.id = kDamageID;
 }
 
-qzvector3d Apply(const qzmatrix4d& m, const qzvector3d& p)
+qzvector3d PropellerApply(const qzmatrix4d& m, const qzvector3d& p)
 {
     return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
 }
 
-qzvector3d Sub(const qzvector3d& a, const qzvector3d& b)
+qzvector3d PropellerSub(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-double Dot(const qzvector3d& a, const qzvector3d& b)
+double PropellerDot(const qzvector3d& a, const qzvector3d& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+qzvector3d PropellerCross(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // Rodrigues: p turned by angle about the unit axis through pivot, right-handed.
-qzvector3d Rodrigues(const qzvector3d& p, const qzvector3d& axis, const qzvector3d& pivot, double angle)
+qzvector3d PropellerRodrigues(const qzvector3d& p, const qzvector3d& axis, const qzvector3d& pivot, double angle)
 {
-    const qzvector3d v = Sub(p, pivot);
-    const qzvector3d k = Cross(axis, v);
+    const qzvector3d v = PropellerSub(p, pivot);
+    const qzvector3d k = PropellerCross(axis, v);
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    const double d = Dot(axis, v) * (1.0 - c);
+    const double d = PropellerDot(axis, v) * (1.0 - c);
     return {pivot.x + v.x * c + k.x * s + axis.x * d, pivot.y + v.y * c + k.y * s + axis.y * d,
             pivot.z + v.z * c + k.z * s + axis.z * d};
 }
 
-void ExpectPoint(const qzvector3d& got, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectPropellerPoint(const qzvector3d& got, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(got.x, expected.x, tolerance);
     EXPECT_NEAR(got.y, expected.y, tolerance);
     EXPECT_NEAR(got.z, expected.z, tolerance);
 }
 
-float Uniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
+float PropellerUniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
 {
     float value = 0.0f;
     std::memcpy(&value, shader.GetUniformBuffer() + shader.GetUniformOffsets()[index] + 4 * component, sizeof(value));
     return value;
 }
 
-bool RunCallback(qzxglshader& shader)
+bool PropellerCallback(qzxglshader& shader)
 {
     return shader.CallDrawCallback(static_cast<qzxglshader_withcallback&>(shader).GetCallback());
 }
 
-std::string Name(const qzxglshader* shader)
+std::string PropellerShaderName(const qzxglshader* shader)
 {
     return shader != nullptr ? std::string(shader->GetName().GetData(), shader->GetName().GetLength()) : "-";
 }
 
 // "Key:type:flags " for each own property, in registration order.
-std::string Properties(const qztype& type)
+std::string PropellerProperties(const qztype& type)
 {
     std::string out;
     for (const qzmemberbase* member : type.GetMembers())
@@ -125,13 +125,13 @@ qzcamera_insideview Outside()
 
 TEST(propellergraphics, PropertiesInOrderWithFlagsAndDefaults)
 {
-    EXPECT_EQ(Properties(qztype::Get<propellergraphics>()),
+    EXPECT_EQ(PropellerProperties(qztype::Get<propellergraphics>()),
               "AngleID:qzmessagepumpid:2000000 RotationSpeedID:qzmessagepumpid:2000000 "
               "DamageID:qzmessagepumpid:2000000 Axis:vector3_float64 Pivot:vector3_float64 BladeNumber:uint32 "
               "GeometryBlurred:pointer_list_qzxglgeometry:40000 GeometryDisk:pointer_list_qzxglgeometry:40000 "
               "Radius:float64 BladePitch:float64 RotationSpeedFade:float64 NumberStops:uint32 "
               "InputTransform:qzgetinput<qzmatrix4d>:4000000 ");
-    EXPECT_EQ(Properties(qztype::Get<propellerbladegraphics>()),
+    EXPECT_EQ(PropellerProperties(qztype::Get<propellerbladegraphics>()),
               "AngleID:qzmessagepumpid:2000000 RotationSpeedID:qzmessagepumpid:2000000 "
               "DamageID:qzmessagepumpid:2000000 Axis:vector3_float64 Pivot:vector3_float64 "
               "FoldingAxis:vector3_float64 FoldingPivot:vector3_float64 FoldingAngle:float64 Radius:float64 "
@@ -167,18 +167,18 @@ TEST(propellergraphics, StoppedPropellerRestsAtAStop)
         double angle;
         double drawn;
     } cases[] = {
-        {3, 0.5, 7.0, 2.0 * kPi},    // floor(7 / (2π/3)) = 3
-        {3, 1.0, 7.0, 7.0},          // running: not snapped
-        {3, -50.0, 7.0, 2.0 * kPi},  // the signed speed is compared
-        {4, -0.1, -0.1, -0.5 * kPi}, // floor, not truncation
-        {4, 0.0, -0.1, -0.5 * kPi},  // at rest
-        {0, 0.0, 7.0, 7.0},          // no stops
-        {2, 0.0, kPi + 1e-9, kPi},   // two blades rest level
-        {2, kNaN, 7.0, 7.0},         // not below 1: running
-        {2, 0.0, kNaN, kNaN},        // no int64 quotient: left alone
-        {2, 0.0, kInf, kInf},        //
-        {2, 0.0, -kInf, -kInf},      //
-        {1, 0.0, 1e300, 1e300},      //
+        {3, 0.5, 7.0, 2.0 * kPropellerPi},           // floor(7 / (2π/3)) = 3
+        {3, 1.0, 7.0, 7.0},                          // running: not snapped
+        {3, -50.0, 7.0, 2.0 * kPropellerPi},         // the signed speed is compared
+        {4, -0.1, -0.1, -0.5 * kPropellerPi},        // floor, not truncation
+        {4, 0.0, -0.1, -0.5 * kPropellerPi},         // at rest
+        {0, 0.0, 7.0, 7.0},                          // no stops
+        {2, 0.0, kPropellerPi + 1e-9, kPropellerPi}, // two blades rest level
+        {2, kPropellerNaN, 7.0, 7.0},                // not below 1: running
+        {2, 0.0, kPropellerNaN, kPropellerNaN},      // no int64 quotient: left alone
+        {2, 0.0, kInf, kInf},                        //
+        {2, 0.0, -kInf, -kInf},                      //
+        {1, 0.0, 1e300, 1e300},                      //
     };
 
     for (const auto& c : cases)
@@ -188,8 +188,8 @@ TEST(propellergraphics, StoppedPropellerRestsAtAStop)
         SetIDs(node);
         node.m_NumberStops = c.stops;
         node.AfterLoading();
-        EXPECT_TRUE(Send(node, kAngleID, c.angle));
-        EXPECT_TRUE(Send(node, kSpeedID, c.speed));
+        EXPECT_TRUE(SendPropeller(node, kAngleID, c.angle));
+        EXPECT_TRUE(SendPropeller(node, kSpeedID, c.speed));
         node.UpdateTransform();
         if (!std::isfinite(c.drawn))
         {
@@ -231,7 +231,7 @@ TEST(propellergraphics, SpeedFadesBladesIntoTheDisc)
         node.m_GeometryBlurred.PushBack(&blurred);
         node.m_GeometryDisk.PushBack(&disc);
         node.AfterLoading();
-        Send(node, kSpeedID, c.speed);
+        SendPropeller(node, kSpeedID, c.speed);
         node.UpdateTransform();
         EXPECT_DOUBLE_EQ(node.GetRotationSpeed(), c.stored);
         EXPECT_NEAR(node.GetBladeFade(), c.fade, 1e-12);
@@ -257,7 +257,7 @@ TEST(propellergraphics, DamageAboveOneHalfHidesEverything)
     for (const auto& [damage, shown] : {std::pair{0.5, true}, std::pair{0.51, false}, std::pair{0.0, true}})
     {
         SCOPED_TRACE(damage);
-        EXPECT_TRUE(Send(node, kDamageID, damage));
+        EXPECT_TRUE(SendPropeller(node, kDamageID, damage));
         EXPECT_EQ(node.IsDamaged(), !shown);
         for (const qzxglgeometry* g : {&sharp, &blurred, &disc})
         {
@@ -265,20 +265,20 @@ TEST(propellergraphics, DamageAboveOneHalfHidesEverything)
         }
     }
     // A short payload is taken by its id but not read.
-    Send(node, kDamageID, 1.0);
-    EXPECT_TRUE(Send(node, kDamageID, 0.0, 4));
+    SendPropeller(node, kDamageID, 1.0);
+    EXPECT_TRUE(SendPropeller(node, kDamageID, 0.0, 4));
     EXPECT_TRUE(node.IsDamaged());
-    EXPECT_TRUE(Send(node, kAngleID, 3.0, 7));
-    EXPECT_TRUE(Send(node, kSpeedID, 3.0, 0));
+    EXPECT_TRUE(SendPropeller(node, kAngleID, 3.0, 7));
+    EXPECT_TRUE(SendPropeller(node, kSpeedID, 3.0, 0));
     EXPECT_EQ(node.GetAngle(), 0.0);
     EXPECT_EQ(node.GetRotationSpeed(), 0.0);
-    EXPECT_FALSE(Send(node, 999, 1.0));
+    EXPECT_FALSE(SendPropeller(node, 999, 1.0));
 
     propellerbladegraphics blade;
     SetIDs(blade);
-    EXPECT_TRUE(Send(blade, kDamageID, 0.5));
+    EXPECT_TRUE(SendPropeller(blade, kDamageID, 0.5));
     EXPECT_TRUE(blade.IsGeometryVisible(&sharp, Outside()));
-    EXPECT_TRUE(Send(blade, kDamageID, 0.51));
+    EXPECT_TRUE(SendPropeller(blade, kDamageID, 0.51));
     EXPECT_FALSE(blade.IsGeometryVisible(&sharp, Outside()));
 }
 
@@ -313,7 +313,7 @@ TEST(propellergraphics, LoadedFadeThresholdHoldsUntilTheFirstUpdate)
         EXPECT_EQ(all[i], model.Geometry(i));
     }
 
-    Send(*node, node->m_RotationSpeedID.id, 30.0);
+    SendPropeller(*node, node->m_RotationSpeedID.id, 30.0);
     EXPECT_FALSE(node->IsGeometryVisible(model.Geometry(1), Outside())); // 30 ≥ 20 as loaded
     node->UpdateTransform();
     EXPECT_EQ(node->m_RotationSpeedFade, 50.0);
@@ -344,22 +344,24 @@ TEST(propellergraphics, WorldMatrixTurnsAboutTheShaftThroughThePivot)
         propeller.SetUp(qzstring());
         blade.SetUp(qzstring());
         EXPECT_NEAR(propeller.m_Axis.y, axis.y, 1e-15);
-        Send(propeller, kAngleID, angle);
-        Send(blade, kAngleID, angle);
-        Send(propeller, kSpeedID, 500.0);
+        SendPropeller(propeller, kAngleID, angle);
+        SendPropeller(blade, kAngleID, angle);
+        SendPropeller(propeller, kSpeedID, 500.0);
         propeller.UpdateTransform();
         blade.UpdateTransform(); // FoldingAngle 0: no fold
         const qzmatrix4d& p = propeller.GetTransform();
         const qzmatrix4d& b = blade.GetTransform();
-        ExpectPoint(Apply(p, pivot), pivot);
-        ExpectPoint(Apply(p, {pivot.x + 2 * axis.x, pivot.y + 2 * axis.y, pivot.z + 2 * axis.z}),
-                    {pivot.x + 2 * axis.x, pivot.y + 2 * axis.y, pivot.z + 2 * axis.z});
-        ExpectPoint(Apply(p, off), Rodrigues(off, axis, pivot, angle));
-        ExpectPoint(Apply(b, off), Rodrigues(off, axis, pivot, -angle)); // the opposite sense
+        ExpectPropellerPoint(PropellerApply(p, pivot), pivot);
+        ExpectPropellerPoint(PropellerApply(p, {pivot.x + 2 * axis.x, pivot.y + 2 * axis.y, pivot.z + 2 * axis.z}),
+                             {pivot.x + 2 * axis.x, pivot.y + 2 * axis.y, pivot.z + 2 * axis.z});
+        ExpectPropellerPoint(PropellerApply(p, off), PropellerRodrigues(off, axis, pivot, angle));
+        ExpectPropellerPoint(PropellerApply(b, off),
+                             PropellerRodrigues(off, axis, pivot, -angle)); // the opposite sense
         // On its circle: same distance from the pivot and same height along the axis.
-        const qzvector3d moved = Sub(Apply(p, off), pivot);
-        EXPECT_NEAR(Dot(moved, moved), Dot(Sub(off, pivot), Sub(off, pivot)), 1e-12);
-        EXPECT_NEAR(Dot(moved, axis), Dot(Sub(off, pivot), axis), 1e-12);
+        const qzvector3d moved = PropellerSub(PropellerApply(p, off), pivot);
+        EXPECT_NEAR(PropellerDot(moved, moved), PropellerDot(PropellerSub(off, pivot), PropellerSub(off, pivot)),
+                    1e-12);
+        EXPECT_NEAR(PropellerDot(moved, axis), PropellerDot(PropellerSub(off, pivot), axis), 1e-12);
     }
 
     // The body pose and a bound input transform come before the turn.
@@ -370,7 +372,7 @@ TEST(propellergraphics, WorldMatrixTurnsAboutTheShaftThroughThePivot)
     node.AfterLoading();
     node.SetUp(qzstring());
     const double position[3] = {10.0, 0.0, 0.0};
-    const double quarterAboutZ[4] = {std::cos(kPi / 4), 0.0, 0.0, std::sin(kPi / 4)};
+    const double quarterAboutZ[4] = {std::cos(kPropellerPi / 4), 0.0, 0.0, std::sin(kPropellerPi / 4)};
     node.HandleMessage({11, position, sizeof(position)});
     node.HandleMessage({12, quarterAboutZ, sizeof(quarterAboutZ)});
     node.m_InputTransform.function = []
@@ -379,12 +381,12 @@ TEST(propellergraphics, WorldMatrixTurnsAboutTheShaftThroughThePivot)
         t.m[14] = 1.0;
         return t;
     };
-    Send(node, kAngleID, 0.5);
-    Send(node, kSpeedID, 200.0);
+    SendPropeller(node, kAngleID, 0.5);
+    SendPropeller(node, kSpeedID, 200.0);
     node.UpdateTransform();
-    const qzvector3d turned = Rodrigues(off, {1, 0, 0}, pivot, 0.5);
+    const qzvector3d turned = PropellerRodrigues(off, {1, 0, 0}, pivot, 0.5);
     const qzvector3d lifted{turned.x, turned.y, turned.z + 1.0};
-    ExpectPoint(Apply(node.GetTransform(), off), {10.0 - lifted.y, lifted.x, lifted.z});
+    ExpectPropellerPoint(PropellerApply(node.GetTransform(), off), {10.0 - lifted.y, lifted.x, lifted.z});
 }
 
 TEST(propellerbladegraphics, BladeFoldsBackAsItSlowsDown)
@@ -397,7 +399,8 @@ TEST(propellerbladegraphics, BladeFoldsBackAsItSlowsDown)
         double speed;
         double fold; // rad, about FoldingAxis
         double factor;
-    } cases[] = {{0.0, -1.2, 1.0}, {50.0, -0.6, 0.5}, {150.0, -0.3, 0.25}, {-20.0, -1.2, 1.0}, {kNaN, -1.2, 1.0}};
+    } cases[] = {
+        {0.0, -1.2, 1.0}, {50.0, -0.6, 0.5}, {150.0, -0.3, 0.25}, {-20.0, -1.2, 1.0}, {kPropellerNaN, -1.2, 1.0}};
 
     for (const auto& c : cases)
     {
@@ -409,14 +412,15 @@ TEST(propellerbladegraphics, BladeFoldsBackAsItSlowsDown)
         blade.m_FoldingAxis = {0.0, 0.0, 1.0};
         blade.AfterLoading();
         blade.SetUp(qzstring());
-        Send(blade, kSpeedID, c.speed);
+        SendPropeller(blade, kSpeedID, c.speed);
         blade.m_RotationSpeedFade = 7.0;
         blade.UpdateTransform();
         EXPECT_DOUBLE_EQ(blade.GetFoldFactor(), c.factor);
         EXPECT_EQ(blade.m_RotationSpeedFade, 50.0);
         EXPECT_GE(blade.GetRotationSpeed(), 0.0);
-        ExpectPoint(Apply(blade.GetTransform(), tip), Rodrigues(tip, {0, 0, 1}, hinge, c.fold));
-        ExpectPoint(Apply(blade.GetTransform(), hinge), hinge);
+        ExpectPropellerPoint(PropellerApply(blade.GetTransform(), tip),
+                             PropellerRodrigues(tip, {0, 0, 1}, hinge, c.fold));
+        ExpectPropellerPoint(PropellerApply(blade.GetTransform(), hinge), hinge);
     }
 
     // Folded first, then turned with the shaft (by −angle).
@@ -427,10 +431,11 @@ TEST(propellerbladegraphics, BladeFoldsBackAsItSlowsDown)
     blade.m_FoldingAxis = {0.0, 0.0, 1.0};
     blade.AfterLoading();
     blade.SetUp(qzstring());
-    Send(blade, kAngleID, 0.7);
+    SendPropeller(blade, kAngleID, 0.7);
     blade.UpdateTransform();
-    const qzvector3d folded = Rodrigues(tip, {0, 0, 1}, hinge, -1.2);
-    ExpectPoint(Apply(blade.GetTransform(), tip), Rodrigues(folded, {1, 0, 0}, {0, 0, 0}, -0.7));
+    const qzvector3d folded = PropellerRodrigues(tip, {0, 0, 1}, hinge, -1.2);
+    ExpectPropellerPoint(PropellerApply(blade.GetTransform(), tip),
+                         PropellerRodrigues(folded, {1, 0, 0}, {0, 0, 0}, -0.7));
 }
 
 TEST(propellergraphics, DiscSortsNearerAndScalingLeavesThePitch)
@@ -452,7 +457,7 @@ TEST(propellergraphics, DiscSortsNearerAndScalingLeavesThePitch)
     node.m_Pivot = {1.0, 2.0, 3.0};
     node.m_BladePitch = 0.3;
     node.ApplyScale(2.0, 0);
-    ExpectPoint(node.m_Pivot, {2.0, 4.0, 6.0});
+    ExpectPropellerPoint(node.m_Pivot, {2.0, 4.0, 6.0});
     EXPECT_DOUBLE_EQ(node.m_Radius, 0.4);
     EXPECT_EQ(node.m_BladePitch, 0.3);
 
@@ -461,8 +466,8 @@ TEST(propellergraphics, DiscSortsNearerAndScalingLeavesThePitch)
     blade.m_FoldingPivot = {0.0, 1.0, 0.5};
     blade.m_BladePitch = 0.3;
     blade.ApplyScale(0.5, 1);
-    ExpectPoint(blade.m_Pivot, {0.5, 0.0, 0.0});
-    ExpectPoint(blade.m_FoldingPivot, {0.0, 0.5, 0.25});
+    ExpectPropellerPoint(blade.m_Pivot, {0.5, 0.0, 0.0});
+    ExpectPropellerPoint(blade.m_FoldingPivot, {0.0, 0.5, 0.25});
     EXPECT_EQ(blade.m_Radius, 0.5);
     EXPECT_EQ(blade.m_BladePitch, 0.3);
     EXPECT_EQ(blade.GetDepthOffset(&sharp), 0.0);
@@ -556,14 +561,14 @@ TEST_F(propellergraphics_shaders, ThreeFamiliesAndTheirUniforms)
     for (const auto& e : expected)
     {
         SCOPED_TRACE(e.colour);
-        EXPECT_EQ(Name(e.patch.shaders[0]), e.colour);
-        EXPECT_EQ(Name(e.patch.shaders[1]), e.colour);
+        EXPECT_EQ(PropellerShaderName(e.patch.shaders[0]), e.colour);
+        EXPECT_EQ(PropellerShaderName(e.patch.shaders[1]), e.colour);
         EXPECT_NE(e.patch.shaders[0], e.patch.shaders[1]);
-        EXPECT_EQ(Name(e.patch.shaders[2]), e.depth);
+        EXPECT_EQ(PropellerShaderName(e.patch.shaders[2]), e.depth);
         EXPECT_EQ(e.patch.transparent, e.blended);
     }
 
-    Send(node, kSpeedID, 80.0);
+    SendPropeller(node, kSpeedID, 80.0);
     node.UpdateTransform();
     qzgraphics_drawrequest request;
     request.centre_and_scaling = {1.0, 2.0, 3.0, 0.5};
@@ -571,28 +576,28 @@ TEST_F(propellergraphics_shaders, ThreeFamiliesAndTheirUniforms)
     for (int slot : {0, 1})
     {
         qzxglshader& discShader = *disc.patch_list[0].shaders[slot];
-        ASSERT_TRUE(RunCallback(discShader));
-        EXPECT_EQ(Uniform(discShader, 0, 1), 2.0f);
-        EXPECT_EQ(Uniform(discShader, 0, 3), 0.5f);
-        EXPECT_EQ(Uniform(discShader, 1, 0), 0.5f);
-        EXPECT_EQ(Uniform(discShader, 1, 1), 0.25f);
-        EXPECT_EQ(Uniform(discShader, 1, 2), -1.0f);
-        EXPECT_EQ(Uniform(discShader, 2), 0.15f);
-        EXPECT_EQ(Uniform(discShader, 3, 2), 1.0f);
-        EXPECT_EQ(Uniform(discShader, 4), 0.375f);
-        EXPECT_FLOAT_EQ(Uniform(discShader, 5), 0.8f); // 1 − blade fade
+        ASSERT_TRUE(PropellerCallback(discShader));
+        EXPECT_EQ(PropellerUniform(discShader, 0, 1), 2.0f);
+        EXPECT_EQ(PropellerUniform(discShader, 0, 3), 0.5f);
+        EXPECT_EQ(PropellerUniform(discShader, 1, 0), 0.5f);
+        EXPECT_EQ(PropellerUniform(discShader, 1, 1), 0.25f);
+        EXPECT_EQ(PropellerUniform(discShader, 1, 2), -1.0f);
+        EXPECT_EQ(PropellerUniform(discShader, 2), 0.15f);
+        EXPECT_EQ(PropellerUniform(discShader, 3, 2), 1.0f);
+        EXPECT_EQ(PropellerUniform(discShader, 4), 0.375f);
+        EXPECT_FLOAT_EQ(PropellerUniform(discShader, 5), 0.8f); // 1 − blade fade
 
         qzxglshader& bladeShader = *blurred.patch_list[0].shaders[slot];
-        ASSERT_TRUE(RunCallback(bladeShader));
-        EXPECT_EQ(Uniform(bladeShader, 0, 2), 3.0f);
-        EXPECT_EQ(Uniform(bladeShader, 1, 1), 0.25f);
-        EXPECT_EQ(Uniform(bladeShader, 2), 0.15f);
-        EXPECT_FLOAT_EQ(Uniform(bladeShader, 3), 0.2f);
+        ASSERT_TRUE(PropellerCallback(bladeShader));
+        EXPECT_EQ(PropellerUniform(bladeShader, 0, 2), 3.0f);
+        EXPECT_EQ(PropellerUniform(bladeShader, 1, 1), 0.25f);
+        EXPECT_EQ(PropellerUniform(bladeShader, 2), 0.15f);
+        EXPECT_FLOAT_EQ(PropellerUniform(bladeShader, 3), 0.2f);
 
         qzxglshader& standard = *sharp.patch_list[0].shaders[slot];
-        ASSERT_TRUE(RunCallback(standard));
-        EXPECT_EQ(Uniform(standard, 1, 1), 2.0f); // centre and scaling
-        EXPECT_EQ(Uniform(standard, 4), 0.0f);    // not an interior surface
+        ASSERT_TRUE(PropellerCallback(standard));
+        EXPECT_EQ(PropellerUniform(standard, 1, 1), 2.0f); // centre and scaling
+        EXPECT_EQ(PropellerUniform(standard, 4), 0.0f);    // not an interior surface
     }
 }
 
@@ -608,18 +613,18 @@ TEST_F(propellergraphics_shaders, FoldingBladeHandsItsFoldFactorToTheBladeShader
     blade.AfterLoading();
     blade.SetUp(qzstring());
     qzxglpatch& patch = geometry.patch_list[0];
-    EXPECT_EQ(Name(patch.shaders[0]), "blade");
-    EXPECT_EQ(Name(patch.shaders[1]), "blade");
-    EXPECT_EQ(Name(patch.shaders[2]), "depth_onlynotex");
+    EXPECT_EQ(PropellerShaderName(patch.shaders[0]), "blade");
+    EXPECT_EQ(PropellerShaderName(patch.shaders[1]), "blade");
+    EXPECT_EQ(PropellerShaderName(patch.shaders[2]), "depth_onlynotex");
     EXPECT_EQ(patch.transparent, 1);
-    Send(blade, kSpeedID, 150.0);
+    SendPropeller(blade, kSpeedID, 150.0);
     blade.UpdateTransform();
     qzgraphics_drawrequest request;
     request.centre_and_scaling = {0.0, 0.0, 0.0, 2.0};
     blade.BeforeDraw(request);
-    ASSERT_TRUE(RunCallback(*patch.shaders[0]));
-    EXPECT_EQ(Uniform(*patch.shaders[0], 0, 3), 2.0f);
-    EXPECT_FLOAT_EQ(Uniform(*patch.shaders[0], 1, 0), 0.1f);
-    EXPECT_FLOAT_EQ(Uniform(*patch.shaders[0], 2), 0.6f);
-    EXPECT_FLOAT_EQ(Uniform(*patch.shaders[0], 3), 0.25f);
+    ASSERT_TRUE(PropellerCallback(*patch.shaders[0]));
+    EXPECT_EQ(PropellerUniform(*patch.shaders[0], 0, 3), 2.0f);
+    EXPECT_FLOAT_EQ(PropellerUniform(*patch.shaders[0], 1, 0), 0.1f);
+    EXPECT_FLOAT_EQ(PropellerUniform(*patch.shaders[0], 2), 0.6f);
+    EXPECT_FLOAT_EQ(PropellerUniform(*patch.shaders[0], 3), 0.25f);
 }

@@ -23,15 +23,15 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kTransformPi = std::numbers::pi;
 
-qzvector3d Apply(const qzmatrix4d& m, const qzvector3d& p)
+qzvector3d TransformApply(const qzmatrix4d& m, const qzvector3d& p)
 {
     return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
 }
 
-void ExpectPoint(const qzvector3d& got, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectTransformPoint(const qzvector3d& got, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(got.x, expected.x, tolerance);
     EXPECT_NEAR(got.y, expected.y, tolerance);
@@ -43,12 +43,12 @@ void ExpectIdentity(const qzmatrix4d& m, double tolerance)
     EXPECT_TRUE(qzmatrix4d::IsEqual(m, qzmatrix4d(), tolerance));
 }
 
-void Constant(qzgetinput<double>& input, double value)
+void TransformConstant(qzgetinput<double>& input, double value)
 {
     input.function = [value] { return value; };
 }
 
-void Constant(qzgetinput<qzmatrix4d>& input, const qzmatrix4d& value)
+void TransformConstant(qzgetinput<qzmatrix4d>& input, const qzmatrix4d& value)
 {
     input.function = [value] { return value; };
 }
@@ -85,7 +85,7 @@ struct random_source
     // A rotation about a random axis, then a shift.
     qzmatrix4d Rigid(double shift)
     {
-        qzmatrix4d m = qzmatrix4d::FromAxisAngle(Uniform(-kPi, kPi), UnitVector());
+        qzmatrix4d m = qzmatrix4d::FromAxisAngle(Uniform(-kTransformPi, kTransformPi), UnitVector());
         const qzvector3d t = Vector(shift);
         m.m[12] = t.x;
         m.m[13] = t.y;
@@ -94,7 +94,7 @@ struct random_source
     }
 };
 
-qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+qzvector3d TransformCross(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -144,17 +144,17 @@ TEST(graphics_rotation, TurnsByTheNegativeInputAboutThePivot)
     node.m_Axis = {0, 0, 2};
     node.m_Pivot = {1, 0, 0};
     node.AfterLoading();
-    ExpectPoint(node.m_Axis, {0, 0, 1});
+    ExpectTransformPoint(node.m_Axis, {0, 0, 1});
     ExpectIdentity(node.GetOutput(), 0.0); // unbound angle: no turn
-    Constant(node.m_InputAngle, kPi / 2);
-    ExpectPoint(Apply(node.GetOutput(), {2, 0, 0}), {1, -1, 0});
-    ExpectPoint(Apply(node.GetOutput(), {1, 0, 0}), {1, 0, 0});
+    TransformConstant(node.m_InputAngle, kTransformPi / 2);
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {2, 0, 0}), {1, -1, 0});
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {1, 0, 0}), {1, 0, 0});
 
     // Scaled models: the pivot moves, the axis does not.
     node.ApplyScale(2.0, 1);
-    ExpectPoint(node.m_Pivot, {2, 0, 0});
-    ExpectPoint(node.m_Axis, {0, 0, 1});
-    ExpectPoint(Apply(node.GetOutput(), {2, 0, 0}), {2, 0, 0});
+    ExpectTransformPoint(node.m_Pivot, {2, 0, 0});
+    ExpectTransformPoint(node.m_Axis, {0, 0, 1});
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {2, 0, 0}), {2, 0, 0});
 }
 
 TEST(graphics_rotation, MatchesRodriguesForRandomAxesAndAngles)
@@ -164,10 +164,10 @@ TEST(graphics_rotation, MatchesRodriguesForRandomAxesAndAngles)
     {
         graphics_rotation node;
         const qzvector3d u = random.UnitVector();
-        const double input = random.Uniform(-2.0 * kPi, 2.0 * kPi);
+        const double input = random.Uniform(-2.0 * kTransformPi, 2.0 * kTransformPi);
         node.m_Axis = {u.x * 3.0, u.y * 3.0, u.z * 3.0};
         node.AfterLoading();
-        Constant(node.m_InputAngle, input);
+        TransformConstant(node.m_InputAngle, input);
         const qzmatrix4d out = node.GetOutput();
         const double theta = -input;
         const double c = std::cos(theta);
@@ -175,13 +175,13 @@ TEST(graphics_rotation, MatchesRodriguesForRandomAxesAndAngles)
         for (int k = 0; k < 4; ++k)
         {
             const qzvector3d v = random.Vector(10.0);
-            const qzvector3d uxv = Cross(u, v);
+            const qzvector3d uxv = TransformCross(u, v);
             const double uv = u.x * v.x + u.y * v.y + u.z * v.z;
             const qzvector3d expected{v.x * c + uxv.x * s + u.x * uv * (1 - c),
                                       v.y * c + uxv.y * s + u.y * uv * (1 - c),
                                       v.z * c + uxv.z * s + u.z * uv * (1 - c)};
             SCOPED_TRACE(i);
-            ExpectPoint(Apply(out, v), expected, 1e-12);
+            ExpectTransformPoint(TransformApply(out, v), expected, 1e-12);
         }
     }
 }
@@ -194,15 +194,15 @@ TEST(graphics_rotation, ChainsThroughItsInputTransformAndWarnsOfAZeroAxis)
     node.m_Axis = {0, 0, 0};
     node.AfterLoading();
     EXPECT_EQ(log.Count("graphics_rotation 'needle' has no Axis"), 1);
-    Constant(node.m_InputAngle, 1.0);
+    TransformConstant(node.m_InputAngle, 1.0);
     ExpectIdentity(node.GetOutput(), 0.0);
 
     qzmatrix4d shift;
     shift.m[12] = 1.0;
-    Constant(node.m_InputTransform, shift);
+    TransformConstant(node.m_InputTransform, shift);
     node.m_Axis = {0, 0, 1};
     // R × T: the shift first, then the turn by −1 rad about z.
-    ExpectPoint(Apply(node.GetOutput(), {0, 0, 0}), {std::cos(1.0), -std::sin(1.0), 0});
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {0, 0, 0}), {std::cos(1.0), -std::sin(1.0), 0});
 }
 
 TEST(graphics_translation, MovesAlongTheUnitAxisAfterAChainedTransform)
@@ -210,23 +210,23 @@ TEST(graphics_translation, MovesAlongTheUnitAxisAfterAChainedTransform)
     graphics_rotation turn;
     turn.m_Axis = {0, 0, 1};
     turn.AfterLoading();
-    Constant(turn.m_InputAngle, kPi / 2);
+    TransformConstant(turn.m_InputAngle, kTransformPi / 2);
 
     graphics_translation node;
     node.m_Axis = {0, 3, 0};
     node.AfterLoading();
-    Constant(node.m_Input, 2.0);
-    ExpectPoint(Apply(node.GetOutput(), {1, 1, 1}), {1, 3, 1});
+    TransformConstant(node.m_Input, 2.0);
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {1, 1, 1}), {1, 3, 1});
     Bind(turn, "Output", node.m_InputTransform);
     // The turn takes (1, 0, 0) to (0, −1, 0); the shift then adds (0, 2, 0).
-    ExpectPoint(Apply(node.GetOutput(), {1, 0, 0}), {0, 1, 0});
+    ExpectTransformPoint(TransformApply(node.GetOutput(), {1, 0, 0}), {0, 1, 0});
 
     qztest_logcapture log;
     graphics_translation flat;
     flat.m_Axis = {0, 0, 0};
     flat.AfterLoading();
     EXPECT_EQ(log.Count("WARNING: graphics_translation '' has no Axis to move along"), 1);
-    Constant(flat.m_Input, 5.0);
+    TransformConstant(flat.m_Input, 5.0);
     ExpectIdentity(flat.GetOutput(), 0.0);
 }
 
@@ -247,7 +247,7 @@ TEST(graphics_linkage, UpVectorIsPerpendicularToTheRestRod)
         node.m_Joint0 = c.joint0;
         node.m_Joint1 = c.joint1;
         node.AfterLoading();
-        ExpectPoint(node.GetUp(), c.up, 0.0);
+        ExpectTransformPoint(node.GetUp(), c.up, 0.0);
     }
 }
 
@@ -277,8 +277,8 @@ TEST(graphics_linkage, RestPoseIsTheIdentityAndTheStretchedRodFollowsItsJoints)
         node.m_AttachTo = uint32_t(i % 3);
         const qzmatrix4d rest0 = random.Rigid(1.0);
         const qzmatrix4d rest1 = i % 2 == 0 ? rest0 : random.Rigid(1.0);
-        Constant(node.m_InputTransform0, rest0);
-        Constant(node.m_InputTransform1, rest1);
+        TransformConstant(node.m_InputTransform0, rest0);
+        TransformConstant(node.m_InputTransform1, rest1);
         node.AfterLoading();
         ExpectIdentity(node.GetOutput(), 1e-9);
         if (node.m_AttachTo != 2 || i % 2 != 0)
@@ -291,11 +291,13 @@ TEST(graphics_linkage, RestPoseIsTheIdentityAndTheStretchedRodFollowsItsJoints)
         const double rod = Length(
             {node.m_Joint1.x - node.m_Joint0.x, node.m_Joint1.y - node.m_Joint0.y, node.m_Joint1.z - node.m_Joint0.z});
         further.m[12] += 0.3 * rod;
-        Constant(node.m_InputTransform0, moved);
-        Constant(node.m_InputTransform1, further);
+        TransformConstant(node.m_InputTransform0, moved);
+        TransformConstant(node.m_InputTransform1, further);
         const qzmatrix4d out = node.GetOutput();
-        ExpectPoint(Apply(out, Apply(rest0, node.m_Joint0)), Apply(moved, node.m_Joint0), 1e-9);
-        ExpectPoint(Apply(out, Apply(rest1, node.m_Joint1)), Apply(further, node.m_Joint1), 1e-9);
+        ExpectTransformPoint(TransformApply(out, TransformApply(rest0, node.m_Joint0)),
+                             TransformApply(moved, node.m_Joint0), 1e-9);
+        ExpectTransformPoint(TransformApply(out, TransformApply(rest1, node.m_Joint1)),
+                             TransformApply(further, node.m_Joint1), 1e-9);
     }
 }
 
@@ -308,7 +310,7 @@ TEST(graphics_linkage, StretchedPastTwiceItsLengthShrinksAtTheMidpoint)
     node.AfterLoading();
     qzmatrix4d far;
     far.m[12] = 2.0; // the second joint at (3, 0, 0)
-    Constant(node.m_InputTransform1, far);
+    TransformConstant(node.m_InputTransform1, far);
     qzmatrix4d placement;
     ASSERT_TRUE(node.GetPlacement(placement));
     // clang-format off
@@ -331,7 +333,7 @@ TEST(graphics_linkage, CoincidentJointsAreWarnedAndGiveTheIdentity)
     EXPECT_EQ(log.Count("WARNING: graphics_linkage 'rod' has Joint0 on Joint1"), 1);
     qzmatrix4d shift;
     shift.m[13] = 1.0;
-    Constant(node.m_InputTransform1, shift);
+    TransformConstant(node.m_InputTransform1, shift);
     for (uint32_t attach : {0u, 1u, 2u})
     {
         node.m_AttachTo = attach;
@@ -344,9 +346,9 @@ TEST(graphics_color, ScalesTheColourByItsInput)
 {
     graphics_color node;
     node.m_Color = {1, 0.5, 0};
-    ExpectPoint(node.GetOutput(), {0, 0, 0}, 0.0);
-    Constant(node.m_Input, 0.5);
-    ExpectPoint(node.GetOutput(), {0.5, 0.25, 0}, 0.0);
+    ExpectTransformPoint(node.GetOutput(), {0, 0, 0}, 0.0);
+    TransformConstant(node.m_Input, 0.5);
+    ExpectTransformPoint(node.GetOutput(), {0.5, 0.25, 0}, 0.0);
 }
 
 TEST(graphics_annunciator_color, LampTestShowsTheFullColour)
@@ -365,16 +367,16 @@ TEST(graphics_annunciator_color, LampTestShowsTheFullColour)
         SCOPED_TRACE(c.input);
         graphics_annunciator_color node;
         node.m_InputColor.function = [] { return qzvector3d{1, 0.5, 0.25}; };
-        Constant(node.m_Input, c.input);
+        TransformConstant(node.m_Input, c.input);
         if (c.testBound)
         {
-            Constant(node.m_InputTest, c.test);
+            TransformConstant(node.m_InputTest, c.test);
         }
-        ExpectPoint(node.GetOutput(), c.output, 0.0);
+        ExpectTransformPoint(node.GetOutput(), c.output, 0.0);
     }
     graphics_annunciator_color unbound;
-    Constant(unbound.m_InputTest, 1.0);
-    ExpectPoint(unbound.GetOutput(), {0, 0, 0}, 0.0);
+    TransformConstant(unbound.m_InputTest, 1.0);
+    ExpectTransformPoint(unbound.GetOutput(), {0, 0, 0}, 0.0);
 }
 
 TEST(graphics_rotation, MessageTurnsABodyPartAboutItsPivot)
@@ -400,13 +402,13 @@ TEST(graphics_rotation, MessageTurnsABodyPartAboutItsPivot)
     {
         node->AfterLoading();
     }
-    const double angle = kPi / 2;
+    const double angle = kTransformPi / 2;
     m.QueueMessage(m.GetMessageID("Gauge.Output"), sizeof(angle), &angle);
     m.DeliverMessages();
     qzgraphics& needle = model.Node(2);
     needle.UpdateTransform();
-    ExpectPoint(Apply(needle.GetTransform(), {2, 0, 0}), {1, -1, 0});
-    ExpectPoint(Apply(needle.GetTransform(), {1, 0, 0}), {1, 0, 0});
+    ExpectTransformPoint(TransformApply(needle.GetTransform(), {2, 0, 0}), {1, -1, 0});
+    ExpectTransformPoint(TransformApply(needle.GetTransform(), {1, 0, 0}), {1, 0, 0});
 }
 
 TEST(graphics_annunciator_color, TextColourAndCounterOutputsLinkByTheirTypes)
@@ -446,5 +448,5 @@ TEST(graphics_annunciator_color, TextColourAndCounterOutputsLinkByTheirTypes)
     m.QueueMessage(m.GetMessageID("Flight.Mode"), sizeof(text), text);
     m.QueueMessage(m.GetMessageID("Panel.Light"), sizeof(light), &light);
     m.DeliverMessages();
-    ExpectPoint(lamp.GetOutput(), {0.5, 0.375, 0}, 0.0);
+    ExpectTransformPoint(lamp.GetOutput(), {0.5, 0.375, 0}, 0.0);
 }

@@ -39,10 +39,10 @@
 namespace
 {
 constexpr uint32_t kId = 0x10400;
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kValuePi = std::numbers::pi;
+constexpr double kValueNaN = std::numeric_limits<double>::quiet_NaN();
 
-qzstring Text(const std::string& text)
+qzstring ValueText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -52,18 +52,18 @@ std::u16string Units(const qzstring& text)
     return std::u16string(text.GetData(), text.GetLength());
 }
 
-template <typename T> bool Send(qzgraphics& node, const T& payload, uint32_t size = sizeof(T), uint32_t id = kId)
+template <typename T> bool SendValue(qzgraphics& node, const T& payload, uint32_t size = sizeof(T), uint32_t id = kId)
 {
     return node.HandleMessage({id, &payload, size});
 }
 
-void Constant(qzgetinput<double>& input, double value)
+void ValueConstant(qzgetinput<double>& input, double value)
 {
     input.function = [value] { return value; };
 }
 
 // "Key:type " for each own property, in registration order.
-std::string Properties(const qztype& type)
+std::string ValueProperties(const qztype& type)
 {
     std::string out;
     for (const qzmemberbase* member : type.GetMembers())
@@ -75,7 +75,7 @@ std::string Properties(const qztype& type)
     return out;
 }
 
-const qzmemberbase& Member(const qztype& type, const char* name)
+const qzmemberbase& ValueMember(const qztype& type, const char* name)
 {
     const qzmemberbase* member = type.FindProperty(name, std::strlen(name));
     EXPECT_NE(member, nullptr) << name;
@@ -155,7 +155,7 @@ TEST(graphics_input, TypesAreCreatedByNameWithTheirPropertiesInOrder)
         ASSERT_NE(created.object, nullptr);
         EXPECT_EQ(std::string(created.type->GetName().text, created.type->GetName().length), name);
         EXPECT_EQ(created.type->GetBases()[0], &qzgraphics::GetType());
-        EXPECT_EQ(Properties(*created.type), properties);
+        EXPECT_EQ(ValueProperties(*created.type), properties);
         qzmemory_Destroy(static_cast<qzgraphics*>(created.object));
     }
 }
@@ -167,8 +167,8 @@ TEST(graphics_input, ScalesTheLastValueAndKeepsItsDefaultUntilOne)
     node.m_Scaling = 2.0;
     node.m_Offset = 1.0;
     EXPECT_EQ(node.GetOutput(), 1.0);
-    EXPECT_FALSE(Send(node, 3.0, 8, kId + 1));
-    EXPECT_TRUE(Send(node, 3.0));
+    EXPECT_FALSE(SendValue(node, 3.0, 8, kId + 1));
+    EXPECT_TRUE(SendValue(node, 3.0));
     EXPECT_EQ(node.GetOutput(), 7.0);
     EXPECT_FALSE(node.HandleValue(kId + 1, 5.0));
     EXPECT_TRUE(node.HandleValue(kId, 5.0));
@@ -202,7 +202,7 @@ TEST(graphics_input, ShortPayloadsAreTakenButNotStored)
     EXPECT_EQ(heading.GetOutput(), 0.0);
 
     EXPECT_TRUE(heading.HandleMessage({kId, payload, 32}));
-    EXPECT_NEAR(heading.GetOutput(), kPi / 2, 1e-12);
+    EXPECT_NEAR(heading.GetOutput(), kValuePi / 2, 1e-12);
 }
 
 TEST(graphics_input, VectorColourAndCounterOutputs)
@@ -219,13 +219,13 @@ TEST(graphics_input, VectorColourAndCounterOutputs)
     graphics_input_color color;
     color.m_InputID.id = kId;
     color.m_Color = {1.0, 0.5, 0.0};
-    EXPECT_TRUE(Send(color, 0.5));
+    EXPECT_TRUE(SendValue(color, 0.5));
     const qzvector3d c = color.GetOutput();
     EXPECT_EQ((std::vector{c.x, c.y, c.z}), (std::vector{0.5, 0.25, 0.0}));
 
     graphics_input_uint counter;
     counter.m_InputID.id = kId;
-    EXPECT_TRUE(Send(counter, uint64_t{0xFFFFFFFF00000001}));
+    EXPECT_TRUE(SendValue(counter, uint64_t{0xFFFFFFFF00000001}));
     EXPECT_EQ(counter.GetOutput(), 0xFFFFFFFF00000001u);
 }
 
@@ -235,13 +235,13 @@ TEST(graphics_input_orientation, HeadingOfTheRotatedXAxis)
 
     // clang-format off
     const struct { double q[4]; double heading; } cases[] = {
-        {{1, 0, 0, 0}, -kPi / 2},        // identity
+        {{1, 0, 0, 0}, -kValuePi / 2},        // identity
         {{h, 0, 0, h}, 0.0},             // +90° about z
-        {{0, 0, 0, 0}, -kPi / 2},        // zero: kept as it is
-        {{0, 0, 0, 1}, kPi / 2},         // 180° about z
-        {{-h, 0, 0, h}, kPi},            // −90° about z: x points to −y
-        {{2, 0, 0, 0}, -kPi / 2},        // not unit: normalised first
-        {{h, h, 0, 0}, -kPi / 2},        // 90° about x: a roll leaves the heading
+        {{0, 0, 0, 0}, -kValuePi / 2},        // zero: kept as it is
+        {{0, 0, 0, 1}, kValuePi / 2},         // 180° about z
+        {{-h, 0, 0, h}, kValuePi},            // −90° about z: x points to −y
+        {{2, 0, 0, 0}, -kValuePi / 2},        // not unit: normalised first
+        {{h, h, 0, 0}, -kValuePi / 2},        // 90° about x: a roll leaves the heading
     };
 
     // clang-format on
@@ -302,14 +302,14 @@ TEST(graphics_mapping, InterpolatesThePairsInTheirOrder)
         {
             node.m_Map.PushBack(pair);
         }
-        Constant(node.m_Input, c.input);
+        ValueConstant(node.m_Input, c.input);
         EXPECT_DOUBLE_EQ(node.GetOutput(), c.output);
     }
 }
 
 TEST(graphics_mapping, MapIsWrittenAsBracketedPairsAndReadBack)
 {
-    const qzmemberbase& map = Member(qztype::Get<graphics_mapping>(), "Map");
+    const qzmemberbase& map = ValueMember(qztype::Get<graphics_mapping>(), "Map");
     graphics_mapping node;
     node.m_Map.PushBack({0, 1});
     node.m_Map.PushBack({2, 3});
@@ -338,13 +338,13 @@ TEST(graphics_mapping, MapIsWrittenAsBracketedPairsAndReadBack)
 
 TEST(graphics_equal, AgreesWithinAMillionth)
 {
-    const std::pair<double, double> cases[] = {{1.0000005, 1.0}, {1.000002, 0.0}, {0.9999995, 1.0}, {kNaN, 0.0}};
+    const std::pair<double, double> cases[] = {{1.0000005, 1.0}, {1.000002, 0.0}, {0.9999995, 1.0}, {kValueNaN, 0.0}};
     for (const auto& [input1, output] : cases)
     {
         SCOPED_TRACE(input1);
         graphics_equal node;
-        Constant(node.m_Input0, 1.0);
-        Constant(node.m_Input1, input1);
+        ValueConstant(node.m_Input0, 1.0);
+        ValueConstant(node.m_Input1, input1);
         EXPECT_EQ(node.GetOutput(), output);
     }
     graphics_equal unbound;
@@ -369,11 +369,11 @@ TEST(graphics_text_index, PositionOfTheFirstEqualEntry)
         graphics_text_index node;
         for (const std::string& entry : c.map)
         {
-            node.m_Map.PushBack(Text(entry));
+            node.m_Map.PushBack(ValueText(entry));
         }
         if (c.input != nullptr)
         {
-            const qzstring input = Text(c.input);
+            const qzstring input = ValueText(c.input);
             node.m_Input.function = [input] { return input; };
         }
         EXPECT_EQ(node.GetOutput(), c.output);
@@ -402,7 +402,7 @@ TEST(graphics_ramp, StepsRiseOverTheLastRange)
     {
         SCOPED_TRACE(c.input);
         graphics_ramp node;
-        Constant(node.m_Input, c.input);
+        ValueConstant(node.m_Input, c.input);
         node.m_Scale = c.scale;
         node.m_Range = c.range;
         EXPECT_NEAR(node.GetOutput(), c.output, 1e-9);
@@ -415,9 +415,9 @@ TEST(graphics_ramp, ZeroScaleOrRangeAndNaNPassNonFiniteValuesOn)
     const struct { double input; double scale; double range; double output; } cases[] = {
         {1.0, 0, 0.1, std::numeric_limits<double>::infinity()},
         {-1.0, 0, 0.1, -std::numeric_limits<double>::infinity()},
-        {0.0, 0, 0.1, kNaN},
-        {2.0, 1, 0, kNaN},      // on a step: 0 / 0
-        {kNaN, 1, 0.1, kNaN},
+        {0.0, 0, 0.1, kValueNaN},
+        {2.0, 1, 0, kValueNaN},      // on a step: 0 / 0
+        {kValueNaN, 1, 0.1, kValueNaN},
     };
 
     // clang-format on
@@ -425,7 +425,7 @@ TEST(graphics_ramp, ZeroScaleOrRangeAndNaNPassNonFiniteValuesOn)
     {
         SCOPED_TRACE(testing::Message() << c.input << " " << c.scale << " " << c.range);
         graphics_ramp node;
-        Constant(node.m_Input, c.input);
+        ValueConstant(node.m_Input, c.input);
         node.m_Scale = c.scale;
         node.m_Range = c.range;
         const double output = node.GetOutput();
@@ -457,9 +457,9 @@ TEST(graphics_mapping_linear, ReadsScalingThenInputThenOffset)
 TEST(graphics_product, MultipliesAndUnboundReadsZero)
 {
     graphics_product node;
-    Constant(node.m_Input0, 3.0);
+    ValueConstant(node.m_Input0, 3.0);
     EXPECT_EQ(node.GetOutput(), 0.0);
-    Constant(node.m_Input1, -2.5);
+    ValueConstant(node.m_Input1, -2.5);
     EXPECT_EQ(node.GetOutput(), -7.5);
 }
 
@@ -467,8 +467,8 @@ TEST(graphics_mix, WeighsBothInputsAndAddsTheOffset)
 {
     graphics_mix node;
     EXPECT_EQ(node.GetOutput(), 0.0);
-    Constant(node.m_Input0, 3.0);
-    Constant(node.m_Input1, 5.0);
+    ValueConstant(node.m_Input0, 3.0);
+    ValueConstant(node.m_Input1, 5.0);
     EXPECT_EQ(node.GetOutput(), 8.0);
     node.m_Weight0 = 0.5;
     node.m_Weight1 = -2.0;
@@ -481,7 +481,7 @@ TEST(graphics_multiplexer, SelectsByRoundedIndex)
     // clang-format off
     const std::pair<double, double> cases[] = {
         {1.4, 20.0}, {1.6, 0.0}, {-0.4, 10.0}, {-1.4, 10.0}, {-1.5, 0.0}, {0.5, 20.0},
-        {kNaN, 10.0},            // NaN counts as 0
+        {kValueNaN, 10.0},            // NaN counts as 0
         {1e300, 0.0},            // clamped, not undefined: far past the list
         {4294967296.0, 10.0},    // only the low 32 bits index
     };
@@ -490,9 +490,9 @@ TEST(graphics_multiplexer, SelectsByRoundedIndex)
     {
         SCOPED_TRACE(select);
         graphics_multiplexer node;
-        Constant(*node.m_Inputs.EmplaceBack(), 10.0);
-        Constant(*node.m_Inputs.EmplaceBack(), 20.0);
-        Constant(node.m_InputSelect, select);
+        ValueConstant(*node.m_Inputs.EmplaceBack(), 10.0);
+        ValueConstant(*node.m_Inputs.EmplaceBack(), 20.0);
+        ValueConstant(node.m_InputSelect, select);
         EXPECT_EQ(node.GetOutput(), output);
     }
     graphics_multiplexer empty;
@@ -525,9 +525,9 @@ TEST(graphics_multiplexer, DefinitionChainFollowsItsMessages)
     m.DeliverMessages();
     // servo 3 × 2 + 1 = 7; table 70; mix 70 × 0.5 + 4 × 2 + 1 = 44.
     EXPECT_EQ(select.GetOutput(), 44.0);
-    Constant(select.m_InputSelect, 0.0);
+    ValueConstant(select.m_InputSelect, 0.0);
     EXPECT_EQ(select.GetOutput(), 2.5);
-    Constant(select.m_InputSelect, 1.0);
+    ValueConstant(select.m_InputSelect, 1.0);
     EXPECT_EQ(select.GetOutput(), 0.0);
 }
 
@@ -590,18 +590,19 @@ TEST(graphics_multiplexer, DestroyingNodesWithConstantsFreesEverything)
             ASSERT_NE(nodes.back(), nullptr) << name;
         }
         // A text constant longer than the inline buffer, and a matrix constant, both held outside the link.
-        Member(qztype::Get<graphics_text_index>(), "Input")
-            .FromText(nodes[0], Text("1234567890.1234567890.1234567890.1234567890"));
-        Member(qztype::Get<graphics_text_index>(), "Map").FromText(nodes[0], Text("OFF ON \"a long entry of text\""));
+        ValueMember(qztype::Get<graphics_text_index>(), "Input")
+            .FromText(nodes[0], ValueText("1234567890.1234567890.1234567890.1234567890"));
+        ValueMember(qztype::Get<graphics_text_index>(), "Map")
+            .FromText(nodes[0], ValueText("OFF ON \"a long entry of text\""));
         auto& multiplexer = *static_cast<graphics_multiplexer*>(nodes[1]);
         for (int i = 0; i < 20; ++i)
         {
-            Constant(*multiplexer.m_Inputs.EmplaceBack(), i);
+            ValueConstant(*multiplexer.m_Inputs.EmplaceBack(), i);
         }
-        Member(qztype::Get<graphics_multiplexer>(), "InputSelect").FromText(nodes[1], Text("7"));
-        Member(qztype::Get<graphics_mapping>(), "Map").FromText(nodes[2], Text("(0 0) (1 2) (3 4)"));
-        Member(qztype::Get<rigidbodygraphics>(), "InputTransform")
-            .FromText(nodes[3], Text("1+0+0+0+0+1+0+0+0+0+1+0+5+6+7+1"));
+        ValueMember(qztype::Get<graphics_multiplexer>(), "InputSelect").FromText(nodes[1], ValueText("7"));
+        ValueMember(qztype::Get<graphics_mapping>(), "Map").FromText(nodes[2], ValueText("(0 0) (1 2) (3 4)"));
+        ValueMember(qztype::Get<rigidbodygraphics>(), "InputTransform")
+            .FromText(nodes[3], ValueText("1+0+0+0+0+1+0+0+0+0+1+0+5+6+7+1"));
 
         EXPECT_EQ(Units(static_cast<graphics_text_index*>(nodes[0])->m_Input.Get()),
                   u"1234567890.1234567890.1234567890.1234567890");

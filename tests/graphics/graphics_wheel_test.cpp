@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kWheelPi = std::numbers::pi;
 
 void SendWheel(qzgraphics& node, uint32_t id, const std::vector<double>& values, bool taken = true)
 {
@@ -220,7 +220,7 @@ TEST(graphics_wheel, RollingTurnsTheMeshBackwardsAboutTheNormalisedAxisThroughPi
         qzvector3d axis, unit;
         double angle;
     } cases[] = {
-        {{0.0, 0.0, 2.0}, {0.0, 0.0, 1.0}, kPi / 2.0},
+        {{0.0, 0.0, 2.0}, {0.0, 0.0, 1.0}, kWheelPi / 2.0},
         {{0.0, -3.0, 0.0}, {0.0, -1.0, 0.0}, 0.4},
         {{1.0, 2.0, 2.0}, {1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0}, -2.5},
     };
@@ -251,7 +251,7 @@ TEST(graphics_wheel, RollingTurnsTheMeshBackwardsAboutTheNormalisedAxisThroughPi
     wheel.m_Axis = {0.0, 0.0, 2.0};
     wheel.AfterLoading();
     wheel.m_AngleID.id = 3;
-    SendWheel(wheel, 3, {kPi / 2.0});
+    SendWheel(wheel, 3, {kWheelPi / 2.0});
     wheel.UpdateTransform();
     ExpectWheelNear(WheelApply(wheel.GetTransform(), {1.0, 0.0, 0.0}), {0.0, -1.0, 0.0}, 1e-12);
 }
@@ -273,7 +273,7 @@ TEST(graphics_wheel, ScaleDoublesPivotAndShiftButNotTheRadii)
 TEST(graphics_wheel, GroundDirectionTurnsAgainstTheRolling)
 {
     const qzvector3d axis{0.0, 1.0, 0.0};
-    for (double angle : {0.0, 0.3, kPi / 2.0, -1.2, 4.0})
+    for (double angle : {0.0, 0.3, kWheelPi / 2.0, -1.2, 4.0})
     {
         graphics_wheel wheel;
         wheel.m_Axis = axis;

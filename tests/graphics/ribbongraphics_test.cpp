@@ -11,12 +11,12 @@ using namespace customgraphics_testing;
 
 namespace
 {
-constexpr uint32_t kPositions = 31;
+constexpr uint32_t kRibbonPositions = 31;
 
 void SetUpRibbon(ribbongraphics& ribbon, int32_t elements)
 {
     ribbon.SetName(Text("streamer"));
-    ribbon.m_PositionsID.id = kPositions;
+    ribbon.m_PositionsID.id = kRibbonPositions;
     ribbon.m_NumElements = elements;
     ribbon.SetUp(Text("/nowhere/"));
 }
@@ -53,7 +53,7 @@ TEST(ribbongraphics, FrontNormalsFollowTheEdges)
         SetUpRibbon(ribbon, 3);
         EXPECT_EQ(Vertices(ribbon).size(), 12u);
         EXPECT_EQ(IndexCount(ribbon), 24u);
-        EXPECT_TRUE(Edges(3, c.edgeB).SendTo(ribbon, kPositions));
+        EXPECT_TRUE(Edges(3, c.edgeB).SendTo(ribbon, kRibbonPositions));
         ASSERT_TRUE(ribbon.UpdateCustomGeometry());
         EXPECT_FALSE(ribbon.UpdateCustomGeometry());
         ExpectNear(ribbon.GetOrigin(), {100, 200, 5}, 0.0, "origin");
@@ -82,7 +82,7 @@ TEST(ribbongraphics, OneElementHasFourVerticesAndNoTriangles)
     SetUpRibbon(ribbon, 1);
     EXPECT_EQ(Vertices(ribbon).size(), 4u);
     EXPECT_EQ(IndexCount(ribbon), 0u);
-    EXPECT_TRUE(Edges(1, -1.0).SendTo(ribbon, kPositions));
+    EXPECT_TRUE(Edges(1, -1.0).SendTo(ribbon, kRibbonPositions));
     ASSERT_TRUE(ribbon.UpdateCustomGeometry());
     const std::vector<vertex> vertices = Vertices(ribbon);
     EXPECT_EQ(vertices[0].u, 0.0); // no length to spread u over
@@ -96,8 +96,8 @@ TEST(ribbongraphics, RefusesOtherIdsShortPayloadsAndNoElements)
     currentrenderer current;
     ribbongraphics ribbon;
     SetUpRibbon(ribbon, 2);
-    EXPECT_FALSE(Edges(2, -1.0).SendTo(ribbon, kPositions + 1));
-    EXPECT_TRUE(Edges(2, -1.0).SendTo(ribbon, kPositions, 4 * 24 - 1));
+    EXPECT_FALSE(Edges(2, -1.0).SendTo(ribbon, kRibbonPositions + 1));
+    EXPECT_TRUE(Edges(2, -1.0).SendTo(ribbon, kRibbonPositions, 4 * 24 - 1));
     EXPECT_FALSE(ribbon.UpdateCustomGeometry());
     for (const vertex& v : Vertices(ribbon))
     {
@@ -111,6 +111,6 @@ TEST(ribbongraphics, RefusesOtherIdsShortPayloadsAndNoElements)
     EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
     EXPECT_TRUE(log.Contains("WARNING: ribbongraphics 'streamer': NumElements 0 is not at least 1; no mesh built"))
         << log.GetText();
-    EXPECT_TRUE(Edges(2, -1.0).SendTo(empty, kPositions));
+    EXPECT_TRUE(Edges(2, -1.0).SendTo(empty, kRibbonPositions));
     EXPECT_FALSE(empty.UpdateCustomGeometry());
 }

@@ -15,7 +15,7 @@ using namespace customgraphics_testing;
 
 namespace
 {
-constexpr uint32_t kCenters = 17;
+constexpr uint32_t kRopeCenters = 17;
 // Far from the world origin: the node keeps its points relative to the first one.
 const qzvector3d kWorld{1000.0, -2000.0, 50.0};
 
@@ -23,7 +23,7 @@ void SetUpRope(ropegraphics& rope, int32_t elements, int32_t subSteps, int32_t p
                float radius = 0.1f)
 {
     rope.SetName(Text("tow"));
-    rope.m_CentersID.id = kCenters;
+    rope.m_CentersID.id = kRopeCenters;
     rope.m_NumElements = elements;
     rope.m_SubSteps = subSteps;
     rope.m_PulleyN = pulley;
@@ -32,7 +32,7 @@ void SetUpRope(ropegraphics& rope, int32_t elements, int32_t subSteps, int32_t p
     rope.SetUp(Text("/nowhere/"));
 }
 
-payload Centres(const std::vector<qzvector3d>& points)
+payload RopeCentres(const std::vector<qzvector3d>& points)
 {
     payload p;
     for (const qzvector3d& point : points)
@@ -42,7 +42,7 @@ payload Centres(const std::vector<qzvector3d>& points)
     return p;
 }
 
-qzvector3d Sub(const qzvector3d& a, const qzvector3d& b)
+qzvector3d RopeSub(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
@@ -117,7 +117,7 @@ TEST(ropegraphics, RingsAreThePointsAndTheSplineBetween)
         ASSERT_EQ(Vertices(rope).size(), size_t(rings * 5));
         EXPECT_EQ(IndexCount(rope), uint64_t(6 * (rings - 1) * 4));
         const std::vector<qzvector3d> used(points.begin(), points.begin() + c.elements);
-        EXPECT_TRUE(Centres(used).SendTo(rope, kCenters));
+        EXPECT_TRUE(RopeCentres(used).SendTo(rope, kRopeCenters));
         ExpectNear(rope.GetOrigin(), kWorld, 0.0, "origin");
         for (int32_t k = 0; k < rings; ++k)
         {
@@ -148,7 +148,7 @@ TEST(ropegraphics, FramesProfileAndTextureCoordinates)
     currentrenderer current;
     ropegraphics rope;
     SetUpRope(rope, 3, 2, -1, 4, 0.25f);
-    Centres({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SendTo(rope, kCenters);
+    RopeCentres({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SendTo(rope, kRopeCenters);
     ASSERT_TRUE(rope.UpdateCustomGeometry());
     const std::vector<vertex> vertices = Vertices(rope);
     ASSERT_EQ(vertices.size(), 5u * 4u);
@@ -174,7 +174,7 @@ TEST(ropegraphics, FramesProfileAndTextureCoordinates)
             EXPECT_NEAR(vertices[size_t(k * 4 + j)].v, 0.25 * j, 1e-6);
             // Every vertex lies Radius from the centre along its own normal.
             const vertex& p = vertices[size_t(k * 4 + j)];
-            ExpectNear(Sub(p.position, centre), {0.25 * p.normal.x, 0.25 * p.normal.y, 0.25 * p.normal.z}, 1e-6,
+            ExpectNear(RopeSub(p.position, centre), {0.25 * p.normal.x, 0.25 * p.normal.y, 0.25 * p.normal.z}, 1e-6,
                        "radial");
         }
     }
@@ -187,14 +187,14 @@ TEST(ropegraphics, VerticalAndCollapsedRopesKeepAFrame)
     ropegraphics rope;
     SetUpRope(rope, 3, 1);
     // Hanging straight down, then all points in one place.
-    Centres({{0, 0, 0}, {0, 0, -1}, {0, 0, -2}}).SendTo(rope, kCenters);
+    RopeCentres({{0, 0, 0}, {0, 0, -1}, {0, 0, -2}}).SendTo(rope, kRopeCenters);
     ASSERT_TRUE(rope.UpdateCustomGeometry());
     const graphics_customframe& frame = rope.GetRingFrames()[1];
     ExpectNear(ToDouble(frame.row[0]), {0, 0, -1}, 1e-6, "tangent");
     ExpectNear(ToDouble(frame.row[1]), {0, 1, 0}, 0.0, "side");
     ExpectNear(ToDouble(frame.row[2]), {1, 0, 0}, 1e-6, "up");
     ExpectUnitNormals(Vertices(rope));
-    Centres({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}).SendTo(rope, kCenters);
+    RopeCentres({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}).SendTo(rope, kRopeCenters);
     ASSERT_TRUE(rope.UpdateCustomGeometry());
     ExpectUnitNormals(Vertices(rope));
 }
@@ -212,12 +212,12 @@ TEST(ropegraphics, RebuildsOnceAfterNewPointsWithTheLastSet)
     EXPECT_FALSE(rope.UpdateCustomGeometry());
 
     // Another id is refused and changes nothing.
-    EXPECT_FALSE(Centres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, kCenters + 1));
-    EXPECT_FALSE(Centres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, 0));
+    EXPECT_FALSE(RopeCentres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, kRopeCenters + 1));
+    EXPECT_FALSE(RopeCentres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, 0));
     EXPECT_FALSE(rope.UpdateCustomGeometry());
 
-    EXPECT_TRUE(Centres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, kCenters));
-    EXPECT_TRUE(Centres({{5, 0, 0}, {5, 2, 0}}).SendTo(rope, kCenters));
+    EXPECT_TRUE(RopeCentres({{0, 0, 0}, {1, 0, 0}}).SendTo(rope, kRopeCenters));
+    EXPECT_TRUE(RopeCentres({{5, 0, 0}, {5, 2, 0}}).SendTo(rope, kRopeCenters));
     EXPECT_TRUE(rope.UpdateCustomGeometry());
     EXPECT_FALSE(rope.UpdateCustomGeometry());
     ExpectNear(rope.GetOrigin(), {kWorld.x + 5, kWorld.y, kWorld.z}, 0.0, "origin");
@@ -225,13 +225,13 @@ TEST(ropegraphics, RebuildsOnceAfterNewPointsWithTheLastSet)
     ExpectNear(vertices[5].position, {0, 2, 0.1}, 1e-6, "last ring, top");
 
     // A payload shorter than the points is taken but not read.
-    EXPECT_TRUE(Centres({{7, 0, 0}, {8, 0, 0}}).SendTo(rope, kCenters, 47));
+    EXPECT_TRUE(RopeCentres({{7, 0, 0}, {8, 0, 0}}).SendTo(rope, kRopeCenters, 47));
     EXPECT_FALSE(rope.UpdateCustomGeometry());
     ExpectNear(rope.GetOrigin(), {kWorld.x + 5, kWorld.y, kWorld.z}, 0.0, "origin kept");
     // A later property change does not resize the mesh or reach past it.
     rope.m_PointsPerCircle = 50;
     rope.m_SubSteps = 9;
-    EXPECT_TRUE(Centres({{7, 0, 0}, {8, 0, 0}}).SendTo(rope, kCenters));
+    EXPECT_TRUE(RopeCentres({{7, 0, 0}, {8, 0, 0}}).SendTo(rope, kRopeCenters));
     EXPECT_TRUE(rope.UpdateCustomGeometry());
     EXPECT_EQ(Vertices(rope).size(), 10u);
 }
@@ -272,7 +272,7 @@ TEST(ropegraphics, UnusableCountsBuildNoMeshWithOneWarning)
         EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
         EXPECT_TRUE(log.Contains(c.warning)) << log.GetText();
         // Its messages are still its own, and nothing is drawn from them.
-        EXPECT_TRUE(Centres({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SendTo(rope, kCenters));
+        EXPECT_TRUE(RopeCentres({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SendTo(rope, kRopeCenters));
         EXPECT_FALSE(rope.UpdateCustomGeometry());
     }
 }
@@ -327,7 +327,7 @@ TEST(ropegraphics, TheLaunchAidRopesAreDrawnFromTheirCentres)
         ASSERT_TRUE(node->UpdateCustomGeometry());
         ExpectNear(node->GetOrigin(), points[0], 0.0, "origin");
         const qzvector3f last = node->GetRingCentres()[uint64_t(node->GetRingCount() - 1)];
-        ExpectNear(ToDouble(last), Sub(points.back(), points[0]), 1e-3, "last ring");
+        ExpectNear(ToDouble(last), RopeSub(points.back(), points[0]), 1e-3, "last ring");
         ExpectUnitNormals(Vertices(*node));
     }
 }

@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRotorPi = std::numbers::pi;
+constexpr double kRotorNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A rotor whose body pose a test sets directly (a scaled pose cannot come from the messages).
 class rotornode : public rotorgraphics
@@ -35,7 +35,7 @@ public:
     void SetBody(const qzmatrix4d& body) { m_BodyTransform = body; }
 };
 
-void Send(qzgraphics& node, uint32_t id, const void* payload, uint32_t size)
+void SendRotor(qzgraphics& node, uint32_t id, const void* payload, uint32_t size)
 {
     qzgraphics_message message;
     message.id = id;
@@ -46,61 +46,61 @@ void Send(qzgraphics& node, uint32_t id, const void* payload, uint32_t size)
 
 void SendDouble(qzgraphics& node, uint32_t id, double value)
 {
-    Send(node, id, &value, sizeof(value));
+    SendRotor(node, id, &value, sizeof(value));
 }
 
 void SendVector(qzgraphics& node, uint32_t id, const qzvector3d& v)
 {
     const double values[3] = {v.x, v.y, v.z};
-    Send(node, id, values, sizeof(values));
+    SendRotor(node, id, values, sizeof(values));
 }
 
-qzvector3d Apply(const qzmatrix4d& m, const qzvector3d& p)
+qzvector3d RotorApply(const qzmatrix4d& m, const qzvector3d& p)
 {
     return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
 }
 
-qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+qzvector3d RotorCross(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double Dot(const qzvector3d& a, const qzvector3d& b)
+double RotorDot(const qzvector3d& a, const qzvector3d& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 // Rodrigues' formula: v turned by angle about the unit axis k through the origin.
-qzvector3d Rodrigues(const qzvector3d& v, const qzvector3d& k, double angle)
+qzvector3d RotorRodrigues(const qzvector3d& v, const qzvector3d& k, double angle)
 {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    const qzvector3d kv = Cross(k, v);
-    const double kd = Dot(k, v) * (1.0 - c);
+    const qzvector3d kv = RotorCross(k, v);
+    const double kd = RotorDot(k, v) * (1.0 - c);
     return {v.x * c + kv.x * s + k.x * kd, v.y * c + kv.y * s + k.y * kd, v.z * c + kv.z * s + k.z * kd};
 }
 
-void ExpectNear(const qzvector3d& actual, const qzvector3d& expected, double tolerance)
+void ExpectRotorNear(const qzvector3d& actual, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-float Uniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
+float RotorUniform(qzxglshader& shader, uint32_t index, uint32_t component = 0)
 {
     float value = 0.0f;
     std::memcpy(&value, shader.GetUniformBuffer() + shader.GetUniformOffsets()[index] + 4 * component, sizeof(value));
     return value;
 }
 
-bool RunCallback(qzxglshader& shader)
+bool RotorCallback(qzxglshader& shader)
 {
     return shader.CallDrawCallback(static_cast<qzxglshader_withcallback&>(shader).GetCallback());
 }
 
-std::string Name(const qzxglshader* shader)
+std::string RotorShaderName(const qzxglshader* shader)
 {
     return shader != nullptr ? std::string(shader->GetName().GetData(), shader->GetName().GetLength()) : "-";
 }
@@ -137,7 +137,7 @@ TEST(rotorgraphics, FadesFollowTheRotorSpeed)
                  {200.0, 200.0, 0.5, 0.5},
                  {400.0, 400.0, 1.0 / 3.0, 0.75},
                  {-30.0, 0.0, 1.0, 0.0},
-                 {kNaN, 0.0, 1.0, 0.0},
+                 {kRotorNaN, 0.0, 1.0, 0.0},
                  {275.0, 275.0, 200.0 / 475.0, 0.75}};
 
     for (const auto& c : cases)
@@ -158,10 +158,10 @@ TEST(rotorgraphics, FlappingIsTurnedIntoTheBladeFrame)
     rotorgraphics node;
     node.m_AngleID.id = 3;
     node.m_FlappingID.id = 5;
-    SendDouble(node, 3, kPi / 2.0);
+    SendDouble(node, 3, kRotorPi / 2.0);
     SendVector(node, 5, {0.1, 0.0, 0.02});
     node.UpdateTransform();
-    ExpectNear(node.m_TurnedFlapping, {0.0, 0.1, 0.02}, 1e-15);
+    ExpectRotorNear(node.m_TurnedFlapping, {0.0, 0.1, 0.02}, 1e-15);
     EXPECT_EQ(node.m_Flapping.x, 0.1); // the received vector is kept as it came
 }
 
@@ -178,13 +178,13 @@ TEST(rotorgraphics, MessagesAreMatchedInOrderAndShortPayloadsNotRead)
 
     SendVector(node, 9, {0.1, 0.2, 0.3});
     const double shorter[2] = {7.0, 8.0};
-    Send(node, 9, shorter, sizeof(shorter)); // taken by id, not read
+    SendRotor(node, 9, shorter, sizeof(shorter)); // taken by id, not read
     EXPECT_EQ(node.m_Flapping.y, 0.2);
-    Send(node, 9, nullptr, 0);
+    SendRotor(node, 9, nullptr, 0);
     EXPECT_EQ(node.m_Flapping.z, 0.3);
 
     const double position[3] = {1.0, 2.0, 3.0};
-    Send(node, 11, position, sizeof(position)); // the body pose still arrives
+    SendRotor(node, 11, position, sizeof(position)); // the body pose still arrives
     EXPECT_EQ(node.GetBodyTransform().m[13], 2.0);
 
     qzgraphics_message unknown;
@@ -208,14 +208,14 @@ TEST(rotorgraphics, WorldMatrixTurnsAboutTheMastThroughThePivot)
         node.m_Pivot = {u(engine), u(engine), u(engine)};
         node.AfterLoading();
         node.SetUp(qzstring());
-        const double length = std::sqrt(Dot(axis, axis));
+        const double length = std::sqrt(RotorDot(axis, axis));
         const qzvector3d k{axis.x / length, axis.y / length, axis.z / length};
-        ExpectNear(node.m_Axis, k, 1e-15);
+        ExpectRotorNear(node.m_Axis, k, 1e-15);
 
         // A body pose turned, moved and (for odd trials) scaled by 2.
         const double scale = trial % 2 == 0 ? 1.0 : 2.0;
         const qzvector3d tilt{u(engine), u(engine), 1.0};
-        const double tiltLength = std::sqrt(Dot(tilt, tilt));
+        const double tiltLength = std::sqrt(RotorDot(tilt, tilt));
         qzmatrix4d body =
             qzmatrix4d::FromAxisAngle(3.0 * u(engine), {tilt.x / tiltLength, tilt.y / tiltLength, tilt.z / tiltLength});
         for (int i = 0; i < 12; ++i)
@@ -234,19 +234,19 @@ TEST(rotorgraphics, WorldMatrixTurnsAboutTheMastThroughThePivot)
         const qzvector3d& p = node.m_Pivot;
         for (const qzvector3d& v : {qzvector3d{0.3, -0.2, 0.9}, qzvector3d{-1.0, 2.0, 0.5}, p})
         {
-            const qzvector3d turned = Rodrigues({v.x - p.x, v.y - p.y, v.z - p.z}, k, -angle);
-            ExpectNear(Apply(node.GetTransform(), v), Apply(body, {turned.x + p.x, turned.y + p.y, turned.z + p.z}),
-                       1e-9);
+            const qzvector3d turned = RotorRodrigues({v.x - p.x, v.y - p.y, v.z - p.z}, k, -angle);
+            ExpectRotorNear(RotorApply(node.GetTransform(), v),
+                            RotorApply(body, {turned.x + p.x, turned.y + p.y, turned.z + p.z}), 1e-9);
         }
-        ExpectNear(node.m_WorldCentre, Apply(body, p), 1e-9);
-        ExpectNear(node.m_Centre, p, 0.0);
+        ExpectRotorNear(node.m_WorldCentre, RotorApply(body, p), 1e-9);
+        ExpectRotorNear(node.m_Centre, p, 0.0);
         // The mast is fixed under the turn: the world axis is the body's rotation part applied to it, kept at the
         // body's scale.
-        const qzvector3d origin = Apply(body, {0.0, 0.0, 0.0});
-        const qzvector3d tip = Apply(body, k);
-        ExpectNear(node.m_WorldAxis, {tip.x - origin.x, tip.y - origin.y, tip.z - origin.z}, 1e-12);
-        EXPECT_NEAR(std::sqrt(Dot(node.m_WorldAxis, node.m_WorldAxis)), scale, 1e-12);
-        ExpectNear(node.m_AxisValue, k, 0.0);
+        const qzvector3d origin = RotorApply(body, {0.0, 0.0, 0.0});
+        const qzvector3d tip = RotorApply(body, k);
+        ExpectRotorNear(node.m_WorldAxis, {tip.x - origin.x, tip.y - origin.y, tip.z - origin.z}, 1e-12);
+        EXPECT_NEAR(std::sqrt(RotorDot(node.m_WorldAxis, node.m_WorldAxis)), scale, 1e-12);
+        ExpectRotorNear(node.m_AxisValue, k, 0.0);
     }
 }
 
@@ -255,8 +255,8 @@ TEST(rotorgraphics, NonFiniteAngleLeavesAMatrixTheSceneSkips)
     rotorgraphics node;
     node.m_AngleID.id = 1;
     node.m_FlappingID.id = 2;
-    SendDouble(node, 1, kNaN);
-    SendVector(node, 2, {kNaN, 0.0, kNaN});
+    SendDouble(node, 1, kRotorNaN);
+    SendVector(node, 2, {kRotorNaN, 0.0, kRotorNaN});
     node.UpdateTransform();
     bool finite = true;
     for (double v : node.GetTransform().m)
@@ -310,7 +310,7 @@ TEST(rotorgraphics, ScaleMovesPivotAndRadiusNotPitch)
     node.m_Radius = 0.6;
     node.m_BladePitch = 0.2;
     node.ApplyScale(2.0, 0);
-    ExpectNear(node.m_Pivot, {0.0, 1.0, 2.0}, 0.0);
+    ExpectRotorNear(node.m_Pivot, {0.0, 1.0, 2.0}, 0.0);
     EXPECT_EQ(node.m_Radius, 1.2);
     EXPECT_EQ(node.m_BladePitch, 0.2);
 }
@@ -330,7 +330,7 @@ TEST(rotorgraphics, LoadsItsListsCollectsAndRegistersThemInOrder)
     EXPECT_EQ(node.m_AngleID.id, uint32_t(model.Get().GetMessageID("Rotor.RotationAngle")));
     EXPECT_EQ(node.m_Radius, 0.6);
     // Defaults of what the definition leaves out.
-    ExpectNear(node.m_Axis, {0.0, 0.0, 1.0}, 0.0);
+    ExpectRotorNear(node.m_Axis, {0.0, 0.0, 1.0}, 0.0);
     EXPECT_EQ(node.m_BladePitch, 0.1);
     EXPECT_EQ(node.m_BladeNumber, 1u);
     EXPECT_EQ(node.m_RotationSpeedID.id, 0u);
@@ -382,15 +382,15 @@ TEST_F(rotorgraphics_draw, SetUpGivesEachListItsShaders)
     {
         SCOPED_TRACE(c.name);
         qzxglpatch& patch = c.part.Patch();
-        EXPECT_EQ(Name(patch.shaders[0]), c.colour);
-        EXPECT_EQ(Name(patch.shaders[1]), c.colour);
+        EXPECT_EQ(RotorShaderName(patch.shaders[0]), c.colour);
+        EXPECT_EQ(RotorShaderName(patch.shaders[1]), c.colour);
         EXPECT_NE(patch.shaders[0], patch.shaders[1]);
         EXPECT_EQ(patch.transparent, c.blended);
-        EXPECT_TRUE(RunCallback(*patch.shaders[0]));
-        EXPECT_TRUE(RunCallback(*patch.shaders[1]));
+        EXPECT_TRUE(RotorCallback(*patch.shaders[0]));
+        EXPECT_TRUE(RotorCallback(*patch.shaders[1]));
     }
-    EXPECT_EQ(Name(hub.Patch().shaders[2]), "depth_onlynotex");
-    EXPECT_EQ(Name(blurred.Patch().shaders[2]), "depth_onlynotex");
+    EXPECT_EQ(RotorShaderName(hub.Patch().shaders[2]), "depth_onlynotex");
+    EXPECT_EQ(RotorShaderName(blurred.Patch().shaders[2]), "depth_onlynotex");
     EXPECT_EQ(disc.Patch().shaders[2], discDepth); // the disc keeps its depth shader
     EXPECT_EQ(disc.Patch().shader_ids[2], discDepthKey);
 }
@@ -411,7 +411,7 @@ TEST_F(rotorgraphics_draw, DiscAndBladeUniformsFollowTheShaderOrder)
     qzmatrix4d body;
     body.m[12] = 5.0;
     node.SetBody(body);
-    node.m_Angle = kPi / 2.0;
+    node.m_Angle = kRotorPi / 2.0;
     node.m_RotationSpeed = 200.0;
     node.m_Flapping = {0.1, 0.0, 0.02};
     node.UpdateTransform();
@@ -420,7 +420,7 @@ TEST_F(rotorgraphics_draw, DiscAndBladeUniformsFollowTheShaderOrder)
     ASSERT_TRUE(node.BeforeDraw(request));
 
     qzxglshader& rotor = *disc.Patch().shaders[0];
-    ASSERT_TRUE(RunCallback(rotor));
+    ASSERT_TRUE(RotorCallback(rotor));
     ASSERT_EQ(rotor.GetUniformOffsets().count, 10u);
     const std::vector<std::vector<float>> expected = {
         {1.0f, 2.0f, 3.0f, 0.5f}, // center_and_scaling
@@ -438,14 +438,14 @@ TEST_F(rotorgraphics_draw, DiscAndBladeUniformsFollowTheShaderOrder)
     {
         for (uint32_t k = 0; k < expected[i].size(); ++k)
         {
-            EXPECT_NEAR(Uniform(rotor, i, k), expected[i][k], 1e-7) << i << "," << k;
+            EXPECT_NEAR(RotorUniform(rotor, i, k), expected[i][k], 1e-7) << i << "," << k;
         }
     }
 
     qzxglshader& blade = *blurred.Patch().shaders[1];
-    ASSERT_TRUE(RunCallback(blade));
-    EXPECT_EQ(Uniform(blade, 0, 1), 2.0f);
-    EXPECT_EQ(Uniform(blade, 1, 2), 0.25f);
-    EXPECT_FLOAT_EQ(Uniform(blade, 2), 0.6f);
-    EXPECT_FLOAT_EQ(Uniform(blade, 3), 0.5f); // blade fade at 200
+    ASSERT_TRUE(RotorCallback(blade));
+    EXPECT_EQ(RotorUniform(blade, 0, 1), 2.0f);
+    EXPECT_EQ(RotorUniform(blade, 1, 2), 0.25f);
+    EXPECT_FLOAT_EQ(RotorUniform(blade, 2), 0.6f);
+    EXPECT_FLOAT_EQ(RotorUniform(blade, 3), 0.5f); // blade fade at 200
 }

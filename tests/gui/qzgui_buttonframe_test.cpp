@@ -17,7 +17,7 @@
 
 namespace
 {
-using Events = std::vector<int>;
+using RowEvents = std::vector<int>;
 
 // The events a button row may raise, in the order a row records them.
 constexpr int kRowEventIds[] = {46, 47, 48, 49, 66, 67};
@@ -66,7 +66,7 @@ std::vector<row_case> RowCases()
 }
 
 // Keeps every row event the frame raises, in order.
-void RecordRowEvents(qzguiframe* frame, Events& events)
+void RecordRowEvents(qzguiframe* frame, RowEvents& events)
 {
     for (int id : kRowEventIds)
     {
@@ -130,14 +130,14 @@ TEST_F(qzgui_buttonframe, ButtonsStandLeftToRightRaiseTheirEventOnTheRowAndOneIs
         EXPECT_EQ(last.x + last.width + buttons.back()->GetLayoutMargin().right + row->GetPadding().right,
                   row->GetAbsoluteRect().x + row->GetWidth());
 
-        Events events;
+        RowEvents events;
         RecordRowEvents(row, events);
         for (size_t i = 0; i < buttons.size(); ++i)
         {
             SCOPED_TRACE(i);
             events.clear();
             qztest_gui::Click(*buttons[i]);
-            EXPECT_EQ(events, Events{c.expected[i].event});
+            EXPECT_EQ(events, RowEvents{c.expected[i].event});
         }
         window->Close();
     }
@@ -150,14 +150,14 @@ TEST_F(qzgui_buttonframe, ReturnInTheWindowPressesTheDefaultButton)
         SCOPED_TRACE(c.name);
         qzguiframe* row = c.make();
         qzguiwindow* window = WindowWithRow(row);
-        Events events;
+        RowEvents events;
         RecordRowEvents(row, events);
         const auto found =
             std::find_if(c.expected.begin(), c.expected.end(), [](const row_button& b) { return b.isDefault; });
         const bool hasDefault = found != c.expected.end();
 
         EXPECT_EQ(window->OnKeyDown(269, 0, 0), hasDefault ? 1 : 0); // Return
-        EXPECT_EQ(events, hasDefault ? Events{found->event} : Events{});
+        EXPECT_EQ(events, hasDefault ? RowEvents{found->event} : RowEvents{});
         window->Close();
     }
 }
@@ -180,11 +180,11 @@ TEST_F(qzgui_buttonframe, TheOKRowPassesItsButtonsOwnOKOn)
 {
     qzguiokframe ok;
     qzguiokcancelframe okCancel;
-    Events okEvents, okCancelEvents;
+    RowEvents okEvents, okCancelEvents;
     RecordRowEvents(&ok, okEvents);
     RecordRowEvents(&okCancel, okCancelEvents);
     ok.GetOKButton()->SendEvent(46, nullptr);
     okCancel.GetOKButton()->SendEvent(46, nullptr);
-    EXPECT_EQ(okEvents, Events{46});
-    EXPECT_EQ(okCancelEvents, Events{}); // only its clicks count
+    EXPECT_EQ(okEvents, RowEvents{46});
+    EXPECT_EQ(okCancelEvents, RowEvents{}); // only its clicks count
 }

@@ -13,11 +13,11 @@
 
 namespace
 {
-using Segment = std::array<float, 4>; // x0, y0, x1, y1
+using LineSegment = std::array<float, 4>; // x0, y0, x1, y1
 
-std::vector<Segment> Segments(const qztest_nullrenderer::draw_record& draw)
+std::vector<LineSegment> LineSegments(const qztest_nullrenderer::draw_record& draw)
 {
-    std::vector<Segment> segments;
+    std::vector<LineSegment> segments;
     for (size_t i = 0; i + 1 < draw.points.size(); i += 2)
     {
         segments.push_back({draw.points[i].position[0], draw.points[i].position[1], draw.points[i + 1].position[0],
@@ -72,8 +72,8 @@ TEST(qzguiarea, DrawOutlineSubmitsItsFourEdgesAsOneLineList)
     const auto draws = draw.Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].primitive, 0);
-    EXPECT_EQ(Segments(draws[0]),
-              (std::vector<Segment>{{10, 20, 40, 20}, {40, 20, 40, 60}, {40, 60, 10, 60}, {10, 60, 10, 20}}));
+    EXPECT_EQ(LineSegments(draws[0]),
+              (std::vector<LineSegment>{{10, 20, 40, 20}, {40, 20, 40, 60}, {40, 60, 10, 60}, {10, 60, 10, 20}}));
     EXPECT_EQ(draws[0].points[0].attribute2[0], 1.0f);
 }
 
@@ -84,8 +84,8 @@ TEST(qzguiarea, FocusHighlightIsThreeFadingRingsWithOpenOuterCorners)
     area.DrawFocusHighlight();
     const auto draws = draw.Draws();
     ASSERT_EQ(draws.size(), 6u);
-    EXPECT_EQ(Segments(draws[1])[0], (Segment{9, 19, 41, 19}));
-    const std::vector<Segment> outer = {{8, 19, 8, 61}, {42, 19, 42, 61}, {9, 18, 41, 18}, {9, 62, 41, 62}};
+    EXPECT_EQ(LineSegments(draws[1])[0], (LineSegment{9, 19, 41, 19}));
+    const std::vector<LineSegment> outer = {{8, 19, 8, 61}, {42, 19, 42, 61}, {9, 18, 41, 18}, {9, 62, 41, 62}};
     const float alphas[] = {0.6f, 0.45f, 0.2f, 0.2f, 0.2f, 0.2f};
     for (size_t i = 0; i < draws.size(); ++i)
     {
@@ -93,7 +93,7 @@ TEST(qzguiarea, FocusHighlightIsThreeFadingRingsWithOpenOuterCorners)
         EXPECT_FLOAT_EQ(draws[i].points[0].attribute2[2], 0.96f);
         if (i >= 2)
         {
-            EXPECT_EQ(Segments(draws[i]), std::vector<Segment>{outer[i - 2]});
+            EXPECT_EQ(LineSegments(draws[i]), std::vector<LineSegment>{outer[i - 2]});
         }
     }
 }
@@ -123,7 +123,7 @@ TEST(qzgui_DrawLine, DrawsOneSegmentUnlessAlmostTransparent)
     qzgui_DrawLineF(1.5f, 2, 3, 4.5f, {0, 1, 0, 1});
     const auto draws = draw.Draws();
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(Segments(draws[0]), (std::vector<Segment>{{1.5f, 2, 3, 4.5f}}));
+    EXPECT_EQ(LineSegments(draws[0]), (std::vector<LineSegment>{{1.5f, 2, 3, 4.5f}}));
 }
 
 TEST(qzgui_DrawPolyline, JoinsNeighboursInOneSubmissionAndBreaksAtPointsWithoutAValue)
@@ -140,6 +140,6 @@ TEST(qzgui_DrawPolyline, JoinsNeighboursInOneSubmissionAndBreaksAtPointsWithoutA
     const auto draws = draw.Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].primitive, 0);
-    EXPECT_EQ(Segments(draws[0]), (std::vector<Segment>{{0, 0, 1, 1}, {1, 1, 2, 0}, {4, 4, 5, 5}}));
+    EXPECT_EQ(LineSegments(draws[0]), (std::vector<LineSegment>{{0, 0, 1, 1}, {1, 1, 2, 0}, {4, 4, 5, 5}}));
     EXPECT_EQ(draws[0].points[0].attribute2[3], 0.5f);
 }

@@ -120,7 +120,7 @@ catalogue_row Row(
     return {&typeid(Class), typeName, baseName, &DerivesFrom<Base>, skin, std::move(make)};
 }
 
-std::string Ascii(const qzstring& text)
+std::string TypeNameAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
@@ -286,7 +286,7 @@ TEST_F(qzgui_GetTypeName, EveryCatalogueClassReportsItsNameBaseAndSkin)
             else
             {
                 EXPECT_NE(&skin, &qzguiskin::Default());
-                EXPECT_EQ(Ascii(skin.type_name), row.skin);
+                EXPECT_EQ(TypeNameAscii(skin.type_name), row.skin);
             }
         }
         else

@@ -20,7 +20,7 @@ struct shown_value
 };
 
 // What a value model shows for an internal value.
-shown_value Show(int unitSystem, int quantity, double value)
+shown_value ShowInUnit(int unitSystem, int quantity, double value)
 {
     qzstring unit;
     const double factor = qzgui_GetUnit(unitSystem, quantity, unit);
@@ -98,7 +98,7 @@ TEST(qzgui_GetUnit, ShowsValuesInTheChosenSystem)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const shown_value shown = Show(c.system, c.quantity, c.value);
+        const shown_value shown = ShowInUnit(c.system, c.quantity, c.value);
         EXPECT_NEAR(shown.number, c.shown, 1e-3);
         EXPECT_EQ(shown.unit, c.unit);
     }

@@ -297,7 +297,7 @@ private:
     std::string m_Name;
 };
 
-template <typename T> T* Place(T* item, int x, int y, bool popup)
+template <typename T> T* PlaceOnRoot(T* item, int x, int y, bool popup)
 {
     qzguiframe& root = qztest_gui::Root();
     item->SetPopup(popup);
@@ -346,10 +346,10 @@ TEST(qzgui_Render, PopupsAfterTheRootLastFirstThenTheGhostAtHalfOpacity)
 {
     RenderSetUp setUp;
     std::vector<std::string> log;
-    DrawnItem* item = Place(new DrawnItem(log, "item"), 100, 100, false);
+    DrawnItem* item = PlaceOnRoot(new DrawnItem(log, "item"), 100, 100, false);
     item->SetDragMode(1);
-    Place(new DrawnItem(log, "first"), 300, 300, true);
-    Place(new DrawnItem(log, "second"), 400, 400, true);
+    PlaceOnRoot(new DrawnItem(log, "first"), 300, 300, true);
+    PlaceOnRoot(new DrawnItem(log, "second"), 400, 400, true);
     ASSERT_EQ(qzgui_Popups.count, 2u);
     setUp.Render();
     // The list holds the latest opened first and is drawn from its end: the latest popup lies on top.
@@ -396,7 +396,7 @@ TEST(qzgui_Update, TheLongHoverWaitsWhileATextItemHasTheFocus)
 {
     qztest_gui gui;
     qztest_guiitem* item = qztest_gui::AddItem(100, 100, 40, 40);
-    TextItem* text = Place(new TextItem, 300, 300, false);
+    TextItem* text = PlaceOnRoot(new TextItem, 300, 300, false);
     qzgui_Focus = text;
     qztest_gui::Move(110, 110);
     item->events.clear();
@@ -437,7 +437,7 @@ TEST(qzgui_MouseInput, APressOnAResizeBorderSendsNoPressAndPicksTheResizeShape)
     for (const Case& c : cases)
     {
         qztest_gui gui;
-        BorderItem* window = Place(new BorderItem, 100, 100, false);
+        BorderItem* window = PlaceOnRoot(new BorderItem, 100, 100, false);
         window->dirX = c.dirX;
         window->dirY = c.dirY;
         qztest_gui::Move(110, 110);
@@ -468,7 +468,7 @@ public:
 TEST(qzgui_SetScreenRect, PlacesViewWindowsAgainThroughTheHookAndTellsTheRoot)
 {
     qztest_gui gui;
-    ViewWindow* view = Place(new ViewWindow, 10, 10, false);
+    ViewWindow* view = PlaceOnRoot(new ViewWindow, 10, 10, false);
     qztest_gui::AddItem(100, 100, 10, 10); // not a view window: left alone
     std::vector<qzguiitem*> placed;
     qzgui_SetViewWindowPlacer([&placed](qzguiitem* window) { placed.push_back(window); });

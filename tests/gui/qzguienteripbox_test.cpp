@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int kBackspace = 264;
-constexpr int kRight = 259;
+constexpr int kIpBoxBackspace = 264;
+constexpr int kIpBoxRight = 259;
 
 using Address = std::array<int32_t, 4>;
 
@@ -165,7 +165,7 @@ TEST_F(qzguienteripbox_widget, ADotAfterADigitMovesOnADotInAnEmptyFieldDoesNothi
     EXPECT_EQ(box->GetField(0)->GetValue(), 1);
 
     // Field 1 took the focus with its "0" selected: Backspace empties it.
-    EXPECT_EQ(qzgui_Focus->OnKeyDown(kBackspace, 0, 0), 1);
+    EXPECT_EQ(qzgui_Focus->OnKeyDown(kIpBoxBackspace, 0, 0), 1);
     EXPECT_EQ(Shown(*box->GetField(1)), "");
     EXPECT_EQ(Type('.'), 1);
     EXPECT_EQ(qzgui_Focus, box->GetField(1));
@@ -173,7 +173,7 @@ TEST_F(qzguienteripbox_widget, ADotAfterADigitMovesOnADotInAnEmptyFieldDoesNothi
 
     // Right passes the focus on from a field with text; the box answers it directly too.
     EXPECT_EQ(Type('4'), 1);
-    EXPECT_EQ(box->OnKeyDown(kRight, 0, 0), 1);
+    EXPECT_EQ(box->OnKeyDown(kIpBoxRight, 0, 0), 1);
     EXPECT_EQ(qzgui_Focus, box->GetField(2));
 
     // The last field has nowhere to go.

@@ -12,10 +12,10 @@
 
 namespace
 {
-constexpr int kShift = 0x200;
-constexpr int kControl = 0x400;
-constexpr int kEscape = 260;
-constexpr int kTab = 263;
+constexpr int kKeySelectShift = 0x200;
+constexpr int kKeySelectControl = 0x400;
+constexpr int kKeySelectEscape = 260;
+constexpr int kKeySelectTab = 263;
 
 class qzguikeyselecticon_widget : public qzgui_testwidgets
 {
@@ -93,7 +93,8 @@ TEST_F(qzguikeyselecticon_widget, SetKeyShowsTheKeysName)
     {
         int32_t key;
         std::string shown; // empty: the key-name function's text
-    } cases[] = {{'F', "F"}, {'0', "0"}, {'G' | kShift, ""}, {'7' | kControl, ""}, {0, "   "}, {-3, "   "}};
+    } cases[] = {{'F', "F"}, {'0', "0"}, {'G' | kKeySelectShift, ""}, {'7' | kKeySelectControl, ""},
+                 {0, "   "}, {-3, "   "}};
 
     qzguikeyselecticon icon;
     for (const auto& c : cases)
@@ -137,10 +138,10 @@ TEST_F(qzguikeyselecticon_widget, KeysItCannotTakeAreSwallowedAndTheWaitGoesOn)
         int key, modifiers;
     } cases[] = {
         {"a key outside the list", 'A', 0},
-        {"an allowed key with Shift", 'F', kShift},
-        {"an allowed key with Control", 'G', kControl},
+        {"an allowed key with Shift", 'F', kKeySelectShift},
+        {"an allowed key with Control", 'G', kKeySelectControl},
         {"an arrow", 256, 0},
-        {"Shift-Escape", kEscape, kShift},
+        {"Shift-Escape", kKeySelectEscape, kKeySelectShift},
     };
 
     qzguikeyselecticon* icon = FocusedIcon();
@@ -159,7 +160,7 @@ TEST_F(qzguikeyselecticon_widget, EscapeEndsTheWaitWithoutAChange)
 {
     qzguikeyselecticon* icon = FocusedIcon();
     icon->SetKey('9');
-    EXPECT_EQ(icon->OnKeyDown(kEscape, 0, 0), 1);
+    EXPECT_EQ(icon->OnKeyDown(kKeySelectEscape, 0, 0), 1);
     EXPECT_EQ(events, std::vector<int>{58});
     EXPECT_EQ(icon->GetKey(), '9');
     EXPECT_NE(qzgui_Focus, icon);
@@ -178,10 +179,10 @@ TEST_F(qzguikeyselecticon_widget, AChosenKeyRaises36Then58)
     icon->SetAcceptModifiers(true);
     icon->SendEvent(57, nullptr);
     events.clear();
-    EXPECT_EQ(icon->OnKeyDown('6', kShift, 0), 1);
+    EXPECT_EQ(icon->OnKeyDown('6', kKeySelectShift, 0), 1);
     EXPECT_EQ(events, (std::vector<int>{36, 58}));
-    EXPECT_EQ(icon->GetKey(), '6' | kShift);
-    EXPECT_EQ(icon->GetKeyText()->GetText(), qzsyskeycodes_GetKeyText('6' | kShift, false));
+    EXPECT_EQ(icon->GetKey(), '6' | kKeySelectShift);
+    EXPECT_EQ(icon->GetKeyText()->GetText(), qzsyskeycodes_GetKeyText('6' | kKeySelectShift, false));
 }
 
 TEST_F(qzguikeyselecticon_widget, AnEmptyOrMissingListSwallowsEveryKey)
@@ -216,7 +217,7 @@ TEST_F(qzguikeyselecticon_widget, TabMovesTheFocusOnInAWindow)
     Show(window);
     first->SendEvent(57, nullptr);
     ASSERT_EQ(qzgui_Focus, first);
-    EXPECT_EQ(first->OnKeyDown(kTab, 0, 0), 2);
+    EXPECT_EQ(first->OnKeyDown(kKeySelectTab, 0, 0), 2);
     EXPECT_EQ(qzgui_Focus, second);
     EXPECT_EQ(first->GetKey(), 0);
 }

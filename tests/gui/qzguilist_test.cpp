@@ -17,7 +17,7 @@ std::pair<int, int> MinSize(qzguiitem& item)
     return min;
 }
 
-qzguiitem* Box(int width, int height)
+qzguiitem* ListItemBox(int width, int height)
 {
     auto* item = new qzguiitem;
     item->SetSizing(0, 0);
@@ -42,7 +42,7 @@ std::vector<qzguiitem*> Fill(qzguilist& list, const std::vector<std::pair<int, i
     std::vector<qzguiitem*> items;
     for (std::size_t i = 0; i < sizes.size(); ++i)
     {
-        items.push_back(Box(sizes[i].first, sizes[i].second));
+        items.push_back(ListItemBox(sizes[i].first, sizes[i].second));
         list.AddChild(items.back(), 12, {}, static_cast<int>(i) == zeroWeightAt ? 0 : 1);
     }
     return items;
@@ -145,7 +145,7 @@ TEST(qzguilist, InsertAtPutsTheItemBeforeTheIndexInEveryList)
 {
     qzguilist list(0);
     std::vector<qzguiitem*> items = Fill(list, {{10, 10}, {10, 10}});
-    qzguiitem* first = Box(5, 5);
+    qzguiitem* first = ListItemBox(5, 5);
     list.InsertAt(0, first, 12, {}, 1);
     qzguiitemlist* lists[4] = {};
     ASSERT_GE(list.GetOrderLists(lists), 1);
@@ -162,7 +162,7 @@ TEST(qzguilist, InsertAtPutsTheItemBeforeTheIndexInEveryList)
     // At or past the end the item is appended.
     for (int index : {4, 100})
     {
-        qzguiitem* last = Box(5, 5);
+        qzguiitem* last = ListItemBox(5, 5);
         list.InsertAt(index, last, 12, {}, 1);
         EXPECT_EQ(list.GetAllChildren().Back(), last);
         EXPECT_EQ(list.GetLayoutChildren().Back(), last);

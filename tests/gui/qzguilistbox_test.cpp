@@ -24,7 +24,7 @@ protected:
     }
 };
 
-std::array<float, 4> Rgba(const qzvector4f& colour)
+std::array<float, 4> ListBoxRgba(const qzvector4f& colour)
 {
     return {colour.x, colour.y, colour.z, colour.w};
 }
@@ -217,8 +217,8 @@ TEST_F(qzguilistbox_gui, TheAlternateStyleIsSeeThroughWithWhiteText)
 {
     qzguilistbox* box = ListBox({"Alpha"});
     box->ApplyAlternateStyle();
-    EXPECT_EQ(Rgba(box->GetColour()), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.3f}));
-    EXPECT_EQ(Rgba(box->GetTextItem()->GetColour()), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(ListBoxRgba(box->GetColour()), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.3f}));
+    EXPECT_EQ(ListBoxRgba(box->GetTextItem()->GetColour()), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(box->GetTextItem()->GetStyle(), 4);
     EXPECT_FLOAT_EQ(box->GetPullDown()->GetOpacity(), 0.5f);
     EXPECT_FLOAT_EQ(box->GetArrowButton()->GetOpacity(), 0.5f);

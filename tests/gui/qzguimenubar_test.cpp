@@ -11,7 +11,7 @@ class qzguimenubar_gui : public qzgui_testmenu
 {
 };
 
-std::string Ascii(const qzstring& text)
+std::string MenuTextAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
@@ -65,7 +65,7 @@ TEST_F(qzguimenubar_gui, AddMenuHangsAClosedPullDownBelowATitleOfTheBarsGroup)
         EXPECT_EQ(title->GetFocusMode(), 0);
         qzguiitem* text = title->FindTextItem();
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(Ascii(text->GetText()), i == 0 ? "File" : "Edit");
+        EXPECT_EQ(MenuTextAscii(text->GetText()), i == 0 ? "File" : "Edit");
         // Margins f / 2 + 2 across and f / 4 + 2 up and down for the bar's font size 14.
         EXPECT_EQ(text->GetLayoutMargin(), text->GetBaseMargin() + qzguimargin(9, 9, 5, 5));
         EXPECT_EQ(text->GetSizing(0), 0);
@@ -102,7 +102,7 @@ TEST_F(qzguimenubar_gui, ACaptionLineIsDisabledAndSteppingNeverReachesIt)
     EXPECT_EQ(caption->GetState(), qzguiitem::kDisabled);
     EXPECT_EQ(caption->GetEntryMode(), 0);
     ASSERT_NE(caption->FindTextItem(), nullptr);
-    EXPECT_EQ(Ascii(caption->FindTextItem()->GetText()), "History");
+    EXPECT_EQ(MenuTextAscii(caption->FindTextItem()->GetText()), "History");
     EXPECT_EQ(caption->FindTextItem()->GetPlacementCode(), 1);
     EXPECT_EQ(edit->GetGroup()->GetMembers().count, 3u);
 

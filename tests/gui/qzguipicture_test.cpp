@@ -28,7 +28,7 @@ namespace
 {
 using Draw = qztest_nullrenderer::draw_record;
 
-qzstring Text(const std::string& text)
+qzstring PictureText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -68,7 +68,7 @@ struct Image
         : folder("qzguipicture")
     {
         qztest_tempfolder::Write(folder.File("image.bmp"), qztexture_testing::MakeBmp(width, height, 32, Grey));
-        name = Text(folder.File("image.png"));
+        name = PictureText(folder.File("image.png"));
     }
 
     qztest_tempfolder folder;
@@ -76,7 +76,7 @@ struct Image
 };
 
 // A shown picture of the given size with its lower-left corner at (x, y), clipped to the screen.
-void Place(qzguipicture& picture, int32_t x, int32_t y, int32_t width, int32_t height)
+void PlacePicture(qzguipicture& picture, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     picture.SetSize(width, height);
     picture.SetPosition(x, y);
@@ -143,7 +143,7 @@ TEST(qzguipicture, TransformIsATranslationUnlessTurnedScaledOrPivoted)
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << " scale " << c.scale << " pivot " << c.pivotX
                                         << " corner " << c.localX << "," << c.localY);
         qzguipicture picture;
-        Place(picture, 100, 200, 40, 20);
+        PlacePicture(picture, 100, 200, 40, 20);
         picture.angle = c.angle;
         picture.scale = c.scale;
         picture.pivot_x = c.pivotX;
@@ -168,7 +168,7 @@ TEST(qzguipicture, DrawsInItsTransformThenRestoresTheStoredView)
     Scene scene;
     const Image image(16, 16);
     qzguipicture picture(image.name);
-    Place(picture, 100, 200, 40, 20);
+    PlacePicture(picture, 100, 200, 40, 20);
     picture.angle = 90.0f;
     const int32_t before = scene.ctx.matrix_counter;
     picture.Draw();
@@ -199,7 +199,7 @@ TEST(qzguipicture, DrawsInItsTransformThenRestoresTheStoredView)
     // Unturned, the transform equals the one a picture at the same place drew last: nothing more is counted.
     const int32_t counted = scene.ctx.matrix_counter;
     qzguipicture empty;
-    Place(empty, 0, 0, 0, 0);
+    PlacePicture(empty, 0, 0, 0, 0);
     empty.Draw();
     EXPECT_EQ(scene.draw.Draws().size(), 1u);
     EXPECT_EQ(scene.ctx.matrix_counter, counted);
@@ -215,10 +215,10 @@ TEST(qzguipicture, ShadowKeepsItsScreenDirectionWhateverTheTurn)
         SCOPED_TRACE(angle);
         Scene scene;
         qzguipicture textured(image.name);
-        qzguipicture atlased(region.atlas.name, Text("load_model"));
+        qzguipicture atlased(region.atlas.name, PictureText("load_model"));
         for (qzguipicture* picture : {&textured, &atlased})
         {
-            Place(*picture, 300, 400, 64, 32);
+            PlacePicture(*picture, 300, 400, 64, 32);
             picture->angle = angle;
             picture->shadow_x = 4.0f;
             picture->shadow_y = -4.0f;
@@ -284,9 +284,9 @@ TEST(qzguipicture, AlphaHiddenAndDisabledDecideWhatIsDrawn)
                                         << (c.disabled ? " disabled" : "") << (c.hidden ? " hidden" : "")
                                         << " clip width " << c.clipWidth);
         Scene scene;
-        auto picture = c.atlasRegion ? std::make_unique<qzguipicture>(region.atlas.name, Text("load_model"))
+        auto picture = c.atlasRegion ? std::make_unique<qzguipicture>(region.atlas.name, PictureText("load_model"))
                                      : std::make_unique<qzguipicture>(image.name);
-        Place(*picture, 10, 10, 32, 32);
+        PlacePicture(*picture, 10, 10, 32, 32);
         picture->SetAlpha(c.alpha);
         picture->SetClipRect({0, 0, c.clipWidth, 1024});
         if (c.disabled)
@@ -320,7 +320,7 @@ TEST(qzguipicture, AtlasRegionTakesTheRegionsSizeAndEmptyNamesGiveAnEmptyPicture
     const RegionAtlas region;
     ASSERT_TRUE(region.loaded);
     const qzguipicture plain;
-    for (const auto& [atlas, name] : {std::pair{qzstring(), Text("load_model")},
+    for (const auto& [atlas, name] : {std::pair{qzstring(), PictureText("load_model")},
                                       std::pair{region.atlas.name, qzstring()}, std::pair{qzstring(), qzstring()}})
     {
         Scene scene;
@@ -331,13 +331,13 @@ TEST(qzguipicture, AtlasRegionTakesTheRegionsSizeAndEmptyNamesGiveAnEmptyPicture
         EXPECT_EQ(picture.GetNaturalWidth(), plain.GetNaturalWidth());
         EXPECT_EQ(picture.GetNaturalHeight(), plain.GetNaturalHeight());
         EXPECT_TRUE(SameSize(picture, plain));
-        Place(picture, 0, 0, 32, 32);
+        PlacePicture(picture, 0, 0, 32, 32);
         picture.Draw();
         EXPECT_TRUE(scene.draw.Draws().empty());
     }
 
     Scene scene;
-    qzguipicture picture(region.atlas.name, Text("load_model"));
+    qzguipicture picture(region.atlas.name, PictureText("load_model"));
     ASSERT_NE(picture.GetTextureMatrix(), nullptr);
     EXPECT_TRUE(picture.GetTextureMatrix()->IsResolved());
     ASSERT_NE(picture.GetBlockStructure(), nullptr);
@@ -349,7 +349,7 @@ TEST(qzguipicture, AtlasRegionTakesTheRegionsSizeAndEmptyNamesGiveAnEmptyPicture
     EXPECT_EQ(picture.GetSizing(0), 0);
     EXPECT_EQ(picture.GetSizing(1), 0);
     EXPECT_EQ(picture.GetHitMode(), 2);
-    Place(picture, 0, 0, 128, 128);
+    PlacePicture(picture, 0, 0, 128, 128);
     picture.Draw();
     const std::vector<Draw> draws = scene.draw.Draws();
     ASSERT_EQ(draws.size(), 1u);
@@ -416,11 +416,12 @@ TEST(qzguipicture, ImageFileGivesTheNaturalSizeAndABadOneAnEmptyPictureWithOneLo
         {
             const qztest_logcapture cacheLog;
             qztexture_loadoptions options;
-            EXPECT_TRUE(qztexturecache::LoadTexture(qzstring_path::ConstructFromString(Text(file)), options).IsEmpty());
+            EXPECT_TRUE(
+                qztexturecache::LoadTexture(qzstring_path::ConstructFromString(PictureText(file)), options).IsEmpty());
             cacheText = cacheLog.GetText();
         }
         const qztest_logcapture log;
-        qzguipicture picture(Text(file));
+        qzguipicture picture(PictureText(file));
         EXPECT_TRUE(picture.GetTexture().IsEmpty());
         EXPECT_EQ(picture.GetTextureMatrix(), nullptr);
         EXPECT_TRUE(SameSize(picture, plain));
@@ -428,7 +429,7 @@ TEST(qzguipicture, ImageFileGivesTheNaturalSizeAndABadOneAnEmptyPictureWithOneLo
         EXPECT_EQ(log.Count("failed to load texture"), 1) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(cacheText.begin(), cacheText.end(), '\n'))
             << text;
-        Place(picture, 0, 0, 32, 32);
+        PlacePicture(picture, 0, 0, 32, 32);
         picture.Draw();
     }
     EXPECT_TRUE(scene.draw.Draws().empty());
@@ -460,7 +461,7 @@ TEST(qzguipicture, SetTextureHoldsOneCountedReferenceAndReleasesIt)
         EXPECT_EQ(b.GetUseCount(), 1u);
         EXPECT_TRUE(picture.GetTexture().IsEmpty());
         EXPECT_EQ(picture.GetWidth(), 5);
-        Place(picture, 0, 0, 5, 6);
+        PlacePicture(picture, 0, 0, 5, 6);
         picture.Draw();
         EXPECT_TRUE(scene.draw.Draws().empty());
 

@@ -10,11 +10,11 @@
 
 namespace
 {
-using Segment = std::array<float, 4>; // x0, y0, x1, y1
+using PlotSegment = std::array<float, 4>; // x0, y0, x1, y1
 
-std::vector<Segment> Segments(const qztest_nullrenderer::draw_record& draw)
+std::vector<PlotSegment> PlotSegments(const qztest_nullrenderer::draw_record& draw)
 {
-    std::vector<Segment> segments;
+    std::vector<PlotSegment> segments;
     for (size_t i = 0; i + 1 < draw.points.size(); i += 2)
     {
         segments.push_back({draw.points[i].position[0], draw.points[i].position[1], draw.points[i + 1].position[0],
@@ -24,7 +24,7 @@ std::vector<Segment> Segments(const qztest_nullrenderer::draw_record& draw)
 }
 
 // A shown, unclipped plot with its lower-left corner at (x, y) on the screen.
-void Show(qzguiplot& plot, int x, int y, int width, int height)
+void ShowPlot(qzguiplot& plot, int x, int y, int width, int height)
 {
     plot.SetSize(width, height);
     plot.SetPosition(x, y);
@@ -154,7 +154,7 @@ TEST(qzguiplot, DrawsAConnectedCurveOneSampleAColumnWithItsShadowsThenTheMarkers
     plot.SetColour({1.0f, 0.5f, 0.25f, 1.0f});
     plot.GetVerticalMarkers().PushBack(5.0f);
     plot.GetHorizontalMarkers().PushBack(10.0f);
-    Show(plot, 100, 50, 11, 20);
+    ShowPlot(plot, 100, 50, 11, 20);
     plot.Draw();
 
     const auto draws = draw.Draws();
@@ -172,7 +172,7 @@ TEST(qzguiplot, DrawsAConnectedCurveOneSampleAColumnWithItsShadowsThenTheMarkers
     for (int list = 0; list < 3; ++list)
     {
         SCOPED_TRACE(list);
-        const auto segments = Segments(draws[list]);
+        const auto segments = PlotSegments(draws[list]);
         ASSERT_EQ(segments.size(), 10u);
         for (size_t i = 0; i < segments.size(); ++i)
         {
@@ -191,8 +191,8 @@ TEST(qzguiplot, DrawsAConnectedCurveOneSampleAColumnWithItsShadowsThenTheMarkers
     }
     EXPECT_EQ(draws[0].points[0].attribute2[1], 0.5f);
     EXPECT_EQ(draws[1].points[0].attribute2[0], 0.0f);
-    EXPECT_EQ(Segments(draws[3]), (std::vector<Segment>{{105.5f, 50.0f, 105.5f, 70.0f}}));
-    EXPECT_EQ(Segments(draws[4]), (std::vector<Segment>{{100.0f, 60.0f, 111.0f, 60.0f}}));
+    EXPECT_EQ(PlotSegments(draws[3]), (std::vector<PlotSegment>{{105.5f, 50.0f, 105.5f, 70.0f}}));
+    EXPECT_EQ(PlotSegments(draws[4]), (std::vector<PlotSegment>{{100.0f, 60.0f, 111.0f, 60.0f}}));
     EXPECT_FLOAT_EQ(draws[3].points[0].attribute2[3], 0.2f);
     EXPECT_FLOAT_EQ(draws[4].points[1].attribute2[3], 0.2f);
 }
@@ -202,7 +202,7 @@ TEST(qzguiplot, AWidePlotSamplesEveryColumnAndFadesWithItsOpacity)
     qzgui_testdraw draw;
     qzguiplot plot;
     plot.SetValueRect(-1.0f, 1.0f, -1.0f, 1.0f);
-    Show(plot, 0, 0, 300, 100);
+    ShowPlot(plot, 0, 0, 300, 100);
     plot.SetAlpha(0.5f);
     plot.Draw();
     const auto draws = draw.Draws();
@@ -235,7 +235,7 @@ TEST(qzguiplot, NothingIsDrawnHiddenTransparentOrClippedAway)
         SCOPED_TRACE(c.what);
         qzgui_testdraw draw;
         qzguiplot plot;
-        Show(plot, 0, 0, 50, 50);
+        ShowPlot(plot, 0, 0, 50, 50);
         plot.GetVerticalMarkers().PushBack(0.5f);
         if (!c.shown)
         {
@@ -275,7 +275,7 @@ TEST(qzguiplot, DegeneratePlotsAndValuesDrawNoBrokenLines)
         plot.SetValueRect(0.0f, c.xMaximum, 0.0f, 1.0f);
         plot.SetPlainCurve(c.curve);
         plot.GetVerticalMarkers().PushBack(std::numeric_limits<float>::quiet_NaN());
-        Show(plot, 10, 10, c.width, 30);
+        ShowPlot(plot, 10, 10, c.width, 30);
         plot.Draw();
         size_t segments = 0;
         for (const auto& d : draw.Draws())

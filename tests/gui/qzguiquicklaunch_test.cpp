@@ -91,7 +91,7 @@ public:
     qzgui_testatlas icons;
 };
 
-std::array<float, 4> Rgba(const qzvector4f& colour)
+std::array<float, 4> QuickLaunchRgba(const qzvector4f& colour)
 {
     return {colour.x, colour.y, colour.z, colour.w};
 }
@@ -142,7 +142,7 @@ TEST_F(qzguiquicklaunch_ring, EightIconsStandClockwiseOnACircleFromStraightAbove
     // The labels are white, shadowed and let the pointer through.
     const qzguitext* caption = ring->GetIconFrames()[0]->GetCaption();
     EXPECT_EQ(caption->GetText(), Text("Icon 0"));
-    EXPECT_EQ(Rgba(caption->GetColour()), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(QuickLaunchRgba(caption->GetColour()), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(caption->GetStyle(), 4);
     EXPECT_EQ(caption->GetHitMode(), 1);
 }
@@ -294,7 +294,7 @@ TEST_F(qzguiquicklaunch_ring, IconsShowTheSkinElementOfTheirNameAndUnknownNamesT
     EXPECT_EQ(icon->GetPointerShape(), 7);
     EXPECT_EQ(icon->shadow_x, 1.0f);
     EXPECT_EQ(icon->shadow_y, -1.0f);
-    EXPECT_EQ(Rgba(icon->shadow_colour), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.4f}));
+    EXPECT_EQ(QuickLaunchRgba(icon->shadow_colour), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.4f}));
     const qzguiiconframe* frame = ring->GetIconFrames()[0];
     EXPECT_EQ(ring->GetLastIconFrame(), ring->GetIconFrames()[3]);
     EXPECT_EQ(frame->GetLayoutMode(), 4);

@@ -19,9 +19,9 @@ namespace
 {
 // The bars' and sliders' looks in a small opaque atlas, thick unlike the buttons' fixed 19 pixels so that every
 // size tells where it came from: horizontal bar 40 × 21, its slider 30 × 17.
-struct ScrollLooks
+struct BarLooksX
 {
-    ScrollLooks()
+    BarLooksX()
         : atlas(64, 64,
                 [](int32_t, int32_t) {
                     return std::array<uint8_t, 4>{90, 90, 90, 255};
@@ -36,9 +36,9 @@ struct ScrollLooks
 };
 
 // A frame of the root at (0, 0) with a horizontal bar and content of the given width.
-struct Scrolled
+struct ScrolledX
 {
-    Scrolled(int width, int contentWidth, bool vertical = false)
+    ScrolledX(int width, int contentWidth, bool vertical = false)
     {
         frame = new qzguiframe;
         qztest_gui::Root().AddFreeChild(frame, 0, {});
@@ -75,7 +75,7 @@ TEST(qzguiscrollbarx, FramesMakeTheRealBarAsItsOwnBuilds)
 {
     qztest_gui gui;
     qztest_logcapture log;
-    Scrolled s(200, 500);
+    ScrolledX s(200, 500);
     ASSERT_NE(s.bar, nullptr);
     EXPECT_EQ(s.bar->GetTypeName(), "qzguiscrollbarx");
     EXPECT_EQ(s.frame->FindScrollBarX(), s.bar);
@@ -101,9 +101,9 @@ TEST(qzguiscrollbarx, FramesMakeTheRealBarAsItsOwnBuilds)
 TEST(qzguiscrollbarx, TheSkinsSetTheThicknessesAndHitsGoThroughTheLooks)
 {
     qztest_gui gui;
-    const ScrollLooks looks;
+    const BarLooksX looks;
     ASSERT_TRUE(looks.loaded);
-    Scrolled s(200, 500); // view 200, range 300
+    ScrolledX s(200, 500); // view 200, range 300
     ASSERT_TRUE(s.bar->IsInUse());
     qzguiitem* slider = s.bar->GetSlider();
     EXPECT_EQ(&s.bar->GetSkin(), &qzguiskin_ScrollBarX());
@@ -135,7 +135,7 @@ TEST(qzguiscrollbarx, TheSkinsSetTheThicknessesAndHitsGoThroughTheLooks)
     qzgui_MouseInput(kGuiMouseLeftUp, right + 10, 5, 0, 0);
     EXPECT_EQ(s.Offset(), 200);
 
-    const Scrolled tiny(200, 100000);
+    const ScrolledX tiny(200, 100000);
     EXPECT_EQ(tiny.bar->GetSlider()->GetWidth(), 17);
 }
 
@@ -154,14 +154,14 @@ TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
     {
         SCOPED_TRACE(c.content);
         qztest_gui gui;
-        Scrolled s(200, c.content);
+        ScrolledX s(200, c.content);
         EXPECT_EQ(s.bar->IsInUse(), c.shown);
         EXPECT_EQ(s.bar->GetHitMode(), c.shown ? 2 : 1); // 2: the default skin has no picture to hit
         EXPECT_EQ(s.frame->GetHeight() - s.frame->GetContentRect().height, c.bottomPadding);
     }
     // Shown, then the content shrinks to fit: hidden again and the padding returned.
     qztest_gui gui;
-    Scrolled s(200, 201);
+    ScrolledX s(200, 201);
     ASSERT_TRUE(s.bar->IsInUse());
     s.frame->SetSize(201, 100);
     s.frame->Relayout();
@@ -173,7 +173,7 @@ TEST(qzguiscrollbarx, RangeZeroHidesAndGivesThePaddingBackRangeOneShows)
 TEST(qzguiscrollbarx, SetScrollClampsAndRemainingIsRangeLessOffset)
 {
     qztest_gui gui;
-    Scrolled s(200, 500);
+    ScrolledX s(200, 500);
     ASSERT_EQ(s.frame->GetScrollRange(0), 300);
     const int asked[][2] = {{-5, 0}, {0, 0}, {120, 120}, {300, 300}, {301, 300}, {100000, 300}};
     for (const auto& a : asked)
@@ -204,7 +204,7 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
     {
         SCOPED_TRACE(c.width);
         qztest_gui gui;
-        Scrolled s(c.width, c.content);
+        ScrolledX s(c.width, c.content);
         EXPECT_EQ(s.bar->GetSlider()->GetWidth(), std::max(c.length, 19));
         EXPECT_GE(s.bar->FreeTrackLength(), 0);
     }
@@ -213,7 +213,7 @@ TEST(qzguiscrollbarx, SliderLengthIsTheViewShareOfTheTrackAtLeastItsThickness)
 TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 {
     qztest_gui gui;
-    Scrolled s(300, 600); // range 300, track 262
+    ScrolledX s(300, 600); // range 300, track 262
     ASSERT_EQ(s.frame->GetScrollRange(0), 300);
     s.bar->GetSlider()->SetSize(112, 19); // free track 150
     ASSERT_EQ(s.bar->FreeTrackLength(), 150);
@@ -240,7 +240,7 @@ TEST(qzguiscrollbarx, SliderPositionAndScrollFollowEachOtherInProportion)
 TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
 {
     qztest_gui gui;
-    Scrolled s(100, 400); // view 100, range 300, slider 19 wide: its thickness
+    ScrolledX s(100, 400); // view 100, range 300, slider 19 wide: its thickness
     const int y = 8;
     auto press = [&](int x)
     {
@@ -279,7 +279,7 @@ TEST(qzguiscrollbarx, ATrackPressPagesByTheViewAndButtonsStep)
 TEST(qzguiscrollbarx, AHeldArrowKeepsSteppingThroughThePressRepeat)
 {
     qztest_gui gui;
-    Scrolled s(100, 400);
+    ScrolledX s(100, 400);
     qzgui_MouseInput(kGuiMouseMove, 92, 8, 0, 0);
     qzgui_MouseInput(kGuiMouseLeftDown, 92, 8, 0, 0);
     EXPECT_EQ(s.Offset(), 12);
@@ -298,7 +298,7 @@ TEST(qzguiscrollbarx, AHeldArrowKeepsSteppingThroughThePressRepeat)
 TEST(qzguiscrollbarx, DraggingTheSliderRightScrollsRight)
 {
     qztest_gui gui;
-    Scrolled s(300, 600);
+    ScrolledX s(300, 600);
     ASSERT_TRUE(s.bar->IsInUse());
     const int free = s.bar->FreeTrackLength();
     qzguiitem* slider = s.bar->GetSlider();
@@ -315,7 +315,7 @@ TEST(qzguiscrollbarx, DraggingTheSliderRightScrollsRight)
 TEST(qzguiscrollbarx, HidingOneOfTwoShownBarsResetsAllThePadding)
 {
     qztest_gui gui;
-    Scrolled s(200, 500, true);
+    ScrolledX s(200, 500, true);
     auto* y = static_cast<qzguiscrollbary*>(s.frame->GetScrollBar(1));
     ASSERT_TRUE(s.bar->IsInUse());
     ASSERT_TRUE(y->IsInUse());
@@ -328,7 +328,7 @@ TEST(qzguiscrollbarx, HidingOneOfTwoShownBarsResetsAllThePadding)
 TEST(qzguiscrollbarx, BadSizesNeverDivideByZeroOrGoNegative)
 {
     qztest_gui gui;
-    Scrolled s(10, 500); // bar narrower than its two buttons
+    ScrolledX s(10, 500); // bar narrower than its two buttons
     EXPECT_EQ(s.bar->FreeTrackLength(), 0);
     EXPECT_GE(s.bar->GetSlider()->GetWidth(), 0);
     s.bar->SetSliderPosition(5);

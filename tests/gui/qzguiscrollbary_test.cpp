@@ -15,9 +15,9 @@ namespace
 {
 // The vertical bar's and slider's looks in a small opaque atlas, wide unlike the buttons' fixed 19 pixels: bar
 // 23 × 40, slider 15 × 30.
-struct ScrollLooks
+struct BarLooksY
 {
-    ScrollLooks()
+    BarLooksY()
         : atlas(64, 64,
                 [](int32_t, int32_t) {
                     return std::array<uint8_t, 4>{90, 90, 90, 255};
@@ -32,9 +32,9 @@ struct ScrollLooks
 };
 
 // A frame of the root at (0, 0), 100 wide, with a vertical bar and content of the given height.
-struct Scrolled
+struct ScrolledY
 {
-    Scrolled(int height, int contentHeight)
+    ScrolledY(int height, int contentHeight)
     {
         frame = new qzguiframe;
         qztest_gui::Root().AddFreeChild(frame, 0, {});
@@ -69,7 +69,7 @@ struct Scrolled
 TEST(qzguiscrollbary, BuildsUpAndDownButtonsAroundAnItemSlider)
 {
     qztest_gui gui;
-    Scrolled s(200, 500);
+    ScrolledY s(200, 500);
     EXPECT_EQ(s.bar->GetTypeName(), "qzguiscrollbary");
     EXPECT_EQ(s.frame->FindScrollBarY(), s.bar);
     EXPECT_EQ(s.bar->GetPlacementCode(), 23);
@@ -89,9 +89,9 @@ TEST(qzguiscrollbary, BuildsUpAndDownButtonsAroundAnItemSlider)
 TEST(qzguiscrollbary, TheSkinsSetTheWidthsAndThePaddingLowersThePartsAPixel)
 {
     qztest_gui gui;
-    const ScrollLooks looks;
+    const BarLooksY looks;
     ASSERT_TRUE(looks.loaded);
-    Scrolled s(200, 500); // view 200, range 300
+    ScrolledY s(200, 500); // view 200, range 300
     ASSERT_TRUE(s.bar->IsInUse());
     qzguiitem* slider = s.bar->GetSlider();
     EXPECT_EQ(&s.bar->GetSkin(), &qzguiskin_ScrollBarY());
@@ -119,14 +119,14 @@ TEST(qzguiscrollbary, TheSkinsSetTheWidthsAndThePaddingLowersThePartsAPixel)
     EXPECT_EQ(up.y + up.height, bar.y + bar.height - 1);
     EXPECT_EQ(down.y, bar.y - 1);
 
-    const Scrolled tiny(200, 100000);
+    const ScrolledY tiny(200, 100000);
     EXPECT_EQ(tiny.bar->GetSlider()->GetHeight(), 15);
 }
 
 TEST(qzguiscrollbary, EventsStepAndPageAndThePeriodicOneChangesNothing)
 {
     qztest_gui gui;
-    Scrolled s(200, 500); // view 200, range 300
+    ScrolledY s(200, 500); // view 200, range 300
 
     struct Step
     {
@@ -146,7 +146,7 @@ TEST(qzguiscrollbary, EventsStepAndPageAndThePeriodicOneChangesNothing)
 TEST(qzguiscrollbary, ATrackPressPagesTowardsThePressedSide)
 {
     qztest_gui gui;
-    Scrolled s(200, 500);
+    ScrolledY s(200, 500);
     const int x = 92;
     auto press = [&](int y)
     {
@@ -174,7 +174,7 @@ TEST(qzguiscrollbary, ATrackPressPagesTowardsThePressedSide)
 TEST(qzguiscrollbary, DraggingTheSliderUpMovesTheContentTowardsItsStart)
 {
     qztest_gui gui;
-    Scrolled s(200, 500);
+    ScrolledY s(200, 500);
     s.bar->SetScroll(300);
     s.Relayout();
     const int contentTop = s.content->GetAbsoluteRect().y + s.content->GetAbsoluteRect().height;
@@ -197,13 +197,13 @@ TEST(qzguiscrollbary, DraggingTheSliderUpMovesTheContentTowardsItsStart)
 TEST(qzguiscrollbary, NoRangeOrNoRoomHidesOrHoldsStill)
 {
     qztest_gui gui;
-    Scrolled fits(200, 200);
+    ScrolledY fits(200, 200);
     EXPECT_FALSE(fits.bar->IsInUse());
     EXPECT_EQ(fits.frame->GetContentRect().width, 100);
     fits.bar->SetScroll(50);
     EXPECT_EQ(fits.Offset(), 0);
 
-    Scrolled tiny(20, 500); // shorter than its two buttons
+    ScrolledY tiny(20, 500); // shorter than its two buttons
     EXPECT_TRUE(tiny.bar->IsInUse());
     EXPECT_EQ(tiny.bar->FreeTrackLength(), 0);
     EXPECT_GE(tiny.bar->GetSlider()->GetHeight(), 0);

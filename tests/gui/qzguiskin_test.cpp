@@ -69,7 +69,7 @@ struct Strip
 };
 
 // The x of the region drawing element e in state s; -1 when there is none.
-int32_t RegionX(const qzguiskin& skin, int32_t e, int32_t s)
+int32_t SkinRegionX(const qzguiskin& skin, int32_t e, int32_t s)
 {
     const qzguiregion& region = skin.texture_matrix->GetRegion(e, s);
     return region.valid != 0 ? region.x[0] : -1;
@@ -212,8 +212,8 @@ TEST(qzguiskin, ButtonLooksFallBackStateByState)
     const int32_t expected[7] = {0, 8, 0, 0, 16, 0, 24};
     for (int32_t s = 0; s < 7; ++s)
     {
-        EXPECT_EQ(RegionX(*skin, 0, s), expected[s]) << "state " << s;
-        EXPECT_EQ(RegionX(*skin, 1, s), -1) << "button_default has no regions; state " << s;
+        EXPECT_EQ(SkinRegionX(*skin, 0, s), expected[s]) << "state " << s;
+        EXPECT_EQ(SkinRegionX(*skin, 1, s), -1) << "button_default has no regions; state " << s;
     }
 }
 
@@ -232,7 +232,7 @@ TEST(qzguiskin, WithoutAFocusLookTheItemOutlinesItself)
         }
         const Strip strip(regions);
         ASSERT_TRUE(strip.loaded);
-        EXPECT_EQ(RegionX(*skin, 0, qzguiitem::kFocus), withFocusLook ? 8 : -1);
+        EXPECT_EQ(SkinRegionX(*skin, 0, qzguiitem::kFocus), withFocusLook ? 8 : -1);
 
         SkinnedItem item;
         item.skin = skin.get();
@@ -282,10 +282,10 @@ TEST(qzguiskin, PressedCheckBoxShowsTheClickLookThenFallsBackWhenThePointerLeave
     item.OnPointerEnter();
     item.OnLeftDown();
     ASSERT_EQ(item.GetState(), qzguiitem::kClick);
-    EXPECT_EQ(RegionX(*skin, item.GetSkinElement(), item.GetState()), 8);
+    EXPECT_EQ(SkinRegionX(*skin, item.GetSkinElement(), item.GetState()), 8);
     item.OnPointerLeave();
     ASSERT_EQ(item.GetState(), qzguiitem::kDown);
-    EXPECT_EQ(RegionX(*skin, item.GetSkinElement(), item.GetState()), 0);
+    EXPECT_EQ(SkinRegionX(*skin, item.GetSkinElement(), item.GetState()), 0);
 }
 
 TEST(qzguiskin, StateSuffixesMatchWholeNamesOnTheRealElementLists)
@@ -296,17 +296,17 @@ TEST(qzguiskin, StateSuffixesMatchWholeNamesOnTheRealElementLists)
     const Strip strip({"pivotpoint", "pivotpoint_selected", "pivotpoint_selected_focus", "sliderbuttonx",
                        "sliderbuttonx_round", "sliderbuttonx_round_disabled", "Checkbox"});
     ASSERT_TRUE(strip.loaded);
-    EXPECT_EQ(RegionX(*pivot, 1, qzguiitem::kFocus), 16);
-    EXPECT_EQ(RegionX(*pivot, 0, qzguiitem::kFocus), -1);
-    EXPECT_EQ(RegionX(*pivot, 0, qzguiitem::kNormal), 0);
-    EXPECT_EQ(RegionX(*pivot, 1, qzguiitem::kNormal), 8);
-    EXPECT_EQ(RegionX(*slider, 2, qzguiitem::kDisabled), 40);
-    EXPECT_EQ(RegionX(*slider, 2, qzguiitem::kNormal), 32);
-    EXPECT_EQ(RegionX(*slider, 0, qzguiitem::kDisabled), 24); // its own normal look, by fallback
-    EXPECT_EQ(RegionX(*slider, 0, qzguiitem::kNormal), 24);
+    EXPECT_EQ(SkinRegionX(*pivot, 1, qzguiitem::kFocus), 16);
+    EXPECT_EQ(SkinRegionX(*pivot, 0, qzguiitem::kFocus), -1);
+    EXPECT_EQ(SkinRegionX(*pivot, 0, qzguiitem::kNormal), 0);
+    EXPECT_EQ(SkinRegionX(*pivot, 1, qzguiitem::kNormal), 8);
+    EXPECT_EQ(SkinRegionX(*slider, 2, qzguiitem::kDisabled), 40);
+    EXPECT_EQ(SkinRegionX(*slider, 2, qzguiitem::kNormal), 32);
+    EXPECT_EQ(SkinRegionX(*slider, 0, qzguiitem::kDisabled), 24); // its own normal look, by fallback
+    EXPECT_EQ(SkinRegionX(*slider, 0, qzguiitem::kNormal), 24);
     for (int32_t s = 0; s < 7; ++s)
     {
-        EXPECT_EQ(RegionX(*check, 0, s), -1) << "state " << s;
+        EXPECT_EQ(SkinRegionX(*check, 0, s), -1) << "state " << s;
     }
     EXPECT_FALSE(check->texture_matrix->IsResolved());
 }
@@ -375,9 +375,9 @@ TEST(qzguiskin, SkinWithoutANormalLookStaysEmptyAndItsItemDrawsNothing)
         ASSERT_TRUE(strip.loaded);
         const qzguitexturematrix& matrix = *skin->texture_matrix;
         EXPECT_FALSE(matrix.IsResolved());
-        EXPECT_EQ(RegionX(*skin, 0, qzguiitem::kNormal), -1);
-        EXPECT_EQ(RegionX(*skin, 0, qzguiitem::kDown), -1); // nothing filled from the over look
-        EXPECT_EQ(RegionX(*skin, 0, qzguiitem::kDisabled), -1);
+        EXPECT_EQ(SkinRegionX(*skin, 0, qzguiitem::kNormal), -1);
+        EXPECT_EQ(SkinRegionX(*skin, 0, qzguiitem::kDown), -1); // nothing filled from the over look
+        EXPECT_EQ(SkinRegionX(*skin, 0, qzguiitem::kDisabled), -1);
         EXPECT_EQ(matrix.GetTotalWidth(), 0);
         EXPECT_EQ(matrix.GetTotalHeight(), 0);
 

@@ -10,7 +10,7 @@
 namespace
 {
 // A fixed-size child.
-qzguiitem* Box(int width, int height)
+qzguiitem* CellBox(int width, int height)
 {
     auto* item = new qzguiitem;
     item->SetSizing(0, 0);
@@ -49,7 +49,7 @@ TEST(qzguitable, FillsPreparedRowsFirstAndMakesNewRowsWhenFull)
         std::vector<qzguiitem*> items;
         for (int i = 0; i < c.children; ++i)
         {
-            items.push_back(Box(5, 5));
+            items.push_back(CellBox(5, 5));
             table.AddCell(items.back(), 18, {});
         }
         EXPECT_EQ(table.GetRowCount(), c.rowsAfter);
@@ -66,7 +66,7 @@ TEST(qzguitable, FiveChildrenInTwoColumnsLeaveTheLastCellEmpty)
     qzguitable table(2, 0, 3, 0, 0);
     for (int i = 0; i < 5; ++i)
     {
-        table.AddCell(Box(5, 5), 18, {});
+        table.AddCell(CellBox(5, 5), 18, {});
     }
     EXPECT_EQ(table.GetRows().count, 3u);
     EXPECT_NE(table.GetCellItem(0, 2), nullptr);
@@ -87,10 +87,10 @@ TEST(qzguitable, MeasuresColumnsAndSizesRowsByMode)
         qzguitable table(2, 0, mode, 0, 0);
         table.GetFixedWidths()[0] = 7;
         table.GetFixedWidths()[1] = 9;
-        table.AddCell(Box(10, 4), 18, {});
-        table.AddCell(Box(30, 6), 18, {});
-        table.AddCell(Box(20, 8), 18, {});
-        table.AddCell(Box(5, 2), 18, {});
+        table.AddCell(CellBox(10, 4), 18, {});
+        table.AddCell(CellBox(30, 6), 18, {});
+        table.AddCell(CellBox(20, 8), 18, {});
+        table.AddCell(CellBox(5, 2), 18, {});
         table.Relayout();
         if (mode != 1)
         {
@@ -118,7 +118,7 @@ TEST(qzguitable, HiddenCellGetsNoWidthAndShiftsTheColumnsAfterIt)
     qzguitable table(3, 0, 0, 0, 0);
     for (int w : {10, 20, 30, 11, 21, 31})
     {
-        table.AddCell(Box(w, 5), 18, {});
+        table.AddCell(CellBox(w, 5), 18, {});
     }
     table.GetCells()[4]->Hide();
     table.Relayout();
@@ -130,8 +130,8 @@ TEST(qzguitable, HiddenCellGetsNoWidthAndShiftsTheColumnsAfterIt)
 TEST(qzguitable, ModeTwoResizesNothingAndAnEmptyTableIsZero)
 {
     qzguitable free(2, 0, 2, 0, 0);
-    free.AddCell(Box(10, 4), 18, {});
-    free.AddCell(Box(30, 6), 18, {});
+    free.AddCell(CellBox(10, 4), 18, {});
+    free.AddCell(CellBox(30, 6), 18, {});
     free.qzguiitem::SetSize(123, 45);
     free.Relayout();
     // Cells of fixed sizing keep their natural width, and the table keeps its size.
@@ -141,7 +141,7 @@ TEST(qzguitable, ModeTwoResizesNothingAndAnEmptyTableIsZero)
     EXPECT_EQ(free.GetHeight(), 45);
 
     qzguitable hidden(2, 2, 0, 0, 0);
-    hidden.AddCell(Box(10, 4), 18, {});
+    hidden.AddCell(CellBox(10, 4), 18, {});
     hidden.SetSize(50, 50);
     hidden.GetRows()[0]->Hide();
     hidden.GetRows()[1]->Hide();
@@ -155,7 +155,7 @@ TEST(qzguitable, ClearThenRefillLeavesNothingStale)
     qzguitable table(2, 1, 3, 0, 0);
     for (int i = 0; i < 5; ++i)
     {
-        table.AddCell(Box(40, 40), 18, {});
+        table.AddCell(CellBox(40, 40), 18, {});
     }
     table.Relayout();
     table.Clear();
@@ -165,10 +165,10 @@ TEST(qzguitable, ClearThenRefillLeavesNothingStale)
     EXPECT_EQ(table.GetFilledCount(), 0);
     EXPECT_EQ(table.GetFillIndex(), 0);
     EXPECT_TRUE(table.GetAllChildren().IsEmpty());
-    qzguiitem* first = Box(3, 2);
+    qzguiitem* first = CellBox(3, 2);
     table.AddCell(first, 18, {});
-    table.AddCell(Box(4, 2), 18, {});
-    table.AddCell(Box(5, 2), 18, {});
+    table.AddCell(CellBox(4, 2), 18, {});
+    table.AddCell(CellBox(5, 2), 18, {});
     EXPECT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(table.GetCellItem(0, 0), first);
     table.Relayout();
@@ -182,23 +182,23 @@ TEST(qzguitable, RemoveRowKeepsTheFillPositionOnTheFirstFreeCell)
     std::vector<qzguiitem*> items;
     for (int i = 0; i < 5; ++i)
     {
-        items.push_back(Box(5, 5));
+        items.push_back(CellBox(5, 5));
         table.AddCell(items.back(), 18, {});
     }
     table.RemoveRow(0);
     EXPECT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(table.GetCellItem(0, 0), items[2]);
     EXPECT_EQ(table.GetFillIndex(), 3);
-    qzguiitem* next = Box(5, 5);
+    qzguiitem* next = CellBox(5, 5);
     table.AddCell(next, 18, {});
     EXPECT_EQ(table.GetCellItem(1, 1), next);
     EXPECT_EQ(table.GetRowCount(), 2);
 
     // Taking out the partly filled last row puts the next child at the start of a new row.
-    table.AddCell(Box(5, 5), 18, {});
+    table.AddCell(CellBox(5, 5), 18, {});
     table.RemoveRow(2);
     EXPECT_EQ(table.GetFillIndex(), 4);
-    qzguiitem* after = Box(5, 5);
+    qzguiitem* after = CellBox(5, 5);
     table.AddCell(after, 18, {});
     EXPECT_EQ(table.GetCellItem(0, 2), after);
 }
@@ -207,7 +207,7 @@ TEST(qzguitable, IndicesOutsideTheTableAreRefused)
 {
     qztest_logcapture log;
     qzguitable table(2, 0, 0, 0, 0);
-    table.AddCell(Box(5, 5), 18, {});
+    table.AddCell(CellBox(5, 5), 18, {});
     for (auto [column, row] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 1}, {1, 0}})
     {
         EXPECT_EQ(table.GetCellItem(column, row), nullptr) << column << "," << row;
@@ -225,7 +225,7 @@ TEST(qzguitable, ZeroColumnsFallBackToOneWithALogLine)
     EXPECT_EQ(none.GetColumnCount(), 1);
     EXPECT_EQ(none.GetGroup(), nullptr);
     EXPECT_EQ(none.GetHeaderRow(), nullptr);
-    none.AddCell(Box(5, 5), 18, {});
+    none.AddCell(CellBox(5, 5), 18, {});
     EXPECT_EQ(none.GetRowCount(), 1);
     EXPECT_EQ(log.Count("columns made with one"), 1);
 }
@@ -236,10 +236,10 @@ TEST(qzguitable, LaysOutInsideAFrameAndPlacesCellContentByColumn)
     window->SetSizing(4, 4);
     auto* table = new qzguitable(2, 0, 3, 0, 0);
     window->AddChild(table, 12, {}, 1);
-    qzguiitem* a = Box(10, 4);
-    qzguiitem* b = Box(30, 6);
-    qzguiitem* c = Box(20, 8);
-    qzguiitem* d = Box(5, 2);
+    qzguiitem* a = CellBox(10, 4);
+    qzguiitem* b = CellBox(30, 6);
+    qzguiitem* c = CellBox(20, 8);
+    qzguiitem* d = CellBox(5, 2);
     for (qzguiitem* item : {a, b, c, d})
     {
         table->AddCell(item, 18, {});
@@ -309,7 +309,7 @@ TEST_F(qzguitable_gui, SelectableRowsOrCellsJoinTheTablesGroup)
         qzguitable table(2, 1, 1, c.selection, c.single);
         for (int i = 0; i < 5; ++i)
         {
-            table.AddCell(Box(5, 5), 18, {});
+            table.AddCell(CellBox(5, 5), 18, {});
         }
         qzguiselectablegroup* group = table.GetGroup();
         ASSERT_NE(group, nullptr);
@@ -416,15 +416,15 @@ TEST_F(qzguitable_gui, ModeFourFillsTheHeaderCellsFirstAndKeepsThemOnClear)
         EXPECT_EQ(cell->GetHitMode(), 3);
         EXPECT_EQ(cell->GetParent(), header);
     }
-    qzguiitem* title0 = Box(30, 10);
-    qzguiitem* title1 = Box(50, 12);
+    qzguiitem* title0 = CellBox(30, 10);
+    qzguiitem* title1 = CellBox(50, 12);
     table->AddCell(title0, 18, {});
     table->AddCell(title1, 18, {});
     EXPECT_EQ(table->GetCellItem(0, 0), title0);
     EXPECT_EQ(table->GetCellItem(1, 0), title1);
     for (int i = 0; i < 4; ++i)
     {
-        table->AddCell(Box(5 + i, 6), 18, {});
+        table->AddCell(CellBox(5 + i, 6), 18, {});
     }
     EXPECT_EQ(table->GetRowCount(), 3);
 
@@ -436,7 +436,7 @@ TEST_F(qzguitable_gui, ModeFourFillsTheHeaderCellsFirstAndKeepsThemOnClear)
     EXPECT_EQ(table->GetCellItem(1, 0), title1);
     EXPECT_EQ(header->GetParent(), table);
     EXPECT_TRUE(header->IsShown());
-    qzguiitem* next = Box(7, 6);
+    qzguiitem* next = CellBox(7, 6);
     table->AddCell(next, 18, {});
     EXPECT_EQ(table->GetRowCount(), 2);
     EXPECT_EQ(table->GetCellItem(0, 1), next);
@@ -445,11 +445,11 @@ TEST_F(qzguitable_gui, ModeFourFillsTheHeaderCellsFirstAndKeepsThemOnClear)
 TEST_F(qzguitable_gui, ModeFourRowsTakeTheHeaderWidthsAndHiddenRowsAreSkipped)
 {
     qzguitable* table = Show(new qzguitable(2, 1, 4, 0, 0));
-    table->AddCell(Box(30, 10), 18, {});
-    table->AddCell(Box(50, 12), 18, {});
+    table->AddCell(CellBox(30, 10), 18, {});
+    table->AddCell(CellBox(50, 12), 18, {});
     for (int i = 0; i < 6; ++i)
     {
-        table->AddCell(Box(5, 6 + i), 18, {}); // rows of height 7, 9, 11
+        table->AddCell(CellBox(5, 6 + i), 18, {}); // rows of height 7, 9, 11
     }
     table->GetRows()[2]->Close();
     Relayout(table);

@@ -18,7 +18,7 @@ std::array<uint8_t, 4> MatrixAtlasTexel(int32_t x, int32_t y)
     return {uint8_t(x * 4), uint8_t(y * 8), 0, uint8_t(rim ? 0 : 255)};
 }
 
-int32_t RegionX(const qzguitexturematrix& matrix, int element, int state)
+int32_t MatrixRegionX(const qzguitexturematrix& matrix, int element, int state)
 {
     const qzguiregion& region = matrix.GetRegion(element, state);
     return region.valid != 0 ? region.x[0] : -1;
@@ -53,7 +53,7 @@ TEST(qzguitexturematrix, ResolveRegionsMatchesNamePlusSuffixAndFillsMissingState
     {
         for (int s = 0; s < 7; ++s)
         {
-            EXPECT_EQ(RegionX(matrix, e, s), expected[e][s]) << "element " << e << " state " << s;
+            EXPECT_EQ(MatrixRegionX(matrix, e, s), expected[e][s]) << "element " << e << " state " << s;
         }
     }
     const qzguiregion& first = matrix.GetRegion(0, 0);

@@ -19,7 +19,7 @@
 
 namespace
 {
-using Events = std::vector<int>;
+using WindowEvents = std::vector<int>;
 
 // A focusable item of a window's content; one may be the window's default button.
 class WindowEntry : public qztest_guiitem
@@ -53,12 +53,12 @@ private:
     int& m_Deleted;
 };
 
-std::string Ascii(const qzstring& text)
+std::string TitleAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
 
-qzstring Text(const char* text)
+qzstring Caption(const char* text)
 {
     return qzstring::ConstructFromChars(std::char_traits<char>::length(text), text);
 }
@@ -165,7 +165,7 @@ TEST(qzguiwindow, OpenActivatesAndFocusesAndCloseDeactivates)
     qzgui_ShowFocus = 1;
     window->Open();
     EXPECT_TRUE(window->IsShown());
-    EXPECT_EQ(window->events, (Events{59, 57}));
+    EXPECT_EQ(window->events, (WindowEvents{59, 57}));
     EXPECT_TRUE(window->IsActive());
     EXPECT_EQ(qzgui_Focus, window);
     EXPECT_EQ(qztest_gui::Root().GetActiveChildWindow(), window);
@@ -175,7 +175,7 @@ TEST(qzguiwindow, OpenActivatesAndFocusesAndCloseDeactivates)
     qzgui_ShowFocus = 1;
     window->Close();
     EXPECT_FALSE(window->IsShown());
-    EXPECT_EQ(window->events, (Events{60, 58})); // 58: the closing item lets go of the focus
+    EXPECT_EQ(window->events, (WindowEvents{60, 58})); // 58: the closing item lets go of the focus
     EXPECT_FALSE(window->IsActive());
     EXPECT_EQ(qztest_gui::Root().GetActiveChildWindow(), nullptr);
     EXPECT_EQ(qzgui_ShowFocus, 0);
@@ -228,7 +228,7 @@ TEST(qzguiwindow, ExclusiveWindowsWaitInTheQueueUntilTheOneAheadCloses)
     first->Close();
     EXPECT_FALSE(first->IsShown());
     EXPECT_TRUE(second->IsShown());
-    EXPECT_EQ(second->events, (Events{59, 57}));
+    EXPECT_EQ(second->events, (WindowEvents{59, 57}));
     ASSERT_EQ(qzgui_ExclusiveWindows.GetCount(), 1u);
     EXPECT_EQ(qzgui_ExclusiveWindows[0], second);
 
@@ -253,7 +253,7 @@ TEST(qzguiwindow, ClosingTheTopmostModalWindowActivatesAndFocusesTheNext)
 
     lower->events.clear();
     upper->Close();
-    EXPECT_EQ(lower->events, (Events{59, 57}));
+    EXPECT_EQ(lower->events, (WindowEvents{59, 57}));
     EXPECT_TRUE(lower->IsActive());
     EXPECT_EQ(qzgui_Focus, lower);
     ASSERT_EQ(qzgui_ModalWindows.GetCount(), 1u);
@@ -277,7 +277,7 @@ TEST(qzguiwindow, AWindowThatIgnoredDeactivationHandsActivationToTheFirstPlainWi
     closing->Close();
     EXPECT_FALSE(closing->IsShown());
     EXPECT_TRUE(derived->events.empty());
-    EXPECT_EQ(plain->events, (Events{59, 57}));
+    EXPECT_EQ(plain->events, (WindowEvents{59, 57}));
     EXPECT_EQ(qztest_gui::Root().GetActiveChildWindow(), plain);
     EXPECT_EQ(qzgui_Focus, plain);
 }
@@ -323,7 +323,7 @@ TEST(qzguiwindow, TheCloseButtonRaisesCancelThenClose)
     window->Open();
     window->events.clear();
     button->SendEvent(5, nullptr);
-    EXPECT_EQ(window->events, (Events{47, 33, 60, 58}));
+    EXPECT_EQ(window->events, (WindowEvents{47, 33, 60, 58}));
     EXPECT_FALSE(window->IsShown());
 }
 
@@ -371,7 +371,7 @@ TEST(qzguiwindow, KeysOfAWindow)
         EXPECT_EQ(window->OnKeyDown(c.key, c.modifiers, 0), c.result);
         EXPECT_EQ(window->IsShown(), c.staysShown);
         const bool clicked = c.key == kReturn && c.modifiers == 0 && c.defaultButton;
-        EXPECT_EQ(button->events, clicked ? Events{5} : Events{});
+        EXPECT_EQ(button->events, clicked ? WindowEvents{5} : WindowEvents{});
         if (c.staysShown)
         {
             EXPECT_TRUE(window->events.empty());
@@ -397,7 +397,7 @@ TEST(qzguiwindow, TabAndBacktabStepTheFocusInsideTheWindow)
     EXPECT_EQ(qzgui_Focus, top);
     top->events.clear();
     EXPECT_EQ(qzgui_Focus->OnKeyDown(kTab, 0, 0), 2); // climbs from the item to its window
-    EXPECT_EQ(top->events, Events{58});
+    EXPECT_EQ(top->events, WindowEvents{58});
     EXPECT_EQ(qzgui_Focus, bottom);
     EXPECT_EQ(qzgui_Focus->OnKeyDown(kBacktab, 0, 0), 2);
     EXPECT_EQ(qzgui_Focus, top);
@@ -516,7 +516,7 @@ TEST(qzguiwindow, SetTitleTwiceChangesTheSameTitleItem)
 {
     qztest_gui gui;
     qzguiwindow window;
-    window.SetTitle(Text("Wind"));
+    window.SetTitle(Caption("Wind"));
     qzguiitem* title = window.GetTitleItem();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetTypeName(), "qzguitext");
@@ -524,11 +524,11 @@ TEST(qzguiwindow, SetTitleTwiceChangesTheSameTitleItem)
     EXPECT_EQ(title->GetPlacementCode(), 4);
     EXPECT_EQ(title->GetSizing(0), 1);
     EXPECT_EQ(title->GetSizing(1), 4);
-    EXPECT_EQ(Ascii(title->GetText()), "Wind");
+    EXPECT_EQ(TitleAscii(title->GetText()), "Wind");
 
-    window.SetTitle(Text("Thermals"));
+    window.SetTitle(Caption("Thermals"));
     EXPECT_EQ(window.GetTitleItem(), title);
-    EXPECT_EQ(Ascii(title->GetText()), "Thermals");
+    EXPECT_EQ(TitleAscii(title->GetText()), "Thermals");
     EXPECT_EQ(window.GetTitleBar()->GetAllChildren().GetCount(), 2u); // the button frame and the title
 }
 
@@ -537,7 +537,7 @@ TEST(qzguiwindow, SetTitleItemReplacesAndDeletesThePreviousOne)
     qztest_gui gui;
     int deleted = 0;
     qzguiwindow window;
-    window.SetTitle(Text("Wind"));
+    window.SetTitle(Caption("Wind"));
     auto* first = new CountedItem(deleted);
     window.SetTitleItem(first);
     EXPECT_EQ(window.GetTitleItem(), first);
@@ -547,7 +547,7 @@ TEST(qzguiwindow, SetTitleItemReplacesAndDeletesThePreviousOne)
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(window.GetTitleItem(), second);
     EXPECT_EQ(window.GetTitleBar()->GetAllChildren().IndexOf(first), window.GetTitleBar()->GetAllChildren().GetCount());
-    window.SetTitle(Text("Thermals")); // an item without text of its own ignores it
+    window.SetTitle(Caption("Thermals")); // an item without text of its own ignores it
     EXPECT_EQ(window.GetTitleItem(), second);
 }
 
@@ -740,8 +740,8 @@ TEST(qzguiwindow, ReturnPressesTheDefaultPushButtonFromAnyItemOfTheWindow)
     qztest_gui gui;
     auto* window = qzgui_testwindow::Add(100, 100, 300, 200);
     auto* entry = new WindowEntry;
-    auto* cancel = new qzguibutton(Text("Cancel"));
-    auto* ok = new qzguibutton(Text("OK"));
+    auto* cancel = new qzguibutton(Caption("Cancel"));
+    auto* ok = new qzguibutton(Caption("OK"));
     ok->SetDefaultButton(true);
     window->AddChild(entry, 7, {}, 1);
     window->AddChild(cancel, 6, {}, 1);
@@ -754,7 +754,7 @@ TEST(qzguiwindow, ReturnPressesTheDefaultPushButtonFromAnyItemOfTheWindow)
     window->events.clear();
 
     EXPECT_EQ(qzgui_Focus->OnKeyDown(kReturn, 0, 0), 1);
-    EXPECT_EQ(window->events, Events{46});
+    EXPECT_EQ(window->events, WindowEvents{46});
 
     ok->SetDefaultButton(false);
     window->events.clear();

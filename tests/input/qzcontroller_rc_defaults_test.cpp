@@ -1,8 +1,10 @@
 #include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_defaults.h"
+#include "input/qzcontroller_rc_shorthands.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "input/qzfunctioninfo.h"
+#include "input/qzfunctioninfo_indices.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 #include "system/qzsysinputdevice_mouse.h"
@@ -16,30 +18,6 @@
 
 namespace
 {
-constexpr int32_t kThrottle = 1;
-constexpr int32_t kElevator = 6;
-constexpr int32_t kRudder = 11;
-constexpr int32_t kAileron = 14;
-constexpr int32_t kFlaps = 19;
-constexpr int32_t kAirbrake = 22;
-constexpr int32_t kPitch = 28;
-constexpr int32_t kNick = 33;
-constexpr int32_t kTailRotor = 34;
-constexpr int32_t kRoll = 35;
-constexpr int32_t kFlightMode = 42;
-constexpr int32_t kAutorotation = 43;
-constexpr int32_t kGliderEngine = 47;
-constexpr int32_t kGliderAirbrake = 48;
-constexpr int32_t kGear = 53;
-constexpr int32_t kWheelBrake = 54;
-
-using controller_ptr = qztest_controller_ptr;
-
-std::string Text(const qzstring& text)
-{
-    return qztest_controller_compare::Text(text);
-}
-
 // Controllers over fake registry devices with named channels.
 class qzcontroller_rc_defaults_device : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "core/qzmemory.h"
 #include "core/qzrandomgenerator.h"
 #include "input/qzcontroller_rc.h"
+#include "input/qzcontroller_rc_shorthands.h"
 #include "input/qzfunctioninfo.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-using controller_ptr = qztest_controller_ptr;
-
 constexpr double kFrame = 0.01; // s
 
 // What one failure looked like in a run of StepFailure at a fixed frame time.

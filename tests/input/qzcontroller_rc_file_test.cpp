@@ -6,6 +6,8 @@
 #include "file/qz2file.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_config.h"
+#include "input/qzcontroller_rc_shorthands.h"
+#include "input/qzfunctioninfo_indices.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
@@ -28,15 +30,6 @@
 
 namespace
 {
-constexpr int32_t kThrottle = 1;
-
-using controller_ptr = qztest_controller_ptr;
-
-std::string Text(const qzstring& text)
-{
-    return qztest_controller_compare::Text(text);
-}
-
 qzstring Wide(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());

@@ -1,7 +1,9 @@
 #include "core/qzmemory.h"
 #include "core/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
+#include "input/qzcontroller_rc_shorthands.h"
 #include "input/qzfunctioninfo.h"
+#include "input/qzfunctioninfo_indices.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_assigncontroller.h"
 #include "physics/signal/receiver.h"
@@ -19,22 +21,7 @@
 
 namespace
 {
-// Function indices of the table.
-constexpr int32_t kThrottle = 1;
-constexpr int32_t kElevator = 6;
-constexpr int32_t kFlaps = 19;
-constexpr int32_t kHeliEngine = 36;
-constexpr int32_t kGear = 53;
-constexpr int32_t kDualRate = 68;
-constexpr int32_t kAuxA = 74;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-using controller_ptr = qztest_controller_ptr;
-
-std::string Text(const qzstring& text)
-{
-    return qztest_controller_compare::Text(text);
-}
 
 // An RC controller over a fake device with six axes and two buttons (channels 6 and 7), standard-calibrated,
 // every slot unassigned (the defaults cleared); tests drive channel values through overrides.

@@ -1,5 +1,6 @@
 #include "core/qzmemory.h"
 #include "input/qzcontroller_rc.h"
+#include "input/qzcontroller_rc_shorthands.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_virtualstick.h"
@@ -19,13 +20,6 @@
 namespace
 {
 constexpr float K = qzcontroller_rc::kFullScale;
-
-using controller_ptr = qztest_controller_ptr;
-
-std::string Text(const qzstring& text)
-{
-    return qztest_controller_compare::Text(text);
-}
 
 // Controllers built from registry devices; the registry is emptied after each test.
 class qzcontroller_rc_device : public ::testing::Test

@@ -120,7 +120,7 @@ const expectedrow kExpected[] = {
 
 constexpr int kRecordCount = 78;
 
-qzstring Text(const std::string& text)
+qzstring NameText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -130,7 +130,7 @@ std::u16string Shown(const qzlocalizedtext& entry)
     return std::u16string(entry.GetText().GetData(), entry.GetText().GetLength());
 }
 
-std::u16string Wide(const char* text)
+std::u16string LabelUnits(const char* text)
 {
     return std::u16string(text, text + std::strlen(text));
 }
@@ -171,10 +171,10 @@ TEST(qzfunctioninfo, TableMatchesTheTranscribedRowsFieldByField)
         SCOPED_TRACE(row.index);
         const qzfunctioninfo* info = qzfunctioninfo_table[row.index];
         ASSERT_NE(info, nullptr);
-        EXPECT_TRUE(info->name == Text(row.name));
-        EXPECT_EQ(Shown(info->display_name), Wide(row.name));
-        EXPECT_EQ(Shown(info->low_label), Wide(row.low));
-        EXPECT_EQ(Shown(info->high_label), Wide(row.high));
+        EXPECT_TRUE(info->name == NameText(row.name));
+        EXPECT_EQ(Shown(info->display_name), LabelUnits(row.name));
+        EXPECT_EQ(Shown(info->low_label), LabelUnits(row.low));
+        EXPECT_EQ(Shown(info->high_label), LabelUnits(row.high));
         EXPECT_EQ(info->model_kind, row.kind);
         EXPECT_EQ(info->stick, row.stick);
         EXPECT_EQ(info->function_type, row.type);
@@ -295,14 +295,14 @@ TEST(qzfunctioninfo, FindByNameIsExactAndCaseSensitive)
     for (const auto& [name, index] : cases)
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(qzfunctioninfo_FindByName(Text(name)), index);
+        EXPECT_EQ(qzfunctioninfo_FindByName(NameText(name)), index);
     }
 }
 
 TEST(qzfunctioninfo, FindByNameRejectsLongNonAsciiAndNulTexts)
 {
     EXPECT_EQ(qzfunctioninfo_FindByName(qzstring()), -1);
-    EXPECT_EQ(qzfunctioninfo_FindByName(Text(std::string(5000, 'T'))), -1);
+    EXPECT_EQ(qzfunctioninfo_FindByName(NameText(std::string(5000, 'T'))), -1);
     // A unit whose low byte spells "T" must not pass for it: the comparison is over whole units.
     const char16_t wideThrottle[] = u"\u0154hrottle";
     EXPECT_EQ(qzfunctioninfo_FindByName(qzstring::ConstructFromUtf16(8, wideThrottle)), -1);
@@ -324,7 +324,7 @@ TEST(qzfunctioninfo, LanguageFileReplacesDisplayTextsButNeverNamesOrHashes)
                            "<[string8][translat][Hoch]>>\n"
                            ">\n>\n>\n";
     const uint64_t hash = qzfunctioninfo_table[1]->name_hash;
-    ASSERT_TRUE(qzstring_loader(Text(path)));
+    ASSERT_TRUE(qzstring_loader(NameText(path)));
     EXPECT_EQ(Shown(qzfunctioninfo_table[1]->display_name), u"Gas");
     EXPECT_TRUE(qzfunctioninfo_table[1]->name == qzstring("Throttle"));
     EXPECT_EQ(qzfunctioninfo_table[1]->name_hash, hash);

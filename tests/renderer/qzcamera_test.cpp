@@ -1,4 +1,5 @@
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_glmtesting.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,31 +8,11 @@
 #include <cmath>
 #include <random>
 
+using qzrenderer_glmtesting::FromGlm;
+using qzrenderer_glmtesting::ToGlm;
+
 namespace
 {
-glm::dvec3 ToGlm(const qzvector3d& v)
-{
-    return glm::dvec3(v.x, v.y, v.z);
-}
-
-qzvector3d FromGlm(const glm::dvec3& v)
-{
-    return qzvector3d{v.x, v.y, v.z};
-}
-
-glm::dmat4 ToGlm(const qzmatrix4d& matrix)
-{
-    glm::dmat4 out;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            out[column][row] = matrix.m[column * 4 + row];
-        }
-    }
-    return out;
-}
-
 void ExpectMatrixNear(const qzmatrix4d& actual, const glm::dmat4& expected, double tolerance)
 {
     for (int column = 0; column < 4; ++column)

@@ -1,33 +1,19 @@
 #include "renderer/qzcamera.h"
 #include "renderer/qzfrustum.h"
+#include "renderer/qzrenderer_glmtesting.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <random>
 
+using qzrenderer_glmtesting::FromGlm;
+using qzrenderer_glmtesting::ToGlm;
+
 namespace
 {
-glm::dmat4 ToGlm(const qzmatrix4d& matrix)
-{
-    glm::dmat4 out;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            out[column][row] = matrix.m[column * 4 + row];
-        }
-    }
-    return out;
-}
-
-qzvector3d FromGlm(const glm::dvec3& v)
-{
-    return qzvector3d{v.x, v.y, v.z};
-}
-
 // Random cameras of both kinds, some with off-centre windows.
-qzcamera RandomCamera(std::mt19937& random, bool orthographic)
+qzcamera RandomWindowCamera(std::mt19937& random, bool orthographic)
 {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_real_distribution<double> size(0.2, 2.0);
@@ -62,7 +48,7 @@ TEST(qzfrustum, CornersAreTheUnprojectedClipCube)
     for (int round = 0; round < 200; ++round)
     {
         SCOPED_TRACE(round);
-        const qzcamera camera = RandomCamera(random, round % 2 == 1);
+        const qzcamera camera = RandomWindowCamera(random, round % 2 == 1);
         const glm::dmat4 inverse = glm::inverse(ToGlm(camera.projection) * ToGlm(camera.view));
         qzfrustum frustum;
         camera.GetFrustumCorners(frustum);
@@ -87,7 +73,7 @@ TEST(qzfrustum, PointsInsideTheClipCubePassEveryPlaneAndOutsideOnesFailOne)
     for (int round = 0; round < 200; ++round)
     {
         SCOPED_TRACE(round);
-        const qzcamera camera = RandomCamera(random, round % 2 == 1);
+        const qzcamera camera = RandomWindowCamera(random, round % 2 == 1);
         const glm::dmat4 inverse = glm::inverse(ToGlm(camera.projection) * ToGlm(camera.view));
         qzfrustum frustum;
         frustum.SetFromCamera(camera);

@@ -1,4 +1,5 @@
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_glmtesting.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_nullrenderer.h"
 
@@ -8,21 +9,10 @@
 
 #include <random>
 
+using qzrenderer_glmtesting::FromGlm;
+
 namespace
 {
-qzmatrix4d FromGlm(const glm::dmat4& matrix)
-{
-    qzmatrix4d out;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            out.m[column * 4 + row] = matrix[column][row];
-        }
-    }
-    return out;
-}
-
 // Clip-space depth over w of an eye-space point.
 double Depth(const qzmatrix4d& projection, const glm::dvec3& eye)
 {

@@ -1,5 +1,6 @@
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_commandbuffer.h"
+#include "renderer/qzrenderer_glmtesting.h"
 #include "renderer/qzrenderer_state.h"
 
 #include <glm/glm.hpp>
@@ -10,21 +11,10 @@
 #include <limits>
 #include <random>
 
+using qzrenderer_glmtesting::FromGlm;
+
 namespace
 {
-qzmatrix4d FromGlm(const glm::dmat4& matrix)
-{
-    qzmatrix4d out;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            out.m[column * 4 + row] = matrix[column][row];
-        }
-    }
-    return out;
-}
-
 qzmatrix4d Filled(double value)
 {
     qzmatrix4d out;

@@ -86,7 +86,7 @@ void FillMesh(qzxglmesh& mesh, uint32_t count)
     }
 }
 
-qzmatrix4d Translation(double x, double y, double z)
+qzmatrix4d OverlayTranslation(double x, double y, double z)
 {
     qzmatrix4d m;
     m.m[12] = x;
@@ -100,7 +100,7 @@ void ExpectSameMatrix(const qzmatrix4d& a, const qzmatrix4d& b)
     EXPECT_TRUE(qzmatrix4d::IsEqual(a, b, 1e-9));
 }
 
-bool SameState(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
+bool SameSwitches(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
 {
     return a.blend.blend_enabled == b.blend.blend_enabled && a.cull_mode == b.cull_mode &&
            a.depth_test_disabled == b.depth_test_disabled && a.depth_write_disabled == b.depth_write_disabled;
@@ -182,7 +182,7 @@ TEST(qzscene, DebugOverlayDrawsThePhysicsLinesOfTheLastStepWhileDebugDrawingIsOn
     ExpectSameMatrix(draws[0].modelview, v.camera.view);
     // Depth-tested lines, then the depth test off for the views drawn over them.
     ASSERT_EQ(v.renderer.draw_states.size(), 2u);
-    EXPECT_TRUE(SameState(v.renderer.draw_states[0], qzscene_drawstates::kOpaque));
+    EXPECT_TRUE(SameSwitches(v.renderer.draw_states[0], qzscene_drawstates::kOpaque));
     EXPECT_EQ(v.renderer.draw_states[1].depth_test_disabled, 1);
     EXPECT_EQ(v.renderer.draw_states[1].depth_write_disabled, 0);
 
@@ -197,9 +197,9 @@ TEST(qzscene, DebugTrianglesFlushBeyond8192VerticesInTheirShadedColours)
     overlayview v;
     qzxglmesh mesh;
     FillMesh(mesh, 3000);
-    const qzmatrix4d transform = Translation(100.0, 0.0, 0.0);
-    v.scene.DrawDebugTriangles(&v.ctx, mesh, transform, Translation(0.0, 0.0, 10.0), v.camera, v.scene.shader_vcolor,
-                               v.scene.debug_line_vertices);
+    const qzmatrix4d transform = OverlayTranslation(100.0, 0.0, 0.0);
+    v.scene.DrawDebugTriangles(&v.ctx, mesh, transform, OverlayTranslation(0.0, 0.0, 10.0), v.camera,
+                               v.scene.shader_vcolor, v.scene.debug_line_vertices);
     const std::vector<draw_record> draws = v.OverlayDraws();
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].points.size(), 8193u) << "the vertex beyond 8192 triggers the first batch";
@@ -222,7 +222,7 @@ TEST(qzscene, DebugTrianglesFlushBeyond8192VerticesInTheirShadedColours)
         EXPECT_EQ(p.position[2], 11.0f);
     }
     EXPECT_EQ(v.renderer.CountCalls("gl_StencilEnable"), 1);
-    EXPECT_TRUE(SameState(v.renderer.draw_states.back(), qzscene_drawstates::kOpaque));
+    EXPECT_TRUE(SameSwitches(v.renderer.draw_states.back(), qzscene_drawstates::kOpaque));
 }
 
 TEST(qzscene, DebugTrianglesSkipEmptyMeshesAndTrianglesOfMissingPoints)
@@ -258,7 +258,7 @@ TEST(qzscene, CollisionViewShadesKindList3AndTheVisualNodeObjects)
     FillMesh(withMesh->mesh_collision, 2);
     std::unique_ptr<qzxglgeometry> withoutMesh = qzscene_testing::MakeGeometry("without_mesh", {{5.0, 0.0, 0.0}});
     auto* meshObject = new qzscene_testing::probeobject(withMesh.get());
-    meshObject->transform = Translation(0.0, 3.0, 0.0);
+    meshObject->transform = OverlayTranslation(0.0, 3.0, 0.0);
     ASSERT_GE(v.scene.AddObject(3, meshObject), 0);
     ASSERT_GE(v.scene.AddObject(3, new qzscene_testing::probeobject(withoutMesh.get())), 0);
     ASSERT_GE(v.scene.AddObject(3, new boxprobe({4.0, -1.0, -1.0}, {6.0, 1.0, 1.0}, 8)), 0);
@@ -266,9 +266,9 @@ TEST(qzscene, CollisionViewShadesKindList3AndTheVisualNodeObjects)
     // A visual-node object: its geometry's own matrix moves the mesh points, its transform places them.
     std::unique_ptr<qzxglgeometry> nodeGeometry = qzscene_testing::MakeGeometry("node", {{0.0, 0.0, 0.0}});
     FillMesh(nodeGeometry->mesh_collision, 1);
-    nodeGeometry->matrix = Translation(0.0, 0.0, 20.0);
+    nodeGeometry->matrix = OverlayTranslation(0.0, 0.0, 20.0);
     qzgraphics node;
-    const qzmatrix4d nodeTransform = Translation(5.0, 0.0, 0.0);
+    const qzmatrix4d nodeTransform = OverlayTranslation(5.0, 0.0, 0.0);
     qzscene_object_graphics nodeObject(qzstring_u8("node"), &node, nodeGeometry.get(), nodeTransform, true, {}, 1,
                                        false, nullptr, &v.scene.cull_settings);
     v.scene.graphics_objects.PushBack(&nodeObject);

@@ -68,7 +68,7 @@ qzscene_shadowsplit MakeSplit(int32_t index, double nearAt, double farAt)
     return split;
 }
 
-qztexture* FakeTexture()
+qztexture* StandInDepthTexture()
 {
     return reinterpret_cast<qztexture*>(0x1000); // stands in; never read
 }
@@ -79,7 +79,7 @@ struct depthscene
 {
     explicit depthscene(int32_t splitCount)
     {
-        qzscene_testing::GiveDepthTarget(scene.shadow->framebuffer, FakeTexture());
+        qzscene_testing::GiveDepthTarget(scene.shadow->framebuffer, StandInDepthTexture());
         for (int32_t i = 0; i < splitCount; ++i)
         {
             scene.shadow->splits.PushBack(MakeSplit(i, 10.0 * i, 10.0 * (i + 1)));
@@ -121,7 +121,7 @@ struct depthscene
     qzscene_trees* trees = nullptr;
 };
 
-bool SameState(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
+bool SameStateBytes(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
@@ -132,7 +132,7 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
-int32_t IndexOf(const std::vector<std::string>& calls, const std::string& call)
+int32_t FirstIndexOf(const std::vector<std::string>& calls, const std::string& call)
 {
     return int32_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
 }
@@ -201,9 +201,9 @@ TEST(qzscene, DepthPassRendersEverySplitIntoItsLayerWithOffsetAndNoColour)
         EXPECT_EQ(d.renderer.color_masks,
                   (std::vector<std::array<bool, 4>>{{false, false, false, false}, {true, true, true, true}}));
         const std::vector<std::string> calls = d.renderer.GetCalls();
-        EXPECT_LT(IndexOf(calls, "gl_PolygonOffsetEnable"), IndexOf(calls, "gl_RenderPassBegin"));
-        EXPECT_LT(IndexOf(calls, "gl_ColorMaskSet"), IndexOf(calls, "gl_RenderPassBegin"));
-        EXPECT_LT(LastIndexOf(calls, "gl_RenderPassEnd"), IndexOf(calls, "gl_PolygonOffsetDisable"));
+        EXPECT_LT(FirstIndexOf(calls, "gl_PolygonOffsetEnable"), FirstIndexOf(calls, "gl_RenderPassBegin"));
+        EXPECT_LT(FirstIndexOf(calls, "gl_ColorMaskSet"), FirstIndexOf(calls, "gl_RenderPassBegin"));
+        EXPECT_LT(LastIndexOf(calls, "gl_RenderPassEnd"), FirstIndexOf(calls, "gl_PolygonOffsetDisable"));
         EXPECT_LT(LastIndexOf(calls, "gl_RenderPassEnd"), LastIndexOf(calls, "gl_ColorMaskSet"));
         EXPECT_EQ(d.renderer.CountCalls("gl_PolygonOffsetDisable"), 1);
 
@@ -277,10 +277,10 @@ TEST(qzscene, DepthPassDrawsTheCastersOfItsMode)
         d.Render(test.flags, test.single_map);
         EXPECT_EQ(Sorted(d.log), Sorted(test.drawn));
         ASSERT_EQ(model.states.size(), 1u);
-        EXPECT_TRUE(SameState(model.states[0], qzscene_drawstates::kOpaque));
+        EXPECT_TRUE(SameStateBytes(model.states[0], qzscene_drawstates::kOpaque));
         for (const qzrenderer_pipelinestate& state : fading.states)
         {
-            EXPECT_TRUE(SameState(state, qzscene_drawstates::kOpaque));
+            EXPECT_TRUE(SameStateBytes(state, qzscene_drawstates::kOpaque));
         }
     }
 }

@@ -26,11 +26,11 @@ using qzscene_testing::MakeGeometry;
 namespace
 {
 // A scene drawn through the null renderer into one render state, with a camera looking along +x.
-struct view
+struct drawview
 {
-    view() { qzrenderer::SetCurrent(&renderer); }
+    drawview() { qzrenderer::SetCurrent(&renderer); }
 
-    ~view()
+    ~drawview()
     {
         qzrenderer::SetCurrent(nullptr);
         for (const qzlist<qzscene_object*>& list : scene.kind_lists)
@@ -64,7 +64,7 @@ int32_t IndexOf(const std::vector<std::string>& calls, const std::string& call)
 
 TEST(qzscene, DrawRunsItsStepsInOrderOnABareScene)
 {
-    view v;
+    drawview v;
     v.info.view_index = 3;
     v.Draw(qzscene_passmask::kMainView);
     EXPECT_EQ(v.renderer.markers,
@@ -99,7 +99,7 @@ TEST(qzscene, SkyDomeIsLeftOutForPhotoSpheresOnlyWhenTheirBitIsSet)
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.mask);
-        view v;
+        drawview v;
         v.scene.photo_sphere_count = test.spheres;
         v.Draw(test.mask);
         const auto& markers = v.renderer.markers;
@@ -119,7 +119,7 @@ TEST(qzscene, ObjectFadeoutIsRewrittenOnlyBeyondATenth)
 
     for (const auto& test : cases)
     {
-        view v;
+        drawview v;
         v.ctx.object_fadeout[0] = test.stored[0];
         v.ctx.object_fadeout[1] = test.stored[1];
         v.Draw(qzscene_passmask::kMainView);
@@ -130,7 +130,7 @@ TEST(qzscene, ObjectFadeoutIsRewrittenOnlyBeyondATenth)
 
 TEST(qzscene, TimeUniformsCarryTheSceneTimeAndItsFraction)
 {
-    view v;
+    drawview v;
     v.scene.time = 1234.75;
     v.Draw(qzscene_passmask::kMainView);
     EXPECT_EQ(v.ctx.time_absolute, 1234.75);
@@ -144,7 +144,7 @@ TEST(qzscene, ExposureAndToneMappingWithAndWithoutSky)
     EXPECT_EQ(one.y, 0.000025);
     EXPECT_EQ(one.z, 1000.0);
 
-    view bare;
+    drawview bare;
     bare.scene.ambient_colour = qzvector4d{0.1, 0.2, 0.3, 1.0};
     bare.Draw(qzscene_passmask::kMainView);
     EXPECT_EQ(bare.ctx.light0_exposure.x, 40000.0);
@@ -162,7 +162,7 @@ TEST(qzscene, ExposureAndToneMappingWithAndWithoutSky)
     EXPECT_EQ(bare.ctx.light0_exposure.x, 40000.000005);
     EXPECT_EQ(bare.ctx.light_counter, counter);
 
-    view sky;
+    drawview sky;
     sky.scene.InitSunAndMoon(nullptr);
     sky.scene.UpdateSunAndMoon(qzscene_sky::HomeFieldTime(0.5), 8.0, 47.0);
     sky.Draw(qzscene_passmask::kMainView);
@@ -177,7 +177,7 @@ TEST(qzscene, ContrastFactorIsOneOnlyForInteriorViews)
 {
     for (const bool inside : {false, true, false})
     {
-        view v;
+        drawview v;
         v.camera.inside = inside;
         v.Draw(qzscene_passmask::kMainView);
         EXPECT_EQ(v.ctx.light0_contrast_factor, inside ? 1.0 : 0.0);
@@ -186,7 +186,7 @@ TEST(qzscene, ContrastFactorIsOneOnlyForInteriorViews)
 
 TEST(qzscene, ShadowMapsAreBoundInEveryPassButTheDepthPass)
 {
-    view v;
+    drawview v;
     qzxgltexture_set textures;
     v.scene.GetPassTextures(1, textures);
     EXPECT_EQ(textures.GetCount(), 0u); // no map yet
@@ -230,7 +230,7 @@ TEST(qzscene, CirrusColourOfAWhiteHorizon)
 
 TEST(qzscene, PointLightExposureWithoutSkyIsTwentyThousandTimesTheMeanDiffuse)
 {
-    view v;
+    drawview v;
     EXPECT_EQ(v.scene.GetPointLightExposure(), 0.0);
     v.scene.lights.PushBack(qzscene_light{qzvector3d{0.0, 0.0, -1.0}, qzvector4d{0.3, 0.6, 0.9, 1.0}, qzvector4d{}});
     EXPECT_NEAR(v.scene.GetPointLightExposure(), 12000.0, 1e-9);
@@ -242,7 +242,7 @@ TEST(qzscene, StatisticsCountTheLastViewsEntriesAndAllParts)
 {
     auto two = MakeGeometry("two", {qzvector3d{20.0, 0.0, 0.0}, qzvector3d{30.0, 0.0, 0.0}});
     auto behind = MakeGeometry("behind", {qzvector3d{-20.0, 0.0, 0.0}});
-    view v;
+    drawview v;
     v.scene.AddTransparentMesh(two.get(), qzmatrix4d(), false, 1);    // list 0: two entries
     v.scene.AddTransparentMesh(behind.get(), qzmatrix4d(), false, 1); // culled
     v.scene.AddStaticMesh(two.get(), qzmatrix4d());                   // list 1 without a grid: parts only
@@ -253,7 +253,7 @@ TEST(qzscene, StatisticsCountTheLastViewsEntriesAndAllParts)
 
 TEST(qzscene, PerViewEntryPointsChangeNothingOnABareScene)
 {
-    view v;
+    drawview v;
     v.scene.ambient_colour = qzvector4d{0.5, 0.5, 0.5, 1.0};
     qzrenderer_framebuffer cubeMap;
     v.scene.DepthmapSetupSplits(v.camera, qzscene_passmask::kMainView);
@@ -270,7 +270,7 @@ TEST(qzscene, PerViewEntryPointsChangeNothingOnABareScene)
 
 TEST(qzscene, ShadowUniformsAreSetOnlyWhenTheMaskAsksForShadowMaps)
 {
-    view v;
+    drawview v;
     v.scene.shadow->splits.PushBack(qzscene_shadowsplit());
     // A target that is not depth-only (or has no texture) gives no map.
     v.scene.shadow->framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
@@ -384,7 +384,7 @@ TEST(qzscene, CubeMapsDrawSixFacesWithTheFaceMaskAndViewIndexZeroThenTheirMips)
 TEST(qzscene, CubeFaceMaskLeavesTheModelsOwnObjectsOut)
 {
     auto shape = MakeGeometry("shape", {qzvector3d{0.0, 0.0, 0.0}});
-    view v;
+    drawview v;
     // A model's visual object (kind list 6) and a terrain mesh (kind list 0), side by side in front of face 0.
     qzmatrix4d at;
     at.m[12] = 20.0;

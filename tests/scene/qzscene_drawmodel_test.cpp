@@ -104,7 +104,7 @@ struct partgeometry
     qzxglgeometry geometry;
 };
 
-qzmatrix4d Translation(double x, double y, double z)
+qzmatrix4d ModelPartTranslation(double x, double y, double z)
 {
     qzmatrix4d m;
     m.m[12] = x;
@@ -113,7 +113,7 @@ qzmatrix4d Translation(double x, double y, double z)
     return m;
 }
 
-bool SameState(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
+bool SameBlendAndSwitches(const qzrenderer_pipelinestate& a, const qzrenderer_pipelinestate& b)
 {
     return a.blend.blend_enabled == b.blend.blend_enabled && a.blend.source_color == b.blend.source_color &&
            a.blend.destination_color == b.blend.destination_color && a.blend.source_alpha == b.blend.source_alpha &&
@@ -164,8 +164,8 @@ TEST(qzscene, SceneModelDrawsOpaquePartsByShaderThenBlendedPartsFarToNearInTwoSt
     // Opaque parts with sort keys 7 and 3, a part without a pass-1 shader, and blended parts at 5 m and 20 m.
     partgeometry near({{false, true, 7}, {true, true, 1}, {false, false, 0}});
     partgeometry far({{true, true, 2}, {false, true, 3}});
-    v.Add("near", near.geometry, Translation(5.0, 0.0, 0.0), v.model->id);
-    v.Add("far", far.geometry, Translation(20.0, 0.0, 0.0), v.model->id);
+    v.Add("near", near.geometry, ModelPartTranslation(5.0, 0.0, 0.0), v.model->id);
+    v.Add("far", far.geometry, ModelPartTranslation(20.0, 0.0, 0.0), v.model->id);
 
     v.scene.DrawSceneModel(&v.ctx, v.model->id, v.camera);
     std::vector<std::string> order;
@@ -180,17 +180,17 @@ TEST(qzscene, SceneModelDrawsOpaquePartsByShaderThenBlendedPartsFarToNearInTwoSt
     const std::array<bool, 4> colourOnly = {true, true, true, false};
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_TRUE(SameState(v.log[i].state, qzscene_drawstates::kOpaque));
+        EXPECT_TRUE(SameBlendAndSwitches(v.log[i].state, qzscene_drawstates::kOpaque));
         EXPECT_EQ(v.log[i].mask, all);
     }
     for (size_t i = 2; i < 4; ++i)
     {
-        EXPECT_TRUE(SameState(v.log[i].state, kCoverage));
+        EXPECT_TRUE(SameBlendAndSwitches(v.log[i].state, kCoverage));
         EXPECT_EQ(v.log[i].mask, alphaOnly);
     }
     for (size_t i = 4; i < 6; ++i)
     {
-        EXPECT_TRUE(SameState(v.log[i].state, kColour));
+        EXPECT_TRUE(SameBlendAndSwitches(v.log[i].state, kColour));
         EXPECT_EQ(v.log[i].mask, colourOnly);
     }
     ASSERT_FALSE(v.renderer.color_masks.empty());
@@ -202,9 +202,9 @@ TEST(qzscene, SceneModelSkipsOtherModelsPartsButNotPartsOutsideTheView)
 {
     modelview v;
     partgeometry parts({{false, true, 1}});
-    v.Add("behind", parts.geometry, Translation(-50.0, 0.0, 0.0), v.model->id);
-    v.Add("foreign", parts.geometry, Translation(5.0, 0.0, 0.0), v.model->id + 1); // another model's object
-    qzscene_testing::boxprobe notVisualNode({4.0, -1.0, -1.0}, {6.0, 1.0, 1.0});   // neither a node nor a geometry
+    v.Add("behind", parts.geometry, ModelPartTranslation(-50.0, 0.0, 0.0), v.model->id);
+    v.Add("foreign", parts.geometry, ModelPartTranslation(5.0, 0.0, 0.0), v.model->id + 1); // another model's object
+    qzscene_testing::boxprobe notVisualNode({4.0, -1.0, -1.0}, {6.0, 1.0, 1.0}); // neither a node nor a geometry
     v.model->graphics_object_list.PushBack(&notVisualNode);
     v.scene.DrawSceneModel(&v.ctx, v.model->id, v.camera);
     ASSERT_EQ(v.log.size(), 1u);

@@ -63,7 +63,7 @@ QZ_REGISTER_TYPE(qzscene_loaderservicestest_grid);
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring Widen(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -141,10 +141,10 @@ TEST(qzscene_loaderservices, LoadsCountsAndMergesMeshFileGeometries)
     ASSERT_TRUE(std::filesystem::exists(kAircraft)) << "run through ctest: the make_test_assets fixture writes it";
     installed_services installed;
     qzxglscene scene;
-    EXPECT_EQ(installed.services.LoadGeometry(Text(kAircraft), nullptr, scene), 12);
-    EXPECT_EQ(installed.services.LoadGeometry(Text(kAircraft + ".none"), nullptr, scene), -1);
+    EXPECT_EQ(installed.services.LoadGeometry(Widen(kAircraft), nullptr, scene), 12);
+    EXPECT_EQ(installed.services.LoadGeometry(Widen(kAircraft + ".none"), nullptr, scene), -1);
     qzxglscene_base bare;
-    EXPECT_EQ(installed.services.LoadGeometry(Text(kAircraft), nullptr, bare), -2);
+    EXPECT_EQ(installed.services.LoadGeometry(Widen(kAircraft), nullptr, bare), -2);
 
     // The two ailerons (one patch each, one material): one merged geometry in their place.
     qzlist<qzxglgeometry_base*> node;
@@ -162,7 +162,7 @@ TEST(qzscene_loaderservices, LoadsCountsAndMergesMeshFileGeometries)
     EXPECT_FALSE(installed.services.MergeNodeGeometries(withBare, scene));
 
     // No sound system in the tests: no glider sound, and deleting none is harmless.
-    EXPECT_EQ(installed.services.LoadSound(Text("glider.wav"), Text("sound/"), Text(""), false), nullptr);
+    EXPECT_EQ(installed.services.LoadSound(Widen("glider.wav"), Widen("sound/"), Widen(""), false), nullptr);
     installed.services.DeleteSound(nullptr);
 }
 
@@ -179,8 +179,8 @@ TEST(qzscene_loaderservices, ModelLoadsItsGeometryThroughTheServices)
         before = qzmemory_GetLiveBlocks();
         qzmodel model;
         qztest_logcapture log;
-        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 1, Text(kAircraft), Text(definition), nullptr, 1.0, 1.0, 1.0, true,
-                                              false, Text(""), true));
+        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 1, Widen(kAircraft), Widen(definition), nullptr, 1.0, 1.0, 1.0,
+                                              true, false, Widen(""), true));
         EXPECT_TRUE(log.Contains("(name='aircraft')")) << log.GetText();
         // The test model's one node draws nothing, so every loaded geometry is unused and goes.
         EXPECT_EQ(model.GetGeometry().geometries.count, 0u);
@@ -219,7 +219,7 @@ TEST(qzscene_modelloader, SceneLoadsTheModelAndMakesItsDrawEntriesAndObjects)
         const qzscene_modeldrawentry& entry = plane->draw_entries[i];
         ASSERT_NE(entry.node, nullptr);
         ASSERT_NE(entry.geometry, nullptr);
-        EXPECT_EQ(entry.node->GetName(), Text(expected[i][0]));
+        EXPECT_EQ(entry.node->GetName(), Widen(expected[i][0]));
         EXPECT_EQ(entry.geometry->GetName(), qzstring_u8::ConstructFromCString(expected[i][1]));
         EXPECT_EQ(entry.kind, qzscene_modeldrawentry::kCastsShadow);
     }
@@ -455,8 +455,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
 
     // The nodes take the fuselage body's pose messages.
     qzmodel& physics = *model->model;
-    const uint32_t position = uint32_t(physics.GetMessageID(Text("Fuselage.R")));
-    const uint32_t orientation = uint32_t(physics.GetMessageID(Text("Fuselage.Q")));
+    const uint32_t position = uint32_t(physics.GetMessageID(Widen("Fuselage.R")));
+    const uint32_t orientation = uint32_t(physics.GetMessageID(Widen("Fuselage.Q")));
     for (qzgraphics* node : physics.GetVisualNodes())
     {
         if (const auto* wheel = dynamic_cast<graphics_wheel*>(node))
@@ -481,8 +481,8 @@ TEST(qzscene_modelloader, SampleTrainerDrawsEveryPartSkinnedAndFollowsItsBody)
     ASSERT_NE(propeller, nullptr);
     const double angle = 7.0;
     const double speed = 0.5;
-    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationAngle"))), sizeof(angle), &angle);
-    physics.QueueMessage(int32_t(physics.GetMessageID(Text("Propeller.RotationSpeed"))), sizeof(speed), &speed);
+    physics.QueueMessage(int32_t(physics.GetMessageID(Widen("Propeller.RotationAngle"))), sizeof(angle), &angle);
+    physics.QueueMessage(int32_t(physics.GetMessageID(Widen("Propeller.RotationSpeed"))), sizeof(speed), &speed);
     scene.PreRender(qztest_camera::Perspective({-5.0, 0.0, 1.0}, {1.0, 0.0, 0.0}), 1.0, 0, -1);
     EXPECT_NEAR(propeller->GetDrawnAngle(), 2.0 * std::numbers::pi, 1e-12);
     std::vector<int> shadows;

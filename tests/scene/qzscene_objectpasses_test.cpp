@@ -155,7 +155,7 @@ struct passes
     std::vector<std::unique_ptr<item>> items;
 };
 
-int32_t IndexOf(const std::vector<std::string>& calls, const std::string& call, int32_t from = 0)
+int32_t IndexOfCall(const std::vector<std::string>& calls, const std::string& call, int32_t from = 0)
 {
     for (int32_t i = from; i < int32_t(calls.size()); ++i)
     {
@@ -248,9 +248,9 @@ TEST(qzscene, DecalsAreDrawnWithPolygonOffsetSwitchedOffAfter)
     p.DrawAll(0);
     EXPECT_EQ(p.renderer.polygon_offsets, (std::vector<std::pair<float, float>>{{-1.0f, 1.0f}}));
     const std::vector<std::string> calls = p.renderer.GetCalls();
-    const int32_t on = IndexOf(calls, "gl_PolygonOffsetEnable");
-    const int32_t draw = IndexOf(calls, "gl_DrawSubMesh");
-    const int32_t off = IndexOf(calls, "gl_PolygonOffsetDisable");
+    const int32_t on = IndexOfCall(calls, "gl_PolygonOffsetEnable");
+    const int32_t draw = IndexOfCall(calls, "gl_DrawSubMesh");
+    const int32_t off = IndexOfCall(calls, "gl_PolygonOffsetDisable");
     EXPECT_LT(on, draw);
     EXPECT_LT(draw, off);
     EXPECT_LT(off, int32_t(calls.size()));
@@ -298,8 +298,8 @@ TEST(qzscene, PhotoSpheresGetADepthOnlyRepeatOfTheBlendedList)
     EXPECT_TRUE(SameState(p.renderer.draw_states[1], qzscene_drawstates::kBlended));
     EXPECT_TRUE(SameState(p.renderer.draw_states[2], qzscene_drawstates::kBlendedDepth));
     const std::vector<std::string> calls = p.renderer.GetCalls();
-    const int32_t off = IndexOf(calls, "gl_ColorMaskSet");
-    const int32_t on = IndexOf(calls, "gl_ColorMaskSet", off + 1);
+    const int32_t off = IndexOfCall(calls, "gl_ColorMaskSet");
+    const int32_t on = IndexOfCall(calls, "gl_ColorMaskSet", off + 1);
     int32_t drawsWhileOff = 0;
     for (int32_t i = off; i < on; ++i)
     {

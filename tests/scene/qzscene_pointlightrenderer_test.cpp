@@ -23,14 +23,14 @@ using qzscene_pointlighttesting::scriptedquery;
 
 namespace
 {
-qzcamera AlongX()
+qzcamera CameraAlongX()
 {
     return qztest_camera::Perspective(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, 1.0, 1.0, 0.1,
                                       1.0e6);
 }
 
 // A light node at a place, shining back along -x toward a camera at the origin.
-void Place(graphics_pointlight& node, double x, double y, double z)
+void PlaceLight(graphics_pointlight& node, double x, double y, double z)
 {
     node.m_BodyTransform = qzmatrix4d();
     node.m_BodyTransform.m[12] = x;
@@ -126,15 +126,15 @@ TEST(qzscene_pointlightrenderer, OcclusionPassThenAdditiveFlaresWithoutDepthTest
     ASSERT_TRUE(lights.Init(&s.renderer));
     graphics_pointlight near;
     graphics_pointlight far;
-    Place(near, 10.0, 0.0, 0.0);
-    Place(far, 1000.0, 20.0, 0.0);
+    PlaceLight(near, 10.0, 0.0, 0.0);
+    PlaceLight(far, 1000.0, 20.0, 0.0);
     near.m_Size = 0.05;
     far.m_Size = 0.05;
     qzlist<qzscene_pointlight> list;
     list.EmplaceBack(1, &near);
     list.EmplaceBack(2, &far);
     s.renderer.ClearCalls();
-    qzcamera camera = AlongX();
+    qzcamera camera = CameraAlongX();
     lights.Draw(&s.ctx, camera, 2000.0, list);
 
     // Colour writes off for the queries, on again for the flares.
@@ -185,11 +185,11 @@ TEST(qzscene_pointlightrenderer, NothingHappensWhenNoLightIsInView)
     qzscene_pointlightrenderer lights;
     ASSERT_TRUE(lights.Init(&s.renderer));
     graphics_pointlight behind;
-    Place(behind, -10.0, 0.0, 0.0);
+    PlaceLight(behind, -10.0, 0.0, 0.0);
     qzlist<qzscene_pointlight> list;
     list.EmplaceBack(1, &behind);
     s.renderer.ClearCalls();
-    qzcamera camera = AlongX();
+    qzcamera camera = CameraAlongX();
     lights.Draw(&s.ctx, camera, 2000.0, list);
     EXPECT_TRUE(s.renderer.GetCalls().empty());
 }
@@ -200,12 +200,12 @@ TEST(qzscene_pointlightrenderer, HiddenLightLosesItsFlareWithTheThirdFailedResul
     qzscene_pointlightrenderer lights;
     ASSERT_TRUE(lights.Init(&s.renderer));
     graphics_pointlight node;
-    Place(node, 10.0, 0.0, 0.0);
+    PlaceLight(node, 10.0, 0.0, 0.0);
     qzlist<qzscene_pointlight> list;
     list.EmplaceBack(1, &node);
     list[0].visibility = 1.0f;
     auto* query = static_cast<scriptedquery*>(list[0].query.get());
-    qzcamera camera = AlongX();
+    qzcamera camera = CameraAlongX();
     const uint8_t flares[] = {1, 1, 1, 0};
     for (int view = 0; view < 4; ++view)
     {
@@ -233,7 +233,7 @@ TEST(qzscene_pointlightrenderer, SceneDrawsItsLightsWithTheirBitAndCountsThem)
     services.build = [](qzmodel& model)
     {
         auto* node = new graphics_pointlight();
-        Place(*node, 10.0, 0.0, 0.0);
+        PlaceLight(*node, 10.0, 0.0, 0.0);
         model.GetVisualNodes().PushBack(node);
     };
     qzscene_modeldrawentry entry;
@@ -251,7 +251,7 @@ TEST(qzscene_pointlightrenderer, SceneDrawsItsLightsWithTheirBitAndCountsThem)
     EXPECT_TRUE(scene.point_lights[0].IsUsable());
     scene.lights.PushBack(qzscene_light{qzvector3d{0.0, 0.0, 1.0}, qzvector4d{0.1, 0.1, 0.1, 1.0}, qzvector4d{}});
 
-    qzcamera camera = AlongX();
+    qzcamera camera = CameraAlongX();
     qzscene_viewinfo info;
     const auto flares = [&](uint64_t mask)
     {
@@ -301,7 +301,7 @@ TEST(qzscene_pointlightrenderer, UnusableEntryIsStillRemovedWithItsModel)
     EXPECT_FALSE(scene.point_lights[0].IsUsable());
     EXPECT_GT(scene.point_lights[0].id, 0);
     EXPECT_EQ(scene.point_lights[0].id, model->light_ids[0]);
-    qzcamera camera = AlongX();
+    qzcamera camera = CameraAlongX();
     s.renderer.ClearCalls();
     scene.point_light_renderer->Draw(&s.ctx, camera, 2000.0, scene.point_lights);
     EXPECT_TRUE(s.renderer.GetCalls().empty());

@@ -103,7 +103,7 @@ struct twomodels
     int built = 0;
 };
 
-qzcamera Camera()
+qzcamera PreRenderCamera()
 {
     return qztest_camera::Perspective({-5.0, 1.0, 2.0}, {1.0, 0.0, 0.0});
 }
@@ -121,7 +121,7 @@ TEST(qzscene, PreRenderDeliversEveryModelsMessagesBeforeAnyNodeUpdates)
     trainingaid aid;
     ASSERT_GE(fixture.scene.AddTrainingAidObject(&aid), 0);
 
-    fixture.scene.PreRender(Camera(), 3.5, 0, -1);
+    fixture.scene.PreRender(PreRenderCamera(), 3.5, 0, -1);
     const std::vector<std::string> expected = {"a message 11", "b message 12", "a view",
                                                "a transform",  "b view",       "b transform"};
     EXPECT_EQ(fixture.journal, expected);
@@ -134,7 +134,7 @@ TEST(qzscene, PreRenderDeliversEveryModelsMessagesBeforeAnyNodeUpdates)
     object->local_bounds.radius = -1.0;
     object->transform.m[12] = 0.0;
     fixture.journal.clear();
-    fixture.scene.PreRender(Camera(), 4.0, 0, -1);
+    fixture.scene.PreRender(PreRenderCamera(), 4.0, 0, -1);
     EXPECT_EQ(fixture.journal, (std::vector<std::string>{"a view", "b view", "b transform"}));
     EXPECT_EQ(object->transform.m[12], 0.0);
     fixture.scene.RemoveObject(aid.id);
@@ -144,7 +144,7 @@ TEST(qzscene, PreRenderTakesTheLightFromTheSkyOrTheViewsPhotoSphere)
 {
     using namespace qzscene_prerender_testing;
     modelscene scene;
-    const qzcamera camera = Camera();
+    const qzcamera camera = PreRenderCamera();
     const qzvector4d previousAmbient{0.3, 0.2, 0.1, 1.0};
 
     // Neither a sky nor a sphere of that index: the previous light and ambient colour stay.
@@ -201,10 +201,10 @@ TEST(qzscene, PreRenderRunsTheWaterHookOnlyWithTheWaterFlag)
     modelscene scene;
     std::vector<double> times;
     scene.prepare_water = [&times](const qzcamera&, double time) { times.push_back(time); };
-    scene.PreRender(Camera(), 1.0, ~qzscene::kFlagWater, -1);
+    scene.PreRender(PreRenderCamera(), 1.0, ~qzscene::kFlagWater, -1);
     EXPECT_EQ(renderer.markers, (std::vector<std::string>{"qzscene prerender begin", "qzscene prerender end"}));
     renderer.markers.clear();
-    scene.PreRender(Camera(), 2.0, qzscene::kFlagWater, -1);
+    scene.PreRender(PreRenderCamera(), 2.0, qzscene::kFlagWater, -1);
     EXPECT_EQ(times, std::vector<double>{2.0});
     EXPECT_EQ(renderer.markers, (std::vector<std::string>{"qzscene prerender begin", "qzscene render watermaps begin",
                                                           "qzscene render watermaps end", "qzscene prerender end"}));
@@ -229,7 +229,7 @@ TEST(qzscene, AddGraphicsObjectNamesAndListsTheObjectAndAppliesTheScenesRule)
     EXPECT_EQ(object->settings, &fixture.scene.cull_settings);
 
     // The callback follows the scene's settings as they are at draw time.
-    qzcamera camera = Camera();
+    qzcamera camera = PreRenderCamera();
     EXPECT_TRUE(object->PrepareDraw(nullptr, object->parts[0].patch, camera, 2));
     object->parts[0].interior = 1;
     fixture.scene.cull_settings.ShadowSkipInterior = true;

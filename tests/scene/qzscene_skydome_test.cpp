@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // A working folder whose texture/ holds the named test textures; the previous working folder comes back after.
 class texturefolder
@@ -130,8 +130,8 @@ TEST(qzscene, StarTableHoldsTheBrightSky)
     for (const auto& star : published)
     {
         SCOPED_TRACE(star.name);
-        const double de = star.declination * kDeg;
-        const double ra = star.hours * 15.0 * kDeg;
+        const double de = star.declination * kDegToRad;
+        const double ra = star.hours * 15.0 * kDegToRad;
         bool found = false;
         for (int32_t row = 0; row < qzscene_kStarTableRows - 1 && !found; ++row)
         {
@@ -293,7 +293,7 @@ TEST(qzscene, DomePassTurnsTheStarsWithTheHour)
         ASSERT_EQ(n.renderer.draws.size(), 4u);
         const qztest_nullrenderer::draw_record& stars = n.renderer.draws[1];
         ASSERT_EQ(ShaderOf(stars), "sky_stars");
-        const double a = c.angle * kDeg;
+        const double a = c.angle * kDegToRad;
         EXPECT_NEAR(MatrixElement(stars, 0, 0), std::cos(a), 1e-6);
         EXPECT_NEAR(MatrixElement(stars, 1, 0), std::sin(a), 1e-6);
         EXPECT_NEAR(MatrixElement(stars, 0, 1), -std::sin(a), 1e-6);

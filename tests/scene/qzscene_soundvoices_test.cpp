@@ -23,7 +23,7 @@
 
 namespace qzscene_soundvoices_testing
 {
-qzstring Text(const std::string& text)
+qzstring ToUtf16(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -46,9 +46,9 @@ struct heardtrainer
         system.SetListenerOrigin({0, 0, 0});
         system.SetListener({0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1});
         const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40/";
-        loaded = qzmodelmanager::LoadModel(model, 0, Text(folder + "trainer40.qzb"), Text(folder + "trainer40.qzd"),
-                                           nullptr, 1.0, 1.0, 1.0, false, false,
-                                           Text(std::string(QZ_SOURCE_DIR) + "/data/sound/"), false);
+        loaded = qzmodelmanager::LoadModel(model, 0, ToUtf16(folder + "trainer40.qzb"),
+                                           ToUtf16(folder + "trainer40.qzd"), nullptr, 1.0, 1.0, 1.0, false, false,
+                                           ToUtf16(std::string(QZ_SOURCE_DIR) + "/data/sound/"), false);
         Send("Fuselage.R", {5.0, 0.0, 0.0});
     }
 
@@ -65,7 +65,8 @@ struct heardtrainer
     void Send(const char* name, std::initializer_list<double> values)
     {
         std::vector<double> payload(values);
-        model.QueueMessage(model.GetMessageID(Text(name)), uint32_t(payload.size() * sizeof(double)), payload.data());
+        model.QueueMessage(model.GetMessageID(ToUtf16(name)), uint32_t(payload.size() * sizeof(double)),
+                           payload.data());
         model.DeliverMessages();
     }
 

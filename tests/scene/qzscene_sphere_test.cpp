@@ -9,12 +9,12 @@
 
 namespace
 {
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr uint32_t kRestart = 0xFFFFFFFFu;
 
 double PolarDegrees(const float* v)
 {
-    return std::atan2(std::hypot(double(v[0]), double(v[1])), double(v[2])) / kDeg;
+    return std::atan2(std::hypot(double(v[0]), double(v[1])), double(v[2])) / kRadiansPerDegree;
 }
 } // namespace
 

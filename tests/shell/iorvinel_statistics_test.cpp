@@ -20,7 +20,7 @@
 
 namespace
 {
-std::string Text(const qzstring& text)
+std::string ShownText(const qzstring& text)
 {
     std::string bytes;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -137,7 +137,7 @@ TEST(iorvinel_statistics, FrameRateIsSampledEveryTwentyFramesFromThePreviousSamp
         statistics.CountFrame(2.5);
     }
     EXPECT_DOUBLE_EQ(statistics.GetFrameRate(), 40.0);
-    EXPECT_EQ(Text(statistics.FormatFrameRate()), "fps=40.00");
+    EXPECT_EQ(ShownText(statistics.FormatFrameRate()), "fps=40.00");
 }
 
 TEST(iorvinel_statistics, CounterLineHasItsLabelsPaddingAndMegabytes)
@@ -158,12 +158,12 @@ TEST(iorvinel_statistics, CounterLineHasItsLabelsPaddingAndMegabytes)
     values.allocations = 1000;
     values.frees = 400;
     values.live_bytes = int64_t(7) << 20;
-    EXPECT_EQ(Text(iorvinel_statistics::FormatCounters(renderer, values)),
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatCounters(renderer, values)),
               "memb=3  mema=007  memt=5MB  pl=11  pll=12  ds=13  rc=14  bds=15  tmc=16  texture=04  texmem=2MB  "
               "new=1000  del=400  dmem=600  mem=7MB");
     values.texture_entries = 123;
     renderer.memory_allocations = 1234;
-    const std::string wide = Text(iorvinel_statistics::FormatCounters(renderer, values));
+    const std::string wide = ShownText(iorvinel_statistics::FormatCounters(renderer, values));
     EXPECT_NE(wide.find("mema=1234 "), std::string::npos);
     EXPECT_NE(wide.find("texture=123 "), std::string::npos);
 }
@@ -177,7 +177,7 @@ TEST(iorvinel_statistics, SimulationLineSmoothsTimesAndShowsMissingPartsAsDashes
     values.render_time = 0.100;
     values.visible_objects = 12;
     values.drawn_items = 345;
-    EXPECT_EQ(Text(statistics.FormatSimulation(values)),
+    EXPECT_EQ(ShownText(statistics.FormatSimulation(values)),
               "tsync=1.00  tcompute=2.00  trender=5.00  vis=12/345  vpos= -  vx= -  ap= - -");
     values.has_viewer = true;
     values.viewer_position = {1.0, -2.0, 30.5};
@@ -185,23 +185,23 @@ TEST(iorvinel_statistics, SimulationLineSmoothsTimesAndShowsMissingPartsAsDashes
     values.has_model = true;
     values.model_position[0] = 1.2344;
     values.model_position[1] = -5.6786;
-    EXPECT_EQ(Text(statistics.FormatSimulation(values)),
+    EXPECT_EQ(ShownText(statistics.FormatSimulation(values)),
               "tsync=1.95  tcompute=3.90  trender=9.75  vis=12/345  vpos= 1.00 -2.00 30.50  vx= 0.600 0.800  "
               "ap= 1.234 -5.679");
-    EXPECT_EQ(Text(iorvinel_statistics::FormatScenery()), "tiles=0  trees=0");
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatScenery()), "tiles=0  trees=0");
 }
 
 // The last whole second's figures are shown as measured, not smoothed.
 TEST(iorvinel_statistics, SecondLineShowsTheLastSecondsFiguresOrADash)
 {
     iorvinel_statistics::sim_values values;
-    EXPECT_EQ(Text(iorvinel_statistics::FormatSecond(values)), "1s= -");
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatSecond(values)), "1s= -");
     values.has_second = true;
     values.second_frame_rate = 36.04;
     values.second_step_time = 0.00125;
     values.second_compute_time = 0.0031;
     values.second_render_time = 0.02449;
-    EXPECT_EQ(Text(iorvinel_statistics::FormatSecond(values)),
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatSecond(values)),
               "1s=  fps=36.0  tsync=1.25  tcompute=3.10  trender=24.49");
 }
 

@@ -15,13 +15,13 @@
 
 namespace
 {
-using journal = std::vector<std::string>;
+using loadjournal = std::vector<std::string>;
 
 // A painter that writes its calls into the journal; fills keep their rectangles.
 class journalpainter : public qzshell_painter
 {
 public:
-    explicit journalpainter(journal& log)
+    explicit journalpainter(loadjournal& log)
         : m_Log(log)
     {
     }
@@ -75,14 +75,14 @@ public:
     float gradient_end_y = 0.0f;
 
 private:
-    journal& m_Log;
+    loadjournal& m_Log;
 };
 
 // Writes the frame calls with their buffer and pass names and the pass's clear flags.
 class journalrenderer : public qztest_nullrenderer
 {
 public:
-    explicit journalrenderer(journal& log)
+    explicit journalrenderer(loadjournal& log)
         : m_Log(log)
     {
     }
@@ -112,19 +112,19 @@ public:
     float clear_red = -1.0f;
 
 private:
-    journal& m_Log;
+    loadjournal& m_Log;
 };
 
-struct fixture
+struct loadfixture
 {
-    fixture()
+    loadfixture()
     {
         screen.aspect = 0.5625f;
         screen.viewport = qzrenderer_rect{0, 0, 1280, 720, 0.5625f};
         screenLoad.SetClock([this] { return clock; });
     }
 
-    journal log;
+    loadjournal log;
     journalrenderer renderer{log};
     qztest_currentrenderer current{&renderer};
     journalpainter painter{log};
@@ -134,7 +134,7 @@ struct fixture
     loadscreen screenLoad{&screen, &painter, "texture/menu_background_acft", [this] { log.push_back("present"); }};
 };
 
-qzstring Text(const char* text)
+qzstring ScreenText(const char* text)
 {
     return qzstring::ConstructFromChars(std::char_traits<char>::length(text), text);
 }
@@ -142,7 +142,7 @@ qzstring Text(const char* text)
 
 TEST(loadscreen, EmptyTextDrawsNothingEvenWhileARequestIsOpen)
 {
-    fixture f;
+    loadfixture f;
     f.screenLoad.Begin(qzstring(), true);
     EXPECT_EQ(f.screenLoad.GetCount(), 1);
     f.screenLoad.Draw();
@@ -151,10 +151,10 @@ TEST(loadscreen, EmptyTextDrawsNothingEvenWhileARequestIsOpen)
 
 TEST(loadscreen, NestedRequestsKeepTheOuterStartAndTheNewestText)
 {
-    fixture f;
-    f.screenLoad.Begin(Text("outer"), false);
+    loadfixture f;
+    f.screenLoad.Begin(ScreenText("outer"), false);
     f.clock = 12.5;
-    f.screenLoad.Begin(Text("inner text"), false);
+    f.screenLoad.Begin(ScreenText("inner text"), false);
     EXPECT_EQ(f.screenLoad.GetElapsed(), 2.5);
     f.screenLoad.End();
     EXPECT_TRUE(f.screenLoad.IsActive());
@@ -184,20 +184,20 @@ TEST(loadscreen, SymbolTurnsInTwelveStepsAndRepeatsEverySixSeconds)
     EXPECT_EQ(loadscreen::GetSymbolAngle(0.6), -30.0f);
     EXPECT_EQ(loadscreen::GetSymbolAngle(1.0), -60.0f);
 
-    fixture f;
+    loadfixture f;
     f.clock = 3.2; // step 6
-    f.screenLoad.Begin(Text("x"), false);
+    f.screenLoad.Begin(ScreenText("x"), false);
     ASSERT_EQ(f.painter.angles.size(), 1u);
     EXPECT_EQ(f.painter.angles[0], -180.0f);
 }
 
 TEST(loadscreen, WithoutThePresentFlagOnlyThePainterWorks)
 {
-    fixture f;
-    f.screenLoad.Begin(Text("loading"), false);
-    const journal expected = {"paint Begin",           "paint FillRoundedRect", "paint DrawText 7",
-                              "paint PushTranslation", "paint PushRotation",    "paint FillRect",
-                              "paint PopState",        "paint PopState",        "paint FlushBatch"};
+    loadfixture f;
+    f.screenLoad.Begin(ScreenText("loading"), false);
+    const loadjournal expected = {"paint Begin",           "paint FillRoundedRect", "paint DrawText 7",
+                                  "paint PushTranslation", "paint PushRotation",    "paint FillRect",
+                                  "paint PopState",        "paint PopState",        "paint FlushBatch"};
     EXPECT_EQ(f.log, expected);
     EXPECT_TRUE(f.renderer.GetCalls().empty());
     // Panel centred on the screen's half height, the gradient over its height.
@@ -209,20 +209,20 @@ TEST(loadscreen, WithoutThePresentFlagOnlyThePainterWorks)
 
 TEST(loadscreen, PresentRunsItsOwnCommandBufferAndPassThenPresents)
 {
-    fixture f;
-    f.screenLoad.Begin(Text("loading"), true);
-    const journal present = {"paint FlushBatch",     "CommandBufferBegin cb_loadscreen",
-                             "paint UploadTextures", "RenderPassBegin loadscreen clear",
-                             "paint Execute",        "RenderPassEnd",
-                             "CommandBufferEnd",     "present"};
+    loadfixture f;
+    f.screenLoad.Begin(ScreenText("loading"), true);
+    const loadjournal present = {"paint FlushBatch",     "CommandBufferBegin cb_loadscreen",
+                                 "paint UploadTextures", "RenderPassBegin loadscreen clear",
+                                 "paint Execute",        "RenderPassEnd",
+                                 "CommandBufferEnd",     "present"};
     ASSERT_GE(f.log.size(), present.size());
-    EXPECT_EQ(journal(f.log.end() - present.size(), f.log.end()), present);
+    EXPECT_EQ(loadjournal(f.log.end() - present.size(), f.log.end()), present);
     EXPECT_FLOAT_EQ(f.renderer.clear_red, 0.05f);
 }
 
 TEST(loadscreen, AuthoredBackgroundFillsTheScreenWhileActive)
 {
-    journal log;
+    loadjournal log;
     journalpainter painter(log);
     qzrenderer_framebuffer screen;
     screen.aspect = 0.75f;
@@ -230,7 +230,7 @@ TEST(loadscreen, AuthoredBackgroundFillsTheScreenWhileActive)
     const qztest_logcapture quiet;
     loadscreen screenLoad(&screen, &painter, qzstring_u8::ConstructFromChars(background.size(), background.c_str()),
                           nullptr);
-    screenLoad.Begin(Text("loading"), false);
+    screenLoad.Begin(ScreenText("loading"), false);
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "paint FillRect");
     ASSERT_FALSE(painter.rects.empty());
@@ -239,7 +239,7 @@ TEST(loadscreen, AuthoredBackgroundFillsTheScreenWhileActive)
 
 TEST(loadscreen, FrontEndsLoadScreenPresentsTheScreenFramebuffer)
 {
-    journal log;
+    loadjournal log;
     journalpainter painter(log);
     qztest_nullrenderer renderer;
     const qztest_currentrenderer current(&renderer);
@@ -249,6 +249,6 @@ TEST(loadscreen, FrontEndsLoadScreenPresentsTheScreenFramebuffer)
     frontend.SetScreenSize(640, 480, 0.0, 0.0);
     loadscreen& screenLoad = frontend.CreateLoadScreen(&painter);
     EXPECT_EQ(frontend.GetLoadScreen(), &screenLoad);
-    screenLoad.Begin(Text("searching"), true);
+    screenLoad.Begin(ScreenText("searching"), true);
     EXPECT_EQ(renderer.CountCalls("gl_SwapBuffer"), 1);
 }

@@ -5,6 +5,7 @@
 #include "file/qz2file.h"
 #include "shell/module_config.h"
 #include "shell/qzshell_frontend.h"
+#include "shell/qzstring_u8_tostd.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -23,11 +24,6 @@ namespace
 qzstring ToText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
-}
-
-std::string ToStd(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
 }
 
 // The base file a default record saves to: every key in order, by hand.

@@ -1,6 +1,7 @@
 #include "core/qzstring_u8.h"
 #include "shell/qzapplication.h"
 #include "shell/qzshell_frontend.h"
+#include "shell/qzstring_u8_tostd.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
 
@@ -16,11 +17,6 @@
 
 namespace
 {
-std::string Text(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
-
 // A front end that remembers how it was made and answers with the settings a test gives it.
 struct recording_frontend : qzshell_frontend
 {
@@ -32,7 +28,7 @@ struct recording_frontend : qzshell_frontend
     static qzshell_frontend* Make(const qzstring_u8& lang, bool load)
     {
         ++made;
-        language = Text(lang);
+        language = ToStd(lang);
         loadConfiguration = load;
         return new recording_frontend();
     }
@@ -70,9 +66,9 @@ TEST(qzapplication, ExitRequestNeverLeavesQuitOnceSet)
 TEST(qzapplication, CommandLineJoinsArgumentsWithSingleBlanks)
 {
     const char* arguments[] = {"rcsim", "-lang=de", nullptr, "-noconfig"};
-    EXPECT_EQ(Text(qzapplication::JoinCommandLine(4, arguments)), "-lang=de -noconfig");
-    EXPECT_EQ(Text(qzapplication::JoinCommandLine(1, arguments)), "");
-    EXPECT_EQ(Text(qzapplication::JoinCommandLine(3, nullptr)), "");
+    EXPECT_EQ(ToStd(qzapplication::JoinCommandLine(4, arguments)), "-lang=de -noconfig");
+    EXPECT_EQ(ToStd(qzapplication::JoinCommandLine(1, arguments)), "");
+    EXPECT_EQ(ToStd(qzapplication::JoinCommandLine(3, nullptr)), "");
 }
 
 TEST(qzapplication, LanguageOptionTakesTwoLettersWhateverTheirCase)
@@ -84,7 +80,7 @@ TEST(qzapplication, LanguageOptionTakesTwoLettersWhateverTheirCase)
     for (const auto& [line, language] : cases)
     {
         SCOPED_TRACE(line);
-        EXPECT_EQ(Text(qzapplication::ChooseLanguage(qzstring_u8::ConstructFromCString(line), "en")), language);
+        EXPECT_EQ(ToStd(qzapplication::ChooseLanguage(qzstring_u8::ConstructFromCString(line), "en")), language);
     }
 }
 
@@ -188,7 +184,7 @@ TEST(qzapplication, ConstructionMakesUserFolderAndEmptiesItsLog)
     qzapplication* application = new qzapplication(qzstring_u8(), qzstring_u8("rcsim test"), 0, 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder + "config"));
     const qzstring log = qzsysdebug_GetLogFileName();
-    EXPECT_EQ(Text(qzstring_u8::ConstructFromString(log)), folder + "qz.log");
+    EXPECT_EQ(ToStd(qzstring_u8::ConstructFromString(log)), folder + "qz.log");
     const std::vector<uint8_t> content = qztest_tempfolder::Read(folder + "qz.log");
     EXPECT_EQ(std::string(content.begin(), content.end()).find("previous run"), std::string::npos);
     EXPECT_EQ(application->GetExitRequest(), qzapplication::kRun);

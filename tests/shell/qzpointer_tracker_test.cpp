@@ -55,7 +55,7 @@ struct trackerfixture
     qzpointer_tracker_pair changed;
 };
 
-using journal = std::vector<std::string>;
+using trackerjournal = std::vector<std::string>;
 
 } // namespace
 
@@ -64,16 +64,16 @@ TEST(qzpointer_tracker, TapThenDoubleTap)
     trackerfixture f;
     f.tracker.Press(10.0, 0, 0, 0.5f, 0.5f, 0.004, 1);
     f.tracker.Release(10.5, 0, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004);
-    EXPECT_EQ(f.Take(), journal{"tap"});
+    EXPECT_EQ(f.Take(), trackerjournal{"tap"});
     f.tracker.Press(10.7, 0, 0, 0.502f, 0.5f, 0.004, 1);
     f.tracker.Release(10.8, 0, 0, 0.502f, 0.5f, 0.0f, 0.0f, 0.004);
-    EXPECT_EQ(f.Take(), (journal{"doubletap", "tap"}));
+    EXPECT_EQ(f.Take(), (trackerjournal{"doubletap", "tap"}));
     // Held too long: no tap; too far from the last tap: a tap but no double tap.
     f.tracker.Press(20.0, 0, 0, 0.5f, 0.5f, 0.004, 1);
     f.tracker.Release(21.0, 0, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004);
     f.tracker.Press(21.1, 0, 0, 0.6f, 0.5f, 0.004, 1);
     f.tracker.Release(21.2, 0, 0, 0.6f, 0.5f, 0.0f, 0.0f, 0.004);
-    EXPECT_EQ(f.Take(), journal{"tap"});
+    EXPECT_EQ(f.Take(), trackerjournal{"tap"});
 }
 
 TEST(qzpointer_tracker, DragStartsBeyondTheSmallerOfDragDistanceAndSize)
@@ -85,10 +85,10 @@ TEST(qzpointer_tracker, DragStartsBeyondTheSmallerOfDragDistanceAndSize)
         f.tracker.Press(1.0, 2, 0, 0.3f, 0.3f, 0.004, 1);
         f.tracker.Move(1.1, 2, 0, 0.3f + distance, 0.3f, distance, 0.0f, 0.004);
         f.tracker.Move(1.2, 2, 0, 0.3f + distance, 0.3f, 0.0f, 0.0f, 0.004);
-        EXPECT_EQ(f.Take(), drags ? (journal{"dragstart", "dragmove"}) : journal{}) << distance;
+        EXPECT_EQ(f.Take(), drags ? (trackerjournal{"dragstart", "dragmove"}) : trackerjournal{}) << distance;
         EXPECT_EQ(f.tracker.GetPointer(2).dx, 0.0f); // motion cleared after each move
         f.tracker.Release(1.3, 2, 0, 0.3f + distance, 0.3f, 0.0f, 0.0f, 0.004);
-        const journal ends = f.Take();
+        const trackerjournal ends = f.Take();
         EXPECT_EQ(std::count(ends.begin(), ends.end(), "dragend"), drags ? 1 : 0);
         EXPECT_EQ(f.tracker.GetPointer(2).id, 0);
     }
@@ -99,12 +99,12 @@ TEST(qzpointer_tracker, QuickReleaseFarFromTheStartIsAFlickWithTheWholeDisplacem
     trackerfixture f;
     f.tracker.Press(1.0, 0, 0, 0.2f, 0.2f, 0.004, 1);
     f.tracker.Release(1.5, 0, 0, 0.26f, 0.2f, 0.01f, 0.0f, 0.004);
-    EXPECT_EQ(f.Take(), journal{"flick"});
+    EXPECT_EQ(f.Take(), trackerjournal{"flick"});
     EXPECT_NEAR(f.last.dx, 0.06f, 1e-6);
     EXPECT_NEAR(f.last.dy, 0.0f, 1e-6);
     f.tracker.Press(3.0, 0, 0, 0.2f, 0.2f, 0.004, 1);
     f.tracker.Release(4.5, 0, 0, 0.26f, 0.2f, 0.01f, 0.0f, 0.004);
-    EXPECT_EQ(f.Take(), journal{});
+    EXPECT_EQ(f.Take(), trackerjournal{});
 }
 
 TEST(qzpointer_tracker, PairFollowsBothPointersUntilOneIsReleased)
@@ -112,7 +112,7 @@ TEST(qzpointer_tracker, PairFollowsBothPointersUntilOneIsReleased)
     trackerfixture f;
     f.tracker.Press(1.0, 0, 0, 0.2f, 0.2f, 0.004, 1);
     f.tracker.Press(1.0, 1, 0, 0.4f, 0.2f, 0.004, 1);
-    EXPECT_EQ(f.Take(), journal{"offer 01"});
+    EXPECT_EQ(f.Take(), trackerjournal{"offer 01"});
     ASSERT_EQ(f.tracker.GetPairs().GetCount(), 1u);
     EXPECT_FLOAT_EQ(f.tracker.GetPairs()[0].start_offset_x, -0.2f);
 
@@ -133,7 +133,7 @@ TEST(qzpointer_tracker, PairFollowsBothPointersUntilOneIsReleased)
     EXPECT_NEAR(f.changed.rotation_step, ((0.0 - 0.3f) * 0.0 + (0.1f - 0.0) * 0.0) / (hold * hold), 1e-6);
 
     f.tracker.Release(1.3, 0, 0, 0.5f, 0.3f, 0.0f, 0.0f, 0.004);
-    const journal ended = f.Take();
+    const trackerjournal ended = f.Take();
     EXPECT_EQ(std::count(ended.begin(), ended.end(), "end 01"), 1);
     EXPECT_EQ(f.tracker.GetPairs().GetCount(), 0u);
 }
@@ -168,5 +168,5 @@ TEST(qzpointer_tracker, PointerNumbersOutsideTheTableAreRefused)
         EXPECT_FALSE(f.tracker.Release(1.0, pointer, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.004));
     }
     EXPECT_TRUE(f.tracker.Move(1.0, 7, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.004));
-    EXPECT_EQ(f.Take(), journal{});
+    EXPECT_EQ(f.Take(), trackerjournal{});
 }

@@ -1,6 +1,7 @@
 #include "core/qzstring_u8.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzstring_u8_tostd.h"
 #include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,8 @@
 
 namespace
 {
-std::string ToStd(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
-
 // What the test modules saw, in order.
-struct journal
+struct modulejournal
 {
     std::vector<std::string> calls;
     int made = 0;
@@ -30,7 +26,7 @@ struct journal
 class test_module final : public qzprogrammodule
 {
 public:
-    test_module(journal& log, std::string tag, bool keep)
+    test_module(modulejournal& log, std::string tag, bool keep)
         : m_Log(log)
         , m_Tag(std::move(tag))
     {
@@ -91,12 +87,12 @@ public:
 private:
     void Note(const std::string& what) { m_Log.calls.push_back(m_Tag + " " + what); }
 
-    journal& m_Log;
+    modulejournal& m_Log;
     std::string m_Tag;
 };
 
 // Registers a test module under name; keep: the registration keeps it between uses.
-void Register(qzprogrammodule_registry& registry, journal& log, const char* name, bool keep = false,
+void Register(qzprogrammodule_registry& registry, modulejournal& log, const char* name, bool keep = false,
               float lowest = 0.0f, float highest = 0.0f)
 {
     registry.RegisterModule(qzstring_view::FromCString(name),
@@ -123,7 +119,7 @@ TEST(qzprogrammodule_registry, FadeHoldsTheSwitchWhileTheLevelStaysAboveTheMark)
     for (const float speed : {4.0f, 0.0f})
     {
         SCOPED_TRACE(speed);
-        journal log;
+        modulejournal log;
         qzprogrammodule_registry registry;
         Register(registry, log, "menu_main");
         Register(registry, log, "other");
@@ -163,7 +159,7 @@ TEST(qzprogrammodule_registry, UnknownOrEmptyModulesFallBackToTheMainMenu)
     for (const char* name : names)
     {
         SCOPED_TRACE(name);
-        journal log;
+        modulejournal log;
         qzprogrammodule_registry registry;
         Register(registry, log, "menu_main");
         registry.RegisterModule("broken", []() -> qzprogrammodule* { return nullptr; });
@@ -198,7 +194,7 @@ TEST(qzprogrammodule_registry, NoMainMenuEndsTheProcessWithCode13)
 
 TEST(qzprogrammodule_registry, RequestingTheCurrentMenuMakesItAnew)
 {
-    journal log;
+    modulejournal log;
     qzprogrammodule_registry registry;
     Register(registry, log, "menu_main");
     registry.Request("menu_main");
@@ -213,7 +209,7 @@ TEST(qzprogrammodule_registry, RequestingTheCurrentMenuMakesItAnew)
 
 TEST(qzprogrammodule_registry, KeptModuleIsReusedUntilItsNameIsRegisteredAgain)
 {
-    journal log;
+    modulejournal log;
     {
         qzprogrammodule_registry registry;
         Register(registry, log, "menu_main");
@@ -271,7 +267,7 @@ TEST(qzprogrammodule_registry, ViewportKeepsTheModulesAspectRange)
     for (const viewport_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        journal log;
+        modulejournal log;
         qzprogrammodule_registry registry;
         Register(registry, log, "menu_main", false, c.lowest, c.highest);
         registry.Request("menu_main");
@@ -303,7 +299,7 @@ TEST(qzprogrammodule_registry, PointerCoordinatesAreCorrectedToTheViewport)
     for (const correction_case& c : cases)
     {
         SCOPED_TRACE(c.width);
-        journal log;
+        modulejournal log;
         qzprogrammodule_registry registry;
         Register(registry, log, "menu_main");
         registry.Request("menu_main");
@@ -341,7 +337,7 @@ TEST(qzprogrammodule_registry, PointerCoordinatesAreCorrectedToTheViewport)
 
 TEST(qzprogrammodule_registry, CommandsRunInPostingOrderBeforeTheFrame)
 {
-    journal log;
+    modulejournal log;
     qzprogrammodule_registry registry;
     Register(registry, log, "menu_main");
     registry.PostEscape(); // no module yet: nothing happens
@@ -361,7 +357,7 @@ TEST(qzprogrammodule_registry, CommandsRunInPostingOrderBeforeTheFrame)
 
 TEST(qzprogrammodule_registry, BackStackAndReopenOnResize)
 {
-    journal log;
+    modulejournal log;
     qzprogrammodule_registry registry;
     Register(registry, log, "menu_main");
     Register(registry, log, "menu_settings");

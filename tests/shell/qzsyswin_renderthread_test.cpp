@@ -48,16 +48,16 @@ struct fake_clock
 };
 
 // A front end that writes down what the render thread asks of it.
-class recording_frontend : public qzshell_frontend
+class recording_renderfrontend : public qzshell_frontend
 {
 public:
-    static inline recording_frontend* live = nullptr;
+    static inline recording_renderfrontend* live = nullptr;
     static inline bool useVulkan = false;
     static inline bool portPresent = false;
 
-    recording_frontend() { live = this; }
+    recording_renderfrontend() { live = this; }
 
-    ~recording_frontend() override { live = nullptr; }
+    ~recording_renderfrontend() override { live = nullptr; }
 
     bool GetUseVulkan() const override { return useVulkan; }
 
@@ -105,7 +105,7 @@ public:
 
 qzshell_frontend* MakeRecordingFrontEnd(const qzstring_u8&, bool)
 {
-    return new recording_frontend();
+    return new recording_renderfrontend();
 }
 
 // The application with the recording front end, made as the window thread's start makes it.
@@ -114,8 +114,8 @@ class frontend_application
 public:
     frontend_application()
     {
-        recording_frontend::useVulkan = false;
-        recording_frontend::portPresent = false;
+        recording_renderfrontend::useVulkan = false;
+        recording_renderfrontend::portPresent = false;
         qzapplication::SetFrontEndFactory(&MakeRecordingFrontEnd);
         double monitor[2] = {400.0, 300.0};
         m_Application.Get().Init(monitor, qzstring_u8());
@@ -133,7 +133,7 @@ public:
 
     qzapplication& Get() { return m_Application.Get(); }
 
-    recording_frontend& FrontEnd() { return *recording_frontend::live; }
+    recording_renderfrontend& FrontEnd() { return *recording_renderfrontend::live; }
 
 private:
     qztest_application m_Application;
@@ -300,7 +300,7 @@ TEST(qzsyswin, VulkanFailureFallsBackToOpenGLWithoutAStateForTheWindowThread)
     {
         SCOPED_TRACE(withBackEnd);
         frontend_application application;
-        recording_frontend::useVulkan = true;
+        recording_renderfrontend::useVulkan = true;
         qzsyswin::SetVulkanStart(withBackEnd ? &FailingVulkan : nullptr);
         qzsyswin::SetOpenGLStart(&StartWorkingOpenGL);
         qzxglshader_folder::Set("shader/");
@@ -390,7 +390,7 @@ TEST(qzsyswin, DeviceChangeSearchesForTheStickMoverOnlyWithItsAdapter)
     {
         SCOPED_TRACE(adapter);
         frontend_application application;
-        recording_frontend::portPresent = adapter;
+        recording_renderfrontend::portPresent = adapter;
         qzsyswin_framepacer pacer(&fake_clock::Now, &fake_clock::Wait);
         qztest_logcapture log;
         qzsyswin::GetEvents().Post(MakeEvent(qzsyswin_event::kDeviceChange, {}));

@@ -1,5 +1,6 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
+#include "shell/qzstring_u8_tostd.h"
 #include "shell/qzsyswin_systemfacts.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -59,11 +60,6 @@ qzlist<uint8_t> ToList(const std::vector<uint8_t>& bytes)
 qzlist<uint8_t> ToList(const std::string& text)
 {
     return ToList(std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-std::string ToStd(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
 }
 
 // A fake root with files at relative paths.

@@ -43,7 +43,7 @@ enum class section
     none,     // a registered root of its own, which no section creates
 };
 
-enum class state
+enum class build_state
 {
     built,
     pending,
@@ -53,14 +53,14 @@ struct entry
 {
     std::string_view name;
     section where;
-    state now;
+    build_state now;
 };
 
 constexpr section kDynamics = section::dynamics;
 constexpr section kSound = section::sound;
 constexpr section kNone = section::none;
-constexpr state kBuilt = state::built;
-constexpr state kPending = state::pending;
+constexpr build_state kBuilt = build_state::built;
+constexpr build_state kPending = build_state::pending;
 
 // clang-format off
 constexpr entry kTable[] = {
@@ -209,7 +209,7 @@ std::string TypeName(const qztype& type)
     return std::string(type.GetName().GetText(), type.GetName().GetLength());
 }
 
-std::string Narrow(const qzstring& text)
+std::string ObjectNameUtf8(const qzstring& text)
 {
     const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
     return std::string(bytes.GetData(), bytes.GetLength());
@@ -268,14 +268,14 @@ public:
         {
             for (const qzsound* sound : m_Model.GetSounds())
             {
-                made.emplace_back(TypeName(sound->GetObjectType()), Narrow(sound->GetName()));
+                made.emplace_back(TypeName(sound->GetObjectType()), ObjectNameUtf8(sound->GetName()));
             }
         }
         else
         {
             for (const qzuniverse* component : m_Model.GetComponents())
             {
-                made.emplace_back(TypeName(component->GetObjectType()), Narrow(component->GetName()));
+                made.emplace_back(TypeName(component->GetObjectType()), ObjectNameUtf8(component->GetName()));
             }
         }
         return made;
@@ -314,7 +314,7 @@ TEST(qzmodel_registeredtypes, EveryBuiltNameMakesExactlyItsClassInItsOwnSection)
 {
     for (const entry& e : kTable)
     {
-        if (e.now != state::built || e.where == section::none)
+        if (e.now != build_state::built || e.where == section::none)
         {
             continue;
         }
@@ -344,7 +344,7 @@ TEST(qzmodel_registeredtypes, NamesOfOtherSectionsTurnedCaseOrPendingMakeNothing
     for (const entry& e : kTable)
     {
         const std::string name(e.name);
-        if (e.now == state::pending || e.where == section::none)
+        if (e.now == build_state::pending || e.where == section::none)
         {
             cases.push_back({section::dynamics, name});
             cases.push_back({section::sound, name});
@@ -396,7 +396,7 @@ TEST(qzmodel_registeredtypes, TheFamiliesHoldEveryBuiltClassOnce)
             const entry* e = FindEntry(name);
             ASSERT_NE(e, nullptr) << name << " is registered but not in the table";
             EXPECT_EQ(e->where, where) << name;
-            EXPECT_EQ(e->now, state::built) << name << " is registered but still pending in the table";
+            EXPECT_EQ(e->now, build_state::built) << name << " is registered but still pending in the table";
         }
         for (const entry& e : kTable)
         {
@@ -404,7 +404,7 @@ TEST(qzmodel_registeredtypes, TheFamiliesHoldEveryBuiltClassOnce)
             {
                 continue;
             }
-            const int expected = e.now == state::pending ? 0 : (e.name == "overview" ? 2 : 1);
+            const int expected = e.now == build_state::pending ? 0 : (e.name == "overview" ? 2 : 1);
             EXPECT_EQ(classes[std::string(e.name)], expected) << e.name;
         }
     }
@@ -472,7 +472,7 @@ TEST(qzmodel_registeredtypes, TheCreateTablesNameOnlyListedComponentClasses)
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->where, section::dynamics);
         const qztyped_pointer made = create(qzstring_u8::ConstructFromChars(name.GetLength(), name.GetText()));
-        if (e->now == state::pending)
+        if (e->now == build_state::pending)
         {
             EXPECT_EQ(made.object, nullptr);
             return;

@@ -21,15 +21,15 @@
 
 namespace
 {
-constexpr int32_t kModel = 3;
+constexpr int32_t kRecordedModel = 3;
 constexpr uint32_t kPositionKind = 5;
 
-qzstring Text(const std::string& text)
+qzstring RecordingText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size() + 1, text.c_str());
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowRecordingText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -84,8 +84,8 @@ void RecordLinearMotion(qzscenemodel_recording& recorder, int count)
     {
         const double t = 100.0 + 0.1 * i;
         qzmessagepump frame;
-        AppendFrame(frame, kModel, t, qzvector3d{10.0 * (t - 100.0), 2.0, 3.0});
-        ASSERT_FALSE(recorder.RecordFrame(t, kModel, frame));
+        AppendFrame(frame, kRecordedModel, t, qzvector3d{10.0 * (t - 100.0), 2.0, 3.0});
+        ASSERT_FALSE(recorder.RecordFrame(t, kRecordedModel, frame));
     }
 }
 
@@ -100,37 +100,37 @@ qzlist<uint8_t> Bytes(const qzmessagepump& pump)
 model_recording_info SampleInfo()
 {
     model_recording_info info;
-    info.model_base = Text("trainer");
-    info.model = Text("trainer");
-    info.paint_scheme = Text("blue");
-    info.display_name = Text("Trainer");
+    info.model_base = RecordingText("trainer");
+    info.model = RecordingText("trainer");
+    info.paint_scheme = RecordingText("blue");
+    info.display_name = RecordingText("Trainer");
     info.size_scaling = 1.25;
-    info.scenery = Text("field");
-    info.scenery_display_name = Text("The field");
-    info.description = Text("first loop");
-    info.date = Text("31.12.2023, 23:59");
-    info.cdate = Text("20231231-235900");
+    info.scenery = RecordingText("field");
+    info.scenery_display_name = RecordingText("The field");
+    info.description = RecordingText("first loop");
+    info.date = RecordingText("31.12.2023, 23:59");
+    info.cdate = RecordingText("20231231-235900");
     info.record_time_begin = 12.5;
     info.record_time_end = 14.0;
     qzmessagepump pump;
-    AppendFrame(pump, kModel, 12.5, qzvector3d{1, 2, 3});
-    AppendFrame(pump, kModel, 14.0, qzvector3d{4, 5, 6});
+    AppendFrame(pump, kRecordedModel, 12.5, qzvector3d{1, 2, 3});
+    AppendFrame(pump, kRecordedModel, 14.0, qzvector3d{4, 5, 6});
     info.record_data = Bytes(pump);
     return info;
 }
 
 void ExpectEqual(const model_recording_info& a, const model_recording_info& b)
 {
-    EXPECT_EQ(Narrow(a.model_base), Narrow(b.model_base));
-    EXPECT_EQ(Narrow(a.model), Narrow(b.model));
-    EXPECT_EQ(Narrow(a.paint_scheme), Narrow(b.paint_scheme));
-    EXPECT_EQ(Narrow(a.display_name), Narrow(b.display_name));
+    EXPECT_EQ(NarrowRecordingText(a.model_base), NarrowRecordingText(b.model_base));
+    EXPECT_EQ(NarrowRecordingText(a.model), NarrowRecordingText(b.model));
+    EXPECT_EQ(NarrowRecordingText(a.paint_scheme), NarrowRecordingText(b.paint_scheme));
+    EXPECT_EQ(NarrowRecordingText(a.display_name), NarrowRecordingText(b.display_name));
     EXPECT_EQ(a.size_scaling, b.size_scaling);
-    EXPECT_EQ(Narrow(a.scenery), Narrow(b.scenery));
-    EXPECT_EQ(Narrow(a.scenery_display_name), Narrow(b.scenery_display_name));
-    EXPECT_EQ(Narrow(a.description), Narrow(b.description));
-    EXPECT_EQ(Narrow(a.date), Narrow(b.date));
-    EXPECT_EQ(Narrow(a.cdate), Narrow(b.cdate));
+    EXPECT_EQ(NarrowRecordingText(a.scenery), NarrowRecordingText(b.scenery));
+    EXPECT_EQ(NarrowRecordingText(a.scenery_display_name), NarrowRecordingText(b.scenery_display_name));
+    EXPECT_EQ(NarrowRecordingText(a.description), NarrowRecordingText(b.description));
+    EXPECT_EQ(NarrowRecordingText(a.date), NarrowRecordingText(b.date));
+    EXPECT_EQ(NarrowRecordingText(a.cdate), NarrowRecordingText(b.cdate));
     EXPECT_EQ(a.record_time_begin, b.record_time_begin);
     EXPECT_EQ(a.record_time_end, b.record_time_end);
     ASSERT_EQ(a.record_data.GetCount(), b.record_data.GetCount());
@@ -138,10 +138,10 @@ void ExpectEqual(const model_recording_info& a, const model_recording_info& b)
 }
 
 // A component with one continuous state, the value a snapshot keeps.
-class onestate : public qzuniverse
+class snapshot_component : public qzuniverse
 {
 public:
-    onestate() { SetContinuousStateCount(1); }
+    snapshot_component() { SetContinuousStateCount(1); }
 
     void GetStates(double* y) override { y[0] = value; }
 
@@ -155,16 +155,17 @@ TEST(qzscenemodel_recording, RecordFrameKeepsTheModelsRecordsInOrder)
 {
     qzscenemodel_recording recorder;
     qzmessagepump frame;
-    AppendFrame(frame, kModel, 1.0, qzvector3d{1, 1, 1});
-    AppendFrame(frame, kModel + 1, 1.0, qzvector3d{9, 9, 9}); // another model's: left out
-    frame.SendFloat64(qzmessagepump::MakeID(kModel, 8), 0.5);
-    EXPECT_FALSE(recorder.RecordFrame(1.0, kModel, frame));
+    AppendFrame(frame, kRecordedModel, 1.0, qzvector3d{1, 1, 1});
+    AppendFrame(frame, kRecordedModel + 1, 1.0, qzvector3d{9, 9, 9}); // another model's: left out
+    frame.SendFloat64(qzmessagepump::MakeID(kRecordedModel, 8), 0.5);
+    EXPECT_FALSE(recorder.RecordFrame(1.0, kRecordedModel, frame));
     EXPECT_EQ(recorder.last_sample_time, 1.0);
     std::vector<uint32_t> kinds;
     recorder.recording.ForEachRecord([&kinds](const qzmessagepump_record& r)
                                      { kinds.push_back(r.header & 0xFFFFFFu); });
-    const std::vector<uint32_t> expected = {qzmessagepump::MakeID(kModel, 20), qzmessagepump::MakeID(kModel, 5),
-                                            qzmessagepump::MakeID(kModel, 8)};
+    const std::vector<uint32_t> expected = {qzmessagepump::MakeID(kRecordedModel, 20),
+                                            qzmessagepump::MakeID(kRecordedModel, 5),
+                                            qzmessagepump::MakeID(kRecordedModel, 8)};
     EXPECT_EQ(kinds, expected);
 }
 
@@ -186,25 +187,25 @@ TEST(qzscenemodel_recording, RecordFrameStopsAtARecordThatIsNotWhole)
     {
         SCOPED_TRACE(c.name);
         qzmessagepump frame;
-        AppendFrame(frame, kModel, 1.0, qzvector3d{1, 1, 1});
-        const uint32_t words[2] = {qzmessagepump::MakeID(kModel, 8), uint32_t(c.size)};
+        AppendFrame(frame, kRecordedModel, 1.0, qzvector3d{1, 1, 1});
+        const uint32_t words[2] = {qzmessagepump::MakeID(kRecordedModel, 8), uint32_t(c.size)};
         frame.Append(words, sizeof(words));
         std::vector<uint8_t> payload(c.payloadBytes, 0);
         frame.Append(payload.data(), payload.size());
-        AppendFrame(frame, kModel, 2.0, qzvector3d{2, 2, 2}); // after the damage: never reached
+        AppendFrame(frame, kRecordedModel, 2.0, qzvector3d{2, 2, 2}); // after the damage: never reached
         qzscenemodel_recording recorder;
-        EXPECT_FALSE(recorder.RecordFrame(1.0, kModel, frame));
+        EXPECT_FALSE(recorder.RecordFrame(1.0, kRecordedModel, frame));
         int count = 0;
         recorder.recording.ForEachRecord([&count](const qzmessagepump_record&) { ++count; });
         EXPECT_EQ(count, 2);
     }
     // Half a header at the end is left alone too.
     qzmessagepump frame;
-    AppendFrame(frame, kModel, 1.0, qzvector3d{1, 1, 1});
-    const uint32_t half = qzmessagepump::MakeID(kModel, 8);
+    AppendFrame(frame, kRecordedModel, 1.0, qzvector3d{1, 1, 1});
+    const uint32_t half = qzmessagepump::MakeID(kRecordedModel, 8);
     frame.Append(&half, sizeof(half));
     qzscenemodel_recording recorder;
-    recorder.RecordFrame(1.0, kModel, frame);
+    recorder.RecordFrame(1.0, kRecordedModel, frame);
     EXPECT_EQ(recorder.recording.GetLength(), frame.GetLength() - 4);
 }
 
@@ -212,11 +213,11 @@ TEST(qzscenemodel_recording, AFullRecordingReportsIt)
 {
     qzscenemodel_recording recorder;
     qzmessagepump frame;
-    AppendFrame(frame, kModel, 1.0, qzvector3d{1, 1, 1});
+    AppendFrame(frame, kRecordedModel, 1.0, qzvector3d{1, 1, 1});
     recorder.recording.SetLimit(uint32_t(frame.GetLength() * 2));
-    EXPECT_FALSE(recorder.RecordFrame(1.0, kModel, frame));
-    EXPECT_FALSE(recorder.RecordFrame(1.1, kModel, frame));
-    EXPECT_TRUE(recorder.RecordFrame(1.2, kModel, frame));
+    EXPECT_FALSE(recorder.RecordFrame(1.0, kRecordedModel, frame));
+    EXPECT_FALSE(recorder.RecordFrame(1.1, kRecordedModel, frame));
+    EXPECT_TRUE(recorder.RecordFrame(1.2, kRecordedModel, frame));
     EXPECT_EQ(recorder.recording.GetLength(), frame.GetLength() * 2);
 }
 
@@ -274,7 +275,7 @@ TEST(qzscenemodel_recording, ABackwardSeekStartsAgainAndTheEndIsReported)
 
 TEST(qzscenemodel_recording, SnapshotsAreTakenEveryFifthOfASecondAndChosenForTheJump)
 {
-    onestate component;
+    snapshot_component component;
     qzlist<qzuniverse*> components;
     components.PushBack(&component);
     qzscenemodel_recording recorder;
@@ -302,7 +303,7 @@ TEST(qzscenemodel_recording, SnapshotsAreTakenEveryFifthOfASecondAndChosenForThe
 TEST(qzscenemodel_recording, SaveThenLoadGivesAnEqualRecordThroughATemporaryFile)
 {
     qztest_tempfolder folder("qzrec");
-    const qzstring path = Text(folder.File("flight.trf"));
+    const qzstring path = RecordingText(folder.File("flight.trf"));
     const model_recording_info info = SampleInfo();
     {
         qztest_logcapture log;
@@ -322,7 +323,7 @@ TEST(qzscenemodel_recording, SaveThenLoadGivesAnEqualRecordThroughATemporaryFile
     }
     EXPECT_EQ(files, 1);
     // A failed save keeps nothing half written.
-    EXPECT_FALSE(qzscenemodel_recording::Save(info, Text(folder.File("missing/flight.trf"))));
+    EXPECT_FALSE(qzscenemodel_recording::Save(info, RecordingText(folder.File("missing/flight.trf"))));
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 }
 
@@ -344,8 +345,8 @@ TEST(qzscenemodel_recording, AFileWrittenByHandLoads)
         ">\n";
     std::ofstream(folder.File("hand.trf")) << text;
     model_recording_info info;
-    ASSERT_TRUE(qzscenemodel_recording::Load(Text(folder.File("hand.trf")), info));
-    EXPECT_EQ(Narrow(info.description), "by hand");
+    ASSERT_TRUE(qzscenemodel_recording::Load(RecordingText(folder.File("hand.trf")), info));
+    EXPECT_EQ(NarrowRecordingText(info.description), "by hand");
     EXPECT_EQ(info.record_time_begin, 2.0);
     EXPECT_EQ(info.size_scaling, 1.0);
     ASSERT_EQ(info.record_data.GetCount(), 24u);
@@ -388,9 +389,9 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
          }},
         {"begin not finite",
          [](model_recording_info& i) { i.record_time_begin = std::numeric_limits<double>::quiet_NaN(); }},
-        {"model not a plain name", [](model_recording_info& i) { i.model = Text("../../etc"); }},
-        {"base not a plain name", [](model_recording_info& i) { i.model_base = Text("a/b"); }},
-        {"paint not a plain name", [](model_recording_info& i) { i.paint_scheme = Text("/abs"); }},
+        {"model not a plain name", [](model_recording_info& i) { i.model = RecordingText("../../etc"); }},
+        {"base not a plain name", [](model_recording_info& i) { i.model_base = RecordingText("a/b"); }},
+        {"paint not a plain name", [](model_recording_info& i) { i.paint_scheme = RecordingText("/abs"); }},
         {"no model at all",
          [](model_recording_info& i)
          {
@@ -400,7 +401,7 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
         {"no time record first",
          [](model_recording_info& i)
          {
-             const uint32_t header = qzmessagepump::MakeID(kModel, 5);
+             const uint32_t header = qzmessagepump::MakeID(kRecordedModel, 5);
              std::memcpy(i.record_data.data, &header, 4);
          }},
     };
@@ -410,7 +411,7 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
         SCOPED_TRACE(c.name);
         model_recording_info info = SampleInfo();
         c.apply(info);
-        const qzstring path = Text(folder.File("bad.trf"));
+        const qzstring path = RecordingText(folder.File("bad.trf"));
         ASSERT_TRUE(qzscenemodel_recording::Save(info, path));
         qztest_logcapture log;
         model_recording_info loaded;
@@ -420,7 +421,8 @@ TEST(qzscenemodel_recording, DamagedRecordingsAreRefusedWithALogLine)
     // A file that is not a recording at all.
     std::ofstream(folder.File("junk.trf")) << "\x01\x02garbage[[[";
     model_recording_info loaded;
-    EXPECT_FALSE(qzscenemodel_recording::Load(Text(folder.File("junk.trf")), loaded) && !loaded.record_data.IsEmpty());
+    EXPECT_FALSE(qzscenemodel_recording::Load(RecordingText(folder.File("junk.trf")), loaded) &&
+                 !loaded.record_data.IsEmpty());
 }
 
 // A flight with the aircraft's default configuration records an empty configuration name: it plays.
@@ -451,21 +453,21 @@ TEST(qzscenemodel_recording, ListFolderSortsByDateAndLeavesDamagedFilesOut)
 {
     qztest_tempfolder folder("qzrec");
     model_recording_info newer = SampleInfo();
-    newer.cdate = Text("20240101-000000");
-    newer.description = Text("new year");
+    newer.cdate = RecordingText("20240101-000000");
+    newer.description = RecordingText("new year");
     model_recording_info older = SampleInfo();
-    older.cdate = Text("20231231-235959");
-    older.description = Text("old year");
+    older.cdate = RecordingText("20231231-235959");
+    older.description = RecordingText("old year");
     model_recording_info damaged = SampleInfo();
     damaged.record_data.Resize(3);
-    ASSERT_TRUE(qzscenemodel_recording::Save(newer, Text(folder.File("a.trf"))));
-    ASSERT_TRUE(qzscenemodel_recording::Save(older, Text(folder.File("b.trf"))));
-    ASSERT_TRUE(qzscenemodel_recording::Save(damaged, Text(folder.File("c.trf"))));
-    ASSERT_TRUE(qzscenemodel_recording::Save(older, Text(folder.File("d.txt"))));
+    ASSERT_TRUE(qzscenemodel_recording::Save(newer, RecordingText(folder.File("a.trf"))));
+    ASSERT_TRUE(qzscenemodel_recording::Save(older, RecordingText(folder.File("b.trf"))));
+    ASSERT_TRUE(qzscenemodel_recording::Save(damaged, RecordingText(folder.File("c.trf"))));
+    ASSERT_TRUE(qzscenemodel_recording::Save(older, RecordingText(folder.File("d.txt"))));
     const qzlist<model_recording_info> list =
-        qzscenemodel_recording::ListFolder(Text(folder.GetPath().string() + "/"), Text(".trf"));
+        qzscenemodel_recording::ListFolder(RecordingText(folder.GetPath().string() + "/"), RecordingText(".trf"));
     ASSERT_EQ(list.GetCount(), 2u);
-    EXPECT_EQ(Narrow(list[0].description), "old year");
-    EXPECT_EQ(Narrow(list[0].file_name), "b.trf");
-    EXPECT_EQ(Narrow(list[1].file_name), "a.trf");
+    EXPECT_EQ(NarrowRecordingText(list[0].description), "old year");
+    EXPECT_EQ(NarrowRecordingText(list[0].file_name), "b.trf");
+    EXPECT_EQ(NarrowRecordingText(list[1].file_name), "a.trf");
 }

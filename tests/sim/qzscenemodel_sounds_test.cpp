@@ -15,7 +15,7 @@
 namespace qzscenemodel_sounds_testing
 {
 // A sound system that records the 3D calls and keeps what plays.
-class recordingsound : public qzsyssound
+class sound3d_recorder : public qzsyssound
 {
 public:
     struct call
@@ -102,7 +102,7 @@ struct glider
         qzsyssound::SetCurrent(nullptr);
     }
 
-    recordingsound sound;
+    sound3d_recorder sound;
     qzsoundinstance first{qzstring_path()};
     qzsoundinstance second{qzstring_path()};
     qzscenemodel model{nullptr, qzstring_u8("glider")};

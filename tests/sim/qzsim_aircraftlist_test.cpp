@@ -14,7 +14,7 @@
 
 namespace
 {
-std::string Narrow(const qzstring& text)
+std::string NarrowFolderName(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -59,7 +59,8 @@ TEST_F(qzsim_aircraftlist, ProgramFoldersComeFirstAndWinOverUserFoldersOfTheSame
     std::vector<std::tuple<std::string, std::string, bool>> listed;
     for (const qzsim_aircraftentry& entry : qzsim::ScanAircraftFolders())
     {
-        listed.emplace_back(Narrow(entry.folder_name), Narrow(entry.base_folder), entry.from_user_folder);
+        listed.emplace_back(NarrowFolderName(entry.folder_name), NarrowFolderName(entry.base_folder),
+                            entry.from_user_folder);
     }
     const std::vector<std::tuple<std::string, std::string, bool>> expected = {
         {"abc", "aircraft/", false},
@@ -81,5 +82,5 @@ TEST_F(qzsim_aircraftlist, MissingFoldersGiveWhatWasFound)
     std::filesystem::create_directories(m_Folder.File("aircraft/one"));
     const qzlist<qzsim_aircraftentry>& list = qzsim::ScanAircraftFolders();
     ASSERT_EQ(list.GetCount(), 1u);
-    EXPECT_EQ(Narrow(list[0].folder_name), "one");
+    EXPECT_EQ(NarrowFolderName(list[0].folder_name), "one");
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-std::vector<std::string>& Calls()
+std::vector<std::string>& PostedCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -23,12 +23,12 @@ std::vector<std::string>& Calls()
 
 void Record(void* context, double value)
 {
-    Calls().push_back(std::string(static_cast<const char*>(context)) + " " + std::to_string(int(value)));
+    PostedCalls().push_back(std::string(static_cast<const char*>(context)) + " " + std::to_string(int(value)));
 }
 
 void PostFollower(void*, double)
 {
-    Calls().push_back("poster");
+    PostedCalls().push_back("poster");
     qzsim::PostCall(&Record, const_cast<char*>("follower"), 2.0);
 }
 
@@ -45,8 +45,8 @@ protected:
     {
         qzsim::GetCommandQueue().Clear();
         qztest_WarmCommandQueue(qzsim::GetCommandQueue());
-        Calls().clear();
-        Calls().reserve(32); // the log's own growth would show in the counts of live blocks
+        PostedCalls().clear();
+        PostedCalls().reserve(32); // the log's own growth would show in the counts of live blocks
     }
 
     void TearDown() override { qzsim::GetCommandQueue().Clear(); }
@@ -58,11 +58,11 @@ TEST_F(qzsim_commands, PostedCallsRunInPostingOrderAndOnesPostedWhileRunningRunN
     ASSERT_NE(qzsim::PostCall(&Record, const_cast<char*>("first"), 1.0), nullptr);
     ASSERT_NE(qzsim::PostCall(&PostFollower, nullptr, 0.0), nullptr);
     ASSERT_NE(qzsim::PostCall(&Record, const_cast<char*>("third"), 3.0), nullptr);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(PostedCalls().empty());
     qzsim::GetCommandQueue().Execute();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first 1", "poster", "third 3"}));
+    EXPECT_EQ(PostedCalls(), (std::vector<std::string>{"first 1", "poster", "third 3"}));
     qzsim::GetCommandQueue().Execute();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first 1", "poster", "third 3", "follower 2"}));
+    EXPECT_EQ(PostedCalls(), (std::vector<std::string>{"first 1", "poster", "third 3", "follower 2"}));
 }
 
 TEST_F(qzsim_commands, FullQueueDropsTheCallSilently)
@@ -70,7 +70,7 @@ TEST_F(qzsim_commands, FullQueueDropsTheCallSilently)
     ASSERT_TRUE(qztest_FillCommandQueue(qzsim::GetCommandQueue()));
     EXPECT_EQ(qzsim::PostCall(&Record, const_cast<char*>("dropped"), 1.0), nullptr);
     qzsim::GetCommandQueue().Execute();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(PostedCalls().empty());
     EXPECT_NE(qzsim::PostCall(&Record, const_cast<char*>("fits again"), 1.0), nullptr);
 }
 
@@ -85,15 +85,15 @@ TEST_F(qzsim_commands, TwoTextCallPassesPilotAndTextsAndFreesThemAfterTheBatch)
                       [](qzsimplayer* p, const qzstring& first, const qzstring& second)
                       {
                           seenPilot = p;
-                          Calls().push_back(qztest_Narrow(first).substr(0, 5) + "|" +
-                                            qztest_Narrow(second).substr(0, 4));
+                          PostedCalls().push_back(qztest_Narrow(first).substr(0, 5) + "|" +
+                                                  qztest_Narrow(second).substr(0, 4));
                       },
                       pilot, LongText("track"), LongText("desc")),
                   nullptr);
         queue.Execute();
         EXPECT_EQ(seenPilot, pilot);
     }
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"track|desc"}));
+    EXPECT_EQ(PostedCalls(), (std::vector<std::string>{"track|desc"}));
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
 }
 
@@ -103,18 +103,18 @@ TEST_F(qzsim_commands, DestroyingAQueueWithPendingTextAndCallableCommandsRunsNon
     {
         auto queue = std::make_unique<qzcommandqueue>();
         const std::string big(100, 'x'); // a capture that makes the callable live on the heap
-        const qzfunction<void()> callable = [big] { Calls().push_back("callable " + big); };
+        const qzfunction<void()> callable = [big] { PostedCalls().push_back("callable " + big); };
         ASSERT_FALSE(callable.IsInline());
         for (int i = 0; i < 3; ++i)
         {
             ASSERT_NE(queue->Post<qzsimcommand_call2>([](qzsimplayer*, const qzstring&, const qzstring&)
-                                                      { Calls().push_back("call2"); },
+                                                      { PostedCalls().push_back("call2"); },
                                                       nullptr, LongText("a"), LongText("b")),
                       nullptr);
             ASSERT_NE(queue->Post<qzsimcommand_callable>(callable), nullptr);
         }
         EXPECT_GT(qzmemory_GetLiveBlocks(), liveBefore);
     }
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(PostedCalls().empty());
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
 }

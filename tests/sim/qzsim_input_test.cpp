@@ -38,7 +38,7 @@
 
 namespace
 {
-constexpr int32_t kKeyW = 87;
+constexpr int32_t kInputKeyW = 87;
 constexpr int32_t kKeyS = 83;
 constexpr int32_t kKeyQ = 81;
 constexpr int32_t kKeyE = 69;
@@ -160,26 +160,26 @@ using qzsim_programframehost_pause = input_fixture;
 
 TEST_F(qzsim_HandleKey, OnlyTheFirstPressOfAHeldKeyReachesTheControllers)
 {
-    qzsim::HandleKey(kKeyW, 0, 'w');
-    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 1);
+    qzsim::HandleKey(kInputKeyW, 0, 'w');
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kInputKeyW], 1);
     EXPECT_EQ(KeyInput("Throttle"), 1.0f);
-    keyboard->OnKeyUp(kKeyW, 0, -2);
-    qzsim::HandleKey(kKeyW, 0, 'w'); // the shell's repeat
+    keyboard->OnKeyUp(kInputKeyW, 0, -2);
+    qzsim::HandleKey(kInputKeyW, 0, 'w'); // the shell's repeat
     EXPECT_EQ(KeyInput("Throttle"), 0.0f);
 
-    EXPECT_TRUE(qzsim::ClearPressedKey(kKeyW));
-    EXPECT_FALSE(qzsim::ClearPressedKey(kKeyW));
+    EXPECT_TRUE(qzsim::ClearPressedKey(kInputKeyW));
+    EXPECT_FALSE(qzsim::ClearPressedKey(kInputKeyW));
     EXPECT_FALSE(qzsim::ClearPressedKey(-1));
     EXPECT_FALSE(qzsim::ClearPressedKey(qzsim_inputstate::kKeyCount));
-    qzsim::HandleKey(kKeyW, 0, 'w');
+    qzsim::HandleKey(kInputKeyW, 0, 'w');
     EXPECT_EQ(KeyInput("Throttle"), 1.0f);
-    qzsim::ReleaseControllerKey(kKeyW);
+    qzsim::ReleaseControllerKey(kInputKeyW);
     EXPECT_EQ(KeyInput("Throttle"), 0.0f);
 
     qzsim::HandleKey(-5, 0, 0); // outside the table: no flag, no crash
     qzsim::HandleKey(qzsim_inputstate::kKeyCount, 0, 0);
     qzsim::ClearPressedKeys();
-    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 0);
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kInputKeyW], 0);
 }
 
 TEST_F(qzsim_HandleKey, CtrlSRequestsAScreenshotAndGoesNoFurther)
@@ -258,21 +258,21 @@ TEST_F(qzsim_HandleKey, SpaceClicksTheFocusedItemThroughTheProgramsHostsAndStops
 
 TEST_F(qzsim_HandleKey, CtrlKeysReachTheSecondPilotsControllerWithoutTheFlag)
 {
-    qzsim::HandleKey(kKeyW, qzsim::kFlagCtrl, 0);
+    qzsim::HandleKey(kInputKeyW, qzsim::kFlagCtrl, 0);
     EXPECT_EQ(KeyInput("Throttle"), 0.0f); // a key with modifiers moves nothing on pilot 0's controller
     qzsim::ClearPressedKeys();
     second.SetController(keyboard);
-    qzsim::HandleKey(kKeyW, qzsim::kFlagCtrl, 0);
+    qzsim::HandleKey(kInputKeyW, qzsim::kFlagCtrl, 0);
     EXPECT_EQ(KeyInput("Throttle"), 1.0f);
 }
 
 TEST_F(qzsim_HandleKey, DefaultKeysWorkThrottleAndRudder)
 {
     const float idle = StepValue("Throttle", 0.0);
-    qzsim::HandleKey(kKeyW, 0, 'w');
+    qzsim::HandleKey(kInputKeyW, 0, 'w');
     EXPECT_GT(StepValue("Throttle", 0.25), idle + 0.4f);
-    qzsim::ReleaseControllerKey(kKeyW);
-    qzsim::ClearPressedKey(kKeyW);
+    qzsim::ReleaseControllerKey(kInputKeyW);
+    qzsim::ClearPressedKey(kInputKeyW);
     const float half = StepValue("Throttle", 0.0);
     qzsim::HandleKey(kKeyS, 0, 's');
     EXPECT_LT(StepValue("Throttle", 0.1), half);
@@ -478,10 +478,10 @@ TEST_F(qzsim_controllershost_pilots, RefreshGivesThePilotTheKeyboardAndMouse)
     EXPECT_EQ(qztest_Narrow(pilot.GetConfig().unique_controller_id), "00000001");
     EXPECT_EQ(qzsim::GetMouseSteeringPlayer(), 0);
 
-    qzsim::HandleKey(kKeyW, 0, 'w');
+    qzsim::HandleKey(kInputKeyW, 0, 'w');
     EXPECT_TRUE(programHost.IsMouseInteractionIdle());
     programHost.ClearPressedKeys();
-    EXPECT_EQ(qzsim::GetInput().pressed_keys[kKeyW], 0);
+    EXPECT_EQ(qzsim::GetInput().pressed_keys[kInputKeyW], 0);
     EXPECT_EQ(programHost.GetTransmitterReliability(), 1.0);
     programHost.GetPilot(0)->ReleaseController(); // the remembered device stays
     EXPECT_EQ(pilot.GetController(), nullptr);

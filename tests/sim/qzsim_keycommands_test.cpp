@@ -52,7 +52,7 @@ constexpr int32_t F(int32_t n)
     return 0x10e + n;
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowCommandText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -155,7 +155,7 @@ const expected_entry kExpected[] = {
 };
 
 // Records what the commands ask of the targets behind the host.
-class recording_host : public qzsim_commandhost
+class keycommand_recorder : public qzsim_commandhost
 {
 public:
     void ToggleInfoWindow(qzsimplayer& pilot, infowindow window) override { Note("info", pilot, int32_t(window)); }
@@ -262,7 +262,7 @@ protected:
     }
 
     module_config config{"config/", "base.mcf"};
-    recording_host host;
+    keycommand_recorder host;
     qzsimplayer pilot{0, &config};
     qzsimplayer second{1, &config};
 };
@@ -281,9 +281,9 @@ TEST(qzsim_keycommands_table, EqualsTheKeyListInOrder)
         SCOPED_TRACE("entry " + std::to_string(i) + " " + kExpected[i].text);
         const qzsim_keycommand& entry = table[i];
         EXPECT_EQ(entry.key, kExpected[i].key);
-        EXPECT_EQ(Narrow(entry.text.GetDefaultText()), kExpected[i].text);
-        EXPECT_EQ(Narrow(entry.text.GetContext()), "qzsim::qzsimcommand");
-        EXPECT_EQ(Narrow(entry.text.GetKey()), "none");
+        EXPECT_EQ(NarrowCommandText(entry.text.GetDefaultText()), kExpected[i].text);
+        EXPECT_EQ(NarrowCommandText(entry.text.GetContext()), "qzsim::qzsimcommand");
+        EXPECT_EQ(NarrowCommandText(entry.text.GetKey()), "none");
         if (kExpected[i].kind == 'h')
         {
             EXPECT_EQ(entry.action, nullptr);
@@ -408,7 +408,7 @@ TEST_F(qzsim_keycommands, ViewKeysSelectTheirViewsExceptInAPhotoScenery)
     EXPECT_TRUE(Press('2', 0));
     EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFollowView());
     EXPECT_TRUE(Press('3', 0));
-    EXPECT_EQ(Narrow(pilot.GetActiveView()->GetId()), "view_around");
+    EXPECT_EQ(NarrowCommandText(pilot.GetActiveView()->GetId()), "view_around");
     // Cockpit: the current cockpit view first, then on through the list, wrapping.
     EXPECT_TRUE(Press('4', 0));
     EXPECT_EQ(pilot.GetActiveView(), pilot.GetListA()[0]);

@@ -44,7 +44,7 @@ namespace
 const std::string kAircraft = std::string(QZ_SOURCE_DIR) + "/data/aircraft/";
 const std::string kObjects = std::string(QZ_SOURCE_DIR) + "/data/objects/";
 
-qzstring Text(const std::string& text)
+qzstring LaunchAidsText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -64,7 +64,7 @@ template <typename T> const T* Property(qzscenemodel& model, const char* path)
 {
     qzuniverse* component = nullptr;
     const qzmemberbase* member = nullptr;
-    if (model.model->FindComponentProperty(Text(path), component, member) != 2)
+    if (model.model->FindComponentProperty(LaunchAidsText(path), component, member) != 2)
     {
         return nullptr;
     }
@@ -73,7 +73,7 @@ template <typename T> const T* Property(qzscenemodel& model, const char* path)
 
 template <typename C> C* Component(qzscenemodel& model, const char* name)
 {
-    return qzuniverse_As<C>(model.model->FindComponent(Text(name)));
+    return qzuniverse_As<C>(model.model->FindComponent(LaunchAidsText(name)));
 }
 
 // The launch aids with the console texts they show, by pilot.
@@ -133,7 +133,7 @@ struct launch_fixture
                 return found != followed.end() ? found->second.get() : nullptr;
             });
         qzsim::SetResetServices(&aids);
-        scenery = new qzscenery(Text("test"), Text("scenery/"));
+        scenery = new qzscenery(LaunchAidsText("test"), LaunchAidsText("scenery/"));
         qzsim::SetScenery(scenery);
         pilots[0].CreateModelViews(nullptr);
         pilots[1].CreateModelViews(nullptr);
@@ -174,9 +174,9 @@ struct launch_fixture
         auto* sceneModel = new qzscenemodel(&scene, qzstring_u8::ConstructFromCString(name.c_str()));
         sceneModel->model = new qzmodel();
         const std::string base = folder + "/" + name;
-        EXPECT_TRUE(qzmodelmanager::LoadModel(*sceneModel->model, sceneModel->id, Text(base + ".qzb"),
-                                              Text(base + ".qzd"), nullptr, 1.0, 1.0, 1.0, false, false, qzstring(),
-                                              false))
+        EXPECT_TRUE(qzmodelmanager::LoadModel(*sceneModel->model, sceneModel->id, LaunchAidsText(base + ".qzb"),
+                                              LaunchAidsText(base + ".qzd"), nullptr, 1.0, 1.0, 1.0, false, false,
+                                              qzstring(), false))
             << base;
         sceneModel->model->FinishLoading(false);
         for (qzuniverse* component : sceneModel->model->GetComponents())
@@ -220,7 +220,7 @@ struct launch_fixture
 };
 
 // A start on the flat ground at x, heading along +x, for the kinds of model and launch aids given.
-start_position MakeStart(double x, int32_t flags)
+start_position LaunchStartAt(double x, int32_t flags)
 {
     start_position s;
     s.type_all = true;
@@ -285,7 +285,7 @@ TEST(qzsim_launchaids, GliderTowNeedsExactlyOneGliderAndReceiversOnBoth)
 {
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, start_position::kTow));
+        f.AddStart(LaunchStartAt(0.0, start_position::kTow));
         f.Fly(0, "glider2m");
         f.Fly(1, "glider2m");
         qzsim::GliderTow();
@@ -295,14 +295,14 @@ TEST(qzsim_launchaids, GliderTowNeedsExactlyOneGliderAndReceiversOnBoth)
     }
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, start_position::kTow));
+        f.AddStart(LaunchStartAt(0.0, start_position::kTow));
         f.Fly(0, "glider2m");
         qzsim::GliderTow();
         EXPECT_TRUE(f.aids.messages.empty());
     }
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, start_position::kTow));
+        f.AddStart(LaunchStartAt(0.0, start_position::kTow));
         f.Fly(0, "glider2m");
         qzscenemodel* second = f.Fly(1, "glider2m");
         EXPECT_GT(qzsim::CountReceivers(second), 0);
@@ -319,7 +319,7 @@ TEST(qzsim_launchaids, GliderTowNeedsExactlyOneGliderAndReceiversOnBoth)
 TEST(qzsim_launchaids, RepositionStartsWinchAndLauncherThenResets)
 {
     launch_fixture f;
-    f.AddStart(MakeStart(0.0, start_position::kWinch | start_position::kLauncher));
+    f.AddStart(LaunchStartAt(0.0, start_position::kWinch | start_position::kLauncher));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     f.pilots[0].ResetPosition(&f.scenery->start_positions[0]);
     ASSERT_EQ(glider->winch_attached, 1);
@@ -396,7 +396,7 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
 {
     {
         launch_fixture f;
-        start_position s = MakeStart(10.0, start_position::kWinch | start_position::kPulley);
+        start_position s = LaunchStartAt(10.0, start_position::kWinch | start_position::kPulley);
         s.acft_angle = std::acos(-1.0) / 2.0; // heading +y
         s.pulley_position = {10.0, 300.0, 5.0};
         f.AddStart(s);
@@ -430,7 +430,7 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
     }
     {
         launch_fixture f;
-        start_position s = MakeStart(0.0, start_position::kWinch | start_position::kWinchLarge);
+        start_position s = LaunchStartAt(0.0, start_position::kWinch | start_position::kWinchLarge);
         s.winch_position = {-40.0, 25.0, 0.0};
         f.AddStart(s);
         f.Fly(0, "glider2m");
@@ -444,7 +444,7 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
     }
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, start_position::kWinch | start_position::kPulley));
+        f.AddStart(LaunchStartAt(0.0, start_position::kWinch | start_position::kPulley));
         qzscenemodel* trainer = f.Fly(0, "trainer40");
         EXPECT_FALSE(f.pilots[0].SetupWinch(f.scenery->start_positions[0]));
         EXPECT_EQ(f.main.winch_in_use, nullptr);
@@ -454,7 +454,7 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
     }
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, start_position::kLauncher));
+        f.AddStart(LaunchStartAt(0.0, start_position::kLauncher));
         f.Fly(0, "glider2m");
         EXPECT_FALSE(f.pilots[0].SetupWinch(f.scenery->start_positions[0]));
     }
@@ -464,7 +464,7 @@ TEST(qzsim_launchaids, WinchIsPlacedByTheStartAndChosenByItsBits)
 TEST(qzsim_launchaids, RemoveLaunchAidsClearsExactlyTheAttachedAids)
 {
     launch_fixture f;
-    f.AddStart(MakeStart(0.0, start_position::kWinch | start_position::kLauncher));
+    f.AddStart(LaunchStartAt(0.0, start_position::kWinch | start_position::kLauncher));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     qzscenemodel* other = f.Fly(1, "glider2m");
     other->state.position = {100.0, 0.0, 0.0};
@@ -503,7 +503,7 @@ TEST(qzsim_launchaids, DynamicSoaringStartPostsTheWindOfItsSetting)
     {
         launch_fixture f;
         wind_setting ridge;
-        ridge.name = Text("ridge");
+        ridge.name = LaunchAidsText("ridge");
         ridge.direction = 270.0;
         ridge.speed = 12.0;
         ridge.turbulence = 0.3;
@@ -511,9 +511,9 @@ TEST(qzsim_launchaids, DynamicSoaringStartPostsTheWindOfItsSetting)
         ridge.thermals = 0.1;
         ridge.thermals_max_height = 900.0;
         f.scenery->wind_settings.PushBack(ridge);
-        f.AddStart(MakeStart(0.0, 0));
-        start_position slope = MakeStart(300.0, start_position::kDynamicSoaring);
-        slope.dynamic_soaring_name = Text(r.name);
+        f.AddStart(LaunchStartAt(0.0, 0));
+        start_position slope = LaunchStartAt(300.0, start_position::kDynamicSoaring);
+        slope.dynamic_soaring_name = LaunchAidsText(r.name);
         f.AddStart(slope);
         qzscenemodel* glider = f.Fly(0, "glider2m");
         qzsim::GetSettings().conditions = qzsceneryconditions();
@@ -579,7 +579,7 @@ TEST(qzsim_programframehost, CrashRestartPutsTheGliderOnTheWinchAndTheWinchLaunc
 {
     launch_fixture f;
     qztest_logcapture log;
-    f.AddStart(MakeStart(0.0, start_position::kWinch));
+    f.AddStart(LaunchStartAt(0.0, start_position::kWinch));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     program_frame program(f);
     glider->state.status = 1;
@@ -612,7 +612,7 @@ TEST(qzsim_programframehost, HandLaunchThrowsTheGliderAndTheLauncherGoesAfterFou
 {
     launch_fixture f;
     qztest_logcapture log;
-    f.AddStart(MakeStart(0.0, start_position::kLauncher));
+    f.AddStart(LaunchStartAt(0.0, start_position::kLauncher));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     program_frame program(f);
     f.pilots[0].ResetModel(false, 0, false);
@@ -643,7 +643,7 @@ TEST(qzsim_input, SpaceStartsAPreparedLaunchAtTheNextCommandStep)
 {
     constexpr int32_t kSpace = 303;
     launch_fixture f;
-    f.AddStart(MakeStart(0.0, start_position::kLauncher));
+    f.AddStart(LaunchStartAt(0.0, start_position::kLauncher));
     qzscenemodel* glider = f.Fly(0, "glider2m");
     f.pilots[0].ResetPosition(&f.scenery->start_positions[0]);
     ASSERT_TRUE(qzsim::IsLaunchPrepared(f.pilots[0]));
@@ -669,8 +669,8 @@ TEST(qzsim_launchaids, GliderTowPutsTheTowPlaneAheadAndConnectsTheRope)
 {
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, 0));
-        f.AddStart(MakeStart(-50.0, start_position::kTow));
+        f.AddStart(LaunchStartAt(0.0, 0));
+        f.AddStart(LaunchStartAt(-50.0, start_position::kTow));
         qzscenemodel* trainer = f.Fly(0, "trainer40");
         qzscenemodel* glider = f.Fly(1, "glider2m");
         trainer->state.position = {500.0, 500.0, 30.0};
@@ -691,7 +691,7 @@ TEST(qzsim_launchaids, GliderTowPutsTheTowPlaneAheadAndConnectsTheRope)
     }
     {
         launch_fixture f;
-        f.AddStart(MakeStart(0.0, 0));
+        f.AddStart(LaunchStartAt(0.0, 0));
         qzscenemodel* trainer = f.Fly(0, "trainer40");
         f.Fly(1, "glider2m");
         trainer->state.position = {500.0, 500.0, 30.0};

@@ -50,7 +50,7 @@
 // Named, so that the helpers stay apart when test files are compiled in batches.
 namespace qzsim_menucommands_testing
 {
-std::string Narrow(const qzstring& text)
+std::string NarrowMenuText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -60,7 +60,7 @@ std::string Narrow(const qzstring& text)
     return out;
 }
 
-qzstring Text(const std::string& text)
+qzstring MenuCommandText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -83,7 +83,7 @@ public:
 };
 
 // Counts the menu refreshes and keeps what reaches the sky and the VR view.
-class recording_host : public qzsim_commandhost
+class refresh_recorder : public qzsim_commandhost
 {
 public:
     void RefreshMenuState() override { ++refreshes; }
@@ -98,7 +98,7 @@ public:
 };
 
 // Records the aids' grid calls as short words.
-class recording_aids : public qzsim_visualaids
+class grid_aids_recorder : public qzsim_visualaids
 {
 public:
     void UpdateFlightPath(bool shown, bool restart, const qzvector3d&) override
@@ -162,16 +162,16 @@ protected:
     qzsettings_simulator saved;
     counting_mutex mutex;
     module_config config{"config/", "base.mcf", &mutex};
-    recording_host host;
+    refresh_recorder host;
     qzsimplayer pilot{0, &config};
     qzsimplayer second{1, &config};
 };
 
 // A started program over the repository's data with the recording host installed; the frame, the input state and
 // the scenery host are put back at the end.
-struct started_program
+struct menucommands_program
 {
-    explicit started_program(module_config& programConfig)
+    explicit menucommands_program(module_config& programConfig)
         : sceneryHost(&programConfig)
         , savedFrame(Installed(sceneryHost))
         , host(&programConfig, 800, 600)
@@ -182,7 +182,7 @@ struct started_program
         qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
     }
 
-    ~started_program()
+    ~menucommands_program()
     {
         qzsim::Shutdown(host);
         qzsim::SetCommandHost(nullptr);
@@ -202,7 +202,7 @@ struct started_program
     qzsim_sceneryhost sceneryHost;
     const qzsim_frame savedFrame;
     qztest_logcapture log;
-    recording_host commands;
+    refresh_recorder commands;
     qzsim_programhost host;
 };
 
@@ -214,7 +214,7 @@ struct program_setup
     {
         saved.Assign(qzsim::GetSettings());
         qzrenderer::SetCurrent(&renderer);
-        qzsim::CreateUserFolders(Text(user.File("rcsim")));
+        qzsim::CreateUserFolders(MenuCommandText(user.File("rcsim")));
         config = std::make_unique<module_config>(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
         qzsim::Prepare(config.get(), true, qzstring());
     }
@@ -352,7 +352,7 @@ TEST_F(qzsim_menucommands, SlotsOtherThanZeroAndOneAndEmptySlotsDoNothing)
 
 TEST_F(qzsim_menucommands, GridsToggleThePilotsAidAndTheSetting)
 {
-    recording_aids aids;
+    grid_aids_recorder aids;
     pilot.SetVisualAids(&aids);
     qzsettings_simulator& settings = qzsim::GetSettings();
     qzsim::ToggleVirtualGrid(0);
@@ -382,7 +382,7 @@ TEST_F(qzsim_menucommands, GridsToggleThePilotsAidAndTheSetting)
 
 TEST_F(qzsim_menucommands, FlightPathGuideAndSmokeSwitch)
 {
-    recording_aids aids;
+    grid_aids_recorder aids;
     pilot.SetVisualAids(&aids);
     qzsim::ToggleFlightPath(0);
     EXPECT_TRUE(pilot.GetFlightPathOption());
@@ -461,8 +461,8 @@ TEST(qzsim_menucommands_clouds, LayersComeOnlyAboveADensityOfOneTenthInOrder)
 TEST_F(qzsim_menucommands, ApplyConditionsCopiesTheRecordAndBuildsCloudsUnlessPhotoScenery)
 {
     qzsceneryconditions conditions;
-    conditions.name = Text("gusty");
-    conditions.wind_setting_name = Text("west");
+    conditions.name = MenuCommandText("gusty");
+    conditions.wind_setting_name = MenuCommandText("west");
     conditions.wind_direction = 270.0;
     conditions.wind_speed = 8.5;
     conditions.wind_turbulence = 0.4;
@@ -473,8 +473,8 @@ TEST_F(qzsim_menucommands, ApplyConditionsCopiesTheRecordAndBuildsCloudsUnlessPh
     conditions.clouds.cirrus_density = 0.05;
     qzsim::ApplyConditions(conditions);
     const qzsceneryconditions& current = qzsim::GetSettings().conditions;
-    EXPECT_EQ(Narrow(current.name), "gusty");
-    EXPECT_EQ(Narrow(current.wind_setting_name), "west");
+    EXPECT_EQ(NarrowMenuText(current.name), "gusty");
+    EXPECT_EQ(NarrowMenuText(current.wind_setting_name), "west");
     EXPECT_EQ(current.wind_direction, 270.0);
     EXPECT_EQ(current.wind_speed, 8.5);
     EXPECT_EQ(current.wind_turbulence, 0.4);
@@ -574,7 +574,7 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
 {
     program_setup setup;
     ASSERT_TRUE(setup.wiring.entered);
-    started_program program(*setup.config);
+    menucommands_program program(*setup.config);
     qzsimplayer* first = qzsim::GetPlayer(0);
     qzsimplayer* second = qzsim::GetPlayer(1);
     ASSERT_NE(first, nullptr);
@@ -593,7 +593,7 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
     screen.SetClock(
         [&]
         {
-            shown.push_back(Narrow(screen.GetText()));
+            shown.push_back(NarrowMenuText(screen.GetText()));
             return 0.0;
         });
     program.host.GetAircraftHost().SetLoadScreen([&] { return &screen; });
@@ -618,7 +618,7 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
     scenery_loads loads;
     first->SetFixedViewerPosition(qzvector3d{500.0, 500.0, 0.0}, false);
     second->SetFixedViewerPosition(qzvector3d{-500.0, 500.0, 0.0}, false);
-    ASSERT_TRUE(qzsim::LoadScenery(Text("default-field")));
+    ASSERT_TRUE(qzsim::LoadScenery(MenuCommandText("default-field")));
     EXPECT_EQ(loads.count, 1);
     ASSERT_NE(qzsim::GetScenery(), nullptr);
     ExpectAtStartOfLoadedScenery(*first);
@@ -629,7 +629,7 @@ TEST(qzsim_menucommands_program, ASecondPilotsAircraftComesAndGoesWithSplitAndCo
     for (const char* bad : {"../default-field", "", "a/b", ".hidden"})
     {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(qzsim::LoadScenery(Text(bad)));
+        EXPECT_FALSE(qzsim::LoadScenery(MenuCommandText(bad)));
         EXPECT_EQ(qzsim::GetScenery(), loaded);
         EXPECT_EQ(loads.count, 1);
     }

@@ -15,7 +15,7 @@
 namespace
 {
 // Every byte kept, a zero byte too.
-qzstring Text(const std::string& text)
+qzstring ModelNameText(const std::string& text)
 {
     qzstring result;
     for (char c : text)
@@ -25,7 +25,7 @@ qzstring Text(const std::string& text)
     return result;
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowModelPath(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -39,7 +39,7 @@ std::string Narrow(const qzstring& text)
 class qzsim_modifiedmodel_folder : public testing::Test
 {
 protected:
-    void SetUp() override { qzsim::CreateUserFolders(Text(m_Folder.File("user"))); }
+    void SetUp() override { qzsim::CreateUserFolders(ModelNameText(m_Folder.File("user"))); }
 
     std::string ModFolder() const { return m_Folder.File("user/aircraft_mod/"); }
 
@@ -58,7 +58,7 @@ TEST(qzsim_modifiedmodel_names, BaseNameIsTheTextBeforeTheFirstPair)
     for (const auto& [name, base] : cases)
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Narrow(qzsim::GetModelBaseName(Text(name))), base);
+        EXPECT_EQ(NarrowModelPath(qzsim::GetModelBaseName(ModelNameText(name))), base);
     }
 }
 
@@ -70,15 +70,16 @@ TEST(qzsim_modifiedmodel_names, OriginalUnlessTheLastPairIsFollowedByADigit)
     for (const auto& [name, original] : cases)
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(qzsim::IsOriginalModelName(Text(name)), original);
+        EXPECT_EQ(qzsim::IsOriginalModelName(ModelNameText(name)), original);
     }
 }
 
 TEST_F(qzsim_modifiedmodel, PathsLieInTheBaseFolderUnderAircraftMod)
 {
-    EXPECT_EQ(Narrow(qzsim::GetModifiedModelFolder(Text("pt40__002"))), ModFolder() + "pt40");
-    EXPECT_EQ(Narrow(qzsim::GetModifiedModelQzdPath(Text("pt40__002"))), ModFolder() + "pt40/pt40__002.qzd");
-    EXPECT_EQ(Narrow(qzsim::GetModifiedModelQzcPath(Text("pt40"))), ModFolder() + "pt40/pt40.qzc");
+    EXPECT_EQ(NarrowModelPath(qzsim::GetModifiedModelFolder(ModelNameText("pt40__002"))), ModFolder() + "pt40");
+    EXPECT_EQ(NarrowModelPath(qzsim::GetModifiedModelQzdPath(ModelNameText("pt40__002"))),
+              ModFolder() + "pt40/pt40__002.qzd");
+    EXPECT_EQ(NarrowModelPath(qzsim::GetModifiedModelQzcPath(ModelNameText("pt40"))), ModFolder() + "pt40/pt40.qzc");
 }
 
 TEST_F(qzsim_modifiedmodel, NewNameIsTheFirstFreeNumber)
@@ -86,9 +87,10 @@ TEST_F(qzsim_modifiedmodel, NewNameIsTheFirstFreeNumber)
     std::filesystem::create_directories(ModFolder() + "x");
     qztest_tempfolder::Write(ModFolder() + "x/x__000.qzd", std::vector<uint8_t>{'1'});
     qztest_tempfolder::Write(ModFolder() + "x/x__002.qzd", std::vector<uint8_t>{'1'});
-    EXPECT_EQ(Narrow(qzsim::GetNewModifiedModelName(Text("x__005"))), "x__001");
+    EXPECT_EQ(NarrowModelPath(qzsim::GetNewModifiedModelName(ModelNameText("x__005"))), "x__001");
     qztest_tempfolder::Write(ModFolder() + "x/x__001.qzd", std::vector<uint8_t>{});
-    EXPECT_EQ(Narrow(qzsim::GetNewModifiedModelName(Text("x"))), "x__001") << "an empty file does not count";
+    EXPECT_EQ(NarrowModelPath(qzsim::GetNewModifiedModelName(ModelNameText("x"))), "x__001")
+        << "an empty file does not count";
 
     for (int i = 0; i < 1000; ++i)
     {
@@ -96,7 +98,7 @@ TEST_F(qzsim_modifiedmodel, NewNameIsTheFirstFreeNumber)
         std::snprintf(name, sizeof(name), "x/x__%03d.qzd", i);
         qztest_tempfolder::Write(ModFolder() + name, std::vector<uint8_t>{'1'});
     }
-    EXPECT_EQ(Narrow(qzsim::GetNewModifiedModelName(Text("x__000"))), "x__max");
+    EXPECT_EQ(NarrowModelPath(qzsim::GetNewModifiedModelName(ModelNameText("x__000"))), "x__max");
 }
 
 TEST_F(qzsim_modifiedmodel, UnsafeNamesAreRefusedAndTouchNothing)
@@ -106,10 +108,10 @@ TEST_F(qzsim_modifiedmodel, UnsafeNamesAreRefusedAndTouchNothing)
     {
         SCOPED_TRACE(name);
         qztest_logcapture log;
-        EXPECT_TRUE(qzsim::GetModifiedModelFolder(Text(name)).IsEmpty());
-        EXPECT_TRUE(qzsim::GetModifiedModelQzdPath(Text(name)).IsEmpty());
-        EXPECT_TRUE(qzsim::GetModifiedModelQzcPath(Text(name)).IsEmpty());
-        EXPECT_TRUE(qzsim::GetNewModifiedModelName(Text(name)).IsEmpty());
+        EXPECT_TRUE(qzsim::GetModifiedModelFolder(ModelNameText(name)).IsEmpty());
+        EXPECT_TRUE(qzsim::GetModifiedModelQzdPath(ModelNameText(name)).IsEmpty());
+        EXPECT_TRUE(qzsim::GetModifiedModelQzcPath(ModelNameText(name)).IsEmpty());
+        EXPECT_TRUE(qzsim::GetNewModifiedModelName(ModelNameText(name)).IsEmpty());
         EXPECT_EQ(log.Count("(refusing modified model name '"), 4) << log.GetText();
     }
     EXPECT_TRUE(std::filesystem::is_empty(ModFolder()));
@@ -123,17 +125,17 @@ class fakeaircraft : public qzsim_modifiedmodeltarget
 public:
     bool SaveDefinition(const qzstring& path) override
     {
-        definition_path = Narrow(path);
+        definition_path = NarrowModelPath(path);
         return qzsysfile_WriteTextFile(path, qzstring("definition"));
     }
 
     bool SaveInformation(const qzstring& path) override
     {
-        information_path = Narrow(path);
+        information_path = NarrowModelPath(path);
         return qzsysfile_WriteTextFile(path, qzstring("information"));
     }
 
-    void SetModelConfig(const qzstring& name) override { model_config = Narrow(name); }
+    void SetModelConfig(const qzstring& name) override { model_config = NarrowModelPath(name); }
 
     void ResetModel() override { ++resets; }
 
@@ -152,7 +154,7 @@ TEST_F(qzsim_modifiedmodel, SavedCopyBecomesThePilotsModelAndIsReset)
 {
     fakeaircraft aircraft;
     qztest_logcapture log;
-    EXPECT_TRUE(qzsim::SaveModifiedModel(aircraft, Text("pt40__001")));
+    EXPECT_TRUE(qzsim::SaveModifiedModel(aircraft, ModelNameText("pt40__001")));
     EXPECT_EQ(aircraft.definition_path, ModFolder() + "pt40/pt40__001.qzd");
     EXPECT_EQ(aircraft.information_path, ModFolder() + "pt40/pt40__001.qzc");
     EXPECT_TRUE(std::filesystem::is_regular_file(aircraft.definition_path));
@@ -167,7 +169,7 @@ TEST_F(qzsim_modifiedmodel, FailedWriteKeepsThePilotsModelAndResetsNothing)
     qztest_tempfolder::Write(ModFolder() + "pt40", std::vector<uint8_t>{'x'}); // a file where the folder goes
     fakeaircraft aircraft;
     qztest_logcapture log;
-    EXPECT_FALSE(qzsim::SaveModifiedModel(aircraft, Text("pt40__001")));
+    EXPECT_FALSE(qzsim::SaveModifiedModel(aircraft, ModelNameText("pt40__001")));
     EXPECT_TRUE(log.Contains("(saving model '" + ModFolder() + "pt40/pt40__001.qzd' failed)\n")) << log.GetText();
     EXPECT_EQ(aircraft.model_config, "pt40");
     EXPECT_EQ(aircraft.resets, 0);
@@ -177,7 +179,7 @@ TEST_F(qzsim_modifiedmodel, RefusedNameWritesNothing)
 {
     fakeaircraft aircraft;
     qztest_logcapture log;
-    EXPECT_FALSE(qzsim::SaveModifiedModel(aircraft, Text("../../escape")));
+    EXPECT_FALSE(qzsim::SaveModifiedModel(aircraft, ModelNameText("../../escape")));
     EXPECT_TRUE(aircraft.definition_path.empty());
     EXPECT_EQ(aircraft.model_config, "pt40");
     EXPECT_TRUE(log.Contains("(refusing modified model name '../../escape')\n"));

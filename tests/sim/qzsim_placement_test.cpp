@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlacementPi = 3.14159265358979323846;
 
 using ground_fixture = qzsim_groundfixture;
 
@@ -66,7 +66,7 @@ qzvector3d Transform(const qzmatrix4d& pose, const qzvector3d& p)
             pose.m[2] * p.x + pose.m[6] * p.y + pose.m[10] * p.z + pose.m[14]};
 }
 
-double Heading(const qzmatrix4d& pose)
+double PoseHeading(const qzmatrix4d& pose)
 {
     return std::atan2(pose.m[1], pose.m[0]);
 }
@@ -114,7 +114,7 @@ TEST(qzsim_placement, RestsOnFlatGroundKeepingItsHeading)
         qzmatrix4d placed;
         ASSERT_TRUE(qzsim::PlaceModelOnGround(model, pose, placed));
         ExpectResting(model, placed, [](double, double) { return 0.0; });
-        EXPECT_NEAR(Heading(placed), yaw, 1e-3);
+        EXPECT_NEAR(PoseHeading(placed), yaw, 1e-3);
         EXPECT_NEAR(placed.m[10], 1.0, 1e-3);
         EXPECT_NEAR(placed.m[12], 3.0, 0.05);
         EXPECT_NEAR(placed.m[13], -4.0, 0.05);
@@ -125,12 +125,12 @@ TEST(qzsim_placement, UpsideDownComesOutUprightWithTheSameHeading)
 {
     ground_fixture ground(MakeSquare(-50, -50, 50, 50, 0.0));
     const qzsim_groundmodel model = Tricycle();
-    const qzmatrix4d pose = Pose(1.0, kPi, qzvector3d{0.0, 0.0, 3.0});
+    const qzmatrix4d pose = Pose(1.0, kPlacementPi, qzvector3d{0.0, 0.0, 3.0});
     ASSERT_NEAR(pose.m[10], -1.0, 1e-12);
     qzmatrix4d placed;
     ASSERT_TRUE(qzsim::PlaceModelOnGround(model, pose, placed));
     EXPECT_NEAR(placed.m[10], 1.0, 1e-3);
-    EXPECT_NEAR(Heading(placed), 1.0, 1e-3);
+    EXPECT_NEAR(PoseHeading(placed), 1.0, 1e-3);
     ExpectResting(model, placed, [](double, double) { return 0.0; });
 }
 
@@ -183,7 +183,7 @@ TEST(qzsim_placement, WhatCannotSettleStandsOnTheGroundHeightAtTheStart)
         EXPECT_NEAR(placed.m[13], c.start.y, 1e-9);
         EXPECT_NEAR(placed.m[14], c.height, 1e-9);
         EXPECT_NEAR(placed.m[10], 1.0, 1e-12); // upright
-        EXPECT_NEAR(Heading(placed), 0.3, 1e-9);
+        EXPECT_NEAR(PoseHeading(placed), 0.3, 1e-9);
         EXPECT_NE(log.GetText().find(c.reason), std::string::npos) << log.GetText();
         EXPECT_NE(log.GetText().find("WARNING: model 'tricycle' stands on the ground height at"), std::string::npos);
     }
@@ -227,19 +227,19 @@ TEST(qzsim_placement, OnASlopeTheUpAxisFollowsTheNormal)
 {
     // The settled tilt is as fine as the search steps (drops of 1 mm, tips of pi/3000 rad) over the wheelbase; a
     // wide model gets it within a milliradian at every heading.
-    const double tilt = 10.0 * kPi / 180.0;
+    const double tilt = 10.0 * kPlacementPi / 180.0;
     ground_fixture ground(
         MakeTerrain(21, 10.0, -100.0, -100.0, [tilt](double, double y) { return std::tan(tilt) * y; }));
     const qzsim_groundmodel model = Wide();
     for (int i = 0; i < 36; ++i)
     {
-        const double yaw = -kPi + i * (2.0 * kPi / 36.0);
+        const double yaw = -kPlacementPi + i * (2.0 * kPlacementPi / 36.0);
         qzmatrix4d placed;
         ASSERT_TRUE(qzsim::PlaceModelOnGround(model, Pose(yaw, 0.0, qzvector3d{5.0, 3.0, 30.0}), placed));
         // The angle between the settled up axis and the plane's normal (0, -sin, cos).
         const double cosine = placed.m[9] * -std::sin(tilt) + placed.m[10] * std::cos(tilt);
         EXPECT_LT(std::acos(std::min(1.0, cosine)), 1e-3) << yaw;
-        ExpectResting(model, placed, [](double, double y) { return std::tan(10.0 * kPi / 180.0) * y; });
+        ExpectResting(model, placed, [](double, double y) { return std::tan(10.0 * kPlacementPi / 180.0) * y; });
     }
 }
 
@@ -321,7 +321,7 @@ TEST(qzsim_placement, DegenerateContactTrianglesAreNotUsed)
             ADD_FAILURE() << "the placed pose is not finite";
             continue;
         }
-        EXPECT_NEAR(Heading(placed), 0.0, 1e-3);
+        EXPECT_NEAR(PoseHeading(placed), 0.0, 1e-3);
         EXPECT_NEAR(placed.m[12], 2.0, 0.05);
         EXPECT_NEAR(placed.m[13], 1.0, 0.05);
         double lowest = 1e10;

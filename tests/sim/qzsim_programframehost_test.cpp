@@ -155,12 +155,12 @@ TEST(qzsim_programframehost, ADisplayOnlyModelStaysTangibleFrameAfterFrame)
 namespace qzsim_programframehost_testing
 {
 // A sound system that records the listener and the voices it is asked for, and keeps what plays.
-class recordingsound : public qzsyssound
+class listener_recorder : public qzsyssound
 {
 public:
-    recordingsound() { qzsyssound::SetCurrent(this); }
+    listener_recorder() { qzsyssound::SetCurrent(this); }
 
-    ~recordingsound() override { qzsyssound::SetCurrent(nullptr); }
+    ~listener_recorder() override { qzsyssound::SetCurrent(nullptr); }
 
     void ReleaseSound(qzsoundinstance*) override {}
 
@@ -263,7 +263,7 @@ public:
 TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrashOnce)
 {
     using namespace qzsim_programframehost_testing;
-    recordingsound sound;
+    listener_recorder sound;
     qzscene_soundvoices voices;
     qzsound_voices::SetCurrent(&voices);
     qztest_soundvoices::files files;
@@ -301,7 +301,7 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
     EXPECT_EQ(sound.origin.x, 10.0);
     EXPECT_EQ(sound.listener.z, 1.5);
     ASSERT_EQ(sound.calls.size(), 3u);
-    for (const recordingsound::call& c : sound.calls)
+    for (const listener_recorder::call& c : sound.calls)
     {
         EXPECT_EQ(c.what, "play3d");
         EXPECT_TRUE(c.loop);
@@ -318,7 +318,7 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
         frame.FrameStep(1.04 + 0.02 * i, 0.02, nullptr);
     }
     int crashes = 0;
-    for (const recordingsound::call& c : sound.calls)
+    for (const listener_recorder::call& c : sound.calls)
     {
         if (c.instance == host.GetCrashSound(false))
         {

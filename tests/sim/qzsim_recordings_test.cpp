@@ -22,7 +22,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring RecordingPathText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size() + 1, text.c_str());
 }
@@ -41,7 +41,7 @@ struct userfixture
 {
     userfixture()
     {
-        qzsim::CreateUserFolders(Text(folder.File("user")));
+        qzsim::CreateUserFolders(RecordingPathText(folder.File("user")));
         recordings = folder.File("user/recordings/");
     }
 
@@ -68,14 +68,15 @@ TEST(qzsim_recordings, DateTextsAreTheLocalTimeAsStrftimeGivesIt)
 TEST(qzsim_recordings, OnlyPlainTrfNamesOfTheRecordingsFolderAreTaken)
 {
     userfixture user;
-    EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(Text("loop.trf"))), user.recordings + "loop.trf");
-    EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(Text(user.recordings + "loop.TRF"))), user.recordings + "loop.TRF");
+    EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(RecordingPathText("loop.trf"))), user.recordings + "loop.trf");
+    EXPECT_EQ(qztest_Narrow(qzsim::GetRecordingPath(RecordingPathText(user.recordings + "loop.TRF"))),
+              user.recordings + "loop.TRF");
     for (const char* bad :
          {"", ".trf", "../loop.trf", "sub/loop.trf", "/etc/passwd", "loop.txt", "loop", "..", "/tmp/loop.trf"})
     {
         SCOPED_TRACE(bad);
         qztest_logcapture log;
-        EXPECT_TRUE(qzsim::GetRecordingPath(Text(bad)).IsEmpty());
+        EXPECT_TRUE(qzsim::GetRecordingPath(RecordingPathText(bad)).IsEmpty());
         EXPECT_TRUE(log.Contains("refused")) << log.GetText();
     }
 }
@@ -87,14 +88,14 @@ TEST(qzsim_recordings, DeleteFileRemovesOnlyARegularTrfFileOfTheRecordingsFolder
     std::ofstream(user.recordings + "keep.txt") << "x";
     std::ofstream(user.folder.File("user/outside.trf")) << "x";
     std::filesystem::create_directories(user.recordings + "folder.trf");
-    EXPECT_TRUE(qzsim::DeleteFile(Text(user.recordings + "old.trf")));
+    EXPECT_TRUE(qzsim::DeleteFile(RecordingPathText(user.recordings + "old.trf")));
     EXPECT_FALSE(std::filesystem::exists(user.recordings + "old.trf"));
     qztest_logcapture log;
-    EXPECT_FALSE(qzsim::DeleteFile(Text(user.recordings + "keep.txt")));
-    EXPECT_FALSE(qzsim::DeleteFile(Text(user.recordings + "../outside.trf")));
-    EXPECT_FALSE(qzsim::DeleteFile(Text(user.folder.File("user/outside.trf"))));
-    EXPECT_FALSE(qzsim::DeleteFile(Text("folder.trf")));
-    EXPECT_FALSE(qzsim::DeleteFile(Text("missing.trf")));
+    EXPECT_FALSE(qzsim::DeleteFile(RecordingPathText(user.recordings + "keep.txt")));
+    EXPECT_FALSE(qzsim::DeleteFile(RecordingPathText(user.recordings + "../outside.trf")));
+    EXPECT_FALSE(qzsim::DeleteFile(RecordingPathText(user.folder.File("user/outside.trf"))));
+    EXPECT_FALSE(qzsim::DeleteFile(RecordingPathText("folder.trf")));
+    EXPECT_FALSE(qzsim::DeleteFile(RecordingPathText("missing.trf")));
     EXPECT_TRUE(std::filesystem::exists(user.recordings + "keep.txt"));
     EXPECT_TRUE(std::filesystem::exists(user.folder.File("user/outside.trf")));
     EXPECT_TRUE(std::filesystem::is_directory(user.recordings + "folder.trf"));
@@ -106,7 +107,7 @@ TEST(qzsim_recordings, SaveWritesThePilotsAircraftAndTheRecorderIntoTheFolder)
 {
     userfixture user;
     qzsimplayer pilot(0, nullptr);
-    EXPECT_FALSE(qzsim::SaveRecording(pilot, Text("none"), Text("no recorder")));
+    EXPECT_FALSE(qzsim::SaveRecording(pilot, RecordingPathText("none"), RecordingPathText("no recorder")));
     pilot.CreateRecorder();
     qzscenemodel_recording& recorder = *pilot.GetRecorder();
     recorder.recording.SendTime(qzmessagepump::MakeID(1, qzmessagepump::kTimeRecordNumber), 3.0, 3.0);
@@ -116,16 +117,16 @@ TEST(qzsim_recordings, SaveWritesThePilotsAircraftAndTheRecorderIntoTheFolder)
     qzsettings_simulator& settings = qzsim::GetSettings();
     const qzsettings_model before = settings.GetModelSettings(0);
     qzsettings_model& model = settings.model_settings0;
-    model.model = Text("trainer");
-    model.model_config = Text("trainer_floats");
-    model.model_paint = Text("red");
-    model.model_display = Text("Trainer");
+    model.model = RecordingPathText("trainer");
+    model.model_config = RecordingPathText("trainer_floats");
+    model.model_paint = RecordingPathText("red");
+    model.model_display = RecordingPathText("Trainer");
     const std::time_t start = std::time(nullptr);
-    ASSERT_TRUE(qzsim::SaveRecording(pilot, Text("first"), Text("a circuit")));
+    ASSERT_TRUE(qzsim::SaveRecording(pilot, RecordingPathText("first"), RecordingPathText("a circuit")));
     model = before;
     EXPECT_EQ(recorder.end_time, 9.5);
     model_recording_info info;
-    ASSERT_TRUE(qzscenemodel_recording::Load(Text(user.recordings + "first.trf"), info));
+    ASSERT_TRUE(qzscenemodel_recording::Load(RecordingPathText(user.recordings + "first.trf"), info));
     EXPECT_EQ(qztest_Narrow(info.model_base), "trainer");
     EXPECT_EQ(qztest_Narrow(info.model), "trainer_floats");
     EXPECT_EQ(qztest_Narrow(info.paint_scheme), "red");
@@ -139,7 +140,7 @@ TEST(qzsim_recordings, SaveWritesThePilotsAircraftAndTheRecorderIntoTheFolder)
     EXPECT_TRUE(cdate == Strftime("%Y%m%d-%H%M%S", start) || cdate == Strftime("%Y%m%d-%H%M%S", start + 1)) << cdate;
     EXPECT_EQ(qztest_Narrow(info.date).size(), 17u);
     // A name that leaves the folder is refused.
-    EXPECT_FALSE(qzsim::SaveRecording(pilot, Text("../escape"), Text("")));
+    EXPECT_FALSE(qzsim::SaveRecording(pilot, RecordingPathText("../escape"), RecordingPathText("")));
     EXPECT_FALSE(std::filesystem::exists(user.folder.File("user/escape.trf")));
 }
 
@@ -156,7 +157,7 @@ TEST(qzsim_recordings, SaveWhileRecordingKeepsTheRunningRecording)
     recorder.end_time = 0.0;
     const uint64_t length = recorder.recording.GetLength();
     qztest_logcapture log;
-    EXPECT_FALSE(qzsim::SaveRecording(pilot, Text("running"), Text("")));
+    EXPECT_FALSE(qzsim::SaveRecording(pilot, RecordingPathText("running"), RecordingPathText("")));
     EXPECT_TRUE(recorder.recording_started);
     EXPECT_EQ(recorder.end_time, 0.0);
     EXPECT_EQ(recorder.recording.GetLength(), length);

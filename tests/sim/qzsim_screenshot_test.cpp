@@ -29,12 +29,12 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring ScreenshotText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowShotText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -104,12 +104,12 @@ struct patterntarget
 };
 
 // Records the console lines.
-class consolehost : public qzsim_inputhost
+class console_recorder : public qzsim_inputhost
 {
 public:
     void ShowConsoleMessage(int32_t slot, const qzstring& text, const qzvector4d& colour, double seconds) override
     {
-        lines.push_back(Narrow(text));
+        lines.push_back(NarrowShotText(text));
         slots.push_back(slot);
         colours.push_back(colour);
         durations.push_back(seconds);
@@ -127,7 +127,7 @@ class qzsim_screenshot_fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qzsim::CreateUserFolders(Text(folder.File("user")));
+        qzsim::CreateUserFolders(ScreenshotText(folder.File("user")));
         ASSERT_FALSE(qzsim::GetUserFolder().IsEmpty());
         qzsim::ResetScreenshotCounter();
         qzsim::ResetInput();
@@ -159,7 +159,7 @@ protected:
 
     qztest_logsandbox sandbox;
     qztest_tempfolder folder{"qzsim_screenshot"};
-    consolehost console;
+    console_recorder console;
 };
 
 using qzsim_SaveScreenshot = qzsim_screenshot_fixture;
@@ -192,21 +192,21 @@ TEST(qzsim_screenshot, FileNameHoldsTagNumberOfAtLeastTwoDigitsAndLocalTime)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Narrow(qzsim::MakeScreenshotPath(qzstring("/u/"), c.tag, c.number, local)), c.name);
+        EXPECT_EQ(NarrowShotText(qzsim::MakeScreenshotPath(qzstring("/u/"), c.tag, c.number, local)), c.name);
     }
 }
 
 TEST_F(qzsim_SaveScreenshot, WritesTheReadBackAsBmpAndSaysWhereOnPilot0sConsole)
 {
     patterntarget target(6, 4);
-    const std::string path = Narrow(qzsim::SaveScreenshot(target.record, "nogui"));
+    const std::string path = NarrowShotText(qzsim::SaveScreenshot(target.record, "nogui"));
     ASSERT_EQ(Files().size(), 1u);
     EXPECT_EQ(path, Screenshots() + "/" + Files()[0]);
     EXPECT_EQ(Files()[0].rfind("rcsim_screenshot_nogui_01_", 0), 0u) << Files()[0];
     EXPECT_EQ(qzsim::GetScreenshotCounter(), 1);
 
     qzimage image;
-    ASSERT_EQ(qzimage::LoadBmp(image, Text(path), false), 1);
+    ASSERT_EQ(qzimage::LoadBmp(image, ScreenshotText(path), false), 1);
     ASSERT_EQ(image.width, 6);
     ASSERT_EQ(image.height, 4);
     ASSERT_EQ(image.components, 3);
@@ -231,7 +231,7 @@ TEST_F(qzsim_SaveScreenshot, NumbersCountEveryScreenshotFrom01)
     std::vector<std::string> names;
     for (int32_t i = 1; i <= 100; ++i)
     {
-        const std::string path = Narrow(qzsim::SaveScreenshot(target.record, "all"));
+        const std::string path = NarrowShotText(qzsim::SaveScreenshot(target.record, "all"));
         if (i == 1 || i == 10 || i == 100)
         {
             names.push_back(path.substr(path.rfind('/') + 1, std::string("rcsim_screenshot_all_100_").size()));
@@ -246,7 +246,7 @@ TEST_F(qzsim_SaveScreenshot, WithTwoPilotsTheLineNamesPlayer1)
 {
     qzsim::SetActivePlayerCount(2);
     patterntarget target(4, 4);
-    const std::string path = Narrow(qzsim::SaveScreenshot(target.record, "nogui"));
+    const std::string path = NarrowShotText(qzsim::SaveScreenshot(target.record, "nogui"));
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_EQ(console.lines[0], "Player 1: screenshot saved to " + path);
 }

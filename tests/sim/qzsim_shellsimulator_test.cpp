@@ -61,9 +61,9 @@
 namespace qzsim_shellsimulator_testing
 {
 constexpr double kFrame = 1.0 / 60.0; // s
-constexpr int32_t kKeyW = 87;
+constexpr int32_t kShellKeyW = 87;
 
-qzstring Text(const std::string& text)
+qzstring ShellText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -136,9 +136,9 @@ struct restored_frame
 
 // The program started as main starts it, over the settings qzsim::Prepare left, with its log captured from the
 // start-up on; the frame, the input state and the scenery host are put back at the end.
-struct started_program
+struct shell_program
 {
-    explicit started_program(module_config& config)
+    explicit shell_program(module_config& config)
         : sceneryHost(&config)
         , restore(Installed(sceneryHost))
         , host(&config, 800, 600)
@@ -148,7 +148,7 @@ struct started_program
         qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
     }
 
-    ~started_program()
+    ~shell_program()
     {
         qzsim::Shutdown(host);
         // The test's settings record dies with it: later tests of this program must not find it.
@@ -223,12 +223,12 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
     qzsim_shellsimulator_testing::program_wiring wiring;
     ASSERT_TRUE(wiring.entered);
     qztest_tempfolder user("qzsim_flight");
-    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
+    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::ShellText(user.File("rcsim")));
     module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
     qzsim::Prepare(&config, true, qzstring());
     qzsim_frame& frame = qzsim_frame::Get();
     {
-        qzsim_shellsimulator_testing::started_program program(config);
+        qzsim_shellsimulator_testing::shell_program program(config);
         const qztest_logcapture& log = program.log;
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
@@ -275,7 +275,7 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
 
         const qzvector3d rest = aircraft.followed->GetPosition();
         const qzvector3d forward = aircraft.Forward();
-        simulator.HandleKey(qzsim_shellsimulator_testing::kKeyW, 0, 'w');
+        simulator.HandleKey(qzsim_shellsimulator_testing::kShellKeyW, 0, 'w');
         run(5.0);
         const qzvector3d moved = aircraft.followed->GetPosition();
         const double along = (moved.x - rest.x) * forward.x + (moved.y - rest.y) * forward.y;
@@ -284,8 +284,8 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         EXPECT_EQ(aircraft.followed->GetSceneModel()->state.status, 0);
         EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(log.GetText()), "");
 
-        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
-        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
+        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kShellKeyW);
+        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kShellKeyW);
     }
 }
 
@@ -298,12 +298,12 @@ TEST(qzsim_shellsimulator, TheTrainersCockpitCameraIsAViewThePilotCanPick)
     qzsim_shellsimulator_testing::program_wiring wiring;
     ASSERT_TRUE(wiring.entered);
     qztest_tempfolder user("qzsim_cockpit");
-    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text(user.File("rcsim")));
+    qzsim::CreateUserFolders(qzsim_shellsimulator_testing::ShellText(user.File("rcsim")));
     module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
     qzsim::Prepare(&config, true, qzstring());
     qzsim_frame& frame = qzsim_frame::Get();
     {
-        qzsim_shellsimulator_testing::started_program program(config);
+        qzsim_shellsimulator_testing::shell_program program(config);
         qzsimplayer* pilot = qzsim::GetPlayer(0);
         ASSERT_NE(pilot, nullptr);
         const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);
@@ -342,7 +342,7 @@ TEST(qzsim_shellsimulator, TheTrainersCockpitCameraIsAViewThePilotCanPick)
             {
                 simulator.HandleMouse(qzsim::kMouseLeftPress, 400, 300, 0, 0, 0, 0);
                 simulator.HandleMouse(qzsim::kMouseLeftRelease, 400, 300, 0, 0, 0, 0);
-                simulator.HandleKey(qzsim_shellsimulator_testing::kKeyW, 0, 'w');
+                simulator.HandleKey(qzsim_shellsimulator_testing::kShellKeyW, 0, 'w');
             }
             now += qzsim_shellsimulator_testing::kFrame;
             simulator.FrameStep(now, qzsim_shellsimulator_testing::kFrame, nullptr);
@@ -382,8 +382,8 @@ TEST(qzsim_shellsimulator, TheTrainersCockpitCameraIsAViewThePilotCanPick)
         EXPECT_NEAR(cockpit->direction.y, nose.y, 1e-6);
         EXPECT_NEAR(cockpit->direction.z, nose.z, 1e-6);
         EXPECT_EQ(qzsim_shellsimulator_testing::UnexpectedErrors(program.log.GetText()), "");
-        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kKeyW);
-        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kKeyW);
+        simulator.ClearPressedKey(qzsim_shellsimulator_testing::kShellKeyW);
+        simulator.ReleaseControllerKey(qzsim_shellsimulator_testing::kShellKeyW);
     }
 }
 
@@ -428,19 +428,19 @@ TEST(qzsim_shellsimulator, StartUpFallsBackFromDamagedAircraftAndUnknownScenerie
         qztest_logsandbox sandbox;
         qzsim_shellsimulator_testing::program_wiring wiring(data.string());
         ASSERT_TRUE(wiring.entered);
-        qzsim::CreateUserFolders(qzsim_shellsimulator_testing::Text((tree.GetPath() / "user").string()));
+        qzsim::CreateUserFolders(qzsim_shellsimulator_testing::ShellText((tree.GetPath() / "user").string()));
         module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
         qzsim::Prepare(&config, true, qzstring());
         qzsettings_simulator& chosen = qzsim::GetSettings();
-        chosen.model_settings0.model = qzsim_shellsimulator_testing::Text(c.model);
-        chosen.model_settings0.model_geometry = qzsim_shellsimulator_testing::Text(c.model);
-        chosen.scenery = qzsim_shellsimulator_testing::Text(c.scenery);
+        chosen.model_settings0.model = qzsim_shellsimulator_testing::ShellText(c.model);
+        chosen.model_settings0.model_geometry = qzsim_shellsimulator_testing::ShellText(c.model);
+        chosen.scenery = qzsim_shellsimulator_testing::ShellText(c.scenery);
         qzsim::SaveMainSettings();
         qzsim::Prepare(&config, true, qzstring());
         EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().model_settings0.model), c.model);
         EXPECT_EQ(qztest_Narrow(qzsim::GetSettings().scenery), c.scenery);
 
-        qzsim_shellsimulator_testing::started_program program(config);
+        qzsim_shellsimulator_testing::shell_program program(config);
         const qztest_logcapture& log = program.log;
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);

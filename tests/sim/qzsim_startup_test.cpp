@@ -13,7 +13,7 @@
 // Named, so that the helpers stay apart when test files are compiled in batches.
 namespace qzsim_startup_testing
 {
-std::string Text(const qzstring& text)
+std::string NarrowStartupText(const qzstring& text)
 {
     std::string out;
     for (char16_t unit : text)
@@ -47,7 +47,7 @@ public:
         Add(line);
     }
 
-    void LoadFlightTimes(const qzstring& name) override { Add("load " + Text(name)); }
+    void LoadFlightTimes(const qzstring& name) override { Add("load " + NarrowStartupText(name)); }
 
     void StartMusic() override { Add("music"); }
 
@@ -62,12 +62,12 @@ public:
 
     void CreatePilot(int32_t slot) override { Add("pilot " + std::to_string(slot)); }
 
-    void LoadScenery(const qzstring& name) override { Add("scenery " + Text(name)); }
+    void LoadScenery(const qzstring& name) override { Add("scenery " + NarrowStartupText(name)); }
 
     int32_t LoadHelperModel(int32_t, const qzstring& name, const qzstring& folder) override
     {
-        Add("helper " + Text(name) + " " + Text(folder));
-        return Text(name) == "pulley" ? -1 : int32_t(m_Calls.size()); // the pulley fails to load
+        Add("helper " + NarrowStartupText(name) + " " + NarrowStartupText(folder));
+        return NarrowStartupText(name) == "pulley" ? -1 : int32_t(m_Calls.size()); // the pulley fails to load
     }
 
     bool HasModelSetting(int32_t slot) const override { return model_set[slot]; }
@@ -100,7 +100,7 @@ public:
 
     void ForgetContestWindows() override { Add("contest"); }
 
-    void SaveFlightTimes(const qzstring& name) override { Add("save " + Text(name)); }
+    void SaveFlightTimes(const qzstring& name) override { Add("save " + NarrowStartupText(name)); }
 
     void SaveMainSettings() override { Add("main.mcf"); }
 

@@ -13,12 +13,12 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring UserFolderText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowFolder(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -54,18 +54,18 @@ TEST(qzsim_userfolders, MissingFolderGivenWithBackslashesIsCreatedAndNormalised)
     qztest_tempfolder folder("qzsim_user");
     const std::string user = folder.File("user");
     qztest_logcapture log;
-    qzsim::CreateUserFolders(Text(folder.GetPath().string() + "\\user"));
-    EXPECT_EQ(Narrow(qzsim::GetUserFolder()), user + "/");
+    qzsim::CreateUserFolders(UserFolderText(folder.GetPath().string() + "\\user"));
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserFolder()), user + "/");
     for (const char* name : kSubfolders)
     {
         EXPECT_TRUE(std::filesystem::is_directory(user + "/" + name)) << name;
     }
     EXPECT_FALSE(log.Contains("creating user folder at")) << log.GetText();
-    EXPECT_EQ(Narrow(qzsysdebug_GetLogFileName()), user + "/qz.log");
-    EXPECT_EQ(Narrow(qzsim::GetUserConfigFolder()), user + "/config/");
-    EXPECT_EQ(Narrow(qzsim::GetUserRecordingsFolder()), user + "/recordings/");
-    EXPECT_EQ(Narrow(qzsim::GetUserModifiedAircraftFolder()), user + "/aircraft_mod/");
-    EXPECT_EQ(Narrow(qzsim::GetUserSoundFolder()), user + "/sound/");
+    EXPECT_EQ(NarrowFolder(qzsysdebug_GetLogFileName()), user + "/qz.log");
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserConfigFolder()), user + "/config/");
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserRecordingsFolder()), user + "/recordings/");
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserModifiedAircraftFolder()), user + "/aircraft_mod/");
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserSoundFolder()), user + "/sound/");
 }
 
 TEST(qzsim_userfolders, ShortPathTakesTheDocumentsFallbackAndMovesTheLog)
@@ -76,10 +76,10 @@ TEST(qzsim_userfolders, ShortPathTakesTheDocumentsFallbackAndMovesTheLog)
     // Another test may have made the fallback already; this one checks that it is made.
     std::filesystem::remove_all(fallback);
     qztest_logcapture log;
-    qzsim::CreateUserFolders(Text("abc"));
-    EXPECT_EQ(Narrow(qzsim::GetUserFolder()), fallback);
+    qzsim::CreateUserFolders(UserFolderText("abc"));
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserFolder()), fallback);
     EXPECT_TRUE(log.Contains("creating user folder at '" + fallback + "'\n")) << log.GetText();
-    EXPECT_EQ(Narrow(qzsysdebug_GetLogFileName()), fallback + "qz.log");
+    EXPECT_EQ(NarrowFolder(qzsysdebug_GetLogFileName()), fallback + "qz.log");
     EXPECT_TRUE(std::filesystem::is_directory(fallback + "recordings"));
 }
 
@@ -91,10 +91,10 @@ TEST(qzsim_userfolders, SubfolderThatCannotBeMadeStopsTheLoopAndLeavesNoUserFold
     std::filesystem::create_directories(user);
     qztest_tempfolder::Write(user + "/config", std::vector<uint8_t>{'x'});
     qztest_logcapture log;
-    qzsim::CreateUserFolders(Text(user));
+    qzsim::CreateUserFolders(UserFolderText(user));
     EXPECT_TRUE(log.Contains("creating user folder '" + user + "/config' failed.\n")) << log.GetText();
     EXPECT_TRUE(qzsim::GetUserFolder().IsEmpty());
-    EXPECT_EQ(Narrow(qzsim::GetUserConfigFolder()), "config/");
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserConfigFolder()), "config/");
     EXPECT_TRUE(std::filesystem::is_directory(user + "/scenery"));
     EXPECT_FALSE(std::filesystem::exists(user + "/music")) << "the loop stops at the failure";
 }
@@ -104,7 +104,7 @@ TEST(qzsim_userfolders, OverlongFolderIsAFailureNotAShortenedPath)
     qztest_logsandbox sandbox;
     const qztest_tempfolder& folder = DocumentsHome();
     std::string longPath = folder.File(std::string(1100, 'a'));
-    qzsim::CreateUserFolders(Text(longPath));
-    EXPECT_FALSE(Narrow(qzsim::GetUserFolder()).rfind(folder.File("a"), 0) == 0);
+    qzsim::CreateUserFolders(UserFolderText(longPath));
+    EXPECT_FALSE(NarrowFolder(qzsim::GetUserFolder()).rfind(folder.File("a"), 0) == 0);
     EXPECT_FALSE(std::filesystem::exists(folder.File(std::string(200, 'a')))) << "nothing shorter was made";
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-std::vector<std::string>& Calls()
+std::vector<std::string>& ActionCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -39,8 +39,8 @@ public:
     {
         qzsim::GetCommandQueue().Clear();
         qztest_WarmCommandQueue(qzsim::GetCommandQueue());
-        Calls().clear();
-        Calls().reserve(32); // the log's own growth would show in the counts of live blocks
+        ActionCalls().clear();
+        ActionCalls().reserve(32); // the log's own growth would show in the counts of live blocks
     }
 
     ~fresh_queue() { qzsim::GetCommandQueue().Clear(); }
@@ -59,16 +59,17 @@ std::vector<std::pair<std::string, action_pointer>> EveryKind()
 {
     std::vector<std::pair<std::string, action_pointer>> actions;
     actions.emplace_back("generic", action_pointer(qzsimkeyaction_function::Create(
-                                        qzfunction<void()>([] { Calls().push_back("generic"); }))));
+                                        qzfunction<void()>([] { ActionCalls().push_back("generic"); }))));
     actions.emplace_back("time step", action_pointer(qzsimkeyaction_double::Create(5.0)));
     actions.emplace_back("plain",
                          action_pointer(qzsimkeyaction_plain::Create(
-                             [](void* value) { Calls().push_back(value == nullptr ? "plain null" : "plain"); })));
-    actions.emplace_back("unit", action_pointer(qzsimkeyaction_unit::Create(
-                                     [](void* context, double value) {
-                                         Calls().push_back(std::string(context == nullptr ? "unit null " : "unit ") +
-                                                           std::to_string(value));
-                                     })));
+                             [](void* value) { ActionCalls().push_back(value == nullptr ? "plain null" : "plain"); })));
+    actions.emplace_back("unit",
+                         action_pointer(qzsimkeyaction_unit::Create(
+                             [](void* context, double value) {
+                                 ActionCalls().push_back(std::string(context == nullptr ? "unit null " : "unit ") +
+                                                         std::to_string(value));
+                             })));
     return actions;
 }
 } // namespace
@@ -88,10 +89,10 @@ TEST(qzsimkeyaction, EachKindPostsItsCommandAndAnswersItsFixedFlag)
         EXPECT_EQ(actions[i].second->IsFixed(), fixedFlags[i].second);
         actions[i].second->Invoke(nullptr);
     }
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(ActionCalls().empty());
     EXPECT_EQ(qzsim::GetSettings().time_of_day, 0.5);
     RunQueue();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"generic", "plain null", "unit null " + std::to_string(1.0)}));
+    EXPECT_EQ(ActionCalls(), (std::vector<std::string>{"generic", "plain null", "unit null " + std::to_string(1.0)}));
     EXPECT_DOUBLE_EQ(qzsim::GetSettings().time_of_day, 0.5 + 5.0 / 1440.0);
 }
 
@@ -105,7 +106,7 @@ TEST(qzsimkeyaction, GenericActionPostsAnIndependentCopyEachTime)
         {
             ++count;
             ++runs;
-            Calls().push_back(std::to_string(count) + " " + std::to_string(big.size()));
+            ActionCalls().push_back(std::to_string(count) + " " + std::to_string(big.size()));
         })));
     ASSERT_NE(action, nullptr);
     const int64_t liveBefore = qzmemory_GetLiveBlocks();
@@ -116,12 +117,12 @@ TEST(qzsimkeyaction, GenericActionPostsAnIndependentCopyEachTime)
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 3u);
     RunQueue();
     // Each copy starts from the action's own state; none of them changed it.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"1 80", "1 80", "1 80"}));
+    EXPECT_EQ(ActionCalls(), (std::vector<std::string>{"1 80", "1 80", "1 80"}));
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
     action->Invoke(nullptr);
     RunQueue();
-    EXPECT_EQ(Calls().back(), "1 80");
+    EXPECT_EQ(ActionCalls().back(), "1 80");
 }
 
 TEST(qzsimkeyaction, FullQueueMakesEveryKindPostNothingAndLeakNothing)
@@ -139,7 +140,7 @@ TEST(qzsimkeyaction, FullQueueMakesEveryKindPostNothingAndLeakNothing)
     }
     EXPECT_EQ(qzmemory_GetLiveBlocks(), liveBefore);
     RunQueue();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(ActionCalls().empty());
     EXPECT_EQ(qzsim::GetSettings().time_of_day, 0.25);
 }
 

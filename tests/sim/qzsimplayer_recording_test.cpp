@@ -32,7 +32,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring PlaybackText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size() + 1, text.c_str());
 }
@@ -129,10 +129,10 @@ public:
 };
 
 // A component with one continuous state: what a jump back restores.
-class onestate : public qzuniverse
+class jumpback_component : public qzuniverse
 {
 public:
-    onestate() { SetContinuousStateCount(1); }
+    jumpback_component() { SetContinuousStateCount(1); }
 
     void GetStates(double* y) override { y[0] = value; }
 
@@ -208,7 +208,7 @@ struct recordingfixture
     consoleservices console;
     qzsimplayer pilot{0, nullptr};
     qzscenemodel* aircraft = nullptr;
-    onestate component;
+    jumpback_component component;
 };
 } // namespace
 
@@ -320,14 +320,14 @@ TEST(qzsimplayer, LoadingARecordingLeavesAPausedPlaybackAndPlaysWhenAsked)
     f.pilot.StopRecordingOrPlayback();
     qztest_tempfolder folder("qzrec");
     model_recording_info info;
-    info.model_base = Text("trainer");
-    info.model = Text("trainer");
-    info.description = Text("circuit");
+    info.model_base = PlaybackText("trainer");
+    info.model = PlaybackText("trainer");
+    info.description = PlaybackText("circuit");
     info.record_time_begin = f.pilot.GetRecorder()->start_time;
     info.record_time_end = f.pilot.GetRecorder()->end_time;
     info.record_data.Resize(f.pilot.GetRecorder()->recording.GetLength());
     std::memcpy(info.record_data.data, f.pilot.GetRecorder()->recording.GetData(), info.record_data.GetCount());
-    const qzstring path = Text(folder.File("circuit.trf"));
+    const qzstring path = PlaybackText(folder.File("circuit.trf"));
     ASSERT_TRUE(qzscenemodel_recording::Save(info, path));
 
     f.window.play = true;
@@ -350,9 +350,9 @@ TEST(qzsimplayer, ARecordingWhoseModelIsMissingShowsTheMessageAndChangesNothing)
     recordingfixture f;
     qztest_tempfolder folder("qzrec");
     model_recording_info info;
-    info.model_base = Text("nosuchmodel");
-    info.model = Text("nosuchmodel");
-    const qzstring path = Text(folder.File("other.trf"));
+    info.model_base = PlaybackText("nosuchmodel");
+    info.model = PlaybackText("nosuchmodel");
+    const qzstring path = PlaybackText(folder.File("other.trf"));
     ASSERT_TRUE(qzscenemodel_recording::Save(info, path));
     f.host.fail = true;
     f.pilot.SetPlaybackPosition(1.5);
@@ -416,10 +416,10 @@ TEST(qzsimplayer, PlaybackViewOptionsHideTheOwnAircraft)
 TEST(qzsimplayer, ThePlaybackModelLeavesWithTheAircraft)
 {
     recordingfixture f;
-    ASSERT_TRUE(f.pilot.LoadPlaybackModel(Text("trainer"), Text("trainer"), qzstring(), 1.0));
+    ASSERT_TRUE(f.pilot.LoadPlaybackModel(PlaybackText("trainer"), PlaybackText("trainer"), qzstring(), 1.0));
     const int32_t id = f.pilot.GetPlaybackModelId();
     // The same model again stays in use.
-    ASSERT_TRUE(f.pilot.LoadPlaybackModel(Text("trainer"), Text("trainer"), qzstring(), 1.0005));
+    ASSERT_TRUE(f.pilot.LoadPlaybackModel(PlaybackText("trainer"), PlaybackText("trainer"), qzstring(), 1.0005));
     EXPECT_EQ(f.pilot.GetPlaybackModelId(), id);
     EXPECT_EQ(f.host.loads.size(), 1u);
     f.pilot.RemovePlaybackModel();

@@ -93,7 +93,7 @@ public:
     bool attach = false;
 };
 
-start_position MakeStart(double x, double y, double viewerDistance = 10.0)
+start_position PlayerStartAt(double x, double y, double viewerDistance = 10.0)
 {
     start_position s;
     s.type_all = true;
@@ -238,7 +238,7 @@ TEST(qzsimplayer, PlaceModelResetsTheAircraftAndRefreshesItsReceiver)
 
 TEST(qzsimplayer, StartSearchWithStepZeroLooksOnlyAtTheStartIndex)
 {
-    std::vector<start_position> starts = {MakeStart(0, 0), MakeStart(100, 0), MakeStart(200, 0)};
+    std::vector<start_position> starts = {PlayerStartAt(0, 0), PlayerStartAt(100, 0), PlayerStartAt(200, 0)};
     starts[1].start_flags = start_position::kTow; // chosen only on request
     start_fixture f(starts);
     f.pilot.SetStartPosition(&f.Start(1));
@@ -254,7 +254,7 @@ TEST(qzsimplayer, StartSearchWithStepZeroLooksOnlyAtTheStartIndex)
 
 TEST(qzsimplayer, StartSearchBackwardsWrapsToTheLastPosition)
 {
-    std::vector<start_position> starts = {MakeStart(0, 0), MakeStart(100, 0), MakeStart(200, 0)};
+    std::vector<start_position> starts = {PlayerStartAt(0, 0), PlayerStartAt(100, 0), PlayerStartAt(200, 0)};
     starts[2].start_flags = start_position::kTow;
     start_fixture f(starts);
     f.pilot.SetStartPosition(&f.Start(0));
@@ -301,7 +301,7 @@ TEST(qzsimplayer, StartSearchTriesTheMasksInOrder)
         std::vector<start_position> starts;
         for (int lacks : {c.first, c.second})
         {
-            start_position s = MakeStart(100.0 * double(starts.size()), 0.0, (lacks & kNear) != 0 ? 100.0 : 10.0);
+            start_position s = PlayerStartAt(100.0 * double(starts.size()), 0.0, (lacks & kNear) != 0 ? 100.0 : 10.0);
             s.type_all = false;
             s.type_airplane = (lacks & kMainType) == 0;
             s.type_glider = (lacks & kSpecialType) == 0;
@@ -331,7 +331,7 @@ TEST(qzsimplayer, StartSearchTriesTheMasksInOrder)
 // not at every restart; an airplane there hears nothing.
 TEST(qzsimplayer, AnAircraftWithoutAStartOfItsKindHearsWhyOnce)
 {
-    std::vector<start_position> starts = {MakeStart(0, 0), MakeStart(100, 0)};
+    std::vector<start_position> starts = {PlayerStartAt(0, 0), PlayerStartAt(100, 0)};
     for (start_position& s : starts)
     {
         s.type_all = false;
@@ -357,7 +357,7 @@ TEST(qzsimplayer, AnAircraftWithoutAStartOfItsKindHearsWhyOnce)
 
 TEST(qzsimplayer, RequestingAModeNoStartHasWarnsAndKeepsTheStartIndex)
 {
-    start_fixture f({MakeStart(0, 0), MakeStart(100, 0)});
+    start_fixture f({PlayerStartAt(0, 0), PlayerStartAt(100, 0)});
     f.pilot.SetStartPosition(&f.Start(1));
     qztest_logcapture log;
     EXPECT_FALSE(f.pilot.SelectStartPosition(start_position::kDynamicSoaring, 1, true));
@@ -375,7 +375,8 @@ TEST(qzsimplayer, StartSearchRefusesWhatItCannotUse)
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<start_position> starts = {MakeStart(0, 0), MakeStart(nan, 0), MakeStart(0, 0), MakeStart(300, 0)};
+    std::vector<start_position> starts = {PlayerStartAt(0, 0), PlayerStartAt(nan, 0), PlayerStartAt(0, 0),
+                                          PlayerStartAt(300, 0)};
     starts[2].acft_angle = inf;
     starts[0].start_flags = start_position::kTow;
     start_fixture f(starts);
@@ -419,7 +420,7 @@ TEST(qzsimplayer, HandLaunchIsChosenByPositionAndAircraft)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        start_position s = MakeStart(50.0, 0.0);
+        start_position s = PlayerStartAt(50.0, 0.0);
         s.type_all = false;
         s.type_airplane = false;
         s.type_heli = c.heli_position;
@@ -459,7 +460,7 @@ TEST(qzsimplayer, HandLaunchIsChosenByPositionAndAircraft)
 
 TEST(qzsimplayer, AttachedLauncherAndWinchShowTheirHints)
 {
-    start_position s = MakeStart(0.0, 0.0);
+    start_position s = PlayerStartAt(0.0, 0.0);
     s.start_flags = start_position::kLauncher | start_position::kWinch;
     start_fixture f({s});
     f.services.winch = true;
@@ -486,7 +487,7 @@ TEST(qzsimplayer, SecondPilotAtAnOccupiedStartMovesForwardByItsReach)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.other_reach);
-        start_fixture f({MakeStart(5.0, 0.0)});
+        start_fixture f({PlayerStartAt(5.0, 0.0)});
         qzsim_fakemodel& other = f.scene.models[8];
         other.position = qzvector3d{5.0, 0.0, 0.0};
         other.reach = c.other_reach;

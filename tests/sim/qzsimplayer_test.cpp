@@ -17,7 +17,7 @@
 
 namespace
 {
-std::string Narrow(const qzstring& text)
+std::string NarrowPilotText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -52,9 +52,9 @@ struct pilot_fixture
 };
 
 // A scenery record as the loader would leave it, current while the fixture lives.
-struct scenery_fixture
+struct photosphere_scenery
 {
-    explicit scenery_fixture(int sphereCount)
+    explicit photosphere_scenery(int sphereCount)
     {
         scenery = new qzscenery("test", "scenery/");
         for (int i = 0; i < sphereCount; ++i)
@@ -66,7 +66,7 @@ struct scenery_fixture
         qzsim::SetScenery(scenery);
     }
 
-    ~scenery_fixture() { qzsim::SetScenery(nullptr); }
+    ~photosphere_scenery() { qzsim::SetScenery(nullptr); }
 
     qzscenery* scenery = nullptr;
 };
@@ -75,7 +75,7 @@ struct scenery_fixture
 TEST(qzsimplayer, ConstructionNamesThePilotAndLeavesItWithoutAircraft)
 {
     qzsimplayer pilot(1, nullptr);
-    EXPECT_EQ(Narrow(pilot.GetConfig().network_name), "Pilotino");
+    EXPECT_EQ(NarrowPilotText(pilot.GetConfig().network_name), "Pilotino");
     EXPECT_EQ(pilot.GetAircraftId(), -1);
     EXPECT_EQ(pilot.GetAircraft(), nullptr);
     EXPECT_EQ(pilot.GetAircraftFlags(), 0);
@@ -91,14 +91,14 @@ TEST(qzsimplayer, CameraDefinitionsBecomeNumberedModelViews)
     ASSERT_EQ(f.pilot.GetListA().GetCount(), 5u); // follow-fixed, no-model, then the three
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(Narrow(f.pilot.GetListA()[uint64_t(2 + i)]->GetId()), ids[i]);
-        EXPECT_EQ(Narrow(f.pilot.GetListA()[uint64_t(2 + i)]->GetDisplayName()), names[i]);
+        EXPECT_EQ(NarrowPilotText(f.pilot.GetListA()[uint64_t(2 + i)]->GetId()), ids[i]);
+        EXPECT_EQ(NarrowPilotText(f.pilot.GetListA()[uint64_t(2 + i)]->GetDisplayName()), names[i]);
     }
     EXPECT_DOUBLE_EQ(f.pilot.GetFollowFixedView().GetOffset().x, -4.0);
     EXPECT_DOUBLE_EQ(f.pilot.GetFollowFixedView().GetOffset().z, 1.0);
     EXPECT_EQ(f.pilot.GetAllViews().GetCount(), 10u); // five, three model views, two master views
-    EXPECT_EQ(Narrow(f.pilot.GetAllViews()[8]->GetId()), "view_master");
-    EXPECT_EQ(Narrow(f.pilot.GetAllViews()[9]->GetId()), "view_master_around_model");
+    EXPECT_EQ(NarrowPilotText(f.pilot.GetAllViews()[8]->GetId()), "view_master");
+    EXPECT_EQ(NarrowPilotText(f.pilot.GetAllViews()[9]->GetId()), "view_master_around_model");
 
     // A second aircraft rebuilds the model views and keeps the master view.
     const qzview* master = f.pilot.GetMasterView();
@@ -192,7 +192,7 @@ TEST(qzsimplayer, StoredViewNameChoosesTheActiveView)
                        { settings.view_name = qzstring::ConstructFromChars(64, name); });
         f.pilot.CreateModelViews(nullptr);
         ASSERT_NE(f.pilot.GetActiveView(), nullptr);
-        EXPECT_EQ(Narrow(f.pilot.GetActiveView()->GetId()), active);
+        EXPECT_EQ(NarrowPilotText(f.pilot.GetActiveView()->GetId()), active);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(qzsimplayer, ViewerPositionIndexAlwaysLandsOnASphere)
     for (const index_case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.spheres << " " << c.index);
-        scenery_fixture scenery(c.spheres);
+        photosphere_scenery scenery(c.spheres);
         pilot_fixture f;
         f.pilot.CreateModelViews(nullptr);
         f.pilot.SelectViewerPosition(c.index);
@@ -236,7 +236,7 @@ TEST(qzsimplayer, ViewerOnTheGroundStandsAboveGroundOrWater)
     qzsimplayer pilot(0, nullptr);
     EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().z, 0.0); // no scenery
 
-    scenery_fixture scenery(0);
+    photosphere_scenery scenery(0);
     EXPECT_DOUBLE_EQ(pilot.GetViewerPosition().x, 0.0); // no start positions
     start_position start;
     start.viewer_matrix.m[12] = 5.0;
@@ -264,7 +264,7 @@ TEST(qzsimplayer, ControllerIdIsStoredAsEightOrMoreHexDigits)
         device.id = id;
         qzcontroller_rc controller(device);
         f.pilot.SetController(&controller);
-        EXPECT_EQ(Narrow(f.pilot.GetConfig().unique_controller_id), text);
+        EXPECT_EQ(NarrowPilotText(f.pilot.GetConfig().unique_controller_id), text);
         EXPECT_EQ(f.pilot.GetController(), &controller);
     }
 }
@@ -305,7 +305,7 @@ TEST(qzsimplayer, ResetViewerPositionPlacesTheStandingViewer)
     EXPECT_FALSE(f.pilot.GetFixedView().IsFixedPosition());
     EXPECT_EQ(f.pilot.GetCubeMapCountdown(), 3);
 
-    scenery_fixture scenery(3);
+    photosphere_scenery scenery(3);
     f.pilot.SelectViewerPosition(2);
     const qzvector3d onSphere = f.pilot.ResetViewerPosition(qzvector3d{3.0, 4.0, 1.8});
     EXPECT_DOUBLE_EQ(onSphere.x, 2.0);
@@ -315,7 +315,7 @@ TEST(qzsimplayer, ResetViewerPositionPlacesTheStandingViewer)
 
 TEST(qzsimplayer, ViewerMovesToTheStartNearestWhereTheModelWillBe)
 {
-    scenery_fixture scenery(0);
+    photosphere_scenery scenery(0);
     const double viewers[][3] = {{0.0, 0.0, 1.8}, {100.0, 0.0, -2000.0}, {200.0, 0.0, 1.8}};
     for (const auto& v : viewers)
     {
@@ -347,7 +347,7 @@ TEST(qzsimplayer, ViewerMovesToTheStartNearestWhereTheModelWillBe)
 
 TEST(qzsimplayer, PhotoStartWithASphereBeyondTheListWraps)
 {
-    scenery_fixture scenery(2);
+    photosphere_scenery scenery(2);
     start_position start;
     start.sphere = 5; // only two spheres
     scenery.scenery->start_positions.PushBack(start);
@@ -361,7 +361,7 @@ TEST(qzsimplayer, PhotoStartWithASphereBeyondTheListWraps)
 namespace
 {
 // Records the aids' calls as short words.
-class recording_aids : public qzsim_visualaids
+class pilot_aids_recorder : public qzsim_visualaids
 {
 public:
     void UpdateFlightPath(bool shown, bool restart, const qzvector3d&) override
@@ -390,7 +390,7 @@ TEST(qzsimplayer, FlightPathRestartsWhenSwitchedOnAndOneGridStandsAtATime)
 {
     pilot_fixture f;
     f.pilot.CreateModelViews(nullptr);
-    recording_aids aids;
+    pilot_aids_recorder aids;
     f.pilot.SetVisualAids(&aids);
     f.pilot.UpdateVisualAids();
     f.pilot.SetFlightPathOption(true);

@@ -21,7 +21,7 @@
 
 namespace
 {
-qzstring_path ToPath(const std::string& text)
+qzstring_path SoundPath(const std::string& text)
 {
     return qzstring_path::ConstructFromChars(text.size(), text.c_str());
 }
@@ -49,8 +49,8 @@ protected:
 
     static void Save(const std::string& path, const qzsoundeffect_data& record)
     {
-        ASSERT_TRUE(qz2file().SaveFile(ToPath(path), qztyped_pointer{&qztype::Get<qzsoundeffect_data>(),
-                                                                     const_cast<qzsoundeffect_data*>(&record)}));
+        ASSERT_TRUE(qz2file().SaveFile(SoundPath(path), qztyped_pointer{&qztype::Get<qzsoundeffect_data>(),
+                                                                        const_cast<qzsoundeffect_data*>(&record)}));
     }
 
     void Write(const std::string& name, const char* format, float frequency, const std::vector<uint8_t>& bytes)
@@ -73,8 +73,8 @@ protected:
 
     bool Load(qzsoundinstance*& holder, const char* name)
     {
-        return m_System.LoadSound(holder, qzstring_u8::ConstructFromCString(name), ToPath(Folder() + "fallback/"),
-                                  ToPath(Folder()), true);
+        return m_System.LoadSound(holder, qzstring_u8::ConstructFromCString(name), SoundPath(Folder() + "fallback/"),
+                                  SoundPath(Folder()), true);
     }
 
     qzsoundinstance*& NewHolder()
@@ -168,7 +168,7 @@ TEST_F(qzsyssound_sl_loopback, TwoUsersShareOneLoadUntilBothRelease)
     ASSERT_TRUE(Load(b, "engine"));
     ASSERT_NE(a, b);
     EXPECT_EQ(a->m_Handle->GetData().get(), b->m_Handle->GetData().get());
-    EXPECT_TRUE(a->m_Key == ToPath(Folder() + "engine"));
+    EXPECT_TRUE(a->m_Key == SoundPath(Folder() + "engine"));
     EXPECT_EQ(log.Count("loading sound '"), 1) << log.GetText();
     EXPECT_TRUE(log.Contains("(format='mono16')  (datasize=960)  (frequency=48000.00)  (1) ok\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("(2) ok\n"));
@@ -194,7 +194,7 @@ TEST_F(qzsyssound_sl_loopback, LoadReplacesTheHeldInstanceAndFallsBackToTheSecon
     qzsoundinstance*& holder = NewHolder();
     ASSERT_TRUE(Load(holder, "first.wav"));
     ASSERT_TRUE(Load(holder, "second.wav"));
-    EXPECT_TRUE(holder->m_Key == ToPath(Folder() + "fallback/second"));
+    EXPECT_TRUE(holder->m_Key == SoundPath(Folder() + "fallback/second"));
     EXPECT_EQ(m_System.GetRegisteredCount(), 1u) << "the first instance was deleted and released";
     EXPECT_EQ(m_System.GetCachedCount(), 1u);
 }
@@ -221,7 +221,7 @@ TEST_F(qzsyssound_sl_loopback, FailedLoadsLeaveTheHolderAsItWas)
         // A compressed file cut in half.
         qzlist<uint8_t> inner;
         qz2file::WriteObjectRecord(inner, qztyped_pointer{&qztype::Get<qzsoundeffect_data>(), &record});
-        ASSERT_TRUE(qz2file::SaveCompressed(ToPath(Folder() + "cut.tsb"), inner));
+        ASSERT_TRUE(qz2file::SaveCompressed(SoundPath(Folder() + "cut.tsb"), inner));
         std::vector<uint8_t> whole = qztest_tempfolder::Read(Folder() + "cut.tsb");
         whole.resize(whole.size() / 2);
         qztest_tempfolder::Write(Folder() + "cut.tsb", whole);

@@ -1,6 +1,7 @@
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
 #include "world/dynamic_object.h"
+#include "world/tonarrow_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 // Longer than the strings' inline buffer, so each text is a counted block of its own.
 const char* const kName = "objects/hangar_with_sliding_doors_and_a_windsock";
 const char* const kFile = "objects/hangar_with_sliding_doors_and_a_windsock/hangar.qzd";

@@ -2,6 +2,7 @@
 #include "core/qzstring_path.h"
 #include "support/qztest_logcapture.h"
 #include "world/plant_list.h"
+#include "world/tonarrow_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 qzstring_path FixturePath(const std::string& name)
 {
     const std::string path = (std::filesystem::path(QZ_WORLD_TEST_DATA) / name).string();

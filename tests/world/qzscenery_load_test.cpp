@@ -11,6 +11,7 @@
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
+#include "world/tonarrow_testing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,12 +26,7 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-qzstring Text(const std::string& text)
+qzstring SceneryName(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -142,7 +138,7 @@ TEST_F(scenery_load, NamesFallBackToTheDefaultScenery)
     {
         SCOPED_TRACE(c.name);
         qztest_logcapture log;
-        EXPECT_EQ(qzscenery::Load(Text(c.name)), 1);
+        EXPECT_EQ(qzscenery::Load(SceneryName(c.name)), 1);
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
         EXPECT_EQ(ToNarrow(scenery->GetName()), c.loaded);
@@ -190,10 +186,10 @@ TEST_F(scenery_load, UnreadableDefinitionLeavesNoScenery)
 {
     std::ofstream("scenery/broken.tsc") << "no blocks in here\n";
     host.sound_on = true;
-    ASSERT_EQ(qzscenery::Load(Text("small-field-missing")), 1); // something loaded before
+    ASSERT_EQ(qzscenery::Load(SceneryName("small-field-missing")), 1); // something loaded before
     host.events.clear();
 
-    EXPECT_EQ(qzscenery::Load(Text("broken")), -1);
+    EXPECT_EQ(qzscenery::Load(SceneryName("broken")), -1);
     EXPECT_EQ(qzsim::GetScenery(), nullptr);
     EXPECT_EQ(qzcollision_GetCurrent(), nullptr);
     EXPECT_EQ(Count("begin:preparing to load scenery..."), 1);

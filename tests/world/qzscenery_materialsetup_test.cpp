@@ -23,7 +23,6 @@ namespace
 {
 using shaderclass = qzscenery_shaderfactory::shaderclass;
 using qzxglmaterial_testing::MakeTexture;
-using qzxglmaterial_testing::Text;
 
 // Records the class of every object the set-ups make, in order, and makes the real one.
 class recordingfactory : public qzscenery_shaderfactory
@@ -50,7 +49,7 @@ public:
                                   const qztexture_ref& environment) override
     {
         (void)material;
-        asked.push_back({shader != nullptr ? Text(shader->GetName()) : "", environment.Get()});
+        asked.push_back({shader != nullptr ? qzxglmaterial_testing::Text(shader->GetName()) : "", environment.Get()});
     }
 
     std::vector<std::pair<std::string, const qztexture*>> asked;
@@ -85,7 +84,7 @@ std::vector<std::string> SlotNames(const qzxglpatch& patch)
     std::vector<std::string> names;
     for (const qzxglshader* shader : patch.shaders)
     {
-        names.push_back(shader != nullptr ? Text(shader->GetName()) : "-");
+        names.push_back(shader != nullptr ? qzxglmaterial_testing::Text(shader->GetName()) : "-");
     }
     return names;
 }
@@ -200,7 +199,7 @@ TEST(qzscenery_SetupObjectMaterial, AlphaTestPicksTheDepthShaderAndFlag)
         qzxglpatch patch;
         patch.transparent = type == qztexture::kTypeRgba ? 0 : 1;
         qzscenery_SetupObjectMaterial(material, patch, qzmatrix4d(), qztexture_ref::GetEmpty());
-        EXPECT_EQ(Text(patch.shaders[2]->GetName()), depth);
+        EXPECT_EQ(qzxglmaterial_testing::Text(patch.shaders[2]->GetName()), depth);
         EXPECT_EQ(patch.transparent, type == qztexture::kTypeRgba ? 1 : 0);
     }
 }
@@ -231,7 +230,7 @@ TEST(qzscenery_SetupDetailDecalDirtMaterial, WithoutDiffuseWarnsAndLoadsNothing)
     EXPECT_EQ(material.texture_list.count, 0u);
     EXPECT_NE(log.GetText().find("WARNING: material 'object_color_detail_decal_dirt'"), std::string::npos)
         << log.GetText();
-    EXPECT_EQ(Text(patch.shaders[0]->GetName()), "object_cddd");
+    EXPECT_EQ(qzxglmaterial_testing::Text(patch.shaders[0]->GetName()), "object_cddd");
 }
 
 TEST(qzscenery_shaderfactory, RefractionShaderKeepsItsOwnCopyOfThePlacement)

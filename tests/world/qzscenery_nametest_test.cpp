@@ -6,7 +6,7 @@
 
 namespace
 {
-std::string Text(const qzstring_u8& text)
+std::string NameText(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
 }
@@ -70,8 +70,8 @@ TEST(qzscenery_IsMaterialName, MatchesTheWholeNameOnly)
 TEST(qzscenery_AddWaterSuffix, AppendsTheSuffixesToACopy)
 {
     const qzstring_u8 name = qzstring_u8::ConstructFromCString("pond");
-    EXPECT_EQ(Text(qzscenery_AddWaterSuffix(name)), "pond_water");
-    EXPECT_EQ(Text(qzscenery_AddTransparentSuffix(name)), "pond__transparent");
-    EXPECT_EQ(Text(name), "pond");
-    EXPECT_EQ(Text(qzscenery_AddWaterSuffix(qzstring_u8())), "_water");
+    EXPECT_EQ(NameText(qzscenery_AddWaterSuffix(name)), "pond_water");
+    EXPECT_EQ(NameText(qzscenery_AddTransparentSuffix(name)), "pond__transparent");
+    EXPECT_EQ(NameText(name), "pond");
+    EXPECT_EQ(NameText(qzscenery_AddWaterSuffix(qzstring_u8())), "_water");
 }

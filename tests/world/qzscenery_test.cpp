@@ -12,6 +12,7 @@
 #include "world/qzscenery.h"
 #include "world/qzscenery_path.h"
 #include "world/qzsceneryconditions_scenery.h"
+#include "world/tonarrow_testing.h"
 #include "xgl/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,7 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-qzstring Text(const std::string& text)
+qzstring SceneryText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -182,7 +178,7 @@ TEST(qzscenery, RootOnlyGivesTheDefaults)
     scenery_folder folder;
     folder.CopyFixture("root_only");
     ResetShared();
-    qzscenery scenery(qzstring("root_only"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("root_only"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
 
     EXPECT_EQ(scenery.start_positions.GetCount(), 0u);
@@ -251,7 +247,7 @@ TEST(qzscenery, EveryKeyGroupReachesItsMember)
     ResetShared();
     qztest_sceneryhost host;
     host.language = "de";
-    qzscenery scenery(qzstring("environment"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("environment"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
 
     ASSERT_EQ(scenery.descriptions_ml.GetCount(), 2u);
@@ -321,7 +317,7 @@ TEST(qzscenery, ExtensionsAreDeletedWithTheScenery)
     folder.CopyFixture("environment");
     qztest_sceneryhost host;
     {
-        qzscenery scenery(qzstring("environment"), Text(folder.GetFolder()));
+        qzscenery scenery(qzstring("environment"), SceneryText(folder.GetFolder()));
         ASSERT_TRUE(scenery.ReadDefinition());
         ASSERT_TRUE(scenery.ReadDefinition()); // a second read replaces both
         EXPECT_EQ(host.live_extensions, 2);
@@ -381,7 +377,7 @@ TEST(qzscenery, EdgeCasesOfTheKeys)
         scenery_folder folder;
         folder.WriteDefinition("edge", c.blocks);
         ResetShared();
-        qzscenery scenery(qzstring("edge"), Text(folder.GetFolder()));
+        qzscenery scenery(qzstring("edge"), SceneryText(folder.GetFolder()));
         ASSERT_TRUE(scenery.ReadDefinition());
         c.check(scenery);
     }
@@ -397,7 +393,7 @@ TEST(qzscenery, StaticObjectsGoToTheGroupOfTheirKind)
     }
     qztest_sceneryscene scene;
     qztest_logcapture log;
-    qzscenery scenery(qzstring("static_objects"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("static_objects"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
 
     using group = qzscenery::group;
@@ -432,7 +428,7 @@ TEST(qzscenery, WithoutASceneGeometryFilesLoadEmpty)
     scenery_folder folder;
     folder.CopyFixture("static_objects");
     folder.WritePlaceholder("strip.qzb");
-    qzscenery scenery(qzstring("static_objects"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("static_objects"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
     EXPECT_TRUE(scenery.GetGroup(qzscenery::group::static3d).geometries.IsEmpty());
 }
@@ -442,7 +438,7 @@ TEST(qzscenery, DynamicObjectsTakeTheirRotationFromMatrixOrAngles)
     scenery_folder folder;
     folder.CopyFixture("dynamic_objects");
     qztest_logcapture log;
-    qzscenery scenery(qzstring("dynamic_objects"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("dynamic_objects"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
 
     ASSERT_EQ(scenery.dynamic_objects.GetCount(), 3u);
@@ -471,7 +467,7 @@ TEST(qzscenery, PhotoSpheresReadTheirKeysAndConventions)
     folder.CopyFixture("photo_spheres");
     qztest_sceneryscene scene;
     qztest_logcapture log;
-    qzscenery scenery(qzstring("photo_spheres"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("photo_spheres"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
 
     ASSERT_EQ(scenery.photo_spheres.GetCount(), 4u);
@@ -525,7 +521,7 @@ TEST(qzscenery, WithoutASceneSpheresAreNumberedInFileOrder)
 {
     scenery_folder folder;
     folder.CopyFixture("photo_spheres");
-    qzscenery scenery(qzstring("photo_spheres"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("photo_spheres"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
     ASSERT_EQ(scenery.photo_spheres.GetCount(), 5u);
     EXPECT_EQ(scenery.photo_spheres[4].index, 4);
@@ -538,7 +534,7 @@ TEST(qzscenery, MissingFileChangesNothing)
     qztest_sceneryhost host;
     definition_listener listener;
     qztest_logcapture log;
-    qzscenery scenery(qzstring("absent"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("absent"), SceneryText(folder.GetFolder()));
     EXPECT_FALSE(scenery.ReadDefinition());
 
     EXPECT_EQ(log.Count("ERROR opening file"), 1);
@@ -562,7 +558,7 @@ TEST(qzscenery, ListenersHearTheTreeOnceAfterEverythingElse)
     folder.CopyFixture("environment");
     qztest_sceneryhost host;
     definition_listener listener;
-    qzscenery scenery(qzstring("environment"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("environment"), SceneryText(folder.GetFolder()));
     listener.check = [&]
     {
         EXPECT_EQ(host.contest_reads, 1);
@@ -598,11 +594,11 @@ TEST(qzscenery, DisplayNamePrefersTheLanguageThenTheLastEnglish)
         for (const auto& [language, name] : c.descriptions)
         {
             description entry;
-            entry.language = Text(language);
-            entry.name = Text(name);
+            entry.language = SceneryText(language);
+            entry.name = SceneryText(name);
             info.descriptions_ml.PushBack(entry);
         }
-        EXPECT_EQ(ToNarrow(qzscenery::GetDisplayName(info, Text(c.current))), c.expected);
+        EXPECT_EQ(ToNarrow(qzscenery::GetDisplayName(info, SceneryText(c.current))), c.expected);
     }
 }
 
@@ -610,7 +606,7 @@ TEST(qzscenery, OceanLevelFloatsASwimmer)
 {
     scenery_folder folder;
     folder.WriteDefinition("sea", "<[int32][ocean][1]<[float64][ocean_level_base][3.5]>>");
-    qzscenery scenery(qzstring("sea"), Text(folder.GetFolder()));
+    qzscenery scenery(qzstring("sea"), SceneryText(folder.GetFolder()));
     ASSERT_TRUE(scenery.ReadDefinition());
     ASSERT_TRUE(qzsimenvironment::HasSceneryWater());
     ASSERT_EQ(qzsimenvironment::GetSceneryWaterLevel(), 3.5);
@@ -681,8 +677,8 @@ TEST(qzscenery_path, BackslashesSeparateFolders)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.written);
-        const qzstring slashed = qzscenery_WithSlashes(Text(c.written));
-        EXPECT_EQ(slashed, Text(c.slashed));
+        const qzstring slashed = qzscenery_WithSlashes(SceneryText(c.written));
+        EXPECT_EQ(slashed, SceneryText(c.slashed));
         EXPECT_EQ(qzscenery_IsInsideFolder(slashed), c.inside);
     }
 }
@@ -707,6 +703,6 @@ TEST(qzscenery_path, RelativeNamesMustStayInsideTheirFolder)
     for (const auto& [name, inside] : cases)
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(qzscenery_IsInsideFolder(Text(name)), inside);
+        EXPECT_EQ(qzscenery_IsInsideFolder(SceneryText(name)), inside);
     }
 }

@@ -30,7 +30,7 @@ public:
     ~water_guard() { qzsimenvironment::SetSceneryWater(false, 0.0); }
 };
 
-qzstring Path(const std::string& path)
+qzstring MapPath(const std::string& path)
 {
     return qzstring::ConstructFromChars(path.size(), path.c_str());
 }
@@ -117,7 +117,7 @@ TEST(qzwindfield, MapFileRoundTripAndRejections)
     {
         const qztest_logcapture log;
         const map_field loaded(0, 0, 5, 640, 320, 50); // no collision world: generating would give flat maps
-        EXPECT_EQ(loaded->LoadOrGenerateMap(Path(good)), -1);
+        EXPECT_EQ(loaded->LoadOrGenerateMap(MapPath(good)), -1);
         EXPECT_TRUE(log.Contains("Windfield Map Load from file '" + good + "' successful\n")) << log.GetText();
         for (int level = 0; level < source->m_LevelCount; ++level)
         {
@@ -147,7 +147,7 @@ TEST(qzwindfield, MapFileRoundTripAndRejections)
         qztest_tempfolder::Write(bad, MapFile(*source, c.options));
         const qztest_logcapture log;
         const map_field generated(0, 0, 5, 640, 320, 50);
-        EXPECT_EQ(generated->LoadOrGenerateMap(Path(bad)), 1);
+        EXPECT_EQ(generated->LoadOrGenerateMap(MapPath(bad)), 1);
         EXPECT_TRUE(log.Contains("Windfield Map '" + bad + "' does not exist. Generating...\n")) << log.GetText();
         EXPECT_TRUE(log.Contains("Windfield Map '" + bad + "' generated.  time=")) << log.GetText();
         EXPECT_TRUE(log.Contains("MAPgenerationtime: ")) << log.GetText();
@@ -155,7 +155,7 @@ TEST(qzwindfield, MapFileRoundTripAndRejections)
         EXPECT_EQ(Node(*generated, 0, 3, 4), -5.0f) << "generated without a collision world";
     }
     const map_field missing(0, 0, 5, 640, 320, 50);
-    EXPECT_EQ(missing->LoadOrGenerateMap(Path(folder.File("none.twd"))), 1);
+    EXPECT_EQ(missing->LoadOrGenerateMap(MapPath(folder.File("none.twd"))), 1);
 }
 
 TEST(qzwindfield, GenerationProbesTheGroundWaterAndCap)

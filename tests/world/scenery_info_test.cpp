@@ -8,6 +8,7 @@
 #include "world/plant.h"
 #include "world/qzplant_file_creation_info.h"
 #include "world/scenery_info.h"
+#include "world/tonarrow_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 qzstring InfoText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());

@@ -3,6 +3,7 @@
 #include "file/qzfile_chunk.h"
 #include "support/qztest_logcapture.h"
 #include "world/start_position.h"
+#include "world/tonarrow_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,12 @@
 
 namespace
 {
-std::string ToNarrow(const qzstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 qzvector3d XAxis(const qzmatrix3d& m)
 {
     return {m.m[0], m.m[1], m.m[2]};
 }
 
-void ExpectNear(const qzvector3d& actual, const qzvector3d& expected, const char* what)
+void ExpectNearAxis(const qzvector3d& actual, const qzvector3d& expected, const char* what)
 {
     SCOPED_TRACE(what);
     EXPECT_NEAR(actual.x, expected.x, 1e-12);
@@ -112,9 +108,9 @@ TEST_F(start_position_read, DecodesKindsLaunchHelpersAndOrientations)
         EXPECT_EQ(record.type_floatplane, c.floatplane);
         EXPECT_EQ(record.start_flags, c.flags);
         EXPECT_EQ(record.acft_radius, c.radius);
-        ExpectNear(XAxis(record.acft_orientation), c.acftX, "aircraft");
-        ExpectNear(XAxis(record.winch_orientation), c.winchX, "winch");
-        ExpectNear(XAxis(record.pulley_orientation), c.pulleyX, "pulley");
+        ExpectNearAxis(XAxis(record.acft_orientation), c.acftX, "aircraft");
+        ExpectNearAxis(XAxis(record.winch_orientation), c.winchX, "winch");
+        ExpectNearAxis(XAxis(record.pulley_orientation), c.pulleyX, "pulley");
     }
 }
 

@@ -8,17 +8,17 @@
 
 #include <string>
 
-using namespace qzxglmaterial_testing;
+using qzxglmaterial_testing::MakeTexture;
 
 TEST(qz_qztexture_index_pair, EntryWithoutRowHoldsTheDefaults)
 {
     qz_qztexture_index_pair entry;
     EXPECT_TRUE(entry.texture.IsEmpty());
     EXPECT_EQ(entry.index, 0u);
-    EXPECT_EQ(Text(entry.sampler_name), "QZ_TEXTURE_0");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.sampler_name), "QZ_TEXTURE_0");
     EXPECT_EQ(entry.sampler_kind, 0);
     EXPECT_EQ(entry.stages, 2);
-    EXPECT_EQ(Text(entry.GetChannel()), "uninitialized");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.GetChannel()), "uninitialized");
     EXPECT_TRUE(entry.channel_hash == qzstringhash("uninitialized"));
     EXPECT_EQ(entry.texture_name.GetLength(), 0u);
     EXPECT_FALSE(entry.repeat_s);
@@ -33,9 +33,9 @@ TEST(qz_qztexture_index_pair, ConstructionFromRowTakesTheTextureOver)
     const qz_qztexture_index_pair entry(*qztexture_index_table::FindByIndex(13), handed);
     EXPECT_TRUE(handed.IsEmpty());
     EXPECT_EQ(texture.GetUseCount(), 2u);
-    EXPECT_EQ(Text(entry.channel_name), "normal");
-    EXPECT_EQ(Text(entry.sampler_name), "QZ_TEXTURE_NORMAL");
-    EXPECT_EQ(Text(entry.texture_name), "pair_construct");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.channel_name), "normal");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.sampler_name), "QZ_TEXTURE_NORMAL");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.texture_name), "pair_construct");
     EXPECT_FALSE(entry.repeat_s) << "clamp s 1";
     EXPECT_TRUE(entry.repeat_t);
     qz_qztexture_index_pair copy = entry;
@@ -70,7 +70,7 @@ TEST(qz_qztexture_index_pair, ChannelKeyAcceptsTableNamesOnly)
         entry.SetChannel(qzstring_u8::ConstructFromChars(test.channel.size(), test.channel.c_str()));
         EXPECT_TRUE(log.Contains("(index name '" + test.channel + "' not supported.  texture='a.bmp')\n"))
             << log.GetText();
-        EXPECT_EQ(Text(entry.GetChannel()), "uninitialized");
+        EXPECT_EQ(qzxglmaterial_testing::Text(entry.GetChannel()), "uninitialized");
         EXPECT_EQ(entry.index, 0u);
     }
     qz_qztexture_index_pair entry;
@@ -98,8 +98,8 @@ TEST(qz_qztexture_index_pair, ReadingKeysTakesTheBoundTexturesSettings)
     EXPECT_EQ(entry.GetUvScaling(), 0.25f);
     EXPECT_EQ(entry.uv_scaling, 0.25f);
     entry.SetName(qzstring::ConstructFromChars(3, "old"));
-    EXPECT_EQ(Text(entry.GetTextureName()), "pair_keys");
-    EXPECT_EQ(Text(entry.GetName()), "pair_keys");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.GetTextureName()), "pair_keys");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.GetName()), "pair_keys");
 }
 
 TEST(qz_qztexture_index_pair, SetTextureReleasesTheOldOne)
@@ -116,5 +116,5 @@ TEST(qz_qztexture_index_pair, SetTextureReleasesTheOldOne)
     EXPECT_TRUE(bind.IsEmpty());
     EXPECT_EQ(first.GetUseCount(), 1u);
     EXPECT_EQ(second.GetUseCount(), 2u);
-    EXPECT_EQ(Text(entry.texture_name), "pair_new");
+    EXPECT_EQ(qzxglmaterial_testing::Text(entry.texture_name), "pair_new");
 }

@@ -56,7 +56,7 @@ qzstring_path PathOf(const std::string& path)
     return qzstring_path::ConstructFromChars(path.size(), path.c_str());
 }
 
-qzstring Text(const std::string& text)
+qzstring DrawnText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -113,7 +113,7 @@ TEST(qzrenderer_font, TableCoversEveryCodeUpToTheHighestAndFillsGapsWithTheQuest
 
     f.font.Unload();
     EXPECT_EQ(f.font.GetGlyphs().GetCount(), 0u);
-    EXPECT_EQ(f.font.AddText(0.0f, 0.0f, 1.0f, Text("AB"), kWhite), 0u);
+    EXPECT_EQ(f.font.AddText(0.0f, 0.0f, 1.0f, DrawnText("AB"), kWhite), 0u);
 }
 
 TEST(qzrenderer_font, EscapesSwitchColoursAndOtherHashesAreDrawn)
@@ -139,7 +139,7 @@ TEST(qzrenderer_font, EscapesSwitchColoursAndOtherHashesAreDrawn)
         SCOPED_TRACE(c.text);
         qzrenderer_font::GetGlyphVertices().Clear();
         qzrenderer_font::GetGlyphIndices().Clear();
-        const uint32_t count = f.font.AddText(0.0f, 0.0f, 1.0f, Text(c.text), callColour);
+        const uint32_t count = f.font.AddText(0.0f, 0.0f, 1.0f, DrawnText(c.text), callColour);
         ASSERT_EQ(count, c.colours.size() * 4);
         const qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
         for (size_t glyph = 0; glyph < c.colours.size(); ++glyph)
@@ -160,7 +160,7 @@ TEST(qzrenderer_font, QuadsFollowThePenScaleAndShadowAndACallStopsAt682Glyphs)
     qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
     qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
 
-    EXPECT_EQ(f.font.AddText(10.0f, 20.0f, 2.0f, Text("AB"), kWhite), 8u);
+    EXPECT_EQ(f.font.AddText(10.0f, 20.0f, 2.0f, DrawnText("AB"), kWhite), 8u);
     // Two quads, 32 high and 16 wide at scale 2, the second starting where the first ends.
     const float expected[8][2] = {{10, 52}, {10, 20}, {26, 20}, {26, 52}, {26, 52}, {26, 20}, {42, 20}, {42, 52}};
     for (int32_t i = 0; i < 8; ++i)
@@ -180,7 +180,7 @@ TEST(qzrenderer_font, QuadsFollowThePenScaleAndShadowAndACallStopsAt682Glyphs)
     vertices.Clear();
     indices.Clear();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_EQ(f.font.AddTextWithShadow(5.0f, 5.0f, Text("A"), kWhite, black), 8u);
+    EXPECT_EQ(f.font.AddTextWithShadow(5.0f, 5.0f, DrawnText("A"), kWhite, black), 8u);
     EXPECT_EQ(vertices[1].position[0], 6.0f);
     EXPECT_EQ(vertices[1].position[1], 4.0f);
     EXPECT_EQ(vertices[1].attribute2[0], 0);
@@ -189,7 +189,7 @@ TEST(qzrenderer_font, QuadsFollowThePenScaleAndShadowAndACallStopsAt682Glyphs)
 
     vertices.Clear();
     indices.Clear();
-    EXPECT_EQ(f.font.AddText(0.0f, 0.0f, 1.0f, Text(std::string(1000, 'x')), kWhite), 682u * 4);
+    EXPECT_EQ(f.font.AddText(0.0f, 0.0f, 1.0f, DrawnText(std::string(1000, 'x')), kWhite), 682u * 4);
     EXPECT_EQ(indices.GetCount(), 4092u);
 }
 
@@ -198,7 +198,7 @@ TEST(qzrenderer_font, SharedBatchStopsBeforeItsIndicesWrapAndSaysSoOnce)
     const qztest_logcapture log;
     fontfixture f;
     ASSERT_TRUE(f.loaded);
-    const qzstring line = Text(std::string(682, 'x'));
+    const qzstring line = DrawnText(std::string(682, 'x'));
     uint32_t count = 0;
     for (int32_t call = 0; call < 30; ++call)
     {

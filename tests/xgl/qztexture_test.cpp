@@ -8,7 +8,7 @@
 
 namespace
 {
-qztexture MakeTexture(const char* typeText, const char* targetText, uint64_t pixelBytes)
+qztexture TextureWithTexts(const char* typeText, const char* targetText, uint64_t pixelBytes)
 {
     qzlist<uint8_t> pixels;
     for (uint64_t i = 0; i < pixelBytes; ++i)
@@ -96,7 +96,7 @@ TEST(qztexture, ParsesCurrentAndOlderTextsAndReportsUnknownOnes)
     for (const auto& [typeText, targetText, type, target, reported] : cases)
     {
         SCOPED_TRACE(typeText);
-        qztexture texture = MakeTexture(typeText, targetText, 8);
+        qztexture texture = TextureWithTexts(typeText, targetText, 8);
         texture.type = 5;
         const qztest_logcapture log;
         texture.ParseTypeAndTargetText();
@@ -110,7 +110,7 @@ TEST(qztexture, ParsesCurrentAndOlderTextsAndReportsUnknownOnes)
 
 TEST(qztexture, OlderRgbTextWidensThePixelsToRgba)
 {
-    qztexture texture = MakeTexture("type_rgb", "target_2d", 6);
+    qztexture texture = TextureWithTexts("type_rgb", "target_2d", 6);
     texture.ParseTypeAndTargetText();
     EXPECT_EQ(texture.type, qztexture::kTypeRgba);
     const uint8_t expected[] = {1, 2, 3, 255, 4, 5, 6, 255};
@@ -121,7 +121,7 @@ TEST(qztexture, OlderRgbTextWidensThePixelsToRgba)
     }
 
     // A trailing byte that makes no texel is dropped rather than read past.
-    qztexture ragged = MakeTexture("type_rgb", "target_2d", 7);
+    qztexture ragged = TextureWithTexts("type_rgb", "target_2d", 7);
     ragged.ParseTypeAndTargetText();
     EXPECT_EQ(ragged.pixel_data.count, 8u);
 }

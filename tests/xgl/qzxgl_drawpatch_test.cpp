@@ -57,7 +57,7 @@ void AddDiffuse(qzxgl_drawpatch& piece, const char* file, bool repeatS)
     entry.repeat_t = true;
 }
 
-std::vector<uint32_t> Indices(const qzxglpatch& patch)
+std::vector<uint32_t> PatchIndices(const qzxglpatch& patch)
 {
     return std::vector<uint32_t>(patch.index_list.begin(), patch.index_list.end());
 }
@@ -110,7 +110,7 @@ TEST(qzxgl_drawpatch, PiecesOfOneMaterialShareAPatchWithOffsetIndices)
     ASSERT_EQ(geometry->patch_list.count, 1u);
     const qzxglpatch& patch = geometry->patch_list[0];
     EXPECT_EQ(patch.GetVertexCount(), 11u);
-    EXPECT_EQ(Indices(patch), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 10, 9, 8}));
+    EXPECT_EQ(PatchIndices(patch), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 10, 9, 8}));
     EXPECT_EQ(patch.num_faces, 4u);
     EXPECT_EQ(patch.vf_size, 3);
     EXPECT_EQ(patch.name, qzstring_u8("patch_first"));

@@ -21,12 +21,12 @@ namespace
 {
 using qztexture_testing::ToPath;
 
-std::string Text(const qzstring_u8& text)
+std::string SceneText(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
 }
 
-std::string Text(const qzstring& text)
+std::string SceneText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -118,14 +118,14 @@ void ExpectSameScene(qzxglscene& a, qzxglscene& b)
     {
         const qzxglmaterial& x = a.material_list[m];
         const qzxglmaterial& y = b.material_list[m];
-        EXPECT_EQ(Text(x.name), Text(y.name));
-        EXPECT_EQ(Text(x.shader_hint), Text(y.shader_hint));
+        EXPECT_EQ(SceneText(x.name), SceneText(y.name));
+        EXPECT_EQ(SceneText(x.shader_hint), SceneText(y.shader_hint));
         ASSERT_EQ(x.texture_list.count, y.texture_list.count);
         for (uint64_t t = 0; t < x.texture_list.count; ++t)
         {
-            EXPECT_EQ(Text(x.texture_list[t].channel_name), Text(y.texture_list[t].channel_name));
+            EXPECT_EQ(SceneText(x.texture_list[t].channel_name), SceneText(y.texture_list[t].channel_name));
             EXPECT_EQ(x.texture_list[t].index, y.texture_list[t].index);
-            EXPECT_EQ(Text(x.texture_list[t].texture_name), Text(y.texture_list[t].texture_name));
+            EXPECT_EQ(SceneText(x.texture_list[t].texture_name), SceneText(y.texture_list[t].texture_name));
             EXPECT_EQ(x.texture_list[t].repeat_s, y.texture_list[t].repeat_s);
             EXPECT_EQ(x.texture_list[t].repeat_t, y.texture_list[t].repeat_t);
             EXPECT_EQ(x.texture_list[t].uv_scaling, y.texture_list[t].uv_scaling);
@@ -133,7 +133,7 @@ void ExpectSameScene(qzxglscene& a, qzxglscene& b)
         ASSERT_EQ(x.uniform_list.count, y.uniform_list.count);
         for (uint64_t u = 0; u < x.uniform_list.count; ++u)
         {
-            EXPECT_EQ(Text(x.uniform_list[u].uniform_name), Text(y.uniform_list[u].uniform_name));
+            EXPECT_EQ(SceneText(x.uniform_list[u].uniform_name), SceneText(y.uniform_list[u].uniform_name));
             EXPECT_EQ(Values(x.uniform_list[u].value_list), Values(y.uniform_list[u].value_list));
         }
     }
@@ -145,8 +145,8 @@ void ExpectSameScene(qzxglscene& a, qzxglscene& b)
         ASSERT_NE(x, nullptr);
         ASSERT_NE(y, nullptr);
         EXPECT_EQ(x->id, y->id);
-        EXPECT_EQ(Text(x->name), Text(y->name));
-        EXPECT_EQ(Text(x->tag), Text(y->tag));
+        EXPECT_EQ(SceneText(x->name), SceneText(y->name));
+        EXPECT_EQ(SceneText(x->tag), SceneText(y->tag));
         EXPECT_TRUE(qzmatrix4d::IsEqual(x->matrix, y->matrix, 0.0));
         EXPECT_EQ(Values(x->mesh_collision.point_list).size(), y->mesh_collision.point_list.count);
         for (uint64_t p = 0; p < x->mesh_collision.point_list.count; ++p)
@@ -172,16 +172,16 @@ void ExpectSameScene(qzxglscene& a, qzxglscene& b)
     ASSERT_EQ(a.reference_geometry_list.count, b.reference_geometry_list.count);
     for (uint64_t r = 0; r < a.reference_geometry_list.count; ++r)
     {
-        EXPECT_EQ(Text(a.reference_geometry_list[r].name), Text(b.reference_geometry_list[r].name));
+        EXPECT_EQ(SceneText(a.reference_geometry_list[r].name), SceneText(b.reference_geometry_list[r].name));
         EXPECT_EQ(a.reference_geometry_list[r].ref_id, b.reference_geometry_list[r].ref_id);
-        EXPECT_EQ(Text(a.reference_geometry_list[r].ref_name), Text(b.reference_geometry_list[r].ref_name));
+        EXPECT_EQ(SceneText(a.reference_geometry_list[r].ref_name), SceneText(b.reference_geometry_list[r].ref_name));
         EXPECT_TRUE(qzmatrix4d::IsEqual(a.reference_geometry_list[r].matrix, b.reference_geometry_list[r].matrix, 0.0));
     }
     ASSERT_EQ(a.virtual_geometry_list.count, b.virtual_geometry_list.count);
     for (uint64_t v = 0; v < a.virtual_geometry_list.count; ++v)
     {
-        EXPECT_EQ(Text(a.virtual_geometry_list[v].name), Text(b.virtual_geometry_list[v].name));
-        EXPECT_EQ(Text(a.virtual_geometry_list[v].tag), Text(b.virtual_geometry_list[v].tag));
+        EXPECT_EQ(SceneText(a.virtual_geometry_list[v].name), SceneText(b.virtual_geometry_list[v].name));
+        EXPECT_EQ(SceneText(a.virtual_geometry_list[v].tag), SceneText(b.virtual_geometry_list[v].tag));
         EXPECT_TRUE(qzmatrix4d::IsEqual(a.virtual_geometry_list[v].matrix, b.virtual_geometry_list[v].matrix, 0.0));
     }
 }
@@ -271,7 +271,7 @@ TEST(qzxgl_LoadGeometry, ListAndArrayPayloadsKeepWhatFits)
     EXPECT_EQ(Values(uniform.value_list), (std::vector<float>{1, 2, 3}));
     qzstring text;
     values.ToText(text, &uniform);
-    EXPECT_EQ(Text(text), "1 2 3 ");
+    EXPECT_EQ(SceneText(text), "1 2 3 ");
 }
 
 TEST(qzxgl_LoadGeometry, MissingAndGarbageFilesLeaveTheSceneUnchanged)
@@ -375,7 +375,7 @@ TEST(qzxgl_LoadGeometry, TexturesComeFromTheFoldersInOrderAndMissingOnesAreRemov
     const qzxglmaterial& material = scene.material_list[0];
     ASSERT_EQ(material.texture_list.count, 1u);
     EXPECT_TRUE(material.texture_list[0].texture);
-    EXPECT_EQ(Text(material.texture_list[0].channel_name), "diffuse");
+    EXPECT_EQ(SceneText(material.texture_list[0].channel_name), "diffuse");
     EXPECT_EQ(log.Count("(texture 'nothere' not found)"), 1);
     EXPECT_EQ(log.Count("(remove invalid texture at index 'normal')"), 1);
 
@@ -430,7 +430,7 @@ TEST(qzxgl_LoadGeometry, PaintFolderReplacesATextureNamedByPathWithItsFileOfTheS
         ASSERT_EQ(scene.material_list[0].texture_list.count, 1u) << log.GetText();
         const qz_qztexture_index_pair& entry = scene.material_list[0].texture_list[0];
         ASSERT_TRUE(entry.texture);
-        const std::string name = Text(entry.texture_name);
+        const std::string name = SceneText(entry.texture_name);
         EXPECT_TRUE(name.ends_with(std::string(c.resolved) + ".bmp")) << name;
     }
 }

@@ -19,7 +19,7 @@
 namespace
 {
 using point = std::array<double, 3>;
-using triangle = std::array<point, 3>;
+using point_triangle = std::array<point, 3>;
 
 enum class indices
 {
@@ -101,7 +101,8 @@ point Apply(const qzmatrix4d& m, const point& p)
 
 // The triangles as drawn, each as its three positions scaled and then placed, starting at its smallest corner so
 // that the winding stays visible; triangles that repeat an index (strip bridges) are left out.
-void AddTriangles(qzxglgeometry& geometry, const qzmatrix4d& placement, const point& scale, std::vector<triangle>& out)
+void AddTriangles(qzxglgeometry& geometry, const qzmatrix4d& placement, const point& scale,
+                  std::vector<point_triangle>& out)
 {
     for (const qzxglpatch& patch : geometry.patch_list)
     {
@@ -116,7 +117,7 @@ void AddTriangles(qzxglgeometry& geometry, const qzmatrix4d& placement, const po
             {
                 continue;
             }
-            triangle placed{};
+            point_triangle placed{};
             for (int k = 0; k < 3; ++k)
             {
                 const qzvector3d& p = positions.data[index[k]];
@@ -128,7 +129,7 @@ void AddTriangles(qzxglgeometry& geometry, const qzmatrix4d& placement, const po
     }
 }
 
-std::vector<triangle> Sorted(std::vector<triangle> triangles)
+std::vector<point_triangle> Sorted(std::vector<point_triangle> triangles)
 {
     std::sort(triangles.begin(), triangles.end());
     return triangles;
@@ -181,7 +182,7 @@ TEST(qzxgl_MergeNodeGeometries, JoinsPatchesOfOneDrawStateAndReplacesTheSources)
         scene.PushBack(tail);
         ASSERT_TRUE(wing->patch_list[0].IsValid());
         ASSERT_TRUE(tail->patch_list[0].IsValid());
-        std::vector<triangle> expected;
+        std::vector<point_triangle> expected;
         AddTriangles(*wing, wing->matrix, {1, 1, 1}, expected);
         AddTriangles(*tail, tail->matrix, {1, 1, 1}, expected);
 
@@ -208,7 +209,7 @@ TEST(qzxgl_MergeNodeGeometries, JoinsPatchesOfOneDrawStateAndReplacesTheSources)
         }
         EXPECT_EQ(vertices, 8u);
         EXPECT_EQ(merged->patch_list[0].material, &paint);
-        std::vector<triangle> found;
+        std::vector<point_triangle> found;
         AddTriangles(*merged, merged->matrix, {1, 1, 1}, found);
         EXPECT_EQ(Sorted(found), Sorted(expected));
         DestroyAll(scene);
@@ -272,7 +273,7 @@ TEST(qzxgl_MergePlacedGeometries, CentresScalesAndKeepsTheSourcesTriangles)
             {house, Translation(c.first[0], c.first[1], c.first[2]), {1, 1, 1}, false, 0},
             {house, Translation(c.second[0], c.second[1], c.second[2]), {c.scale[0], c.scale[1], c.scale[2]}, false, 0},
         };
-        std::vector<triangle> expected;
+        std::vector<point_triangle> expected;
         for (const qzxgl_placedgeometry& record : placed)
         {
             AddTriangles(*house, record.placement, {record.scale.x, record.scale.y, record.scale.z}, expected);
@@ -295,7 +296,7 @@ TEST(qzxgl_MergePlacedGeometries, CentresScalesAndKeepsTheSourcesTriangles)
             EXPECT_EQ(v[1], float(2 * scale[1] + at[1] - c.centre[1]));
             EXPECT_EQ(v[2], float(1 * scale[2] + at[2] - c.centre[2]));
         }
-        std::vector<triangle> found;
+        std::vector<point_triangle> found;
         AddTriangles(*merged, merged->matrix, {1, 1, 1}, found);
         EXPECT_EQ(Sorted(found), Sorted(expected));
 
@@ -305,10 +306,10 @@ TEST(qzxgl_MergePlacedGeometries, CentresScalesAndKeepsTheSourcesTriangles)
         const qzxglmesh& mesh = merged->mesh_collision;
         ASSERT_EQ(mesh.point_list.count, 2 * house->mesh_collision.point_list.count);
         ASSERT_EQ(mesh.face_indices_list.count, 2 * house->mesh_collision.face_indices_list.count);
-        std::vector<triangle> collided;
+        std::vector<point_triangle> collided;
         for (uint64_t t = 0; t + 2 < mesh.face_indices_list.count; t += 3)
         {
-            triangle corners{};
+            point_triangle corners{};
             for (int k = 0; k < 3; ++k)
             {
                 const qzvector3f& p = mesh.point_list[mesh.face_indices_list[t + k]];

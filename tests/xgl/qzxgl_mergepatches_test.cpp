@@ -16,10 +16,10 @@
 namespace
 {
 using patch_triangle = std::array<uint32_t, 3>;
-constexpr uint32_t R = qzxglpatch::kStripRestart;
+constexpr uint32_t kRestart = qzxglpatch::kStripRestart;
 
 // Position (kind 0) and normal (kind 1) per vertex.
-qzxglpatch MakePatch(uint32_t vertexCount, std::mt19937& random)
+qzxglpatch RandomPatch(uint32_t vertexCount, std::mt19937& random)
 {
     std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
     qzxglpatch patch;
@@ -48,9 +48,9 @@ void AddStrip(qzxglpatch& patch, uint32_t vertexCount, std::mt19937& random, int
     for (int i = 0; i < length; ++i)
     {
         const uint64_t n = patch.strip_index_list.count;
-        if (n > 0 && patch.strip_index_list[n - 1] != R && random() % 9 == 0)
+        if (n > 0 && patch.strip_index_list[n - 1] != kRestart && random() % 9 == 0)
         {
-            patch.strip_index_list.PushBack(R);
+            patch.strip_index_list.PushBack(kRestart);
             continue;
         }
         uint32_t index = 0;
@@ -81,7 +81,7 @@ void AddList(qzxglpatch& patch, uint32_t vertexCount, std::mt19937& random, int 
     patch.num_faces = uint32_t(triangles);
 }
 
-std::vector<patch_triangle> Triangles(const qzxglpatch& patch, uint32_t base = 0)
+std::vector<patch_triangle> CanonicalTriangles(const qzxglpatch& patch, uint32_t base = 0)
 {
     qzlist<uint32_t> out;
     EXPECT_TRUE(patch.AppendTriangles(out, base));
@@ -99,7 +99,7 @@ std::vector<patch_triangle> Triangles(const qzxglpatch& patch, uint32_t base = 0
     return result;
 }
 
-std::vector<uint32_t> Indices(const qzlist<uint32_t>& list)
+std::vector<uint32_t> IndexValues(const qzlist<uint32_t>& list)
 {
     return std::vector<uint32_t>(list.begin(), list.end());
 }
@@ -132,18 +132,24 @@ TEST(qzxgl_MergePatches, StripBridgesKeepTheNextStripsWinding)
          {0, 1, 2, 3},
          {0, 1, 2, 3, 4, 4, 10, 10, 10, 11, 12, 13}},
         // After a restart the run decides the parity: 3 indices since the restart, so the bridge index is doubled.
-        {"run after a restart", {0, 1, 2, R, 3, 4, 5}, {0, 1, 2}, {0, 1, 2, R, 3, 4, 5, 5, 10, 10, 10, 11, 12}},
-        {"strip ending in a restart", {0, 1, 2, R}, {0, 1, 2}, {0, 1, 2, R, 10, 11, 12}},
+        {"run after a restart",
+         {0, 1, 2, kRestart, 3, 4, 5},
+         {0, 1, 2},
+         {0, 1, 2, kRestart, 3, 4, 5, 5, 10, 10, 10, 11, 12}},
+        {"strip ending in a restart", {0, 1, 2, kRestart}, {0, 1, 2}, {0, 1, 2, kRestart, 10, 11, 12}},
         // A restart starts a new strip whose first window is even, as the GPU draws it: the merged length (8, even)
         // would leave the next strip on an odd window of its run (5 since the restart) and turn it over.
-        {"odd run before a restart", {0, 1, R, 2, 3, 4}, {0, 1, 2}, {0, 1, R, 2, 3, 4, 4, 10, 10, 10, 11, 12}},
+        {"odd run before a restart",
+         {0, 1, kRestart, 2, 3, 4},
+         {0, 1, 2},
+         {0, 1, kRestart, 2, 3, 4, 4, 10, 10, 10, 11, 12}},
     };
     std::mt19937 random(53);
     for (const bridge_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        qzxglpatch a = MakePatch(10, random);
-        qzxglpatch b = MakePatch(10, random);
+        qzxglpatch a = RandomPatch(10, random);
+        qzxglpatch b = RandomPatch(10, random);
         for (uint32_t i : c.first)
         {
             a.strip_index_list.PushBack(i);
@@ -157,13 +163,13 @@ TEST(qzxgl_MergePatches, StripBridgesKeepTheNextStripsWinding)
         group.PushBack({&b, qzmatrix4d(), {1, 1, 1}});
         qzxglpatch merged;
         qzxgl_MergePatches(merged, qzstring_u8("merged"), group);
-        EXPECT_EQ(Indices(merged.strip_index_list), c.merged);
-        std::vector<patch_triangle> expected = Triangles(a);
-        for (const patch_triangle& t : Triangles(b, 10))
+        EXPECT_EQ(IndexValues(merged.strip_index_list), c.merged);
+        std::vector<patch_triangle> expected = CanonicalTriangles(a);
+        for (const patch_triangle& t : CanonicalTriangles(b, 10))
         {
             expected.push_back(t);
         }
-        EXPECT_EQ(Triangles(merged), expected) << "every source keeps its winding";
+        EXPECT_EQ(CanonicalTriangles(merged), expected) << "every source keeps its winding";
         EXPECT_EQ(merged.name, qzstring_u8("merged"));
         EXPECT_EQ(merged.GetVertexCount(), 20u);
         EXPECT_EQ(merged.num_faces, 0u);
@@ -187,7 +193,7 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
         for (int p = 0; p < count; ++p)
         {
             const uint32_t vertexCount = 3 + random() % 20;
-            sources.push_back(std::make_unique<qzxglpatch>(MakePatch(vertexCount, random)));
+            sources.push_back(std::make_unique<qzxglpatch>(RandomPatch(vertexCount, random)));
             qzxglpatch& source = *sources.back();
             if (strips)
             {
@@ -204,12 +210,12 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
             }
             group.PushBack(entry);
             // What the sources become on their own: scaled, then placed.
-            qzxglpatch moved = MakePatch(0, random);
+            qzxglpatch moved = RandomPatch(0, random);
             moved.vertices.Assign(source.vertices);
             moved.ScalePositions(entry.scale, 0, vertexCount);
             moved.TransformVertices(entry.transform, 0, vertexCount);
             expectedVertices.insert(expectedVertices.end(), moved.vertices.begin(), moved.vertices.end());
-            for (const patch_triangle& t : Triangles(source, base))
+            for (const patch_triangle& t : CanonicalTriangles(source, base))
             {
                 expectedTriangles.push_back(t);
             }
@@ -219,7 +225,7 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
         qzxgl_MergePatches(merged, qzstring_u8("m"), group);
         EXPECT_EQ(std::vector<float>(merged.vertices.begin(), merged.vertices.end()), expectedVertices);
         // The bridges' triangles are all degenerate, so nothing but the sources' own triangles is drawn.
-        EXPECT_EQ(Triangles(merged), expectedTriangles);
+        EXPECT_EQ(CanonicalTriangles(merged), expectedTriangles);
         EXPECT_EQ(merged.strip_index_list.IsEmpty(), !strips);
         EXPECT_TRUE(merged.IsValid());
     }
@@ -228,12 +234,12 @@ TEST(qzxgl_MergePatches, RandomGroupsKeepEveryTriangleAndVertex)
 TEST(qzxgl_MergePatches, ListPatchesJoinAStripGroupAsRestartedTriangles)
 {
     std::mt19937 random(5);
-    qzxglpatch strip = MakePatch(4, random);
+    qzxglpatch strip = RandomPatch(4, random);
     for (uint32_t i : {0u, 1u, 2u, 3u})
     {
         strip.strip_index_list.PushBack(i);
     }
-    qzxglpatch list = MakePatch(4, random);
+    qzxglpatch list = RandomPatch(4, random);
     for (uint32_t i : {0u, 1u, 2u, 1u, 3u, 2u})
     {
         list.index_list.PushBack(i);
@@ -245,14 +251,14 @@ TEST(qzxgl_MergePatches, ListPatchesJoinAStripGroupAsRestartedTriangles)
     qzxglpatch merged;
     qzxgl_MergePatches(merged, qzstring_u8("m"), group);
     const std::vector<patch_triangle> expected = {{0, 1, 2}, {1, 3, 2}, {4, 5, 6}, {5, 7, 6}};
-    EXPECT_EQ(Triangles(merged), expected);
+    EXPECT_EQ(CanonicalTriangles(merged), expected);
 }
 
 TEST(qzxgl_MergePatches, EmptySourcesAreReportedAndLeftOut)
 {
     std::mt19937 random(8);
-    qzxglpatch empty = MakePatch(0, random);
-    qzxglpatch full = MakePatch(3, random);
+    qzxglpatch empty = RandomPatch(0, random);
+    qzxglpatch full = RandomPatch(3, random);
     AddList(full, 3, random, 1);
     {
         qzxgl_patchgroup group;
@@ -263,7 +269,7 @@ TEST(qzxgl_MergePatches, EmptySourcesAreReportedAndLeftOut)
         qzxgl_MergePatches(merged, qzstring_u8("m"), group);
         EXPECT_EQ(log.Count("(patch has no vertices)"), 1);
         EXPECT_EQ(merged.GetVertexCount(), 3u);
-        EXPECT_EQ(Indices(merged.index_list), Indices(full.index_list));
+        EXPECT_EQ(IndexValues(merged.index_list), IndexValues(full.index_list));
         EXPECT_EQ(merged.num_faces, 1u);
     }
     {

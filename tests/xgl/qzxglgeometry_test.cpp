@@ -38,7 +38,7 @@ qzxglpatch PositionPatch(const std::vector<float>& floats, const std::vector<uin
     return patch;
 }
 
-qzmatrix4d Translation(double x, double y, double z)
+qzmatrix4d TranslationMatrix(double x, double y, double z)
 {
     qzmatrix4d m;
     m.m[12] = x;
@@ -119,7 +119,7 @@ TEST(qzxglgeometry, BoundsCoverThePatchPositionsInTheGeometrysOwnSpace)
     qzlist<qzxglpatch> patches;
     patches.PushBack(PositionPatch({0, 0, 0}, {}));
     patches.PushBack(PositionPatch({2, 0, 0}, {}));
-    qzxglgeometry geometry(qzstring_u8("g"), Translation(5, 5, 5), patches);
+    qzxglgeometry geometry(qzstring_u8("g"), TranslationMatrix(5, 5, 5), patches);
     qzvector3d minimum;
     qzvector3d maximum;
     ASSERT_TRUE(geometry.GetBoundingBox(minimum, maximum));
@@ -134,7 +134,7 @@ TEST(qzxglgeometry, BoundsCoverThePatchPositionsInTheGeometrysOwnSpace)
     EXPECT_NEAR(centre.y, 0.0, 1e-12);
     EXPECT_NEAR(radius, 1.0, 1e-12);
 
-    ASSERT_TRUE(geometry.GetTransformedBoundingBox(Translation(0, 3, 0), minimum, maximum));
+    ASSERT_TRUE(geometry.GetTransformedBoundingBox(TranslationMatrix(0, 3, 0), minimum, maximum));
     EXPECT_EQ(minimum.y, 3.0);
     EXPECT_EQ(maximum.x, 2.0);
 
@@ -163,7 +163,7 @@ TEST(qzxglgeometry, TransformBakesPositionsUnlessNearlyTheIdentity)
     EXPECT_EQ(maximum.x, 2.0); // still the cached box
 
     // No collision mesh: the patches move and the bounds are computed again.
-    geometry.Transform(Translation(1, 0, 0));
+    geometry.Transform(TranslationMatrix(1, 0, 0));
     EXPECT_EQ(geometry.patch_list[0].vertices[3], 21.0f);
     EXPECT_TRUE(geometry.mesh_collision.point_list.IsEmpty());
     geometry.GetBoundingBox(minimum, maximum);
@@ -173,14 +173,14 @@ TEST(qzxglgeometry, TransformBakesPositionsUnlessNearlyTheIdentity)
     // With a collision mesh, its points move as well; the geometry's matrix stays.
     geometry.mesh_collision.point_list.PushBack({1, 1, 1});
     geometry.mesh_collision.face_indices_list.PushBack(0);
-    geometry.Transform(Translation(0, 0, 2));
+    geometry.Transform(TranslationMatrix(0, 0, 2));
     EXPECT_EQ(geometry.mesh_collision.point_list[0].z, 3.0f);
     EXPECT_EQ(geometry.patch_list[0].vertices[5], 2.0f);
     EXPECT_TRUE(qzmatrix4d::IsEqual(geometry.matrix, qzmatrix4d(), 0.0));
 
     // Reached through the base, as the simulation does.
     qzxglgeometry_base& base = geometry;
-    base.Transform(Translation(0, 0, 1));
+    base.Transform(TranslationMatrix(0, 0, 1));
     EXPECT_EQ(geometry.patch_list[0].vertices[5], 3.0f);
     ASSERT_TRUE(base.GetBoundingBox(minimum, maximum));
     EXPECT_EQ(maximum.z, 3.0);

@@ -9,7 +9,7 @@
 
 #include <string>
 
-using namespace qzxglmaterial_testing;
+using qzxglmaterial_testing::MakeTexture;
 
 namespace
 {
@@ -35,7 +35,7 @@ TEST(qzxglmaterial, SetTextureByIndexNameAppendsReplacesAndKeeps)
     EXPECT_TRUE(bind.IsEmpty()) << "the reference is consumed";
     ASSERT_EQ(material.texture_list.count, 1u);
     EXPECT_EQ(material.texture_list[0].index, 12u);
-    EXPECT_EQ(Text(material.texture_list[0].sampler_name), "QZ_TEXTURE_DIFFUSE");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[0].sampler_name), "QZ_TEXTURE_DIFFUSE");
     EXPECT_EQ(material.GetTexture("diffuse").Get(), firstTexture);
 
     qztexture_ref same = first;
@@ -48,7 +48,7 @@ TEST(qzxglmaterial, SetTextureByIndexNameAppendsReplacesAndKeeps)
     EXPECT_TRUE(replacement.IsEmpty());
     ASSERT_EQ(material.texture_list.count, 1u);
     EXPECT_EQ(material.GetTexture("diffuse").Get(), second.Get());
-    EXPECT_EQ(Text(material.GetTextureName("diffuse")), "material_second");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.GetTextureName("diffuse")), "material_second");
     EXPECT_EQ(first.GetUseCount(), 2u) << "ours and 'same'";
 }
 
@@ -64,7 +64,7 @@ TEST(qzxglmaterial, UnknownChannelsLeaveTheMaterialAsItWas)
     EXPECT_EQ(material.texture_list.count, 0u);
     EXPECT_EQ(texture.GetUseCount(), 1u) << "a refused binding keeps the caller's reference";
     ASSERT_TRUE(material.AddTexture(44, texture));
-    EXPECT_EQ(Text(material.texture_list[0].channel_name), "shadowmap_lookup");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[0].channel_name), "shadowmap_lookup");
 }
 
 TEST(qzxglmaterial, RemoveDuplicateChannelsKeepsTheFirstAndRecomputesScales)
@@ -76,9 +76,9 @@ TEST(qzxglmaterial, RemoveDuplicateChannelsKeepsTheFirstAndRecomputesScales)
     qztest_logcapture log;
     material.RemoveDuplicateChannels();
     ASSERT_EQ(material.texture_list.count, 2u);
-    EXPECT_EQ(Text(material.texture_list[0].channel_name), "diffuse");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[0].channel_name), "diffuse");
     EXPECT_EQ(material.texture_list[0].uv_scaling, 2.0f);
-    EXPECT_EQ(Text(material.texture_list[1].channel_name), "normal");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[1].channel_name), "normal");
     EXPECT_TRUE(log.Contains("(remove double index name texture (diffuse a.ttx) -> (diffuse b.ttx)\n"));
     EXPECT_EQ(material.diffuse_uv_scale, 2.0);
     EXPECT_EQ(material.normal_uv_scale, 0.5);
@@ -94,9 +94,9 @@ TEST(qzxglmaterial, TextureNameReportsEntriesWithoutTexture)
     qztexture_ref texture = MakeTexture("material_named");
     material.texture_list.EmplaceBack(*qztexture_index_table::FindByChannelName("diffuse", 7), texture);
     qztest_logcapture log;
-    EXPECT_EQ(Text(material.GetTextureName("diffuse")), "material_named");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.GetTextureName("diffuse")), "material_named");
     EXPECT_EQ(log.Count("(material 'hull' -> texture not set for index 'diffuse')\n"), 1);
-    EXPECT_EQ(Text(material.GetTextureName("normal")), "");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.GetTextureName("normal")), "");
     EXPECT_TRUE(material.GetTexture("normal").IsEmpty());
     EXPECT_EQ(log.Count("texture not set"), 1) << "a channel without entries is silent";
 }
@@ -110,8 +110,9 @@ TEST(qzxglmaterial, RemoveTextureTakesEveryEntryOfTheChannel)
     material.texture_list.PushBack(Entry("specular", 4.0f, "s"));
     material.RemoveTexture("diffuse");
     ASSERT_EQ(material.texture_list.count, 2u);
-    EXPECT_EQ(Text(material.texture_list[0].channel_name), "specular") << "the last entry fills the gap";
-    EXPECT_EQ(Text(material.texture_list[1].channel_name), "normal");
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[0].channel_name), "specular")
+        << "the last entry fills the gap";
+    EXPECT_EQ(qzxglmaterial_testing::Text(material.texture_list[1].channel_name), "normal");
     EXPECT_EQ(material.diffuse_uv_scale, 1.0);
     EXPECT_EQ(material.specular_uv_scale, 4.0);
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr uint32_t R = qzxglmeshdata::kRestartIndex;
+constexpr uint32_t kRestartIndex = qzxglmeshdata::kRestartIndex;
 
 // A patch of `vertices` vertices of position + normal + uv (8 floats, stride 32), vertex v holding v in every
 // float, with the given triangle list or strip.
@@ -52,7 +52,7 @@ qzxglpatch LitPatch(uint32_t vertexCount, std::vector<uint32_t> triangles, std::
 }
 
 // Position only (stride 12).
-qzxglpatch PositionPatch(uint32_t vertexCount, std::vector<uint32_t> triangles)
+qzxglpatch BarePatch(uint32_t vertexCount, std::vector<uint32_t> triangles)
 {
     qzxglpatch patch(qzstring_u8("bare"));
     patch.vertex_attrib_offset[0] = 0;
@@ -67,7 +67,7 @@ qzxglpatch PositionPatch(uint32_t vertexCount, std::vector<uint32_t> triangles)
     return patch;
 }
 
-std::vector<uint32_t> Indices(const qzxglmeshdata& meshData)
+std::vector<uint32_t> MeshIndices(const qzxglmeshdata& meshData)
 {
     return std::vector<uint32_t>(meshData.indices.begin(), meshData.indices.end());
 }
@@ -96,16 +96,16 @@ public:
 };
 
 // Makes a renderer current for one test and takes it away again.
-class currentrenderer
+class currentmeshrenderer
 {
 public:
-    explicit currentrenderer(bool packedNormals)
+    explicit currentmeshrenderer(bool packedNormals)
     {
         renderer.packed_normals = packedNormals;
         qzrenderer::SetCurrent(&renderer);
     }
 
-    ~currentrenderer() { qzrenderer::SetCurrent(nullptr); }
+    ~currentmeshrenderer() { qzrenderer::SetCurrent(nullptr); }
 
     meshrenderer renderer;
 };
@@ -135,7 +135,7 @@ TEST(qzxglmeshdata, SecondPatchShiftsItsIndicesUnlessTheRendererAddsTheBaseVerte
         EXPECT_EQ(range.primitive, 1);
         EXPECT_EQ(holder->vertex_bytes.count, 150u * 32u);
         const uint32_t shift = baseVertex ? 0 : 100;
-        EXPECT_EQ(Indices(*holder),
+        EXPECT_EQ(MeshIndices(*holder),
                   (std::vector<uint32_t>{0, 1, 99, shift, 2 + shift, 49 + shift, 1 + shift, 2 + shift, 3 + shift}));
         float lastVertexFloat = 0.0f;
         std::memcpy(&lastVertexFloat, holder->vertex_bytes.data + 149 * 32 + 28, 4);
@@ -146,7 +146,7 @@ TEST(qzxglmeshdata, SecondPatchShiftsItsIndicesUnlessTheRendererAddsTheBaseVerte
 TEST(qzxglmeshdata, RestartIndexStaysAndMarksTheRange)
 {
     qzxglpatch lead = LitPatch(10, {0, 1, 2});
-    qzxglpatch strip = LitPatch(6, {0, 1, 2}, {0, 1, 2, R, 3, 4, 5});
+    qzxglpatch strip = LitPatch(6, {0, 1, 2}, {0, 1, 2, kRestartIndex, 3, 4, 5});
     std::shared_ptr<qzxglmeshdata> holder;
     ASSERT_TRUE(qzxglmeshdata_AddPatch(lead, holder, false));
     ASSERT_TRUE(qzxglmeshdata_AddPatch(strip, holder, false));
@@ -155,7 +155,7 @@ TEST(qzxglmeshdata, RestartIndexStaysAndMarksTheRange)
     EXPECT_EQ(range.restart, 1);
     EXPECT_EQ(range.index_count, 7u);
     EXPECT_EQ(holder->draw_ranges[0].restart, 0);
-    EXPECT_EQ(Indices(*holder), (std::vector<uint32_t>{0, 1, 2, 10, 11, 12, R, 13, 14, 15}));
+    EXPECT_EQ(MeshIndices(*holder), (std::vector<uint32_t>{0, 1, 2, 10, 11, 12, kRestartIndex, 13, 14, 15}));
 }
 
 TEST(qzxglmeshdata, IndexWidthAndRestartFollowTheIndices)
@@ -169,7 +169,7 @@ TEST(qzxglmeshdata, IndexWidthAndRestartFollowTheIndices)
     };
 
     const index_case cases[] = {
-        {"up to 65535 with a restart", {0, 65535, R, 7}, 2, 1},
+        {"up to 65535 with a restart", {0, 65535, kRestartIndex, 7}, 2, 1},
         {"65536", {0, 65536, 1}, 4, 0},
         {"0xFFFFFFFE is an index", {0xFFFFFFFEu, 1, 2}, 4, 0},
         {"no indices", {}, 2, 0},
@@ -177,7 +177,7 @@ TEST(qzxglmeshdata, IndexWidthAndRestartFollowTheIndices)
     for (const index_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        qzxglpatch patch = PositionPatch(3, {});
+        qzxglpatch patch = BarePatch(3, {});
         for (uint32_t i : c.indices)
         {
             patch.strip_index_list.PushBack(i);
@@ -234,7 +234,7 @@ TEST(qzxglmeshdata, PackingNormalsShortensTheVertexWhenTheRendererTakesThem)
     for (const bool packed : {true, false})
     {
         SCOPED_TRACE(packed);
-        currentrenderer current(packed);
+        currentmeshrenderer current(packed);
         qzxglpatch patch = LitPatch(2, {0, 1, 1});
         patch.vertices[8 + 3] = 1.0f; // vertex 1's normal (1, 0, -1)
         patch.vertices[8 + 4] = 0.0f;
@@ -271,8 +271,8 @@ TEST(qzxglmeshdata, PackingNormalsShortensTheVertexWhenTheRendererTakesThem)
 
 TEST(qzxglmeshdata, AddingAfterOptimisationIsLoggedPerCall)
 {
-    qzxglpatch first = PositionPatch(3, {0, 1, 2});
-    qzxglpatch late = PositionPatch(3, {0, 1, 2});
+    qzxglpatch first = BarePatch(3, {0, 1, 2});
+    qzxglpatch late = BarePatch(3, {0, 1, 2});
     std::shared_ptr<qzxglmeshdata> holder;
     ASSERT_TRUE(qzxglmeshdata_AddPatch(first, holder, false));
     OptimizeVertexFormatAndIndexList(*holder, false);
@@ -291,7 +291,7 @@ TEST(qzxglmeshdata, AddingAfterOptimisationIsLoggedPerCall)
 TEST(qzxglmeshdata, RefusesOtherLayoutsSharedPatchesAndEmptyVertexSizes)
 {
     qzxglpatch lit = LitPatch(3, {0, 1, 2});
-    qzxglpatch bare = PositionPatch(3, {0, 1, 2});
+    qzxglpatch bare = BarePatch(3, {0, 1, 2});
     std::shared_ptr<qzxglmeshdata> holder;
     ASSERT_TRUE(qzxglmeshdata_AddPatch(lit, holder, false));
     EXPECT_FALSE(qzxglmeshdata_AddPatch(bare, holder, false));
@@ -309,7 +309,7 @@ TEST(qzxglmeshdata, RefusesOtherLayoutsSharedPatchesAndEmptyVertexSizes)
     ASSERT_TRUE(qzxglmeshdata_AddPatch(empty, emptyHolder, false));
     EXPECT_EQ(emptyHolder->draw_ranges[0].vertex_count, 0u);
     EXPECT_EQ(emptyHolder->vertex_bytes.count, 0u);
-    EXPECT_EQ(Indices(*emptyHolder), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(MeshIndices(*emptyHolder), (std::vector<uint32_t>{0}));
 }
 
 TEST(qzxglmeshdata, GappedFloatLayoutIsGatheredIntoTheFormat)
@@ -337,7 +337,7 @@ TEST(qzxglmeshdata, SharingJoinsPatchesOfOneLayout)
 {
     qzlist<qzxglpatch> patches;
     patches.PushBack(LitPatch(4, {0, 1, 2}));
-    patches.PushBack(PositionPatch(3, {0, 1, 2}));
+    patches.PushBack(BarePatch(3, {0, 1, 2}));
     patches.PushBack(LitPatch(4, {1, 2, 3}));
     qzxglpatch_ShareMeshData(patches, false);
     ASSERT_TRUE(patches[0].mesh_data && patches[1].mesh_data && patches[2].mesh_data);
@@ -346,7 +346,7 @@ TEST(qzxglmeshdata, SharingJoinsPatchesOfOneLayout)
     EXPECT_EQ(patches[2].draw_range_index, 1);
     EXPECT_EQ(patches[0].mesh_data->optimised, 1);
     EXPECT_EQ(patches[1].mesh_data->optimised, 1);
-    EXPECT_EQ(Indices(*patches[2].mesh_data), (std::vector<uint32_t>{0, 1, 2, 5, 6, 7}));
+    EXPECT_EQ(MeshIndices(*patches[2].mesh_data), (std::vector<uint32_t>{0, 1, 2, 5, 6, 7}));
 }
 
 TEST(qzxglmeshdata, PointerSharingJoinsTheFirstMatchAndValueSharingTheLast)
@@ -354,9 +354,9 @@ TEST(qzxglmeshdata, PointerSharingJoinsTheFirstMatchAndValueSharingTheLast)
     // Patches 0 and 1 hold mesh data of their own in one layout; patch 2 joins one of them.
     const auto prepare = [](qzlist<qzxglpatch>& patches)
     {
-        patches.PushBack(PositionPatch(3, {0, 1, 2}));
-        patches.PushBack(PositionPatch(3, {0, 1, 2}));
-        patches.PushBack(PositionPatch(3, {0, 1, 2}));
+        patches.PushBack(BarePatch(3, {0, 1, 2}));
+        patches.PushBack(BarePatch(3, {0, 1, 2}));
+        patches.PushBack(BarePatch(3, {0, 1, 2}));
         for (int i = 0; i < 2; ++i)
         {
             std::shared_ptr<qzxglmeshdata> holder;
@@ -386,10 +386,10 @@ TEST(qzxglmeshdata, RendererMeshesAreCreatedOncePerMeshDataAndSourcesFreed)
     renderer.base_vertex = true;
     qzlist<qzxglpatch> patches;
     patches.PushBack(LitPatch(4, {0, 1, 2}));
-    patches.PushBack(PositionPatch(3, {0, 1, 2}));
+    patches.PushBack(BarePatch(3, {0, 1, 2}));
     patches.PushBack(LitPatch(4, {1, 2, 3}));
     qzxglpatch_ShareMeshData(patches, renderer.gl_HasBaseVertexDraws());
-    qzxglpatch extra = PositionPatch(3, {0, 1, 2}); // gets mesh data of its own on the way
+    qzxglpatch extra = BarePatch(3, {0, 1, 2}); // gets mesh data of its own on the way
     patches.PushBack(std::move(extra));
 
     qzxglpatch_CreateRendererMeshes(renderer, renderer.GetSharedObject(), patches, qzstring_u8("wing"), true, false,

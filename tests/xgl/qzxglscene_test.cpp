@@ -26,7 +26,7 @@ struct record_keys
     std::vector<std::string> texts; // of a created record, key by key
 };
 
-std::string Text(const qzstring& text)
+std::string MemberText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -36,7 +36,7 @@ std::string Text(const qzstring& text)
     return out;
 }
 
-template <typename T> record_keys Describe()
+template <typename T> record_keys DescribeRecord()
 {
     const qztype& type = qztype::Get<T>();
     record_keys result{std::string(type.GetName().text, type.GetName().length), {}, {}};
@@ -52,7 +52,7 @@ template <typename T> record_keys Describe()
         }
         qzstring text;
         member->ToText(text, record);
-        result.texts.push_back(Text(text));
+        result.texts.push_back(MemberText(text));
     }
     qzmemory_Destroy(record);
     return result;
@@ -90,16 +90,16 @@ TEST(qzxglscene, RecordsAreRegisteredWithTheirKeysInOrderAndTheirDefaults)
         {"qzxglgeometry_virtual", {"name", "tag", "matrix"}, {"", ""}},
     };
     const record_keys found[] = {
-        Describe<qzxglscene>(),
-        Describe<qzxglmaterial>(),
-        Describe<qz_qztexture_index_pair>(),
-        Describe<qz_shader_fixed_uniform>(),
-        Describe<qzxglgeometry>(),
-        Describe<qzxglpatch>(),
-        Describe<qzxglmesh>(),
-        Describe<qzxface>(),
-        Describe<qzxglgeometry_reference>(),
-        Describe<qzxglgeometry_virtual>(),
+        DescribeRecord<qzxglscene>(),
+        DescribeRecord<qzxglmaterial>(),
+        DescribeRecord<qz_qztexture_index_pair>(),
+        DescribeRecord<qz_shader_fixed_uniform>(),
+        DescribeRecord<qzxglgeometry>(),
+        DescribeRecord<qzxglpatch>(),
+        DescribeRecord<qzxglmesh>(),
+        DescribeRecord<qzxface>(),
+        DescribeRecord<qzxglgeometry_reference>(),
+        DescribeRecord<qzxglgeometry_virtual>(),
     };
     for (size_t i = 0; i < std::size(expected); ++i)
     {

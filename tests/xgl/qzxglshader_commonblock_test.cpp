@@ -12,16 +12,16 @@
 
 namespace
 {
-using Layout = qzxglshader_description::Layout;
+using BlockLayout = qzxglshader_description::Layout;
 
-constexpr uint8_t kSentinel = 0xA5;
+constexpr uint8_t kBlockSentinel = 0xA5;
 
 // Mapped storage of the block's size plus a guard tail, filled with a sentinel so untouched bytes show.
 class testbuffer : public qzxglshader_blockbuffer
 {
 public:
     explicit testbuffer(size_t size)
-        : bytes(size, kSentinel)
+        : bytes(size, kBlockSentinel)
     {
     }
 
@@ -40,7 +40,7 @@ public:
     {
         for (size_t i = from; i < to; ++i)
         {
-            if (bytes[i] != kSentinel)
+            if (bytes[i] != kBlockSentinel)
             {
                 return false;
             }
@@ -55,7 +55,7 @@ public:
 class commonblocks
 {
 public:
-    explicit commonblocks(Layout layout)
+    explicit commonblocks(BlockLayout layout)
     {
         qzxglshader_ReleaseCommonUniformTable();
         qzxglshader_InitCommonUniformTable(layout);
@@ -64,7 +64,7 @@ public:
     ~commonblocks()
     {
         qzxglshader_ReleaseCommonUniformTable();
-        qzxglshader_description::SetLayout(Layout::Std140);
+        qzxglshader_description::SetLayout(BlockLayout::Std140);
     }
 
     commonblocks(const commonblocks&) = delete;
@@ -140,7 +140,7 @@ void main()
 
 TEST(qzxglshader_commonblock, BuildsBothBlocksInOrder)
 {
-    const commonblocks blocks(Layout::Std140);
+    const commonblocks blocks(BlockLayout::Std140);
     ASSERT_EQ(qzxglshader_GetCommonBlockCount(), 2u);
     const qzxglshader_commonblock& qz = *qzxglshader_GetCommonBlock(0);
     const qzxglshader_commonblock& cu = *qzxglshader_GetCommonBlock(1);
@@ -166,10 +166,10 @@ TEST(qzxglshader_commonblock, DepthOffsetArrayFollowsTheMode)
 {
     const struct
     {
-        Layout layout;
+        BlockLayout layout;
         int32_t bytes;
         size_t stride;
-    } cases[] = {{Layout::Std140, 128, 16}, {Layout::Packed, 32, 4}};
+    } cases[] = {{BlockLayout::Std140, 128, 16}, {BlockLayout::Packed, 32, 4}};
 
     for (const auto& test : cases)
     {
@@ -194,23 +194,23 @@ TEST(qzxglshader_commonblock, DepthOffsetArrayFollowsTheMode)
 
 TEST(qzxglshader_commonblock, SecondInitKeepsTheBlocksUntilReleased)
 {
-    const commonblocks blocks(Layout::Std140);
+    const commonblocks blocks(BlockLayout::Std140);
     const int32_t horizon = commonblocks::Offset("qz_atmosphere_horizon_color");
-    qzxglshader_InitCommonUniformTable(Layout::Packed);
+    qzxglshader_InitCommonUniformTable(BlockLayout::Packed);
     EXPECT_EQ(qzxglshader_GetCommonBlockCount(), 2u);
     EXPECT_EQ(commonblocks::Cu().uniforms.count, 34u);
     EXPECT_EQ(commonblocks::Offset("qz_atmosphere_horizon_color"), horizon) << "the layout built first stays";
-    EXPECT_EQ(qzxglshader_description::GetLayout(), Layout::Packed) << "later layouts take the new mode";
+    EXPECT_EQ(qzxglshader_description::GetLayout(), BlockLayout::Packed) << "later layouts take the new mode";
     qzxglshader_ReleaseCommonUniformTable();
     EXPECT_EQ(qzxglshader_GetCommonBlockCount(), 0u);
-    qzxglshader_InitCommonUniformTable(Layout::Packed);
+    qzxglshader_InitCommonUniformTable(BlockLayout::Packed);
     EXPECT_EQ(commonblocks::Cu().uniforms.count, 34u);
     EXPECT_EQ(commonblocks::Offset("qz_atmosphere_horizon_color") - commonblocks::Offset("qz_shadowmap_zoffset"), 32);
 }
 
 TEST(qzxglshader_commonblock, ShadowMatricesFillOnlyTheirSlots)
 {
-    const commonblocks blocks(Layout::Std140);
+    const commonblocks blocks(BlockLayout::Std140);
     const size_t transform = size_t(commonblocks::Offset("qz_shadowmap_transform"));
 
     const struct
@@ -246,7 +246,7 @@ TEST(qzxglshader_commonblock, ShadowMatricesFillOnlyTheirSlots)
 
 TEST(qzxglshader_commonblock, FillWritesEveryValueAtItsOffset)
 {
-    const commonblocks blocks(Layout::Std140);
+    const commonblocks blocks(BlockLayout::Std140);
     qzrenderer_state state("global");
     state.projection_matrix.m[14] = -2.5;
     state.camera_position = {1.0, 2.0, 3.0};
@@ -304,7 +304,7 @@ TEST(qzxglshader_commonblock, Std140LayoutMatchesGlslangReflection)
     {
         GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
     }
-    const commonblocks blocks(Layout::Std140);
+    const commonblocks blocks(BlockLayout::Std140);
     const qztest_tempfolder folder("qzxglshader_commonblock_test");
     const qztest_glslang::reflection reflected =
         qztest_glslang::Compile(folder.GetPath().string(), "blocks", "frag", kBlocksGlsl);

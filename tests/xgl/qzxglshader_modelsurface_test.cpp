@@ -57,56 +57,55 @@
 
 namespace
 {
-using D = qzxglshader_description;
-using drawcallback = qzxglshader_withcallback::drawcallback;
+using surfacedrawcallback = qzxglshader_withcallback::drawcallback;
 using namespace qzxglshader_testing;
 
 struct callbackclass
 {
     const char* name;
-    std::unique_ptr<qzxglshader_withcallback> (*make)(drawcallback callback);
+    std::unique_ptr<qzxglshader_withcallback> (*make)(surfacedrawcallback callback);
 };
 
-template <typename T> std::unique_ptr<qzxglshader_withcallback> Make(drawcallback callback)
+template <typename T> std::unique_ptr<qzxglshader_withcallback> MakeWithCallback(surfacedrawcallback callback)
 {
     return std::make_unique<T>(std::move(callback));
 }
 
 // clang-format off
 const callbackclass kColourClasses[] = {
-    {"lads_standard", Make<qzxglshader_lads_standard>},
-    {"lads_standard_bending", Make<qzxglshader_lads_standard_bending>},
-    {"lads_standard_wheel", Make<qzxglshader_lads_standard_wheel>},
-    {"lads_standard_skin", Make<qzxglshader_lads_standard_skin>},
-    {"lads_standard_yawstring", Make<qzxglshader_lads_standard_yawstring>},
-    {"lads_standard_rope", Make<qzxglshader_lads_standard_rope>},
-    {"lads_standard_ring", Make<qzxglshader_lads_standard_ring>},
-    {"lads_standard_bezier", Make<qzxglshader_lads_standard_bezier>},
-    {"lads_standard_lip", Make<qzxglshader_lads_standard_lip>},
+    {"lads_standard", MakeWithCallback<qzxglshader_lads_standard>},
+    {"lads_standard_bending", MakeWithCallback<qzxglshader_lads_standard_bending>},
+    {"lads_standard_wheel", MakeWithCallback<qzxglshader_lads_standard_wheel>},
+    {"lads_standard_skin", MakeWithCallback<qzxglshader_lads_standard_skin>},
+    {"lads_standard_yawstring", MakeWithCallback<qzxglshader_lads_standard_yawstring>},
+    {"lads_standard_rope", MakeWithCallback<qzxglshader_lads_standard_rope>},
+    {"lads_standard_ring", MakeWithCallback<qzxglshader_lads_standard_ring>},
+    {"lads_standard_bezier", MakeWithCallback<qzxglshader_lads_standard_bezier>},
+    {"lads_standard_lip", MakeWithCallback<qzxglshader_lads_standard_lip>},
 };
 
 const callbackclass kDepthClasses[] = {
-    {"lads_standard_bending_depth", Make<qzxglshader_lads_standard_bending_depth>},
-    {"lads_standard_wheel_depth", Make<qzxglshader_lads_standard_wheel_depth>},
-    {"lads_standard_skin_depth", Make<qzxglshader_lads_standard_skin_depth>},
-    {"lads_standard_yawstring_depth", Make<qzxglshader_lads_standard_yawstring_depth>},
-    {"lads_standard_rope_depth", Make<qzxglshader_lads_standard_rope_depth>},
-    {"lads_standard_ring_depth", Make<qzxglshader_lads_standard_ring_depth>},
-    {"lads_standard_bezier_depth", Make<qzxglshader_lads_standard_bezier_depth>},
-    {"lads_standard_lip_depth", Make<qzxglshader_lads_standard_lip_depth>},
+    {"lads_standard_bending_depth", MakeWithCallback<qzxglshader_lads_standard_bending_depth>},
+    {"lads_standard_wheel_depth", MakeWithCallback<qzxglshader_lads_standard_wheel_depth>},
+    {"lads_standard_skin_depth", MakeWithCallback<qzxglshader_lads_standard_skin_depth>},
+    {"lads_standard_yawstring_depth", MakeWithCallback<qzxglshader_lads_standard_yawstring_depth>},
+    {"lads_standard_rope_depth", MakeWithCallback<qzxglshader_lads_standard_rope_depth>},
+    {"lads_standard_ring_depth", MakeWithCallback<qzxglshader_lads_standard_ring_depth>},
+    {"lads_standard_bezier_depth", MakeWithCallback<qzxglshader_lads_standard_bezier_depth>},
+    {"lads_standard_lip_depth", MakeWithCallback<qzxglshader_lads_standard_lip_depth>},
 };
 
 const callbackclass kSpecialClasses[] = {
-    {"lads_glass", Make<qzxglshader_lads_glass>},
-    {"lads_glass_instrument", Make<qzxglshader_lads_glass_instrument>},
-    {"lads_glass_exterior", Make<qzxglshader_lads_glass_exterior>},
-    {"lads_glass_exterior_bending", Make<qzxglshader_lads_glass_exterior_bending>},
-    {"lads_darken", Make<qzxglshader_lads_darken>},
-    {"blade", Make<qzxglshader_blade>},
-    {"propeller", Make<qzxglshader_propeller>},
-    {"rotor", Make<qzxglshader_rotor>},
-    {"hud_display", Make<qzxglshader_hud_display>},
-    {"mirror", Make<qzxglshader_mirror>},
+    {"lads_glass", MakeWithCallback<qzxglshader_lads_glass>},
+    {"lads_glass_instrument", MakeWithCallback<qzxglshader_lads_glass_instrument>},
+    {"lads_glass_exterior", MakeWithCallback<qzxglshader_lads_glass_exterior>},
+    {"lads_glass_exterior_bending", MakeWithCallback<qzxglshader_lads_glass_exterior_bending>},
+    {"lads_darken", MakeWithCallback<qzxglshader_lads_darken>},
+    {"blade", MakeWithCallback<qzxglshader_blade>},
+    {"propeller", MakeWithCallback<qzxglshader_propeller>},
+    {"rotor", MakeWithCallback<qzxglshader_rotor>},
+    {"hud_display", MakeWithCallback<qzxglshader_hud_display>},
+    {"mirror", MakeWithCallback<qzxglshader_mirror>},
 };
 
 // clang-format on

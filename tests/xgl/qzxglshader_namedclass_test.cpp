@@ -1,3 +1,4 @@
+#include "qzxglshader_testing.h"
 #include "xgl/qzxglshader_depth_onlynotex.h"
 #include "xgl/qzxglshader_depth_onlytex.h"
 #include "xgl/qzxglshader_font.h"
@@ -20,7 +21,8 @@
 
 namespace
 {
-using D = qzxglshader_description;
+using qzxglshader_testing::D;
+using qzxglshader_testing::Text;
 
 struct expecteduniform
 {
@@ -46,11 +48,6 @@ template <typename T> std::function<std::unique_ptr<qzxglshader>()> Maker()
     return [] { return std::make_unique<T>(); };
 }
 
-std::string Text(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
-
 // A callback class of the pattern, in both of its forms.
 class callbackshader : public qzxglshader_withcallback
 {
@@ -67,7 +64,7 @@ public:
     }
 };
 
-qzxgltexture_set TwoTextures()
+qzxgltexture_set TwoTexturesOutOfOrder()
 {
     qzxgltexture_set set;
     set.Add(3, reinterpret_cast<qztexture*>(0x30));
@@ -131,7 +128,7 @@ TEST(qzxglshader_interface, NamedClassesDescribeTheirRows)
             EXPECT_EQ(description.samplers[i].stages, row.samplers[i].second);
         }
         EXPECT_EQ(description.total_size, 0u) << "laid out later, by the back end";
-        qzxgltexture_set set = TwoTextures();
+        qzxgltexture_set set = TwoTexturesOutOfOrder();
         EXPECT_TRUE(shader->ApplyTextures(nullptr, set)) << "slot 4 copies the set";
         EXPECT_EQ(shader->GetTextureSet().GetCount(), 2u);
     }
@@ -140,7 +137,7 @@ TEST(qzxglshader_interface, NamedClassesDescribeTheirRows)
 TEST(qzxglshader_screen_texture, SetTextureLeavesOneBindingAtIndexZero)
 {
     qzxglshader_screen_texture shader;
-    qzxgltexture_set set = TwoTextures();
+    qzxgltexture_set set = TwoTexturesOutOfOrder();
     set.GetKey();
     shader.ApplyTextures(nullptr, set);
     qztexture* const texture = reinterpret_cast<qztexture*>(0x40);
@@ -189,7 +186,7 @@ TEST(qzxglshader_withcallback, ApplyKindsCopyAndCall)
         EXPECT_EQ(Text(shader.GetFileName()), "lads_callback_file");
         ASSERT_EQ(shader.GetDefines().count, 1u);
         EXPECT_EQ(shader.GetApplyKind(), test.apply);
-        EXPECT_EQ(shader.ApplyTextures(nullptr, TwoTextures()), test.answer);
+        EXPECT_EQ(shader.ApplyTextures(nullptr, TwoTexturesOutOfOrder()), test.answer);
         EXPECT_EQ(shader.GetTextureSet().GetCount(), test.copied);
         EXPECT_EQ(calls, test.calls);
         EXPECT_EQ(seen, test.calls > 0 ? &shader : nullptr);

@@ -33,7 +33,7 @@ public:
     int described = 0;
 };
 
-std::vector<std::string> Defines(const qzxglshader& shader)
+std::vector<std::string> ProgramDefines(const qzxglshader& shader)
 {
     std::vector<std::string> texts;
     for (const qzstring_u8& define : shader.GetProgram().GetRecord()->defines)
@@ -87,12 +87,12 @@ TEST(qzxglshader_programlist, OpenGlKeyIsSourceAndDefinesInOrder)
     EXPECT_EQ(ab2.described, 1) << "OpenGL describes before it looks up";
     EXPECT_EQ(renderer.builds.load(), 3);
     EXPECT_EQ(qzxglshader_GetProgramCount(), 3u);
-    EXPECT_EQ(Defines(ab), (std::vector<std::string>{"QZ_A", "QZ_B", "QZ_SHADER_USE_DEPTH_REVERSED"}));
+    EXPECT_EQ(ProgramDefines(ab), (std::vector<std::string>{"QZ_A", "QZ_B", "QZ_SHADER_USE_DEPTH_REVERSED"}));
     qzxglshader_definelist::Remove("QZ_SHADER_USE_DEPTH_REVERSED");
     cachedshader forward("lads_fwd", "lads_common", "QZ_A", "QZ_B");
     ASSERT_TRUE(forward.Load());
     EXPECT_NE(forward.GetProgram().GetRecord(), ab.GetProgram().GetRecord()) << "the global defines are keys too";
-    EXPECT_EQ(Defines(forward), (std::vector<std::string>{"QZ_A", "QZ_B"}));
+    EXPECT_EQ(ProgramDefines(forward), (std::vector<std::string>{"QZ_A", "QZ_B"}));
     qzxglshader_definelist::Clear();
 }
 

@@ -55,7 +55,7 @@ float FloatAt(qzxglshader& shader, uint32_t uniform, uint32_t component)
     return value;
 }
 
-void Prepare(qzxglshader& shader)
+void PrepareSceneShader(qzxglshader& shader)
 {
     D description;
     shader.SetDescription(Describe(shader, description));
@@ -198,7 +198,7 @@ TEST(qzxglshader_object_cxxx, NormalMapFormKeepsItsNameWhenTheRendererExcludesTh
 TEST(qzxglshader_sky_sun_and_moon, SetTextureRestoresDiscSizeAndFade)
 {
     qzxglshader_sky_sun_and_moon shader;
-    Prepare(shader);
+    PrepareSceneShader(shader);
     shader.SetTexture(Fake(1));
     qzxglshader_uniformwriter(shader).Float(0, 7.5);
     shader.SetTexture(Fake(2));
@@ -212,7 +212,7 @@ TEST(qzxglshader_sky_sun_and_moon, SetTextureRestoresDiscSizeAndFade)
 TEST(qzxglshader_flare, ZeroFadeStillBindsAndWritesTheSize)
 {
     qzxglshader_flare shader;
-    Prepare(shader);
+    PrepareSceneShader(shader);
     shader.SetTextureAndFadeSize(Fake(3), 0.0, 1.25);
     EXPECT_EQ(FloatAt(shader, 0, 0), 0.0f);
     EXPECT_EQ(FloatAt(shader, 0, 1), 1.25f);
@@ -223,7 +223,7 @@ TEST(qzxglshader_flare, ZeroFadeStillBindsAndWritesTheSize)
 TEST(qzxglshader_sky_sky, SetSkyUniformsWritesEveryValueAtItsOffset)
 {
     qzxglshader_sky_sky shader;
-    Prepare(shader);
+    PrepareSceneShader(shader);
     qzvector3d v[8];
     for (int i = 0; i < 8; ++i)
     {
@@ -288,7 +288,7 @@ TEST(qzxglshader_water_ocean_reflection, WritersBindTheirTexturesThenTheExtraSet
     for (const writercase& test : cases)
     {
         SCOPED_TRACE(Text(test.shader.GetName()));
-        Prepare(test.shader);
+        PrepareSceneShader(test.shader);
         test.write();
         const qzxgltexture_set& set = test.shader.GetTextureSet();
         ASSERT_EQ(set.GetCount(), test.indices.size());

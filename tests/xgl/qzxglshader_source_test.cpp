@@ -1,5 +1,6 @@
 #include "core/qztype.h"
 #include "file/qz2file.h"
+#include "qzxglshader_testing.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
 #include "xgl/qzshader_file.h"
@@ -12,10 +13,7 @@
 
 namespace
 {
-std::string Text(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
+using qzxglshader_testing::Text;
 
 qzstring_u8 Bytes(const std::string& text)
 {

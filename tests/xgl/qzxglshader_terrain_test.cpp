@@ -57,19 +57,19 @@ std::vector<std::string> Fragment(std::vector<int> indices)
     return samplers;
 }
 
-qztexture* Fake(uintptr_t n)
+qztexture* FakeTexture(uintptr_t n)
 {
     return reinterpret_cast<qztexture*>(n * 16);
 }
 
-float FloatAt(qzxglshader& shader, uint32_t uniform, uint32_t component = 0)
+float TerrainUniformFloat(qzxglshader& shader, uint32_t uniform, uint32_t component = 0)
 {
     float value = 0.0f;
     std::memcpy(&value, shader.GetUniformBuffer() + shader.GetUniformOffsets()[uniform] + 4 * component, 4);
     return value;
 }
 
-void Prepare(qzxglshader& shader)
+void PrepareTerrainShader(qzxglshader& shader)
 {
     D description;
     shader.SetDescription(Describe(shader, description));
@@ -416,7 +416,7 @@ TEST(qzxglshader_terrain_traffic, CallbackAloneDecidesTheBindings)
             return true;
         }));
     qzxgltexture_set set;
-    set.Add(12, Fake(12));
+    set.Add(12, FakeTexture(12));
     EXPECT_TRUE(traffic.ApplyTextures(nullptr, set));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(traffic.GetTextureSet().GetCount(), 0u);
@@ -438,20 +438,20 @@ TEST(qzxglshader_object_tree, WriterBindsThreeTexturesAndWritesTheTileUniforms)
         SCOPED_TRACE(treeData2D);
         qzxglshader_object_tree tree(treeData2D);
         qzxglshader_object_tree_depth depth(treeData2D);
-        Prepare(tree);
-        Prepare(depth);
+        PrepareTerrainShader(tree);
+        PrepareTerrainShader(depth);
         qzxgltexture_set stale;
         for (uint32_t index : {5u, 28u, 32u, 43u})
         {
-            stale.Add(index, Fake(index));
+            stale.Add(index, FakeTexture(index));
         }
         tree.ApplyTextures(nullptr, stale);
         depth.ApplyTextures(nullptr, stale);
         for (int call = 0; call < 2; ++call)
         {
             qzxglshader_uniformwriter(tree).Float(2, 7.0);
-            tree.WriteDrawUniforms(Fake(1), Fake(2), Fake(3), world, up, base + call);
-            depth.WriteDrawUniforms(Fake(1), Fake(2), Fake(3), world, up, base + call);
+            tree.WriteDrawUniforms(FakeTexture(1), FakeTexture(2), FakeTexture(3), world, up, base + call);
+            depth.WriteDrawUniforms(FakeTexture(1), FakeTexture(2), FakeTexture(3), world, up, base + call);
             for (qzxglshader* shader : {static_cast<qzxglshader*>(&tree), static_cast<qzxglshader*>(&depth)})
             {
                 const qzxgltexture_set& set = shader->GetTextureSet();
@@ -459,12 +459,12 @@ TEST(qzxglshader_object_tree, WriterBindsThreeTexturesAndWritesTheTileUniforms)
                 for (uint32_t i = 0; i < 3; ++i)
                 {
                     EXPECT_EQ(set.GetBinding(i).index, i);
-                    EXPECT_EQ(set.GetBinding(i).texture, Fake(i + 1));
+                    EXPECT_EQ(set.GetBinding(i).texture, FakeTexture(i + 1));
                 }
-                EXPECT_EQ(FloatAt(*shader, 0, 12), float(world.m[12]));
-                EXPECT_EQ(FloatAt(*shader, 1, 2), float(up.z));
+                EXPECT_EQ(TerrainUniformFloat(*shader, 0, 12), float(world.m[12]));
+                EXPECT_EQ(TerrainUniformFloat(*shader, 1, 2), float(up.z));
             }
-            EXPECT_EQ(FloatAt(tree, 2), 5000.0f);
+            EXPECT_EQ(TerrainUniformFloat(tree, 2), 5000.0f);
             int32_t stored = 0;
             std::memcpy(&stored, tree.GetUniformBuffer() + tree.GetUniformOffsets()[3], 4);
             EXPECT_EQ(stored, base + call);

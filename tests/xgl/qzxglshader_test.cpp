@@ -1,3 +1,4 @@
+#include "qzxglshader_testing.h"
 #include "renderer/qztexture_index_table.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
@@ -11,6 +12,8 @@
 
 namespace
 {
+using qzxglshader_testing::Text;
+
 // A renderer whose program creation records its arguments and succeeds or fails as told.
 class programrenderer : public qztest_nullrenderer
 {
@@ -62,11 +65,6 @@ public:
         return description;
     }
 };
-
-std::string Text(const qzstring_u8& text)
-{
-    return std::string(text.GetData(), text.GetLength());
-}
 } // namespace
 
 TEST(qzxglshader, ConstructionKeepsNameFileAndNonEmptyDefines)

@@ -22,11 +22,11 @@
 
 namespace
 {
-using Layout = qzxglshader_description::Layout;
+using WriterLayout = qzxglshader_description::Layout;
 
 constexpr uint8_t kSentinel = 0xC3;
 
-float FloatAt(const uint8_t* bytes, size_t offset)
+float FloatInBuffer(const uint8_t* bytes, size_t offset)
 {
     float value = 0.0f;
     std::memcpy(&value, bytes + offset, sizeof(value));
@@ -94,7 +94,7 @@ std::vector<std::pair<size_t, size_t>> Slots(const std::vector<placed>& table)
 
 // Lays the shader's description out in the mode and hands it over, as the back end does; the buffer is then
 // filled with a sentinel so bytes no writer touches show.
-void Prepare(qzxglshader& shader, Layout layout)
+void Prepare(qzxglshader& shader, WriterLayout layout)
 {
     qzxglshader_description description;
     shader.DescribeInterface(description);
@@ -130,7 +130,7 @@ TEST(qzxglshader_uniformwriter, Mat3WritesThreeGroupsOfThree)
     qzxglshader_SetUniformMat3(bytes, 4, m);
     for (int i = 0; i < 9; ++i)
     {
-        EXPECT_EQ(FloatAt(bytes, size_t(4 + 16 * (i / 3) + 4 * (i % 3))), float(0.5 + i)) << i;
+        EXPECT_EQ(FloatInBuffer(bytes, size_t(4 + 16 * (i / 3) + 4 * (i % 3))), float(0.5 + i)) << i;
     }
     for (const size_t untouched : {0u, 3u, 16u, 19u, 32u, 35u, 48u, 51u})
     {
@@ -148,8 +148,8 @@ TEST(qzxglshader_uniformwriter, Mat4WritesColumnMajor)
         m.m[i] = 0.1 * i;
     }
     qzxglshader_SetUniformMat4(bytes, 8, m);
-    EXPECT_EQ(FloatAt(bytes, 8 + 4 * 12), float(1.2)) << "the translation's first element";
-    EXPECT_EQ(FloatAt(bytes, 8 + 4 * 15), float(1.5));
+    EXPECT_EQ(FloatInBuffer(bytes, 8 + 4 * 12), float(1.2)) << "the translation's first element";
+    EXPECT_EQ(FloatInBuffer(bytes, 8 + 4 * 15), float(1.5));
     EXPECT_EQ(bytes[7], kSentinel);
     EXPECT_EQ(bytes[72], kSentinel);
 }
@@ -255,11 +255,11 @@ TEST(qzxglshader_uniformwriter, WritersPlaceEveryValueAtItsOffset)
          {{0, 4}, {16, 1}, {20, 1}, {24, 1}, {32, 9}},
          96},
     };
-    for (const Layout layout : {Layout::Std140, Layout::Packed})
+    for (const WriterLayout layout : {WriterLayout::Std140, WriterLayout::Packed})
     {
         for (const writercase& test : cases)
         {
-            SCOPED_TRACE(std::string(test.name) + (layout == Layout::Packed ? " packed" : " std140"));
+            SCOPED_TRACE(std::string(test.name) + (layout == WriterLayout::Packed ? " packed" : " std140"));
             const std::unique_ptr<qzxglshader> shader = test.make();
             Prepare(*shader, layout);
             ASSERT_EQ(shader->GetUniformOffsets().count, test.offsets.size());
@@ -277,7 +277,7 @@ TEST(qzxglshader_uniformwriter, WritersPlaceEveryValueAtItsOffset)
                 for (size_t k = 0; k < count; ++k)
                 {
                     const size_t at = offset + 4 * k;
-                    EXPECT_EQ(FloatAt(shader->GetUniformBuffer(), at), float(expected.Next())) << "byte " << at;
+                    EXPECT_EQ(FloatInBuffer(shader->GetUniformBuffer(), at), float(expected.Next())) << "byte " << at;
                     for (size_t b = at; b < at + 4; ++b)
                     {
                         written[b] = true;

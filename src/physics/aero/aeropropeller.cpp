@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
+constexpr double kAeroPropellerPi = 3.14159265358979323846;
+constexpr double kHalfPi = kAeroPropellerPi / 2.0;
 } // namespace
 
 void aeropropeller::DeclareMembers(qztype& type)
@@ -70,7 +70,7 @@ void aeropropeller::Compute(double t)
     {
         // The collective reference is the slope of the station at 75 % of the radius.
         const double cutOut = m_CutOut;
-        const double reference = m_PitchControl.Get() * m_PitchChange + m_Pitch / (2.0 * kPi * radius) -
+        const double reference = m_PitchControl.Get() * m_PitchChange + m_Pitch / (2.0 * kAeroPropellerPi * radius) -
                                  7.0 * (0.75 - cutOut) / (1.0 - cutOut) * m_Twist;
         for (int32_t j = 0; j < kStationCount; j += 2)
         {

@@ -25,15 +25,15 @@ constexpr double kMinusOneOverPi = -0.3183098861837907;
 constexpr int32_t kMaxDefiningStations = 16;
 constexpr int32_t kMinComputingStations = 8;
 
-double Length(const qzvector3d& a)
+double WingVectorLength(const qzvector3d& a)
 {
     return std::sqrt(qzbodymath_Dot(a, a));
 }
 
 // A zero vector stays zero, so a degenerate panel gives no direction instead of not-a-number.
-qzvector3d Normalise(const qzvector3d& a)
+qzvector3d WingNormalise(const qzvector3d& a)
 {
-    const double length = Length(a);
+    const double length = WingVectorLength(a);
     if (!(length > 0.0))
     {
         return a;
@@ -364,13 +364,13 @@ void aerowing::BuildStations(int32_t n)
                 h * (m_StationLE[j] - m_StationTE[j]) + g * (m_StationLE[j + 1] - m_StationTE[j + 1]);
             station.area = panelLength * station.chord_length / m;
             const double incidence = h * m_StationIncidence[j] + g * m_StationIncidence[j + 1];
-            station.chord = Normalise(qzbodymath_Add({1.0, 0.0, 0.0}, qzbodymath_Scale(turnAxis, incidence)));
-            station.normal = Normalise(qzbodymath_Cross(station.chord, panelSpan));
+            station.chord = WingNormalise(qzbodymath_Add({1.0, 0.0, 0.0}, qzbodymath_Scale(turnAxis, incidence)));
+            station.normal = WingNormalise(qzbodymath_Cross(station.chord, panelSpan));
             station.flap = m_StationFlap[j];
             station.half_flap_fraction = 0.5 * m_StationFlapFraction[j];
 
             const double blend =
-                qzbodymath_Clamp(Length(qzbodymath_Subtract(station.point, rootPoint)) / span, 0.0, 1.0);
+                qzbodymath_Clamp(WingVectorLength(qzbodymath_Subtract(station.point, rootPoint)) / span, 0.0, 1.0);
             for (uint32_t c = 0; c < airfoil::kCoefficientCount; ++c)
             {
                 const auto index = static_cast<airfoil_coefficient>(c);
@@ -550,7 +550,7 @@ void aerowing::Compute(double t)
     }
 
     // A rolling or looping model carries its propwash away from the wing. PropwashOmega 0 is the limit.
-    const double rate = Length(omega);
+    const double rate = WingVectorLength(omega);
     double washDamping = rate > 0.0 ? 0.0 : 1.0;
     if (m_PropwashOmega > 0.0)
     {
@@ -565,7 +565,7 @@ void aerowing::Compute(double t)
     const double rho = qzatmosphere_GetDensity(p);
     const qzvector3d bodyWind = windService != nullptr ? GetWind(*windService, windId, t, p) : qzvector3d{};
     const double soundSpeed = std::sqrt(kSpeedOfSoundSquaredPerK * qzatmosphere_GetTemperature(p));
-    const double mach = Length(qzbodymath_Subtract(v, bodyWind)) / soundSpeed;
+    const double mach = WingVectorLength(qzbodymath_Subtract(v, bodyWind)) / soundSpeed;
     const double compressibility = 0.5 / (100.0 * (mach - 1.0) * (mach - 1.0) + 1.0) + 1.0;
     const double halfRho = 0.5 * rho;
 
@@ -672,7 +672,7 @@ void aerowing::Compute(double t)
                                                         qzbodymath_Scale(inputWash, qzbodymath_Dot(inputWash, d)));
                 if (qzbodymath_Dot(radial, radial) > 0.001)
                 {
-                    radial = Normalise(radial);
+                    radial = WingNormalise(radial);
                 }
                 const qzvector3d swirled = qzbodymath_Add(
                     inputWash, qzbodymath_Scale(qzbodymath_Cross(radial, inputWash), m_PropwashRotation));

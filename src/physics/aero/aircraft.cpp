@@ -12,12 +12,12 @@
 
 namespace
 {
-double Dot(const qzvector3d& a, const qzvector3d& b)
+double AircraftDot(const qzvector3d& a, const qzvector3d& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
+qzvector3d AircraftCross(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -36,7 +36,7 @@ void aircraft::UpdateAirData(const qzvector3d& position, double time, double tim
 {
     m_AxisX = {1.0, 0.0, 0.0};
     m_AxisZ = {0.0, 0.0, 1.0};
-    m_AxisY = Cross(m_AxisZ, m_AxisX);
+    m_AxisY = AircraftCross(m_AxisZ, m_AxisX);
 
     m_GroundHeight = qzsimenvironment::QueryGroundHeight(position);
 
@@ -72,14 +72,14 @@ void aircraft::UpdateStall(double timeStep)
 
     // Relative airflow, normalised only above 1 m/s: slow airflow must not look like a full stall.
     qzvector3d r = {velocity.x - m_Wind.x, velocity.y - m_Wind.y, velocity.z - m_Wind.z};
-    const double speed = std::sqrt(Dot(r, r));
+    const double speed = std::sqrt(AircraftDot(r, r));
     if (speed > 1.0)
     {
         r = {r.x / speed, r.y / speed, r.z / speed};
     }
 
     // The stall builds to 1 in 0.5 s and keeps the side it started with.
-    if (Dot(r, axisZ) < -threshold)
+    if (AircraftDot(r, axisZ) < -threshold)
     {
         m_StallLevel = std::clamp(m_StallLevel + 2.0 * timeStep, 0.0, 1.0);
         return;
@@ -102,6 +102,6 @@ void aircraft::UpdateStall(double timeStep)
 
     // A dither of ±0.01 around the side given by the sideslip along the second axis and the bank.
     const double dither = m_Random.Next() * 4.656612873077393e-12; // 0.02 / 2^32: [0, 0.02)
-    const double d = dither - 0.01 - Dot(r, axisY) - axisY.z;
+    const double d = dither - 0.01 - AircraftDot(r, axisY) - axisY.z;
     m_StallSide = d > 0.0 ? 1.0 : -1.0;
 }

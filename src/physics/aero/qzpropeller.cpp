@@ -23,14 +23,14 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPropellerPi = 3.14159265358979323846;
 constexpr int32_t kStations = qzpropeller::kStationCount;
 static_assert(kStations % 2 == 0, "the station passes take two stations at a time");
 constexpr int32_t kMaxBlades = 8;
 constexpr double kSmallestSpeed = 0.001; // m/s; a slower station flows at 45° instead of a 0/0 direction
 
 // v/|v|; a vector of no length (or not finite) stays zero, so a degenerate station adds no lift.
-qzvector3d Normalised(const qzvector3d& v)
+qzvector3d PropellerNormalised(const qzvector3d& v)
 {
     const double length = std::sqrt(qzbodymath_Dot(v, v));
     if (!(length > 1e-300) || !std::isfinite(length))
@@ -43,7 +43,7 @@ qzvector3d Normalised(const qzvector3d& v)
 // An axis property made unit; one of no usable length keeps fallback, so no later step divides by zero.
 bool NormaliseAxis(qzvector3d& axis, const qzvector3d& fallback)
 {
-    const qzvector3d unit = Normalised(axis);
+    const qzvector3d unit = PropellerNormalised(axis);
     if (qzbodymath_Dot(unit, unit) == 0.0)
     {
         axis = fallback;
@@ -260,7 +260,7 @@ void qzpropeller::InitialiseGeometry()
     }
     for (uint32_t i = 0; i < m_NumberBlades; ++i)
     {
-        const double azimuth = 2.0 * kPi * i / m_NumberBlades;
+        const double azimuth = 2.0 * kPropellerPi * i / m_NumberBlades;
         m_BladeCos[i] = std::cos(azimuth);
         m_BladeSin[i] = std::sin(azimuth);
     }
@@ -271,7 +271,7 @@ void qzpropeller::SetSideThrustFromAxis()
 {
     if (std::fabs(m_X0.x) < 0.001)
     {
-        m_SideThrust = m_X0.y > 0.7 ? -kPi / 2.0 : (m_X0.y < -0.7 ? kPi / 2.0 : 0.0);
+        m_SideThrust = m_X0.y > 0.7 ? -kPropellerPi / 2.0 : (m_X0.y < -0.7 ? kPropellerPi / 2.0 : 0.0);
     }
     else
     {
@@ -287,13 +287,13 @@ void qzpropeller::RebuildAxes(bool backward)
     const double sinDown = std::sin(m_DownThrust);
     if (backward)
     {
-        m_X0 = Normalised({-cosSide * cosDown, sinSide * cosDown, sinDown});
+        m_X0 = PropellerNormalised({-cosSide * cosDown, sinSide * cosDown, sinDown});
     }
     else
     {
-        m_X0 = Normalised({cosSide * cosDown, -sinSide * cosDown, -sinDown});
+        m_X0 = PropellerNormalised({cosSide * cosDown, -sinSide * cosDown, -sinDown});
     }
-    m_Y0 = Normalised(qzbodymath_Cross(m_Z0, m_X0));
+    m_Y0 = PropellerNormalised(qzbodymath_Cross(m_Z0, m_X0));
     m_Z0 = qzbodymath_Cross(m_X0, m_Y0);
 }
 
@@ -363,7 +363,7 @@ const double* qzpropeller::GetPitchSlopes()
         for (int32_t j = 0; j < kStations; j += 2)
         {
             _mm_store_pd(m_PitchSlopes + j,
-                         _mm_div_pd(pitch, _mm_mul_pd(_mm_set1_pd(2.0 * kPi), _mm_load_pd(radii + j))));
+                         _mm_div_pd(pitch, _mm_mul_pd(_mm_set1_pd(2.0 * kPropellerPi), _mm_load_pd(radii + j))));
         }
         m_SlopesPitch = m_Pitch;
     }
@@ -422,7 +422,7 @@ void qzpropeller::SumStations(const qzpropeller_disc& disc, const double* radii,
             qzbodymath_Add(qzbodymath_Cross(bodySpin, spanUnit), qzbodymath_Scale(motion, bladeRate));
         // Every station's chord lies between the motion and the axis, so chord × axis points along motion × axis
         // whatever the slope: the blade has one span direction.
-        const qzvector3d span = Normalised(qzbodymath_Cross(motion, disc.axisX));
+        const qzvector3d span = PropellerNormalised(qzbodymath_Cross(motion, disc.axisX));
         qzbodymath_Store(spanUnit, spanUnits[blade]);
 
         const qzbodymath_pair spinPair = qzbodymath_Broadcast(spin);
@@ -506,7 +506,7 @@ void qzpropeller::ApplyLateralDrag(const qzpropeller_disc& disc, double thrust, 
 
 void qzpropeller::RelaxInducedVelocity(const qzpropeller_disc& disc, double thrust, double axialSpeed)
 {
-    const double area = kPi * m_Radius * m_Radius;
+    const double area = kPropellerPi * m_Radius * m_Radius;
     const double massFlow = disc.density * area * (axialSpeed + m_InducedVelocity);
     // Momentum theory with the disc speed bounded below by R/2, so a static start does not divide by 0.
     const double floor = disc.density * area * m_Radius / 2.0;

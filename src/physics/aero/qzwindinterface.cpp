@@ -3,23 +3,23 @@
 namespace
 {
 // Not owned; the scenery owns its wind interface.
-qzwindinterface* g_Current = nullptr;
+qzwindinterface* g_CurrentWind = nullptr;
 } // namespace
 
 qzwindinterface::~qzwindinterface()
 {
-    if (g_Current == this)
+    if (g_CurrentWind == this)
     {
-        g_Current = nullptr;
+        g_CurrentWind = nullptr;
     }
 }
 
 qzwindinterface* qzwindinterface::GetCurrent()
 {
-    return g_Current;
+    return g_CurrentWind;
 }
 
 void qzwindinterface::SetCurrent(qzwindinterface* wind)
 {
-    g_Current = wind;
+    g_CurrentWind = wind;
 }

@@ -11,7 +11,7 @@
 namespace
 {
 
-qzquaterniond Normalized(qzquaterniond q)
+qzquaterniond BodySystemNormalized(qzquaterniond q)
 {
     q.Normalize();
     return q;
@@ -97,7 +97,7 @@ void bodysystem::Initialise()
         rigidbody& member = *m_Members[i];
         const qzvector3d d = qzbodymath_Subtract(member.GetPosition(), m_Position);
         m_MemberOffsets[i] = d;
-        m_MemberOrientations[i] = Normalized(member.GetOrientation());
+        m_MemberOrientations[i] = BodySystemNormalized(member.GetOrientation());
         // The member's inertia turned into the system frame plus the parallel-axis term m (|d|² E − d dᵀ).
         const qzmatrix3d own = Rotate(member.GetAxes(), member.GetInertia());
         const double m = member.GetMass();
@@ -141,7 +141,7 @@ void bodysystem::SetStates(double, const double* y)
     // As a free rigid body does: the axes from a normalised copy, ω from the quaternion as stored, so that a
     // system and a single body of its mass and inertia move alike.
     const qzquaterniond q = {y[6], y[7], y[8], y[9]};
-    m_Orientation = Normalized(q);
+    m_Orientation = BodySystemNormalized(q);
     const double* r = y + 10;
     m_AngularVelocity = {2.0 * (q.w * r[1] - q.x * r[0] + q.y * r[3] - q.z * r[2]),
                          2.0 * (q.w * r[2] - q.y * r[0] + q.z * r[1] - q.x * r[3]),
@@ -195,7 +195,7 @@ void bodysystem::EndStep()
 void bodysystem::Place(const qzvector3d& translation, const qzmatrix3d& rotation)
 {
     m_Axes = qzbodymath_Multiply(rotation, qzmatrix3d::FromQuaternion(m_Orientation));
-    m_Orientation = Normalized(qzquaterniond::FromMatrix3d(m_Axes));
+    m_Orientation = BodySystemNormalized(qzquaterniond::FromMatrix3d(m_Axes));
     m_Position = qzbodymath_Add(qzbodymath_Multiply(rotation, m_Position), translation);
 }
 

@@ -16,11 +16,11 @@
 
 namespace
 {
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
+constexpr int32_t kClothKindPosition = 3;
+constexpr int32_t kClothKindVelocity = 4;
 constexpr double kDiagonalSlack = 1.1;   // the diagonals are a tenth longer than the cell: a flat cloth stays spread
 constexpr double kFriction = 0.0066;     // per diagonal length
-constexpr double kPressure = 0.66;       // per cell area
+constexpr double kClothPressure = 0.66;  // per cell area
 constexpr double kBulge = 0.01;          // of the width spacing per grid step, out of the laid-out plane
 constexpr double kPoleStiffness = 500.0; // per cell area
 constexpr qzvector3d kInitialVelocity = {0.1, 0.0, 0.0}; // m/s: a small push so that a flat cloth starts to move
@@ -70,8 +70,8 @@ void cloth::DescribeStates(int32_t* kinds)
         int32_t* point = kinds + 6 * p;
         for (int k = 0; k < 3; ++k)
         {
-            point[k] = kKindPosition << 16 | 3;
-            point[3 + k] = kKindVelocity << 16;
+            point[k] = kClothKindPosition << 16 | 3;
+            point[3 + k] = kClothKindVelocity << 16;
         }
     }
 }
@@ -154,7 +154,7 @@ void cloth::Initialise()
     m_AlongW = qzclothspring::Make(m_SpacingW, g, s);
     m_Diagonal = qzclothspring::Make(m_DiagonalLength, g, s);
     m_Friction = kFriction / m_DiagonalLength;
-    m_PressureCoefficient = kPressure / (m_SpacingW * m_SpacingL);
+    m_PressureCoefficient = kClothPressure / (m_SpacingW * m_SpacingL);
     LayOut();
 }
 

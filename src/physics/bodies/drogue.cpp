@@ -15,14 +15,14 @@
 
 namespace
 {
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
+constexpr int32_t kDrogueKindPosition = 3;
+constexpr int32_t kDrogueKindVelocity = 4;
 constexpr double kStraightening = 0.05;   // share of the drag factor that turns a segment towards the one before
 constexpr double kSkinFriction = 0.005;   // share of the drag factor that acts along the relative wind
 constexpr double kHangingSpread = 1e-4;   // (horizontal spread / TotalLength)² below which the heading is kept
 constexpr double kTinyDistance = 0x1p-52; // m; a shorter chord gives no axis of its own
 
-double Length(const qzvector3d& v)
+double DrogueVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -56,8 +56,8 @@ void drogue::DescribeStates(int32_t* kinds)
         int32_t* element = kinds + 6 * i;
         for (int k = 0; k < 3; ++k)
         {
-            element[k] = kKindPosition << 16 | 3;
-            element[3 + k] = kKindVelocity << 16;
+            element[k] = kDrogueKindPosition << 16 | 3;
+            element[3 + k] = kDrogueKindVelocity << 16;
         }
     }
 }
@@ -227,7 +227,7 @@ void drogue::Compute(double t)
     {
         source->GetWind(wind, t, m_Positions[0], kWindFlags, GetObjectID(), kWindTimeTolerance);
     }
-    const double windSpeed = Length(wind);
+    const double windSpeed = DrogueVectorLength(wind);
     if (windSpeed > kMaxWind)
     {
         wind = qzbodymath_Scale(wind, kMaxWind / windSpeed);
@@ -246,7 +246,8 @@ void drogue::Compute(double t)
     for (int32_t i = 0; i < fixed; ++i)
     {
         const qzvector3d relative = qzbodymath_Subtract(wind, m_Velocities[i]);
-        const double factor = (Length(relative) + 1.0) * m_SegmentLength[i] * m_ElementRadius[i] * kDragCoefficient;
+        const double factor =
+            (DrogueVectorLength(relative) + 1.0) * m_SegmentLength[i] * m_ElementRadius[i] * kDragCoefficient;
         m_ElementForce[i] = qzbodymath_Add(m_ElementForce[i], qzbodymath_Scale(Across(relative, axisX), factor));
     }
 
@@ -271,7 +272,7 @@ void drogue::Compute(double t)
 
         const double q = length * kDragCoefficient * m_ElementRadius[i];
         const qzvector3d relative = qzbodymath_Subtract(wind, m_Velocities[i]);
-        qzvector3d force = qzbodymath_Scale(Across(relative, u), (Length(relative) + 1.0) * q);
+        qzvector3d force = qzbodymath_Scale(Across(relative, u), (DrogueVectorLength(relative) + 1.0) * q);
         force = qzbodymath_Add(force, qzbodymath_Scale(relative, kSkinFriction * q));
         force = qzbodymath_Add(force, qzbodymath_Scale(Across(u, previous), kStraightening * q * windAlong));
         m_ElementForce[i] = qzbodymath_Add(m_ElementForce[i], force);
@@ -327,7 +328,7 @@ void drogue::UpdateFrames()
     {
         const int32_t next = i + 1 < n ? i + 1 : i;
         const qzvector3d chord = qzbodymath_Subtract(m_Positions[next], m_Positions[i - 1]);
-        const double length = Length(chord);
+        const double length = DrogueVectorLength(chord);
         const qzvector3d u = length > kTinyDistance ? qzbodymath_Scale(chord, 1.0 / length) : qzvector3d{0, 0, 1};
         const qzvector3d acrossY = qzbodymath_Cross(qzbodymath_Cross(u, y), u);
         const qzvector3d acrossZ = qzbodymath_Cross(qzbodymath_Cross(u, z), u);

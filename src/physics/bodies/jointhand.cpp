@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kFade = 3.0;           // the springs fall to e^-3 by the end of the launch
+constexpr double kLaunchFade = 3.0;     // the springs fall to e^-3 by the end of the launch
 constexpr double kRollStiffness = 10.0; // the x axes align ten times as stiffly as y and z
 } // namespace
 
@@ -125,7 +125,7 @@ void jointhand::Compute(double)
     rigidbody& hand = *m_Body0;
     hook& held = *m_Hook1;
     const double u = m_Progress;
-    const double v = std::exp(-kFade * u);
+    const double v = std::exp(-kLaunchFade * u);
     const qzvector3d ax = hand.GetAxisX();
     const double speed = u * m_LaunchSpeed;
     const qzvector3d stretch = qzbodymath_Subtract(held.GetPosition(), GetHeldPoint());

@@ -28,7 +28,7 @@ bool NormaliseInPlace(qzvector3d& v)
     return true;
 }
 
-double Length(const qzvector3d& v)
+double JointVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -175,7 +175,8 @@ void jointlinear::Compute(double)
     torque = qzbodymath_Add(torque, qzbodymath_Scale(axes0[1], ty));
     torque = qzbodymath_Add(torque, qzbodymath_Scale(axes0[2], tz));
 
-    if ((m_ForceMax > 0.0 && Length(force) > m_ForceMax) || (m_TorqueMax > 0.0 && Length(torque) > m_TorqueMax) ||
+    if ((m_ForceMax > 0.0 && JointVectorLength(force) > m_ForceMax) ||
+        (m_TorqueMax > 0.0 && JointVectorLength(torque) > m_TorqueMax) ||
         (m_FreeDirection.z > kMinReleaseThreshold && -m_Kfz * dz > m_FreeDirection.z))
     {
         m_BreakState = BreakState::Broken;

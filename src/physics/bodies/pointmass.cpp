@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
+constexpr int32_t kPointMassKindPosition = 3;
+constexpr int32_t kPointMassKindVelocity = 4;
 
-bool IsFinite(const qzvector3d& v)
+bool PointMassIsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -42,8 +42,8 @@ void pointmass::DescribeStates(int32_t* kinds)
 {
     for (int i = 0; i < 3; ++i)
     {
-        kinds[i] = kKindPosition << 16 | 3;
-        kinds[3 + i] = kKindVelocity << 16;
+        kinds[i] = kPointMassKindPosition << 16 | 3;
+        kinds[3 + i] = kPointMassKindVelocity << 16;
     }
 }
 
@@ -88,7 +88,7 @@ void pointmass::ApplyScale(double lengthFactor, double massFactor)
 
 void pointmass::Initialise()
 {
-    if (!(m_Mass > 0.0) || !std::isfinite(m_Mass) || !IsFinite(m_R0) || !IsFinite(m_C0))
+    if (!(m_Mass > 0.0) || !std::isfinite(m_Mass) || !PointMassIsFinite(m_R0) || !PointMassIsFinite(m_C0))
     {
         qzsysdebug::Debug(false, "pointmass",
                           "WARNING: body '%s' has a mass that is not positive or a property that is not a finite "

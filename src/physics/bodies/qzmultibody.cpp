@@ -18,7 +18,7 @@ namespace
 {
 constexpr int32_t kKindJoint = 2;
 
-double Dot(const qzquaterniond& a, const qzquaterniond& b)
+double QuaternionDot(const qzquaterniond& a, const qzquaterniond& b)
 {
     return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -326,7 +326,7 @@ void qzmultibody::UpdateKinematics()
         }
         // The quaternion keeps the sign of the body's previous one, so that it runs on continuously.
         qzquaterniond orientation = qzquaterniond::FromMatrix3d(axes[i]);
-        if (Dot(orientation, body->GetOrientation()) < 0.0)
+        if (QuaternionDot(orientation, body->GetOrientation()) < 0.0)
         {
             orientation = Negated(orientation);
         }
@@ -390,7 +390,7 @@ void qzmultibody::SetStates(double, const double* y)
     const double* r = y + 2 * m_BodyCount;
     const qzquaterniond stored = {r[6], r[7], r[8], r[9]};
     qzquaterniond orientation = stored;
-    if (Dot(stored, stored) > 0.0)
+    if (QuaternionDot(stored, stored) > 0.0)
     {
         orientation.Normalize();
     }
@@ -683,7 +683,7 @@ void qzmultibody::WriteMessages(qzmessagepump& pump)
             continue;
         }
         qzquaterniond orientation = qzquaterniond::FromMatrix3d(body->GetAxes());
-        if (Dot(orientation, m_Written[i]) < 0.0)
+        if (QuaternionDot(orientation, m_Written[i]) < 0.0)
         {
             orientation = Negated(orientation);
         }

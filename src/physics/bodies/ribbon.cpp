@@ -15,9 +15,9 @@
 
 namespace
 {
-constexpr int32_t kKindPosition = 3;
-constexpr int32_t kKindVelocity = 4;
-constexpr double kPressure = 0.66;        // per (Width × t)
+constexpr int32_t kRibbonKindPosition = 3;
+constexpr int32_t kRibbonKindVelocity = 4;
+constexpr double kRibbonPressure = 0.66;  // per (Width × t)
 constexpr double kEdgeFriction = 0.0066;  // per t
 constexpr double kCrossFriction = 0.0132; // per Width
 constexpr double kOwnShare = 0.75;        // of a point's own velocity in the air it meets, the rest its partner's
@@ -46,8 +46,8 @@ void ribbon::DescribeStates(int32_t* kinds)
         int32_t* element = kinds + 12 * j;
         for (int k = 0; k < 6; ++k)
         {
-            element[k] = kKindPosition << 16 | 6;
-            element[6 + k] = kKindVelocity << 16;
+            element[k] = kRibbonKindPosition << 16 | 6;
+            element[6 + k] = kRibbonKindVelocity << 16;
         }
     }
 }
@@ -119,7 +119,7 @@ void ribbon::Initialise()
     m_Along = qzclothspring::Make(m_Spacing, g, s);
     m_Across = qzclothspring::Make(m_Width, g, s);
     m_Diagonal = qzclothspring::Make(std::sqrt(m_Width * m_Width + m_Spacing * m_Spacing), g, s);
-    m_PressureCoefficient = kPressure / (m_Width * m_Spacing);
+    m_PressureCoefficient = kRibbonPressure / (m_Width * m_Spacing);
     m_EdgeFriction = kEdgeFriction / m_Spacing;
     m_CrossFriction = kCrossFriction / m_Width;
     LayOut();

@@ -15,12 +15,12 @@
 
 namespace
 {
-bool IsFinite(const qzvector3d& v)
+bool RigidBodyIsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool IsFinite(const qzmatrix3d& m)
+bool RigidBodyIsFinite(const qzmatrix3d& m)
 {
     return std::all_of(std::begin(m.m), std::end(m.m), [](double e) { return std::isfinite(e); });
 }
@@ -30,7 +30,7 @@ qzquaterniond ReadQuaternion(const double* y)
     return {y[0], y[1], y[2], y[3]};
 }
 
-qzquaterniond Normalized(qzquaterniond q)
+qzquaterniond RigidBodyNormalized(qzquaterniond q)
 {
     q.Normalize();
     return q;
@@ -91,7 +91,7 @@ void rigidbody::SetStates(double, const double* y)
     m_Position = {y[0], y[1], y[2]};
     // The stored quaternion drifts off unit length within a step; the body works on a normalised copy.
     const qzquaterniond stored = ReadQuaternion(y + 6);
-    m_Orientation = Normalized(stored);
+    m_Orientation = RigidBodyNormalized(stored);
     if (m_Held)
     {
         m_Velocity = {};
@@ -165,8 +165,9 @@ void rigidbody::ApplyScale(double lengthFactor, double massFactor)
 
 void rigidbody::Initialise()
 {
-    if (!(m_Mass > 0.0) || !std::isfinite(m_Mass) || !IsFinite(m_InertiaLength) || !IsFinite(m_Inertia) ||
-        !IsFinite(m_R0) || !IsFinite(m_B0) || !IsFinite(m_C0))
+    if (!(m_Mass > 0.0) || !std::isfinite(m_Mass) || !RigidBodyIsFinite(m_InertiaLength) ||
+        !RigidBodyIsFinite(m_Inertia) || !RigidBodyIsFinite(m_R0) || !RigidBodyIsFinite(m_B0) ||
+        !RigidBodyIsFinite(m_C0))
     {
         qzsysdebug::Debug(false, "rigidbody",
                           "WARNING: body '%s' has a mass that is not positive or a property that is not a finite "
@@ -174,7 +175,7 @@ void rigidbody::Initialise()
                           GetName(), m_Mass);
     }
     // A B0 that is not quite orthonormal becomes the rotation nearest to it through the quaternion.
-    m_InitialOrientation = Normalized(qzquaterniond::FromMatrix3d(m_B0));
+    m_InitialOrientation = RigidBodyNormalized(qzquaterniond::FromMatrix3d(m_B0));
     m_B0 = qzmatrix3d::FromQuaternion(m_InitialOrientation);
     m_Axes = m_B0;
     m_Position = m_R0;
@@ -203,7 +204,7 @@ void rigidbody::Place(const qzvector3d& translation, const qzmatrix3d& rotation)
 {
     m_Orientation.Normalize();
     m_Axes = qzbodymath_Multiply(rotation, qzmatrix3d::FromQuaternion(m_Orientation));
-    m_Orientation = Normalized(qzquaterniond::FromMatrix3d(m_Axes));
+    m_Orientation = RigidBodyNormalized(qzquaterniond::FromMatrix3d(m_Axes));
     m_Position = qzbodymath_Add(qzbodymath_Multiply(rotation, m_Position), translation);
     m_Velocity = qzbodymath_Multiply(rotation, m_Velocity);
     m_AngularVelocity = qzbodymath_Multiply(rotation, m_AngularVelocity);

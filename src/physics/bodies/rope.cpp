@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kRopePi = 3.14159265358979323846;
+constexpr double kDegree = kRopePi / 180.0;
 constexpr double kGravity = 9.81;                // m/s²
 constexpr double kTiny = 1.1754943508222875e-38; // 2^-126, keeps a normalisation of a zero vector finite
 constexpr double kEpsilon = 2.220446049250313e-16;
@@ -32,7 +32,7 @@ constexpr double kWindTolerance = 0.01;      // s
 constexpr uint32_t kZigzagSeed = 0x726f7065; // the same zigzag on every run
 constexpr int32_t kPerElement = 17;          // float64 words per element in the buffer
 
-double Length(const qzvector3d& v)
+double RopeVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -40,7 +40,7 @@ double Length(const qzvector3d& v)
 // Unit vector of d and its length; straight up for a vanishing segment.
 qzvector3d UnitOf(const qzvector3d& d, double& length)
 {
-    length = Length(d);
+    length = RopeVectorLength(d);
     if (length <= kEpsilon)
     {
         return {0.0, 0.0, 1.0};
@@ -197,7 +197,7 @@ double rope::IsConnected() const
 
 double rope::GetDrumAngle() const
 {
-    return m_WinchRadius != 0.0 ? m_CurrentLength * 2.0 * kPi / m_WinchRadius : 0.0;
+    return m_WinchRadius != 0.0 ? m_CurrentLength * 2.0 * kRopePi / m_WinchRadius : 0.0;
 }
 
 void rope::SetDragSpeedRatio(double value)
@@ -411,7 +411,7 @@ void rope::LayOut()
     {
         const qzvector3d start = GetPosition(0);
         const qzvector3d d = qzbodymath_Subtract(GetPosition(last), start);
-        const double dist = Length(d);
+        const double dist = RopeVectorLength(d);
         m_CurrentLength = dist;
         const qzvector3d step = qzbodymath_Scale(d, 1.0 / (n - 1));
         bool zigzag = false;
@@ -466,8 +466,8 @@ void rope::LayOut()
             SetPosition(i, qzbodymath_Add(
                                pulley, qzbodymath_Scale(qzbodymath_Subtract(end, pulley), double(i - p) / (last - p))));
         }
-        m_PulleySideLength = Length(qzbodymath_Subtract(end, pulley));
-        m_CurrentLength = Length(qzbodymath_Subtract(pulley, start)) + m_PulleySideLength;
+        m_PulleySideLength = RopeVectorLength(qzbodymath_Subtract(end, pulley));
+        m_CurrentLength = RopeVectorLength(qzbodymath_Subtract(pulley, start)) + m_PulleySideLength;
         UpdateSegments();
     }
     std::fill(m_Velocities, m_Velocities + 3 * n, 0.0);
@@ -682,7 +682,7 @@ void rope::AddSegmentForces(const qzvector3d& wind)
         {
             const qzvector3d r = qzbodymath_Subtract(wind, GetVelocity(k));
             const qzvector3d cross = qzbodymath_Subtract(r, qzbodymath_Scale(u, qzbodymath_Dot(r, u)));
-            add(k, qzbodymath_Scale(cross, Length(r) * scale));
+            add(k, qzbodymath_Scale(cross, RopeVectorLength(r) * scale));
         }
     }
 }
@@ -695,7 +695,7 @@ void rope::RunWinch()
     {
         return;
     }
-    const double pull = Length(GetElementForce(0));
+    const double pull = RopeVectorLength(GetElementForce(0));
     if (m_EngineMode < 1)
     {
         if (pull < m_MaxDragForce)
@@ -737,7 +737,7 @@ void rope::RunWinch()
         }
     }
     // Without a drum radius there is no drum to turn: the rope stays where it is on it.
-    m_DrumShiftRate = m_WinchRadius != 0.0 ? m_ReelSpeed * m_SidewaysMoveFactor / (2.0 * kPi * m_WinchRadius) : 0.0;
+    m_DrumShiftRate = m_WinchRadius != 0.0 ? m_ReelSpeed * m_SidewaysMoveFactor / (2.0 * kRopePi * m_WinchRadius) : 0.0;
 }
 
 void rope::ComputeForces(double t, bool pushHolders)
@@ -776,7 +776,7 @@ void rope::ComputeForces(double t, bool pushHolders)
     if (qzwindinterface* service = qzwindinterface::GetCurrent())
     {
         service->GetWind(wind, t, GetPosition(n / 2), kWindFlags, GetObjectID(), kWindTolerance);
-        const double speed = Length(wind);
+        const double speed = RopeVectorLength(wind);
         if (speed > kMaxWind)
         {
             wind = qzbodymath_Scale(wind, kMaxWind / speed);
@@ -872,7 +872,7 @@ void rope::StepAccepted(double* y)
     {
         for (int32_t i = 0; i < n - 1; ++i)
         {
-            if (!(Length(GetSegmentForce(i)) > m_MaximumForce))
+            if (!(RopeVectorLength(GetSegmentForce(i)) > m_MaximumForce))
             {
                 continue;
             }

@@ -54,17 +54,17 @@ const wavetable& GetWaveTable()
     return table;
 }
 
-qzvector3d Lerp(const qzvector3d& a, const qzvector3d& b, double f)
+qzvector3d SwimmerLerp(const qzvector3d& a, const qzvector3d& b, double f)
 {
     return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
 }
 
-double Length(const qzvector3d& v)
+double SwimmerVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
 
-bool IsFinite(const qzvector3f& p)
+bool SwimmerIsFinite(const qzvector3f& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -195,7 +195,7 @@ void swimmer::Initialise()
         qzsysdebug::Debug(true, "swimmer", "(swimmer '%s' has no Body)\n", GetName());
         return;
     }
-    if (!std::all_of(m_HullMesh.point_list.begin(), m_HullMesh.point_list.end(), IsFinite))
+    if (!std::all_of(m_HullMesh.point_list.begin(), m_HullMesh.point_list.end(), SwimmerIsFinite))
     {
         qzsysdebug::Debug(true, "swimmer", "(swimmer '%s' has a hull point that is not finite)\n", GetName());
         return;
@@ -211,7 +211,7 @@ void swimmer::Initialise()
     {
         const qzvector3d v = m_Body->ModelToBody({p.x, p.y, p.z});
         m_BodyVertices.PushBack(v);
-        m_BoundingRadius = std::max(m_BoundingRadius, Length(v));
+        m_BoundingRadius = std::max(m_BoundingRadius, SwimmerVectorLength(v));
         low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
         high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
     }
@@ -243,7 +243,7 @@ void swimmer::Initialise()
         const qzvector3d& p0 = m_BodyVertices[index[0]];
         const qzvector3d cross = qzbodymath_Cross(qzbodymath_Subtract(m_BodyVertices[index[1]], p0),
                                                   qzbodymath_Subtract(m_BodyVertices[index[2]], p0));
-        const double length = Length(cross);
+        const double length = SwimmerVectorLength(cross);
         for (int c = 0; c < 3; ++c)
         {
             m_TriangleIndices.PushBack(static_cast<int32_t>(index[c]));
@@ -411,8 +411,8 @@ void swimmer::RunWaterStep(double t, double level)
         // Measured from the odd corner in both cases.
         const double f1 = oneWet ? s1 : 1.0 - s1;
         const double f2 = oneWet ? s2 : 1.0 - s2;
-        qzvector3d q1 = Lerp(a, b, f1);
-        qzvector3d q2 = Lerp(a, d, f2);
+        qzvector3d q1 = SwimmerLerp(a, b, f1);
+        qzvector3d q2 = SwimmerLerp(a, d, f2);
         q1.z = 0.0;
         q2.z = 0.0;
         if (oneWet)
@@ -444,7 +444,7 @@ void swimmer::AddTriangleForce(const qzvector3d& p1, const qzvector3d& p2, const
     const qzvector3d v = m_Body->GetPointVelocity(r);
     const double vn = qzbodymath_Dot(n, v);
     const qzvector3d vt = qzbodymath_Subtract(v, qzbodymath_Scale(n, vn));
-    qzvector3d drag = qzbodymath_Scale(vt, -0.5 * m_DynamicFriction * Length(vt));
+    qzvector3d drag = qzbodymath_Scale(vt, -0.5 * m_DynamicFriction * SwimmerVectorLength(vt));
     if (vn > 0.0)
     {
         // The face pushes into the water: it meets a dynamic pressure on top of the hydrostatic one.
@@ -559,7 +559,7 @@ void swimmer::WriteMessages(qzmessagepump& pump)
     for (uint32_t k = head; k <= tail; ++k)
     {
         const qzvector3d& p = m_WaterlinePoints[static_cast<uint64_t>(chain[k])];
-        if (count > 0 && Length(qzbodymath_Subtract(p, points[count - 1])) < mergeDistance)
+        if (count > 0 && SwimmerVectorLength(qzbodymath_Subtract(p, points[count - 1])) < mergeDistance)
         {
             points[count - 1] = qzbodymath_Scale(qzbodymath_Add(points[count - 1], p), 0.5);
         }

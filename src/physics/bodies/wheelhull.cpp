@@ -47,7 +47,7 @@ double Roughness(uint32_t surfaceKind)
     }
 }
 
-double Length(const qzvector3d& v)
+double WheelHullVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -227,7 +227,7 @@ void wheelhull::Compute(double)
 
     const qzvector3d x = body.BodyToWorldVector(m_RollingDirection);
     qzvector3d fwd = qzbodymath_Subtract(x, qzbodymath_Scale(n, qzbodymath_Dot(x, n)));
-    const double fwdLength = Length(fwd);
+    const double fwdLength = WheelHullVectorLength(fwd);
     fwd = fwdLength > 0.0 ? qzbodymath_Scale(fwd, 1.0 / fwdLength) : qzvector3d{};
     const qzvector3d lat = qzbodymath_Cross(n, fwd);
 
@@ -245,7 +245,7 @@ void wheelhull::Compute(double)
     qzvector3d force = fn;
     // A wheel whose rolling direction stands along the normal has no tread direction: normal force only, as
     // with a released anchor, rather than friction along a direction of no length.
-    if (Length(d) > kAnchorReleaseDistance || !(fwdLength > 0.0))
+    if (WheelHullVectorLength(d) > kAnchorReleaseDistance || !(fwdLength > 0.0))
     {
         m_AnchorDrive = qzbodymath_Subtract(p, m_Anchor);
     }
@@ -288,7 +288,7 @@ void wheelhull::Compute(double)
         force = qzbodymath_Add(fn, qzbodymath_Add(qzbodymath_Scale(fwd, longitudinal), qzbodymath_Scale(lat, lateral)));
     }
     body.AddForceAtPoint(force, rb);
-    m_Load = Length(force);
+    m_Load = WheelHullVectorLength(force);
 }
 
 void wheelhull::LeaveGround()

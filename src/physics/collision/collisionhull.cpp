@@ -35,7 +35,7 @@ double LengthSquared(const qzvector3d& v)
     return qzbodymath_Dot(v, v);
 }
 
-qzvector3d Normalised(const qzvector3d& v)
+qzvector3d HullNormalised(const qzvector3d& v)
 {
     const double length = std::sqrt(LengthSquared(v));
     return length > 0.0 ? qzbodymath_Scale(v, 1.0 / length) : v;
@@ -264,7 +264,7 @@ void collisionhull::FeedAnchors(const rigidbody& body, const qzvector3d& r, cons
     anchor fed;
     fed.world_point = qzbodymath_Add(body.GetPosition(), r);
     fed.body_point = body.WorldToBodyVector(r);
-    fed.normal = Normalised(n);
+    fed.normal = HullNormalised(n);
     fed.active = true;
     anchor& first = m_Anchors[0];
     anchor& second = m_Anchors[1];

@@ -2,7 +2,7 @@
 
 namespace
 {
-template <typename V> V Sub(const V& u, const V& v)
+template <typename V> V ClosestPointSub(const V& u, const V& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
@@ -12,7 +12,7 @@ template <typename V, typename T> V AddScaled(const V& u, const V& v, T s)
     return {u.x + v.x * s, u.y + v.y * s, u.z + v.z * s};
 }
 
-template <typename V> auto Dot(const V& u, const V& v)
+template <typename V> auto ClosestPointDot(const V& u, const V& v)
 {
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
@@ -20,9 +20,9 @@ template <typename V> auto Dot(const V& u, const V& v)
 // Nearest point of the segment from -> to; a zero-length segment gives its start.
 template <typename V> V ClosestOnSegment(const V& p, const V& from, const V& to)
 {
-    const V edge = Sub(to, from);
-    const auto length2 = Dot(edge, edge);
-    auto t = Dot(Sub(p, from), edge);
+    const V edge = ClosestPointSub(to, from);
+    const auto length2 = ClosestPointDot(edge, edge);
+    auto t = ClosestPointDot(ClosestPointSub(p, from), edge);
     if (!(length2 > 0) || !(t > 0))
     {
         return from;
@@ -38,10 +38,10 @@ template <typename V> V ClosestOnEdges(const V& p, const V& a, const V& b, const
 {
     const V candidates[3] = {ClosestOnSegment(p, a, b), ClosestOnSegment(p, a, c), ClosestOnSegment(p, b, c)};
     V best = candidates[0];
-    auto bestDistance2 = Dot(Sub(p, best), Sub(p, best));
+    auto bestDistance2 = ClosestPointDot(ClosestPointSub(p, best), ClosestPointSub(p, best));
     for (int i = 1; i < 3; ++i)
     {
-        const auto distance2 = Dot(Sub(p, candidates[i]), Sub(p, candidates[i]));
+        const auto distance2 = ClosestPointDot(ClosestPointSub(p, candidates[i]), ClosestPointSub(p, candidates[i]));
         if (distance2 < bestDistance2)
         {
             best = candidates[i];
@@ -55,25 +55,25 @@ template <typename V> V ClosestOnEdges(const V& p, const V& a, const V& b, const
 // for a degenerate triangle; the edges then answer.
 template <typename V> V ClosestPoint(const V& p, const V& a, const V& b, const V& c)
 {
-    const V ab = Sub(b, a);
-    const V ac = Sub(c, a);
-    const V ap = Sub(p, a);
-    const auto d1 = Dot(ab, ap);
-    const auto d2 = Dot(ac, ap);
+    const V ab = ClosestPointSub(b, a);
+    const V ac = ClosestPointSub(c, a);
+    const V ap = ClosestPointSub(p, a);
+    const auto d1 = ClosestPointDot(ab, ap);
+    const auto d2 = ClosestPointDot(ac, ap);
     if (d1 <= 0 && d2 <= 0)
     {
         return a;
     }
-    const V bp = Sub(p, b);
-    const auto d3 = Dot(ab, bp);
-    const auto d4 = Dot(ac, bp);
+    const V bp = ClosestPointSub(p, b);
+    const auto d3 = ClosestPointDot(ab, bp);
+    const auto d4 = ClosestPointDot(ac, bp);
     if (d3 >= 0 && d4 <= d3)
     {
         return b;
     }
-    const V cp = Sub(p, c);
-    const auto d5 = Dot(ab, cp);
-    const auto d6 = Dot(ac, cp);
+    const V cp = ClosestPointSub(p, c);
+    const auto d5 = ClosestPointDot(ab, cp);
+    const auto d6 = ClosestPointDot(ac, cp);
     if (d6 >= 0 && d5 <= d6)
     {
         return c;
@@ -94,7 +94,8 @@ template <typename V> V ClosestPoint(const V& p, const V& a, const V& b, const V
     if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
     {
         const auto denominator = (d4 - d3) + (d5 - d6);
-        return denominator > 0 ? AddScaled(b, Sub(c, b), (d4 - d3) / denominator) : ClosestOnEdges(p, a, b, c);
+        return denominator > 0 ? AddScaled(b, ClosestPointSub(c, b), (d4 - d3) / denominator)
+                               : ClosestOnEdges(p, a, b, c);
     }
     const auto sum = va + vb + vc;
     if (!(sum > 0))

@@ -2,15 +2,15 @@
 
 namespace
 {
-qzcollision* g_Current = nullptr;
+qzcollision* g_CurrentCollision = nullptr;
 } // namespace
 
 qzcollision* qzcollision_GetCurrent()
 {
-    return g_Current;
+    return g_CurrentCollision;
 }
 
 void qzcollision_SetCurrent(qzcollision* world)
 {
-    g_Current = world;
+    g_CurrentCollision = world;
 }

@@ -8,12 +8,12 @@
 
 namespace
 {
-bool IsFinite(const qzvector3d& v)
+bool ObjectIsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-qzvector3f ToFloat(const qzvector3d& v)
+qzvector3f ObjectToFloat(const qzvector3d& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
@@ -51,12 +51,12 @@ float DistanceSquared(const qzvector3f& u, const qzvector3f& v)
     return dx * dx + dy * dy + dz * dz;
 }
 
-double MaxAbs(const qzvector3d& v)
+double ObjectMaxAbs(const qzvector3d& v)
 {
     return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
 }
 
-bool WidenedBoxContains(const qzcollision_quadtree_node& node, const qzvector3d& p, double r)
+bool NodeWidenedBoxContains(const qzcollision_quadtree_node& node, const qzvector3d& p, double r)
 {
     return p.x >= node.box_min.x - r && p.x <= node.box_max.x + r && p.y >= node.box_min.y - r &&
            p.y <= node.box_max.y + r && p.z >= node.box_min.z - r && p.z <= node.box_max.z + r;
@@ -84,7 +84,7 @@ bool qzcollision_object::BuildFromWorldTriangles(const qzcollision_worldtriangle
     for (uint64_t i = 0; i < count; ++i)
     {
         const qzcollision_worldtriangle& t = triangles[i];
-        if (IsFinite(t.a) && IsFinite(t.b) && IsFinite(t.c))
+        if (ObjectIsFinite(t.a) && ObjectIsFinite(t.b) && ObjectIsFinite(t.c))
         {
             Extend(worldMin, worldMax, t.a);
             Extend(worldMin, worldMax, t.b);
@@ -126,11 +126,11 @@ bool qzcollision_object::BuildFromWorldTriangles(const qzcollision_worldtriangle
     for (uint64_t i = 0; i < count; ++i)
     {
         const qzcollision_worldtriangle& t = triangles[i];
-        const qzvector3f a = ToFloat(TransformPoint(worldToLocal, t.a));
-        const qzvector3f b = ToFloat(TransformPoint(worldToLocal, t.b));
-        const qzvector3f c = ToFloat(TransformPoint(worldToLocal, t.c));
+        const qzvector3f a = ObjectToFloat(TransformPoint(worldToLocal, t.a));
+        const qzvector3f b = ObjectToFloat(TransformPoint(worldToLocal, t.b));
+        const qzvector3f c = ObjectToFloat(TransformPoint(worldToLocal, t.c));
         stored.EmplaceBack()->Set(a, b, c, t.surface_kind);
-        if (IsFinite(t.a) && IsFinite(t.b) && IsFinite(t.c))
+        if (ObjectIsFinite(t.a) && ObjectIsFinite(t.b) && ObjectIsFinite(t.c))
         {
             Extend(localMin, localMax, ToDouble(a));
             Extend(localMin, localMax, ToDouble(b));
@@ -156,16 +156,16 @@ qzcollision_hit qzcollision_object::CastSegment(const qzcollision_segment& local
 {
     qzcollision_hit hit;
     hit.point = localSegment.end;
-    const qzvector3f p = ToFloat(localSegment.start);
-    const qzvector3f q = ToFloat(localSegment.end);
+    const qzvector3f p = ObjectToFloat(localSegment.start);
+    const qzvector3f q = ObjectToFloat(localSegment.end);
     // The triangles see the float32 segment and accept a crossing up to their rounding slack outside their edges.
     // The walk follows that same segment, widened by the largest such slack, so that a crossing on the border of
     // a cell or of the root box (whose corners are float32 too) still reaches the triangles that meet there.
     const qzvector3d from = ToDouble(p);
     const qzvector3d to = ToDouble(q);
     const double extent = std::fabs(to.x - from.x) + std::fabs(to.y - from.y) + std::fabs(to.z - from.z);
-    const double scale =
-        std::fmax(std::fmax(MaxAbs(from), MaxAbs(to)), std::fmax(MaxAbs(m_LocalMin), MaxAbs(m_LocalMax)));
+    const double scale = std::fmax(std::fmax(ObjectMaxAbs(from), ObjectMaxAbs(to)),
+                                   std::fmax(ObjectMaxAbs(m_LocalMin), ObjectMaxAbs(m_LocalMax)));
     const double reach = qzcollision_triangle::RoundingSlack(static_cast<float>(scale + extent));
     const qzlist<qzcollision_triangle>& triangles = GetTriangles();
     const uint32_t* refs = GetItemRefs().data;
@@ -202,12 +202,12 @@ qzcollision_hit qzcollision_object::CastSegment(const qzcollision_segment& local
 bool qzcollision_object::TouchesSphere(const qzvector3d& worldPoint, double radius) const
 {
     const qzvector3d local = ToLocal(worldPoint);
-    const qzvector3f p = ToFloat(local);
+    const qzvector3f p = ObjectToFloat(local);
     const float r = static_cast<float>(radius);
     const qzlist<qzcollision_triangle>& triangles = GetTriangles();
     const uint32_t* refs = GetItemRefs().data;
     bool touches = false;
-    Walk<32>([&](const qzcollision_quadtree_node& child) { return WidenedBoxContains(child, local, radius); },
+    Walk<32>([&](const qzcollision_quadtree_node& child) { return NodeWidenedBoxContains(child, local, radius); },
              [&](const qzcollision_quadtree_node& leaf)
              {
                  for (int32_t i = leaf.first; i < leaf.end; ++i)

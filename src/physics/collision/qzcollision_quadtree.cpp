@@ -10,12 +10,12 @@ namespace
 {
 constexpr uint64_t kWorkingListEntries = 1024;
 
-bool IsFinite(const qzvector3d& v)
+bool QuadtreeIsFinite(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool IsFinite(const qzvector3f& v)
+bool QuadtreeIsFinite(const qzvector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -93,7 +93,7 @@ bool qzcollision_quadtree::BuildFromTriangles(uint32_t maxPerLeaf, const qzvecto
     {
         const qzcollision_triangle& triangle = m_Triangles.data[i];
         // A non-finite corner would make every box test undefined; such a triangle can never be touched.
-        if (IsFinite(triangle.a) && IsFinite(triangle.b) && IsFinite(triangle.c))
+        if (QuadtreeIsFinite(triangle.a) && QuadtreeIsFinite(triangle.b) && QuadtreeIsFinite(triangle.c))
         {
             context.all.PushBack(static_cast<uint32_t>(i));
         }
@@ -149,7 +149,7 @@ bool qzcollision_quadtree::Build(BuildContext& context, const qzvector3d& boxMin
         context.levels.EmplaceBack()->Reserve(kWorkingListEntries);
     }
 
-    if (IsFinite(boxMin) && IsFinite(boxMax) && context.all.count > 0)
+    if (QuadtreeIsFinite(boxMin) && QuadtreeIsFinite(boxMax) && context.all.count > 0)
     {
         BuildNode(context, m_Root, boxMin, boxMax, 0, context.all.data, context.all.count);
     }

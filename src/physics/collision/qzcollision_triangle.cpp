@@ -4,17 +4,17 @@
 
 namespace
 {
-qzvector3f Sub(const qzvector3f& u, const qzvector3f& v)
+qzvector3f TriangleSub(const qzvector3f& u, const qzvector3f& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
 
-float Dot(const qzvector3f& u, const qzvector3f& v)
+float TriangleDot(const qzvector3f& u, const qzvector3f& v)
 {
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
-qzvector3f Cross(const qzvector3f& u, const qzvector3f& v)
+qzvector3f TriangleCross(const qzvector3f& u, const qzvector3f& v)
 {
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
@@ -22,7 +22,7 @@ qzvector3f Cross(const qzvector3f& u, const qzvector3f& v)
 // Unit vector, or (0, 0, 1) when the length is not above epsilon (NaN included).
 qzvector3f NormaliseOrUp(const qzvector3f& v)
 {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = std::sqrt(TriangleDot(v, v));
     if (!(length > qzcollision_triangle::kEpsilon))
     {
         return {0.0f, 0.0f, 1.0f};
@@ -30,7 +30,7 @@ qzvector3f NormaliseOrUp(const qzvector3f& v)
     return {v.x / length, v.y / length, v.z / length};
 }
 
-qzvector3f Lerp(const qzvector3f& p, const qzvector3f& q, float t)
+qzvector3f TriangleLerp(const qzvector3f& p, const qzvector3f& q, float t)
 {
     return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
 }
@@ -42,7 +42,7 @@ float Larger(float a, float b)
     return a >= b || std::isnan(b) ? a : b;
 }
 
-float MaxAbs(const qzvector3f& v)
+float TriangleMaxAbs(const qzvector3f& v)
 {
     return Larger(std::fabs(v.x), Larger(std::fabs(v.y), std::fabs(v.z)));
 }
@@ -54,8 +54,9 @@ float MaxAbs(const qzvector3f& v)
 bool InsideEdge(const qzvector3f& n, const qzvector3f& from, const qzvector3f& to, const qzvector3f& x,
                 const qzvector3f& d, float scale)
 {
-    const qzvector3f across = Cross(n, Sub(to, from));
-    const float side = Dot(across, Sub(x, from)); // |across| times the signed distance from the edge's line
+    const qzvector3f across = TriangleCross(n, TriangleSub(to, from));
+    const float side =
+        TriangleDot(across, TriangleSub(x, from)); // |across| times the signed distance from the edge's line
     if (side >= 0.0f)
     {
         return true;
@@ -64,7 +65,7 @@ bool InsideEdge(const qzvector3f& n, const qzvector3f& from, const qzvector3f& t
     const float travel = std::fabs(across.x * d.x) + std::fabs(across.y * d.y) + std::fabs(across.z * d.z);
     const float beyond = -side - qzcollision_triangle::RoundingSlack(travel);
     const float reach = qzcollision_triangle::RoundingSlack(scale);
-    return beyond <= 0.0f || beyond * beyond <= reach * reach * Dot(across, across);
+    return beyond <= 0.0f || beyond * beyond <= reach * reach * TriangleDot(across, across);
 }
 
 // Each plane can add at most one vertex per edge, so six planes bound a triangle at 3 * 2^6 vertices even when
@@ -118,7 +119,7 @@ void qzcollision_triangle::Set(const qzvector3f& va, const qzvector3f& vb, const
     a = va;
     b = vb;
     c = vc;
-    n = NormaliseOrUp(Cross(Sub(b, a), Sub(c, a)));
+    n = NormaliseOrUp(TriangleCross(TriangleSub(b, a), TriangleSub(c, a)));
     surface_kind = surfaceKind;
 }
 
@@ -183,12 +184,12 @@ int qzcollision_triangle::ClassifyBox(const qzvector3d& boxMin, const qzvector3d
 
 bool qzcollision_triangle::IntersectFrontFace(const qzvector3f& p, const qzvector3f& q, qzvector3f& crossing) const
 {
-    const float dp = Dot(Sub(p, a), n);
+    const float dp = TriangleDot(TriangleSub(p, a), n);
     if (!(dp > 0.0f))
     {
         return false;
     }
-    const float dq = Dot(Sub(q, a), n);
+    const float dq = TriangleDot(TriangleSub(q, a), n);
     if (!(dq < 0.0f))
     {
         return false;
@@ -197,7 +198,7 @@ bool qzcollision_triangle::IntersectFrontFace(const qzvector3f& p, const qzvecto
     {
         return false;
     }
-    const qzvector3f x = Lerp(p, q, dp / (dp - dq));
+    const qzvector3f x = TriangleLerp(p, q, dp / (dp - dq));
     if (!ContainsCrossing(p, q, x))
     {
         return false;
@@ -212,25 +213,29 @@ bool qzcollision_triangle::ContainsCrossing(const qzvector3f& p, const qzvector3
     // a shared edge from its own corner, so a point exactly on a shared edge or vertex can come out a rounding
     // step outside every triangle that meets there: holes in the ground along the grid lines. The slack closes
     // them; away from edges nothing changes.
-    const float scale = Larger(MaxAbs(x), Larger(MaxAbs(a), Larger(MaxAbs(b), MaxAbs(c))));
-    const qzvector3f d = Sub(q, p);
+    const float scale =
+        Larger(TriangleMaxAbs(x), Larger(TriangleMaxAbs(a), Larger(TriangleMaxAbs(b), TriangleMaxAbs(c))));
+    const qzvector3f d = TriangleSub(q, p);
     return InsideEdge(n, a, b, x, d, scale) && InsideEdge(n, b, c, x, d, scale) && InsideEdge(n, c, a, x, d, scale);
 }
 
 bool qzcollision_triangle::TouchesCapsule(const qzvector3f& p, const qzvector3f& q, float r) const
 {
-    const qzvector3f m1 = NormaliseOrUp(Cross(n, Sub(b, a)));
-    const qzvector3f m2 = NormaliseOrUp(Cross(n, Sub(c, b)));
-    const qzvector3f m3 = NormaliseOrUp(Cross(n, Sub(a, c)));
+    const qzvector3f m1 = NormaliseOrUp(TriangleCross(n, TriangleSub(b, a)));
+    const qzvector3f m2 = NormaliseOrUp(TriangleCross(n, TriangleSub(c, b)));
+    const qzvector3f m3 = NormaliseOrUp(TriangleCross(n, TriangleSub(a, c)));
     const auto inPrism = [&](const qzvector3f& x)
-    { return Dot(Sub(x, a), m1) + r >= 0.0f && Dot(Sub(x, b), m2) + r >= 0.0f && Dot(Sub(x, c), m3) + r >= 0.0f; };
+    {
+        return TriangleDot(TriangleSub(x, a), m1) + r >= 0.0f && TriangleDot(TriangleSub(x, b), m2) + r >= 0.0f &&
+               TriangleDot(TriangleSub(x, c), m3) + r >= 0.0f;
+    };
 
-    const float dp = Dot(Sub(p, a), n);
+    const float dp = TriangleDot(TriangleSub(p, a), n);
     if (std::fabs(dp) < r && inPrism(p))
     {
         return true;
     }
-    const float dq = Dot(Sub(q, a), n);
+    const float dq = TriangleDot(TriangleSub(q, a), n);
     if (std::fabs(dq) < r && inPrism(q))
     {
         return true;
@@ -239,19 +244,20 @@ bool qzcollision_triangle::TouchesCapsule(const qzvector3f& p, const qzvector3f&
     {
         return false;
     }
-    return inPrism(Lerp(p, q, dp / (dp - dq)));
+    return inPrism(TriangleLerp(p, q, dp / (dp - dq)));
 }
 
 bool qzcollision_triangle::TestPoint(const qzvector3f& p, float low, float high, qzvector3f& normalOut,
                                      float& distanceOut) const
 {
-    const float d = Dot(Sub(p, a), n);
+    const float d = TriangleDot(TriangleSub(p, a), n);
     if (!(low <= d && d <= high))
     {
         return false;
     }
-    if (Dot(Cross(n, Sub(b, a)), Sub(p, a)) + high >= 0.0f && Dot(Cross(n, Sub(c, b)), Sub(p, b)) + high >= 0.0f &&
-        Dot(Cross(n, Sub(a, c)), Sub(p, c)) + high >= 0.0f)
+    if (TriangleDot(TriangleCross(n, TriangleSub(b, a)), TriangleSub(p, a)) + high >= 0.0f &&
+        TriangleDot(TriangleCross(n, TriangleSub(c, b)), TriangleSub(p, b)) + high >= 0.0f &&
+        TriangleDot(TriangleCross(n, TriangleSub(a, c)), TriangleSub(p, c)) + high >= 0.0f)
     {
         normalOut = n;
         distanceOut = d;

@@ -10,12 +10,12 @@
 
 namespace
 {
-qzvector3f Sub(const qzvector3f& u, const qzvector3f& v)
+qzvector3f SolverSub(const qzvector3f& u, const qzvector3f& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
 
-float Dot(const qzvector3f& u, const qzvector3f& v)
+float SolverDot(const qzvector3f& u, const qzvector3f& v)
 {
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
@@ -26,8 +26,8 @@ float Dot(const qzvector3f& u, const qzvector3f& v)
 // hair off the plane.
 bool CrossTriangle(const qzcollision_triangle& t, const qzvector3f& p, const qzvector3f& q, qzvector3f& crossing)
 {
-    const float u = Dot(Sub(q, t.a), t.n);
-    const float v = Dot(Sub(p, t.a), t.n);
+    const float u = SolverDot(SolverSub(q, t.a), t.n);
+    const float v = SolverDot(SolverSub(p, t.a), t.n);
     if (!((u < 0.0f && v > 0.0f) || (u > 0.0f && v < 0.0f)))
     {
         return false;
@@ -42,7 +42,7 @@ bool CrossTriangle(const qzcollision_triangle& t, const qzvector3f& p, const qzv
     return true;
 }
 
-qzvector3d Normalise(const qzvector3d& v)
+qzvector3d SolverNormalise(const qzvector3d& v)
 {
     const double length = qzcontactsolver_Length(v);
     return {v.x / length, v.y / length, v.z / length};
@@ -161,15 +161,15 @@ bool qzcontactsolver::AddSphereContact(const qzcollision_object& object, const q
                                        const qzvector3f& localCentre, double radius, const qzvector3d& bodyPosition)
 {
     const qzvector3f q = qzClosestPointOnTriangleF(localCentre, triangle.a, triangle.b, triangle.c);
-    qzvector3f d = Sub(localCentre, q);
-    const float distance2 = Dot(d, d);
+    qzvector3f d = SolverSub(localCentre, q);
+    const float distance2 = SolverDot(d, d);
     const float r = static_cast<float>(radius);
     if (!(distance2 < r * r))
     {
         return false;
     }
     float distance = std::sqrt(distance2);
-    if (Dot(d, triangle.n) < 0.0f)
+    if (SolverDot(d, triangle.n) < 0.0f)
     {
         distance = -distance;
         d = {-d.x, -d.y, -d.z};
@@ -179,7 +179,7 @@ bool qzcontactsolver::AddSphereContact(const qzcollision_object& object, const q
     qzcontact contact;
     const qzvector3d world = ToWorldPoint(object, q);
     contact.point = {world.x - bodyPosition.x, world.y - bodyPosition.y, world.z - bodyPosition.z};
-    contact.normal = Normalise(ToWorldVector(object, direction));
+    contact.normal = SolverNormalise(ToWorldVector(object, direction));
     contact.depth = static_cast<double>(distance) - radius;
     contact.surface = static_cast<uint32_t>(triangle.surface_kind);
     return m_StaticList.AddContact(contact);

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double kDegenerateLength = 2.220446049250313e-16; // m
+constexpr double kCapsuleDegenerateLength = 2.220446049250313e-16; // m
 
 // The samples sit at j / 7 of the axis, the factor rounded to single precision as the tests run.
 constexpr float kSampleStep = 1.0f / 7.0f;
@@ -20,8 +20,8 @@ void qzcontactsolver_capsule::SetShape(const qzvector3d& endA, const qzvector3d&
     m_Radius = radius;
     const qzvector3d d = {endB.x - endA.x, endB.y - endA.y, endB.z - endA.z};
     const double length = qzcontactsolver_Length(d);
-    m_Axis =
-        length > kDegenerateLength ? qzvector3d{d.x / length, d.y / length, d.z / length} : qzvector3d{0.0, 0.0, 1.0};
+    m_Axis = length > kCapsuleDegenerateLength ? qzvector3d{d.x / length, d.y / length, d.z / length}
+                                               : qzvector3d{0.0, 0.0, 1.0};
 }
 
 void qzcontactsolver_capsule::GatherStatic(const qzvector3d& bodyPosition, const qzmatrix3d& axes,

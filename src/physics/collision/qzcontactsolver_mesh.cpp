@@ -10,15 +10,15 @@
 
 namespace
 {
-constexpr double kDegenerateLength = 2.220446049250313e-16;
+constexpr double kMeshDegenerateLength = 2.220446049250313e-16;
 constexpr double kCandidateMargin = 0.01; // m, added to the distance a vertex travels in the interval
 
-qzvector3d Sub(const qzvector3d& u, const qzvector3d& v)
+qzvector3d MeshSub(const qzvector3d& u, const qzvector3d& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
 
-qzvector3d Cross(const qzvector3d& u, const qzvector3d& v)
+qzvector3d MeshCross(const qzvector3d& u, const qzvector3d& v)
 {
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
@@ -29,10 +29,10 @@ qzcontacttriangle MakeTriangle(const qzvector3d& a, const qzvector3d& b, const q
     t.a = a;
     t.b = b;
     t.c = c;
-    const qzvector3d n = Cross(Sub(b, a), Sub(c, a));
+    const qzvector3d n = MeshCross(MeshSub(b, a), MeshSub(c, a));
     const double length = qzcontactsolver_Length(n);
-    t.normal =
-        length > kDegenerateLength ? qzvector3d{n.x / length, n.y / length, n.z / length} : qzvector3d{0.0, 0.0, 1.0};
+    t.normal = length > kMeshDegenerateLength ? qzvector3d{n.x / length, n.y / length, n.z / length}
+                                              : qzvector3d{0.0, 0.0, 1.0};
     return t;
 }
 
@@ -152,7 +152,7 @@ bool qzcontactsolver_mesh::CollideStatic(const qzvector3d& bodyPosition, const q
                     continue;
                 }
                 qzcontact contact;
-                contact.point = Sub(world, bodyPosition);
+                contact.point = MeshSub(world, bodyPosition);
                 contact.normal = ToWorldVector(*near.object, normal);
                 contact.depth = distance;
                 contact.surface = static_cast<uint32_t>(triangle.surface_kind);

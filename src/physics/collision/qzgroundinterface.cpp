@@ -3,33 +3,33 @@
 namespace
 {
 // Not owned; the scenery owns its ground interface.
-qzgroundinterface* g_Current = nullptr;
+qzgroundinterface* g_CurrentGround = nullptr;
 } // namespace
 
 qzgroundinterface::~qzgroundinterface()
 {
-    if (g_Current == this)
+    if (g_CurrentGround == this)
     {
-        g_Current = nullptr;
+        g_CurrentGround = nullptr;
     }
 }
 
 qzgroundinterface* qzgroundinterface::GetCurrent()
 {
-    return g_Current;
+    return g_CurrentGround;
 }
 
 void qzgroundinterface::SetCurrent(qzgroundinterface* ground)
 {
-    g_Current = ground;
+    g_CurrentGround = ground;
 }
 
 double qzgroundinterface::QueryHeight(const qzvector3d& position)
 {
-    return g_Current != nullptr ? g_Current->GetHeight(position) : 0.0;
+    return g_CurrentGround != nullptr ? g_CurrentGround->GetHeight(position) : 0.0;
 }
 
 qzvector3d qzgroundinterface::QueryNormal(const qzvector3d& position)
 {
-    return g_Current != nullptr ? g_Current->GetNormal(position) : qzvector3d{0.0, 0.0, 1.0};
+    return g_CurrentGround != nullptr ? g_CurrentGround->GetNormal(position) : qzvector3d{0.0, 0.0, 1.0};
 }

@@ -39,7 +39,7 @@ template <typename Root> Root* AsRoot(const qztyped_pointer& object)
     return static_cast<Root*>(object.object);
 }
 
-constexpr char kModule[] = "qzmodelmanager";
+constexpr char kModelModule[] = "qzmodelmanager";
 
 // Any flag at or above bit 10 marks a reference or link kind; arrays and lists are linked elementwise.
 bool IsDeferred(const qzmemberbase& member)
@@ -187,7 +187,7 @@ ReferenceMatch MatchComponentReference(const qzlist<qzuniverse*>& components, co
         found = std::string_view(foundTypeName.GetData(), foundTypeName.GetLength());
     }
     const std::string_view wanted = target != nullptr ? ViewOf(target->GetName()) : std::string_view("typed reference");
-    qzsysdebug::Debug(true, kModule, "(cannot link '%s.%s' to '%s': a %s is not a %s)\n",
+    qzsysdebug::Debug(true, kModelModule, "(cannot link '%s.%s' to '%s': a %s is not a %s)\n",
                       HolderName(components, link.object), link.member->GetName(), token, found, wanted);
     return ReferenceMatch::Refused;
 }
@@ -306,7 +306,7 @@ bool LinkInput(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist<Sou
     }
     if (graph.ClosesLoop(link.object, *link.member, source, *output))
     {
-        qzsysdebug::Debug(true, kModule, "(input '%s' of '%s' would read itself through '%s'; left unconnected)\n",
+        qzsysdebug::Debug(true, kModelModule, "(input '%s' of '%s' would read itself through '%s'; left unconnected)\n",
                           link.member->GetName(), HolderName(objects, link.object), source->GetName());
         return true;
     }
@@ -354,7 +354,7 @@ bool LinkInputList(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist
         {
             if (graph.ClosesLoop(link.object, member, source, *output))
             {
-                qzsysdebug::Debug(true, kModule,
+                qzsysdebug::Debug(true, kModelModule,
                                   "(input '%s' of '%s' would read itself through '%s'; left unconnected)\n",
                                   member.GetName(), HolderName(objects, link.object), source->GetName());
                 continue;
@@ -367,7 +367,7 @@ bool LinkInputList(const qzmodel& model, qzmodel_inputgraph& graph, const qzlist
         }
         if (!linked && warnings)
         {
-            qzsysdebug::Debug(false, kModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
+            qzsysdebug::Debug(false, kModelModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
                               member.GetName(), token);
         }
     }
@@ -477,7 +477,7 @@ void qzmodel::SetComponentProperty(void* object, const qztype& type, const qzstr
     const qzmemberbase* member = type.FindProperty(qzstring_u8::ConstructFromString(name));
     if (member == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "\nWARNING: property %s not found (%s)\n", name, value);
+        qzsysdebug::Debug(false, kModelModule, "\nWARNING: property %s not found (%s)\n", name, value);
         return;
     }
     // Components name their message identifiers themselves when they register their messages.
@@ -495,7 +495,7 @@ void qzmodel::SetGraphicsProperty(void* object, const qztype& type, const qzstri
         object != nullptr ? type.FindProperty(qzstring_u8::ConstructFromString(name)) : nullptr;
     if (member == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "\nWARNING:  property %s not found\n", name);
+        qzsysdebug::Debug(false, kModelModule, "\nWARNING:  property %s not found\n", name);
         return;
     }
     SetNodeProperty(object, *member, value, m_GraphicsLinks);
@@ -510,7 +510,7 @@ void qzmodel::SetControlsProperty(void* object, const qztype& type, const qzstri
     const qzmemberbase* member = type.FindProperty(qzstring_u8::ConstructFromString(name));
     if (member == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "\nWARNING:  property %s not found\n", name);
+        qzsysdebug::Debug(false, kModelModule, "\nWARNING:  property %s not found\n", name);
         return;
     }
     SetNodeProperty(object, *member, value, m_ControlsLinks);
@@ -526,7 +526,7 @@ void qzmodel::SetSoundProperty(const qzstring& name, const qzstring& value)
     const qzmemberbase* member = m_CurrentSound->GetObjectType().FindProperty(qzstring_u8::ConstructFromString(name));
     if (member == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "\nWARNING: sound property %s not found\n", name);
+        qzsysdebug::Debug(false, kModelModule, "\nWARNING: sound property %s not found\n", name);
         return;
     }
     SetNodeProperty(m_CurrentSound, *member, value, m_SoundLinks);
@@ -585,8 +585,8 @@ bool qzmodel::LoadDynamics(const qzstring_path& path)
     bool read = parser.GetHandlerCount() != 0 && parser.ParseFile(path);
     if (read && root->GetSectionCount() == 0)
     {
-        qzsysdebug::Debug(true, kModule, "(definition '%s' holds no dynamics, graphics, sound or controls block)\n",
-                          path);
+        qzsysdebug::Debug(true, kModelModule,
+                          "(definition '%s' holds no dynamics, graphics, sound or controls block)\n", path);
         read = false;
     }
     parser.DeleteHandlers();
@@ -696,7 +696,7 @@ bool qzmodel::LinkGeometryList(const qzmodel_link& link, const qzstring_view& wa
         }
         if (!found && m_WarningFlag)
         {
-            qzsysdebug::Debug(false, kModule, warning, link.member->GetName(), token);
+            qzsysdebug::Debug(false, kModelModule, warning, link.member->GetName(), token);
         }
     }
     const bool any = !tokens.IsEmpty();
@@ -746,14 +746,14 @@ void qzmodel::LinkComponentArray(const qzmodel_link& link) const
         // Tokens beyond the array's elements would be written past its end.
         if (slots == nullptr || k >= count)
         {
-            qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
+            qzsysdebug::Debug(false, kModelModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
             continue;
         }
         void* target = nullptr;
         const ReferenceMatch match = MatchComponentReference(m_Components, link, token, target);
         if (match == ReferenceMatch::Missing)
         {
-            qzsysdebug::Debug(false, kModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
+            qzsysdebug::Debug(false, kModelModule, "WARNING:  universe %s -> %s not found\n", member.GetName(), token);
             continue;
         }
         if (match == ReferenceMatch::Refused)
@@ -829,7 +829,7 @@ void qzmodel::LinkComponentProperty(const qzmodel_link& link)
     }
     if (!done && m_WarningFlag)
     {
-        qzsysdebug::Debug(false, kModule, "WARNING:  unknown %s -> %s not found\n", member.GetName(), link.value);
+        qzsysdebug::Debug(false, kModelModule, "WARNING:  unknown %s -> %s not found\n", member.GetName(), link.value);
     }
 }
 
@@ -867,7 +867,7 @@ void qzmodel::LinkGraphicsProperty(const qzmodel_link& link)
     }
     if (!done && m_WarningFlag)
     {
-        qzsysdebug::Debug(false, kModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
+        qzsysdebug::Debug(false, kModelModule, "WARNING:  LinkGraphicsProperty unknown %s -> %s not found\n",
                           member.GetName(), link.value);
     }
 }
@@ -887,7 +887,7 @@ void qzmodel::LinkSoundProperty(const qzmodel_link& link)
     const bool done = HasFlag(member, qzmemberbase::kFlagInputLink) ? LinkSoundInput(link) : LinkElements(link, true);
     if (!done && m_WarningFlag)
     {
-        qzsysdebug::Debug(false, kModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
+        qzsysdebug::Debug(false, kModelModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
     }
 }
 
@@ -918,6 +918,6 @@ void qzmodel::LinkControlsProperty(const qzmodel_link& link)
     }
     if (!done && m_WarningFlag)
     {
-        qzsysdebug::Debug(false, kModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
+        qzsysdebug::Debug(false, kModelModule, "WARNING:  %s -> %s not found\n", member.GetName(), link.value);
     }
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzmodelmanager";
+constexpr qzstring_view kAssignControllerModule = "qzmodelmanager";
 
 receiver* FindReceiver(qzmodel& model)
 {
@@ -33,14 +33,14 @@ bool qzmodel_AssignController(qzmodel& model, qzcontrollerinterface* controller,
     receiver* bound = FindReceiver(model);
     if (bound == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "failed to create qzreceiver\n");
+        qzsysdebug::Debug(true, kAssignControllerModule, "failed to create qzreceiver\n");
         return false;
     }
     bound->BindController(controller, modelType);
     // The log names the controller by the low half of its address: enough to tell two apart in one run.
     const auto controllerKey = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(controller));
-    qzsysdebug::Debug(false, kModule, "assigning controller '%u' and modeltype=%u to receiver\n", controllerKey,
-                      static_cast<uint32_t>(modelType));
+    qzsysdebug::Debug(false, kAssignControllerModule, "assigning controller '%u' and modeltype=%u to receiver\n",
+                      controllerKey, static_cast<uint32_t>(modelType));
 
     // "unused" marks a channel the model ignores: it is still looked up, only left out of this text.
     const qzstring unused("unused");
@@ -57,7 +57,7 @@ bool qzmodel_AssignController(qzmodel& model, qzcontrollerinterface* controller,
     {
         used.AppendChars(1, " ");
     }
-    qzsysdebug::Debug(false, kModule, "model input channel %s\n", used);
+    qzsysdebug::Debug(false, kAssignControllerModule, "model input channel %s\n", used);
     return true;
 }
 

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzmodel_bodycomposites";
+constexpr qzstring_view kBodyCompositesModule = "qzmodel_bodycomposites";
 
 // The declared member of that name when it is of kind Member, else null. Wings keep their station lists and
 // flags to themselves; the declarations are how the loader reads them anyway.
@@ -100,7 +100,7 @@ bool qzmodel_bodycomposites::AddBodySystemMember(qzuniverse* system, qzuniverse*
     rigidbody* member = qzuniverse_As<rigidbody>(body);
     if (target == nullptr || member == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(body '%s' is no rigid body and cannot join a body system)\n",
+        qzsysdebug::Debug(true, kBodyCompositesModule, "(body '%s' is no rigid body and cannot join a body system)\n",
                           body != nullptr ? body->GetName() : qzstring());
         return false;
     }
@@ -225,7 +225,7 @@ qzuniverse* qzmodel_bodycomposites::CreateHull(const qzstring& name, qzuniverse*
     // A source without extent (all stations at one spot) welds down to nothing that could float.
     if (welded.GetTriangleCount() == 0)
     {
-        qzsysdebug::Debug(true, kModule, "(hull '%s' has no triangles)\n", name);
+        qzsysdebug::Debug(true, kBodyCompositesModule, "(hull '%s' has no triangles)\n", name);
         return nullptr;
     }
     swimmer* hull = qzmemory_Create<swimmer>();
@@ -236,7 +236,7 @@ qzuniverse* qzmodel_bodycomposites::CreateHull(const qzstring& name, qzuniverse*
     hull->SetName(name);
     if (!hull->SetHull(qzuniverse_As<rigidbody>(body), welded.GetVertices(), welded.GetTriangles()))
     {
-        qzsysdebug::Debug(true, kModule, "(hull '%s' has no usable mesh)\n", name);
+        qzsysdebug::Debug(true, kBodyCompositesModule, "(hull '%s' has no usable mesh)\n", name);
         delete hull;
         return nullptr;
     }

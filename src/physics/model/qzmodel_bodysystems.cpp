@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzmodelmanager";
+constexpr qzstring_view kBodySystemsModule = "qzmodelmanager";
 
 // Moves the body from the component list (its first occurrence) to the merged bodies. A body that is not in
 // the component list is not the model's to move, and stays where it is, so no list owns it twice.
@@ -46,11 +46,11 @@ void LogRefused(const qzuniverse* joint, int32_t group, const char* what)
 {
     if (group >= qzmodel_bodygroups::kMaxGroups)
     {
-        qzsysdebug::Debug(true, kModule, "(too many %ss: joint '%s' left out)\n", what, joint->GetName());
+        qzsysdebug::Debug(true, kBodySystemsModule, "(too many %ss: joint '%s' left out)\n", what, joint->GetName());
     }
     else
     {
-        qzsysdebug::Debug(true, kModule, "(too many bodies in %s %d)\n", what, group);
+        qzsysdebug::Debug(true, kBodySystemsModule, "(too many bodies in %s %d)\n", what, group);
     }
 }
 
@@ -60,7 +60,7 @@ bool GetBothBodies(const qzmodel_composites& classes, qzuniverse* joint, qzunive
     classes.GetJointBodies(joint, b0, b1);
     if (b0 == nullptr || b1 == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(joint '%s' has no body)\n", joint->GetName());
+        qzsysdebug::Debug(true, kBodySystemsModule, "(joint '%s' has no body)\n", joint->GetName());
         return false;
     }
     return true;
@@ -176,7 +176,7 @@ void qzmodel::BuildBodySystems()
         }
         if (classes == nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(no body system classes for joint '%s')\n", joint->GetName());
+            qzsysdebug::Debug(true, kBodySystemsModule, "(no body system classes for joint '%s')\n", joint->GetName());
             return;
         }
         if (classes->GetRigid(joint) == 0)
@@ -195,12 +195,13 @@ void qzmodel::BuildBodySystems()
             LogRefused(joint, group, "rigid body system");
             continue;
         }
-        qzsysdebug::Debug(false, kModule, "    rigid body systems: %s <-> %s\n", b0->GetName(), b1->GetName());
+        qzsysdebug::Debug(false, kBodySystemsModule, "    rigid body systems: %s <-> %s\n", b0->GetName(),
+                          b1->GetName());
         ++jointCount;
     }
     if (jointCount > 0)
     {
-        qzsysdebug::Debug(false, kModule, "rigid body systems: %d joints\n", jointCount);
+        qzsysdebug::Debug(false, kBodySystemsModule, "rigid body systems: %d joints\n", jointCount);
     }
     int32_t systemCount = 0;
     for (int32_t k = 0; k < groups.GetEnd(); ++k)
@@ -209,7 +210,7 @@ void qzmodel::BuildBodySystems()
         qzuniverse* system = count > 0 ? classes->CreateBodySystem() : nullptr;
         if (count > 0 && system == nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(rigid body system %d could not be made)\n", k);
+            qzsysdebug::Debug(true, kBodySystemsModule, "(rigid body system %d could not be made)\n", k);
         }
         int32_t members = 0;
         if (system != nullptr)
@@ -221,8 +222,8 @@ void qzmodel::BuildBodySystems()
                 added[i] = classes->AddBodySystemMember(system, body);
                 if (!added[i])
                 {
-                    qzsysdebug::Debug(true, kModule, "(body '%s' left out of rigid body system %d)\n", body->GetName(),
-                                      k);
+                    qzsysdebug::Debug(true, kBodySystemsModule, "(body '%s' left out of rigid body system %d)\n",
+                                      body->GetName(), k);
                     continue;
                 }
                 ++members;
@@ -254,14 +255,17 @@ void qzmodel::BuildBodySystems()
             qzmatrix3d inertia;
             classes->GetBodySystemTotals(system, mass, position, inertia);
             const double* m = inertia.m;
-            qzsysdebug::Debug(false, kModule, "rigid body system %d: %d bodies\n", k, members);
-            qzsysdebug::Debug(false, kModule, "rigid body system %d: %.3f kg  at ( %.3f %.3f %.3f )\n", k, mass,
-                              position.x, position.y, position.z);
-            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[0], m[1], m[2]);
-            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f ) kg m2\n", k, m[3], m[4], m[5]);
-            qzsysdebug::Debug(false, kModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[6], m[7], m[8]);
+            qzsysdebug::Debug(false, kBodySystemsModule, "rigid body system %d: %d bodies\n", k, members);
+            qzsysdebug::Debug(false, kBodySystemsModule, "rigid body system %d: %.3f kg  at ( %.3f %.3f %.3f )\n", k,
+                              mass, position.x, position.y, position.z);
+            qzsysdebug::Debug(false, kBodySystemsModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[0], m[1],
+                              m[2]);
+            qzsysdebug::Debug(false, kBodySystemsModule, "rigid body system %d: ( %.3f %.3f %.3f ) kg m2\n", k, m[3],
+                              m[4], m[5]);
+            qzsysdebug::Debug(false, kBodySystemsModule, "rigid body system %d: ( %.3f %.3f %.3f )\n", k, m[6], m[7],
+                              m[8]);
         }
-        qzsysdebug::Debug(false, kModule, "rigid body systems: %d systems\n", systemCount);
+        qzsysdebug::Debug(false, kBodySystemsModule, "rigid body systems: %d systems\n", systemCount);
     }
 }
 
@@ -279,7 +283,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         }
         if (classes == nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(no multibody classes for joint '%s')\n", joint->GetName());
+            qzsysdebug::Debug(true, kBodySystemsModule, "(no multibody classes for joint '%s')\n", joint->GetName());
             return;
         }
         ++jointCount;
@@ -328,7 +332,8 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         }
         if (driven != nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(body '%s' of multibody group %d is already in a rigid body system)\n",
+            qzsysdebug::Debug(true, kBodySystemsModule,
+                              "(body '%s' of multibody group %d is already in a rigid body system)\n",
                               driven->GetName(), k);
             continue;
         }
@@ -336,7 +341,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         Placement placements[qzmodel_bodygroups::kMaxBodies] = {};
         if (!OrderChain(groups, k, joints, *classes, bodies, placements))
         {
-            qzsysdebug::Debug(true, kModule, "(multibody group %d cannot be ordered)\n", k);
+            qzsysdebug::Debug(true, kBodySystemsModule, "(multibody group %d cannot be ordered)\n", k);
             continue;
         }
         // The chain joins the list before any body leaves it, so no body is moved for a chain that is then dropped.
@@ -348,7 +353,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
         }
         if (chain == nullptr)
         {
-            qzsysdebug::Debug(true, kModule, "(multibody group %d could not be made)\n", k);
+            qzsysdebug::Debug(true, kBodySystemsModule, "(multibody group %d could not be made)\n", k);
             continue;
         }
         chain->SetAutoCreated(true);
@@ -363,12 +368,13 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             {
                 if (p.parentIsBody0)
                 {
-                    qzsysdebug::Debug(false, kModule, "    mbs joint %u <- %u %s\n", uint32_t(p.parent), uint32_t(n),
-                                      added->GetName());
+                    qzsysdebug::Debug(false, kBodySystemsModule, "    mbs joint %u <- %u %s\n", uint32_t(p.parent),
+                                      uint32_t(n), added->GetName());
                 }
                 else
                 {
-                    qzsysdebug::Debug(false, kModule, "    mbs joint %d <- %d %s\n", p.parent, n, added->GetName());
+                    qzsysdebug::Debug(false, kBodySystemsModule, "    mbs joint %d <- %d %s\n", p.parent, n,
+                                      added->GetName());
                 }
             }
             classes->SetJointChain(joint, n, chain);
@@ -412,8 +418,8 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
             }
             if (!placed)
             {
-                qzsysdebug::Debug(true, kModule, "(joint '%s' left out of multibody group %d)\n", joints[j]->GetName(),
-                                  k);
+                qzsysdebug::Debug(true, kBodySystemsModule, "(joint '%s' left out of multibody group %d)\n",
+                                  joints[j]->GetName(), k);
             }
         }
         classes->FinishMultibody(chain);
@@ -422,7 +428,7 @@ void qzmodel::BuildMultibodyJoints(bool verbose)
     }
     if (verbose && jointCount > 0)
     {
-        qzsysdebug::Debug(false, kModule, "    %u multibody joints / %u components\n", jointCount,
+        qzsysdebug::Debug(false, kBodySystemsModule, "    %u multibody joints / %u components\n", jointCount,
                           uint32_t(groups.GetEnd() - 1));
     }
 }

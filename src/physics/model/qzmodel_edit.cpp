@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzmodelmanager";
+constexpr char kModelEditModule[] = "qzmodelmanager";
 
 // Below this a model has no mass to take a centre of gravity from.
 constexpr double kMinimumMass = 0.000001; // kg
@@ -227,7 +227,7 @@ void qzmodel::EndEdit()
         }
         else if (named != nullptr)
         {
-            qzsysdebug::Debug(false, kModule, "WARNING:  Fuselage is not a rigid body, mass edit ignored\n");
+            qzsysdebug::Debug(false, kModelEditModule, "WARNING:  Fuselage is not a rigid body, mass edit ignored\n");
         }
         RemoveFromList(m_Components, edit);
         qzmemory_Destroy(edit);

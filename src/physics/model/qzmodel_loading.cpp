@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kScaleTolerance = 0.001;
+constexpr double kLoadScaleTolerance = 0.001;
 } // namespace
 
 void qzmodel::FinishLoading(bool verbose)
@@ -42,7 +42,7 @@ void qzmodel::FinishLoading(bool verbose)
     BuildMultibodyJoints(verbose);
     CreateHulls();
 
-    if (std::fabs(m_SizeScale - 1.0) > kScaleTolerance)
+    if (std::fabs(m_SizeScale - 1.0) > kLoadScaleTolerance)
     {
         qzmatrix4d scale;
         scale.m[0] = scale.m[5] = scale.m[10] = m_SizeScale;

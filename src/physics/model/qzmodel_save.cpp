@@ -18,17 +18,17 @@
 
 namespace
 {
-constexpr char kModule[] = "qzmodelmanager";
+constexpr char kModelSaveModule[] = "qzmodelmanager";
 
 // Scale factors this close to 1 were never applied by the loader, so they are not undone either.
-constexpr double kScaleTolerance = 0.001;
+constexpr double kSaveScaleTolerance = 0.001;
 
 // A plain member the editor shows but the definition does not carry.
 constexpr uint32_t kFlagNotWritten = 0x80000;
 
 bool IsScaled(double factor)
 {
-    return std::fabs(factor - 1.0) > kScaleTolerance;
+    return std::fabs(factor - 1.0) > kSaveScaleTolerance;
 }
 
 void AppendAscii(qzstring& text, const char* ascii)
@@ -343,7 +343,7 @@ bool qzmodel::SaveDefinition(const qzstring_path& path)
 
     if (!qzsysfile_WriteTextFile(path, text))
     {
-        qzsysdebug::Debug(true, kModule, "(unable to save model file '%s')\n", path);
+        qzsysdebug::Debug(true, kModelSaveModule, "(unable to save model file '%s')\n", path);
         return false;
     }
     return true;
@@ -372,7 +372,7 @@ bool qzmodel::SaveInformation(const qzstring_path& path)
     }
     if (!saved)
     {
-        qzsysdebug::Debug(true, kModule, "(unable to save model file '%s')\n", path);
+        qzsysdebug::Debug(true, kModelSaveModule, "(unable to save model file '%s')\n", path);
     }
     return saved;
 }

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr double kScaleTolerance = 0.001;
+constexpr double kManagerScaleTolerance = 0.001;
 
 qzstring Part(const qzstring& text, uint64_t from, uint64_t count)
 {
@@ -251,7 +251,7 @@ bool qzmodelmanager::LoadModel(qzmodel& model, int32_t modelID, const qzstring& 
         airData->SetStallThreshold(0.0);
     }
 
-    if (std::fabs(sizeScale - 1.0) > kScaleTolerance || std::fabs(massScale - 1.0) > kScaleTolerance)
+    if (std::fabs(sizeScale - 1.0) > kManagerScaleTolerance || std::fabs(massScale - 1.0) > kManagerScaleTolerance)
     {
         for (qzuniverse* component : model.GetComponents())
         {

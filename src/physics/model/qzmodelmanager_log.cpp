@@ -6,25 +6,25 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzmodelmanager";
+constexpr qzstring_view kManagerLogModule = "qzmodelmanager";
 } // namespace
 
 void qzmodelmanager_LogText(const qzstring_view& format, const qzstring& text)
 {
-    qzsysdebug::Debug(false, kModule, format, text);
+    qzsysdebug::Debug(false, kManagerLogModule, format, text);
 }
 
 void qzmodelmanager_LogTwoTexts(const qzstring_view& format, const qzstring& first, const qzstring& second)
 {
-    qzsysdebug::Debug(false, kModule, format, first, second);
+    qzsysdebug::Debug(false, kManagerLogModule, format, first, second);
 }
 
 void qzmodelmanager_LogViewAndText(const qzstring_view& format, const qzstring_view& view, const qzstring& text)
 {
-    qzsysdebug::Debug(false, kModule, format, view, text);
+    qzsysdebug::Debug(false, kManagerLogModule, format, view, text);
 }
 
 void qzmodelmanager_LogError(const qzstring_view& format, const qzstring& text)
 {
-    qzsysdebug::Debug(true, kModule, format, text);
+    qzsysdebug::Debug(true, kManagerLogModule, format, text);
 }

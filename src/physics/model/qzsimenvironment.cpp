@@ -3,32 +3,32 @@
 namespace
 {
 // Not owned; the simulator owns its environment service.
-qzsimenvironment* g_Current = nullptr;
+qzsimenvironment* g_CurrentEnvironment = nullptr;
 bool g_HasSceneryWater = false;
 double g_SceneryWaterLevel = 0.0; // m
 } // namespace
 
 qzsimenvironment::~qzsimenvironment()
 {
-    if (g_Current == this)
+    if (g_CurrentEnvironment == this)
     {
-        g_Current = nullptr;
+        g_CurrentEnvironment = nullptr;
     }
 }
 
 qzsimenvironment* qzsimenvironment::GetCurrent()
 {
-    return g_Current;
+    return g_CurrentEnvironment;
 }
 
 void qzsimenvironment::SetCurrent(qzsimenvironment* environment)
 {
-    g_Current = environment;
+    g_CurrentEnvironment = environment;
 }
 
 double qzsimenvironment::QueryGroundHeight(const qzvector3d& position)
 {
-    return g_Current != nullptr ? g_Current->GetGroundHeight(position) : 0.0;
+    return g_CurrentEnvironment != nullptr ? g_CurrentEnvironment->GetGroundHeight(position) : 0.0;
 }
 
 void qzsimenvironment::SetSceneryWater(bool hasWater, double level)

@@ -30,7 +30,7 @@ bool SameName(const qzstring& name, const qzstring_u8& text, uint64_t first, uin
     return true;
 }
 
-qzuniverse* FindByName(const qzlist<qzuniverse*>& components, const qzstring_u8& text, uint64_t length)
+qzuniverse* FindByLeadingName(const qzlist<qzuniverse*>& components, const qzstring_u8& text, uint64_t length)
 {
     for (qzuniverse* component : components)
     {
@@ -58,7 +58,7 @@ int64_t FindDot(const qzstring_u8& text)
 qzuniverse* qzuniverse_resolver::FindComponent(const qzlist<qzuniverse*>& components, const qzstring& name)
 {
     const qzstring_u8 text = qzstring_u8::ConstructFromString(name);
-    return FindByName(components, text, text.GetLength());
+    return FindByLeadingName(components, text, text.GetLength());
 }
 
 qzproperty_qualified qzuniverse_resolver::FindMember(const qzlist<qzuniverse*>& components, const qzstring& name)
@@ -69,7 +69,7 @@ qzproperty_qualified qzuniverse_resolver::FindMember(const qzlist<qzuniverse*>& 
     {
         return {};
     }
-    qzuniverse* component = FindByName(components, text, static_cast<uint64_t>(dot));
+    qzuniverse* component = FindByLeadingName(components, text, static_cast<uint64_t>(dot));
     if (component == nullptr)
     {
         return {};

@@ -8,28 +8,28 @@
 
 void autopilot::DeclareMembers(qztype& type)
 {
-    constexpr uint32_t kInput = qzmemberbase::kFlagInputLink;
-    constexpr uint32_t kOutput = qzmemberbase::kFlagOutput;
+    constexpr uint32_t kInputFlags = qzmemberbase::kFlagInputLink;
+    constexpr uint32_t kOutputFlags = qzmemberbase::kFlagOutput;
     type.AddMember(qzmember_Declare("Z0", &autopilot::m_Z0));
     type.AddMember(qzmember_Declare("Kd", &autopilot::m_Kd));
     type.AddMember(qzmember_DeclareReference("Body", &autopilot::m_Body,
                                              qzmemberbase::kFlagComponentReference | qzmemberbase::kFlagEditorParent));
-    type.AddMember(qzmember_Declare("Input", &autopilot::m_Input, kInput));
+    type.AddMember(qzmember_Declare("Input", &autopilot::m_Input, kInputFlags));
     type.AddMember(qzmember_DeclareOutput<double>(
-        "Output", [](const void* object) { return static_cast<const autopilot*>(object)->GetOutput(); }, kOutput));
+        "Output", [](const void* object) { return static_cast<const autopilot*>(object)->GetOutput(); }, kOutputFlags));
     type.AddMember(qzmember_Declare("PirouetteSpeed", &autopilot::m_PirouetteSpeed));
     type.AddMember(qzmember_Declare("GainAngle", &autopilot::m_GainAngle));
     type.AddMember(qzmember_Declare("GainOmega", &autopilot::m_GainOmega));
     type.AddMember(qzmember_Declare("Offset", &autopilot::m_Offset));
-    type.AddMember(qzmember_Declare("InputShutdown", &autopilot::m_InputShutdown, kInput));
+    type.AddMember(qzmember_Declare("InputShutdown", &autopilot::m_InputShutdown, kInputFlags));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetOutputAileron",
-        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputAileron(); }, kOutput));
+        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputAileron(); }, kOutputFlags));
     type.AddMember(qzmember_DeclareOutput<double>(
         "GetOutputElevator",
-        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputElevator(); }, kOutput,
+        [](const void* object) { return static_cast<const autopilot*>(object)->GetOutputElevator(); }, kOutputFlags,
         {"InputAirspeed"}));
-    type.AddMember(qzmember_Declare("InputAirspeed", &autopilot::m_InputAirspeed, kInput));
+    type.AddMember(qzmember_Declare("InputAirspeed", &autopilot::m_InputAirspeed, kInputFlags));
     type.SetCategory(32);
 }
 

@@ -18,18 +18,18 @@ constexpr int32_t kHeadingBit = 4;
 constexpr int32_t kAltitudeBit = 8;
 constexpr int32_t kSpeedBit = 16;
 constexpr int32_t kVerticalSpeedBit = 32;
-constexpr double kRateGain = 3.846153846153846; // 1/0.26: the roll and pitch commands as rates
-constexpr double kDeadBand = 0.01;
+constexpr double kCopilotRateGain = 3.846153846153846; // 1/0.26: the roll and pitch commands as rates
+constexpr double kCopilotDeadBand = 0.01;
 
-double DeadBand(double x)
+double CopilotDeadBand(double x)
 {
-    if (x > kDeadBand)
+    if (x > kCopilotDeadBand)
     {
-        return x - kDeadBand;
+        return x - kCopilotDeadBand;
     }
-    if (x < -kDeadBand)
+    if (x < -kCopilotDeadBand)
     {
-        return x + kDeadBand;
+        return x + kCopilotDeadBand;
     }
     return 0.0;
 }
@@ -260,8 +260,8 @@ void copilot::Compute(double t)
 
     // Below 10 m/s the gains would grow without bound.
     const double speed = std::max(qzbodymath_Dot(motion.velocity, motion.axisX), 10.0);
-    double a = DeadBand(InputValue(m_InputAileron));
-    double e = DeadBand(-InputValue(m_InputElevator));
+    double a = CopilotDeadBand(InputValue(m_InputAileron));
+    double e = CopilotDeadBand(-InputValue(m_InputElevator));
     const double bankLimit = speed * 0.0053 < 0.174 ? 0.174 : std::min(m_MaximumBankAngle, speed * 0.0053);
     const double headingGain = speed * 0.02 < 0.5 ? 0.5 : std::min(3.0, speed * 0.02);
 
@@ -375,12 +375,13 @@ void copilot::GetDerivatives(double, const double*, double* dy)
 
     const double aileron =
         m_HeadingHold
-            ? qzbodymath_Clamp((y[6] - kRateGain * rollRate) * m_RollDamping + 16.0 * (y[3] - motion.bank), -1.0, 1.0)
+            ? qzbodymath_Clamp((y[6] - kCopilotRateGain * rollRate) * m_RollDamping + 16.0 * (y[3] - motion.bank), -1.0,
+                               1.0)
             : InputValue(m_InputAileron);
     dy[9] = (aileron - y[9]) * m_ControlOutputSpeed;
     const double elevator =
         m_ElevatorOverride
-            ? qzbodymath_Clamp(2.0 * (-y[7] - kRateGain * pitchRate) - 8.0 * (y[4] - motion.pitch), -1.0, 1.0)
+            ? qzbodymath_Clamp(2.0 * (-y[7] - kCopilotRateGain * pitchRate) - 8.0 * (y[4] - motion.pitch), -1.0, 1.0)
             : InputValue(m_InputElevator);
     dy[10] = (elevator - y[10]) * m_ControlOutputSpeed;
 }

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr double kRateGain = 3.846153846153846; // 1/0.26: the targets move at 0.26 per unit of rate command
-constexpr double kDeadBand = 0.01;
+constexpr double kAirlinerRateGain = 3.846153846153846; // 1/0.26: the targets move at 0.26 per unit of rate command
+constexpr double kAirlinerDeadBand = 0.01;
 constexpr double kGearLoad = 100.0;     // weight on a main gear above this puts the laws on the ground
 constexpr double kClimbLimit = 2.54;    // m/s, the altitude hold's climb and descent without a limit input
 constexpr double kBankProtection = 0.7; // sine of about 44° of bank
@@ -27,21 +27,21 @@ constexpr int32_t kPitchCommand = 3;       // Qc, positive nose up
 constexpr int32_t kThrottleIntegrator = 4; // T1
 constexpr int32_t kThrottleCommand = 5;    // T2
 
-double DeadBand(double u)
+double AirlinerDeadBand(double u)
 {
-    if (u > kDeadBand)
+    if (u > kAirlinerDeadBand)
     {
-        return u - kDeadBand;
+        return u - kAirlinerDeadBand;
     }
-    if (u < -kDeadBand)
+    if (u < -kAirlinerDeadBand)
     {
-        return u + kDeadBand;
+        return u + kAirlinerDeadBand;
     }
     return 0.0;
 }
 
 // A broken source reads as 0 where it feeds a state: a NaN integrated into a state would never leave it.
-double StateInput(const qzgetinput<double>& input)
+double AirlinerStateInput(const qzgetinput<double>& input)
 {
     const double value = input.Get();
     return std::isfinite(value) ? value : 0.0;
@@ -245,8 +245,8 @@ void flight_controller_airliner::Compute(double)
     }
 
     // The dead band also reads a broken stick as centred: NaN passes none of its comparisons.
-    double a = DeadBand(m_InputAileron.Get());
-    double e = DeadBand(-m_InputElevator.Get());
+    double a = AirlinerDeadBand(m_InputAileron.Get());
+    double e = AirlinerDeadBand(-m_InputElevator.Get());
     if (m_HeadingArmed)
     {
         a = qzbodymath_Clamp(-4.0 * m.bank, -0.25, 0.25);
@@ -305,17 +305,17 @@ void flight_controller_airliner::GetDerivatives(double, const double*, double* d
         // the attitude the aircraft has.
         dy[kPitchTarget] = 80.0 * (m.pitch - y[kPitchTarget]);
         dy[kBankTarget] = 80.0 * (m.bank - y[kBankTarget]);
-        dy[kRollCommand] = 80.0 * (kRateGain * m.rollRate - y[kRollCommand]);
-        dy[kPitchCommand] = 80.0 * (-kRateGain * m.pitchRate - y[kPitchCommand]);
+        dy[kRollCommand] = 80.0 * (kAirlinerRateGain * m.rollRate - y[kRollCommand]);
+        dy[kPitchCommand] = 80.0 * (-kAirlinerRateGain * m.pitchRate - y[kPitchCommand]);
     }
     else
     {
         // A deflected stick also pulls its target toward the body's attitude, so the target never runs away
         // from an aircraft that cannot follow.
-        dy[kPitchTarget] =
-            8.0 * std::fabs(StateInput(m_InputElevator)) * (m.pitch - y[kPitchTarget]) + 0.26 * y[kPitchCommand];
+        dy[kPitchTarget] = 8.0 * std::fabs(AirlinerStateInput(m_InputElevator)) * (m.pitch - y[kPitchTarget]) +
+                           0.26 * y[kPitchCommand];
         dy[kBankTarget] =
-            8.0 * std::fabs(StateInput(m_InputAileron)) * (m.bank - y[kBankTarget]) + 0.26 * y[kRollCommand];
+            8.0 * std::fabs(AirlinerStateInput(m_InputAileron)) * (m.bank - y[kBankTarget]) + 0.26 * y[kRollCommand];
         dy[kRollCommand] = m_RollCommandRate;
         dy[kPitchCommand] = m_PitchCommandRate;
     }
@@ -330,7 +330,7 @@ void flight_controller_airliner::GetDerivatives(double, const double*, double* d
     else
     {
         // Both follow lever 1, so an engagement starts from the throttle the pilot set.
-        const double lever = StateInput(m_InputThrottle1);
+        const double lever = AirlinerStateInput(m_InputThrottle1);
         dy[kThrottleIntegrator] = 4.0 * (lever - y[kThrottleIntegrator]);
         dy[kThrottleCommand] = 4.0 * (lever - y[kThrottleCommand]);
     }
@@ -362,7 +362,7 @@ void flight_controller_airliner::AfterReset()
     {
         value = 0.0;
     }
-    const double lever = StateInput(m_InputThrottle1);
+    const double lever = AirlinerStateInput(m_InputThrottle1);
     m_States[kThrottleIntegrator] = lever;
     m_States[kThrottleCommand] = lever;
 }
@@ -372,10 +372,11 @@ double flight_controller_airliner::GetOutputLeftAileron() const
     const Motion m = ReadMotion();
     if (m_Ground > 0.5)
     {
-        return m_InputAileron.Get() - kRateGain * m.rollRate;
+        return m_InputAileron.Get() - kAirlinerRateGain * m.rollRate;
     }
-    return qzbodymath_Clamp(
-        16.0 * (m_States[kBankTarget] - m.bank) + 2.0 * (m_States[kRollCommand] - kRateGain * m.rollRate), -1.0, 1.0);
+    return qzbodymath_Clamp(16.0 * (m_States[kBankTarget] - m.bank) +
+                                2.0 * (m_States[kRollCommand] - kAirlinerRateGain * m.rollRate),
+                            -1.0, 1.0);
 }
 
 double flight_controller_airliner::GetOutputRightAileron() const
@@ -383,10 +384,11 @@ double flight_controller_airliner::GetOutputRightAileron() const
     const Motion m = ReadMotion();
     if (m_Ground > 0.5)
     {
-        return kRateGain * m.rollRate - m_InputAileron.Get();
+        return kAirlinerRateGain * m.rollRate - m_InputAileron.Get();
     }
-    return qzbodymath_Clamp(
-        -2.0 * (m_States[kRollCommand] - kRateGain * m.rollRate) - 16.0 * (m_States[kBankTarget] - m.bank), -1.0, 1.0);
+    return qzbodymath_Clamp(-2.0 * (m_States[kRollCommand] - kAirlinerRateGain * m.rollRate) -
+                                16.0 * (m_States[kBankTarget] - m.bank),
+                            -1.0, 1.0);
 }
 
 double flight_controller_airliner::GetOutputElevator() const
@@ -394,9 +396,9 @@ double flight_controller_airliner::GetOutputElevator() const
     const Motion m = ReadMotion();
     if (m_Ground > 0.5)
     {
-        return m_InputElevator.Get() - kRateGain * m.pitchRate;
+        return m_InputElevator.Get() - kAirlinerRateGain * m.pitchRate;
     }
-    return qzbodymath_Clamp(2.0 * (-m_States[kPitchCommand] - kRateGain * m.pitchRate) -
+    return qzbodymath_Clamp(2.0 * (-m_States[kPitchCommand] - kAirlinerRateGain * m.pitchRate) -
                                 8.0 * (m_States[kPitchTarget] - m.pitch),
                             -1.0, 1.0);
 }

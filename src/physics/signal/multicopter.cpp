@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kDeadBand = 0.02;
+constexpr double kMulticopterDeadBand = 0.02;
 constexpr double kLevelGain = 8.0;      // 1/s of integrator per unit of tilt
 constexpr double kLevelStickGain = 4.0; // rad/s per unit of stick in self-levelling mode
 constexpr double kIdleLeak = 8.0;       // 1/s
@@ -56,15 +56,15 @@ bool IsSwitchOn(const qzgetinput<double>& input)
     return input.IsConnected() && input.Get() > 0.5;
 }
 
-double DeadBand(double u)
+double MulticopterDeadBand(double u)
 {
-    if (u > kDeadBand)
+    if (u > kMulticopterDeadBand)
     {
-        return u - kDeadBand;
+        return u - kMulticopterDeadBand;
     }
-    if (u < -kDeadBand)
+    if (u < -kMulticopterDeadBand)
     {
-        return u + kDeadBand;
+        return u + kMulticopterDeadBand;
     }
     return 0.0;
 }
@@ -190,9 +190,9 @@ void multicopter::GetDerivatives(double t, const double*, double* dy)
     const double p = qzbodymath_Dot(omega, x);
     const double q = qzbodymath_Dot(omega, y);
     const double r = qzbodymath_Dot(omega, z);
-    const double uq = DeadBand(ReadStick(m_InputPitch));
-    const double up = DeadBand(ReadStick(m_InputRoll));
-    const double ur = DeadBand(ReadStick(m_InputYaw));
+    const double uq = MulticopterDeadBand(ReadStick(m_InputPitch));
+    const double up = MulticopterDeadBand(ReadStick(m_InputRoll));
+    const double ur = MulticopterDeadBand(ReadStick(m_InputYaw));
 
     switch (GetMode())
     {

@@ -20,7 +20,7 @@ template <double (pitot_tube::*Getter)() const> double PitotReading(const void* 
     return (static_cast<const pitot_tube*>(object)->*Getter)();
 }
 
-double Length(const qzvector3d& v)
+double PitotVectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -108,7 +108,7 @@ double pitot_tube::GetDynamicPressure(const Sample& sample) const
 {
     // Only the component along the probe axis rams into the tube; air from behind gives nothing.
     const qzvector3d axis = m_Body->BodyToWorldVector(m_AxisX);
-    const double speed = Length(sample.airflow);
+    const double speed = PitotVectorLength(sample.airflow);
     const double d = 0.5 * sample.density * speed * speed * qzbodymath_Dot(axis, sample.airflow) / (speed + 0.000001);
     return std::max(d, 0.0);
 }
@@ -156,7 +156,7 @@ double pitot_tube::GetSideSlip() const
     }
     const qzvector3d u = GetSample().airflow;
     const qzvector3d axis = m_Body->BodyToWorldVector(m_AxisX);
-    return Length(qzbodymath_Subtract(u, qzbodymath_Scale(axis, qzbodymath_Dot(u, axis))));
+    return PitotVectorLength(qzbodymath_Subtract(u, qzbodymath_Scale(axis, qzbodymath_Dot(u, axis))));
 }
 
 double pitot_tube::GetAngleOfAttack() const
@@ -167,7 +167,7 @@ double pitot_tube::GetAngleOfAttack() const
     }
     // Below walking pace the direction of the airflow is noise.
     const qzvector3d u = GetSample().airflow;
-    const double speed = Length(u);
+    const double speed = PitotVectorLength(u);
     return speed < 1.0 ? 0.0 : -qzbodymath_Dot(u, m_Body->GetAxisZ()) / speed;
 }
 
@@ -189,7 +189,7 @@ double pitot_tube::GetSideslipAngle() const
         return 0.0;
     }
     const qzvector3d u = GetSample().airflow;
-    return qzbodymath_Dot(m_Body->BodyToWorldVector(m_AxisY), u) / (Length(u) + 0.01);
+    return qzbodymath_Dot(m_Body->BodyToWorldVector(m_AxisY), u) / (PitotVectorLength(u) + 0.01);
 }
 
 double pitot_tube::GetGroundSpeed() const
@@ -216,7 +216,7 @@ double pitot_tube::GetWindSpeed() const
     {
         return 0.0;
     }
-    return Length(qzinstrument_GetWind(*this, m_Time, m_Body->GetPosition()));
+    return PitotVectorLength(qzinstrument_GetWind(*this, m_Time, m_Body->GetPosition()));
 }
 
 double pitot_tube::GetWindDirection() const

@@ -43,8 +43,8 @@ GLenum BlendFactor(uint8_t code)
 }
 
 // Ring-buffer classes of the scheme without buffer storage: buffer bytes and buffers.
-constexpr uint32_t kRingSizes[4] = {8192, 32768, 262144, 2097152};
-constexpr uint32_t kRingCounts[4] = {256, 32, 16, 4};
+constexpr uint32_t kCacheRingSizes[4] = {8192, 32768, 262144, 2097152};
+constexpr uint32_t kCacheRingCounts[4] = {256, 32, 16, 4};
 constexpr uint32_t kStreamBuffers = 3;
 constexpr int32_t kFramesInFlight = 3;
 } // namespace
@@ -173,8 +173,8 @@ void qzrenderer_opengl::CreateStreamingBuffers()
     // TODO: the ring buffers themselves come with the streaming draws; the classes are set up here already.
     for (uint32_t i = 0; i < qzrenderer_opengl_statecache::kRingClasses; ++i)
     {
-        cache.ring_sizes[i] = kRingSizes[i];
-        cache.ring_counts[i] = kRingCounts[i];
+        cache.ring_sizes[i] = kCacheRingSizes[i];
+        cache.ring_counts[i] = kCacheRingCounts[i];
         cache.ring_current[i] = 0;
     }
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr GLbitfield kPersistentFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+constexpr GLbitfield kBufferPersistentFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
 } // namespace
 
 qzrenderer_opengl_buffer::qzrenderer_opengl_buffer(const qzstring_u8& bufferName, uint32_t bufferTarget, uint64_t bytes,
@@ -33,8 +33,8 @@ void qzrenderer_opengl_buffer::Create(bool bufferStorage)
     qzgl().glBindBuffer(target, buffer);
     if (bufferStorage && dynamic)
     {
-        qzgl().glBufferStorage(target, GLsizeiptr(size), nullptr, kPersistentFlags);
-        mapped = qzgl().glMapBufferRange(target, 0, GLsizeiptr(size), kPersistentFlags);
+        qzgl().glBufferStorage(target, GLsizeiptr(size), nullptr, kBufferPersistentFlags);
+        mapped = qzgl().glMapBufferRange(target, 0, GLsizeiptr(size), kBufferPersistentFlags);
     }
     else if (bufferStorage)
     {

@@ -67,7 +67,7 @@ constexpr uint32_t kClipPlaneLevel = SlotOf(qzxglshader_commonmember::kClipplane
 constexpr uint32_t kTimeClamped = SlotOf(qzxglshader_commonmember::kTimeClamped);
 constexpr uint32_t kTimeAbsolute = SlotOf(qzxglshader_commonmember::kTimeAbsolute);
 
-GLenum Mode(uint8_t primitive)
+GLenum DrawPrimitiveMode(uint8_t primitive)
 {
     return primitive == 0 ? GL_LINES : (primitive == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES);
 }
@@ -77,12 +77,12 @@ GLenum IndexType(uint32_t indexSize)
     return indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 }
 
-const void* ByteOffset(uint64_t bytes)
+const void* DrawByteOffset(uint64_t bytes)
 {
     return reinterpret_cast<const void*>(uintptr_t(bytes));
 }
 
-qzrenderer_opengl_vertexarray* VertexArrayOf(qzrenderer_mesh& mesh)
+qzrenderer_opengl_vertexarray* DrawVertexArrayOf(qzrenderer_mesh& mesh)
 {
     return dynamic_cast<qzrenderer_opengl_vertexarray*>(mesh.renderer_object.get());
 }
@@ -531,7 +531,7 @@ void qzrenderer_opengl::DrawIndexed(qzrenderer_state* ctx, qzxglshader& shader, 
                                     qzrenderer_mesh* indexMesh, uint8_t primitive, uint32_t count, uint32_t first,
                                     int32_t baseVertex, bool restart, uint32_t indexSize)
 {
-    qzrenderer_opengl_vertexarray* object = VertexArrayOf(mesh);
+    qzrenderer_opengl_vertexarray* object = DrawVertexArrayOf(mesh);
     if (!ApplyShader(shader))
     {
         return;
@@ -544,7 +544,7 @@ void qzrenderer_opengl::DrawIndexed(qzrenderer_state* ctx, qzxglshader& shader, 
     const bool useBase = baseVertex != 0 && m_Capabilities.draw_base_vertex;
     const uint32_t pointerOffset = useBase ? 0u : uint32_t(int64_t(baseVertex) * mesh.vertex_format.stride);
     object->SetVertexFormat(mesh.vertex_format, pointerOffset, false);
-    qzrenderer_opengl_vertexarray* indices = indexMesh != nullptr ? VertexArrayOf(*indexMesh) : object;
+    qzrenderer_opengl_vertexarray* indices = indexMesh != nullptr ? DrawVertexArrayOf(*indexMesh) : object;
     if (indices == nullptr)
     {
         return;
@@ -557,14 +557,14 @@ void qzrenderer_opengl::DrawIndexed(qzrenderer_state* ctx, qzxglshader& shader, 
     }
     SetRestart(restart);
     const GLenum type = IndexType(indexSize);
-    const void* offset = ByteOffset(uint64_t(first) * (indexSize == 2 ? 2u : 4u));
+    const void* offset = DrawByteOffset(uint64_t(first) * (indexSize == 2 ? 2u : 4u));
     if (useBase)
     {
-        qzgl().glDrawElementsBaseVertex(Mode(primitive), GLsizei(count), type, offset, baseVertex);
+        qzgl().glDrawElementsBaseVertex(DrawPrimitiveMode(primitive), GLsizei(count), type, offset, baseVertex);
     }
     else
     {
-        qzgl().glDrawElements(Mode(primitive), GLsizei(count), type, offset);
+        qzgl().glDrawElements(DrawPrimitiveMode(primitive), GLsizei(count), type, offset);
     }
 }
 
@@ -582,14 +582,14 @@ void qzrenderer_opengl::gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, 
         return;
     }
     ApplyCommonUniforms(ctx);
-    qzrenderer_opengl_vertexarray* object = VertexArrayOf(mesh);
+    qzrenderer_opengl_vertexarray* object = DrawVertexArrayOf(mesh);
     const uint32_t vertices = count != 0 ? count : mesh.vertex_count;
     if (object == nullptr || vertices == 0)
     {
         return;
     }
     object->SetVertexFormat(mesh.vertex_format, 0, false);
-    qzgl().glDrawArrays(Mode(mesh.primitive), 0, GLsizei(vertices));
+    qzgl().glDrawArrays(DrawPrimitiveMode(mesh.primitive), 0, GLsizei(vertices));
 }
 
 void qzrenderer_opengl::gl_DrawMeshIndexed(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh,
@@ -630,7 +630,7 @@ void qzrenderer_opengl::gl_DrawIndirect(qzrenderer_state* ctx, qzxglshader& shad
                                         uint32_t drawCount)
 {
     auto* commands = dynamic_cast<qzrenderer_opengl_buffer*>(&buffer);
-    if (VertexArrayOf(mesh) == nullptr || VertexArrayOf(indexMesh) == nullptr || commands == nullptr)
+    if (DrawVertexArrayOf(mesh) == nullptr || DrawVertexArrayOf(indexMesh) == nullptr || commands == nullptr)
     {
         return;
     }
@@ -642,7 +642,7 @@ void qzrenderer_opengl::gl_DrawIndirect(qzrenderer_state* ctx, qzxglshader& shad
     }
     SetRestart(indexMesh.restart != 0);
     qzgl().glBindBuffer(GL_DRAW_INDIRECT_BUFFER, commands->buffer);
-    qzgl().glMultiDrawElementsIndirect(Mode(primitive), IndexType(indexMesh.index_size), nullptr, GLsizei(drawCount),
-                                       sizeof(qzrenderer_indirectdraw));
+    qzgl().glMultiDrawElementsIndirect(DrawPrimitiveMode(primitive), IndexType(indexMesh.index_size), nullptr,
+                                       GLsizei(drawCount), sizeof(qzrenderer_indirectdraw));
     qzgl().glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
 }

@@ -11,9 +11,9 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
-constexpr int32_t kTargetCube = 2;
-constexpr int32_t kTargetArray = 3;
+constexpr char kFboModule[] = "qzrenderer_opengl";
+constexpr int32_t kFboTargetCube = 2;
+constexpr int32_t kFboTargetArray = 3;
 constexpr uint32_t kCubeFaces = 6;
 
 // What the format choice and the attachment calls depend on.
@@ -114,12 +114,12 @@ bool qzrenderer_opengl_fbo::Create(const qztexture_ref& texture, int32_t mode, b
     const qzrenderer_opengl_texture* glTexture = GlTextureOf(m_Texture);
     if (glTexture == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(FBO without texture object (%s))\n",
+        qzsysdebug::Debug(true, kFboModule, "(FBO without texture object (%s))\n",
                           m_Texture.IsEmpty() ? qzstring_u8("none") : m_Texture->GetName());
         return false;
     }
     bool complete = false;
-    if (mode == kModeDepth || m_Texture->target != kTargetCube)
+    if (mode == kModeDepth || m_Texture->target != kFboTargetCube)
     {
         complete = CreatePlain(*glTexture, depth, stencil);
     }
@@ -239,12 +239,12 @@ void qzrenderer_opengl_fbo::CreateCubemap(uint32_t textureName, bool depth, bool
 void qzrenderer_opengl_fbo::AttachTexture(uint32_t textureName, uint32_t textureTarget)
 {
     const context_facts facts = GetContextFacts();
-    if (m_Texture->target == kTargetArray && !facts.es)
+    if (m_Texture->target == kFboTargetArray && !facts.es)
     {
         qzgl().glFramebufferTexture(GL_FRAMEBUFFER, m_AttachmentPoint, textureName, 0);
         return;
     }
-    if (m_Texture->target == kTargetArray)
+    if (m_Texture->target == kFboTargetArray)
     {
         // No layered attachments here: every layer in turn, the last one stays.
         for (int32_t layer = 0; layer < m_Texture->depth; ++layer)
@@ -259,12 +259,12 @@ void qzrenderer_opengl_fbo::AttachTexture(uint32_t textureName, uint32_t texture
 void qzrenderer_opengl_fbo::DetachTexture(uint32_t textureTarget)
 {
     const context_facts facts = GetContextFacts();
-    if (m_Texture->target == kTargetArray && !facts.es)
+    if (m_Texture->target == kFboTargetArray && !facts.es)
     {
         qzgl().glFramebufferTexture(GL_FRAMEBUFFER, m_AttachmentPoint, 0, 0);
         return;
     }
-    if (m_Texture->target == kTargetCube)
+    if (m_Texture->target == kFboTargetCube)
     {
         for (uint32_t face = 0; face < kCubeFaces; ++face)
         {
@@ -284,26 +284,26 @@ bool qzrenderer_opengl_fbo::CheckStatus() const
     case GL_FRAMEBUFFER_COMPLETE:
         return true;
     case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
-        qzsysdebug::Debug(true, kModule, "FBO incomplete attachment (%s)\n",
+        qzsysdebug::Debug(true, kFboModule, "FBO incomplete attachment (%s)\n",
                           m_Texture.IsEmpty() ? qzstring_u8() : m_Texture->GetName());
         break;
     case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
-        qzsysdebug::Debug(true, kModule, "FBO missing attachment\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO missing attachment\n");
         break;
     case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER:
-        qzsysdebug::Debug(true, kModule, "FBO draw buffer\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO draw buffer\n");
         break;
     case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER:
-        qzsysdebug::Debug(true, kModule, "FBO read buffer\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO read buffer\n");
         break;
     case GL_FRAMEBUFFER_UNSUPPORTED:
-        qzsysdebug::Debug(true, kModule, "FBO format unsupported\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO format unsupported\n");
         break;
     case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS:
-        qzsysdebug::Debug(true, kModule, "FBO incomplete layer targets\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO incomplete layer targets\n");
         break;
     default:
-        qzsysdebug::Debug(true, kModule, "FBO unknown error\n");
+        qzsysdebug::Debug(true, kFboModule, "FBO unknown error\n");
         break;
     }
     return false;
@@ -331,7 +331,7 @@ void qzrenderer_opengl_fbo::BindForLayer(int32_t layer)
     {
         return;
     }
-    if (m_Texture->target == kTargetCube || m_Texture->target == kTargetArray)
+    if (m_Texture->target == kFboTargetCube || m_Texture->target == kFboTargetArray)
     {
         qzgl().glFramebufferTextureLayer(GL_FRAMEBUFFER, m_AttachmentPoint, glTexture->GetTextureName(), 0, layer);
     }

@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
-constexpr GLbitfield kPersistentFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+constexpr char kMeshesModule[] = "qzrenderer_opengl";
+constexpr GLbitfield kMeshPersistentFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
 constexpr uint32_t kRestart = 0xFFFFFFFFu;
 
 // What a buffer's storage allows afterwards.
@@ -46,8 +46,8 @@ stored Store(GLenum target, uint64_t bytes, const void* data, bool dynamic, bool
     }
     else if (persistent && bufferStorage)
     {
-        qzgl().glBufferStorage(target, GLsizeiptr(bytes), data, kPersistentFlags);
-        result.mapped = qzgl().glMapBufferRange(target, 0, GLsizeiptr(bytes), kPersistentFlags);
+        qzgl().glBufferStorage(target, GLsizeiptr(bytes), data, kMeshPersistentFlags);
+        result.mapped = qzgl().glMapBufferRange(target, 0, GLsizeiptr(bytes), kMeshPersistentFlags);
     }
     else
     {
@@ -117,13 +117,13 @@ void CreateMeshObject(const qzrenderer_opengl_capabilities& capabilities, const 
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
     if (cache == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(mesh '%s' created without a renderer)\n", name);
+        qzsysdebug::Debug(true, kMeshesModule, "(mesh '%s' created without a renderer)\n", name);
         return;
     }
     if (source.vertex_bytes > std::numeric_limits<uint32_t>::max() ||
         source.index_count * 4u > std::numeric_limits<uint32_t>::max())
     {
-        qzsysdebug::Debug(true, kModule, "(mesh '%s' is too large: %u vertex bytes, %u indices)\n", name,
+        qzsysdebug::Debug(true, kMeshesModule, "(mesh '%s' is too large: %u vertex bytes, %u indices)\n", name,
                           source.vertex_bytes, source.index_count);
         return;
     }
@@ -168,7 +168,7 @@ void CreateMeshObject(const qzrenderer_opengl_capabilities& capabilities, const 
     mesh.renderer_object = std::move(object);
 }
 
-qzrenderer_opengl_vertexarray* VertexArrayOf(qzrenderer_mesh& mesh)
+qzrenderer_opengl_vertexarray* MeshVertexArrayOf(qzrenderer_mesh& mesh)
 {
     return dynamic_cast<qzrenderer_opengl_vertexarray*>(mesh.renderer_object.get());
 }
@@ -247,7 +247,7 @@ void qzrenderer_opengl::gl_MeshCreateIndexOnly(void* handle, const qzstring_u8& 
 void qzrenderer_opengl::gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh& mesh, uint32_t byteOffset,
                                               const void* data, uint32_t byteSize)
 {
-    if (qzrenderer_opengl_vertexarray* object = VertexArrayOf(mesh))
+    if (qzrenderer_opengl_vertexarray* object = MeshVertexArrayOf(mesh))
     {
         object->UpdateVertices(byteOffset, data, byteSize);
     }
@@ -257,14 +257,15 @@ void qzrenderer_opengl::gl_VertexBufferUpdateRange(qzrenderer_state*, qzrenderer
                                                    const void* vertices, uint32_t byteSize, uint32_t firstIndex,
                                                    const qzlist<uint16_t>& indices)
 {
-    qzrenderer_opengl_vertexarray* object = VertexArrayOf(mesh);
+    qzrenderer_opengl_vertexarray* object = MeshVertexArrayOf(mesh);
     if (object == nullptr)
     {
         return;
     }
     if (!indices.IsEmpty() && mesh.index_size != 2)
     {
-        qzsysdebug::Debug(true, kModule, "(16-bit index update of mesh '%s' with 32-bit indices ignored)\n", mesh.name);
+        qzsysdebug::Debug(true, kMeshesModule, "(16-bit index update of mesh '%s' with 32-bit indices ignored)\n",
+                          mesh.name);
         return;
     }
     object->Update(byteOffset, vertices, byteSize, firstIndex, uint32_t(indices.count), indices.data);

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
+constexpr char kProgramModule[] = "qzrenderer_opengl";
 constexpr int32_t kMaxLog = 3999; // characters of an info log kept
 } // namespace
 
@@ -95,8 +95,8 @@ bool qzrenderer_opengl_CheckStatus(const qzrenderer_opengl_shadersource& source,
     {
         return true;
     }
-    qzsysdebug::Debug(false, kModule, "shader '%s'\n", source.path);
-    qzsysdebug::Debug(false, kModule, "(%s:%d:%s) ", kind, int32_t(length), log);
+    qzsysdebug::Debug(false, kProgramModule, "shader '%s'\n", source.path);
+    qzsysdebug::Debug(false, kProgramModule, "(%s:%d:%s) ", kind, int32_t(length), log);
     char prefix[32];
     std::snprintf(prefix, sizeof(prefix), "(%s:%d:", kind, int32_t(length));
     failure = qzstring_u8::ConstructFromCString(prefix);

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
+constexpr char kProgramBuilderModule[] = "qzrenderer_opengl";
 constexpr uint32_t kCommonUniformCount = 36; // "qz" 2 + "cu" 34; the draw code addresses them by position
 constexpr uint64_t kMaxUniformName = 63;
 
@@ -40,12 +40,12 @@ constexpr stagerow kStages[] = {
 };
 constexpr uint32_t kStageCount = sizeof(kStages) / sizeof(kStages[0]);
 
-std::string_view View(const qzstring_u8& text)
+std::string_view BuilderView(const qzstring_u8& text)
 {
     return std::string_view(text.GetData(), text.GetLength());
 }
 
-std::string_view View(const qzstring_view& text)
+std::string_view BuilderView(const qzstring_view& text)
 {
     return std::string_view(text.GetText(), text.GetLength());
 }
@@ -147,7 +147,7 @@ bool CompileSections(qzrenderer_opengl_shadersource& source, GLuint (&shaders)[k
         const GLuint shader = row < kStageCount ? qzgl().glCreateShader(kStages[row].type) : 0;
         if (shader == 0)
         {
-            qzsysdebug::Debug(true, kModule, "shader type '%d' not supported.\n", section.stage);
+            qzsysdebug::Debug(true, kProgramBuilderModule, "shader type '%d' not supported.\n", section.stage);
             continue;
         }
         shaders[row] = shader;
@@ -158,8 +158,8 @@ bool CompileSections(qzrenderer_opengl_shadersource& source, GLuint (&shaders)[k
         qzstring_u8 failure;
         if (!qzrenderer_opengl_CheckStatus(source, shader, kStages[row].name, failure))
         {
-            qzsysdebug::Debug(true, kModule, "loading shader '%s'= %s error(%s)\n", source.path, kStages[row].name,
-                              failure);
+            qzsysdebug::Debug(true, kProgramBuilderModule, "loading shader '%s'= %s error(%s)\n", source.path,
+                              kStages[row].name, failure);
             for (GLuint& made : shaders)
             {
                 qzgl().glDeleteShader(made);
@@ -201,7 +201,7 @@ void ReadUniforms(qzrenderer_opengl_program& built, const qzxglshader_descriptio
         built.uniforms.EmplaceBack(uniformName, location);
         for (const qzxglshader_uniform& entry : description.uniforms)
         {
-            if (View(entry.name) == stripped)
+            if (BuilderView(entry.name) == stripped)
             {
                 qzrenderer_opengl_program::described_uniform* record =
                     built.described_uniforms.PushBack(qzrenderer_opengl_program::described_uniform());
@@ -228,9 +228,9 @@ void PointCommonUniforms(qzrenderer_opengl_program& built)
             built.common_uniforms.PushBack(
                 built.FindUniform(qzstring_u8::ConstructFromChars(member.name.GetLength(), member.name.GetText())));
         }
-        if (View(block.name) == "cu" && built.common_uniforms.count != kCommonUniformCount)
+        if (BuilderView(block.name) == "cu" && built.common_uniforms.count != kCommonUniformCount)
         {
-            qzsysdebug::Debug(true, kModule, "(wrong opengl fixed shader uniform table)\n");
+            qzsysdebug::Debug(true, kProgramBuilderModule, "(wrong opengl fixed shader uniform table)\n");
         }
     }
 }
@@ -300,7 +300,7 @@ void BindUniformBlocks(const qzrenderer_opengl_programbuilder::options& opts, qz
             if (offset >= 0 && offset != member.offset)
             {
                 qzsysdebug::Debug(
-                    true, kModule,
+                    true, kProgramBuilderModule,
                     "  shader '%s' -> common uniform '%s' offset not where it's supposed to be -> %u %d\n",
                     built.file_name, name, uint32_t(offset), member.offset);
                 member.offset = offset;
@@ -364,20 +364,21 @@ bool qzrenderer_opengl_programbuilder::Create(const options& opts, const qzstrin
     }
     if (!opts.source.explicit_locations && source->sections.count > 0)
     {
-        BindAttributes(glProgram, View(source->sections[0].text));
+        BindAttributes(glProgram, BuilderView(source->sections[0].text));
     }
     qzgl().glLinkProgram(glProgram);
     qzgl().glUseProgram(glProgram);
     qzstring_u8 failure;
     if (!qzrenderer_opengl_CheckStatus(*source, glProgram, "val", failure))
     {
-        qzsysdebug::Debug(false, kModule, "WARNING:  loading shader '%s'= program validate error(%s)\n", source->path,
-                          failure);
+        qzsysdebug::Debug(false, kProgramBuilderModule, "WARNING:  loading shader '%s'= program validate error(%s)\n",
+                          source->path, failure);
     }
     if (!qzrenderer_opengl_CheckStatus(*source, glProgram, "prg", failure))
     {
         qzgl().glUseProgram(0);
-        qzsysdebug::Debug(true, kModule, "loading shader '%s'= program shader error(%s)\n", source->path, failure);
+        qzsysdebug::Debug(true, kProgramBuilderModule, "loading shader '%s'= program shader error(%s)\n", source->path,
+                          failure);
         qzgl().glDeleteProgram(glProgram);
         return false;
     }
@@ -424,7 +425,7 @@ void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& text
         const qzxgltexture_set::binding& entry = textures.GetBinding(i);
         if (i >= built->sampler_count)
         {
-            qzsysdebug::Debug(true, kModule,
+            qzsysdebug::Debug(true, kProgramBuilderModule,
                               "too many textures for shader ->  tex='%s'  shader='%s'  tu=%u  slts=%u  oglts=%u  "
                               "shader='%s'\n",
                               entry.texture != nullptr ? entry.texture->GetName() : qzstring_u8(), built->file_name, i,

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
+constexpr char kRenderPassModule[] = "qzrenderer_opengl";
 constexpr float kAnisotropy = 16.0f;
 
 qzrenderer_opengl_fbo* GlFramebufferOf(const qzrenderer_framebuffer* framebuffer)
@@ -116,8 +116,8 @@ bool qzrenderer_opengl::gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_fra
     const char* name = passName != nullptr ? passName : "";
     if (cache->render_pass_active)
     {
-        qzsysdebug::Debug(true, kModule, "render pass '%s' failed. render pass '%s' is already active\n", name,
-                          cache->render_pass_name);
+        qzsysdebug::Debug(true, kRenderPassModule, "render pass '%s' failed. render pass '%s' is already active\n",
+                          name, cache->render_pass_name);
     }
     cache->render_pass_active = true;
     cache->render_pass_name = qzstring_u8::ConstructFromCString(name);
@@ -222,7 +222,7 @@ void qzrenderer_opengl::gl_RenderPassEnd(qzrenderer_state* ctx)
     }
     if (!cache->render_pass_active)
     {
-        qzsysdebug::Debug(true, kModule, "render pass is not active\n");
+        qzsysdebug::Debug(true, kRenderPassModule, "render pass is not active\n");
     }
     cache->render_pass_active = false;
     cache->render_pass_name = qzstring_u8();
@@ -296,7 +296,8 @@ void qzrenderer_opengl::gl_FramebufferBlit(qzrenderer_framebuffer& source, int32
     qzrenderer_opengl_fbo* to = GlFramebufferOf(&target);
     if (from == nullptr || to == nullptr || sourceCorners == nullptr || targetCorners == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(blit '%s' -> '%s' without framebuffer object)\n", source.name, target.name);
+        qzsysdebug::Debug(true, kRenderPassModule, "(blit '%s' -> '%s' without framebuffer object)\n", source.name,
+                          target.name);
         return;
     }
     int32_t s[4] = {sourceCorners[0], sourceCorners[1], sourceCorners[2], sourceCorners[3]};

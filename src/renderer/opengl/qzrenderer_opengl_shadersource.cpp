@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
+constexpr char kShaderSourceModule[] = "qzrenderer_opengl";
 constexpr uint32_t kBoneTransformIndex = 27; // QZ_TEXTURE_BONE_TRANSFORM
 constexpr uint32_t kShadowMapIndex = 42;     // QZ_TEXTURE_SHADOWMAP_MAP
 constexpr uint32_t kShadowMapArrayIndex = 43;
@@ -37,12 +37,12 @@ void Add(qzstring_u8& text, std::string_view part)
     text.AppendRaw(part.data(), part.size());
 }
 
-std::string_view View(const qzstring_u8& text)
+std::string_view SourceView(const qzstring_u8& text)
 {
     return std::string_view(text.GetData(), text.GetLength());
 }
 
-std::string_view View(const qzstring_view& text)
+std::string_view SourceView(const qzstring_view& text)
 {
     return std::string_view(text.GetText(), text.GetLength());
 }
@@ -51,9 +51,9 @@ std::string_view View(const qzstring_view& text)
 void AddDeclaration(qzstring_u8& text, const char* prefix, const qzxglshader_uniform& uniform)
 {
     Add(text, prefix);
-    Add(text, View(qzxglshader_GetUniformTypeName(uniform.type)));
+    Add(text, SourceView(qzxglshader_GetUniformTypeName(uniform.type)));
     Add(text, " ");
-    Add(text, View(uniform.name));
+    Add(text, SourceView(uniform.name));
     if (uniform.count > 1)
     {
         char number[16];
@@ -388,7 +388,7 @@ bool SameDefines(const qzlist<qzstring_u8>& a, const qzlist<qzstring_u8>& b)
     }
     for (uint64_t i = 0; i < a.count; ++i)
     {
-        if (View(a[i]) != View(b[i]))
+        if (SourceView(a[i]) != SourceView(b[i]))
         {
             return false;
         }
@@ -399,7 +399,7 @@ bool SameDefines(const qzlist<qzstring_u8>& a, const qzlist<qzstring_u8>& b)
 // Shader folder + file name with its extension, if any, replaced by ".tsh".
 qzstring_u8 SourcePath(const qzstring_u8& fileName)
 {
-    std::string_view name = View(fileName);
+    std::string_view name = SourceView(fileName);
     const size_t dot = name.rfind('.');
     const size_t slash = name.find_last_of("/\\");
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
@@ -457,7 +457,7 @@ int qzrenderer_opengl_shadersource::CompareDefines(const qzstring_u8& a, const q
     {
         return a.GetLength() < b.GetLength() ? -1 : 1;
     }
-    return View(a).compare(View(b));
+    return SourceView(a).compare(SourceView(b));
 }
 
 void qzrenderer_opengl_shadersource::SortDefines(qzlist<qzstring_u8>& defines)
@@ -657,7 +657,7 @@ qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstri
     auto& sources = Sources();
     for (const std::unique_ptr<qzrenderer_opengl_shadersource>& source : sources)
     {
-        if (View(source->path) == View(path) && SameDefines(source->defines, defines))
+        if (SourceView(source->path) == SourceView(path) && SameDefines(source->defines, defines))
         {
             return source.get();
         }
@@ -665,10 +665,10 @@ qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstri
     qzstring_u8 loaded;
     if (!qzxglshader_LoadSource(path, false, loaded) || loaded.GetLength() == 0)
     {
-        qzsysdebug::Debug(true, kModule, "(failed to load shader '%s')\n", path);
+        qzsysdebug::Debug(true, kShaderSourceModule, "(failed to load shader '%s')\n", path);
         return nullptr;
     }
-    const std::string_view text = View(loaded);
+    const std::string_view text = SourceView(loaded);
     const size_t vertexBegin = text.find("// vertex shader - begin");
     const size_t vertexEnd = text.find("// vertex shader - end");
     const size_t pixelBegin = text.find("// pixel shader - begin");
@@ -679,7 +679,7 @@ qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstri
     const bool compute = computeBegin != npos && computeEnd != npos && computeBegin < computeEnd;
     if (!compute && (vertexBegin == npos || vertexEnd == npos))
     {
-        qzsysdebug::Debug(true, kModule, "loading shader '%s'= vertex shader not found\n", path);
+        qzsysdebug::Debug(true, kShaderSourceModule, "loading shader '%s'= vertex shader not found\n", path);
         return nullptr;
     }
     auto source = std::make_unique<qzrenderer_opengl_shadersource>();

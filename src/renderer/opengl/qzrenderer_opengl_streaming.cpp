@@ -15,17 +15,17 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl";
+constexpr char kStreamingModule[] = "qzrenderer_opengl";
 constexpr uint32_t kIndexStep = 256; // bytes every request advances the index offset at least
-constexpr uint32_t kRingSizes[qzrenderer_opengl_statecache::kRingClasses] = {8192, 32768, 262144, 2097152};
-constexpr uint32_t kRingCounts[qzrenderer_opengl_statecache::kRingClasses] = {256, 32, 16, 4};
+constexpr uint32_t kStreamingRingSizes[qzrenderer_opengl_statecache::kRingClasses] = {8192, 32768, 262144, 2097152};
+constexpr uint32_t kStreamingRingCounts[qzrenderer_opengl_statecache::kRingClasses] = {256, 32, 16, 4};
 
-GLenum Mode(uint8_t primitive)
+GLenum StreamingPrimitiveMode(uint8_t primitive)
 {
     return primitive == 0 ? GL_LINES : (primitive == 2 ? GL_TRIANGLE_STRIP : GL_TRIANGLES);
 }
 
-const void* ByteOffset(uint64_t bytes)
+const void* StreamingByteOffset(uint64_t bytes)
 {
     return reinterpret_cast<const void*>(uintptr_t(bytes));
 }
@@ -60,33 +60,33 @@ const qzxglvertexformat& Layout(uint32_t number)
 qzrenderer_opengl_vertexarray* RingBuffer(qzrenderer_opengl_statecache& cache, uint32_t c, uint32_t slot)
 {
     std::vector<std::unique_ptr<qzrenderer_mesh>>& meshes = cache.ring_meshes[c];
-    if (meshes.size() < kRingCounts[c])
+    if (meshes.size() < kStreamingRingCounts[c])
     {
-        meshes.resize(kRingCounts[c]);
+        meshes.resize(kStreamingRingCounts[c]);
     }
     std::unique_ptr<qzrenderer_mesh>& mesh = meshes[slot];
     if (mesh == nullptr)
     {
         mesh = std::make_unique<qzrenderer_mesh>();
         auto object = std::make_unique<qzrenderer_opengl_vertexarray>(true);
-        const std::vector<uint8_t> zeros(kRingSizes[c], 0);
+        const std::vector<uint8_t> zeros(kStreamingRingSizes[c], 0);
         qzgl().glGenBuffers(1, &object->vertex_buffer);
         qzgl().glBindBuffer(GL_ARRAY_BUFFER, object->vertex_buffer);
         cache.array_buffer = object->vertex_buffer;
-        qzgl().glBufferData(GL_ARRAY_BUFFER, kRingSizes[c], zeros.data(), GL_DYNAMIC_DRAW);
+        qzgl().glBufferData(GL_ARRAY_BUFFER, kStreamingRingSizes[c], zeros.data(), GL_DYNAMIC_DRAW);
         qzgl().glGenBuffers(1, &object->index_buffer);
         qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object->index_buffer);
         cache.element_buffer = object->index_buffer;
         object->element_binding = object->index_buffer;
-        qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingSizes[c] / 2, zeros.data(), GL_DYNAMIC_DRAW);
-        object->vertex_buffer_size = kRingSizes[c];
-        object->index_buffer_size = kRingSizes[c] / 2;
+        qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamingRingSizes[c] / 2, zeros.data(), GL_DYNAMIC_DRAW);
+        object->vertex_buffer_size = kStreamingRingSizes[c];
+        object->index_buffer_size = kStreamingRingSizes[c] / 2;
         qzxglvertexformat format;
         format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 1);
         format.Finish();
         mesh->vertex_format = format;
-        mesh->vertex_count = kRingSizes[c] / 4;
-        mesh->index_count = kRingSizes[c] / 8;
+        mesh->vertex_count = kStreamingRingSizes[c] / 4;
+        mesh->index_count = kStreamingRingSizes[c] / 8;
         mesh->index_size = 2;
         mesh->primitive = 1;
         mesh->name = qzstring_u8("ringbuffer_vb");
@@ -100,9 +100,9 @@ int32_t TakeRingClass(qzrenderer_opengl_statecache& cache, uint64_t bytes, uint3
 {
     for (uint32_t c = 0; c < qzrenderer_opengl_statecache::kRingClasses; ++c)
     {
-        if (kRingSizes[c] >= bytes)
+        if (kStreamingRingSizes[c] >= bytes)
         {
-            cache.ring_current[c] = (cache.ring_current[c] + 1) % kRingCounts[c];
+            cache.ring_current[c] = (cache.ring_current[c] + 1) % kStreamingRingCounts[c];
             slot = cache.ring_current[c];
             return int32_t(c);
         }
@@ -141,7 +141,7 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
     const uint32_t stride = layout.stride;
     const uint64_t vertexBytes = uint64_t(vertexCount) * stride;
     const uint64_t indexBytes = uint64_t(indexCount) * 2u;
-    const GLenum mode = Mode(primitive);
+    const GLenum mode = StreamingPrimitiveMode(primitive);
     if (!cache->stream_buffers.empty())
     {
         qzrenderer_opengl_streambuffer* buffer = cache->stream_buffers[cache->stream_current].get();
@@ -150,7 +150,7 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
         if (vertexBytes > kVertexCapacity || indexBytes > kIndexCapacity)
         {
             qzsysdebug::Debug(
-                true, kModule,
+                true, kStreamingModule,
                 "(streaming buffer too small (vbsize=%u -> vbcapacity=%u)  (ibsize=%u -> ibcapacity=%u)\n", vertexBytes,
                 kVertexCapacity, indexBytes, kIndexCapacity);
             return;
@@ -183,22 +183,22 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
         }
         else if (baseVertex)
         {
-            qzgl().glDrawElementsBaseVertex(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, ByteOffset(indexOffset),
-                                            GLint(firstVertex));
+            qzgl().glDrawElementsBaseVertex(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                                            StreamingByteOffset(indexOffset), GLint(firstVertex));
         }
         else
         {
-            qzgl().glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, ByteOffset(indexOffset));
+            qzgl().glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, StreamingByteOffset(indexOffset));
         }
         return;
     }
     uint32_t slot = 0;
     const int32_t c = TakeRingClass(*cache, vertexBytes, slot);
     // Indices that do not fit the class's index buffer (half its size) are refused as vertices that do not fit are.
-    if (c < 0 || indexBytes > kRingSizes[c] / 2)
+    if (c < 0 || indexBytes > kStreamingRingSizes[c] / 2)
     {
-        qzsysdebug::Debug(true, kModule, "(unable to find buffer for draw request:  abs=%u  eabs=%u)\n", vertexBytes,
-                          indexBytes);
+        qzsysdebug::Debug(true, kStreamingModule, "(unable to find buffer for draw request:  abs=%u  eabs=%u)\n",
+                          vertexBytes, indexBytes);
         return;
     }
     qzrenderer_opengl_vertexarray& array = *RingBuffer(*cache, uint32_t(c), slot);
@@ -234,14 +234,15 @@ void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxgls
         return;
     }
     const uint64_t indexBytes = indices.count * 2u;
-    const GLenum mode = Mode(primitive);
+    const GLenum mode = StreamingPrimitiveMode(primitive);
     if (!cache->stream_buffers.empty())
     {
         constexpr uint32_t kIndexCapacity = qzrenderer_opengl_streambuffer::kIndexBytes;
         if (indexBytes > kIndexCapacity)
         {
-            qzsysdebug::Debug(true, kModule, "(streaming indices buffer too small (ibsize=%u -> ibcapacity=%u)\n",
-                              indexBytes, kIndexCapacity);
+            qzsysdebug::Debug(true, kStreamingModule,
+                              "(streaming indices buffer too small (ibsize=%u -> ibcapacity=%u)\n", indexBytes,
+                              kIndexCapacity);
             return;
         }
         qzrenderer_opengl_streambuffer* buffer = cache->stream_buffers[cache->stream_current].get();
@@ -256,14 +257,14 @@ void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxgls
         const uint32_t indexOffset = buffer->m_IndexWriteOffset;
         std::memcpy(static_cast<uint8_t*>(stream.index_pointer) + indexOffset, indices.data, indexBytes);
         buffer->m_IndexWriteOffset += uint32_t((indexBytes + kIndexStep) / kIndexStep * kIndexStep);
-        qzgl().glDrawElements(mode, GLsizei(indices.count), GL_UNSIGNED_SHORT, ByteOffset(indexOffset));
+        qzgl().glDrawElements(mode, GLsizei(indices.count), GL_UNSIGNED_SHORT, StreamingByteOffset(indexOffset));
         return;
     }
     uint32_t slot = 0;
     const int32_t c = TakeRingClass(*cache, indexBytes * 8u, slot);
     if (c < 0)
     {
-        qzsysdebug::Debug(true, kModule, "(unable to find buffer for draw request:  eabs=%u)\n", indexBytes);
+        qzsysdebug::Debug(true, kStreamingModule, "(unable to find buffer for draw request:  eabs=%u)\n", indexBytes);
         return;
     }
     const qzrenderer_opengl_vertexarray& ring = *RingBuffer(*cache, uint32_t(c), slot);

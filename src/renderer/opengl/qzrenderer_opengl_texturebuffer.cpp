@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int32_t kTypeBuffer = 26;
-constexpr int32_t kTargetBuffer = 5;
+constexpr int32_t kTextureBufferTarget = 5;
 
 bool IsHalf(int32_t elementType)
 {
@@ -59,8 +59,8 @@ qzrenderer_opengl_texturebuffer::qzrenderer_opengl_texturebuffer(uint32_t count,
     , m_Type(elementType)
     , m_Bytes(count * GetElementBytes(elementType))
 {
-    m_Texture = qztexturecache::CreateTexture("texture_buffer_2d", kTypeBuffer, kTargetBuffer, int32_t(m_Bytes / 4), 1,
-                                              1, nullptr, true, 0, 0, 0, 0.0f, true, true);
+    m_Texture = qztexturecache::CreateTexture("texture_buffer_2d", kTypeBuffer, kTextureBufferTarget,
+                                              int32_t(m_Bytes / 4), 1, 1, nullptr, true, 0, 0, 0, 0.0f, true, true);
     qzgl().glGenBuffers(1, &m_Buffer);
     qzgl().glBindBuffer(GL_TEXTURE_BUFFER, m_Buffer);
     const qzrenderer_opengl* renderer = qzrenderer_opengl::GetCurrentOpenGL();

@@ -11,13 +11,13 @@
 
 namespace
 {
-constexpr char kModule[] = "qzrenderer_opengl_texturebuilder";
+constexpr char kTextureBuilderModule[] = "qzrenderer_opengl_texturebuilder";
 
 constexpr int32_t kTarget3d = 1;
-constexpr int32_t kTargetCube = 2;
-constexpr int32_t kTargetArray = 3;
+constexpr int32_t kBuilderTargetCube = 2;
+constexpr int32_t kBuilderTargetArray = 3;
 constexpr int32_t kTarget1d = 4;
-constexpr int32_t kTargetBuffer = 5;
+constexpr int32_t kBuilderTargetBuffer = 5;
 constexpr int32_t kTypeDepth = 23;
 constexpr int32_t kTypeDepthStencil = 24;
 constexpr int32_t kDirectKind = kTarget1d; // updated straight through, never batched
@@ -76,11 +76,11 @@ GLenum TargetOf(int32_t target)
     {
     case kTarget3d:
         return GL_TEXTURE_3D;
-    case kTargetCube:
+    case kBuilderTargetCube:
         return GL_TEXTURE_CUBE_MAP;
-    case kTargetArray:
+    case kBuilderTargetArray:
         return GL_TEXTURE_2D_ARRAY;
-    case kTargetBuffer:
+    case kBuilderTargetBuffer:
         return GL_TEXTURE_BUFFER;
     default:
         return GL_TEXTURE_2D;
@@ -93,7 +93,7 @@ int32_t Half(int32_t size)
 }
 
 // Holds the pixels of one level whole?
-bool Fits(const qzlist<uint8_t>& pixels, uint64_t offset, uint64_t bytes)
+bool LevelFits(const qzlist<uint8_t>& pixels, uint64_t offset, uint64_t bytes)
 {
     return offset <= pixels.GetCount() && bytes <= pixels.GetCount() - offset;
 }
@@ -134,7 +134,7 @@ void CreateDepth(const qzrenderer_opengl& renderer, qztexture& texture, const qz
 {
     const bool depthOnly = texture.type == kTypeDepth;
     const bool es = renderer.GetCapabilities().profile_kind == qzrenderer_opengl_capabilities::profile::es_emulation;
-    const GLenum target = texture.target == kTargetArray ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    const GLenum target = texture.target == kBuilderTargetArray ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
     const GLint filter = depthOnly && es ? GL_NEAREST : GL_LINEAR;
     texture.mip_count = 1;
     qzgl().glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
@@ -202,9 +202,10 @@ void CreateSelectedLevels(const qzrenderer_opengl& renderer, qztexture& texture,
     for (int32_t k = 0; k < texture.mip_count; ++k)
     {
         const uint32_t size = qztexture_GetImageSize(w, h, texture.type);
-        if (!Fits(texture.pixel_data, offset, size))
+        if (!LevelFits(texture.pixel_data, offset, size))
         {
-            qzsysdebug::Debug(true, kModule, "(texture '%s': pixel data ends in level %d)\n", texture.GetName(), k);
+            qzsysdebug::Debug(true, kTextureBuilderModule, "(texture '%s': pixel data ends in level %d)\n",
+                              texture.GetName(), k);
             break;
         }
         const bool overQ = w > limitQ || h > limitQ;
@@ -255,13 +256,14 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
                      0);
         data = zeros.data();
     }
-    else if (Fits(texture.pixel_data, 0, size))
+    else if (LevelFits(texture.pixel_data, 0, size))
     {
         data = texture.pixel_data.begin();
     }
     else
     {
-        qzsysdebug::Debug(true, kModule, "(texture '%s': pixel data ends in level 0)\n", texture.GetName());
+        qzsysdebug::Debug(true, kTextureBuilderModule, "(texture '%s': pixel data ends in level 0)\n",
+                          texture.GetName());
     }
     if (storage)
     {
@@ -324,7 +326,7 @@ void CreateArray(qztexture& texture, const qzrenderer_opengl_texture::formats& f
         const uint8_t* data = nullptr;
         if (hasData)
         {
-            if (!Fits(texture.pixel_data, offset, bytes))
+            if (!LevelFits(texture.pixel_data, offset, bytes))
             {
                 break; // the first level the pixels cannot fill ends the upload
             }
@@ -361,7 +363,7 @@ void Create3d(qztexture& texture, const qzrenderer_opengl_texture::formats& f)
 {
     const uint64_t bytes =
         uint64_t(qztexture_GetImageSize(texture.width, texture.height, texture.type)) * uint64_t(texture.depth);
-    const void* data = Fits(texture.pixel_data, 0, bytes) ? texture.pixel_data.begin() : nullptr;
+    const void* data = LevelFits(texture.pixel_data, 0, bytes) ? texture.pixel_data.begin() : nullptr;
     qzgl().glTexImage3D(GL_TEXTURE_3D, 0, GLint(f.format), texture.width, texture.height, texture.depth, 0, f.format,
                         GL_UNSIGNED_BYTE, data);
     if (texture.mipmapped)
@@ -374,7 +376,7 @@ void Create1d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
 {
     texture.mip_count = 1;
     const uint32_t bytes = qztexture_GetImageSize(texture.width, 1, texture.type);
-    const void* data = Fits(texture.pixel_data, 0, bytes) ? texture.pixel_data.begin() : nullptr;
+    const void* data = LevelFits(texture.pixel_data, 0, bytes) ? texture.pixel_data.begin() : nullptr;
     if (storage)
     {
         qzgl().glTexStorage2D(GL_TEXTURE_2D, 1, f.internal_format, texture.width, 1);
@@ -431,7 +433,8 @@ bool qzrenderer_opengl_texturebuilder::Create(const qzrenderer_opengl& renderer,
     const bool known = GetFormats(texture.type, renderer.GetVersion(), f, bytesTimesTwo);
     if (!known || texture.width <= 0 || texture.height <= 0 || texture.depth <= 0)
     {
-        qzsysdebug::Debug(true, kModule, "(texture '%s' not supported on this platform -> '%s' w=%d h=%d t=%d c=%d)\n",
+        qzsysdebug::Debug(true, kTextureBuilderModule,
+                          "(texture '%s' not supported on this platform -> '%s' w=%d h=%d t=%d c=%d)\n",
                           texture.GetName(), texture.type_text, texture.width, texture.height, texture.type,
                           qztexture_GetComponentCount(texture.type));
         return false;
@@ -446,7 +449,7 @@ bool qzrenderer_opengl_texturebuilder::Create(const qzrenderer_opengl& renderer,
     texture.renderer_object = std::move(object);
     if (name == 0)
     {
-        qzsysdebug::Debug(true, kModule, "(OpenGL threading error!))\n");
+        qzsysdebug::Debug(true, kTextureBuilderModule, "(OpenGL threading error!))\n");
         return false;
     }
     if (renderer.GetCapabilities().debug_output && qzgl().glObjectLabel != nullptr)
@@ -487,11 +490,11 @@ bool qzrenderer_opengl_texturebuilder::Create(const qzrenderer_opengl& renderer,
     {
         Create3d(texture, f);
     }
-    else if (texture.target == kTargetCube)
+    else if (texture.target == kBuilderTargetCube)
     {
         CreateCube(texture, f, storage, bytesTimesTwo);
     }
-    else if (texture.target == kTargetArray)
+    else if (texture.target == kBuilderTargetArray)
     {
         CreateArray(texture, f, storage);
     }
@@ -543,7 +546,7 @@ void qzrenderer_opengl_texturebuilder::Update(const qzrenderer_opengl& renderer,
         qzgl().glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         return;
     }
-    const bool layered = texture.target == kTarget3d || texture.target == kTargetArray;
+    const bool layered = texture.target == kTarget3d || texture.target == kBuilderTargetArray;
     qzrenderer_opengl_uploadbatch& batch = object->BeginUploadBatch(layered, IsCompressed(texture.type));
     uint64_t offset = 0;
     for (int32_t level = 0;; ++level)

@@ -46,7 +46,7 @@ void BindBuffer(GLenum target, uint32_t& cached, uint32_t name)
     }
 }
 
-bool Fits(uint64_t offset, uint64_t bytes, uint64_t size)
+bool RangeFits(uint64_t offset, uint64_t bytes, uint64_t size)
 {
     return offset + bytes <= size;
 }
@@ -227,7 +227,7 @@ void qzrenderer_opengl_vertexarray::WriteVertices(uint32_t offset, const void* d
 
 void qzrenderer_opengl_vertexarray::UpdateVertices(uint32_t offset, const void* data, uint32_t bytes)
 {
-    if (!Fits(offset, bytes, vertex_buffer_size) || data == nullptr || bytes == 0 || vertex_static || !HasCache())
+    if (!RangeFits(offset, bytes, vertex_buffer_size) || data == nullptr || bytes == 0 || vertex_static || !HasCache())
     {
         return;
     }
@@ -239,8 +239,8 @@ void qzrenderer_opengl_vertexarray::Update(uint32_t vertexOffset, const void* ve
 {
     const uint64_t indexOffset = uint64_t(firstIndex) * 2u;
     const uint64_t indexBytes = uint64_t(indexCount) * 2u;
-    if (!Fits(vertexOffset, vertices != nullptr ? vertexBytes : 0u, vertex_buffer_size) ||
-        !Fits(indexOffset, indexBytes, index_buffer_size) || !HasCache() ||
+    if (!RangeFits(vertexOffset, vertices != nullptr ? vertexBytes : 0u, vertex_buffer_size) ||
+        !RangeFits(indexOffset, indexBytes, index_buffer_size) || !HasCache() ||
         (vertices != nullptr && vertexBytes > 0 && vertex_static) || (indexBytes > 0 && index_static))
     {
         return;

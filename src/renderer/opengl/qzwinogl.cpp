@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzwinogl";
+constexpr qzstring_view kWinOglModule = "qzwinogl";
 
 // Larger textures cost more memory than the gain in detail is worth; every driver gets this cap.
 constexpr int32_t kTextureSizeCap = 4096;
@@ -202,12 +202,12 @@ public:
         {
             GLfloat degree = 0.0f;
             qzgl().glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &degree);
-            qzsysdebug::Debug(false, kModule, "(anisotropic filter of %.2f) ", double(degree));
+            qzsysdebug::Debug(false, kWinOglModule, "(anisotropic filter of %.2f) ", double(degree));
             if (degree > 1.0f && qzwinogl::IsSoftwareRasterizer(ReadString(GL_RENDERER)))
             {
                 // llvmpipe spends seconds, at times minutes, on one grazing view of a large ground texture with
                 // anisotropic filtering, which stalls the whole frame; trilinear filtering keeps it moving.
-                qzsysdebug::Debug(false, kModule, "(anisotropic filter off on the software rasterizer) ");
+                qzsysdebug::Debug(false, kWinOglModule, "(anisotropic filter off on the software rasterizer) ");
                 degree = 0.0f;
             }
             renderer.SetMaxAnisotropy(degree);
@@ -241,7 +241,7 @@ public:
         m_Caps.swap_control = m_Caps.swap_control_tear || context.SetSwapInterval(1);
         Label(m_Caps.swap_control, "(swapcontrol) ");
         Label(m_Caps.swap_control_tear, "(swapcontroltear) ");
-        qzsysdebug::Debug(false, kModule, "\n");
+        qzsysdebug::Debug(false, kWinOglModule, "\n");
         return found;
     }
 
@@ -262,7 +262,7 @@ private:
     {
         if (present)
         {
-            qzsysdebug::Debug(false, kModule, "%s", label);
+            qzsysdebug::Debug(false, kWinOglModule, "%s", label);
         }
     }
 
@@ -375,7 +375,7 @@ private:
         }
         if (!present)
         {
-            qzsysdebug::Debug(true, kModule, "(no vertex attrib support) ");
+            qzsysdebug::Debug(true, kWinOglModule, "(no vertex attrib support) ");
         }
         return present;
     }
@@ -526,10 +526,10 @@ std::string ReadExtensions(bool core)
 {
     if (!core)
     {
-        qzsysdebug::Debug(false, kModule, "  (compatibility profile)\n");
+        qzsysdebug::Debug(false, kWinOglModule, "  (compatibility profile)\n");
         return ReadString(GL_EXTENSIONS);
     }
-    qzsysdebug::Debug(false, kModule, "  (core profile)\n");
+    qzsysdebug::Debug(false, kWinOglModule, "  (core profile)\n");
     std::string joined;
     const GLint count = ReadInteger(GL_NUM_EXTENSIONS);
     for (GLint i = 0; i < count && qzgl().glGetStringi != nullptr; ++i)
@@ -546,31 +546,31 @@ std::string ReadExtensions(bool core)
 
 void ReadLimits(qzrenderer_opengl& renderer, const std::string& extensions)
 {
-    qzsysdebug::Debug(false, kModule, "  (vendor=%s)  (renderer=%s)  (version=%s)\n", ReadString(GL_VENDOR).c_str(),
-                      ReadString(GL_RENDERER).c_str(), ReadString(GL_VERSION).c_str());
+    qzsysdebug::Debug(false, kWinOglModule, "  (vendor=%s)  (renderer=%s)  (version=%s)\n",
+                      ReadString(GL_VENDOR).c_str(), ReadString(GL_RENDERER).c_str(), ReadString(GL_VERSION).c_str());
     renderer.SetMaxTextureSize(ReadInteger(GL_MAX_TEXTURE_SIZE));
     const GLint units = ReadInteger(GL_MAX_TEXTURE_IMAGE_UNITS);
     const GLint combinedUnits = ReadInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
     GLint viewport[2] = {0, 0};
     qzgl().glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     renderer.SetMaxViewportSize(double(viewport[0]), double(viewport[1]));
-    qzsysdebug::Debug(false, kModule,
+    qzsysdebug::Debug(false, kWinOglModule,
                       "  gl: (viewport=%.2fx%.2f)  (texsize=%d)  (texunits=%d)  (ps-texunits=%d)  (samples=%d)\n",
                       double(viewport[0]), double(viewport[1]), renderer.GetMaxTextureSize(), units, combinedUnits,
                       ReadInteger(GL_SAMPLES));
     const std::string language = ReadString(GL_SHADING_LANGUAGE_VERSION);
     if (!language.empty())
     {
-        qzsysdebug::Debug(false, kModule, "  (shading_language=%s)\n", language.c_str());
+        qzsysdebug::Debug(false, kWinOglModule, "  (shading_language=%s)\n", language.c_str());
     }
-    qzsysdebug::Debug(false, kModule, "  (shader_max_vertex=%d)  (shader_max_fragment=%d)\n",
+    qzsysdebug::Debug(false, kWinOglModule, "  (shader_max_vertex=%d)  (shader_max_fragment=%d)\n",
                       ReadInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS), ReadInteger(GL_MAX_FRAGMENT_UNIFORM_COMPONENTS));
     if (!extensions.empty())
     {
-        qzsysdebug::Debug(false, kModule, "  gl: extensions=%s\n", extensions.c_str());
+        qzsysdebug::Debug(false, kWinOglModule, "  gl: extensions=%s\n", extensions.c_str());
     }
     // There is no window-system extension list to log: swap control is probed through the platform instead.
-    qzsysdebug::Debug(false, kModule, "  gl: extensions used=");
+    qzsysdebug::Debug(false, kWinOglModule, "  gl: extensions used=");
 }
 
 // Free-memory figures of drivers that offer them; never on software drivers, which list none of these.
@@ -589,7 +589,7 @@ void ReadVideoMemory(qzrenderer_opengl& renderer, const std::string& extensions)
         qzgl().glGetIntegerv(kTextureFree, texture);
         qzgl().glGetIntegerv(kRenderbufferFree, renderbuffer);
         renderer.SetVideoMemoryMiB(qzwinogl::VideoMemoryFromKiB(texture[0], renderer.GetVideoMemoryMiB()));
-        qzsysdebug::Debug(false, kModule, "  gl: ati meminfo:  (mem-vbo= %dMB  %dMB)  (mem-tex= %dMB  %dMB)\n",
+        qzsysdebug::Debug(false, kWinOglModule, "  gl: ati meminfo:  (mem-vbo= %dMB  %dMB)  (mem-tex= %dMB  %dMB)\n",
                           vbo[0] / 1024, vbo[1] / 1024, texture[0] / 1024, texture[1] / 1024);
     }
     if (qzwinogl::HasExtension(extensions, "GL_NVX_gpu_memory_info"))
@@ -599,7 +599,7 @@ void ReadVideoMemory(qzrenderer_opengl& renderer, const std::string& extensions)
         const GLint total = ReadInteger(kTotalAvailable);
         const GLint dedicated = ReadInteger(kDedicated);
         renderer.SetVideoMemoryMiB(qzwinogl::VideoMemoryFromKiB(dedicated, renderer.GetVideoMemoryMiB()));
-        qzsysdebug::Debug(false, kModule, "  gl: nvidia meminfo:  total=%uMB  dedicated=%dMB)\n",
+        qzsysdebug::Debug(false, kWinOglModule, "  gl: nvidia meminfo:  total=%uMB  dedicated=%dMB)\n",
                           uint32_t(total) / 1024, dedicated / 1024);
     }
 }
@@ -613,7 +613,7 @@ const qzwinogl::attempt* qzwinogl::GetAttempts(uint32_t& count)
 
 bool qzwinogl::CreateContext(qzrenderer_opengl& renderer, qzstring& failure, const std::atomic<bool>* stop)
 {
-    qzsysdebug::Debug(false, kModule, "initializing opengl...\n");
+    qzsysdebug::Debug(false, kWinOglModule, "initializing opengl...\n");
     renderer.SetApiVersion(0);
     renderer.GetCapabilities().profile_kind = qzrenderer_opengl_capabilities::profile::compatibility;
     m_Context.Release();
@@ -621,37 +621,37 @@ bool qzwinogl::CreateContext(qzrenderer_opengl& renderer, qzstring& failure, con
     qzplatform_glcontext::SetFramebufferAttributes();
     if (!qzsyswin_handover::RequestNewWindow(stop))
     {
-        qzsysdebug::Debug(true, kModule, "(no window for the opengl context)\n");
+        qzsysdebug::Debug(true, kWinOglModule, "(no window for the opengl context)\n");
         SetFailure(failure, false);
         return false;
     }
-    qzsysdebug::Debug(false, kModule, "creating opengl context:");
-    qzsysdebug::Debug(false, kModule, "  (createcontextarb)");
+    qzsysdebug::Debug(false, kWinOglModule, "creating opengl context:");
+    qzsysdebug::Debug(false, kWinOglModule, "  (createcontextarb)");
     for (const attempt& tried : kAttempts)
     {
         if (tried.core)
         {
-            qzsysdebug::Debug(false, kModule, "  (trying OpenGL Core %d.%d=", tried.major, tried.minor);
+            qzsysdebug::Debug(false, kWinOglModule, "  (trying OpenGL Core %d.%d=", tried.major, tried.minor);
         }
         else
         {
-            qzsysdebug::Debug(false, kModule, "  (trying OpenGL Compatibility %d.%d=", tried.major, tried.minor);
+            qzsysdebug::Debug(false, kWinOglModule, "  (trying OpenGL Compatibility %d.%d=", tried.major, tried.minor);
         }
         if (m_Context.Create(tried.major, tried.minor, tried.core))
         {
-            qzsysdebug::Debug(false, kModule, " ok) ");
+            qzsysdebug::Debug(false, kWinOglModule, " ok) ");
             renderer.SetApiVersion(tried.major * 10 + tried.minor);
             renderer.GetCapabilities().profile_kind = tried.core
                                                           ? qzrenderer_opengl_capabilities::profile::core
                                                           : qzrenderer_opengl_capabilities::profile::compatibility;
             break;
         }
-        qzsysdebug::Debug(false, kModule, "fail) ");
+        qzsysdebug::Debug(false, kWinOglModule, "fail) ");
     }
     if (!m_Context.IsCreated())
     {
-        qzsysdebug::Debug(false, kModule, "\n");
-        qzsysdebug::Debug(true, kModule, "(SDL_GL_CreateContext failed: %s)\n", qzplatform_glcontext::GetError());
+        qzsysdebug::Debug(false, kWinOglModule, "\n");
+        qzsysdebug::Debug(true, kWinOglModule, "(SDL_GL_CreateContext failed: %s)\n", qzplatform_glcontext::GetError());
         SetFailure(failure, false);
         return false;
     }
@@ -660,7 +660,7 @@ bool qzwinogl::CreateContext(qzrenderer_opengl& renderer, qzstring& failure, con
     int32_t stencilBits = 0;
     int32_t depthBits = 0;
     m_Context.GetFramebufferFigures(samples, colorBits, stencilBits, depthBits);
-    qzsysdebug::Debug(false, kModule, "  (samplebuffers=%d)  (colorbits=%d)  (stencilbits=%d)  (depthbits=%d)\n",
+    qzsysdebug::Debug(false, kWinOglModule, "  (samplebuffers=%d)  (colorbits=%d)  (stencilbits=%d)  (depthbits=%d)\n",
                       samples, colorBits, stencilBits, depthBits);
     failure.Clear();
     return true;
@@ -714,7 +714,7 @@ bool qzwinogl::Init(qzrenderer_opengl& renderer, qzstring& failure, bool vertica
 
     if (renderer.GetTextureSizeCap() < renderer.GetMaxTextureSize())
     {
-        qzsysdebug::Debug(false, kModule, "  gl: reducing max texture size from %d to %d\n",
+        qzsysdebug::Debug(false, kWinOglModule, "  gl: reducing max texture size from %d to %d\n",
                           renderer.GetMaxTextureSize(), renderer.GetTextureSizeCap());
         renderer.SetMaxTextureSize(renderer.GetTextureSizeCap());
     }
@@ -728,7 +728,7 @@ bool qzwinogl::Init(qzrenderer_opengl& renderer, qzstring& failure, bool vertica
                           found.vertex_buffer && found.framebuffer && found.shader_objects && found.vertex_attributes;
     if (!complete)
     {
-        qzsysdebug::Debug(true, kModule, "(opengl driver misses required features)\n");
+        qzsysdebug::Debug(true, kWinOglModule, "(opengl driver misses required features)\n");
         qzstring_u8 text = qzstring_u8::ConstructFromString(qzsysopengl::TextOpenGLDriver().GetText());
         // Cancel ends the program at once, as the box says; OK goes on without the missing features.
         if (!qzplatform_video::AskErrorBox(qzplatform_window::GetTitle(), text.GetTerminatedData()))
@@ -740,7 +740,7 @@ bool qzwinogl::Init(qzrenderer_opengl& renderer, qzstring& failure, bool vertica
     const int32_t interval = verticalSync ? (caps.swap_control_tear ? -1 : 1) : 0;
     if (!m_Context.SetSwapInterval(interval))
     {
-        qzsysdebug::Debug(true, kModule, "(error setting SDL_GL_SetSwapInterval to %u)\n", uint32_t(interval));
+        qzsysdebug::Debug(true, kWinOglModule, "(error setting SDL_GL_SetSwapInterval to %u)\n", uint32_t(interval));
     }
     return true;
 }
@@ -787,13 +787,13 @@ int32_t qzwinogl::ReadVersion(int32_t major, int32_t minor, const char* text)
         }
         if (found < 2)
         {
-            qzsysdebug::Debug(true, kModule, "(opengl version=string malformed)\n");
+            qzsysdebug::Debug(true, kWinOglModule, "(opengl version=string malformed)\n");
             return 0;
         }
         major = parts[0];
         minor = parts[1];
     }
-    qzsysdebug::Debug(false, kModule, "  gl: (version %d.%d)\n", major, minor);
+    qzsysdebug::Debug(false, kWinOglModule, "  gl: (version %d.%d)\n", major, minor);
     return major * 10 + minor;
 }
 

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr qzvector4f kPromptTextColour{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr qzvector4d kRefusalColour{1.0, 0.1, 0.1, 1.0};
 constexpr double kRefusalSeconds = 5.0;
 constexpr double kAllowedSeconds = 6.0;
@@ -64,11 +64,13 @@ qzeasyassignprompt::qzeasyassignprompt()
     AddChild(m_ButtonRow, 6, {}, 1);
     qzguiobject_Connect(m_ButtonRow, 47, this, 47);
 
-    m_Prompt = qzguitext::ConstructLabel(qzstring(), 0, kBlack, 0);
+    m_Prompt = qzguitext::ConstructLabel(qzstring(), 0, kPromptTextColour, 0);
     AddChild(m_Prompt, 12, qzguimargin(8), 1);
-    m_FunctionText = new qzguitext(qzstring(), 2, 14, kBlack.x, kBlack.y, kBlack.z, kBlack.w, 0.0f, 0);
+    m_FunctionText = new qzguitext(qzstring(), 2, 14, kPromptTextColour.x, kPromptTextColour.y, kPromptTextColour.z,
+                                   kPromptTextColour.w, 0.0f, 0);
     AddChild(m_FunctionText, 7, qzguimargin(8), 1);
-    m_Note = new qzguitext(qzstring(), 0, 14, kBlack.x, kBlack.y, kBlack.z, kBlack.w, 0.0f, 0);
+    m_Note = new qzguitext(qzstring(), 0, 14, kPromptTextColour.x, kPromptTextColour.y, kPromptTextColour.z,
+                           kPromptTextColour.w, 0.0f, 0);
     AddChild(m_Note, 14, qzguimargin(8), 1);
 
     m_Detector = qzmemory_Create<qzchanneldetector>(0);

@@ -53,7 +53,7 @@ qzguieasystep* MakeStep(qzeasycalibration* wizard, int32_t index)
     }
 }
 
-qzstring Decimal(int64_t value)
+qzstring StepNumberText(int64_t value)
 {
     const std::string digits = std::to_string(value);
     return qzstring::ConstructFromChars(digits.size(), digits.c_str());
@@ -257,9 +257,9 @@ void qzeasycalibration::Renumber()
             continue;
         }
         qzstring header(qzeasycalibration_TextStep.GetText());
-        header.Append(Decimal(counter));
+        header.Append(StepNumberText(counter));
         header.Append(qzeasycalibration_TextOf.GetText());
-        header.Append(Decimal(total));
+        header.Append(StepNumberText(total));
         step->GetDescriptionHeader()->SetText(header);
         ++counter;
     }

@@ -37,7 +37,7 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string Ascii(const qzstring& text)
+std::string ToAscii(const qzstring& text)
 {
     std::string result;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -115,7 +115,7 @@ int32_t qzeasychannelmodeframe_ArrowDirection(const qzcontroller_rc& controller,
         return -1;
     }
     // The joystick layer names the D-pad "DPad Up" .. and each hat "Pov <n> Up" ..; other buttons get numbers.
-    const std::string name = Ascii(controller.GetInputName(button));
+    const std::string name = ToAscii(controller.GetInputName(button));
     if (name.rfind("DPad ", 0) != 0 && name.rfind("Pov ", 0) != 0)
     {
         return -1;

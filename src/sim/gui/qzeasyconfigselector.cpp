@@ -15,7 +15,7 @@
 namespace
 {
 // The first registered controller of the device, or null.
-qzcontroller_rc* ControllerOf(const qzsysinputdevice_info& device)
+qzcontroller_rc* ControllerOfDevice(const qzsysinputdevice_info& device)
 {
     for (int32_t i = 0; i < qzcontrollers_GetCount(); ++i)
     {
@@ -119,7 +119,7 @@ void qzeasyconfigselector::SelectDevice()
         return;
     }
     m_Configure->Enable();
-    qzcontroller_rc* controller = ControllerOf(*device);
+    qzcontroller_rc* controller = ControllerOfDevice(*device);
     qzcontrollers_pilot* pilot = qzcontrollers_GetPilot(0);
     if (controller != nullptr && pilot != nullptr)
     {
@@ -135,7 +135,7 @@ void qzeasyconfigselector::Configure()
         return;
     }
     Close();
-    if (qzcontroller_rc* controller = ControllerOf(*device))
+    if (qzcontroller_rc* controller = ControllerOfDevice(*device))
     {
         qzeasysetup_StartFullSetup(controller);
     }

@@ -25,21 +25,21 @@
 
 namespace
 {
-constexpr qzvector4f kRed{1.0f, 0.1f, 0.1f, 1.0f};
+constexpr qzvector4f kRudderHintColour{1.0f, 0.1f, 0.1f, 1.0f};
 constexpr float kLowestSensitivity = 0.333f;
 constexpr float kHighestSensitivity = 3.0f;
-constexpr int32_t kStickFunction = 1;
+constexpr int32_t kStickFunctionType = 1;
 constexpr int32_t kProportionalFunction = 2;
 constexpr int32_t kSwitchFunction = 3;
 constexpr int32_t kUsbGameController = 1; // device kind whose channels above 6 carry nothing to assign
 constexpr int32_t kLastGameControllerChannel = 6;
 
-const qzfunctioninfo* Info(const qzguieasysetupline* line)
+const qzfunctioninfo* LineFunctionInfo(const qzguieasysetupline* line)
 {
     return qzfunctioninfo_table[line->GetFunction()];
 }
 
-bool IsStickLayout(int32_t layout)
+bool IsTwoStickLayout(int32_t layout)
 {
     return layout == qzcontroller_rc::kLayoutRc || layout == qzcontroller_rc::kLayoutGamepad;
 }
@@ -67,7 +67,7 @@ qzeasystep5::qzeasystep5(qzeasycalibration* wizard)
         {
             break;
         }
-        if (info->function_type < kStickFunction || info->function_type > kSwitchFunction || info->is_sub_function)
+        if (info->function_type < kStickFunctionType || info->function_type > kSwitchFunction || info->is_sub_function)
         {
             continue;
         }
@@ -109,7 +109,7 @@ qzeasystep5::qzeasystep5(qzeasycalibration* wizard)
 
     qzstring note("\n");
     note.Append(qzeasysetup_TextRudderHint.GetText());
-    m_RudderHint = qzguitext::ConstructLabel(note, 0, kRed, 0);
+    m_RudderHint = qzguitext::ConstructLabel(note, 0, kRudderHintColour, 0);
     GetDescriptionBox()->AddChild(m_RudderHint, 12, {}, 1);
     m_RudderHint->Close();
 
@@ -215,11 +215,11 @@ void qzeasystep5::FilterLines()
     const bool placed = PlayerModelPlaced();
     for (int32_t i = 0; i < m_LineCount && placed; ++i)
     {
-        const qzfunctioninfo* info = Info(m_Lines[i]);
+        const qzfunctioninfo* info = LineFunctionInfo(m_Lines[i]);
         // The sticks of a transmitter or gamepad were assigned in the stick step; proportional auxiliaries
         // appear only for a model that uses them.
-        const bool typeShown =
-            info->function_type == kSwitchFunction || (info->function_type == kStickFunction && !IsStickLayout(layout));
+        const bool typeShown = info->function_type == kSwitchFunction ||
+                               (info->function_type == kStickFunctionType && !IsTwoStickLayout(layout));
         const bool kindShown = info->model_kind == 0 || (info->model_kind & m_TabMask) != 0;
         if (typeShown && kindShown)
         {
@@ -244,17 +244,17 @@ void qzeasystep5::ApplyModelFilter()
     }
     const uint32_t slot = uint32_t(player);
     const bool splitFlaps = qzsim::ModelUsesControlFunction(slot, qzstring("Flap-Left"));
-    const bool stickLayout = IsStickLayout(CheckedLayout());
+    const bool stickLayout = IsTwoStickLayout(CheckedLayout());
     for (int32_t i = 0; i < m_LineCount; ++i)
     {
-        const qzfunctioninfo* info = Info(m_Lines[i]);
+        const qzfunctioninfo* info = LineFunctionInfo(m_Lines[i]);
         // Split flaps are driven through the one "Flaps" function.
         if (splitFlaps && info->name == qzstring("Flaps"))
         {
             m_Lines[i]->Open();
             continue;
         }
-        if (stickLayout && info->function_type == kStickFunction)
+        if (stickLayout && info->function_type == kStickFunctionType)
         {
             continue;
         }
@@ -279,7 +279,7 @@ void qzeasystep5::RefreshChannelBars()
         for (int32_t c = 0; c < count; ++c)
         {
             bool stick = false;
-            for (int32_t p = 0; p < 4 && IsStickLayout(layout); ++p)
+            for (int32_t p = 0; p < 4 && IsTwoStickLayout(layout); ++p)
             {
                 stick = stick || controller->GetStickOrderingMap(p) == c;
             }

@@ -18,7 +18,7 @@
 namespace
 {
 constexpr int kChoiceSize = 128;
-constexpr int kPictureSize = 320;
+constexpr int kTypePictureSize = 320;
 constexpr int kHandPointer = 7;
 constexpr int32_t kNotChosen = qzguitab::kOnly;
 constexpr int32_t kChosen = qzguitab::kOnly + qzguitab::kSelected;
@@ -63,7 +63,7 @@ void qzeasystep_typeselect::Open()
     const qztexture_ref& select = qzeasysetup_GetPicture(kEasyPictureSelect, 0);
     if (!select.IsEmpty())
     {
-        GetPicture()->SetTexture(select, kPictureSize, kPictureSize);
+        GetPicture()->SetTexture(select, kTypePictureSize, kTypePictureSize);
     }
     for (qzguitab* tab : m_Choices)
     {

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr qzvector4f kDescriptionColour{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr double kTickPeriod = 0.02; // s: the controller is polled at 50 Hz while a step is shown
 constexpr int kPictureSize = 320;
 constexpr int kStickSize = 128;
@@ -78,7 +78,8 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     m_DescriptionBox = new qzguiframebox(m_DescriptionHeader);
     m_DescriptionBox->SetSizing(0, 1);
     m_DescriptionBox->SetNaturalSize(280, m_DescriptionBox->GetNaturalHeight());
-    m_Description = qzguitext::ConstructLabel(qzeasycalibration_TextStepDescription[m_Index].GetText(), 0, kBlack, 0);
+    m_Description =
+        qzguitext::ConstructLabel(qzeasycalibration_TextStepDescription[m_Index].GetText(), 0, kDescriptionColour, 0);
     // Left 4, top 4, right 8, bottom 8.
     m_DescriptionBox->AddChild(m_Description, 12, {4, 8, 4, 8}, 1);
     m_Instruction->SetText(qzeasycalibration_TextStepInstruction[m_Index].GetText());

@@ -17,7 +17,7 @@ constexpr int32_t kConsoleMinimumWidth = 1000;
 constexpr int32_t kUnbounded = 10000;
 constexpr int32_t kFramePadding = 32; // pixels beyond the lines
 constexpr float kTextInset = 4.0f;
-constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.3f};
+constexpr float kConsoleShadowColour[4] = {0.0f, 0.0f, 0.0f, 0.3f};
 // A soft dark rim: the four copies lie right and below twice, left and above once.
 constexpr float kShadowOffsets[4][2] = {{1.0f, -1.0f}, {2.0f, -2.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}};
 
@@ -180,7 +180,7 @@ void qzguiviewwindow_console::DrawContents()
         {
             for (const auto& offset : kShadowOffsets)
             {
-                font->AddText(x + offset[0], y + offset[1], 1.0f, message.text, kShadow);
+                font->AddText(x + offset[0], y + offset[1], 1.0f, message.text, kConsoleShadowColour);
             }
             font->AddText(x, y, 1.0f, message.text, message.colour);
             y += float(font->height);

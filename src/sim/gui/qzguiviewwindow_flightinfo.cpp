@@ -20,27 +20,27 @@
 
 namespace
 {
-constexpr char kSource[] = __FILE__;
-constexpr char kContext[] = "simview";
+constexpr char kFlightInfoTextSource[] = __FILE__;
+constexpr char kFlightInfoTextContext[] = "simview";
 
 // clang-format off
-qzlocalizedtext s_TextVelocity(kSource, kContext, "TextVelocity", u"Velocity");
-qzlocalizedtext s_TextHeight(kSource, kContext, "TextHeight", u"Height (AGL)");
-qzlocalizedtext s_TextAltitude(kSource, kContext, "TextAltitudeNN", u"Altitude (ASL)");
-qzlocalizedtext s_TextRpm(kSource, kContext, "TextRPM", u"RPM");
-qzlocalizedtext s_TextDistance(kSource, kContext, "TextDistance", u"Distance");
-qzlocalizedtext s_TextFps(kSource, kContext, "TextFPS", u"FPS");
+qzlocalizedtext s_TextVelocity(kFlightInfoTextSource, kFlightInfoTextContext, "TextVelocity", u"Velocity");
+qzlocalizedtext s_TextHeight(kFlightInfoTextSource, kFlightInfoTextContext, "TextHeight", u"Height (AGL)");
+qzlocalizedtext s_TextAltitude(kFlightInfoTextSource, kFlightInfoTextContext, "TextAltitudeNN", u"Altitude (ASL)");
+qzlocalizedtext s_TextRpm(kFlightInfoTextSource, kFlightInfoTextContext, "TextRPM", u"RPM");
+qzlocalizedtext s_TextDistance(kFlightInfoTextSource, kFlightInfoTextContext, "TextDistance", u"Distance");
+qzlocalizedtext s_TextFps(kFlightInfoTextSource, kFlightInfoTextContext, "TextFPS", u"FPS");
 
 // clang-format on
 
-qzstring Label(const qzlocalizedtext& text)
+qzstring ColonLabel(const qzlocalizedtext& text)
 {
     qzstring label = text.GetText();
     label.AppendChar(u':');
     return label;
 }
 
-double Length(const qzvector3d& v)
+double Magnitude(const qzvector3d& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -92,7 +92,7 @@ void qzguiviewwindow_flightinfo::DrawContents()
     const auto line = [&](const qzlocalizedtext& label, const qzguirange<double>& value)
     {
         y += lineHeight;
-        qzsimview::DrawShadowedText(x0, y, Label(label), *font);
+        qzsimview::DrawShadowedText(x0, y, ColonLabel(label), *font);
         qzsimview::DrawShadowedText(x0 + kValueColumn, y, value.FormatValue(), *font);
     };
 
@@ -105,11 +105,11 @@ void qzguiviewwindow_flightinfo::DrawContents()
         qzsim_groundmodel ground;
         aircraft->GetGroundModel(ground);
         const qzvector3d viewer = player->GetViewerPosition();
-        GetValueModel(kAirspeed).SetValue(Length(aircraft->GetVelocity()));
+        GetValueModel(kAirspeed).SetValue(Magnitude(aircraft->GetVelocity()));
         GetValueModel(kAltitude).SetValue(position.z + (scenery != nullptr ? scenery->height_offset : 0.0));
         GetValueModel(kHeight).SetValue(qzsim::GetHeightAboveGround(ground));
         GetValueModel(kDistance).SetValue(
-            Length({position.x - viewer.x, position.y - viewer.y, position.z - viewer.z}));
+            Magnitude({position.x - viewer.x, position.y - viewer.y, position.z - viewer.z}));
 
         y += lineHeight;
         const qzstring name = aircraft->GetDisplayName();

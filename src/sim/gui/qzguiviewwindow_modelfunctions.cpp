@@ -17,23 +17,25 @@
 
 namespace
 {
-constexpr char kSource[] = __FILE__;
-constexpr char kContext[] = "simview";
-qzlocalizedtext s_TextFunctions(kSource, kContext, "FunctionsText", u"Functions");
-qzlocalizedtext s_TextNoFunctions(kSource, kContext, "NoFunctionsAvailableText", u"No special functions");
-qzlocalizedtext s_TextConfigure(kSource, kContext, "ConfigureFunctionsText", u"Assign Controls");
-qzlocalizedtext s_TextNetwork(kSource, kContext, "ViewNetworkText", u"network");
-qzlocalizedtext s_TextRecorded(kSource, kContext, "ViewRecText", u"recorded");
+constexpr char kModelFunctionsTextSource[] = __FILE__;
+constexpr char kModelFunctionsTextContext[] = "simview";
+qzlocalizedtext s_TextFunctions(kModelFunctionsTextSource, kModelFunctionsTextContext, "FunctionsText", u"Functions");
+qzlocalizedtext s_TextNoFunctions(kModelFunctionsTextSource, kModelFunctionsTextContext, "NoFunctionsAvailableText",
+                                  u"No special functions");
+qzlocalizedtext s_TextConfigure(kModelFunctionsTextSource, kModelFunctionsTextContext, "ConfigureFunctionsText",
+                                u"Assign Controls");
+qzlocalizedtext s_TextNetwork(kModelFunctionsTextSource, kModelFunctionsTextContext, "ViewNetworkText", u"network");
+qzlocalizedtext s_TextRecorded(kModelFunctionsTextSource, kModelFunctionsTextContext, "ViewRecText", u"recorded");
 
 constexpr int32_t kStickType = 1;
 constexpr int32_t kPanelWidth = 372; // pixels
 constexpr int32_t kPanelHeight = 22;
 constexpr int32_t kPreferredSlot = 2;
-constexpr int32_t kUnlimited = 10000000;
+constexpr int32_t kUnlimitedPanelSize = 10000000;
 constexpr int32_t kContentLimit = 10000;
-constexpr int32_t kEventClick = 5;
-constexpr int32_t kEventChange = 36;
-constexpr int32_t kEventOK = 46;
+constexpr int32_t kFunctionsClickEvent = 5;
+constexpr int32_t kFunctionsChangeEvent = 36;
+constexpr int32_t kFunctionsOkEvent = 46;
 
 // The input table of a model: values (float bits) and keys.
 struct inputtable
@@ -51,7 +53,7 @@ qzguiviewwindow_modelfunctions::qzguiviewwindow_modelfunctions(qzsimplayer* play
     SetPreferredSlot(kPreferredSlot);
     SetSizing(4, 4);
     SetMinSize(0, 0);
-    SetMaxSize(kUnlimited, kUnlimited);
+    SetMaxSize(kUnlimitedPanelSize, kUnlimitedPanelSize);
     SetHitMode(2);
     qzguiframe* area = GetContentArea();
     area->SetSizing(4, 4);
@@ -69,7 +71,7 @@ qzguiviewwindow_modelfunctions::qzguiviewwindow_modelfunctions(qzsimplayer* play
         area->AddChild(row.row, 12, {0, 0, 1, 1}, 1);
         row.row->Close();
         // The bar answers a click with a change the window does not act on.
-        qzguiobject_ConnectWith(row.bar, kEventClick, this, kEventChange, row.bar);
+        qzguiobject_ConnectWith(row.bar, kFunctionsClickEvent, this, kFunctionsChangeEvent, row.bar);
     }
 
     m_NoFunctions = new qzguiframe;
@@ -82,7 +84,7 @@ qzguiviewwindow_modelfunctions::qzguiviewwindow_modelfunctions(qzsimplayer* play
     m_Assign = new qzguibutton(s_TextConfigure.GetText());
     m_Assign->SetFocusMode(0);
     AddChild(m_Assign, 6, {0, 0, 1, 1}, 1);
-    qzguiobject_Connect(m_Assign, kEventClick, this, kEventOK);
+    qzguiobject_Connect(m_Assign, kFunctionsClickEvent, this, kFunctionsOkEvent);
 }
 
 qzguiviewwindow_modelfunctions::~qzguiviewwindow_modelfunctions() = default;

@@ -32,19 +32,19 @@
 
 namespace
 {
-constexpr char kSource[] = __FILE__;
-constexpr char kContext[] = "simview";
-qzlocalizedtext s_TextDisplayMode(kSource, kContext, "ModeDisplayText", u"Display Mode:");
-qzlocalizedtext s_TextUseMode(kSource, kContext, "ModeUseText", u"Use Mode:");
+constexpr char kTransmitterTextSource[] = __FILE__;
+constexpr char kTransmitterTextContext[] = "simview";
+qzlocalizedtext s_TextDisplayMode(kTransmitterTextSource, kTransmitterTextContext, "ModeDisplayText", u"Display Mode:");
+qzlocalizedtext s_TextUseMode(kTransmitterTextSource, kTransmitterTextContext, "ModeUseText", u"Use Mode:");
 
 constexpr int32_t kBoxWidth = 140; // pixels
-constexpr int32_t kEventChange = 36;
+constexpr int32_t kModeBoxChangeEvent = 36;
 constexpr char kStickMesh[] = "objects/radio/radio_stick.qzb";
 constexpr const char* kStickTextures[qzguiviewwindow_transmitter::kTextureCount] = {
     "objects/radio/radio_sticks_green_color", "objects/radio/radio_sticks_red_color",
     "objects/radio/radio_sticks_gray_color"};
-constexpr uint8_t kCullNone = 0;
-constexpr uint8_t kDepthNormal = 0;
+constexpr uint8_t kStickCullNone = 0;
+constexpr uint8_t kStickDepthNormal = 0;
 constexpr uint32_t kStickTexture = 0; // the stick shader's one sampler
 
 qzguiviewwindow_transmitter::trainer_source& TrainerSource()
@@ -63,7 +63,7 @@ qzguilistbox* MakeModeBox(qzguiobject& window, const qzstring& caption)
         box->AddItem(qzcontroller_rc_texts::StickMode(mode));
     }
     box->AddChild(new qzguitext(caption, 0, 14, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0), 29, qzguimargin(2), 1);
-    qzguiobject_ConnectWith(box, kEventChange, &window, kEventChange, box);
+    qzguiobject_ConnectWith(box, kModeBoxChangeEvent, &window, kModeBoxChangeEvent, box);
     return box;
 }
 
@@ -338,7 +338,8 @@ void qzguiviewwindow_transmitter::RenderOffscreen()
         m_Framebuffer, "radio", m_Commands, m_Camera,
         [&](qzrenderer_state* ctx)
         {
-            renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kCullNone, false, false, kDepthNormal);
+            renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kStickCullNone, false, false,
+                                               kStickDepthNormal);
             for (int32_t stick = 0; stick < 2; ++stick)
             {
                 DrawStick(ctx, stick, m_Angles[2 * stick], m_Angles[2 * stick + 1], trainer ? kGreen : kGray);

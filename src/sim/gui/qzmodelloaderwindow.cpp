@@ -57,8 +57,8 @@
 namespace
 {
 constexpr int32_t kUnlimited = 10000000;
-constexpr qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr qzvector4f kShadow{0.0f, 0.0f, 0.0f, 0.4f};
+constexpr qzvector4f kLoaderTextColour{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr qzvector4f kPreviewShadowColour{0.0f, 0.0f, 0.0f, 0.4f};
 constexpr int32_t kExtendedStall = 0x20000;
 constexpr int32_t kColumnWidths[qzmodelloaderwindow::kColumnCount] = {190, 122, 60, 60, 60, 48};
 constexpr int32_t kThumbnailSize = 128;
@@ -66,7 +66,8 @@ constexpr int32_t kThumbnailSchemeSize = 32;
 
 qzguitext* Label(const qzstring& text)
 {
-    return new qzguitext(text, 0, 14, kBlack.x, kBlack.y, kBlack.z, kBlack.w, 0.0f, 0);
+    return new qzguitext(text, 0, 14, kLoaderTextColour.x, kLoaderTextColour.y, kLoaderTextColour.z,
+                         kLoaderTextColour.w, 0.0f, 0);
 }
 
 qzstring Ascii(const char* text)
@@ -138,10 +139,10 @@ const qztexture* TextureOf(const qztexture_ref& reference)
 
 const qzflighttimes* s_FlightTimes = nullptr;
 
-constexpr int kLayoutLogEvent = 70; // reaches only bindings
+constexpr int kModelLayoutLogEvent = 70; // reaches only bindings
 
 // One line of the test switch's layout log: the item's rectangle in window pixels from the top-left corner.
-std::string RectLine(const char* kind, const qzguiitem& item, const qzstring& text)
+std::string LoaderRectLine(const char* kind, const qzguiitem& item, const qzstring& text)
 {
     const qzguiarea& rect = item.GetAbsoluteRect();
     const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
@@ -206,8 +207,8 @@ void qzmodelloaderwindow::Build(int32_t minWidth, int32_t minHeight)
     qzmodelloader_ScanModels(*m_Loader);
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
-        AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
-        auto* log = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        AddTimer(qzguitimer::kPeriodic, 0.25, kModelLayoutLogEvent, 0.0, -1);
+        auto* log = new qzguiaction(kModelLayoutLogEvent, nullptr, 0, nullptr);
         log->SetCallbackD([this](void*) { LogLayout(); });
         AddAction(log);
     }
@@ -249,7 +250,7 @@ void qzmodelloaderwindow::BuildLeftColumn()
         picture->SetNaturalSize(64, 64);
         picture->shadow_x = 1.0f;
         picture->shadow_y = -2.0f;
-        picture->shadow_colour = kShadow;
+        picture->shadow_colour = kPreviewShadowColour;
         m_Preview->AddChild(picture, 19, {0, 0, 0, -8}, 1);
     }
 
@@ -320,11 +321,12 @@ void qzmodelloaderwindow::LogLayout()
             const modelinformation* info = m_Visible[i]->GetPrimaryInfo();
             if (item != nullptr && item->IsShown())
             {
-                lines.push_back(RectLine("row", *item, info != nullptr ? info->m_DisplayName : m_Visible[i]->name));
+                lines.push_back(
+                    LoaderRectLine("row", *item, info != nullptr ? info->m_DisplayName : m_Visible[i]->name));
             }
         }
         const qzguiitem* label = GetLoadButton()->FindTextItem();
-        lines.push_back(RectLine("button", *GetLoadButton(), label != nullptr ? label->GetText() : qzstring()));
+        lines.push_back(LoaderRectLine("button", *GetLoadButton(), label != nullptr ? label->GetText() : qzstring()));
     }
     if (lines == m_LoggedLayout)
     {
@@ -703,7 +705,7 @@ void qzmodelloaderwindow::AddListEntry(qzmodelentry* entry)
                                           mass,
                                           scale,
                                           FormatTime(entry->GetFlightTime(m_Loader->flight_times))};
-    m_Details->AddRow(texts, kBlack);
+    m_Details->AddRow(texts, kLoaderTextColour);
     const auto bind = [this](qzguiobject* item)
     {
         qzguiobject_Connect(item, 7, m_Popup, 32);
@@ -737,7 +739,7 @@ void qzmodelloaderwindow::AddListEntry(qzmodelentry* entry)
         scheme->SetNaturalSize(kThumbnailSchemeSize, kThumbnailSchemeSize);
         scheme->shadow_x = 1.0f;
         scheme->shadow_y = -1.0f;
-        scheme->shadow_colour = kShadow;
+        scheme->shadow_colour = kPreviewShadowColour;
         picture->AddChild(scheme, 19, {0, 0, 0, -4}, 1);
     }
     qzstring caption = displayName;

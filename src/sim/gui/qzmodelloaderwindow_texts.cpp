@@ -9,16 +9,16 @@
 
 namespace
 {
-constexpr const char* kContext = "ve5_gui_modelloader";
+constexpr const char* kModelLoaderTextContext = "ve5_gui_modelloader";
 
 constexpr int32_t kTypeMask = 0x5F; // Airplane, Helicopter, Quadcopter, Glider, Jet, Floatplane
 constexpr int32_t kAirplaneBit = 0;
 constexpr int32_t kHelicopterBit = 1;
 constexpr int32_t kUserBit = 0x200;
-constexpr int32_t kHelicopter = 0x2;
+constexpr int32_t kHelicopterFlag = 0x2;
 constexpr int32_t kHighestCategoryBit = 12;
 
-qzstring Ascii(const char* text)
+qzstring FromAscii(const char* text)
 {
     return qzstring::ConstructFromChars(~0ull, text);
 }
@@ -27,68 +27,68 @@ qzstring Printed(const char* format, double value, const char* unit)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
-    return Ascii(text).Concat(Ascii(unit));
+    return FromAscii(text).Concat(FromAscii(unit));
 }
 
 // Metres: two decimals from 1 m on, else whole centimetres; space goes between number and unit.
-qzstring Length(double metres, const char* space)
+qzstring LengthText(double metres, const char* space)
 {
     const std::string m = std::string(space) + "m";
     const std::string cm = std::string(space) + "cm";
     return metres >= 1.0 ? Printed("%.2f", metres, m.c_str()) : Printed("%.0f", 100.0 * metres, cm.c_str());
 }
 
-qzstring Joined(const qzstring& a, const qzstring& b)
+qzstring Concatenated(const qzstring& a, const qzstring& b)
 {
     return a.Concat(b);
 }
 } // namespace
 
 // clang-format off
-qzlocalizedtext qzmodelloader_TitleText(__FILE__, kContext, "ModelLoaderTitle", u"Select aircraft");
-qzlocalizedtext qzmodelloader_LoadText(__FILE__, kContext, "LoadText", u"Load");
-qzlocalizedtext qzmodelloader_PaintSchemeText(__FILE__, kContext, "PaintSchemeText", u"Paint scheme");
-qzlocalizedtext qzmodelloader_AvailableConfigsText(__FILE__, kContext, "AvailableConfigsText", u"Available configurations");
-qzlocalizedtext qzmodelloader_ScalingText(__FILE__, kContext, "ML_ModelScaling", u"Scaling");
-qzlocalizedtext qzmodelloader_SizeText(__FILE__, kContext, "ML_ModelSize", u"Size");
-qzlocalizedtext qzmodelloader_MassText(__FILE__, kContext, "ML_ModelMass", u"Mass");
-qzlocalizedtext qzmodelloader_StallingText(__FILE__, kContext, "ML_ModelStalling", u"Stall");
-qzlocalizedtext qzmodelloader_StallingSoftText(__FILE__, kContext, "ML_ModelStallingSoft", u"soft");
-qzlocalizedtext qzmodelloader_StallingHardText(__FILE__, kContext, "ML_ModelStallingHard", u"hard");
-qzlocalizedtext qzmodelloader_DescriptionText(__FILE__, kContext, "ModelDescriptionText", u"Aircraft information");
-qzlocalizedtext qzmodelloader_SortByText(__FILE__, kContext, "SortByText", u"Sort by");
-qzlocalizedtext qzmodelloader_DisplayTypeText(__FILE__, kContext, "DisplayTypeText", u"Display mode");
-qzlocalizedtext qzmodelloader_DisplayThumbsText(__FILE__, kContext, "DisplayThumbsText", u"Thumbnails");
-qzlocalizedtext qzmodelloader_DisplayListText(__FILE__, kContext, "DisplayListText", u"Details");
-qzlocalizedtext qzmodelloader_AddToFavoritesText(__FILE__, kContext, "AddToFavoritesText", u"Add to favorites");
-qzlocalizedtext qzmodelloader_RemoveFromFavoritesText(__FILE__, kContext, "RemoveFromFavoritesText", u"Remove from favorites");
-qzlocalizedtext qzmodelloader_StockUserText(__FILE__, kContext, "StockUserText", u" (user)");
-qzlocalizedtext qzmodelloader_StandardText(__FILE__, kContext, "StandardText", u"(Standard)");
-qzlocalizedtext qzmodelloader_NeverFlownText(__FILE__, kContext, "ML_NeverFlown", u"Never flown");
-qzlocalizedtext qzmodelloader_ModelDataText(__FILE__, kContext, "ModelDataText", u"Aircraft data");
-qzlocalizedtext qzmodelloader_NewAircraftText(__FILE__, kContext, "NewAircraftName", u"New");
+qzlocalizedtext qzmodelloader_TitleText(__FILE__, kModelLoaderTextContext, "ModelLoaderTitle", u"Select aircraft");
+qzlocalizedtext qzmodelloader_LoadText(__FILE__, kModelLoaderTextContext, "LoadText", u"Load");
+qzlocalizedtext qzmodelloader_PaintSchemeText(__FILE__, kModelLoaderTextContext, "PaintSchemeText", u"Paint scheme");
+qzlocalizedtext qzmodelloader_AvailableConfigsText(__FILE__, kModelLoaderTextContext, "AvailableConfigsText", u"Available configurations");
+qzlocalizedtext qzmodelloader_ScalingText(__FILE__, kModelLoaderTextContext, "ML_ModelScaling", u"Scaling");
+qzlocalizedtext qzmodelloader_SizeText(__FILE__, kModelLoaderTextContext, "ML_ModelSize", u"Size");
+qzlocalizedtext qzmodelloader_MassText(__FILE__, kModelLoaderTextContext, "ML_ModelMass", u"Mass");
+qzlocalizedtext qzmodelloader_StallingText(__FILE__, kModelLoaderTextContext, "ML_ModelStalling", u"Stall");
+qzlocalizedtext qzmodelloader_StallingSoftText(__FILE__, kModelLoaderTextContext, "ML_ModelStallingSoft", u"soft");
+qzlocalizedtext qzmodelloader_StallingHardText(__FILE__, kModelLoaderTextContext, "ML_ModelStallingHard", u"hard");
+qzlocalizedtext qzmodelloader_DescriptionText(__FILE__, kModelLoaderTextContext, "ModelDescriptionText", u"Aircraft information");
+qzlocalizedtext qzmodelloader_SortByText(__FILE__, kModelLoaderTextContext, "SortByText", u"Sort by");
+qzlocalizedtext qzmodelloader_DisplayTypeText(__FILE__, kModelLoaderTextContext, "DisplayTypeText", u"Display mode");
+qzlocalizedtext qzmodelloader_DisplayThumbsText(__FILE__, kModelLoaderTextContext, "DisplayThumbsText", u"Thumbnails");
+qzlocalizedtext qzmodelloader_DisplayListText(__FILE__, kModelLoaderTextContext, "DisplayListText", u"Details");
+qzlocalizedtext qzmodelloader_AddToFavoritesText(__FILE__, kModelLoaderTextContext, "AddToFavoritesText", u"Add to favorites");
+qzlocalizedtext qzmodelloader_RemoveFromFavoritesText(__FILE__, kModelLoaderTextContext, "RemoveFromFavoritesText", u"Remove from favorites");
+qzlocalizedtext qzmodelloader_StockUserText(__FILE__, kModelLoaderTextContext, "StockUserText", u" (user)");
+qzlocalizedtext qzmodelloader_StandardText(__FILE__, kModelLoaderTextContext, "StandardText", u"(Standard)");
+qzlocalizedtext qzmodelloader_NeverFlownText(__FILE__, kModelLoaderTextContext, "ML_NeverFlown", u"Never flown");
+qzlocalizedtext qzmodelloader_ModelDataText(__FILE__, kModelLoaderTextContext, "ModelDataText", u"Aircraft data");
+qzlocalizedtext qzmodelloader_NewAircraftText(__FILE__, kModelLoaderTextContext, "NewAircraftName", u"New");
 
 namespace
 {
-qzlocalizedtext s_SortName(__FILE__, kContext, "none", u"Name");
-qzlocalizedtext s_SortType(__FILE__, kContext, "none", u"Type");
-qzlocalizedtext s_SortSpan(__FILE__, kContext, "none", u"Span");
-qzlocalizedtext s_SortMass(__FILE__, kContext, "none", u"Mass");
-qzlocalizedtext s_SortScale(__FILE__, kContext, "none", u"Scale");
-qzlocalizedtext s_SortTime(__FILE__, kContext, "none", u"Time");
-qzlocalizedtext s_Airplane(__FILE__, kContext, "none", u"Airplane");
-qzlocalizedtext s_Helicopter(__FILE__, kContext, "none", u"Helicopter");
-qzlocalizedtext s_Quadcopter(__FILE__, kContext, "none", u"Quadcopter");
-qzlocalizedtext s_Glider(__FILE__, kContext, "none", u"Glider");
-qzlocalizedtext s_Jet(__FILE__, kContext, "none", u"Jet");
-qzlocalizedtext s_Scale(__FILE__, kContext, "none", u"Scale");
-qzlocalizedtext s_Floatplane(__FILE__, kContext, "none", u"Floatplane");
-qzlocalizedtext s_Special(__FILE__, kContext, "none", u"Special");
-qzlocalizedtext s_Gear(__FILE__, kContext, "none", u"");
-qzlocalizedtext s_User(__FILE__, kContext, "none", u"User");
-qzlocalizedtext s_Aerobatic(__FILE__, kContext, "none", u"Aerobatic");
-qzlocalizedtext s_TrueScale(__FILE__, kContext, "none", u"TrueScale");
-qzlocalizedtext s_New(__FILE__, kContext, "none", u"New");
+qzlocalizedtext s_SortName(__FILE__, kModelLoaderTextContext, "none", u"Name");
+qzlocalizedtext s_SortType(__FILE__, kModelLoaderTextContext, "none", u"Type");
+qzlocalizedtext s_SortSpan(__FILE__, kModelLoaderTextContext, "none", u"Span");
+qzlocalizedtext s_SortMass(__FILE__, kModelLoaderTextContext, "none", u"Mass");
+qzlocalizedtext s_SortScale(__FILE__, kModelLoaderTextContext, "none", u"Scale");
+qzlocalizedtext s_SortTime(__FILE__, kModelLoaderTextContext, "none", u"Time");
+qzlocalizedtext s_Airplane(__FILE__, kModelLoaderTextContext, "none", u"Airplane");
+qzlocalizedtext s_Helicopter(__FILE__, kModelLoaderTextContext, "none", u"Helicopter");
+qzlocalizedtext s_Quadcopter(__FILE__, kModelLoaderTextContext, "none", u"Quadcopter");
+qzlocalizedtext s_Glider(__FILE__, kModelLoaderTextContext, "none", u"Glider");
+qzlocalizedtext s_Jet(__FILE__, kModelLoaderTextContext, "none", u"Jet");
+qzlocalizedtext s_Scale(__FILE__, kModelLoaderTextContext, "none", u"Scale");
+qzlocalizedtext s_Floatplane(__FILE__, kModelLoaderTextContext, "none", u"Floatplane");
+qzlocalizedtext s_Special(__FILE__, kModelLoaderTextContext, "none", u"Special");
+qzlocalizedtext s_Gear(__FILE__, kModelLoaderTextContext, "none", u"");
+qzlocalizedtext s_User(__FILE__, kModelLoaderTextContext, "none", u"User");
+qzlocalizedtext s_Aerobatic(__FILE__, kModelLoaderTextContext, "none", u"Aerobatic");
+qzlocalizedtext s_TrueScale(__FILE__, kModelLoaderTextContext, "none", u"TrueScale");
+qzlocalizedtext s_New(__FILE__, kModelLoaderTextContext, "none", u"New");
 } // namespace
 
 // clang-format on
@@ -139,7 +139,7 @@ qzstring qzmodelloaderwindow::FormatType(int32_t categoryBits)
         {
             text = text.ConcatChar(u' ');
         }
-        text = Joined(text, qzmodelloader_CategoryTexts[n]->GetText());
+        text = Concatenated(text, qzmodelloader_CategoryTexts[n]->GetText());
     }
     return text;
 }
@@ -164,7 +164,7 @@ qzstring qzmodelloaderwindow::FormatScale(double scale)
     {
         return qzstring();
     }
-    return Ascii("1:").Concat(Printed("%.0f", 1.0 / scale, ""));
+    return FromAscii("1:").Concat(Printed("%.0f", 1.0 / scale, ""));
 }
 
 qzstring qzmodelloaderwindow::FormatTime(double seconds)
@@ -175,12 +175,13 @@ qzstring qzmodelloaderwindow::FormatTime(double seconds)
 
 qzstring qzmodelloaderwindow::FormatName(const qzstring& displayName, int32_t categoryBits)
 {
-    return (categoryBits & kUserBit) != 0 ? Joined(displayName, qzmodelloader_StockUserText.GetText()) : displayName;
+    return (categoryBits & kUserBit) != 0 ? Concatenated(displayName, qzmodelloader_StockUserText.GetText())
+                                          : displayName;
 }
 
 qzstring qzmodelloaderwindow::FormatSizeLabel(double span, double size)
 {
-    return Joined(qzmodelloader_SizeText.GetText().ConcatChar(u' '), Length(span * size, " "));
+    return Concatenated(qzmodelloader_SizeText.GetText().ConcatChar(u' '), LengthText(span * size, " "));
 }
 
 qzstring qzmodelloaderwindow::FormatMassLabel(double mass, double size, double massFactor)
@@ -195,7 +196,7 @@ qzstring qzmodelloaderwindow::FormatMassLabel(double mass, double size, double m
     {
         value = m >= 1.0 ? Printed("%.1f", m, " kg") : Printed("%.0f", 1000.0 * m, " g");
     }
-    return Joined(qzmodelloader_MassText.GetText().ConcatChar(u' '), value);
+    return Concatenated(qzmodelloader_MassText.GetText().ConcatChar(u' '), value);
 }
 
 void qzmodelloaderwindow::FitSize(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height)
@@ -214,7 +215,7 @@ void qzmodelloaderwindow::FitSize(int32_t screenWidth, int32_t screenHeight, int
 void qzmodelloaderwindow::GetScalingRange(int32_t categoryBits, double& minimum, double& maximum)
 {
     // A scaled rotor head leaves its tuned range sooner than a wing does.
-    const bool helicopter = (categoryBits & kHelicopter) != 0;
+    const bool helicopter = (categoryBits & kHelicopterFlag) != 0;
     minimum = helicopter ? 0.75 : 0.5;
     maximum = helicopter ? 1.5 : 2.0;
 }

@@ -64,14 +64,14 @@ qzlocalizedtext s_TypePano(kSceneryTexts, "qzsceneryloader", "qzsceneryloader::S
 qzlocalizedtext s_TypeMulti(kSceneryTexts, "qzsceneryloader", "qzsceneryloader::SceneryFolderTypeNameMultiPano",
                             u"Multi");
 
-constexpr int kColumnWidths[5] = {250, 270, 82, 112, 82};
+constexpr int kSceneryColumnWidths[5] = {250, 270, 82, 112, 82};
 constexpr qzvector4f kRowColour{0.0f, 0.0f, 0.0f, 1.0f};
 const qzstring kFolderAtlas("menu/sceneryfolders.png");
 const qzstring kContestAtlas("menu/contesticons.png");
 
 // Under the test switch: where the thumbnails and the Load button stand, in window pixels from the top-left corner,
 // logged whenever that changes while the picker is shown, so that a smoke test knows where to click.
-constexpr int kLayoutLogEvent = 71; // reaches only bindings
+constexpr int kSceneryLayoutLogEvent = 71; // reaches only bindings
 
 std::string PickerRectLine(const char* kind, qzguiitem& item, const qzstring& text)
 {
@@ -90,7 +90,7 @@ std::string PickerRectLine(const char* kind, qzguiitem& item, const qzstring& te
 qzsceneryloaderwindow* s_Window = nullptr; // the program's picker, built by the simulator GUI
 bool (*s_Load)(const qzstring& name) = &qzsim::LoadScenery;
 
-int SelectedIndex(qzguiselectorlist* list)
+int SelectedRow(qzguiselectorlist* list)
 {
     qzguiselectablegroup* group = list != nullptr ? list->GetGroup() : nullptr;
     return group != nullptr && group->GetAnchor() != nullptr ? group->GetAnchorIndex() : -1;
@@ -274,7 +274,7 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     AddChild(middle, 2, {0, 0, 0, 8}, 1);
     const qzlocalizedtext* titles[5] = {&s_ColumnTexts[0], &s_ColumnTexts[1], &s_ColumnTexts[2], &s_ColumnTexts[3],
                                         &s_ColumnTexts[4]};
-    m_Details = new qzguidetailedlist(titles, kColumnWidths);
+    m_Details = new qzguidetailedlist(titles, kSceneryColumnWidths);
     m_Details->EnableScrollBarY();
     m_Details->SortByColumn(0);
     qzguiobject_ConnectWith(m_Details, 36, this, 36, m_Details);
@@ -309,8 +309,8 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     }
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
-        AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
-        auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        AddTimer(qzguitimer::kPeriodic, 0.25, kSceneryLayoutLogEvent, 0.0, -1);
+        auto* binding = new qzguiaction(kSceneryLayoutLogEvent, nullptr, 0, nullptr);
         binding->SetCallbackD([this](void*) { LogLayout(); });
         AddAction(binding);
     }
@@ -614,7 +614,7 @@ void qzsceneryloaderwindow::OnChildEvent(qzguiobject* sender)
         {
             m_Details->ClearSortRequested();
             Sort(m_Details->GetSortColumn(), m_Details->GetSortDirection());
-            if (SelectedIndex(m_SortBox->GetList()) != m_Details->GetSortColumn())
+            if (SelectedRow(m_SortBox->GetList()) != m_Details->GetSortColumn())
             {
                 m_SortBox->GetList()->GetGroup()->ClearSelection();
                 SelectMember(m_SortBox->GetList()->GetGroup(), m_Details->GetSortColumn());
@@ -631,7 +631,7 @@ void qzsceneryloaderwindow::OnChildEvent(qzguiobject* sender)
     }
     if (sender == m_Thumbs)
     {
-        const int index = SelectedIndex(m_Thumbs);
+        const int index = SelectedRow(m_Thumbs);
         if (index >= 0 && uint64_t(index) < m_Display.GetCount())
         {
             m_Selected = m_Display[uint64_t(index)];
@@ -679,7 +679,7 @@ void qzsceneryloaderwindow::OnChildEvent(qzguiobject* sender)
     }
     if (sender == m_SortBox)
     {
-        const int column = SelectedIndex(m_SortBox->GetList());
+        const int column = SelectedRow(m_SortBox->GetList());
         if (column >= 0)
         {
             m_Details->ClearSortRequested();

@@ -27,29 +27,29 @@
 
 namespace
 {
-constexpr char kSource[] = "qzsimgui_controllermenu.cpp";
-constexpr char kContext[] = "qzmainmenu";
+constexpr char kControllerMenuTextSource[] = "qzsimgui_controllermenu.cpp";
+constexpr char kControllerMenuTextContext[] = "qzmainmenu";
 
 // clang-format off
-qzlocalizedtext s_Controller(kSource, kContext, "ML_Controller", u"Controller");
-qzlocalizedtext s_P1Controller(kSource, kContext, "ML_P1Controller", u"Player 1 Controller");
-qzlocalizedtext s_P2Controller(kSource, kContext, "ML_P2Controller", u"Player 2 Controller");
-qzlocalizedtext s_AssignModelFunc(kSource, kContext, "ML_AssignModelFunc", u"Assign Controls");
-qzlocalizedtext s_AdvSetup(kSource, kContext, "ML_AdvSetup", u"Assign Controls (Advanced)");
-qzlocalizedtext s_CalibrateOnly(kSource, kContext, "ML_CalibrateOnly", u"Re-calibrate");
-qzlocalizedtext s_Configure(kSource, kContext, "ML_Configure", u"Configure");
-qzlocalizedtext s_ReConfigure(kSource, kContext, "ML_ReConfigure", u"Re-configure");
-qzlocalizedtext s_QuickMode(kSource, kContext, "ML_QuickMode", u"Controller Mode");
-qzlocalizedtext s_RescanController(kSource, kContext, "ML_RescanController", u"Scan for new Controllers");
-qzlocalizedtext s_Uncalibrated(kSource, kContext, "UncalibratedText", u"Not configured");
+qzlocalizedtext s_ControllerMenuTitle(kControllerMenuTextSource, kControllerMenuTextContext, "ML_Controller", u"Controller");
+qzlocalizedtext s_P1Controller(kControllerMenuTextSource, kControllerMenuTextContext, "ML_P1Controller", u"Player 1 Controller");
+qzlocalizedtext s_P2Controller(kControllerMenuTextSource, kControllerMenuTextContext, "ML_P2Controller", u"Player 2 Controller");
+qzlocalizedtext s_AssignModelFunc(kControllerMenuTextSource, kControllerMenuTextContext, "ML_AssignModelFunc", u"Assign Controls");
+qzlocalizedtext s_AdvSetup(kControllerMenuTextSource, kControllerMenuTextContext, "ML_AdvSetup", u"Assign Controls (Advanced)");
+qzlocalizedtext s_CalibrateOnly(kControllerMenuTextSource, kControllerMenuTextContext, "ML_CalibrateOnly", u"Re-calibrate");
+qzlocalizedtext s_Configure(kControllerMenuTextSource, kControllerMenuTextContext, "ML_Configure", u"Configure");
+qzlocalizedtext s_ReConfigure(kControllerMenuTextSource, kControllerMenuTextContext, "ML_ReConfigure", u"Re-configure");
+qzlocalizedtext s_QuickMode(kControllerMenuTextSource, kControllerMenuTextContext, "ML_QuickMode", u"Controller Mode");
+qzlocalizedtext s_RescanController(kControllerMenuTextSource, kControllerMenuTextContext, "ML_RescanController", u"Scan for new Controllers");
+qzlocalizedtext s_Uncalibrated(kControllerMenuTextSource, kControllerMenuTextContext, "UncalibratedText", u"Not configured");
 // clang-format on
 
-qzsimgui::controllermenu_hooks g_Hooks;
-qzsimgui::controllermenu_slots g_Slots;
+qzsimgui::controllermenu_hooks g_ControllerMenuHooks;
+qzsimgui::controllermenu_slots g_ControllerMenuSlots;
 // The groups' echo of what the refresh shows them is not the user's choice.
 bool g_Refreshing = false;
 
-template <typename F> void OnClick(qzguiobject* item, F&& callback)
+template <typename F> void OnEntryClick(qzguiobject* item, F&& callback)
 {
     auto* binding = new qzguiaction(5, nullptr, 0, nullptr);
     binding->SetCallbackD([callback = std::forward<F>(callback)](void*) { callback(); });
@@ -57,8 +57,8 @@ template <typename F> void OnClick(qzguiobject* item, F&& callback)
 }
 
 // An entry of the bar's last menu, at its current pull-down; the entry and its text item.
-qzguipulldownselector* AddEntry(qzguimenubar* bar, const qzstring& text, qzguiitem* left = nullptr,
-                                qzguitext** textItem = nullptr)
+qzguipulldownselector* AddControllerEntry(qzguimenubar* bar, const qzstring& text, qzguiitem* left = nullptr,
+                                          qzguitext** textItem = nullptr)
 {
     qzguitext* item = qzguimenubar::AddMenuEntry(bar, text, left, qzstring());
     if (textItem != nullptr)
@@ -102,9 +102,9 @@ void ShowBehindHeader(int32_t slot, qzguiitem* entry)
         return;
     }
     entry->Open();
-    if (g_Slots.header[slot] != nullptr)
+    if (g_ControllerMenuSlots.header[slot] != nullptr)
     {
-        entry->PlaceAfter(g_Slots.header[slot]);
+        entry->PlaceAfter(g_ControllerMenuSlots.header[slot]);
     }
 }
 
@@ -153,35 +153,36 @@ void RunSelector()
 void BuildSlot(qzguimenubar* bar, qzguipulldown* menu, int32_t slot)
 {
     qzguimenubar::AddMenuItem(slot == 0 ? s_P1Controller.GetText() : s_P2Controller.GetText());
-    g_Slots.header[slot] = menu->GetLastEntry();
+    g_ControllerMenuSlots.header[slot] = menu->GetLastEntry();
 
     qzguiradiogroup* group = MakeGroup(menu, qzsimgui::kControllerEntries);
-    g_Slots.controller_group[slot] = group;
+    g_ControllerMenuSlots.controller_group[slot] = group;
     auto* chosen = new qzguiaction(36, nullptr, 0, nullptr);
     chosen->SetCallbackD([slot](void*) { qzsimgui::OnControllerChosen(slot); });
     group->AddAction(chosen);
     for (int32_t j = 0; j < qzsimgui::kControllerEntries; ++j)
     {
         auto* text = new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
-        g_Slots.controller_texts[slot][j] = text;
-        g_Slots.controller_entries[slot][j] = menu->AddEntry(text, group->GetButton(j), qzstring());
+        g_ControllerMenuSlots.controller_texts[slot][j] = text;
+        g_ControllerMenuSlots.controller_entries[slot][j] = menu->AddEntry(text, group->GetButton(j), qzstring());
     }
 
-    g_Slots.assign[slot] = AddEntry(bar, s_AssignModelFunc.GetText());
-    OnClick(g_Slots.assign[slot], [slot] { qzeasysetup_AssignFunctionsForPlayer(slot); });
-    g_Slots.advanced[slot] = AddEntry(bar, s_AdvSetup.GetText());
-    OnClick(g_Slots.advanced[slot], [slot] { qzeasysetup_AdvancedSetupForPlayer(slot); });
-    g_Slots.calibrate[slot] = AddEntry(bar, s_CalibrateOnly.GetText());
-    OnClick(g_Slots.calibrate[slot], [slot] { qzeasysetup_CalibrateForPlayer(slot); });
+    g_ControllerMenuSlots.assign[slot] = AddControllerEntry(bar, s_AssignModelFunc.GetText());
+    OnEntryClick(g_ControllerMenuSlots.assign[slot], [slot] { qzeasysetup_AssignFunctionsForPlayer(slot); });
+    g_ControllerMenuSlots.advanced[slot] = AddControllerEntry(bar, s_AdvSetup.GetText());
+    OnEntryClick(g_ControllerMenuSlots.advanced[slot], [slot] { qzeasysetup_AdvancedSetupForPlayer(slot); });
+    g_ControllerMenuSlots.calibrate[slot] = AddControllerEntry(bar, s_CalibrateOnly.GetText());
+    OnEntryClick(g_ControllerMenuSlots.calibrate[slot], [slot] { qzeasysetup_CalibrateForPlayer(slot); });
     qzlist<qzguiobject*, 8>& calibratedOnly = qzsimgui::GetSlots().calibrated_only[slot];
-    calibratedOnly.PushBack(g_Slots.assign[slot]);
-    calibratedOnly.PushBack(g_Slots.advanced[slot]);
-    calibratedOnly.PushBack(g_Slots.calibrate[slot]);
-    g_Slots.configure[slot] = AddEntry(bar, s_Configure.GetText(), nullptr, &g_Slots.configure_text[slot]);
-    OnClick(g_Slots.configure[slot], [slot] { qzeasysetup_ConfigureForPlayer(slot); });
+    calibratedOnly.PushBack(g_ControllerMenuSlots.assign[slot]);
+    calibratedOnly.PushBack(g_ControllerMenuSlots.advanced[slot]);
+    calibratedOnly.PushBack(g_ControllerMenuSlots.calibrate[slot]);
+    g_ControllerMenuSlots.configure[slot] =
+        AddControllerEntry(bar, s_Configure.GetText(), nullptr, &g_ControllerMenuSlots.configure_text[slot]);
+    OnEntryClick(g_ControllerMenuSlots.configure[slot], [slot] { qzeasysetup_ConfigureForPlayer(slot); });
 
-    qzguiradiogroup* modes = g_Slots.stick_modes[slot];
-    g_Slots.mode[slot] = AddEntry(bar, s_QuickMode.GetText());
+    qzguiradiogroup* modes = g_ControllerMenuSlots.stick_modes[slot];
+    g_ControllerMenuSlots.mode[slot] = AddControllerEntry(bar, s_QuickMode.GetText());
     menu->AddSubmenu();
     for (int32_t mode = 1; mode < qzsimgui::kStickModes; ++mode)
     {
@@ -189,10 +190,10 @@ void BuildSlot(qzguimenubar* bar, qzguipulldown* menu, int32_t slot)
         {
             menu->AddSeparator();
         }
-        AddEntry(bar, qzcontroller_rc_texts::StickMode(mode), modes->GetButton(mode));
+        AddControllerEntry(bar, qzcontroller_rc_texts::StickMode(mode), modes->GetButton(mode));
     }
     menu->AddSeparator();
-    AddEntry(bar, qzcontroller_rc_texts::StickMode(0), modes->GetButton(0));
+    AddControllerEntry(bar, qzcontroller_rc_texts::StickMode(0), modes->GetButton(0));
     menu->SetCurrentPullDown(menu);
     if (slot == 0)
     {
@@ -206,52 +207,52 @@ namespace qzsimgui
 {
 controllermenu_hooks& GetControllerMenuHooks()
 {
-    return g_Hooks;
+    return g_ControllerMenuHooks;
 }
 
 const controllermenu_slots& GetControllerMenuSlots()
 {
-    return g_Slots;
+    return g_ControllerMenuSlots;
 }
 
 void CreateControllerMenu()
 {
     qzguimenubar* bar = qzguimenubar::GetCurrent();
-    if (bar == nullptr || g_Slots.menu != nullptr)
+    if (bar == nullptr || g_ControllerMenuSlots.menu != nullptr)
     {
         return;
     }
-    qzguipulldown* menu = qzguimenubar::AddMenu(s_Controller.GetText(), 1);
-    g_Slots.menu = menu;
+    qzguipulldown* menu = qzguimenubar::AddMenu(s_ControllerMenuTitle.GetText(), 1);
+    g_ControllerMenuSlots.menu = menu;
     // The bar makes the stick-mode groups before it asks for this menu; a bar of its own (tests) gets new ones.
     for (int32_t slot = 0; slot < 2; ++slot)
     {
         qzguiradiogroup* modes = GetMenuBarSlots().stick_modes[slot];
-        g_Slots.stick_modes[slot] = modes != nullptr ? modes : MakeGroup(bar, kStickModes);
+        g_ControllerMenuSlots.stick_modes[slot] = modes != nullptr ? modes : MakeGroup(bar, kStickModes);
     }
     for (int32_t slot = 0; slot < 2; ++slot)
     {
         BuildSlot(bar, menu, slot);
     }
     menu->AddSeparator();
-    g_Slots.rescan = AddEntry(bar, s_RescanController.GetText());
-    OnClick(g_Slots.rescan, [] { OpenControllerSelector(); });
+    g_ControllerMenuSlots.rescan = AddControllerEntry(bar, s_RescanController.GetText());
+    OnEntryClick(g_ControllerMenuSlots.rescan, [] { OpenControllerSelector(); });
     qzgui_SetMainHandler([](void* changed) { OnStickModeChosen(changed); });
 }
 
 void ForgetControllerMenu()
 {
-    if (g_Slots.menu != nullptr)
+    if (g_ControllerMenuSlots.menu != nullptr)
     {
         qzgui_SetMainHandler(nullptr);
     }
-    g_Slots = controllermenu_slots();
+    g_ControllerMenuSlots = controllermenu_slots();
     g_Refreshing = false;
 }
 
 void RefreshControllerMenu()
 {
-    if (g_Slots.menu == nullptr)
+    if (g_ControllerMenuSlots.menu == nullptr)
     {
         return;
     }
@@ -259,13 +260,13 @@ void RefreshControllerMenu()
     g_Refreshing = true;
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        qzguiobject_SetEnabled(g_Slots.mode[slot], false);
-        Close(g_Slots.mode[slot]);
-        Close(g_Slots.assign[slot]);
-        Close(g_Slots.advanced[slot]);
-        Close(g_Slots.calibrate[slot]);
-        Close(g_Slots.configure[slot]);
-        for (qzguipulldownselector* entry : g_Slots.controller_entries[slot])
+        qzguiobject_SetEnabled(g_ControllerMenuSlots.mode[slot], false);
+        Close(g_ControllerMenuSlots.mode[slot]);
+        Close(g_ControllerMenuSlots.assign[slot]);
+        Close(g_ControllerMenuSlots.advanced[slot]);
+        Close(g_ControllerMenuSlots.calibrate[slot]);
+        Close(g_ControllerMenuSlots.configure[slot]);
+        for (qzguipulldownselector* entry : g_ControllerMenuSlots.controller_entries[slot])
         {
             Close(entry);
         }
@@ -285,22 +286,22 @@ void RefreshControllerMenu()
         {
             continue;
         }
-        Open(g_Slots.header[slot]);
+        Open(g_ControllerMenuSlots.header[slot]);
         const int32_t layout = CheckedLayout(*controller);
         // Each one shown behind the header ends above the ones before it.
         if (layout == qzcontroller_rc::kLayoutKeyboard)
         {
-            ShowBehindHeader(slot, g_Slots.assign[slot]);
+            ShowBehindHeader(slot, g_ControllerMenuSlots.assign[slot]);
         }
         else
         {
-            ShowBehindHeader(slot, g_Slots.configure[slot]);
-            ShowBehindHeader(slot, g_Slots.calibrate[slot]);
-            ShowBehindHeader(slot, g_Slots.advanced[slot]);
-            ShowBehindHeader(slot, g_Slots.assign[slot]);
+            ShowBehindHeader(slot, g_ControllerMenuSlots.configure[slot]);
+            ShowBehindHeader(slot, g_ControllerMenuSlots.calibrate[slot]);
+            ShowBehindHeader(slot, g_ControllerMenuSlots.advanced[slot]);
+            ShowBehindHeader(slot, g_ControllerMenuSlots.assign[slot]);
             if (IsStickLayout(layout))
             {
-                ShowBehindHeader(slot, g_Slots.mode[slot]);
+                ShowBehindHeader(slot, g_ControllerMenuSlots.mode[slot]);
             }
         }
         // Last to first behind the header, so that they stand in list order.
@@ -311,14 +312,14 @@ void RefreshControllerMenu()
             {
                 continue;
             }
-            ShowBehindHeader(slot, g_Slots.controller_entries[slot][k]);
-            g_Slots.controller_texts[slot][k]->SetText(ControllerText(*listed));
+            ShowBehindHeader(slot, g_ControllerMenuSlots.controller_entries[slot][k]);
+            g_ControllerMenuSlots.controller_texts[slot][k]->SetText(ControllerText(*listed));
             if (listed == controller)
             {
-                g_Slots.controller_group[slot]->SetSelection(k);
+                g_ControllerMenuSlots.controller_group[slot]->SetSelection(k);
             }
         }
-        g_Slots.configure_text[slot]->SetText(s_Configure.GetText());
+        g_ControllerMenuSlots.configure_text[slot]->SetText(s_Configure.GetText());
         qzsim_followedmodel* aircraft = player->GetAircraft();
         if (aircraft != nullptr && controller->GetIsCalibrated() != 0)
         {
@@ -326,29 +327,29 @@ void RefreshControllerMenu()
             {
                 qzguiobject_SetEnabled(item, true);
             }
-            qzguiobject_SetEnabled(g_Slots.mode[slot], true);
-            g_Slots.configure_text[slot]->SetText(s_ReConfigure.GetText());
-            g_Slots.stick_modes[slot]->SetSelection(controller->GetStickMode(ModelKind(*aircraft)));
-            qzguiobject_SetEnabled(g_Slots.controller_group[slot], true);
-            for (qzguipulldownselector* entry2 : g_Slots.controller_entries[slot])
+            qzguiobject_SetEnabled(g_ControllerMenuSlots.mode[slot], true);
+            g_ControllerMenuSlots.configure_text[slot]->SetText(s_ReConfigure.GetText());
+            g_ControllerMenuSlots.stick_modes[slot]->SetSelection(controller->GetStickMode(ModelKind(*aircraft)));
+            qzguiobject_SetEnabled(g_ControllerMenuSlots.controller_group[slot], true);
+            for (qzguipulldownselector* entry2 : g_ControllerMenuSlots.controller_entries[slot])
             {
                 qzguiobject_SetEnabled(entry2, true);
             }
         }
         const bool transmitter = IsStickLayout(layout);
         // The quick launch bar's choice opens pilot 1's windows; pilot 2's controller is no reason to change it.
-        if (slot == 0 && g_Hooks.enable_quick_launch_transmitter)
+        if (slot == 0 && g_ControllerMenuHooks.enable_quick_launch_transmitter)
         {
-            g_Hooks.enable_quick_launch_transmitter(transmitter);
+            g_ControllerMenuHooks.enable_quick_launch_transmitter(transmitter);
         }
-        if (g_Hooks.transmitter_entry)
+        if (g_ControllerMenuHooks.transmitter_entry)
         {
-            qzguiobject_SetEnabled(g_Hooks.transmitter_entry(slot), transmitter);
+            qzguiobject_SetEnabled(g_ControllerMenuHooks.transmitter_entry(slot), transmitter);
         }
-        if (!transmitter && g_Hooks.transmitter_window_shown && g_Hooks.transmitter_window_shown(slot) &&
-            g_Hooks.toggle_transmitter_window)
+        if (!transmitter && g_ControllerMenuHooks.transmitter_window_shown &&
+            g_ControllerMenuHooks.transmitter_window_shown(slot) && g_ControllerMenuHooks.toggle_transmitter_window)
         {
-            g_Hooks.toggle_transmitter_window(player);
+            g_ControllerMenuHooks.toggle_transmitter_window(player);
         }
     }
     g_Refreshing = wasRefreshing;
@@ -356,12 +357,12 @@ void RefreshControllerMenu()
 
 void OnControllerChosen(int32_t slot)
 {
-    if (g_Refreshing || slot < 0 || slot > 1 || g_Slots.controller_group[slot] == nullptr)
+    if (g_Refreshing || slot < 0 || slot > 1 || g_ControllerMenuSlots.controller_group[slot] == nullptr)
     {
         return;
     }
     qzsimplayer* player = qzsim::GetPlayer(slot);
-    const int32_t k = g_Slots.controller_group[slot]->GetSelectedIndex();
+    const int32_t k = g_ControllerMenuSlots.controller_group[slot]->GetSelectedIndex();
     if (player == nullptr || k < 0 || k >= qzcontrollers_GetCount())
     {
         return;
@@ -387,9 +388,9 @@ void OnStickModeChosen(void* group)
     }
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        if (group == g_Slots.stick_modes[slot])
+        if (group == g_ControllerMenuSlots.stick_modes[slot])
         {
-            SetPlayerStickMode(slot, g_Slots.stick_modes[slot]->GetSelectedIndex());
+            SetPlayerStickMode(slot, g_ControllerMenuSlots.stick_modes[slot]->GetSelectedIndex());
             RefreshMenuState();
             return;
         }

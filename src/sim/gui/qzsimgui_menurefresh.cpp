@@ -30,7 +30,7 @@ namespace
 {
 constexpr uint64_t kNameLimit = 31; // characters of a session player's name or model shown
 
-qzsimgui::menurefresh_hooks g_Hooks;
+qzsimgui::menurefresh_hooks g_RefreshHooks;
 
 // Items come from slots that may be empty: each operation skips a missing one.
 void SetShown(qzguiobject* item, bool shown)
@@ -137,7 +137,7 @@ void RefreshSession()
 {
     const qzsimgui::menubar_slots& slots = qzsimgui::GetMenuBarSlots();
     qzsimgui::session_state session;
-    const bool inSession = g_Hooks.read_session && g_Hooks.read_session(session) && session.connected;
+    const bool inSession = g_RefreshHooks.read_session && g_RefreshHooks.read_session(session) && session.connected;
     if (!inSession)
     {
         SetShown(slots.lookat_separator, false);
@@ -200,9 +200,9 @@ void RefreshSession()
             qzguiobject_SetEnabled(item, false);
         }
     }
-    if (g_Hooks.refresh_multiplayer_info)
+    if (g_RefreshHooks.refresh_multiplayer_info)
     {
-        g_Hooks.refresh_multiplayer_info();
+        g_RefreshHooks.refresh_multiplayer_info();
     }
 }
 
@@ -228,7 +228,7 @@ namespace qzsimgui
 {
 menurefresh_hooks& GetMenuRefreshHooks()
 {
-    return g_Hooks;
+    return g_RefreshHooks;
 }
 
 void ResetMenuVisibility()
@@ -276,9 +276,9 @@ void RefreshMenuBarState()
     {
         qzguiobject_SetEnabled(item, true);
     }
-    if (g_Hooks.refresh_player_windows)
+    if (g_RefreshHooks.refresh_player_windows)
     {
-        g_Hooks.refresh_player_windows();
+        g_RefreshHooks.refresh_player_windows();
     }
 
     const bool player2Aircraft = HasAircraft(1);
@@ -295,9 +295,9 @@ void RefreshMenuBarState()
             slots.splitscreen_group->SetSelection(settings.splitscreen);
         }
     }
-    if (g_Hooks.refresh_controller_menu)
+    if (g_RefreshHooks.refresh_controller_menu)
     {
-        g_Hooks.refresh_controller_menu();
+        g_RefreshHooks.refresh_controller_menu();
     }
 
     const bool photo = qzsim::IsPhotoScenery();
@@ -309,9 +309,9 @@ void RefreshMenuBarState()
                 SetShown(icon, !photo);
             }
         });
-    if (g_Hooks.enable_conditions_tab)
+    if (g_RefreshHooks.enable_conditions_tab)
     {
-        g_Hooks.enable_conditions_tab(!photo);
+        g_RefreshHooks.enable_conditions_tab(!photo);
     }
     qzguiobject_SetEnabled(slots.set_conditions, !photo);
 
@@ -326,7 +326,8 @@ void RefreshMenuBarState()
     if (slots.remove_player2 != nullptr)
     {
         qzguiobject_SetEnabled(slots.remove_player2, player2Aircraft);
-        const auto& windows = player2Aircraft ? g_Hooks.show_player_windows : g_Hooks.close_player_windows;
+        const auto& windows =
+            player2Aircraft ? g_RefreshHooks.show_player_windows : g_RefreshHooks.close_player_windows;
         if (windows)
         {
             windows(1);

@@ -18,21 +18,21 @@
 
 namespace
 {
-constexpr char kSource[] = __FILE__;
-constexpr char kContext[] = "qzquickpopup";
+constexpr char kQuickLaunchTextSource[] = __FILE__;
+constexpr char kQuickLaunchTextContext[] = "qzquickpopup";
 
 // clang-format off
 qzlocalizedtext s_Texts[] = {
-    {kSource, kContext, "none", u"Aircraft"},    {kSource, kContext, "none", u"Second Aircraft"},
-    {kSource, kContext, "none", u"Scenery"},     {kSource, kContext, "none", u"Settings"},
-    {kSource, kContext, "none", u"Wind"},        {kSource, kContext, "none", u"Conditions"},
-    {kSource, kContext, "none", u"Camera Mode"}, {kSource, kContext, "none", u"Instruments"},
-    {kSource, kContext, "none", u"Info Windows"}, {kSource, kContext, "none", u"Recording Center"},
-    {kSource, kContext, "none", u"Reposition"},  {kSource, kContext, "none", u"Launch"},
-    {kSource, kContext, "none", u"Vario"},       {kSource, kContext, "none", u"Switch Pano"},
-    {kSource, kContext, "none", u"Help"},        {kSource, kContext, "none", u""},
-    {kSource, kContext, "none", u""},            {kSource, kContext, "none", u""},
-    {kSource, kContext, "none", u""},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Aircraft"},    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Second Aircraft"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Scenery"},     {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Settings"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Wind"},        {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Conditions"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Camera Mode"}, {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Instruments"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Info Windows"}, {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Recording Center"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Reposition"},  {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Launch"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Vario"},       {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Switch Pano"},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u"Help"},        {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u""},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u""},            {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u""},
+    {kQuickLaunchTextSource, kQuickLaunchTextContext, "none", u""},
 };
 
 // clang-format on
@@ -51,7 +51,7 @@ enum text : int
     kRecordingCenter,
 };
 
-template <typename F> void OnClick(qzguiobject* item, F&& callback)
+template <typename F> void OnIconClick(qzguiobject* item, F&& callback)
 {
     if (item == nullptr)
     {
@@ -78,7 +78,7 @@ void PostWithPlayer1(void (*run)(void* pilot))
     }
 }
 
-qzsimplayer& Pilot(void* pilot)
+qzsimplayer& PlayerOf(void* pilot)
 {
     return *static_cast<qzsimplayer*>(pilot);
 }
@@ -97,7 +97,7 @@ void PostToggle(int32_t slot, void (*run)(void* pilot))
 
 template <qzsim_commandhost::infowindow Window> void ToggleWindow(void* pilot)
 {
-    qzsim::GetCommandHost().ToggleInfoWindow(Pilot(pilot), Window);
+    qzsim::GetCommandHost().ToggleInfoWindow(PlayerOf(pilot), Window);
 }
 
 void BindChoices(qzguiquicklaunch& bar, void (*const (&actions)[4])())
@@ -106,7 +106,7 @@ void BindChoices(qzguiquicklaunch& bar, void (*const (&actions)[4])())
     {
         if (actions[i] != nullptr)
         {
-            OnClick(bar.GetChoice(i), actions[i]);
+            OnIconClick(bar.GetChoice(i), actions[i]);
         }
     }
 }
@@ -125,29 +125,29 @@ qzguiquicklaunch* CreateQuickLaunchBar()
     auto* bar = new qzguiquicklaunch;
     qzguiquicklaunch& ring = *bar;
 
-    OnClick(AddNamedIcon(ring, qzstring("load_model"), kAircraft), [] { menucommands::OpenAircraftPicker(0); });
+    OnIconClick(AddNamedIcon(ring, qzstring("load_model"), kAircraft), [] { menucommands::OpenAircraftPicker(0); });
     qzguiitem* second = AddNamedIcon(ring, qzstring("load_model2"), kSecondAircraft);
-    OnClick(second, [] { menucommands::OpenAircraftPicker(1); });
+    OnIconClick(second, [] { menucommands::OpenAircraftPicker(1); });
     menucommands::AddSessionLocked(second);
     qzguiitem* scenery = AddNamedIcon(ring, qzstring("load_scenery"), kScenery);
-    OnClick(scenery, [] { menucommands::OpenSceneryPicker(); });
+    OnIconClick(scenery, [] { menucommands::OpenSceneryPicker(); });
     menucommands::AddSessionLocked(scenery);
     qzguiitem* settings = AddNamedIcon(ring, qzstring("settings"), kSettings);
-    OnClick(settings, [] { OpenSettingsAtTab(settingstab::simulation); });
+    OnIconClick(settings, [] { OpenSettingsAtTab(settingstab::simulation); });
     menucommands::AddSessionLocked(settings);
     qzguiitem* wind = AddNamedIcon(ring, qzstring("wind"), kWind);
-    OnClick(wind, [] { OpenSettingsAtTab(settingstab::wind); });
+    OnIconClick(wind, [] { OpenSettingsAtTab(settingstab::wind); });
     menucommands::AddConditions(wind);
     qzguiitem* conditions = AddNamedIcon(ring, qzstring("conditions"), kConditions);
-    OnClick(conditions, [] { OpenSettingsAtTab(settingstab::conditions); });
+    OnIconClick(conditions, [] { OpenSettingsAtTab(settingstab::conditions); });
     menucommands::AddConditions(conditions);
 
     qzgui_FillFourChoicePopup(qzstring("camera_mode"), s_Texts[kCameraMode].GetText());
     static void (*const camera[4])() = {
-        [] { PostWithPlayer1([](void* pilot) { Pilot(pilot).MoveViewerToModel(); }); },
-        [] { PostWithPlayer1([](void* pilot) { Pilot(pilot).SelectFollowView(); }); },
-        [] { PostWithPlayer1([](void* pilot) { Pilot(pilot).SelectAroundView(); }); },
-        [] { PostWithPlayer1([](void* pilot) { Pilot(pilot).SelectNextListView(); }); },
+        [] { PostWithPlayer1([](void* pilot) { PlayerOf(pilot).MoveViewerToModel(); }); },
+        [] { PostWithPlayer1([](void* pilot) { PlayerOf(pilot).SelectFollowView(); }); },
+        [] { PostWithPlayer1([](void* pilot) { PlayerOf(pilot).SelectAroundView(); }); },
+        [] { PostWithPlayer1([](void* pilot) { PlayerOf(pilot).SelectNextListView(); }); },
     };
     BindChoices(ring, camera);
 
@@ -170,7 +170,7 @@ qzguiquicklaunch* CreateQuickLaunchBar()
     BindChoices(ring, infos);
 
     qzguiitem* recording = AddNamedIcon(ring, qzstring("recording"), kRecordingCenter);
-    OnClick(recording, [] { menucommands::OpenRecordingCentre(); });
+    OnIconClick(recording, [] { menucommands::OpenRecordingCentre(); });
     menucommands::AddSessionLocked(recording);
 
     root->AddChild(bar, 0, {}, 1);

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr char kModule[] = "test";
+constexpr char kTestLogModule[] = "test";
 
 // What a smoke test can click: buttons, boxes, tabs, icons, list and menu entries.
 bool IsClickable(std::string_view type)
@@ -156,7 +156,7 @@ void LogMenuBar()
     if (now != logged)
     {
         logged = now;
-        qzsysdebug::Debug(false, kModule, "test menu bar %s\n", now.c_str());
+        qzsysdebug::Debug(false, kTestLogModule, "test menu bar %s\n", now.c_str());
     }
 }
 
@@ -205,7 +205,7 @@ void LogTestWindows()
             ++it;
             continue;
         }
-        qzsysdebug::Debug(false, kModule, "test window close title='%s'\n", it->second.title.c_str());
+        qzsysdebug::Debug(false, kTestLogModule, "test window close title='%s'\n", it->second.title.c_str());
         it = seen.erase(it);
     }
     for (const qzguiitem* item : shown)
@@ -218,19 +218,19 @@ void LogTestWindows()
         const bool opened = found == seen.end();
         if (opened)
         {
-            qzsysdebug::Debug(false, kModule, "test window open title='%s' %s\n", now.title.c_str(),
+            qzsysdebug::Debug(false, kTestLogModule, "test window open title='%s' %s\n", now.title.c_str(),
                               now.geometry.c_str());
         }
         else if (found->second.geometry != now.geometry || found->second.title != now.title)
         {
-            qzsysdebug::Debug(false, kModule, "test window move title='%s' %s\n", now.title.c_str(),
+            qzsysdebug::Debug(false, kTestLogModule, "test window move title='%s' %s\n", now.title.c_str(),
                               now.geometry.c_str());
         }
         if (opened || found->second.items != now.items || found->second.title != now.title)
         {
             for (size_t i = 0; i < now.items.size(); ++i)
             {
-                qzsysdebug::Debug(false, kModule, "test item title='%s' index=%u %s\n", now.title.c_str(),
+                qzsysdebug::Debug(false, kTestLogModule, "test item title='%s' index=%u %s\n", now.title.c_str(),
                                   static_cast<uint32_t>(i), now.items[i].c_str());
             }
         }

@@ -39,50 +39,50 @@
 
 namespace
 {
-constexpr char kModule[] = "qzsimview";
-constexpr char kSource[] = __FILE__;
-constexpr char kContext[] = "simview";
+constexpr char kSimViewModule[] = "qzsimview";
+constexpr char kSimViewTextSource[] = __FILE__;
+constexpr char kSimViewTextContext[] = "simview";
 
 // clang-format off
-qzlocalizedtext s_TitleAircraft(kSource, kContext, "TextViewWindowAircraft", u"Binoculars");
-qzlocalizedtext s_TitleFlightInfo(kSource, kContext, "TextViewWindowFlightinfo", u"Flight Information");
-qzlocalizedtext s_TitleWind(kSource, kContext, "TextViewWindowWind", u"Wind");
-qzlocalizedtext s_TitleVario(kSource, kContext, "TextViewWindowVario", u"Vario");
-qzlocalizedtext s_TitleRadio(kSource, kContext, "TextViewWindowRadio", u"Radio");
-qzlocalizedtext s_TitleModelFunctions(kSource, kContext, "TextViewWindowModelfunctions", u"Model Functions");
-qzlocalizedtext s_TitleSpeed(kSource, kContext, "TextViewWindowSpeed", u"Speed");
-qzlocalizedtext s_TitleRadar(kSource, kContext, "TextViewWindowRadar", u"Radar");
-qzlocalizedtext s_TitleMultiplayer(kSource, kContext, "TextViewWindowMultiPlayer", u"Multiplayer Info");
-qzlocalizedtext s_TitleChat(kSource, kContext, "TextViewWindowChat", u"Multiplayer Chat");
-qzlocalizedtext s_TitleConsole(kSource, kContext, "TextViewWindowConsole", u"Console");
-qzlocalizedtext s_PrefixPlayer1(kSource, kContext, "none", u"");
-qzlocalizedtext s_PrefixPlayer2(kSource, kContext, "none", u"Player 2 ");
-qzlocalizedtext s_ViewFlightInfo(kSource, kContext, "ML_ViewFlightInfo", u"Show Flight Information");
-qzlocalizedtext s_ViewAcftOnly(kSource, kContext, "ML_ViewAcftOnly", u"Show Binoculars");
-qzlocalizedtext s_ViewVario(kSource, kContext, "ML_ViewVario", u"Show Variometer");
-qzlocalizedtext s_ViewWind(kSource, kContext, "ML_ViewWind", u"Show Compass & Wind");
-qzlocalizedtext s_ViewRadio(kSource, kContext, "ML_ViewRadio", u"Show Transmitter");
-qzlocalizedtext s_ViewModelFunctions(kSource, kContext, "ML_ViewModelFunctions", u"Show Model Functions");
-qzlocalizedtext s_ViewSpeed(kSource, kContext, "ML_ViewSpeed", u"Show Speed");
-qzlocalizedtext s_ViewRadar(kSource, kContext, "ML_ViewRadar", u"Show Radar");
-qzlocalizedtext s_ViewMultiPlayer(kSource, kContext, "ML_ViewMultiPlayer", u"Show Multiplayer Info");
-qzlocalizedtext s_ViewChat(kSource, kContext, "ML_ViewChat", u"Show Chat Console");
-qzlocalizedtext s_ViewTags(kSource, kContext, "ML_ViewTags", u"Show Player tags");
-qzlocalizedtext s_Shift(kSource, kContext, "ML_Shift", u"Shift+");
-qzlocalizedtext s_ControlShift(kSource, kContext, "ML_ControlShift", u"Ctrl+Shift+");
+qzlocalizedtext s_TitleAircraft(kSimViewTextSource, kSimViewTextContext, "TextViewWindowAircraft", u"Binoculars");
+qzlocalizedtext s_TitleFlightInfo(kSimViewTextSource, kSimViewTextContext, "TextViewWindowFlightinfo", u"Flight Information");
+qzlocalizedtext s_TitleWind(kSimViewTextSource, kSimViewTextContext, "TextViewWindowWind", u"Wind");
+qzlocalizedtext s_TitleVario(kSimViewTextSource, kSimViewTextContext, "TextViewWindowVario", u"Vario");
+qzlocalizedtext s_TitleRadio(kSimViewTextSource, kSimViewTextContext, "TextViewWindowRadio", u"Radio");
+qzlocalizedtext s_TitleModelFunctions(kSimViewTextSource, kSimViewTextContext, "TextViewWindowModelfunctions", u"Model Functions");
+qzlocalizedtext s_TitleSpeed(kSimViewTextSource, kSimViewTextContext, "TextViewWindowSpeed", u"Speed");
+qzlocalizedtext s_TitleRadar(kSimViewTextSource, kSimViewTextContext, "TextViewWindowRadar", u"Radar");
+qzlocalizedtext s_TitleMultiplayer(kSimViewTextSource, kSimViewTextContext, "TextViewWindowMultiPlayer", u"Multiplayer Info");
+qzlocalizedtext s_TitleChat(kSimViewTextSource, kSimViewTextContext, "TextViewWindowChat", u"Multiplayer Chat");
+qzlocalizedtext s_TitleConsole(kSimViewTextSource, kSimViewTextContext, "TextViewWindowConsole", u"Console");
+qzlocalizedtext s_PrefixPlayer1(kSimViewTextSource, kSimViewTextContext, "none", u"");
+qzlocalizedtext s_PrefixPlayer2(kSimViewTextSource, kSimViewTextContext, "none", u"Player 2 ");
+qzlocalizedtext s_ViewFlightInfo(kSimViewTextSource, kSimViewTextContext, "ML_ViewFlightInfo", u"Show Flight Information");
+qzlocalizedtext s_ViewAcftOnly(kSimViewTextSource, kSimViewTextContext, "ML_ViewAcftOnly", u"Show Binoculars");
+qzlocalizedtext s_ViewVario(kSimViewTextSource, kSimViewTextContext, "ML_ViewVario", u"Show Variometer");
+qzlocalizedtext s_ViewWind(kSimViewTextSource, kSimViewTextContext, "ML_ViewWind", u"Show Compass & Wind");
+qzlocalizedtext s_ViewRadio(kSimViewTextSource, kSimViewTextContext, "ML_ViewRadio", u"Show Transmitter");
+qzlocalizedtext s_ViewModelFunctions(kSimViewTextSource, kSimViewTextContext, "ML_ViewModelFunctions", u"Show Model Functions");
+qzlocalizedtext s_ViewSpeed(kSimViewTextSource, kSimViewTextContext, "ML_ViewSpeed", u"Show Speed");
+qzlocalizedtext s_ViewRadar(kSimViewTextSource, kSimViewTextContext, "ML_ViewRadar", u"Show Radar");
+qzlocalizedtext s_ViewMultiPlayer(kSimViewTextSource, kSimViewTextContext, "ML_ViewMultiPlayer", u"Show Multiplayer Info");
+qzlocalizedtext s_ViewChat(kSimViewTextSource, kSimViewTextContext, "ML_ViewChat", u"Show Chat Console");
+qzlocalizedtext s_ViewTags(kSimViewTextSource, kSimViewTextContext, "ML_ViewTags", u"Show Player tags");
+qzlocalizedtext s_Shift(kSimViewTextSource, kSimViewTextContext, "ML_Shift", u"Shift+");
+qzlocalizedtext s_ControlShift(kSimViewTextSource, kSimViewTextContext, "ML_ControlShift", u"Ctrl+Shift+");
 // Registered for translators; no window shows them.
-qzlocalizedtext s_TextModel(kSource, kContext, "TextModel", u"Model");
-qzlocalizedtext s_TextVarioVZ(kSource, kContext, "TextVarioVZ", u"Vz");
-qzlocalizedtext s_TextVarioHeight(kSource, kContext, "TextVarioHeight", u"dH");
-qzlocalizedtext s_TextLandingHeight(kSource, kContext, "TextLandingHeight", u"Height (Runway)");
-qzlocalizedtext s_PlayerNameText(kSource, kContext, "PlayerNameText", u"Player Name");
-qzlocalizedtext s_TitleRecording(kSource, kContext, "TextViewWindowRecording", u"Recording");
-qzlocalizedtext s_RadarSpeedText(kSource, kContext, "RadarSpeedText", u"Speed");
-qzlocalizedtext s_ShowRadarText(kSource, kContext, "ShowRadarText", u"Show Radar");
-qzlocalizedtext s_VolumeText2(kSource, kContext, "VolumeText2", u"Volume");
-qzlocalizedtext s_HideText2(kSource, kContext, "HideText2", u"Player");
-qzlocalizedtext s_LookAtText2(kSource, kContext, "LookAtText2", u"Model");
-qzlocalizedtext s_PlayerText(kSource, kContext, "PlayerText", u"Player");
+qzlocalizedtext s_ViewTextModel(kSimViewTextSource, kSimViewTextContext, "TextModel", u"Model");
+qzlocalizedtext s_TextVarioVZ(kSimViewTextSource, kSimViewTextContext, "TextVarioVZ", u"Vz");
+qzlocalizedtext s_TextVarioHeight(kSimViewTextSource, kSimViewTextContext, "TextVarioHeight", u"dH");
+qzlocalizedtext s_TextLandingHeight(kSimViewTextSource, kSimViewTextContext, "TextLandingHeight", u"Height (Runway)");
+qzlocalizedtext s_PlayerNameText(kSimViewTextSource, kSimViewTextContext, "PlayerNameText", u"Player Name");
+qzlocalizedtext s_TitleRecording(kSimViewTextSource, kSimViewTextContext, "TextViewWindowRecording", u"Recording");
+qzlocalizedtext s_RadarSpeedText(kSimViewTextSource, kSimViewTextContext, "RadarSpeedText", u"Speed");
+qzlocalizedtext s_ShowRadarText(kSimViewTextSource, kSimViewTextContext, "ShowRadarText", u"Show Radar");
+qzlocalizedtext s_VolumeText2(kSimViewTextSource, kSimViewTextContext, "VolumeText2", u"Volume");
+qzlocalizedtext s_HideText2(kSimViewTextSource, kSimViewTextContext, "HideText2", u"Player");
+qzlocalizedtext s_LookAtText2(kSimViewTextSource, kSimViewTextContext, "LookAtText2", u"Model");
+qzlocalizedtext s_PlayerText(kSimViewTextSource, kSimViewTextContext, "PlayerText", u"Player");
 // clang-format on
 
 using qzsimview::window_kind;
@@ -149,7 +149,7 @@ qzguiitem* s_MultiplayerEntries[qzsimview::kMultiplayerEntries] = {};
 // Holds the check marks until a menu entry takes them (the console's and slot 1's tags never are); a child object
 // of the GUI root, so the root deletes whatever is left.
 qzguiobject* s_CheckHolder = nullptr;
-bool s_Built = false;
+bool s_ViewsBuilt = false;
 
 bool ValidSlot(int32_t slot)
 {
@@ -173,7 +173,7 @@ qzguicheckbox* MakeCheckMark()
     return check;
 }
 
-qzstring TitleOf(int32_t slot, window_kind kind)
+qzstring WindowTitle(int32_t slot, window_kind kind)
 {
     const window_kind_info& info = kKindInfo[kind];
     if (!info.prefixed)
@@ -209,7 +209,7 @@ void LayOutFlightInfo(qzguiviewwindow& window)
 
 qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player, qzpaint* painter)
 {
-    const qzstring title = TitleOf(slot, kind);
+    const qzstring title = WindowTitle(slot, kind);
     qzguiviewwindow* window = nullptr;
     if (s_Factories[kind] != nullptr)
     {
@@ -217,7 +217,7 @@ qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player,
     }
     if (window == nullptr)
     {
-        qzsysdebug::Debug(false, kModule, "info window '%s' not built yet\n", title);
+        qzsysdebug::Debug(false, kSimViewModule, "info window '%s' not built yet\n", title);
         window = new qzguiviewwindow(player);
     }
     static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, kKindInfo[kind].placement, {});
@@ -234,7 +234,7 @@ qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player,
 }
 
 // A callback on the object's event.
-void Bind(qzguiobject* source, int event, std::function<void()> callback)
+void BindCallback(qzguiobject* source, int event, std::function<void()> callback)
 {
     if (source == nullptr)
     {
@@ -318,7 +318,7 @@ constexpr toggle_action kToggles[qzsimview::kWindowKinds] = {
 
 void BindToggle(qzguiobject* source, int event, toggle_action toggle, int32_t slot)
 {
-    Bind(source, event, [toggle, slot] { PostForSlot(toggle, slot); });
+    BindCallback(source, event, [toggle, slot] { PostForSlot(toggle, slot); });
 }
 
 // Takes a check mark out of the holder, for a menu entry to own.
@@ -332,8 +332,8 @@ qzguicheckbox* TakeCheckMark(int32_t slot, int32_t mark)
     return check;
 }
 
-qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbox* check, const qzstring& prefix,
-                    char16_t letter, toggle_action toggle, int32_t slot)
+qzguiitem* AddToggleEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbox* check, const qzstring& prefix,
+                          char16_t letter, toggle_action toggle, int32_t slot)
 {
     qzstring right = prefix;
     right.AppendChar(letter);
@@ -348,10 +348,10 @@ qzguiitem* AddEntry(qzguimenubar* bar, const qzlocalizedtext& text, qzguicheckbo
 
 // Under the test switch: where pilot 1's shown windows and their content frames stand, in window pixels from the
 // top-left corner, and which closed, logged whenever that changes, so that a smoke test knows where to look.
-constexpr int kLayoutLogEvent = 71; // reaches only bindings
+constexpr int kWindowsLayoutLogEvent = 71; // reaches only bindings
 std::vector<std::string> s_LoggedWindows;
 
-std::string Narrow(const qzstring& text)
+std::string NarrowToAscii(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -362,7 +362,7 @@ std::string Narrow(const qzstring& text)
     return out;
 }
 
-std::string RectText(const qzguiarea& rect, int32_t screenHeight)
+std::string WindowRectText(const qzguiarea& rect, int32_t screenHeight)
 {
     return std::to_string(rect.x) + " " + std::to_string(screenHeight - rect.y - rect.height) + " " +
            std::to_string(rect.width) + " " + std::to_string(rect.height);
@@ -379,18 +379,19 @@ void LogWindows()
         {
             continue;
         }
-        const std::string title = Narrow(TitleOf(0, window_kind(kind)));
+        const std::string title = NarrowToAscii(WindowTitle(0, window_kind(kind)));
         const std::string line =
-            window->IsShown() ? "view window rect=" + RectText(window->GetAbsoluteRect(), screenHeight) +
-                                    " content=" + RectText(window->GetContentArea()->GetAbsoluteRect(), screenHeight) +
-                                    " title=" + title
-                              : "view window closed title=" + title;
+            window->IsShown()
+                ? "view window rect=" + WindowRectText(window->GetAbsoluteRect(), screenHeight) +
+                      " content=" + WindowRectText(window->GetContentArea()->GetAbsoluteRect(), screenHeight) +
+                      " title=" + title
+                : "view window closed title=" + title;
         if (line != s_LoggedWindows[size_t(kind)])
         {
             // A window never shown is not news.
             if (window->IsShown() || !s_LoggedWindows[size_t(kind)].empty())
             {
-                qzsysdebug::Debug(false, kModule, "%s\n", line.c_str());
+                qzsysdebug::Debug(false, kSimViewModule, "%s\n", line.c_str());
             }
             s_LoggedWindows[size_t(kind)] = line;
         }
@@ -400,8 +401,8 @@ void LogWindows()
 void AddWindowLog(qzguiobject& root)
 {
     s_LoggedWindows.clear();
-    root.AddTimer(qzguitimer::kPeriodic, 0.25, kLayoutLogEvent, 0.0, -1);
-    auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+    root.AddTimer(qzguitimer::kPeriodic, 0.25, kWindowsLayoutLogEvent, 0.0, -1);
+    auto* binding = new qzguiaction(kWindowsLayoutLogEvent, nullptr, 0, nullptr);
     binding->SetCallbackD([](void*) { LogWindows(); });
     root.AddAction(binding);
 }
@@ -432,15 +433,15 @@ void CreateWindows(qzpaint* painter)
     auto* root = dynamic_cast<qzguiscreen*>(qzgui_Root);
     if (root == nullptr)
     {
-        qzsysdebug::Debug(true, kModule, "(info windows need the GUI root)\n");
+        qzsysdebug::Debug(true, kSimViewModule, "(info windows need the GUI root)\n");
         return;
     }
-    if (s_Built)
+    if (s_ViewsBuilt)
     {
-        qzsysdebug::Debug(true, kModule, "(info windows are built already)\n");
+        qzsysdebug::Debug(true, kSimViewModule, "(info windows are built already)\n");
         return;
     }
-    s_Built = true;
+    s_ViewsBuilt = true;
     qzgui_LoadComplexTexture(qzstring("menu/viewwindows.png"), 0);
     s_CheckHolder = new qzguiobject;
     root->AttachChild(s_CheckHolder);
@@ -465,7 +466,7 @@ void CreateWindows(qzpaint* painter)
         {
             BindToggle(set.windows[kind], 33, kToggles[kind], slot);
         }
-        Bind(set.windows[kModelFunctions], 46, [slot] { qzeasysetup_AssignFunctionsForPlayer(slot); });
+        BindCallback(set.windows[kModelFunctions], 46, [slot] { qzeasysetup_AssignFunctionsForPlayer(slot); });
     }
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
@@ -485,12 +486,12 @@ void ForgetWindows()
         entry = nullptr;
     }
     s_CheckHolder = nullptr;
-    s_Built = false;
+    s_ViewsBuilt = false;
 }
 
 bool IsBuilt()
 {
-    return s_Built;
+    return s_ViewsBuilt;
 }
 
 qzguiviewwindow* GetWindow(int32_t slot, window_kind kind)
@@ -516,7 +517,7 @@ qzguiitem* GetMultiplayerEntry(int32_t index)
 void ShowPlayerWindows(int32_t slot)
 {
     qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
-    if (player == nullptr || !s_Built)
+    if (player == nullptr || !s_ViewsBuilt)
     {
         return;
     }
@@ -559,7 +560,7 @@ void ShowPlayerWindows(int32_t slot)
 
 void ClosePlayerWindows(int32_t slot)
 {
-    if (!ValidSlot(slot) || !s_Built)
+    if (!ValidSlot(slot) || !s_ViewsBuilt)
     {
         return;
     }
@@ -600,7 +601,7 @@ void ClosePlayerWindows(int32_t slot)
 
 void RefreshPlayerWindows()
 {
-    if (!s_Built)
+    if (!s_ViewsBuilt)
     {
         return;
     }
@@ -668,7 +669,7 @@ void RefreshPlayerWindows()
 void StorePlayerWindowPositions(int32_t slot)
 {
     qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
-    if (player == nullptr || !s_Built)
+    if (player == nullptr || !s_ViewsBuilt)
     {
         return;
     }
@@ -692,7 +693,7 @@ void StorePlayerWindowPositions(int32_t slot)
 void RestorePlayerWindowPositions(int32_t slot)
 {
     qzsimplayer* player = ValidSlot(slot) ? qzsim::GetPlayer(slot) : nullptr;
-    if (player == nullptr || !s_Built)
+    if (player == nullptr || !s_ViewsBuilt)
     {
         return;
     }
@@ -862,7 +863,7 @@ bool PostTogglePlayerTags(int32_t slot)
 void AddPlayerMenuEntries(int32_t slot)
 {
     qzguimenubar* bar = qzguimenubar::GetCurrent();
-    if (bar == nullptr || !ValidSlot(slot) || !s_Built)
+    if (bar == nullptr || !ValidSlot(slot) || !s_ViewsBuilt)
     {
         return;
     }
@@ -884,7 +885,7 @@ void AddPlayerMenuEntries(int32_t slot)
     for (const auto& e : entries)
     {
         qzguiitem* entry =
-            AddEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, kToggles[e.kind], slot);
+            AddToggleEntry(bar, *e.text, TakeCheckMark(slot, e.kind), prefix, e.letter, kToggles[e.kind], slot);
         if (e.kind == kTransmitter)
         {
             s_Sets[slot].transmitter_entry = entry;
@@ -895,18 +896,19 @@ void AddPlayerMenuEntries(int32_t slot)
 void AddMultiplayerMenuEntries()
 {
     qzguimenubar* bar = qzguimenubar::GetCurrent();
-    if (bar == nullptr || !s_Built)
+    if (bar == nullptr || !s_ViewsBuilt)
     {
         return;
     }
     const qzstring& prefix = s_Shift.GetText();
-    s_MultiplayerEntries[0] = AddEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N',
-                                       kToggles[kMultiplayerInfo], 0);
+    s_MultiplayerEntries[0] = AddToggleEntry(bar, s_ViewMultiPlayer, TakeCheckMark(0, kMultiplayerInfo), prefix, u'N',
+                                             kToggles[kMultiplayerInfo], 0);
     // K, as the key that opens the chat.
-    s_MultiplayerEntries[1] = AddEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', kToggles[kChat], 0);
+    s_MultiplayerEntries[1] =
+        AddToggleEntry(bar, s_ViewChat, TakeCheckMark(0, kChat), prefix, u'K', kToggles[kChat], 0);
     bar->GetLastMenu()->AddSeparator();
     s_MultiplayerEntries[2] =
-        AddEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &qzsimview::TogglePlayerTags, 0);
+        AddToggleEntry(bar, s_ViewTags, TakeCheckMark(0, kPlayerTags), prefix, u'P', &qzsimview::TogglePlayerTags, 0);
 }
 } // namespace qzsimview
 

@@ -31,42 +31,52 @@
 
 namespace
 {
-constexpr char kContext[] = "qzwindowgeneralsettings";
-constexpr char kSource[] = __FILE__;
+constexpr char kGeneralSettingsTextContext[] = "qzwindowgeneralsettings";
+constexpr char kGeneralSettingsTextSource[] = __FILE__;
 
-qzlocalizedtext s_TextTitle(kSource, kContext, "GeneralSettingsText", u"Settings");
+qzlocalizedtext s_GeneralSettingsTitle(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "GeneralSettingsText",
+                                       u"Settings");
 qzlocalizedtext s_TextTabs[4] = {
-    {kSource, kContext, "none", u"Simulation"},
-    {kSource, kContext, "none", u"Conditions"},
-    {kSource, kContext, "none", u"Wind"},
-    {kSource, kContext, "none", u"Sound"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Simulation"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Conditions"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Wind"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Sound"},
 };
-qzlocalizedtext s_TextParameters(kSource, kContext, "none", u"Simulation Parameters");
+qzlocalizedtext s_TextParameters(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none",
+                                 u"Simulation Parameters");
 qzlocalizedtext s_TextRows[qzwindowgeneralsettings::kSimulationRows] = {
-    {kSource, kContext, "none", u"Simulation Speed"},        {kSource, kContext, "none", u"Auto Restart After Crash"},
-    {kSource, kContext, "none", u"Transmitter Reliability"}, {kSource, kContext, "none", u"Glider-Tow Rope Length"},
-    {kSource, kContext, "none", u"Winch Start Drag-Speed"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Simulation Speed"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Auto Restart After Crash"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Transmitter Reliability"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Glider-Tow Rope Length"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Winch Start Drag-Speed"},
 };
-qzlocalizedtext s_TextSlow(kSource, kContext, "none", u"slow");
-qzlocalizedtext s_TextFast(kSource, kContext, "none", u"fast");
-qzlocalizedtext s_TextShort(kSource, kContext, "none", u"short");
-qzlocalizedtext s_TextLong(kSource, kContext, "none", u"long");
-qzlocalizedtext s_TextAdjustVolumes(kSource, kContext, "none", u"Adjust Volumes");
-qzlocalizedtext s_TextSoundOn(kSource, kContext, "SoundOnOffText", u"Enable Sound");
-qzlocalizedtext s_TextSoundVolume(kSource, kContext, "none", u"Sound volume");
-qzlocalizedtext s_TextExtrasVolume(kSource, kContext, "ExtrasVolumeText", u"Extras Volume");
-qzlocalizedtext s_TextVarioVolume(kSource, kContext, "VarioVolumeText", u"Vario Volume");
-qzlocalizedtext s_TextMusicVolume(kSource, kContext, "none", u"Music volume");
-qzlocalizedtext s_TextOff(kSource, kContext, "none", u"Off");
-qzlocalizedtext s_TextMax(kSource, kContext, "none", u"Max");
-qzlocalizedtext s_TextSelectMusic(kSource, kContext, "none", u"Select Music");
-qzlocalizedtext s_TextRestartMusic(kSource, kContext, "none", u"Restart Music Track after model reposition or crash");
-qzlocalizedtext s_TextAvailableTracks(kSource, kContext, "none", u"Available Tracks");
-qzlocalizedtext s_TextTrackHint(kSource, kContext, "TrackSelectText", u"(Select multiple Tracks by Ctrl-click)");
+qzlocalizedtext s_TextSlow(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"slow");
+qzlocalizedtext s_TextFast(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"fast");
+qzlocalizedtext s_TextShort(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"short");
+qzlocalizedtext s_TextLong(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"long");
+qzlocalizedtext s_TextAdjustVolumes(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Adjust Volumes");
+qzlocalizedtext s_TextSoundOn(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "SoundOnOffText",
+                              u"Enable Sound");
+qzlocalizedtext s_TextSoundVolume(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Sound volume");
+qzlocalizedtext s_TextExtrasVolume(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "ExtrasVolumeText",
+                                   u"Extras Volume");
+qzlocalizedtext s_TextVarioVolume(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "VarioVolumeText",
+                                  u"Vario Volume");
+qzlocalizedtext s_TextMusicVolume(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Music volume");
+qzlocalizedtext s_TextOff(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Off");
+qzlocalizedtext s_TextMax(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Max");
+qzlocalizedtext s_TextSelectMusic(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Select Music");
+qzlocalizedtext s_TextRestartMusic(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none",
+                                   u"Restart Music Track after model reposition or crash");
+qzlocalizedtext s_TextAvailableTracks(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none",
+                                      u"Available Tracks");
+qzlocalizedtext s_TextTrackHint(kGeneralSettingsTextSource, kGeneralSettingsTextContext, "TrackSelectText",
+                                u"(Select multiple Tracks by Ctrl-click)");
 qzlocalizedtext s_TextPlayModes[3] = {
-    {kSource, kContext, "none", u"Music off"},
-    {kSource, kContext, "none", u"Loop"},
-    {kSource, kContext, "none", u"Random"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Music off"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Loop"},
+    {kGeneralSettingsTextSource, kGeneralSettingsTextContext, "none", u"Random"},
 };
 
 constexpr int32_t kWindowWidth = 928;  // pixels
@@ -89,7 +99,7 @@ struct simulation_row
     const qzlocalizedtext* high;
 };
 
-qzguitext* Label(const qzstring& text, bool colon)
+qzguitext* SettingsLabel(const qzstring& text, bool colon)
 {
     return new qzguitext(colon ? text.ConcatChar(u':') : text, 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
 }
@@ -115,7 +125,7 @@ qzwindowgeneralsettings::qzwindowgeneralsettings(module_config* settings)
 {
     // Widgets set while they are built raise changes the handler must not act on yet.
     m_Filling = true;
-    SetTitle(s_TextTitle.GetText());
+    SetTitle(s_GeneralSettingsTitle.GetText());
     AddCloseButton();
     SetModal(true);
     SetNaturalSize(kWindowWidth, 100);
@@ -220,7 +230,7 @@ void qzwindowgeneralsettings::BuildSimulationPage()
         SetValueBoxDisplayOnly(value);
         m_ValueBoxes[r] = value;
 
-        table->AddChild(Label(s_TextRows[r].GetText(), true), 4, qzguimargin(8), 1);
+        table->AddChild(SettingsLabel(s_TextRows[r].GetText(), true), 4, qzguimargin(8), 1);
         table->AddChild(slider, 4, qzguimargin(8), 1);
         table->AddChild(value, 4, qzguimargin(8), 1);
     }
@@ -236,7 +246,7 @@ void qzwindowgeneralsettings::BuildSoundPage()
     const qzguimargin cell{8, 8, 2, 2};
     m_SoundOn = new qzguicheckbox(qzstring());
     qzguiobject_ConnectWith(m_SoundOn, 36, this, 36, m_SoundOn);
-    table->AddChild(Label(s_TextSoundOn.GetText(), false), 4, cell, 1);
+    table->AddChild(SettingsLabel(s_TextSoundOn.GetText(), false), 4, cell, 1);
     table->AddChild(m_SoundOn, 4, cell, 1);
     const std::pair<const qzlocalizedtext*, qzguislider<float>**> rows[] = {
         {&s_TextSoundVolume, &m_SoundVolume},
@@ -248,7 +258,7 @@ void qzwindowgeneralsettings::BuildSoundPage()
     {
         *slider = VolumeSlider();
         qzguiobject_ConnectWith(*slider, 36, this, 36, *slider);
-        table->AddChild(Label(text->GetText(), true), 4, cell, 1);
+        table->AddChild(SettingsLabel(text->GetText(), true), 4, cell, 1);
         table->AddChild(*slider, 4, cell, 1);
     }
     volumes->AddChild(table, 7, qzguimargin(8), 1);
@@ -268,8 +278,8 @@ void qzwindowgeneralsettings::BuildSoundPage()
     white->AddChild(m_Tracks, 12, qzguimargin(2), 1);
     white->EnableScrollBarY();
     music->AddChild(white, 14, {}, 1);
-    music->AddChild(Label(s_TextAvailableTracks.GetText(), true), 14, {}, 1);
-    music->AddChild(Label(s_TextTrackHint.GetText(), false), 14, {}, 1);
+    music->AddChild(SettingsLabel(s_TextAvailableTracks.GetText(), true), 14, {}, 1);
+    music->AddChild(SettingsLabel(s_TextTrackHint.GetText(), false), 14, {}, 1);
 
     m_PlayMode = new qzguiradiogroup(3, 0);
     AttachChild(m_PlayMode);
@@ -316,7 +326,7 @@ void qzwindowgeneralsettings::FillTrackList(const qzsettings_simulator& settings
     const qzlist<qzstring>& songs = qzsim::GetMusicPlaylist();
     for (uint64_t i = 0; i < songs.GetCount(); ++i)
     {
-        m_Tracks->AddChild(Label(songs[i], false), 4, {}, 1);
+        m_Tracks->AddChild(SettingsLabel(songs[i], false), 4, {}, 1);
     }
     qzguiselectablegroup* group = m_Tracks->GetGroup();
     group->ClearSelection();

@@ -40,41 +40,47 @@
 
 namespace
 {
-constexpr char kContext[] = "qzwindowgeneralsettings";
-constexpr char kSource[] = __FILE__;
+constexpr char kConditionsTextContext[] = "qzwindowgeneralsettings";
+constexpr char kConditionsTextSource[] = __FILE__;
 
-qzlocalizedtext s_TextTimeOfDay(kSource, kContext, "TimeOfDayText", u"Time of day");
-qzlocalizedtext s_TextTime(kSource, kContext, "TimeSliderText", u"Time: ");
-qzlocalizedtext s_TextNight(kSource, kContext, "TimeNight", u"Night");
-qzlocalizedtext s_TextBetween(kSource, kContext, "TimeBetween", u"Morning             Noon             Afternoon");
-qzlocalizedtext s_TextWeather(kSource, kContext, "WeatherConditionText", u"Weather conditions");
-qzlocalizedtext s_TextWeatherPresets(kSource, kContext, "WeatherPresetsText", u"Weather Preset: ");
-qzlocalizedtext s_TextFog(kSource, kContext, "FogSliderText", u"Haze/Fog: ");
-qzlocalizedtext s_TextHazy(kSource, kContext, "none", u"hazy");
-qzlocalizedtext s_TextFogCentre(kSource, kContext, "none", u"fog");
-qzlocalizedtext s_TextClear(kSource, kContext, "none", u"clear");
-qzlocalizedtext s_TextClouds(kSource, kContext, "CloudsText", u"Cloud details");
-qzlocalizedtext s_TextCloud(kSource, kContext, "Cloud", u"Cloud");
-qzlocalizedtext s_TextCloudAltitude(kSource, kContext, "CloudAltitude", u"Altitude (NN)");
-qzlocalizedtext s_TextCloudDensity(kSource, kContext, "CloudDensity", u"Density");
-qzlocalizedtext s_TextCumulus(kSource, kContext, "CloudCumulus", u"Cumulus");
-qzlocalizedtext s_TextCirrus(kSource, kContext, "CloudCirrus", u"Cirrus");
-qzlocalizedtext s_TextRefresh(kSource, kContext, "CloudsRefresh", u"Refresh clouds");
-qzlocalizedtext s_TextSelectPreset(kSource, kContext, "none", u"(select preset)");
-qzlocalizedtext s_TextWindParameters(kSource, kContext, "none", u"Wind Parameters");
-qzlocalizedtext s_TextShowWindfield(kSource, kContext, "none", u"Show Windfield in Simulation");
-qzlocalizedtext s_TextDefaultWind(kSource, kContext, "none", u"Default Scenery Wind");
-qzlocalizedtext s_TextRoseHint(kSource, kContext, "none",
+qzlocalizedtext s_TextTimeOfDay(kConditionsTextSource, kConditionsTextContext, "TimeOfDayText", u"Time of day");
+qzlocalizedtext s_TextTime(kConditionsTextSource, kConditionsTextContext, "TimeSliderText", u"Time: ");
+qzlocalizedtext s_TextNight(kConditionsTextSource, kConditionsTextContext, "TimeNight", u"Night");
+qzlocalizedtext s_TextBetween(kConditionsTextSource, kConditionsTextContext, "TimeBetween",
+                              u"Morning             Noon             Afternoon");
+qzlocalizedtext s_TextWeather(kConditionsTextSource, kConditionsTextContext, "WeatherConditionText",
+                              u"Weather conditions");
+qzlocalizedtext s_TextWeatherPresets(kConditionsTextSource, kConditionsTextContext, "WeatherPresetsText",
+                                     u"Weather Preset: ");
+qzlocalizedtext s_TextFog(kConditionsTextSource, kConditionsTextContext, "FogSliderText", u"Haze/Fog: ");
+qzlocalizedtext s_TextHazy(kConditionsTextSource, kConditionsTextContext, "none", u"hazy");
+qzlocalizedtext s_TextFogCentre(kConditionsTextSource, kConditionsTextContext, "none", u"fog");
+qzlocalizedtext s_TextClear(kConditionsTextSource, kConditionsTextContext, "none", u"clear");
+qzlocalizedtext s_TextClouds(kConditionsTextSource, kConditionsTextContext, "CloudsText", u"Cloud details");
+qzlocalizedtext s_TextCloud(kConditionsTextSource, kConditionsTextContext, "Cloud", u"Cloud");
+qzlocalizedtext s_TextCloudAltitude(kConditionsTextSource, kConditionsTextContext, "CloudAltitude", u"Altitude (NN)");
+qzlocalizedtext s_TextCloudDensity(kConditionsTextSource, kConditionsTextContext, "CloudDensity", u"Density");
+qzlocalizedtext s_TextCumulus(kConditionsTextSource, kConditionsTextContext, "CloudCumulus", u"Cumulus");
+qzlocalizedtext s_TextCirrus(kConditionsTextSource, kConditionsTextContext, "CloudCirrus", u"Cirrus");
+qzlocalizedtext s_TextRefresh(kConditionsTextSource, kConditionsTextContext, "CloudsRefresh", u"Refresh clouds");
+qzlocalizedtext s_TextSelectPreset(kConditionsTextSource, kConditionsTextContext, "none", u"(select preset)");
+qzlocalizedtext s_TextWindParameters(kConditionsTextSource, kConditionsTextContext, "none", u"Wind Parameters");
+qzlocalizedtext s_TextShowWindfield(kConditionsTextSource, kConditionsTextContext, "none",
+                                    u"Show Windfield in Simulation");
+qzlocalizedtext s_TextDefaultWind(kConditionsTextSource, kConditionsTextContext, "none", u"Default Scenery Wind");
+qzlocalizedtext s_TextRoseHint(kConditionsTextSource, kConditionsTextContext, "none",
                                u"Blue:    Average Wind\nGreen: Dynamic preview at viewer position\nClick/Drag the "
                                u"compass rose to adjust wind.");
-qzlocalizedtext s_TextWindPresets(kSource, kContext, "none", u"Wind Presets");
+qzlocalizedtext s_TextWindPresets(kConditionsTextSource, kConditionsTextContext, "none", u"Wind Presets");
 qzlocalizedtext s_TextWindRows[5] = {
-    {kSource, kContext, "none", u"Average Speed"},  {kSource, kContext, "none", u"Average Direction"},
-    {kSource, kContext, "none", u"Wind Variation"}, {kSource, kContext, "none", u"Turbulence"},
-    {kSource, kContext, "none", u"Thermals"},
+    {kConditionsTextSource, kConditionsTextContext, "none", u"Average Speed"},
+    {kConditionsTextSource, kConditionsTextContext, "none", u"Average Direction"},
+    {kConditionsTextSource, kConditionsTextContext, "none", u"Wind Variation"},
+    {kConditionsTextSource, kConditionsTextContext, "none", u"Turbulence"},
+    {kConditionsTextSource, kConditionsTextContext, "none", u"Thermals"},
 };
-qzlocalizedtext s_TextNone(kSource, kContext, "none", u"none");
-qzlocalizedtext s_TextStrong(kSource, kContext, "none", u"strong");
+qzlocalizedtext s_TextNone(kConditionsTextSource, kConditionsTextContext, "none", u"none");
+qzlocalizedtext s_TextStrong(kConditionsTextSource, kConditionsTextContext, "none", u"strong");
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kPreviewPeriod = 0.02; // s
@@ -97,7 +103,7 @@ enum wind_slider : int32_t
     kThermals,
 };
 
-qzguitext* Label(const qzstring& text, bool colon)
+qzguitext* ConditionsLabel(const qzstring& text, bool colon)
 {
     return new qzguitext(colon ? text.ConcatChar(u':') : text, 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
 }
@@ -124,7 +130,7 @@ qzguivaluebox<double>* ValueBox(qzguislider<double>* slider, int32_t width)
     return box;
 }
 
-void Percent(qzguislider<double>* slider)
+void ShowAsPercent(qzguislider<double>* slider)
 {
     slider->GetValueEditor()->SetUnitText(qzstring("%"), 0.01);
 }
@@ -165,7 +171,7 @@ int32_t EntryCount(const qzguilistbox* list)
     return static_cast<int32_t>(list->GetList()->GetGroup()->GetMembers().count);
 }
 
-template <class T> T ValueOf(const qzguislider<T>* slider)
+template <class T> T SliderValue(const qzguislider<T>* slider)
 {
     return slider->GetValueEditor()->GetValue();
 }
@@ -231,7 +237,7 @@ void qzwindowgeneralsettings::BuildConditionsPage()
     auto* timeTable = new qzguitable(2, 1, 0, 0, 1);
     m_Time = Slider(this, 400, 0.0, 1.0, 0.01, 0.1, 2);
     m_Time->SetTexts(s_TextNight.GetText(), s_TextNight.GetText(), s_TextBetween.GetText());
-    timeTable->AddChild(Label(s_TextTime.GetText(), false), 4, qzguimargin(8), 1);
+    timeTable->AddChild(ConditionsLabel(s_TextTime.GetText(), false), 4, qzguimargin(8), 1);
     timeTable->AddChild(m_Time, 4, qzguimargin(8), 1);
     time->AddChild(timeTable, 7, qzguimargin(8), 1);
     conditionsPage->AddChild(time, 7, qzguimargin(8), 1);
@@ -242,18 +248,18 @@ void qzwindowgeneralsettings::BuildConditionsPage()
     m_Haze = Slider(this, 200, 0.0, 1.0, 0.01, 0.01, 2);
     m_Haze->SetTexts(s_TextHazy.GetText(), s_TextClear.GetText(), s_TextFogCentre.GetText());
     m_Haze->SetValue(0.9);
-    weatherTable->AddChild(Label(s_TextWeatherPresets.GetText(), false), 4, qzguimargin(8), 1);
+    weatherTable->AddChild(ConditionsLabel(s_TextWeatherPresets.GetText(), false), 4, qzguimargin(8), 1);
     weatherTable->AddChild(m_WeatherPresets, 4, qzguimargin(8), 1);
-    weatherTable->AddChild(Label(s_TextFog.GetText(), false), 4, qzguimargin(8), 1);
+    weatherTable->AddChild(ConditionsLabel(s_TextFog.GetText(), false), 4, qzguimargin(8), 1);
     weatherTable->AddChild(m_Haze, 4, qzguimargin(8), 1);
     weather->AddChild(weatherTable, 7, qzguimargin(8), 1);
     conditionsPage->AddChild(weather, 7, qzguimargin(8), 1);
 
     auto* clouds = new qzguiframebox(s_TextClouds.GetText());
     auto* cloudTable = new qzguitable(3, 3, 0, 0, 1);
-    cloudTable->AddChild(Label(s_TextCloud.GetText(), false), 4, qzguimargin(8), 1);
-    cloudTable->AddChild(Label(s_TextCloudAltitude.GetText(), false), 4, qzguimargin(8), 1);
-    cloudTable->AddChild(Label(s_TextCloudDensity.GetText(), false), 4, qzguimargin(8), 1);
+    cloudTable->AddChild(ConditionsLabel(s_TextCloud.GetText(), false), 4, qzguimargin(8), 1);
+    cloudTable->AddChild(ConditionsLabel(s_TextCloudAltitude.GetText(), false), 4, qzguimargin(8), 1);
+    cloudTable->AddChild(ConditionsLabel(s_TextCloudDensity.GetText(), false), 4, qzguimargin(8), 1);
     m_Clouds[kCumulusAltitude] = Slider(this, 120, 500.0, 5000.0, 10.0, 100.0, 0);
     m_Clouds[kCumulusDensity] = Slider(this, 120, 0.0, 1.0, 0.01, 0.1, 0);
     m_Clouds[kCirrusAltitude] = Slider(this, 120, 7000.0, 12000.0, 10.0, 100.0, 0);
@@ -267,12 +273,12 @@ void qzwindowgeneralsettings::BuildConditionsPage()
         }
         else
         {
-            Percent(m_Clouds[i]);
+            ShowAsPercent(m_Clouds[i]);
         }
         m_CloudBoxes[i] = ValueBox(m_Clouds[i], altitude ? 80 : 60);
         if (i % 2 == 0)
         {
-            cloudTable->AddChild(Label(i == 0 ? s_TextCumulus.GetText() : s_TextCirrus.GetText(), false), 4,
+            cloudTable->AddChild(ConditionsLabel(i == 0 ? s_TextCumulus.GetText() : s_TextCirrus.GetText(), false), 4,
                                  qzguimargin(8), 1);
         }
         auto* cell = new qzguiframe;
@@ -297,7 +303,7 @@ void qzwindowgeneralsettings::BuildWindPage()
 
     auto* table = new qzguitable(3, 6, 0, 0, 1);
     m_WindPresets = PresetList(this, 200);
-    table->AddChild(Label(s_TextWindPresets.GetText(), true), 4, qzguimargin(8), 1);
+    table->AddChild(ConditionsLabel(s_TextWindPresets.GetText(), true), 4, qzguimargin(8), 1);
     table->AddChild(m_WindPresets, 4, qzguimargin(8), 1);
     table->AddChild(new qzguiframe, 4, qzguimargin(8), 1);
 
@@ -314,7 +320,7 @@ void qzwindowgeneralsettings::BuildWindPage()
     for (int32_t i = kVariation; i <= kThermals; ++i)
     {
         m_Wind[i] = Slider(this, 200, 0.0, 1.0, 0.05, 0.2, 0);
-        Percent(m_Wind[i]);
+        ShowAsPercent(m_Wind[i]);
         m_Wind[i]->SetMarker(marks[i], qzstring());
         m_Wind[i]->SetValue(marks[i]);
     }
@@ -325,7 +331,7 @@ void qzwindowgeneralsettings::BuildWindPage()
             m_Wind[i]->SetTexts(s_TextNone.GetText(), s_TextStrong.GetText());
         }
         m_WindBoxes[i] = ValueBox(m_Wind[i], 80);
-        table->AddChild(Label(s_TextWindRows[i].GetText(), true), 4, qzguimargin(8), 1);
+        table->AddChild(ConditionsLabel(s_TextWindRows[i].GetText(), true), 4, qzguimargin(8), 1);
         table->AddChild(m_Wind[i], 4, qzguimargin(8), 1);
         table->AddChild(m_WindBoxes[i], 4, qzguimargin(8), 1);
     }
@@ -376,7 +382,7 @@ int32_t qzwindowgeneralsettings::ArrowSize(double speed, int32_t roseWidth)
 
 void qzwindowgeneralsettings::SizeAverageArrow()
 {
-    SetArrow(m_AverageArrow, ArrowSize(ValueOf(m_Wind[kSpeed]), RoseWidth()));
+    SetArrow(m_AverageArrow, ArrowSize(SliderValue(m_Wind[kSpeed]), RoseWidth()));
     m_Rose->InvalidateLayout();
 }
 
@@ -420,23 +426,23 @@ void qzwindowgeneralsettings::FillConditions(const qzsettings_simulator& setting
 void qzwindowgeneralsettings::ApplyClouds()
 {
     qzsettings_clouds clouds;
-    clouds.cumulus_density = ValueOf(m_Clouds[kCumulusDensity]);
-    clouds.cumulus_height = ValueOf(m_Clouds[kCumulusAltitude]);
+    clouds.cumulus_density = SliderValue(m_Clouds[kCumulusDensity]);
+    clouds.cumulus_height = SliderValue(m_Clouds[kCumulusAltitude]);
     clouds.cumulus_mediocris_density = 0.0;
     clouds.cumulus_mediocris_height = 0.0;
-    clouds.cirrus_density = ValueOf(m_Clouds[kCirrusDensity]);
-    clouds.cirrus_height = ValueOf(m_Clouds[kCirrusAltitude]);
-    const double visibility = ValueOf(m_Haze);
+    clouds.cirrus_density = SliderValue(m_Clouds[kCirrusDensity]);
+    clouds.cirrus_height = SliderValue(m_Clouds[kCirrusAltitude]);
+    const double visibility = SliderValue(m_Haze);
     // Only the haze and the clouds change: the wind and thermal height stay as they are, in the backup too (the
     // wind as the sliders set it, which may still wait in the queue).
     qzsceneryconditions kept = qzsim::GetSettings().conditions;
     kept.visibility = visibility;
     kept.clouds = clouds;
-    kept.wind_speed = ValueOf(m_Wind[kSpeed]);
-    kept.wind_direction = ValueOf(m_Wind[kDirection]);
-    kept.wind_variation = ValueOf(m_Wind[kVariation]);
-    kept.wind_turbulence = ValueOf(m_Wind[kTurbulence]);
-    kept.wind_thermals = ValueOf(m_Wind[kThermals]);
+    kept.wind_speed = SliderValue(m_Wind[kSpeed]);
+    kept.wind_direction = SliderValue(m_Wind[kDirection]);
+    kept.wind_variation = SliderValue(m_Wind[kVariation]);
+    kept.wind_turbulence = SliderValue(m_Wind[kTurbulence]);
+    kept.wind_thermals = SliderValue(m_Wind[kThermals]);
     m_Backup.conditions = kept;
     // The record is taken when the command runs, so that a wind posted before it is not undone.
     qzsim::GetCommandQueue().PostFunction(
@@ -455,9 +461,9 @@ void qzwindowgeneralsettings::PostWind(bool reset)
     {
         return;
     }
-    const double values[6] = {ValueOf(m_Wind[kSpeed]),     ValueOf(m_Wind[kDirection]),
-                              ValueOf(m_Wind[kVariation]), ValueOf(m_Wind[kTurbulence]),
-                              ValueOf(m_Wind[kThermals]),  qzsim::GetSettings().conditions.wind_thermal_max_height};
+    const double values[6] = {SliderValue(m_Wind[kSpeed]),     SliderValue(m_Wind[kDirection]),
+                              SliderValue(m_Wind[kVariation]), SliderValue(m_Wind[kTurbulence]),
+                              SliderValue(m_Wind[kThermals]),  qzsim::GetSettings().conditions.wind_thermal_max_height};
     qzsim::GetCommandQueue().PostConditions(&qzsim::SetWind, values);
     if (reset && EntryCount(m_WindPresets) > 0 && Selected(m_WindPresets) != 0)
     {
@@ -533,12 +539,12 @@ bool qzwindowgeneralsettings::OnConditionsChange(qzguiobject* sender, qzsettings
 {
     if (sender == m_Time)
     {
-        working.time_of_day = ValueOf(m_Time);
+        working.time_of_day = SliderValue(m_Time);
         assignBack = true;
     }
     else if (sender == m_Haze)
     {
-        working.conditions.visibility = ValueOf(m_Haze);
+        working.conditions.visibility = SliderValue(m_Haze);
         assignBack = true;
     }
     else if (sender == m_Refresh)
@@ -576,7 +582,7 @@ bool qzwindowgeneralsettings::OnConditionsChange(qzguiobject* sender, qzsettings
     }
     else if (sender == m_Wind[kDirection])
     {
-        m_AverageArrow->angle = static_cast<float>(ValueOf(m_Wind[kDirection]));
+        m_AverageArrow->angle = static_cast<float>(SliderValue(m_Wind[kDirection]));
         PostWind(true);
     }
     else if (sender == m_Wind[kVariation] || sender == m_Wind[kTurbulence] || sender == m_Wind[kThermals])
@@ -626,18 +632,18 @@ void qzwindowgeneralsettings::CommitConditions(qzsettings_simulator& next)
 {
     const qzsettings_clouds& before = m_Backup.conditions.clouds;
     qzsettings_clouds shown;
-    shown.cumulus_density = ValueOf(m_Clouds[kCumulusDensity]);
-    shown.cumulus_height = ValueOf(m_Clouds[kCumulusAltitude]);
+    shown.cumulus_density = SliderValue(m_Clouds[kCumulusDensity]);
+    shown.cumulus_height = SliderValue(m_Clouds[kCumulusAltitude]);
     shown.cumulus_mediocris_density = 0.0;
     shown.cumulus_mediocris_height = 0.0;
-    shown.cirrus_density = ValueOf(m_Clouds[kCirrusDensity]);
-    shown.cirrus_height = ValueOf(m_Clouds[kCirrusAltitude]);
+    shown.cirrus_density = SliderValue(m_Clouds[kCirrusDensity]);
+    shown.cirrus_height = SliderValue(m_Clouds[kCirrusAltitude]);
     if (qzsettings_clouds::Differs(before, shown))
     {
         ApplyClouds();
     }
     PostWind(false);
-    next.time_of_day = ValueOf(m_Time);
-    next.conditions.visibility = ValueOf(m_Haze);
+    next.time_of_day = SliderValue(m_Time);
+    next.conditions.visibility = SliderValue(m_Haze);
     next.show_windfield = m_ShowWindfield->IsChecked();
 }

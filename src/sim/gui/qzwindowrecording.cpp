@@ -46,29 +46,30 @@
 
 namespace
 {
-constexpr char kContext[] = "qzwindowrecording";
-QZ_LOCALIZED_TEXT(s_TextTitle, kContext, "none", "Flight Recording Center");
-QZ_LOCALIZED_TEXT(s_TextLoadTitle, kContext, "none", "Load Recording");
-QZ_LOCALIZED_TEXT(s_TextSaveTitle, kContext, "none", "Save Recording");
-QZ_LOCALIZED_TEXT(s_TextModel, kContext, "none", "Model");
-QZ_LOCALIZED_TEXT(s_TextScenery, kContext, "none", "Scenery");
-QZ_LOCALIZED_TEXT(s_TextDescription, kContext, "none", "Description");
-QZ_LOCALIZED_TEXT(s_TextDate, kContext, "none", "Date, Time");
-QZ_LOCALIZED_TEXT(s_TextLength, kContext, "none", "Length");
-QZ_LOCALIZED_TEXT(s_TextChangeScenery, kContext, "ML_ChangeSceneryText", "Please load required scenery first!");
-QZ_LOCALIZED_TEXT(s_TextRec, kContext, "none", "Rec");
-QZ_LOCALIZED_TEXT(s_TextPlay, kContext, "none", "Play");
-QZ_LOCALIZED_TEXT(s_TextPause, kContext, "none", "Pause");
-QZ_LOCALIZED_TEXT(s_TextStop, kContext, "none", "Stop");
-QZ_LOCALIZED_TEXT(s_TextRecording, kContext, "none", "Recording...");
-QZ_LOCALIZED_TEXT(s_TextPlaying, kContext, "none", "Playing...");
-QZ_LOCALIZED_TEXT(s_TextPaused, kContext, "none", "Playback Paused.");
-QZ_LOCALIZED_TEXT(s_TextStopped, kContext, "none", " Stopped.");
-QZ_LOCALIZED_TEXT(s_TextLoad, kContext, "none", "Load");
-QZ_LOCALIZED_TEXT(s_TextSave, kContext, "none", "Save");
-QZ_LOCALIZED_TEXT(s_TextLookAt, kContext, "RecordingLookAtText", "Look at recording: ");
-QZ_LOCALIZED_TEXT(s_TextHideModel, kContext, "RecordingHideModelText", "Hide my model: ");
-QZ_LOCALIZED_TEXT(s_TextNewRecording, kContext, "ML_NewRecording", "New Recording");
+constexpr char kRecordingTextContext[] = "qzwindowrecording";
+QZ_LOCALIZED_TEXT(s_TextTitle, kRecordingTextContext, "none", "Flight Recording Center");
+QZ_LOCALIZED_TEXT(s_TextLoadTitle, kRecordingTextContext, "none", "Load Recording");
+QZ_LOCALIZED_TEXT(s_TextSaveTitle, kRecordingTextContext, "none", "Save Recording");
+QZ_LOCALIZED_TEXT(s_TextModel, kRecordingTextContext, "none", "Model");
+QZ_LOCALIZED_TEXT(s_TextScenery, kRecordingTextContext, "none", "Scenery");
+QZ_LOCALIZED_TEXT(s_TextDescription, kRecordingTextContext, "none", "Description");
+QZ_LOCALIZED_TEXT(s_TextDate, kRecordingTextContext, "none", "Date, Time");
+QZ_LOCALIZED_TEXT(s_TextLength, kRecordingTextContext, "none", "Length");
+QZ_LOCALIZED_TEXT(s_TextChangeScenery, kRecordingTextContext, "ML_ChangeSceneryText",
+                  "Please load required scenery first!");
+QZ_LOCALIZED_TEXT(s_TextRec, kRecordingTextContext, "none", "Rec");
+QZ_LOCALIZED_TEXT(s_TextPlay, kRecordingTextContext, "none", "Play");
+QZ_LOCALIZED_TEXT(s_TextPause, kRecordingTextContext, "none", "Pause");
+QZ_LOCALIZED_TEXT(s_TextStop, kRecordingTextContext, "none", "Stop");
+QZ_LOCALIZED_TEXT(s_TextRecording, kRecordingTextContext, "none", "Recording...");
+QZ_LOCALIZED_TEXT(s_TextPlaying, kRecordingTextContext, "none", "Playing...");
+QZ_LOCALIZED_TEXT(s_TextPaused, kRecordingTextContext, "none", "Playback Paused.");
+QZ_LOCALIZED_TEXT(s_TextStopped, kRecordingTextContext, "none", " Stopped.");
+QZ_LOCALIZED_TEXT(s_TextLoad, kRecordingTextContext, "none", "Load");
+QZ_LOCALIZED_TEXT(s_TextSave, kRecordingTextContext, "none", "Save");
+QZ_LOCALIZED_TEXT(s_TextLookAt, kRecordingTextContext, "RecordingLookAtText", "Look at recording: ");
+QZ_LOCALIZED_TEXT(s_TextHideModel, kRecordingTextContext, "RecordingHideModelText", "Hide my model: ");
+QZ_LOCALIZED_TEXT(s_TextNewRecording, kRecordingTextContext, "ML_NewRecording", "New Recording");
 
 constexpr int kRec = 0;
 constexpr int kPlay = 1;
@@ -97,17 +98,18 @@ constexpr int kEventFocus = 57;
 constexpr int kEventShowAgain = 61;
 constexpr int kEventBlink = 63;
 
-const qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const qzvector4f kRed{1.0f, 0.1f, 0.1f, 1.0f};
+const qzvector4f kNormalTextColour{0.0f, 0.0f, 0.0f, 1.0f};
+const qzvector4f kErrorTextColour{1.0f, 0.1f, 0.1f, 1.0f};
 const qzvector4f kGreen{0.1f, 1.0f, 0.1f, 1.0f};
 
 const std::array<const qzlocalizedtext*, 5> kColumns = {&s_TextModel, &s_TextScenery, &s_TextDescription, &s_TextDate,
                                                         &s_TextLength};
-constexpr std::array<int, 5> kColumnWidths = {140, 140, 280, 130, 52};
+constexpr std::array<int, 5> kRecordingColumnWidths = {140, 140, 280, 130, 52};
 
 qzguitext* MakeText(const qzstring& text)
 {
-    return new qzguitext(text, 0, kFontSize, kBlack.x, kBlack.y, kBlack.z, kBlack.w, 0.0f, 0);
+    return new qzguitext(text, 0, kFontSize, kNormalTextColour.x, kNormalTextColour.y, kNormalTextColour.z,
+                         kNormalTextColour.w, 0.0f, 0);
 }
 
 // Minutes and seconds, at least two digits each.
@@ -143,15 +145,15 @@ qzsimplayer* FirstPilot()
 
 // Under the test switch: where the window stands, in window pixels from the top-left corner, logged when it opens,
 // moves or closes, so that a smoke test knows where to look.
-constexpr int kLayoutLogEvent = 71;       // reaches only bindings
-constexpr double kLayoutLogPeriod = 0.25; // s
+constexpr int kRecordingLayoutLogEvent = 71; // reaches only bindings
+constexpr double kLayoutLogPeriod = 0.25;    // s
 
 bool TestSwitchOn()
 {
     return qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off;
 }
 
-std::string RectText(const qzguiitem& item)
+std::string RecordingRectText(const qzguiitem& item)
 {
     const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
     const qzguiarea& r = item.GetAbsoluteRect();
@@ -352,11 +354,11 @@ void qzwindowrecording::BuildLayout()
     m_LoadDialog = new qzguiloaddialog(true);
     m_LoadDialog->SetTitle(s_TextLoadTitle.GetText());
     m_LoadDialog->SetNaturalSize(560, 480);
-    m_LoadDialog->SetColumns(kColumns, kColumnWidths);
+    m_LoadDialog->SetColumns(kColumns, kRecordingColumnWidths);
     m_SaveDialog = new qzguisavedialog(1, false);
     m_SaveDialog->SetTitle(s_TextSaveTitle.GetText());
     m_SaveDialog->SetNaturalSize(560, 480);
-    m_SaveDialog->SetColumns(kColumns, kColumnWidths);
+    m_SaveDialog->SetColumns(kColumns, kRecordingColumnWidths);
     if (auto* root = dynamic_cast<qzguiframe*>(qzgui_Root))
     {
         root->AddFreeChild(m_LoadDialog, 1, {});
@@ -375,8 +377,8 @@ void qzwindowrecording::BuildLayout()
 
     if (TestSwitchOn())
     {
-        AddTimer(qzguitimer::kPeriodic, kLayoutLogPeriod, kLayoutLogEvent, 0.0, -1);
-        auto* binding = new qzguiaction(kLayoutLogEvent, nullptr, 0, nullptr);
+        AddTimer(qzguitimer::kPeriodic, kLayoutLogPeriod, kRecordingLayoutLogEvent, 0.0, -1);
+        auto* binding = new qzguiaction(kRecordingLayoutLogEvent, nullptr, 0, nullptr);
         binding->SetCallbackD([this](void*) { LogLayout(); });
         AddAction(binding);
     }
@@ -458,7 +460,7 @@ void qzwindowrecording::ApplyState(bool entering)
         qzguiobject_SetEnabled(GetSaveButton(), m_Available && m_Unsaved);
         qzguiobject_SetEnabled(m_LoadButton, true);
         m_StatusText->SetText(s_TextStopped.GetText());
-        m_StatusText->SetColour(kBlack);
+        m_StatusText->SetColour(kNormalTextColour);
         qzguiobject_SetEnabled(m_Slider, m_Available);
         SetTimeValue(0.0);
         m_PositionText->SetText(FormatLength(0.0));
@@ -475,7 +477,7 @@ void qzwindowrecording::ApplyState(bool entering)
         qzguiobject_SetEnabled(GetSaveButton(), false);
         qzguiobject_SetEnabled(m_LoadButton, false);
         m_StatusText->SetText(s_TextRecording.GetText());
-        m_StatusText->SetColour(kRed);
+        m_StatusText->SetColour(kErrorTextColour);
         qzguiobject_SetEnabled(m_Slider, false);
         SetTimeValue(0.0);
         if (entering)
@@ -511,7 +513,7 @@ void qzwindowrecording::ApplyState(bool entering)
         qzguiobject_SetEnabled(GetSaveButton(), false);
         qzguiobject_SetEnabled(m_LoadButton, true);
         m_StatusText->SetText(s_TextPaused.GetText());
-        m_StatusText->SetColour(kBlack);
+        m_StatusText->SetColour(kNormalTextColour);
         qzguiobject_SetEnabled(m_Slider, true);
         break;
     default:
@@ -591,16 +593,18 @@ void qzwindowrecording::Open()
 void qzwindowrecording::LogLayout()
 {
     // The controls too, so that a smoke test can press them, and the state they show.
-    std::string line = "window open title=Flight Recording Center rect=" + RectText(*this) +
-                       " content=" + RectText(*GetContentFrame());
+    std::string line = "window open title=Flight Recording Center rect=" + RecordingRectText(*this) +
+                       " content=" + RecordingRectText(*GetContentFrame());
     const char* const tabs[4] = {"rec", "play", "pause", "stop"};
     for (int i = 0; i < 4; ++i)
     {
-        line += std::string(" ") + tabs[i] + "=" + RectText(*m_Tabs[i]) + (m_Tabs[i]->GetState() == qzguiitem::kDisabled ? ",off" : "");
+        line += std::string(" ") + tabs[i] + "=" + RecordingRectText(*m_Tabs[i]) +
+                (m_Tabs[i]->GetState() == qzguiitem::kDisabled ? ",off" : "");
     }
-    line += " slider=" + RectText(*m_Slider) + " save=" + RectText(*GetSaveButton()) +
-            (GetSaveButton()->GetState() == qzguiitem::kDisabled ? ",off" : "") + " load=" + RectText(*m_LoadButton) +
-            " state=" + std::to_string(m_State) + " available=" + (m_Available ? "1" : "0");
+    line += " slider=" + RecordingRectText(*m_Slider) + " save=" + RecordingRectText(*GetSaveButton()) +
+            (GetSaveButton()->GetState() == qzguiitem::kDisabled ? ",off" : "") +
+            " load=" + RecordingRectText(*m_LoadButton) + " state=" + std::to_string(m_State) +
+            " available=" + (m_Available ? "1" : "0");
     char at[32];
     std::snprintf(at, sizeof at, " at=%.3f", m_Slider->GetValueEditor()->GetValue());
     line += at;

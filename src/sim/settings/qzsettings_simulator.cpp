@@ -10,7 +10,7 @@
 namespace
 {
 // The string move may hand the destination's old heap text back; the source is to end up empty.
-void TakeText(qzstring& to, qzstring& from)
+void TakeSettingText(qzstring& to, qzstring& from)
 {
     to.MoveAssign(from);
     from.Clear();
@@ -86,7 +86,7 @@ void qzsettings_simulator::MoveAssign(qzsettings_simulator& source)
     }
     model_settings0.MoveAssign(source.model_settings0);
     model_settings1.MoveAssign(source.model_settings1);
-    TakeText(scenery, source.scenery);
+    TakeSettingText(scenery, source.scenery);
     splitscreen = source.splitscreen;
     music_volume = source.music_volume;
     extras_volume = source.extras_volume;
@@ -96,19 +96,19 @@ void qzsettings_simulator::MoveAssign(qzsettings_simulator& source)
     music_play_mode = source.music_play_mode;
     music_list.Swap(source.music_list);
     network_mp_delta_time = source.network_mp_delta_time;
-    TakeText(network_myserver_session_name, source.network_myserver_session_name);
+    TakeSettingText(network_myserver_session_name, source.network_myserver_session_name);
     network_myserver_ip_port = source.network_myserver_ip_port;
     network_myserver_max_players = source.network_myserver_max_players;
-    TakeText(network_myserver_password, source.network_myserver_password);
+    TakeSettingText(network_myserver_password, source.network_myserver_password);
     network_myserver_vc_enabled = source.network_myserver_vc_enabled;
     std::copy(std::begin(source.network_server_ip_address), std::end(source.network_server_ip_address),
               network_server_ip_address);
     network_server_ip_port = source.network_server_ip_port;
-    TakeText(network_vc_identity, source.network_vc_identity);
-    TakeText(network_vc_server_keypair, source.network_vc_server_keypair);
+    TakeSettingText(network_vc_identity, source.network_vc_identity);
+    TakeSettingText(network_vc_server_keypair, source.network_vc_server_keypair);
     network_vc_playback_volume_rel = source.network_vc_playback_volume_rel;
     network_vc_speaking_volume_rel = source.network_vc_speaking_volume_rel;
-    TakeText(user_folder, source.user_folder);
+    TakeSettingText(user_folder, source.user_folder);
     show_windfield = source.show_windfield;
     show_smoke = source.show_smoke;
     show_mouse_steering_position = source.show_mouse_steering_position;

@@ -11,9 +11,9 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsim";
+constexpr qzstring_view kAircraftScalingModule = "qzsim";
 
-scaling_pair_list& Table()
+scaling_pair_list& ScalingTable()
 {
     static scaling_pair_list table;
     return table;
@@ -29,7 +29,7 @@ qzstring_path FilePath(const qzstring& configFolder)
 // A store must not lose the entries of a file that no lookup has read yet, so both read it first.
 scaling_pair_list& LoadedTable(const qzstring& configFolder)
 {
-    scaling_pair_list& table = Table();
+    scaling_pair_list& table = ScalingTable();
     if (table.m_Loaded)
     {
         return table;
@@ -45,13 +45,13 @@ scaling_pair_list& LoadedTable(const qzstring& configFolder)
     {
         // What a damaged file gave is not trusted: the table stays empty, so every aircraft loads unscaled.
         table.list_.Clear();
-        qzsysdebug::Debug(true, kModule, "(aircraft scaling file '%s' could not be read)\n", path);
+        qzsysdebug::Debug(true, kAircraftScalingModule, "(aircraft scaling file '%s' could not be read)\n", path);
     }
     return table;
 }
 
 // Below the range or not a number gives the lower bound, at or above it the upper bound.
-double Clamp(double value, double lower, double upper)
+double ClampScale(double value, double lower, double upper)
 {
     if (!(value >= lower))
     {
@@ -71,7 +71,7 @@ void Write(scaling_pair_list& table, const qzstring& configFolder)
     const qzstring_path path = FilePath(configFolder);
     if (!file.SaveFile(path, {&scaling_pair_list::GetType(), &table}))
     {
-        qzsysdebug::Debug(true, kModule, "(writing aircraft scaling file '%s' failed)\n", path);
+        qzsysdebug::Debug(true, kAircraftScalingModule, "(writing aircraft scaling file '%s' failed)\n", path);
     }
 }
 } // namespace
@@ -85,9 +85,9 @@ qzsim_scaling GetAircraftScaling(const qzstring& key, const qzstring& configFold
     {
         if (entry.m_Configuration == key)
         {
-            result.size = Clamp(entry.m_ModelSizeScaling, 0.5, 2.0);
-            result.mass = Clamp(entry.m_ModelMassScaling, 0.5, 2.0);
-            result.stall = Clamp(entry.m_ModelStalling, 0.0, 1.0);
+            result.size = ClampScale(entry.m_ModelSizeScaling, 0.5, 2.0);
+            result.mass = ClampScale(entry.m_ModelMassScaling, 0.5, 2.0);
+            result.stall = ClampScale(entry.m_ModelStalling, 0.0, 1.0);
         }
     }
     return result;
@@ -121,7 +121,7 @@ void SetAircraftScaling(const qzstring& key, const qzsim_scaling& values, const 
 
 void ForgetAircraftScaling()
 {
-    Table().list_.FreeAll();
-    Table().m_Loaded = false;
+    ScalingTable().list_.FreeAll();
+    ScalingTable().m_Loaded = false;
 }
 } // namespace qzsim

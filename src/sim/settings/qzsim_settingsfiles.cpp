@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr qzstring_view kModule = "qzsim";
+constexpr qzstring_view kSettingsFilesModule = "qzsim";
 
 // The configuration folder + the parts, appended as they are: the folder already ends in "/".
 qzstring_path ConfigPath(const qzstring& middle, const char* suffix)
@@ -36,7 +36,8 @@ bool Load(const qzstring_path& path, qztype& type, void* object)
     {
         return true;
     }
-    qzsysdebug::Debug(false, kModule, "WARNING: settings file '%s' could not be read; its values are not used\n", path);
+    qzsysdebug::Debug(false, kSettingsFilesModule,
+                      "WARNING: settings file '%s' could not be read; its values are not used\n", path);
     return false;
 }
 
@@ -45,7 +46,7 @@ void Save(const qzstring_path& path, qztype& type, void* object)
     qz2file file;
     if (!file.SaveFile(path, {&type, object}, qzsysfile_access::OwnerOnly))
     {
-        qzsysdebug::Debug(true, kModule, "(writing settings file '%s' failed)\n", path);
+        qzsysdebug::Debug(true, kSettingsFilesModule, "(writing settings file '%s' failed)\n", path);
     }
 }
 
@@ -56,8 +57,8 @@ void KeepHighScoreCount(qzlist<double>& scores, const qzstring_path& path)
     {
         return;
     }
-    qzsysdebug::Debug(false, kModule, "WARNING: %u high scores in '%s'; kept at %u\n", uint32_t(scores.GetCount()),
-                      path, uint32_t(qzsettings_simulator::kHighScoreCount));
+    qzsysdebug::Debug(false, kSettingsFilesModule, "WARNING: %u high scores in '%s'; kept at %u\n",
+                      uint32_t(scores.GetCount()), path, uint32_t(qzsettings_simulator::kHighScoreCount));
     while (scores.GetCount() > qzsettings_simulator::kHighScoreCount)
     {
         scores.PopBack();
@@ -68,7 +69,7 @@ void KeepHighScoreCount(qzlist<double>& scores, const qzstring_path& path)
     }
 }
 
-bool IsFinite(const double* values, size_t count)
+bool AllFinite(const double* values, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -81,14 +82,14 @@ bool IsFinite(const double* values, size_t count)
 }
 
 // Every value a player file can set; a position that is not a number would restart the aircraft every frame.
-bool IsFinite(const start_position& p)
+bool IsFiniteStart(const start_position& p)
 {
     const double vectors[] = {p.acft_position.x,   p.acft_position.y,  p.acft_position.z,  p.acft_angle,
                               p.winch_position.x,  p.winch_position.y, p.winch_position.z, p.pulley_position.x,
                               p.pulley_position.y, p.pulley_position.z};
-    return IsFinite(vectors, std::size(vectors)) && IsFinite(p.viewer_matrix.m, std::size(p.viewer_matrix.m)) &&
-           IsFinite(p.winch_orientation.m, std::size(p.winch_orientation.m)) &&
-           IsFinite(p.pulley_orientation.m, std::size(p.pulley_orientation.m));
+    return AllFinite(vectors, std::size(vectors)) && AllFinite(p.viewer_matrix.m, std::size(p.viewer_matrix.m)) &&
+           AllFinite(p.winch_orientation.m, std::size(p.winch_orientation.m)) &&
+           AllFinite(p.pulley_orientation.m, std::size(p.pulley_orientation.m));
 }
 } // namespace
 
@@ -191,9 +192,10 @@ void LoadPlayerConfig(qzsimplayer* player, config_player& record, const start_po
     }
     record.Assign(staging.record);
     const start_position& special = record.special_start_position;
-    if (!IsFinite(special))
+    if (!IsFiniteStart(special))
     {
-        qzsysdebug::Debug(false, kModule, "WARNING: start position in '%s' is not finite; not used\n", file);
+        qzsysdebug::Debug(false, kSettingsFilesModule, "WARNING: start position in '%s' is not finite; not used\n",
+                          file);
         return;
     }
     const qzvector3d& p = special.acft_position;

@@ -8,10 +8,10 @@ using namespace qzview_math;
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+constexpr double kHalfTurn = 3.141592653589793;
 constexpr double kYawStep = 0.17453292519943295;   // 10°
 constexpr double kPitchStep = 0.08726646259971647; // 5°
-constexpr double kGroundClearance = 0.2;           // m
+constexpr double kAroundGroundClearance = 0.2;     // m
 } // namespace
 
 qzview_around::qzview_around()
@@ -27,8 +27,8 @@ void qzview_around::SetZoom(double halfWidth)
 
 void qzview_around::Click(double, double)
 {
-    m_Yaw = kPi;
-    m_TargetYaw = kPi;
+    m_Yaw = kHalfTurn;
+    m_TargetYaw = kHalfTurn;
     m_Pitch = 0.0;
     m_TargetPitch = 0.0;
 }
@@ -79,9 +79,9 @@ void qzview_around::Update(double aspect, double dt, qzview_groundquery ground)
     const double distance = (3.0 * Clamp(m_DistanceFactor, 0.0, 1.0) + 0.5) * m_Model.size;
     qzvector3d eye = Add(m_Model.position, Scale(d, distance));
     const double h = QueryGround(ground, qzvector3d{eye.x, eye.y, m_Model.position.z}, false);
-    if (eye.z - h < kGroundClearance)
+    if (eye.z - h < kAroundGroundClearance)
     {
-        eye.z = h + kGroundClearance;
+        eye.z = h + kAroundGroundClearance;
         d = Direction(m_Model.position, eye);
     }
     FinishUpdate(eye, Scale(d, -1.0), qzvector3d{0.0, 0.0, 1.0}, m_Zoom, aspect);

@@ -8,7 +8,7 @@ using namespace qzview_math;
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+constexpr double kRadiansPerHalfTurn = 3.141592653589793;
 constexpr double kDragRate = 7.5;      // rad per unit of pointer travel and zoom
 constexpr double kSteepForward = 0.85; // vertical part of the forward beyond which it turns no further
 
@@ -54,9 +54,9 @@ bool qzview_follow_fixed::PlaceOnce()
 void qzview_follow_fixed::StoreTurnedOrientation(const qzquaterniond& orientation)
 {
     const qzmatrix3d m = qzmatrix3d::FromQuaternion(orientation);
-    const qzmatrix3d m1 = TurnFrame(m, -kPi * m_AngleB, 2);
-    const qzmatrix3d m2 = TurnFrame(m1, -kPi * m_AngleA, 1);
-    const qzmatrix3d m3 = TurnFrame(m2, kPi * m_AngleC, 0);
+    const qzmatrix3d m1 = TurnFrame(m, -kRadiansPerHalfTurn * m_AngleB, 2);
+    const qzmatrix3d m2 = TurnFrame(m1, -kRadiansPerHalfTurn * m_AngleA, 1);
+    const qzmatrix3d m3 = TurnFrame(m2, kRadiansPerHalfTurn * m_AngleC, 0);
     m_Orientation = qzquaterniond::FromMatrix3d(m3);
 }
 

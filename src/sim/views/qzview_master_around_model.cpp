@@ -10,7 +10,7 @@ using namespace qzview_math;
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
-constexpr qzvector3d kVertical{0.0, 0.0, 1.0};
+constexpr qzvector3d kUpAxis{0.0, 0.0, 1.0};
 constexpr double kSpeedStep = 0.0025; // turns or cycles per second per key press
 constexpr double kSpeedLimit = 0.1;   // turns or cycles per second
 constexpr double kSteepDirection = 0.85;
@@ -34,10 +34,10 @@ void qzview_master_around_model::ZoomStep(double step)
 
 qzvector3d qzview_master_around_model::TurnDirection(const qzvector3d& direction, double yaw, double pitch)
 {
-    qzvector3d turned = Turn(direction, yaw, kVertical);
+    qzvector3d turned = Turn(direction, yaw, kUpAxis);
     if ((pitch > 0.0 && turned.z > -kSteepDirection) || (pitch < 0.0 && turned.z < kSteepDirection))
     {
-        turned = Turn(turned, pitch, Normalized(Cross(kVertical, turned)));
+        turned = Turn(turned, pitch, Normalized(Cross(kUpAxis, turned)));
     }
     return turned;
 }
@@ -94,7 +94,7 @@ bool qzview_master_around_model::HandleKey(int32_t key, int32_t, int32_t, int32_
 
 void qzview_master_around_model::Update(double aspect, double dt, qzview_groundquery ground)
 {
-    m_Direction = Normalized(Turn(m_Direction, m_RotationSpeed * kTwoPi * dt, kVertical));
+    m_Direction = Normalized(Turn(m_Direction, m_RotationSpeed * kTwoPi * dt, kUpAxis));
     m_BobPhase += m_BobSpeed * kTwoPi * dt;
 
     // The direction is kept in the model's heading frame; turned into the world it gives the line of sight.
@@ -112,5 +112,5 @@ void qzview_master_around_model::Update(double aspect, double dt, qzview_groundq
         eye.z = h + 0.1;
         toCamera = Direction(m_Model.position, eye);
     }
-    FinishUpdate(eye, Scale(toCamera, -1.0), kVertical, m_Zoom, aspect);
+    FinishUpdate(eye, Scale(toCamera, -1.0), kUpAxis, m_Zoom, aspect);
 }

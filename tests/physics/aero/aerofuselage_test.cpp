@@ -9,7 +9,7 @@
 
 namespace
 {
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
+void ExpectFuselageVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -66,8 +66,8 @@ TEST(aerofuselage, FlowAlongTheLengthGivesOnlyFrontalDrag)
     const double rho = qzatmosphere_GetDensity({});
     const double kc = Compressibility(30.0 / SpeedOfSound());
     const double expected = 4.0 * (0.3 / 2.0) * 0.06 * (-0.5 * rho) * 30.0 * kc * -30.0;
-    ExpectVector(load.force, {expected, 0.0, 0.0}, 1e-12);
-    ExpectVector(load.torque, {}, 1e-12);
+    ExpectFuselageVector(load.force, {expected, 0.0, 0.0}, 1e-12);
+    ExpectFuselageVector(load.torque, {}, 1e-12);
 }
 
 TEST(aerofuselage, FullMomentReductionKeepsTheForceAndDropsTheTorque)
@@ -78,12 +78,12 @@ TEST(aerofuselage, FullMomentReductionKeepsTheForceAndDropsTheTorque)
     const aero_load free = aero_Compute(f.body, f.hull);
     f.hull.SetCm(1.0);
     const aero_load reduced = aero_Compute(f.body, f.hull);
-    ExpectVector(reduced.force, free.force, 1e-12);
+    ExpectFuselageVector(reduced.force, free.force, 1e-12);
     ASSERT_GT(std::fabs(free.torque.z) + std::fabs(free.torque.y), 1e-3);
-    ExpectVector(reduced.torque, {}, 0.0);
+    ExpectFuselageVector(reduced.torque, {}, 0.0);
     f.hull.SetCm(0.25);
     const aero_load quarter = aero_Compute(f.body, f.hull);
-    ExpectVector(quarter.torque, qzbodymath_Scale(free.torque, 0.75), 1e-12);
+    ExpectFuselageVector(quarter.torque, qzbodymath_Scale(free.torque, 0.75), 1e-12);
 }
 
 TEST(aerofuselage, AtTheSpeedOfSoundDragGrowsByHalfAndLiftDoesNot)
@@ -103,14 +103,14 @@ TEST(aerofuselage, AtTheSpeedOfSoundDragGrowsByHalfAndLiftDoesNot)
     dragOnly.hull.SetCoefficients(0.0, 0.0, 0.9, 0.0, 0.0);
     dragOnly.hull.Initialise();
     const double drag = 4.0 * topArea * az * 0.9 * az * (-0.5 * rho) * a;
-    ExpectVector(aero_Compute(dragOnly.body, dragOnly.hull).force, qzbodymath_Scale(v, drag * 1.5), 1e-9);
+    ExpectFuselageVector(aero_Compute(dragOnly.body, dragOnly.hull).force, qzbodymath_Scale(v, drag * 1.5), 1e-9);
 
     fuselage_fixture liftOnly(v);
     liftOnly.hull.SetCoefficients(0.0, 0.0, 0.0, 0.0, 0.5);
     liftOnly.hull.Initialise();
     const double lift = 4.0 * topArea * az * 0.5 * az * 0.5 * rho / (az * az + 1e-6) * a * a;
     const qzvector3d cross = qzbodymath_Subtract({1.0, 0.0, 0.0}, qzbodymath_Scale(uHat, ax));
-    ExpectVector(aero_Compute(liftOnly.body, liftOnly.hull).force, qzbodymath_Scale(cross, ax * lift), 1e-9);
+    ExpectFuselageVector(aero_Compute(liftOnly.body, liftOnly.hull).force, qzbodymath_Scale(cross, ax * lift), 1e-9);
 }
 
 TEST(aerofuselage, UsesTheShortestOfTheFiveListsUpToSixteen)
@@ -160,18 +160,18 @@ TEST(aerofuselage, OffsetShiftsTheStationsBeforeTheMidpointsAndScalesWithThem)
     f.hull.SetOffset(0.5);
     f.hull.SetR0({0.1, 0.0, 0.0});
     f.hull.Initialise();
-    ExpectVector(f.hull.GetMidpoint(0), {1.0, 0.1, 0.0}, 1e-15);
-    ExpectVector(f.hull.GetMidpoint(1), {2.0, 0.3, 0.0}, 1e-15);
+    ExpectFuselageVector(f.hull.GetMidpoint(0), {1.0, 0.1, 0.0}, 1e-15);
+    ExpectFuselageVector(f.hull.GetMidpoint(1), {2.0, 0.3, 0.0}, 1e-15);
 
     f.hull.ApplyScale(2.0, 5.0);
     EXPECT_EQ(f.hull.GetOffset(), 1.0);
-    ExpectVector(f.hull.GetR0(), {0.2, 0.0, 0.0}, 0.0);
+    ExpectFuselageVector(f.hull.GetR0(), {0.2, 0.0, 0.0}, 0.0);
     EXPECT_EQ(f.hull.GetStationX()[2], 4.0);
     EXPECT_EQ(f.hull.GetStationX()[3], 9.0); // beyond the station count: left alone
     EXPECT_EQ(f.hull.GetStationWidth()[1], 0.4);
     f.hull.Initialise();
-    ExpectVector(f.hull.GetMidpoint(0), {2.0, 0.2, 0.0}, 1e-15);
-    ExpectVector(f.hull.GetMidpoint(1), {4.0, 0.6, 0.0}, 1e-15);
+    ExpectFuselageVector(f.hull.GetMidpoint(0), {2.0, 0.2, 0.0}, 1e-15);
+    ExpectFuselageVector(f.hull.GetMidpoint(1), {4.0, 0.6, 0.0}, 1e-15);
 }
 
 TEST(aerofuselage, VanishingSampleSpeedsGiveFiniteForces)
@@ -195,13 +195,13 @@ TEST(aerofuselage, FewerThanTwoStationsOrNoCoefficientsGiveNoForce)
 {
     fuselage_fixture defaults({-25.0, 5.0, 1.0});
     defaults.hull.Initialise();
-    ExpectVector(aero_Compute(defaults.body, defaults.hull).force, {}, 0.0);
+    ExpectFuselageVector(aero_Compute(defaults.body, defaults.hull).force, {}, 0.0);
 
     fuselage_fixture single({-25.0, 5.0, 1.0});
     Fill(single.hull.GetStationX(), {0.3});
     single.hull.SetCoefficients(0.3, 0.8, 0.9, 0.4, 0.5);
     single.hull.Initialise();
-    ExpectVector(aero_Compute(single.body, single.hull).force, {}, 0.0);
+    ExpectFuselageVector(aero_Compute(single.body, single.hull).force, {}, 0.0);
 }
 
 TEST(aerofuselage, SamplesTheWindOnceAtItsReferencePoint)
@@ -213,8 +213,8 @@ TEST(aerofuselage, SamplesTheWindOnceAtItsReferencePoint)
     f.hull.Initialise();
     const aero_load load = aero_Compute(f.body, f.hull);
     ASSERT_EQ(wind.m_Positions.size(), 1u);
-    ExpectVector(wind.m_Positions[0], {0.25, 0.0, 0.1}, 1e-15);
-    ExpectVector(load.force, {}, 1e-12);
+    ExpectFuselageVector(wind.m_Positions[0], {0.25, 0.0, 0.1}, 1e-15);
+    ExpectFuselageVector(load.force, {}, 1e-12);
 }
 
 TEST(aerofuselage, RegistersItsPropertiesInOrder)

@@ -21,10 +21,10 @@ namespace
 {
 constexpr double kPi = std::numbers::pi;
 
-using rig = qzpropeller_rig<aeropropeller>;
+using propeller_rig = qzpropeller_rig<aeropropeller>;
 
 // Records every value pushed through a link of the propeller.
-std::vector<double>* Record(qzuniverse& object, const char* key, std::vector<double>& values)
+std::vector<double>* RecordOutput(qzuniverse& object, const char* key, std::vector<double>& values)
 {
     qzsetoutput<double>* link = qzpropeller_Member<qzsetoutput<double>>(object, key);
     if (link != nullptr)
@@ -34,7 +34,7 @@ std::vector<double>* Record(qzuniverse& object, const char* key, std::vector<dou
     return link != nullptr ? &values : nullptr;
 }
 
-double Length(const qzvector3d& v)
+double VectorLength(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -50,7 +50,7 @@ coefficients Measure(double j, double omega, double altitude, double pitch = 0.3
 {
     const double diameter = 2.0 * 0.37;
     const double n = omega / (2.0 * kPi);
-    rig r({0.0, 0.0, altitude}, {j * n * diameter, 0.0, 0.0});
+    propeller_rig r({0.0, 0.0, altitude}, {j * n * diameter, 0.0, 0.0});
     *qzpowertrain_Property<double>(r.prop, "Pitch") = pitch;
     r.speed = omega;
     r.Initialise();
@@ -121,7 +121,7 @@ TEST(aeropropeller, DefaultAirfoilHasPropellerDrag)
 
 TEST(aeropropeller, ProducesForceFromTheStallSpeedOn)
 {
-    rig r;
+    propeller_rig r;
     r.Initialise();
     const double start[2] = {2.0, 0.0};
     r.prop.SetStates(0.0, start);
@@ -131,8 +131,8 @@ TEST(aeropropeller, ProducesForceFromTheStallSpeedOn)
 
     r.speed = std::nextafter(50.0, 0.0);
     const qzpropeller_load below = r.Evaluate();
-    EXPECT_EQ(Length(below.force), 0.0);
-    EXPECT_EQ(Length(below.torque), 0.0);
+    EXPECT_EQ(VectorLength(below.force), 0.0);
+    EXPECT_EQ(VectorLength(below.torque), 0.0);
     double dy[2] = {};
     r.prop.GetDerivatives(0.0, start, dy);
     EXPECT_EQ(dy[0], -200.0);
@@ -141,7 +141,7 @@ TEST(aeropropeller, ProducesForceFromTheStallSpeedOn)
 
 TEST(aeropropeller, UnboundOrNotANumberSpeedGivesNoForce)
 {
-    rig r;
+    propeller_rig r;
     r.Initialise();
     const double values[] = {0.0, -500.0, std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};
@@ -150,8 +150,8 @@ TEST(aeropropeller, UnboundOrNotANumberSpeedGivesNoForce)
         SCOPED_TRACE(value);
         r.speed = value;
         const qzpropeller_load load = r.Evaluate();
-        EXPECT_EQ(Length(load.force), 0.0);
-        EXPECT_EQ(Length(load.torque), 0.0);
+        EXPECT_EQ(VectorLength(load.force), 0.0);
+        EXPECT_EQ(VectorLength(load.torque), 0.0);
     }
     // The angle follows the shaft, so a bad reading must not stay in it once the input recovers.
     double dy[2] = {};
@@ -166,7 +166,7 @@ TEST(aeropropeller, UnboundOrNotANumberSpeedGivesNoForce)
     unbound.Initialise();
     const qzvector3d before = body.GetForce();
     unbound.Compute(0.0);
-    EXPECT_EQ(Length(qzbodymath_Subtract(body.GetForce(), before)), 0.0);
+    EXPECT_EQ(VectorLength(qzbodymath_Subtract(body.GetForce(), before)), 0.0);
 }
 
 TEST(aeropropeller, WithoutBodyLogsAndComputesNothing)
@@ -175,7 +175,7 @@ TEST(aeropropeller, WithoutBodyLogsAndComputesNothing)
     double speed = 400.0;
     qzpowertrain_SetInput(prop, "EngineRotationSpeed", &speed);
     std::vector<double> inertia;
-    Record(prop, "AddInertia", inertia);
+    RecordOutput(prop, "AddInertia", inertia);
     qztest_logcapture log;
     prop.Initialise();
     prop.Compute(0.0);
@@ -200,12 +200,12 @@ TEST(aeropropeller, DamageHonoursFoldingBladesAndReportsTheCrash)
     for (const scenario& c : cases)
     {
         SCOPED_TRACE(c.speed);
-        rig r;
+        propeller_rig r;
         telemetry hub;
         r.prop.SetTelemetry(&hub);
         *qzpowertrain_Property<bool>(r.prop, "Folding") = c.folding;
         std::vector<double> passed;
-        Record(r.prop, "DamageOnCrash", passed);
+        RecordOutput(r.prop, "DamageOnCrash", passed);
         r.Initialise();
         r.speed = c.speed;
         r.Evaluate();
@@ -218,11 +218,11 @@ TEST(aeropropeller, DamageHonoursFoldingBladesAndReportsTheCrash)
 
 TEST(aeropropeller, DamagedPropellerIsSilentUntilReset)
 {
-    rig r;
+    propeller_rig r;
     r.Initialise();
     r.speed = 400.0;
     r.prop.Damage(0.0);
-    EXPECT_EQ(Length(r.Evaluate().force), 0.0);
+    EXPECT_EQ(VectorLength(r.Evaluate().force), 0.0);
     uint8_t saved = 0;
     r.prop.SaveDiscreteState(&saved);
     EXPECT_EQ(saved, 1);
@@ -326,14 +326,14 @@ TEST(aeropropeller, ReverseVariablePitchBrakesTheShaftNotTheAirframe)
     for (const bool variable : {false, true})
     {
         SCOPED_TRACE(variable);
-        rig r;
+        propeller_rig r;
         *qzpowertrain_Property<bool>(r.prop, "VariablePitch") = variable;
         *qzpowertrain_Property<bool>(r.prop, "LinearTwist") = true;
         *qzpowertrain_Property<double>(r.prop, "PitchChange") = 0.3;
         const double reverse = -1.0;
         qzpowertrain_SetInput(r.prop, "PitchControl", &reverse);
         std::vector<double> torques;
-        Record(r.prop, "AddTorque", torques);
+        RecordOutput(r.prop, "AddTorque", torques);
         r.Initialise();
         r.speed = 300.0;
         const qzpropeller_load load = r.Evaluate();
@@ -343,7 +343,7 @@ TEST(aeropropeller, ReverseVariablePitchBrakesTheShaftNotTheAirframe)
         // The propeller sits at the body's origin, so any torque on the body is the reaction torque.
         if (variable)
         {
-            EXPECT_EQ(Length(load.torque), 0.0);
+            EXPECT_EQ(VectorLength(load.torque), 0.0);
         }
         else
         {
@@ -359,7 +359,7 @@ TEST(aeropropeller, CollectivePitchActsOnlyWithLinearTwist)
     {
         for (const int control : {0, 1})
         {
-            rig r;
+            propeller_rig r;
             *qzpowertrain_Property<bool>(r.prop, "LinearTwist") = linear;
             *qzpowertrain_Property<double>(r.prop, "PitchChange") = 0.1;
             const double value = control;
@@ -376,7 +376,7 @@ TEST(aeropropeller, CollectivePitchActsOnlyWithLinearTwist)
 
 TEST(aeropropeller, HoverInducedVelocityMatchesMomentumTheory)
 {
-    rig r;
+    propeller_rig r;
     r.Initialise();
     r.speed = 400.0;
     r.Settle();
@@ -385,7 +385,7 @@ TEST(aeropropeller, HoverInducedVelocityMatchesMomentumTheory)
     const double ideal = std::sqrt(r.prop.GetThrust() / (2.0 * r.Density() * area));
     ASSERT_GT(ideal, 0.37 / 2.0);
     EXPECT_NEAR(r.prop.GetInducedVelocity(), ideal, 1e-6 * ideal);
-    EXPECT_NEAR(Length(r.prop.GetWash()), 2.0 * r.prop.GetInducedVelocity(), 1e-12);
+    EXPECT_NEAR(VectorLength(r.prop.GetWash()), 2.0 * r.prop.GetInducedVelocity(), 1e-12);
 
     // Figure of merit: ideal induced power over shaft power; below 1 by physics, above 0.2 for a sound rotor.
     const double power = std::fabs(r.prop.GetShaftTorque() * r.speed);
@@ -400,7 +400,7 @@ TEST(aeropropeller, AxialFlightStaysBelowFroudeEfficiency)
     for (const double v : {2.0, 5.0, 10.0})
     {
         SCOPED_TRACE(v);
-        rig r({0.0, 0.0, 0.0}, {v, 0.0, 0.0});
+        propeller_rig r({0.0, 0.0, 0.0}, {v, 0.0, 0.0});
         r.Initialise();
         r.speed = 400.0;
         r.Settle();
@@ -463,7 +463,7 @@ TEST(aeropropeller, StaticCoefficientsLieInTheMeasuredBand)
 
 TEST(aeropropeller, EngineAndPropellerBalanceOnTheShaft)
 {
-    rig r;
+    propeller_rig r;
     driveshaft shaft;
     qzpowertrain_testengine engine(2.0, 0.001);
     ASSERT_TRUE(qzpowertrain_BindInput(engine.m_RotationSpeed, shaft, "GetRotationSpeed"));
@@ -489,7 +489,7 @@ TEST(aeropropeller, EngineAndPropellerBalanceOnTheShaft)
 
 TEST(aeropropeller, ComputeAllocatesNothing)
 {
-    rig r({0.0, 0.0, 0.0}, {5.0, 1.0, 0.0}, {0.2, 0.1, 0.0});
+    propeller_rig r({0.0, 0.0, 0.0}, {5.0, 1.0, 0.0}, {0.2, 0.1, 0.0});
     *qzpowertrain_Property<uint32_t>(r.prop, "NumberBlades") = 8;
     r.Initialise();
     r.speed = 400.0;
@@ -504,7 +504,7 @@ TEST(aeropropeller, ComputeAllocatesNothing)
 
 TEST(aeropropeller, WritesItsThreeMessages)
 {
-    rig r;
+    propeller_rig r;
     r.prop.SetName(qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString("Prop")));
     qzpowertrain_testnames names;
     r.prop.RegisterMessageNames(names);

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kWingPi = std::numbers::pi;
 
 void SetText(qzuniverse& component, const char* key, const char* text)
 {
@@ -27,7 +27,7 @@ void SetText(qzuniverse& component, const char* key, const char* text)
     member->FromText(&component, qzstring::ConstructFromChars(std::strlen(text), text));
 }
 
-double& Property(qzuniverse& component, const char* key)
+double& WingProperty(qzuniverse& component, const char* key)
 {
     return *qzpowertrain_Property<double>(component, key);
 }
@@ -75,12 +75,12 @@ struct wing_rig
     aerowing wing;
 };
 
-double SpeedOfSound(double z)
+double SpeedOfSoundAt(double z)
 {
     return std::sqrt(aerowing::kSpeedOfSoundSquaredPerK * qzatmosphere_GetTemperature({0.0, 0.0, z}));
 }
 
-double Compressibility(double mach)
+double WingCompressibility(double mach)
 {
     return 0.5 / (100.0 * (mach - 1.0) * (mach - 1.0) + 1.0) + 1.0;
 }
@@ -124,8 +124,8 @@ TEST(aerowing, TwoDefiningStationsGiveEightEvenStations)
         EXPECT_NEAR(rig.wing.GetStation(i).area, 0.2 / 8.0, 1e-15);
         EXPECT_NEAR(rig.wing.GetStation(i).normal.z, 1.0, 1e-15);
     }
-    EXPECT_NEAR(Property(rig.wing, "Area"), 0.2, 1e-15);
-    EXPECT_NEAR(Property(rig.wing, "Span"), 1.0, 1e-15);
+    EXPECT_NEAR(WingProperty(rig.wing, "Area"), 0.2, 1e-15);
+    EXPECT_NEAR(WingProperty(rig.wing, "Span"), 1.0, 1e-15);
     EXPECT_NEAR(rig.wing.GetAspectRatio(), 5.0, 1e-12);
     EXPECT_NEAR(rig.wing.GetMeanChord(), 0.2, 1e-15);
 }
@@ -197,14 +197,14 @@ TEST(aerowing, PropertiesChangedWithDoubledSpanKeepsTheArea)
     wing_rig rig;
     rig.Rectangle(1.0, 3.0, 0.4, "0.01 0.03");
     rig.wing.Initialise();
-    const double area = Property(rig.wing, "Area");
-    Property(rig.wing, "Span") = 4.0;
-    Property(rig.wing, "Incidence") = 0.05;
+    const double area = WingProperty(rig.wing, "Area");
+    WingProperty(rig.wing, "Span") = 4.0;
+    WingProperty(rig.wing, "Incidence") = 0.05;
     rig.wing.PropertiesChanged();
     rig.wing.Initialise();
-    EXPECT_NEAR(Property(rig.wing, "Area"), area, 1e-12);
-    EXPECT_NEAR(Property(rig.wing, "Span"), 4.0, 1e-12);
-    EXPECT_NEAR(Property(rig.wing, "Incidence"), 0.05, 1e-12);
+    EXPECT_NEAR(WingProperty(rig.wing, "Area"), area, 1e-12);
+    EXPECT_NEAR(WingProperty(rig.wing, "Span"), 4.0, 1e-12);
+    EXPECT_NEAR(WingProperty(rig.wing, "Incidence"), 0.05, 1e-12);
     EXPECT_NEAR(rig.wing.GetStation(0).point.y, 0.0 + 4.0 / 16.0, 1e-12); // spread about the midpoint y = 2
     EXPECT_NEAR(rig.wing.GetMeanChord(), 0.2, 1e-12);
 }
@@ -213,11 +213,11 @@ TEST(aerowing, ApplyScaleScalesLengthsAndAreas)
 {
     wing_rig rig;
     rig.Rectangle(0.0, 1.0, 0.2);
-    Property(rig.wing, "Span") = 1.0;
-    Property(rig.wing, "Area") = 0.2;
+    WingProperty(rig.wing, "Span") = 1.0;
+    WingProperty(rig.wing, "Area") = 0.2;
     rig.wing.ApplyScale(2.0, 5.0);
-    EXPECT_DOUBLE_EQ(Property(rig.wing, "Span"), 2.0);
-    EXPECT_DOUBLE_EQ(Property(rig.wing, "Area"), 0.8);
+    EXPECT_DOUBLE_EQ(WingProperty(rig.wing, "Span"), 2.0);
+    EXPECT_DOUBLE_EQ(WingProperty(rig.wing, "Area"), 0.8);
     rig.wing.Initialise();
     EXPECT_NEAR(rig.wing.GetStation(7).point.y, 2.0 * 15.0 / 16.0, 1e-15);
     EXPECT_NEAR(rig.wing.GetStation(7).chord_length, 0.4, 1e-15);
@@ -260,8 +260,8 @@ TEST(aerowing, FlapTurnsTheNormalByItsGeometricShareAndFeedsTheRestToTheAirfoil)
     const airfoil_coefficients c = reference.GetCoefficients(std::sqrt(1.0 - n * n), n, 11.0, 0.15, &memory);
     const double pressureArea = 0.5 * qzatmosphere_GetDensity({0.0, 0.0, 100.0}) * 0.4;
     EXPECT_NEAR(rig.wing.GetLastForce().z, c.Cl * pressureArea * speed * speed * nz, 1e-9);
-    const double mach = speed / SpeedOfSound(100.0);
-    EXPECT_NEAR(rig.wing.GetLastForce().x, -c.Cd * pressureArea * speed * speed * Compressibility(mach), 1e-9);
+    const double mach = speed / SpeedOfSoundAt(100.0);
+    EXPECT_NEAR(rig.wing.GetLastForce().x, -c.Cd * pressureArea * speed * speed * WingCompressibility(mach), 1e-9);
 }
 
 TEST(aerowing, BrakePanelSpoilsLiftAndKeepsDrag)
@@ -310,7 +310,7 @@ TEST(aerowing, WingDropHalvesTheWeightAndAddsDrag)
     {
         wing_rig rig;
         rig.Rectangle(0.5, 1.5, 0.2); // right wing: side value > 0
-        Property(rig.wing, "Stall") = 0.2;
+        WingProperty(rig.wing, "Stall") = 0.2;
         rig.wing.Initialise();
         EXPECT_DOUBLE_EQ(rig.air.GetStallThreshold(), 0.2);
 
@@ -337,7 +337,7 @@ TEST(aerowing, MachOneMultipliesTheDragByOneAndAHalf)
     wing_rig rig;
     rig.Rectangle(-1.0, 1.0, 0.2);
     rig.wing.Initialise();
-    const double a = SpeedOfSound(0.0);
+    const double a = SpeedOfSoundAt(0.0);
     EXPECT_NEAR(a, 340.5, 0.5); // γR T, not the rounded 340.29 of the ISA tables
     rig.Move({}, {a, 0.0, 0.0});
     rig.wing.Compute(0.0);
@@ -359,7 +359,7 @@ TEST(aerowing, SideslipChangesLiftOnlyWithFlowFromTheFront)
     {
         wing_rig rig;
         rig.Rectangle(0.2, 1.2, 0.2, "0.05 0.05");
-        Property(rig.wing, "BetaSlope") = slopes[k];
+        WingProperty(rig.wing, "BetaSlope") = slopes[k];
         rig.wing.Initialise();
         rig.Move({}, {15.0, 3.0, 0.0});
         rig.wing.Compute(0.0);
@@ -382,7 +382,7 @@ TEST(aerowing, GroundEffectFactorZeroLeavesTheForceUnchanged)
     {
         wing_rig rig;
         rig.Rectangle(-1.0, 1.0, 0.2, "0.05 0.05");
-        Property(rig.wing, "GroundEffectFactor") = factors[k];
+        WingProperty(rig.wing, "GroundEffectFactor") = factors[k];
         rig.wing.Initialise();
         // Same density for all three: the ground moves, not the wing.
         rig.air.UpdateAirData({}, 0.0, 0.0);
@@ -435,10 +435,10 @@ TEST(aerowing, DegenerateDefinitionsGiveFiniteForces)
         SetText(rig.wing, "StationTE", d.te);
         SetText(rig.wing, "StationZ", d.y[0] == 0 ? "" : (std::strchr(d.y, ' ') ? "0 0" : "0"));
         SetText(rig.wing, "StationFlap", "1 1");
-        Property(rig.wing, "AspectRatioMultiplier") = d.arMultiplier;
-        Property(rig.wing, "Flap0Area") = d.flapArea;
-        Property(rig.wing, "PropwashOmega") = d.propwashOmega;
-        Property(rig.wing, "GroundEffectFactor") = 0.5;
+        WingProperty(rig.wing, "AspectRatioMultiplier") = d.arMultiplier;
+        WingProperty(rig.wing, "Flap0Area") = d.flapArea;
+        WingProperty(rig.wing, "PropwashOmega") = d.propwashOmega;
+        WingProperty(rig.wing, "GroundEffectFactor") = 0.5;
         const double command = 1.0;
         qzpowertrain_SetInput(rig.wing, "Flap0Control", &command);
         const qzvector3d wash = {5.0, 0.0, 0.0};
@@ -503,12 +503,12 @@ TEST(aerowing, LiftSlopeMatchesPrandtlLiftingLine)
     for (const double aspectRatio : {6.0, 10.0})
     {
         SCOPED_TRACE(aspectRatio);
-        const double alpha = 2.0 * kPi / 180.0;
+        const double alpha = 2.0 * kWingPi / 180.0;
         const double speed = 20.0;
         const steady_result r = SteadyWing(aspectRatio, alpha, speed, 0.0, nullptr);
         const double area = aspectRatio * 0.2 * 0.2;
         const double cl = r.lift / (0.5 * qzatmosphere_GetDensity({}) * speed * speed * area);
-        const double prandtl = 2.0 * kPi / (1.0 + 2.0 / aspectRatio);
+        const double prandtl = 2.0 * kWingPi / (1.0 + 2.0 / aspectRatio);
         EXPECT_NEAR(cl / alpha, prandtl, 0.05 * prandtl);
     }
 }
@@ -521,20 +521,20 @@ TEST(aerowing, InducedDragMatchesEllipticLoading)
     {
         SCOPED_TRACE(aspectRatio);
         const double speed = 20.0;
-        const steady_result r = SteadyWing(aspectRatio, 4.0 * kPi / 180.0, speed, 0.0, &section);
+        const steady_result r = SteadyWing(aspectRatio, 4.0 * kWingPi / 180.0, speed, 0.0, &section);
         const double area = aspectRatio * 0.2 * 0.2;
         const double dynamic = 0.5 * qzatmosphere_GetDensity({}) * speed * speed * area;
         const double cl = r.lift / dynamic;
-        const double profile = 0.01 * Compressibility(speed / SpeedOfSound(0.0));
+        const double profile = 0.01 * WingCompressibility(speed / SpeedOfSoundAt(0.0));
         const double induced = r.drag / dynamic - profile;
-        const double elliptic = cl * cl / (kPi * aspectRatio);
+        const double elliptic = cl * cl / (kWingPi * aspectRatio);
         EXPECT_NEAR(induced, elliptic, 0.1 * elliptic);
     }
 }
 
 TEST(aerowing, LiftScalesWithDensityAndSpeedSquared)
 {
-    const double alpha = 3.0 * kPi / 180.0;
+    const double alpha = 3.0 * kWingPi / 180.0;
     const steady_result base = SteadyWing(8.0, alpha, 15.0, 0.0, nullptr);
     const steady_result fast = SteadyWing(8.0, alpha, 30.0, 0.0, nullptr);
     const steady_result high = SteadyWing(8.0, alpha, 15.0, 3000.0, nullptr);

@@ -10,7 +10,7 @@
 
 namespace
 {
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
+void ExpectBrakeVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -51,8 +51,8 @@ TEST(airbrake, FlowAlongThePlateGivesNoForceWhateverTheDeployment)
         brake_fixture f({0.0, 12.0, -3.0}); // no component along the normal x
         f.Command(d);
         const aero_load load = aero_Compute(f.body, f.brake);
-        ExpectVector(load.force, {}, 0.0);
-        ExpectVector(load.torque, {}, 0.0);
+        ExpectBrakeVector(load.force, {}, 0.0);
+        ExpectBrakeVector(load.torque, {}, 0.0);
     }
 }
 
@@ -64,8 +64,8 @@ TEST(airbrake, PlateDragScalesTheWholeFlowByItsNormalComponentAndDeployment)
     const double rho = qzatmosphere_GetDensity({0.0, 0.0, 0.0});
     const qzvector3d force = qzbodymath_Scale({10.0, 5.0, 0.0}, -0.5 * rho * 1.2 * 20.0 * 0.25 * 0.5);
     const aero_load load = aero_Compute(f.body, f.brake);
-    ExpectVector(load.force, force, 1e-12);
-    ExpectVector(load.torque, qzbodymath_Cross({-1.0, 0.0, 0.0}, force), 1e-12);
+    ExpectBrakeVector(load.force, force, 1e-12);
+    ExpectBrakeVector(load.torque, qzbodymath_Cross({-1.0, 0.0, 0.0}, force), 1e-12);
 }
 
 TEST(airbrake, DeploymentIsClampedAndReachesTheTelemetry)
@@ -100,7 +100,7 @@ TEST(airbrake, UnconnectedControlCountsAsRetracted)
     hub.SetAirbrakeDeployment(0.5);
     f.brake.SetTelemetry(&hub);
     const aero_load load = aero_Compute(f.body, f.brake);
-    ExpectVector(load.force, {}, 0.0);
+    ExpectBrakeVector(load.force, {}, 0.0);
     EXPECT_EQ(hub.GetAirbrakeDeployment(), 0.0);
     // Without a hub the brake still acts.
     f.brake.SetTelemetry(nullptr);
@@ -116,8 +116,8 @@ TEST(airbrake, ScalesCentreByLengthAndAreaByItsSquareButNotTheNormal)
     brake.SetArea(0.25);
     brake.SetCd(1.1);
     brake.ApplyScale(2.0, 3.0);
-    ExpectVector(brake.GetR0(), {2.0, 4.0, -6.0}, 0.0);
-    ExpectVector(brake.GetX0(), {0.0, 0.6, 0.8}, 0.0);
+    ExpectBrakeVector(brake.GetR0(), {2.0, 4.0, -6.0}, 0.0);
+    ExpectBrakeVector(brake.GetX0(), {0.0, 0.6, 0.8}, 0.0);
     EXPECT_DOUBLE_EQ(brake.GetArea(), 1.0);
     EXPECT_DOUBLE_EQ(brake.GetCd(), 1.1);
 }

@@ -18,9 +18,9 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kBladePi = std::numbers::pi;
 
-double Norm(const qzvector3d& v)
+double BladeNorm(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -140,7 +140,7 @@ TEST(bladeforce, ChordwiseFlowAtZeroPitchGivesDragAlongTheChordOnly)
     EXPECT_EQ(rig.blade.GetForce().z, 0.0);
     EXPECT_NEAR(rig.head.GetSums().bladeForce.x, expected.x, 1e-12);
     // The station drags balance about the blade's middle.
-    EXPECT_NEAR(Norm(rig.blade.GetTorque()), 0.0, 1e-12);
+    EXPECT_NEAR(BladeNorm(rig.blade.GetTorque()), 0.0, 1e-12);
 }
 
 TEST(bladeforce, PositivePitchLiftsAlongTheNormalAndLoadsTheHead)
@@ -193,7 +193,7 @@ TEST(bladeforce, TakesItsAzimuthOnTheRotorAtInitialise)
 {
     blade_rig rig;
     rig.blade.SetMotion(rig.blade.GetPosition(), {},
-                        qzquaterniond::FromMatrix3d(qzmatrix3d::FromAxisAngle(kPi / 2.0, {0.0, 0.0, 1.0})), {});
+                        qzquaterniond::FromMatrix3d(qzmatrix3d::FromAxisAngle(kBladePi / 2.0, {0.0, 0.0, 1.0})), {});
     rig.force.Initialise();
     EXPECT_NEAR(rig.force.GetAzimuth1(), -1.0, 1e-15);
     EXPECT_NEAR(rig.force.GetAzimuth2(), 0.0, 1e-15);
@@ -224,8 +224,8 @@ TEST(bladeforce, WithoutAReferenceItDoesNothingAndWarnsOnce)
         EXPECT_EQ(log.Count((std::string("WARNING: bladeforce 'Blade' has no ") + names[missing] + "; ").c_str()), 1)
             << log.GetText();
         rig.Evaluate();
-        EXPECT_EQ(Norm(rig.blade.GetForce()), 0.0);
-        EXPECT_EQ(Norm(rig.flybar.GetTorque()), 0.0);
+        EXPECT_EQ(BladeNorm(rig.blade.GetForce()), 0.0);
+        EXPECT_EQ(BladeNorm(rig.flybar.GetTorque()), 0.0);
         EXPECT_EQ(rig.head.GetSums().elementCount, 0u);
         double dy[8];
         rig.force.GetDerivatives(0.0, nullptr, dy);
@@ -257,10 +257,10 @@ TEST(bladeforce, TestStandThrustAgreesWithBladeElementMomentumTheory)
     stand.Run(1.5);
     const rotorstand_load load = stand.Evaluate();
     const double rho = stand.Density();
-    const double area = kPi * rotorstand::kRadius * rotorstand::kRadius;
+    const double area = kBladePi * rotorstand::kRadius * rotorstand::kRadius;
     const double tipSpeed = omega * rotorstand::kRadius;
     const double ct = load.thrust / (rho * area * tipSpeed * tipSpeed);
-    const double solidity = 2.0 * rotorstand::kChord / (kPi * rotorstand::kRadius);
+    const double solidity = 2.0 * rotorstand::kChord / (kBladePi * rotorstand::kRadius);
     const double liftSlope = bladeforce::GetDefaultAirfoil().GetCoefficient(airfoil_coefficient::ClAlpha);
     const double reference =
         ClosedFormThrustCoefficient(solidity, liftSlope, 0.1, rotorstand::kRoot / rotorstand::kRadius);

@@ -13,16 +13,16 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kBodyAeroPi = std::numbers::pi;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
+void ExpectBodyAeroVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
     EXPECT_NEAR(v.z, expected.z, tolerance);
 }
 
-void Rig(bodyaerodynamics& aero, rigidbody* body, const qzvector3d& halfAxes, const std::array<double, 6>& cws)
+void RigBodyAero(bodyaerodynamics& aero, rigidbody* body, const qzvector3d& halfAxes, const std::array<double, 6>& cws)
 {
     aero.SetBody(body);
     aero.SetHalfAxes(halfAxes.x, halfAxes.y, halfAxes.z);
@@ -48,14 +48,14 @@ TEST(bodyaerodynamics, DerivesTheProjectedAreasAndFillsMissingEntries)
     // clang-format off
     const fill_case cases[] = {
         {"a slender body with one coefficient", {1.0, 0.5, 0.5}, {0.8, 0, 0, 0, 0, 0},
-         {kPi * 0.25, kPi * 0.5, kPi * 0.5}, {0.8, 0.8, 0.8, 0.8, 0.8, 0.8}},
+         {kBodyAeroPi * 0.25, kBodyAeroPi * 0.5, kBodyAeroPi * 0.5}, {0.8, 0.8, 0.8, 0.8, 0.8, 0.8}},
         {"side and top given", {2.0, 1.0, 0.5}, {0.3, 0.9, 1.2, 0, 0, 0},
-         {kPi * 0.5, kPi, kPi * 2.0}, {0.3, 0.9, 1.2, 0.3, 0.9, 1.2}},
+         {kBodyAeroPi * 0.5, kBodyAeroPi, kBodyAeroPi * 2.0}, {0.3, 0.9, 1.2, 0.3, 0.9, 1.2}},
         {"only the side given", {2.0, 1.0, 0.5}, {0.3, 0.9, 0, 0, 0, 0},
-         {kPi * 0.5, kPi, kPi * 2.0}, {0.3, 0.9, 0.3, 0.3, 0.9, 0.3}},
-        {"all six given stay", {1.0, 1.0, 1.0}, {1, 2, 3, 4, 5, 6}, {kPi, kPi, kPi}, {1, 2, 3, 4, 5, 6}},
+         {kBodyAeroPi * 0.5, kBodyAeroPi, kBodyAeroPi * 2.0}, {0.3, 0.9, 0.3, 0.3, 0.9, 0.3}},
+        {"all six given stay", {1.0, 1.0, 1.0}, {1, 2, 3, 4, 5, 6}, {kBodyAeroPi, kBodyAeroPi, kBodyAeroPi}, {1, 2, 3, 4, 5, 6}},
         {"no length: side and top take the front", {0.0, 0.5, 0.2}, {0, 0.7, 0, 0, 0, 0},
-         {kPi * 0.1, kPi * 0.1, kPi * 0.1}, {0, 0.7, 0, 0, 0.7, 0}},
+         {kBodyAeroPi * 0.1, kBodyAeroPi * 0.1, kBodyAeroPi * 0.1}, {0, 0.7, 0, 0, 0.7, 0}},
     };
     // clang-format on
     for (const fill_case& c : cases)
@@ -65,7 +65,7 @@ TEST(bodyaerodynamics, DerivesTheProjectedAreasAndFillsMissingEntries)
         aero_PlaceBody(body, {});
         bodyaerodynamics aero;
         aero.ApplyScale(3.0, 27.0); // not scaled with the model
-        Rig(aero, &body, c.halfAxes, c.cws);
+        RigBodyAero(aero, &body, c.halfAxes, c.cws);
         EXPECT_NEAR(aero.GetAreaX(), c.areas.x, 1e-15);
         EXPECT_NEAR(aero.GetAreaY(), c.areas.y, 1e-15);
         EXPECT_NEAR(aero.GetAreaZ(), c.areas.z, 1e-15);
@@ -80,29 +80,29 @@ TEST(bodyaerodynamics, DerivesTheProjectedAreasAndFillsMissingEntries)
 TEST(bodyaerodynamics, DragsEachBodyAxisAtTheCentreThroughTheWind)
 {
     // Turned 90° about z: body x is world y, body y is world −x. The centre is given in body axes directly.
-    const qzmatrix3d turned = qzmatrix3d::FromAxisAngle(kPi / 2.0, {0.0, 0.0, 1.0});
+    const qzmatrix3d turned = qzmatrix3d::FromAxisAngle(kBodyAeroPi / 2.0, {0.0, 0.0, 1.0});
     rigidbody body;
     aero_PlaceBody(body, {0.0, 0.0, 3000.0}, {4.0, 10.0, -1.0}, {0.0, 0.0, 0.5}, turned);
     aircraft air;
     bodyaerodynamics aero;
     aero.SetAirData(&air);
     aero.SetAerodynamicCenter({2.0, 0.0, 0.0});
-    Rig(aero, &body, {1.0, 0.5, 0.25}, {0.1, 0.6, 0.9, 0, 0, 0});
+    RigBodyAero(aero, &body, {1.0, 0.5, 0.25}, {0.1, 0.6, 0.9, 0, 0, 0});
     aero_wind wind({1.0, 2.0, 0.0});
 
     const qzvector3d r = {0.0, 2.0, 0.0}; // body x, in the world
     // u = v + ω × r − w = (4, 10, −1) + (−1, 0, 0) − (1, 2, 0)
     const qzvector3d u = {2.0, 8.0, -1.0};
     const double v = 0.66 * std::sqrt(qzbodymath_Dot(u, u)); // no density: the same at any height
-    const double px = 8.0 * 0.1 * v * kPi * 0.125;
-    const double py = -2.0 * 0.6 * v * kPi * 0.25;
-    const double pz = -1.0 * 0.9 * v * kPi * 0.5;
+    const double px = 8.0 * 0.1 * v * kBodyAeroPi * 0.125;
+    const double py = -2.0 * 0.6 * v * kBodyAeroPi * 0.25;
+    const double pz = -1.0 * 0.9 * v * kBodyAeroPi * 0.5;
     const qzvector3d f = {py, -px, -pz}; // −(px e1 + py e2 + pz e3), e1 = y, e2 = −x
     const aero_load load = aero_Compute(body, aero, 2.5);
-    ExpectVector(load.force, f, 1e-12);
-    ExpectVector(load.torque, qzbodymath_Cross(r, f), 1e-12);
+    ExpectBodyAeroVector(load.force, f, 1e-12);
+    ExpectBodyAeroVector(load.torque, qzbodymath_Cross(r, f), 1e-12);
     ASSERT_EQ(wind.m_Positions.size(), 1u);
-    ExpectVector(wind.m_Positions[0], {0.0, 2.0, 3000.0}, 1e-12);
+    ExpectBodyAeroVector(wind.m_Positions[0], {0.0, 2.0, 3000.0}, 1e-12);
     EXPECT_EQ(wind.m_Flags, 0u);
     EXPECT_EQ(wind.m_ObjectID, air.GetObjectID());
     EXPECT_EQ(wind.m_Tolerance, 0.001);
@@ -129,10 +129,10 @@ TEST(bodyaerodynamics, ZeroHalfAxesOrCoefficientsGiveNoForce)
         aero_PlaceBody(body, {}, {12.0, -3.0, 5.0}, {0.3, 0.2, 0.1});
         bodyaerodynamics aero;
         aero.SetAerodynamicCenter({0.5, 0.1, 0.0});
-        Rig(aero, &body, c.halfAxes, c.cws);
+        RigBodyAero(aero, &body, c.halfAxes, c.cws);
         const aero_load load = aero_Compute(body, aero);
-        ExpectVector(load.force, {}, 0.0);
-        ExpectVector(load.torque, {}, 0.0);
+        ExpectBodyAeroVector(load.force, {}, 0.0);
+        ExpectBodyAeroVector(load.torque, {}, 0.0);
     }
 }
 
@@ -152,9 +152,9 @@ TEST(bodyaerodynamics, FallingAlongItsAxisReachesTheTerminalSpeedThroughTheModel
     ASSERT_NE(pod, nullptr);
     ASSERT_NE(drag, nullptr);
     ASSERT_EQ(drag->GetBody(), pod);
-    ExpectVector(pod->GetAxisX(), {0.0, 0.0, -1.0}, 1e-12);
+    ExpectBodyAeroVector(pod->GetAxisX(), {0.0, 0.0, -1.0}, 1e-12);
     run.Step(0.001, 15000); // 15 s, over nine times the time constant v/g ≈ 1.6 s
-    const double terminal = std::sqrt(0.5 * rigidbody::kGravity / (0.66 * 0.5 * kPi * 0.02));
+    const double terminal = std::sqrt(0.5 * rigidbody::kGravity / (0.66 * 0.5 * kBodyAeroPi * 0.02));
     const qzvector3d v = pod->GetVelocity();
     EXPECT_NEAR(-v.z / terminal, 1.0, 0.01);
     EXPECT_NEAR(qzbodymath_Dot(v, pod->GetAxisX()) / terminal, 1.0, 0.01);
@@ -167,10 +167,10 @@ TEST(bodyaerodynamics, WithoutABodyIsInertAndSaysSoOnce)
     bodyaerodynamics aero;
     aero.SetName(qzstring::ConstructFromChars(8, "Fuselage"));
     qztest_logcapture log;
-    Rig(aero, nullptr, {1.0, 0.5, 0.5}, {1.0, 0, 0, 0, 0, 0});
+    RigBodyAero(aero, nullptr, {1.0, 0.5, 0.5}, {1.0, 0, 0, 0, 0, 0});
     const aero_load load = aero_Compute(body, aero);
-    ExpectVector(load.force, {}, 0.0);
-    ExpectVector(load.torque, {}, 0.0);
+    ExpectBodyAeroVector(load.force, {}, 0.0);
+    ExpectBodyAeroVector(load.torque, {}, 0.0);
     EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
     EXPECT_EQ(log.Count("WARNING: bodyaerodynamics 'Fuselage' has no Body; it produces no force\n"), 1)
         << log.GetText();

@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kPaddlePi = std::numbers::pi;
 
-double Norm(const qzvector3d& v)
+double PaddleNorm(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
@@ -88,7 +88,7 @@ TEST(paddleforce, EndsHaveOppositeChordsAndOneNormal)
     const double q = qzatmosphere_GetDensity(spinning.flybar.GetPosition()) / 2.0 * 0.005;
     const double speed = 50.0 * 0.31;
     const airfoil_coefficients c = paddleforce::GetDefaultAirfoil().GetCoefficients(1.0, 0.0, 0.0, 0.0);
-    EXPECT_NEAR(Norm(spinning.flybar.GetForce()), 0.0, 1e-12);
+    EXPECT_NEAR(PaddleNorm(spinning.flybar.GetForce()), 0.0, 1e-12);
     EXPECT_NEAR(spinning.flybar.GetTorque().z, 2.0 * 0.31 * q * c.Cd * speed * speed, 1e-12);
     EXPECT_NEAR(spinning.flybar.GetTorque().x, 0.0, 1e-12);
 
@@ -97,7 +97,7 @@ TEST(paddleforce, EndsHaveOppositeChordsAndOneNormal)
     climbing.flybar.SetMotion(climbing.flybar.GetPosition(), {0.0, 0.0, 5.0}, {}, {});
     climbing.Evaluate();
     EXPECT_LT(climbing.flybar.GetForce().z, 0.0);
-    EXPECT_NEAR(Norm(climbing.flybar.GetTorque()), 0.0, 1e-12);
+    EXPECT_NEAR(PaddleNorm(climbing.flybar.GetTorque()), 0.0, 1e-12);
 }
 
 TEST(paddleforce, CyclicPitchesThePaddlesAndNothingElseDoes)
@@ -111,7 +111,7 @@ TEST(paddleforce, CyclicPitchesThePaddlesAndNothingElseDoes)
     // Cyclic roll with the flybar along X_R: θ_p = CyclicTravel · d_x = 0.1, the paddles lift unevenly.
     paddle_rig cyclic;
     qzpowertrain_SetInput(cyclic.head, "CyclicRollControl", &one);
-    cyclic.flybar.SetMotion(cyclic.flybar.GetPosition(), {}, Turn(-kPi / 2.0, {0.0, 0.0, 1.0}), {});
+    cyclic.flybar.SetMotion(cyclic.flybar.GetPosition(), {}, Turn(-kPaddlePi / 2.0, {0.0, 0.0, 1.0}), {});
     cyclic.paddles.Initialise();
     EXPECT_NEAR(cyclic.paddles.GetAzimuth1(), 1.0, 1e-15);
     EXPECT_NEAR(cyclic.head.GetPaddlePitch(1.0, 0.0), 0.1, 1e-15);
@@ -128,7 +128,7 @@ TEST(paddleforce, FlappingStopPushesBackBeyondFourTenths)
     // Rolled 30° about X: Y_p · Z_R = 0.5; without paddle area the stop alone acts.
     paddle_rig rig;
     *qzpowertrain_Property<double>(rig.paddles, "PaddleArea") = 0.0;
-    rig.flybar.SetMotion(rig.flybar.GetPosition(), {}, Turn(kPi / 6.0, {1.0, 0.0, 0.0}), {});
+    rig.flybar.SetMotion(rig.flybar.GetPosition(), {}, Turn(kPaddlePi / 6.0, {1.0, 0.0, 0.0}), {});
     rig.Evaluate();
     const qzvector3d xp = rig.flybar.GetAxisX();
     EXPECT_NEAR(rig.flybar.GetTorque().x, -0.1 * xp.x, 1e-12);
@@ -164,7 +164,7 @@ TEST(paddleforce, WithoutAReferenceItDoesNothingAndWarnsOnce)
         EXPECT_EQ(log.Count((std::string("WARNING: paddleforce 'Paddles' has no ") + names[missing] + "; ").c_str()), 1)
             << log.GetText();
         rig.Evaluate();
-        EXPECT_EQ(Norm(rig.flybar.GetTorque()), 0.0);
-        EXPECT_EQ(Norm(rig.head.GetSums().flybar), 0.0);
+        EXPECT_EQ(PaddleNorm(rig.flybar.GetTorque()), 0.0);
+        EXPECT_EQ(PaddleNorm(rig.head.GetSums().flybar), 0.0);
     }
 }

@@ -29,22 +29,22 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRotorHeadPi = std::numbers::pi;
+constexpr double kRotorNaN = std::numeric_limits<double>::quiet_NaN();
 
 using derivatives = std::array<double, rotorhead::kStateCount>;
 
-qzquaterniond Turn(double angle, const qzvector3d& axis)
+qzquaterniond RotorTurn(double angle, const qzvector3d& axis)
 {
     return qzquaterniond::FromMatrix3d(qzmatrix3d::FromAxisAngle(angle, axis));
 }
 
-double Norm(const qzvector3d& v)
+double RotorNorm(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
 
-void ExpectVector(const qzvector3d& actual, const qzvector3d& expected, double tolerance)
+void ExpectRotorVector(const qzvector3d& actual, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -106,7 +106,7 @@ struct head_rig
     derivatives Derive(double t = 0.0)
     {
         derivatives dy{};
-        dy.fill(kNaN);
+        dy.fill(kRotorNaN);
         head.GetDerivatives(t, nullptr, dy.data());
         return dy;
     }
@@ -126,7 +126,8 @@ struct head_rig
     // v_h = √(T / (2ρπR²)) with the density of the atmosphere table at the frame.
     double Hover(double thrust) const
     {
-        return std::sqrt(thrust / (2.0 * qzatmosphere_GetDensity(frame.GetPosition()) * kPi * kRadius * kRadius));
+        return std::sqrt(thrust /
+                         (2.0 * qzatmosphere_GetDensity(frame.GetPosition()) * kRotorHeadPi * kRadius * kRadius));
     }
 
     rigidbody frame;
@@ -158,7 +159,8 @@ private:
 double AdvanceFactor(head_rig& rig)
 {
     const qzvector3d w = rig.frame.GetVelocity();
-    const qzvector3d point = qzbodymath_Add(rig.frame.GetPosition(), qzbodymath_Scale(w, head_rig::kRadius / Norm(w)));
+    const qzvector3d point =
+        qzbodymath_Add(rig.frame.GetPosition(), qzbodymath_Scale(w, head_rig::kRadius / RotorNorm(w)));
     const double speed = qzbodymath_Dot(rig.head.GetInflow(point), rig.frame.GetAxisZ());
     // |r| / R = 1, g / R = 2, v_i = 1.
     return (speed / (2.0 * 0.55) - 1.0) / 0.25;
@@ -297,9 +299,9 @@ TEST(rotorhead, HoverInducedVelocitySettlesAtTheMomentumValue)
     stepper.Add(&blades);
     stepper.Prepare();
     stepper.Step(0.001, 3000);
-    const double ideal = std::sqrt(thrust / (2.0 * StandardDensity(1000.0) * kPi));
+    const double ideal = std::sqrt(thrust / (2.0 * StandardDensity(1000.0) * kRotorHeadPi));
     EXPECT_NEAR(rig.head.GetInducedVelocity(), ideal, 1e-4 * ideal);
-    ExpectVector(rig.head.GetWash(), {0.0, 0.0, rig.head.GetInducedVelocity()}, 1e-15);
+    ExpectRotorVector(rig.head.GetWash(), {0.0, 0.0, rig.head.GetInducedVelocity()}, 1e-15);
 }
 
 TEST(rotorhead, ForwardFlightReducesTheTargetAndSetsTheAdvanceFactor)
@@ -329,7 +331,7 @@ TEST(rotorhead, ForwardFlightReducesTheTargetAndSetsTheAdvanceFactor)
         SCOPED_TRACE(c.speed);
         head_rig r;
         // Turned first, then moving along its own X axis.
-        r.Pose(r.frame.GetPosition(), Turn(c.tilt, {0.0, 1.0, 0.0}));
+        r.Pose(r.frame.GetPosition(), RotorTurn(c.tilt, {0.0, 1.0, 0.0}));
         r.Pose(r.frame.GetPosition(), r.frame.GetOrientation(), qzbodymath_Scale(r.frame.GetAxisX(), c.speed), 0.0,
                c.spin);
         r.SetInducedVelocity(1.0);
@@ -339,7 +341,7 @@ TEST(rotorhead, ForwardFlightReducesTheTargetAndSetsTheAdvanceFactor)
         EXPECT_NEAR(AdvanceFactor(r), c.advance, 1e-8);
         // The in-plane motion itself comes back scaled by −0.7272.
         const qzvector3d inflow = r.head.GetInflow(r.frame.GetPosition());
-        ExpectVector(inflow, qzbodymath_Scale(r.frame.GetVelocity(), -0.7272), 1e-12);
+        ExpectRotorVector(inflow, qzbodymath_Scale(r.frame.GetVelocity(), -0.7272), 1e-12);
     }
 }
 
@@ -352,13 +354,13 @@ TEST(rotorhead, SwashplateMixesCollectiveCyclicAndFlybar)
         double expected[4]; // blade pitch at the azimuths +X, +Y, −X, −Y of the frame
     };
 
-    const double h = kPi / 2.0;
+    const double h = kRotorHeadPi / 2.0;
     // CyclicDirect · CyclicTravel = 0.05 rad per unit cyclic, CollectiveTravel 0.1.
     const scenario cases[] = {
         {0.0, 1.0, 0.0, 0.0, {0.1, 0.1, 0.1, 0.1}},      {0.0, -0.5, 0.0, 0.0, {-0.05, -0.05, -0.05, -0.05}},
         {0.0, 0.0, 1.0, 0.0, {0.0, -0.05, 0.0, 0.05}},   {0.0, 0.0, 0.0, 1.0, {-0.05, 0.0, 0.05, 0.0}},
         {h, 0.0, 1.0, 0.0, {-0.05, 0.0, 0.05, 0.0}},     {h, 0.0, 0.0, 1.0, {0.0, 0.05, 0.0, -0.05}},
-        {0.0, 0.5, 0.4, -0.2, {0.06, 0.03, 0.04, 0.07}}, {0.0, kNaN, kNaN, 1.0, {-0.05, 0.0, 0.05, 0.0}},
+        {0.0, 0.5, 0.4, -0.2, {0.06, 0.03, 0.04, 0.07}}, {0.0, kRotorNaN, kRotorNaN, 1.0, {-0.05, 0.0, 0.05, 0.0}},
     };
     const double azimuths[4][2] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
     for (const scenario& c : cases)
@@ -372,7 +374,7 @@ TEST(rotorhead, SwashplateMixesCollectiveCyclicAndFlybar)
         for (const double turn : {0.0, 1.1})
         {
             // The frame's own heading does not matter; the blade's azimuth is read in the frame.
-            rig.Pose(rig.frame.GetPosition(), Turn(turn, {0.0, 0.0, 1.0}));
+            rig.Pose(rig.frame.GetPosition(), RotorTurn(turn, {0.0, 0.0, 1.0}));
             for (int i = 0; i < 4; ++i)
             {
                 EXPECT_NEAR(rig.head.GetBladePitch(azimuths[i][0], azimuths[i][1]), c.expected[i], 1e-15);
@@ -390,7 +392,7 @@ TEST(rotorhead, FlybarTiltFeedsTheBladesOnlyWithAPaddle)
     const double none = 0.0;
     qzpowertrain_SetInput(rig.head, "CollectiveControl", &none);
     // The flybar rolled by 30° about X_R: Z_R · Y_P = 0.5, so blade pitch −0.5 · 0.4 · a2.
-    rig.paddle.SetMotion(rig.frame.GetPosition(), {}, Turn(kPi / 6.0, {1.0, 0.0, 0.0}), {});
+    rig.paddle.SetMotion(rig.frame.GetPosition(), {}, RotorTurn(kRotorHeadPi / 6.0, {1.0, 0.0, 0.0}), {});
     const double expected[4] = {0.0, -0.2, 0.0, 0.2};
     const double azimuths[4][2] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
     for (int i = 0; i < 4; ++i)
@@ -464,7 +466,7 @@ TEST(rotorhead, DownwashParticlesFallUnderTheDiscAndStopAtTheListLimit)
     head_rig up;
     up.SetInducedVelocity(-4.0);
     head_rig inverted;
-    inverted.Pose(inverted.frame.GetPosition(), Turn(kPi, {1.0, 0.0, 0.0}));
+    inverted.Pose(inverted.frame.GetPosition(), RotorTurn(kRotorHeadPi, {1.0, 0.0, 0.0}));
     inverted.SetInducedVelocity(4.0);
     head_rig alone({0.0, 0.0, 5.0}, false);
     alone.SetInducedVelocity(4.0);
@@ -503,14 +505,18 @@ TEST(rotorhead, GroundProbeAlongTheShaftGivesGroundEffect)
         double ground; // m, g
     };
 
-    const scenario cases[] = {{0.5, 0.0, 0.5},       {1.5, 0.0, 1.5}, {1.0, kPi / 6.0, 1.0 / std::cos(kPi / 6.0)},
-                              {1.9, kPi / 6.0, 2.0}, {3.0, 0.0, 2.0}, {-0.5, 0.0, 0.5}};
+    const scenario cases[] = {{0.5, 0.0, 0.5},
+                              {1.5, 0.0, 1.5},
+                              {1.0, kRotorHeadPi / 6.0, 1.0 / std::cos(kRotorHeadPi / 6.0)},
+                              {1.9, kRotorHeadPi / 6.0, 2.0},
+                              {3.0, 0.0, 2.0},
+                              {-0.5, 0.0, 0.5}};
     double previous = 0.0;
     for (const scenario& c : cases)
     {
         SCOPED_TRACE(c.height);
         head_rig rig({0.0, 0.0, c.height});
-        rig.Pose({0.0, 0.0, c.height}, Turn(c.tilt, {1.0, 0.0, 0.0}));
+        rig.Pose({0.0, 0.0, c.height}, RotorTurn(c.tilt, {1.0, 0.0, 0.0}));
         rig.SetInducedVelocity(2.0);
         rig.head.CollideStatic(0.01);
         rig.head.Compute(0.0);
@@ -530,21 +536,21 @@ TEST(rotorhead, CyclicCouplesRotorAndFrameThroughFriction)
 {
     const double roll = 0.5;
     const double pitch = -0.3;
-    const double cases[][3] = {{roll, pitch, 0.8}, {0.0, 0.0, 0.0}, {kNaN, pitch, 0.3}};
+    const double cases[][3] = {{roll, pitch, 0.8}, {0.0, 0.0, 0.0}, {kRotorNaN, pitch, 0.3}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c[2]);
         head_rig rig;
         qzpowertrain_SetInput(rig.head, "CyclicRollInput", &c[0]);
         qzpowertrain_SetInput(rig.head, "CyclicPitchInput", &c[1]);
-        rig.Pose(rig.frame.GetPosition(), Turn(0.2, {0.0, 1.0, 0.0}), {}, 0.0, 100.0);
+        rig.Pose(rig.frame.GetPosition(), RotorTurn(0.2, {0.0, 1.0, 0.0}), {}, 0.0, 100.0);
         rig.frame.ClearAccumulators();
         rig.rotor.ClearAccumulators();
         rig.head.Compute(0.0);
         // τ = cyclic · ((ω_F − ω_R) · Z_F) · 0.015, taken from the rotor and given to the frame.
         const qzvector3d shaft = rig.frame.GetAxisZ();
-        ExpectVector(rig.rotor.GetTorque(), qzbodymath_Scale(shaft, -c[2] * 100.0 * 0.015), 1e-12);
-        ExpectVector(rig.frame.GetTorque(), qzbodymath_Scale(shaft, c[2] * 100.0 * 0.015), 1e-12);
+        ExpectRotorVector(rig.rotor.GetTorque(), qzbodymath_Scale(shaft, -c[2] * 100.0 * 0.015), 1e-12);
+        ExpectRotorVector(rig.frame.GetTorque(), qzbodymath_Scale(shaft, c[2] * 100.0 * 0.015), 1e-12);
     }
 }
 
@@ -566,8 +572,8 @@ TEST(rotorhead, WithoutBladesOrPaddlesTheStatesStayFinite)
     stepper.Add(&rig.head);
     stepper.Prepare();
     stepper.Step(0.001, 1000);
-    ExpectVector(rig.head.GetDiscNormal(), {0.0, 0.0, 1.0}, 0.0);
-    ExpectVector(rig.head.GetFlybarNormal(), {0.0, 0.0, 1.0}, 0.0);
+    ExpectRotorVector(rig.head.GetDiscNormal(), {0.0, 0.0, 1.0}, 0.0);
+    ExpectRotorVector(rig.head.GetFlybarNormal(), {0.0, 0.0, 1.0}, 0.0);
     for (const double state : rig.GetStates())
     {
         EXPECT_TRUE(std::isfinite(state));
@@ -595,7 +601,7 @@ TEST(rotorhead, PlanesFollowTheirSumsAndTheLoadItsMean)
     // SetStates starts the next evaluation with empty sums.
     rig.SetStates(rig.GetStates());
     EXPECT_EQ(rig.head.GetSums().bladeCount, 0u);
-    EXPECT_EQ(Norm(rig.head.GetSums().disc), 0.0);
+    EXPECT_EQ(RotorNorm(rig.head.GetSums().disc), 0.0);
 }
 
 TEST(rotorhead, WithoutRotorOrFrameItIsInertAndWarnsOnce)
@@ -606,8 +612,8 @@ TEST(rotorhead, WithoutRotorOrFrameItIsInertAndWarnsOnce)
     {
         SCOPED_TRACE(missing);
         head_rig rig;
-        rig.Pose(rig.frame.GetPosition(), Turn(0.4, {0.0, 1.0, 0.0}), {1.0, 0.0, 0.0}, 0.3, 50.0);
-        rig.paddle.SetMotion(rig.frame.GetPosition(), {}, Turn(0.5, {1.0, 0.0, 0.0}), {});
+        rig.Pose(rig.frame.GetPosition(), RotorTurn(0.4, {0.0, 1.0, 0.0}), {1.0, 0.0, 0.0}, 0.3, 50.0);
+        rig.paddle.SetMotion(rig.frame.GetPosition(), {}, RotorTurn(0.5, {1.0, 0.0, 0.0}), {});
         rig.head.SetBodies(missing == 0 ? &rig.rotor : nullptr, missing == 1 ? &rig.frame : nullptr, &rig.paddle);
         const double collective = 0.5;
         const double cyclic = 1.0;
@@ -628,14 +634,14 @@ TEST(rotorhead, WithoutRotorOrFrameItIsInertAndWarnsOnce)
         {
             rig.head.Compute(0.0);
         }
-        EXPECT_EQ(Norm(rig.frame.GetTorque()), 0.0);
-        EXPECT_EQ(Norm(rig.rotor.GetTorque()), 0.0);
+        EXPECT_EQ(RotorNorm(rig.frame.GetTorque()), 0.0);
+        EXPECT_EQ(RotorNorm(rig.rotor.GetTorque()), 0.0);
         EXPECT_EQ(rig.hub.GetParticleCount(), 0u);
         for (const double d : rig.Derive())
         {
             EXPECT_EQ(d, 0.0);
         }
-        EXPECT_EQ(Norm(rig.head.GetInflow(rig.frame.GetPosition())), 0.0);
+        EXPECT_EQ(RotorNorm(rig.head.GetInflow(rig.frame.GetPosition())), 0.0);
         // The inputs alone, read in world axes, and no flybar tilt.
         EXPECT_NEAR(rig.head.GetBladePitch(0.0, 1.0), 0.05 - 0.05, 1e-15);
         EXPECT_NEAR(rig.head.GetBladePitch(1.0, 0.0), 0.05, 1e-15);
@@ -660,7 +666,7 @@ TEST(rotorhead, WritesItsFiveMessagesForAKnownPose)
         EXPECT_TRUE(names.m_Names[i] == qzstring::ConstructFromChars(64, suffixes[i])) << suffixes[i];
     }
     // The rotor a third of a turn ahead of the frame, turning at 80 rad/s relative to it.
-    rig.Pose(rig.frame.GetPosition(), Turn(0.7, {0.0, 0.0, 1.0}), {}, kPi / 3.0, 80.0);
+    rig.Pose(rig.frame.GetPosition(), RotorTurn(0.7, {0.0, 0.0, 1.0}), {}, kRotorHeadPi / 3.0, 80.0);
     const double nz = std::sqrt(1.0 - 0.05);
     const double fz = std::sqrt(1.0 - 0.0029);
     // Disc and flybar normals given in the frame's axes.
@@ -689,7 +695,7 @@ TEST(rotorhead, WritesItsFiveMessagesForAKnownPose)
     };
 
     const golden expected[] = {
-        {qzmessagepump::ValueType::Float64, {-5.0 * kPi / 6.0}},
+        {qzmessagepump::ValueType::Float64, {-5.0 * kRotorHeadPi / 6.0}},
         {qzmessagepump::ValueType::Float64, {80.0}},
         {qzmessagepump::ValueType::Vector3, {-0.1, 0.2, 0.15}},
         {qzmessagepump::ValueType::Vector3, {-0.05, -0.02, 0.0}},
@@ -723,7 +729,7 @@ TEST(rotorhead, ComputeAndDerivativesAllocateNothing)
     contact_world world;
     world.Add(MakeSquare(-50.0, -50.0, 50.0, 50.0, 0.0));
     head_rig rig({0.0, 0.0, 1.0});
-    rig.Pose({0.0, 0.0, 1.0}, Turn(0.1, {0.0, 1.0, 0.0}), {3.0, 0.0, -0.5}, 0.2, 120.0);
+    rig.Pose({0.0, 0.0, 1.0}, RotorTurn(0.1, {0.0, 1.0, 0.0}), {3.0, 0.0, -0.5}, 0.2, 120.0);
     rig.SetInducedVelocity(3.0);
     rig.head.CollideStatic(0.01);
     rig.head.Compute(0.0);

@@ -9,7 +9,7 @@
 
 namespace
 {
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
+void ExpectSailVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -17,7 +17,7 @@ void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolera
 }
 
 // A sail of area at the body's centre of mass, normal y0 in model coordinates.
-void Rig(sail& s, rigidbody& body, const qzvector3d& y0, double area)
+void RigSail(sail& s, rigidbody& body, const qzvector3d& y0, double area)
 {
     s.SetBody(&body);
     s.SetR0(body.GetR0());
@@ -53,11 +53,11 @@ TEST(sail, FeelsTheFixedWindWhateverTheScenerysWind)
         rigidbody body;
         aero_PlaceBody(body, {0.0, 0.0, 0.0});
         sail s;
-        Rig(s, body, c.y0, 1.5);
+        RigSail(s, body, c.y0, 1.5);
         const double scale = qzatmosphere_GetDensity(body.GetPosition()) * 1.5 * 64.0;
         const aero_load load = aero_Compute(body, s);
-        ExpectVector(load.force, qzbodymath_Scale(c.force, scale), 1e-12);
-        ExpectVector(load.torque, {}, 1e-12);
+        ExpectSailVector(load.force, qzbodymath_Scale(c.force, scale), 1e-12);
+        ExpectSailVector(load.torque, {}, 1e-12);
     }
     EXPECT_TRUE(wind.m_Positions.empty());
 }
@@ -68,7 +68,7 @@ TEST(sail, NormalForceCoefficientMatchesTheFlatPlateAtRightAngles)
     rigidbody body;
     aero_PlaceBody(body, {0.0, 0.0, 0.0});
     sail s;
-    Rig(s, body, {0.0, 1.0, 0.0}, 0.8);
+    RigSail(s, body, {0.0, 1.0, 0.0}, 0.8);
     const aero_load load = aero_Compute(body, s);
     const double q = 0.5 * qzatmosphere_GetDensity(body.GetPosition()) * 64.0;
     const double coefficient = std::sqrt(qzbodymath_Dot(load.force, load.force)) / (q * 0.8);
@@ -85,19 +85,19 @@ TEST(sail, FollowsTheBodyAndTheFlowAtItsCentreOfEffort)
     s.SetR0({0.0, 0.0, 501.0}); // one metre up the mast
     s.SetArea(2.0);
     s.Initialise();
-    ExpectVector(s.GetBodyY(), {0.0, 1.0, 0.0}, 0.0);
+    ExpectSailVector(s.GetBodyY(), {0.0, 1.0, 0.0}, 0.0);
     // Turned a quarter about z after Initialise: the normal, stored in body coordinates, turns to −x, and
     // the mast top swings with the roll rate.
     const qzquaterniond quarter = {std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5)};
     body.SetMotion(body.GetPosition(), {0.0, -3.0, 0.0}, quarter, {1.0, 0.0, 0.0});
     const qzvector3d normal = body.BodyToWorldVector(s.GetBodyY());
-    ExpectVector(normal, {-1.0, 0.0, 0.0}, 1e-12);
+    ExpectSailVector(normal, {-1.0, 0.0, 0.0}, 1e-12);
     // u = (0, −3, 0) + (1, 0, 0) × (0, 0, 1) + (0, 8, 0) = (0, 4, 0); n ⊥ u.
     const double rho = qzatmosphere_GetDensity({0.0, 0.0, 500.0});
     const qzvector3d f = {0.0, -0.002 * rho * 2.0 * 16.0, 0.0};
     const aero_load load = aero_Compute(body, s);
-    ExpectVector(load.force, f, 1e-12);
-    ExpectVector(load.torque, qzbodymath_Cross({0.0, 0.0, 1.0}, f), 1e-12);
+    ExpectSailVector(load.force, f, 1e-12);
+    ExpectSailVector(load.torque, qzbodymath_Cross({0.0, 0.0, 1.0}, f), 1e-12);
     EXPECT_LT(rho, qzatmosphere_GetDensity({0.0, 0.0, 0.0})); // the density of its height
 }
 
@@ -106,10 +106,10 @@ TEST(sail, DriftingWithTheWindFeelsNothing)
     rigidbody body;
     aero_PlaceBody(body, {0.0, 0.0, 0.0}, {0.0, -8.0, 0.0});
     sail s;
-    Rig(s, body, {0.0, 1.0, 0.0}, 1.0);
+    RigSail(s, body, {0.0, 1.0, 0.0}, 1.0);
     const aero_load load = aero_Compute(body, s);
-    ExpectVector(load.force, {}, 0.0);
-    ExpectVector(load.torque, {}, 0.0);
+    ExpectSailVector(load.force, {}, 0.0);
+    ExpectSailVector(load.torque, {}, 0.0);
 }
 
 TEST(sail, ScalesCentreByLengthAndAreaByItsSquare)
@@ -118,7 +118,7 @@ TEST(sail, ScalesCentreByLengthAndAreaByItsSquare)
     s.SetR0({1.0, -2.0, 0.5});
     s.SetArea(0.3);
     s.ApplyScale(2.0, 7.0);
-    ExpectVector(s.GetR0(), {2.0, -4.0, 1.0}, 0.0);
+    ExpectSailVector(s.GetR0(), {2.0, -4.0, 1.0}, 0.0);
     EXPECT_DOUBLE_EQ(s.GetArea(), 1.2);
 }
 
@@ -132,8 +132,8 @@ TEST(sail, WithoutABodyIsInertAndSaysSoOnce)
     qztest_logcapture log;
     s.Initialise();
     const aero_load load = aero_Compute(body, s);
-    ExpectVector(load.force, {}, 0.0);
-    ExpectVector(load.torque, {}, 0.0);
+    ExpectSailVector(load.force, {}, 0.0);
+    ExpectSailVector(load.torque, {}, 0.0);
     EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
     EXPECT_EQ(log.Count("WARNING: sail 'Main' has no Body; it produces no force\n"), 1) << log.GetText();
 }
@@ -143,10 +143,10 @@ TEST(sail, ZeroAreaGivesNoForce)
     rigidbody body;
     aero_PlaceBody(body, {0.0, 0.0, 0.0}, {3.0, 1.0, 0.0}, {0.0, 0.5, 0.0});
     sail s;
-    Rig(s, body, {0.0, 1.0, 0.0}, 0.0);
+    RigSail(s, body, {0.0, 1.0, 0.0}, 0.0);
     const aero_load load = aero_Compute(body, s);
-    ExpectVector(load.force, {}, 0.0);
-    ExpectVector(load.torque, {}, 0.0);
+    ExpectSailVector(load.force, {}, 0.0);
+    ExpectSailVector(load.torque, {}, 0.0);
 }
 
 TEST(sail, RegistersItsPropertiesWithTheirFlags)

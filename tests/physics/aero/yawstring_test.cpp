@@ -15,9 +15,9 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
+constexpr double kYawStringPi = std::numbers::pi;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
+void ExpectYawStringVector(const qzvector3d& v, const qzvector3d& expected, double tolerance)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -51,7 +51,7 @@ qzvector3d Publish(yawstring& string)
     return ReadDirection(pump, string.GetMessageID());
 }
 
-void Rig(yawstring& string, rigidbody& body, const qzvector3d& r0)
+void RigYawString(yawstring& string, rigidbody& body, const qzvector3d& r0)
 {
     string.SetName(qzstring::ConstructFromChars(3, "Yaw"));
     string.SetBody(&body);
@@ -68,22 +68,22 @@ TEST(yawstring, PointsAlongTheBodyUntilItsFirstCompute)
     rigidbody body;
     aero_PlaceBody(body, {0.0, 0.0, 10.0}, {}, {}, turned);
     yawstring string;
-    Rig(string, body, {0.0, 0.0, 10.0});
-    ExpectVector(string.GetDirection(), body.GetAxisX(), 0.0);
-    ExpectVector(Publish(string), {1.0, 0.0, 0.0}, 1e-15);
+    RigYawString(string, body, {0.0, 0.0, 10.0});
+    ExpectYawStringVector(string.GetDirection(), body.GetAxisX(), 0.0);
+    ExpectYawStringVector(Publish(string), {1.0, 0.0, 0.0}, 1e-15);
     // At rest in still air there is no flow at all.
     string.Compute(0.0);
-    ExpectVector(string.GetDirection(), {}, 0.0);
-    ExpectVector(Publish(string), {}, 0.0);
+    ExpectYawStringVector(string.GetDirection(), {}, 0.0);
+    ExpectYawStringVector(Publish(string), {}, 0.0);
 }
 
 TEST(yawstring, ShowsTheSideslipOfAYawedBody)
 {
-    const double yaw = 10.0 * kPi / 180.0;
+    const double yaw = 10.0 * kYawStringPi / 180.0;
     rigidbody body;
     aero_PlaceBody(body, {}, {25.0, 0.0, 0.0}, {}, qzmatrix3d::FromAxisAngle(yaw, {0.0, 0.0, 1.0}));
     yawstring string;
-    Rig(string, body, {});
+    RigYawString(string, body, {});
     string.Compute(0.0);
     const qzvector3d d = Publish(string);
     EXPECT_NEAR(std::atan2(d.y, d.x), -yaw, 1e-9);
@@ -98,15 +98,15 @@ TEST(yawstring, TakesTheFlowAtItsPointThroughTheWind)
     aircraft air;
     yawstring string;
     string.SetAirData(&air);
-    Rig(string, body, {1.0, 0.0, 100.0}); // a metre ahead of the centre
+    RigYawString(string, body, {1.0, 0.0, 100.0}); // a metre ahead of the centre
     aero_wind wind({3.0, -1.0, 0.5});
     const aero_load load = aero_Compute(body, string, 4.0);
     // v + ω × r − w = (10, 0, 0) + (0, 2, 0) − (3, −1, 0.5)
-    ExpectVector(string.GetDirection(), {7.0, 3.0, -0.5}, 1e-12);
-    ExpectVector(load.force, {}, 0.0); // a string pushes nothing
-    ExpectVector(load.torque, {}, 0.0);
+    ExpectYawStringVector(string.GetDirection(), {7.0, 3.0, -0.5}, 1e-12);
+    ExpectYawStringVector(load.force, {}, 0.0); // a string pushes nothing
+    ExpectYawStringVector(load.torque, {}, 0.0);
     ASSERT_EQ(wind.m_Positions.size(), 1u);
-    ExpectVector(wind.m_Positions[0], {1.0, 0.0, 100.0}, 1e-12);
+    ExpectYawStringVector(wind.m_Positions[0], {1.0, 0.0, 100.0}, 1e-12);
     EXPECT_EQ(wind.m_Flags, 0u);
     EXPECT_EQ(wind.m_ObjectID, air.GetObjectID());
     EXPECT_EQ(wind.m_Tolerance, 0.001);
@@ -117,7 +117,7 @@ TEST(yawstring, ItsMessageIsBlendedBetweenTwoFrames)
     rigidbody body;
     aero_PlaceBody(body, {}, {10.0, 0.0, 0.0});
     yawstring string;
-    Rig(string, body, {});
+    RigYawString(string, body, {});
     string.Compute(0.0);
     qzmessagepump earlier;
     string.WriteMessages(earlier);
@@ -126,7 +126,7 @@ TEST(yawstring, ItsMessageIsBlendedBetweenTwoFrames)
     qzmessagepump later;
     string.WriteMessages(later);
     qzmessagepump_Interpolate(later, 0.25, earlier, 0.01);
-    ExpectVector(ReadDirection(later, string.GetMessageID()), {10.0, 1.0, -0.5}, 1e-12);
+    ExpectYawStringVector(ReadDirection(later, string.GetMessageID()), {10.0, 1.0, -0.5}, 1e-12);
 }
 
 TEST(yawstring, WithoutABodySendsNoFlowAndSaysSoOnce)
@@ -138,7 +138,7 @@ TEST(yawstring, WithoutABodySendsNoFlowAndSaysSoOnce)
     string.Compute(0.0);
     body_messagenames names;
     string.RegisterMessageNames(names);
-    ExpectVector(Publish(string), {}, 0.0);
+    ExpectYawStringVector(Publish(string), {}, 0.0);
     EXPECT_EQ(log.Count("WARNING"), 1) << log.GetText();
     EXPECT_EQ(log.Count("WARNING: yawstring 'Yaw' has no Body; it shows no airflow\n"), 1) << log.GetText();
 }
@@ -148,7 +148,7 @@ TEST(yawstring, ScalesItsPointByLength)
     yawstring string;
     string.SetR0({1.0, -2.0, 0.5});
     string.ApplyScale(2.0, 7.0);
-    ExpectVector(string.GetR0(), {2.0, -4.0, 1.0}, 0.0);
+    ExpectYawStringVector(string.GetR0(), {2.0, -4.0, 1.0}, 0.0);
 }
 
 TEST(yawstring, LoadsFromADefinitionAndNamesItsMessage)

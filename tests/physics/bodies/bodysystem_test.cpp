@@ -2,6 +2,7 @@
 #include "core/qzquaterniond.h"
 #include "core/qzstring.h"
 #include "physics/bodies/bodysystem.h"
+#include "physics/bodies/qzturnmatrix_testing.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
@@ -19,7 +20,7 @@ namespace
 constexpr double kG = rigidbody::kGravity;
 constexpr double kI = rigidbody::kDefaultInertia;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectSystemVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -71,18 +72,12 @@ public:
     qzvector3d m_Force; // N, world
     qzvector3d m_Point; // m, body frame
 };
-
-qzmatrix3d TurnMatrix(double angle, qzvector3d axis)
-{
-    const double length = std::sqrt(qzbodymath_Dot(axis, axis));
-    return qzmatrix3d::FromAxisAngle(angle, qzbodymath_Scale(axis, 1.0 / length));
-}
 } // namespace
 
 TEST(bodysystem, CombinesMassCentreAndInertia)
 {
     pair_system s;
-    ExpectVector(s.system.GetPosition(), {1.0, 0.0, 0.0});
+    ExpectSystemVector(s.system.GetPosition(), {1.0, 0.0, 0.0});
     EXPECT_DOUBLE_EQ(s.system.GetMass(), 2.0);
     EXPECT_DOUBLE_EQ(s.system.GetInverseMass(), 0.5);
     const double expected[9] = {2 * kI, 0.0, 0.0, 0.0, 2 * kI + 2.0, 0.0, 0.0, 0.0, 2 * kI + 2.0};
@@ -93,7 +88,7 @@ TEST(bodysystem, CombinesMassCentreAndInertia)
     }
     EXPECT_TRUE(s.a.IsInBodySystem());
     EXPECT_TRUE(s.b.IsInBodySystem());
-    ExpectVector(s.system.GetMemberOffset(1), {1.0, 0.0, 0.0});
+    ExpectSystemVector(s.system.GetMemberOffset(1), {1.0, 0.0, 0.0});
     EXPECT_EQ(s.system.GetContinuousStateCount(), 14);
     EXPECT_EQ(s.system.GetDiscreteStateSize(), 0);
 }
@@ -122,12 +117,12 @@ TEST(bodysystem, MemberForceAcceleratesAndTurnsTheSystem)
         s.pusher.m_Force = c.force;
         s.pusher.m_Offset = c.offset;
         const std::vector<double> dy = s.Derivatives();
-        ExpectVector({dy[3], dy[4], dy[5]}, c.acceleration);
-        ExpectVector(s.system.GetTorque(), c.torque);
+        ExpectSystemVector({dy[3], dy[4], dy[5]}, c.acceleration);
+        ExpectSystemVector(s.system.GetTorque(), c.torque);
         // At rest and unturned, q̈ = ½ (0, α) with α = I⁻¹ τ.
         const double iyy = 2 * kI + 2.0;
-        ExpectVector({2.0 * dy[11], 2.0 * dy[12], 2.0 * dy[13]},
-                     {c.torque.x / (2 * kI), c.torque.y / iyy, c.torque.z / iyy}, 1e-9);
+        ExpectSystemVector({2.0 * dy[11], 2.0 * dy[12], 2.0 * dy[13]},
+                           {c.torque.x / (2 * kI), c.torque.y / iyy, c.torque.z / iyy}, 1e-9);
     }
 }
 
@@ -142,23 +137,23 @@ TEST(bodysystem, SetStatesDrivesTheMembers)
     s.system.SetVelocity(velocity, omega);
     s.Derivatives();
     const qzvector3d centre = qzbodymath_Add(qzbodymath_Multiply(turn, qzvector3d{1.0, 0.0, 0.0}), {0.0, 0.0, 5.0});
-    ExpectVector(s.system.GetPosition(), centre);
+    ExpectSystemVector(s.system.GetPosition(), centre);
     const qzvector3d r = qzbodymath_Multiply(turn, qzvector3d{1.0, 0.0, 0.0});
     for (const auto& [member, offset] : {std::pair{&s.b, r}, std::pair{&s.a, qzbodymath_Scale(r, -1.0)}})
     {
-        ExpectVector(member->GetPosition(), qzbodymath_Add(centre, offset));
-        ExpectVector(member->GetVelocity(), qzbodymath_Add(velocity, qzbodymath_Cross(omega, offset)));
-        ExpectVector(member->GetAngularVelocity(), omega);
+        ExpectSystemVector(member->GetPosition(), qzbodymath_Add(centre, offset));
+        ExpectSystemVector(member->GetVelocity(), qzbodymath_Add(velocity, qzbodymath_Cross(omega, offset)));
+        ExpectSystemVector(member->GetAngularVelocity(), omega);
         for (int k = 0; k < 9; ++k)
         {
             EXPECT_NEAR(member->GetAxes().m[k], turn.m[k], 1e-12);
         }
-        ExpectVector(member->GetForce(), {}, 0.0);
-        ExpectVector(member->GetTorque(), {}, 0.0);
+        ExpectSystemVector(member->GetForce(), {}, 0.0);
+        ExpectSystemVector(member->GetTorque(), {}, 0.0);
     }
     // The weight acts once, on the system.
-    ExpectVector(s.system.GetForce(), {0.0, 0.0, -2.0 * kG});
-    ExpectVector(s.system.GetLinearMomentum(), {1.0, 0.0, 0.0});
+    ExpectSystemVector(s.system.GetForce(), {0.0, 0.0, -2.0 * kG});
+    ExpectSystemVector(s.system.GetLinearMomentum(), {1.0, 0.0, 0.0});
 }
 
 TEST(bodysystem, PlaceKeepsTheVelocitiesThatABodyTurns)
@@ -173,10 +168,10 @@ TEST(bodysystem, PlaceKeepsTheVelocitiesThatABodyTurns)
     const qzmatrix3d turn = TurnMatrix(0.5 * 3.14159265358979323846, {0.0, 1.0, 0.0});
     s.system.Place({1.0, 2.0, 3.0}, turn);
     free.Place({1.0, 2.0, 3.0}, turn);
-    ExpectVector(s.system.GetVelocity(), velocity);
-    ExpectVector(s.system.GetAngularVelocity(), omega);
-    ExpectVector(s.system.GetPosition(), {1.0, 2.0, 2.0});
-    ExpectVector(free.GetVelocity(), qzbodymath_Multiply(turn, velocity));
+    ExpectSystemVector(s.system.GetVelocity(), velocity);
+    ExpectSystemVector(s.system.GetAngularVelocity(), omega);
+    ExpectSystemVector(s.system.GetPosition(), {1.0, 2.0, 2.0});
+    ExpectSystemVector(free.GetVelocity(), qzbodymath_Multiply(turn, velocity));
 }
 
 TEST(bodysystem, RefusesMoreThan32MembersAndRepeats)
@@ -205,7 +200,7 @@ TEST(bodysystem, RefusesMoreThan32MembersAndRepeats)
     system.Initialise();
     EXPECT_FALSE(other.AddMember(bodies.front().get())); // taken over by the first system
     EXPECT_DOUBLE_EQ(system.GetMass(), 32.0);
-    ExpectVector(system.GetPosition(), {15.5, 0.0, 0.0});
+    ExpectSystemVector(system.GetPosition(), {15.5, 0.0, 0.0});
 }
 
 TEST(bodysystem, WritesItsMembersMessagesInOrder)
@@ -227,12 +222,12 @@ TEST(bodysystem, WritesItsMembersMessagesInOrder)
     qzmodel_summary summary;
     s.system.AccumulateSummary(summary);
     EXPECT_DOUBLE_EQ(summary.totalMass, 2.0);
-    ExpectVector(summary.moment, {2.0, 0.0, 0.0});
+    ExpectSystemVector(summary.moment, {2.0, 0.0, 0.0});
     qzmodel_summary own;
     s.a.AccumulateSummary(own);
     s.b.AccumulateSummary(own);
     EXPECT_EQ(summary.totalMass, own.totalMass);
-    ExpectVector(summary.moment, own.moment);
+    ExpectSystemVector(summary.moment, own.moment);
 }
 
 // A system of two bodies and a single body of the system's mass and inertia, pushed by the same forces at the
@@ -298,12 +293,12 @@ TEST(bodysystem, MovesLikeTheEquivalentRigidBody)
         merged.Step(0.001);
         alone.Step(0.001);
     }
-    ExpectVector(system.GetPosition(), single.GetPosition(), 1e-9);
-    ExpectVector(system.GetVelocity(), single.GetVelocity(), 1e-9);
-    ExpectVector(system.GetAngularVelocity(), single.GetAngularVelocity(), 1e-9);
+    ExpectSystemVector(system.GetPosition(), single.GetPosition(), 1e-9);
+    ExpectSystemVector(system.GetVelocity(), single.GetVelocity(), 1e-9);
+    ExpectSystemVector(system.GetAngularVelocity(), single.GetAngularVelocity(), 1e-9);
     const qzquaterniond& q = system.GetOrientation();
     const qzquaterniond& r = single.GetOrientation();
     EXPECT_NEAR(std::abs(q.w * r.w + q.x * r.x + q.y * r.y + q.z * r.z), 1.0, 1e-12);
     // The member sits where the single body carries the same point.
-    ExpectVector(b.GetPosition(), single.BodyToWorldPoint(qzbodymath_Subtract(b.GetR0(), single.GetR0())), 1e-9);
+    ExpectSystemVector(b.GetPosition(), single.BodyToWorldPoint(qzbodymath_Subtract(b.GetR0(), single.GetR0())), 1e-9);
 }

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCylinderPi = 3.14159265358979323846;
 
 using cylinder_pair = jointpair<hydraulic_cylinder>;
 
@@ -113,7 +113,7 @@ TEST(hydraulic_cylinder, MassOnASpringOscillatesWithItsPeriod)
     }
     ASSERT_GE(crossings.size(), 10u);
     const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(period / (2.0 * kPi * std::sqrt(m / k)), 1.0, 1e-3);
+    EXPECT_NEAR(period / (2.0 * kCylinderPi * std::sqrt(m / k)), 1.0, 1e-3);
 }
 
 TEST(hydraulic_cylinder, CoincidentPointsOrAMissingBodyApplyNothing)

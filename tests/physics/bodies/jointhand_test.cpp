@@ -59,7 +59,7 @@ struct throw_rig
     body_stepper stepper;
 };
 
-void ExpectNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
+void ExpectHandNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -117,13 +117,13 @@ TEST(jointhand, HoldsTheHookWithSpringsAndDampers)
         const qzquaterniond turn = {std::cos(0.05), 0.0, 0.0, std::sin(0.05)};
         rig.body.SetMotion({0.1, 0, 0.5}, {0, 0, 1}, turn, {2, 0, 0});
         rig.Evaluate();
-        ExpectNear(rig.hand.GetForce(), c.force, 1e-9);
-        ExpectNear(rig.body.GetForce(), {-c.force.x, -c.force.y, -c.force.z}, 1e-9);
+        ExpectHandNear(rig.hand.GetForce(), c.force, 1e-9);
+        ExpectHandNear(rig.body.GetForce(), {-c.force.x, -c.force.y, -c.force.z}, 1e-9);
         // x_w × x_h = sin 0.1 about z, ten times as stiff; y_w × y_h the same once; z untouched.
         const qzvector3d expectedTorque = {c.dt * 2, 0, c.kt * 11 * std::sin(0.1)};
-        ExpectNear(rig.hand.GetTorque(), expectedTorque, 1e-9);
+        ExpectHandNear(rig.hand.GetTorque(), expectedTorque, 1e-9);
         // The spinning hook also feels the torque opposite, plus the push at its centre's hook point (none).
-        ExpectNear(rig.body.GetTorque(), {-expectedTorque.x, -expectedTorque.y, -expectedTorque.z}, 1e-9);
+        ExpectHandNear(rig.body.GetTorque(), {-expectedTorque.x, -expectedTorque.y, -expectedTorque.z}, 1e-9);
     }
 }
 
@@ -146,11 +146,11 @@ TEST(jointhand, LaunchMovesTheHeldPointHalfSpeedTimesDurationAndReleasesAfterIt)
         if (i == 64)
         {
             EXPECT_EQ(rig.joint.GetProgress(), 1.0);
-            ExpectNear(rig.joint.GetHeldPoint(), {0.5 * 10.0 * 0.25, 0, 0.5}, 1e-12);
+            ExpectHandNear(rig.joint.GetHeldPoint(), {0.5 * 10.0 * 0.25, 0, 0.5}, 1e-12);
             // A hook right on the held point moving at the launch speed feels nothing.
             rig.body.SetMotion({1.25, 0, 0.5}, {10, 0, 0}, {}, {});
             rig.Evaluate();
-            ExpectNear(rig.hand.GetForce(), {}, 1e-12);
+            ExpectHandNear(rig.hand.GetForce(), {}, 1e-12);
         }
         if (rig.joint.GetHook1() == nullptr)
         {
@@ -164,7 +164,7 @@ TEST(jointhand, LaunchMovesTheHeldPointHalfSpeedTimesDurationAndReleasesAfterIt)
     rig.stepper.Step(1.0 / 256.0);
     EXPECT_EQ(rig.joint.GetProgress(), progress);
     rig.Evaluate();
-    ExpectNear(rig.hand.GetForce(), {}, 0.0);
+    ExpectHandNear(rig.hand.GetForce(), {}, 0.0);
 }
 
 TEST(jointhand, TheHooksReleaseStartsTheLaunch)
@@ -249,7 +249,7 @@ TEST(jointhand, ThrowsAHeldBodyAtTheLaunchSpeed)
     {
         rig.stepper.Step(0.0002);
     }
-    ExpectNear(rig.held.GetPosition(), {0, 0, 0.5}, 0.001); // held against its weight
+    ExpectHandNear(rig.held.GetPosition(), {0, 0, 0.5}, 0.001); // held against its weight
     rig.joint.SetLaunchStarted(1.0);
     int steps = 0;
     while (rig.joint.GetHook1() != nullptr && steps < 10000)

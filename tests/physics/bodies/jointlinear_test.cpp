@@ -21,22 +21,22 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kJointPi = 3.14159265358979323846;
 
-template <typename T> T& Property(qzuniverse& object, const char* key)
+template <typename T> T& JointProperty(qzuniverse& object, const char* key)
 {
     qzmemberbase* member = object.GetObjectType().FindProperty(key, std::strlen(key));
     return *static_cast<T*>(member->GetAddress(&object));
 }
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-9)
+void ExpectJointVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-9)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
     EXPECT_NEAR(v.z, expected.z, tolerance);
 }
 
-qzquaterniond Turn(double angle, const qzvector3d& axis)
+qzquaterniond JointTurn(double angle, const qzvector3d& axis)
 {
     return {std::cos(0.5 * angle), std::sin(0.5 * angle) * axis.x, std::sin(0.5 * angle) * axis.y,
             std::sin(0.5 * angle) * axis.z};
@@ -50,9 +50,9 @@ struct joint_pair
         body1.SetR0({1.0, 0.0, 0.0});
         body0.Initialise();
         body1.Initialise();
-        Property<rigidbody*>(joint, "Body0") = &body0;
-        Property<rigidbody*>(joint, "Body1") = &body1;
-        Property<qzvector3d>(joint, "R0") = {0.5, 0.0, 0.0};
+        JointProperty<rigidbody*>(joint, "Body0") = &body0;
+        JointProperty<rigidbody*>(joint, "Body1") = &body1;
+        JointProperty<qzvector3d>(joint, "R0") = {0.5, 0.0, 0.0};
     }
 
     // Body1 moved by offset and turned by q from its load pose, then one force evaluation from clear
@@ -76,7 +76,7 @@ void SetIsotropic(jointlinear& joint, const char* prefix, double value)
     for (const char* axis : {"x", "y", "z"})
     {
         std::string key = std::string(prefix) + axis;
-        Property<double>(joint, key.c_str()) = value;
+        JointProperty<double>(joint, key.c_str()) = value;
     }
 }
 } // namespace
@@ -97,19 +97,23 @@ TEST(jointlinear, ForcesMatchTheSpringDamperLaw)
         {"preload in a turned frame",
          [](jointlinear& j)
          {
-             Property<qzvector3d>(j, "Y0") = {0.0, 0.0, 1.0};
-             Property<qzvector3d>(j, "Z0") = {0.0, -1.0, 0.0};
-             Property<qzvector3d>(j, "PreLoad") = {0.0, 0.0, 5.0};
+             JointProperty<qzvector3d>(j, "Y0") = {0.0, 0.0, 1.0};
+             JointProperty<qzvector3d>(j, "Z0") = {0.0, -1.0, 0.0};
+             JointProperty<qzvector3d>(j, "PreLoad") = {0.0, 0.0, 5.0};
          },
          {},
          {},
          {0.0, 5.0, 0.0}},
-        {"damping", [](jointlinear& j) { Property<double>(j, "Dfy") = 20.0; }, {}, {0.0, 0.5, 0.0}, {0.0, -10.0, 0.0}},
+        {"damping",
+         [](jointlinear& j) { JointProperty<double>(j, "Dfy") = 20.0; },
+         {},
+         {0.0, 0.5, 0.0},
+         {0.0, -10.0, 0.0}},
         {"unnormalised axis",
          [](jointlinear& j)
          {
-             Property<qzvector3d>(j, "Z0") = {0.0, 0.0, 4.0};
-             Property<double>(j, "Kfz") = 100.0;
+             JointProperty<qzvector3d>(j, "Z0") = {0.0, 0.0, 4.0};
+             JointProperty<double>(j, "Kfz") = 100.0;
          },
          {0.0, 0.0, 0.02},
          {},
@@ -118,7 +122,7 @@ TEST(jointlinear, ForcesMatchTheSpringDamperLaw)
          [](jointlinear& j)
          {
              SetIsotropic(j, "Kf", 1000.0);
-             Property<int32_t>(j, "Rigid") = 1;
+             JointProperty<int32_t>(j, "Rigid") = 1;
          },
          {0.01, 0.02, 0.03},
          {},
@@ -131,11 +135,11 @@ TEST(jointlinear, ForcesMatchTheSpringDamperLaw)
         c.set(pair.joint);
         pair.joint.Initialise();
         pair.Evaluate(c.offset, {}, c.velocity);
-        ExpectVector(pair.body1.GetForce(), c.force1);
-        ExpectVector(pair.body0.GetForce(), qzbodymath_Scale(c.force1, -1.0));
+        ExpectJointVector(pair.body1.GetForce(), c.force1);
+        ExpectJointVector(pair.body0.GetForce(), qzbodymath_Scale(c.force1, -1.0));
         // Each force acts at its body's joint point: (−0.5 + offset) from Body1's centre, 0.5 from Body0's.
-        ExpectVector(pair.body1.GetTorque(), qzbodymath_Cross({-0.5, 0.0, 0.0}, c.force1));
-        ExpectVector(pair.body0.GetTorque(), qzbodymath_Cross({0.5, 0.0, 0.0}, qzbodymath_Scale(c.force1, -1.0)));
+        ExpectJointVector(pair.body1.GetTorque(), qzbodymath_Cross({-0.5, 0.0, 0.0}, c.force1));
+        ExpectJointVector(pair.body0.GetTorque(), qzbodymath_Cross({0.5, 0.0, 0.0}, qzbodymath_Scale(c.force1, -1.0)));
     }
 }
 
@@ -162,19 +166,19 @@ TEST(jointlinear, RotationalStiffnessActsThroughPairsOfAxes)
         {
             SCOPED_TRACE(std::string(c.name) + " axis " + std::to_string(a));
             joint_pair pair;
-            Property<double>(pair.joint, "Ktx") = c.kt.x;
-            Property<double>(pair.joint, "Kty") = c.kt.y;
-            Property<double>(pair.joint, "Ktz") = c.kt.z;
+            JointProperty<double>(pair.joint, "Ktx") = c.kt.x;
+            JointProperty<double>(pair.joint, "Kty") = c.kt.y;
+            JointProperty<double>(pair.joint, "Ktz") = c.kt.z;
             pair.joint.Initialise();
-            pair.Evaluate({}, Turn(theta, axes[a]));
+            pair.Evaluate({}, JointTurn(theta, axes[a]));
             double perRadian = c.expectedPerRadian;
             if (perRadian < 0.0)
             {
                 // √Ktx (√Kty + √Ktz) about x and its cyclic forms: 0 about x, √Kty √Ktz = 12 about y and z.
                 perRadian = a == 0 ? 0.0 : 12.0;
             }
-            ExpectVector(pair.body0.GetTorque(), qzbodymath_Scale(axes[a], perRadian * theta), 1e-9);
-            ExpectVector(pair.body1.GetTorque(), qzbodymath_Scale(axes[a], -perRadian * theta), 1e-9);
+            ExpectJointVector(pair.body0.GetTorque(), qzbodymath_Scale(axes[a], perRadian * theta), 1e-9);
+            ExpectJointVector(pair.body1.GetTorque(), qzbodymath_Scale(axes[a], -perRadian * theta), 1e-9);
         }
     }
 }
@@ -182,12 +186,12 @@ TEST(jointlinear, RotationalStiffnessActsThroughPairsOfAxes)
 TEST(jointlinear, TorqueTermsAndControlsMoveTheRestPose)
 {
     joint_pair pair;
-    Property<qzvector3d>(pair.joint, "R0") = {1.0, 0.0, 0.0}; // at Body1's centre, which turns in place
+    JointProperty<qzvector3d>(pair.joint, "R0") = {1.0, 0.0, 0.0}; // at Body1's centre, which turns in place
     SetIsotropic(pair.joint, "Kt", 10.0);
     SetIsotropic(pair.joint, "Kf", 1000.0);
-    Property<qzvector3d>(pair.joint, "Rotation0Axis") = {0.0, 0.0, 1.0};
-    Property<double>(pair.joint, "Rotation0Angle") = 0.5;
-    Property<qzvector3d>(pair.joint, "PreTension") = {0.0, 0.0, 0.0};
+    JointProperty<qzvector3d>(pair.joint, "Rotation0Axis") = {0.0, 0.0, 1.0};
+    JointProperty<double>(pair.joint, "Rotation0Angle") = 0.5;
+    JointProperty<qzvector3d>(pair.joint, "PreTension") = {0.0, 0.0, 0.0};
     double control = 1.0;
     double shift = 0.0;
     pair.joint.GetRotation0Control().function = [&control]() { return control; };
@@ -195,34 +199,34 @@ TEST(jointlinear, TorqueTermsAndControlsMoveTheRestPose)
     pair.joint.Initialise();
 
     // Control 1: the rest pose of Body1 is turned by −0.5 rad about Body0's z axis.
-    pair.Evaluate({}, Turn(-0.5, {0.0, 0.0, 1.0}));
-    ExpectVector(pair.body0.GetTorque(), {}, 1e-12);
+    pair.Evaluate({}, JointTurn(-0.5, {0.0, 0.0, 1.0}));
+    ExpectJointVector(pair.body0.GetTorque(), {}, 1e-12);
     pair.Evaluate();
     EXPECT_GT(pair.body0.GetTorque().z, 1.0); // Body0 is pulled towards the unturned Body1
     control = 0.0;
     pair.Evaluate();
-    ExpectVector(pair.body0.GetTorque(), {}, 1e-12);
+    ExpectJointVector(pair.body0.GetTorque(), {}, 1e-12);
 
     // The shift moves the rest point along −z: coincident points are pushed apart by Kfz × shift.
     shift = 0.01;
     pair.Evaluate();
-    ExpectVector(pair.body1.GetForce(), {0.0, 0.0, -10.0});
+    ExpectJointVector(pair.body1.GetForce(), {0.0, 0.0, -10.0});
 
     // Rotational damping and pretension.
     shift = 0.0;
-    Property<double>(pair.joint, "Dtx") = 3.0;
-    Property<qzvector3d>(pair.joint, "PreTension") = {0.0, 0.0, 2.0};
+    JointProperty<double>(pair.joint, "Dtx") = 3.0;
+    JointProperty<qzvector3d>(pair.joint, "PreTension") = {0.0, 0.0, 2.0};
     pair.Evaluate({}, {}, {}, {2.0, 0.0, 0.0});
-    ExpectVector(pair.body0.GetTorque(), {6.0, 0.0, 2.0}, 1e-12);
-    ExpectVector(pair.body1.GetTorque(), {-6.0, 0.0, -2.0}, 1e-12);
+    ExpectJointVector(pair.body0.GetTorque(), {6.0, 0.0, 2.0}, 1e-12);
+    ExpectJointVector(pair.body1.GetTorque(), {-6.0, 0.0, -2.0}, 1e-12);
 }
 
 namespace
 {
 void SetRelease(jointlinear& joint, double threshold)
 {
-    Property<double>(joint, "Kfz") = 1000.0;
-    Property<qzvector3d>(joint, "FreeDirection") = {0.0, 0.0, threshold};
+    JointProperty<double>(joint, "Kfz") = 1000.0;
+    JointProperty<qzvector3d>(joint, "FreeDirection") = {0.0, 0.0, threshold};
 }
 
 double Activity(const rigidbody& body)
@@ -245,25 +249,25 @@ TEST(jointlinear, BreaksOnceAndHealsAtAReset)
         {"force 101 N over 100 N",
          [](jointlinear& j)
          {
-             Property<double>(j, "Kfx") = 10100.0;
-             Property<double>(j, "ForceMax") = 100.0;
+             JointProperty<double>(j, "Kfx") = 10100.0;
+             JointProperty<double>(j, "ForceMax") = 100.0;
          },
          {0.01, 0.0, 0.0},
          true},
         {"force 99 N under 100 N",
          [](jointlinear& j)
          {
-             Property<double>(j, "Kfx") = 9900.0;
-             Property<double>(j, "ForceMax") = 100.0;
+             JointProperty<double>(j, "Kfx") = 9900.0;
+             JointProperty<double>(j, "ForceMax") = 100.0;
          },
          {0.01, 0.0, 0.0},
          false},
         {"torque",
          [](jointlinear& j)
          {
-             Property<double>(j, "Kfy") = 1000.0;
-             Property<double>(j, "TorqueMax") = 1.0;
-             Property<qzvector3d>(j, "PreTension") = {0.0, 0.0, 1.5};
+             JointProperty<double>(j, "Kfy") = 1000.0;
+             JointProperty<double>(j, "TorqueMax") = 1.0;
+             JointProperty<qzvector3d>(j, "PreTension") = {0.0, 0.0, 1.5};
          },
          {},
          true},
@@ -315,17 +319,17 @@ TEST(jointlinear, ZeroLengthAxisWarnsOnceAndStaysZero)
 {
     qztest_logcapture log;
     joint_pair pair;
-    Property<qzvector3d>(pair.joint, "Y0") = {};
-    Property<qzvector3d>(pair.joint, "Z0") = {0.0, 0.0, 0.0};
+    JointProperty<qzvector3d>(pair.joint, "Y0") = {};
+    JointProperty<qzvector3d>(pair.joint, "Z0") = {0.0, 0.0, 0.0};
     SetIsotropic(pair.joint, "Kf", 1000.0);
     SetIsotropic(pair.joint, "Kt", 10.0);
     pair.joint.SetName(qzstring("Hinge"));
     pair.joint.Initialise();
     EXPECT_EQ(log.Count("WARNING: joint 'Hinge' has a frame axis of zero length"), 1);
-    ExpectVector(pair.joint.GetY0(), {}, 0.0);
-    pair.Evaluate({0.01, 0.01, 0.01}, Turn(0.1, {1.0, 0.0, 0.0}));
+    ExpectJointVector(pair.joint.GetY0(), {}, 0.0);
+    pair.Evaluate({0.01, 0.01, 0.01}, JointTurn(0.1, {1.0, 0.0, 0.0}));
     EXPECT_TRUE(std::isfinite(pair.body1.GetForce().x) && std::isfinite(pair.body1.GetTorque().y));
-    ExpectVector(pair.body1.GetForce(), {-10.0, 0.0, 0.0});
+    ExpectJointVector(pair.body1.GetForce(), {-10.0, 0.0, 0.0});
 }
 
 TEST(jointlinear, ScalesByLengthAndMass)
@@ -334,24 +338,24 @@ TEST(jointlinear, ScalesByLengthAndMass)
     const char* keys[] = {"Kfx", "Dfy", "Ktz", "Dtx", "ForceMax", "TorqueMax"};
     for (const char* key : keys)
     {
-        Property<double>(joint, key) = 1.0;
+        JointProperty<double>(joint, key) = 1.0;
     }
-    Property<qzvector3d>(joint, "R0") = {1.0, 2.0, 3.0};
-    Property<qzvector3d>(joint, "PreLoad") = {1.0, 0.0, 0.0};
-    Property<qzvector3d>(joint, "PreTension") = {0.0, 1.0, 0.0};
-    Property<qzvector3d>(joint, "FreeDirection") = {0.0, 0.0, 7.0};
+    JointProperty<qzvector3d>(joint, "R0") = {1.0, 2.0, 3.0};
+    JointProperty<qzvector3d>(joint, "PreLoad") = {1.0, 0.0, 0.0};
+    JointProperty<qzvector3d>(joint, "PreTension") = {0.0, 1.0, 0.0};
+    JointProperty<qzvector3d>(joint, "FreeDirection") = {0.0, 0.0, 7.0};
     joint.ApplyScale(2.0, 3.0);
     const double expected[] = {3.0 * 4.0, 3.0 * std::pow(2.0, 2.5), 3.0 * 16.0, 3.0 * std::pow(2.0, 4.5), 3.0 * 8.0,
                                3.0 * 16.0};
     for (size_t i = 0; i < std::size(keys); ++i)
     {
         SCOPED_TRACE(keys[i]);
-        EXPECT_DOUBLE_EQ(Property<double>(joint, keys[i]), expected[i]);
+        EXPECT_DOUBLE_EQ(JointProperty<double>(joint, keys[i]), expected[i]);
     }
-    ExpectVector(Property<qzvector3d>(joint, "R0"), {2.0, 4.0, 6.0}, 0.0);
-    ExpectVector(Property<qzvector3d>(joint, "PreLoad"), {24.0, 0.0, 0.0}, 0.0);
-    ExpectVector(Property<qzvector3d>(joint, "PreTension"), {0.0, 48.0, 0.0}, 0.0);
-    ExpectVector(Property<qzvector3d>(joint, "FreeDirection"), {0.0, 0.0, 7.0}, 0.0);
+    ExpectJointVector(JointProperty<qzvector3d>(joint, "R0"), {2.0, 4.0, 6.0}, 0.0);
+    ExpectJointVector(JointProperty<qzvector3d>(joint, "PreLoad"), {24.0, 0.0, 0.0}, 0.0);
+    ExpectJointVector(JointProperty<qzvector3d>(joint, "PreTension"), {0.0, 48.0, 0.0}, 0.0);
+    ExpectJointVector(JointProperty<qzvector3d>(joint, "FreeDirection"), {0.0, 0.0, 7.0}, 0.0);
 }
 
 TEST(jointlinear, CrashEventUsesTheModelIndex)
@@ -379,11 +383,11 @@ std::vector<double> HangingBody(double m, double k, double d, double h, int step
     anchor.Initialise();
     bob.Initialise();
     jointlinear joint;
-    Property<rigidbody*>(joint, "Body0") = &anchor;
-    Property<rigidbody*>(joint, "Body1") = &bob;
-    Property<qzvector3d>(joint, "R0") = {0.0, 0.0, -1.0};
-    Property<double>(joint, "Kfz") = k;
-    Property<double>(joint, "Dfz") = d;
+    JointProperty<rigidbody*>(joint, "Body0") = &anchor;
+    JointProperty<rigidbody*>(joint, "Body1") = &bob;
+    JointProperty<qzvector3d>(joint, "R0") = {0.0, 0.0, -1.0};
+    JointProperty<double>(joint, "Kfz") = k;
+    JointProperty<double>(joint, "Dfz") = d;
     joint.Initialise();
     body_stepper stepper;
     stepper.Add(&anchor);
@@ -419,7 +423,7 @@ TEST(jointlinear, HangingBodyOscillatesWithTheSpringPeriod)
     }
     ASSERT_GE(crossings.size(), 10u);
     const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    const double expected = 2.0 * kPi * std::sqrt(m / k);
+    const double expected = 2.0 * kJointPi * std::sqrt(m / k);
     EXPECT_NEAR(period / expected, 1.0, 1e-3);
 }
 
@@ -467,9 +471,9 @@ double TumblingPairDrift(double h)
     body0.Initialise();
     body1.Initialise();
     jointlinear joint;
-    Property<rigidbody*>(joint, "Body0") = &body0;
-    Property<rigidbody*>(joint, "Body1") = &body1;
-    Property<qzvector3d>(joint, "R0") = {0.5, 0.1, 0.1};
+    JointProperty<rigidbody*>(joint, "Body0") = &body0;
+    JointProperty<rigidbody*>(joint, "Body1") = &body1;
+    JointProperty<qzvector3d>(joint, "R0") = {0.5, 0.1, 0.1};
     SetIsotropic(joint, "Kf", 2000.0);
     joint.Initialise();
     body0.SetVelocity({0.0, 1.0, 2.0}, {0.6, -0.2, 1.0});
@@ -509,7 +513,7 @@ double TumblingPairDrift(double h)
         stepper.Step(h);
     }
     const double t = h * steps;
-    ExpectVector(momentum(), qzbodymath_Add(p0, {0.0, 0.0, -mass * rigidbody::kGravity * t}), 1e-9);
+    ExpectJointVector(momentum(), qzbodymath_Add(p0, {0.0, 0.0, -mass * rigidbody::kGravity * t}), 1e-9);
     const qzvector3d drift = qzbodymath_Subtract(angularMomentum(), l0);
     return std::sqrt(qzbodymath_Dot(drift, drift) / qzbodymath_Dot(l0, l0));
 }
@@ -529,7 +533,7 @@ TEST(jointlinear, FreeTumblingPairKeepsItsMomenta)
 TEST(jointlinear, RigidJointStillDrawsItsFrame)
 {
     joint_pair pair;
-    Property<int32_t>(pair.joint, "Rigid") = 1;
+    JointProperty<int32_t>(pair.joint, "Rigid") = 1;
     pair.joint.Initialise();
     qzdebugdraw& draw = qzdebugdraw::Get();
     draw.ClearLines();

@@ -16,7 +16,7 @@
 
 namespace
 {
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectMultiJointVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -42,7 +42,7 @@ TEST(jointmulti, RegistersItsNameAndPropertiesInOrder)
                                                "Position", "Type", "ZeroPosition", "InitialVelocity"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(joint.GetContinuousStateCount(), 0);
-    ExpectVector(joint.GetAxis(), {1.0, 0.0, 0.0});
+    ExpectMultiJointVector(joint.GetAxis(), {1.0, 0.0, 0.0});
 }
 
 TEST(jointmulti, ApplyScaleUsesTheJointTypesPowers)
@@ -73,12 +73,12 @@ TEST(jointmulti, ApplyScaleUsesTheJointTypesPowers)
         joint.SetInitialVelocity(0.5);
         joint.SetAxis({0.0, 0.0, 2.0});
         joint.ApplyScale(s, k);
-        ExpectVector(joint.GetPosition(), {0.2, -0.4, 0.6});
+        ExpectMultiJointVector(joint.GetPosition(), {0.2, -0.4, 0.6});
         EXPECT_NEAR(joint.GetKp(), 10.0 * c.springFactor, 1e-9);
         EXPECT_NEAR(joint.GetKd(), c.springFactor * std::sqrt(s), 1e-9);
         EXPECT_EQ(joint.GetZeroPosition(), 0.25); // also a slider's, in metres
         EXPECT_EQ(joint.GetInitialVelocity(), 0.5);
-        ExpectVector(joint.GetAxis(), {0.0, 0.0, 2.0});
+        ExpectMultiJointVector(joint.GetAxis(), {0.0, 0.0, 2.0});
     }
 }
 
@@ -97,8 +97,8 @@ TEST(jointmulti, SetUpTakesEitherBodyAsTheParent)
     qzmultibody& chain = rig.Build();
     EXPECT_EQ(chain.GetBody(1), &rig.GetBody(1));
     EXPECT_EQ(chain.GetParent(1), 0);
-    ExpectVector(chain.GetParentOffset(1), {});
-    ExpectVector(chain.GetChildOffset(1), {0.0, 0.0, -0.5}); // r̄: the child's centre from the joint point
+    ExpectMultiJointVector(chain.GetParentOffset(1), {});
+    ExpectMultiJointVector(chain.GetChildOffset(1), {0.0, 0.0, -0.5}); // r̄: the child's centre from the joint point
     EXPECT_EQ(chain.GetKp(1), 3.0);
     EXPECT_EQ(chain.GetKd(1), 0.5);
     EXPECT_EQ(chain.GetZeroPosition(1), 0.2);
@@ -119,14 +119,14 @@ TEST(jointmulti, PropertiesChangedHandsTheNewSettingsToTheChain)
     joint.PropertiesChanged();
     EXPECT_EQ(chain.GetKp(1), 7.0);
     EXPECT_EQ(chain.GetJointType(1), jointmulti::kSliding);
-    ExpectVector(chain.GetParentOffset(1), {0.0, 0.0, -0.2});
-    ExpectVector(chain.GetChildOffset(1), {0.0, 0.0, -0.3});
+    ExpectMultiJointVector(chain.GetParentOffset(1), {0.0, 0.0, -0.2});
+    ExpectMultiJointVector(chain.GetChildOffset(1), {0.0, 0.0, -0.3});
     // Scaled with its bodies, the joint point follows them.
     rig.GetBody(0).ApplyScale(2.0, 1.0);
     rig.GetBody(1).ApplyScale(2.0, 1.0);
     joint.ApplyScale(2.0, 1.0);
     joint.PropertiesChanged();
-    ExpectVector(chain.GetChildOffset(1), {0.0, 0.0, -0.6});
+    ExpectMultiJointVector(chain.GetChildOffset(1), {0.0, 0.0, -0.6});
     EXPECT_EQ(chain.GetKp(1), 28.0);
 }
 

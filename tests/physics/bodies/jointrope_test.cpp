@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRopeJointPi = 3.14159265358979323846;
 
 using rope_pair = jointpair<jointrope>;
 
@@ -130,7 +130,7 @@ TEST(jointrope, SmallInertiaBodySwingsWithThePendulumPeriod)
     }
     ASSERT_GE(crossings.size(), 5u);
     const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(period / (2.0 * kPi * std::sqrt(reach / rigidbody::kGravity)), 1.0, 0.01);
+    EXPECT_NEAR(period / (2.0 * kRopeJointPi * std::sqrt(reach / rigidbody::kGravity)), 1.0, 0.01);
     EXPECT_LT(std::abs(bob.GetPosition().y), 1e-9);
 }
 

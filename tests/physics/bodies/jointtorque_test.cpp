@@ -16,7 +16,7 @@ namespace
 {
 using torque_pair = jointpair<jointtorque>;
 
-double Read(jointtorque& joint, const char* key)
+double ReadTorqueOutput(jointtorque& joint, const char* key)
 {
     qzgetinput<double> output;
     EXPECT_TRUE(qzpowertrain_BindInput(output, joint, key)) << key;
@@ -58,8 +58,8 @@ TEST(jointtorque, ReportsTheRelativeSpinAndBrakesItWithClampedFriction)
         jointpair_Property<double>(pair.joint, "Friction") = c.friction;
         pair.joint.Initialise();
         pair.Evaluate(pair.body1.GetPosition(), {}, c.spin0, c.spin1);
-        EXPECT_NEAR(Read(pair.joint, "RotationSpeed"), c.speed, 1e-12);
-        EXPECT_NEAR(Read(pair.joint, "GetRotationSpeed"), c.speed, 1e-12);
+        EXPECT_NEAR(ReadTorqueOutput(pair.joint, "RotationSpeed"), c.speed, 1e-12);
+        EXPECT_NEAR(ReadTorqueOutput(pair.joint, "GetRotationSpeed"), c.speed, 1e-12);
         jointpair_ExpectVector(pair.body1.GetTorque(), {0.0, 0.0, c.torque}, 1e-12);
         jointpair_ExpectVector(pair.body0.GetTorque(), {0.0, 0.0, -c.torque}, 1e-12);
         jointpair_ExpectVector(pair.NetForce(), {}, 0.0);
@@ -85,7 +85,7 @@ TEST(jointtorque, AddTorqueTurnsTheBodiesAgainstEachOtherAboutTheAxis)
     const double half = std::sqrt(0.5);
     turned.body0.SetMotion({}, {}, {half, 0.0, 0.0, half}, {}); // a quarter turn about z: x becomes y
     turned.Evaluate(turned.body1.GetPosition(), {}, {}, {0.0, 1.5, 0.0});
-    EXPECT_NEAR(Read(turned.joint, "GetRotationSpeed"), 3.0, 1e-12);
+    EXPECT_NEAR(ReadTorqueOutput(turned.joint, "GetRotationSpeed"), 3.0, 1e-12);
     turned.body0.ClearAccumulators();
     turned.body1.ClearAccumulators();
     Push(turned.joint, "AddTorque", 3.0);
@@ -103,7 +103,7 @@ TEST(jointtorque, WithoutBothBodiesItIsInertAndReadsZero)
     pair.Evaluate(pair.body1.GetPosition(), {}, {0.0, 0.0, 5.0});
     Push(pair.joint, "AddTorque", 3.0);
     EXPECT_EQ(log.Count("WARNING: jointtorque '' lacks Body0 or Body1; it is inert\n"), 1) << log.GetText();
-    EXPECT_EQ(Read(pair.joint, "GetRotationSpeed"), 0.0);
+    EXPECT_EQ(ReadTorqueOutput(pair.joint, "GetRotationSpeed"), 0.0);
     jointpair_ExpectVector(pair.body0.GetTorque(), {}, 0.0);
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectPointMassVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -53,9 +53,9 @@ TEST(pointmass, FallsAndTakesForcesLikeTheDiscreteClosedForm)
         stepper.Step(h);
     }
     const double sum = h * h * n * (n + 1) / 2.0;
-    ExpectVector(mass.GetPosition(), {2.0 * sum, 0.0, 100.0 - rigidbody::kGravity * sum}, 1e-12);
-    ExpectVector(mass.GetVelocity(), {2.0 * h * n, 0.0, -rigidbody::kGravity * h * n}, 1e-12);
-    ExpectVector(mass.GetAcceleration(), {2.0, 0.0, -rigidbody::kGravity}, 1e-15);
+    ExpectPointMassVector(mass.GetPosition(), {2.0 * sum, 0.0, 100.0 - rigidbody::kGravity * sum}, 1e-12);
+    ExpectPointMassVector(mass.GetVelocity(), {2.0 * h * n, 0.0, -rigidbody::kGravity * h * n}, 1e-12);
+    ExpectPointMassVector(mass.GetAcceleration(), {2.0, 0.0, -rigidbody::kGravity}, 1e-15);
     EXPECT_NEAR(mass.GetPeakAccelerationSquared(), 4.0 + rigidbody::kGravity * rigidbody::kGravity, 1e-12);
 }
 
@@ -69,11 +69,11 @@ TEST(pointmass, PlaceTurnsAndMovesAndClearsThePeak)
     stepper.Prepare();
     stepper.Step(0.01);
     mass.SetVelocity({2.0, 0.0, 0.0}, {5.0, 5.0, 5.0});
-    ExpectVector(mass.GetVelocity(), {2.0, 0.0, 0.0}, 0.0);
+    ExpectPointMassVector(mass.GetVelocity(), {2.0, 0.0, 0.0}, 0.0);
     const qzvector3d before = mass.GetPosition();
     mass.Place({0.0, 0.0, 10.0}, qzmatrix3d::FromAxisAngle(M_PI / 2.0, {0.0, 0.0, 1.0}));
-    ExpectVector(mass.GetPosition(), {0.0, before.x, before.z + 10.0});
-    ExpectVector(mass.GetVelocity(), {0.0, 2.0, 0.0});
+    ExpectPointMassVector(mass.GetPosition(), {0.0, before.x, before.z + 10.0});
+    ExpectPointMassVector(mass.GetVelocity(), {0.0, 2.0, 0.0});
     EXPECT_EQ(mass.GetPeakAccelerationSquared(), 0.0);
 }
 
@@ -105,15 +105,15 @@ TEST(pointmass, ReportsItsReferencePointAndScales)
     EXPECT_EQ(payloads[1], (std::vector<double>{0.0, 0.0, -1.0}));
 
     mass.ApplyScale(2.0, 0.5);
-    ExpectVector(mass.GetR0(), {2.0, 4.0, 6.0}, 0.0);
-    ExpectVector(mass.GetC0(), {2.0, 0.0, 0.0}, 0.0);
-    ExpectVector(mass.GetPosition(), {2.0, 4.0, 6.0}, 0.0);
+    ExpectPointMassVector(mass.GetR0(), {2.0, 4.0, 6.0}, 0.0);
+    ExpectPointMassVector(mass.GetC0(), {2.0, 0.0, 0.0}, 0.0);
+    ExpectPointMassVector(mass.GetPosition(), {2.0, 4.0, 6.0}, 0.0);
     EXPECT_EQ(mass.GetMass(), 4.0);
     double total = 0.0;
     qzvector3d moment;
     mass.AddToMassTotals(total, moment);
     EXPECT_EQ(total, 4.0);
-    ExpectVector(moment, {8.0, 16.0, 24.0}, 0.0);
+    ExpectPointMassVector(moment, {8.0, 16.0, 24.0}, 0.0);
 }
 
 TEST(pointmass, WarnsAboutAMassThatIsNotPositive)

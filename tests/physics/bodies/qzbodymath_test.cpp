@@ -24,7 +24,7 @@ TEST(qzbodymath, HamiltonProductsOfTheUnitQuaternions)
     const qzquaterniond j = {0, 0, 1, 0};
     const qzquaterniond k = {0, 0, 0, 1};
 
-    struct product
+    struct product_case
     {
         const char* name;
         qzquaterniond p;
@@ -32,7 +32,7 @@ TEST(qzbodymath, HamiltonProductsOfTheUnitQuaternions)
         qzquaterniond expected;
     };
 
-    const product cases[] = {
+    const product_case cases[] = {
         {"i j = k", i, j, k},
         {"j k = i", j, k, i},
         {"k i = j", k, i, j},
@@ -41,7 +41,7 @@ TEST(qzbodymath, HamiltonProductsOfTheUnitQuaternions)
         {"1 k = k", one, k, k},
         {"(1 + i)(1 + j) = 1 + i + j + k", {1, 1, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}},
     };
-    for (const product& c : cases)
+    for (const product_case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ExpectQuaternion(qzbodymath_Multiply(c.p, c.q), c.expected.w, c.expected.x, c.expected.y, c.expected.z);

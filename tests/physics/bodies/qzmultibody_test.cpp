@@ -6,6 +6,7 @@
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/qzmultibody.h"
 #include "physics/bodies/qzmultibody_testing.h"
+#include "physics/bodies/qzturnmatrix_testing.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
@@ -21,10 +22,10 @@
 
 namespace
 {
-constexpr double kG = rigidbody::kGravity;
-constexpr double kPi = std::numbers::pi;
+constexpr double kMultibodyG = rigidbody::kGravity;
+constexpr double kMultibodyPi = std::numbers::pi;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectMultibodyVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -38,12 +39,6 @@ void ExpectMatrix(const qzmatrix3d& m, const qzmatrix3d& expected, double tolera
         SCOPED_TRACE(k);
         EXPECT_NEAR(m.m[k], expected.m[k], tolerance);
     }
-}
-
-qzmatrix3d Turn(double angle, qzvector3d axis)
-{
-    const double length = std::sqrt(qzbodymath_Dot(axis, axis));
-    return qzmatrix3d::FromAxisAngle(angle, qzbodymath_Scale(axis, 1.0 / length));
 }
 
 // One derivative evaluation of the components at their current states, as the integrator makes it.
@@ -194,8 +189,8 @@ TEST(qzmultibody, OneBodyChainMovesLikeAFreeBody)
 
     const free_case cases[] = {
         {"at rest, unturned", {}, {}, {}, qzmatrix3d{}},
-        {"pushed off centre", {3.0, -1.0, 20.0}, {0.2, 0.1, -0.3}, {}, Turn(0.4, {1.0, 2.0, 0.5})},
-        {"spinning and pushed", {0.0, 5.0, 0.0}, {0.0, 0.0, 0.4}, {1.5, -2.0, 4.0}, Turn(1.1, {0.0, 1.0, 1.0})},
+        {"pushed off centre", {3.0, -1.0, 20.0}, {0.2, 0.1, -0.3}, {}, TurnMatrix(0.4, {1.0, 2.0, 0.5})},
+        {"spinning and pushed", {0.0, 5.0, 0.0}, {0.0, 0.0, 0.4}, {1.5, -2.0, 4.0}, TurnMatrix(1.1, {0.0, 1.0, 1.0})},
     };
     for (const free_case& c : cases)
     {
@@ -231,8 +226,8 @@ TEST(qzmultibody, OneBodyChainMovesLikeAFreeBody)
             SCOPED_TRACE(k);
             EXPECT_NEAR(dy[2 + k], expected[k], 1e-10);
         }
-        ExpectVector(chain.GetRootAcceleration(), reference.GetAcceleration());
-        ExpectVector(member.GetAcceleration(), reference.GetAcceleration());
+        ExpectMultibodyVector(chain.GetRootAcceleration(), reference.GetAcceleration());
+        ExpectMultibodyVector(member.GetAcceleration(), reference.GetAcceleration());
         EXPECT_NEAR(member.GetPeakAccelerationSquared(), reference.GetPeakAccelerationSquared(), 1e-9);
     }
 }
@@ -241,16 +236,16 @@ TEST(qzmultibody, HingePendulumSwingsWithTheCompoundPendulumPeriod)
 {
     pendulum p(jointmulti::kHinge, {0.0, 1.0, 0.0});
     const double pivotInertia = pendulum::kIyy + pendulum::kMass * pendulum::kLength * pendulum::kLength;
-    const double omega = std::sqrt(pendulum::kMass * kG * pendulum::kLength / pivotInertia);
+    const double omega = std::sqrt(pendulum::kMass * kMultibodyG * pendulum::kLength / pivotInertia);
     p.rig.GetJoint(0).SetInitialVelocity(0.02 * omega); // 0.02 rad amplitude
     p.Build();
     const double h = 0.001;
     const std::vector<double> crossings = UpwardCrossings(p.rig, h, 6000);
     ASSERT_GE(crossings.size(), 4u);
     const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(period, 2.0 * kPi / omega, 1e-3 * 2.0 * kPi / omega);
+    EXPECT_NEAR(period, 2.0 * kMultibodyPi / omega, 1e-3 * 2.0 * kMultibodyPi / omega);
     // The held root stays where it was.
-    ExpectVector(p.rig.GetBody(0).GetPosition(), {});
+    ExpectMultibodyVector(p.rig.GetBody(0).GetPosition(), {});
     // The member hangs on the hinge: the joint point (the origin) stays 0.5 m from its centre.
     const qzvector3d r = p.rig.GetBody(1).GetPosition();
     EXPECT_NEAR(std::sqrt(qzbodymath_Dot(r, r)), pendulum::kLength, 1e-9);
@@ -265,7 +260,7 @@ TEST(qzmultibody, DoublePendulumWithoutDampingKeepsItsEnergy)
     double lowest = 0.0;
     const double steps[2] = {0.0002, 0.0001};
     // The scale of the exchange between kinetic and potential energy over the run.
-    const double scale = (1.5 + 0.8) * kG * 0.6;
+    const double scale = (1.5 + 0.8) * kMultibodyG * 0.6;
     for (int run = 0; run < 2; ++run)
     {
         multibody_rig rig;
@@ -314,9 +309,9 @@ TEST(qzmultibody, FreeChainKeepsItsAngularMomentumWhileItsCentreFalls)
     const qzvector3d end = ChainMomentum(rig, 4, endVelocity);
     const double size = std::sqrt(qzbodymath_Dot(start, start));
     ASSERT_GT(size, 0.1);
-    ExpectVector(end, start, 0.01 * size);
+    ExpectMultibodyVector(end, start, 0.01 * size);
     // Within the first-order drift of the joint states' explicit steps (it halves with the step).
-    ExpectVector(endVelocity, qzbodymath_Add(startVelocity, {0.0, 0.0, -kG * 0.5}), 2e-4);
+    ExpectMultibodyVector(endVelocity, qzbodymath_Add(startVelocity, {0.0, 0.0, -kMultibodyG * 0.5}), 2e-4);
     EXPECT_GT(std::fabs(chain.GetCoordinate(3)), 0.5); // the joints did move
     // The velocities written for the members are the rates of their positions and attitudes.
     std::vector<qzvector3d> positions;
@@ -337,14 +332,15 @@ TEST(qzmultibody, FreeChainKeepsItsAngularMomentumWhileItsCentreFalls)
         SCOPED_TRACE(b);
         const rigidbody& body = rig.GetBody(b);
         const qzvector3d mean = qzbodymath_Scale(qzbodymath_Add(velocities[b], body.GetVelocity()), 0.5);
-        ExpectVector(qzbodymath_Scale(qzbodymath_Subtract(body.GetPosition(), positions[b]), 1.0 / dt), mean, 1e-4);
+        ExpectMultibodyVector(qzbodymath_Scale(qzbodymath_Subtract(body.GetPosition(), positions[b]), 1.0 / dt), mean,
+                              1e-4);
         // Each axis turns at ω × axis.
         for (int column = 0; column < 3; ++column)
         {
             const qzvector3d before = qzbodymath_Column(axes[b], column);
             const qzvector3d rate =
                 qzbodymath_Scale(qzbodymath_Subtract(qzbodymath_Column(body.GetAxes(), column), before), 1.0 / dt);
-            ExpectVector(rate, qzbodymath_Cross(spins[b], before), 1e-4);
+            ExpectMultibodyVector(rate, qzbodymath_Cross(spins[b], before), 1e-4);
         }
     }
 }
@@ -355,18 +351,18 @@ TEST(qzmultibody, SliderUnderGravityAcceleratesAtGTimesSine)
     for (double degrees : angles)
     {
         SCOPED_TRACE(degrees);
-        const double angle = degrees * kPi / 180.0;
+        const double angle = degrees * kMultibodyPi / 180.0;
         pendulum p(jointmulti::kSliding, {std::cos(angle), 0.0, std::sin(angle)});
         qzmultibody& chain = p.Build();
         const std::vector<double> dy = Derivatives(chain);
-        EXPECT_NEAR(dy[3], -kG * std::sin(angle), 1e-12);
+        EXPECT_NEAR(dy[3], -kMultibodyG * std::sin(angle), 1e-12);
         const double h = 0.001;
         for (int k = 0; k < 1000; ++k)
         {
             p.rig.Step(h);
         }
         // Joint states take plain explicit Euler steps: q after n steps is a h² n (n − 1) / 2.
-        EXPECT_NEAR(chain.GetCoordinate(1), -0.5 * kG * std::sin(angle) * 0.999, 1e-9);
+        EXPECT_NEAR(chain.GetCoordinate(1), -0.5 * kMultibodyG * std::sin(angle) * 0.999, 1e-9);
         // The member slides without turning and keeps to the slide.
         const qzquaterniond q = p.rig.GetBody(1).GetOrientation();
         EXPECT_NEAR(std::fabs(q.w), 1.0, 1e-12);
@@ -389,7 +385,7 @@ TEST(qzmultibody, SpringAndDamperSettleAtTheirRestPosition)
         double settled; // where gravity and spring balance
     };
 
-    const double sag = pendulum::kMass * kG / 400.0;
+    const double sag = pendulum::kMass * kMultibodyG / 400.0;
     const drive_case cases[] = {
         {"hinge about the vertical", jointmulti::kHinge, {0.0, 0.0, 1.0}, 4.0, 3.0, 0.5, 0.5},
         {"horizontal slider", jointmulti::kSliding, {1.0, 0.0, 0.0}, 400.0, 30.0, 0.2, 0.2},
@@ -462,7 +458,7 @@ TEST(qzmultibody, UndampedHingeKeepsItsRateOrOscillatesOnItsSpring)
     EXPECT_NEAR(highest, 0.0, 3e-3);
     ASSERT_GE(crossings.size(), 2u);
     const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(period, 2.0 * kPi / omega, 1e-3 * 2.0 * kPi / omega);
+    EXPECT_NEAR(period, 2.0 * kMultibodyPi / omega, 1e-3 * 2.0 * kMultibodyPi / omega);
 }
 
 TEST(qzmultibody, MembersStartAtTheirLoadPoseWhateverTheirOrientations)
@@ -472,24 +468,24 @@ TEST(qzmultibody, MembersStartAtTheirLoadPoseWhateverTheirOrientations)
     {
         SCOPED_TRACE(type);
         multibody_rig rig;
-        const qzmatrix3d parentB0 = Turn(0.8, {1.0, 0.0, 1.0});
-        const qzmatrix3d childB0 = Turn(-1.2, {0.0, 1.0, 0.4});
+        const qzmatrix3d parentB0 = TurnMatrix(0.8, {1.0, 0.0, 1.0});
+        const qzmatrix3d childB0 = TurnMatrix(-1.2, {0.0, 1.0, 0.4});
         rig.AddBody(1.0, {0.01, 0.02, 0.03}, {0.1, 0.2, 0.3}, parentB0);
         rig.AddBody(0.5, {0.02, 0.01, 0.03}, {0.4, -0.1, 0.0}, childB0);
         rig.AddJoint(0, 1, type, {0.0, 1.0, 1.0}, {0.3, 0.0, 0.1});
         qzmultibody& chain = rig.Build();
         ExpectMatrix(rig.GetBody(1).GetAxes(), childB0);
-        ExpectVector(rig.GetBody(1).GetPosition(), {0.4, -0.1, 0.0});
+        ExpectMultibodyVector(rig.GetBody(1).GetPosition(), {0.4, -0.1, 0.0});
         // The joint's own data in the bodies' frames.
         const jointmulti& joint = rig.GetJoint(0);
-        ExpectVector(qzbodymath_Multiply(parentB0, joint.GetParentOffset()), {0.2, -0.2, -0.2});
-        ExpectVector(qzbodymath_Multiply(childB0, joint.GetChildOffset()), {-0.1, 0.1, 0.1});
-        ExpectVector(qzbodymath_Multiply(childB0, chain.GetAxis(1)), {0.0, std::sqrt(0.5), std::sqrt(0.5)});
+        ExpectMultibodyVector(qzbodymath_Multiply(parentB0, joint.GetParentOffset()), {0.2, -0.2, -0.2});
+        ExpectMultibodyVector(qzbodymath_Multiply(childB0, joint.GetChildOffset()), {-0.1, 0.1, 0.1});
+        ExpectMultibodyVector(qzbodymath_Multiply(childB0, chain.GetAxis(1)), {0.0, std::sqrt(0.5), std::sqrt(0.5)});
         // One free fall step later the pair has not come apart at the joint.
         rig.Step(0.01);
         const qzvector3d fromParent = rig.GetBody(0).BodyToWorldPoint(joint.GetParentOffset());
         const qzvector3d fromChild = rig.GetBody(1).BodyToWorldPoint(joint.GetChildOffset());
-        ExpectVector(fromParent, fromChild, 1e-9);
+        ExpectMultibodyVector(fromParent, fromChild, 1e-9);
     }
 }
 
@@ -509,7 +505,7 @@ TEST(qzmultibody, HeldRootStaysWhileItsJointsMove)
     {
         p.rig.Step(0.001);
     }
-    ExpectVector(root.GetPosition(), {});
+    ExpectMultibodyVector(root.GetPosition(), {});
     EXPECT_NEAR(std::fabs(root.GetOrientation().w), 1.0, 1e-15);
     EXPECT_GT(chain.GetCoordinate(1), 0.1);
     // A pushed root on a stand does not move either.
@@ -538,7 +534,7 @@ TEST(qzmultibody, QuaternionsOfMembersNeverFlipSign)
         ASSERT_GT(q.w * previous.w + q.x * previous.x + q.y * previous.y + q.z * previous.z, 0.9) << k;
         previous = q;
     }
-    EXPECT_GT(p.rig.GetChain().GetCoordinate(1), 4.0 * kPi);
+    EXPECT_GT(p.rig.GetChain().GetCoordinate(1), 4.0 * kMultibodyPi);
 }
 
 TEST(qzmultibody, WritesEveryMembersMessagesAndCountsTheirMass)
@@ -560,12 +556,12 @@ TEST(qzmultibody, WritesEveryMembersMessagesAndCountsTheirMass)
     qzmodel_summary summary;
     chain.AccumulateSummary(summary);
     EXPECT_DOUBLE_EQ(summary.totalMass, 3.0);
-    ExpectVector(summary.moment, {0.0, 0.0, -1.0});
+    ExpectMultibodyVector(summary.moment, {0.0, 0.0, -1.0});
     qzmodel_summary own;
     p.rig.GetBody(0).AccumulateSummary(own);
     p.rig.GetBody(1).AccumulateSummary(own);
     EXPECT_EQ(summary.totalMass, own.totalMass);
-    ExpectVector(summary.moment, own.moment);
+    ExpectMultibodyVector(summary.moment, own.moment);
 }
 
 TEST(qzmultibody, RefusesBadChainsAndJoints)
@@ -593,7 +589,7 @@ TEST(qzmultibody, RefusesBadChainsAndJoints)
     jointmulti stranger; // joins nothing to the root
     EXPECT_FALSE(chain.AttachJoint(1, 0, &stranger));
     EXPECT_TRUE(chain.SetJoint(2, 2, 1, {0.0, 3.0, 4.0}, {}, {}, 0.0, 0.0, 0.0, 0.0));
-    ExpectVector(chain.GetAxis(2), {0.0, 0.6, 0.8}); // normalised
+    ExpectMultibodyVector(chain.GetAxis(2), {0.0, 0.6, 0.8}); // normalised
     EXPECT_TRUE(log.Contains("qzmultibody"));
     qzmultibody clamped(&root, 40);
     EXPECT_EQ(clamped.GetBodyCount(), 32);
@@ -648,7 +644,7 @@ TEST(qzmultibody, SingularInertiaLocksTheJointInsteadOfGivingNaN)
         if (!c.rootSingular)
         {
             // The locked pair still falls freely.
-            EXPECT_NEAR(chain.GetRootAcceleration().z, -kG, 1e-9);
+            EXPECT_NEAR(chain.GetRootAcceleration().z, -kMultibodyG, 1e-9);
         }
         EXPECT_EQ(log.Count("has no inertia about its axis"), 1); // once, not every evaluation
         EXPECT_EQ(log.Contains("the root's articulated inertia is singular"), c.rootSingular);
@@ -720,11 +716,11 @@ void StepRungeKutta(qzmultibody& chain, double h)
 // and hinges tilted off every body axis.
 void AddTwistedTree(multibody_rig& rig)
 {
-    rig.AddBody(1.0, {0.02, 0.03, 0.04}, {0.0, 0.0, 0.0}, Turn(0.7, {1.0, 2.0, 0.5}));
-    rig.AddBody(1.5, {0.02, 0.05, 0.03}, {0.3, 0.1, -0.2}, Turn(-1.1, {0.3, 0.2, 1.0}));
-    rig.AddBody(0.8, {0.01, 0.012, 0.006}, {0.5, -0.2, -0.4}, Turn(2.0, {0.0, 1.0, 0.4}));
-    rig.AddBody(0.6, {0.004, 0.008, 0.007}, {0.1, 0.4, -0.3}, Turn(0.4, {1.0, -1.0, 0.0}));
-    rig.AddBody(0.4, {0.003, 0.002, 0.004}, {0.6, -0.1, -0.7}, Turn(-0.9, {0.2, 0.9, -0.3}));
+    rig.AddBody(1.0, {0.02, 0.03, 0.04}, {0.0, 0.0, 0.0}, TurnMatrix(0.7, {1.0, 2.0, 0.5}));
+    rig.AddBody(1.5, {0.02, 0.05, 0.03}, {0.3, 0.1, -0.2}, TurnMatrix(-1.1, {0.3, 0.2, 1.0}));
+    rig.AddBody(0.8, {0.01, 0.012, 0.006}, {0.5, -0.2, -0.4}, TurnMatrix(2.0, {0.0, 1.0, 0.4}));
+    rig.AddBody(0.6, {0.004, 0.008, 0.007}, {0.1, 0.4, -0.3}, TurnMatrix(0.4, {1.0, -1.0, 0.0}));
+    rig.AddBody(0.4, {0.003, 0.002, 0.004}, {0.6, -0.1, -0.7}, TurnMatrix(-0.9, {0.2, 0.9, -0.3}));
     rig.AddJoint(0, 1, jointmulti::kHinge, {0.2, 1.0, 0.1}, {0.1, 0.05, -0.05}).SetInitialVelocity(1.5);
     jointmulti& slider = rig.AddJoint(1, 2, jointmulti::kSliding, {1.0, 0.3, -0.8}, {0.45, -0.05, -0.3});
     slider.SetInitialVelocity(0.4);
@@ -752,7 +748,7 @@ TEST(qzmultibody, BranchedTreeAtAssortedAnglesKeepsItsEnergy)
         StepRungeKutta(chain, 0.001);
         travel = std::max(travel, std::fabs(chain.GetCoordinate(4)));
     }
-    EXPECT_NEAR(energy(), start, 1e-6 * 3.3 * kG);
+    EXPECT_NEAR(energy(), start, 1e-6 * 3.3 * kMultibodyG);
     EXPECT_GT(travel, 1.0);
 }
 
@@ -771,8 +767,8 @@ TEST(qzmultibody, FreeBranchedTreeAtAssortedAnglesKeepsItsMomentum)
     }
     qzvector3d endVelocity;
     const qzvector3d end = ChainMomentum(rig, 5, endVelocity);
-    ExpectVector(end, start, 1e-7);
-    ExpectVector(endVelocity, qzbodymath_Add(startVelocity, {0.0, 0.0, -kG * duration}), 1e-7);
+    ExpectMultibodyVector(end, start, 1e-7);
+    ExpectMultibodyVector(endVelocity, qzbodymath_Add(startVelocity, {0.0, 0.0, -kMultibodyG * duration}), 1e-7);
     EXPECT_GT(std::fabs(chain.GetCoordinate(4)), 0.3); // the joints did move
 }
 
@@ -790,6 +786,6 @@ TEST(qzmultibody, HingeWithoutAxisKeepsItsMemberRigid)
         rig.Step(0.001);
     }
     ExpectMatrix(rig.GetBody(1).GetAxes(), qzmatrix3d{}, 1e-9);
-    ExpectVector(rig.GetBody(1).GetPosition(), {0.0, 0.0, -0.5}, 1e-9);
+    ExpectMultibodyVector(rig.GetBody(1).GetPosition(), {0.0, 0.0, -0.5}, 1e-9);
     EXPECT_TRUE(log.Contains("has no axis"));
 }

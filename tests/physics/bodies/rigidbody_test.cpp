@@ -22,9 +22,9 @@
 
 namespace
 {
-constexpr double kG = rigidbody::kGravity;
+constexpr double kBodyG = rigidbody::kGravity;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectBodyVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -120,8 +120,8 @@ void OneStepFromRest()
     stepper.Prepare();
     const double h = 0.01;
     stepper.Step(h);
-    ExpectVector(body.GetVelocity(), {0.0, 0.0, -kG * h}, 1e-15);
-    ExpectVector(body.GetPosition(), {0.0, 0.0, -kG * h * h}, 1e-15);
+    ExpectBodyVector(body.GetVelocity(), {0.0, 0.0, -kBodyG * h}, 1e-15);
+    ExpectBodyVector(body.GetPosition(), {0.0, 0.0, -kBodyG * h * h}, 1e-15);
 }
 
 void BoxInertiaReplacesTheProperty()
@@ -145,11 +145,11 @@ void ForceAtPointAddsTorque()
     rigidbody body;
     const qzvector3d force = {1.0, 2.0, 3.0};
     body.AddForceAtPoint(force, {0.5, -1.0, 2.0});
-    ExpectVector(body.GetForce(), force, 0.0);
-    ExpectVector(body.GetTorque(), {-7.0, 0.5, 2.0}, 0.0); // r × F
+    ExpectBodyVector(body.GetForce(), force, 0.0);
+    ExpectBodyVector(body.GetTorque(), {-7.0, 0.5, 2.0}, 0.0); // r × F
     body.AddForceAtPoint(force, {});
-    ExpectVector(body.GetForce(), {2.0, 4.0, 6.0}, 0.0);
-    ExpectVector(body.GetTorque(), {-7.0, 0.5, 2.0}, 0.0);
+    ExpectBodyVector(body.GetForce(), {2.0, 4.0, 6.0}, 0.0);
+    ExpectBodyVector(body.GetTorque(), {-7.0, 0.5, 2.0}, 0.0);
 }
 
 void HeldBodyStaysAndStillReports()
@@ -171,9 +171,9 @@ void HeldBodyStaysAndStillReports()
     {
         stepper.Step(0.01);
     }
-    ExpectVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
-    ExpectVector(body.GetVelocity(), {}, 0.0);
-    ExpectVector(body.GetAngularVelocity(), {}, 0.0);
+    ExpectBodyVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
+    ExpectBodyVector(body.GetVelocity(), {}, 0.0);
+    ExpectBodyVector(body.GetAngularVelocity(), {}, 0.0);
     ExpectSameRotation(body.GetOrientation(), {1, 0, 0, 0}, 0.0);
     qzmessagepump pump;
     body.WriteMessages(pump);
@@ -194,7 +194,7 @@ void PlaceTranslatesOnly()
     const qzvector3d before = body.GetPosition();
     const qzquaterniond orientation = body.GetOrientation();
     body.Place({1.0, 2.0, 3.0}, qzmatrix3d());
-    ExpectVector(body.GetPosition(), {before.x + 1.0, before.y + 2.0, before.z + 3.0}, 1e-15);
+    ExpectBodyVector(body.GetPosition(), {before.x + 1.0, before.y + 2.0, before.z + 3.0}, 1e-15);
     ExpectSameRotation(body.GetOrientation(), orientation, 1e-15);
     EXPECT_EQ(body.GetPeakAccelerationSquared(), 0.0);
 }
@@ -239,10 +239,10 @@ void FixedBodyNeverMoves()
     {
         stepper.Step(0.01);
     }
-    ExpectVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
+    ExpectBodyVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
     ExpectSameRotation(body.GetOrientation(), orientation, 0.0);
-    ExpectVector(body.GetVelocity(), {}, 0.0);
-    ExpectVector(body.GetAcceleration(), {}, 0.0);
+    ExpectBodyVector(body.GetVelocity(), {}, 0.0);
+    ExpectBodyVector(body.GetAcceleration(), {}, 0.0);
 }
 
 void BodySystemMemberChangesNothing()
@@ -259,8 +259,8 @@ void BodySystemMemberChangesNothing()
         EXPECT_EQ(v, -7.0);
     }
     body.SetStates(0.0, y.data());
-    ExpectVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
-    ExpectVector(body.GetForce(), {}, 0.0);
+    ExpectBodyVector(body.GetPosition(), {1.0, 2.0, 3.0}, 0.0);
+    ExpectBodyVector(body.GetForce(), {}, 0.0);
     std::array<double, rigidbody::kStateCount> dy;
     dy.fill(42.0);
     body.GetDerivatives(0.0, y.data(), dy.data());
@@ -312,11 +312,11 @@ TEST(rigidbody, FreeFallMatchesTheDiscreteClosedForm)
             stepper.Step(h);
             ++steps;
         }
-        const double discrete = -kG * h * h * n * (n + 1) / 2.0;
+        const double discrete = -kBodyG * h * h * n * (n + 1) / 2.0;
         EXPECT_NEAR(body.GetPosition().z, discrete, 1e-12 * std::fabs(discrete));
-        EXPECT_NEAR(body.GetVelocity().z, -kG * h * n, 1e-12 * kG * h * n);
+        EXPECT_NEAR(body.GetVelocity().z, -kBodyG * h * n, 1e-12 * kBodyG * h * n);
         const double t = n * h;
-        EXPECT_LE(std::fabs(body.GetPosition().z + 0.5 * kG * t * t), 0.5 * kG * h * t * (1.0 + 1e-9));
+        EXPECT_LE(std::fabs(body.GetPosition().z + 0.5 * kBodyG * t * t), 0.5 * kBodyG * h * t * (1.0 + 1e-9));
         EXPECT_EQ(body.GetPosition().x, 0.0);
     }
 }
@@ -341,7 +341,7 @@ TEST(rigidbody, ConstantTorqueSpinsUpUniformly)
         stepper.Step(h);
     }
     const double t = 2.0;
-    ExpectVector(body.GetAngularVelocity(), {0.0, 0.0, t}, 1e-12);
+    ExpectBodyVector(body.GetAngularVelocity(), {0.0, 0.0, t}, 1e-12);
     const qzquaterniond q = body.GetOrientation();
     const double angle = 2.0 * std::atan2(q.z, q.w);
     EXPECT_NEAR(angle, 0.5 * t * t, 0.5 * h * t + 1e-6);
@@ -423,11 +423,11 @@ TEST(rigidbody, PlaceAndItsInverseRestoreTheMotion)
     const qzmatrix3d inverse = qzmatrix3d::FromAxisAngle(-1.1, axis);
     const qzvector3d translation = {3.0, -4.0, 5.0};
     body.Place(translation, rotation);
-    ExpectVector(body.GetPosition(), qzbodymath_Add(qzbodymath_Multiply(rotation, position), translation));
+    ExpectBodyVector(body.GetPosition(), qzbodymath_Add(qzbodymath_Multiply(rotation, position), translation));
     body.Place(qzbodymath_Scale(qzbodymath_Multiply(inverse, translation), -1.0), inverse);
-    ExpectVector(body.GetPosition(), position);
-    ExpectVector(body.GetVelocity(), velocity);
-    ExpectVector(body.GetAngularVelocity(), angularVelocity);
+    ExpectBodyVector(body.GetPosition(), position);
+    ExpectBodyVector(body.GetVelocity(), velocity);
+    ExpectBodyVector(body.GetAngularVelocity(), angularVelocity);
     ExpectSameRotation(body.GetOrientation(), orientation);
 }
 
@@ -495,11 +495,11 @@ TEST(rigidbody, ReportsThePoseOfItsReferencePoint)
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].id, (1u << 16) | 1024u);
     EXPECT_EQ(messages[0].type, 4u);
-    ExpectVector({messages[0].values[0], messages[0].values[1], messages[0].values[2]}, {});
+    ExpectBodyVector({messages[0].values[0], messages[0].values[1], messages[0].values[2]}, {});
     EXPECT_EQ(messages[1].id, (1u << 16) | 1025u);
     EXPECT_EQ(messages[1].type, 3u);
     // The reference point sits one metre behind the spin axis's offset: v = −ω × d = (1, 0, 0).
-    ExpectVector({messages[1].values[0], messages[1].values[1], messages[1].values[2]}, {1.0, 0.0, 0.0});
+    ExpectBodyVector({messages[1].values[0], messages[1].values[1], messages[1].values[2]}, {1.0, 0.0, 0.0});
     EXPECT_EQ(messages[2].id, (1u << 16) | 1026u);
     EXPECT_EQ(messages[2].type, 6u);
     ExpectSameRotation({messages[2].values[0], messages[2].values[1], messages[2].values[2], messages[2].values[3]},
@@ -516,9 +516,9 @@ TEST(rigidbody, ScalesLengthsMassAndInertia)
     body.SetB0(qzmatrix3d::FromAxisAngle(0.5, {1.0, 0.0, 0.0}));
     const qzmatrix3d b0 = body.GetB0();
     body.ApplyScale(2.0, 3.0);
-    ExpectVector(body.GetR0(), {2.0, 4.0, 6.0}, 0.0);
-    ExpectVector(body.GetC0(), {1.0, 0.0, 0.0}, 0.0);
-    ExpectVector(body.GetInertiaLength(), {0.2, 0.4, 0.6}, 0.0);
+    ExpectBodyVector(body.GetR0(), {2.0, 4.0, 6.0}, 0.0);
+    ExpectBodyVector(body.GetC0(), {1.0, 0.0, 0.0}, 0.0);
+    ExpectBodyVector(body.GetInertiaLength(), {0.2, 0.4, 0.6}, 0.0);
     EXPECT_EQ(body.GetMass(), 24.0);
     EXPECT_EQ(body.GetInertia().Get(2, 2), 3.0 * 96.0);
     EXPECT_EQ(body.GetInverseMass(), 1.0);
@@ -604,26 +604,26 @@ TEST(rigidbody, ConvertsBetweenModelBodyAndWorldFrames)
     body.SetR0({1.0, 1.0, 0.0});
     body.SetB0(qzmatrix3d::FromAxisAngle(M_PI / 2.0, {0.0, 0.0, 1.0}));
     body.Initialise();
-    ExpectVector(body.ModelToBody({1.0, 3.0, 0.0}), {2.0, 0.0, 0.0});
-    ExpectVector(body.ModelToBodyVector({0.0, 1.0, 0.0}), {1.0, 0.0, 0.0});
-    ExpectVector(body.GetAxisX(), {0.0, 1.0, 0.0});
-    ExpectVector(body.BodyToWorldVector({1.0, 0.0, 0.0}), {0.0, 1.0, 0.0});
-    ExpectVector(body.WorldToBodyVector({0.0, 1.0, 0.0}), {1.0, 0.0, 0.0});
-    ExpectVector(body.BodyToWorldPoint({2.0, 0.0, 0.0}), {1.0, 3.0, 0.0});
+    ExpectBodyVector(body.ModelToBody({1.0, 3.0, 0.0}), {2.0, 0.0, 0.0});
+    ExpectBodyVector(body.ModelToBodyVector({0.0, 1.0, 0.0}), {1.0, 0.0, 0.0});
+    ExpectBodyVector(body.GetAxisX(), {0.0, 1.0, 0.0});
+    ExpectBodyVector(body.BodyToWorldVector({1.0, 0.0, 0.0}), {0.0, 1.0, 0.0});
+    ExpectBodyVector(body.WorldToBodyVector({0.0, 1.0, 0.0}), {1.0, 0.0, 0.0});
+    ExpectBodyVector(body.BodyToWorldPoint({2.0, 0.0, 0.0}), {1.0, 3.0, 0.0});
     body.SetVelocity({1.0, 0.0, 0.0}, {0.0, 0.0, 2.0});
-    ExpectVector(body.GetPointVelocity({1.0, 0.0, 0.0}), {1.0, 2.0, 0.0});
+    ExpectBodyVector(body.GetPointVelocity({1.0, 0.0, 0.0}), {1.0, 2.0, 0.0});
     qzvector3d velocity;
     qzvector3d axisY;
     qzvector3d axisZ;
     body.GetAirDataMotion(velocity, axisY, axisZ);
-    ExpectVector(velocity, {1.0, 0.0, 0.0});
-    ExpectVector(axisY, {-1.0, 0.0, 0.0});
-    ExpectVector(axisZ, {0.0, 0.0, 1.0});
+    ExpectBodyVector(velocity, {1.0, 0.0, 0.0});
+    ExpectBodyVector(axisY, {-1.0, 0.0, 0.0});
+    ExpectBodyVector(axisZ, {0.0, 0.0, 1.0});
     double mass = 1.0;
     qzvector3d moment = {0.5, 0.0, 0.0};
     body.AddToMassTotals(mass, moment);
     EXPECT_EQ(mass, 2.0);
-    ExpectVector(moment, {1.5, 1.0, 0.0}, 0.0);
+    ExpectBodyVector(moment, {1.5, 1.0, 0.0}, 0.0);
 }
 
 TEST(rigidbody, TypeRecordsCreateBodiesByNameWithTheirProperties)

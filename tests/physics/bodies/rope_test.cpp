@@ -20,14 +20,14 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRopePi = 3.14159265358979323846;
 
 double Distance(const qzvector3d& a, const qzvector3d& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-double Norm(const qzvector3d& v)
+double RopeNorm(const qzvector3d& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -149,7 +149,7 @@ void ZigzagAgainstStraight()
     straight.r.Compute(0.0);
     for (int32_t i = 0; i < 19; ++i)
     {
-        EXPECT_EQ(Norm(straight.r.GetSegmentForce(i)), 0.0) << i; // slack from the start
+        EXPECT_EQ(RopeNorm(straight.r.GetSegmentForce(i)), 0.0) << i; // slack from the start
     }
 }
 
@@ -163,7 +163,7 @@ void SlackSegmentWithoutForce()
     rig.r.Compute(0.0);
     for (const qzvector3d& f : NetOfWeight(rig.r))
     {
-        EXPECT_EQ(Norm(f), 0.0);
+        EXPECT_EQ(RopeNorm(f), 0.0);
     }
 }
 
@@ -182,7 +182,7 @@ void WinchReelsAndStopsAtItsForce()
     rig.Straighten();
     rig.r.SetPosition(1, {8.0 / 19 + 3.0, 0, 1});
     rig.r.Compute(0.0);
-    EXPECT_GE(Norm(rig.r.GetElementForce(0)), 1000.0);
+    EXPECT_GE(RopeNorm(rig.r.GetElementForce(0)), 1000.0);
     EXPECT_EQ(rig.r.GetReelSpeed(), 0.0);
 }
 
@@ -199,7 +199,7 @@ void SlowDownAndStopAngles()
         rig.r.SetProperty("SlowDownAngle", "60");
         rig.r.SetProperty("StopAngle", "75");
         rig.r.UpdateSegments();
-        const double a = angle * kPi / 180.0;
+        const double a = angle * kRopePi / 180.0;
         rig.start.SetAt({100.0 * std::cos(a), 0, 100.0 * std::sin(a)});
         rig.end.SetAt({0, 0, 0});
         rig.r.LayOut();
@@ -267,7 +267,7 @@ void OverloadReleases()
         const qzvector3d kept = startReleased ? qzvector3d{0, 0, 1} : qzvector3d{51, 0, 1};
         EXPECT_NEAR(Distance(rig.r.GetPosition(startReleased ? 0 : 19), kept), 0.0, 1e-12);
         EXPECT_EQ(y[3 * 10], rig.r.GetPosition(10).x);
-        EXPECT_EQ(Norm(rig.r.GetVelocity(10)), 0.0);
+        EXPECT_EQ(RopeNorm(rig.r.GetVelocity(10)), 0.0);
     }
 }
 
@@ -365,8 +365,8 @@ void PulleyCarriesOneTension()
     rig.r.SetCurrentLength(rig.r.GetCurrentLength() - 1.0);
     rig.r.UpdateSegments();
     rig.r.Compute(0.0);
-    const double before = Norm(rig.r.GetSegmentForce(3));
-    const double after = Norm(rig.r.GetSegmentForce(4));
+    const double before = RopeNorm(rig.r.GetSegmentForce(3));
+    const double after = RopeNorm(rig.r.GetSegmentForce(4));
     EXPECT_GT(before, 0.0);
     EXPECT_NEAR(before, after, 1e-9 * before);
     // The pulley element is pulled down between the two sides.
@@ -524,7 +524,7 @@ TEST(rope, LiesOnTheGroundWithoutSinking)
     for (int32_t i = 1; i < 19; ++i)
     {
         EXPECT_NEAR(rig.r.GetPosition(i).z, 0.01 - 0.02 * 9.81 / 1000.0, 1e-5) << i;
-        EXPECT_LT(Norm(rig.r.GetVelocity(i)), 9.81 * 0.00025) << i;
+        EXPECT_LT(RopeNorm(rig.r.GetVelocity(i)), 9.81 * 0.00025) << i;
         EXPECT_LT(rig.r.GetPosition(i).x, 8.0) << i;
     }
 }
@@ -566,8 +566,8 @@ TEST(rope, BadInputIsGuarded)
         EXPECT_EQ(rig.r.GetDrumAngle(), 0.0);
         rig.r.SetProperty("WinchRadius", "0.1");
         rig.r.Compute(0.0);
-        EXPECT_NEAR(rig.r.GetDrumShiftRate(), rig.r.GetReelSpeed() * 0.004 / (2 * kPi * 0.1), 1e-15);
-        EXPECT_NEAR(rig.r.GetDrumAngle(), rig.r.GetCurrentLength() * 2 * kPi / 0.1, 1e-9);
+        EXPECT_NEAR(rig.r.GetDrumShiftRate(), rig.r.GetReelSpeed() * 0.004 / (2 * kRopePi * 0.1), 1e-15);
+        EXPECT_NEAR(rig.r.GetDrumAngle(), rig.r.GetCurrentLength() * 2 * kRopePi / 0.1, 1e-9);
     }
     {
         // A hook reference naming a body stays empty with the link's error text; a hook is taken.
@@ -812,7 +812,7 @@ TEST(rope, EngineLawRampsItsPullLimitAfterTheStart)
         rig.r.SetStates(0.0, y.data());
         rig.r.SetSwitchedOn(1.0);
         rig.r.Compute(0.0);
-        const double pull = Norm(rig.r.GetElementForce(0));
+        const double pull = RopeNorm(rig.r.GetElementForce(0));
         EXPECT_NEAR(rig.r.GetReelSpeed(), -1.4 * 20.0 * std::sqrt((c.limit - pull) / (c.limit + 0.001)), 1e-9);
         std::vector<double> dy(123);
         rig.r.GetDerivatives(0.0, y.data(), dy.data());

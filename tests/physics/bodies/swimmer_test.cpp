@@ -22,8 +22,8 @@
 namespace
 {
 constexpr double kRho = 1027.0;
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSwimmerG = 9.81;
+constexpr double kSwimmerPi = 3.14159265358979323846;
 
 // The scenery's water while the guard lives.
 struct scenery_water
@@ -121,7 +121,7 @@ struct float_rig
     swimmer hull;
 };
 
-qzquaterniond Turn(double angle, const qzvector3d& axis)
+qzquaterniond SwimmerTurn(double angle, const qzvector3d& axis)
 {
     return {std::cos(0.5 * angle), std::sin(0.5 * angle) * axis.x, std::sin(0.5 * angle) * axis.y,
             std::sin(0.5 * angle) * axis.z};
@@ -165,7 +165,7 @@ TEST(swimmer, WaveTableFollowsItsFourSines)
     // Entry 512 is a quarter turn: 0.003 sin(58.5π) + 0.002 sin(26.5π) + 0.001 (sin(15.5π) + sin(36π)).
     EXPECT_NEAR(swimmer::GetWaveHeight(512), 0.004, 1e-12);
     EXPECT_EQ(swimmer::GetWaveHeight(0), 0.0);
-    const double a = 2.0 * kPi / 2048.0;
+    const double a = 2.0 * kSwimmerPi / 2048.0;
     for (uint32_t k : {1u, 77u, 1023u, 2047u})
     {
         SCOPED_TRACE(k);
@@ -198,7 +198,7 @@ TEST(swimmer, HalfSubmergedCubeCarriesTheWeightOfHalfACubicMetreOfWater)
     float_rig rig(MakeBox({}, {0.5, 0.5, 0.5}));
     rig.Evaluate({0.0, 0.0, 0.0});
     // The waves move the corners by a few millimetres; a 1 m² waterplane turns that into about 1 %.
-    EXPECT_NEAR(rig.body.GetForce().z, kRho * kG * 0.5, 0.015 * kRho * kG * 0.5);
+    EXPECT_NEAR(rig.body.GetForce().z, kRho * kSwimmerG * 0.5, 0.015 * kRho * kSwimmerG * 0.5);
     EXPECT_NEAR(rig.body.GetForce().x, 0.0, 1e-9);
     EXPECT_TRUE(rig.hull.IsInWater());
     EXPECT_EQ(rig.hull.GetWaterLevel(), 0.0);
@@ -227,7 +227,7 @@ TEST(swimmer, SubmergedClosedMeshesFeelRhoGTimesTheirVolume)
         for (double depth : {1.0, 7.5})
         {
             rig.Evaluate({3.0, -1.25, 2.0 - depth}, 0.4);
-            const double expected = kRho * kG * c.volume;
+            const double expected = kRho * kSwimmerG * c.volume;
             EXPECT_NEAR(rig.body.GetForce().z, expected, c.tolerance * expected);
             EXPECT_NEAR(rig.body.GetForce().x, 0.0, 0.01 * expected);
             EXPECT_NEAR(rig.body.GetForce().y, 0.0, 0.01 * expected);
@@ -268,7 +268,7 @@ TEST(swimmer, FloatingBoxSettlesAtTheArchimedesDraft)
     const double meanCentre = sum / samples;
     EXPECT_NEAR(0.25 - meanCentre, draft, 0.003);
     // It floats level: the waves rock it by well under a degree.
-    EXPECT_GT(body.GetAxisZ().z, std::cos(1.0 * kPi / 180.0));
+    EXPECT_GT(body.GetAxisZ().z, std::cos(1.0 * kSwimmerPi / 180.0));
 }
 
 TEST(swimmer, LevelSymmetricHullHasNoPitchOrYawMoment)
@@ -279,7 +279,7 @@ TEST(swimmer, LevelSymmetricHullHasNoPitchOrYawMoment)
     {
         SCOPED_TRACE(z);
         rig.Evaluate({0.0, 0.0, z}, 0.3);
-        const double scale = kRho * kG * 1.0 * rig.hull.GetBoundingRadius();
+        const double scale = kRho * kSwimmerG * 1.0 * rig.hull.GetBoundingRadius();
         EXPECT_NEAR(rig.body.GetTorque().y, 0.0, 1e-9 * scale);
         EXPECT_NEAR(rig.body.GetTorque().z, 0.0, 1e-9 * scale);
         // Only the waves' slope across the hull leaves a small roll moment.
@@ -316,9 +316,9 @@ TEST(swimmer, HeeledHullIsTurnedBackUpright)
     for (double angle : {0.1, -0.1})
     {
         SCOPED_TRACE(angle);
-        rig.Evaluate({0.0, 0.0, 0.0}, 0.0, {}, Turn(angle, {1.0, 0.0, 0.0}));
+        rig.Evaluate({0.0, 0.0, 0.0}, 0.0, {}, SwimmerTurn(angle, {1.0, 0.0, 0.0}));
         EXPECT_LT(rig.body.GetTorque().x * angle, 0.0);
-        rig.Evaluate({0.0, 0.0, 0.0}, 0.0, {}, Turn(angle, {0.0, 1.0, 0.0}));
+        rig.Evaluate({0.0, 0.0, 0.0}, 0.0, {}, SwimmerTurn(angle, {0.0, 1.0, 0.0}));
         EXPECT_LT(rig.body.GetTorque().y * angle, 0.0);
     }
 }
@@ -373,7 +373,7 @@ TEST(swimmer, FloatsOnALakeTriangleWithoutSceneryWater)
     rig.hull.CollideStatic(0.02);
     rig.Evaluate({0.0, 0.0, 5.1});
     EXPECT_EQ(rig.hull.GetWaterLevel(), 5.0);
-    EXPECT_NEAR(rig.body.GetForce().z, kRho * kG * 0.4, 0.02 * kRho * kG * 0.4);
+    EXPECT_NEAR(rig.body.GetForce().z, kRho * kSwimmerG * 0.4, 0.02 * kRho * kSwimmerG * 0.4);
 
     // A dry ground triangle under the hull is not water.
     contact_world ground;
@@ -562,7 +562,7 @@ TEST(swimmer, MeshComesFromTheGeometryAndScalesWithIt)
     body.SetMotion({}, {}, {}, {});
     body.ClearAccumulators();
     hull.Compute(0.0);
-    EXPECT_NEAR(body.GetForce().z, kRho * kG * 4.0, 0.015 * kRho * kG * 4.0);
+    EXPECT_NEAR(body.GetForce().z, kRho * kSwimmerG * 4.0, 0.015 * kRho * kSwimmerG * 4.0);
 }
 
 TEST(swimmer, PropertiesRegisterInOrderWithTheirDefaults)

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr double kRho = 1027.0;
+constexpr double kWaterRho = 1027.0;
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-9)
+void ExpectRudderVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-9)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -55,8 +55,8 @@ TEST(waterrudder, PlateForceIsNormalAndGrowsWithTheFlowAngle)
     const double r = std::sqrt(0.5);
     const flow_case cases[] = {
         // F = -ρ A V² s n with s = n · v̂: the turned flow and the drag add up to a force along the normal.
-        {"45 degrees", {0, 0, -1}, {2 * r, 2 * r, 0}, {0.0, -kRho * a * 4.0 * r, 0.0}},
-        {"straight on", {0, 0, -1}, {0, -3, 0}, {0.0, kRho * a * 9.0, 0.0}},
+        {"45 degrees", {0, 0, -1}, {2 * r, 2 * r, 0}, {0.0, -kWaterRho * a * 4.0 * r, 0.0}},
+        {"straight on", {0, 0, -1}, {0, -3, 0}, {0.0, kWaterRho * a * 9.0, 0.0}},
         {"along the plate", {0, 0, -1}, {3, 0, 1}, {}},
         {"at rest", {0, 0, -1}, {}, {}},
         {"at height 0", {0, 0, 0}, {0, 2, 0}, {}},
@@ -67,8 +67,8 @@ TEST(waterrudder, PlateForceIsNormalAndGrowsWithTheFlowAngle)
         SCOPED_TRACE(c.name);
         rudder_rig rig(a, {}, {0, 1, 0});
         rig.Evaluate(c.position, c.velocity);
-        ExpectVector(rig.body.GetForce(), c.force);
-        ExpectVector(rig.body.GetTorque(), {});
+        ExpectRudderVector(rig.body.GetForce(), c.force);
+        ExpectRudderVector(rig.body.GetTorque(), {});
     }
 }
 
@@ -77,12 +77,12 @@ TEST(waterrudder, ActsAtR0AndUsesItsHeight)
     // The body sits above the water; only its point 1 m down dips in.
     rudder_rig rig(0.02, {0.5, 0.0, -1.0}, {0, 1, 0});
     rig.Evaluate({0.0, 0.0, 0.5}, {0.0, 1.0, 0.0});
-    const qzvector3d force = {0.0, -kRho * 0.02, 0.0};
-    ExpectVector(rig.body.GetForce(), force);
-    ExpectVector(rig.body.GetTorque(), qzbodymath_Cross({0.5, 0.0, -1.0}, force));
+    const qzvector3d force = {0.0, -kWaterRho * 0.02, 0.0};
+    ExpectRudderVector(rig.body.GetForce(), force);
+    ExpectRudderVector(rig.body.GetTorque(), qzbodymath_Cross({0.5, 0.0, -1.0}, force));
     // Spinning about z moves the point across the plate too.
     rig.Evaluate({0.0, 0.0, 0.5}, {}, {0.0, 0.0, 2.0});
-    ExpectVector(rig.body.GetForce(), {0.0, -kRho * 0.02, 0.0});
+    ExpectRudderVector(rig.body.GetForce(), {0.0, -kWaterRho * 0.02, 0.0});
 }
 
 TEST(waterrudder, InitialiseTakesPointAndNormalIntoTheBodyFrame)
@@ -99,8 +99,8 @@ TEST(waterrudder, InitialiseTakesPointAndNormalIntoTheBodyFrame)
     body.SetMotion(body.GetR0(), {0.0, 1.0, 0.0}, body.GetInitialOrientation(), {});
     body.ClearAccumulators();
     rudder.Compute(0.0);
-    ExpectVector(body.GetForce(), {0.0, -kRho * 0.01, 0.0}, 1e-9);
-    ExpectVector(body.GetTorque(), qzbodymath_Cross({0.0, 0.0, -1.0}, body.GetForce()), 1e-9);
+    ExpectRudderVector(body.GetForce(), {0.0, -kWaterRho * 0.01, 0.0}, 1e-9);
+    ExpectRudderVector(body.GetTorque(), qzbodymath_Cross({0.0, 0.0, -1.0}, body.GetForce()), 1e-9);
 }
 
 TEST(waterrudder, ScaleGrowsPointAndArea)
@@ -109,7 +109,7 @@ TEST(waterrudder, ScaleGrowsPointAndArea)
     rudder.SetPlate(0.01, {1.0, 0.0, -0.5}, {0, 1, 0});
     rudder.ApplyScale(2.0, 3.0);
     EXPECT_DOUBLE_EQ(rudder.GetArea(), 0.04);
-    ExpectVector(rudder.GetR0(), {2.0, 0.0, -1.0});
+    ExpectRudderVector(rudder.GetR0(), {2.0, 0.0, -1.0});
 }
 
 TEST(waterrudder, PropertiesRegisterAndNoBodyDoesNothing)

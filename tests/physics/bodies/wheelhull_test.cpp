@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr double kG = rigidbody::kGravity;
+constexpr double kWheelG = rigidbody::kGravity;
 
 // The shared ground map with one dip depth everywhere (green component), through a loader of our own.
 uint8_t g_Green = 0;
@@ -73,12 +73,12 @@ qzvector3d Times(const qzvector3d& a, double s)
     return qzbodymath_Scale(a, s);
 }
 
-double Norm(const qzvector3d& v)
+double WheelNorm(const qzvector3d& v)
 {
     return std::sqrt(qzbodymath_Dot(v, v));
 }
 
-void ExpectNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
+void ExpectWheelNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -331,7 +331,7 @@ TEST(wheelhull, EdgeCasesOfOneEvaluation)
 
         if (c.expectedPhase == phase::air)
         {
-            ExpectNear(force, {}, 0.0);
+            ExpectWheelNear(force, {}, 0.0);
             EXPECT_EQ(rig.wheel.GetLoad(), 0.0);
             EXPECT_EQ(ground[0], 0.0);
             EXPECT_EQ(ground[1], 0.0);
@@ -341,7 +341,7 @@ TEST(wheelhull, EdgeCasesOfOneEvaluation)
             EXPECT_FALSE(rig.hub.GetContactSeen());
             // The spin decays at (1 + 100 b) per second; the anchor trails the bottom point.
             EXPECT_DOUBLE_EQ(rig.wheel.GetSpinAcceleration(), -(1.0 + 100.0 * b) * spin);
-            ExpectNear(rig.wheel.GetAnchorDrive(), qzbodymath_Subtract(bottom, anchorBefore), 1e-12);
+            ExpectWheelNear(rig.wheel.GetAnchorDrive(), qzbodymath_Subtract(bottom, anchorBefore), 1e-12);
             continue;
         }
         // Contact: the record and the telemetry carry the undipped hit.
@@ -349,7 +349,7 @@ TEST(wheelhull, EdgeCasesOfOneEvaluation)
         EXPECT_NEAR(ground[2], n.z, 1e-6);
         EXPECT_NEAR(ground[3], 0.0, tolerance);
         EXPECT_TRUE(rig.hub.GetContactSeen());
-        ExpectNear(rig.hub.GetContactPoint(), {}, tolerance);
+        ExpectWheelNear(rig.hub.GetContactPoint(), {}, tolerance);
         EXPECT_TRUE(rig.wheel.IsAnchorValid());
 
         double longitudinal = c.longitudinal;
@@ -357,19 +357,19 @@ TEST(wheelhull, EdgeCasesOfOneEvaluation)
         if (c.expectedPhase == phase::first)
         {
             // The anchor sits exactly at the contact point: normal force, no friction.
-            ExpectNear(rig.wheel.GetAnchor(), dipped, 1e-12);
+            ExpectWheelNear(rig.wheel.GetAnchor(), dipped, 1e-12);
             longitudinal = 0.0;
         }
         const qzvector3d expected = Sum(Times(n, c.normal), Sum(Times(fwd, longitudinal), Times(lat, lateral)));
-        ExpectNear(force, expected, 1e-6 + single_wheel::kK * tolerance);
+        ExpectWheelNear(force, expected, 1e-6 + single_wheel::kK * tolerance);
         // Load is the whole force, friction included.
-        EXPECT_NEAR(rig.wheel.GetLoad(), Norm(expected), 1e-6 + single_wheel::kK * tolerance);
+        EXPECT_NEAR(rig.wheel.GetLoad(), WheelNorm(expected), 1e-6 + single_wheel::kK * tolerance);
         EXPECT_NEAR(rig.wheel.GetLoad(), std::hypot(c.normal, longitudinal), 1e-6 + single_wheel::kK * tolerance);
 
         if (c.expectedPhase == phase::released)
         {
             // Pulled back towards the contact point at its full distance.
-            ExpectNear(rig.wheel.GetAnchorDrive(), qzbodymath_Subtract(dipped, rig.wheel.GetAnchor()), 1e-12);
+            ExpectWheelNear(rig.wheel.GetAnchorDrive(), qzbodymath_Subtract(dipped, rig.wheel.GetAnchor()), 1e-12);
             EXPECT_DOUBLE_EQ(rig.wheel.GetSpinAcceleration(), -spin);
         }
         if (c.expectedPhase == phase::holding)
@@ -447,7 +447,7 @@ TEST(wheelhull, RollingDirectionAlongTheNormalGivesTheNormalForceOnly)
     rig.Evaluate();
     rig.SetStates(0.0, 0.0, {0.01, 0.01, 0.0});
     const qzvector3d force = rig.Evaluate();
-    ExpectNear(force, {0.0, 0.0, 20.0}, 1e-9);
+    ExpectWheelNear(force, {0.0, 0.0, 20.0}, 1e-9);
     EXPECT_TRUE(std::isfinite(rig.wheel.GetAnchorDrive().x));
 }
 
@@ -487,7 +487,7 @@ TEST(wheelhull, InertWithoutBodyOrSpring)
         EXPECT_EQ(log.Count("(wheel 'Wheel' needs a Body, K > 0 and Radius > 0"), 1);
         rig.wheel.CollideStatic(0.01);
         const qzvector3d force = rig.Evaluate();
-        ExpectNear(force, {}, 0.0);
+        ExpectWheelNear(force, {}, 0.0);
         EXPECT_EQ(rig.wheel.GetLoad(), 0.0);
         double dy[5] = {1, 1, 1, 1, 1};
         const double y[5] = {};
@@ -565,7 +565,7 @@ TEST(wheelhull, StatesMessagesScaleAndPlacement)
     // Place moves the anchor as a body's position moves.
     rig.SetStates(0.0, 0.0, {1.0, 0.0, 0.0});
     rig.wheel.Place({10.0, 0.0, 0.0}, qzmatrix3d::FromAxisAngle(M_PI / 2.0, {0.0, 0.0, 1.0}));
-    ExpectNear(rig.wheel.GetAnchor(), {10.0, 1.0, 0.0}, 1e-12);
+    ExpectWheelNear(rig.wheel.GetAnchor(), {10.0, 1.0, 0.0}, 1e-12);
 }
 
 TEST(wheelhull, DrawsItsCircleWhileDebugDrawing)
@@ -597,7 +597,7 @@ TEST(wheelhull, StaticCompressionIsEachWheelsShareOfTheWeightOverK)
 {
     tricycle car(0.04, 1.0, 1.0);
     car.Run(3.0);
-    const double weight = tricycle::kMass * kG;
+    const double weight = tricycle::kMass * kWheelG;
     const qzvector3d bottoms[3] = {{0.8, 0.0, 0.0}, {-0.2, 0.4, 0.0}, {-0.2, -0.4, 0.0}};
     for (int i = 0; i < 3; ++i)
     {
@@ -607,7 +607,7 @@ TEST(wheelhull, StaticCompressionIsEachWheelsShareOfTheWeightOverK)
                     0.01 * tricycle::kShares[i] * weight / tricycle::kK);
         EXPECT_NEAR(car.wheels[i].GetLoad(), tricycle::kShares[i] * weight, 0.01 * tricycle::kShares[i] * weight);
     }
-    EXPECT_NEAR(Norm(car.body.GetVelocity()), 0.0, 1e-4);
+    EXPECT_NEAR(WheelNorm(car.body.GetVelocity()), 0.0, 1e-4);
 }
 
 TEST(wheelhull, CoastingAndBrakingDecelerateAtTheCoefficientTimesG)
@@ -623,10 +623,10 @@ TEST(wheelhull, CoastingAndBrakingDecelerateAtTheCoefficientTimesG)
     };
 
     const brake_case cases[] = {
-        {"coasting", 0.04, 1.0, 1.0, -1.0, 0.04 * kG},
-        {"coasting on harder tyres", 0.015, 1.0, 1.0, 0.0, 0.015 * kG},
-        {"full brake", 0.04, 1.0, 0.5, 1.0, (0.04 + 0.5) * kG},
-        {"full brake capped by the friction circle", 0.04, 0.8, 1.0, 1.0, 0.8 * kG},
+        {"coasting", 0.04, 1.0, 1.0, -1.0, 0.04 * kWheelG},
+        {"coasting on harder tyres", 0.015, 1.0, 1.0, 0.0, 0.015 * kWheelG},
+        {"full brake", 0.04, 1.0, 0.5, 1.0, (0.04 + 0.5) * kWheelG},
+        {"full brake capped by the friction circle", 0.04, 0.8, 1.0, 1.0, 0.8 * kWheelG},
     };
     for (const brake_case& c : cases)
     {
@@ -658,7 +658,7 @@ TEST(wheelhull, HoldsOnASlopeWhileTheTangentStaysBelowTheRollingCoefficient)
         const qzvector3d start = car.body.GetPosition();
         const double v0 = car.Speed();
         car.Run(2.0);
-        const double moved = Norm(qzbodymath_Subtract(car.body.GetPosition(), start));
+        const double moved = WheelNorm(qzbodymath_Subtract(car.body.GetPosition(), start));
         if (std::tan(angle) < rolling)
         {
             EXPECT_LT(moved, 1e-4);
@@ -666,7 +666,7 @@ TEST(wheelhull, HoldsOnASlopeWhileTheTangentStaysBelowTheRollingCoefficient)
         }
         else
         {
-            const double expected = kG * (std::sin(angle) - rolling * std::cos(angle));
+            const double expected = kWheelG * (std::sin(angle) - rolling * std::cos(angle));
             EXPECT_NEAR((car.Speed() - v0) / 2.0, expected, 0.05 * expected);
         }
     }

@@ -31,9 +31,9 @@ void FillBlade(qzxglmesh& mesh)
     }
 }
 
-struct blade_rig
+struct collision_blade_rig
 {
-    blade_rig()
+    collision_blade_rig()
     {
         FillBlade(geometry.mesh_collision);
         body.SetMass(0.05);
@@ -72,11 +72,11 @@ struct blade_rig
     double damage = 1.0;
 };
 
-struct scenery_water
+struct blade_water
 {
-    explicit scenery_water(double level) { qzsimenvironment::SetSceneryWater(true, level); }
+    explicit blade_water(double level) { qzsimenvironment::SetSceneryWater(true, level); }
 
-    ~scenery_water() { qzsimenvironment::SetSceneryWater(false, 0.0); }
+    ~blade_water() { qzsimenvironment::SetSceneryWater(false, 0.0); }
 };
 } // namespace
 
@@ -120,7 +120,7 @@ TEST(collisionblade, StrikesTheGroundAndWaterWithoutForce)
             qzsimenvironment::SetSceneryWater(true, 0.0);
         }
         qzcollision_SetCurrent(c.water ? nullptr : &ground.world);
-        blade_rig rig;
+        collision_blade_rig rig;
         if (c.connected)
         {
             rig.Connect();
@@ -138,7 +138,7 @@ TEST(collisionblade, StrikesTheGroundAndWaterWithoutForce)
 
 TEST(collisionblade, RecordCarriesNoStiffnessSoASphereFeelsNothing)
 {
-    blade_rig rig;
+    collision_blade_rig rig;
     qzcontactsolver* record = nullptr;
     ASSERT_TRUE(rig.blade.GetContactRecord(&record));
     ASSERT_EQ(record, rig.blade.GetMeshRecord());
@@ -169,7 +169,7 @@ TEST(collisionblade, RecordCarriesNoStiffnessSoASphereFeelsNothing)
 
 TEST(collisionblade, BoxFollowsTheBodyFrame)
 {
-    blade_rig rig;
+    collision_blade_rig rig;
     EXPECT_NEAR(rig.blade.GetBladeBox().half[0].x, 0.2, 1e-6);
     EXPECT_NEAR(rig.blade.GetBladeBox().half[2].z, 0.005, 1e-6);
     const double before = rig.blade.GetMeshRecord()->GetVertices()[0].x;
@@ -180,7 +180,7 @@ TEST(collisionblade, BoxFollowsTheBodyFrame)
 TEST(collisionblade, WithoutGeometryLogsOnceAndStaysInert)
 {
     qztest_logcapture log;
-    scenery_water water(10.0);
+    blade_water water(10.0);
     rigidbody body;
     body.SetMass(1.0);
     body.Initialise();

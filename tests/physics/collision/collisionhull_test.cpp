@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kHullG = 9.81;
+constexpr double kHullPi = 3.14159265358979323846;
 const qzvector3d kHalf = {0.5, 0.3, 0.2}; // m, half sizes of the test box
 
 // The eight corners and twelve triangles of a box around the centre.
@@ -55,11 +55,11 @@ public:
 };
 
 // The scenery's water while the guard lives.
-struct scenery_water
+struct hull_water
 {
-    explicit scenery_water(double level) { qzsimenvironment::SetSceneryWater(true, level); }
+    explicit hull_water(double level) { qzsimenvironment::SetSceneryWater(true, level); }
 
-    ~scenery_water() { qzsimenvironment::SetSceneryWater(false, 0.0); }
+    ~hull_water() { qzsimenvironment::SetSceneryWater(false, 0.0); }
 };
 
 // A solid box body of mass m carrying a box hull of its own size; its reference point sits r0 from the box centre.
@@ -201,7 +201,7 @@ TEST(collisionhull, EdgeCases)
 
 TEST(collisionhull, BladeDipsIntoWaterAndIsDamped)
 {
-    scenery_water level(0.0);
+    hull_water level(0.0);
     hull_rig rig(2.0, 0.0, 0.0);
     rig.hull.SetBlade(true);
     const double inertia = 2.0 / 12.0 * (2 * (0.6 * 0.6 + 0.4 * 0.4 + 1.0 * 1.0));
@@ -226,7 +226,7 @@ TEST(collisionhull, BoxRestsOnFlatGroundCarryingItsWeight)
     const double m = 2.0;
     const double k = 20000.0;
     hull_rig rig(m, k, 200.0);
-    const double rest = m * kG / (4 * k);
+    const double rest = m * kHullG / (4 * k);
     rig.body.SetMotion({3, -2, kHalf.z - rest}, {}, rig.body.GetInitialOrientation(), {});
     StepFor(rig, 10.0, 2.5e-4);
     EXPECT_NEAR(rig.body.GetPosition().x, 3.0, 1e-3);
@@ -235,7 +235,7 @@ TEST(collisionhull, BoxRestsOnFlatGroundCarryingItsWeight)
     EXPECT_LT(qzbodymath_Dot(rig.body.GetVelocity(), rig.body.GetVelocity()), 1e-6);
     rig.body.ClearAccumulators();
     rig.hull.Compute(0.0);
-    EXPECT_NEAR(rig.body.GetForce().z, m * kG, 0.01 * m * kG);
+    EXPECT_NEAR(rig.body.GetForce().z, m * kHullG, 0.01 * m * kHullG);
 }
 
 // Outside reference: Coulomb friction on an incline. Held below the static limit; above it the box slides with
@@ -247,12 +247,12 @@ TEST(collisionhull, HoldsOnAGentleSlopeAndSlidesOnASteepOne)
     for (const double degrees : {10.0, 50.0})
     {
         SCOPED_TRACE(degrees);
-        const double angle = degrees * kPi / 180.0;
+        const double angle = degrees * kHullPi / 180.0;
         contact_world slope;
         slope.Add(Slope(angle));
         hull_rig rig(m, k, 200.0);
         rig.hull.SetFriction(0.3, 0.4);
-        const double rest = m * kG * std::cos(angle) / (4 * k);
+        const double rest = m * kHullG * std::cos(angle) / (4 * k);
         const qzvector3d normal = {std::sin(angle), 0.0, std::cos(angle)};
         const qzvector3d start = qzbodymath_Scale(normal, kHalf.z - rest);
         const qzquaterniond tilt = qzquaterniond::FromMatrix3d(qzmatrix3d::FromAxisAngle(angle, {0, 1, 0}));
@@ -265,7 +265,7 @@ TEST(collisionhull, HoldsOnAGentleSlopeAndSlidesOnASteepOne)
             EXPECT_TRUE(rig.hull.GetAnchor(0).active);
             continue;
         }
-        const double expected = kG * (std::sin(angle) - 0.4 * std::cos(angle));
+        const double expected = kHullG * (std::sin(angle) - 0.4 * std::cos(angle));
         StepFor(rig, 0.5, 2.5e-4);
         const double v0 = std::hypot(rig.body.GetVelocity().x, rig.body.GetVelocity().z);
         StepFor(rig, 1.0, 2.5e-4);

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr double kG = rigidbody::kGravity;
+constexpr double kSphereG = rigidbody::kGravity;
 
 // A solid ball of mass m and radius r whose collision sphere (its own radius) sits at its centre R0.
 struct ball
@@ -33,7 +33,7 @@ struct ball
         sphere.SetTelemetry(&hub);
         sphere.Initialise();
         weightless.m_Body = &body;
-        weightless.m_Force = {0.0, 0.0, kG * mass};
+        weightless.m_Force = {0.0, 0.0, kSphereG * mass};
     }
 
     void SetMotion(const qzvector3d& position, const qzvector3d& velocity, const qzvector3d& spin = {})
@@ -103,13 +103,13 @@ TEST(collisionsphere, RestingSphereCarriesTheWeightAtDepthWeightOverK)
     FlatGround();
     // K 1000, D 0, 2 kg: the weight 19.62 N is carried at 19.62 mm.
     ball b(2.0, 0.5, 1000.0, 0.0, {0, 0, 0.5});
-    const double depth = 2.0 * kG / 1000.0;
+    const double depth = 2.0 * kSphereG / 1000.0;
     b.SetMotion({3, -2, 0.5 - depth}, {});
     b.Evaluate();
     const qzcontactlist& list = b.sphere.GetSphereRecord()->GetStaticList();
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_NEAR(list[0].depth, -depth, 1e-6);
-    EXPECT_NEAR(b.body.GetForce().z, 2.0 * kG, 1e-3);
+    EXPECT_NEAR(b.body.GetForce().z, 2.0 * kSphereG, 1e-3);
     EXPECT_NEAR(b.body.GetForce().x, 0.0, 1e-12);
     EXPECT_NEAR(b.body.GetTorque().y, 0.0, 1e-9);
     EXPECT_TRUE(b.hub.GetContactSeen());
@@ -359,7 +359,7 @@ TEST(collisionsphere, SlidingDeceleratesAtATenthOfDynamicFrictionTimesG)
     const double k = 10000.0;
     const double radius = 0.1;
     ball b(m, radius, k, 2.0 * 0.7 * std::sqrt(k * m), {0, 0, radius});
-    b.SetMotion({0, -50, radius - m * kG / k}, {10, 0, 0});
+    b.SetMotion({0, -50, radius - m * kSphereG / k}, {10, 0, 0});
     body_stepper stepper;
     stepper.Add(&b.body);
     stepper.Add(&b.sphere);
@@ -369,7 +369,7 @@ TEST(collisionsphere, SlidingDeceleratesAtATenthOfDynamicFrictionTimesG)
         b.sphere.CollideStatic(1e-4);
         stepper.Step(1e-4);
     }
-    const double expected = 0.1 * 0.5 * kG;
+    const double expected = 0.1 * 0.5 * kSphereG;
     EXPECT_NEAR(10.0 - b.body.GetVelocity().x, expected, 0.03 * expected);
     // Still sliding: the contact point is not at rest.
     EXPECT_GT(b.body.GetVelocity().x + b.body.GetAngularVelocity().y * -radius, 1.0);

@@ -3,6 +3,7 @@
 #include "physics/collision/qzcontactsolver_math.h"
 #include "physics/collision/qzcontactsolver_mesh.h"
 #include "physics/collision/qzcontactsolver_sphere.h"
+#include "physics/collision/qzquarterturn_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 
 namespace
 {
-// Body axes turned 90 degrees about z: body x points along world y.
-qzmatrix3d QuarterTurn()
-{
-    qzmatrix3d axes;
-    axes.m[0] = 0.0;
-    axes.m[1] = 1.0;
-    axes.m[3] = -1.0;
-    axes.m[4] = 0.0;
-    return axes;
-}
-
 // A sphere record as a collision sphere's GetContactRecord leaves it: shape and bounding sphere alike.
 std::unique_ptr<qzcontactsolver_sphere> Sphere(const qzvector3d& position, const qzvector3d& centre, double radius,
                                                const qzmatrix3d& axes = {})
@@ -53,7 +43,7 @@ std::unique_ptr<qzcontactsolver_mesh> Cube(const qzvector3d& position, const qzm
     return record;
 }
 
-void ExpectNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
+void ExpectPairNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -135,8 +125,8 @@ TEST(qzcollision_PairHulls, SpheresMeetAtTheMidpointWithOppositeNormals)
         const qzcontactlist& lb = b->GetPartnerList(0);
         ASSERT_EQ(la.GetCount(), 1u);
         ASSERT_EQ(lb.GetCount(), 1u);
-        ExpectNear(la[0].normal, c.normal, 1e-15);
-        ExpectNear(lb[0].normal, {-c.normal.x, -c.normal.y, -c.normal.z}, 1e-15);
+        ExpectPairNear(la[0].normal, c.normal, 1e-15);
+        ExpectPairNear(lb[0].normal, {-c.normal.x, -c.normal.y, -c.normal.z}, 1e-15);
         EXPECT_NEAR(la[0].depth, c.depth, 1e-12);
         EXPECT_EQ(lb[0].depth, la[0].depth);
         EXPECT_EQ(la[0].surface, 0u);
@@ -144,10 +134,11 @@ TEST(qzcollision_PairHulls, SpheresMeetAtTheMidpointWithOppositeNormals)
         const qzvector3d worldB = qzcontactsolver_BodyToWorld(b->GetPosition(), QuarterTurn(), c.centre_b);
         const qzvector3d mid = {(positionA.x + worldB.x) / 2, (positionA.y + worldB.y) / 2,
                                 (positionA.z + worldB.z) / 2};
-        ExpectNear({positionA.x + la[0].point.x, positionA.y + la[0].point.y, positionA.z + la[0].point.z}, mid, 1e-12);
-        ExpectNear({b->GetPosition().x + lb[0].point.x, b->GetPosition().y + lb[0].point.y,
-                    b->GetPosition().z + lb[0].point.z},
-                   mid, 1e-12);
+        ExpectPairNear({positionA.x + la[0].point.x, positionA.y + la[0].point.y, positionA.z + la[0].point.z}, mid,
+                       1e-12);
+        ExpectPairNear({b->GetPosition().x + lb[0].point.x, b->GetPosition().y + lb[0].point.y,
+                        b->GetPosition().z + lb[0].point.z},
+                       mid, 1e-12);
     }
 }
 
@@ -265,10 +256,10 @@ TEST(qzcollision_PairHulls, MeshAndSphereContactsOnBothRecords)
         EXPECT_NEAR(ls[i].depth, 0.2, 1e-12);
         EXPECT_NEAR(lm[i].depth, 0.2, 1e-12);
         // The mesh's normal points from its body to the sphere's, the sphere's the other way.
-        ExpectNear(lm[i].normal, {0, 0, 1}, 1e-12);
-        ExpectNear(ls[i].normal, {0, 0, -1}, 1e-12);
-        ExpectNear(lm[i].point, {-0.5, 0.5, 1.0}, 1e-12); // from the cube's position
-        ExpectNear(ls[i].point, {0.0, 0.0, 0.9}, 1e-12);  // from the sphere's position
+        ExpectPairNear(lm[i].normal, {0, 0, 1}, 1e-12);
+        ExpectPairNear(ls[i].normal, {0, 0, -1}, 1e-12);
+        ExpectPairNear(lm[i].point, {-0.5, 0.5, 1.0}, 1e-12); // from the cube's position
+        ExpectPairNear(ls[i].point, {0.0, 0.0, 0.9}, 1e-12);  // from the sphere's position
     }
 }
 
@@ -282,8 +273,8 @@ TEST(qzcollision_PairHulls, SphereCentredOnTheMeshTakesTheFaceNormal)
     const qzcontactlist& lm = cube->GetPartnerList(0);
     const qzcontactlist& ls = sphere->GetPartnerList(0);
     ASSERT_GE(lm.GetCount(), 1u);
-    ExpectNear(lm[0].normal, {0, 0, 1}, 1e-12);
-    ExpectNear(ls[0].normal, {0, 0, -1}, 1e-12);
+    ExpectPairNear(lm[0].normal, {0, 0, 1}, 1e-12);
+    ExpectPairNear(ls[0].normal, {0, 0, -1}, 1e-12);
     EXPECT_EQ(ls[0].depth, 0.3);
 }
 

@@ -85,52 +85,52 @@ double GridTriangleHeight(double x, double y)
     return z00 + (z11 - z01) * u + (z01 - z00) * v;
 }
 
-struct vec
+struct distance_vec
 {
     double x, y, z;
 };
 
-vec operator-(vec a, vec b)
+distance_vec operator-(distance_vec a, distance_vec b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-vec operator+(vec a, vec b)
+distance_vec operator+(distance_vec a, distance_vec b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-vec operator*(vec a, double s)
+distance_vec operator*(distance_vec a, double s)
 {
     return {a.x * s, a.y * s, a.z * s};
 }
 
-double Dot(vec a, vec b)
+double DistanceDot(distance_vec a, distance_vec b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 // Distance from p to triangle abc, by the closest-point regions of the triangle.
-double PointTriangleDistance(vec p, vec a, vec b, vec c)
+double PointTriangleDistance(distance_vec p, distance_vec a, distance_vec b, distance_vec c)
 {
-    const vec ab = b - a;
-    const vec ac = c - a;
-    const vec ap = p - a;
-    const double d1 = Dot(ab, ap);
-    const double d2 = Dot(ac, ap);
-    vec closest;
+    const distance_vec ab = b - a;
+    const distance_vec ac = c - a;
+    const distance_vec ap = p - a;
+    const double d1 = DistanceDot(ab, ap);
+    const double d2 = DistanceDot(ac, ap);
+    distance_vec closest;
     if (d1 <= 0 && d2 <= 0)
     {
         closest = a;
     }
     else
     {
-        const vec bp = p - b;
-        const double d3 = Dot(ab, bp);
-        const double d4 = Dot(ac, bp);
-        const vec cp = p - c;
-        const double d5 = Dot(ab, cp);
-        const double d6 = Dot(ac, cp);
+        const distance_vec bp = p - b;
+        const double d3 = DistanceDot(ab, bp);
+        const double d4 = DistanceDot(ac, bp);
+        const distance_vec cp = p - c;
+        const double d5 = DistanceDot(ab, cp);
+        const double d6 = DistanceDot(ac, cp);
         const double vc = d1 * d4 - d3 * d2;
         const double vb = d5 * d2 - d1 * d6;
         const double va = d3 * d6 - d5 * d4;
@@ -160,11 +160,11 @@ double PointTriangleDistance(vec p, vec a, vec b, vec c)
             closest = a + ab * (vb * denominator) + ac * (vc * denominator);
         }
     }
-    const vec d = p - closest;
-    return std::sqrt(Dot(d, d));
+    const distance_vec d = p - closest;
+    return std::sqrt(DistanceDot(d, d));
 }
 
-vec World(const qzcollision_object& object, const qzvector3f& local)
+distance_vec World(const qzcollision_object& object, const qzvector3f& local)
 {
     const qzvector3d w = qzcollision_quadtree::TransformPoint(object.GetLocalToWorld(), {local.x, local.y, local.z});
     return {w.x, w.y, w.z};
@@ -514,9 +514,9 @@ TEST(qzcollision, CollectObjectsFindsEveryTriangleNearTheEnds)
             }
             for (const qzcollision_triangle& t : object.GetTriangles())
             {
-                const vec a = World(object, t.a);
-                const vec b = World(object, t.b);
-                const vec c = World(object, t.c);
+                const distance_vec a = World(object, t.a);
+                const distance_vec b = World(object, t.b);
+                const distance_vec c = World(object, t.c);
                 const double distance = std::min(PointTriangleDistance({start.x, start.y, start.z}, a, b, c),
                                                  PointTriangleDistance({end.x, end.y, end.z}, a, b, c));
                 if (distance >= r - 1e-3)

@@ -10,27 +10,27 @@
 
 namespace
 {
-struct vec
+struct separation_vec
 {
     double x, y, z;
 };
 
-vec Sub(const vec& u, const vec& v)
+separation_vec SeparationSub(const separation_vec& u, const separation_vec& v)
 {
     return {u.x - v.x, u.y - v.y, u.z - v.z};
 }
 
-double Dot(const vec& u, const vec& v)
+double SeparationDot(const separation_vec& u, const separation_vec& v)
 {
     return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
-vec Cross(const vec& u, const vec& v)
+separation_vec Cross(const separation_vec& u, const separation_vec& v)
 {
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-vec ToVec(const qzvector3f& v)
+separation_vec ToVec(const qzvector3f& v)
 {
     return {v.x, v.y, v.z};
 }
@@ -40,36 +40,37 @@ vec ToVec(const qzvector3f& v)
 // < 0 means every axis overlaps by at least that much.
 double LargestSeparation(const qzcollision_triangle& t, const qzvector3d& boxMin, const qzvector3d& boxMax)
 {
-    const vec centre = {(boxMin.x + boxMax.x) / 2, (boxMin.y + boxMax.y) / 2, (boxMin.z + boxMax.z) / 2};
-    const vec half = {(boxMax.x - boxMin.x) / 2, (boxMax.y - boxMin.y) / 2, (boxMax.z - boxMin.z) / 2};
-    const vec v[3] = {Sub(ToVec(t.a), centre), Sub(ToVec(t.b), centre), Sub(ToVec(t.c), centre)};
-    const vec e[3] = {Sub(v[1], v[0]), Sub(v[2], v[1]), Sub(v[0], v[2])};
-    const vec unit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    vec axes[13];
+    const separation_vec centre = {(boxMin.x + boxMax.x) / 2, (boxMin.y + boxMax.y) / 2, (boxMin.z + boxMax.z) / 2};
+    const separation_vec half = {(boxMax.x - boxMin.x) / 2, (boxMax.y - boxMin.y) / 2, (boxMax.z - boxMin.z) / 2};
+    const separation_vec v[3] = {SeparationSub(ToVec(t.a), centre), SeparationSub(ToVec(t.b), centre),
+                                 SeparationSub(ToVec(t.c), centre)};
+    const separation_vec e[3] = {SeparationSub(v[1], v[0]), SeparationSub(v[2], v[1]), SeparationSub(v[0], v[2])};
+    const separation_vec unit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    separation_vec axes[13];
     int count = 0;
-    for (const vec& u : unit)
+    for (const separation_vec& u : unit)
     {
         axes[count++] = u;
     }
     axes[count++] = Cross(e[0], e[1]);
-    for (const vec& u : unit)
+    for (const separation_vec& u : unit)
     {
-        for (const vec& edge : e)
+        for (const separation_vec& edge : e)
         {
             axes[count++] = Cross(u, edge);
         }
     }
     double largest = -1e300;
-    for (const vec& axis : axes)
+    for (const separation_vec& axis : axes)
     {
-        const double length = std::sqrt(Dot(axis, axis));
+        const double length = std::sqrt(SeparationDot(axis, axis));
         if (length < 1e-12)
         {
             continue;
         }
-        const double p0 = Dot(v[0], axis);
-        const double p1 = Dot(v[1], axis);
-        const double p2 = Dot(v[2], axis);
+        const double p0 = SeparationDot(v[0], axis);
+        const double p1 = SeparationDot(v[1], axis);
+        const double p2 = SeparationDot(v[2], axis);
         const double r = half.x * std::fabs(axis.x) + half.y * std::fabs(axis.y) + half.z * std::fabs(axis.z);
         const double gap = std::max(std::min({p0, p1, p2}) - r, -r - std::max({p0, p1, p2}));
         largest = std::max(largest, gap / length);

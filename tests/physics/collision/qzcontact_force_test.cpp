@@ -39,7 +39,7 @@ struct moving_body
     rigidbody body;
 };
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected)
+void ExpectForceVector(const qzvector3d& v, const qzvector3d& expected)
 {
     EXPECT_NEAR(v.x, expected.x, 1e-12);
     EXPECT_NEAR(v.y, expected.y, 1e-12);
@@ -55,7 +55,7 @@ TEST(qzcontact_Force, AtRestOnlyTheSpringPushes)
     qzvector3d force = {9.0, 9.0, 9.0};
     const qzvector3d& result = qzcontact_Force(force, point, record, hull.body, nullptr);
     EXPECT_EQ(&result, &force);
-    ExpectVector(force, {0.0, 0.0, 20.0}); // -k d n with the static list's negative depth
+    ExpectForceVector(force, {0.0, 0.0, 20.0}); // -k d n with the static list's negative depth
 }
 
 TEST(qzcontact_Force, DampsFullyAlongTheNormalAndATenthAcross)
@@ -66,7 +66,7 @@ TEST(qzcontact_Force, DampsFullyAlongTheNormalAndATenthAcross)
     const qzcontact point{{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.0, 0};
     qzvector3d force;
     qzcontact_Force(force, point, record, hull.body, nullptr);
-    ExpectVector(force, {-5.0, -5.0, 100.0});
+    ExpectForceVector(force, {-5.0, -5.0, 100.0});
 }
 
 TEST(qzcontact_Force, ARefusingPartnerGivesNoForce)
@@ -97,7 +97,7 @@ TEST(qzcontact_Force, PartnersTakeTheSofterConstantsAndPushEachOtherApart)
     qzvector3d fb;
     qzcontact_Force(fa, onA, ra, a.body, &rb);
     qzcontact_Force(fb, onB, rb, b.body, &ra);
-    ExpectVector(qzbodymath_Add(fa, fb), {});
+    ExpectForceVector(qzbodymath_Add(fa, fb), {});
 
     // k = 400, c = 80; a's point velocity (0, 0.3, -1) less b's (0.2, 0, 0) + (1, 0, 0) x (0, 0, -0.5).
     const double k = 400.0;
@@ -108,5 +108,5 @@ TEST(qzcontact_Force, PartnersTakeTheSofterConstantsAndPushEachOtherApart)
     const qzvector3d tangential = qzbodymath_Subtract(u, qzbodymath_Scale(n, un));
     const qzvector3d want =
         qzbodymath_Add(qzbodymath_Scale(n, -k * 0.01 - c * un), qzbodymath_Scale(tangential, -0.1 * c));
-    ExpectVector(fa, want);
+    ExpectForceVector(fa, want);
 }

@@ -57,7 +57,7 @@ FakeMesh UnitCube()
     return mesh;
 }
 
-FakeContactRecord* Build(const FakeMesh& mesh, const qzvector3d& position, const qzmatrix3d& axes)
+FakeContactRecord* BuildRecord(const FakeMesh& mesh, const qzvector3d& position, const qzmatrix3d& axes)
 {
     return qzcontactrecord_builder::Create<FakeContactRecord>(mesh, mesh.points.size() / 3, position, axes);
 }
@@ -66,7 +66,7 @@ FakeContactRecord* Build(const FakeMesh& mesh, const qzvector3d& position, const
 TEST(qzcontactrecord_builder, EmptyCollisionMeshGivesNoRecord)
 {
     const FakeMesh empty;
-    EXPECT_EQ(Build(empty, qzvector3d{1, 2, 3}, qzmatrix3d()), nullptr);
+    EXPECT_EQ(BuildRecord(empty, qzvector3d{1, 2, 3}, qzmatrix3d()), nullptr);
 }
 
 TEST(qzcontactrecord_builder, PointsComeBackInBodyCoordinates)
@@ -75,7 +75,7 @@ TEST(qzcontactrecord_builder, PointsComeBackInBodyCoordinates)
     const qzmatrix3d axes = qzmatrix3d::FromAxisAngle(0.7, qzvector3d{1.0 / length, 2.0 / length, 3.0 / length});
     const qzvector3d position{10.0, -5.0, 3.0};
     const FakeMesh cube = UnitCube();
-    FakeContactRecord* record = Build(cube, position, axes);
+    FakeContactRecord* record = BuildRecord(cube, position, axes);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->points.size(), cube.points.size());
     EXPECT_EQ(record->indices, cube.indices);
@@ -117,7 +117,7 @@ TEST(qzcontactrecord_builder, SingularPlacementLeavesTheIdentity)
         EXPECT_EQ(inverse[i], i % 5 == 0 ? 1.0 : 0.0) << i;
     }
     const FakeMesh cube = UnitCube();
-    FakeContactRecord* record = Build(cube, qzvector3d{1, 2, 3}, flat);
+    FakeContactRecord* record = BuildRecord(cube, qzvector3d{1, 2, 3}, flat);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->points, cube.points); // carried unchanged
     qzmemory_Destroy(record);

@@ -1,5 +1,6 @@
 #include "physics/collision/qzcontactsolver_mesh.h"
 #include "physics/collision/qzcontactsolver_testing.h"
+#include "physics/collision/qzquarterturn_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,7 @@ qzvector3d Place(const qzvector3f& p)
     return {-p.y + 1.0, p.x + 2.0, p.z + 3.0};
 }
 
-qzmatrix3d QuarterTurn()
-{
-    qzmatrix3d axes;
-    axes.m[0] = 0.0;
-    axes.m[1] = 1.0;
-    axes.m[3] = -1.0;
-    axes.m[4] = 0.0;
-    return axes;
-}
-
-void ExpectNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
+void ExpectMeshNear(const qzvector3d& a, const qzvector3d& b, double tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -71,15 +62,15 @@ TEST(qzcontactsolver_mesh, BuildsVerticesTrianglesAndSphereInTheBodyFrame)
     ASSERT_EQ(mesh.GetVertices().GetCount(), 8u);
     for (size_t i = 0; i < kCubePoints.size(); ++i)
     {
-        ExpectNear(mesh.GetVertices()[i], Place(kCubePoints[i]), 0.0);
+        ExpectMeshNear(mesh.GetVertices()[i], Place(kCubePoints[i]), 0.0);
     }
     ASSERT_EQ(mesh.GetTriangles().GetCount(), 12u);
     for (size_t t = 0; t < 12; ++t)
     {
         const qzcontacttriangle& triangle = mesh.GetTriangles()[t];
-        ExpectNear(triangle.a, Place(kCubePoints[kCubeIndices[3 * t]]), 0.0);
-        ExpectNear(triangle.b, Place(kCubePoints[kCubeIndices[3 * t + 1]]), 0.0);
-        ExpectNear(triangle.c, Place(kCubePoints[kCubeIndices[3 * t + 2]]), 0.0);
+        ExpectMeshNear(triangle.a, Place(kCubePoints[kCubeIndices[3 * t]]), 0.0);
+        ExpectMeshNear(triangle.b, Place(kCubePoints[kCubeIndices[3 * t + 1]]), 0.0);
+        ExpectMeshNear(triangle.c, Place(kCubePoints[kCubeIndices[3 * t + 2]]), 0.0);
         EXPECT_EQ(triangle.value, 0);
         // Outward faces of the cube: the normal points away from the cube's centre.
         const qzvector3d centre = {0.5, 2.5, 3.5};
@@ -89,13 +80,13 @@ TEST(qzcontactsolver_mesh, BuildsVerticesTrianglesAndSphereInTheBodyFrame)
         EXPECT_NEAR(length, 1.0, 1e-15);
         EXPECT_GT(toFace.x * triangle.normal.x + toFace.y * triangle.normal.y + toFace.z * triangle.normal.z, 0.0);
     }
-    ExpectNear(mesh.GetBoundingCentre(), {0.5, 2.5, 3.5}, 1e-12);
+    ExpectMeshNear(mesh.GetBoundingCentre(), {0.5, 2.5, 3.5}, 1e-12);
     EXPECT_NEAR(mesh.GetBoundingRadius(), std::sqrt(3.0) / 2.0, 1e-12);
 
     // The raw form of the transform builds the same record.
     qzcontactsolver_mesh same(Source(kCubePoints, kCubeIndices), TurnAndShift().m);
     ASSERT_EQ(same.GetVertices().GetCount(), 8u);
-    ExpectNear(same.GetVertices()[6], mesh.GetVertices()[6], 0.0);
+    ExpectMeshNear(same.GetVertices()[6], mesh.GetVertices()[6], 0.0);
     EXPECT_EQ(same.GetTriangles().GetCount(), 12u);
 }
 
@@ -145,9 +136,9 @@ TEST(qzcontactsolver_mesh, ShiftVerticesMovesTheWholeShape)
 {
     qzcontactsolver_mesh mesh(Source(kCubePoints, kCubeIndices), qzmatrix4d());
     mesh.ShiftVertices({1, -2, 0.5});
-    ExpectNear(mesh.GetVertices()[6], {2, -1, 1.5}, 0.0);
-    ExpectNear(mesh.GetTriangles()[0].a, {1, -2, 0.5}, 0.0);
-    ExpectNear(mesh.GetBoundingCentre(), {1.5, -1.5, 1.0}, 1e-12);
+    ExpectMeshNear(mesh.GetVertices()[6], {2, -1, 1.5}, 0.0);
+    ExpectMeshNear(mesh.GetTriangles()[0].a, {1, -2, 0.5}, 0.0);
+    ExpectMeshNear(mesh.GetBoundingCentre(), {1.5, -1.5, 1.0}, 1e-12);
     EXPECT_NEAR(mesh.GetBoundingRadius(), std::sqrt(3.0) / 2.0, 1e-12);
 }
 
@@ -162,7 +153,7 @@ TEST(qzcontactsolver_mesh, CandidatesAreTheVerticesThatMayReachTheGround)
     ASSERT_EQ(cube.GetCandidateCount(), 4u);
     for (uint64_t i = 0; i < 4; ++i)
     {
-        ExpectNear(cube.GetCandidate(i), {kCubePoints[i].x, kCubePoints[i].y, kCubePoints[i].z}, 0.0);
+        ExpectMeshNear(cube.GetCandidate(i), {kCubePoints[i].x, kCubePoints[i].y, kCubePoints[i].z}, 0.0);
     }
     // Falling fast, the top vertices may reach the ground as well.
     cube.GatherStatic({2, -4, 0.005}, qzmatrix3d(), {0, 0, -2}, 0.6);
@@ -200,8 +191,8 @@ TEST(qzcontactsolver_mesh, ContactsOfARotatedBody)
     ASSERT_TRUE(mesh.CollideStatic(body, QuarterTurn(), 0.2));
     ASSERT_EQ(mesh.GetStaticList().GetCount(), 1u);
     const qzcontact& contact = mesh.GetStaticList()[0];
-    ExpectNear(contact.point, {0, 1, 0}, 1e-12); // body x is world y
-    ExpectNear(contact.normal, {0, 0, 1}, 0.0);
+    ExpectMeshNear(contact.point, {0, 1, 0}, 1e-12); // body x is world y
+    ExpectMeshNear(contact.normal, {0, 0, 1}, 0.0);
     EXPECT_NEAR(contact.depth, -0.05, 1e-7);
     EXPECT_EQ(contact.surface, 32u);
     EXPECT_EQ(mesh.GetActiveListCount(), 1u);

@@ -1,23 +1,10 @@
 #include "physics/collision/qzcontactsolver_sphere.h"
 #include "physics/collision/qzcontactsolver_testing.h"
+#include "physics/collision/qzquarterturn_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-// Body axes turned 90 degrees about z: body x points along world y.
-qzmatrix3d QuarterTurn()
-{
-    qzmatrix3d axes;
-    axes.m[0] = 0.0;
-    axes.m[1] = 1.0;
-    axes.m[3] = -1.0;
-    axes.m[4] = 0.0;
-    return axes;
-}
-} // namespace
 
 TEST(qzcontactsolver_sphere, GathersAlongTheCentresPathWithTheOffsetInTheBodyFrame)
 {

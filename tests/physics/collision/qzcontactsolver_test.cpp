@@ -16,14 +16,14 @@
 namespace
 {
 const qzmatrix3d kIdentity;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kSolverNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct outcome
 {
     bool result = false;
-    uint64_t count = 0;    // contacts in the static list
-    double normalZ = kNaN; // of the first contact; NaN: not checked
-    double depth = kNaN;   // of the first contact; NaN: not checked
+    uint64_t count = 0;          // contacts in the static list
+    double normalZ = kSolverNaN; // of the first contact; NaN: not checked
+    double depth = kSolverNaN;   // of the first contact; NaN: not checked
 };
 
 outcome Observe(bool result, const qzcontactsolver& record)
@@ -280,7 +280,7 @@ TEST(qzcontactsolver, NonFiniteInputGivesNoContacts)
     sphere.GatherStatic({2, -3, 0.2}, kIdentity, {}, {}, 0.5, 0.01);
     ASSERT_TRUE(sphere.CollideStatic({2, -3, 0.2}, {}));
 
-    const qzvector3d bad = {2, kNaN, 0.2};
+    const qzvector3d bad = {2, kSolverNaN, 0.2};
     EXPECT_FALSE(sphere.CollideStatic(bad, {}));
     EXPECT_EQ(sphere.GetStaticList().GetCount(), 0u);
     ASSERT_TRUE(sphere.CollideStatic({2, -3, 0.2}, {}));

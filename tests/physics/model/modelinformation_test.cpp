@@ -58,7 +58,7 @@ void AddDescription(modelinformation& record, const char* language, const char* 
     description->m_Text = qzstring::ConstructFromChars(UINT64_MAX, text);
 }
 
-std::vector<std::string> MemberNames(const qztype& type)
+std::vector<std::string> TypeMemberNames(const qztype& type)
 {
     std::vector<std::string> names;
     for (const qzmemberbase* member : type.GetMembers())
@@ -96,13 +96,13 @@ TEST(modelinformation, KeysKindsAndDefaultsInFileOrder)
         "Airplane",      "Helicopter",   "Quadcopter",    "Glider",        "FloatPlane",   "Jet",
         "ScaleModel",    "TrueScale",    "Aerobatic",     "Special",       "Gear",         "Retracts",
         "Flaps",         "GliderEngine", "ThrustReverse", "ExtendedStall", "DisplayName",  "DescriptionText"};
-    EXPECT_EQ(MemberNames(type), expected);
+    EXPECT_EQ(TypeMemberNames(type), expected);
     EXPECT_EQ(
         std::string(type.GetMembers()[0]->GetTypeName().GetData(), type.GetMembers()[0]->GetTypeName().GetLength()),
         "list_vector4_float64");
     const qzstring_u8 descriptions = type.GetMembers()[23]->GetTypeName();
     EXPECT_EQ(std::string(descriptions.GetData(), descriptions.GetLength()), "list_string_ml");
-    EXPECT_EQ(MemberNames(qztype::Get<string_ml>()), (std::vector<std::string>{"Language", "Text"}));
+    EXPECT_EQ(TypeMemberNames(qztype::Get<string_ml>()), (std::vector<std::string>{"Language", "Text"}));
 
     const modelinformation record;
     EXPECT_EQ(record.m_Scale, 1.0);
@@ -243,7 +243,7 @@ TEST(modelinformation, LegacyObjectRecordKeysAndDefaults)
 {
     const qztype& type = qztype::Get<modelinformation_legacy>();
     EXPECT_EQ(std::string(type.GetName().text), "object");
-    const std::vector<std::string> names = MemberNames(type);
+    const std::vector<std::string> names = TypeMemberNames(type);
     ASSERT_EQ(names.size(), 40u);
     EXPECT_EQ(names.front(), "ContactNumber");
     EXPECT_EQ(names[12], "Helicopter");

@@ -239,7 +239,7 @@ qzquaterniond AboutZ(double angle)
 }
 
 // Rotations are equal when the quaternions are equal up to sign.
-void ExpectSameRotation(const std::vector<double>& q, const std::vector<double>& r, double tolerance)
+void ExpectSameQuaternion(const std::vector<double>& q, const std::vector<double>& r, double tolerance)
 {
     ASSERT_EQ(q.size(), 4u);
     ASSERT_EQ(r.size(), 4u);
@@ -299,7 +299,7 @@ TEST(qzmessagepump_Interpolate, WeightOneKeepsTheTargetAndZeroCopiesTheEarlierSa
         EXPECT_EQ(Values(atOne, id), Values(later, id)); // 1·R + 0·S is R exactly
     }
     EXPECT_NEAR(Values(atOne, kPosition)[0], 3.0, 1e-12);
-    ExpectSameRotation(Values(atOne, kOrientation), Values(later, kOrientation), 1e-12);
+    ExpectSameQuaternion(Values(atOne, kOrientation), Values(later, kOrientation), 1e-12);
 
     qzmessagepump atZero = later;
     qzmessagepump_Interpolate(atZero, 0.0, earlier, 0.1);
@@ -308,7 +308,7 @@ TEST(qzmessagepump_Interpolate, WeightOneKeepsTheTargetAndZeroCopiesTheEarlierSa
         SCOPED_TRACE(id);
         EXPECT_EQ(Values(atZero, id), Values(earlier, id));
     }
-    ExpectSameRotation(Values(atZero, kOrientation), Values(earlier, kOrientation), 1e-12);
+    ExpectSameQuaternion(Values(atZero, kOrientation), Values(earlier, kOrientation), 1e-12);
     EXPECT_EQ(Values(atZero, kLone), std::vector<double>{42.0}); // no counterpart: kept
     EXPECT_EQ(Values(atZero, kBytes), Values(later, kBytes));    // raw bytes: untouched
     EXPECT_TRUE(Values(atZero, kEarlierOnly).empty());           // not added
@@ -382,7 +382,7 @@ TEST(qzmessagepump_Interpolate, BodyFramesBlendOnlyWithTheSameKey)
         EXPECT_DOUBLE_EQ(blended[3 + i], 5.0 + i) << i;
     }
     const qzquaterniond half = AboutZ(0.6);
-    ExpectSameRotation({blended[15], blended[16], blended[17], blended[18]}, {half.w, half.x, half.y, half.z}, 1e-12);
+    ExpectSameQuaternion({blended[15], blended[16], blended[17], blended[18]}, {half.w, half.x, half.y, half.z}, 1e-12);
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_DOUBLE_EQ(blended[19 + i], 105.0 + i) << i;
@@ -486,7 +486,7 @@ TEST(qzmessagepump_Interpolate, SwappedRolesGiveTheSameState)
                 EXPECT_NEAR(f[i], b[i], 1e-12);
             }
         }
-        ExpectSameRotation(Values(forward, kOrientation), Values(backward, kOrientation), 1e-12);
+        ExpectSameQuaternion(Values(forward, kOrientation), Values(backward, kOrientation), 1e-12);
 
         qzmessagepump forwardMoving = laterMoving;
         qzmessagepump_Interpolate(forwardMoving, a, earlierMoving, 0.4);

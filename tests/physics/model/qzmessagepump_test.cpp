@@ -35,7 +35,7 @@ void PutF64(Bytes& out, double x)
     }
 }
 
-Bytes Record(uint32_t header, uint32_t size, const std::vector<double>& values, const Bytes& raw = {})
+Bytes RecordBytes(uint32_t header, uint32_t size, const std::vector<double>& values, const Bytes& raw = {})
 {
     Bytes out;
     PutU32(out, header);
@@ -76,24 +76,24 @@ TEST(qzmessagepump, SendersWriteGoldenRecords)
         Bytes expected;
     } cases[] = {
         {"bytes", [](qzmessagepump& p) { return p.SendBytes(kId, "abcd", 4); },
-         Record(0x90020405, 4, {}, {'a', 'b', 'c', 'd'})},
+         RecordBytes(0x90020405, 4, {}, {'a', 'b', 'c', 'd'})},
         {"bytes padded", [](qzmessagepump& p) { return p.SendBytes(kId, "abcde", 5); },
-         Record(0x90020405, 8, {}, {'a', 'b', 'c', 'd', 'e', 0, 0, 0})},
+         RecordBytes(0x90020405, 8, {}, {'a', 'b', 'c', 'd', 'e', 0, 0, 0})},
         {"bytes marked", [](qzmessagepump& p) { return p.SendBytesMarked(kId, "wxyz", 4); },
-         Record(0x94020405, 4, {}, {'w', 'x', 'y', 'z'})},
+         RecordBytes(0x94020405, 4, {}, {'w', 'x', 'y', 'z'})},
         {"vector3",
          [](qzmessagepump& p) {
              return p.SendVector3(kId, {1.5, -2.0, 3.25});
          },
-         Record(0x38020405, 24, {1.5, -2.0, 3.25})},
+         RecordBytes(0x38020405, 24, {1.5, -2.0, 3.25})},
         {"position and velocity",
          [](qzmessagepump& p) {
              return p.SendPositionVelocity(kId, {1, 2, 3}, kId + 1, {-4, 5, -6});
          },
          []
          {
-             Bytes both = Record(0x48020405, 24, {1, 2, 3});
-             const Bytes velocity = Record(0x38020406, 24, {-4, 5, -6});
+             Bytes both = RecordBytes(0x48020405, 24, {1, 2, 3});
+             const Bytes velocity = RecordBytes(0x38020406, 24, {-4, 5, -6});
              both.insert(both.end(), velocity.begin(), velocity.end());
              return both;
          }()},
@@ -101,13 +101,13 @@ TEST(qzmessagepump, SendersWriteGoldenRecords)
          [](qzmessagepump& p) {
              return p.SendQuaternion(kId, {0.5, -0.5, 0.5, -0.5});
          },
-         Record(0x68020405, 32, {0.5, -0.5, 0.5, -0.5})},
+         RecordBytes(0x68020405, 32, {0.5, -0.5, 0.5, -0.5})},
         {"four doubles", [](qzmessagepump& p) { return p.SendFourDoubles(kId, 1, 2, 3, 4); },
-         Record(0x90020405, 32, {1, 2, 3, 4})},
-        {"float64", [](qzmessagepump& p) { return p.SendFloat64(kId, 0.1); }, Record(0x28020405, 8, {0.1})},
-        {"event", [](qzmessagepump& p) { return p.SendEvent(kId); }, Record(0x00020405, 0, {})},
+         RecordBytes(0x90020405, 32, {1, 2, 3, 4})},
+        {"float64", [](qzmessagepump& p) { return p.SendFloat64(kId, 0.1); }, RecordBytes(0x28020405, 8, {0.1})},
+        {"event", [](qzmessagepump& p) { return p.SendEvent(kId); }, RecordBytes(0x00020405, 0, {})},
         {"time", [](qzmessagepump& p) { return p.SendTime(qzmessagepump::MakeID(2, 20), 12.5, 1000.25); },
-         Record(0x90030014, 16, {12.5, 1000.25})},
+         RecordBytes(0x90030014, 16, {12.5, 1000.25})},
     };
 
     for (const auto& c : cases)
@@ -218,7 +218,7 @@ TEST(qzmessagepump, ClearKeepsStorageAndLimit)
 
 TEST(qzmessagepump, MalformedRecordsEndTheWalkWithinTheBytes)
 {
-    const Bytes good = Record(0x28000001, 8, {1.0});
+    const Bytes good = RecordBytes(0x28000001, 8, {1.0});
     const auto after = [&](const Bytes& tail)
     {
         Bytes all = good;
@@ -236,13 +236,13 @@ TEST(qzmessagepump, MalformedRecordsEndTheWalkWithinTheBytes)
         {"header of 4 bytes", {1, 0, 0, 0}, 0},
         {"header of 7 bytes", {1, 0, 0, 0, 8, 0, 0}, 0},
         {"truncated second header", after({1, 0, 0, 0, 0}), 1},
-        {"size past the end", after(Record(0x28000002, 16, {2.0})), 1},
-        {"size one past the end", after(Record(0x90000002, 5, {}, {1, 2, 3, 4})), 1},
-        {"negative size", after(Record(0x90000002, 0xFFFFFFF0u, {}, {1, 2, 3, 4})), 1},
-        {"size 0x7FFFFFF8", after(Record(0x90000002, 0x7FFFFFF8u, {}, {1, 2, 3, 4})), 1},
-        {"size 0x7FFFFFF7", after(Record(0x90000002, 0x7FFFFFF7u, {}, {1, 2, 3, 4})), 1},
-        {"size 0xFFFFFFFF", after(Record(0x90000002, 0xFFFFFFFFu, {})), 1},
-        {"empty record at the end", after(Record(0x00000002, 0, {})), 2},
+        {"size past the end", after(RecordBytes(0x28000002, 16, {2.0})), 1},
+        {"size one past the end", after(RecordBytes(0x90000002, 5, {}, {1, 2, 3, 4})), 1},
+        {"negative size", after(RecordBytes(0x90000002, 0xFFFFFFF0u, {}, {1, 2, 3, 4})), 1},
+        {"size 0x7FFFFFF8", after(RecordBytes(0x90000002, 0x7FFFFFF8u, {}, {1, 2, 3, 4})), 1},
+        {"size 0x7FFFFFF7", after(RecordBytes(0x90000002, 0x7FFFFFF7u, {}, {1, 2, 3, 4})), 1},
+        {"size 0xFFFFFFFF", after(RecordBytes(0x90000002, 0xFFFFFFFFu, {})), 1},
+        {"empty record at the end", after(RecordBytes(0x00000002, 0, {})), 2},
         {"two good records", after(good), 2},
     };
 

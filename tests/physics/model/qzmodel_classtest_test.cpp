@@ -7,7 +7,7 @@
 
 namespace
 {
-qztype& Record(const qzstring_view& name)
+qztype& HandMadeType(const qzstring_view& name)
 {
     // Records built by hand, not registered under the component base, so that no class named after a real
     // one ever reaches creation by name in this program.
@@ -15,26 +15,26 @@ qztype& Record(const qzstring_view& name)
 }
 
 // jointmulti <- qzmodel_testjoint <- qzmodel_testspring, the second base of the last one depth first.
-struct Chain
+struct TypeChain
 {
-    Chain()
+    TypeChain()
     {
         middle.AddBase(root);
         leaf.AddBase(other);
         leaf.AddBase(middle);
     }
 
-    qztype& root = Record("jointmulti");
-    qztype& middle = Record("qzmodel_testjoint");
-    qztype& other = Record("qzmodel_testother");
-    qztype& leaf = Record("qzmodel_testspring");
-    qztype& lookalike = Record("jointmultj"); // same length, other bytes
-    qztype& shorter = Record("jointmult");
+    qztype& root = HandMadeType("jointmulti");
+    qztype& middle = HandMadeType("qzmodel_testjoint");
+    qztype& other = HandMadeType("qzmodel_testother");
+    qztype& leaf = HandMadeType("qzmodel_testspring");
+    qztype& lookalike = HandMadeType("jointmultj"); // same length, other bytes
+    qztype& shorter = HandMadeType("jointmult");
 };
 
-Chain& GetChain()
+TypeChain& GetChain()
 {
-    static Chain chain;
+    static TypeChain chain;
     return chain;
 }
 
@@ -56,7 +56,7 @@ private:
 
 TEST(qzmodel_class, JointMultiTestFollowsTheBasesByName)
 {
-    Chain& chain = GetChain();
+    TypeChain& chain = GetChain();
     EXPECT_TRUE(qztype_IsA<qzmodel_class::jointmulti>(&chain.root));
     EXPECT_TRUE(qztype_IsA<qzmodel_class::jointmulti>(&chain.middle));
     EXPECT_TRUE(qztype_IsA<qzmodel_class::jointmulti>(&chain.leaf));
@@ -93,7 +93,7 @@ TEST(qzmodel_class, EachTestAnswersForItsOwnNameOnly)
 
 TEST(qzmodel_class, AsJointMultiGivesTheComponentOrNull)
 {
-    Chain& chain = GetChain();
+    TypeChain& chain = GetChain();
     qzmodel_testjointpart joint(chain.leaf);
     qzmodel_testjointpart lookalike(chain.lookalike);
     EXPECT_EQ(qzuniverse_As<qzmodel_class::jointmulti>(&joint), &joint);

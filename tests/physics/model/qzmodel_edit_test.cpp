@@ -63,7 +63,7 @@ template <typename T> T* Add(qzmodel& model, const char* name)
     return component;
 }
 
-rigidbody* AddBody(qzmodel& model, const char* name, double mass, const qzvector3d& r0)
+rigidbody* AddRigidBody(qzmodel& model, const char* name, double mass, const qzvector3d& r0)
 {
     rigidbody* body = Add<rigidbody>(model, name);
     body->SetMass(mass);
@@ -116,7 +116,7 @@ void CancelEdit(qzmodel& model)
     model.GetEditMergedState()->Restore(model.GetMergedBodies());
 }
 
-void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
+void ExpectEditVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -127,7 +127,7 @@ void ExpectVector(const qzvector3d& v, const qzvector3d& expected, double tolera
 TEST(qzmodel, TotalsSumTheComponentsAndFeedTheTelemetry)
 {
     qzmodel model;
-    AddBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.2});
+    AddRigidBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.2});
     AddMass(model, "Battery", 2.0, {0.5, 0.0, -0.2});
     Add<qzmodel_editpart>(model, "Wing")->station = 0.6;
     Add<qzmodel_editpart>(model, "Tail")->station = -0.4;
@@ -136,11 +136,11 @@ TEST(qzmodel, TotalsSumTheComponentsAndFeedTheTelemetry)
     model.ComputeTotals();
     const modelinformation& information = model.GetInformation();
     EXPECT_EQ(information.m_Mass, 4.0);
-    ExpectVector(information.m_CentreOfGravity, {0.5, 0.0, 0.0});
-    ExpectVector(information.m_MassMoments, {2.0, 0.0, 0.0});
+    ExpectEditVector(information.m_CentreOfGravity, {0.5, 0.0, 0.0});
+    ExpectEditVector(information.m_MassMoments, {2.0, 0.0, 0.0});
     EXPECT_EQ(information.m_ForemostWingStation, 0.6);
     EXPECT_EQ(hub->GetTotalMass(), 4.0);
-    ExpectVector(hub->GetCentreOfGravity(), {0.5, 0.0, 0.0});
+    ExpectEditVector(hub->GetCentreOfGravity(), {0.5, 0.0, 0.0});
     EXPECT_EQ(hub->GetWingspan(), model.GetHeight()); // the bounding box's height
 
     model.BeginEdit();
@@ -162,14 +162,14 @@ TEST(qzmodel, TotalsWithoutMassLeaveTheCentreAtTheOrigin)
     Add<qzmodel_editpart>(model, "Wing");
     model.ComputeTotals();
     EXPECT_EQ(model.GetInformation().m_Mass, 0.0);
-    ExpectVector(model.GetInformation().m_CentreOfGravity, {0.0, 0.0, 0.0}, 0.0);
+    ExpectEditVector(model.GetInformation().m_CentreOfGravity, {0.0, 0.0, 0.0}, 0.0);
     EXPECT_EQ(model.GetInformation().m_ForemostWingStation, -1000.0);
 }
 
 TEST(qzmodel, AFuselageLosesAtMostHalfItsMass)
 {
     qzmodel model;
-    rigidbody* fuselage = AddBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
+    rigidbody* fuselage = AddRigidBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
     AddMass(model, "Battery", 2.0, {0.5, 0.0, 0.0});
     Add<qzmodel_editpart>(model, "Wing")->station = 0.6;
     model.CaptureInitialStates();
@@ -190,7 +190,7 @@ TEST(qzmodel, AddedMassKeepsTheCentreOfGravity)
         SCOPED_TRACE(flags);
         qzmodel model;
         model.GetInformation().m_Flags = flags;
-        rigidbody* fuselage = AddBody(model, "Fuselage", 2.0, {0.2, 0.1, 0.3});
+        rigidbody* fuselage = AddRigidBody(model, "Fuselage", 2.0, {0.2, 0.1, 0.3});
         AddMass(model, "Battery", 1.5, {0.8, -0.1, 0.1});
         Add<qzmodel_editpart>(model, "Wing")->station = 0.9;
         model.CaptureInitialStates();
@@ -209,7 +209,7 @@ TEST(qzmodel, AddedMassKeepsTheCentreOfGravity)
         EXPECT_EQ(fuselage->GetMass(), 3.0);
         model.ComputeTotals();
         EXPECT_EQ(model.GetInformation().m_Mass, 4.5);
-        ExpectVector(model.GetInformation().m_CentreOfGravity, before);
+        ExpectEditVector(model.GetInformation().m_CentreOfGravity, before);
     }
 }
 
@@ -217,22 +217,22 @@ TEST(qzmodel, AMovedCentreOfGravityMovesTheFuselage)
 {
     qzmodel model;
     model.GetInformation().m_Flags = modelinformation::kHelicopter;
-    rigidbody* fuselage = AddBody(model, "Fuselage", 1.0, {0.0, 0.0, 0.0});
+    rigidbody* fuselage = AddRigidBody(model, "Fuselage", 1.0, {0.0, 0.0, 0.0});
     AddMass(model, "Battery", 1.0, {1.0, 0.0, 0.0});
     model.CaptureInitialStates();
     model.BeginEdit();
     model.GetEditOverview()->SetCG(0.25, 0.5, -0.5);
     model.EndEdit();
     // The model's moment 2 × (0.25, 0.5, -0.5) less the battery's (1, 0, 0).
-    ExpectVector(fuselage->GetR0(), {-0.5, 1.0, -1.0});
+    ExpectEditVector(fuselage->GetR0(), {-0.5, 1.0, -1.0});
     model.ComputeTotals();
-    ExpectVector(model.GetInformation().m_CentreOfGravity, {0.25, 0.5, -0.5});
+    ExpectEditVector(model.GetInformation().m_CentreOfGravity, {0.25, 0.5, -0.5});
 }
 
 TEST(qzmodel, CancelledEditLeavesEveryStateAsItWas)
 {
     qzmodel model;
-    AddBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
+    AddRigidBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
     auto* merged = qzmemory_Create<pointmass>();
     merged->SetMass(1.0);
     merged->Initialise();
@@ -252,7 +252,7 @@ TEST(qzmodel, CancelledEditLeavesEveryStateAsItWas)
 TEST(qzmodel, ClosedEditBecomesTheStateAResetReturnsTo)
 {
     qzmodel model;
-    rigidbody* fuselage = AddBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
+    rigidbody* fuselage = AddRigidBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
     AddMass(model, "Battery", 2.0, {0.0, 0.0, 0.0});
     auto* part = Add<qzmodel_editpart>(model, "Wing");
     model.CaptureInitialStates();
@@ -324,7 +324,7 @@ TEST(qzmodel, ClearFreesEverythingTheModelBuilt)
     const auto build = [](qzmodel& model)
     {
         model.SetModelID(3);
-        AddBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
+        AddRigidBody(model, "Fuselage", 2.0, {0.5, 0.0, 0.0});
         AddMass(model, "Battery", 2.0, {});
         model.GetMergedBodies().PushBack(qzmemory_Create<pointmass>());
         model.AppendGraphics({&qzgraphics::GetType(), qzmemory_Create<qzgraphics>()});

@@ -10,7 +10,7 @@ namespace
 {
 int g_Object = 0; // an address to point the records at
 
-void Fill(qzmodel_linklist& list, uint64_t count)
+void FillLinks(qzmodel_linklist& list, uint64_t count)
 {
     const char* texts[] = {"Body0", "wing.Force[2]", "1.5 2 3", "", "Fuselage"};
     for (uint64_t i = 0; i < count; ++i)
@@ -35,7 +35,7 @@ TEST(qzmodel_link, ClearedListRefillsWithoutNewStorage)
 {
     const int32_t strings = qzstring::GetLiveCount();
     qzmodel_linklist list;
-    Fill(list, 5);
+    FillLinks(list, 5);
     const qzmodel_link* storage = list.data;
     const uint64_t capacity = list.capacity;
     qzmodel_link::ClearList(list);
@@ -45,7 +45,7 @@ TEST(qzmodel_link, ClearedListRefillsWithoutNewStorage)
     EXPECT_EQ(qzstring::GetLiveCount(), strings); // every text released
 
     const int64_t allocations = qzmemory_GetAllocationCount();
-    Fill(list, 5);
+    FillLinks(list, 5);
     EXPECT_EQ(qzmemory_GetAllocationCount(), allocations);
     EXPECT_EQ(list.data, storage);
     EXPECT_EQ(list[1].value, qzstring("wing.Force[2]"));
@@ -56,7 +56,7 @@ TEST(qzmodel_link, FreeListLeavesNoStorage)
     const int64_t blocks = qzmemory_GetLiveBlocks();
     const int32_t strings = qzstring::GetLiveCount();
     qzmodel_linklist list;
-    Fill(list, 7);
+    FillLinks(list, 7);
     qzmodel_link::FreeList(list);
     EXPECT_EQ(list.data, nullptr);
     EXPECT_EQ(list.count, 0u);
@@ -68,7 +68,7 @@ TEST(qzmodel_link, FreeListLeavesNoStorage)
 TEST(qzmodel_link, ReserveMovesTheRecordsIntoExactStorage)
 {
     qzmodel_linklist list;
-    Fill(list, 3);
+    FillLinks(list, 3);
     const int32_t strings = qzstring::GetLiveCount();
     const int64_t blocks = qzmemory_GetLiveBlocks();
     qzmodel_link::Reserve(list, 11);
@@ -91,7 +91,7 @@ TEST(qzmodel_link, ListsGrowByHalfPlusFour)
     const uint64_t expected[] = {4, 10, 19, 32};
     for (const uint64_t capacity : expected)
     {
-        Fill(list, list.capacity - list.count + 1);
+        FillLinks(list, list.capacity - list.count + 1);
         EXPECT_EQ(list.capacity, capacity);
     }
 }

@@ -31,7 +31,7 @@
 
 namespace
 {
-qzstring Text(const char* text)
+qzstring LinkText(const char* text)
 {
     return qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(text));
 }
@@ -124,16 +124,16 @@ QZ_REGISTER_TYPE(qzlinktest_node);
 
 namespace
 {
-struct Fixture
+struct LinkFixture
 {
-    Fixture()
+    LinkFixture()
     {
         wing = Add("wing");
         second = Add("wing");
         tail = Add("tail");
     }
 
-    ~Fixture()
+    ~LinkFixture()
     {
         for (qzxglgeometry_base* geometry : model.GetGeometry().geometries)
         {
@@ -145,7 +145,7 @@ struct Fixture
     qzlinktest_part* Add(const char* name)
     {
         qzlinktest_part* part = qzmemory_Create<qzlinktest_part>();
-        part->SetName(Text(name));
+        part->SetName(LinkText(name));
         model.GetComponents().PushBack(part);
         return part;
     }
@@ -161,7 +161,7 @@ struct Fixture
     void Set(qzlinktest_part* part, const char* key, const char* value)
     {
         model.GetComponentLinks().Clear();
-        model.SetComponentProperty(part, part->GetObjectType(), Text(key), Text(value));
+        model.SetComponentProperty(part, part->GetObjectType(), LinkText(key), LinkText(value));
         for (const qzmodel_link& link : model.GetComponentLinks())
         {
             model.LinkComponentProperty(link);
@@ -184,32 +184,32 @@ TEST(qzmodel, GetPathPropertyTakesTheTextBetweenDotAndBracket)
     for (const auto& [path, property] : cases)
     {
         SCOPED_TRACE(path);
-        EXPECT_EQ(qzmodel_GetPathProperty(Text(path)), Text(property));
+        EXPECT_EQ(qzmodel_GetPathProperty(LinkText(path)), LinkText(property));
     }
 }
 
 TEST(qzmodel, PlainValuesAreSetAtOnceAndLinksDeferred)
 {
-    Fixture f;
-    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text("Mass"), Text("2.5"));
+    LinkFixture f;
+    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), LinkText("Mass"), LinkText("2.5"));
     EXPECT_EQ(f.wing->m_Mass, 2.5);
     EXPECT_TRUE(f.model.GetComponentLinks().IsEmpty());
     for (const char* key : {"In", "Force", "Ref", "Geometries"})
     {
-        f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text(key), Text("x"));
+        f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), LinkText(key), LinkText("x"));
     }
     EXPECT_EQ(f.model.GetComponentLinks().GetCount(), 4u);
 
     qztest_logcapture log;
-    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), Text("Nothing"), Text("3"));
-    f.model.SetComponentProperty(nullptr, f.wing->GetObjectType(), Text("Mass"), Text("3"));
+    f.model.SetComponentProperty(f.wing, f.wing->GetObjectType(), LinkText("Nothing"), LinkText("3"));
+    f.model.SetComponentProperty(nullptr, f.wing->GetObjectType(), LinkText("Mass"), LinkText("3"));
     EXPECT_EQ(log.Count("WARNING: property Nothing not found (3)"), 1);
     EXPECT_EQ(f.model.GetComponentLinks().GetCount(), 4u);
 }
 
 TEST(qzmodel, InputConstantsAndPaths)
 {
-    Fixture f;
+    LinkFixture f;
     const std::pair<const char*, double> constants[] = {{"1.5", 1.5}, {"-2", -2.0}, {"(0)", 0.0}};
     for (const auto& [text, value] : constants)
     {
@@ -236,7 +236,7 @@ TEST(qzmodel, InputConstantsAndPaths)
 
 TEST(qzmodel, ComponentReferencesTakeTheFirstOfTheName)
 {
-    Fixture f;
+    LinkFixture f;
     f.Set(f.tail, "Ref", "wing");
     EXPECT_EQ(f.tail->m_Ref, f.wing);
 
@@ -259,41 +259,41 @@ TEST(qzmodel, ComponentReferencesTakeTheFirstOfTheName)
 
 TEST(qzmodel, NamesCompareAsExactUtf16Units)
 {
-    Fixture f;
+    LinkFixture f;
     const char16_t wide[] = {u'w', 0x129, u'n', u'g'};
     qzlinktest_part* accented = f.Add("w?ng");
     qzlinktest_part* real = f.Add("x");
     real->SetName(qzstring::ConstructFromUtf16(4, wide));
     EXPECT_EQ(f.model.FindComponent(qzstring::ConstructFromUtf16(4, wide)), real);
-    EXPECT_EQ(f.model.FindComponent(Text("w?ng")), accented);
-    EXPECT_EQ(f.model.FindComponent(Text("Wing")), nullptr);
-    EXPECT_EQ(f.model.FindComponent(Text("wing.Force")), f.wing);
+    EXPECT_EQ(f.model.FindComponent(LinkText("w?ng")), accented);
+    EXPECT_EQ(f.model.FindComponent(LinkText("Wing")), nullptr);
+    EXPECT_EQ(f.model.FindComponent(LinkText("wing.Force")), f.wing);
 
     qzuniverse* object = nullptr;
     const qzmemberbase* member = nullptr;
-    EXPECT_EQ(f.model.FindComponentProperty(Text("nobody.Mass"), object, member), 0);
-    EXPECT_EQ(f.model.FindComponentProperty(Text("tail.Nothing"), object, member), 1);
+    EXPECT_EQ(f.model.FindComponentProperty(LinkText("nobody.Mass"), object, member), 0);
+    EXPECT_EQ(f.model.FindComponentProperty(LinkText("tail.Nothing"), object, member), 1);
     EXPECT_EQ(object, f.tail);
-    EXPECT_EQ(f.model.FindComponentProperty(Text("wing.Mass"), object, member), 2);
+    EXPECT_EQ(f.model.FindComponentProperty(LinkText("wing.Mass"), object, member), 2);
     EXPECT_EQ(object, f.wing);
     EXPECT_EQ(member, qztype::Get<qzlinktest_part>().FindProperty("Mass", 4));
 }
 
 TEST(qzmodel, FindComponentFallsBackToMergedBodies)
 {
-    Fixture f;
+    LinkFixture f;
     qzlinktest_part* merged = qzmemory_Create<qzlinktest_part>();
-    merged->SetName(Text("keel"));
+    merged->SetName(LinkText("keel"));
     f.model.GetMergedBodies().PushBack(merged);
-    EXPECT_EQ(f.model.FindComponent(Text("keel")), merged);
+    EXPECT_EQ(f.model.FindComponent(LinkText("keel")), merged);
     qzuniverse* object = nullptr;
     const qzmemberbase* member = nullptr;
-    EXPECT_EQ(f.model.FindComponentProperty(Text("keel.Mass"), object, member), 0);
+    EXPECT_EQ(f.model.FindComponentProperty(LinkText("keel.Mass"), object, member), 0);
 }
 
 TEST(qzmodel, ComponentArraysStopAtTheirLastElement)
 {
-    Fixture f;
+    LinkFixture f;
     qztest_logcapture log;
     f.tail->m_Refs[0] = f.tail;
     f.Set(f.tail, "Refs", "tail wing.Mass nobody wing tail");
@@ -328,7 +328,7 @@ TEST(qzmodel, ComponentReferencesHoldOnlyTheirTargetClass)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.key) + " " + c.value);
-        Fixture f;
+        LinkFixture f;
         f.tail->m_Ref = f.tail;
         f.tail->m_Refs[0] = f.tail;
         qztest_logcapture log;
@@ -353,7 +353,7 @@ TEST(qzmodel, ComponentReferencesHoldOnlyTheirTargetClass)
 
 TEST(qzmodel, ArraysLinkElementwise)
 {
-    Fixture f;
+    LinkFixture f;
     f.Set(f.tail, "Force", "4 5");
     EXPECT_EQ(f.tail->m_Force[0], 4.0);
     EXPECT_EQ(f.tail->m_Force[1], 5.0);
@@ -362,7 +362,7 @@ TEST(qzmodel, ArraysLinkElementwise)
 
 TEST(qzmodel, GeometryListsTakeEveryGeometryOfEachName)
 {
-    Fixture f;
+    LinkFixture f;
     for (const char* name : {"blade", "hub", "blade", "tip"})
     {
         f.AddGeometry(name);
@@ -388,21 +388,21 @@ TEST(qzmodel, VisualNodeMessageNamesStartWithALetter)
     qzmodel model;
     qzlinktest_node node;
     const qztype& type = node.GetObjectType();
-    model.SetGraphicsProperty(&node, type, Text("Message"), Text("9lives"));
+    model.SetGraphicsProperty(&node, type, LinkText("Message"), LinkText("9lives"));
     EXPECT_EQ(node.m_Message, 7);
-    model.SetGraphicsProperty(&node, type, Text("Message"), Text(""));
+    model.SetGraphicsProperty(&node, type, LinkText("Message"), LinkText(""));
     EXPECT_EQ(node.m_Message, 7);
-    model.SetGraphicsProperty(&node, type, Text("Message"), Text("prop.Angle"));
+    model.SetGraphicsProperty(&node, type, LinkText("Message"), LinkText("prop.Angle"));
     EXPECT_EQ(node.m_Message, 1024); // model id -1: nothing in the high half
-    model.SetGraphicsProperty(&node, type, Text("Message"), Text("Gear"));
+    model.SetGraphicsProperty(&node, type, LinkText("Message"), LinkText("Gear"));
     EXPECT_EQ(node.m_Message, 1025);
-    EXPECT_EQ(model.GetMessageID(Text("prop.Angle")), 1024);
-    model.SetGraphicsProperty(&node, type, Text("Scale"), Text("0.5"));
+    EXPECT_EQ(model.GetMessageID(LinkText("prop.Angle")), 1024);
+    model.SetGraphicsProperty(&node, type, LinkText("Scale"), LinkText("0.5"));
     EXPECT_EQ(node.m_Scale, 0.5);
 
     qztest_logcapture log;
-    model.SetGraphicsProperty(&node, type, Text("Colour"), Text("red"));
-    model.SetGraphicsProperty(nullptr, type, Text("Scale"), Text("2"));
+    model.SetGraphicsProperty(&node, type, LinkText("Colour"), LinkText("red"));
+    model.SetGraphicsProperty(nullptr, type, LinkText("Scale"), LinkText("2"));
     EXPECT_EQ(log.Count("WARNING:  property Colour not found"), 1);
     EXPECT_EQ(log.Count("WARNING:  property Scale not found"), 1);
     EXPECT_TRUE(model.GetGraphicsLinks().IsEmpty());
@@ -429,7 +429,7 @@ TEST(qzmodel, LoadDynamicsFillsTheListsAndLinksByName)
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(shaft, nullptr);
     ASSERT_NE(motor, nullptr);
-    EXPECT_EQ(model.FindComponent(Text("hull")), hull);
+    EXPECT_EQ(model.FindComponent(LinkText("hull")), hull);
     EXPECT_EQ(shaft->GetFriction(), 0.01);
     EXPECT_EQ(model.GetComponentLinks().GetCount(), 4u);
 
@@ -511,24 +511,24 @@ TEST(qzmodel, SoundAndControlsPropertiesFollowTheirSection)
 {
     qzmodel model;
     qztest_logcapture log;
-    model.SetSoundProperty(Text("Name"), Text("whine")); // no current sound: skipped silently
+    model.SetSoundProperty(LinkText("Name"), LinkText("whine")); // no current sound: skipped silently
     qzsound* sound = qzmemory_Create<qzsound>();
     model.AppendSound({&sound->GetObjectType(), sound});
     model.SetCurrentSound({&sound->GetObjectType(), sound});
-    model.SetSoundProperty(Text("Name"), Text("whine"));
-    model.SetSoundProperty(Text("Pitch"), Text("2"));
-    EXPECT_EQ(sound->GetName(), Text("whine"));
+    model.SetSoundProperty(LinkText("Name"), LinkText("whine"));
+    model.SetSoundProperty(LinkText("Pitch"), LinkText("2"));
+    EXPECT_EQ(sound->GetName(), LinkText("whine"));
     EXPECT_EQ(log.Count("WARNING: sound property Pitch not found"), 1);
     EXPECT_EQ(log.Count("WARNING"), 1);
 
     qzlinktest_node node;
-    model.SetControlsProperty(nullptr, node.GetObjectType(), Text("Colour"), Text("red"));
+    model.SetControlsProperty(nullptr, node.GetObjectType(), LinkText("Colour"), LinkText("red"));
     EXPECT_EQ(log.Count("WARNING"), 1);
-    model.SetControlsProperty(&node, node.GetObjectType(), Text("Message"), Text("Flaps"));
+    model.SetControlsProperty(&node, node.GetObjectType(), LinkText("Message"), LinkText("Flaps"));
     EXPECT_EQ(node.m_Message, 1024);
 
     // A sound-section link that names nothing warns in the sound resolver's words.
-    const qzmodel_link link{&node, qztype::Get<qzlinktest_node>().FindProperty("Scale", 5), Text("x")};
+    const qzmodel_link link{&node, qztype::Get<qzlinktest_node>().FindProperty("Scale", 5), LinkText("x")};
     model.LinkSoundProperty(link);
     model.LinkControlsProperty(link);
     EXPECT_EQ(log.Count("WARNING:  Scale -> x not found"), 2);
@@ -592,7 +592,7 @@ TEST(qzmodel, BodyReferencesToAnotherClassAreRefusedAndTheComponentStaysInert)
         ASSERT_TRUE(run.IsRead());
         EXPECT_EQ(log.Count(c.error), 1) << log.GetText();
         EXPECT_EQ(log.Count("cannot link"), 1);
-        qzuniverse* holder = run.model.FindComponent(Text(c.holder));
+        qzuniverse* holder = run.model.FindComponent(LinkText(c.holder));
         ASSERT_NE(holder, nullptr);
         const qzmemberbase* member = holder->GetObjectType().FindProperty(qzstring_u8::ConstructFromCString(c.member));
         ASSERT_NE(member, nullptr);
@@ -613,7 +613,7 @@ TEST(qzmodel, MemberReferencesOfTheTargetTypeStillLink)
     qztest_logcapture log;
     qzmodel_testrun run(Definition(FreeBody("A") + Component("aerowing", "W", Key("DownWashInput", "A.R0"))));
     ASSERT_TRUE(run.IsRead());
-    qzuniverse* wing = run.model.FindComponent(Text("W"));
+    qzuniverse* wing = run.model.FindComponent(LinkText("W"));
     rigidbody* body = run.Find<rigidbody>("A");
     ASSERT_NE(wing, nullptr);
     ASSERT_NE(body, nullptr);

@@ -79,7 +79,7 @@ QZ_REGISTER_TYPE(qzsavetest_node);
 namespace
 {
 // An invented model: two bodies joined rigidly, a wheel, parts that link to each other and signal blocks.
-const char* const kDefinition = R"(<[file][][]
+const char* const kSaveDefinition = R"(<[file][][]
     <[section][dynamics][]
         <[rigidbody][][rigidbody]
             <[string8][Name][hull]>
@@ -190,7 +190,7 @@ struct saved_model
     explicit saved_model(double size = 1.0, double mass = 1.0)
     {
         source = folder.File("model.qzd");
-        std::ofstream(source) << kDefinition;
+        std::ofstream(source) << kSaveDefinition;
         Load(model, source, size, mass);
     }
 

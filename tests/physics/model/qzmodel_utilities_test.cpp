@@ -12,12 +12,12 @@
 
 namespace
 {
-int g_Deleted = 0;
+int g_UtilitiesDeleted = 0;
 
 class qzmodel_utilities_testpart : public qzuniverse
 {
 public:
-    ~qzmodel_utilities_testpart() override { ++g_Deleted; }
+    ~qzmodel_utilities_testpart() override { ++g_UtilitiesDeleted; }
 };
 } // namespace
 
@@ -43,7 +43,7 @@ TEST(qzmodel_ClearTokens, ReturnsToTheInlineRoom)
 
 TEST(qzmodel_DeleteObjects, SkipsNullEntriesAndKeepsTheStorage)
 {
-    g_Deleted = 0;
+    g_UtilitiesDeleted = 0;
     qzlist<qzuniverse*> objects;
     objects.PushBack(nullptr);
     objects.PushBack(qzmemory_Create<qzmodel_utilities_testpart>());
@@ -51,11 +51,11 @@ TEST(qzmodel_DeleteObjects, SkipsNullEntriesAndKeepsTheStorage)
     objects.PushBack(qzmemory_Create<qzmodel_utilities_testpart>());
     const qzuniverse* const* storage = objects.data;
     qzmodel_DeleteObjects(objects);
-    EXPECT_EQ(g_Deleted, 2);
+    EXPECT_EQ(g_UtilitiesDeleted, 2);
     EXPECT_EQ(objects.count, 0u);
     EXPECT_EQ(objects.data, storage);
     qzmodel_DeleteObjects(objects); // an empty list is left alone
-    EXPECT_EQ(g_Deleted, 2);
+    EXPECT_EQ(g_UtilitiesDeleted, 2);
 }
 
 TEST(qzlist_AppendList, GrowsToTheLargerOfNeedAndHalfPlusEight)

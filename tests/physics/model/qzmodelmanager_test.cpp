@@ -146,33 +146,33 @@ struct services_guard
     ~services_guard() { qzmodel_services::Set(nullptr); }
 };
 
-qzstring Text(const std::string& text)
+qzstring ManagerText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowManagerText(const qzstring& text)
 {
     return std::string(text.begin(), text.end());
 }
 
-std::string Source(const std::string& relative)
+std::string SourcePath(const std::string& relative)
 {
     return std::string(QZ_SOURCE_DIR) + "/" + relative;
 }
 
-const char kDefinition[] = "<[file][][]\n<[section][dynamics][]\n"
-                           "<[qzloadtest_part][][qzloadtest_part]\n<[string8][Name][part]>\n>\n"
-                           "<[swimmer][][swimmer]\n<[string8][Name][floater]>\n<[string8][Geometry][float]>\n>\n"
-                           ">\n<[section][graphics][]\n"
-                           "<[qzloadtest_node][][qzloadtest_node]\n<[string8][Name][n1]>\n"
-                           "<[string8][GeometryList][body]>\n>\n"
-                           ">\n>\n";
+const char kManagerDefinition[] = "<[file][][]\n<[section][dynamics][]\n"
+                                  "<[qzloadtest_part][][qzloadtest_part]\n<[string8][Name][part]>\n>\n"
+                                  "<[swimmer][][swimmer]\n<[string8][Name][floater]>\n<[string8][Geometry][float]>\n>\n"
+                                  ">\n<[section][graphics][]\n"
+                                  "<[qzloadtest_node][][qzloadtest_node]\n<[string8][Name][n1]>\n"
+                                  "<[string8][GeometryList][body]>\n>\n"
+                                  ">\n>\n";
 
 // A model folder with the definition, an information file and a geometry file for the fake services.
 struct model_files
 {
-    explicit model_files(const std::string& definition = kDefinition, const std::string& information = "")
+    explicit model_files(const std::string& definition = kManagerDefinition, const std::string& information = "")
     {
         std::ofstream(folder.File("plane.qzd")) << definition;
         std::ofstream(folder.File("plane.qzb")) << "mesh";
@@ -183,18 +183,18 @@ struct model_files
         }
     }
 
-    qzstring Geometry() const { return Text(folder.File("plane.qzb")); }
+    qzstring Geometry() const { return ManagerText(folder.File("plane.qzb")); }
 
-    qzstring Definition() const { return Text(folder.File("plane.qzd")); }
+    qzstring Definition() const { return ManagerText(folder.File("plane.qzd")); }
 
     qztest_tempfolder folder{"qzmodelmanager_test"};
 };
 
-bool Load(qzmodel& model, const model_files& files, double size = 1.0, double mass = 1.0, bool required = true,
-          bool gliderSounds = false)
+bool LoadFiles(qzmodel& model, const model_files& files, double size = 1.0, double mass = 1.0, bool required = true,
+               bool gliderSounds = false)
 {
     return qzmodelmanager::LoadModel(model, 0, files.Geometry(), files.Definition(), nullptr, size, mass, 0.8, required,
-                                     gliderSounds, Text("sounds/"), true);
+                                     gliderSounds, ManagerText("sounds/"), true);
 }
 } // namespace
 
@@ -221,25 +221,25 @@ TEST(qzmodelmanager, NamesFoldersAndTheInformationPath)
         SCOPED_TRACE(c.geometry);
         qzmodel model;
         // Not required and missing: loading goes on without geometry.
-        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 3, Text(c.geometry), files.Definition(), nullptr, 1.0, 1.0, 1.0,
-                                              false, false, Text(""), false));
-        EXPECT_EQ(Narrow(model.GetName()), c.name);
-        EXPECT_EQ(Narrow(model.GetDirectory()), c.folder);
+        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 3, ManagerText(c.geometry), files.Definition(), nullptr, 1.0, 1.0,
+                                              1.0, false, false, ManagerText(""), false));
+        EXPECT_EQ(NarrowManagerText(model.GetName()), c.name);
+        EXPECT_EQ(NarrowManagerText(model.GetDirectory()), c.folder);
         EXPECT_EQ(model.GetModelID(), 3);
     }
     EXPECT_EQ(services.geometryLoads, 0);
 
     // m.qzd → m.qzc, read when present; a definition path of four characters or fewer → ".qzc".
-    model_files withInformation(kDefinition, "<[list_vector4_float64][ContactPoints][(1 2 3 0.5) ]>\n");
+    model_files withInformation(kManagerDefinition, "<[list_vector4_float64][ContactPoints][(1 2 3 0.5) ]>\n");
     qzmodel model;
     qztest_logcapture log;
-    ASSERT_TRUE(Load(model, withInformation));
+    ASSERT_TRUE(LoadFiles(model, withInformation));
     EXPECT_TRUE(log.Contains("    loading configfile '" + withInformation.folder.File("plane.qzc") + "'\n"));
     EXPECT_TRUE(log.Contains("      contact points 1:  (1.000 2.000 3.000 r=0.500)\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("    model: (name='plane') (directory='" + withInformation.folder.File("") + "')\n"));
     qzmodel shortPath;
-    EXPECT_FALSE(qzmodelmanager::LoadModel(shortPath, 0, files.Geometry(), Text("a.qz"), nullptr, 1.0, 1.0, 1.0, true,
-                                           false, Text(""), false));
+    EXPECT_FALSE(qzmodelmanager::LoadModel(shortPath, 0, files.Geometry(), ManagerText("a.qz"), nullptr, 1.0, 1.0, 1.0,
+                                           true, false, ManagerText(""), false));
 }
 
 TEST(qzmodelmanager, RefusesMissingFilesAndSharedGeometries)
@@ -250,30 +250,30 @@ TEST(qzmodelmanager, RefusesMissingFilesAndSharedGeometries)
     {
         qzmodel model;
         qztest_logcapture log;
-        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, Text(""), files.Definition(), nullptr, 1, 1, 1, true, false,
-                                               Text(""), false));
+        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, ManagerText(""), files.Definition(), nullptr, 1, 1, 1, true,
+                                               false, ManagerText(""), false));
         EXPECT_EQ(log.GetText(), ""); // an empty geometry path says nothing
     }
     {
         qzmodel model;
         qztest_logcapture log;
-        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), Text(files.folder.File("none.qzd")), nullptr,
-                                               1, 1, 1, true, false, Text(""), false));
+        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), ManagerText(files.folder.File("none.qzd")),
+                                               nullptr, 1, 1, 1, true, false, ManagerText(""), false));
         EXPECT_TRUE(
             log.Contains("qzd file '" + files.folder.File("none.qzd") + "' not found. unable to load model.\n"));
     }
     {
         std::ofstream(files.folder.File("empty.qzd")).flush();
         qzmodel model;
-        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), Text(files.folder.File("empty.qzd")),
-                                               nullptr, 1, 1, 1, true, false, Text(""), false));
+        EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), ManagerText(files.folder.File("empty.qzd")),
+                                               nullptr, 1, 1, 1, true, false, ManagerText(""), false));
     }
     {
         qzmodel model;
         qztest_logcapture log;
-        const qzstring missing = Text(files.folder.File("none.qzb"));
+        const qzstring missing = ManagerText(files.folder.File("none.qzb"));
         EXPECT_FALSE(qzmodelmanager::LoadModel(model, 0, missing, files.Definition(), nullptr, 1, 1, 1, true, false,
-                                               Text(""), false));
+                                               ManagerText(""), false));
         EXPECT_TRUE(log.Contains("geometry '" + files.folder.File("none.qzb") +
                                  "' does not exist or does not contain any objects\n"));
     }
@@ -283,29 +283,29 @@ TEST(qzmodelmanager, RefusesMissingFilesAndSharedGeometries)
         services_guard emptyGuard(&empty);
         qzmodel model;
         qztest_logcapture log;
-        EXPECT_FALSE(Load(model, files));
+        EXPECT_FALSE(LoadFiles(model, files));
         EXPECT_TRUE(log.Contains("geometry '" + files.folder.File("plane.qzb") + "' does not contain any objects\n"));
     }
     {
         // Headless (no services): no geometry, so a required one fails, an optional one does not.
         qzmodel_services::Set(nullptr);
         qzmodel required;
-        EXPECT_FALSE(Load(required, files));
+        EXPECT_FALSE(LoadFiles(required, files));
         qzmodel optional;
-        EXPECT_TRUE(Load(optional, files, 1.0, 1.0, false));
+        EXPECT_TRUE(LoadFiles(optional, files, 1.0, 1.0, false));
         qzmodel_services::Set(&services);
     }
     {
         // Two nodes naming "body", one naming it twice: one error line with the count, and the load fails instead
         // of ending the program.
-        std::string definition = kDefinition;
+        std::string definition = kManagerDefinition;
         const std::string node = "<[qzloadtest_node][][qzloadtest_node]\n<[string8][Name][n2]>\n"
                                  "<[string8][GeometryList][body body]>\n>\n";
         definition.insert(definition.rfind(">\n>\n"), node);
         model_files shared(definition);
         qzmodel model;
         qztest_logcapture log;
-        EXPECT_FALSE(Load(model, shared));
+        EXPECT_FALSE(LoadFiles(model, shared));
         EXPECT_EQ(log.Count("geometry 'body' is used multiple times (3) in qzgraphics objects.\n"), 1) << log.GetText();
     }
 }
@@ -314,7 +314,7 @@ TEST(qzmodelmanager, ScalesAboveTheToleranceOnly)
 {
     fake_services services;
     services_guard guard(&services);
-    model_files files(kDefinition, "<[list_vector4_float64][ContactPoints][(1 2 3 0.5) ]>\n");
+    model_files files(kManagerDefinition, "<[list_vector4_float64][ContactPoints][(1 2 3 0.5) ]>\n");
 
     const struct
     {
@@ -333,7 +333,7 @@ TEST(qzmodelmanager, ScalesAboveTheToleranceOnly)
     {
         SCOPED_TRACE(c.size);
         qzmodel model;
-        ASSERT_TRUE(Load(model, files, c.size, c.mass));
+        ASSERT_TRUE(LoadFiles(model, files, c.size, c.mass));
         auto* part = static_cast<qzloadtest_part*>(model.GetComponents()[0]);
         EXPECT_DOUBLE_EQ(part->m_Length, c.length);
         EXPECT_DOUBLE_EQ(part->m_Mass, c.mass);
@@ -351,7 +351,7 @@ TEST(qzmodelmanager, UnusedGeometriesGoButTheSwimmersStays)
     services_guard guard(&services);
     model_files files;
     qzmodel model;
-    ASSERT_TRUE(Load(model, files));
+    ASSERT_TRUE(LoadFiles(model, files));
     std::vector<std::string> names;
     for (const qzxglgeometry_base* geometry : model.GetGeometry().geometries)
     {
@@ -374,7 +374,7 @@ TEST(qzmodelmanager, UnusedGeometriesGoButTheSwimmersStays)
         EXPECT_EQ(component->GetTelemetry(), nullptr);
         EXPECT_EQ(component->GetAirData(), model.GetAirData());
     }
-    EXPECT_EQ(model.GetMessageID(Text("Anything")), (1 << 16) | 1024);
+    EXPECT_EQ(model.GetMessageID(ManagerText("Anything")), (1 << 16) | 1024);
     model.FinishLoading(true);
     EXPECT_EQ(services.merges, 0); // one geometry of one patch is not merged
     EXPECT_EQ(services.shared, 0); // the node keeps its list in GeometryList, not in the base list
@@ -398,7 +398,7 @@ TEST(qzmodelmanager, GeometriesOfCollisionHullsAndBladesStay)
         ">\n>\n";
     model_files files(definition);
     qzmodel model;
-    ASSERT_TRUE(Load(model, files));
+    ASSERT_TRUE(LoadFiles(model, files));
     std::vector<std::string> names;
     for (const qzxglgeometry_base* geometry : model.GetGeometry().geometries)
     {
@@ -407,8 +407,8 @@ TEST(qzmodelmanager, GeometriesOfCollisionHullsAndBladesStay)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"body", "float", "spare"}));
     model.FinishLoading(false);
-    auto* hull = qzuniverse_As<collisionhull>(model.FindComponent(Text("hull")));
-    auto* blade = qzuniverse_As<collisionblade>(model.FindComponent(Text("blade")));
+    auto* hull = qzuniverse_As<collisionhull>(model.FindComponent(ManagerText("hull")));
+    auto* blade = qzuniverse_As<collisionblade>(model.FindComponent(ManagerText("blade")));
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(blade, nullptr);
     EXPECT_NE(hull->GetMeshRecord(), nullptr);
@@ -436,10 +436,10 @@ TEST(qzmodelmanager, GliderSoundsOnlyForGlidersAndOnlyWhenAsked)
         SCOPED_TRACE(c.information);
         services.sounds.clear();
         services.deleted.clear();
-        model_files files(kDefinition, c.information);
+        model_files files(kManagerDefinition, c.information);
         {
             qzmodel model;
-            ASSERT_TRUE(Load(model, files, 1.0, 1.0, true, c.asked));
+            ASSERT_TRUE(LoadFiles(model, files, 1.0, 1.0, true, c.asked));
             ASSERT_EQ(services.sounds.size(), c.sounds);
             if (c.sounds == 2)
             {
@@ -467,9 +467,10 @@ TEST(qzmodelmanager, TestModelLoadsWithItsCountsAndClearsWithoutLeftovers)
         before = qzmemory_GetLiveBlocks();
         qzmodel model;
         qztest_logcapture log;
-        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0, Text(Source("tests/data/models/loadtest/loadtest.qzd")),
-                                              Text(Source("tests/data/models/loadtest/loadtest.qzd")), nullptr, 1.0,
-                                              1.0, 1.0, true, false, Text(""), true));
+        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0,
+                                              ManagerText(SourcePath("tests/data/models/loadtest/loadtest.qzd")),
+                                              ManagerText(SourcePath("tests/data/models/loadtest/loadtest.qzd")),
+                                              nullptr, 1.0, 1.0, 1.0, true, false, ManagerText(""), true));
         EXPECT_TRUE(log.Contains("(id=0) (4 dynamics) (1 graphics) (0 sound)")) << log.GetText();
         EXPECT_TRUE(log.Contains("      contact points 2:")) << log.GetText();
         model.FinishLoading(true);
@@ -489,7 +490,8 @@ TEST(qzmodelmanager, MutatedDefinitionsWarnOrFailButNeverCrashOrLeak)
     services_guard guard(&services);
     static const qzmodel_bodycomposites composites;
     qzmodel_composites::Set(&composites);
-    const std::vector<uint8_t> original = qztest_tempfolder::Read(Source("tests/data/models/loadtest/loadtest.qzd"));
+    const std::vector<uint8_t> original =
+        qztest_tempfolder::Read(SourcePath("tests/data/models/loadtest/loadtest.qzd"));
     ASSERT_FALSE(original.empty());
     model_files files;
     const std::string path = files.folder.File("mutant.qzd");
@@ -497,8 +499,8 @@ TEST(qzmodelmanager, MutatedDefinitionsWarnOrFailButNeverCrashOrLeak)
         // Once whole first, so that what lives for the whole program exists before counting.
         qztest_tempfolder::Write(path, original);
         qzmodel model;
-        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), Text(path), nullptr, 1.0, 1.0, 1.0, true,
-                                              false, Text(""), false));
+        ASSERT_TRUE(qzmodelmanager::LoadModel(model, 0, files.Geometry(), ManagerText(path), nullptr, 1.0, 1.0, 1.0,
+                                              true, false, ManagerText(""), false));
         model.FinishLoading(false);
     }
     const int64_t before = qzmemory_GetLiveBlocks();
@@ -529,8 +531,8 @@ TEST(qzmodelmanager, MutatedDefinitionsWarnOrFailButNeverCrashOrLeak)
         }
         qztest_tempfolder::Write(path, bytes);
         qzmodel model;
-        if (qzmodelmanager::LoadModel(model, 0, files.Geometry(), Text(path), nullptr, 1.0, 1.0, 1.0, true, false,
-                                      Text(""), false))
+        if (qzmodelmanager::LoadModel(model, 0, files.Geometry(), ManagerText(path), nullptr, 1.0, 1.0, 1.0, true,
+                                      false, ManagerText(""), false))
         {
             model.FinishLoading(false);
             ++loaded;

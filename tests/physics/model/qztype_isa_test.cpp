@@ -6,7 +6,7 @@
 namespace
 {
 // Only the registered name of the class is used.
-struct airfoil
+struct airfoil_name
 {
     static constexpr qzstring_view kTypeName{"airfoil"};
 };
@@ -22,10 +22,10 @@ TEST(qztype_IsA, ComparesNamesUpTheBases)
     qztype other(qzstring_view("airfoils").hash.value, "airfoils"); // longer: not the same name
     qztype prefix(qzstring_view("airfoi").hash.value, "airfoi");
 
-    EXPECT_TRUE(qztype_IsA<airfoil>(&foil));
-    EXPECT_TRUE(qztype_IsA<airfoil>(&leaf)); // two bases up
-    EXPECT_FALSE(qztype_IsA<airfoil>(&other));
-    EXPECT_FALSE(qztype_IsA<airfoil>(&prefix));
-    EXPECT_FALSE(qztype_IsA<airfoil>(nullptr));
+    EXPECT_TRUE(qztype_IsA<airfoil_name>(&foil));
+    EXPECT_TRUE(qztype_IsA<airfoil_name>(&leaf)); // two bases up
+    EXPECT_FALSE(qztype_IsA<airfoil_name>(&other));
+    EXPECT_FALSE(qztype_IsA<airfoil_name>(&prefix));
+    EXPECT_FALSE(qztype_IsA<airfoil_name>(nullptr));
     EXPECT_FALSE(qztype_IsNamed(&foil, "Airfoil")); // case counts
 }

@@ -18,7 +18,7 @@ struct Recorder
     int32_t stopValue = 0;
 };
 
-void Derivatives(double t, int32_t n, const double* y, double* dy, void* /*user1*/, void* user2)
+void RecordDerivatives(double t, int32_t n, const double* y, double* dy, void* /*user1*/, void* user2)
 {
     Recorder& r = *static_cast<Recorder*>(user2);
     r.derivativeTimes.push_back(t);
@@ -40,11 +40,11 @@ int32_t Accepted(double t, int32_t /*n*/, double* /*y*/, void* /*user1*/, void* 
     return static_cast<int>(r.acceptedTimes.size()) == r.stopAfter ? r.stopValue : 0;
 }
 
-int32_t Integrate(Recorder& r, double t0, double h, int32_t steps, std::vector<double>& y,
-                  const std::vector<int32_t>* kinds, bool withAccepted = true)
+int32_t IntegrateRecorded(Recorder& r, double t0, double h, int32_t steps, std::vector<double>& y,
+                          const std::vector<int32_t>* kinds, bool withAccepted = true)
 {
     std::vector<double> work(y.size(), 0.0);
-    return qzuniverse_IntegrateEuler(Derivatives, withAccepted ? Accepted : nullptr, t0, h, steps,
+    return qzuniverse_IntegrateEuler(RecordDerivatives, withAccepted ? Accepted : nullptr, t0, h, steps,
                                      static_cast<int32_t>(y.size()), y.data(), nullptr, nullptr, nullptr, &r,
                                      work.data(), nullptr, kinds != nullptr ? kinds->data() : nullptr, 15);
 }
@@ -56,7 +56,7 @@ TEST(qzuniverse_IntegrateEuler, NoStepsCallsNothing)
     {
         Recorder r;
         std::vector<double> y = {1.0, 2.0};
-        EXPECT_EQ(Integrate(r, 0.0, 0.1, steps, y, nullptr), 0);
+        EXPECT_EQ(IntegrateRecorded(r, 0.0, 0.1, steps, y, nullptr), 0);
         EXPECT_TRUE(r.derivativeTimes.empty());
         EXPECT_TRUE(r.acceptedTimes.empty());
         EXPECT_EQ(y, (std::vector<double>{1.0, 2.0}));
@@ -69,7 +69,7 @@ TEST(qzuniverse_IntegrateEuler, WithoutKindsEveryStateUsesItsOwnDerivative)
     // Seven states: the states move in blocks and one by one past them.
     r.rates = {1.0, -2.0, 0.5, 0.25, 3.0, -1.0, 2.0};
     std::vector<double> y = {0.0, 10.0, 3.0, 1.0, 2.0, 3.0, 4.0};
-    EXPECT_EQ(Integrate(r, 0.0, 0.5, 4, y, nullptr), 0);
+    EXPECT_EQ(IntegrateRecorded(r, 0.0, 0.5, 4, y, nullptr), 0);
     EXPECT_EQ(y, (std::vector<double>{2.0, 6.0, 4.0, 1.5, 8.0, 1.0, 8.0}));
 }
 
@@ -80,7 +80,7 @@ TEST(qzuniverse_IntegrateEuler, LinkedStatesFollowTheDriverAfterUnlinkedStep)
     Recorder r;
     r.rates = {100.0, 100.0, 4.0, 1.0};
     std::vector<double> y = {0.0, 1.0, 2.0, 5.0};
-    EXPECT_EQ(Integrate(r, 0.0, 0.5, 1, y, &kinds), 0);
+    EXPECT_EQ(IntegrateRecorded(r, 0.0, 0.5, 1, y, &kinds), 0);
     // Pass a: y2 = 2 + 0.5*4 = 4, y3 = 5.5. Pass b in index order: y0 += 0.5*y1 (y1 still 1) = 0.5; y1 += 0.5*y2 = 3.
     EXPECT_EQ(y, (std::vector<double>{0.5, 3.0, 4.0, 5.5}));
 }
@@ -92,7 +92,7 @@ TEST(qzuniverse_IntegrateEuler, MaskSelectsOnlyTheLinkBits)
     Recorder r;
     r.rates = {0.0, 1.0, 2.0};
     std::vector<double> y = {0.0, 0.0, 0.0};
-    EXPECT_EQ(Integrate(r, 0.0, 1.0, 1, y, &kinds), 0);
+    EXPECT_EQ(IntegrateRecorded(r, 0.0, 1.0, 1, y, &kinds), 0);
     EXPECT_EQ(y, (std::vector<double>{2.0, 1.0, 2.0}));
 }
 
@@ -101,7 +101,7 @@ TEST(qzuniverse_IntegrateEuler, NullAcceptedCallbackRunsEverySubStep)
     Recorder r;
     r.rates = {1.0};
     std::vector<double> y = {0.0};
-    EXPECT_EQ(Integrate(r, 0.0, 0.25, 8, y, nullptr, false), 0);
+    EXPECT_EQ(IntegrateRecorded(r, 0.0, 0.25, 8, y, nullptr, false), 0);
     EXPECT_EQ(r.derivativeTimes.size(), 8u);
     EXPECT_EQ(y[0], 2.0);
 }
@@ -113,7 +113,7 @@ TEST(qzuniverse_IntegrateEuler, NegativeAcceptedResultStopsAtOnce)
     r.stopAfter = 2;
     r.stopValue = -3;
     std::vector<double> y = {0.0};
-    EXPECT_EQ(Integrate(r, 0.0, 0.5, 5, y, nullptr), -3);
+    EXPECT_EQ(IntegrateRecorded(r, 0.0, 0.5, 5, y, nullptr), -3);
     EXPECT_EQ(r.derivativeTimes.size(), 2u);
     EXPECT_EQ(y[0], 1.0);
 }
@@ -122,7 +122,7 @@ TEST(qzuniverse_IntegrateEuler, CallbacksSeeStartAndEndTimesOfEachSubStep)
 {
     Recorder r;
     std::vector<double> y = {0.0};
-    EXPECT_EQ(Integrate(r, 1.0, 0.25, 3, y, nullptr), 0);
+    EXPECT_EQ(IntegrateRecorded(r, 1.0, 0.25, 3, y, nullptr), 0);
     EXPECT_EQ(r.derivativeTimes, (std::vector<double>{1.0, 1.25, 1.5}));
     EXPECT_EQ(r.acceptedTimes, (std::vector<double>{1.25, 1.5, 1.75}));
 }
@@ -136,7 +136,7 @@ TEST(qzuniverse_IntegrateEuler, FreeFallMatchesSemiImplicitClosedForm)
         Recorder r;
         r.rates = {0.0, -9.81};
         std::vector<double> y = {0.0, 0.0};
-        EXPECT_EQ(Integrate(r, 0.0, h, n, y, &kinds), 0);
+        EXPECT_EQ(IntegrateRecorded(r, 0.0, h, n, y, &kinds), 0);
         const double v = -9.81 * n * h;
         const double x = -9.81 * h * h * n * (n + 1) / 2.0;
         EXPECT_NEAR(y[1], v, 1e-12 * std::fabs(v));
@@ -161,7 +161,7 @@ TEST(qzuniverse_IntegrateEuler, OscillatorKeepsItsEnergy)
     {
         r.derivativeTimes.clear();
         r.acceptedTimes.clear();
-        ASSERT_EQ(Integrate(r, 0.0, h, 10000, y, &kinds, false), 0);
+        ASSERT_EQ(IntegrateRecorded(r, 0.0, h, 10000, y, &kinds, false), 0);
         worst = std::max(worst, std::fabs(energy() / initial - 1.0));
     }
     EXPECT_LT(worst, 0.01);

@@ -15,7 +15,7 @@ std::string TypeName(const char* member)
     return std::string(name.GetData(), name.GetLength());
 }
 
-void Read(const char* member, qztest_wing& wing, const char16_t* text)
+void ReadFromText(const char* member, qztest_wing& wing, const char16_t* text)
 {
     WingMember(member).FromText(&wing, Text(text));
 }
@@ -25,7 +25,7 @@ std::vector<double> Triple(const qztest_wing& wing)
     return {wing.m_Triple[0], wing.m_Triple[1], wing.m_Triple[2]};
 }
 
-std::vector<uint8_t> Bytes(const char* member, const qztest_wing& wing)
+std::vector<uint8_t> MemberBytes(const char* member, const qztest_wing& wing)
 {
     qzlist<uint8_t> bytes;
     WingMember(member).ToBinary(bytes, &wing);
@@ -51,8 +51,8 @@ TEST(qzuniverse_propertykinds, TypeNamesAndSizes)
     EXPECT_EQ(WingMember("Six").GetCount(&wing), 6u);
     EXPECT_EQ(WingMember("Triple").GetElementAddress(&wing, 2), &wing.m_Triple[2]);
     EXPECT_EQ(WingMember("Triple").GetElementAddress(&wing, 3), nullptr);
-    EXPECT_EQ(Bytes("Triple", wing).size(), 24u);
-    EXPECT_EQ(Bytes("Six", wing).size(), 48u);
+    EXPECT_EQ(MemberBytes("Triple", wing).size(), 24u);
+    EXPECT_EQ(MemberBytes("Six", wing).size(), 48u);
 }
 
 TEST(qzuniverse_propertykinds, ArrayTokenReaderFillsFromTheStartAndKeepsTheRest)
@@ -73,7 +73,7 @@ TEST(qzuniverse_propertykinds, ArrayTokenReaderFillsFromTheStartAndKeepsTheRest)
     {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
         qztest_wing wing;
-        Read("Triple", wing, c.text);
+        ReadFromText("Triple", wing, c.text);
         EXPECT_EQ(Triple(wing), c.expected);
         EXPECT_EQ(wing.m_Guard, 42.0);
     }
@@ -82,10 +82,10 @@ TEST(qzuniverse_propertykinds, ArrayTokenReaderFillsFromTheStartAndKeepsTheRest)
 TEST(qzuniverse_propertykinds, UnparsableTokensDoNotStopTheReading)
 {
     qztest_wing wing;
-    Read("Triple", wing, u"1 abc 3");
+    ReadFromText("Triple", wing, u"1 abc 3");
     EXPECT_EQ(wing.m_Triple[0], 1.0);
     EXPECT_EQ(wing.m_Triple[2], 3.0);
-    Read("Indices", wing, u"4 x 6");
+    ReadFromText("Indices", wing, u"4 x 6");
     ASSERT_EQ(wing.m_Indices.count, 3u);
     EXPECT_EQ(wing.m_Indices[0], 4u);
     EXPECT_EQ(wing.m_Indices[2], 6u);
@@ -112,9 +112,9 @@ TEST(qzuniverse_propertykinds, ListTokenReaderReplacesTheWholeList)
 {
     qztest_wing wing;
     wing.m_Indices.AssignFill(4, 1);
-    Read("Indices", wing, u"5 6 7");
+    ReadFromText("Indices", wing, u"5 6 7");
     EXPECT_EQ(std::vector<uint32_t>(wing.m_Indices.begin(), wing.m_Indices.end()), (std::vector<uint32_t>{5, 6, 7}));
-    Read("Values", wing, u"0.5 -2");
+    ReadFromText("Values", wing, u"0.5 -2");
     EXPECT_EQ(std::vector<double>(wing.m_Values.begin(), wing.m_Values.end()), (std::vector<double>{0.5, -2}));
     uint32_t* appended = static_cast<uint32_t*>(WingMember("Indices").AppendNew(&wing));
     ASSERT_NE(appended, nullptr);
@@ -174,10 +174,10 @@ TEST(qzuniverse_propertykinds, EveryKindRoundTripsTextAndBinaryBitExactly)
         qztest_wing fromText;
         WingMember(member).FromText(&fromText, text);
         qztest_wing fromBinary;
-        FromBytes(member, fromBinary, Bytes(member, source));
+        FromBytes(member, fromBinary, MemberBytes(member, source));
         for (const qztest_wing* copy : {&fromText, &fromBinary})
         {
-            EXPECT_EQ(Bytes(member, *copy), Bytes(member, source));
+            EXPECT_EQ(MemberBytes(member, *copy), MemberBytes(member, source));
         }
     }
     qzstring text;

@@ -25,9 +25,9 @@ void qztest_servo::DeclareMembers(qztype& type)
     type.AddMember(qzmember_DeclareOutput<double>("Position", &qztest_servo::GetPosition));
 }
 
-struct Fixture
+struct ResolverFixture
 {
-    Fixture()
+    ResolverFixture()
     {
         wing = model.Add<qztest_wing>(u"Wing");
         motor = model.Add<qztest_wing>(u"Motor");
@@ -51,7 +51,7 @@ struct Fixture
 
 TEST(qzuniverse_resolver, FindsComponentsByWholeCaseSensitiveName)
 {
-    Fixture f;
+    ResolverFixture f;
     EXPECT_EQ(qzuniverse_resolver::FindComponent(f.model.list, Text(u"Motor")), f.motor);
     for (const char16_t* text : {u"motor", u"Moto", u"Motor ", u""})
     {
@@ -61,7 +61,7 @@ TEST(qzuniverse_resolver, FindsComponentsByWholeCaseSensitiveName)
 
 TEST(qzuniverse_resolver, SplitsQualifiedNamesAtTheFirstDot)
 {
-    Fixture f;
+    ResolverFixture f;
     const qzproperty_qualified found = qzuniverse_resolver::FindMember(f.model.list, Text(u"Motor.Span"));
     EXPECT_EQ(found.object, f.motor);
     EXPECT_EQ(found.member, &WingMember("Span"));
@@ -75,7 +75,7 @@ TEST(qzuniverse_resolver, SplitsQualifiedNamesAtTheFirstDot)
 
 TEST(qzuniverse_resolver, PushingLinkCallsThePublishedFunctionWithTargetAndValue)
 {
-    Fixture f;
+    ResolverFixture f;
     EXPECT_EQ(std::string(WingMember("Damage").GetTypeName().GetData(), WingMember("Damage").GetTypeName().GetLength()),
               "void(float64)");
     EXPECT_EQ(std::string(WingMember("DamageOnCrash").GetTypeName().GetData(),
@@ -95,7 +95,7 @@ TEST(qzuniverse_resolver, PushingLinkCallsThePublishedFunctionWithTargetAndValue
 
 TEST(qzuniverse_resolver, PushingLinkTextOfDigitsStaysUnboundWithoutMessage)
 {
-    Fixture f;
+    ResolverFixture f;
     for (const char16_t* text : {u"0", u"", u"-(1.5)"})
     {
         EXPECT_TRUE(f.LinkPush(text));
@@ -108,7 +108,7 @@ TEST(qzuniverse_resolver, PushingLinkTextOfDigitsStaysUnboundWithoutMessage)
 
 TEST(qzuniverse_resolver, PushingLinkToSomethingElseFailsWithTheMessage)
 {
-    Fixture f;
+    ResolverFixture f;
     for (const char16_t* text : {u"Motor.Span", u"Motor.Nothing", u"Nobody.Damage", u"Servo.Position"})
     {
         f.model.context.ClearErrorText();
@@ -120,7 +120,7 @@ TEST(qzuniverse_resolver, PushingLinkToSomethingElseFailsWithTheMessage)
 
 TEST(qzuniverse_resolver, PushingLinkNamesAreNarrowedBeforeLookup)
 {
-    Fixture f;
+    ResolverFixture f;
     qztest_wing* odd = f.model.Add<qztest_wing>(u"Gear?");
     EXPECT_TRUE(f.LinkPush(u"Gear\u0416.Damage"));
     f.wing->m_DamageOnCrash.Set(2.0);
@@ -129,7 +129,7 @@ TEST(qzuniverse_resolver, PushingLinkNamesAreNarrowedBeforeLookup)
 
 TEST(qzuniverse_resolver, InputsTakeConstantsOrNamedOutputs)
 {
-    Fixture f;
+    ResolverFixture f;
     const qzmemberbase& input = *qztype::Get<qztest_servo>().FindProperty(qzstring_u8("Input"));
     qztest_servo* reader = f.model.Add<qztest_servo>(u"Reader");
     EXPECT_FALSE(reader->m_Input.IsConnected());

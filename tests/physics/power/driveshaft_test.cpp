@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
+constexpr double kShaftSubStep = 0.000175; // s, the group-0 sub-step
 
 // Couples an engine to the shaft through the shaft's published members, as the loader links them.
 void Couple(qzpowertrain_testengine& engine, driveshaft& shaft)
@@ -23,7 +23,7 @@ void Couple(qzpowertrain_testengine& engine, driveshaft& shaft)
     ASSERT_TRUE(qzpowertrain_BindOutput(engine.m_AddInertia, shaft, "AddInertia"));
 }
 
-double ReadDouble(const qzmessagepump& pump, uint64_t offset)
+double ReadPumpDouble(const qzmessagepump& pump, uint64_t offset)
 {
     double value = 0.0;
     std::memcpy(&value, pump.GetData() + offset, sizeof(value));
@@ -90,8 +90,8 @@ TEST(driveshaft, TwoEnginesAddTorquesAndInertiasInEitherOrder)
             group.Add(first);
             group.Add(shaft);
         }
-        group.Step(kSubStep, 100);
-        EXPECT_NEAR(shaft.GetRotationSpeed(), (1.0 + 3.0) / (0.001 + 0.003) * kSubStep * 100, 1e-9);
+        group.Step(kShaftSubStep, 100);
+        EXPECT_NEAR(shaft.GetRotationSpeed(), (1.0 + 3.0) / (0.001 + 0.003) * kShaftSubStep * 100, 1e-9);
         // Within one evaluation, the sums hold both contributions.
         shaft.SetStates(0.0, std::array<double, 2>{0.0, 0.0}.data());
         first.Compute(0.0);
@@ -156,7 +156,7 @@ TEST(driveshaft, KeepsItsSpeedWithoutInertia)
     driveshaft alone;
     qzpowertrain_group group;
     group.Add(alone);
-    group.Step(kSubStep, 10);
+    group.Step(kShaftSubStep, 10);
     EXPECT_EQ(alone.GetRotationSpeed(), 0.0);
 }
 
@@ -197,7 +197,7 @@ TEST(driveshaft, WritesAngleAndSpeedUnderItsNames)
             EXPECT_FALSE(record.IsLocalOnly());
             EXPECT_EQ(record.GetType(), 2u);
             EXPECT_EQ(record.size, 8u);
-            EXPECT_EQ(ReadDouble(pump, record.GetPayloadOffset()), values[index]);
+            EXPECT_EQ(ReadPumpDouble(pump, record.GetPayloadOffset()), values[index]);
             ++index;
         });
     EXPECT_EQ(index, 2);

@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
-constexpr double kR = 287.058;        // J/(kg·K)
+constexpr double kEngineSubStep = 0.000175; // s, the group-0 sub-step
+constexpr double kR = 287.058;              // J/(kg·K)
 constexpr double kTc = 134100.0 / 282.7 / 0.93 + 2.0 * 50.0;
 
 // A piston engine on a shaft whose speed the test sets, in the air at a body the telemetry names.
@@ -180,7 +180,7 @@ TEST(engine, ManifoldSettlesWhereInflowMeetsOutflowBelowTheOutsidePressure)
             double highest = 0.0;
             for (int i = 0; i < 400; ++i) // 2 s in 5 ms physics steps
             {
-                group.Step(kSubStep, 28);
+                group.Step(kEngineSubStep, 28);
                 highest = std::max(highest, bench.motor.GetManifoldPressure());
             }
             EXPECT_LE(highest, outside);
@@ -295,7 +295,7 @@ TEST(engine, NoDisplacementKeepsTheManifoldAndWarnsOnce)
         EXPECT_EQ(log.Count("WARNING: engine 'Radial' has Displacement="), 1) << log.GetText();
         qzpowertrain_group group;
         group.Add(bench.motor);
-        group.Step(kSubStep, 1000);
+        group.Step(kEngineSubStep, 1000);
         EXPECT_EQ(bench.motor.GetManifoldPressure(), 101325.0);
         EXPECT_EQ(bench.Derivative(), 0.0);
         EXPECT_TRUE(std::isfinite(bench.TorqueAt(300.0)));

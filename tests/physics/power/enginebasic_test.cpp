@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBasicSubStep = 0.000175; // s, the group-0 sub-step
+constexpr double kBasicNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A list property (its member's value type is the element's, so the plain property helper does not take it).
 qzlist<double>* List(enginebasic& engine, const char* key)
@@ -46,9 +46,9 @@ std::vector<double> GetList(enginebasic& engine, const char* key)
 }
 
 // An engine on a shaft whose speed the test sets directly.
-struct Bench
+struct BasicBench
 {
-    Bench()
+    BasicBench()
     {
         EXPECT_TRUE(qzpowertrain_Connect(engine, "RotationSpeed", shaft, "GetRotationSpeed"));
         EXPECT_TRUE(qzpowertrain_Connect(engine, "AddTorque", shaft, "AddTorque"));
@@ -106,7 +106,7 @@ TEST(enginebasic, MatchesTheCurveAndThrottleCases)
         {"default cut never cuts: idle", true, true, -1.0, 0.0, 150.0, 0.1 * (2.0 + idleFriction) - idleFriction},
         {"cut above -0.001 never cuts", true, true, -1.0, -0.0005, 150.0,
          0.1 * (2.0 + idleFriction) - idleFriction},
-        {"NaN command runs at idle", true, true, kNaN, 0.0, 150.0, 0.1 * (2.0 + idleFriction) - idleFriction},
+        {"NaN command runs at idle", true, true, kBasicNaN, 0.0, 150.0, 0.1 * (2.0 + idleFriction) - idleFriction},
         {"unbound throttle runs at half", true, false, 0.0, 0.0, 150.0,
          std::sqrt(0.5) * (2.0 + idleFriction) - idleFriction},
     };
@@ -114,7 +114,7 @@ TEST(enginebasic, MatchesTheCurveAndThrottleCases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bench bench;
+        BasicBench bench;
         if (c.curve)
         {
             SetList(bench.engine, "TorqueCurveRPM", {100.0, 200.0});
@@ -141,7 +141,7 @@ TEST(enginebasic, ReplacesACurveOfFewerThanTwoPoints)
     for (const size_t points : {0u, 1u})
     {
         SCOPED_TRACE(points);
-        Bench bench;
+        BasicBench bench;
         SetList(bench.engine, "TorqueCurveRPM", {100.0, 200.0});
         SetList(bench.engine, "TorqueCurvePower", {500.0, 600.0});
         List(bench.engine, "TorqueCurvePower")->Resize(points);
@@ -156,7 +156,7 @@ TEST(enginebasic, ReplacesACurveOfFewerThanTwoPoints)
 TEST(enginebasic, SettlesWhereTheCurveMeetsTheLoad)
 {
     // Falling torque: P = 300 + 0.75 (ω − 100) W between 100 and 300 rad/s; a 2 N·m load meets it at 180 rad/s.
-    Bench bench;
+    BasicBench bench;
     SetList(bench.engine, "TorqueCurveRPM", {100.0, 300.0});
     SetList(bench.engine, "TorqueCurvePower", {300.0, 450.0});
     bench.engine.Initialise();
@@ -168,14 +168,14 @@ TEST(enginebasic, SettlesWhereTheCurveMeetsTheLoad)
     group.Add(bench.engine);
     group.Add(load);
     // The torque falls by 225/ω² N·m per rad/s: with 0.01 kg·m² the speed settles with a time constant near 1.4 s.
-    group.Step(kSubStep, static_cast<int32_t>(30.0 / kSubStep));
+    group.Step(kBasicSubStep, static_cast<int32_t>(30.0 / kBasicSubStep));
     EXPECT_NEAR(bench.shaft.GetRotationSpeed(), 180.0, 1e-6);
     EXPECT_NEAR(bench.engine.GetTorque() * bench.shaft.GetRotationSpeed(), bench.engine.GetCurvePower(180.0), 1e-4);
 }
 
 TEST(enginebasic, DamageStopsItForGoodAndTravelsWithSnapshots)
 {
-    Bench bench;
+    BasicBench bench;
     bench.SetThrottle(1.0);
     bench.engine.Initialise();
     qzsetoutput<double> crash;
@@ -211,7 +211,7 @@ TEST(enginebasic, DamageStopsItForGoodAndTravelsWithSnapshots)
 
 TEST(enginebasic, EditingPowerMaxRescalesTheWholeCurve)
 {
-    Bench bench;
+    BasicBench bench;
     SetList(bench.engine, "TorqueCurveRPM", {100.0, 200.0, 300.0});
     SetList(bench.engine, "TorqueCurvePower", {200.0, 400.0, 300.0});
     bench.engine.Initialise();
@@ -256,7 +256,7 @@ TEST(enginebasic, BadCurvesGiveALogLineAndAFiniteTorque)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bench bench;
+        BasicBench bench;
         qzlist<double>* speeds = List(bench.engine, "TorqueCurveRPM");
         qzlist<double>* powers = List(bench.engine, "TorqueCurvePower");
         speeds->Clear();
@@ -294,7 +294,7 @@ TEST(enginebasic, WritesSpeedAndRawThrottlePosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.position);
-        Bench bench;
+        BasicBench bench;
         if (c.bound)
         {
             bench.SetThrottle(c.command);

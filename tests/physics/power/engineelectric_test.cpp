@@ -18,13 +18,13 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kElectricSubStep = 0.000175; // s, the group-0 sub-step
+constexpr double kElectricNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A motor on a shaft whose speed the test sets directly.
-struct Bench
+struct ElectricBench
 {
-    Bench()
+    ElectricBench()
     {
         EXPECT_TRUE(qzpowertrain_Connect(motor, "RotationSpeed", shaft, "GetRotationSpeed"));
         EXPECT_TRUE(qzpowertrain_Connect(motor, "AddTorque", shaft, "AddTorque"));
@@ -64,7 +64,7 @@ struct Bench
     engineelectric motor;
 };
 
-double Value(engineelectric& motor, const char* key)
+double MotorValue(engineelectric& motor, const char* key)
 {
     return *qzpowertrain_Property<double>(motor, key);
 }
@@ -101,7 +101,7 @@ TEST(engineelectric, MatchesTheMotorCases)
         {"unbound throttle runs at half", false, 0.0, 0.0, false, 0.01 * (100.0 - 1.0)},
         {"brake at -1 and 500 rad/s", true, -1.0, 500.0, true, -4.04},
         {"drag limit without brake", true, -1.0, 500.0, false, -0.04},
-        {"NaN throttle is closed", true, kNaN, 0.0, false, -0.01},
+        {"NaN throttle is closed", true, kElectricNaN, 0.0, false, -0.01},
         {"throttle above 1 clamps", true, 3.0, 0.0, false, 1.99},
         {"no-load current opposes backwards rotation", true, -1.0, -100.0, false, 0.01 * (20.0 + 1.0)},
         {"brake only below 2 % throttle", true, -0.95, 0.0, true, 0.01 * (0.025 * 10.0 / 0.05 - 1.0)},
@@ -110,7 +110,7 @@ TEST(engineelectric, MatchesTheMotorCases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bench bench;
+        ElectricBench bench;
         if (c.bound)
         {
             bench.SetThrottle(c.throttle);
@@ -123,7 +123,7 @@ TEST(engineelectric, MatchesTheMotorCases)
 
 TEST(engineelectric, TorqueAndSpeedConstantsAreInverse)
 {
-    Bench bench;
+    ElectricBench bench;
     bench.SetThrottle(1.0);
     const double fullStall = bench.TorqueAt(0.0);
     const double fullNoLoad = bench.NoLoadSpeed();
@@ -141,7 +141,7 @@ TEST(engineelectric, TorqueAndSpeedConstantsAreInverse)
 
 TEST(engineelectric, PeakPowerAndEfficiencyFollowTheDcMotorLaws)
 {
-    Bench bench;
+    ElectricBench bench;
     bench.SetThrottle(1.0);
     const double noLoad = 995.0;
     double peakPower = 0.0;
@@ -176,7 +176,7 @@ TEST(engineelectric, PeakPowerAndEfficiencyFollowTheDcMotorLaws)
 
 TEST(engineelectric, SpinsAShaftUpWithItsElectromechanicalTimeConstant)
 {
-    Bench bench;
+    ElectricBench bench;
     bench.SetThrottle(1.0);
     qzpowertrain_testengine load(0.0, 1e-4);
     ASSERT_TRUE(qzpowertrain_BindOutput(load.m_AddInertia, bench.shaft, "AddInertia"));
@@ -191,17 +191,17 @@ TEST(engineelectric, SpinsAShaftUpWithItsElectromechanicalTimeConstant)
     for (const double fraction : checkpoints)
     {
         SCOPED_TRACE(fraction);
-        const int32_t target = static_cast<int32_t>(std::lround(fraction * tau / kSubStep));
-        group.Step(kSubStep, target - done);
+        const int32_t target = static_cast<int32_t>(std::lround(fraction * tau / kElectricSubStep));
+        group.Step(kElectricSubStep, target - done);
         done = target;
-        const double expected = noLoad * (1.0 - std::exp(-done * kSubStep / tau));
+        const double expected = noLoad * (1.0 - std::exp(-done * kElectricSubStep / tau));
         EXPECT_NEAR(bench.shaft.GetRotationSpeed(), expected, 0.01 * expected);
     }
 }
 
 TEST(engineelectric, DamageClosesTheThrottleAndTravelsWithSnapshots)
 {
-    Bench bench;
+    ElectricBench bench;
     bench.SetThrottle(1.0);
     qzsetoutput<double> crash;
     ASSERT_TRUE(qzpowertrain_BindOutput(crash, bench.motor, "Damage"));
@@ -240,7 +240,7 @@ TEST(engineelectric, DamageClosesTheThrottleAndTravelsWithSnapshots)
 
 TEST(engineelectric, DamageSetsTheTelemetrysCrashFlag)
 {
-    Bench bench;
+    ElectricBench bench;
     qzsetoutput<double> crash;
     ASSERT_TRUE(qzpowertrain_BindOutput(crash, bench.motor, "Damage"));
     crash.Set(1.0); // no telemetry: the motor alone is damaged
@@ -257,7 +257,7 @@ TEST(engineelectric, ZeroSpeedConstantOrResistanceGivesNoTorqueAndALogLine)
     for (const char* key : keys)
     {
         SCOPED_TRACE(key);
-        Bench bench;
+        ElectricBench bench;
         bench.SetThrottle(1.0);
         bench.motor.SetName("Motor");
         *qzpowertrain_Property<double>(bench.motor, key) = 0.0;
@@ -286,7 +286,7 @@ TEST(engineelectric, WritesSpeedAndRawThrottlePosition)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.position);
-        Bench bench;
+        ElectricBench bench;
         if (c.bound)
         {
             bench.SetThrottle(c.throttle);
@@ -326,11 +326,11 @@ TEST(engineelectric, ScalesItsElectricalConstants)
 {
     engineelectric motor;
     motor.ApplyScale(4.0, 9.0);
-    EXPECT_DOUBLE_EQ(Value(motor, "U0"), 10.0 * 8.0 * 3.0);
-    EXPECT_DOUBLE_EQ(Value(motor, "Ns"), 100.0 / (16.0 * 3.0));
-    EXPECT_DOUBLE_EQ(Value(motor, "I0"), 1.0 * 16.0 * 3.0);
-    EXPECT_DOUBLE_EQ(Value(motor, "RotationInertia"), 4e-8 * 1024.0 * 9.0);
-    EXPECT_DOUBLE_EQ(Value(motor, "Ri"), 0.05 / 2.0);
+    EXPECT_DOUBLE_EQ(MotorValue(motor, "U0"), 10.0 * 8.0 * 3.0);
+    EXPECT_DOUBLE_EQ(MotorValue(motor, "Ns"), 100.0 / (16.0 * 3.0));
+    EXPECT_DOUBLE_EQ(MotorValue(motor, "I0"), 1.0 * 16.0 * 3.0);
+    EXPECT_DOUBLE_EQ(MotorValue(motor, "RotationInertia"), 4e-8 * 1024.0 * 9.0);
+    EXPECT_DOUBLE_EQ(MotorValue(motor, "Ri"), 0.05 / 2.0);
 }
 
 TEST(engineelectric, IsCreatedByNameWithItsCategoryAndDefaults)
@@ -340,11 +340,11 @@ TEST(engineelectric, IsCreatedByNameWithItsCategoryAndDefaults)
     ASSERT_NE(made.object, nullptr);
     EXPECT_EQ(made.type->GetCategory(), 32u);
     auto* motor = static_cast<engineelectric*>(made.object);
-    EXPECT_EQ(Value(*motor, "I0"), 1.0);
-    EXPECT_EQ(Value(*motor, "U0"), 10.0);
-    EXPECT_EQ(Value(*motor, "Ns"), 100.0);
-    EXPECT_EQ(Value(*motor, "Ri"), 0.05);
-    EXPECT_EQ(Value(*motor, "RotationInertia"), 4e-8);
+    EXPECT_EQ(MotorValue(*motor, "I0"), 1.0);
+    EXPECT_EQ(MotorValue(*motor, "U0"), 10.0);
+    EXPECT_EQ(MotorValue(*motor, "Ns"), 100.0);
+    EXPECT_EQ(MotorValue(*motor, "Ri"), 0.05);
+    EXPECT_EQ(MotorValue(*motor, "RotationInertia"), 4e-8);
     EXPECT_FALSE(*qzpowertrain_Property<bool>(*motor, "Brake"));
     motor->Compute(0.0); // unbound links: nothing to push, nothing breaks
     EXPECT_NEAR(motor->GetTorque(), 0.99, 1e-12);

@@ -16,9 +16,9 @@
 namespace
 {
 // A turbine on a shaft whose speed the test sets directly.
-struct Bench
+struct ShaftTurbineBench
 {
-    Bench()
+    ShaftTurbineBench()
     {
         EXPECT_TRUE(qzpowertrain_Connect(turbine, "RotationSpeed", shaft, "GetRotationSpeed"));
         EXPECT_TRUE(qzpowertrain_Connect(turbine, "AddTorque", shaft, "AddTorque"));
@@ -45,7 +45,7 @@ struct Bench
     engineturbine turbine;
 };
 
-double Value(engineturbine& turbine, const char* key)
+double TurbineValue(engineturbine& turbine, const char* key)
 {
     return *qzpowertrain_Property<double>(turbine, key);
 }
@@ -66,7 +66,7 @@ TEST(engineturbine, GivesSevenKilowattsTimesTheCommandWithALowSpeedLimit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.command << " at " << c.speed);
-        Bench bench;
+        ShaftTurbineBench bench;
         bench.SetThrottle(c.command);
         EXPECT_NEAR(bench.TorqueAt(c.speed), c.torque, 1e-12);
         EXPECT_EQ(bench.shaft.GetInertiaSum(), 100.0);
@@ -81,7 +81,7 @@ TEST(engineturbine, GivesSevenKilowattsTimesTheCommandWithALowSpeedLimit)
 TEST(engineturbine, SpinsAFreeShaftAtConstantPowerAboveTheLimit)
 {
     // Above 1000 rad/s the shaft gains kinetic energy at exactly the power: ½·J·ω² rises by P·t.
-    Bench bench;
+    ShaftTurbineBench bench;
     bench.SetThrottle(1.0);
     qzpowertrain_group group;
     group.Add(bench.shaft);
@@ -97,7 +97,7 @@ TEST(engineturbine, SpinsAFreeShaftAtConstantPowerAboveTheLimit)
 
 TEST(engineturbine, DamageBrakesTheShaftAndTravelsWithSnapshots)
 {
-    Bench bench;
+    ShaftTurbineBench bench;
     bench.SetThrottle(1.0);
     qzsetoutput<double> crash;
     ASSERT_TRUE(qzpowertrain_BindOutput(crash, bench.turbine, "Damage"));
@@ -121,7 +121,7 @@ TEST(engineturbine, DamageBrakesTheShaftAndTravelsWithSnapshots)
 
 TEST(engineturbine, WritesSpeedAndTheRawThrottle)
 {
-    Bench bench;
+    ShaftTurbineBench bench;
     qzpowertrain_testnames names;
     bench.turbine.RegisterMessageNames(names);
     ASSERT_EQ(names.m_Names.size(), 2u);
@@ -151,11 +151,11 @@ TEST(engineturbine, WritesSpeedAndTheRawThrottle)
 
 TEST(engineturbine, ScalesPowerTorqueAndInertiaButNotItsFixedPower)
 {
-    Bench bench;
+    ShaftTurbineBench bench;
     bench.turbine.ApplyScale(4.0, 3.0);
-    EXPECT_DOUBLE_EQ(Value(bench.turbine, "PowerMax"), 1000.0 * 128.0 * 3.0);
-    EXPECT_DOUBLE_EQ(Value(bench.turbine, "TorqueMax"), 10.0 * 256.0 * 3.0);
-    EXPECT_DOUBLE_EQ(Value(bench.turbine, "RotationInertia"), 100.0 * 1024.0 * 3.0);
+    EXPECT_DOUBLE_EQ(TurbineValue(bench.turbine, "PowerMax"), 1000.0 * 128.0 * 3.0);
+    EXPECT_DOUBLE_EQ(TurbineValue(bench.turbine, "TorqueMax"), 10.0 * 256.0 * 3.0);
+    EXPECT_DOUBLE_EQ(TurbineValue(bench.turbine, "RotationInertia"), 100.0 * 1024.0 * 3.0);
     bench.SetThrottle(1.0);
     EXPECT_NEAR(bench.TorqueAt(2000.0), 3.5, 1e-12);
 }
@@ -169,7 +169,7 @@ TEST(engineturbine, IsCreatedByNameAndCounted)
     auto* turbine = static_cast<engineturbine*>(made.object);
     EXPECT_EQ(turbine->GetDiscreteStateSize(), 1);
     EXPECT_EQ(turbine->GetContinuousStateCount(), 0);
-    EXPECT_EQ(Value(*turbine, "RotationInertia"), 100.0);
+    EXPECT_EQ(TurbineValue(*turbine, "RotationInertia"), 100.0);
     qzmodel_summary summary;
     turbine->AccumulateSummary(summary);
     EXPECT_EQ(summary.engineCount, 1);

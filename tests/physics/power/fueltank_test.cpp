@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
+constexpr double kTankSubStep = 0.000175; // s, the group-0 sub-step
 
 // Reads an output member of the tank through a bound input, as another component reads it.
 template <typename T> T ReadOutput(fueltank& tank, const char* key)
@@ -44,7 +44,7 @@ TEST(fueltank, RunsDownOneUnitASecondWhateverTheEnginesDo)
 TEST(fueltank, StopsAtEmptyAndNeverReadsNegative)
 {
     // A step that does not divide the capacity: the last one before empty would overshoot.
-    const double steps[] = {kSubStep, 0.003, 0.07};
+    const double steps[] = {kTankSubStep, 0.003, 0.07};
     for (const double h : steps)
     {
         SCOPED_TRACE(h);

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s
+constexpr double kGear2SubStep = 0.000175; // s
 
 // Two driveshafts, each carrying a flywheel, joined by the elastic coupling.
 struct Coupled
@@ -106,11 +106,11 @@ TEST(gear2, TwistedShaftsOscillateAtTheTwoInertiaFrequency)
     double previous = pair.coupling.GetTwist();
     while (crossings.size() < 4 && pair.group.GetTime() < 2.0)
     {
-        pair.group.Step(kSubStep, 1);
+        pair.group.Step(kGear2SubStep, 1);
         const double twist = pair.coupling.GetTwist();
         if (previous > 0.0 && twist <= 0.0)
         {
-            crossings.push_back(pair.group.GetTime() - kSubStep * twist / (twist - previous));
+            crossings.push_back(pair.group.GetTime() - kGear2SubStep * twist / (twist - previous));
         }
         previous = twist;
     }

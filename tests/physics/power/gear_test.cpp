@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s
+constexpr double kGearSubStep = 0.000175; // s
 
 // Shaft 0 is a driveshaft carrying a load; shaft 1 (the gear's own) carries an engine.
 struct Train
@@ -108,10 +108,10 @@ TEST(gear, EngineOnShaftOneDrivesTheCombinedInertia)
 {
     Train train(0.01, 1.0, 0.002);
     train.Set("ReductionRatio", 2.0);
-    train.group.Step(kSubStep, 500);
+    train.group.Step(kGearSubStep, 500);
     // Shaft 0 sees 2 N·m over 0.01 + 2 × 0.002 kg·m² (the single factor r on the inertia).
-    EXPECT_NEAR(train.shaft0.GetRotationSpeed(), 2.0 / 0.014 * kSubStep * 500, 1e-9);
-    EXPECT_NEAR(train.engine.m_SeenSpeed, 2.0 * 2.0 / 0.014 * kSubStep * 499, 1e-9);
+    EXPECT_NEAR(train.shaft0.GetRotationSpeed(), 2.0 / 0.014 * kGearSubStep * 500, 1e-9);
+    EXPECT_NEAR(train.engine.m_SeenSpeed, 2.0 * 2.0 / 0.014 * kGearSubStep * 499, 1e-9);
     EXPECT_TRUE(train.box.IsEngaged());
 }
 
@@ -119,23 +119,23 @@ TEST(gear, FreeWheelOpensOnNegativeTorqueAndClosesWhenCaughtUp)
 {
     Train train(0.01, 1.0, 0.001);
     train.SetFlag("FreeWheel", true);
-    train.group.Step(kSubStep, 100);
+    train.group.Step(kGearSubStep, 100);
     ASSERT_TRUE(train.box.IsEngaged());
     const double overrun = train.shaft0.GetRotationSpeed();
 
     // The sub-step in which the shaft-1 sum turns negative still passes its torque; the wheel opens at its end.
     train.engine.m_Torque = -0.5;
-    train.group.Step(kSubStep, 1);
+    train.group.Step(kGearSubStep, 1);
     EXPECT_FALSE(train.box.IsEngaged());
-    EXPECT_NEAR(train.shaft0.GetRotationSpeed(), overrun - 0.5 / 0.011 * kSubStep, 1e-12);
+    EXPECT_NEAR(train.shaft0.GetRotationSpeed(), overrun - 0.5 / 0.011 * kGearSubStep, 1e-12);
 
     // Shaft 0 now coasts while shaft 1 slows on its own inertia.
     const double coasting = train.shaft0.GetRotationSpeed();
     const double ownBefore = train.box.GetOwnSpeed();
-    train.group.Step(kSubStep, 10);
+    train.group.Step(kGearSubStep, 10);
     EXPECT_FALSE(train.box.IsEngaged());
     EXPECT_EQ(train.shaft0.GetRotationSpeed(), coasting);
-    EXPECT_NEAR(train.box.GetOwnSpeed(), ownBefore - 0.5 / 0.001 * kSubStep * 10, 1e-9);
+    EXPECT_NEAR(train.box.GetOwnSpeed(), ownBefore - 0.5 / 0.001 * kGearSubStep * 10, 1e-9);
 
     // Driven again, it engages in the first sub-step that ends with ν above ω0.
     train.engine.m_Torque = 1.0;
@@ -143,7 +143,7 @@ TEST(gear, FreeWheelOpensOnNegativeTorqueAndClosesWhenCaughtUp)
     while (!train.box.IsEngaged() && steps < 1000)
     {
         ASSERT_LE(train.box.GetOwnSpeed(), coasting);
-        train.group.Step(kSubStep, 1);
+        train.group.Step(kGearSubStep, 1);
         ++steps;
     }
     ASSERT_TRUE(train.box.IsEngaged());
@@ -246,7 +246,7 @@ TEST(gear, EngagementRules)
 TEST(gear, StaysEngagedWithoutClutchOrFreeWheel)
 {
     Train train(0.01, -5.0, 0.001);
-    train.group.Step(kSubStep, 200);
+    train.group.Step(kGearSubStep, 200);
     EXPECT_TRUE(train.box.IsEngaged());
     EXPECT_LT(train.shaft0.GetRotationSpeed(), 0.0);
 }
@@ -258,7 +258,7 @@ TEST(gear, EngagedFlagSurvivesASnapshotRestore)
     qzuniverse_state snapshot(train.group.GetComponents());
     ASSERT_TRUE(snapshot.Capture(0.0, train.group.GetComponents())); // engaged here
     train.engine.m_Torque = -1.0;
-    train.group.Step(kSubStep, 1);
+    train.group.Step(kGearSubStep, 1);
     ASSERT_FALSE(train.box.IsEngaged());
     ASSERT_TRUE(snapshot.Restore(train.group.GetComponents()));
     EXPECT_FALSE(train.box.IsEngaged()); // not a discrete state: a reset keeps it

@@ -11,20 +11,20 @@
 
 namespace
 {
-using bench = qzthrust_bench<jet_engine>;
+using jet_bench = qzthrust_bench<jet_engine>;
 
 // The map's figures: thrust over the single-precision reference density 1.225.
-constexpr double kRho = 1.225;
+constexpr double kAirRho = 1.225;
 constexpr double kStaticAtFull = 0.2 * 121632.6506939197 + 39918.36657001794; // N per kg/m³ at s = 1, M = 0
 } // namespace
 
 TEST(jet_engine, StaticThrustAtFullSpoolIsAboutSeventyNineKilonewtonsAtSeaLevel)
 {
-    bench b(5000.0);
+    jet_bench b(5000.0);
     b.Start(1.0);
     const double thrust = b.Thrust().x;
     EXPECT_NEAR(thrust, qzatmosphere_GetDensity({}) * kStaticAtFull, 1e-9 * thrust);
-    EXPECT_NEAR(qzatmosphere_GetDensity({}), kRho, 1e-4);
+    EXPECT_NEAR(qzatmosphere_GetDensity({}), kAirRho, 1e-4);
     EXPECT_NEAR(thrust, 78700.0, 50.0);
     // The engine's own MaximumThrust does not enter.
     b.Property("MaximumThrust") = 1.0;
@@ -44,10 +44,10 @@ TEST(jet_engine, ThrustScalesWithTheStandardAtmosphereDensity)
         SCOPED_TRACE(c.altitude);
         for (const double spool : {0.5, 1.0})
         {
-            bench b(5000.0);
+            jet_bench b(5000.0);
             b.body.SetR0({0.0, 0.0, c.altitude});
             b.Start(spool);
-            bench low(5000.0);
+            jet_bench low(5000.0);
             low.Start(spool);
             EXPECT_NEAR(b.Thrust().x / low.Thrust().x, c.ratio, 0.001);
         }
@@ -56,7 +56,7 @@ TEST(jet_engine, ThrustScalesWithTheStandardAtmosphereDensity)
 
 TEST(jet_engine, MapIsContinuousWhereItsBranchesMeet)
 {
-    bench b(5000.0);
+    jet_bench b(5000.0);
     b.Start(0.8);
     b.body.SetVelocity({200.0, 0.0, 0.0}, {}); // the Mach term starts from zero at the knee
     const double at = b.Thrust().x;
@@ -74,7 +74,7 @@ TEST(jet_engine, MapIsContinuousWhereItsBranchesMeet)
 
 TEST(jet_engine, MachRaisesTheThrustAboveTheKnee)
 {
-    bench b(5000.0);
+    jet_bench b(5000.0);
     b.Start(1.0);
     const double temperature = qzatmosphere_GetTemperature({0.0, 0.0, 0.0});
     const double sound = std::sqrt(1.4 * 287.47 * temperature);
@@ -91,7 +91,7 @@ TEST(jet_engine, TakesTheDensityAtTheTelemetryBodyOrElseAtItsOwn)
     high.Initialise();
     telemetry hub;
     hub.SetBody(&high);
-    bench b(5000.0);
+    jet_bench b(5000.0);
     b.Start(1.0);
     const double own = b.Thrust().x;
     b.engine.SetTelemetry(&hub);
@@ -105,7 +105,7 @@ TEST(jet_engine, TakesTheDensityAtTheTelemetryBodyOrElseAtItsOwn)
 
 TEST(jet_engine, ThrustPointsAlongItsAxisWithoutVectoring)
 {
-    bench b(5000.0);
+    jet_bench b(5000.0);
     b.Vector("X0") = {0.0, 2.0, 0.0}; // not a unit vector: only its direction counts
     b.Property("VectorYAmount") = 1.0;
     double command = 1.0;

@@ -10,7 +10,7 @@
 
 namespace
 {
-using bench = qzthrust_bench<rocketengine>;
+using rocket_bench = qzthrust_bench<rocketengine>;
 } // namespace
 
 TEST(rocketengine, ThrustFollowsTheThrottleWithoutLag)
@@ -26,7 +26,7 @@ TEST(rocketengine, ThrustFollowsTheThrottleWithoutLag)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.command);
-        bench b;
+        rocket_bench b;
         double command = c.command;
         if (c.bound)
         {
@@ -41,7 +41,7 @@ TEST(rocketengine, ThrustFollowsTheThrottleWithoutLag)
 
 TEST(rocketengine, VectorsLikeTheTurbine)
 {
-    bench b;
+    rocket_bench b;
     double command = 1.0;
     double deflection = -1.0;
     b.Bind("ThrottleControl", &command);
@@ -55,7 +55,7 @@ TEST(rocketengine, VectorsLikeTheTurbine)
 
 TEST(rocketengine, FreeBodyReachesThrustTimesTimeOverMass)
 {
-    bench b(4.0);
+    rocket_bench b(4.0);
     double command = 1.0;
     b.Bind("ThrottleControl", &command);
     b.Property("MaximumThrust") = 30.0;
@@ -85,7 +85,7 @@ TEST(rocketengine, WithoutABodyItAppliesNothingAndSaysSoOnce)
 
 TEST(rocketengine, ScalesItsThrustAsTheModelsWeight)
 {
-    bench b;
+    rocket_bench b;
     b.engine.ApplyScale(0.5, 1.0);
     EXPECT_DOUBLE_EQ(b.Property("MaximumThrust"), 12.5);
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s
+constexpr double kServoSubStep = 0.000175; // s
 
 qzlist<double>& Table(servolinear& servo, const char* key)
 {
@@ -20,7 +20,7 @@ qzlist<double>& Table(servolinear& servo, const char* key)
     return *static_cast<qzlist<double>*>(member->GetAddress(&servo));
 }
 
-void Fill(servolinear& servo, std::initializer_list<double> inputs, std::initializer_list<double> outputs)
+void FillCurve(servolinear& servo, std::initializer_list<double> inputs, std::initializer_list<double> outputs)
 {
     for (const double x : inputs)
     {
@@ -37,7 +37,7 @@ void Fill(servolinear& servo, std::initializer_list<double> inputs, std::initial
 TEST(servolinear, InterpolatesItsTable)
 {
     servolinear servo;
-    Fill(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
+    FillCurve(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
     EXPECT_EQ(servo.GetPointCount(), 3u);
     const std::pair<double, double> cases[] = {
         {0.5, 0.5},   {-2.0, -0.5}, {3.0, 1.0}, {-0.5, -0.25},
@@ -52,7 +52,7 @@ TEST(servolinear, InterpolatesItsTable)
 TEST(servolinear, UsesOnlyThePointsBothListsHave)
 {
     servolinear servo;
-    Fill(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0});
+    FillCurve(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0});
     EXPECT_EQ(servo.GetPointCount(), 2u);
     EXPECT_EQ(servo.GetTarget(0.5), 0.0);
     EXPECT_EQ(servo.GetTarget(-0.5), -0.25);
@@ -61,7 +61,7 @@ TEST(servolinear, UsesOnlyThePointsBothListsHave)
 TEST(servolinear, DescendingAbscissaeHitTheEndTestsFirst)
 {
     servolinear servo;
-    Fill(servo, {1.0, -1.0}, {0.2, 0.9});
+    FillCurve(servo, {1.0, -1.0}, {0.2, 0.9});
     const std::pair<double, double> cases[] = {{-5.0, 0.2}, {0.0, 0.2}, {1.0, 0.2}, {1.0001, 0.9}, {7.0, 0.9}};
     for (const auto& [input, target] : cases)
     {
@@ -73,7 +73,7 @@ TEST(servolinear, DescendingAbscissaeHitTheEndTestsFirst)
 TEST(servolinear, SinglePointAndEmptyTables)
 {
     servolinear single;
-    Fill(single, {0.3}, {0.7});
+    FillCurve(single, {0.3}, {0.7});
     for (const double input : {-10.0, 0.3, 10.0})
     {
         EXPECT_EQ(single.GetTarget(input), 0.7);
@@ -90,7 +90,7 @@ TEST(servolinear, SinglePointAndEmptyTables)
 TEST(servolinear, TableShortenedAfterInitialiseIsNeverReadPast)
 {
     servolinear servo;
-    Fill(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
+    FillCurve(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
     Table(servo, "OutputPosition").Resize(1);
     EXPECT_EQ(servo.GetTarget(0.5), -0.5);
 }
@@ -98,7 +98,7 @@ TEST(servolinear, TableShortenedAfterInitialiseIsNeverReadPast)
 TEST(servolinear, SettlesOnTheTableValueAtTheRateLaw)
 {
     servolinear servo;
-    Fill(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
+    FillCurve(servo, {-1.0, 0.0, 1.0}, {-0.5, 0.0, 1.0});
     double command = 0.5;
     qzpowertrain_SetInput(servo, "Input", &command);
     double dy = 0.0;
@@ -106,11 +106,11 @@ TEST(servolinear, SettlesOnTheTableValueAtTheRateLaw)
     EXPECT_DOUBLE_EQ(dy, 100.0 * 50.0 * 0.5 / (1.0 + 99.0 * 0.5));
     qzpowertrain_group group;
     group.Add(servo);
-    group.Step(kSubStep, 2000);
+    group.Step(kServoSubStep, 2000);
     EXPECT_NEAR(servo.GetPosition(), 0.5, 1e-9);
     // Unconnected, it moves to the table's value at 0.
     servolinear unconnected;
-    Fill(unconnected, {-1.0, 1.0}, {0.2, 0.6});
+    FillCurve(unconnected, {-1.0, 1.0}, {0.2, 0.6});
     EXPECT_DOUBLE_EQ(unconnected.GetTarget(), 0.4);
 }
 

@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr double kSubStep = 0.000175; // s, the group-0 sub-step
-using bench = qzthrust_bench<turbine>;
+constexpr double kTurbineSubStep = 0.000175; // s, the group-0 sub-step
+using turbine_bench = qzthrust_bench<turbine>;
 
 qzvector3d Rotated90AboutZ(const qzvector3d& v)
 {
@@ -70,7 +70,7 @@ TEST(turbine, ThrustFollowsTheSpoolSquaredAndTheAxialSpeed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        bench b;
+        turbine_bench b;
         b.Start(c.spool);
         b.body.SetVelocity({c.axialSpeed, 7.0, -3.0}, {}); // the cross-axis speed does not count
         const qzvector3d force = b.Thrust();
@@ -85,7 +85,7 @@ TEST(turbine, ThrustFollowsTheSpoolSquaredAndTheAxialSpeed)
 
 TEST(turbine, VectoringTurnsTheThrustWithoutChangingItsSize)
 {
-    bench b;
+    turbine_bench b;
     b.Property("VectorYAmount") = 1.0;
     double command = 1.0;
     b.Bind("VectorYControl", &command);
@@ -124,7 +124,7 @@ TEST(turbine, ZeroDirectionGivesNoThrust)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        bench b;
+        turbine_bench b;
         b.Vector("X0") = c.x0;
         b.Vector("Y0") = c.y0;
         b.Property("VectorYAmount") = c.amount;
@@ -157,7 +157,7 @@ TEST(turbine, AppliesTheMomentOfItsOffset)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        bench b;
+        turbine_bench b;
         b.body.SetR0({0.2, 0.0, 0.1});
         if (c.bodyAxesTurned)
         {
@@ -231,7 +231,7 @@ TEST(turbine, SpoolsToItsTargetFraction)
         }
         else
         {
-            bench b(1000.0);
+            turbine_bench b(1000.0);
             run(b);
         }
         EXPECT_NEAR(spool, c.target, 1e-6);
@@ -240,7 +240,7 @@ TEST(turbine, SpoolsToItsTargetFraction)
 
 TEST(turbine, SpoolMovesAtOneOverItsInertiaFarAndWithATwoPercentTimeConstantNear)
 {
-    bench b;
+    turbine_bench b;
     double command = 1.0;
     b.Bind("ThrottleControl", &command);
     b.Property("RotationInertia") = 2.5;
@@ -294,7 +294,7 @@ TEST(turbine, SpoolMovesAtOneOverItsInertiaFarAndWithATwoPercentTimeConstantNear
 
 TEST(turbine, CrashImpactRunsTheSpoolDownByEEveryHundredthOfASecond)
 {
-    bench b;
+    turbine_bench b;
     double command = 1.0;
     b.Bind("ThrottleControl", &command);
     b.Start(1.0);
@@ -318,7 +318,7 @@ TEST(turbine, CrashImpactRunsTheSpoolDownByEEveryHundredthOfASecond)
 
 TEST(turbine, PublishesItsSpoolInPercentAsRotationSpeed)
 {
-    bench b;
+    turbine_bench b;
     b.Start(0.6);
     qzgetinput<double> reading;
     ASSERT_TRUE(qzpowertrain_BindInput(reading, b.engine, "GetRotationSpeed"));
@@ -338,14 +338,14 @@ TEST(turbine, PublishesItsSpoolInPercentAsRotationSpeed)
 TEST(turbine, AcceleratesAFreeBodyFromRestAtThrustOverMass)
 {
     // Newton's second law along the axis: gravity acts across it.
-    bench b(2.5);
+    turbine_bench b(2.5);
     double command = 1.0; // target 1 at s = 1: the spool holds
     b.Bind("ThrottleControl", &command);
     b.Property("MaximumThrust") = 40.0;
     b.Start(1.0);
     b.Group();
-    b.group.Step(kSubStep, 8);
-    const double t = 8 * kSubStep;
+    b.group.Step(kTurbineSubStep, 8);
+    const double t = 8 * kTurbineSubStep;
     const double acceleration = b.body.GetVelocity().x / t;
     EXPECT_NEAR(acceleration, 40.0 / 2.5, 0.001 * 40.0 / 2.5);
     EXPECT_NEAR(b.body.GetVelocity().y, 0.0, 1e-15);
@@ -353,12 +353,12 @@ TEST(turbine, AcceleratesAFreeBodyFromRestAtThrustOverMass)
 
 TEST(turbine, CarriesAShaftThatCoupledPartsDrive)
 {
-    bench b;
+    turbine_bench b;
     b.Start(0.0);
     b.body.SetHeld(true);
     b.Group();
     // Nothing coupled: no inertia, so the shaft stays put and finite.
-    b.group.Step(kSubStep, 100);
+    b.group.Step(kTurbineSubStep, 100);
     EXPECT_EQ(b.engine.GetShaftSpeed(), 0.0);
     EXPECT_EQ(b.engine.GetShaftAngle(), 0.0);
     // A part adding 2 N·m and 0.5 kg·m²: 4 rad/s² from rest.
@@ -373,7 +373,7 @@ TEST(turbine, CarriesAShaftThatCoupledPartsDrive)
 
 TEST(turbine, WritesAngleSpeedAndSpoolFraction)
 {
-    bench b;
+    turbine_bench b;
     b.Start();
     const double y[3] = {1.5, 42.0, 0.35};
     b.engine.SetStates(0.0, y);
@@ -400,7 +400,7 @@ TEST(turbine, WritesAngleSpeedAndSpoolFraction)
 
 TEST(turbine, HalfScaleDividesTheThrustByEight)
 {
-    bench b;
+    turbine_bench b;
     b.engine.ApplyScale(0.5, 1.0);
     EXPECT_DOUBLE_EQ(b.Property("MaximumThrust"), 12.5);
     b.Start(1.0);
@@ -429,7 +429,7 @@ TEST(turbine, WithoutABodyItAppliesNothingAndSaysSoOnce)
 
 TEST(turbine, ZeroRotationInertiaHoldsTheSpoolAndSaysSo)
 {
-    bench b;
+    turbine_bench b;
     b.Property("RotationInertia") = 0.0;
     qztest_logcapture log;
     b.Start(0.3);

@@ -19,7 +19,7 @@
 namespace
 {
 constexpr double kGravity = 9.81; // m/s², what the bodies feel
-constexpr double kStep = 0.0002;  // s
+constexpr double kHeadStep = 0.0002;  // s
 
 // A model of the 1 kg body "Fuselage" and a camera_head "Head" on it, resting at (0.2, 0, 0.1) and looking along
 // the model's y, with extra key lines for the head and extra components.
@@ -138,7 +138,7 @@ TEST(camera_head, StartsRelaxedAtItsRestPointWithTheCamerasAxes)
     h.m.run.model.Reset({0.0, 0.0, 50.0}, qzmatrix3d());
     EXPECT_NEAR(bead->GetPosition().x, 0.2, 1e-12);
     EXPECT_NEAR(bead->GetPosition().z, 50.1, 1e-12);
-    h.m.run.Step(kStep, 1);
+    h.m.run.Step(kHeadStep, 1);
     EXPECT_NEAR(bead->GetForce().x, 0.0, 1e-9);
     EXPECT_NEAR(bead->GetForce().y, 0.0, 1e-9);
     EXPECT_NEAR(bead->GetForce().z, -0.01 * kGravity, 1e-6);
@@ -178,7 +178,7 @@ TEST(camera_head, SettlesWhereHookesLawPutsIt)
         ASSERT_TRUE(h.m.run.IsRead());
         h.m.GetBody().SetHeld(c.held);
         h.m.run.model.Reset({0.0, 0.0, 1000.0}, qzmatrix3d());
-        h.m.run.Step(kStep, 10000);
+        h.m.run.Step(kHeadStep, 10000);
         const qzvector3d offset = h.Offset();
         EXPECT_NEAR(offset.x, c.offset.x, 2e-6);
         EXPECT_NEAR(offset.y, c.offset.y, 2e-6);
@@ -203,7 +203,7 @@ TEST(camera_head, ReturnsAsItsDampingRatioPredicts)
         double lowest = 0.0;
         for (int i = 0; i < 10000; ++i)
         {
-            h.m.run.Step(kStep, 1);
+            h.m.run.Step(kHeadStep, 1);
             lowest = std::min(lowest, h.Offset().z);
         }
         EXPECT_NEAR(h.Offset().z, -0.00981, 1e-7);
@@ -219,11 +219,11 @@ TEST(camera_head, ReturnsAsItsDampingRatioPredicts)
         double before = h.Offset().z - settled;
         for (int i = 1; i <= 8000 && passes.size() < 6; ++i)
         {
-            h.m.run.Step(kStep, 1);
+            h.m.run.Step(kHeadStep, 1);
             const double now = h.Offset().z - settled;
             if (before > 0.0 && now <= 0.0)
             {
-                passes.push_back(i * kStep - kStep * now / (now - before));
+                passes.push_back(i * kHeadStep - kHeadStep * now / (now - before));
             }
             before = now;
         }

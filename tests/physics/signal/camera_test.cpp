@@ -24,7 +24,7 @@ void SetCameraProperty(qzuniverse& component, const char* key, const std::string
     member->FromText(&component, qzstring::ConstructFromChars(text.size(), text.c_str()));
 }
 
-void ExpectVector(const qzvector3d& actual, const qzvector3d& expected, double tolerance = 1e-15)
+void ExpectCameraVector(const qzvector3d& actual, const qzvector3d& expected, double tolerance = 1e-15)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -140,9 +140,9 @@ TEST(camera, MakesOrthonormalAxesFromTheViewingAxis)
         instrument_model m(instrument_Component("camera", "Eye", lines));
         ASSERT_TRUE(m.run.IsRead());
         const camera& view = *m.run.Find<camera>("Eye");
-        ExpectVector(view.GetAxisX(), c.x);
-        ExpectVector(view.GetAxisY(), c.y);
-        ExpectVector(view.GetAxisZ(), c.z);
+        ExpectCameraVector(view.GetAxisX(), c.x);
+        ExpectCameraVector(view.GetAxisY(), c.y);
+        ExpectCameraVector(view.GetAxisZ(), c.z);
         EXPECT_EQ(log.Count("WARNING: camera 'Eye' has a viewing axis of no length; (1, 0, 0) is used\n"), c.warnings)
             << log.GetText();
     }
@@ -159,10 +159,10 @@ TEST(camera, MountsInTheBodyFrameAndScalesItsPosition)
     view.ApplyScale(2.0, 5.0);
     view.Initialise();
     // R0 doubled to (3, 0.5, 1); from the body's reference point (2, 0.5, 1) in model axes, (0.5, -2, 1) in its own.
-    ExpectVector(view.GetMountPosition(), {0.5, -2.0, 1.0});
+    ExpectCameraVector(view.GetMountPosition(), {0.5, -2.0, 1.0});
     // The viewing axis, the model's x, is the body's -y.
-    ExpectVector(view.GetBodyAxis(0), {0.0, -1.0, 0.0});
-    ExpectVector(view.GetBodyAxis(2), {0.0, 0.0, 1.0});
+    ExpectCameraVector(view.GetBodyAxis(0), {0.0, -1.0, 0.0});
+    ExpectCameraVector(view.GetBodyAxis(2), {0.0, 0.0, 1.0});
 }
 
 TEST(camera, WritesTheGoldenRecordForAKnownPose)
@@ -253,7 +253,7 @@ TEST(camera, TwoCamerasWriteTwoRecordsUnderOneIdWithTheirOwnID)
         EXPECT_EQ(Word(records[i], 16), expected[i].cockpit);
         double p[3];
         std::memcpy(p, records[i].data() + 24, sizeof(p));
-        ExpectVector({p[0], p[1], p[2]}, expected[i].position, 1e-12);
+        ExpectCameraVector({p[0], p[1], p[2]}, expected[i].position, 1e-12);
     }
 }
 

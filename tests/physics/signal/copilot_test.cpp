@@ -24,8 +24,8 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPilotPi = 3.141592653589793;
+constexpr double kPilotNaN = std::numeric_limits<double>::quiet_NaN();
 
 // An input of the copilot bound to a constant block named after it, and the constant's first value.
 struct Binding
@@ -34,7 +34,7 @@ struct Binding
     double value;
 };
 
-std::string Component(const std::string& type, const std::string& name, const std::string& lines)
+std::string PilotComponent(const std::string& type, const std::string& name, const std::string& lines)
 {
     return "<[" + type + "][][" + type + "]\n<[string8][Name][" + name + "]>\n" + lines + ">\n";
 }
@@ -139,19 +139,19 @@ private:
                                   bool withTelemetry)
     {
         std::string text = "<[file][][]\n<[section][dynamics][]\n";
-        text += Component("rigidbody", "B", "<[float64][Mass][1]>\n<[qzvector3d][R0][0 0 100]>\n");
+        text += PilotComponent("rigidbody", "B", "<[float64][Mass][1]>\n<[qzvector3d][R0][0 0 100]>\n");
         if (withTelemetry)
         {
-            text += Component("telemetry", "T", "<[string8][Body][B]>\n");
+            text += PilotComponent("telemetry", "T", "<[string8][Body][B]>\n");
         }
         std::string lines = withBody ? "<[string8][Body][B]>\n" : "";
         for (const Binding& input : inputs)
         {
             const std::string source = std::string("k") + input.key;
-            text += Component("constant", source, "<[float64][Value][" + Number(input.value) + "]>\n");
+            text += PilotComponent("constant", source, "<[float64][Value][" + Number(input.value) + "]>\n");
             lines += "<[input][" + std::string(input.key) + "][" + source + ".Output]>\n";
         }
-        text += Component("copilot", "C", lines + keys);
+        text += PilotComponent("copilot", "C", lines + keys);
         return text + ">\n>\n";
     }
 
@@ -160,7 +160,7 @@ private:
 };
 
 // What a row of the table reads after its evaluations.
-enum class Probe
+enum class PilotProbe
 {
     Aileron,
     Elevator,
@@ -176,49 +176,56 @@ enum class Probe
     ElevatorRate // dy7 = 4·(e − y7)
 };
 
-double Read(copilot_flight& f, Probe probe)
+double ReadPilot(copilot_flight& f, PilotProbe probe)
 {
     copilot& c = *f.pilot;
     switch (probe)
     {
-    case Probe::Aileron:
+    case PilotProbe::Aileron:
         return c.GetOutputAileron();
-    case Probe::Elevator:
+    case PilotProbe::Elevator:
         return c.GetOutputElevator();
-    case Probe::Rudder:
+    case PilotProbe::Rudder:
         return c.GetOutputRudder();
-    case Probe::Steering:
+    case PilotProbe::Steering:
         return c.GetOutputSteering();
-    case Probe::Throttle:
+    case PilotProbe::Throttle:
         return c.GetOutputThrottle(0);
-    case Probe::Throttle3:
+    case PilotProbe::Throttle3:
         return c.GetOutputThrottle(3);
-    case Probe::PropellerSpeed:
+    case PilotProbe::PropellerSpeed:
         return c.GetOutputPropellerSpeed(0);
-    case Probe::PropellerSpeed1:
+    case PilotProbe::PropellerSpeed1:
         return c.GetOutputPropellerSpeed(1);
-    case Probe::Mode:
+    case PilotProbe::Mode:
         return c.GetOutputMode();
-    case Probe::Holds:
+    case PilotProbe::Holds:
         return (c.IsHeadingHoldActive() ? 1 : 0) + (c.IsAltitudeHoldActive() ? 2 : 0) +
                (c.IsSpeedHoldActive() ? 4 : 0) + (c.IsVerticalSpeedHoldActive() ? 8 : 0) +
                (c.IsElevatorOverridden() ? 16 : 0);
-    case Probe::AileronRate:
+    case PilotProbe::AileronRate:
         return f.dy[6];
-    case Probe::ElevatorRate:
+    case PilotProbe::ElevatorRate:
         return f.dy[7];
     }
-    return kNaN;
+    return kPilotNaN;
 }
 
 // The pilot's sticks, trims and levers of most rows.
 std::vector<Binding> Sticks(std::vector<Binding> more = {})
 {
-    std::vector<Binding> all = {
-        {"InputAileron", 0.3},         {"InputElevator", -0.2},         {"InputRudder", 0.1},
-        {"InputAileronTrim", 0.1},     {"InputElevatorTrim", 0.05},     {"InputRudderTrim", -0.2},
-        {"InputThrottle", 0.7},        {"InputThrottle3", 0.2},         {"InputPropellerSpeed", 0.6},
-        {"InputPropellerSpeed1", 0.4}, {"InputTargetHeading", kPi / 2}, {"InputTargetAltitude", 1000.0}};
+    std::vector<Binding> all = {{"InputAileron", 0.3},
+                                {"InputElevator", -0.2},
+                                {"InputRudder", 0.1},
+                                {"InputAileronTrim", 0.1},
+                                {"InputElevatorTrim", 0.05},
+                                {"InputRudderTrim", -0.2},
+                                {"InputThrottle", 0.7},
+                                {"InputThrottle3", 0.2},
+                                {"InputPropellerSpeed", 0.6},
+                                {"InputPropellerSpeed1", 0.4},
+                                {"InputTargetHeading", kPilotPi / 2},
+                                {"InputTargetAltitude", 1000.0}};
     for (const Binding& extra : more)
     {
         auto same =
@@ -240,14 +247,14 @@ constexpr double kTrimmedAileron = 0.32;
 constexpr double kTrimmedElevator = -0.18;
 constexpr double kTrimmedRudder = 0.06;
 
-struct Row
+struct PilotRow
 {
     const char* what;
     std::vector<Binding> inputs;
     std::string keys;
     Pose pose;
     int computes = 2;
-    std::vector<std::pair<Probe, double>> expected;
+    std::vector<std::pair<PilotProbe, double>> expected;
 };
 } // namespace
 
@@ -350,99 +357,99 @@ TEST(copilot, CasesOverAKinematicBody)
     const double passThrough[] = {kTrimmedAileron, kTrimmedElevator, kTrimmedRudder};
     const auto pilotInputs = [&](double mode)
     {
-        return std::vector<std::pair<Probe, double>>{
-            {Probe::Aileron, passThrough[0]},
-            {Probe::Elevator, passThrough[1]},
-            {Probe::Rudder, passThrough[2]},
-            {Probe::Steering, 0.5 * 0.1 * 1.01}, // at rest: (0.1 + 0.4)·d·(1 + d²)
-            {Probe::Throttle, 0.7},
-            {Probe::Throttle3, 0.2},
-            {Probe::PropellerSpeed, 0.6},
-            {Probe::PropellerSpeed1, 0.4},
-            {Probe::Mode, mode},
-            {Probe::Holds, 0},
+        return std::vector<std::pair<PilotProbe, double>>{
+            {PilotProbe::Aileron, passThrough[0]},
+            {PilotProbe::Elevator, passThrough[1]},
+            {PilotProbe::Rudder, passThrough[2]},
+            {PilotProbe::Steering, 0.5 * 0.1 * 1.01}, // at rest: (0.1 + 0.4)·d·(1 + d²)
+            {PilotProbe::Throttle, 0.7},
+            {PilotProbe::Throttle3, 0.2},
+            {PilotProbe::PropellerSpeed, 0.6},
+            {PilotProbe::PropellerSpeed1, 0.4},
+            {PilotProbe::Mode, mode},
+            {PilotProbe::Holds, 0},
         };
     };
     const double leveller = 0.2 * std::sin(0.1);
     // clang-format off
-    const Row rows[] = {
+    const PilotRow rows[] = {
         {"engaged 0: the pilot's inputs with their trims", Sticks({{"Engaged", 0.0}}), "", {}, 2, pilotInputs(0.0)},
         {"engaged -1 selects nothing, whatever its bits", Sticks({{"Engaged", -1.0}}), "", {}, 2, pilotInputs(0.0)},
         {"engaged unbound", Sticks(), "", {}, 2, pilotInputs(0.0)},
         {"pitch damping against the pitch rate", Sticks({{"Engaged", 0.0}}), "<[float64][PitchDamping][0.5]>\n",
-         {0.0, 0.0, 0.0, 0.0, pitchRate}, 2, {{Probe::Elevator, kTrimmedElevator - 0.5 * 0.2}}},
+         {0.0, 0.0, 0.0, 0.0, pitchRate}, 2, {{PilotProbe::Elevator, kTrimmedElevator - 0.5 * 0.2}}},
         {"easy: leveller clamped at 0.05, coordinated rudder, propeller curve", Sticks({{"Engaged", 0.0}}),
          "<[bool][Easy][true]>\n", {0.0, 0.0, 0.3, 0.0, yawRate}, 2,
-         {{Probe::Aileron, kTrimmedAileron - 0.05}, {Probe::Rudder, kTrimmedRudder + 0.2 * 0.3 + 2.0 * 0.1},
-          {Probe::Elevator, kTrimmedElevator}, {Probe::PropellerSpeed, 2.0 * 0.7 - 0.49},
-          {Probe::PropellerSpeed1, 0.0}, {Probe::Throttle, 0.7}}},
+         {{PilotProbe::Aileron, kTrimmedAileron - 0.05}, {PilotProbe::Rudder, kTrimmedRudder + 0.2 * 0.3 + 2.0 * 0.1},
+          {PilotProbe::Elevator, kTrimmedElevator}, {PilotProbe::PropellerSpeed, 2.0 * 0.7 - 0.49},
+          {PilotProbe::PropellerSpeed1, 0.0}, {PilotProbe::Throttle, 0.7}}},
         {"easy: a small left bank gets a little right aileron", Sticks({{"Engaged", 0.0}}), "<[bool][Easy][true]>\n",
-         {0.0, 0.0, -0.1}, 2, {{Probe::Aileron, kTrimmedAileron + leveller}}},
+         {0.0, 0.0, -0.1}, 2, {{PilotProbe::Aileron, kTrimmedAileron + leveller}}},
         {"easy: the coordinated rudder is clamped to 1", Sticks({{"Engaged", 0.0}, {"InputRudderTrim", 5.0}}),
-         "<[bool][Easy][true]>\n", {}, 2, {{Probe::Rudder, 1.0}}},
+         "<[bool][Easy][true]>\n", {}, 2, {{PilotProbe::Rudder, 1.0}}},
         {"engaged 4.7: heading hold", Sticks({{"Engaged", 4.7}}), "", {}, 2,
-         {{Probe::Holds, 1}, {Probe::Aileron, 0.0}, {Probe::Elevator, kTrimmedElevator}}},
+         {{PilotProbe::Holds, 1}, {PilotProbe::Aileron, 0.0}, {PilotProbe::Elevator, kTrimmedElevator}}},
         {"engaged 2.9: nothing", Sticks({{"Engaged", 2.9}}), "", {}, 2, pilotInputs(0.0)},
         {"engaged 12: heading and altitude", Sticks({{"Engaged", 12.0}}), "", {}, 2,
-         {{Probe::Holds, 1 + 2 + 16}, {Probe::Aileron, 0.0}, {Probe::Elevator, 0.0}}},
+         {{PilotProbe::Holds, 1 + 2 + 16}, {PilotProbe::Aileron, 0.0}, {PilotProbe::Elevator, 0.0}}},
         {"engaged 36: heading and vertical speed", Sticks({{"Engaged", 36.0}}), "", {}, 2,
-         {{Probe::Holds, 1 + 8 + 16}, {Probe::Aileron, 0.0}, {Probe::Elevator, 0.0}}},
+         {{PilotProbe::Holds, 1 + 8 + 16}, {PilotProbe::Aileron, 0.0}, {PilotProbe::Elevator, 0.0}}},
         {"engaged 1e10 is past the mode word: nothing", Sticks({{"Engaged", 1e10}}), "", {}, 2, pilotInputs(0.0)},
         {"heading hold waits for the second evaluation", Sticks({{"Engaged", 4.0}}), "", {}, 1,
-         {{Probe::Holds, 0}, {Probe::Aileron, kTrimmedAileron}}},
+         {{PilotProbe::Holds, 0}, {PilotProbe::Aileron, kTrimmedAileron}}},
         {"altitude hold waits for the second evaluation", Sticks({{"Engaged", 8.0}}), "", {}, 1,
-         {{Probe::Holds, 0}, {Probe::Elevator, kTrimmedElevator}}},
+         {{PilotProbe::Holds, 0}, {PilotProbe::Elevator, kTrimmedElevator}}},
         {"speed hold after a reset starts every throttle at 0.5", Sticks({{"Engaged", 16.0}}), "", {}, 1,
-         {{Probe::Holds, 4}, {Probe::Throttle, 0.5}, {Probe::Throttle3, 0.5}, {Probe::Elevator, kTrimmedElevator}}},
+         {{PilotProbe::Holds, 4}, {PilotProbe::Throttle, 0.5}, {PilotProbe::Throttle3, 0.5}, {PilotProbe::Elevator, kTrimmedElevator}}},
         {"easy without speed hold: throttle 0.5 gives propeller speed 0.75", {{"InputThrottle", 0.5}},
-         "<[bool][Easy][true]>\n", {}, 2, {{Probe::PropellerSpeed, 0.75}}},
+         "<[bool][Easy][true]>\n", {}, 2, {{PilotProbe::PropellerSpeed, 0.75}}},
         {"easy with speed hold: the curve of the held throttle on every lever", Sticks({{"Engaged", 16.0}}),
-         "<[bool][Easy][true]>\n", {}, 1, {{Probe::PropellerSpeed, 0.75}, {Probe::PropellerSpeed1, 0.75}}},
-        {"steering at rest, rudder 1", {{"InputRudder", 1.0}}, "", {}, 2, {{Probe::Steering, 1.0}}},
+         "<[bool][Easy][true]>\n", {}, 1, {{PilotProbe::PropellerSpeed, 0.75}, {PilotProbe::PropellerSpeed1, 0.75}}},
+        {"steering at rest, rudder 1", {{"InputRudder", 1.0}}, "", {}, 2, {{PilotProbe::Steering, 1.0}}},
         {"steering at 20 m/s without yaw rate, rudder 1", {{"InputRudder", 1.0}}, "", {0.0, 0.0, 0.0, 20.0}, 2,
-         {{Probe::Steering, 0.6}}},
+         {{PilotProbe::Steering, 0.6}}},
         {"steering at 20 m/s: yaw damping", {{"InputRudder", 0.0}}, "", {0.0, 0.0, 0.0, 20.0, {0.0, 0.0, 0.25}}, 2,
-         {{Probe::Steering, 4.0 * 0.5 * 0.25}}},
+         {{PilotProbe::Steering, 4.0 * 0.5 * 0.25}}},
         // The target 90° to the left saturates the bank command: the aileron command is -limit·RollGain.
         {"bank limit 0.174 at V = 10 m/s", Sticks({{"Engaged", 4.0}}), "<[float64][RollGain][0.4]>\n", {}, 2,
-         {{Probe::AileronRate, -4.0 * 0.174 * 0.4}}},
+         {{PilotProbe::AileronRate, -4.0 * 0.174 * 0.4}}},
         {"bank limit MaximumBankAngle at 100 m/s", Sticks({{"Engaged", 4.0}}), "<[float64][RollGain][0.4]>\n",
-         {0.0, 0.0, 0.0, 100.0}, 2, {{Probe::AileronRate, -4.0 * 0.52 * 0.4}}},
+         {0.0, 0.0, 0.0, 100.0}, 2, {{PilotProbe::AileronRate, -4.0 * 0.52 * 0.4}}},
         {"bank limit of a lower MaximumBankAngle", Sticks({{"Engaged", 4.0}}),
          "<[float64][RollGain][0.4]>\n<[float64][MaximumBankAngle][0.3]>\n", {0.0, 0.0, 0.0, 100.0}, 2,
-         {{Probe::AileronRate, -4.0 * 0.3 * 0.4}}},
+         {{PilotProbe::AileronRate, -4.0 * 0.3 * 0.4}}},
         // Level at 20 m/s far from the target: the climb command is the band's edge, e = c/20.
         {"climb band: +2.54 far below the target", Sticks({{"Engaged", 8.0}}), "", {0.0, 0.0, 0.0, 20.0}, 2,
-         {{Probe::ElevatorRate, 4.0 * 2.54 / 20.0}}},
+         {{PilotProbe::ElevatorRate, 4.0 * 2.54 / 20.0}}},
         {"climb band: -2.54 far above the target", Sticks({{"Engaged", 8.0}, {"InputTargetAltitude", 0.0}}), "",
-         {0.0, 0.0, 0.0, 20.0}, 2, {{Probe::ElevatorRate, -4.0 * 2.54 / 20.0}}},
+         {0.0, 0.0, 0.0, 20.0}, 2, {{PilotProbe::ElevatorRate, -4.0 * 2.54 / 20.0}}},
         {"climb band: a positive target widens the upper side",
          Sticks({{"Engaged", 8.0}, {"InputTargetVerticalSpeed", 4.0}}), "", {0.0, 0.0, 0.0, 20.0}, 2,
-         {{Probe::ElevatorRate, 4.0 * 4.0 / 20.0}}},
+         {{PilotProbe::ElevatorRate, 4.0 * 4.0 / 20.0}}},
         {"climb band: ... and keeps the lower side",
          Sticks({{"Engaged", 8.0}, {"InputTargetVerticalSpeed", 4.0}, {"InputTargetAltitude", 0.0}}), "",
-         {0.0, 0.0, 0.0, 20.0}, 2, {{Probe::ElevatorRate, -4.0 * 2.54 / 20.0}}},
+         {0.0, 0.0, 0.0, 20.0}, 2, {{PilotProbe::ElevatorRate, -4.0 * 2.54 / 20.0}}},
         {"climb band: a negative target narrows the lower side",
          Sticks({{"Engaged", 8.0}, {"InputTargetVerticalSpeed", -1.0}, {"InputTargetAltitude", 0.0}}), "",
-         {0.0, 0.0, 0.0, 20.0}, 2, {{Probe::ElevatorRate, -4.0 * 1.0 / 20.0}}},
+         {0.0, 0.0, 0.0, 20.0}, 2, {{PilotProbe::ElevatorRate, -4.0 * 1.0 / 20.0}}},
         {"climb band: ... and keeps the upper side", Sticks({{"Engaged", 8.0}, {"InputTargetVerticalSpeed", -1.0}}),
-         "", {0.0, 0.0, 0.0, 20.0}, 2, {{Probe::ElevatorRate, 4.0 * 2.54 / 20.0}}},
+         "", {0.0, 0.0, 0.0, 20.0}, 2, {{PilotProbe::ElevatorRate, 4.0 * 2.54 / 20.0}}},
         {"vertical speed hold replaces the altitude law",
          Sticks({{"Engaged", 40.0}, {"InputTargetVerticalSpeed", -1.0}}), "", {0.0, 0.0, 0.0, 20.0}, 2,
-         {{Probe::Holds, 2 + 8 + 16}, {Probe::ElevatorRate, -4.0 * 1.0 / 20.0}}},
+         {{PilotProbe::Holds, 2 + 8 + 16}, {PilotProbe::ElevatorRate, -4.0 * 1.0 / 20.0}}},
         {"glider speed hold: the pilot's throttles, speed on the elevator",
          Sticks({{"Engaged", 16.0}, {"InputAirspeed", 25.0}, {"InputTargetSpeed", 20.0}}), "<[bool][Glider][true]>\n",
          {0.0, 0.0, 0.0, 20.0}, 1,
-         {{Probe::Holds, 4 + 16}, {Probe::Throttle, 0.7}, {Probe::Throttle3, 0.2}, {Probe::Elevator, 0.0},
-          {Probe::ElevatorRate, 4.0 * 5.08 * 0.04}}},
+         {{PilotProbe::Holds, 4 + 16}, {PilotProbe::Throttle, 0.7}, {PilotProbe::Throttle3, 0.2}, {PilotProbe::Elevator, 0.0},
+          {PilotProbe::ElevatorRate, 4.0 * 5.08 * 0.04}}},
         {"glider speed hold replaces the altitude law",
          Sticks({{"Engaged", 24.0}, {"InputAirspeed", 19.0}, {"InputTargetSpeed", 20.0}}), "<[bool][Glider][true]>\n",
-         {0.0, 0.0, 0.0, 20.0}, 2, {{Probe::Holds, 2 + 4 + 16}, {Probe::ElevatorRate, 4.0 * -2.0 * 0.04}}},
+         {0.0, 0.0, 0.0, 20.0}, 2, {{PilotProbe::Holds, 2 + 4 + 16}, {PilotProbe::ElevatorRate, 4.0 * -2.0 * 0.04}}},
         {"speed hold without Glider leaves the elevator alone", Sticks({{"Engaged", 16.0}}), "",
-         {0.0, 0.0, 0.0, 20.0}, 1, {{Probe::Holds, 4}, {Probe::Elevator, kTrimmedElevator}}},
+         {0.0, 0.0, 0.0, 20.0}, 1, {{PilotProbe::Holds, 4}, {PilotProbe::Elevator, kTrimmedElevator}}},
     };
     // clang-format on
-    for (const Row& row : rows)
+    for (const PilotRow& row : rows)
     {
         SCOPED_TRACE(row.what);
         copilot_flight f(row.inputs, row.keys);
@@ -456,7 +463,7 @@ TEST(copilot, CasesOverAKinematicBody)
         for (const auto& [probe, value] : row.expected)
         {
             SCOPED_TRACE(static_cast<int>(probe));
-            EXPECT_NEAR(Read(f, probe), value, 1e-12);
+            EXPECT_NEAR(ReadPilot(f, probe), value, 1e-12);
         }
     }
 }
@@ -469,7 +476,7 @@ TEST(copilot, HeadingAndAltitudeHoldsLatchOnTheSecondEvaluationAndDropOnTheFirst
     const struct
     {
         double engaged;
-        int holds; // as Probe::Holds
+        int holds; // as PilotProbe::Holds
     } sequence[] = {
         {4.0, 0},   {4.0, 1},    {4.0, 1},         {0.0, 0},  {4.0, 0}, {12.0, 1}, {12.0, 1 + 2 + 16},
         {8.0, 18},  {0.0, 0},    {8.0, 0},         {0.0, 0},  {8.0, 0}, {8.0, 18}, {13.0, 18},
@@ -482,7 +489,7 @@ TEST(copilot, HeadingAndAltitudeHoldsLatchOnTheSecondEvaluationAndDropOnTheFirst
         SCOPED_TRACE(step++);
         f.Set("Engaged", entry.engaged);
         f.Evaluate();
-        EXPECT_EQ(Read(f, Probe::Holds), entry.holds) << entry.engaged;
+        EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), entry.holds) << entry.engaged;
         EXPECT_EQ(f.pilot->GetOutputAileron(), (entry.holds & 1) != 0 ? 0.0 : kTrimmedAileron);
     }
 
@@ -492,7 +499,7 @@ TEST(copilot, HeadingAndAltitudeHoldsLatchOnTheSecondEvaluationAndDropOnTheFirst
     f.Evaluate();
     f.Evaluate();
     EXPECT_LT(f.dy[6], 0.0);
-    f.Set("InputTargetHeading", -kPi / 2);
+    f.Set("InputTargetHeading", -kPilotPi / 2);
     f.Evaluate();
     EXPECT_GT(f.dy[6], 0.0);
 }
@@ -524,7 +531,7 @@ TEST(copilot, AttitudeLimitsStopTheHeldCommandsGoingFurther)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const double heading = c.value > 0.0 ? -kPi / 2 : kPi / 2;
+        const double heading = c.value > 0.0 ? -kPilotPi / 2 : kPilotPi / 2;
         copilot_flight f(Sticks(
             {{"Engaged", c.engaged}, {"InputTargetHeading", heading}, {"InputTargetAltitude", c.targetAltitude}}));
         ASSERT_TRUE(f.IsReady());
@@ -572,12 +579,12 @@ TEST(copilot, StatesSurviveSnapshotsAndResetRestartsTheHolds)
     {
         EXPECT_EQ(f.pilot->GetState(i), reset[i]) << i;
     }
-    EXPECT_EQ(Read(f, Probe::Holds), 0);
+    EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 0);
     f.Evaluate();
-    EXPECT_EQ(Read(f, Probe::Holds), 4); // speed at once, heading and altitude on the next evaluation
+    EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 4); // speed at once, heading and altitude on the next evaluation
     EXPECT_EQ(f.pilot->GetOutputThrottle(0), 0.5);
     f.Evaluate();
-    EXPECT_EQ(Read(f, Probe::Holds), 1 + 2 + 4 + 16);
+    EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 1 + 2 + 4 + 16);
 }
 
 TEST(copilot, ComputeCopiesTheBlockIntoTheTelemetry)
@@ -634,15 +641,15 @@ TEST(copilot, WithoutBodyPassesTheInputsThroughUnchanged)
     f.Step(0.01, 100);
     f.pilot->GetStates(f.y.data());
     EXPECT_EQ(f.y, before);
-    EXPECT_EQ(Read(f, Probe::Holds), 0);
-    const std::pair<Probe, double> outputs[] = {
-        {Probe::Aileron, 0.3},        {Probe::Elevator, -0.2},       {Probe::Rudder, 0.1},
-        {Probe::Steering, 0.1},       {Probe::Throttle, 0.7},        {Probe::Throttle3, 0.2},
-        {Probe::PropellerSpeed, 0.6}, {Probe::PropellerSpeed1, 0.4}, {Probe::Mode, 0.0},
+    EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 0);
+    const std::pair<PilotProbe, double> outputs[] = {
+        {PilotProbe::Aileron, 0.3},        {PilotProbe::Elevator, -0.2},       {PilotProbe::Rudder, 0.1},
+        {PilotProbe::Steering, 0.1},       {PilotProbe::Throttle, 0.7},        {PilotProbe::Throttle3, 0.2},
+        {PilotProbe::PropellerSpeed, 0.6}, {PilotProbe::PropellerSpeed1, 0.4}, {PilotProbe::Mode, 0.0},
     };
     for (const auto& [probe, value] : outputs)
     {
-        EXPECT_EQ(Read(f, probe), value) << static_cast<int>(probe);
+        EXPECT_EQ(ReadPilot(f, probe), value) << static_cast<int>(probe);
     }
 }
 
@@ -653,13 +660,13 @@ TEST(copilot, NonFiniteInputsReadAsZero)
         {{"Engaged", 0.0}, {"InputAirspeed", 20.0}, {"InputTargetSpeed", 20.0}, {"InputTargetVerticalSpeed", 1.0}}));
     ASSERT_TRUE(f.IsReady());
     f.Move({0.2, 0.05, 0.1, 20.0, {0.1, 0.2, 0.3}});
-    for (const double bad : {kNaN, std::numeric_limits<double>::infinity()})
+    for (const double bad : {kPilotNaN, std::numeric_limits<double>::infinity()})
     {
         SCOPED_TRACE(bad);
         f.Set("Engaged", bad);
         f.Evaluate();
         f.Evaluate();
-        EXPECT_EQ(Read(f, Probe::Holds), 0);
+        EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 0);
     }
     f.Set("Engaged", 4.0 + 8.0 + 16.0 + 32.0);
     for (const char* key :
@@ -667,20 +674,20 @@ TEST(copilot, NonFiniteInputsReadAsZero)
           "InputThrottle", "InputThrottle3", "InputPropellerSpeed", "InputPropellerSpeed1", "InputTargetHeading",
           "InputTargetAltitude", "InputAirspeed", "InputTargetSpeed", "InputTargetVerticalSpeed"})
     {
-        f.Set(key, kNaN);
+        f.Set(key, kPilotNaN);
     }
     f.Step(0.01, 200);
     f.Evaluate();
-    EXPECT_EQ(Read(f, Probe::Holds), 31);
+    EXPECT_EQ(ReadPilot(f, PilotProbe::Holds), 31);
     for (int32_t i = 0; i < copilot::kStateCount; ++i)
     {
         EXPECT_TRUE(std::isfinite(f.pilot->GetState(i))) << i;
         EXPECT_TRUE(std::isfinite(f.dy[i])) << i;
     }
-    for (Probe probe :
-         {Probe::Aileron, Probe::Elevator, Probe::Rudder, Probe::Steering, Probe::Throttle, Probe::PropellerSpeed})
+    for (PilotProbe probe : {PilotProbe::Aileron, PilotProbe::Elevator, PilotProbe::Rudder, PilotProbe::Steering,
+                             PilotProbe::Throttle, PilotProbe::PropellerSpeed})
     {
-        EXPECT_TRUE(std::isfinite(Read(f, probe))) << static_cast<int>(probe);
+        EXPECT_TRUE(std::isfinite(ReadPilot(f, probe))) << static_cast<int>(probe);
     }
 
     // Off again, the pilot's broken inputs pass as 0.
@@ -699,7 +706,7 @@ TEST(copilot, UnboundInputsReadZero)
     copilot_flight f({{"Engaged", 4.0 + 16.0}, {"InputTargetSpeed", 20.0}});
     ASSERT_TRUE(f.IsReady());
     // Heading 30° left of the world x axis: the hold banks right, as far as 0.174 allows, at full aileron rate.
-    f.Move({kPi / 6, 0.0, 0.0, 20.0});
+    f.Move({kPilotPi / 6, 0.0, 0.0, 20.0});
     f.pilot->AfterReset();
     f.Evaluate();
     f.Evaluate();
@@ -791,7 +798,7 @@ private:
 };
 
 // The copilot and the aeroplane in a loop of 5 ms steps; visit(time) after each.
-template <typename Visit> void Fly(copilot_flight& f, copilot_pointmass& plane, double seconds, Visit visit)
+template <typename Visit> void FlyPilot(copilot_flight& f, copilot_pointmass& plane, double seconds, Visit visit)
 {
     constexpr double kStep = 0.005;
     const int steps = static_cast<int>(std::lround(seconds / kStep));
@@ -809,27 +816,27 @@ template <typename Visit> void Fly(copilot_flight& f, copilot_pointmass& plane, 
 TEST(copilot, HeadingHoldTurnsToATargetNinetyDegreesAwayWithinTheBankLimit)
 {
     copilot_flight f(
-        {{"Engaged", 4.0}, {"InputTargetHeading", kPi / 2}, {"InputThrottle", 0.5}, {"InputAirspeed", 0.0}});
+        {{"Engaged", 4.0}, {"InputTargetHeading", kPilotPi / 2}, {"InputThrottle", 0.5}, {"InputAirspeed", 0.0}});
     ASSERT_TRUE(f.IsReady());
     copilot_pointmass plane;
     plane.Place(*f.body);
     f.pilot->AfterReset();
     double steepest = 0.0;
     double settled = -1.0; // when the error last came below 5°
-    Fly(f, plane, 60.0,
-        [&](double t)
-        {
-            steepest = std::max(steepest, std::fabs(plane.GetBank()));
-            const double error = std::fabs(std::remainder(plane.GetHeading() - kPi / 2, 2.0 * kPi));
-            if (error >= 5.0 * kPi / 180.0)
-            {
-                settled = -1.0;
-            }
-            else if (settled < 0.0)
-            {
-                settled = t;
-            }
-        });
+    FlyPilot(f, plane, 60.0,
+             [&](double t)
+             {
+                 steepest = std::max(steepest, std::fabs(plane.GetBank()));
+                 const double error = std::fabs(std::remainder(plane.GetHeading() - kPilotPi / 2, 2.0 * kPilotPi));
+                 if (error >= 5.0 * kPilotPi / 180.0)
+                 {
+                     settled = -1.0;
+                 }
+                 else if (settled < 0.0)
+                 {
+                     settled = t;
+                 }
+             });
     EXPECT_GT(settled, 0.0);
     EXPECT_LT(settled, 60.0);
     // At 20 m/s the limit is 0.174; the bank follows its reference, which is held within it.
@@ -853,16 +860,16 @@ TEST(copilot, AltitudeHoldSettlesAndTheThrottleIntegratorStaysInRange)
         lowest = std::min(lowest, f.pilot->GetState(8));
         highest = std::max(highest, f.pilot->GetState(8));
     };
-    Fly(f, plane, 120.0, watch);
+    FlyPilot(f, plane, 120.0, watch);
     EXPECT_NEAR(plane.GetHeight(), 130.0, 2.0);
     EXPECT_NEAR(plane.GetSpeed(), 20.0, 1.0);
 
     // A speed the aeroplane cannot reach, then one far below: the integrator runs against both ends.
     f.Set("InputTargetSpeed", 40.0);
-    Fly(f, plane, 40.0, watch);
+    FlyPilot(f, plane, 40.0, watch);
     EXPECT_GT(highest, 0.95);
     f.Set("InputTargetSpeed", 12.0);
-    Fly(f, plane, 40.0, watch);
+    FlyPilot(f, plane, 40.0, watch);
     EXPECT_GE(lowest, 0.0);
     EXPECT_LE(highest, 1.0);
     EXPECT_LT(lowest, 0.3);

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAirlinerNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kK = 3.846153846153846; // 1/0.26
 
 using airliner = fbw_flight<flight_controller_airliner>;
@@ -78,7 +78,7 @@ double Read(airliner& f, Probe probe)
         return (c.IsHeadingArmed() ? 1 : 0) + (c.IsHeadingEngaged() ? 2 : 0) + (c.IsAltitudeArmed() ? 4 : 0) +
                (c.IsAltitudeEngaged() ? 8 : 0) + (c.IsSpeedHoldEngaged() ? 16 : 0) + (c.IsVerticalSpeedHold() ? 32 : 0);
     }
-    return kNaN;
+    return kAirlinerNaN;
 }
 
 struct Row
@@ -206,7 +206,7 @@ TEST(flight_controller_airliner, ModeWordOfAnInputValue)
         {2147483648.0, 0},
         {1e20, 0},
         {-1e20, 0},
-        {kNaN, 0},
+        {kAirlinerNaN, 0},
         {std::numeric_limits<double>::infinity(), 0},
         {-std::numeric_limits<double>::infinity(), 0},
     };
@@ -225,7 +225,7 @@ TEST(flight_controller_airliner, ModesAfterOneAndTwoEvaluations)
         {"mode unconnected: nothing", {}, Cruise(), {}, 2, {{Probe::Modes, 0}}},
         {"mode 1e20: nothing", {{"InputMode", 1e20}}, Cruise(), {}, 2, {{Probe::Modes, 0}}},
         {"mode -1e20: nothing", {{"InputMode", -1e20}}, Cruise(), {}, 2, {{Probe::Modes, 0}}},
-        {"mode NaN: nothing", {{"InputMode", kNaN}}, Cruise(), {}, 2, {{Probe::Modes, 0}}},
+        {"mode NaN: nothing", {{"InputMode", kAirlinerNaN}}, Cruise(), {}, 2, {{Probe::Modes, 0}}},
         {"mode 60, first evaluation: holds armed, speed and vertical speed at once", {{"InputMode", 60.0}},
          Cruise(), {}, 1, {{Probe::Modes, 1 + 4 + 16 + 32}}},
         {"mode 60, second evaluation: all engaged", {{"InputMode", 60.0}}, Cruise(), {}, 2,
@@ -608,7 +608,7 @@ TEST(flight_controller_airliner, NonFiniteInputsLeaveTheStatesFinite)
     f.Step(0.01, 100);
     for (const char* key : {"InputAileron", "InputElevator", "InputThrottle1", "InputSideSlip", "InputMode"})
     {
-        f.Set(key, kNaN);
+        f.Set(key, kAirlinerNaN);
     }
     f.Step(0.01, 300);
     for (int32_t i = 0; i < flight_controller_airliner::kStateCount; ++i)
@@ -625,7 +625,7 @@ TEST(flight_controller_airliner, NonFiniteInputsLeaveTheStatesFinite)
     f.Set("InputMode", 4.0 + 8.0 + 16.0);
     for (const char* key : {"InputAirspeed", "InputTargetSpeed", "InputTargetAltitude", "InputTargetHeading"})
     {
-        f.Set(key, kNaN);
+        f.Set(key, kAirlinerNaN);
     }
     f.Step(0.01, 300);
     f.Evaluate();

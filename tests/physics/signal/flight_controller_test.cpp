@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kJetNaN = std::numeric_limits<double>::quiet_NaN();
 
 using jet = fbw_flight<flight_controller>;
 using jet_states = std::array<double, flight_controller::kStateCount>; // F, A, E
@@ -33,7 +33,7 @@ struct Reading
     double flaps;
 };
 
-Reading Read(const flight_controller& c)
+Reading TakeReading(const flight_controller& c)
 {
     return {c.GetRollCommand(),        c.GetPitchCommand(),        c.GetOutputLeftAileron(), c.GetOutputRightAileron(),
             c.GetOutputLeftTaileron(), c.GetOutputRightTaileron(), c.GetOutputRudder(),      c.GetOutputFlaps()};
@@ -167,7 +167,7 @@ TEST(flight_controller, CasesOverAKinematicBody)
         f.Move(row.pose);
         f.SetStates(row.states);
         f.Evaluate();
-        ExpectReading(Read(*f.controller), row.expected);
+        ExpectReading(TakeReading(*f.controller), row.expected);
     }
 }
 
@@ -298,7 +298,7 @@ TEST(flight_controller, WithoutBodyWarnsOnceAndMeasuresABodyAtRest)
         EXPECT_EQ(log.Count("has no Body"), 1) << log.GetText();
         f.SetStates({0.0, 0.1, 0.0});
         f.Evaluate();
-        ExpectReading(Read(*f.controller), {0.3, 0.6, 0.3, -0.3, 0.7, 0.45, 0.2, 0.0});
+        ExpectReading(TakeReading(*f.controller), {0.3, 0.6, 0.3, -0.3, 0.7, 0.45, 0.2, 0.0});
     }
 }
 
@@ -312,7 +312,7 @@ TEST(flight_controller, NonFiniteSticksLeaveTheStatesFinite)
     f.Step(0.005, 200);
     for (const char* key : {"InputAileron", "InputElevator", "InputFlaps"})
     {
-        f.Set(key, kNaN);
+        f.Set(key, kJetNaN);
     }
     f.Step(0.005, 6000);
     for (int32_t i = 0; i < flight_controller::kStateCount; ++i)

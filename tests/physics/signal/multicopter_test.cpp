@@ -23,22 +23,22 @@
 
 namespace
 {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCopterNaN = std::numeric_limits<double>::quiet_NaN();
 using mode = multicopter::flight_mode;
 
 // An input of the controller bound to a constant block named after it, and the constant's first value.
-struct Binding
+struct CopterBinding
 {
     const char* key;
     double value;
 };
 
-std::string Component(const std::string& type, const std::string& name, const std::string& lines)
+std::string CopterComponent(const std::string& type, const std::string& name, const std::string& lines)
 {
     return "<[" + type + "][][" + type + "]\n<[string8][Name][" + name + "]>\n" + lines + ">\n";
 }
 
-std::string Number(double value)
+std::string CopterNumber(double value)
 {
     char text[64];
     std::snprintf(text, sizeof(text), "%.17g", value);
@@ -57,7 +57,7 @@ struct Options
 class quad_bench
 {
 public:
-    explicit quad_bench(const std::vector<Binding>& inputs, const Options& options = {})
+    explicit quad_bench(const std::vector<CopterBinding>& inputs, const Options& options = {})
         : m_Run(Definition(inputs, options))
     {
         pilot = m_Run.Find<multicopter>("M");
@@ -121,22 +121,22 @@ public:
     std::array<double, multicopter::kStateCount> dy = {};
 
 private:
-    static std::string Definition(const std::vector<Binding>& inputs, const Options& options)
+    static std::string Definition(const std::vector<CopterBinding>& inputs, const Options& options)
     {
         std::string text = "<[file][][]\n<[section][dynamics][]\n";
-        text += Component("rigidbody", "B", "<[float64][Mass][1]>\n<[qzvector3d][R0][0 0 10]>\n");
+        text += CopterComponent("rigidbody", "B", "<[float64][Mass][1]>\n<[qzvector3d][R0][0 0 10]>\n");
         if (options.withTelemetry)
         {
-            text += Component("telemetry", "T", "<[string8][Body][B]>\n");
+            text += CopterComponent("telemetry", "T", "<[string8][Body][B]>\n");
         }
         std::string lines = options.withBody ? "<[string8][Body][B]>\n" : "<[string8][Body][Nobody]>\n";
-        for (const Binding& input : inputs)
+        for (const CopterBinding& input : inputs)
         {
             const std::string source = std::string("k") + input.key;
-            text += Component("constant", source, "<[float64][Value][" + Number(input.value) + "]>\n");
+            text += CopterComponent("constant", source, "<[float64][Value][" + CopterNumber(input.value) + "]>\n");
             lines += "<[input][" + std::string(input.key) + "][" + source + ".Output]>\n";
         }
-        text += Component("multicopter", "M", lines + options.keys);
+        text += CopterComponent("multicopter", "M", lines + options.keys);
         return text + ">\n>\n";
     }
 
@@ -296,7 +296,7 @@ TEST(multicopter, ModeSelection)
     const struct
     {
         const char* what;
-        std::vector<Binding> inputs;
+        std::vector<CopterBinding> inputs;
         mode expected;
     } cases[] = {
         {"unconnected", {}, mode::level},
@@ -304,7 +304,7 @@ TEST(multicopter, ModeSelection)
         {"rate", {{"InputMode", 0.51}, {"InputHome", 0.0}}, mode::rate},
         {"home", {{"InputMode", 0.0}, {"InputHome", 0.51}}, mode::home},
         {"exactly 0.5 selects nothing", {{"InputMode", 0.5}, {"InputHome", 0.5}}, mode::level},
-        {"NaN selects nothing", {{"InputMode", kNaN}, {"InputHome", kNaN}}, mode::level},
+        {"NaN selects nothing", {{"InputMode", kCopterNaN}, {"InputHome", kCopterNaN}}, mode::level},
     };
 
     for (const auto& c : cases)
@@ -326,7 +326,7 @@ TEST(multicopter, IntegratorDerivatives)
     const struct
     {
         const char* what;
-        std::vector<Binding> inputs;
+        std::vector<CopterBinding> inputs;
         std::string keys;
         qzvector3d offset; // from the home point
         double roll;
@@ -453,7 +453,7 @@ TEST(multicopter, MotorCommands)
     const struct
     {
         const char* what;
-        std::vector<Binding> inputs;
+        std::vector<CopterBinding> inputs;
         std::string keys;
         qzvector3d velocity;
         qzvector3d angularVelocity; // world; the body is level
@@ -590,7 +590,7 @@ TEST(multicopter, NoiseValues)
     {
         SCOPED_TRACE(sensor);
         Options options;
-        options.keys += "<[float64][Sensor][" + Number(sensor) + "]>\n";
+        options.keys += "<[float64][Sensor][" + CopterNumber(sensor) + "]>\n";
         quad_bench f({{"InputThrottle", 0.0}}, options);
         ASSERT_TRUE(f.IsReady());
         ASSERT_NE(f.hub, nullptr);
@@ -635,7 +635,7 @@ TEST(multicopter, IdleLeakDrainsTheIntegrators)
         double throttle;
         double mode;
         bool leaks;
-    } cases[] = {{-1.0, 0.0, true}, {-0.91, 1.0, true}, {-0.9, 0.0, false}, {kNaN, 0.0, true}, {0.0, 1.0, false}};
+    } cases[] = {{-1.0, 0.0, true}, {-0.91, 1.0, true}, {-0.9, 0.0, false}, {kCopterNaN, 0.0, true}, {0.0, 1.0, false}};
 
     for (const auto& c : cases)
     {
@@ -665,7 +665,7 @@ TEST(multicopter, SetStatesClampsEveryState)
 {
     quad_bench f({});
     ASSERT_TRUE(f.IsReady());
-    const double in[multicopter::kStateCount] = {2.0, -2.0, 0.3, 1e300, kNaN, -0.9};
+    const double in[multicopter::kStateCount] = {2.0, -2.0, 0.3, 1e300, kCopterNaN, -0.9};
     f.pilot->SetStates(0.0, in);
     const double expected[multicopter::kStateCount] = {0.9, -0.9, 0.3, 0.9, -0.9, -0.9};
     for (int32_t i = 0; i < multicopter::kStateCount; ++i)
@@ -778,7 +778,7 @@ TEST(multicopter, NonFiniteSticks)
 {
     for (const double mode : {0.0, 1.0, 1.0 + 1.0})
     {
-        for (const double bad : {kNaN, std::numeric_limits<double>::infinity()})
+        for (const double bad : {kCopterNaN, std::numeric_limits<double>::infinity()})
         {
             SCOPED_TRACE(mode);
             SCOPED_TRACE(bad);

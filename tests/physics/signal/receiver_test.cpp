@@ -52,7 +52,7 @@ uint64_t Hash(const char* name)
     return qzstringhash::FromBytes(name, std::strlen(name)).value;
 }
 
-const qzmemberbase& Member(const char* key)
+const qzmemberbase& ReceiverMember(const char* key)
 {
     return *receiver::GetType().FindProperty(key, std::strlen(key));
 }
@@ -60,15 +60,15 @@ const qzmemberbase& Member(const char* key)
 double& ChannelField(receiver& rx, uint32_t channel)
 {
     const std::string key = "Channel" + std::to_string(channel);
-    return *static_cast<double*>(Member(key.c_str()).GetAddress(&rx));
+    return *static_cast<double*>(ReceiverMember(key.c_str()).GetAddress(&rx));
 }
 
 void SetNames(receiver& rx, const char* text)
 {
-    Member("ChannelInputNames").FromText(&rx, qzstring::ConstructFromChars(std::strlen(text), text));
+    ReceiverMember("ChannelInputNames").FromText(&rx, qzstring::ConstructFromChars(std::strlen(text), text));
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowReceiverText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -289,15 +289,15 @@ TEST(receiver, ChannelsBindToFloat64InputsAndReadInPlace)
 
     // A plugable input binds too; other value types are refused.
     qzgetinput<double> plug;
-    EXPECT_TRUE(Member("Channel1").ConnectInputIfType(&rx, &plug, &plugable::GetType()));
+    EXPECT_TRUE(ReceiverMember("Channel1").ConnectInputIfType(&rx, &plug, &plugable::GetType()));
     qzgetinput<qzvector3d> vector;
-    EXPECT_FALSE(Member("Channel1").ConnectInputIfType(&rx, &vector, &qztype::Get<qzvector3d>()));
+    EXPECT_FALSE(ReceiverMember("Channel1").ConnectInputIfType(&rx, &vector, &qztype::Get<qzvector3d>()));
     EXPECT_FALSE(vector.IsConnected());
 }
 
 TEST(receiver, ChannelInputNamesHaveTextTokenAndBinaryForms)
 {
-    const qzmemberbase& names = Member("ChannelInputNames");
+    const qzmemberbase& names = ReceiverMember("ChannelInputNames");
     receiver rx;
     // Tokens: a quoted group is one name; names beyond the sixteenth are ignored, missing ones kept.
     rx.SetChannelInputName(3, qzstring("Keep"));
@@ -316,7 +316,7 @@ TEST(receiver, ChannelInputNamesHaveTextTokenAndBinaryForms)
     // Text writer: every name followed by one blank.
     qzstring text;
     names.ToText(text, &rx);
-    EXPECT_EQ(Narrow(text), "Aileron Left Flap Throttle Keep            Gear ");
+    EXPECT_EQ(NarrowReceiverText(text), "Aileron Left Flap Throttle Keep            Gear ");
 
     // Binary: uint64 length, the bytes, zeros to a multiple of 8; read back while data remain.
     qzlist<uint8_t> bytes;
@@ -352,7 +352,7 @@ TEST(receiver, ModelBindsItsFirstReceiverAndLogs)
     EXPECT_TRUE(log.Contains("modeltype=2 to receiver\n"));
     // "unused" stays out of the text, the sixteenth name is in it.
     EXPECT_TRUE(log.Contains("model input channel  Aileron Gear \n"));
-    EXPECT_EQ(Narrow(model.GetInformation().m_UsedInputChannels), " Aileron Gear ");
+    EXPECT_EQ(NarrowReceiverText(model.GetInformation().m_UsedInputChannels), " Aileron Gear ");
 
     for (qzuniverse* component : model.GetComponents())
     {

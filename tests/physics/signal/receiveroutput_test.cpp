@@ -46,7 +46,7 @@ double* Range(receiveroutput& output)
     return static_cast<double*>(receiveroutput::GetType().FindProperty("Range", 5)->GetAddress(&output));
 }
 
-qzstring Text(const char* text)
+qzstring OutputText(const char* text)
 {
     return qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(text));
 }
@@ -170,7 +170,7 @@ TEST(receiveroutput, InputNamingNoPlugableStaysUnresolvedWithTheLinkLine)
 TEST(receiveroutput, LinkContextResolvesAChannelByItsOwnLookup)
 {
     receiver rx;
-    rx.SetName(Text("Rx"));
+    rx.SetName(OutputText("Rx"));
     receiveroutput out;
     qzlist<qzuniverse*> components;
     components.PushBack(&rx);
@@ -179,7 +179,7 @@ TEST(receiveroutput, LinkContextResolvesAChannelByItsOwnLookup)
     qzuniverse_resolver::AddResolvers(context, components);
     const qzmemberbase& input = *receiveroutput::GetType().FindProperty("Input", 5);
 
-    EXPECT_TRUE(input.Link(&out, Text("Rx.Channel2"), context, 0));
+    EXPECT_TRUE(input.Link(&out, OutputText("Rx.Channel2"), context, 0));
     void* channel2 = receiver::GetType().FindProperty("Channel2", 8)->GetAddress(&rx);
     ASSERT_NE(channel2, nullptr);
     EXPECT_EQ(static_cast<const void*>(out.GetInput()), channel2);
@@ -187,11 +187,11 @@ TEST(receiveroutput, LinkContextResolvesAChannelByItsOwnLookup)
     EXPECT_DOUBLE_EQ(out.GetOutput(), 0.25);
 
     // A member that holds no plugable is not found by the kind's lookup; the component name alone is refused.
-    EXPECT_EQ(qzuniverse_resolver::FindPlugable(components, Text("Rx.ChannelInputNames")), nullptr);
+    EXPECT_EQ(qzuniverse_resolver::FindPlugable(components, OutputText("Rx.ChannelInputNames")), nullptr);
     receiveroutput other;
-    EXPECT_FALSE(input.Link(&other, Text("Rx"), context, 0));
+    EXPECT_FALSE(input.Link(&other, OutputText("Rx"), context, 0));
     EXPECT_EQ(other.GetInput(), nullptr);
-    EXPECT_TRUE(context.GetErrorText() == Text("Input Rx"));
+    EXPECT_TRUE(context.GetErrorText() == OutputText("Input Rx"));
     components.FreeAll();
 }
 

@@ -26,7 +26,7 @@ uint32_t KindID(uint32_t kind)
 constexpr uint32_t kVarioID = (1u << 16) | 1024u; // the first name of a fresh table
 
 // A record of a walk: id (low 26 bits), flags and payload.
-struct Record
+struct PumpRecord
 {
     uint32_t id = 0;
     uint32_t type = 0;
@@ -35,13 +35,13 @@ struct Record
     std::vector<uint8_t> payload;
 };
 
-std::vector<Record> Walk(const qzmessagepump& pump)
+std::vector<PumpRecord> WalkPump(const qzmessagepump& pump)
 {
-    std::vector<Record> records;
+    std::vector<PumpRecord> records;
     pump.ForEachRecord(
         [&](const qzmessagepump_record& r)
         {
-            Record record;
+            PumpRecord record;
             record.id = r.header & 0x3FFFFFFu;
             record.type = r.GetType();
             record.interpolated = r.IsInterpolated();
@@ -53,34 +53,34 @@ std::vector<Record> Walk(const qzmessagepump& pump)
     return records;
 }
 
-std::vector<uint32_t> IDs(const std::vector<Record>& records)
+std::vector<uint32_t> IDs(const std::vector<PumpRecord>& records)
 {
     std::vector<uint32_t> ids;
-    for (const Record& r : records)
+    for (const PumpRecord& r : records)
     {
         ids.push_back(r.id);
     }
     return ids;
 }
 
-int CountID(const std::vector<Record>& records, uint32_t id)
+int CountID(const std::vector<PumpRecord>& records, uint32_t id)
 {
     int n = 0;
-    for (const Record& r : records)
+    for (const PumpRecord& r : records)
     {
         n += r.id == id ? 1 : 0;
     }
     return n;
 }
 
-void SetText(qzuniverse& object, const char* key, const char16_t* text)
+void SetUtf16Text(qzuniverse& object, const char* key, const char16_t* text)
 {
     qzmemberbase* member = object.GetObjectType().FindProperty(key, std::strlen(key));
     ASSERT_NE(member, nullptr) << key;
     member->FromText(&object, qzstring::ConstructFromUtf16(std::char_traits<char16_t>::length(text), text));
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowTelemetryText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -100,11 +100,11 @@ struct Hub
         hub.RegisterMessageIDs(static_cast<int32_t>(kModelIndex), names);
     }
 
-    std::vector<Record> Write(uint32_t limit = qzmessagepump::kDefaultLimit)
+    std::vector<PumpRecord> Write(uint32_t limit = qzmessagepump::kDefaultLimit)
     {
         qzmessagepump pump(limit);
         hub.WriteMessages(pump);
-        return Walk(pump);
+        return WalkPump(pump);
     }
 
     rigidbody body;
@@ -225,9 +225,9 @@ TEST(telemetry, TypeRecordAndPropertiesInOrder)
     }
 
     // Values and names are distinct slots of their arrays.
-    SetText(*hub, "Name5", u"Fifth");
-    SetText(*hub, "FlapPositions", u"0 0 1 0.6");
-    SetText(*hub, "LookAtPosition", u"1 2 3");
+    SetUtf16Text(*hub, "Name5", u"Fifth");
+    SetUtf16Text(*hub, "FlapPositions", u"0 0 1 0.6");
+    SetUtf16Text(*hub, "LookAtPosition", u"1 2 3");
     EXPECT_EQ(hub->GetFlapPositions().GetCount(), 2u);
     EXPECT_DOUBLE_EQ(hub->GetFlapPositions()[1].y, 0.6);
     qzmemory_Destroy(hub);
@@ -374,8 +374,8 @@ TEST(telemetry, RegistersKindsThenTheTwoNames)
     }
     EXPECT_EQ(hub.GetKindID(16), 0);
     ASSERT_EQ(names.m_Names.GetCount(), 3u);
-    EXPECT_EQ(Narrow(names.m_Names[1]), "Hub.Vario");
-    EXPECT_EQ(Narrow(names.m_Names[2]), "Hub.SplashCreateParticle");
+    EXPECT_EQ(NarrowTelemetryText(names.m_Names[1]), "Hub.Vario");
+    EXPECT_EQ(NarrowTelemetryText(names.m_Names[2]), "Hub.SplashCreateParticle");
     EXPECT_EQ(hub.GetVarioID(), static_cast<int32_t>((1u << 16) | 1025u));
     EXPECT_EQ(hub.GetSplashID(), static_cast<int32_t>((1u << 16) | 1026u));
 }
@@ -383,7 +383,7 @@ TEST(telemetry, RegistersKindsThenTheTwoNames)
 TEST(telemetry, UnconnectedHubWritesTheFixedRecordsOnly)
 {
     Hub h;
-    const std::vector<Record> records = h.Write();
+    const std::vector<PumpRecord> records = h.Write();
     const std::vector<uint32_t> expected = {KindID(5),  KindID(6),  KindID(31), KindID(6),  KindID(39),
                                             KindID(7),  KindID(8),  KindID(9),  kVarioID,   KindID(19),
                                             KindID(35), KindID(36), KindID(37), KindID(38), KindID(22),
@@ -461,7 +461,7 @@ TEST(telemetry, FlapMapInterpolatesAndClampsToTheEnds)
     qzpowertrain_SetInput(h.hub, "FlapPosition", &lever);
     h.hub.GetFlapPositions().PushBack({0.0, 0.0});
     h.hub.GetFlapPositions().PushBack({1.0, 0.6});
-    for (const Record& r : h.Write())
+    for (const PumpRecord& r : h.Write())
     {
         if (r.id == KindID(28))
         {
@@ -485,10 +485,10 @@ TEST(telemetry, EventsAreSentOnceAndCleared)
         SCOPED_TRACE(c.kind);
         Hub h;
         (h.hub.*c.set)();
-        const std::vector<Record> first = h.Write();
+        const std::vector<PumpRecord> first = h.Write();
         ASSERT_EQ(CountID(first, KindID(c.kind)), 1);
         EXPECT_EQ(CountID(first, KindID(29 - c.kind)), 0); // the other event stays silent
-        for (const Record& r : first)
+        for (const PumpRecord& r : first)
         {
             if (r.id == KindID(c.kind))
             {
@@ -506,9 +506,9 @@ TEST(telemetry, ParticlesMakeOneMarkedRecordAndEmpty)
     ASSERT_TRUE(h.hub.AddParticle(1.0, 2.0, 0.5));
     ASSERT_TRUE(h.hub.AddParticle(-3.0, 4.0, 0.25));
     ASSERT_TRUE(h.hub.AddParticle(5.5, -6.0, 1.0));
-    const std::vector<Record> records = h.Write();
+    const std::vector<PumpRecord> records = h.Write();
     ASSERT_EQ(CountID(records, KindID(21)), 1);
-    const Record& r = records[19]; // right after the display values
+    const PumpRecord& r = records[19]; // right after the display values
     ASSERT_EQ(r.id, KindID(21));
     EXPECT_EQ(r.type, 9u);
     EXPECT_TRUE(r.localOnly);
@@ -656,7 +656,7 @@ TEST(telemetry, NonFiniteBodyStateIsWrittenAsItIs)
 {
     Hub h;
     h.body.SetMotion({std::nan(""), 0.0, 0.0}, {0.0, INFINITY, 0.0}, {}, {});
-    const std::vector<Record> records = h.Write();
+    const std::vector<PumpRecord> records = h.Write();
     ASSERT_GE(records.size(), 2u);
     double x = 0.0;
     double vy = 0.0;
@@ -671,7 +671,7 @@ TEST(telemetry, WithoutBodyWritesABodyAtRest)
     telemetry hub;
     qzmessagepump pump;
     hub.WriteMessages(pump); // ids are 0 before registration; nothing may crash
-    const std::vector<Record> records = Walk(pump);
+    const std::vector<PumpRecord> records = WalkPump(pump);
     ASSERT_EQ(records.size(), 19u);
     double q[4];
     std::memcpy(q, records[5].payload.data(), 32);
@@ -687,7 +687,7 @@ TEST(telemetry, DebugRowsStopAt128AndHideTheUpperNames)
     double inputs[8] = {};
     for (int i = 0; i < 8; ++i)
     {
-        SetText(h.hub, names[i], texts[i]);
+        SetUtf16Text(h.hub, names[i], texts[i]);
         inputs[i] = 10.0 + i;
         qzpowertrain_SetInput(h.hub, ("Value" + std::to_string(i)).c_str(), &inputs[i]);
     }
@@ -712,24 +712,24 @@ TEST(telemetry, DebugRowsStopAt128AndHideTheUpperNames)
     {
         SCOPED_TRACE(expected[i].label);
         const qzdebugdraw_row& row = draw.GetRow(120 + i);
-        EXPECT_EQ(Narrow(row.label), expected[i].label);
+        EXPECT_EQ(NarrowTelemetryText(row.label), expected[i].label);
         EXPECT_DOUBLE_EQ(row.value, expected[i].value);
-        EXPECT_EQ(Narrow(row.unit), expected[i].unit);
+        EXPECT_EQ(NarrowTelemetryText(row.unit), expected[i].unit);
     }
     // A full table stays as it is.
     h.hub.Compute(0.0);
     EXPECT_EQ(draw.GetRowCount(), 128u);
-    EXPECT_EQ(Narrow(draw.GetRow(127).label), "acc");
+    EXPECT_EQ(NarrowTelemetryText(draw.GetRow(127).label), "acc");
 
     // From an empty list all nine rows appear, the last one blank, and no upper name among them.
     draw.ClearRows();
     h.hub.Compute(0.0);
     ASSERT_EQ(draw.GetRowCount(), 9u);
-    EXPECT_EQ(Narrow(draw.GetRow(8).label), "");
+    EXPECT_EQ(NarrowTelemetryText(draw.GetRow(8).label), "");
     EXPECT_EQ(draw.GetRow(8).value, 0.0);
     for (uint32_t i = 0; i < draw.GetRowCount(); ++i)
     {
-        const std::string label = Narrow(draw.GetRow(i).label);
+        const std::string label = NarrowTelemetryText(draw.GetRow(i).label);
         EXPECT_TRUE(label != "N4" && label != "N5" && label != "N6" && label != "N7") << label;
     }
     EXPECT_EQ(draw.GetVertexCount(), 0u); // lines only while drawing

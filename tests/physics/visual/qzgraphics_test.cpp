@@ -58,7 +58,7 @@ TEST(qzgraphics, BaseTakesNoMessageAndListsItsGeometries)
 
 namespace
 {
-qzstring Text(const char* text)
+qzstring GraphicsText(const char* text)
 {
     return qzstring::ConstructFromBytes(qzstring_u8::ConstructFromCString(text));
 }
@@ -88,15 +88,15 @@ TEST(qzgraphics, ShowInsideLimitsOnlyInsideViews)
     const Case cases[] = {
         {false, 0, true}, {false, 99, true}, {true, 0, false}, {true, cockpit, true}, {true, 99, false}};
     qzgraphics node;
-    node.GetShowInside().PushBack(Text("panel"));
-    node.GetShowInside().PushBack(Text("cockpit"));
+    node.GetShowInside().PushBack(GraphicsText("panel"));
+    node.GetShowInside().PushBack(GraphicsText("cockpit"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hash);
         EXPECT_EQ(node.IsGeometryVisible(nullptr, Camera(c.inside, c.hash)), c.visible);
     }
     // The hashes were made on the first inside frame: a later edit does not count.
-    node.GetShowInside()[1] = Text("outside");
+    node.GetShowInside()[1] = GraphicsText("outside");
     EXPECT_TRUE(node.IsGeometryVisible(nullptr, Camera(true, cockpit)));
     EXPECT_FALSE(node.IsGeometryVisible(nullptr, Camera(true, qzstringhash("outside").value)));
 }

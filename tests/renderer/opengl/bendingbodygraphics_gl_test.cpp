@@ -8,6 +8,7 @@
 #include "core/qzvector4d.h"
 #include "file/qz2file.h"
 #include "graphics/bendingbodygraphics.h"
+#include "renderer/opengl/graphicsnode_gltesting.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -41,53 +42,20 @@
 #include <string>
 #include <vector>
 
+using graphicsnode_gltesting::AddMaterial;
+using graphicsnode_gltesting::AddPatch;
+using graphicsnode_gltesting::AddVertex;
+using graphicsnode_gltesting::ConstantTexture;
+using graphicsnode_gltesting::vertex;
+
 // A bending node's mesh drawn the way the scene's view pass draws them, on llvmpipe: a camera at the origin looks
 // along +x at a level green strip 2 m ahead that runs along y, the axis the bending profile follows.
 namespace
 {
-constexpr int32_t kSide = 32;            // pixels; the view is 2 m across, 16 pixels a metre
-constexpr double kStripX = 2.0;          // m
-constexpr double kStripHalfSpan = 0.8;   // m, along y
-constexpr double kStripHalfWidth = 0.05; // m, along z
-
-struct vertex
-{
-    double x, y, z;
-};
-
-qzxglpatch& AddPatch(qzxglscene& scene, const char* name, int32_t material)
-{
-    auto* geometry = qzmemory_Create<qzxglgeometry>();
-    geometry->name = qzstring_u8::ConstructFromCString(name);
-    scene.geometries.PushBack(geometry);
-    qzxglpatch& patch = *geometry->patch_list.EmplaceBack();
-    patch.material_id = material;
-    patch.vf_size = 8;
-    patch.vertex_attrib_offset[0] = 0; // position
-    patch.vertex_attrib_size[0] = 3;
-    patch.vertex_attrib_offset[1] = 3; // normal
-    patch.vertex_attrib_size[1] = 3;
-    patch.vertex_attrib_offset[4] = 6; // texture coordinates
-    patch.vertex_attrib_size[4] = 2;
-    return patch;
-}
-
-void AddVertex(qzxglpatch& patch, const vertex& v)
-{
-    for (double f : {v.x, v.y, v.z, -1.0, 0.0, 0.0, 0.5, 0.5})
-    {
-        patch.vertices.PushBack(float(f));
-    }
-}
-
-void AddMaterial(qzxglscene& scene, const char* name, const char* texture)
-{
-    qzxglmaterial& material = *scene.material_list.EmplaceBack();
-    material.name = qzstring_u8::ConstructFromCString(name);
-    qz_qztexture_index_pair& diffuse = *material.texture_list.EmplaceBack();
-    diffuse.SetChannel(qzstring_u8("diffuse"));
-    diffuse.texture_name = qzstring::ConstructFromChars(std::strlen(texture), texture);
-}
+constexpr int32_t kBendingTargetSide = 32; // pixels; the view is 2 m across, 16 pixels a metre
+constexpr double kStripX = 2.0;            // m
+constexpr double kStripHalfSpan = 0.8;     // m, along y
+constexpr double kStripHalfWidth = 0.05;   // m, along z
 
 // A green strip of 16 quads along y (so the profile has vertices to bend), facing the camera.
 void WriteStripFile(const qztest_tempfolder& folder)
@@ -120,17 +88,6 @@ void WriteStripFile(const qztest_tempfolder& folder)
     ASSERT_TRUE(saver.SaveFile(qztexture_testing::ToPath(folder.File("strip.qzb")),
                                qztyped_pointer{&qztype::Get<qzxglscene>(), &scene}));
     scene.Destroy();
-}
-
-std::unique_ptr<qztexture> ConstantTexture(qzrenderer_opengl& renderer, const char* name, uint8_t value)
-{
-    qzlist<uint8_t> pixels;
-    pixels.Resize(64, value);
-    auto texture =
-        std::make_unique<qztexture>(qztexture::kTypeRgba, qztexture::kTarget2d, 4, 4, 1, 1, 1, 1, false, 1, 0.0f,
-                                    qzstring_path::ConstructFromChars(std::strlen(name), name), pixels);
-    EXPECT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, *texture, 0, 0));
-    return texture;
 }
 
 // Shadow maps that shadow nothing, so the lit surfaces show their sunlit colour.
@@ -205,7 +162,8 @@ std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, bendingbodygraphics& node
     list.BuildIndex();
 
     qzrenderer_framebuffer target;
-    EXPECT_TRUE(target.Create(nullptr, "bending_target", kSide, kSide, 1, 0, 2, 0, true, false, false, false));
+    EXPECT_TRUE(target.Create(nullptr, "bending_target", kBendingTargetSide, kBendingTargetSide, 1, 0, 2, 0, true,
+                              false, false, false));
     qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport, "bending"));
@@ -218,8 +176,8 @@ std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, bendingbodygraphics& node
     renderer.gl_RenderPassEnd(ctx);
     renderer.gl_CommandBufferEnd(ctx, 0);
 
-    int32_t width = kSide;
-    int32_t height = kSide;
+    int32_t width = kBendingTargetSide;
+    int32_t height = kBendingTargetSide;
     qzlist<uint8_t> pixels;
     EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
     return std::vector<uint8_t>(pixels.begin(), pixels.end());
@@ -228,14 +186,14 @@ std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, bendingbodygraphics& node
 // Mean row of the green pixels of each column (-1 where there are none).
 std::vector<double> GreenRows(const std::vector<uint8_t>& pixels)
 {
-    std::vector<double> rows(kSide, -1.0);
-    for (int32_t column = 0; column < kSide; ++column)
+    std::vector<double> rows(kBendingTargetSide, -1.0);
+    for (int32_t column = 0; column < kBendingTargetSide; ++column)
     {
         double sum = 0.0;
         int count = 0;
-        for (int32_t row = 0; row < kSide; ++row)
+        for (int32_t row = 0; row < kBendingTargetSide; ++row)
         {
-            const uint64_t at = uint64_t(row * kSide + column) * 4;
+            const uint64_t at = uint64_t(row * kBendingTargetSide + column) * 4;
             if (at + 3 < pixels.size() && pixels[at + 1] > 40 && pixels[at] < 20)
             {
                 sum += row;

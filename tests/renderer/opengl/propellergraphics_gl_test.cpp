@@ -8,6 +8,7 @@
 #include "core/qzvector4d.h"
 #include "file/qz2file.h"
 #include "graphics/propellergraphics.h"
+#include "renderer/opengl/graphicsnode_gltesting.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -40,53 +41,20 @@
 #include <string>
 #include <vector>
 
+using graphicsnode_gltesting::AddMaterial;
+using graphicsnode_gltesting::AddPatch;
+using graphicsnode_gltesting::AddVertex;
+using graphicsnode_gltesting::ConstantTexture;
+using graphicsnode_gltesting::vertex;
+
 // A propeller node's sharp blade and disc drawn the way the scene's view pass draws them, on llvmpipe: a camera at
 // the origin looks along +x at the propeller, whose shaft is the view axis, 2 m ahead.
 namespace
 {
-constexpr int32_t kSide = 32;            // pixels; the view is 2 m across, 16 pixels a metre
-constexpr double kShaftX = 2.0;          // m
-constexpr double kDiscRadius = 0.6;      // m
-constexpr double kBladeHalfWidth = 0.06; // m
-
-struct vertex
-{
-    double x, y, z;
-};
-
-qzxglpatch& AddPatch(qzxglscene& scene, const char* name, int32_t material)
-{
-    auto* geometry = qzmemory_Create<qzxglgeometry>();
-    geometry->name = qzstring_u8::ConstructFromCString(name);
-    scene.geometries.PushBack(geometry);
-    qzxglpatch& patch = *geometry->patch_list.EmplaceBack();
-    patch.material_id = material;
-    patch.vf_size = 8;
-    patch.vertex_attrib_offset[0] = 0; // position
-    patch.vertex_attrib_size[0] = 3;
-    patch.vertex_attrib_offset[1] = 3; // normal
-    patch.vertex_attrib_size[1] = 3;
-    patch.vertex_attrib_offset[4] = 6; // texture coordinates
-    patch.vertex_attrib_size[4] = 2;
-    return patch;
-}
-
-void AddVertex(qzxglpatch& patch, const vertex& v)
-{
-    for (double f : {v.x, v.y, v.z, -1.0, 0.0, 0.0, 0.5, 0.5})
-    {
-        patch.vertices.PushBack(float(f));
-    }
-}
-
-void AddMaterial(qzxglscene& scene, const char* name, const char* texture)
-{
-    qzxglmaterial& material = *scene.material_list.EmplaceBack();
-    material.name = qzstring_u8::ConstructFromCString(name);
-    qz_qztexture_index_pair& diffuse = *material.texture_list.EmplaceBack();
-    diffuse.SetChannel(qzstring_u8("diffuse"));
-    diffuse.texture_name = qzstring::ConstructFromChars(std::strlen(texture), texture);
-}
+constexpr int32_t kPropellerTargetSide = 32; // pixels; the view is 2 m across, 16 pixels a metre
+constexpr double kShaftX = 2.0;              // m
+constexpr double kPropellerRadius = 0.6;     // m
+constexpr double kBladeHalfWidth = 0.06;     // m
 
 // A white disc of 32 segments about the shaft and a green blade across it, 0.2 m nearer; both face the camera
 // (counter-clockwise as it sees them: its right is −y, its up +z).
@@ -107,7 +75,8 @@ void WritePropellerFile(const qztest_tempfolder& folder)
 
     qzxglpatch& blade = AddPatch(scene, "blade", 0);
     const double h = kBladeHalfWidth;
-    for (const auto& [y, z] : {std::pair{kDiscRadius, -h}, {-kDiscRadius, -h}, {-kDiscRadius, h}, {kDiscRadius, h}})
+    for (const auto& [y, z] :
+         {std::pair{kPropellerRadius, -h}, {-kPropellerRadius, -h}, {-kPropellerRadius, h}, {kPropellerRadius, h}})
     {
         AddVertex(blade, {kShaftX - 0.2, y, z});
     }
@@ -123,7 +92,7 @@ void WritePropellerFile(const qztest_tempfolder& folder)
     for (uint32_t i = 0; i <= kSegments; ++i)
     {
         const double a = 2.0 * std::numbers::pi * double(i) / double(kSegments);
-        AddVertex(disc, {kShaftX, -kDiscRadius * std::cos(a), kDiscRadius * std::sin(a)});
+        AddVertex(disc, {kShaftX, -kPropellerRadius * std::cos(a), kPropellerRadius * std::sin(a)});
     }
     for (uint32_t i = 1; i <= kSegments; ++i)
     {
@@ -137,17 +106,6 @@ void WritePropellerFile(const qztest_tempfolder& folder)
     ASSERT_TRUE(saver.SaveFile(qztexture_testing::ToPath(folder.File("propeller.qzb")),
                                qztyped_pointer{&qztype::Get<qzxglscene>(), &scene}));
     scene.Destroy();
-}
-
-std::unique_ptr<qztexture> ConstantTexture(qzrenderer_opengl& renderer, const char* name, uint8_t value)
-{
-    qzlist<uint8_t> pixels;
-    pixels.Resize(64, value);
-    auto texture =
-        std::make_unique<qztexture>(qztexture::kTypeRgba, qztexture::kTarget2d, 4, 4, 1, 1, 1, 1, false, 1, 0.0f,
-                                    qzstring_path::ConstructFromChars(std::strlen(name), name), pixels);
-    EXPECT_TRUE(renderer.CreateDeviceTexture(renderer.GetSharedObject(), nullptr, *texture, 0, 0));
-    return texture;
 }
 
 // Shadow maps that shadow nothing, so the lit surfaces show their sunlit colour.
@@ -190,7 +148,8 @@ struct propellershadow
 };
 
 // The node's geometries drawn in the colour pass at the node's current pose and fade, blended over black.
-std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, propellergraphics& node, const qzxgltexture_set& passTextures)
+std::vector<uint8_t> DrawPropeller(qzrenderer_opengl& renderer, propellergraphics& node,
+                                   const qzxgltexture_set& passTextures)
 {
     qzcamera camera = qztest_camera::Orthographic(qzvector3d{}, qzvector3d{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 1.0, 1.0);
     qzrenderer_state* state = renderer.GetGlobalState();
@@ -222,7 +181,8 @@ std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, propellergraphics& node, 
     list.BuildIndex();
 
     qzrenderer_framebuffer target;
-    EXPECT_TRUE(target.Create(nullptr, "propeller_target", kSide, kSide, 1, 0, 2, 0, true, false, false, false));
+    EXPECT_TRUE(target.Create(nullptr, "propeller_target", kPropellerTargetSide, kPropellerTargetSide, 1, 0, 2, 0, true,
+                              false, false, false));
     qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, black, target.viewport, "propeller"));
@@ -235,16 +195,16 @@ std::vector<uint8_t> Draw(qzrenderer_opengl& renderer, propellergraphics& node, 
     renderer.gl_RenderPassEnd(ctx);
     renderer.gl_CommandBufferEnd(ctx, 0);
 
-    int32_t width = kSide;
-    int32_t height = kSide;
+    int32_t width = kPropellerTargetSide;
+    int32_t height = kPropellerTargetSide;
     qzlist<uint8_t> pixels;
     EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
     return std::vector<uint8_t>(pixels.begin(), pixels.end());
 }
 
-std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int32_t column, int32_t row)
+std::array<int, 3> ImagePixel(const std::vector<uint8_t>& pixels, int32_t column, int32_t row)
 {
-    const uint64_t at = uint64_t(row * kSide + column) * 4;
+    const uint64_t at = uint64_t(row * kPropellerTargetSide + column) * 4;
     if (at + 3 >= pixels.size())
     {
         ADD_FAILURE() << "no pixel " << column << "," << row;
@@ -272,7 +232,7 @@ TEST(propellergraphics, DiscCoversTheCircleAtSpeedAndOnlyTheBladeShowsAtRest)
             node.m_AngleID.id = 1;
             node.m_RotationSpeedID.id = 2;
             node.m_Pivot = {kShaftX, 0.0, 0.0};
-            node.m_Radius = kDiscRadius;
+            node.m_Radius = kPropellerRadius;
             node.GetGeometries().PushBack(scene.geometries[0]);
             node.m_GeometryDisk.PushBack(scene.geometries[1]);
             node.AfterLoading();
@@ -294,25 +254,25 @@ TEST(propellergraphics, DiscCoversTheCircleAtSpeedAndOnlyTheBladeShowsAtRest)
             const auto send = [&node](uint32_t id, double value) { node.HandleMessage({id, &value, sizeof(value)}); };
             send(1, 0.0);
             send(2, 200.0);
-            const std::vector<uint8_t> running = Draw(renderer, node, shadow.textures);
+            const std::vector<uint8_t> running = DrawPropeller(renderer, node, shadow.textures);
             send(2, 0.0);
-            const std::vector<uint8_t> resting = Draw(renderer, node, shadow.textures);
+            const std::vector<uint8_t> resting = DrawPropeller(renderer, node, shadow.textures);
 
             for (int32_t row : {10, 21})
             {
-                const auto disc = Pixel(running, 16, row);
+                const auto disc = ImagePixel(running, 16, row);
                 EXPECT_GT(disc[0], 40) << "row " << row;
                 EXPECT_NEAR(disc[0], disc[1], 3) << "row " << row; // white, lit
                 EXPECT_NEAR(disc[2], disc[1], 3) << "row " << row;
-                const auto still = Pixel(resting, 16, row);
+                const auto still = ImagePixel(resting, 16, row);
                 EXPECT_LT(still[0] + still[1] + still[2], 6) << "row " << row; // the disc is not drawn
             }
             for (const auto& pixels : {running, resting})
             {
-                const auto corner = Pixel(pixels, 2, 2); // 0.86 m out on both axes: beyond the circle
+                const auto corner = ImagePixel(pixels, 2, 2); // 0.86 m out on both axes: beyond the circle
                 EXPECT_LT(corner[0] + corner[1] + corner[2], 6);
             }
-            const auto blade = Pixel(resting, 21, 16);
+            const auto blade = ImagePixel(resting, 21, 16);
             EXPECT_GT(blade[1], 40);
             EXPECT_LT(blade[0], 10);
             EXPECT_LT(blade[2], 10);

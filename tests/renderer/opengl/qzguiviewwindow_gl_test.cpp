@@ -23,8 +23,8 @@
 
 namespace
 {
-constexpr int32_t kViewWidth = qztest_glwindow::kWidth;
-constexpr int32_t kViewHeight = qztest_glwindow::kHeight;
+constexpr int32_t kGuiWidth = qztest_glwindow::kWidth;
+constexpr int32_t kGuiHeight = qztest_glwindow::kHeight;
 
 // A view window whose contents are its content frame filled with one colour.
 class filledviewwindow : public qzguiviewwindow
@@ -64,11 +64,11 @@ struct ViewDataFolder
 int32_t PixelsOf(const std::vector<uint8_t>& image, const qzguiarea& r, const uint8_t colour[3])
 {
     int32_t count = 0;
-    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kViewHeight); ++y)
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kGuiHeight); ++y)
     {
-        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kViewWidth); ++x)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kGuiWidth); ++x)
         {
-            const uint8_t* pixel = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+            const uint8_t* pixel = &image[(size_t(y) * kGuiWidth + size_t(x)) * 4];
             if (std::abs(pixel[0] - colour[0]) + std::abs(pixel[1] - colour[1]) + std::abs(pixel[2] - colour[2]) <= 6)
             {
                 ++count;
@@ -88,7 +88,7 @@ TEST(qzguiviewwindow, ContentsShowOverTheSceneWhileTheFrameIsFadedOut)
             const qztest_shippedshaders shippedShaders;
             const ViewDataFolder data;
             qzgui_Init();
-            qzgui_SetScreenRect(0, 0, kViewWidth, kViewHeight);
+            qzgui_SetScreenRect(0, 0, kGuiWidth, kGuiHeight);
             auto& root = *static_cast<qzguiframe*>(qzgui_Root);
             auto* window = new filledviewwindow(renderer);
             root.AddFreeChild(window, 0, {});
@@ -105,16 +105,16 @@ TEST(qzguiviewwindow, ContentsShowOverTheSceneWhileTheFrameIsFadedOut)
             ASSERT_EQ(window->GetOpacity(), 0.0f);
 
             qzrenderer_state* state = renderer.GetGlobalState();
-            const qzrenderer_rect viewport{0, 0, kViewWidth, kViewHeight, 1.0f};
+            const qzrenderer_rect viewport{0, 0, kGuiWidth, kGuiHeight, 1.0f};
             renderer.gl_ViewportSet(state, viewport);
             qzmatrix4d projection;
-            renderer.SetOrthographicProjection(projection, state, 0.0, kViewWidth, 0.0, kViewHeight, 0.0, 2000.0);
+            renderer.SetOrthographicProjection(projection, state, 0.0, kGuiWidth, 0.0, kGuiHeight, 0.0, 2000.0);
             qzgui_PointerAlpha = 0.0f;
             renderer.Clear(0.2f, 0.4f, 0.8f, 1.0f); // the sky behind
             qzgui_Render(state, projection, qzmatrix4d(), viewport);
             renderer.gl_Finish();
-            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kViewWidth, kViewHeight);
-            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kGuiWidth, kGuiHeight);
+            ASSERT_EQ(image.size(), size_t(kGuiWidth) * kGuiHeight * 4);
 
             const uint8_t magenta[3] = {255, 0, 255};
             const uint8_t sky[3] = {51, 102, 204};
@@ -143,7 +143,7 @@ TEST(qzguiviewwindow_console, DrawsARedMessageOnItsLineAndNothingBelow)
             const qztest_shippedshaders shippedShaders;
             const ViewDataFolder data;
             qzgui_Init();
-            qzgui_SetScreenRect(0, 0, kViewWidth, kViewHeight);
+            qzgui_SetScreenRect(0, 0, kGuiWidth, kGuiHeight);
             qzrenderer_font font;
             ASSERT_TRUE(font.Load(qzstring_path("texture/font.tff"), 0));
             qzguiviewwindow_console::SetTextFont(&font);
@@ -161,26 +161,26 @@ TEST(qzguiviewwindow_console, DrawsARedMessageOnItsLineAndNothingBelow)
             console->AddMessage(qzstring("Failed, please restart"), red, 600.0);
 
             qzrenderer_state* state = renderer.GetGlobalState();
-            const qzrenderer_rect viewport{0, 0, kViewWidth, kViewHeight, 1.0f};
+            const qzrenderer_rect viewport{0, 0, kGuiWidth, kGuiHeight, 1.0f};
             renderer.gl_ViewportSet(state, viewport);
             qzmatrix4d projection;
-            renderer.SetOrthographicProjection(projection, state, 0.0, kViewWidth, 0.0, kViewHeight, 0.0, 2000.0);
+            renderer.SetOrthographicProjection(projection, state, 0.0, kGuiWidth, 0.0, kGuiHeight, 0.0, 2000.0);
             qzgui_PointerAlpha = 0.0f;
             renderer.Clear(0.2f, 0.4f, 0.8f, 1.0f);
             qzgui_Render(state, projection, qzmatrix4d(), viewport);
             renderer.gl_Finish();
-            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kViewWidth, kViewHeight);
-            ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
+            const std::vector<uint8_t> image = qztest_ReadBackBuffer(kGuiWidth, kGuiHeight);
+            ASSERT_EQ(image.size(), size_t(kGuiWidth) * kGuiHeight * 4);
 
             const qzguiarea& content = console->GetContentArea()->GetAbsoluteRect();
             const int32_t lineBottom = content.y + console->GetContentArea()->GetPadding().bottom + 4;
             int32_t redOnLine = 0;
             int32_t changedBelow = 0;
-            for (int32_t y = 0; y < kViewHeight; ++y)
+            for (int32_t y = 0; y < kGuiHeight; ++y)
             {
-                for (int32_t x = 0; x < kViewWidth; ++x)
+                for (int32_t x = 0; x < kGuiWidth; ++x)
                 {
-                    const uint8_t* p = &image[(size_t(y) * kViewWidth + size_t(x)) * 4];
+                    const uint8_t* p = &image[(size_t(y) * kGuiWidth + size_t(x)) * 4];
                     if (y >= lineBottom && y < lineBottom + font.height && p[0] > 150 && p[1] < 80 && p[2] < 80)
                     {
                         ++redOnLine;

@@ -55,7 +55,7 @@ GLint Integer(GLenum name)
     return value;
 }
 
-GLuint NameOf(const qztexture* texture)
+GLuint TextureName(const qztexture* texture)
 {
     const auto* object =
         texture != nullptr ? dynamic_cast<const qzrenderer_opengl_texture*>(texture->renderer_object.get()) : nullptr;
@@ -119,7 +119,7 @@ void Adopt(qzrenderer_framebuffer& record, std::unique_ptr<qzrenderer_opengl_fbo
     record.fbo = std::move(fbo);
 }
 
-size_t Count(const std::string& text, const std::string& needle)
+size_t CountOccurrences(const std::string& text, const std::string& needle)
 {
     size_t count = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -153,7 +153,7 @@ TEST(qzrenderer_opengl_fbo, MultisampledTargetDrawsIntoRenderbuffersAndResolvesI
             EXPECT_EQ(qzrenderer_opengl_statecache::Get()->draw_framebuffer, fbo->GetFramebuffers()[1]);
 
             qzrenderer_framebuffer record;
-            const GLuint texture = NameOf(fbo->GetColorTexture());
+            const GLuint texture = TextureName(fbo->GetColorTexture());
             const GLuint first = fbo->GetFramebuffers()[0];
             Adopt(record, std::move(fbo), kSize, kSize);
             const rgba colour = {40, 160, 220, 255};
@@ -241,7 +241,7 @@ TEST(qzrenderer_opengl_fbo, CubeMapGetsAFramebufferPerFaceAndEachFaceClearsAlone
                 colours.push_back({uint8_t(40 * face), uint8_t(255 - 30 * face), uint8_t(7 * face), 255});
                 ClearPass(renderer, record, face, colours.back(), "cube_face");
             }
-            const GLuint texture = NameOf(record.GetColorTexture());
+            const GLuint texture = TextureName(record.GetColorTexture());
             for (uint32_t face = 0; face < 6; ++face)
             {
                 SCOPED_TRACE(face);
@@ -387,7 +387,7 @@ TEST(qzrenderer_opengl, DepthTextureClearsToTheFarValueThroughMaskedDepthWrites)
             EXPECT_EQ(mask, GL_FALSE);
 
             std::vector<float> depth(size_t(kSize) * kSize, -1.0f);
-            qzgl().glBindTexture(GL_TEXTURE_2D, NameOf(record.GetColorTexture()));
+            qzgl().glBindTexture(GL_TEXTURE_2D, TextureName(record.GetColorTexture()));
             qzgl().glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
             const float far = renderer.IsDepthReversed() ? 0.0f : 1.0f;
             int64_t wrong = 0;
@@ -424,7 +424,7 @@ TEST(qzrenderer_opengl, PassMisuseIsReportedAndARecordWithoutObjectDrawsIntoTheW
             EXPECT_EQ(qzrenderer_opengl_statecache::Get()->draw_framebuffer, 0u);
             renderer.gl_RenderPassEnd(ctx);
             renderer.gl_RenderPassEnd(ctx);
-            EXPECT_EQ(Count(log.GetText(), "render pass is not active\n"), 1u);
+            EXPECT_EQ(CountOccurrences(log.GetText(), "render pass is not active\n"), 1u);
             EXPECT_FALSE(qzrenderer_opengl_statecache::Get()->render_pass_active);
             renderer.gl_CommandBufferEnd(ctx, 0);
 

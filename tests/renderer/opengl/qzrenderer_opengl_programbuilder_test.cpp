@@ -32,12 +32,12 @@
 // The window these suites draw into is opened by the environment that qzwinogl_test.cpp registers for the program.
 namespace
 {
-std::string Text(const qzstring_u8& text)
+std::string Utf8ToString(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
 }
 
-template <typename F> F Proc(const char* name)
+template <typename F> F DriverProc(const char* name)
 {
     return reinterpret_cast<F>(qzplatform_glcontext::GetProcAddress(name));
 }
@@ -66,7 +66,7 @@ private:
 
 // The OpenGL renderer started on the render thread and current (its start builds the common blocks) and a shader
 // folder holding the shipped sources; the body runs there, and its objects go before the renderer does.
-void RunWithRenderer(const std::function<void(qztest_shaderfolder& folder)>& body)
+void RunWithShippedShaders(const std::function<void(qztest_shaderfolder& folder)>& body)
 {
     qztest_glwindow::RunAsRenderThread(
         [&]
@@ -98,7 +98,7 @@ qzxglshader_commonblock* Block(const char* name)
 {
     for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
     {
-        if (Text(qzxglshader_GetCommonBlock(b)->name) == name)
+        if (Utf8ToString(qzxglshader_GetCommonBlock(b)->name) == name)
         {
             return qzxglshader_GetCommonBlock(b);
         }
@@ -109,8 +109,8 @@ qzxglshader_commonblock* Block(const char* name)
 // The driver's offset of a block member in the program; -1 when it has none.
 GLint DriverOffset(GLuint program, const std::string& member)
 {
-    const auto getIndices = Proc<PFNGLGETUNIFORMINDICESPROC>("glGetUniformIndices");
-    const auto getActive = Proc<PFNGLGETACTIVEUNIFORMSIVPROC>("glGetActiveUniformsiv");
+    const auto getIndices = DriverProc<PFNGLGETUNIFORMINDICESPROC>("glGetUniformIndices");
+    const auto getActive = DriverProc<PFNGLGETACTIVEUNIFORMSIVPROC>("glGetActiveUniformsiv");
     const GLchar* names[1] = {member.c_str()};
     GLuint index = GL_INVALID_INDEX;
     getIndices(program, 1, names, &index);
@@ -130,7 +130,7 @@ std::string SeventeenSamplerSource()
     std::string pixel = "PS_BEGIN\n    vec4 sum = vec4(weights[3]);\n";
     for (uint32_t index : kSampler2dIndices)
     {
-        pixel += "    sum += texture(" + Text(qztexture_index_table::GetRow(index).sampler_name) + ", v);\n";
+        pixel += "    sum += texture(" + Utf8ToString(qztexture_index_table::GetRow(index).sampler_name) + ", v);\n";
     }
     pixel += "    PS_COLOR(sum)\nPS_END\n";
     return "// vertex shader - begin\nqz_out vec2 v;\nVS_BEGIN\n    v = qz_TexCoord0.xy;\n"
@@ -193,7 +193,7 @@ private:
 
 TEST(qzrenderer_opengl_programbuilder, EveryNamedShaderLinksAndSharesOneProgramPerFileAndDefines)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder&)
         {
             for (const conformancerow& row : kConformance)
@@ -209,9 +209,9 @@ TEST(qzrenderer_opengl_programbuilder, EveryNamedShaderLinksAndSharesOneProgramP
                 ASSERT_NE(built, nullptr);
                 EXPECT_NE(built->program, 0u);
                 EXPECT_EQ(built->common_uniforms.count, 36u);
-                EXPECT_EQ(Text(built->file_name), row.file);
+                EXPECT_EQ(Utf8ToString(built->file_name), row.file);
                 // Texture unit m serves the description's m-th sampler.
-                const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+                const auto getUniformiv = DriverProc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
                 for (uint32_t m = 0; m < built->sampler_location_count; ++m)
                 {
                     GLint unit = -1;
@@ -228,7 +228,7 @@ TEST(qzrenderer_opengl_programbuilder, EveryNamedShaderLinksAndSharesOneProgramP
 
 TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUniforms)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder& folder)
         {
             folder.Write("samplers17.tsh", SeventeenSamplerSource());
@@ -251,7 +251,7 @@ TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUnifo
             // An array's name loses its "[0]"; a described uniform the program lacks gets no record.
             ASSERT_NE(const_cast<qzrenderer_opengl_program*>(built)->FindUniform("weights"), nullptr);
             ASSERT_EQ(built->described_uniforms.count, 1u);
-            EXPECT_EQ(Text(built->described_uniforms[0].name), "weights");
+            EXPECT_EQ(Utf8ToString(built->described_uniforms[0].name), "weights");
             EXPECT_EQ(built->described_uniforms[0].count, 4u);
             EXPECT_GE(built->described_uniforms[0].location, 0);
             EXPECT_EQ(built->described_uniforms[0].last_value[0], qzrenderer_opengl_program::kUnsentWord);
@@ -260,10 +260,10 @@ TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUnifo
             EXPECT_EQ(built->sampler_location_count, 16u);
             ASSERT_EQ(built->inactive_samplers.count, 1u);
             EXPECT_EQ(built->inactive_samplers[0].index, 20u);
-            const auto getUniformiv = Proc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+            const auto getUniformiv = DriverProc<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
             for (uint32_t m = 0; m < 17; ++m)
             {
-                const std::string name = Text(qztexture_index_table::GetRow(kSampler2dIndices[m]).sampler_name);
+                const std::string name = Utf8ToString(qztexture_index_table::GetRow(kSampler2dIndices[m]).sampler_name);
                 SCOPED_TRACE(name);
                 const GLint location = qzgl().glGetUniformLocation(built->program, name.c_str());
                 GLint unit = -1;
@@ -279,7 +279,7 @@ TEST(qzrenderer_opengl_programbuilder, UniformTableSamplerUnitsAndDescribedUnifo
 
 TEST(qzrenderer_opengl_programbuilder, UniformNamesLongerThan63CharactersAreLeftOut)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder& folder)
         {
             const std::string fits(63, 'f');
@@ -301,7 +301,7 @@ TEST(qzrenderer_opengl_programbuilder, UniformNamesLongerThan63CharactersAreLeft
 
 TEST(qzrenderer_opengl_programbuilder, SimpleVcolorDrawsExactlyTheCoveredPixelCentres)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder&)
         {
             qzxglshader_simple_vcolor shader;
@@ -407,7 +407,7 @@ TEST(qzrenderer_opengl_programbuilder, SimpleVcolorDrawsExactlyTheCoveredPixelCe
 
 TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDriversOffsets)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder&)
         {
             qzxglshader_simple_vcolor shader;
@@ -418,12 +418,12 @@ TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDrivers
             }
             const qzrenderer_opengl_program* built = Built(shader);
             ASSERT_NE(built, nullptr);
-            const auto getIntegeri = Proc<PFNGLGETINTEGERI_VPROC>("glGetIntegeri_v");
+            const auto getIntegeri = DriverProc<PFNGLGETINTEGERI_VPROC>("glGetIntegeri_v");
             std::vector<const qzxglshader_blockbuffer*> buffers;
             for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)
             {
                 const qzxglshader_commonblock& block = *qzxglshader_GetCommonBlock(b);
-                SCOPED_TRACE(Text(block.name));
+                SCOPED_TRACE(Utf8ToString(block.name));
                 const auto* buffer = dynamic_cast<const qzrenderer_opengl_uniformbuffer*>(block.buffer.get());
                 ASSERT_NE(buffer, nullptr);
                 buffers.push_back(buffer);
@@ -468,7 +468,7 @@ TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDrivers
 
 TEST(qzrenderer_opengl_programbuilder, CompileAndLinkErrorsLeaveNoObjectsBehind)
 {
-    RunWithRenderer(
+    RunWithShippedShaders(
         [](qztest_shaderfolder& folder)
         {
             folder.Write("compile_error.tsh", "// vertex shader - begin\nVS_BEGIN\n    this is not glsl;\nVS_END\n"

@@ -18,7 +18,7 @@
 namespace
 {
 using context = qzrenderer_opengl_shadersource::context;
-using profile = qzrenderer_opengl_capabilities::profile;
+using glprofile = qzrenderer_opengl_capabilities::profile;
 
 constexpr int32_t kVertex = qzrenderer_opengl_shadersource::kStageVertex;
 constexpr int32_t kPixel = qzrenderer_opengl_shadersource::kStagePixel;
@@ -57,7 +57,7 @@ std::string ReadFile(const std::string& path)
     return whole.str();
 }
 
-context Context(int32_t version, profile kind, bool all)
+context Context(int32_t version, glprofile kind, bool all)
 {
     context ctx;
     ctx.version = version;
@@ -118,7 +118,7 @@ qzrenderer_opengl_shadersource* Get(const char* file, const qzlist<qzstring_u8>&
 {
     const qzxglshader_description description;
     return qzrenderer_opengl_shadersource::Get(qzstring_u8::ConstructFromCString(file), description, defines,
-                                               Context(45, profile::core, true));
+                                               Context(45, glprofile::core, true));
 }
 
 std::vector<int32_t> Stages(const qzrenderer_opengl_shadersource& source)
@@ -149,19 +149,19 @@ std::string Body(const qzrenderer_opengl_shadersource& source, int32_t stage)
 TEST(qzrenderer_opengl_shadersource, VertexSectionsMatchGoldenTexts)
 {
     const commonblocks blocks(false);
-    context es30 = Context(30, profile::es_emulation, false);
+    context es30 = Context(30, glprofile::es_emulation, false);
     es30.draw_parameters = true;
     es30.explicit_locations = true;
-    context compat30 = Context(30, profile::compatibility, true);
+    context compat30 = Context(30, glprofile::compatibility, true);
     compat30.uniform_buffer_object = false;
     compat30.texture_rgtc = false;
-    context compat31 = Context(31, profile::compatibility, true);
+    context compat31 = Context(31, glprofile::compatibility, true);
     compat31.explicit_locations = false;
     const std::pair<const char*, context> cases[] = {
-        {"core45", Context(45, profile::core, true)},
+        {"core45", Context(45, glprofile::core, true)},
         {"compat31", compat31},
         {"compat30", compat30},
-        {"compat20", Context(20, profile::compatibility, false)},
+        {"compat20", Context(20, glprofile::compatibility, false)},
         {"es30", es30},
     };
     qzxglshader_description description;
@@ -183,20 +183,20 @@ TEST(qzrenderer_opengl_shadersource, VersionLineFollowsVersionAndProfile)
     const struct
     {
         int32_t version;
-        profile kind;
+        glprofile kind;
         const char* first; // the first line, or the first of the macros when no version line is written
     } cases[] = {
-        {46, profile::core, "#version 450 core"}, {45, profile::compatibility, "#version 450 compatibility"},
-        {44, profile::core, "#version 430 core"}, {43, profile::compatibility, "#version 430 compatibility"},
-        {42, profile::core, "#version 410 core"}, {41, profile::compatibility, "#version 410 compatibility"},
-        {40, profile::core, "#version 400 core"}, {40, profile::compatibility, "#version 400 compatibility"},
-        {39, profile::core, "#version 330 core"}, {33, profile::compatibility, "#version 330 compatibility"},
-        {32, profile::core, "#version 150 core"}, {32, profile::compatibility, "#version 150 compatibility"},
-        {31, profile::core, "#version 140"},      {31, profile::compatibility, "#version 140"},
-        {30, profile::core, "#version 330 core"}, {21, profile::compatibility, "#version 120"},
-        {20, profile::core, "#version 330 core"}, {20, profile::compatibility, "#define qz_in  varying"},
-        {20, profile::es_emulation, "#define QZ_IS_OPENGLES2"}, {30, profile::es_emulation, "#version 300 es"},
-        {32, profile::es_emulation, "#version 310 es"},
+        {46, glprofile::core, "#version 450 core"}, {45, glprofile::compatibility, "#version 450 compatibility"},
+        {44, glprofile::core, "#version 430 core"}, {43, glprofile::compatibility, "#version 430 compatibility"},
+        {42, glprofile::core, "#version 410 core"}, {41, glprofile::compatibility, "#version 410 compatibility"},
+        {40, glprofile::core, "#version 400 core"}, {40, glprofile::compatibility, "#version 400 compatibility"},
+        {39, glprofile::core, "#version 330 core"}, {33, glprofile::compatibility, "#version 330 compatibility"},
+        {32, glprofile::core, "#version 150 core"}, {32, glprofile::compatibility, "#version 150 compatibility"},
+        {31, glprofile::core, "#version 140"},      {31, glprofile::compatibility, "#version 140"},
+        {30, glprofile::core, "#version 330 core"}, {21, glprofile::compatibility, "#version 120"},
+        {20, glprofile::core, "#version 330 core"}, {20, glprofile::compatibility, "#define qz_in  varying"},
+        {20, glprofile::es_emulation, "#define QZ_IS_OPENGLES2"}, {30, glprofile::es_emulation, "#version 300 es"},
+        {32, glprofile::es_emulation, "#version 310 es"},
     };
 
     // clang-format on
@@ -212,22 +212,22 @@ TEST(qzrenderer_opengl_shadersource, VersionLineFollowsVersionAndProfile)
 
 TEST(qzrenderer_opengl_shadersource, ExtensionLinesFollowTheContext)
 {
-    context drawParameters = Context(45, profile::core, true);
+    context drawParameters = Context(45, glprofile::core, true);
     drawParameters.draw_parameters = true;
-    context esExplicit = Context(31, profile::es_emulation, false);
+    context esExplicit = Context(31, glprofile::es_emulation, false);
     esExplicit.explicit_locations = true;
     const std::pair<context, const char*> cases[] = {
-        {Context(45, profile::core, true), ""},
+        {Context(45, glprofile::core, true), ""},
         {drawParameters, "#extension GL_ARB_shader_draw_parameters : enable\n"},
-        {Context(32, profile::core, true), "#extension GL_ARB_explicit_attrib_location : enable\n"},
-        {Context(45, profile::compatibility, true),
+        {Context(32, glprofile::core, true), "#extension GL_ARB_explicit_attrib_location : enable\n"},
+        {Context(45, glprofile::compatibility, true),
          "#extension GL_ARB_uniform_buffer_object : enable\n#extension GL_ARB_separate_shader_objects : enable\n"},
-        {Context(31, profile::compatibility, false), ""},
-        {Context(30, profile::es_emulation, true), "#extension GL_ARB_explicit_attrib_location : enable\n"
-                                                   "#extension GL_EXT_texture_buffer : enable\n"},
+        {Context(31, glprofile::compatibility, false), ""},
+        {Context(30, glprofile::es_emulation, true), "#extension GL_ARB_explicit_attrib_location : enable\n"
+                                                     "#extension GL_EXT_texture_buffer : enable\n"},
         {esExplicit, "#extension GL_EXT_gpu_shader5 : enable\n#extension GL_ARB_explicit_attrib_location : enable\n"
                      "#extension GL_EXT_texture_buffer : enable\n"},
-        {Context(33, profile::es_emulation, false),
+        {Context(33, glprofile::es_emulation, false),
          "#extension GL_EXT_gpu_shader5 : enable\n#extension GL_EXT_texture_buffer : enable\n"},
     };
     for (const auto& [ctx, expected] : cases)
@@ -256,16 +256,16 @@ TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColou
         std::string output; // the colour output and any lookup functions
         bool desktop;       // checked with glslangValidator, which implements no GL_EXT_gpu_shader4
     } cases[] = {
-        {Context(45, profile::core, true), "out vec4 qz_fragcolor;\n", true},
-        {Context(31, profile::compatibility, true), "out vec4 qz_fragcolor;\n", true},
-        {Context(30, profile::compatibility, true),
+        {Context(45, glprofile::core, true), "out vec4 qz_fragcolor;\n", true},
+        {Context(31, glprofile::compatibility, true), "out vec4 qz_fragcolor;\n", true},
+        {Context(30, glprofile::compatibility, true),
          "#define qz_fragcolor gl_FragColor\n" + legacy + legacyFetch + legacyShadow, false},
-        {Context(30, profile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
+        {Context(30, glprofile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
          true},
-        {Context(20, profile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
+        {Context(20, glprofile::compatibility, false), "#define qz_fragcolor gl_FragColor\n" + legacy + legacyShadow,
          true},
-        {Context(30, profile::es_emulation, true), "out vec4 qz_fragcolor;\n", false},
-        {Context(20, profile::es_emulation, true), "#define qz_fragcolor gl_FragColor\n", false},
+        {Context(30, glprofile::es_emulation, true), "out vec4 qz_fragcolor;\n", false},
+        {Context(20, glprofile::es_emulation, true), "#define qz_fragcolor gl_FragColor\n", false},
     };
 
     qzxglshader_description description;
@@ -306,14 +306,14 @@ TEST(qzrenderer_opengl_shadersource, CommonUniformsAreBlocksOnlyWithUniformBuffe
     const commonblocks blocks(true);
     const qzxglshader_description description;
     const std::string withBlocks = Text(qzrenderer_opengl_shadersource::CompleteSection(
-        kPixel, "PS_BEGIN\nPS_END\n", description, {}, Context(45, profile::core, true)));
+        kPixel, "PS_BEGIN\nPS_END\n", description, {}, Context(45, glprofile::core, true)));
     EXPECT_NE(withBlocks.find("layout (std140) uniform qz\n{\nmat4 qz_ModelviewMatrix;\n"
                               "mat4 qz_ProjectionModelviewMatrix;\n};\nlayout (std140) uniform cu\n{\n"
                               "mat4 qz_projection_matrix;\n"),
               std::string::npos)
         << withBlocks;
     const std::string plain = Text(qzrenderer_opengl_shadersource::CompleteSection(
-        kPixel, "PS_BEGIN\nPS_END\n", description, {}, Context(30, profile::compatibility, false)));
+        kPixel, "PS_BEGIN\nPS_END\n", description, {}, Context(30, glprofile::compatibility, false)));
     EXPECT_NE(plain.find("uniform mat4 qz_ModelviewMatrix;\nuniform mat4 qz_ProjectionModelviewMatrix;\n"
                          "uniform mat4 qz_projection_matrix;\n"),
               std::string::npos)

@@ -28,7 +28,7 @@
 
 namespace
 {
-using calls = std::vector<std::string>;
+using glcalls = std::vector<std::string>;
 
 const qzstring_u8 kReversedDefine = "QZ_SHADER_USE_DEPTH_REVERSED";
 
@@ -72,7 +72,7 @@ TEST(qzrenderer_opengl, SamePipelineRecordTwiceCallsTheDriverOnce)
     state.depth_write_disabled = 1;
     state.depth_function = 1;
     r.renderer.gl_PipelineStateSet(nullptr, state);
-    const calls first = {
+    const glcalls first = {
         "glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE)",
         "glEnable(GL_BLEND)",
         "glBlendFuncSeparate(1, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, 769)",
@@ -95,7 +95,7 @@ TEST(qzrenderer_opengl, CullModeChangesCallOnlyWhatDiffers)
     {
         uint8_t from;
         uint8_t to;
-        calls expected;
+        glcalls expected;
     };
 
     const cull_case cases[] = {
@@ -129,7 +129,7 @@ TEST(qzrenderer_opengl, UnknownDepthCodeChangesOnlyTheCache)
         EXPECT_TRUE(r.gl.Take().empty());
         EXPECT_EQ(r.Cache().depth_function, 2);
         r.renderer.gl_PipelineStateSetParts(nullptr, blend, 2, false, false, 0);
-        EXPECT_EQ(r.gl.Take(), calls{reversed ? "glDepthFunc(GL_GREATER)" : "glDepthFunc(GL_LESS)"});
+        EXPECT_EQ(r.gl.Take(), glcalls{reversed ? "glDepthFunc(GL_GREATER)" : "glDepthFunc(GL_LESS)"});
     }
 }
 
@@ -138,7 +138,7 @@ TEST(qzrenderer_opengl, FirstPolygonOffsetOfOneAndOneReachesTheDriver)
     // The driver starts at (0, 0); the decals' (-1, 1) becomes (1, 1) with reversed depth.
     recorded r(true);
     r.renderer.gl_PolygonOffsetEnable(nullptr, -1.0f, 1.0f);
-    EXPECT_EQ(r.gl.Take(), (calls{"glEnable(GL_POLYGON_OFFSET_FILL)", "glPolygonOffset(1, 1)"}));
+    EXPECT_EQ(r.gl.Take(), (glcalls{"glEnable(GL_POLYGON_OFFSET_FILL)", "glPolygonOffset(1, 1)"}));
 }
 
 TEST(qzrenderer_opengl, PolygonOffsetPullsTowardsTheViewerEitherWay)
@@ -148,14 +148,14 @@ TEST(qzrenderer_opengl, PolygonOffsetPullsTowardsTheViewerEitherWay)
         SCOPED_TRACE(reversed);
         recorded r(reversed);
         r.renderer.gl_PolygonOffsetEnable(nullptr, 2.0f, 1.0f);
-        const calls expected = {"glEnable(GL_POLYGON_OFFSET_FILL)",
-                                reversed ? "glPolygonOffset(-2, 1)" : "glPolygonOffset(2, -1)"};
+        const glcalls expected = {"glEnable(GL_POLYGON_OFFSET_FILL)",
+                                  reversed ? "glPolygonOffset(-2, 1)" : "glPolygonOffset(2, -1)"};
         EXPECT_EQ(r.gl.Take(), expected);
         r.renderer.gl_PolygonOffsetEnable(nullptr, 2.0f, 1.0f);
         EXPECT_TRUE(r.gl.Take().empty());
         r.renderer.gl_PolygonOffsetDisable(nullptr);
         r.renderer.gl_PolygonOffsetDisable(nullptr);
-        EXPECT_EQ(r.gl.Take(), calls{"glDisable(GL_POLYGON_OFFSET_FILL)"});
+        EXPECT_EQ(r.gl.Take(), glcalls{"glDisable(GL_POLYGON_OFFSET_FILL)"});
     }
 }
 
@@ -163,7 +163,7 @@ TEST(qzrenderer_opengl, ViewportOfTheSameRectangleMakesNoCall)
 {
     recorded r;
     r.renderer.gl_ViewportSet(nullptr, qzrenderer_rect{0, 0, 640, 480, 1.25f});
-    EXPECT_EQ(r.gl.Take(), calls{"glViewport(0, 0, 640, 480)"});
+    EXPECT_EQ(r.gl.Take(), glcalls{"glViewport(0, 0, 640, 480)"});
     r.renderer.gl_ViewportSet(nullptr, qzrenderer_rect{0, 0, 640, 480, 2.0f});
     EXPECT_TRUE(r.gl.Take().empty());
     EXPECT_EQ(r.Cache().viewport.aspect, 1.25f);
@@ -184,7 +184,7 @@ TEST(qzrenderer_opengl, CachedCommandsSkipRepeatsAndUncachedOnesAlwaysCall)
     r.renderer.gl_ScissorEnable(nullptr, qzrenderer_rect{1, 2, 3, 4, 1.0f});
     r.renderer.gl_ScissorDisable(nullptr);
     r.renderer.gl_ScissorDisable(nullptr);
-    const calls expected = {
+    const glcalls expected = {
         "glColorMask(1010)",
         "glEnable(GL_STENCIL_TEST)",
         "glUseProgram(5)",
@@ -202,7 +202,7 @@ TEST(qzrenderer_opengl, CachedCommandsSkipRepeatsAndUncachedOnesAlwaysCall)
 
 TEST(qzrenderer_opengl, ResetBindingsIssuesExactlyTheListedCalls)
 {
-    calls tail;
+    glcalls tail;
     for (GLuint i = 0; i < 16; ++i)
     {
         tail.push_back("glDisableVertexAttribArray(" + std::to_string(i) + ")");
@@ -216,7 +216,7 @@ TEST(qzrenderer_opengl, ResetBindingsIssuesExactlyTheListedCalls)
         const char* name;
         uint32_t dummy;
         profile kind;
-        calls head;
+        glcalls head;
     };
 
     const reset_case cases[] = {
@@ -238,7 +238,7 @@ TEST(qzrenderer_opengl, ResetBindingsIssuesExactlyTheListedCalls)
         r.Cache().primitive_restart = true;
         r.renderer.GetCapabilities().profile_kind = c.kind;
         r.renderer.gl_ResetBindings();
-        calls expected = c.head;
+        glcalls expected = c.head;
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(r.gl.Take(), expected);
         EXPECT_EQ(r.Cache().textures[4], 0u);
@@ -257,7 +257,7 @@ TEST(qzrenderer_opengl, DebugOutputWithoutSupportChangesOnlyTheFlag)
     r.renderer.GetCapabilities().debug_output = true;
     r.renderer.gl_DebugOutputEnable(false);
     EXPECT_FALSE(r.renderer.gl_DebugOutputIsEnabled());
-    EXPECT_EQ(r.gl.Take(), (calls{"glDisable(GL_DEBUG_OUTPUT)", "glDisable(GL_DEBUG_OUTPUT_SYNCHRONOUS)"}));
+    EXPECT_EQ(r.gl.Take(), (glcalls{"glDisable(GL_DEBUG_OUTPUT)", "glDisable(GL_DEBUG_OUTPUT_SYNCHRONOUS)"}));
 }
 
 TEST(qzrenderer_opengl, FailedContextReportsState4WithTheMessage)

@@ -70,7 +70,7 @@ private:
     qzwinogl_functions m_Table;
 };
 
-using calls = std::vector<std::string>;
+using uniformcalls = std::vector<std::string>;
 } // namespace
 
 TEST(qzrenderer_opengl_uniform, ChangeTestNeedsRelativeAndAbsoluteDifference)
@@ -100,32 +100,32 @@ TEST(qzrenderer_opengl_uniform, CachedSettersSendOnlyChanges)
     uniformrecorder gl;
     qzrenderer_opengl_uniform uniform("gain", 7);
     uniform.SetFloat(1.0000001);
-    EXPECT_EQ(gl.Take(), calls{"glUniform1f @7 1"});
+    EXPECT_EQ(gl.Take(), uniformcalls{"glUniform1f @7 1"});
     uniform.SetFloat(1.0);
-    EXPECT_EQ(gl.Take(), calls{});
+    EXPECT_EQ(gl.Take(), uniformcalls{});
     uniform.SetFloat(1.1);
-    EXPECT_EQ(gl.Take(), calls{"glUniform1f @7 1.1"});
+    EXPECT_EQ(gl.Take(), uniformcalls{"glUniform1f @7 1.1"});
     uniform.SetFloat(kNaN);
-    EXPECT_EQ(gl.Take(), calls{});
+    EXPECT_EQ(gl.Take(), uniformcalls{});
 
     qzrenderer_opengl_uniform vector("tint", 3);
     vector.SetVec3(0, 2, 3);
-    EXPECT_EQ(gl.Take(), calls{"glUniform3f @3 0 2 3"});
+    EXPECT_EQ(gl.Take(), uniformcalls{"glUniform3f @3 0 2 3"});
     vector.SetVec3(kNaN, 2, 3);
-    EXPECT_EQ(gl.Take(), calls{});
+    EXPECT_EQ(gl.Take(), uniformcalls{});
     vector.SetVec3(kNaN, 5, 3);
-    EXPECT_EQ(gl.Take(), calls{"glUniform3f @3 nan 5 3"});
+    EXPECT_EQ(gl.Take(), uniformcalls{"glUniform3f @3 nan 5 3"});
     vector.SetVec3(1, 5, 3); // the cached NaN is replaced by the next number
-    EXPECT_EQ(gl.Take(), calls{"glUniform3f @3 1 5 3"});
+    EXPECT_EQ(gl.Take(), uniformcalls{"glUniform3f @3 1 5 3"});
 
     qzrenderer_opengl_uniform small("offset", 1);
     small.SetVec2(0, 0);
     gl.Take();
     small.SetVec2(1e-9, 0);
-    EXPECT_EQ(gl.Take(), calls{});
+    EXPECT_EQ(gl.Take(), uniformcalls{});
     small.SetVec4(1, 2, 3, 4);
     small.SetVec4(1, 2, 3, 4.5);
-    EXPECT_EQ(gl.Take(), (calls{"glUniform4f @1 1 2 3 4", "glUniform4f @1 1 2 3 4.5"}));
+    EXPECT_EQ(gl.Take(), (uniformcalls{"glUniform4f @1 1 2 3 4", "glUniform4f @1 1 2 3 4.5"}));
 }
 
 TEST(qzrenderer_opengl_uniform, ArraySettersAlwaysSendAtMostTheirBuffer)
@@ -159,11 +159,11 @@ TEST(qzrenderer_opengl_uniform, ArraySettersAlwaysSendAtMostTheirBuffer)
         {
             uniform.SetFloatArray(c.count, doubles.data());
         }
-        EXPECT_EQ(gl.Take(), calls{c.call});
+        EXPECT_EQ(gl.Take(), uniformcalls{c.call});
     }
     std::vector<double> many(300, 0.5);
     uniform.SetFloatArray(300, many.data());
-    const calls sent = gl.Take();
+    const uniformcalls sent = gl.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rfind("glUniform1fv n=256 @2", 0), 0u);
 }
@@ -177,5 +177,5 @@ TEST(qzrenderer_opengl_uniform, OneMatrixIsCached)
     uniform.SetMat4(1, matrix);
     matrix[15] = 2;
     uniform.SetMat4(1, matrix);
-    EXPECT_EQ(gl.Take(), (calls{"glUniformMatrix4fv n=1 @0 1 1", "glUniformMatrix4fv n=1 @0 1 2"}));
+    EXPECT_EQ(gl.Take(), (uniformcalls{"glUniformMatrix4fv n=1 @0 1 1", "glUniformMatrix4fv n=1 @0 1 2"}));
 }

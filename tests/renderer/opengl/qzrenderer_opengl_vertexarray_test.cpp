@@ -41,12 +41,12 @@ namespace
 using calls = std::vector<std::string>;
 
 // A fresh state cache and the recording table, no context.
-class recorded
+class recordedcache
 {
 public:
-    recorded() { qzrenderer_opengl_statecache::Create(); }
+    recordedcache() { qzrenderer_opengl_statecache::Create(); }
 
-    ~recorded() { qzrenderer_opengl_statecache::Destroy(); }
+    ~recordedcache() { qzrenderer_opengl_statecache::Destroy(); }
 
     qztest_glrecorder gl;
 };
@@ -85,7 +85,7 @@ std::string Pointer(int index, int components, int stride, int offset)
 
 TEST(qzrenderer_opengl_vertexarray, SameFormatTwiceCallsTheDriverOnceUnlessForced)
 {
-    recorded r;
+    recordedcache r;
     auto object = MadeVertexArray(); // vertex array 1, buffers 2 and 3
     const qzxglvertexformat format = Format({{0, 3}, {1, 3}, {4, 2}});
     r.gl.Take();
@@ -104,7 +104,7 @@ TEST(qzrenderer_opengl_vertexarray, SameFormatTwiceCallsTheDriverOnceUnlessForce
 
 TEST(qzrenderer_opengl_vertexarray, DroppingAnAttributeDisablesOnlyThatOne)
 {
-    recorded r;
+    recordedcache r;
     auto object = MadeVertexArray();
     object->SetVertexFormat(Format({{0, 3}, {1, 3}, {4, 2}}), 0, false);
     r.gl.Take();
@@ -114,7 +114,7 @@ TEST(qzrenderer_opengl_vertexarray, DroppingAnAttributeDisablesOnlyThatOne)
 
 TEST(qzrenderer_opengl_vertexarray, BindingAdoptsTheFormatRecordedInTheVertexArray)
 {
-    recorded r;
+    recordedcache r;
     const qzxglvertexformat lit = Format({{0, 3}, {1, 3}, {4, 2}});
     auto first = MadeVertexArray(); // 1, 2, 3
     first->SetVertexFormat(lit, 0, false);
@@ -133,7 +133,7 @@ TEST(qzrenderer_opengl_vertexarray, BindingAdoptsTheFormatRecordedInTheVertexArr
 
 TEST(qzrenderer_opengl_vertexarray, WritesPastTheEndWriteNothing)
 {
-    recorded r;
+    recordedcache r;
     auto object = MadeVertexArray(64, 24); // 1, 2, 3
     const uint8_t bytes[16] = {};
     const uint16_t indices[4] = {};
@@ -155,7 +155,7 @@ TEST(qzrenderer_opengl_vertexarray, WritesPastTheEndWriteNothing)
 
 TEST(qzrenderer_opengl, IndexUpdateWithoutVerticesBindsTheMeshsVertexArrayFirst)
 {
-    recorded r;
+    recordedcache r;
     qzrenderer_opengl renderer;
     qzrenderer_mesh mesh;
     mesh.renderer_object = MadeVertexArray(64, 64); // 1, 2, 3
@@ -175,7 +175,7 @@ TEST(qzrenderer_opengl, IndexUpdateWithoutVerticesBindsTheMeshsVertexArrayFirst)
 
 TEST(qzrenderer_opengl, QueriesAndBuffersWithoutTheirSupport)
 {
-    recorded r;
+    recordedcache r;
     qzrenderer_opengl renderer;
     std::unique_ptr<qzrenderer_resource> holder = std::make_unique<qzrenderer_resource>();
     renderer.GetCapabilities().occlusion_query = false;
@@ -560,7 +560,7 @@ std::vector<uint8_t> Image()
 }
 
 // Pixels of exactly this colour (within one step) in the viewport.
-int Count(const std::vector<uint8_t>& image, const float color[4])
+int CountColour(const std::vector<uint8_t>& image, const float color[4])
 {
     int count = 0;
     for (size_t p = 0; p + 3 < image.size(); p += 4)
@@ -734,7 +734,7 @@ TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
             renderer.gl_DrawMesh(&state, shader, arrays, 6, 5);
             image = Image();
             EXPECT_TRUE(CoversExactly(image, 10, 10, 40, 30, kRed));
-            EXPECT_EQ(Count(image, kGreen), 0);
+            EXPECT_EQ(CountColour(image, kGreen), 0);
 
             // An index mesh without indices draws nothing, but the shader is applied.
             qzrenderer_mesh noIndices;
@@ -744,7 +744,7 @@ TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
             qzgl().glUseProgram(0);
             renderer.gl_DrawMeshIndexed(&state, shader, indexed, noIndices, 0, 0);
             image = Image();
-            EXPECT_EQ(Count(image, kRed) + Count(image, kGreen), 0);
+            EXPECT_EQ(CountColour(image, kRed) + CountColour(image, kGreen), 0);
             EXPECT_NE(qzrenderer_opengl_statecache::Get()->program, 0u);
 
             // Shared mesh data drawn by range: moving the pointers instead of the base vertex gives the same image.
@@ -795,7 +795,7 @@ TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
             renderer.gl_DrawMesh(&state, shader, stripMesh, 0, 0);
             renderer.gl_DrawMesh(&state, shader, wide, 0, 0);
             image = Image();
-            EXPECT_EQ(Count(image, kRed), 2 * 30 * 20);
+            EXPECT_EQ(CountColour(image, kRed), 2 * 30 * 20);
             EXPECT_TRUE(CoversExactly(image, 120, 50, 160, 90, kBlue));
 
             // Indirect: two commands from a dynamic command buffer draw both quads of the indexed mesh, whose
@@ -1143,10 +1143,10 @@ TEST(qzrenderer_opengl, CoplanarDecalWithThePassOffsetCoversItsWholeQuad)
             const std::vector<uint8_t> covered = draw(true);
             ASSERT_EQ(covered.size(), size_t(kViewWidth) * kViewHeight * 4);
             EXPECT_TRUE(CoversExactly(covered, 20, 20, 100, 90, kRed));
-            EXPECT_EQ(Count(covered, kGreen), 0);
+            EXPECT_EQ(CountColour(covered, kGreen), 0);
             const std::vector<uint8_t> fighting = draw(false);
-            EXPECT_LT(Count(fighting, kRed), 80 * 70);
-            EXPECT_GT(Count(fighting, kGreen), 0);
+            EXPECT_LT(CountColour(fighting, kRed), 80 * 70);
+            EXPECT_GT(CountColour(fighting, kGreen), 0);
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });
 }
@@ -1202,9 +1202,9 @@ TEST(qzrenderer_opengl, StencilCompareQuadColoursExactlyTheMarkedPixels)
             ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
             const std::vector<uint8_t> image(pixels.begin(), pixels.end());
             ASSERT_EQ(image.size(), size_t(kViewWidth) * kViewHeight * 4);
-            EXPECT_EQ(Count(image, kBlue), 30 * 20 + 30 * 50);
-            EXPECT_EQ(Count(image, kRed), 0);
-            EXPECT_EQ(Count(image, black), kViewWidth * kViewHeight - 30 * 20 - 30 * 50);
+            EXPECT_EQ(CountColour(image, kBlue), 30 * 20 + 30 * 50);
+            EXPECT_EQ(CountColour(image, kRed), 0);
+            EXPECT_EQ(CountColour(image, black), kViewWidth * kViewHeight - 30 * 20 - 30 * 50);
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });
 }
@@ -1306,8 +1306,8 @@ TEST(qzrenderer_opengl, SceneTranslatedFarFromTheOriginDrawsTheSameImage)
             ASSERT_TRUE(shader.Load());
             const std::vector<uint8_t> home = DrawCameraScene(renderer, shader, qzvector3d{0.0, 0.0, 0.0});
             ASSERT_EQ(home.size(), size_t(kViewWidth) * kViewHeight * 4);
-            EXPECT_GT(Count(home, kRed), 0);
-            EXPECT_GT(Count(home, kGreen), 0);
+            EXPECT_GT(CountColour(home, kRed), 0);
+            EXPECT_GT(CountColour(home, kGreen), 0);
             const std::vector<uint8_t> far = DrawCameraScene(renderer, shader, qzvector3d{1.0e7, -1.0e7, 0.0});
             EXPECT_TRUE(SameWithinOne(home, far));
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
@@ -1335,8 +1335,8 @@ TEST(qzrenderer_opengl, ReversedDepthDrawsTheSameImageAsNormalDepth)
             UseDepthDirection(renderer, true);
             ASSERT_EQ(reversed.size(), size_t(kViewWidth) * kViewHeight * 4);
             // The red quad covers the middle fifth of the view in both directions, the green one only around it.
-            EXPECT_GT(Count(reversed, kRed), kViewWidth * kViewHeight / 30);
-            EXPECT_GT(Count(reversed, kGreen), 0);
+            EXPECT_GT(CountColour(reversed, kRed), kViewWidth * kViewHeight / 30);
+            EXPECT_GT(CountColour(reversed, kGreen), 0);
             EXPECT_TRUE(SameWithinOne(reversed, normal));
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
         });

@@ -40,7 +40,7 @@
 // picture keeps is the model's coverage.
 namespace qzscene_drawmodel_gltesting
 {
-constexpr int32_t kSide = 32;
+constexpr int32_t kCoverageSide = 32;
 
 // One blended patch with a pass-1 shader, so the model drawing takes the object's one part as blended.
 struct blendedgeometry
@@ -85,7 +85,7 @@ std::vector<uint8_t> DrawModelAlone(qzrenderer_opengl& renderer, qzscene& scene,
     return std::vector<uint8_t>(pixels.begin(), pixels.end());
 }
 
-std::array<int, 4> PixelAt(const std::vector<uint8_t>& image, int32_t side, int32_t x, int32_t y)
+std::array<int, 4> RgbaAt(const std::vector<uint8_t>& image, int32_t side, int32_t x, int32_t y)
 {
     const size_t at = (size_t(y) * size_t(side) + size_t(x)) * 4;
     if (at + 3 >= image.size())
@@ -149,12 +149,12 @@ TEST(qzscene, SceneModelLeavesTheCoverageOfItsBlendedPartsInAlpha)
             model->graphics_object_list.PushBack(&green);
             qzcamera camera = qztest_camera::Orthographic(qzvector3d{}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 1.0, 1.0);
             const float clear[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-            const std::vector<uint8_t> image = DrawModelAlone(renderer, scene, model->id, camera, kSide, clear);
+            const std::vector<uint8_t> image = DrawModelAlone(renderer, scene, model->id, camera, kCoverageSide, clear);
 
             const auto near = [](int value, int expected) { return value >= expected - 2 && value <= expected + 2; };
-            const std::array<int, 4> right = PixelAt(image, kSide, kSide - 3, kSide / 2);
-            const std::array<int, 4> left = PixelAt(image, kSide, 2, kSide / 2);
-            const std::array<int, 4> middle = PixelAt(image, kSide, kSide / 2, kSide / 2);
+            const std::array<int, 4> right = RgbaAt(image, kCoverageSide, kCoverageSide - 3, kCoverageSide / 2);
+            const std::array<int, 4> left = RgbaAt(image, kCoverageSide, 2, kCoverageSide / 2);
+            const std::array<int, 4> middle = RgbaAt(image, kCoverageSide, kCoverageSide / 2, kCoverageSide / 2);
             // One part: half coverage, and its colour blended over the clear once (the alpha step wrote none).
             EXPECT_TRUE(near(right[3], 128)) << right[3];
             EXPECT_TRUE(near(right[0], 128) && right[1] == 0 && near(right[2], 128))
@@ -199,12 +199,12 @@ TEST(qzscene, SceneModelOfTheTrainerCoversTheMiddleOfItsView)
             {
                 for (int32_t x = kView / 2 - 2; x <= kView / 2 + 2; ++x)
                 {
-                    EXPECT_EQ(PixelAt(image, kView, x, y)[3], 255) << x << "," << y;
+                    EXPECT_EQ(RgbaAt(image, kView, x, y)[3], 255) << x << "," << y;
                 }
             }
             for (const auto& [x, y] : {std::pair{0, 0}, {kView - 1, 0}, {0, kView - 1}, {kView - 1, kView - 1}})
             {
-                EXPECT_EQ(PixelAt(image, kView, x, y)[3], 0) << x << "," << y;
+                EXPECT_EQ(RgbaAt(image, kView, x, y)[3], 0) << x << "," << y;
             }
             scene.RemoveSceneModel(model);
         });

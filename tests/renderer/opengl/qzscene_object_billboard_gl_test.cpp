@@ -23,7 +23,7 @@
 // with the distance.
 namespace
 {
-constexpr int kMarkerSide = 128;
+constexpr int kMarkerViewSide = 128;
 
 struct extent
 {
@@ -43,20 +43,20 @@ extent DrawMarkerAt(qzrenderer_opengl& renderer, const qztexture_ref& texture, d
     state.depth_test_disabled = 1;
     state.depth_write_disabled = 1;
     renderer.gl_PipelineStateSet(renderer.GetGlobalState(), state);
-    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kMarkerSide, kMarkerSide, 2.0f});
+    renderer.gl_ViewportSet(renderer.GetGlobalState(), qzrenderer_rect{0, 0, kMarkerViewSide, kMarkerViewSide, 2.0f});
     renderer.Clear(0.0f, 0.0f, 0.0f, 1.0f);
     marker.DrawCustom(renderer.GetGlobalState(), camera, marker.transform, nullptr, 0, state, qzxgltexture_set{});
     renderer.gl_Finish();
-    const std::vector<uint8_t> image = qztest_ReadBackBuffer(kMarkerSide, kMarkerSide);
-    int x0 = kMarkerSide;
+    const std::vector<uint8_t> image = qztest_ReadBackBuffer(kMarkerViewSide, kMarkerViewSide);
+    int x0 = kMarkerViewSide;
     int x1 = -1;
-    int y0 = kMarkerSide;
+    int y0 = kMarkerViewSide;
     int y1 = -1;
-    for (int y = 0; y < kMarkerSide; ++y)
+    for (int y = 0; y < kMarkerViewSide; ++y)
     {
-        for (int x = 0; x < kMarkerSide; ++x)
+        for (int x = 0; x < kMarkerViewSide; ++x)
         {
-            const uint8_t* p = &image[size_t(y * kMarkerSide + x) * 4];
+            const uint8_t* p = &image[size_t(y * kMarkerViewSide + x) * 4];
             if (p[0] > 8 || p[1] > 8 || p[2] > 8)
             {
                 x0 = std::min(x0, x);

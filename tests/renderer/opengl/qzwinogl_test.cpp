@@ -20,7 +20,7 @@ namespace
 {
 ::testing::Environment* const glWindow = ::testing::AddGlobalTestEnvironment(new qztest_glwindow);
 
-using profile = qzrenderer_opengl_capabilities::profile;
+using contextprofile = qzrenderer_opengl_capabilities::profile;
 
 std::string GetVersionOverride()
 {
@@ -220,7 +220,7 @@ TEST(qzwinogl, Makes45CoreContextWithTheFeaturesOfLlvmpipe)
     EXPECT_EQ(outcome.recreations, 1);
     EXPECT_EQ(outcome.stateAfter, qzsyswin_handover::kWindowRecreated);
     EXPECT_EQ(outcome.version, 45);
-    EXPECT_EQ(outcome.caps.profile_kind, profile::core);
+    EXPECT_EQ(outcome.caps.profile_kind, contextprofile::core);
     EXPECT_TRUE(log.Contains("  (trying OpenGL Core 4.5= ok) "));
     for (const char* label : {"(dsa arb) ", "(buffer storage) ", "(compute) ", "(clipcontrol) ", "(debug output) "})
     {
@@ -317,7 +317,7 @@ TEST(qzwinogl, FallsBackTo41WhenTheDriverOffersNoMore)
     EXPECT_EQ(log.Count(" ok) "), 1);
     EXPECT_TRUE(log.Contains("  (trying OpenGL Core 4.1= ok) "));
     EXPECT_EQ(outcome.version, 41);
-    EXPECT_EQ(outcome.caps.profile_kind, profile::core);
+    EXPECT_EQ(outcome.caps.profile_kind, contextprofile::core);
     EXPECT_EQ(outcome.recreations, 1);
 }
 
@@ -335,7 +335,7 @@ TEST(qzwinogl, ReadsTheVersionTextOfA21Context)
     EXPECT_EQ(log.Count("fail) "), int(attempts) - 1);
     EXPECT_TRUE(log.Contains("  (trying OpenGL Compatibility 2.1= ok) "));
     EXPECT_EQ(outcome.version, 21);
-    EXPECT_EQ(outcome.caps.profile_kind, profile::compatibility);
+    EXPECT_EQ(outcome.caps.profile_kind, contextprofile::compatibility);
     EXPECT_TRUE(log.Contains("  (compatibility profile)"));
     EXPECT_FALSE(log.Contains("  (core profile)"));
     // The legacy path goes by the compatibility list, which names the EXT form of direct state access only.

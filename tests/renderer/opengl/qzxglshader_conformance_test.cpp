@@ -23,10 +23,10 @@
 namespace
 {
 
-constexpr int kVertex = 1;
-constexpr int kPixel = 2;
+constexpr int kVertexStage = 1;
+constexpr int kPixelStage = 2;
 
-std::string Text(const qzstring_u8& text)
+std::string ToStdString(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
 }
@@ -94,7 +94,7 @@ qzrenderer_opengl_shadersource::context Core45()
 
 const char* StageName(int32_t stage)
 {
-    return stage == kVertex ? "vert" : (stage == kPixel ? "frag" : "comp");
+    return stage == kVertexStage ? "vert" : (stage == kPixelStage ? "frag" : "comp");
 }
 
 // The shader's own defines, sorted the way the OpenGL back end sorts them.
@@ -134,7 +134,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
     {
         return {where + "the source does not load or has no vertex section"};
     }
-    if (source->sections.count == 0 || source->sections[0].stage != kVertex)
+    if (source->sections.count == 0 || source->sections[0].stage != kVertexStage)
     {
         return {where + "no vertex section"};
     }
@@ -144,7 +144,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
         const int stage = section.stage;
         const std::string stageName = StageName(stage);
         const qztest_glslang::reflection reflected =
-            qztest_glslang::Compile(folder.GetPath().string(), "section", stageName, Text(section.text));
+            qztest_glslang::Compile(folder.GetPath().string(), "section", stageName, ToStdString(section.text));
         if (!reflected.compiled)
         {
             failures.push_back(where + stageName + " does not compile:\n" + reflected.log);
@@ -167,7 +167,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
             {
                 const auto sampler = std::find_if(description.samplers.begin(), description.samplers.end(),
                                                   [&](const qztexture_index_row& row)
-                                                  { return Text(row.sampler_name) == uniform.name; });
+                                                  { return ToStdString(row.sampler_name) == uniform.name; });
                 if (sampler == description.samplers.end())
                 {
                     failures.push_back(where + stageName + " samples '" + uniform.name + "', which is not described");
@@ -192,7 +192,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
         }
         for (const qztest_glslang::entry& input : reflected.Section("Pipeline input reflection"))
         {
-            if (stage != kVertex || input.name.rfind("gl_", 0) == 0)
+            if (stage != kVertexStage || input.name.rfind("gl_", 0) == 0)
             {
                 continue; // built-ins such as gl_InstanceID come from the draw, not from a vertex buffer
             }
@@ -252,7 +252,7 @@ TEST(qzxglshader_conformance, EveryShippedSourceMatchesItsClass)
     {
         SCOPED_TRACE(row.shader_class);
         const std::unique_ptr<qzxglshader> shader = row.make();
-        EXPECT_EQ(Text(shader->GetFileName()), row.file);
+        EXPECT_EQ(ToStdString(shader->GetFileName()), row.file);
         std::vector<std::string> defines;
         for (const qzstring_view& define : shader->GetDefines())
         {
@@ -318,7 +318,7 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
             ASSERT_NE(source, nullptr);
             for (const qzrenderer_opengl_shadersource::section& section : source->sections)
             {
-                const std::string text = Text(section.text);
+                const std::string text = ToStdString(section.text);
                 const qztest_glslang::reflection reflected =
                     qztest_glslang::Compile(folder.GetPath().string(), "section", StageName(section.stage),
                                             qztest_glslang::JoinContinuations(text));

@@ -30,16 +30,16 @@
 
 namespace
 {
-constexpr int32_t kAxes = 8;
-constexpr int32_t kButtonA = kAxes; // the device's first button channel
-constexpr int32_t kButtonB = kAxes + 1;
+constexpr int32_t kDeviceAxes = 8;
+constexpr int32_t kButtonA = kDeviceAxes; // the device's first button channel
+constexpr int32_t kButtonB = kDeviceAxes + 1;
 constexpr int32_t kKeypad5 = 288;
 constexpr int32_t kKeyF = 70;
 constexpr int32_t kKeyG = 71;
 constexpr int32_t kKeyX = 88;
 
 // The input host and pilot 0's console in one: shown lines are kept, in order, until removed.
-class consolehost : public qzsim_inputhost, public qzsim_consolewindow
+class prompt_console : public qzsim_inputhost, public qzsim_consolewindow
 {
 public:
     struct line
@@ -82,14 +82,14 @@ private:
     std::vector<qzstring> m_Texts;
 };
 
-qzstring Text(const std::string& text)
+qzstring AssignText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-int32_t Find(const char* name)
+int32_t PromptFunctionIndex(const char* name)
 {
-    return qzfunctioninfo_FindByName(Text(name));
+    return qzfunctioninfo_FindByName(AssignText(name));
 }
 
 // The set-up's windows on the GUI harness (the prompt with its 0.02 s tick among them), a scripted eight-axis,
@@ -129,7 +129,7 @@ protected:
         qzmemory_Destroy(controller);
         qzsysinputdevice::DeleteDevices();
         device = qztest_inputdevice::Register(kind, 0x42);
-        for (int32_t a = 0; a < kAxes; ++a)
+        for (int32_t a = 0; a < kDeviceAxes; ++a)
         {
             device->AddAxis("A" + std::to_string(a));
         }
@@ -196,7 +196,7 @@ protected:
     const qzconfiginfo_rc& Slot(int32_t function) const { return controller->GetCurrentSlot(function); }
 
     std::unique_ptr<qztest_gui> gui;
-    consolehost console;
+    prompt_console console;
     qzeasyassignprompt* prompt = nullptr; // the root's child
     qztest_inputdevice* device = nullptr; // the registry's
     qzcontroller_rc* controller = nullptr;
@@ -221,7 +221,7 @@ TEST_F(qzeasyassignprompt_test, BuildsTheModalWindowWithItsTexts)
     EXPECT_EQ(prompt->GetNote()->GetPlacementCode(), 14);
     EXPECT_EQ(prompt->GetDetector()->GetMode(), 0);
 
-    Open(Find("Flaps"), false, qzeasyassignprompt::kAnyInput);
+    Open(PromptFunctionIndex("Flaps"), false, qzeasyassignprompt::kAnyInput);
     EXPECT_EQ(qztest_Narrow(prompt->GetTitleItem()->GetText()), "Assign Function Flaps");
     EXPECT_EQ(qztest_Narrow(prompt->GetNote()->GetText()),
               "Please note that keys are limited to:\nF, G, 6, 7, 8, 9, 0");
@@ -256,7 +256,7 @@ TEST_F(qzeasyassignprompt_test, ChoosesThePromptAndEndLabelByKind)
     {
         SCOPED_TRACE(std::string(r.function) + " mode " + std::to_string(r.digitalMode) + " kind " +
                      std::to_string(r.kind));
-        const int32_t f = Find(r.function);
+        const int32_t f = PromptFunctionIndex(r.function);
         controller->SetFunctionDigitalMode(f, r.digitalMode);
         prompt->Setup(controller, f, r.unrestricted, r.kind);
         EXPECT_EQ(qztest_Narrow(prompt->GetPromptText()->GetText()), r.prompt);
@@ -286,7 +286,7 @@ TEST_F(qzeasyassignprompt_test, AssignsAnAxisOnTheSecondTickAtItsEnd)
     {
         SCOPED_TRACE(r.what);
         done = 0;
-        const int32_t f = Find(r.function);
+        const int32_t f = PromptFunctionIndex(r.function);
         device->SetAxis(4, r.values[0]);
         controller->Poll();
         Open(f, false, qzeasyassignprompt::kAnyInput);
@@ -328,7 +328,7 @@ TEST_F(qzeasyassignprompt_test, KeepsSticksAndHighGameControllerChannelsFromOthe
         SCOPED_TRACE(r.what);
         MakeController(r.deviceKind);
         controller->SetDeviceType(r.layout);
-        const int32_t f = Find(r.function);
+        const int32_t f = PromptFunctionIndex(r.function);
         const int32_t before = Slot(f).output_map;
         Open(f, r.unrestricted, qzeasyassignprompt::kAnyInput);
         SwingAxis(r.axis, {0.0, 1.0, 1.0, 1.0});
@@ -340,7 +340,7 @@ TEST_F(qzeasyassignprompt_test, KeepsSticksAndHighGameControllerChannelsFromOthe
 
 TEST_F(qzeasyassignprompt_test, TakesAButtonOnlyWhilePressed)
 {
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     controller->SetFunctionDigitalMode(flaps, 0);
     device->SetButton(0, true);
     controller->Poll();
@@ -358,14 +358,14 @@ TEST_F(qzeasyassignprompt_test, TakesAButtonOnlyWhilePressed)
     for (const char* name : {"Flaps", "Flap-Left", "Flap-Right"})
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Slot(Find(name)).output_channel_mode, qzconfiginfo_rc::kButtons);
-        EXPECT_EQ(Slot(Find(name)).button2, kButtonB);
+        EXPECT_EQ(Slot(PromptFunctionIndex(name)).output_channel_mode, qzconfiginfo_rc::kButtons);
+        EXPECT_EQ(Slot(PromptFunctionIndex(name)).button2, kButtonB);
     }
 }
 
 TEST_F(qzeasyassignprompt_test, TwoButtonFunctionFromTheBarTakesTwoRounds)
 {
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     controller->SetFunctionDigitalMode(flaps, 3);
     controller->SetFunctionButton2(flaps, kButtonA); // taken by the first round, so the second place gives it up
     Open(flaps, false, qzeasyassignprompt::kAnyInput);
@@ -379,8 +379,8 @@ TEST_F(qzeasyassignprompt_test, TwoButtonFunctionFromTheBarTakesTwoRounds)
     for (const char* name : {"Flaps", "Flap-Left", "Flap-Right"})
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Slot(Find(name)).button1, kButtonA);
-        EXPECT_EQ(Slot(Find(name)).button2, -1);
+        EXPECT_EQ(Slot(PromptFunctionIndex(name)).button1, kButtonA);
+        EXPECT_EQ(Slot(PromptFunctionIndex(name)).button2, -1);
     }
     // The blink: the active look off now and back 0.2 s later.
     EXPECT_FALSE(prompt->IsActive());
@@ -395,12 +395,12 @@ TEST_F(qzeasyassignprompt_test, TwoButtonFunctionFromTheBarTakesTwoRounds)
     EXPECT_EQ(done, 2);
     EXPECT_EQ(Slot(flaps).button1, kButtonA);
     EXPECT_EQ(Slot(flaps).button2, kButtonB);
-    EXPECT_EQ(Slot(Find("Flap-Right")).button2, kButtonB);
+    EXPECT_EQ(Slot(PromptFunctionIndex("Flap-Right")).button2, kButtonB);
 }
 
 TEST_F(qzeasyassignprompt_test, ButtonIconsTakeTheirOwnPlace)
 {
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     controller->SetFunctionDigitalMode(flaps, 3);
     controller->SetFunctionButton2(flaps, kButtonB);
     Open(flaps, false, qzeasyassignprompt::kFirstInput);
@@ -435,7 +435,7 @@ TEST_F(qzeasyassignprompt_test, AssignsAllowedKeys)
         MakeController(2);
         qzcontroller_rc_allowed_keys.PushBack('5');
         done = 0;
-        const int32_t flaps = Find("Flaps");
+        const int32_t flaps = PromptFunctionIndex("Flaps");
         controller->SetFunctionDigitalMode(flaps, r.digitalMode);
         Open(flaps, false, r.kind);
         EXPECT_EQ(prompt->OnKeyDown(r.key, 0, 0), 1);
@@ -450,7 +450,7 @@ TEST_F(qzeasyassignprompt_test, AssignsAllowedKeys)
 
 TEST_F(qzeasyassignprompt_test, TwoKeyFunctionFromTheBarWaitsForTheSecondKey)
 {
-    const int32_t elevator = Find("Elevator");
+    const int32_t elevator = PromptFunctionIndex("Elevator");
     controller->SetFunctionKey2(elevator, kKeyG);
     Open(elevator, false, qzeasyassignprompt::kAnyInput);
     EXPECT_EQ(prompt->OnKeyDown(kKeyF, 0, 0), 1);
@@ -475,10 +475,10 @@ TEST_F(qzeasyassignprompt_test, TwoKeyFunctionFromTheBarWaitsForTheSecondKey)
 
 TEST_F(qzeasyassignprompt_test, RefusesOtherKeysOnTheConsoleAndStaysOpen)
 {
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     const qzconfiginfo_rc before = Slot(flaps);
     Open(flaps, false, qzeasyassignprompt::kAnyInput);
-    console.ShowConsoleMessage(0, Text("Engine started"), {1.0, 1.0, 1.0, 1.0}, 6.0);
+    console.ShowConsoleMessage(0, AssignText("Engine started"), {1.0, 1.0, 1.0, 1.0}, 6.0);
     prompt->OnKeyDown(kKeyX, 0, 0);
     prompt->OnKeyDown(kKeyX + 1, 0, 0);
     EXPECT_TRUE(prompt->IsShown());
@@ -512,7 +512,7 @@ TEST_F(qzeasyassignprompt_test, RefusesOtherKeysOnTheConsoleAndStaysOpen)
 
 TEST_F(qzeasyassignprompt_test, CancelClosesWithoutAChange)
 {
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     Open(flaps, false, qzeasyassignprompt::kAnyInput);
     prompt->GetButtonRow()->GetCancelButton()->SendEvent(5, nullptr);
     EXPECT_FALSE(prompt->IsShown());
@@ -535,7 +535,7 @@ TEST_F(qzeasyassignprompt_test, BadSetupsTakeNothing)
     prompt->SendEvent(33, nullptr);
 
     // A digital mode from a damaged file is set back to toggle.
-    const int32_t flaps = Find("Flaps");
+    const int32_t flaps = PromptFunctionIndex("Flaps");
     qzconfiginfo_rc slot = Slot(flaps);
     slot.digital_mode = 9;
     controller->SetSlot(flaps, slot);
@@ -551,7 +551,7 @@ TEST_F(qzeasyassignprompt_test, ForgetsTheControllerARebuildDeletes)
     qzcontroller_rc* registered = qzcontrollers_GetAt(0);
     ASSERT_NE(registered, nullptr);
     Calibrate(*registered);
-    prompt->Setup(registered, Find("Flaps"), false, qzeasyassignprompt::kAnyInput);
+    prompt->Setup(registered, PromptFunctionIndex("Flaps"), false, qzeasyassignprompt::kAnyInput);
     prompt->SendEvent(32, nullptr);
 
     // Deleted while the prompt is open: the sanitizer sees any later use.
@@ -583,7 +583,7 @@ TEST_F(qzeasyassignprompt_test, AssignsThroughTheVirtualStick)
     Calibrate(*controller);
 
     // A button: one press of button 2 held for two ticks.
-    const int32_t smoke = Find("Smoke");
+    const int32_t smoke = PromptFunctionIndex("Smoke");
     controller->SetFunctionDigitalMode(smoke, 0);
     Open(smoke, false, qzeasyassignprompt::kAnyInput);
     Tick();
@@ -597,7 +597,7 @@ TEST_F(qzeasyassignprompt_test, AssignsThroughTheVirtualStick)
     Tick();
 
     // An axis swung from one end to the other.
-    const int32_t airbrake = Find("Airbrake");
+    const int32_t airbrake = PromptFunctionIndex("Airbrake");
     stick.GetStick().SetAxis(5, -32768);
     controller->Poll();
     Open(airbrake, false, qzeasyassignprompt::kAnyInput);

@@ -33,12 +33,12 @@
 
 namespace
 {
-constexpr int32_t kAxes = 6;
+constexpr int32_t kStickAxes = 6;
 constexpr int32_t kButtons = 4;
 // The device layer lists a plain stick's axes as X, Y, Rx, Ry, Z, Rz: the stick's axis behind each channel.
-constexpr int32_t kStickAxisOf[kAxes] = {0, 1, 3, 4, 2, 5};
+constexpr int32_t kStickAxisOf[kStickAxes] = {0, 1, 3, 4, 2, 5};
 
-int32_t Find(const char* name)
+int32_t JoystickFunctionIndex(const char* name)
 {
     return qzfunctioninfo_FindByName(qzstring::ConstructFromChars(std::strlen(name), name));
 }
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         stick = std::make_unique<qztest_virtualstick>(
-            qztest_virtualstick::Describe("Wizard Test Stick", kAxes, kButtons, 0));
+            qztest_virtualstick::Describe("Wizard Test Stick", kStickAxes, kButtons, 0));
         if (!stick->IsReady())
         {
             return;
@@ -112,7 +112,7 @@ protected:
         for (int i = 0; i < count; ++i)
         {
             gui->Advance(0.021);
-            for (int32_t a = 0; a < kAxes; ++a)
+            for (int32_t a = 0; a < kStickAxes; ++a)
             {
                 const int32_t raw = controller->GetRawValue(a);
                 low[a] = std::min(low[a], raw);
@@ -148,8 +148,8 @@ protected:
     qzeasycalibration* wizard = nullptr;
     qzcontroller_rc* controller = nullptr;
     int saves = 0;
-    int32_t low[kAxes] = {};
-    int32_t high[kAxes] = {};
+    int32_t low[kStickAxes] = {};
+    int32_t high[kStickAxes] = {};
 };
 
 void qzeasycalibration_joystick::RunToStickStep(bool accept)
@@ -168,7 +168,7 @@ void qzeasycalibration_joystick::RunToStickStep(bool accept)
 
     // Step 1: channels 0-4 swept over their whole travel for 100 ticks, channel 5 never moved; about ±200 raw of
     // jitter on it (±100 stick positions) is no movement.
-    for (int32_t a = 0; a < kAxes; ++a)
+    for (int32_t a = 0; a < kStickAxes; ++a)
     {
         low[a] = INT32_MAX;
         high[a] = INT32_MIN;
@@ -231,14 +231,14 @@ void qzeasycalibration_joystick::RunToStickStep(bool accept)
 
     // Step 2: the sticks rest a little off centre, the throttle (channel 2) pulled right back, channel 4 held
     // at its upper end.
-    const int16_t rest[kAxes] = {300, -250, -32768, 120, PositionFor(controller->GetCalibration(4).raw_max), 0};
-    for (int32_t a = 0; a < kAxes; ++a)
+    const int16_t rest[kStickAxes] = {300, -250, -32768, 120, PositionFor(controller->GetCalibration(4).raw_max), 0};
+    for (int32_t a = 0; a < kStickAxes; ++a)
     {
         Set(a, rest[a]);
     }
     Tick(2);
-    int32_t restRaw[kAxes] = {};
-    for (int32_t a = 0; a < kAxes; ++a)
+    int32_t restRaw[kStickAxes] = {};
+    for (int32_t a = 0; a < kStickAxes; ++a)
     {
         restRaw[a] = controller->GetRawValue(a);
     }
@@ -252,7 +252,7 @@ void qzeasycalibration_joystick::RunToStickStep(bool accept)
     EXPECT_EQ(controller->GetCalibration(2).raw_center, int32_t((int64_t(throttle.raw_min) + throttle.raw_max) / 2));
     EXPECT_EQ(controller->GetCalibration(4).raw_center, int32_t((int64_t(held.raw_min) + held.raw_max) / 2));
     ASSERT_EQ(wizard->GetCurrentStep(), wizard->GetStep(3));
-    for (int32_t a = 0; a < kAxes; ++a)
+    for (int32_t a = 0; a < kStickAxes; ++a)
     {
         if (a != 4)
         {
@@ -297,10 +297,10 @@ TEST_F(qzeasycalibration_joystick, CalibratesAssignsSavesAndFlies)
     }
     EXPECT_EQ(controller->GetStickOrderingSign(1), -1.0f);
     EXPECT_EQ(controller->GetStickOrderingSign(0), 1.0f);
-    EXPECT_EQ(controller->GetCurrentSlot(Find("Throttle")).output_map, 2);
-    EXPECT_EQ(controller->GetCurrentSlot(Find("Rudder")).output_map, 3);
-    EXPECT_EQ(controller->GetCurrentSlot(Find("Elevator")).output_map, 1);
-    EXPECT_EQ(controller->GetCurrentSlot(Find("Aileron")).output_map, 0);
+    EXPECT_EQ(controller->GetCurrentSlot(JoystickFunctionIndex("Throttle")).output_map, 2);
+    EXPECT_EQ(controller->GetCurrentSlot(JoystickFunctionIndex("Rudder")).output_map, 3);
+    EXPECT_EQ(controller->GetCurrentSlot(JoystickFunctionIndex("Elevator")).output_map, 1);
+    EXPECT_EQ(controller->GetCurrentSlot(JoystickFunctionIndex("Aileron")).output_map, 0);
 
     // The later steps, then Finish: done reaches the notifier, which saves.
     Next();
@@ -315,13 +315,13 @@ TEST_F(qzeasycalibration_joystick, CalibratesAssignsSavesAndFlies)
     }
     EXPECT_EQ(files, 1);
 
-    qzcontroller_rc::calibration saved[kAxes + kButtons];
-    for (int32_t c = 0; c < kAxes + kButtons; ++c)
+    qzcontroller_rc::calibration saved[kStickAxes + kButtons];
+    for (int32_t c = 0; c < kStickAxes + kButtons; ++c)
     {
         saved[c] = controller->GetCalibration(c);
     }
-    float signs[kAxes];
-    for (int32_t c = 0; c < kAxes; ++c)
+    float signs[kStickAxes];
+    for (int32_t c = 0; c < kStickAxes; ++c)
     {
         signs[c] = controller->GetStickOrderingSign(c);
     }
@@ -340,7 +340,7 @@ TEST_F(qzeasycalibration_joystick, CalibratesAssignsSavesAndFlies)
     controller = StickController();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->GetIsCalibrated(), 1);
-    for (int32_t c = 0; c < kAxes + kButtons; ++c)
+    for (int32_t c = 0; c < kStickAxes + kButtons; ++c)
     {
         const qzcontroller_rc::calibration loaded = controller->GetCalibration(c);
         EXPECT_EQ(loaded.raw_min, saved[c].raw_min) << c;
@@ -352,13 +352,13 @@ TEST_F(qzeasycalibration_joystick, CalibratesAssignsSavesAndFlies)
     {
         EXPECT_EQ(controller->GetStickOrderingMap(p), map[p]) << p;
     }
-    for (int32_t c = 0; c < kAxes; ++c)
+    for (int32_t c = 0; c < kStickAxes; ++c)
     {
         EXPECT_EQ(controller->GetStickOrderingSign(c), signs[c]) << c;
     }
     qzcontrollers_assign_players();
     ASSERT_EQ(rx->GetController(), controller);
-    const int32_t elevator = Find("Elevator");
+    const int32_t elevator = JoystickFunctionIndex("Elevator");
     controller->SetCurrentExpo(0, elevator, 0.0f); // a straight curve, so the reading is the channel's
     controller->SetCurrentExpo(1, elevator, 0.0f);
 

@@ -54,9 +54,9 @@ void Rebuild()
 }
 
 // Counts the events a plain object receives through a binding.
-struct recorder
+struct bound_events
 {
-    explicit recorder(qzguiobject* source)
+    explicit bound_events(qzguiobject* source)
     {
         for (int event : {46, 47})
         {
@@ -124,7 +124,7 @@ TEST_F(qzeasydeviceselection_rows, ASelectedRowPicksItsDeviceByIdAndGivesPlayerO
 
 TEST_F(qzeasyconfigselector_window, OkAndCloseReachTheNotifier)
 {
-    recorder notified(qzeasysetup_notifier);
+    bound_events notified(qzeasysetup_notifier);
     qzeasyconfigselector& selector = *qzeasysetup_selector;
     EXPECT_EQ(selector.GetTypeName(), "qzeasyconfigselector");
     EXPECT_TRUE(selector.IsModal());
@@ -191,7 +191,7 @@ TEST_F(qzeasyconfigselector_window, RescanListsVirtualSticks)
     } stopLayer;
 
     qzeasyconfigselector& selector = *qzeasysetup_selector;
-    recorder notified(qzeasysetup_notifier);
+    bound_events notified(qzeasysetup_notifier);
     selector.OnChildEvent(selector.GetRescanButton());
     ASSERT_EQ(RowCount(*selector.GetDeviceList()), 1);
     EXPECT_EQ(Row(*selector.GetDeviceList(), 0)[0], "No Input-Device found!");

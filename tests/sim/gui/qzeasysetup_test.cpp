@@ -293,7 +293,7 @@ TEST_F(qzeasysetup_windows, RcOffInfoNeverShowBoxFollowsAndStoresTheSetting)
 
 namespace
 {
-std::string Text(const qzlocalizedtext& entry)
+std::string SetupEntryText(const qzlocalizedtext& entry)
 {
     return qztest_Narrow(entry.GetText());
 }
@@ -325,7 +325,7 @@ TEST(qzeasysetup_texts, SampleKeysCarryTheirTextsInTheirContexts)
         SCOPED_TRACE(s.key);
         EXPECT_EQ(qztest_Narrow(s.entry->GetContext()), s.context);
         EXPECT_EQ(qztest_Narrow(s.entry->GetKey()), s.key);
-        EXPECT_EQ(Text(*s.entry), s.text);
+        EXPECT_EQ(SetupEntryText(*s.entry), s.text);
     }
 }
 
@@ -334,19 +334,19 @@ TEST(qzeasysetup_texts, ArraysKeepTheirIndexOrder)
     const char* types[] = {"N/A", "USB RC", "Game Padlink", "Joystick", "GamePad", "Mouse", "Other", "Other"};
     for (int i = 0; i < 8; ++i)
     {
-        EXPECT_EQ(Text(qzeasysetup_TextDeviceType[i]), types[i]);
+        EXPECT_EQ(SetupEntryText(qzeasysetup_TextDeviceType[i]), types[i]);
         EXPECT_EQ(qztest_Narrow(qzeasysetup_TextDeviceType[i].GetKey()), "none");
     }
     const char* headers[] = {"Device Name", "Channels", "Device Type", "Configured"};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(Text(qzeasysetup_TextListHeader[i]), headers[i]);
+        EXPECT_EQ(SetupEntryText(qzeasysetup_TextListHeader[i]), headers[i]);
     }
-    EXPECT_EQ(Text(qzeasycalibration_TextStepTitle[0]), "Device Type Selection");
-    EXPECT_EQ(Text(qzeasycalibration_TextStepInstruction[5]), "Assign controls to model functions");
-    EXPECT_EQ(Text(qzeasycalibration_TextStickPrompt[3]), "Please move the right stick RIGHT!");
-    EXPECT_EQ(Text(qzeasycalibration_TextAnswer[0]), "Yes");
-    EXPECT_EQ(Text(qzeasycalibration_TextAnswer[1]), "No");
+    EXPECT_EQ(SetupEntryText(qzeasycalibration_TextStepTitle[0]), "Device Type Selection");
+    EXPECT_EQ(SetupEntryText(qzeasycalibration_TextStepInstruction[5]), "Assign controls to model functions");
+    EXPECT_EQ(SetupEntryText(qzeasycalibration_TextStickPrompt[3]), "Please move the right stick RIGHT!");
+    EXPECT_EQ(SetupEntryText(qzeasycalibration_TextAnswer[0]), "Yes");
+    EXPECT_EQ(SetupEntryText(qzeasycalibration_TextAnswer[1]), "No");
     // Registration order is the language file's: the arrays' entries stand next to each other.
     const auto& all = qzlocalizedtext::GetList();
     uint64_t first = all.GetCount();

@@ -46,7 +46,7 @@ bool SameColour(const qzvector4f& a, const qzvector4f& b)
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-std::string Ascii(const qzstring& text)
+std::string SetupLineAscii(const qzstring& text)
 {
     std::string result;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -194,7 +194,7 @@ protected:
     static std::string EntryText(const qzguieasysetupline& line, int32_t entry)
     {
         qzguiselectorframe* frame = line.GetChannelBox()->GetList()->GetGroup()->GetMembers()[uint64_t(entry)];
-        return Ascii(frame->FindTextItem()->GetText());
+        return SetupLineAscii(frame->FindTextItem()->GetText());
     }
 
     static void Choose(qzguieasysetupline& line, int32_t entry)
@@ -203,7 +203,7 @@ protected:
         group->Select(group->GetMembers()[uint64_t(entry)]);
     }
 
-    static std::string BoxText(const qzguilistbox& box) { return Ascii(box.GetText()); }
+    static std::string BoxText(const qzguilistbox& box) { return SetupLineAscii(box.GetText()); }
 
     std::unique_ptr<qztest_gui> m_Gui;
     std::unique_ptr<spycontroller> controller;
@@ -322,7 +322,7 @@ TEST_F(qzguieasysetupline_lines, FillChannelListOffersTheChoicesOfDeviceLayoutAn
                                          : code == B ? "Buttons"
                                          : code == A ? "Automatic"
                                          : code == O ? "Off"
-                                                     : Ascii(rc.GetChannelName(code));
+                                                     : SetupLineAscii(rc.GetChannelName(code));
             EXPECT_EQ(EntryText(*line, e), expected);
             if (code >= 0)
             {
@@ -371,7 +371,7 @@ TEST_F(qzguieasysetupline_lines, RefreshShowsEachOutputMode)
 
     const Case cases[] = {
         {0, "", -1, false, false, false, -1},
-        {1, Ascii(controller->GetChannelName(1)), line->GetChannelEntry(1), true, true, false, 1},
+        {1, SetupLineAscii(controller->GetChannelName(1)), line->GetChannelEntry(1), true, true, false, 1},
         {2, "Buttons", line->GetButtonsEntry(), false, false, true, -1},
         {4, "Keyboard", line->GetKeyboardEntry(), false, false, true, -1},
         {5, "Automatic", line->GetAutomaticEntry(), false, false, false, -1},
@@ -699,7 +699,7 @@ TEST_F(qzeasychannelmodeframe_lines, ButtonIconsShowNoneNumbersAndArrowsForDirec
         EXPECT_EQ(icon->GetArrow()->IsShown(), c.arrow >= 0);
         if (c.arrow < 0)
         {
-            EXPECT_EQ(Ascii(icon->GetLabel()->GetText()), c.text);
+            EXPECT_EQ(SetupLineAscii(icon->GetLabel()->GetText()), c.text);
         }
     }
 }
@@ -734,7 +734,7 @@ TEST_F(qzguieasysetupline_lines, BarAndIconsOpenThePromptWhose46RefreshesOnlyTha
     Slot(kAuxA).output_channel_mode = 1;
     Slot(kAuxA).output_map = 2;
     qzeasysetup_assignprompt->SendEvent(46, nullptr);
-    EXPECT_EQ(BoxText(*line->GetChannelBox()), Ascii(controller->GetChannelName(2)));
+    EXPECT_EQ(BoxText(*line->GetChannelBox()), SetupLineAscii(controller->GetChannelName(2)));
     EXPECT_EQ(BoxText(*other->GetChannelBox()), "Buttons");
     // Opening again replaces the binding instead of adding one.
     line->GetFunctionBar()->SendEvent(5, nullptr);

@@ -56,10 +56,10 @@ private:
     std::filesystem::path m_Before = std::filesystem::current_path();
 };
 
-constexpr float kRed[4] = {1.0f, 0.1f, 0.1f, 1.0f};
-constexpr float kGreen[4] = {0.1f, 1.0f, 0.1f, 1.0f};
+constexpr float kConsoleRed[4] = {1.0f, 0.1f, 0.1f, 1.0f};
+constexpr float kConsoleGreen[4] = {0.1f, 1.0f, 0.1f, 1.0f};
 
-qzstring Text(const std::string& text)
+qzstring ConsoleText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -117,22 +117,22 @@ TEST_F(qzguiviewwindow_console_set, MessagesGoToTheFirstPilotsConsoleNamedInSpli
     ASSERT_NE(console, nullptr);
     ASSERT_NE(dynamic_cast<qzguiviewwindow_console*>(qzsimview::GetWindow(1, qzsimview::kConsole)), nullptr);
 
-    qzsimview::ShowConsoleMessage(qzstring(), kRed, 6.0, 0);
+    qzsimview::ShowConsoleMessage(qzstring(), kConsoleRed, 6.0, 0);
     EXPECT_TRUE(console->GetMessages().IsEmpty());
     qzsim::SetActivePlayerCount(1);
-    qzsimview::ShowConsoleMessage(Text("Aircraft connected."), kGreen, 6.0, 1);
+    qzsimview::ShowConsoleMessage(ConsoleText("Aircraft connected."), kConsoleGreen, 6.0, 1);
     qzsim::SetActivePlayerCount(2);
-    qzsimview::ShowConsoleMessage(Text("Press SPACE to launch."), kGreen, 6.0, 1);
-    qzsimview::ShowConsoleMessage(Text("Winch started!"), kGreen, 6.0, 0);
+    qzsimview::ShowConsoleMessage(ConsoleText("Press SPACE to launch."), kConsoleGreen, 6.0, 1);
+    qzsimview::ShowConsoleMessage(ConsoleText("Winch started!"), kConsoleGreen, 6.0, 0);
     qzsim::SetActivePlayerCount(1);
     EXPECT_EQ(Lines(*console), (std::vector<std::string>{"Aircraft connected.", "Player 2: Press SPACE to launch.",
                                                          "Player 1: Winch started!"}));
     EXPECT_TRUE(
         dynamic_cast<qzguiviewwindow_console*>(qzsimview::GetWindow(1, qzsimview::kConsole))->GetMessages().IsEmpty());
-    EXPECT_EQ(console->GetMessages()[1].colour[1], kGreen[1]);
+    EXPECT_EQ(console->GetMessages()[1].colour[1], kConsoleGreen[1]);
 
     // The simulator's removal reaches the same list.
-    qzsim::RemoveConsoleMessage(Text("SPACE"));
+    qzsim::RemoveConsoleMessage(ConsoleText("SPACE"));
     EXPECT_EQ(Lines(*console), (std::vector<std::string>{"Aircraft connected.", "Player 1: Winch started!"}));
     qzsimview::ClearConsoleMessages();
     EXPECT_TRUE(console->GetMessages().IsEmpty());
@@ -142,31 +142,31 @@ TEST_F(qzguiviewwindow_console_set, MessagesGoToTheFirstPilotsConsoleNamedInSpli
     EXPECT_EQ(qzsim::GetConsoleWindow(), console);
     qzsimgui::DestroyWindows();
     EXPECT_EQ(qzsim::GetConsoleWindow(), nullptr);
-    qzsimview::ShowConsoleMessage(Text("after"), kRed, 6.0, 0); // no console: nothing
-    qzsim::RemoveConsoleMessage(Text("after"));
+    qzsimview::ShowConsoleMessage(ConsoleText("after"), kConsoleRed, 6.0, 0); // no console: nothing
+    qzsim::RemoveConsoleMessage(ConsoleText("after"));
 }
 
 TEST_F(qzguiviewwindow_console_set, RepeatsShowOnceAndExpireOnTheClock)
 {
     const console_scope scope;
     qzguiviewwindow_console console(nullptr);
-    console.AddMessage(Text("Penalty!"), kRed, 6.0);
+    console.AddMessage(ConsoleText("Penalty!"), kConsoleRed, 6.0);
     s_ConsoleNow += 2.0;
-    console.AddMessage(Text("Penalty!"), kRed, 6.0);
+    console.AddMessage(ConsoleText("Penalty!"), kConsoleRed, 6.0);
     ASSERT_EQ(console.GetMessages().GetCount(), 1u);
     EXPECT_EQ(console.GetMessages()[0].expiry, 106.0); // its first life, not extended
-    console.AddMessage(Text("Timing Started."), kGreen, 6.0);
-    console.AddMessage(Text("Penalty!"), kRed, 6.0);
+    console.AddMessage(ConsoleText("Timing Started."), kConsoleGreen, 6.0);
+    console.AddMessage(ConsoleText("Penalty!"), kConsoleRed, 6.0);
     EXPECT_EQ(Lines(console), (std::vector<std::string>{"Penalty!", "Timing Started.", "Penalty!"}));
 
     // A long message outlives short ones before and after it; the rest keep their order.
     console.ClearMessages();
     s_ConsoleNow = 200.0;
-    console.AddMessage(Text("before"), kRed, 6.0);
-    console.AddMessage(Text("Simulation paused."), kGreen, 600.0);
-    console.AddMessage(Text("after"), kRed, 6.0);
+    console.AddMessage(ConsoleText("before"), kConsoleRed, 6.0);
+    console.AddMessage(ConsoleText("Simulation paused."), kConsoleGreen, 600.0);
+    console.AddMessage(ConsoleText("after"), kConsoleRed, 6.0);
     s_ConsoleNow = 203.0;
-    console.AddMessage(Text("later"), kRed, 6.0);
+    console.AddMessage(ConsoleText("later"), kConsoleRed, 6.0);
     s_ConsoleNow = 207.0;
     console.DrawContents();
     EXPECT_EQ(Lines(console), (std::vector<std::string>{"Simulation paused.", "later"}));
@@ -178,15 +178,15 @@ TEST_F(qzguiviewwindow_console_set, RepeatsShowOnceAndExpireOnTheClock)
     console.ClearMessages();
     for (int i = 0; i < 1000; ++i)
     {
-        console.AddMessage(Text("tick " + std::to_string(i)), kRed, 6.0);
+        console.AddMessage(ConsoleText("tick " + std::to_string(i)), kConsoleRed, 6.0);
         s_ConsoleNow += 1.0;
     }
     EXPECT_LE(console.GetMessages().GetCount(), 7u);
 
     // Odd life times: negative and not-a-number ones expire at once, the rest is kept.
     console.ClearMessages();
-    console.AddMessage(Text("negative"), kRed, -5.0);
-    console.AddMessage(Text("nan"), kRed, std::numeric_limits<double>::quiet_NaN());
+    console.AddMessage(ConsoleText("negative"), kConsoleRed, -5.0);
+    console.AddMessage(ConsoleText("nan"), kConsoleRed, std::numeric_limits<double>::quiet_NaN());
     ASSERT_EQ(Lines(console), (std::vector<std::string>{"nan"})); // the negative one went when this came
     EXPECT_EQ(console.GetMessages()[0].expiry, s_ConsoleNow);
     s_ConsoleNow += 0.001;
@@ -213,9 +213,9 @@ TEST_F(qzguiviewwindow_console_set, DrawsFiveGlyphRunsPerLineUntilTheFrameIsFull
     const qzguiarea& area = console->GetContentArea()->GetAbsoluteRect();
     ASSERT_EQ(area.height, 8 * font.height + 32);
 
-    console->AddMessage(Text("Ready"), kGreen, 6.0);
-    console->AddMessage(qzstring(), kGreen, 6.0);
-    console->AddMessage(Text("Go"), kRed, 6.0);
+    console->AddMessage(ConsoleText("Ready"), kConsoleGreen, 6.0);
+    console->AddMessage(qzstring(), kConsoleGreen, 6.0);
+    console->AddMessage(ConsoleText("Go"), kConsoleRed, 6.0);
     qzrenderer_state ctx("global");
     qzgui_RenderContext = &ctx;
     console->DrawContents();
@@ -226,7 +226,7 @@ TEST_F(qzguiviewwindow_console_set, DrawsFiveGlyphRunsPerLineUntilTheFrameIsFull
     for (size_t line = 0; line < 2; ++line)
     {
         SCOPED_TRACE(line);
-        const float* colour = line == 0 ? kGreen : kRed;
+        const float* colour = line == 0 ? kConsoleGreen : kConsoleRed;
         for (size_t copy = 0; copy < 5; ++copy)
         {
             const glyph_run& run = runs[line * 5 + copy];
@@ -249,7 +249,7 @@ TEST_F(qzguiviewwindow_console_set, DrawsFiveGlyphRunsPerLineUntilTheFrameIsFull
     console->ClearMessages();
     for (int i = 0; i < 40; ++i)
     {
-        console->AddMessage(Text("line " + std::to_string(i)), kGreen, 6.0);
+        console->AddMessage(ConsoleText("line " + std::to_string(i)), kConsoleGreen, 6.0);
     }
     draw.renderer.draws.clear();
     console->DrawContents();
@@ -269,7 +269,7 @@ TEST_F(qzguiviewwindow_console_set, DrawsFiveGlyphRunsPerLineUntilTheFrameIsFull
     {
         odd.AppendChar(char16_t(i % 3 == 0 ? 7 : (i % 3 == 1 ? 0x4e2d : u'x')));
     }
-    console->AddMessage(odd, kRed, 6.0);
+    console->AddMessage(odd, kConsoleRed, 6.0);
     draw.renderer.draws.clear();
     console->DrawContents();
     ASSERT_EQ(draw.renderer.draws.size(), 1u);

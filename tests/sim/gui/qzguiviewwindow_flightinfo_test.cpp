@@ -120,7 +120,7 @@ private:
     qzrenderer_state m_Context{"global"};
 };
 
-qzstring Text(const std::string& text)
+qzstring FlightInfoText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -138,7 +138,7 @@ TEST(qzguiviewwindow_flightinfo, ShowsTheAircraftsLinesWithTheFrameRateOnTop)
     qzsimplayer pilot(0, nullptr);
     pilot.SetAircraftId(4);
     qzsim_fakemodel& glider = scene.models[4];
-    glider.displayName = Text("Glider 2m");
+    glider.displayName = FlightInfoText("Glider 2m");
     glider.position = {30.0, 40.0, 50.0};
     glider.velocity = {6.0, 8.0, 0.0}; // 10 m/s
     qzguiviewwindow_flightinfo* window = h.Open(&pilot);
@@ -186,7 +186,7 @@ TEST(qzguiviewwindow_flightinfo, CentresTheNameByItsGlyphAdvances)
     flightinfo_harness h;
     const qzlist<qzxfont_glyph>& glyphs = h.font.GetGlyphs();
     const int32_t ab = int32_t(glyphs['A'].width + glyphs['B'].width);
-    qzstring odd = Text("A");
+    qzstring odd = FlightInfoText("A");
     odd.AppendChar(char16_t(7));      // a control character
     odd.AppendChar(char16_t(0x4e2d)); // beyond the glyph table
     odd.AppendChar(u'B');

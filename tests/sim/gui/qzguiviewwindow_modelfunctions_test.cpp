@@ -28,7 +28,7 @@
 
 namespace
 {
-const qzfunctioninfo* FirstOfType(int32_t type)
+const qzfunctioninfo* FirstFunctionOfType(int32_t type)
 {
     for (const qzfunctioninfo* info : qzfunctioninfo_table)
     {
@@ -125,7 +125,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, RowsAreTheProportionalSwitchAndDua
 
 TEST_F(qzguiviewwindow_modelfunctions_window, SticksOnlyShowTheNoFunctionsPanel)
 {
-    Put(0, *FirstOfType(1), 0.5f);
+    Put(0, *FirstFunctionOfType(1), 0.5f);
     window->Refresh();
     EXPECT_TRUE(ShownRows().empty());
     EXPECT_TRUE(window->GetNoFunctionsPanel()->IsShown());
@@ -135,7 +135,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, SticksOnlyShowTheNoFunctionsPanel)
 
 TEST_F(qzguiviewwindow_modelfunctions_window, AListedFunctionShowsItsRowAndTheButton)
 {
-    const qzfunctioninfo& proportional = *FirstOfType(2);
+    const qzfunctioninfo& proportional = *FirstFunctionOfType(2);
     Put(5, proportional, 0.25f);
     window->Refresh();
     EXPECT_EQ(ShownRows(), std::vector<std::string>{qztest_Narrow(proportional.name)});
@@ -158,7 +158,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, AListedFunctionShowsItsRowAndTheBu
 
 TEST_F(qzguiviewwindow_modelfunctions_window, ADualRateFunctionWithoutAUsableAssignmentHasNoRow)
 {
-    const qzfunctioninfo* dualRate = FirstOfType(5);
+    const qzfunctioninfo* dualRate = FirstFunctionOfType(5);
     ASSERT_NE(dualRate, nullptr);
     Put(9, *dualRate, 1.0f);
     const int32_t function = controller->FindFunction(dualRate->name);
@@ -177,7 +177,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, ADualRateFunctionWithoutAUsableAss
 
 TEST_F(qzguiviewwindow_modelfunctions_window, WithoutControllerOrAircraftNothingShows)
 {
-    Put(5, *FirstOfType(2), 0.25f);
+    Put(5, *FirstFunctionOfType(2), 0.25f);
     pilots[0]->SetController(nullptr);
     window->Refresh();
     EXPECT_TRUE(ShownRows().empty());
@@ -191,7 +191,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, WithoutControllerOrAircraftNothing
 
 TEST_F(qzguiviewwindow_modelfunctions_window, AModelPlayedFromElsewhereReadsRecorded)
 {
-    const qzfunctioninfo& proportional = *FirstOfType(2);
+    const qzfunctioninfo& proportional = *FirstFunctionOfType(2);
     Put(5, proportional, 0.25f);
     aircraft->remote = 1;
     window->Refresh();
@@ -204,7 +204,7 @@ TEST_F(qzguiviewwindow_modelfunctions_window, AModelPlayedFromElsewhereReadsReco
 
 TEST_F(qzguiviewwindow_modelfunctions_window, AssignControlsRaisesOkOnTheWindow)
 {
-    Put(5, *FirstOfType(2), 0.25f);
+    Put(5, *FirstFunctionOfType(2), 0.25f);
     window->Refresh();
     int raised = 0;
     auto* action = new qzguiaction(46, nullptr, 0, nullptr);

@@ -12,7 +12,7 @@
 
 namespace
 {
-const qzfunctioninfo* FirstOfType(int32_t type)
+const qzfunctioninfo* FirstRowFunction(int32_t type)
 {
     for (const qzfunctioninfo* info : qzfunctioninfo_table)
     {
@@ -46,7 +46,7 @@ TEST(qzmodelfunctionrow, OnlyProportionalSwitchAndDualRateFunctionsAreListed)
 {
     for (int32_t type = 0; type <= 5; ++type)
     {
-        const qzfunctioninfo* info = FirstOfType(type);
+        const qzfunctioninfo* info = FirstRowFunction(type);
         if (info == nullptr)
         {
             continue;
@@ -83,7 +83,7 @@ TEST(qzmodelfunctionrow, AnAssignmentIsUsableWithAChannelOrOneOfItsButtonsOrKeys
 TEST(qzmodelfunctionrow, TheBarFollowsTheInputTableAndShowsMinusOneForAMissingKey)
 {
     qztest_gui gui;
-    const qzfunctioninfo* info = FirstOfType(2);
+    const qzfunctioninfo* info = FirstRowFunction(2);
     ASSERT_NE(info, nullptr);
     qzmodelfunctionrow row(*info);
     std::unique_ptr<qzguiframe> owner(row.row);

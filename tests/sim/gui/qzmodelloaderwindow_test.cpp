@@ -158,7 +158,7 @@ TEST(qzmodelloaderwindow, SmallPreviewsSkipTheSelectedTextureAndStopAtTheLimit)
 // glider alone, with plain selectable entries standing for the folder pane's.
 namespace qzmodelloaderwindow_testing
 {
-qzstring Text(const char* text)
+qzstring LoaderWindowText(const char* text)
 {
     return qzstring::ConstructFromChars(~0ull, text);
 }
@@ -170,7 +170,7 @@ protected:
     {
         qztest_simgui::SetUp();
         ASSERT_TRUE(wiring.entered);
-        qzsim::CreateUserFolders(Text(user.File("rcsim").c_str()));
+        qzsim::CreateUserFolders(LoaderWindowText(user.File("rcsim").c_str()));
         qzsim::Prepare(config.get(), false, qzstring());
         qzsim::ForgetAircraftScaling();
         saved.Assign(qzsim::GetSettings());
@@ -212,9 +212,9 @@ protected:
     {
         qzsettings_model& settings =
             pilot == 1 ? qzsim::GetSettings().model_settings1 : qzsim::GetSettings().model_settings0;
-        settings.model_path = Text("aircraft/");
-        settings.model = Text(model);
-        settings.model_config = Text(model);
+        settings.model_path = LoaderWindowText("aircraft/");
+        settings.model = LoaderWindowText(model);
+        settings.model_config = LoaderWindowText(model);
         settings.model_paint = qzstring();
     }
 
@@ -308,7 +308,7 @@ using qzmodelloaderwindow_picker = qzmodelloaderwindow_testing::picker;
 TEST_F(qzmodelloaderwindow_picker, OpeningForPilotOneSelectsItsAircraftConfigurationAndPaintScheme)
 {
     Choose(0, "trainer40");
-    qzsim::GetSettings().model_settings0.model_paint = qzmodelloaderwindow_testing::Text("red");
+    qzsim::GetSettings().model_settings0.model_paint = qzmodelloaderwindow_testing::LoaderWindowText("red");
     OpenFor(0);
     ASSERT_TRUE(window->IsShown());
     ASSERT_NE(window->GetSelected(), nullptr);
@@ -431,8 +431,8 @@ TEST_F(qzmodelloaderwindow_picker, LoadStoresTheChoiceAndTheScalingAndPostsOneLo
     EXPECT_EQ(qztest_Narrow(chosen.model_path), "aircraft/");
     EXPECT_EQ(qztest_Narrow(chosen.model_config), "glider2m");
     qzsim::ForgetAircraftScaling();
-    const qzsim_scaling scaling =
-        qzsim::GetAircraftScaling(qzmodelloaderwindow_testing::Text("glider2m/glider2m"), qzsim::GetUserConfigFolder());
+    const qzsim_scaling scaling = qzsim::GetAircraftScaling(
+        qzmodelloaderwindow_testing::LoaderWindowText("glider2m/glider2m"), qzsim::GetUserConfigFolder());
     EXPECT_EQ(scaling.size, 1.5);
     EXPECT_EQ(scaling.mass, 0.8);
     EXPECT_EQ(scaling.stall, 0.25);
@@ -458,7 +458,7 @@ TEST_F(qzmodelloaderwindow_picker, AFullCommandArenaDropsTheLoadButKeepsTheChoic
     Choose(0, "trainerheli");
     OpenFor(0);
     ASSERT_NE(window->GetSelected(), nullptr);
-    qzsim::GetSettings().model_settings0.model = qzmodelloaderwindow_testing::Text("trainer40");
+    qzsim::GetSettings().model_settings0.model = qzmodelloaderwindow_testing::LoaderWindowText("trainer40");
     FillQueue();
     const uint64_t pending = Pending();
     window->SendEvent(46, nullptr);
@@ -533,10 +533,10 @@ TEST_F(qzmodelloaderwindow_picker, TheWindowFitsTheScreenAndFollowsItsChanges)
 TEST_F(qzmodelloaderwindow_picker, AModelWhoseConfigurationsWentSinceTheScanShowsEmptyValues)
 {
     Choose(0, "glider2m");
-    qzmodelentry* gone = window->GetLoader().FindModel(qzmodelloaderwindow_testing::Text("glider2m"));
+    qzmodelentry* gone = window->GetLoader().FindModel(qzmodelloaderwindow_testing::LoaderWindowText("glider2m"));
     ASSERT_NE(gone, nullptr);
     // Its folder is no longer there when the window reads it again.
-    gone->base_folder = qzmodelloaderwindow_testing::Text("removed/");
+    gone->base_folder = qzmodelloaderwindow_testing::LoaderWindowText("removed/");
     qzsim::GetSettings().model_settings0.model_path = gone->base_folder;
     qztest_logcapture log;
     OpenFor(0);
@@ -564,7 +564,7 @@ TEST_F(qzmodelloaderwindow_picker, SelectionIndicesOutOfRangeAndLongDescriptions
 
     entry->selected_configuration = 0;
     string_ml description;
-    description.m_Language = qzmodelloaderwindow_testing::Text("en");
+    description.m_Language = qzmodelloaderwindow_testing::LoaderWindowText("en");
     description.m_Text = qzstring::ConstructFromChars(~0ull, std::string(100000, 'x').c_str());
     entry->configuration_infos[0]->m_DescriptionText.Clear();
     entry->configuration_infos[0]->m_DescriptionText.PushBack(description);
@@ -613,7 +613,7 @@ TEST_F(qzmodelloaderwindow_picker, EscapeCancelsTheOpenPickerInsteadOfLeavingThe
 TEST_F(qzmodelloaderwindow_picker, StoredScalingNearTheMarkerIsShownAsStored)
 {
     Choose(0, "trainer40");
-    qzsim::SetAircraftScaling(qzmodelloaderwindow_testing::Text("trainer40/trainer40"), {0.98, 1.02, 0.4},
+    qzsim::SetAircraftScaling(qzmodelloaderwindow_testing::LoaderWindowText("trainer40/trainer40"), {0.98, 1.02, 0.4},
                               qzsim::GetUserConfigFolder());
     OpenFor(0);
     EXPECT_EQ(window->GetSizeSlider()->GetValueEditor()->GetValue(), 0.98);

@@ -17,7 +17,7 @@
 
 namespace
 {
-qzstring EntryText(const std::string& text)
+qzstring SceneryEntryText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -51,7 +51,8 @@ struct entry_fixture
     {
         std::ofstream(temp.File(name + ".tsc"), std::ios::binary | std::ios::trunc) << "<[file][][]\n"
                                                                                     << blocks << ">\n";
-        return qzsceneryentry(EntryText(name), EntryText(temp.File("")), user, EntryText(language), &times);
+        return qzsceneryentry(SceneryEntryText(name), SceneryEntryText(temp.File("")), user, SceneryEntryText(language),
+                              &times);
     }
 
     qztest_tempfolder temp;
@@ -140,7 +141,7 @@ TEST(qzsceneryentry, TextsComeFromExactlyTheCurrentLanguage)
 TEST(qzsceneryentry, FlightTimeComesFromTheLowerCasedName)
 {
     entry_fixture f;
-    f.times.AddTime(EntryText("myfield"), 90.0);
+    f.times.AddTime(SceneryEntryText("myfield"), 90.0);
     EXPECT_EQ(f.Make("MyField", "").flight_time, 90.0);
     EXPECT_EQ(f.Make("Other", "").flight_time, 0.0);
 }
@@ -154,9 +155,9 @@ TEST(qzsceneryentry, AnUnreadableDefinitionGivesKindZeroAndUserSceneriesOnlyThei
     std::filesystem::create_directories(temp.GetPath() / "config");
     std::ofstream(temp.File("user/broken.tsc")) << "no block at all";
     qzsceneryloader loader;
-    loader.program_folder = EntryText(temp.File("none") + "/");
-    loader.user_folder = EntryText(temp.File("user") + "/");
-    loader.config_folder = EntryText(temp.File("config") + "/");
+    loader.program_folder = SceneryEntryText(temp.File("none") + "/");
+    loader.user_folder = SceneryEntryText(temp.File("user") + "/");
+    loader.config_folder = SceneryEntryText(temp.File("config") + "/");
     qzsceneryloader_ScanSceneries(loader);
     qzsceneryloader_LoadFolders(loader);
     ASSERT_EQ(loader.entries.size(), 1u);
@@ -186,8 +187,8 @@ TEST(qzsceneryentry, AProgramSceneryHidesTheUsersOfTheSameName)
     std::ofstream(temp.File("user/b.tsc")) << "<[file][][]\n>\n";
     std::ofstream(temp.File("user/\xC4\x80wide.tsc")) << "<[file][][]\n>\n"; // a name above U+00FF: not listed
     qzsceneryloader loader;
-    loader.program_folder = EntryText(temp.File("program") + "/");
-    loader.user_folder = EntryText(temp.File("user") + "/");
+    loader.program_folder = SceneryEntryText(temp.File("program") + "/");
+    loader.user_folder = SceneryEntryText(temp.File("user") + "/");
     qzsceneryloader_ScanSceneries(loader);
     ASSERT_EQ(loader.entries.size(), 2u);
     EXPECT_EQ(EntryUtf8(loader.entries[0].name), "a");

@@ -20,7 +20,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring SceneryLoaderText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -49,18 +49,18 @@ std::string Definition(const std::string& blocks)
 
 // A program folder "scenery/", a user folder "user/scenery/" and a configuration folder "user/config/" in a
 // temporary folder, and a loader set up over them.
-struct scenery_fixture
+struct sceneryloader_fixture
 {
-    scenery_fixture()
+    sceneryloader_fixture()
         : temp("qzsceneryloader")
     {
         qzfile::RegisterTypes();
         std::filesystem::create_directories(temp.GetPath() / "scenery");
         std::filesystem::create_directories(temp.GetPath() / "user" / "scenery");
         std::filesystem::create_directories(temp.GetPath() / "user" / "config");
-        loader.program_folder = Text(temp.File("scenery") + "/");
-        loader.user_folder = Text(temp.File("user/scenery") + "/");
-        loader.config_folder = Text(temp.File("user/config") + "/");
+        loader.program_folder = SceneryLoaderText(temp.File("scenery") + "/");
+        loader.user_folder = SceneryLoaderText(temp.File("user/scenery") + "/");
+        loader.config_folder = SceneryLoaderText(temp.File("user/config") + "/");
         loader.flight_times = &times;
     }
 
@@ -117,11 +117,11 @@ struct scenery_fixture
                                 const std::vector<std::string>& names)
     {
         qzfolder_sceneries record;
-        record.folder = Text(folder);
-        record.icon = Text(icon);
+        record.folder = SceneryLoaderText(folder);
+        record.icon = SceneryLoaderText(icon);
         for (const std::string& name : names)
         {
-            record.sceneries.PushBack(Text(name));
+            record.sceneries.PushBack(SceneryLoaderText(name));
         }
         qz2file file;
         ASSERT_TRUE(file.SaveFile(qzstring_path::ConstructFromChars(path.size(), path.c_str()),
@@ -148,7 +148,7 @@ const std::string kKindFolders[] = {"All Sceneries", "4D Sceneries", "Multi-Pano
 
 TEST(qzsceneryloader, FirstStartShowsTheKindFoldersThenFavoritesAndRecentAndWritesBothFilesEmpty)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     f.Start();
     EXPECT_EQ(f.FolderNames(),
@@ -164,19 +164,19 @@ TEST(qzsceneryloader, FirstStartShowsTheKindFoldersThenFavoritesAndRecentAndWrit
     for (const char* file : {"folder_favorite_scenery.qzc", "folder_recent_scenery.qzc"})
     {
         SCOPED_TRACE(file);
-        EXPECT_TRUE(Names(scenery_fixture::Read(f.Config(file))).empty());
+        EXPECT_TRUE(Names(sceneryloader_fixture::Read(f.Config(file))).empty());
     }
-    EXPECT_EQ(Utf8(scenery_fixture::Read(f.Config("folder_recent_scenery.qzc")).folder), "Recently visited");
+    EXPECT_EQ(Utf8(sceneryloader_fixture::Read(f.Config("folder_recent_scenery.qzc")).folder), "Recently visited");
 }
 
 TEST(qzsceneryloader, ASavedFileEqualsTheGoldenText)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     f.AddProgram("beta");
     f.Start();
-    f.loader.favorites->Add(f.loader.FindEntry(Text("beta")));
-    f.loader.favorites->Add(f.loader.FindEntry(Text("alpha")));
+    f.loader.favorites->Add(f.loader.FindEntry(SceneryLoaderText("beta")));
+    f.loader.favorites->Add(f.loader.FindEntry(SceneryLoaderText("alpha")));
     ASSERT_TRUE(qzsceneryloader_SaveFolders(f.loader));
     const std::vector<uint8_t> saved = qztest_tempfolder::Read(f.Config("folder_favorite_scenery.qzc"));
     EXPECT_TRUE(saved == qztest_tempfolder::Read(std::string(QZ_SOURCE_DIR) +
@@ -186,12 +186,12 @@ TEST(qzsceneryloader, ASavedFileEqualsTheGoldenText)
 
 TEST(qzsceneryloader, TextBinaryAndCompressedFilesLoadTheSame)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     f.AddProgram("beta");
     qzsceneryloader_ScanSceneries(f.loader);
     const std::string fixture = std::string(QZ_SOURCE_DIR) + "/tests/sim/gui/data/folder_mine_scenery.txt";
-    qzfolder_sceneries record = scenery_fixture::Read(fixture);
+    qzfolder_sceneries record = sceneryloader_fixture::Read(fixture);
     EXPECT_EQ(Utf8(record.folder), "My fields");
     EXPECT_EQ(Names(record), (std::vector<std::string>{"beta", "alpha", "gone"}));
 
@@ -212,35 +212,36 @@ TEST(qzsceneryloader, TextBinaryAndCompressedFilesLoadTheSame)
     {
         SCOPED_TRACE(path);
         qzsceneryfolder folder;
-        ASSERT_TRUE(folder.LoadFromFile(Text(path), f.loader.entries));
+        ASSERT_TRUE(folder.LoadFromFile(SceneryLoaderText(path), f.loader.entries));
         EXPECT_EQ(Utf8(folder.name), "My fields");
         EXPECT_EQ(Utf8(folder.icon), "menu/myfields.png");
-        EXPECT_EQ(scenery_fixture::Members(folder), (std::vector<std::string>{"beta", "alpha"})); // "gone" dropped
+        EXPECT_EQ(sceneryloader_fixture::Members(folder),
+                  (std::vector<std::string>{"beta", "alpha"})); // "gone" dropped
     }
 }
 
 TEST(qzsceneryloader, UninstalledNamesAreDroppedAndADoubleGivesOneEntryAndOneWarning)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     f.AddProgram("beta");
-    scenery_fixture::WriteFolderFile(f.Config("folder_favorite_scenery.qzc"), "Stored name", "Favorites",
-                                     {"alpha", "gone", "alpha", "beta"});
+    sceneryloader_fixture::WriteFolderFile(f.Config("folder_favorite_scenery.qzc"), "Stored name", "Favorites",
+                                           {"alpha", "gone", "alpha", "beta"});
     qztest_logcapture log;
     f.Start();
-    EXPECT_EQ(scenery_fixture::Members(*f.loader.favorites), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(sceneryloader_fixture::Members(*f.loader.favorites), (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(log.Count("WARNING: double insert of scenery into scenery folder. alpha -> Stored name"), 1);
     // The stored folder name is never shown; the localised one is written back.
     EXPECT_EQ(Utf8(f.loader.favorites->name), "Favorites");
     ASSERT_TRUE(qzsceneryloader_SaveFolders(f.loader));
-    const qzfolder_sceneries saved = scenery_fixture::Read(f.Config("folder_favorite_scenery.qzc"));
+    const qzfolder_sceneries saved = sceneryloader_fixture::Read(f.Config("folder_favorite_scenery.qzc"));
     EXPECT_EQ(Names(saved), (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(Utf8(saved.folder), "Favorites");
 }
 
 TEST(qzsceneryloader, RecentKeepsNineNewestFirstAndMovesAKnownOneToTheFront)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     for (int i = 0; i < 10; ++i)
     {
         f.AddProgram("s" + std::to_string(i));
@@ -248,19 +249,19 @@ TEST(qzsceneryloader, RecentKeepsNineNewestFirstAndMovesAKnownOneToTheFront)
     f.Start();
     for (int i = 0; i < 10; ++i)
     {
-        qzsceneryloader_AddToRecent(f.loader, Text("s" + std::to_string(i)));
+        qzsceneryloader_AddToRecent(f.loader, SceneryLoaderText("s" + std::to_string(i)));
     }
     const std::vector<std::string> nine = {"s9", "s8", "s7", "s6", "s5", "s4", "s3", "s2", "s1"};
-    EXPECT_EQ(scenery_fixture::Members(*f.loader.recent), nine);
-    EXPECT_EQ(Names(scenery_fixture::Read(f.Config("folder_recent_scenery.qzc"))), nine);
+    EXPECT_EQ(sceneryloader_fixture::Members(*f.loader.recent), nine);
+    EXPECT_EQ(Names(sceneryloader_fixture::Read(f.Config("folder_recent_scenery.qzc"))), nine);
 
-    qzsceneryloader_AddToRecent(f.loader, Text("s5"));
-    EXPECT_EQ(scenery_fixture::Members(*f.loader.recent),
+    qzsceneryloader_AddToRecent(f.loader, SceneryLoaderText("s5"));
+    EXPECT_EQ(sceneryloader_fixture::Members(*f.loader.recent),
               (std::vector<std::string>{"s5", "s9", "s8", "s7", "s6", "s4", "s3", "s2", "s1"}));
 
     std::filesystem::remove(f.Config("folder_recent_scenery.qzc"));
     std::filesystem::remove(f.Config("folder_favorite_scenery.qzc"));
-    qzsceneryloader_AddToRecent(f.loader, Text("not-installed"));
+    qzsceneryloader_AddToRecent(f.loader, SceneryLoaderText("not-installed"));
     EXPECT_EQ(f.loader.recent->sceneries.GetCount(), 9u);
     EXPECT_EQ(Utf8(f.loader.recent->sceneries[0]->name), "s5");
     EXPECT_TRUE(std::filesystem::exists(f.Config("folder_recent_scenery.qzc")));
@@ -269,12 +270,12 @@ TEST(qzsceneryloader, RecentKeepsNineNewestFirstAndMovesAKnownOneToTheFront)
 
 TEST(qzsceneryloader, FurtherFolderFilesFollowTheKindFoldersInNameOrderAndAreNeverWritten)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     f.AddProgram("beta");
-    scenery_fixture::WriteFolderFile(f.Config("folder_mine_scenery.qzc"), "Mine", "mine.png", {"beta"});
-    scenery_fixture::WriteFolderFile(f.Config("folder_club_scenery.qzc"), "Club", "Pano", {"alpha", "beta"});
-    scenery_fixture::WriteFolderFile(f.Config("folder_recent_scenery.qzc"), "ignored", "Recent", {"beta"});
+    sceneryloader_fixture::WriteFolderFile(f.Config("folder_mine_scenery.qzc"), "Mine", "mine.png", {"beta"});
+    sceneryloader_fixture::WriteFolderFile(f.Config("folder_club_scenery.qzc"), "Club", "Pano", {"alpha", "beta"});
+    sceneryloader_fixture::WriteFolderFile(f.Config("folder_recent_scenery.qzc"), "ignored", "Recent", {"beta"});
     const std::vector<uint8_t> mineBytes = qztest_tempfolder::Read(f.Config("folder_mine_scenery.qzc"));
     const auto mineTime = std::filesystem::last_write_time(f.Config("folder_mine_scenery.qzc"));
     f.Start();
@@ -284,10 +285,10 @@ TEST(qzsceneryloader, FurtherFolderFilesFollowTheKindFoldersInNameOrderAndAreNev
     expected.insert(expected.end(), {"Club", "Mine", "Recently visited", "Favorites"});
     EXPECT_EQ(f.FolderNames(), expected);
     EXPECT_EQ(Utf8(f.loader.folders[6]->icon), "mine.png");
-    EXPECT_EQ(scenery_fixture::Members(*f.loader.folders[6]), (std::vector<std::string>{"beta"}));
-    EXPECT_EQ(scenery_fixture::Members(*f.loader.recent), (std::vector<std::string>{"beta"}));
+    EXPECT_EQ(sceneryloader_fixture::Members(*f.loader.folders[6]), (std::vector<std::string>{"beta"}));
+    EXPECT_EQ(sceneryloader_fixture::Members(*f.loader.recent), (std::vector<std::string>{"beta"}));
 
-    qzsceneryloader_AddToRecent(f.loader, Text("alpha"));
+    qzsceneryloader_AddToRecent(f.loader, SceneryLoaderText("alpha"));
     ASSERT_TRUE(qzsceneryloader_SaveFolders(f.loader));
     EXPECT_TRUE(qztest_tempfolder::Read(f.Config("folder_mine_scenery.qzc")) == mineBytes);
     EXPECT_EQ(std::filesystem::last_write_time(f.Config("folder_mine_scenery.qzc")), mineTime);
@@ -295,7 +296,7 @@ TEST(qzsceneryloader, FurtherFolderFilesFollowTheKindFoldersInNameOrderAndAreNev
 
 TEST(qzsceneryloader, DamagedFolderFilesGiveEmptyFoldersWithoutACrash)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
     const std::string longName(10000, 'n');
 
@@ -321,15 +322,15 @@ TEST(qzsceneryloader, DamagedFolderFilesGiveEmptyFoldersWithoutACrash)
         EXPECT_EQ(Utf8(f.loader.favorites->name), "Favorites");
         EXPECT_TRUE(f.loader.favorites->sceneries.IsEmpty());
         EXPECT_TRUE(qzsceneryloader_SaveFolders(f.loader));
-        EXPECT_TRUE(Names(scenery_fixture::Read(f.Config("folder_favorite_scenery.qzc"))).empty());
+        EXPECT_TRUE(Names(sceneryloader_fixture::Read(f.Config("folder_favorite_scenery.qzc"))).empty());
     }
 }
 
 TEST(qzsceneryloader, WithoutAConfigurationFolderNothingIsWrittenAndAnErrorLogged)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     f.AddProgram("alpha");
-    f.loader.config_folder = Text(f.temp.File("missing") + "/");
+    f.loader.config_folder = SceneryLoaderText(f.temp.File("missing") + "/");
     f.Start();
     qztest_logcapture log;
     EXPECT_FALSE(qzsceneryloader_SaveFolders(f.loader));
@@ -339,7 +340,7 @@ TEST(qzsceneryloader, WithoutAConfigurationFolderNothingIsWrittenAndAnErrorLogge
 
 TEST(qzsceneryloader, ThreeHundredSceneriesKeepEveryFolderPointerValid)
 {
-    scenery_fixture f;
+    sceneryloader_fixture f;
     for (int i = 0; i < 300; ++i)
     {
         f.AddProgram("s" + std::to_string(1000 + i));
@@ -352,7 +353,7 @@ TEST(qzsceneryloader, ThreeHundredSceneriesKeepEveryFolderPointerValid)
     {
         EXPECT_EQ(f.loader.folders[0]->sceneries[i++], &entry);
     }
-    qzsceneryloader_AddToRecent(f.loader, Text("s1299"));
+    qzsceneryloader_AddToRecent(f.loader, SceneryLoaderText("s1299"));
     EXPECT_EQ(f.loader.recent->sceneries[0], &f.loader.entries.back());
 }
 
@@ -376,6 +377,6 @@ TEST(qzsceneryfolder, OnlyRelativePicturePathsInsideTheDataTreeArePictureIcons)
     for (const auto& [icon, picture] : cases)
     {
         SCOPED_TRACE(icon);
-        EXPECT_EQ(qzsceneryfolder::IsPictureIcon(Text(icon)), picture);
+        EXPECT_EQ(qzsceneryfolder::IsPictureIcon(SceneryLoaderText(icon)), picture);
     }
 }

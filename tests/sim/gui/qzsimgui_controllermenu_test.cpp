@@ -43,7 +43,7 @@ std::string MenuText(const qzstring& text)
 }
 
 // The text of a shown entry: its first text item.
-std::string EntryText(qzguiitem* entry)
+std::string ControllerEntryText(qzguiitem* entry)
 {
     if (auto* frame = dynamic_cast<qzguiframe*>(entry))
     {
@@ -170,7 +170,7 @@ protected:
         {
             if (item->IsShown() && item->GetTypeName() == "qzguipulldownselector")
             {
-                out.push_back(EntryText(item));
+                out.push_back(ControllerEntryText(item));
             }
         }
         return out;
@@ -213,7 +213,7 @@ TEST_F(qzsimgui_controllermenu, TheBarBuildsItAfterTheViewMenuWithTheBarsStickMo
         {
             for (qzguiitem* entry : submenu->GetAllChildren())
             {
-                const std::string text = EntryText(entry);
+                const std::string text = ControllerEntryText(entry);
                 modes.push_back(text.empty() ? "---" : text);
             }
         }
@@ -296,21 +296,21 @@ TEST_F(qzsimgui_controllermenu, UncalibratedControllerIsMarkedAndItsCalibratedOn
     pilots[0]->SetController(c);
     qzsimgui::RefreshMenuState();
     const std::string name = MenuText(qzstring::ConstructFromBytes(c->GetDevice().name));
-    EXPECT_EQ(EntryText(Menu().controller_entries[0][0]), name + " (Not configured)");
+    EXPECT_EQ(ControllerEntryText(Menu().controller_entries[0][0]), name + " (Not configured)");
     for (qzguiitem* entry : {Menu().assign[0], Menu().advanced[0], Menu().calibrate[0], Menu().mode[0]})
     {
         EXPECT_TRUE(entry->IsShown());
-        EXPECT_EQ(entry->GetState(), qzguiitem::kDisabled) << EntryText(entry);
+        EXPECT_EQ(entry->GetState(), qzguiitem::kDisabled) << ControllerEntryText(entry);
     }
     EXPECT_NE(Menu().configure[0]->GetState(), qzguiitem::kDisabled);
-    EXPECT_EQ(EntryText(Menu().configure[0]), "Configure");
+    EXPECT_EQ(ControllerEntryText(Menu().configure[0]), "Configure");
 
     c->SetIsCalibrated(1);
     qzsimgui::RefreshMenuState();
-    EXPECT_EQ(EntryText(Menu().controller_entries[0][0]), name);
+    EXPECT_EQ(ControllerEntryText(Menu().controller_entries[0][0]), name);
     EXPECT_NE(Menu().assign[0]->GetState(), qzguiitem::kDisabled);
     EXPECT_NE(Menu().mode[0]->GetState(), qzguiitem::kDisabled);
-    EXPECT_EQ(EntryText(Menu().configure[0]), "Re-configure");
+    EXPECT_EQ(ControllerEntryText(Menu().configure[0]), "Re-configure");
 }
 
 TEST_F(qzsimgui_controllermenu, OnlyTheFirstEightControllersAreListed)
@@ -353,7 +353,7 @@ TEST_F(qzsimgui_controllermenu, ChoosingAControllerSetsItAndPromptsOnlyForANewOn
     Menu().controller_entries[0][1]->SendEvent(5, nullptr);
     EXPECT_EQ(pilots[0]->GetController(), qzcontrollers_GetAt(1));
     EXPECT_EQ(Menu().controller_group[0]->GetSelectedIndex(), 1);
-    EXPECT_EQ(EntryText(Menu().configure[0]), "Configure") << "refreshed for the uncalibrated one";
+    EXPECT_EQ(ControllerEntryText(Menu().configure[0]), "Configure") << "refreshed for the uncalibrated one";
     ASSERT_EQ(Pending(), 1u) << "the calibration prompt";
     RunQueue();
     EXPECT_TRUE(qzeasysetup_calibrateprompt[0]->IsShown());

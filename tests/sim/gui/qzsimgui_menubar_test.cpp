@@ -39,7 +39,7 @@
 
 namespace
 {
-std::string Ascii(const qzstring& text)
+std::string MenuBarAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
@@ -60,13 +60,13 @@ void DumpPullDown(const qzguipulldown& menu, const std::string& indent, std::vec
             continue;
         }
         const auto& parts = entry->GetAllChildren();
-        std::string line = indent + Ascii(parts[1]->GetText());
+        std::string line = indent + MenuBarAscii(parts[1]->GetText());
         const auto& left = static_cast<qzguiframe*>(parts[0])->GetAllChildren();
         if (!left.IsEmpty())
         {
             line += left[0]->GetTypeName() == "qzguiradiobutton" ? " (o)" : " [x]";
         }
-        const std::string right = Ascii(static_cast<qzguiframe*>(parts[2])->GetAllChildren()[0]->GetText());
+        const std::string right = MenuBarAscii(static_cast<qzguiframe*>(parts[2])->GetAllChildren()[0]->GetText());
         if (!right.empty())
         {
             line += " {" + right + "}";
@@ -93,7 +93,7 @@ std::vector<std::string> DumpBar(const qzguimenubar& bar)
     for (qzguipulldown* menu : bar.GetMenus())
     {
         auto* title = static_cast<qzguiframe*>(menu->GetParent());
-        lines.push_back(Ascii(title->FindTextItem()->GetText()));
+        lines.push_back(MenuBarAscii(title->FindTextItem()->GetText()));
         DumpPullDown(*menu, "  ", lines);
     }
     return lines;
@@ -133,9 +133,9 @@ protected:
         qzsimgui::menubar_hooks& hooks = qzsimgui::GetMenuBarHooks();
         hooks = qzsimgui::menubar_hooks{};
         hooks.open_aircraft_picker = [this](int32_t pilot) { calls.push_back("aircraft " + std::to_string(pilot)); };
-        hooks.open_scenery_picker = [this](const qzstring& name) { calls.push_back("scenery " + Ascii(name)); };
+        hooks.open_scenery_picker = [this](const qzstring& name) { calls.push_back("scenery " + MenuBarAscii(name)); };
         hooks.open_save_dialog = [this] { calls.push_back("save dialog"); };
-        hooks.save_modified_model = [this](const qzstring& name) { calls.push_back("save " + Ascii(name)); };
+        hooks.save_modified_model = [this](const qzstring& name) { calls.push_back("save " + MenuBarAscii(name)); };
         hooks.open_model_editor = [this](qzmodel* model)
         {
             edited = model;
@@ -176,7 +176,7 @@ protected:
     {
         for (qzguipulldown* menu : bar->GetMenus())
         {
-            if (Ascii(static_cast<qzguiframe*>(menu->GetParent())->FindTextItem()->GetText()) == title)
+            if (MenuBarAscii(static_cast<qzguiframe*>(menu->GetParent())->FindTextItem()->GetText()) == title)
             {
                 return menu;
             }
@@ -188,7 +188,7 @@ protected:
     {
         for (qzguiselectorframe* member : menu->GetGroup()->GetMembers())
         {
-            if (Ascii(member->GetAllChildren()[1]->GetText()) == text)
+            if (MenuBarAscii(member->GetAllChildren()[1]->GetText()) == text)
             {
                 return static_cast<qzguipulldownselector*>(member);
             }
@@ -302,7 +302,7 @@ TEST_F(qzsimgui_menubar_gui, TheVRBarStartsTheSimulationAndLeavesOutTheDesktopMe
     const std::vector<std::string> expected =
         Join({kSimulationVR, kAircraftVR, kScenery, kController, kMultiplayer, LookAtLines(), kExtras, kGraphics});
     EXPECT_EQ(DumpBar(*bar), expected);
-    EXPECT_EQ(Ascii(static_cast<qzguiframe*>(bar->GetMenus()[3]->GetParent())->FindTextItem()->GetText()),
+    EXPECT_EQ(MenuBarAscii(static_cast<qzguiframe*>(bar->GetMenus()[3]->GetParent())->FindTextItem()->GetText()),
               "Controller");
     EXPECT_TRUE(bar->GetTimers().IsEmpty());
     const qzsimgui::menubar_slots& slots = qzsimgui::GetMenuBarSlots();
@@ -333,7 +333,7 @@ TEST_F(qzsimgui_menubar_gui, KeepsTheEntriesTheRefreshUsesAndItsLists)
     {
         SCOPED_TRACE(text);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(Ascii(entry->GetAllChildren()[1]->GetText()), text);
+        EXPECT_EQ(MenuBarAscii(entry->GetAllChildren()[1]->GetText()), text);
     }
     // Edit Aircraft starts enabled, the other three disabled until the refresh sees an aircraft.
     EXPECT_EQ(slots.edit_aircraft->GetState(), qzguiitem::kNormal);
@@ -356,7 +356,7 @@ TEST_F(qzsimgui_menubar_gui, KeepsTheEntriesTheRefreshUsesAndItsLists)
         ASSERT_NE(box, nullptr);
         // The box stands in the left column of the entry with that text.
         auto* entry = static_cast<qzguiframe*>(box->GetParent()->GetParent());
-        EXPECT_EQ(Ascii(entry->GetAllChildren()[1]->GetText()), text);
+        EXPECT_EQ(MenuBarAscii(entry->GetAllChildren()[1]->GetText()), text);
         EXPECT_EQ(box->GetLabel(), nullptr);
     }
 
@@ -471,7 +471,7 @@ TEST_F(qzsimgui_menubar_gui, EntriesWithoutTheirWindowDoNothing)
     {
         for (qzguiselectorframe* entry : menu->GetGroup()->GetMembers())
         {
-            const std::string text = Ascii(entry->GetAllChildren()[1]->GetText());
+            const std::string text = MenuBarAscii(entry->GetAllChildren()[1]->GetText());
             // Going back to the menus is the program's own action, not a window's.
             if (text == "Back to Main menu...")
             {

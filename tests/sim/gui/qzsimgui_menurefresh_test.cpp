@@ -38,14 +38,14 @@
 
 namespace
 {
-std::string Ascii(const qzstring& text)
+std::string MenuRefreshAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
 
-std::string EntryText(const qzguiitem* entry)
+std::string MenuRefreshEntryText(const qzguiitem* entry)
 {
-    return Ascii(static_cast<const qzguiframe*>(entry)->GetAllChildren()[1]->GetText());
+    return MenuRefreshAscii(static_cast<const qzguiframe*>(entry)->GetAllChildren()[1]->GetText());
 }
 
 // Counts the refreshes the listeners hear.
@@ -87,7 +87,7 @@ public:
 
 // The menus' and the quick launch bar's state the refresh decides: for each item "e" enabled or "-" disabled,
 // then "h" when hidden.
-using state = std::map<std::string, std::string>;
+using refresh_state = std::map<std::string, std::string>;
 
 class qzsimgui_menurefresh_gui : public qztest_simgui
 {
@@ -172,7 +172,7 @@ protected:
     {
         for (qzguipulldown* menu : qzsimgui::GetMenuBarSlots().bar->GetMenus())
         {
-            if (Ascii(static_cast<qzguiframe*>(menu->GetParent())->FindTextItem()->GetText()) == title)
+            if (MenuRefreshAscii(static_cast<qzguiframe*>(menu->GetParent())->FindTextItem()->GetText()) == title)
             {
                 return menu;
             }
@@ -184,7 +184,7 @@ protected:
     {
         for (qzguiselectorframe* entry : Menu(title)->GetGroup()->GetMembers())
         {
-            if (EntryText(entry) == text)
+            if (MenuRefreshEntryText(entry) == text)
             {
                 return entry;
             }
@@ -197,7 +197,7 @@ protected:
         const qzguiquicklaunch* bar = qzsimgui::GetSlots().quick_launch_bar;
         for (uint64_t i = 0; i < bar->GetNames().count; ++i)
         {
-            if (Ascii(bar->GetNames()[i]) == name)
+            if (MenuRefreshAscii(bar->GetNames()[i]) == name)
             {
                 return bar->GetIconFrames()[i];
             }
@@ -215,9 +215,9 @@ protected:
         return look;
     }
 
-    state Dump() const
+    refresh_state Dump() const
     {
-        state out;
+        refresh_state out;
         const std::pair<const char*, const char*> entries[] = {
             {"Simulation", "Simulation settings"},
             {"Aircraft", "Edit Aircraft"},
@@ -252,12 +252,12 @@ protected:
     }
 
     // The rules, one line each, as a reviewer reads them.
-    static state Expected(const inputs& in)
+    static refresh_state Expected(const inputs& in)
     {
         const bool free = !in.session;
         const bool weather = free || in.hosting || in.master;
         const auto e = [](bool enabled) { return std::string(enabled ? "e" : "-"); };
-        state out;
+        refresh_state out;
         for (const char* text : {"Simulation settings", "Load Player 2 Aircraft", "Load scenery", "Recording Center",
                                  "load_model2", "load_scenery", "settings", "recording"})
         {
@@ -354,7 +354,7 @@ TEST_F(qzsimgui_menurefresh_gui, ASessionListsItsPlayersBehindLookAtMyself)
     {
         if (slots.lookat_entries[i]->IsShown())
         {
-            shown.push_back(EntryText(slots.lookat_entries[i]));
+            shown.push_back(MenuRefreshEntryText(slots.lookat_entries[i]));
             EXPECT_LT(i, 3);
         }
     }
@@ -384,15 +384,15 @@ TEST_F(qzsimgui_menurefresh_gui, HostingRenamesDisconnectAndLeavingHidesTheLookA
     session.connected = true;
     session.hosting = true;
     qzsimgui::RefreshMenuState();
-    EXPECT_EQ(EntryText(slots.disconnect), "Stop Server and Multiplayer session");
+    EXPECT_EQ(MenuRefreshEntryText(slots.disconnect), "Stop Server and Multiplayer session");
     session.hosting = false;
     qzsimgui::RefreshMenuState();
-    EXPECT_EQ(EntryText(slots.disconnect), "Disconnect");
+    EXPECT_EQ(MenuRefreshEntryText(slots.disconnect), "Disconnect");
     session.hosting = true;
     qzsimgui::RefreshMenuState();
     session = qzsimgui::session_state{};
     qzsimgui::RefreshMenuState();
-    EXPECT_EQ(EntryText(slots.disconnect), "Disconnect");
+    EXPECT_EQ(MenuRefreshEntryText(slots.disconnect), "Disconnect");
     EXPECT_FALSE(slots.lookat_separator->IsShown());
     EXPECT_FALSE(slots.lookat_entries[0]->IsShown());
 }
@@ -432,14 +432,14 @@ TEST_F(qzsimgui_menurefresh_gui, CheckBoxesShowTheSettings)
 TEST_F(qzsimgui_menurefresh_gui, WithTheGuiInactiveOrGoneARefreshChangesNothing)
 {
     Apply({});
-    const state before = Dump();
-    const std::string disconnect = EntryText(qzsimgui::GetMenuBarSlots().disconnect);
+    const refresh_state before = Dump();
+    const std::string disconnect = MenuRefreshEntryText(qzsimgui::GetMenuBarSlots().disconnect);
     qzsimgui::SetGuiActive(false);
     session.connected = true;
     session.hosting = true;
     Apply({.session = true, .hosting = true, .photo = true, .aircraft1 = true});
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(EntryText(qzsimgui::GetMenuBarSlots().disconnect), disconnect);
+    EXPECT_EQ(MenuRefreshEntryText(qzsimgui::GetMenuBarSlots().disconnect), disconnect);
     qzsimgui::SetGuiActive(true);
 
     qzsimgui::DestroyWindows();

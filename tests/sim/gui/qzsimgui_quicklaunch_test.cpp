@@ -22,13 +22,13 @@
 
 namespace
 {
-std::string Ascii(const qzstring& text)
+std::string QuickLaunchAscii(const qzstring& text)
 {
     return std::string(text.GetData(), text.GetData() + text.GetLength());
 }
 
 // Records the info-window toggles the posted commands run.
-class recording_host : public qzsim_commandhost
+class infowindow_recorder : public qzsim_commandhost
 {
 public:
     void ToggleInfoWindow(qzsimplayer& pilot, infowindow window) override
@@ -50,7 +50,8 @@ protected:
         qzsimgui::menubar_hooks& menus = qzsimgui::GetMenuBarHooks();
         menus = qzsimgui::menubar_hooks{};
         menus.open_aircraft_picker = [this](int32_t pilot) { calls.push_back("aircraft " + std::to_string(pilot)); };
-        menus.open_scenery_picker = [this](const qzstring& name) { calls.push_back("scenery " + Ascii(name)); };
+        menus.open_scenery_picker = [this](const qzstring& name)
+        { calls.push_back("scenery " + QuickLaunchAscii(name)); };
         menus.open_settings_at_tab = [this](qzsimgui::settingstab tab)
         { calls.push_back("settings " + std::to_string(static_cast<int>(tab))); };
         qzsim::SetCommandHost(&host);
@@ -71,7 +72,7 @@ protected:
         const auto& names = Bar()->GetNames();
         for (uint64_t i = 0; i < names.count; ++i)
         {
-            if (Ascii(names[i]) == name)
+            if (QuickLaunchAscii(names[i]) == name)
             {
                 return Bar()->GetIconFrames()[i];
             }
@@ -105,7 +106,7 @@ protected:
         qzgui_MouseInput(kind, x, y, 0, 0);
     }
 
-    recording_host host;
+    infowindow_recorder host;
     std::vector<std::string> calls;
 };
 } // namespace
@@ -132,7 +133,8 @@ TEST_F(qzsimgui_quicklaunch_gui, HoldsTheTenIconsInOrderClosedOnTheScreen)
     std::vector<std::pair<std::string, std::string>> icons;
     for (uint64_t i = 0; i < Bar()->GetNames().count; ++i)
     {
-        icons.emplace_back(Ascii(Bar()->GetNames()[i]), Ascii(Bar()->GetIconFrames()[i]->GetText()));
+        icons.emplace_back(QuickLaunchAscii(Bar()->GetNames()[i]),
+                           QuickLaunchAscii(Bar()->GetIconFrames()[i]->GetText()));
     }
     EXPECT_EQ(icons, expected);
 

@@ -43,12 +43,12 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring GeneralSettingsText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-std::string Narrow(const qzstring& text)
+std::string NarrowSettingsText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -75,8 +75,8 @@ protected:
         qztest_simgui::SetUp();
         m_User = folder.GetPath().string() + "/user";
         std::filesystem::create_directories(m_User);
-        qzsim::CreateUserFolders(Text(m_User));
-        qzsim::LoadMainSettings(Text(m_User + "/"), false, qzstring());
+        qzsim::CreateUserFolders(GeneralSettingsText(m_User));
+        qzsim::LoadMainSettings(GeneralSettingsText(m_User + "/"), false, qzstring());
         qzsimgui::GetHooks().create_general_settings_window = &qzwindowgeneralsettings_Create;
     }
 
@@ -108,7 +108,7 @@ protected:
         }
         const std::string programText = program.string() + "/";
         qzlist<qzstring> saved;
-        m_Music.Init(qzmusic::kModeSequential, Text(programText), qzstring(), 1.0f, saved);
+        m_Music.Init(qzmusic::kModeSequential, GeneralSettingsText(programText), qzstring(), 1.0f, saved);
         qzsim::SetMusic(&m_Music);
         qzsim::GetSettings().music_list.Clear();
         m_Calls->clear();
@@ -180,7 +180,7 @@ TEST_F(qzwindowgeneralsettings_window, OpeningFillsTheWidgetsWithoutChangingAnyS
     qzsettings_simulator& current = qzsim::GetSettings();
     current.extras_volume = 0.3f;
     current.music_play_mode = 7;
-    current.music_list.PushBack(Text("gone.mp3"));
+    current.music_list.PushBack(GeneralSettingsText("gone.mp3"));
 
     qzwindowgeneralsettings& window = Window();
     window.Open();
@@ -200,7 +200,7 @@ TEST_F(qzwindowgeneralsettings_window, OpeningFillsTheWidgetsWithoutChangingAnyS
     EXPECT_EQ(window.GetPlayModeGroup()->GetSelectedIndex(), 0);
     EXPECT_EQ(window.GetTrackList()->GetGroup()->GetSelection().count, 0u);
     // The value boxes show the sliders' values and only show them.
-    EXPECT_EQ(Narrow(window.GetValueBox(2)->GetEditor()->GetText()), "75%");
+    EXPECT_EQ(NarrowSettingsText(window.GetValueBox(2)->GetEditor()->GetText()), "75%");
     EXPECT_EQ(window.GetValueBox(2)->GetEditor(), window.GetReliabilitySlider()->GetValueEditor());
     EXPECT_EQ(window.GetValueBox(2)->GetEditor()->GetHitMode(), 1);
     EXPECT_FALSE(window.GetValueBox(2)->GetEditor()->IsEditable());
@@ -239,13 +239,13 @@ TEST_F(qzwindowgeneralsettings_window, RopeLengthShowsFeetInUsUnitsAndStoresMetr
     qzwindowgeneralsettings& window = Window();
     window.Open();
     qzguivalue<double>* rope = window.GetRopeSlider()->GetValueEditor();
-    EXPECT_EQ(Narrow(rope->GetText()), "65.6 ft");
+    EXPECT_EQ(NarrowSettingsText(rope->GetText()), "65.6 ft");
     window.GetRopeSlider()->SetValue(30.48);
-    EXPECT_EQ(Narrow(window.GetValueBox(3)->GetEditor()->GetText()), "100 ft");
+    EXPECT_EQ(NarrowSettingsText(window.GetValueBox(3)->GetEditor()->GetText()), "100 ft");
     EXPECT_DOUBLE_EQ(Shell().rope_length, 30.48);
     // The program's unit pass switches it back.
     qzgui_ApplyUnitSystem(0);
-    EXPECT_EQ(Narrow(rope->GetText()), "30.5 m");
+    EXPECT_EQ(NarrowSettingsText(rope->GetText()), "30.5 m");
 }
 
 TEST_F(qzwindowgeneralsettings_window, ExtrasVolumeCommitsOnOkOnlyAndReachesTheFile)
@@ -268,7 +268,7 @@ TEST_F(qzwindowgeneralsettings_window, ExtrasVolumeCommitsOnOkOnlyAndReachesTheF
     EXPECT_FLOAT_EQ(qzsim::GetSettings().vario_volume, 0.1f);
     // The file written on OK already holds the committed values.
     qzsim::GetSettings().extras_volume = 0.9f;
-    qzsim::LoadMainSettings(Text(m_User + "/"), true, qzstring());
+    qzsim::LoadMainSettings(GeneralSettingsText(m_User + "/"), true, qzstring());
     EXPECT_FLOAT_EQ(qzsim::GetSettings().extras_volume, 0.2f);
     EXPECT_FLOAT_EQ(qzsim::GetSettings().vario_volume, 0.1f);
 }
@@ -279,7 +279,7 @@ TEST_F(qzwindowgeneralsettings_window, MusicVolumeAndPlayModesReachThePlayer)
     // Every song chosen, as the player plays them: handing that over again changes nothing.
     for (const char* song : {"a.mp3", "b.mp3", "c.mp3"})
     {
-        qzsim::GetSettings().music_list.PushBack(Text(song));
+        qzsim::GetSettings().music_list.PushBack(GeneralSettingsText(song));
     }
     qzwindowgeneralsettings& window = Window();
     window.Open();
@@ -317,7 +317,7 @@ TEST_F(qzwindowgeneralsettings_window, OneTrackIsHandedOverAtOnceSeveralAtTheNex
     ASSERT_EQ(window.GetTrackList()->GetGroup()->GetSelection().count, 1u);
     EXPECT_FALSE(window.IsPlaylistDirty());
     ASSERT_EQ(m_Music.GetPlaylist().GetCount(), 1u);
-    EXPECT_EQ(Narrow(m_Music.GetPlaylist()[0]), "b.mp3");
+    EXPECT_EQ(NarrowSettingsText(m_Music.GetPlaylist()[0]), "b.mp3");
 
     // Ctrl-click a second one: nothing reaches the player until the volume changes.
     const int x = qztest_gui::CentreX(*Entry(window, 2));
@@ -332,7 +332,7 @@ TEST_F(qzwindowgeneralsettings_window, OneTrackIsHandedOverAtOnceSeveralAtTheNex
     window.GetMusicVolumeSlider()->GetValueEditor()->SetValue(0.3f);
     EXPECT_FALSE(window.IsPlaylistDirty());
     ASSERT_EQ(m_Music.GetPlaylist().GetCount(), 2u);
-    EXPECT_EQ(Narrow(m_Music.GetPlaylist()[1]), "c.mp3");
+    EXPECT_EQ(NarrowSettingsText(m_Music.GetPlaylist()[1]), "c.mp3");
 
     // OK stores the selection without handing it over.
     qztest_gui::Click(*Entry(window, 0));
@@ -340,13 +340,13 @@ TEST_F(qzwindowgeneralsettings_window, OneTrackIsHandedOverAtOnceSeveralAtTheNex
     qzgui_MouseInput(kGuiMouseLeftUp, x, y, 0, 0x400);
     qzgui_MouseInput(kGuiMouseMove, x, y, 0, 0);
     ASSERT_EQ(window.GetTrackList()->GetGroup()->GetSelection().count, 2u);
-    EXPECT_EQ(Narrow(m_Music.GetPlaylist()[0]), "a.mp3"); // the single click handed "a" over
+    EXPECT_EQ(NarrowSettingsText(m_Music.GetPlaylist()[0]), "a.mp3"); // the single click handed "a" over
     EXPECT_EQ(m_Music.GetPlaylist().GetCount(), 1u);
     window.OnOK();
     const qzlist<qzstring>& stored = qzsim::GetSettings().music_list;
     ASSERT_EQ(stored.GetCount(), 2u);
-    EXPECT_EQ(Narrow(stored[0]), "a.mp3");
-    EXPECT_EQ(Narrow(stored[1]), "c.mp3");
+    EXPECT_EQ(NarrowSettingsText(stored[0]), "a.mp3");
+    EXPECT_EQ(NarrowSettingsText(stored[1]), "c.mp3");
     EXPECT_EQ(m_Music.GetPlaylist().GetCount(), 1u);
 
     // Reopening selects the stored names; positions past a shorter song list are skipped.
@@ -506,7 +506,7 @@ TEST_F(qzwindowgeneralsettings_window, RosePressesSetTheWindAndPostItOnce)
         EXPECT_EQ(Pending(), before + 1);
         EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), p.direction, 0.5);
         EXPECT_NEAR(window.GetWindSlider(0)->GetValueEditor()->GetValue(), p.speed, 0.5);
-        EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), p.shown);
+        EXPECT_EQ(NarrowSettingsText(window.GetWindBox(1)->GetEditor()->GetText()), p.shown);
         EXPECT_EQ(window.GetAverageArrow()->GetWidth(),
                   qzwindowgeneralsettings::ArrowSize(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 256));
         // The arrow turns about the rose's centre.
@@ -594,7 +594,7 @@ TEST_F(qzwindowgeneralsettings_window, WeatherAndWindPresetsMoveTheSliders)
     qzsettings_simulator& current = qzsim::GetSettings();
     current.condition_presets.Clear();
     qzsceneryconditions preset;
-    preset.name = Text("stormy");
+    preset.name = GeneralSettingsText("stormy");
     preset.visibility = 0.4;
     preset.clouds.cumulus_density = 0.7;
     preset.clouds.cumulus_height = 1500.0;
@@ -605,9 +605,9 @@ TEST_F(qzwindowgeneralsettings_window, WeatherAndWindPresetsMoveTheSliders)
     current.conditions.wind_direction = 45.0;
     current.conditions.wind_thermal_max_height = 2500.0;
 
-    auto* scenery = new qzscenery(Text("test"), Text("scenery/"));
+    auto* scenery = new qzscenery(GeneralSettingsText("test"), GeneralSettingsText("scenery/"));
     wind_setting gale;
-    gale.name = Text("gale");
+    gale.name = GeneralSettingsText("gale");
     gale.speed = 80.0; // beyond the slider: clamped
     gale.direction = -120.0;
     gale.variation = 0.3;
@@ -630,7 +630,7 @@ TEST_F(qzwindowgeneralsettings_window, WeatherAndWindPresetsMoveTheSliders)
     EXPECT_DOUBLE_EQ(window.GetCloudSlider(2)->GetValueEditor()->GetValue(), 12000.0);
     EXPECT_DOUBLE_EQ(window.GetCloudSlider(3)->GetValueEditor()->GetValue(), 0.3);
     EXPECT_DOUBLE_EQ(window.GetHazeSlider()->GetValueEditor()->GetValue(), 0.4);
-    EXPECT_EQ(Narrow(window.GetCloudBox(1)->GetEditor()->GetText()), "70%");
+    EXPECT_EQ(NarrowSettingsText(window.GetCloudBox(1)->GetEditor()->GetText()), "70%");
     EXPECT_EQ(Pending(), before + 1); // the clouds, at once
     EXPECT_EQ(weatherGroup->GetAnchor(), weatherGroup->GetMembers()[1]);
     RunQueue();
@@ -650,7 +650,7 @@ TEST_F(qzwindowgeneralsettings_window, WeatherAndWindPresetsMoveTheSliders)
     EXPECT_EQ(windGroup->GetAnchor(), windGroup->GetMembers()[1]);
     EXPECT_DOUBLE_EQ(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 30.0);
     EXPECT_DOUBLE_EQ(window.GetWindSlider(1)->GetValueEditor()->GetValue(), -120.0);
-    EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), "240\xB0");
+    EXPECT_EQ(NarrowSettingsText(window.GetWindBox(1)->GetEditor()->GetText()), "240\xB0");
     RunQueue();
     EXPECT_EQ(current.conditions.wind_direction, -120.0);
     EXPECT_EQ(current.conditions.wind_turbulence, 0.4);
@@ -704,14 +704,14 @@ TEST_F(qzwindowgeneralsettings_window, UsUnitsShowKnotsFeetAndPercent)
     current.conditions.clouds.cumulus_density = 0.9;
     qzwindowgeneralsettings& window = Window();
     window.Open();
-    EXPECT_EQ(Narrow(window.GetWindBox(0)->GetEditor()->GetText()), "19.4 kn");
-    EXPECT_EQ(Narrow(window.GetCloudBox(0)->GetEditor()->GetText()), "10000 ft");
-    EXPECT_EQ(Narrow(window.GetCloudBox(1)->GetEditor()->GetText()), "90%");
+    EXPECT_EQ(NarrowSettingsText(window.GetWindBox(0)->GetEditor()->GetText()), "19.4 kn");
+    EXPECT_EQ(NarrowSettingsText(window.GetCloudBox(0)->GetEditor()->GetText()), "10000 ft");
+    EXPECT_EQ(NarrowSettingsText(window.GetCloudBox(1)->GetEditor()->GetText()), "90%");
     EXPECT_EQ(window.GetWindSlider(0)->GetValueEditor()->GetValue(), 10.0);
     // The direction wraps rather than stopping at the ends.
     window.GetWindSlider(1)->SetValue(190.0);
     EXPECT_DOUBLE_EQ(window.GetWindSlider(1)->GetValueEditor()->GetValue(), -170.0);
-    EXPECT_EQ(Narrow(window.GetWindBox(1)->GetEditor()->GetText()), "190\xB0");
+    EXPECT_EQ(NarrowSettingsText(window.GetWindBox(1)->GetEditor()->GetText()), "190\xB0");
 }
 
 TEST_F(qzwindowgeneralsettings_window, TheProgramsMenuOpensItsTabs)
@@ -746,6 +746,6 @@ TEST_F(qzwindowgeneralsettings_window, AFullCommandArenaLeavesTheWidgetsShowingT
     EXPECT_EQ(Pending(), pending);
     EXPECT_NEAR(window.GetWindSlider(1)->GetValueEditor()->GetValue(), 90.0, 1e-9);
     // 2500 * 30 / (256 * 256 / 4) = 4.58 m/s, in knots.
-    EXPECT_EQ(Narrow(window.GetWindBox(0)->GetEditor()->GetText()), "8.9 kn");
+    EXPECT_EQ(NarrowSettingsText(window.GetWindBox(0)->GetEditor()->GetText()), "8.9 kn");
     qzsim::GetCommandQueue().Clear();
 }

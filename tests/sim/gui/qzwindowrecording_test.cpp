@@ -57,7 +57,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring WindowRecordingText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size() + 1, text.c_str());
 }
@@ -107,7 +107,7 @@ protected:
     {
         setenv("TZ", "UTC", 1);
         tzset();
-        qzsim::CreateUserFolders(Text(m_Folder.File("user")));
+        qzsim::CreateUserFolders(WindowRecordingText(m_Folder.File("user")));
         m_Recordings = m_Folder.File("user/recordings/");
         m_Gui = std::make_unique<qztest_gui>();
         m_Window = new qzwindowrecording;
@@ -118,8 +118,8 @@ protected:
         qzsim::SetPlayer(0, &m_Pilot);
         m_Pilot.CreateRecorder();
         qzsettings_simulator& settings = qzsim::GetSettings();
-        settings.model_settings0.model_config = Text("trainer40");
-        settings.scenery = Text("default-field");
+        settings.model_settings0.model_config = WindowRecordingText("trainer40");
+        settings.scenery = WindowRecordingText("default-field");
         Posted();
     }
 
@@ -177,14 +177,14 @@ protected:
     void WriteRecording(const std::string& file, const char* model, const char* scenery, const char* description)
     {
         model_recording_info info;
-        info.model = Text(model);
-        info.display_name = Text(std::string(model) + " display");
-        info.scenery = Text(scenery);
-        info.scenery_display_name = Text(std::string(scenery) + " display");
-        info.description = Text(description);
+        info.model = WindowRecordingText(model);
+        info.display_name = WindowRecordingText(std::string(model) + " display");
+        info.scenery = WindowRecordingText(scenery);
+        info.scenery_display_name = WindowRecordingText(std::string(scenery) + " display");
+        info.description = WindowRecordingText(description);
         info.record_time_begin = 10.0;
         info.record_time_end = 85.0;
-        ASSERT_TRUE(qzscenemodel_recording::Save(info, Text(m_Recordings + file)));
+        ASSERT_TRUE(qzscenemodel_recording::Save(info, WindowRecordingText(m_Recordings + file)));
     }
 
     static std::vector<std::string> Rows(qzguiloaddialog& dialog)
@@ -219,17 +219,26 @@ struct statecase
 };
 
 const qzvector4f kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const qzvector4f kRed{1.0f, 0.1f, 0.1f, 1.0f};
-const qzvector4f kGreen{0.1f, 1.0f, 0.1f, 1.0f};
+const qzvector4f kRecordingRed{1.0f, 0.1f, 0.1f, 1.0f};
+const qzvector4f kPlayingGreen{0.1f, 1.0f, 0.1f, 1.0f};
 
 const statecase kStateCases[] = {
     {"stopped, nothing recorded", 1, 0.0, false, {{1, 0}, {0, 0}, {0, 0}, {1, 1}}, 0, 1, " Stopped.", kBlack, 0},
     {"stopped, unsaved recording", 1, 5.0, true, {{1, 0}, {1, 0}, {0, 0}, {1, 1}}, 1, 1, " Stopped.", kBlack, 1},
     {"stopped, loaded recording", 1, 5.0, false, {{1, 0}, {1, 0}, {0, 0}, {1, 1}}, 0, 1, " Stopped.", kBlack, 1},
-    {"recording", 2, 0.0, false, {{1, 1}, {0, 0}, {0, 0}, {1, 0}}, 0, 0, "Recording...", kRed, 0},
-    {"recording over an unsaved one", 2, 5.0, true, {{1, 1}, {0, 0}, {0, 0}, {1, 0}}, 0, 0, "Recording...", kRed, 0},
-    {"playing", 4, 5.0, false, {{0, 0}, {1, 1}, {1, 0}, {1, 0}}, 0, 0, "Playing...", kGreen, 1},
-    {"playing, unsaved", 4, 5.0, true, {{0, 0}, {1, 1}, {1, 0}, {1, 0}}, 0, 0, "Playing...", kGreen, 1},
+    {"recording", 2, 0.0, false, {{1, 1}, {0, 0}, {0, 0}, {1, 0}}, 0, 0, "Recording...", kRecordingRed, 0},
+    {"recording over an unsaved one",
+     2,
+     5.0,
+     true,
+     {{1, 1}, {0, 0}, {0, 0}, {1, 0}},
+     0,
+     0,
+     "Recording...",
+     kRecordingRed,
+     0},
+    {"playing", 4, 5.0, false, {{0, 0}, {1, 1}, {1, 0}, {1, 0}}, 0, 0, "Playing...", kPlayingGreen, 1},
+    {"playing, unsaved", 4, 5.0, true, {{0, 0}, {1, 1}, {1, 0}, {1, 0}}, 0, 0, "Playing...", kPlayingGreen, 1},
     {"paused", 5, 5.0, false, {{0, 0}, {1, 1}, {1, 1}, {1, 0}}, 0, 1, "Playback Paused.", kBlack, 1},
     {"paused, unsaved", 5, 5.0, true, {{0, 0}, {1, 1}, {1, 1}, {1, 0}}, 0, 1, "Playback Paused.", kBlack, 1},
 };
@@ -475,15 +484,15 @@ TEST_F(qzwindowrecording_window, NamePartsAreOnePlainFileName)
     };
     for (const namecase& c : cases)
     {
-        EXPECT_EQ(qztest_Narrow(qzwindowrecording::MakeNamePart(Text(c.text))), c.part) << c.text;
+        EXPECT_EQ(qztest_Narrow(qzwindowrecording::MakeNamePart(WindowRecordingText(c.text))), c.part) << c.text;
     }
     qzsettings_simulator& settings = qzsim::GetSettings();
-    settings.model_settings0.model_config = Text("../x");
-    settings.scenery = Text("a/..");
+    settings.model_settings0.model_config = WindowRecordingText("../x");
+    settings.scenery = WindowRecordingText("a/..");
     m_Window->SetState(qzwindowrecording::kRecording);
     const std::string name = qztest_Narrow(m_Window->GetProposedName());
     EXPECT_EQ(name, "rec____x_a____20240303_140509");
-    EXPECT_FALSE(qztest_Narrow(qzsim::GetRecordingPath(Text(name + ".trf"))).empty());
+    EXPECT_FALSE(qztest_Narrow(qzsim::GetRecordingPath(WindowRecordingText(name + ".trf"))).empty());
 }
 
 TEST_F(qzwindowrecording_window, SavingWritesTheProposedNameWithTheTypedDescription)
@@ -496,7 +505,7 @@ TEST_F(qzwindowrecording_window, SavingWritesTheProposedNameWithTheTypedDescript
     qzguisavedialog& dialog = *m_Window->GetSaveDialog();
     ASSERT_TRUE(dialog.IsShown());
     EXPECT_EQ(qztest_Narrow(dialog.GetDescriptionField()->GetText()), "New Recording");
-    dialog.GetDescriptionField()->SetText(Text("circuits"));
+    dialog.GetDescriptionField()->SetText(WindowRecordingText("circuits"));
     dialog.SendEvent(46, nullptr);
     EXPECT_FALSE(m_Window->IsRecordingUnsaved());
     EXPECT_FALSE(Enabled(m_Window->GetSaveButton()));
@@ -504,7 +513,7 @@ TEST_F(qzwindowrecording_window, SavingWritesTheProposedNameWithTheTypedDescript
     Posted();
     const std::string path = m_Recordings + "rec_trainer40_default-field_20240303_140509.trf";
     model_recording_info info;
-    ASSERT_TRUE(qzscenemodel_recording::Load(Text(path), info)) << path;
+    ASSERT_TRUE(qzscenemodel_recording::Load(WindowRecordingText(path), info)) << path;
     EXPECT_EQ(qztest_Narrow(info.description), "circuits");
     EXPECT_EQ(qztest_Narrow(info.scenery), "default-field");
 }
@@ -632,7 +641,7 @@ TEST_F(qzwindowrecording_window, TheHostPassesTheFirstPilotsReportsAndEscape)
     EXPECT_TRUE(host.IsPlaySet(m_Pilot));
     host.UpdateStatus(m_Pilot, Status(qzsimplayer::kRecorderRecording, 2.0));
     EXPECT_EQ(m_Window->GetState(), qzwindowrecording::kRecording);
-    host.SetDescription(m_Pilot, Text("loops"));
+    host.SetDescription(m_Pilot, WindowRecordingText("loops"));
     EXPECT_EQ(qztest_Narrow(m_Window->GetInfoLine()->GetText()), "loops");
 
     ASSERT_TRUE(m_Window->IsShown());

@@ -19,7 +19,7 @@ std::vector<std::pair<std::string, double>> Entries(const qzflighttimes& times)
     return entries;
 }
 
-qzstring Text(const char* text)
+qzstring FlightTimesText(const char* text)
 {
     return qzstring::ConstructFromChars(256, text);
 }
@@ -36,14 +36,14 @@ TEST(qzflighttimes, KeysAreRegisteredInFileOrder)
 TEST(qzflighttimes, AddTimeLowersTheNameAndSumsIntoOneEntry)
 {
     qzflighttimes times;
-    times.AddTime(Text("Trainer40"), 10.0);
+    times.AddTime(FlightTimesText("Trainer40"), 10.0);
     EXPECT_EQ(Entries(times), (std::vector<std::pair<std::string, double>>{{"trainer40", 10.0}}));
-    times.AddTime(Text("trainer40"), 5.0);
+    times.AddTime(FlightTimesText("trainer40"), 5.0);
     EXPECT_EQ(Entries(times), (std::vector<std::pair<std::string, double>>{{"trainer40", 15.0}}));
-    times.AddTime(Text("TRAINER40"), 0.5);
-    times.AddTime(Text("Glider-2"), 1.0);
+    times.AddTime(FlightTimesText("TRAINER40"), 0.5);
+    times.AddTime(FlightTimesText("Glider-2"), 1.0);
     // Only "A" to "Z" are lowered; other letters stay as they are.
-    times.AddTime(Text("\xC4rger"), 2.0);
+    times.AddTime(FlightTimesText("\xC4rger"), 2.0);
     EXPECT_EQ(Entries(times),
               (std::vector<std::pair<std::string, double>>{{"trainer40", 15.5}, {"glider-2", 1.0}, {"\xC4rger", 2.0}}));
 }
@@ -52,10 +52,10 @@ TEST(qzflighttimes, EntryStoredWithCapitalsIsNeverMatched)
 {
     qzflighttimes times;
     qzflighttime* stored = times.flight_times.EmplaceBack();
-    stored->name = Text("Trainer40");
+    stored->name = FlightTimesText("Trainer40");
     stored->flight_time = 100.0;
-    times.AddTime(Text("Trainer40"), 10.0);
-    times.AddTime(Text("trainer40"), 5.0);
+    times.AddTime(FlightTimesText("Trainer40"), 10.0);
+    times.AddTime(FlightTimesText("trainer40"), 5.0);
     EXPECT_EQ(Entries(times), (std::vector<std::pair<std::string, double>>{{"Trainer40", 100.0}, {"trainer40", 15.0}}));
 }
 
@@ -65,7 +65,7 @@ TEST(qzflighttimes, ListGrowsByHalfPlusFour)
     std::vector<uint64_t> capacities;
     for (int i = 0; i < 20; ++i)
     {
-        times.AddTime(Text(std::to_string(i).c_str()), 1.0);
+        times.AddTime(FlightTimesText(std::to_string(i).c_str()), 1.0);
         if (capacities.empty() || capacities.back() != times.flight_times.GetCapacity())
         {
             capacities.push_back(times.flight_times.GetCapacity());

@@ -9,7 +9,7 @@
 
 namespace
 {
-qzstring Text(const char* text)
+qzstring ModelSettingsText(const char* text)
 {
     return qzstring::ConstructFromChars(256, text);
 }
@@ -59,12 +59,12 @@ TEST(qzsettings_model, NormalizeFollowsTheConfigurationPrefixRule)
     {
         SCOPED_TRACE(std::string(c.model) + " / " + c.config + " / " + c.display);
         qzsettings_model record;
-        record.model = Text(c.model);
-        record.model_config = Text(c.config);
-        record.model_geometry = Text(c.geometry);
-        record.model_display = Text(c.display);
-        record.model_path = Text("aircraft/");
-        record.model_paint = Text("red");
+        record.model = ModelSettingsText(c.model);
+        record.model_config = ModelSettingsText(c.config);
+        record.model_geometry = ModelSettingsText(c.geometry);
+        record.model_display = ModelSettingsText(c.display);
+        record.model_path = ModelSettingsText("aircraft/");
+        record.model_paint = ModelSettingsText("red");
         record.Normalize();
         EXPECT_EQ(qztest_Narrow(record.model_config), c.expectedConfig);
         EXPECT_EQ(qztest_Narrow(record.model_geometry), c.expectedGeometry);
@@ -78,21 +78,21 @@ TEST(qzsettings_model, NormalizeFollowsTheConfigurationPrefixRule)
 TEST(qzsettings_model, AssignCopiesAndMoveAssignEmptiesTheSource)
 {
     qzsettings_model source;
-    source.model_path = Text("aircraft/");
-    source.model = Text("a folder name long enough to live on the heap, not inline");
-    source.model_config = Text("c");
-    source.model_geometry = Text("g");
-    source.model_paint = Text("p");
-    source.model_display = Text("d");
+    source.model_path = ModelSettingsText("aircraft/");
+    source.model = ModelSettingsText("a folder name long enough to live on the heap, not inline");
+    source.model_config = ModelSettingsText("c");
+    source.model_geometry = ModelSettingsText("g");
+    source.model_paint = ModelSettingsText("p");
+    source.model_display = ModelSettingsText("d");
 
     qzsettings_model copy;
     copy.Assign(source);
-    source.model = Text("changed");
+    source.model = ModelSettingsText("changed");
     EXPECT_EQ(qztest_Narrow(copy.model), "a folder name long enough to live on the heap, not inline");
     EXPECT_EQ(qztest_Narrow(copy.model_display), "d");
 
     qzsettings_model moved;
-    moved.model = Text("an old name long enough to live on the heap as well, not inline");
+    moved.model = ModelSettingsText("an old name long enough to live on the heap as well, not inline");
     moved.MoveAssign(copy);
     EXPECT_EQ(qztest_Narrow(moved.model), "a folder name long enough to live on the heap, not inline");
     EXPECT_EQ(qztest_Narrow(moved.model_path), "aircraft/");

@@ -14,7 +14,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring ScalingText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -57,9 +57,12 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    qzsim_scaling Get(const char* key) const { return qzsim::GetAircraftScaling(Text(key), m_Config); }
+    qzsim_scaling Get(const char* key) const { return qzsim::GetAircraftScaling(ScalingText(key), m_Config); }
 
-    void Set(const char* key, qzsim_scaling values) const { qzsim::SetAircraftScaling(Text(key), values, m_Config); }
+    void Set(const char* key, qzsim_scaling values) const
+    {
+        qzsim::SetAircraftScaling(ScalingText(key), values, m_Config);
+    }
 
     static void ExpectScaling(const qzsim_scaling& actual, double size, double mass, double stall)
     {
@@ -70,7 +73,7 @@ protected:
 
     qztest_logsandbox m_Sandbox;
     qztest_tempfolder m_Folder{"qzsim_scaling"};
-    qzstring m_Config = Text(m_Folder.GetPath().string() + "/");
+    qzstring m_Config = ScalingText(m_Folder.GetPath().string() + "/");
 };
 } // namespace
 

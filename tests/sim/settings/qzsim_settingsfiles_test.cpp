@@ -24,7 +24,7 @@
 
 namespace
 {
-qzstring Text(const std::string& text)
+qzstring SettingsFilesText(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
@@ -71,9 +71,9 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(m_User);
-        qzsim::CreateUserFolders(Text(m_User));
+        qzsim::CreateUserFolders(SettingsFilesText(m_User));
         ASSERT_EQ(qztest_Narrow(qzsim::GetUserConfigFolder()), m_User + "/config/");
-        qzsim::LoadMainSettings(Text(m_User + "/"), false, qzstring());
+        qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), false, qzstring());
     }
 
     std::string Config(const std::string& name) const { return m_User + "/config/" + name; }
@@ -93,8 +93,8 @@ protected:
     std::string LoadedDefaultsText(const std::string& scenery)
     {
         qzsettings_simulator expected;
-        expected.user_folder = Text(m_User + "/");
-        expected.scenery = Text(scenery);
+        expected.user_folder = SettingsFilesText(m_User + "/");
+        expected.scenery = SettingsFilesText(scenery);
         expected.model_settings0.Normalize();
         expected.model_settings1.Normalize();
         return SettingsText(expected);
@@ -111,11 +111,11 @@ TEST_F(qzsim_settingsfiles, MainFileNamingOnlySceneryLeavesEveryOtherValueAtItsD
     Write("main.mcf", File("qzsettings_simulator", "        <[string8][scenery][alpine]>\n"));
     qzsettings_simulator& settings = qzsim::GetSettings();
     settings.splitscreen = 2;
-    settings.network_myserver_password = Text("typed in");
+    settings.network_myserver_password = SettingsFilesText("typed in");
     settings.condition_presets.PushBack(qzsceneryconditions());
     settings.hiscores[0] = 9.0;
 
-    qzsim::LoadMainSettings(Text(m_User + "/"), true, qzstring());
+    qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), true, qzstring());
     EXPECT_EQ(SettingsText(settings), LoadedDefaultsText("alpine"));
     EXPECT_EQ(qztest_Narrow(settings.model_settings0.model_display), "trainer40");
     EXPECT_EQ(qztest_Narrow(settings.user_folder), m_User + "/");
@@ -128,11 +128,11 @@ TEST_F(qzsim_settingsfiles, ReadFlagClearGivesDefaultsKeepsTheFolderAndNormalise
 {
     Write("main.mcf", File("qzsettings_simulator", "        <[string8][scenery][alpine]>\n"));
     qzsettings_simulator& settings = qzsim::GetSettings();
-    settings.scenery = Text("changed");
-    settings.model_settings1.model = Text("glider");
-    settings.model_settings1.model_config = Text("glider_v2");
+    settings.scenery = SettingsFilesText("changed");
+    settings.model_settings1.model = SettingsFilesText("glider");
+    settings.model_settings1.model_config = SettingsFilesText("glider_v2");
 
-    qzsim::LoadMainSettings(Text("/somewhere/else/"), false, Text("ignored"));
+    qzsim::LoadMainSettings(SettingsFilesText("/somewhere/else/"), false, SettingsFilesText("ignored"));
     EXPECT_EQ(qztest_Narrow(settings.scenery), "default-field");
     EXPECT_EQ(qztest_Narrow(settings.user_folder), "/somewhere/else/");
     EXPECT_EQ(qztest_Narrow(settings.model_settings0.model_display), "trainer40");
@@ -143,29 +143,29 @@ TEST_F(qzsim_settingsfiles, ReadFlagClearGivesDefaultsKeepsTheFolderAndNormalise
 TEST_F(qzsim_settingsfiles, MainSettingsRoundTripInRegistrationOrderAndOwnerOnly)
 {
     qzsettings_simulator& settings = qzsim::GetSettings();
-    settings.model_settings0.model = Text("glider");
+    settings.model_settings0.model = SettingsFilesText("glider");
     // Values that normalising leaves as they are.
-    settings.model_settings0.model_config = Text("floats");
-    settings.model_settings0.model_geometry = Text("floats_geometry");
-    settings.model_settings0.model_display = Text("Glider");
-    settings.model_settings1.model = Text("trainer40");
-    settings.model_settings1.model_display = Text("Trainer 40");
-    settings.scenery = Text("alpine");
+    settings.model_settings0.model_config = SettingsFilesText("floats");
+    settings.model_settings0.model_geometry = SettingsFilesText("floats_geometry");
+    settings.model_settings0.model_display = SettingsFilesText("Glider");
+    settings.model_settings1.model = SettingsFilesText("trainer40");
+    settings.model_settings1.model_display = SettingsFilesText("Trainer 40");
+    settings.scenery = SettingsFilesText("alpine");
     settings.splitscreen = 1;
     settings.music_volume = 0.5f;
-    settings.music_list.PushBack(Text("one.mp3"));
-    settings.music_list.PushBack(Text("two.mp3"));
+    settings.music_list.PushBack(SettingsFilesText("one.mp3"));
+    settings.music_list.PushBack(SettingsFilesText("two.mp3"));
     settings.network_server_ip_address[0] = 192;
     settings.network_server_ip_address[3] = 42;
-    settings.network_vc_server_keypair = Text("secret-key-pair");
+    settings.network_vc_server_keypair = SettingsFilesText("secret-key-pair");
     settings.usb_padlink_mul = 5;
     settings.show_f3agrid = true;
     const std::string saved = SettingsText(settings);
 
     qzsim::SaveMainSettings();
-    qzsim::LoadMainSettings(Text(m_User + "/"), false, qzstring());
+    qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), false, qzstring());
     ASSERT_NE(SettingsText(settings), saved);
-    qzsim::LoadMainSettings(Text(m_User + "/"), true, qzstring());
+    qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), true, qzstring());
     EXPECT_EQ(SettingsText(settings), saved);
 
     // The file names the keys in registration order, each once at the record's level.
@@ -195,7 +195,7 @@ TEST_F(qzsim_settingsfiles, DamagedMainFileLogsAndKeepsTheDefaults)
         SCOPED_TRACE(contents.size());
         Write("main.mcf", contents);
         qztest_logcapture log;
-        qzsim::LoadMainSettings(Text(m_User + "/"), true, qzstring());
+        qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), true, qzstring());
         EXPECT_EQ(SettingsText(qzsim::GetSettings()), LoadedDefaultsText("default-field"));
         EXPECT_TRUE(log.Contains("main.mcf")) << log.GetText();
     }
@@ -216,7 +216,7 @@ TEST_F(qzsim_settingsfiles, SceneryConditionsRoundTripAndAnEmptyNameWritesScener
     qzsim::SaveSceneryConditions();
     EXPECT_TRUE(std::filesystem::exists(Config("scenery_.qzc")));
 
-    qzsim::LoadMainSettings(Text(m_User + "/"), false, qzstring());
+    qzsim::LoadMainSettings(SettingsFilesText(m_User + "/"), false, qzstring());
     qzsim::LoadSceneryConditions(qzstring());
     EXPECT_EQ(SceneryText(settings), saved);
     EXPECT_EQ(settings.conditions.clouds.cirrus_height, 0.2);
@@ -252,7 +252,7 @@ TEST_F(qzsim_settingsfiles, UnreadableSceneryFileLeavesTheSettingsExactlyAsBefor
 
         Write("scenery_alpine.qzc", file.contents);
         qztest_logcapture log;
-        qzsim::LoadSceneryConditions(Text("alpine"));
+        qzsim::LoadSceneryConditions(SettingsFilesText("alpine"));
         EXPECT_EQ(SceneryText(settings) + SettingsText(settings), before);
         EXPECT_EQ(settings.condition_presets.GetCount(), presets);
         EXPECT_TRUE(log.Contains(file.logged)) << log.GetText();
@@ -268,23 +268,23 @@ TEST_F(qzsim_settingsfiles, MissingSceneryFileTakesTheSceneryTimeOfDayAndHighSco
     settings.time_of_day = 0.0; // a fresh record: midnight
     settings.conditions.visibility = 0.7;
     settings.hiscores[1] = 4.0;
-    qzsim::LoadSceneryConditions(Text("nowhere"));
+    qzsim::LoadSceneryConditions(SettingsFilesText("nowhere"));
     EXPECT_EQ(settings.time_of_day, 0.55);
     settings.time_of_day = 0.0;
     const std::string before = SceneryText(settings);
     scenery.time_of_day = 0.0;
-    qzsim::LoadSceneryConditions(Text("nowhere"));
+    qzsim::LoadSceneryConditions(SettingsFilesText("nowhere"));
     EXPECT_EQ(SceneryText(settings), before); // nothing else changes
     scenery.time_of_day = sceneryTime;
     // A saved time of day wins over the scenery's.
     Write("scenery_dusk.qzc", File("config_scenery", "        <[float64][time_of_day][0.8]>\n"));
-    qzsim::LoadSceneryConditions(Text("dusk"));
+    qzsim::LoadSceneryConditions(SettingsFilesText("dusk"));
     EXPECT_EQ(settings.time_of_day, 0.8);
 
     Write("scenery_short.qzc", File("config_scenery", "        <[list_float64][hiscores][1 2 3 ]>\n"
                                                       "        <[float64][visibility][0.5]>\n"));
     qztest_logcapture log;
-    qzsim::LoadSceneryConditions(Text("short"));
+    qzsim::LoadSceneryConditions(SettingsFilesText("short"));
     ASSERT_EQ(settings.hiscores.GetCount(), qzsettings_simulator::kHighScoreCount);
     EXPECT_EQ(settings.hiscores[2], 3.0);
     EXPECT_EQ(settings.hiscores[3], 0.0);
@@ -295,31 +295,31 @@ TEST_F(qzsim_settingsfiles, MissingSceneryFileTakesTheSceneryTimeOfDayAndHighSco
 TEST_F(qzsim_settingsfiles, FlightTimesRoundTripAndADamagedFileKeepsTheList)
 {
     qzflighttimes times;
-    times.AddTime(Text("Trainer40"), 12.5);
-    times.AddTime(Text("glider"), 3.0);
+    times.AddTime(SettingsFilesText("Trainer40"), 12.5);
+    times.AddTime(SettingsFilesText("glider"), 3.0);
     const std::string saved = TextForm(qzflighttimes::GetType(), &times);
-    qzsim::SaveFlightTimes(Text("flighttime_aircraft"), times);
+    qzsim::SaveFlightTimes(SettingsFilesText("flighttime_aircraft"), times);
 
     qzflighttimes loaded;
-    loaded.AddTime(Text("stale"), 1.0);
-    qzsim::LoadFlightTimes(Text("flighttime_aircraft"), loaded);
+    loaded.AddTime(SettingsFilesText("stale"), 1.0);
+    qzsim::LoadFlightTimes(SettingsFilesText("flighttime_aircraft"), loaded);
     EXPECT_EQ(TextForm(qzflighttimes::GetType(), &loaded), saved);
 
     Write("flighttime_scenery.mcf", std::string(20, '\x02'));
     qzflighttimes kept;
-    kept.AddTime(Text("alpine"), 7.0);
+    kept.AddTime(SettingsFilesText("alpine"), 7.0);
     const std::string before = TextForm(qzflighttimes::GetType(), &kept);
-    qzsim::LoadFlightTimes(Text("flighttime_scenery"), kept);
+    qzsim::LoadFlightTimes(SettingsFilesText("flighttime_scenery"), kept);
     EXPECT_EQ(TextForm(qzflighttimes::GetType(), &kept), before);
     std::filesystem::remove(Config("flighttime_scenery.mcf"));
-    qzsim::LoadFlightTimes(Text("flighttime_scenery"), kept);
+    qzsim::LoadFlightTimes(SettingsFilesText("flighttime_scenery"), kept);
     EXPECT_EQ(TextForm(qzflighttimes::GetType(), &kept), before);
 }
 
 TEST_F(qzsim_settingsfiles, PlayerFileRoundTripsWithTheStartPositionInUse)
 {
     config_player record;
-    record.network_name = Text("pilot one");
+    record.network_name = SettingsFilesText("pilot one");
     record.show_radar = true;
     record.window_positions[config_player::kVario] = {10, 20, 300, 400};
     start_position inUse;
@@ -327,7 +327,7 @@ TEST_F(qzsim_settingsfiles, PlayerFileRoundTripsWithTheStartPositionInUse)
     inUse.acft_angle = 0.5;
     inUse.winch_position = {100.0, 0.0, 0.0};
     const std::string path = Config("player0.mcf");
-    qzsim::SavePlayerConfig(nullptr, record, &inUse, Text(path));
+    qzsim::SavePlayerConfig(nullptr, record, &inUse, SettingsFilesText(path));
     EXPECT_EQ(config_player::GetStaging().owner, nullptr);
 
     config_player expected = record;
@@ -337,7 +337,7 @@ TEST_F(qzsim_settingsfiles, PlayerFileRoundTripsWithTheStartPositionInUse)
 
     config_player loaded;
     const start_position* current = nullptr;
-    qzsim::LoadPlayerConfig(nullptr, loaded, current, Text(path));
+    qzsim::LoadPlayerConfig(nullptr, loaded, current, SettingsFilesText(path));
     EXPECT_EQ(PlayerText(loaded), PlayerText(expected));
     EXPECT_EQ(current, &loaded.special_start_position);
 }
@@ -367,12 +367,12 @@ TEST_F(qzsim_settingsfiles, SpecialStartPositionBecomesCurrentOnlyAwayFromTheOri
         written.acft_position = c.position;
         written.acft_angle = c.angle;
         const std::string path = Config("player1.mcf");
-        qzsim::SavePlayerConfig(nullptr, config_player(), &written, Text(path));
+        qzsim::SavePlayerConfig(nullptr, config_player(), &written, SettingsFilesText(path));
 
         config_player loaded;
         start_position scenery;
         const start_position* current = &scenery;
-        qzsim::LoadPlayerConfig(nullptr, loaded, current, Text(path));
+        qzsim::LoadPlayerConfig(nullptr, loaded, current, SettingsFilesText(path));
         EXPECT_EQ(current, c.current ? &loaded.special_start_position : &scenery);
         if (std::isfinite(c.position.y))
         {
@@ -384,16 +384,16 @@ TEST_F(qzsim_settingsfiles, SpecialStartPositionBecomesCurrentOnlyAwayFromTheOri
 TEST_F(qzsim_settingsfiles, MissingOrDamagedPlayerFileLeavesTheRecord)
 {
     config_player record;
-    record.network_name = Text("kept");
+    record.network_name = SettingsFilesText("kept");
     const std::string before = PlayerText(record);
     start_position scenery;
     const start_position* current = &scenery;
 
-    qzsim::LoadPlayerConfig(nullptr, record, current, Text(Config("player0.mcf")));
+    qzsim::LoadPlayerConfig(nullptr, record, current, SettingsFilesText(Config("player0.mcf")));
     Write("player1.mcf", std::string(30, '\x05'));
-    qzsim::LoadPlayerConfig(nullptr, record, current, Text(Config("player1.mcf")));
+    qzsim::LoadPlayerConfig(nullptr, record, current, SettingsFilesText(Config("player1.mcf")));
     Write("player1.mcf", "");
-    qzsim::LoadPlayerConfig(nullptr, record, current, Text(Config("player1.mcf")));
+    qzsim::LoadPlayerConfig(nullptr, record, current, SettingsFilesText(Config("player1.mcf")));
     EXPECT_EQ(PlayerText(record), before);
     EXPECT_EQ(current, &scenery);
 }

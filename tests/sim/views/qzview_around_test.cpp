@@ -6,10 +6,10 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+constexpr double kAroundPi = 3.141592653589793;
 
 // Heading psi: a turn about the vertical.
-qzquaterniond Heading(double psi)
+qzquaterniond HeadingTurn(double psi)
 {
     return qzquaterniond{std::cos(psi / 2.0), 0.0, 0.0, std::sin(psi / 2.0)};
 }
@@ -27,7 +27,7 @@ TEST(qzview_around, TargetPitchStopsAt85DegreesEitherWay)
             view.Step(0.0, sign);
         }
         EXPECT_EQ(view.GetTargetPitch(), sign * qzview_around::kPitchLimit);
-        EXPECT_DOUBLE_EQ(qzview_around::kPitchLimit, 85.0 * kPi / 180.0);
+        EXPECT_DOUBLE_EQ(qzview_around::kPitchLimit, 85.0 * kAroundPi / 180.0);
     }
 }
 
@@ -39,13 +39,13 @@ TEST(qzview_around, TargetYawGrowsWithoutWrapAround)
         view.Step(0.5, 0.0);
     }
     view.Step(1e-5, 0.0); // below the dead band
-    EXPECT_NEAR(view.GetTargetYaw(), kPi + 40.0 * 10.0 * kPi / 180.0, 1e-12);
+    EXPECT_NEAR(view.GetTargetYaw(), kAroundPi + 40.0 * 10.0 * kAroundPi / 180.0, 1e-12);
 }
 
 TEST(qzview_around, YawPiPutsTheCameraBehindTheHeading)
 {
     qzview_around view;
-    view.SetModel({qzvector3d{0.0, 0.0, 50.0}, {}, Heading(kPi / 2.0), 4.0});
+    view.SetModel({qzvector3d{0.0, 0.0, 50.0}, {}, HeadingTurn(kAroundPi / 2.0), 4.0});
     view.Update(1.0, 1.0, nullptr);
     // Distance (3 × 0.5 + 0.5) × size behind a model heading along +y.
     EXPECT_NEAR(view.position.x, 0.0, 1e-12);
@@ -85,6 +85,6 @@ TEST(qzview_around, ClickAndActivateSnapTheAngles)
     EXPECT_EQ(view.GetYaw(), view.GetTargetYaw());
     EXPECT_EQ(view.GetPitch(), view.GetTargetPitch());
     view.Click(0.5, 0.5);
-    EXPECT_EQ(view.GetTargetYaw(), kPi);
+    EXPECT_EQ(view.GetTargetYaw(), kAroundPi);
     EXPECT_EQ(view.GetPitch(), 0.0);
 }

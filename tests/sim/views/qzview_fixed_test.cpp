@@ -4,7 +4,7 @@
 
 namespace
 {
-qzview_groundquery FlatGround(double height)
+qzview_groundquery FixedViewGround(double height)
 {
     return [height](double, double, double, bool) { return height; };
 }
@@ -43,10 +43,10 @@ TEST(qzview_fixed, RawViewerStaysAnEyeHeightAboveTheGround)
 {
     qzview_fixed view(qzview::kZoomMinimum, qzview::kZoomMaximum);
     view.SetModel(qzvector3d{50.0, 0.0, 10.0}, {}, 1.0);
-    view.Update(1.0, 0.016, FlatGround(5.0));
+    view.Update(1.0, 0.016, FixedViewGround(5.0));
     EXPECT_DOUBLE_EQ(view.GetRawViewer().z, 6.8);
     view.Step(0.0, -100.0); // taller than allowed
-    view.Update(1.0, 0.016, FlatGround(5.0));
+    view.Update(1.0, 0.016, FixedViewGround(5.0));
     EXPECT_DOUBLE_EQ(view.GetEyeHeight(), 8.0);
     EXPECT_DOUBLE_EQ(view.GetRawViewer().z, 13.0);
 }
@@ -66,7 +66,7 @@ TEST(qzview_fixed, LiftBeyondTenMetresJumpsOtherwiseGlides)
         qzview_fixed view(qzview::kZoomMinimum, qzview::kZoomMaximum);
         view.SetModel(qzvector3d{50.0, 0.0, 10.0}, {}, 1.0);
         view.SetViewer(qzvector3d{0.0, 0.0, 1.8});
-        view.Update(1.0, 0.0, FlatGround(c.ground));
+        view.Update(1.0, 0.0, FixedViewGround(c.ground));
         EXPECT_DOUBLE_EQ(view.GetViewer().z, c.viewerZ);
     }
 }

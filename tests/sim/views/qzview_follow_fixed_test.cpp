@@ -8,19 +8,19 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+constexpr double kFollowPi = 3.141592653589793;
 
 // Some attitude: a climbing, banked turn.
-const glm::dquat kModel =
+const glm::dquat kModelAttitude =
     glm::normalize(glm::angleAxis(0.7, glm::dvec3(0.0, 0.0, 1.0)) * glm::angleAxis(-0.3, glm::dvec3(0.0, 1.0, 0.0)) *
                    glm::angleAxis(0.2, glm::dvec3(1.0, 0.0, 0.0)));
 
-qzquaterniond FromGlm(const glm::dquat& q)
+qzquaterniond AttitudeFromGlm(const glm::dquat& q)
 {
     return qzquaterniond{q.w, q.x, q.y, q.z};
 }
 
-void ExpectNear(const qzvector3d& actual, const glm::dvec3& expected)
+void ExpectFollowNear(const qzvector3d& actual, const glm::dvec3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-12);
     EXPECT_NEAR(actual.y, expected.y, 1e-12);
@@ -31,11 +31,11 @@ void ExpectNear(const qzvector3d& actual, const glm::dvec3& expected)
 TEST(qzview_follow_fixed, WithoutAnglesLooksAlongTheModelFromTheOffsetPoint)
 {
     qzview_follow_fixed view(qzview::kZoomMinimum, qzview::kZoomMaximum);
-    view.SetTarget(qzvector3d{10.0, 20.0, 30.0}, {}, FromGlm(kModel), 1.0);
+    view.SetTarget(qzvector3d{10.0, 20.0, 30.0}, {}, AttitudeFromGlm(kModelAttitude), 1.0);
     view.Update(1.0, 0.016, nullptr);
-    ExpectNear(view.position, glm::dvec3(10.0, 20.0, 30.0) + kModel * glm::dvec3(-2.0, 0.0, 0.3));
-    ExpectNear(view.direction, kModel * glm::dvec3(1.0, 0.0, 0.0));
-    ExpectNear(view.up, kModel * glm::dvec3(0.0, 0.0, 1.0));
+    ExpectFollowNear(view.position, glm::dvec3(10.0, 20.0, 30.0) + kModelAttitude * glm::dvec3(-2.0, 0.0, 0.3));
+    ExpectFollowNear(view.direction, kModelAttitude * glm::dvec3(1.0, 0.0, 0.0));
+    ExpectFollowNear(view.up, kModelAttitude * glm::dvec3(0.0, 0.0, 1.0));
 }
 
 TEST(qzview_follow_fixed, ViewAnglesTurnAboutTheModelsOwnAxes)
@@ -52,14 +52,14 @@ TEST(qzview_follow_fixed, ViewAnglesTurnAboutTheModelsOwnAxes)
         qzview_follow_fixed view(qzview::kZoomMinimum, qzview::kZoomMaximum);
         view.SetAngles(angles.b, angles.a);
         view.SetRoll(angles.c);
-        view.SetTarget(qzvector3d{0.0, 0.0, 100.0}, {}, FromGlm(kModel), 1.0);
+        view.SetTarget(qzvector3d{0.0, 0.0, 100.0}, {}, AttitudeFromGlm(kModelAttitude), 1.0);
         view.Update(1.0, 0.016, nullptr);
-        const glm::dquat turned = kModel * glm::angleAxis(-kPi * angles.b, glm::dvec3(0.0, 0.0, 1.0)) *
-                                  glm::angleAxis(-kPi * angles.a, glm::dvec3(0.0, 1.0, 0.0)) *
-                                  glm::angleAxis(kPi * angles.c, glm::dvec3(1.0, 0.0, 0.0));
-        ExpectNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
-        ExpectNear(view.up, turned * glm::dvec3(0.0, 0.0, 1.0));
-        ExpectNear(view.position, glm::dvec3(0.0, 0.0, 100.0) + turned * glm::dvec3(-2.0, 0.0, 0.3));
+        const glm::dquat turned = kModelAttitude * glm::angleAxis(-kFollowPi * angles.b, glm::dvec3(0.0, 0.0, 1.0)) *
+                                  glm::angleAxis(-kFollowPi * angles.a, glm::dvec3(0.0, 1.0, 0.0)) *
+                                  glm::angleAxis(kFollowPi * angles.c, glm::dvec3(1.0, 0.0, 0.0));
+        ExpectFollowNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
+        ExpectFollowNear(view.up, turned * glm::dvec3(0.0, 0.0, 1.0));
+        ExpectFollowNear(view.position, glm::dvec3(0.0, 0.0, 100.0) + turned * glm::dvec3(-2.0, 0.0, 0.3));
     }
 }
 
@@ -69,7 +69,7 @@ TEST(qzview_follow_fixed, QuarterTurnOfBLooksToTheRight)
     view.SetAngles(0.5, 0.0);
     view.SetTarget(qzvector3d{}, {}, qzquaterniond{}, 1.0);
     view.Update(1.0, 0.016, nullptr);
-    ExpectNear(view.direction, glm::dvec3(0.0, -1.0, 0.0));
+    ExpectFollowNear(view.direction, glm::dvec3(0.0, -1.0, 0.0));
 }
 
 TEST(qzview_follow_fixed, DollyAndStepKeepTheOffsetWithinItsBox)

@@ -11,7 +11,7 @@ namespace
 {
 const qzstring kId("view_master");
 
-qzview_groundquery FlatGround(double height = 0.0)
+qzview_groundquery MasterViewGround(double height = 0.0)
 {
     return [height](double, double, double, bool) { return height; };
 }
@@ -59,7 +59,7 @@ TEST(qzview_master, MoveStepsAreFineWithShiftAndGrowWithHeight)
         master_fixture f(qzvector3d{0.0, 0.0, c.height});
         qzview_master view(nullptr, &f.config);
         EXPECT_TRUE(view.HandleKey(c.key, c.modifiers, 0, 0));
-        view.Update(1.0, 0.016, FlatGround());
+        view.Update(1.0, 0.016, MasterViewGround());
         EXPECT_NEAR(view.GetTargetPosition().x, c.moved, 1e-12);
         EXPECT_EQ(view.GetMoveInput(), 0.0);
     }
@@ -84,7 +84,7 @@ TEST(qzview_master, LimitsHoldTheViewAndCancelItsTargets)
         SCOPED_TRACE(c.name);
         master_fixture f(c.start);
         qzview_master view(nullptr, &f.config);
-        view.Update(1.0, 0.016, FlatGround(5.0));
+        view.Update(1.0, 0.016, MasterViewGround(5.0));
         EXPECT_NEAR(view.GetPosition().x, c.expected.x, 1e-3);
         EXPECT_NEAR(view.GetPosition().z, c.expected.z, 1e-6);
         EXPECT_EQ(view.GetTargetPosition().x, view.GetPosition().x);
@@ -130,7 +130,7 @@ TEST(qzview_master, PlaceIsSavedEveryTwoSecondsOnlyAfterMovingTenMetres)
     PlaceAt(view, qzvector3d{3.0, 4.0, 5.0}); // hovering within 10 m of the last saved place
     for (int i = 0; i < 20; ++i)
     {
-        view.Update(1.0, 0.5, FlatGround());
+        view.Update(1.0, 0.5, MasterViewGround());
     }
     EXPECT_FALSE(config.IsChanged());
 
@@ -151,7 +151,7 @@ TEST(qzview_master, PlaceIsSavedEveryTwoSecondsOnlyAfterMovingTenMetres)
         {
             PlaceAt(view, qzvector3d{frame.x, 0.0, 10.0}, qzvector3d{0.0, 1.0, 0.0});
         }
-        view.Update(1.0, 0.5, FlatGround());
+        view.Update(1.0, 0.5, MasterViewGround());
         EXPECT_DOUBLE_EQ(config.GetViewPosition(kId).x, frame.savedX);
     }
 
@@ -225,13 +225,13 @@ TEST(qzview_master, ZoomStepsUseTheDoubleRuleWithinTenAndFiftyDegrees)
     view.ZoomStep(0.02);
     for (int i = 0; i < 200; ++i)
     {
-        view.Update(1.0, 0.016, FlatGround());
+        view.Update(1.0, 0.016, MasterViewGround());
     }
     EXPECT_NEAR(view.GetZoom(), 0.96, 1e-6); // the window follows the stored zoom
     view.ZoomStep(0.9);
     for (int i = 0; i < 400; ++i)
     {
-        view.Update(1.0, 0.016, FlatGround());
+        view.Update(1.0, 0.016, MasterViewGround());
     }
     EXPECT_NEAR(view.GetZoom(), qzview_master::kZoomLow, 1e-9);
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+constexpr double kModelViewPi = 3.141592653589793;
 
 const glm::dquat kCamera =
     glm::normalize(glm::angleAxis(-0.4, glm::dvec3(0.0, 0.0, 1.0)) * glm::angleAxis(0.25, glm::dvec3(0.0, 1.0, 0.0)) *
@@ -26,12 +26,12 @@ std::string NarrowId(const qzstring& text)
     return out;
 }
 
-qzvector3d FromGlm(const glm::dvec3& v)
+qzvector3d VectorFromGlm(const glm::dvec3& v)
 {
     return qzvector3d{v.x, v.y, v.z};
 }
 
-void ExpectNear(const qzvector3d& actual, const glm::dvec3& expected)
+void ExpectModelViewNear(const qzvector3d& actual, const glm::dvec3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-12);
     EXPECT_NEAR(actual.y, expected.y, 1e-12);
@@ -45,8 +45,9 @@ qzview_model MakeView(double nearSize = 1.0)
 
 void Target(qzview_model& view, bool closeView)
 {
-    view.SetTarget(closeView, FromGlm(kPoint), {}, qzquaterniond{kCamera.w, kCamera.x, kCamera.y, kCamera.z},
-                   qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, qzvector3d{1.0, 0.0, 0.0}, FromGlm(kOffset));
+    view.SetTarget(closeView, VectorFromGlm(kPoint), {}, qzquaterniond{kCamera.w, kCamera.x, kCamera.y, kCamera.z},
+                   qzvector3d{1.0, 0.0, 0.0}, qzvector3d{0.0, 0.0, 1.0}, qzvector3d{1.0, 0.0, 0.0},
+                   VectorFromGlm(kOffset));
     view.Update(1.0, 0.016, nullptr);
 }
 } // namespace
@@ -82,16 +83,16 @@ TEST(qzview_model, CockpitCameraComposesItsTurnsAndOffsets)
     qzview_model view = MakeView();
     view.SetAngles(b, a);
     view.SetRoll(c);
-    view.SetHeadOffset(FromGlm(head));
-    view.SetExtraOffset(FromGlm(extra));
+    view.SetHeadOffset(VectorFromGlm(head));
+    view.SetExtraOffset(VectorFromGlm(extra));
     Target(view, true);
 
-    const glm::dquat turned = kCamera * glm::angleAxis(-kPi * b, glm::dvec3(0.0, 0.0, 1.0)) *
-                              glm::angleAxis(-kPi * a, glm::dvec3(0.0, 1.0, 0.0)) *
-                              glm::angleAxis(kPi * c, glm::dvec3(1.0, 0.0, 0.0));
-    ExpectNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
-    ExpectNear(view.up, turned * glm::dvec3(0.0, 0.0, 1.0));
-    ExpectNear(view.position, kPoint + kCamera * kOffset + turned * (0.2 * head) + turned * extra);
+    const glm::dquat turned = kCamera * glm::angleAxis(-kModelViewPi * b, glm::dvec3(0.0, 0.0, 1.0)) *
+                              glm::angleAxis(-kModelViewPi * a, glm::dvec3(0.0, 1.0, 0.0)) *
+                              glm::angleAxis(kModelViewPi * c, glm::dvec3(1.0, 0.0, 0.0));
+    ExpectModelViewNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
+    ExpectModelViewNear(view.up, turned * glm::dvec3(0.0, 0.0, 1.0));
+    ExpectModelViewNear(view.position, kPoint + kCamera * kOffset + turned * (0.2 * head) + turned * extra);
     EXPECT_TRUE(view.IsCloseView());
     EXPECT_EQ(view.GetCameraTag(), 42u);
 }
@@ -104,8 +105,8 @@ TEST(qzview_model, FollowCameraIgnoresAnglesAndOffsets)
     view.SetHeadOffset(qzvector3d{1.0, 1.0, 1.0});
     view.SetExtraOffset(qzvector3d{1.0, 1.0, 1.0});
     Target(view, false);
-    ExpectNear(view.direction, kCamera * glm::dvec3(1.0, 0.0, 0.0));
-    ExpectNear(view.position, kPoint + kCamera * kOffset);
+    ExpectModelViewNear(view.direction, kCamera * glm::dvec3(1.0, 0.0, 0.0));
+    ExpectModelViewNear(view.position, kPoint + kCamera * kOffset);
     EXPECT_FALSE(view.IsCloseView());
 }
 
@@ -152,11 +153,11 @@ TEST(qzview_model, StepTurnsTheTargetAndRecenterKeepsTheYawAngle)
     {
         view.Update(1.0, 0.1, nullptr);
     }
-    const glm::dquat turned = kCamera * glm::angleAxis(-kPi / 10.0, glm::dvec3(0.0, 0.0, 1.0));
-    ExpectNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
+    const glm::dquat turned = kCamera * glm::angleAxis(-kModelViewPi / 10.0, glm::dvec3(0.0, 0.0, 1.0));
+    ExpectModelViewNear(view.direction, turned * glm::dvec3(1.0, 0.0, 0.0));
     view.SetAngles(0.5, 0.25);
     view.Recenter();
     Target(view, true);
-    const glm::dquat yawed = kCamera * glm::angleAxis(-kPi / 2.0, glm::dvec3(0.0, 0.0, 1.0));
-    ExpectNear(view.direction, yawed * glm::dvec3(1.0, 0.0, 0.0));
+    const glm::dquat yawed = kCamera * glm::angleAxis(-kModelViewPi / 2.0, glm::dvec3(0.0, 0.0, 1.0));
+    ExpectModelViewNear(view.direction, yawed * glm::dvec3(1.0, 0.0, 0.0));
 }

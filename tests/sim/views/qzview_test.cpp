@@ -20,7 +20,7 @@ namespace
 {
 constexpr double kDegree = 3.141592653589793 / 180.0;
 
-std::string Narrow(const qzstring& text)
+std::string NarrowViewText(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -83,8 +83,8 @@ TEST(qzview, IdsAndDisplayNamesAreLocalisedEntries)
     {
         SCOPED_TRACE(c.id);
         const std::unique_ptr<qzview> view = c.make();
-        EXPECT_EQ(Narrow(view->GetId()), c.id);
-        EXPECT_EQ(Narrow(view->GetDisplayName()), c.displayName);
+        EXPECT_EQ(NarrowViewText(view->GetId()), c.id);
+        EXPECT_EQ(NarrowViewText(view->GetDisplayName()), c.displayName);
     }
     // Each name is one entry of the context, so a language file translates it once.
     const char* const keys[] = {"TextViewExternal", "TextViewFollow", "TextViewFollowNoModel", "TextViewHUD",
@@ -95,7 +95,7 @@ TEST(qzview, IdsAndDisplayNamesAreLocalisedEntries)
         int entries = 0;
         for (qzlocalizedtext* text : qzlocalizedtext::GetList())
         {
-            if (Narrow(text->GetContext()) == "ve5_player" && Narrow(text->GetKey()) == key)
+            if (NarrowViewText(text->GetContext()) == "ve5_player" && NarrowViewText(text->GetKey()) == key)
             {
                 ++entries;
             }

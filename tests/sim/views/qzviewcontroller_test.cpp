@@ -63,7 +63,7 @@ private:
     const checking_mutex* m_Mutex;
 };
 
-std::string Narrow(const qzstring& text)
+std::string NarrowViewName(const qzstring& text)
 {
     std::string out;
     for (uint64_t i = 0; i < text.GetLength(); ++i)
@@ -92,7 +92,7 @@ TEST(qzviewcontroller, SetActiveViewActivatesOnceThenStoresTheIdUnderTheMutex)
     EXPECT_FALSE(f.mutex.held);
     EXPECT_TRUE(f.config.IsChanged());
     std::string name;
-    f.config.Read([&name](const qzsettings_sim& settings) { name = Narrow(settings.view_name); });
+    f.config.Read([&name](const qzsettings_sim& settings) { name = NarrowViewName(settings.view_name); });
     EXPECT_EQ(name, "view_recording");
     EXPECT_EQ(f.controller.GetActiveView(), &f.view);
 }

@@ -1,0 +1,10 @@
+#pragma once
+#include "core/qzstring_u8.h"
+
+#include <string>
+
+// The bytes of an 8-bit text, for comparing with literals.
+inline std::string ToStd(const qzstring_u8& text)
+{
+    return std::string(text.GetData(), text.GetLength());
+}
