@@ -7,6 +7,7 @@
 #include "core/qzvector3d.h"
 #include "core/qzvector4d.h"
 #include "file/qz2file.h"
+#include "renderer/opengl/graphicsnode_gltesting.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -57,18 +58,7 @@ void WriteObjectFile(const qztest_tempfolder& folder)
     qz_qztexture_index_pair& diffuse = *material.texture_list.EmplaceBack();
     diffuse.SetChannel(qzstring_u8("diffuse"));
     diffuse.texture_name = qzstring("plain_color.bmp");
-    auto* geometry = qzmemory_Create<qzxglgeometry>();
-    geometry->name = "square";
-    scene.geometries.PushBack(geometry);
-    qzxglpatch& patch = *geometry->patch_list.EmplaceBack();
-    patch.material_id = 0;
-    patch.vf_size = 8;
-    patch.vertex_attrib_offset[0] = 0; // position
-    patch.vertex_attrib_size[0] = 3;
-    patch.vertex_attrib_offset[1] = 3; // normal
-    patch.vertex_attrib_size[1] = 3;
-    patch.vertex_attrib_offset[4] = 6; // texture coordinates
-    patch.vertex_attrib_size[4] = 2;
+    qzxglpatch& patch = graphicsnode_gltesting::AddPatch(scene, "square", 0);
     // Counter-clockwise as the camera sees it: its right is -y, its up +z.
     const float corners[4][2] = {{3.0f, -3.0f}, {-3.0f, -3.0f}, {-3.0f, 3.0f}, {3.0f, 3.0f}};
     for (const auto& corner : corners)
