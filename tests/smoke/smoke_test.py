@@ -204,24 +204,38 @@ class Picture:
 
 class XServer:
     def __init__(self, width=WIDTH, height=HEIGHT):
+        # Display numbers from a random point far above the ones desktops and other sandboxes on the same host
+        # take (:0, :1, :99): X clients try the abstract socket first, which a server in another file-system
+        # namespace may hold under the same number, and a run once drew on such a stranger's screen.
+        first = int.from_bytes(os.urandom(2), "little") % 800 + 100
+        for number in range(first, first + 40):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            if self.start(number, width, height):
+                self.display = ":%d" % number
+                say("X server on " + self.display)
+                return
+        raise SmokeFailure("Xvfb did not start on any display from :%d to :%d" % (first, first + 39))
+
+    def start(self, number, width, height):
+        """Xvfb on :number; false when it gave up (the number was taken), after it has ended."""
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", ":%d" % number, "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
-        number = b""
+        ready = b""
         deadline = time.time() + 30
-        while not number.endswith(b"\n") and time.time() < deadline:
+        while not ready.endswith(b"\n") and time.time() < deadline:
             part = os.read(read, 16)
             if not part:
                 break
-            number += part
+            ready += part
         os.close(read)
-        if not number.strip():
-            self.stop()
-            raise SmokeFailure("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-        say("X server on " + self.display)
+        if ready.strip() == str(number).encode():
+            return True
+        self.stop()
+        return False
 
     def stop(self):
         if self.process.poll() is None:
