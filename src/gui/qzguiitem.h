@@ -306,6 +306,10 @@ public:
 
     void SetMinSize(int32_t width, int32_t height) { m_MinWidth = width, m_MinHeight = height; }
 
+    int32_t GetMinWidth() const { return m_MinWidth; }
+
+    int32_t GetMinHeight() const { return m_MinHeight; }
+
     void SetMaxSize(int32_t width, int32_t height) { m_MaxWidth = width, m_MaxHeight = height; }
 
     int32_t GetSizing(int axis) const { return m_Sizing[axis != 0 ? 1 : 0]; }

@@ -159,6 +159,9 @@ public:
 
     int32_t GetLayoutMode() const { return m_LayoutMode; }
 
+    // Whether the text is drawn turned (its lines are then not the item's rows).
+    bool IsRotated() const { return m_AngleSin != 0.0f; }
+
     int32_t GetLineSpacing() const { return m_LineSpacing; }
 
     bool IsEditable() const { return m_Editable != 0; }

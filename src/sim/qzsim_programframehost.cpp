@@ -14,6 +14,7 @@
 #include "shell/module_config.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_layouttour.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
@@ -22,6 +23,7 @@
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
@@ -76,6 +78,14 @@ void qzsim_programframehost::UpdateGui(double frameStamp)
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
         qzsimgui::LogTestWindows();
+    }
+    if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::layout)
+    {
+        static qzsimgui_layouttour tour(qzsimgui_layouttour::ProgramStops());
+        if (tour.Step())
+        {
+            qzsim::RequestQuit();
+        }
     }
 }
 

@@ -46,6 +46,10 @@ qzsim_testswitch::mode qzsim_testswitch::Parse(const char* value)
     {
         return mode::hide;
     }
+    if (std::strcmp(value, "layout") == 0)
+    {
+        return mode::layout;
+    }
     // Only the first characters: the value comes from outside and is shown, not used.
     char shown[33] = {};
     std::strncpy(shown, value, sizeof(shown) - 1);
@@ -102,7 +106,9 @@ void qzsim_testswitch::SetMode(mode newMode)
     if (m_Mode != mode::off)
     {
         qzsysdebug::Debug(false, kTestSwitchModule, "test switch %s\n",
-                          qzstring_u8::ConstructFromCString(m_Mode == mode::hide ? "hide" : "on"));
+                          qzstring_u8::ConstructFromCString(m_Mode == mode::hide     ? "hide"
+                                                                            : m_Mode == mode::layout ? "layout"
+                                                                                                     : "on"));
     }
 }
 

@@ -22,11 +22,12 @@ public:
         off,
         log,
         hide,
+        layout, // log, and tour every in-flight window for the layout check, then quit
     };
 
     static qzsim_testswitch& Get();
 
-    // "1" → log, "hide" → hide; null or empty → off; any other text → off with a warning naming it.
+    // "1" → log, "hide" → hide, "layout" → layout; null or empty → off; any other text → off with a warning naming it.
     static mode Parse(const char* value);
     // The pixel of a world point in a window of that size through the camera: x to the right, y down from the
     // top-left corner. False when the point lies behind the camera or the window is empty.

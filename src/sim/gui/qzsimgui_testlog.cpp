@@ -4,9 +4,11 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiitem.h"
+#include "gui/qzguilayoutcheck.h"
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -104,6 +106,8 @@ struct seen_window
     std::string title;
     std::string geometry; // window and content rectangles
     std::vector<std::string> items;
+    std::vector<std::string> layout; // the layout check's faults
+    bool judged = false;              // the faults were logged once the window was whole
 };
 
 std::map<const qzguiitem*, seen_window>& Seen()
@@ -138,6 +142,27 @@ std::string GeometryOf(const qzguiitem& item)
         geometry += " content=" + RectText(window->GetContentFrame()->GetAbsoluteRect());
     }
     return geometry + " opacity=" + OpacityOf(item);
+}
+
+// The layout check's faults of a window, one record each, from the settled layout the frame drew.
+std::vector<std::string> LayoutFaultsOf(const qzguiitem& item)
+{
+    std::vector<std::string> faults;
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    if (root == nullptr || dynamic_cast<const qzguiwindow*>(&item) == nullptr)
+    {
+        return faults;
+    }
+    // The bar fades out but comes back under the pointer: its strip stays its own.
+    const qzguiitem* bar = root->GetMenuBar();
+    const int32_t strip = bar != nullptr ? bar->GetAbsoluteRect().height : 0;
+    for (const qzguilayoutfault& fault : qzguilayoutcheck::CheckWindow(item, root->GetAbsoluteRect(), strip))
+    {
+        std::string text = fault.text;
+        std::replace(text.begin(), text.end(), '\'', ' ');
+        faults.push_back("type=" + fault.type + " text='" + text + "' " + fault.what);
+    }
+    return faults;
 }
 
 std::string& LoggedMenuBar()
@@ -216,6 +241,16 @@ void LogTestWindows()
         CollectClickables(*item, now.items);
         auto found = seen.find(item);
         const bool opened = found == seen.end();
+        // Judged once whole: while a window fades in its layout is still settling.
+        const bool whole = item->GetOpacity() >= 1.0f;
+        if (whole)
+        {
+            now.layout = LayoutFaultsOf(*item);
+        }
+        else if (!opened)
+        {
+            now.layout = found->second.layout;
+        }
         if (opened)
         {
             qzsysdebug::Debug(false, kTestLogModule, "test window open title='%s' %s\n", now.title.c_str(),
@@ -234,6 +269,18 @@ void LogTestWindows()
                                   static_cast<uint32_t>(i), now.items[i].c_str());
             }
         }
+        if (whole && (opened || found->second.layout != now.layout || found->second.title != now.title ||
+                      !found->second.judged))
+        {
+            qzsysdebug::Debug(false, kTestLogModule, "test layout title='%s' faults=%u\n", now.title.c_str(),
+                              static_cast<uint32_t>(now.layout.size()));
+            for (size_t i = 0; i < now.layout.size(); ++i)
+            {
+                qzsysdebug::Debug(false, kTestLogModule, "test layout fault title='%s' index=%u %s\n",
+                                  now.title.c_str(), static_cast<uint32_t>(i), now.layout[i].c_str());
+            }
+        }
+        now.judged = whole || (!opened && found->second.judged);
         seen[item] = std::move(now);
     }
     LogMenuBar();

@@ -1,0 +1,199 @@
+#include "sim/gui/qzsimgui_layouttour.h"
+
+#include "core/qzstring.h"
+#include "core/qzsysdebug.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiwindow.h"
+#include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasysetup.h"
+#include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimview.h"
+#include "sim/qzsim_players.h"
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr char kModule[] = "test";
+
+// The shown top-level windows' opacities, in screen order: a fade in or out changes them from frame to frame.
+std::vector<float> Opacities()
+{
+    std::vector<float> opacities;
+    if (qzgui_Root == nullptr)
+    {
+        return opacities;
+    }
+    for (const qzguiobject* child : qzgui_Root->GetChildren())
+    {
+        const auto* window = dynamic_cast<const qzguiwindow*>(child);
+        if (window != nullptr && window->IsShown())
+        {
+            opacities.push_back(window->GetOpacity());
+        }
+    }
+    return opacities;
+}
+
+void CloseWindow(qzguiwindow* window)
+{
+    if (window != nullptr && window->IsShown())
+    {
+        window->Close();
+    }
+}
+
+qzsimgui_layouttour::stop WindowStop(std::string name, std::function<void()> open, qzguiwindow* (*window)())
+{
+    return {std::move(name), std::move(open), [window] { CloseWindow(window()); }};
+}
+
+qzsimgui_layouttour::stop ViewStop(std::string name, void (*toggle)(qzsimplayer*), qzsimview::window_kind kind)
+{
+    const auto open = [toggle, kind]
+    {
+        qzguiviewwindow* shown = qzsimview::GetWindow(0, kind);
+        if (shown == nullptr || !shown->IsShown())
+        {
+            toggle(qzsim::GetPlayer(0));
+        }
+    };
+    const auto close = [toggle, kind]
+    {
+        qzguiviewwindow* shown = qzsimview::GetWindow(0, kind);
+        if (shown != nullptr && shown->IsShown())
+        {
+            toggle(qzsim::GetPlayer(0));
+        }
+    };
+    return {std::move(name), open, close};
+}
+
+// The wizard at one step alone, on pilot 1's controller, or without one on the placeholder the wizard shows
+// until a controller is handed over.
+qzsimgui_layouttour::stop WizardStop(int32_t step)
+{
+    const auto open = [step]
+    {
+        qzeasysetup_ConfigureForPlayer(0);
+        qzeasycalibration* wizard = qzeasysetup_wizard;
+        if (wizard == nullptr)
+        {
+            return;
+        }
+        if (!wizard->IsShown())
+        {
+            wizard->SetController(qzeasysetup_placeholder);
+        }
+        wizard->ResetSequence();
+        wizard->AppendStep(step);
+        wizard->NextStep();
+        if (!wizard->IsShown())
+        {
+            wizard->Open();
+        }
+    };
+    const auto close = []
+    {
+        if (qzeasysetup_wizard != nullptr && qzeasysetup_wizard->IsShown())
+        {
+            qzeasysetup_wizard->OnCancel();
+        }
+    };
+    return {"set-up step " + std::to_string(step), open, close};
+}
+} // namespace
+
+std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
+{
+    using qzsimgui::settingstab;
+    std::vector<stop> stops;
+    const auto settings = [](settingstab tab)
+    { return [tab] { qzsimgui::GetMenuBarHooks().open_settings_at_tab(tab); }; };
+    const auto settingsWindow = [] { return qzsimgui::GetSlots().general_settings_window; };
+    stops.push_back(WindowStop("settings simulation", settings(settingstab::simulation), settingsWindow));
+    stops.push_back(WindowStop("settings sound", settings(settingstab::sound), settingsWindow));
+    stops.push_back(WindowStop("settings conditions", settings(settingstab::conditions), settingsWindow));
+    stops.push_back(WindowStop("settings wind", settings(settingstab::wind), settingsWindow));
+    stops.push_back(WindowStop(
+        "aircraft picker", [] { qzsimgui::GetMenuBarHooks().open_aircraft_picker(0); },
+        [] { return qzsimgui::GetSlots().aircraft_window; }));
+    stops.push_back(WindowStop(
+        "scenery picker", [] { qzsimgui::GetMenuBarHooks().open_scenery_picker(qzstring()); },
+        [] { return qzsimgui::GetSlots().scenery_window; }));
+    stops.push_back(WindowStop(
+        "recording centre",
+        []
+        {
+            if (qzguiwindow* window = qzsimgui::GetSlots().recording_window)
+            {
+                window->Open();
+            }
+        },
+        [] { return qzsimgui::GetSlots().recording_window; }));
+    stops.push_back(ViewStop("flight information", &qzsimview::ToggleFlightInfoWindow, qzsimview::kFlightInfo));
+    stops.push_back(ViewStop("model functions", &qzsimview::ToggleModelFunctionsWindow, qzsimview::kModelFunctions));
+    stops.push_back(ViewStop("transmitter", &qzsimview::ToggleTransmitterWindow, qzsimview::kTransmitter));
+    stops.push_back(ViewStop("console", &qzsimview::ToggleConsoleWindow, qzsimview::kConsole));
+    stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
+    for (int32_t step = 0; step < 6; ++step)
+    {
+        stops.push_back(WizardStop(step));
+    }
+    return stops;
+}
+
+qzsimgui_layouttour::qzsimgui_layouttour(std::vector<stop> stops)
+    : m_Stops(std::move(stops))
+{
+}
+
+bool qzsimgui_layouttour::Step()
+{
+    if (IsDone())
+    {
+        return false;
+    }
+    if (m_Open)
+    {
+        ++m_Frames;
+        std::vector<float> opacities = Opacities();
+        m_StillFrames = opacities == m_Opacities ? m_StillFrames + 1 : 0;
+        m_Opacities = std::move(opacities);
+        if (m_StillFrames < kSettleFrames && m_Frames < kMaxFramesPerStop)
+        {
+            return false;
+        }
+        if (m_StillFrames < kSettleFrames)
+        {
+            qzsysdebug::Debug(false, kModule, "WARNING: test layout tour step=%s never settled\n",
+                              m_Stops[m_Next - 1].name.c_str());
+        }
+        if (m_Stops[m_Next - 1].close)
+        {
+            m_Stops[m_Next - 1].close();
+        }
+        m_Open = false;
+        return false;
+    }
+    if (m_Next == m_Stops.size())
+    {
+        ++m_Next;
+        qzsysdebug::Debug(false, kModule, "test layout tour done\n");
+        return true;
+    }
+    const stop& next = m_Stops[m_Next++];
+    qzsysdebug::Debug(false, kModule, "test layout tour step=%s\n", next.name.c_str());
+    if (next.open)
+    {
+        next.open();
+    }
+    m_Open = true;
+    m_Frames = 0;
+    m_StillFrames = 0;
+    m_Opacities.clear();
+    return false;
+}
