@@ -8,6 +8,8 @@
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitext.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kListBoxKeyUp = 256;
@@ -22,6 +24,13 @@ constexpr int64_t kListBoxCharacterLimit = 1000000000;
 
 constexpr int kArrowButtonSide = 20; // pixels
 constexpr int kDownArrowDirection = 3;
+
+// The arrow button's width once laid out; before, the side it asks for.
+int32_t ArrowWidth(const qzguibox& arrow)
+{
+    const qzguimargin& margin = arrow.GetLayoutMargin();
+    return std::max(arrow.GetWidth(), kArrowButtonSide) + margin.left + margin.right;
+}
 } // namespace
 
 qzguilistbox::qzguilistbox()
@@ -136,4 +145,26 @@ void qzguilistbox::AddItem(const qzstring& text)
     entry->SetFocusMode(0);
     // The press selected the entry; the release ends the choice.
     qzguiobject_Connect(entry, 4, m_PullDown, 33);
+}
+
+int32_t qzguilistbox::WidthToShow(const qzstring& text) const
+{
+    const qzguitext* shown = GetTextItem();
+    int64_t advance = 0;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        advance += shown->CharAdvance(text.GetData()[i]);
+    }
+    const qzguimargin& textMargin = shown->GetLayoutMargin();
+    const qzguimargin& padding = GetPadding();
+    const int64_t width =
+        advance + textMargin.left + textMargin.right + padding.left + padding.right + ArrowWidth(*m_ArrowButton);
+    return static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
+}
+
+int32_t qzguilistbox::GetTextRoom() const
+{
+    const qzguimargin& textMargin = GetTextItem()->GetLayoutMargin();
+    const qzguimargin& padding = GetPadding();
+    return GetWidth() - padding.left - padding.right - textMargin.left - textMargin.right - ArrowWidth(*m_ArrowButton);
 }

@@ -29,6 +29,12 @@ public:
     // A new last entry showing the text; releasing the pointer on it closes the pull-down.
     void AddItem(const qzstring& text);
 
+    // The box width that shows the text whole in the box's font: the text's advance, its margins, the box's
+    // borders and the arrow button.
+    int32_t WidthToShow(const qzstring& text) const;
+    // The room the shown text has: the box's inner width less the text's margins and the arrow button.
+    int32_t GetTextRoom() const;
+
     qzguibox* GetArrowButton() const { return m_ArrowButton; }
 
     qzguiarrow* GetArrow() const { return m_Arrow; }

@@ -234,12 +234,34 @@ void qzguiviewwindow::PlaceAtPositionSlot(int32_t slot)
     const int32_t y = GetRect().y - static_cast<int32_t>(static_cast<float>(h) * s.oy);
     SetPosition(x, y);
     KeepInsideParent();
-    // A window at the top keeps its title bar clear of the menu bar; one taller than the room below it stands on
-    // the screen's bottom edge.
-    const int32_t ceiling = sh - MenuBarHeight();
-    if (GetRect().y + h > ceiling)
+    KeepInsideScreen();
+}
+
+int32_t qzguiviewwindow::GetRoomBelowMenuBar()
+{
+    return std::max(0, RootHeight() - MenuBarHeight());
+}
+
+void qzguiviewwindow::KeepInsideScreen()
+{
+    const int32_t sw = RootWidth();
+    const int32_t room = GetRoomBelowMenuBar();
+    if (sw <= 0 || room <= 0)
     {
-        SetPosition(GetRect().x, std::max(0, ceiling - h));
+        return;
+    }
+    // A window at the top keeps its title bar clear of the menu bar; one taller than the room below the bar
+    // starts right under it and loses its lower part rather than its title.
+    if (GetHeight() > room)
+    {
+        SetSize(GetWidth(), room);
+    }
+    const qzguiarea& r = GetRect();
+    const int32_t x = std::clamp(r.x, 0, std::max(0, sw - r.width));
+    const int32_t y = std::clamp(r.y, 0, std::max(0, room - r.height));
+    if (x != r.x || y != r.y)
+    {
+        SetPosition(x, y);
     }
 }
 
@@ -298,6 +320,15 @@ void qzguiviewwindow::RestoreGuiMatrices()
         renderer->SetProjectionMatrix(ctx, qzgui_ProjectionMatrix);
     }
     ctx->SetModelviewMatrix(qzgui_ViewMatrix);
+}
+
+void qzguiviewwindow::Update()
+{
+    qzguiwindow::Update();
+    if (IsShown())
+    {
+        KeepInsideScreen();
+    }
 }
 
 void qzguiviewwindow::Draw()

@@ -56,6 +56,9 @@ public:
     // The render step's off-screen pass; the model view and transmitter windows render into their textures here.
     void RenderOffscreen() override {}
 
+    // The toolkit's layout, then the window kept inside the screen below the menu bar's strip.
+    void Update() override;
+
     // GUI drawing state and matrices, the skin and children, then the contents drawn opaque.
     void Draw() override;
 
@@ -67,6 +70,11 @@ public:
     bool IsPositionSlotFree(int32_t slot) const;
     // Moves the window's top edge and left edge to the slot; a slot outside 0..9 changes nothing.
     void PlaceAtPositionSlot(int32_t slot);
+    // Moves the window inside the screen and below the menu bar's strip; one taller than that room is cut to it,
+    // its top edge at the strip.
+    void KeepInsideScreen();
+    // The screen's height less the menu bar's strip while the bar is shown (faded or not): the room windows have.
+    static int32_t GetRoomBelowMenuBar();
 
     // The window size for a screen: 128 below 0.7 megapixels, 192 below 1.4, else 256.
     static int32_t IconSizeForScreen(int64_t width, int64_t height);

@@ -4,6 +4,7 @@
 #include "core/qzstring.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_vertexbatch.h"
+#include "gui/qzguiframe.h"
 #include "renderer/qzrenderer.h"
 #include "sim/gui/qzguiviewwindow_console.h"
 #include "sim/gui/qzsimview.h"
@@ -16,6 +17,7 @@
 #include "world/qzsim_scenery.h"
 #include "xgl/qzrenderer_font.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -49,12 +51,66 @@ double Magnitude(const qzvector3d& v)
 qzguiviewwindow_flightinfo::qzguiviewwindow_flightinfo(qzsimplayer* player)
     : qzguiviewwindow(player)
 {
+    LayOut(*this, GetLineHeight());
+}
+
+void qzguiviewwindow_flightinfo::LayOut(qzguiviewwindow& window, int32_t lineHeight)
+{
+    constexpr int32_t kUnbounded = 10000;
+    qzguiframe* content = window.GetContentArea();
+    content->SetSizing(0, 0);
+    content->SetMinSize(0, 0);
+    content->SetMaxSize(kUnbounded, kUnbounded);
+    content->SetNaturalSize(kContentWidth, kMinimumLines * lineHeight + kLinePadding);
+    window.SetMinSize(0, 0);
+    window.SetMaxSize(kUnbounded, kUnbounded);
+    window.SetSizing(4, 4);
+    window.SetHitMode(2);
+    window.SetResizeBorder(qzguimargin());
 }
 
 int32_t qzguiviewwindow_flightinfo::GetLineHeight() const
 {
     const qzrenderer_font* font = qzguiviewwindow_console::GetTextFont();
     return (font != nullptr ? font->height : 0) + 2;
+}
+
+int32_t qzguiviewwindow_flightinfo::CountLines() const
+{
+    const qzsimplayer* player = GetPlayer();
+    const qzsim_followedmodel* aircraft = player != nullptr ? player->GetAircraft() : nullptr;
+    if (aircraft == nullptr)
+    {
+        return 1;
+    }
+    qzlist<double> engines;
+    aircraft->GetEngineSpeeds(engines);
+    return 6 + int32_t(std::min<uint64_t>(engines.GetCount(), 1000));
+}
+
+int32_t qzguiviewwindow_flightinfo::ContentHeightFor(int32_t lines) const
+{
+    return std::max(lines, kMinimumLines) * GetLineHeight() + kLinePadding;
+}
+
+void qzguiviewwindow_flightinfo::Update()
+{
+    qzguiframe* content = GetContentArea();
+    if (IsShown())
+    {
+        // Growing in the GUI's upward y would push the title off the top of the screen: the top edge stays.
+        const int32_t top = GetRect().y + GetHeight();
+        const int32_t frame = GetHeight() - content->GetHeight(); // title strip and borders
+        const int32_t wanted = std::min(ContentHeightFor(CountLines()), GetRoomBelowMenuBar() - frame);
+        if (wanted > 0 && wanted != content->GetHeight())
+        {
+            content->SetNaturalSize(content->GetWidth(), wanted);
+            InvalidateLayout();
+            qzguiviewwindow::Update();
+            SetPosition(GetRect().x, top - GetHeight());
+        }
+    }
+    qzguiviewwindow::Update();
 }
 
 int32_t qzguiviewwindow_flightinfo::MeasureText(const qzstring& text, const qzrenderer_font& font)
@@ -87,13 +143,18 @@ void qzguiviewwindow_flightinfo::DrawContents()
     const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
     const int32_t lineHeight = GetLineHeight();
     const int32_t x0 = area.x + kTextInset;
+    // Lines that would reach above the content (a window cut to the screen) are left out.
+    const int32_t highest = area.y + area.height - font->height;
     // The first line sits lowest, each further one a line above it.
     int32_t y = area.y + kTextInset - lineHeight;
     const auto line = [&](const qzlocalizedtext& label, const qzguirange<double>& value)
     {
         y += lineHeight;
-        qzsimview::DrawShadowedText(x0, y, ColonLabel(label), *font);
-        qzsimview::DrawShadowedText(x0 + kValueColumn, y, value.FormatValue(), *font);
+        if (y <= highest)
+        {
+            qzsimview::DrawShadowedText(x0, y, ColonLabel(label), *font);
+            qzsimview::DrawShadowedText(x0 + kValueColumn, y, value.FormatValue(), *font);
+        }
     };
 
     qzsimplayer* player = GetPlayer();
@@ -113,7 +174,10 @@ void qzguiviewwindow_flightinfo::DrawContents()
 
         y += lineHeight;
         const qzstring name = aircraft->GetDisplayName();
-        qzsimview::DrawShadowedText(area.x + area.width / 2 - MeasureText(name, *font) / 2, y, name, *font);
+        if (y <= highest)
+        {
+            qzsimview::DrawShadowedText(area.x + area.width / 2 - MeasureText(name, *font) / 2, y, name, *font);
+        }
         line(s_TextVelocity, GetValueModel(kAirspeed));
         line(s_TextHeight, GetValueModel(kHeight));
         line(s_TextAltitude, GetValueModel(kAltitude));

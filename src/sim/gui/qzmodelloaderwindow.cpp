@@ -62,6 +62,9 @@ constexpr qzvector4f kPreviewShadowColour{0.0f, 0.0f, 0.0f, 0.4f};
 constexpr int32_t kExtendedStall = 0x20000;
 constexpr int32_t kColumnWidths[qzmodelloaderwindow::kColumnCount] = {190, 122, 60, 60, 60, 48};
 constexpr int32_t kThumbnailSize = 128;
+constexpr int32_t kColumnWidth = 280;                       // the preview column, at least
+constexpr int32_t kListWidth = 256;                         // the paint and configuration boxes, at least
+constexpr int32_t kColumnSlack = kColumnWidth - kListWidth; // the boxes' frames and margins
 constexpr int32_t kThumbnailSchemeSize = 32;
 
 qzguitext* Label(const qzstring& text)
@@ -231,7 +234,7 @@ qzguislider<double>* qzmodelloaderwindow::MakeSlider(qzguiframe& box, int scaleM
 void qzmodelloaderwindow::BuildLeftColumn()
 {
     m_LeftColumn = new qzguiframe;
-    m_LeftColumn->SetNaturalSize(280, -1);
+    m_LeftColumn->SetNaturalSize(kColumnWidth, -1);
     m_LeftColumn->SetSizing(4, 2);
     AddChild(m_LeftColumn, 5, {}, 1);
 
@@ -263,9 +266,9 @@ void qzmodelloaderwindow::BuildLeftColumn()
     };
     const auto list = [this](qzguiframebox& frame)
     {
-        // As wide as the boxes beside it: at 232 pixels "Trainer Heli (Standard)" lost its end.
+        // Open widens it to the longest name it may list.
         auto* listBox = new qzguilistbox;
-        listBox->SetNaturalSize(256, 20);
+        listBox->SetNaturalSize(kListWidth, 20);
         frame.AddChild(listBox, 1, {}, 1);
         qzguiobject_ConnectWith(listBox, 36, this, 36, listBox);
         return listBox;
@@ -276,7 +279,7 @@ void qzmodelloaderwindow::BuildLeftColumn()
     m_ConfigurationList = list(*m_ConfigurationBox);
 
     m_ScalingBox = box(qzmodelloader_ScalingText.GetText());
-    m_ScalingBox->SetNaturalSize(256, 20);
+    m_ScalingBox->SetNaturalSize(kListWidth, 20);
     m_SizeLabel = Label(qzmodelloader_SizeText.GetText());
     m_ScalingBox->AddChild(m_SizeLabel, 7, {0, 0, -2, -2}, 1);
     m_SizeSlider = MakeSlider(*m_ScalingBox, qzguislider<double>::kLogarithmic);
@@ -285,7 +288,7 @@ void qzmodelloaderwindow::BuildLeftColumn()
     m_MassSlider = MakeSlider(*m_ScalingBox, qzguislider<double>::kLogarithmic);
 
     m_StallBox = box(qzmodelloader_StallingText.GetText());
-    m_StallBox->SetNaturalSize(256, 20);
+    m_StallBox->SetNaturalSize(kListWidth, 20);
     m_StallSlider = MakeSlider(*m_StallBox, 0);
 
     m_InformationBox = box(qzmodelloader_DescriptionText.GetText());
@@ -489,6 +492,7 @@ void qzmodelloaderwindow::Open()
             entry->SelectPaintScheme(settings.model_paint);
         }
     }
+    FitListWidths();
     qzguiwindow::Open();
     ApplyDisplayMode();
     qzmodelloader_FillNeverFlown(*m_Loader);
@@ -836,32 +840,58 @@ void qzmodelloaderwindow::ShowSelected()
     qzguiobject_SetEnabled(m_AddFavorite, !favourite);
     SetLoadEnabled(true);
 
-    const auto fill = [this](qzguilistbox& box, const qzlist<qzstring>& names, bool standardSuffix)
+    const auto fill = [](qzguilistbox& box, const qzlist<qzstring>& names)
     {
         qzguiobject_SetEnabled(&box, true);
         box.GetList()->Clear();
         box.SetText(qzstring());
-        for (uint64_t i = 0; i < names.count; ++i)
+        for (const qzstring& name : names)
         {
-            qzstring text = names[i];
-            if (i == 0 && standardSuffix)
-            {
-                text = text.ConcatChar(u' ').Concat(qzmodelloader_StandardText.GetText());
-            }
-            box.AddItem(text);
+            box.AddItem(name);
         }
         qzguiobject_SetEnabled(&box, names.count >= 2);
     };
     qzlist<qzstring> configurations;
-    for (const auto& info : entry.configuration_infos)
+    for (uint64_t i = 0; i < entry.configuration_infos.count; ++i)
     {
-        configurations.PushBack(info->m_DisplayName);
+        configurations.PushBack(ConfigurationText(entry, i));
     }
-    fill(*m_ConfigurationList, configurations, true);
-    fill(*m_PaintSchemeList, entry.paint_scheme_display_names, false);
+    fill(*m_ConfigurationList, configurations);
+    fill(*m_PaintSchemeList, entry.paint_scheme_display_names);
     SyncConfiguration();
     SyncPaintScheme();
     UpdateScaling();
+}
+
+qzstring qzmodelloaderwindow::ConfigurationText(const qzmodelentry& entry, uint64_t index)
+{
+    const qzstring& name = entry.configuration_infos[index]->m_DisplayName;
+    return index == 0 ? name.ConcatChar(u' ').Concat(qzmodelloader_StandardText.GetText()) : name;
+}
+
+void qzmodelloaderwindow::FitListWidths()
+{
+    // Sized for every model at once, so that the column keeps its width from one selection to the next.
+    int32_t width = kListWidth;
+    for (const qzmodelentry* entry : m_Loader->models)
+    {
+        for (uint64_t i = 0; i < entry->configuration_infos.count; ++i)
+        {
+            width = std::max(width, m_ConfigurationList->WidthToShow(ConfigurationText(*entry, i)));
+        }
+        for (const qzstring& name : entry->paint_scheme_display_names)
+        {
+            width = std::max(width, m_PaintSchemeList->WidthToShow(name));
+        }
+    }
+    for (qzguilistbox* box : {m_ConfigurationList, m_PaintSchemeList})
+    {
+        box->SetNaturalSize(width, 20);
+    }
+    // The column keeps that width: fitted to its children it took the preview's, and the boxes that stretch to it
+    // never asked for more.
+    m_LeftColumn->SetSizing(0, 2);
+    m_LeftColumn->SetNaturalSize(width + kColumnSlack, -1);
 }
 
 void qzmodelloaderwindow::SyncConfiguration()

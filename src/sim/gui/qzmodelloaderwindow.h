@@ -106,6 +106,10 @@ public:
     void UpdateScaling();
     void UpdateScalingLabels();
     void FitToScreen();
+    // The paint and configuration boxes, and their column, as wide as the longest name of any model needs.
+    void FitListWidths();
+    // The configuration list's text for a model's configuration: the first one carries "(Standard)".
+    static qzstring ConfigurationText(const qzmodelentry& entry, uint64_t index);
 
     // The parts the tests and the folder pane reach.
     qzguidetailedlist* GetDetailsList() const { return m_Details; }

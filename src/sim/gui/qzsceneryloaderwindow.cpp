@@ -68,6 +68,8 @@ constexpr int kSceneryColumnWidths[5] = {250, 270, 82, 112, 82};
 constexpr qzvector4f kRowColour{0.0f, 0.0f, 0.0f, 1.0f};
 const qzstring kFolderAtlas("menu/sceneryfolders.png");
 const qzstring kContestAtlas("menu/contesticons.png");
+constexpr int64_t kInfoLineLimit = 1000;
+constexpr int64_t kInfoCharacterLimit = 1000000000;
 
 // Under the test switch: where the thumbnails and the Load button stand, in window pixels from the top-left corner,
 // logged whenever that changes while the picker is shown, so that a smoke test knows where to click.
@@ -220,7 +222,8 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     auto* dataBox = new qzguiframebox(s_DataText.GetText());
     dataBox->SetSizing(2, 2);
     right->AddChild(dataBox, 7, qzguimargin(8), 1);
-    m_Description = new qzguieditbox(1, false, 0, 0);
+    // Word-wrapped, with room for any description: a box of no characters showed nothing at all.
+    m_Description = new qzguieditbox(2, false, kInfoLineLimit, kInfoCharacterLimit);
     m_Description->SetMinSize(0, 64);
     m_Description->SetSizing(2, 2);
     m_Description->EnableScrollBarY();
@@ -542,7 +545,7 @@ void qzsceneryloaderwindow::ShowSelected()
         }
     }
     m_Preview->Relayout();
-    m_Description->SetText(m_Selected->description);
+    m_Description->SetText(InfoText(*m_Selected));
     bool favourite = false;
     if (m_Data.favorites != nullptr)
     {
@@ -554,6 +557,22 @@ void qzsceneryloaderwindow::ShowSelected()
     qzguiobject_SetEnabled(m_AddFavorite, !favourite);
     qzguiobject_SetEnabled(m_RemoveFavorite, favourite);
     m_Buttons->GetOKButton()->Enable();
+}
+
+qzstring qzsceneryloaderwindow::InfoText(const qzsceneryentry& entry)
+{
+    if (entry.description.GetLength() > 0)
+    {
+        return entry.description;
+    }
+    // Without a description in the user's language the box still names what is selected.
+    qzstring text = entry.display_name;
+    if (entry.location.GetLength() > 0)
+    {
+        text.AppendChar(u'\n');
+        text.Append(entry.location);
+    }
+    return text;
 }
 
 void qzsceneryloaderwindow::ApplyDisplayMode()

@@ -48,6 +48,8 @@ public:
     void RebuildList();
     void RestoreSelection();
     void ShowSelected();
+    // What the info box shows: the description, or without one the scenery's name and location.
+    static qzstring InfoText(const qzsceneryentry& entry);
     // The load command for the selected scenery; false when nothing is selected or the queue had no room.
     bool PostLoad();
 

@@ -129,12 +129,6 @@ constexpr struct
     {qzsimview::kMultiplayerInfo, config_player::kMultiplayer},
 };
 
-// Flight information's content: a value column 160 pixels in, seven lines of the text font plus 2.
-constexpr int32_t kFlightInfoWidth = 248;
-constexpr int32_t kFlightInfoLines = 7;
-constexpr int32_t kFlightInfoPadding = 10;
-constexpr int32_t kUnboundedSize = 10000;
-
 struct pilot_set
 {
     qzguiviewwindow* windows[qzsimview::kWindowKinds] = {};
@@ -191,22 +185,6 @@ int32_t TextFontHeight()
     return main != nullptr && main->font_normal != nullptr ? main->font_normal->height : 0;
 }
 
-// Flight information fits its seven lines instead of the base's square.
-void LayOutFlightInfo(qzguiviewwindow& window)
-{
-    const int32_t lineHeight = TextFontHeight() + 2;
-    qzguiframe* content = window.GetContentArea();
-    content->SetSizing(0, 0);
-    content->SetMinSize(0, 0);
-    content->SetMaxSize(kUnboundedSize, kUnboundedSize);
-    content->SetNaturalSize(kFlightInfoWidth, kFlightInfoLines * lineHeight + kFlightInfoPadding);
-    window.SetMinSize(0, 0);
-    window.SetMaxSize(kUnboundedSize, kUnboundedSize);
-    window.SetSizing(4, 4);
-    window.SetHitMode(2);
-    window.SetResizeBorder(qzguimargin());
-}
-
 qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player, qzpaint* painter)
 {
     const qzstring title = WindowTitle(slot, kind);
@@ -228,7 +206,7 @@ qzguiviewwindow* MakeWindow(int32_t slot, window_kind kind, qzsimplayer* player,
     }
     if (kind == qzsimview::kFlightInfo)
     {
-        LayOutFlightInfo(*window);
+        qzguiviewwindow_flightinfo::LayOut(*window, TextFontHeight() + 2);
     }
     return window;
 }

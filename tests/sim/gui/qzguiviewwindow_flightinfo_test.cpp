@@ -154,6 +154,7 @@ TEST(qzguiviewwindow_flightinfo, ShowsTheAircraftsLinesWithTheFrameRateOnTop)
 
     // A twin: one RPM line per engine, in the model's order.
     glider.engineSpeeds = {100.0, 200.0};
+    qztest_gui::Root().Update(); // the window grows to the eighth line before it is drawn
     window->DrawContents();
     lines = h.Lines();
     ASSERT_EQ(lines.size(), 8u);
@@ -215,4 +216,76 @@ TEST(qzguiviewwindow_flightinfo, CentresTheNameByItsGlyphAdvances)
     EXPECT_EQ(lowest, float(area.y + qzguiviewwindow_flightinfo::kTextInset));
     // Line height: the font's plus 2.
     EXPECT_EQ(window->GetLineHeight(), h.font.height + 2);
+}
+
+// A quadcopter lists ten lines, three more than the window's seven: on a 1280 × 720 screen under a menu bar the
+// window grows downward from its place below the bar, and every glyph stays inside the content. With less room
+// than that the window is cut to the room under the bar and the lines that do not fit are left out.
+TEST(qzguiviewwindow_flightinfo, GrowsDownwardBelowTheMenuBarAndKeepsItsTextInside)
+{
+    flightinfo_harness h;
+    qzgui_SetScreenRect(0, 0, 1280, 720);
+    auto* bar = new qzguiframe;
+    bar->SetSizing(0, 0);
+    bar->SetNaturalSize(1280, 27);
+    qztest_gui::Root().SetMenuBar(bar);
+    qzsim_fakescene scene;
+    qzsimplayer pilot(0, nullptr);
+    pilot.SetAircraftId(3);
+    qzsim_fakemodel& quad = scene.models[3];
+    quad.displayName = FlightInfoText("Trainer Quad");
+    quad.engineSpeeds = {10.0, 20.0, 30.0, 40.0};
+    qzguiviewwindow_flightinfo* window = h.Open(&pilot);
+    EXPECT_EQ(window->CountLines(), 10);
+    ASSERT_EQ(qzguiviewwindow::GetRoomBelowMenuBar(), 720 - 27);
+
+    const auto settle = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            qztest_gui::Root().Update();
+        }
+    };
+    // The glyphs' lowest and highest y, and the number of lines drawn.
+    const auto drawn = [&](float& low, float& high)
+    {
+        window->DrawContents();
+        low = 1e9f;
+        high = -1e9f;
+        for (const auto& record : h.draw.renderer.draws)
+        {
+            for (const qzrenderer_vertex4& v : record.glyphs)
+            {
+                low = std::min(low, v.position[1]);
+                high = std::max(high, v.position[1]);
+            }
+        }
+        return h.Lines().size();
+    };
+
+    settle();
+    const int32_t room = 720 - 27;
+    const qzguiarea& rect = window->GetRect();
+    EXPECT_GE(rect.y, 0);
+    EXPECT_EQ(rect.y + rect.height, room); // top-right corner, right under the bar
+    EXPECT_GE(window->GetContentArea()->GetHeight(), window->ContentHeightFor(10));
+    float low = 0.0f;
+    float high = 0.0f;
+    EXPECT_EQ(drawn(low, high), 10u);
+    const qzguiarea& area = window->GetContentArea()->GetAbsoluteRect();
+    EXPECT_GE(low, float(area.y - 1)); // the shadow lies a pixel below its text
+    EXPECT_LE(high, float(area.y + area.height));
+
+    // Room for fewer lines than the list: the window starts under the bar and stops at the screen's bottom.
+    bar->SetNaturalSize(1280, 720 - 150);
+    settle();
+    EXPECT_EQ(window->GetRect().y, 0);
+    EXPECT_EQ(window->GetRect().y + window->GetRect().height, 150);
+    const size_t lines = drawn(low, high);
+    EXPECT_GT(lines, 0u);
+    EXPECT_LT(lines, 10u);
+    const qzguiarea& cut = window->GetContentArea()->GetAbsoluteRect();
+    EXPECT_GE(low, float(cut.y - 1));
+    EXPECT_LE(high, float(cut.y + cut.height));
+    qzgui_SetScreenRect(0, 0, 1280, 1024);
 }

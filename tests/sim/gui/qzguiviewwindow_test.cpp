@@ -152,7 +152,7 @@ TEST(qzguiviewwindow, PlacesTheTopLeftCornerOfEachSlot)
 }
 
 // The slots along the screen's top put a window's title bar under a shown menu bar: it moves down below the bar,
-// and a window taller than the room the bar leaves stands on the screen's bottom edge.
+// and a window taller than the room the bar leaves is cut to that room, its top edge right under the bar.
 TEST(qzguiviewwindow, KeepsItsTitleBarClearOfTheMenuBar)
 {
     qztest_gui gui;
@@ -172,9 +172,10 @@ TEST(qzguiviewwindow, KeepsItsTitleBarClearOfTheMenuBar)
     }
     window->PlaceAtPositionSlot(0); // bottom right: nowhere near the bar
     EXPECT_EQ(window->GetRect().y, 0);
-    bar->SetSize(1280, 900);
+    bar->SetSize(1280, 850);
     window->PlaceAtPositionSlot(2);
     EXPECT_EQ(window->GetRect().y, 0);
+    EXPECT_EQ(window->GetRect().height, 1024 - 850);
     bar->Hide();
     window->SetSize(192, 192);
     window->PlaceAtPositionSlot(2);

@@ -620,3 +620,63 @@ TEST_F(qzmodelloaderwindow_picker, StoredScalingNearTheMarkerIsShownAsStored)
     EXPECT_EQ(window->GetMassSlider()->GetValueEditor()->GetValue(), 1.02);
     EXPECT_EQ(window->GetStallSlider()->GetValueEditor()->GetValue(), 0.4);
 }
+
+// Every configuration and paint scheme name of the listed models shows whole in its box, beside the arrow; the
+// boxes lie inside their frames, which lie inside the window, side by side with the preview.
+TEST_F(qzmodelloaderwindow_picker, TheListBoxesHoldTheLongestNameOfAnyModel)
+{
+    Choose(0, "trainerheli");
+    OpenFor(0);
+    ASSERT_NE(window->GetSelected(), nullptr);
+    qzguilistbox* configurations = window->GetConfigurationList();
+    qzguilistbox* schemes = window->GetPaintSchemeList();
+    ASSERT_GT(configurations->GetTextItem()->FontHeight(), 0); // measured in a real font
+    EXPECT_EQ(qztest_Narrow(configurations->GetText()), "Trainer Heli (Standard)");
+    int32_t widest = 0;
+    for (const qzmodelentry* entry : window->GetLoader().models)
+    {
+        for (uint64_t i = 0; i < entry->configuration_infos.count; ++i)
+        {
+            const qzstring text = qzmodelloaderwindow::ConfigurationText(*entry, i);
+            SCOPED_TRACE(qztest_Narrow(text));
+            EXPECT_LE(configurations->WidthToShow(text), configurations->GetWidth());
+            widest = std::max(widest, configurations->WidthToShow(text));
+        }
+        for (const qzstring& name : entry->paint_scheme_display_names)
+        {
+            EXPECT_LE(schemes->WidthToShow(name), schemes->GetWidth());
+        }
+    }
+    EXPECT_GT(widest, 0);
+
+    // A name far longer than the sample models': the boxes and their column widen to it.
+    qzmodelentry& heli = *window->GetSelected();
+    std::string name = "Trainer Heli";
+    while (configurations->WidthToShow(qzmodelloaderwindow_testing::LoaderWindowText(name.c_str())) <= 300)
+    {
+        name += " with a longer name";
+    }
+    heli.configuration_infos[0]->m_DisplayName = qzmodelloaderwindow_testing::LoaderWindowText(name.c_str());
+    window->FitListWidths();
+    window->ShowSelected();
+    Settle();
+    const qzstring longest = qzmodelloaderwindow::ConfigurationText(heli, 0);
+    EXPECT_GT(configurations->WidthToShow(longest), 256);
+    EXPECT_GE(configurations->GetWidth(), configurations->WidthToShow(longest));
+    EXPECT_EQ(configurations->GetText(), longest);
+    const qzguitext* shown = configurations->GetTextItem();
+    EXPECT_LE(shown->GetNaturalWidth(), configurations->GetTextRoom());
+    const qzguiarea window_rect = window->GetAbsoluteRect();
+    for (const qzguiitem* box : {static_cast<const qzguiitem*>(configurations), static_cast<const qzguiitem*>(schemes)})
+    {
+        const qzguiarea& inner = box->GetAbsoluteRect();
+        const qzguiarea& frame = box->GetParentItem()->GetAbsoluteRect();
+        EXPECT_GE(inner.x, frame.x);
+        EXPECT_LE(inner.x + inner.width, frame.x + frame.width);
+        EXPECT_GE(frame.x, window_rect.x);
+        EXPECT_LE(frame.x + frame.width, window_rect.x + window_rect.width);
+        // Right of the models' view, not over it.
+        const qzguiarea& view = window->GetThumbnailBox()->GetAbsoluteRect();
+        EXPECT_GE(frame.x, view.x + view.width);
+    }
+}

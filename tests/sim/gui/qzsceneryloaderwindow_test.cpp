@@ -5,6 +5,7 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
+#include "gui/qzguieditbox.h"
 #include "gui/qzguiiconframe.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguiokcancelframe.h"
@@ -16,6 +17,7 @@
 #include "gui/qzguiselectorframe.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitable.h"
+#include "gui/qzguitext.h"
 #include "sim/gui/qzeasysceneryfolder.h"
 #include "sim/gui/qzsceneryfolder.h"
 #include "sim/gui/qzsceneryloaderwindow.h"
@@ -404,4 +406,27 @@ TEST(qzsceneryloaderwindow, AThousandSceneriesInOneFolderAreAllShownAndSorted)
     {
         EXPECT_EQ(window.GetDisplayList()[i]->scenery_kind, i < 500 ? 4u : 1u) << i;
     }
+}
+
+// The info box shows the whole description, wrapped; a scenery without one is still named there, never blank.
+TEST(qzsceneryloaderwindow, TheInfoBoxShowsTheDescriptionOrElseTheNameAndLocation)
+{
+    picker_fixture f;
+    std::ofstream(f.temp.File("scenery/described.tsc"))
+        << "<[file][][]\n<[string8][scenery_info][en]\n<[string8][info_displayname][Described]>\n"
+        << "<[string8][info_description][A long strip of grass beside a lake, with trees on its far side.]>\n>\n>\n";
+    f.Add("plain", "Plain field");
+    qzsceneryloaderwindow& window = f.Build();
+    window.SetRememberedName(PickerText("described"));
+    window.Open();
+    ASSERT_NE(window.GetSelected(), nullptr);
+    EXPECT_EQ(PickerUtf8(window.GetDescriptionBox()->GetText()),
+              "A long strip of grass beside a lake, with trees on its far side.");
+    EXPECT_EQ(window.GetDescriptionBox()->GetTextItem()->GetLayoutMode(), 2);
+
+    window.Close();
+    window.SetRememberedName(PickerText("plain"));
+    window.Open();
+    ASSERT_NE(window.GetSelected(), nullptr);
+    EXPECT_EQ(PickerUtf8(window.GetDescriptionBox()->GetText()), "Plain field\nLand");
 }
