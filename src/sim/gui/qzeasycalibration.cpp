@@ -23,8 +23,10 @@
 
 namespace
 {
-constexpr int kWidth = 920;
-constexpr int kHeight = 640;
+// The description column (430) beside the function list's header row with its scroll bar (610).
+constexpr int kWidth = 1070;
+// What the picture steps need, so that the window keeps one size from step to step.
+constexpr int kHeight = 655;
 
 struct header_cell
 {
