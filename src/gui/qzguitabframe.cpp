@@ -168,6 +168,13 @@ void qzguitabframe::LayoutAxis(int axis)
     }
     m_PageArea->SetSizing(2, 2);
     qzguiframe::LayoutAxis(axis);
+    // A stretched page area is measured afresh: grown from its stretched extent it would never give back the room.
+    if (IsStretched(axis))
+    {
+        m_PageLeast[axis] = 0;
+        m_PageArea->SetMinSize(m_PageLeast[0], m_PageLeast[1]);
+        m_PageArea->SetSize(axis == 0 ? 0 : m_PageArea->GetWidth(), axis == 0 ? m_PageArea->GetHeight() : 0);
+    }
     // The page area, growing only, takes the extent of each page in turn, the shown one included.
     if (m_CurrentPage != nullptr)
     {
@@ -183,9 +190,20 @@ void qzguitabframe::LayoutAxis(int axis)
     {
         m_PageArea->AddToLayoutList(m_CurrentPage);
     }
-    // Fixed now, the page area keeps its size when pages are switched; the frame fits around it.
-    m_PageArea->SetSizing(0, 0);
+    // Fixed now, the page area keeps its size when pages are switched; the frame fits around it. Where the frame's
+    // parent stretches it, the page area fills it instead, never below the largest page.
+    if (IsStretched(axis))
+    {
+        m_PageLeast[axis] = axis == 0 ? m_PageArea->GetWidth() : m_PageArea->GetHeight();
+        m_PageArea->SetMinSize(m_PageLeast[0], m_PageLeast[1]);
+    }
+    m_PageArea->SetSizing(IsStretched(0) ? 1 : 0, IsStretched(1) ? 1 : 0);
     PlaceAxis(axis);
+}
+
+bool qzguitabframe::IsStretched(int axis) const
+{
+    return GetSizing(axis) == 1 || GetSizing(axis) == 2;
 }
 
 void qzguitabframe::MeasurePageArea(int axis)

@@ -56,6 +56,8 @@ private:
     void Select(uint64_t index);
     void Step(int direction);
     void MeasurePageArea(int axis);
+    // Sized by the parent on that axis (modes 1 and 2), which the page area then follows.
+    bool IsStretched(int axis) const;
 
     int32_t m_Mode = 1;
     qzguiframe* m_TabRow = nullptr;   // a child of the page area (mode 1) or of the frame
@@ -63,6 +65,7 @@ private:
     qzlist<qzguiitem*> m_Pages;       // children of the page area, in the order registered
     qzlist<qzguitab*> m_Tabs;         // children of the tab row, in the order registered
     qzguiitem* m_CurrentPage = nullptr;
+    int32_t m_PageLeast[2] = {0, 0}; // stretched axes: the largest page's extent, below which the area stays
     qzguitab* m_CurrentTab = nullptr;
     int32_t m_CurrentIndex = -1;
 };

@@ -23,8 +23,10 @@
 
 namespace
 {
-constexpr int kWidth = 920;
-constexpr int kHeight = 640;
+// The description column (430) beside the function list's header row with its scroll bar (634).
+constexpr int kWidth = 1094;
+// What the picture steps need, so that the window keeps one size from step to step.
+constexpr int kHeight = 655;
 
 struct header_cell
 {
@@ -69,10 +71,11 @@ qzeasycalibration::qzeasycalibration()
 
     m_HeaderRow = new qzguiframe;
     m_HeaderRow->SetSizing(4, 4);
+    // Invert and Keys/Buttons are as wide as their titles, and as the lines' columns below them.
     const header_cell cells[4] = {{qzeasysetup_TextOutput, 268},
-                                  {qzeasysetup_TextInvers, 54},
+                                  {qzeasysetup_TextInvers, 66},
                                   {qzeasysetup_TextChannelFlatEasy, 140},
-                                  {qzeasysetup_TextKeyRange, 116}};
+                                  {qzeasysetup_TextKeyRange, 128}};
     for (int i = 0; i < 4; ++i)
     {
         m_HeaderCells[i] = new qzguiflat(0);

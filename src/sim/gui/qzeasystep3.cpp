@@ -1,6 +1,7 @@
 #include "sim/gui/qzeasystep3.h"
 
 #include "gui/qzguibutton.h"
+#include "gui/qzguiframebox.h"
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitext.h"
 #include "input/qzchanneldetector.h"
@@ -32,7 +33,9 @@ qzeasystep3::qzeasystep3(qzeasycalibration* wizard)
 {
     m_StartOver = new qzguibutton(qzeasycalibration_TextReset.GetText());
     qzguiobject_ConnectWith(m_StartOver, 5, this, 36, m_StartOver);
-    GetRightSide()->AddChild(m_StartOver, 6, qzguimargin(10), 1);
+    // Below the description that names it, as the assignment step's reset button: under the channel box it would
+    // make the window too tall for a 720-pixel screen.
+    GetDescriptionBox()->AddChild(m_StartOver, 6, {12, 12, 8, 8}, 1);
     for (int32_t d = 0; d < kDirections; ++d)
     {
         auto* arrow = new qzeasyarrow;

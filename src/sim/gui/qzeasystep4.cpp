@@ -22,6 +22,7 @@ constexpr qzvector4f kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr qzvector4f kLightBlue{0.9f, 0.95f, 1.0f, 1.0f};
 // Outside placements of a bar's frame relative to its stick frame, per stick position.
 constexpr int kOutside[qzeasystep4::kPositions] = {20, 26, 23, 26};
+constexpr int kBelowStick = 16; // (vertical bar 160 - stick 128) / 2
 
 bool IsVertical(int32_t position)
 {
@@ -89,7 +90,9 @@ qzeasystep4::qzeasystep4(qzeasycalibration* wizard)
     table->AddChild(m_AirplaneModes, 1, {}, 1);
     table->AddChild(new qzguitext(qzeasysetup_TextHeli.GetText(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 1, {}, 1);
     table->AddChild(m_HeliModes, 1, {}, 1);
-    GetRightSide()->AddChild(table, 7, {0, 0, 32, 0}, 1);
+    // On the picture's upper part, above the sticks' bars: in the right side's flow it would ask for height the
+    // picture already covers.
+    GetPicture()->AddChild(table, 7, {0, 0, 32, 0}, 1);
 
     for (int32_t p = 0; p < kPositions; ++p)
     {
@@ -98,7 +101,8 @@ qzeasystep4::qzeasystep4(qzeasycalibration* wizard)
         m_HeliBars[p] = StickBar(p);
         qzguiwhitebox* airplaneFrame = BarFrame(m_AirplaneBars[p], kWhite);
         qzguiwhitebox* heliFrame = BarFrame(m_HeliBars[p], kLightBlue);
-        const qzguimargin stickMargin = IsVertical(p) ? qzguimargin() : qzguimargin{0, 20, 0, 20};
+        // Centred below the stick and lowered past the vertical bars, which overhang the stick by 16 at each end.
+        const qzguimargin stickMargin = IsVertical(p) ? qzguimargin() : qzguimargin{0, 0, kBelowStick, 0};
         stick->AddChild(airplaneFrame, kOutside[p], stickMargin, 1);
         airplaneFrame->AddChild(heliFrame, kOutside[p], qzguimargin(18), 1);
     }
@@ -165,12 +169,11 @@ void qzeasystep4::Open()
         }
     }
     LabelStickBars();
-    const int32_t layout = CheckedLayout();
-    if (layout == qzcontroller_rc::kLayoutRc || layout == qzcontroller_rc::kLayoutGamepad)
-    {
-        GetLeftStick()->SetPosition(30, 76);
-        GetRightStick()->SetPosition(160, 76);
-    }
+    // Every layout shows both sticks' bars: a joystick's one stick gets the transmitter's places too, or its two
+    // stick frames would keep one place and their bars would cover each other.
+    CheckedLayout();
+    GetLeftStick()->SetPosition(30, 76);
+    GetRightStick()->SetPosition(160, 76);
 }
 
 void qzeasystep4::OnChildEvent(qzguiobject* sender)

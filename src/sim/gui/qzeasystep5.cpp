@@ -84,6 +84,8 @@ qzeasystep5::qzeasystep5(qzeasycalibration* wizard)
     // Both tabs show the one list; the tab only filters it.
     m_Tabs->AddTab(qzeasysetup_TextHelis.GetText(), nullptr, {});
     qzguiobject_ConnectWith(m_Tabs, 36, this, 36, m_Tabs);
+    // The list takes the height the hidden picture leaves; a tab frame fitted to its height stays a tab row.
+    m_Tabs->SetSizing(3, 2);
     GetRightSide()->AddChild(m_Tabs, 7, {}, 1);
     m_Tabs->OnChildEvent(m_Tabs->GetTabs()[0]);
 

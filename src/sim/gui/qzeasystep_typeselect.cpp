@@ -53,6 +53,8 @@ qzeasystep_typeselect::qzeasystep_typeselect(qzeasycalibration* wizard)
         m_Choices[k] = tab;
     }
     GetRightSide()->AddChild(row, 12, {12, 0, 0, 0}, 1);
+    // Below the choices, in what they leave, rather than under them.
+    GetRightSide()->AddChild(GetPicture(), 3, {}, 1);
     GetChannelBox()->Close();
 }
 

@@ -20,6 +20,8 @@ constexpr qzvector4f kDescriptionColour{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr double kTickPeriod = 0.02; // s: the controller is polled at 50 Hz while a step is shown
 constexpr int kPictureSize = 320;
 constexpr int kStickSize = 128;
+// The longest description (the mode step's) must fit the wizard's height at font size 14; 280 needs 37 lines.
+constexpr int kDescriptionWidth = 430;
 } // namespace
 
 qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
@@ -34,9 +36,13 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     m_RightSide->SetSizing(1, 2);
 
     auto* instructionFrame = new qzguiupframe;
+    // Only as tall as its line: a frame that stretched would take the height the picture needs.
+    instructionFrame->SetSizing(2, 4);
     m_Instruction = new qzguitext(qzstring(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     instructionFrame->AddChild(m_Instruction, 1, qzguimargin(8), 1);
-    m_RightSide->AddChild(instructionFrame, 7, qzguimargin(12), 1);
+    // 8 above and below rather than 12: with the picture's 320 and the channel box the wizard would not fit a
+    // 720-pixel screen under the menu bar.
+    m_RightSide->AddChild(instructionFrame, 7, {12, 12, 8, 8}, 1);
 
     m_ChannelBox = new qzguiframebox(qzeasysetup_TextAvailableChannels.GetText());
     m_ChannelBox->SetSizing(1, 4);
@@ -69,7 +75,10 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     m_RightStick->SetNaturalSize(kStickSize, kStickSize);
     m_Picture->AddChild(m_LeftStick, 0, {}, 1);
     m_Picture->AddChild(m_RightStick, 0, {}, 1);
-    m_RightSide->AddChild(m_Picture, 3, {}, 0);
+    // Weighted, so it is centred in what the instruction and the channel box leave and the right side grows to
+    // hold it; its stick frames' bars reach past its edges and must not be cut there.
+    m_Picture->SetClipMode(2);
+    m_RightSide->AddChild(m_Picture, 3, {}, 1);
 
     m_Buttons = new qzguiprevnextcancelframe;
 
@@ -77,7 +86,7 @@ qzguieasystep::qzguieasystep(qzeasycalibration* wizard, int32_t index)
     m_DescriptionHeader = new qzguitext(m_Title, 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     m_DescriptionBox = new qzguiframebox(m_DescriptionHeader);
     m_DescriptionBox->SetSizing(0, 1);
-    m_DescriptionBox->SetNaturalSize(280, m_DescriptionBox->GetNaturalHeight());
+    m_DescriptionBox->SetNaturalSize(kDescriptionWidth, m_DescriptionBox->GetNaturalHeight());
     m_Description =
         qzguitext::ConstructLabel(qzeasycalibration_TextStepDescription[m_Index].GetText(), 0, kDescriptionColour, 0);
     // Left 4, top 4, right 8, bottom 8.

@@ -2,6 +2,7 @@
 #include "gui/qzguiaction.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguiflat.h"
+#include "gui/qzguiframebox.h"
 #include "gui/qzguiprevnextcancelframe.h"
 #include "gui/qzguitab.h"
 #include "gui/qzguitext.h"
@@ -15,6 +16,7 @@
 #include "sim/gui/qzguieasystep.h"
 #include "sim/qzcontrollers.h"
 #include "support/qztest_controller_compare.h"
+#include "support/qztest_easywizardlayout.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 
@@ -456,4 +458,30 @@ TEST_F(qzeasycalibration_registry, ARebuildWhileTheWizardIsHiddenLeavesItOnThePl
     Tick(2);
     EXPECT_EQ(wizard->GetController(), again);
     wizard->SendEvent(47, nullptr);
+}
+
+namespace
+{
+class qzeasycalibration_layout : public qztest_easywizardlayout
+{
+};
+} // namespace
+
+TEST_F(qzeasycalibration_layout, EveryStepFitsA720LineScreenUnderTheMenuBarWithItsDescriptionInItsBox)
+{
+    constexpr int kScreenWidth = 1280;
+    constexpr int kScreenHeight = 720;
+    constexpr int kMenuBar = 30; // the in-flight menu bar's strip; the window opens centred on the screen
+    for (int32_t step = 0; step <= 5; ++step)
+    {
+        SCOPED_TRACE(step);
+        Show(step == 3 ? qzcontroller_rc::kLayoutRc : qzcontroller_rc::kLayoutJoystick, step);
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_LE(wizard->GetWidth(), kScreenWidth);
+        EXPECT_LE(wizard->GetHeight(), kScreenHeight - 2 * kMenuBar);
+        const qzguiitem& box = *Current()->GetDescriptionBox();
+        const qzguiitem& text = *Current()->GetDescription();
+        EXPECT_TRUE(Inside(text, box)) << text.GetAbsoluteRect() << " in " << box.GetAbsoluteRect();
+        EXPECT_TRUE(Inside(*Current()->GetButtonFrame(), *wizard));
+    }
 }

@@ -14,6 +14,7 @@
 #include "sim/gui/qzeasystep_typeselect.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_easywizard.h"
+#include "support/qztest_easywizardlayout.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_tempfolder.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -261,4 +263,64 @@ TEST_F(qzeasystep4_wizard, NoChannelsOpenTheRcOffInfoAndTheBarsRestAtZero)
     Tick(2);
     EXPECT_TRUE(RcOffInfoRequested());
     EXPECT_EQ(Current(), wizard->GetStep(4));
+}
+
+namespace
+{
+class qzeasystep4_layout : public qztest_easywizardlayout
+{
+};
+
+// The table's labels and lists (not the lists' own texts) and the eight bar frames.
+void CollectControls(qzguiitem* item, std::vector<qzguiitem*>& found)
+{
+    if (!item->IsShown())
+    {
+        return;
+    }
+    const std::string_view type = item->GetTypeName();
+    if (type == "qzguitext" || type == "qzguilistbox")
+    {
+        found.push_back(item);
+        return;
+    }
+    for (qzguiobject* child : item->GetChildren())
+    {
+        if (auto* childItem = dynamic_cast<qzguiitem*>(child))
+        {
+            CollectControls(childItem, found);
+        }
+    }
+}
+} // namespace
+
+TEST_F(qzeasystep4_layout, ModeListsLabelsAndBarsCoverNoneOfEachOtherAndStayOnTheRightSide)
+{
+    for (int32_t layout :
+         {qzcontroller_rc::kLayoutRc, qzcontroller_rc::kLayoutJoystick, qzcontroller_rc::kLayoutGamepad})
+    {
+        SCOPED_TRACE(layout);
+        Show(layout, 4);
+        auto* step = static_cast<qzeasystep4*>(Current());
+        ASSERT_EQ(step->GetTypeName(), "qzeasystep4");
+        std::vector<qzguiitem*> controls;
+        CollectControls(step->GetAirplaneModes()->GetParentItem()->GetParentItem()->GetParentItem(), controls);
+        ASSERT_EQ(controls.size(), 4u); // two labels, two lists
+        for (int32_t p = 0; p < qzeasystep4::kPositions; ++p)
+        {
+            controls.push_back(step->GetAirplaneBar(p)->GetParentItem());
+            controls.push_back(step->GetHeliBar(p)->GetParentItem());
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            const qzguiitem& a = *controls[i];
+            EXPECT_TRUE(Inside(a, *step->GetRightSide())) << a.GetTypeName() << " " << a.GetAbsoluteRect();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+            {
+                const qzguiitem& b = *controls[j];
+                EXPECT_FALSE(Overlap(a, b)) << a.GetTypeName() << " " << a.GetAbsoluteRect() << " / " << b.GetTypeName()
+                                            << " " << b.GetAbsoluteRect();
+            }
+        }
+    }
 }

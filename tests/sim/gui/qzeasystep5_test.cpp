@@ -22,6 +22,7 @@
 #include "sim/qzsimplayer.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_easywizard.h"
+#include "support/qztest_easywizardlayout.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_inputdevice.h"
 
@@ -394,4 +395,44 @@ TEST_F(qzeasystep5_wizard, LosingEveryChannelOpensTheRcOffInfoAndKeepsTheLines)
     Tick();
     EXPECT_EQ(step->GetLastChannelCount(), 7);
     EXPECT_NE(flaps->GetChannelEntry(6), -1);
+}
+
+namespace
+{
+class qzeasystep5_layout : public qztest_easywizardlayout
+{
+};
+} // namespace
+
+TEST_F(qzeasystep5_layout, ListPageHoldsTheHeaderAndSeveralLinesAndTheNotesFitTheDescription)
+{
+    constexpr int kLineSpan = 30; // a line of 28 and its margins
+    Show(qzcontroller_rc::kLayoutJoystick, 5);
+    auto* step = static_cast<qzeasystep5*>(Current());
+    ASSERT_EQ(step->GetTypeName(), "qzeasystep5");
+    ASSERT_EQ(step->GetTabs()->GetPages().count, 1u);
+    const qzguiitem& page = *step->GetTabs()->GetPages()[0];
+    ASSERT_TRUE(page.IsShown());
+    EXPECT_GE(page.GetHeight(), 6 * kLineSpan) << page.GetAbsoluteRect();
+    EXPECT_TRUE(Inside(page, *step->GetRightSide())) << page.GetAbsoluteRect();
+    EXPECT_TRUE(Inside(*wizard->GetHeaderRow(), page)) << wizard->GetHeaderRow()->GetAbsoluteRect();
+    for (int i = 0; i < 4; ++i)
+    {
+        qzguiitem& cell = *wizard->GetHeaderCell(i);
+        const qzguiitem* title = cell.FindTextItem();
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(Inside(*title, cell)) << i << ": " << title->GetAbsoluteRect() << " in " << cell.GetAbsoluteRect();
+    }
+    EXPECT_FALSE(Overlap(*step->GetTabs(), *step->GetChannelBox()));
+
+    // A joystick's default rudder is on the keyboard: the red note shows, between the description and the button.
+    qzguiitem* notes[] = {step->GetDescription(), step->GetRudderHint(), step->GetResetButton()};
+    for (qzguiitem* note : notes)
+    {
+        ASSERT_TRUE(note->IsShown());
+        EXPECT_TRUE(Inside(*note, *step->GetDescriptionBox()))
+            << note->GetAbsoluteRect() << " in " << step->GetDescriptionBox()->GetAbsoluteRect();
+    }
+    EXPECT_FALSE(Overlap(*notes[0], *notes[1]));
+    EXPECT_FALSE(Overlap(*notes[1], *notes[2])) << notes[1]->GetAbsoluteRect() << " / " << notes[2]->GetAbsoluteRect();
 }
