@@ -1,6 +1,7 @@
 #include "sim/gui/qzeasystep4.h"
 
 #include "gui/qzguilistbox.h"
+#include "gui/qzguipicture.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivaluebar.h"
