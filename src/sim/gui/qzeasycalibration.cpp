@@ -23,8 +23,9 @@
 
 namespace
 {
-// The description column (430) beside the function list's header row with its scroll bar (634).
-constexpr int kWidth = 1094;
+// The description column (430) beside the function list's header row with its scroll bar (634), and the room the
+// keyboard's mouse-sensitivity box leaves the list.
+constexpr int kWidth = 1110;
 // What the picture steps need, so that the window keeps one size from step to step.
 constexpr int kHeight = 655;
 

@@ -60,7 +60,8 @@ qzguivaluebar* StickBar(int32_t position)
     const bool vertical = IsVertical(position);
     auto* bar = new qzguivaluebar(vertical ? 1 : 0, 0, false);
     bar->SetSizing(0, 0);
-    bar->SetNaturalSize(vertical ? 20 : 120, vertical ? 160 : 20);
+    // Inside its frame's border the bar keeps a text line's height (19) for its end and middle texts.
+    bar->SetNaturalSize(vertical ? 22 : 120, vertical ? 160 : 22);
     bar->SetSkinElement(vertical ? 1 : 0);
     return bar;
 }

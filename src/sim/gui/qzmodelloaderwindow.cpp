@@ -36,6 +36,7 @@
 #include "sim/gui/qzmodelloader.h"
 #include "sim/gui/qzmodelloader_folderwindow.h"
 #include "sim/gui/qzmodelloaderwindow_texts.h"
+#include "sim/gui/qzpicker_context.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_menucommands.h"
@@ -185,6 +186,8 @@ void qzmodelloaderwindow::Build(int32_t minWidth, int32_t minHeight)
     AddCloseButton();
     AddMaximizeButton();
     SetMinSize(minWidth, minHeight);
+    m_WantedMinWidth = minWidth;
+    m_WantedMinHeight = minHeight;
     SetMaxSize(kUnlimited, kUnlimited);
     SetSizing(3, 3);
     SetResizeBorder(qzguimargin(4));
@@ -281,10 +284,10 @@ void qzmodelloaderwindow::BuildLeftColumn()
     m_ScalingBox = box(qzmodelloader_ScalingText.GetText());
     m_ScalingBox->SetNaturalSize(kListWidth, 20);
     m_SizeLabel = Label(qzmodelloader_SizeText.GetText());
-    m_ScalingBox->AddChild(m_SizeLabel, 7, {0, 0, -2, -2}, 1);
+    m_ScalingBox->AddChild(m_SizeLabel, 7, {}, 1);
     m_SizeSlider = MakeSlider(*m_ScalingBox, qzguislider<double>::kLogarithmic);
     m_MassLabel = Label(qzmodelloader_MassText.GetText());
-    m_ScalingBox->AddChild(m_MassLabel, 7, {0, 0, 0, -2}, 1);
+    m_ScalingBox->AddChild(m_MassLabel, 7, {}, 1);
     m_MassSlider = MakeSlider(*m_ScalingBox, qzguislider<double>::kLogarithmic);
 
     m_StallBox = box(qzmodelloader_StallingText.GetText());
@@ -457,6 +460,10 @@ bool qzmodelloaderwindow::IsPilotsAircraft(const qzmodelentry& entry) const
 
 void qzmodelloaderwindow::FitToScreen()
 {
+    // A screen under 800 pixels high holds the whole picker only with a smaller preview.
+    m_PreviewSize = qzgui_Root != nullptr && qzgui_Root->GetHeight() < 800 ? 192 : 256;
+    m_Preview->SetNaturalSize(m_PreviewSize, m_PreviewSize);
+    m_Background->SetNaturalSize(m_PreviewSize, m_PreviewSize);
     if (qzgui_Root == nullptr)
     {
         return;
@@ -465,7 +472,7 @@ void qzmodelloaderwindow::FitToScreen()
     int32_t height = 0;
     FitSize(qzgui_Root->GetWidth(), qzgui_Root->GetHeight(), width, height);
     // The toolkit holds the size between the window's smallest and largest.
-    SetNaturalSize(width, height);
+    qzpicker_FitToScreen(*this, m_WantedMinWidth, m_WantedMinHeight, width, height);
 }
 
 qzmodelfolder* qzmodelloaderwindow::GetCurrentFolder() const
@@ -926,7 +933,7 @@ void qzmodelloaderwindow::SyncPaintScheme()
     qzmodelentry& entry = *m_Selected;
     SelectListEntry(*m_PaintSchemeList, int64_t(entry.selected_paint_scheme));
     const qztexture_ref& selected = entry.GetSelectedPreview();
-    m_Preview->SetTexture(selected, 256, 256);
+    m_Preview->SetTexture(selected, m_PreviewSize, m_PreviewSize);
     for (qzguipicture* picture : m_PaintPictures)
     {
         picture->SetTexture(qztexture_ref(), 64, 64);

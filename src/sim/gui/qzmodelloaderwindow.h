@@ -178,6 +178,9 @@ public:
     static qzstring GetScalingKey(const qzmodelentry* entry);
 
 private:
+    int32_t m_WantedMinWidth = 0; // the smallest size asked at build; a smaller screen lowers it while open
+    int32_t m_WantedMinHeight = 0;
+    int32_t m_PreviewSize = 256; // pixels, square
     void Build(int32_t minWidth, int32_t minHeight);
     void BuildLeftColumn();
     void BuildMiddleColumn();

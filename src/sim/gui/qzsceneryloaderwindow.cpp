@@ -190,6 +190,8 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     AddCloseButton();
     AddMaximizeButton();
     SetMinSize(minWidth, minHeight);
+    m_WantedMinWidth = minWidth;
+    m_WantedMinHeight = minHeight;
     SetMaxSize(10000000, 10000000);
     SetNaturalSize(minWidth, minHeight);
     SetSizing(3, 3);
@@ -385,6 +387,9 @@ void qzsceneryloaderwindow::CreateFolderPane()
 
 void qzsceneryloaderwindow::FitToScreen()
 {
+    // A screen under 800 pixels high holds the whole picker only with a smaller preview.
+    m_PreviewSize = qzgui_Root != nullptr && qzgui_Root->GetHeight() < 800 ? 192 : 256;
+    m_Preview->SetNaturalSize(m_PreviewSize, m_PreviewSize);
     if (qzgui_Root == nullptr)
     {
         return;
@@ -393,11 +398,11 @@ void qzsceneryloaderwindow::FitToScreen()
     const int height = qzgui_Root->GetHeight();
     if (width > 1280 && height > 1024)
     {
-        SetNaturalSize(width - 200, height - 150);
+        qzpicker_FitToScreen(*this, m_WantedMinWidth, m_WantedMinHeight, width - 200, height - 150);
     }
     else
     {
-        SetNaturalSize(width, height);
+        qzpicker_FitToScreen(*this, m_WantedMinWidth, m_WantedMinHeight, width, height);
     }
 }
 
@@ -533,7 +538,7 @@ void qzsceneryloaderwindow::ShowSelected()
         return;
     }
     m_Remembered = m_Selected->name;
-    m_Preview->SetTexture(m_Selected->preview, 256, 256);
+    m_Preview->SetTexture(m_Selected->preview, m_PreviewSize, m_PreviewSize);
     const int size = qzsceneryloader_PreviewContestSize(m_Selected->contest_count);
     for (int slot = 0; slot < kContestSlots; ++slot)
     {

@@ -87,6 +87,9 @@ public:
     qzguilistbox* GetSortBox() const { return m_SortBox; }
 
 private:
+    int32_t m_WantedMinWidth = 0; // the smallest size asked at build; a smaller screen lowers it while open
+    int32_t m_WantedMinHeight = 0;
+    int32_t m_PreviewSize = 256; // pixels, square
     void AddListEntry(qzsceneryentry* entry);
     void BindEntryMouse(qzguiitem* item);
     void ApplyDisplayMode();

@@ -10,7 +10,14 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/qzsim_commands.h"
+#include "sim/qzsim_input.h"
+#include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/settings/qzsettings_model.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+#include "world/qzdefaultcontent.h"
 
 #include <utility>
 #include <vector>
@@ -70,6 +77,22 @@ qzsimgui_layouttour::stop ViewStop(std::string name, void (*toggle)(qzsimplayer*
         }
     };
     return {std::move(name), open, close};
+}
+
+// Pilot 1 flies the sample aircraft in that folder of the aircraft folder (its standard configuration), as the
+// picker's Load puts it.
+qzsimgui_layouttour::stop AircraftStop(const char* folder)
+{
+    const auto open = [folder]
+    {
+        qzsettings_model& settings = qzsim::GetSettings().model_settings0;
+        settings.model_path = qzstring(qzdefaultcontent::kAircraftFolder);
+        settings.model = qzstring::ConstructFromChars(~0ull, folder);
+        settings.model_geometry = settings.model;
+        settings.model_config = qzstring();
+        qzsim::PostCall([](void*, double) { qzsim::LoadPlayerAircraft(0, false); }, nullptr, 0.0);
+    };
+    return {std::string("aircraft ") + folder, open, nullptr};
 }
 
 // The wizard at one step alone, on pilot 1's controller, or without one on the placeholder the wizard shows
@@ -134,14 +157,20 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
             }
         },
         [] { return qzsimgui::GetSlots().recording_window; }));
-    stops.push_back(ViewStop("flight information", &qzsimview::ToggleFlightInfoWindow, qzsimview::kFlightInfo));
-    stops.push_back(ViewStop("model functions", &qzsimview::ToggleModelFunctionsWindow, qzsimview::kModelFunctions));
-    stops.push_back(ViewStop("transmitter", &qzsimview::ToggleTransmitterWindow, qzsimview::kTransmitter));
     stops.push_back(ViewStop("console", &qzsimview::ToggleConsoleWindow, qzsimview::kConsole));
-    stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
     for (int32_t step = 0; step < 6; ++step)
     {
         stops.push_back(WizardStop(step));
+    }
+    // The windows that show the aircraft, with the samples that fill them most.
+    for (const char* folder : {"trainerheli", "trainerquad"})
+    {
+        stops.push_back(AircraftStop(folder));
+        stops.push_back(ViewStop("flight information", &qzsimview::ToggleFlightInfoWindow, qzsimview::kFlightInfo));
+        stops.push_back(
+            ViewStop("model functions", &qzsimview::ToggleModelFunctionsWindow, qzsimview::kModelFunctions));
+        stops.push_back(ViewStop("transmitter", &qzsimview::ToggleTransmitterWindow, qzsimview::kTransmitter));
+        stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
     }
     return stops;
 }
@@ -172,6 +201,20 @@ bool qzsimgui_layouttour::Step()
             qzsysdebug::Debug(false, kModule, "WARNING: test layout tour step=%s never settled\n",
                               m_Stops[m_Next - 1].name.c_str());
         }
+        // A picture of each stop for a person to look at; the frame that draws it clears the request.
+        int32_t& screenshot = qzsim::GetInput().screenshot_request;
+        if (!m_Shot)
+        {
+            screenshot = 1;
+            m_Shot = true;
+            m_ShotFrames = 0;
+            return false;
+        }
+        if (screenshot != 0 && ++m_ShotFrames < kSettleFrames)
+        {
+            return false;
+        }
+        screenshot = 0;
         if (m_Stops[m_Next - 1].close)
         {
             m_Stops[m_Next - 1].close();
@@ -195,5 +238,6 @@ bool qzsimgui_layouttour::Step()
     m_Frames = 0;
     m_StillFrames = 0;
     m_Opacities.clear();
+    m_Shot = false;
     return false;
 }

@@ -6,7 +6,8 @@
 
 // Under the test switch's layout mode: opens every in-flight window in turn (each settings tab and set-up wizard
 // step on its own), waits until no window fades any more, so that the window log has judged the opened one whole,
-// closes it and at the end asks the program to quit. Each stop is logged as "test layout tour step=<name>" before it opens. Render thread.
+// saves a screenshot of it (the program's own, into the user folder), closes it and at the end asks the program to
+// quit. Each stop is logged as "test layout tour step=<name>" before it opens. Render thread.
 class qzsimgui_layouttour
 {
 public:
@@ -33,9 +34,11 @@ public:
 
 private:
     std::vector<stop> m_Stops;
-    size_t m_Next = 0;        // the stop to open next; Stops.size() + 1 once ended
-    int32_t m_Frames = 0;     // frames since the current stop opened
+    size_t m_Next = 0;         // the stop to open next; Stops.size() + 1 once ended
+    int32_t m_Frames = 0;      // frames since the current stop opened
     int32_t m_StillFrames = 0; // frames in a row in which no shown window's opacity changed
     std::vector<float> m_Opacities;
+    bool m_Shot = false;      // the current stop's screenshot was asked for
+    int32_t m_ShotFrames = 0; // frames since
     bool m_Open = false;
 };

@@ -271,8 +271,10 @@ void qzwindowgeneralsettings::BuildSoundPage()
 
     auto* white = new qzguiwhitebox;
     white->SetSizing(1, 0);
-    white->SetNaturalSize(500, 152);
-    white->SetSize(500, 152);
+    // Five tracks' height: with more the list scrolls, and the window still fits a 720-pixel screen under the
+    // menu bar.
+    white->SetNaturalSize(500, 112);
+    white->SetSize(500, 112);
     m_Tracks = new qzguiselectorlist(0, 2, 0);
     qzguiobject_ConnectWith(m_Tracks, 36, this, 36, m_Tracks);
     white->AddChild(m_Tracks, 12, qzguimargin(2), 1);
@@ -288,7 +290,9 @@ void qzwindowgeneralsettings::BuildSoundPage()
     {
         qzguiradiobutton* button = m_PlayMode->GetButton(i);
         button->SetText(s_TextPlayModes[i].GetText());
-        music->AddChild(button, 4, {}, 1);
+        // A pixel more above and below: the label's line is taller than the button it is centred on, and the
+        // button's outer edge clips it.
+        music->AddChild(button, 4, {0, 0, 1, 1}, 1);
     }
     m_Pages[kSoundPage]->AddChild(music, 7, qzguimargin(8), 1);
 }

@@ -361,6 +361,8 @@ void qzwindowgeneralsettings::BuildWindPage()
     // Wrapped to the rose's width, line breaks kept.
     qzguitext* hint = qzguitext::ConstructLabel(s_TextRoseHint.GetText(), 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0);
     hint->SetNaturalSize(kRoseSize, hint->GetNaturalHeight());
+    // Never wider than the rose: the frame around both would clip a line the layout lets run wider.
+    hint->SetMaxSize(kRoseSize, qzguiitem::kMaxSize);
     box->AddChild(hint, 12, {}, 1);
     m_Pages[kWindPage]->AddChild(box, 7, qzguimargin(8), 1);
 

@@ -2,6 +2,7 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
+#include "gui/qzguiflat.h"
 #include "gui/qzguiframebox.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguislider.h"
