@@ -36,9 +36,12 @@ bool Inside(const qzguiarea& inner, const qzguiarea& outer)
            inner.y + inner.height <= outer.y + outer.height;
 }
 
+// More than a shared edge: cells of a row drawn one pixel into each other share their border line by design.
 bool Overlap(const qzguiarea& a, const qzguiarea& b)
 {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    const int32_t across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const int32_t down = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return across > 1 && down > 1;
 }
 
 // A text in a frame that scrolls may lie outside the part shown now; the scroll bar reaches it.
@@ -264,10 +267,10 @@ std::string qzguilayoutcheck::TextFault(const qzguitext& text)
         return std::string();
     }
     char what[160];
-    std::snprintf(what, sizeof(what), "text %dx%d is cut by its visible %dx%d (left %+d, right %+d, top %+d, bottom %+d)",
-                  box.width, box.height, clip.width, clip.height, box.x - clip.x,
-                  clip.x + clip.width - (box.x + box.width), clip.y + clip.height - (box.y + box.height),
-                  box.y - clip.y);
+    std::snprintf(what, sizeof(what),
+                  "text %dx%d is cut by its visible %dx%d (left %+d, right %+d, top %+d, bottom %+d)", box.width,
+                  box.height, clip.width, clip.height, box.x - clip.x, clip.x + clip.width - (box.x + box.width),
+                  clip.y + clip.height - (box.y + box.height), box.y - clip.y);
     return what;
 }
 

@@ -2131,8 +2131,114 @@ def flight_part(program, data, out):
     check_disc(seen, spinning)
 
 
+# ---- run "layout": every in-flight window checked from the GUI's item tree at three screen sizes ----
+
+LAYOUT_SCREENS = ((1280, 720), (1280, 1024), (1920, 1080))
+LAYOUT_PICTURES = (1280, 720)  # the size whose screenshots stay, one a stop, for a person to look at
+TOUR_STEP = re.compile(r"test layout tour (?:step=(?P<step>[^\n]*?)(?P<none> showed no window)?$|(?P<done>done))",
+                       re.MULTILINE)
+LAYOUT = re.compile(r"test layout title='(?P<title>[^']*)' faults=(?P<count>\d+)")
+LAYOUT_FAULT = re.compile(r"test layout fault title='(?P<title>[^']*)' index=\d+ (?P<fault>[^\n]*)")
+
+
+def read_bmp(path):
+    """Width, height and top-down RGB rows of an uncompressed 24- or 32-bit BMP (the program's screenshots)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    step = struct.unpack_from("<H", data, 28)[0] // 8
+    stride = (width * step + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        source = abs(height) - 1 - y if height > 0 else y
+        line = data[offset + source * stride:offset + source * stride + width * step]
+        row = bytearray(width * 3)
+        row[0::3], row[1::3], row[2::3] = line[2::step], line[1::step], line[0::step]
+        rows.append(bytes(row))
+    return width, abs(height), rows
+
+
+def tour_faults(text):
+    """The stops of the layout tour in order, each with the faults last logged for each window it showed."""
+    stops = []
+    for line in text.splitlines():
+        step = TOUR_STEP.search(line)
+        if step is not None:
+            if step.group("done"):
+                break
+            if step.group("none"):
+                raise SmokeFailure("layout: the stop '%s' showed no window" % step.group("step").strip())
+            stops.append((step.group("step").strip(), {}))
+            continue
+        if not stops:
+            continue
+        header = LAYOUT.search(line)
+        if header is not None:
+            stops[-1][1][header.group("title")] = []
+            continue
+        fault = LAYOUT_FAULT.search(line)
+        if fault is not None:
+            stops[-1][1].setdefault(fault.group("title"), []).append(fault.group("fault"))
+    return stops
+
+
+def layout(program, data, out):
+    """The program tours every in-flight window, settings tab and set-up step itself (test switch "layout"), with
+    the helicopter and the quadcopter for the windows that show the aircraft, and logs each window's layout faults
+    once it is whole: texts cut by what is visible of them, laid-out items drawn over each other, windows off the
+    screen or under the menu bar, clickable controls below their size. Every stop must show a window without a
+    fault, at each screen size; the 1280 x 720 run's screenshots stay as layout-<number>-<stop>.png."""
+    found = []
+    for width, height in LAYOUT_SCREENS:
+        server = XServer(width, height)
+        home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+        name = "layout-%dx%d" % (width, height)
+        try:
+            # A stick never set up: the calibration prompt opens at start, and the transmitter window shows it.
+            with Run(program, data, out, server.display, "layout", name, home=home,
+                     environment={"RCSIM_TEST_STICK": "1"}) as run:
+                seen = 0
+                while True:
+                    # One wait a stop: a slow machine takes long for the whole tour but not for one window.
+                    marks = run.wait("layout tour stop %d" % (seen + 1),
+                                     lambda: [m for m in TOUR_STEP.finditer(run.log_text())
+                                              if not m.group("none")][seen:] or None)
+                    seen += len(marks)
+                    if any(m.group("done") for m in marks):
+                        break
+                try:
+                    code = run.process.wait(STEP_TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    raise SmokeFailure("%s: rcsim did not end after its tour" % name) from None
+                if code != 0:
+                    raise SmokeFailure("%s: rcsim ended with code %d" % (name, code))
+                stops = tour_faults(run.log_text())
+            judged = 0
+            for stop, windows in stops:
+                judged += len(windows)
+                for title, faults in windows.items():
+                    for fault in faults:
+                        found.append("%s, %s, window '%s': %s" % (name, stop, title, fault))
+            say("%s: %d stops, %d window checks, %d faults" % (name, len(stops), judged, len(found)))
+            if (width, height) == LAYOUT_PICTURES:
+                folder = os.path.join(home, "rcsim", "screenshots")
+                shots = sorted((n for n in os.listdir(folder) if n.startswith("rcsim_screenshot_all_")),
+                               key=lambda n: int(n.split("_")[3])) if os.path.isdir(folder) else []
+                for number, ((stop, _), shot) in enumerate(zip(stops, shots), 1):
+                    picture = "layout-%02d-%s.png" % (number, re.sub(r"[^a-z0-9]+", "-", stop.lower()).strip("-"))
+                    write_png(os.path.join(out, picture), *read_bmp(os.path.join(folder, shot)))
+                say("%s: %d screenshots kept" % (name, min(len(stops), len(shots))))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+            server.stop()
+    if found:
+        raise SmokeFailure("layout: %d faults:\n    %s" % (len(found), "\n    ".join(found)))
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
-PARTS = {"flight": flight_part, "menus": menus, "recording": recording, "ground": ground, "setup": setup}
+PARTS = {"flight": flight_part, "menus": menus, "recording": recording, "ground": ground, "setup": setup,
+         "layout": layout}
 
 
 def main():

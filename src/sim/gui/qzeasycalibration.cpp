@@ -72,11 +72,12 @@ qzeasycalibration::qzeasycalibration()
 
     m_HeaderRow = new qzguiframe;
     m_HeaderRow->SetSizing(4, 4);
-    // Invert and Keys/Buttons are as wide as their titles, and as the lines' columns below them.
+    // Invert and Keys/Buttons hold their titles inside the cells' padding (six pixels a side), and the lines' columns
+    // below them are as wide.
     const header_cell cells[4] = {{qzeasysetup_TextOutput, 268},
-                                  {qzeasysetup_TextInvers, 66},
+                                  {qzeasysetup_TextInvers, 72},
                                   {qzeasysetup_TextChannelFlatEasy, 140},
-                                  {qzeasysetup_TextKeyRange, 128}};
+                                  {qzeasysetup_TextKeyRange, 132}};
     for (int i = 0; i < 4; ++i)
     {
         m_HeaderCells[i] = new qzguiflat(0);

@@ -60,8 +60,8 @@ qzguivaluebar* StickBar(int32_t position)
     const bool vertical = IsVertical(position);
     auto* bar = new qzguivaluebar(vertical ? 1 : 0, 0, false);
     bar->SetSizing(0, 0);
-    // Inside its frame's border the bar keeps a text line's height (19) for its end and middle texts.
-    bar->SetNaturalSize(vertical ? 22 : 120, vertical ? 160 : 22);
+    // A text line's height (19) across for its end and middle texts.
+    bar->SetNaturalSize(vertical ? 20 : 120, vertical ? 160 : 20);
     bar->SetSkinElement(vertical ? 1 : 0);
     return bar;
 }
@@ -70,7 +70,8 @@ qzguiwhitebox* BarFrame(qzguivaluebar* bar, const qzvector4f& colour)
 {
     auto* frame = new qzguiwhitebox;
     frame->SetSizing(0, 0);
-    frame->SetNaturalSize(bar->GetNaturalWidth(), bar->GetNaturalHeight());
+    // The frame's one-pixel border lies around the bar, not over its end texts.
+    frame->SetNaturalSize(bar->GetNaturalWidth() + 2, bar->GetNaturalHeight() + 2);
     frame->SetColour(colour);
     frame->AddChild(bar, 2, {}, 1);
     return frame;

@@ -27,9 +27,9 @@ constexpr int32_t kFunctionBoxWidth = 268;
 constexpr int32_t kSubFunctionBoxWidth = 248;
 constexpr int32_t kChannelBoxWidth = 124;
 // The easy columns are as wide as the wizard's column titles above them ("Keys/Buttons", "Invert" at font 14).
-constexpr int32_t kEasyModeFrameWidth = 128;
+constexpr int32_t kEasyModeFrameWidth = 132;
 constexpr int32_t kAdvancedModeFrameWidth = 264;
-constexpr int32_t kEasyInvertWidth = 66;
+constexpr int32_t kEasyInvertWidth = 72;
 constexpr int32_t kAdvancedInvertWidth = 40;
 constexpr int32_t kPercentBoxWidth = 60;
 constexpr int32_t kStickChannels = 4;

@@ -4,6 +4,8 @@
 #include "core/qzsysdebug.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiwindow.h"
+#include "input/qzcontroller_rc.h"
+#include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -14,6 +16,7 @@
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_model.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -55,7 +58,24 @@ void CloseWindow(qzguiwindow* window)
 
 qzsimgui_layouttour::stop WindowStop(std::string name, std::function<void()> open, qzguiwindow* (*window)())
 {
-    return {std::move(name), std::move(open), [window] { CloseWindow(window()); }};
+    return {std::move(name), std::move(open), [window] { CloseWindow(window()); },
+            [window] { return window() != nullptr && window()->IsShown(); }};
+}
+
+// A set-up prompt the program opened by itself at start (a stick never set up): judged, then cancelled so that it
+// does not stand over the stops after it.
+qzsimgui_layouttour::stop PromptStop()
+{
+    const auto prompt = []() -> qzguiwindow* { return qzeasysetup_calibrateprompt[0]; };
+    return {"calibration prompt", nullptr,
+            [prompt]
+            {
+                if (prompt() != nullptr && prompt()->IsShown())
+                {
+                    prompt()->OnCancel();
+                }
+            },
+            [prompt] { return prompt() != nullptr && prompt()->IsShown(); }};
 }
 
 qzsimgui_layouttour::stop ViewStop(std::string name, void (*toggle)(qzsimplayer*), qzsimview::window_kind kind)
@@ -76,7 +96,12 @@ qzsimgui_layouttour::stop ViewStop(std::string name, void (*toggle)(qzsimplayer*
             toggle(qzsim::GetPlayer(0));
         }
     };
-    return {std::move(name), open, close};
+    const auto shown = [kind]
+    {
+        qzguiviewwindow* window = qzsimview::GetWindow(0, kind);
+        return window != nullptr && window->IsShown();
+    };
+    return {std::move(name), open, close, shown};
 }
 
 // Pilot 1 flies the sample aircraft in that folder of the aircraft folder (its standard configuration), as the
@@ -92,7 +117,19 @@ qzsimgui_layouttour::stop AircraftStop(const char* folder)
         settings.model_config = qzstring();
         qzsim::PostCall([](void*, double) { qzsim::LoadPlayerAircraft(0, false); }, nullptr, 0.0);
     };
-    return {std::string("aircraft ") + folder, open, nullptr};
+    return {std::string("aircraft ") + folder, open, nullptr, nullptr};
+}
+
+// The transmitter window shows only an RC transmitter's or a gamepad's sticks: the tour's stick is taken for a
+// transmitter while the window is checked (the user folder is the test's own).
+void ShowAsTransmitter(qzsimplayer* player)
+{
+    qzcontroller_rc* controller = player != nullptr ? player->GetController() : nullptr;
+    if (controller != nullptr && (controller->GetDeviceType() == 1 || controller->GetDeviceType() == 3))
+    {
+        controller->SetDeviceType(0);
+    }
+    qzsimview::ToggleTransmitterWindow(player);
 }
 
 // The wizard at one step alone, on pilot 1's controller, or without one on the placeholder the wizard shows
@@ -102,6 +139,14 @@ qzsimgui_layouttour::stop WizardStop(int32_t step)
     const auto open = [step]
     {
         qzeasysetup_ConfigureForPlayer(0);
+        // A stick never set up is offered the full set-up first; its OK starts the wizard, which shows once the
+        // prompt ahead of it has closed.
+        qzeasycalibrateprompt* prompt = qzeasysetup_calibrateprompt[0];
+        if (prompt != nullptr && prompt->IsShown())
+        {
+            prompt->OnOK();
+            prompt->Close();
+        }
         qzeasycalibration* wizard = qzeasysetup_wizard;
         if (wizard == nullptr)
         {
@@ -126,7 +171,8 @@ qzsimgui_layouttour::stop WizardStop(int32_t step)
             qzeasysetup_wizard->OnCancel();
         }
     };
-    return {"set-up step " + std::to_string(step), open, close};
+    return {"set-up step " + std::to_string(step), open, close,
+            [] { return qzeasysetup_wizard != nullptr && qzeasysetup_wizard->IsShown(); }};
 }
 } // namespace
 
@@ -134,6 +180,7 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
 {
     using qzsimgui::settingstab;
     std::vector<stop> stops;
+    stops.push_back(PromptStop());
     const auto settings = [](settingstab tab)
     { return [tab] { qzsimgui::GetMenuBarHooks().open_settings_at_tab(tab); }; };
     const auto settingsWindow = [] { return qzsimgui::GetSlots().general_settings_window; };
@@ -169,7 +216,7 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
         stops.push_back(ViewStop("flight information", &qzsimview::ToggleFlightInfoWindow, qzsimview::kFlightInfo));
         stops.push_back(
             ViewStop("model functions", &qzsimview::ToggleModelFunctionsWindow, qzsimview::kModelFunctions));
-        stops.push_back(ViewStop("transmitter", &qzsimview::ToggleTransmitterWindow, qzsimview::kTransmitter));
+        stops.push_back(ViewStop("transmitter", &ShowAsTransmitter, qzsimview::kTransmitter));
         stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
     }
     return stops;
@@ -205,6 +252,11 @@ bool qzsimgui_layouttour::Step()
         int32_t& screenshot = qzsim::GetInput().screenshot_request;
         if (!m_Shot)
         {
+            const stop& current = m_Stops[m_Next - 1];
+            if (current.shown && !current.shown())
+            {
+                qzsysdebug::Debug(false, kModule, "test layout tour step=%s showed no window\n", current.name.c_str());
+            }
             screenshot = 1;
             m_Shot = true;
             m_ShotFrames = 0;
@@ -230,6 +282,8 @@ bool qzsimgui_layouttour::Step()
     }
     const stop& next = m_Stops[m_Next++];
     qzsysdebug::Debug(false, kModule, "test layout tour step=%s\n", next.name.c_str());
+    // Every window on the screen is judged again at each stop, those open before it too.
+    qzsimgui::ForgetTestWindows();
     if (next.open)
     {
         next.open();

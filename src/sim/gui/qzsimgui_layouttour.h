@@ -20,6 +20,7 @@ public:
         std::string name;
         std::function<void()> open;
         std::function<void()> close;
+        std::function<bool()> shown; // whether the stop's window shows; null for a stop without one
     };
 
     // The program's windows, built from the GUI's slots and hooks.

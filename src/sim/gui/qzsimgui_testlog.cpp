@@ -7,6 +7,7 @@
 #include "gui/qzguilayoutcheck.h"
 #include "gui/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/qzsim_testswitch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,10 +24,11 @@ constexpr char kTestLogModule[] = "test";
 bool IsClickable(std::string_view type)
 {
     static constexpr std::string_view kTypes[] = {
-        "qzguibutton",       "qzguibuttonicon",   "qzguicheckbox",         "qzguieditbox",         "qzguikeyselecticon",
-        "qzguilistbox",      "qzguimenuselector", "qzguipulldownselector", "qzguiquicklaunchicon", "qzguiradiobutton",
-        "qzguiscrollbutton", "qzguitab",          "qzguiwindowbutton",     "qzguilistboxpulldown",
-        "qzguiselectorframe"}; // the last: a table's row, named by its first cell
+        "qzguibutton",          "qzguibuttonicon",      "qzguicheckbox",     "qzguieditbox",
+        "qzguikeyselecticon",   "qzguilistbox",         "qzguimenuselector", "qzguipulldownselector",
+        "qzguiquicklaunchicon", "qzguiradiobutton",     "qzguiscrollbutton", "qzguitab",
+        "qzguiwindowbutton",    "qzguilistboxpulldown", "qzguiselectorframe"}; // the last: a table's row, named by its
+                                                                               // first cell
     for (std::string_view known : kTypes)
     {
         if (type == known)
@@ -107,7 +109,7 @@ struct seen_window
     std::string geometry; // window and content rectangles
     std::vector<std::string> items;
     std::vector<std::string> layout; // the layout check's faults
-    bool judged = false;              // the faults were logged once the window was whole
+    bool judged = false;             // the faults were logged once the window was whole
 };
 
 std::map<const qzguiitem*, seen_window>& Seen()
@@ -241,8 +243,10 @@ void LogTestWindows()
         CollectClickables(*item, now.items);
         auto found = seen.find(item);
         const bool opened = found == seen.end();
-        // Judged once whole: while a window fades in its layout is still settling.
-        const bool whole = item->GetOpacity() >= 1.0f;
+        // Judged once whole: while a window fades in its layout is still settling. The layout tour waits for the
+        // layout itself and judges the windows whose frames have faded out too.
+        const bool whole =
+            item->GetOpacity() >= 1.0f || qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::layout;
         if (whole)
         {
             now.layout = LayoutFaultsOf(*item);
@@ -269,8 +273,8 @@ void LogTestWindows()
                                   static_cast<uint32_t>(i), now.items[i].c_str());
             }
         }
-        if (whole && (opened || found->second.layout != now.layout || found->second.title != now.title ||
-                      !found->second.judged))
+        if (whole &&
+            (opened || found->second.layout != now.layout || found->second.title != now.title || !found->second.judged))
         {
             qzsysdebug::Debug(false, kTestLogModule, "test layout title='%s' faults=%u\n", now.title.c_str(),
                               static_cast<uint32_t>(now.layout.size()));
