@@ -121,6 +121,12 @@ TEST_F(qzguilayoutcheck_gui, LaidOutSiblingsMustNotOverlapWhileItemsPlacedOnOthe
     EXPECT_TRUE(qzguilayoutcheck::CheckWindow(*window, kScreen, 0).empty())
         << testing::PrintToString(Rules(qzguilayoutcheck::CheckWindow(*window, kScreen, 0)));
 
+    // Cells of a row drawn a pixel into each other share their border line.
+    right->SetPosition(99, 0);
+    window->InvalidatePosition();
+    EXPECT_TRUE(qzguilayoutcheck::CheckWindow(*window, kScreen, 0).empty())
+        << testing::PrintToString(Rules(qzguilayoutcheck::CheckWindow(*window, kScreen, 0)));
+
     // The flow pushed wider than the window: the right box is placed over the left one.
     left->SetSize(250, 50);
     right->SetSize(250, 50);

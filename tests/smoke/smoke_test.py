@@ -36,7 +36,8 @@ stick's controller file, calibrated as a joystick; a second start in the same us
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "menus",
-"recording", "ground" or "setup"; without it all run, one after the other. Each part has X servers of its own, so
+"recording", "ground", "setup" or "layout" (the program's own tour of every window at three screen sizes, judged
+by the layout check it logs); without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
