@@ -13,11 +13,13 @@
 
 namespace
 {
+// One line of UTF-8: a record a line, for logs and failure messages.
 std::string Utf8(const qzstring& text)
 {
     const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
     std::string result(bytes.GetData(), bytes.GetLength());
     std::replace(result.begin(), result.end(), '\n', ' ');
+    std::replace(result.begin(), result.end(), '\r', ' ');
     return result;
 }
 
@@ -81,27 +83,6 @@ bool IsKnob(const qzguiitem& item)
     return type == "qzguisliderbuttonx" || type == "qzguisliderbuttony";
 }
 
-// What the item shows: its own text, else its first descendant's (a button's caption, a tab's label).
-std::string TextOf(const qzguiobject& object)
-{
-    if (!object.GetText().IsEmpty())
-    {
-        return Utf8(object.GetText());
-    }
-    for (const qzguiobject* child : object.GetChildren())
-    {
-        if (child != nullptr)
-        {
-            std::string text = TextOf(*child);
-            if (!text.empty())
-            {
-                return text;
-            }
-        }
-    }
-    return std::string();
-}
-
 class checker
 {
 public:
@@ -113,7 +94,7 @@ public:
 
     void Add(const qzguiitem& item, std::string what)
     {
-        m_Faults.push_back({&item, std::string(item.GetTypeName()), TextOf(item), std::move(what)});
+        m_Faults.push_back({&item, std::string(item.GetTypeName()), qzguilayoutcheck::TextOf(item), std::move(what)});
     }
 
     void Walk(const qzguiitem& item)
@@ -182,8 +163,8 @@ private:
                 const qzguiitem* b = children[j];
                 if (Placed(b) && !(a->GetFlow() == 3 && b->GetFlow() == 3) && Overlap(CoveredRect(*a), CoveredRect(*b)))
                 {
-                    Add(*a, "overlaps " + std::string(b->GetTypeName()) + " '" + TextOf(*b) + "' at " +
-                                RectText(CoveredRect(*b), m_Screen) + " (itself at " +
+                    Add(*a, "overlaps " + std::string(b->GetTypeName()) + " '" + qzguilayoutcheck::TextOf(*b) +
+                                "' at " + RectText(CoveredRect(*b), m_Screen) + " (itself at " +
                                 RectText(CoveredRect(*a), m_Screen) + ")");
                 }
             }
@@ -282,4 +263,24 @@ bool qzguilayoutcheck::IsClickable(const qzguiitem& item)
         "qzguiscrollbutton", "qzguitab",          "qzguiwindowbutton",     "qzguilistboxpulldown"};
     const std::string_view type = item.GetTypeName();
     return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+std::string qzguilayoutcheck::TextOf(const qzguiobject& object)
+{
+    if (!object.GetText().IsEmpty())
+    {
+        return Utf8(object.GetText());
+    }
+    for (const qzguiobject* child : object.GetChildren())
+    {
+        if (child != nullptr)
+        {
+            std::string text = TextOf(*child);
+            if (!text.empty())
+            {
+                return text;
+            }
+        }
+    }
+    return std::string();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class qzguiitem;
+class qzguiobject;
 class qzguitext;
 
 // One way a shown window's layout fails a pilot: a text its item cannot hold, two controls drawn over each other,
@@ -34,6 +35,9 @@ public:
     static bool DrawnTextBox(const qzguitext& text, qzguiarea& box);
     // Whether the text shows whole inside its parent's inner rectangle (empty: where else it went).
     static std::string TextFault(const qzguitext& text);
+    // What the item shows, as one line of UTF-8: its own text, else its first descendant's (a button's caption, a
+    // tab's label).
+    static std::string TextOf(const qzguiobject& object);
     // Whether a user can click the item (buttons, boxes, tabs, entries, icons).
     static bool IsClickable(const qzguiitem& item);
 };

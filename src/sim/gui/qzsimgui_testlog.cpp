@@ -54,25 +54,12 @@ std::string Narrow(const qzstring& text)
     return result;
 }
 
-// The item's own text, else the first text among its descendants (a tab's label, a button's caption).
+// What the item shows, with the record's own quotes kept out.
 std::string TextOf(const qzguiobject& object)
 {
-    if (!object.GetText().IsEmpty())
-    {
-        return Narrow(object.GetText());
-    }
-    for (const qzguiobject* child : object.GetChildren())
-    {
-        if (child != nullptr)
-        {
-            std::string text = TextOf(*child);
-            if (!text.empty())
-            {
-                return text;
-            }
-        }
-    }
-    return std::string();
+    std::string text = qzguilayoutcheck::TextOf(object);
+    std::replace(text.begin(), text.end(), '\'', ' ');
+    return text;
 }
 
 // Window pixels, x right and y down from the top-left corner, as a test clicks them.
