@@ -104,7 +104,10 @@ const qzvector4f kGreen{0.1f, 1.0f, 0.1f, 1.0f};
 
 const std::array<const qzlocalizedtext*, 5> kColumns = {&s_TextModel, &s_TextScenery, &s_TextDescription, &s_TextDate,
                                                         &s_TextLength};
-constexpr std::array<int, 5> kRecordingColumnWidths = {140, 140, 280, 130, 52};
+// Each as wide as its widest text: a date with its time ("15.12.2026, 17:49") and the "Length" title.
+constexpr std::array<int, 5> kRecordingColumnWidths = {140, 140, 280, 184, 72};
+// The dialogs show every column whole: the columns, the list's frame and scroll bar, and the window's borders.
+constexpr int kRecordingDialogWidth = 140 + 140 + 280 + 184 + 72 + 48;
 
 qzguitext* MakeText(const qzstring& text)
 {
@@ -353,11 +356,11 @@ void qzwindowrecording::BuildLayout()
 
     m_LoadDialog = new qzguiloaddialog(true);
     m_LoadDialog->SetTitle(s_TextLoadTitle.GetText());
-    m_LoadDialog->SetNaturalSize(560, 480);
+    m_LoadDialog->SetNaturalSize(kRecordingDialogWidth, 480);
     m_LoadDialog->SetColumns(kColumns, kRecordingColumnWidths);
     m_SaveDialog = new qzguisavedialog(1, false);
     m_SaveDialog->SetTitle(s_TextSaveTitle.GetText());
-    m_SaveDialog->SetNaturalSize(560, 480);
+    m_SaveDialog->SetNaturalSize(kRecordingDialogWidth, 480);
     m_SaveDialog->SetColumns(kColumns, kRecordingColumnWidths);
     if (auto* root = dynamic_cast<qzguiframe*>(qzgui_Root))
     {
@@ -490,8 +493,8 @@ void qzwindowrecording::ApplyState(bool entering)
             const qzsettings_simulator& settings = qzsim::GetSettings();
             // The aircraft's own default configuration has no name of its own: its folder names the file.
             const qzsettings_model& model = settings.GetModelSettings(0);
-            m_ProposedName =
-                MakeProposedName(model.model_config.IsEmpty() ? model.model : model.model_config, settings.scenery, local);
+            m_ProposedName = MakeProposedName(model.model_config.IsEmpty() ? model.model : model.model_config,
+                                              settings.scenery, local);
         }
         break;
     case kPlaying:
