@@ -761,3 +761,32 @@ TEST(qzguiwindow, ReturnPressesTheDefaultPushButtonFromAnyItemOfTheWindow)
     EXPECT_EQ(qzgui_Focus->OnKeyDown(kReturn, 0, 0), 0);
     EXPECT_TRUE(window->events.empty());
 }
+
+TEST(qzguiwindow, ACentredWindowKeepsItsTitleBelowTheMenuBarAndAWindowLargerThanTheScreenItsTopLeft)
+{
+    const struct
+    {
+        const char* what;
+        int32_t width, height;
+        qzgui_testrect placed; // y up: the top edge is y + height
+    } cases[] = {
+        {"fits: centred", 200, 100, {400, 450, 200, 100}},
+        {"centred under the bar: lowered", 200, 990, {400, -20, 200, 990}},
+        {"wider and taller than the screen: a page from the top left", 1200, 1100, {0, -100, 1200, 1100}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qztest_gui gui;
+        qzguiframe& root = qztest_gui::Root();
+        auto* bar = new qzguiitem;
+        bar->SetSize(1000, 30);
+        root.SetMenuBar(bar);
+        auto* window = new qzguiwindow;
+        root.AddFreeChild(window, 1, {});
+        window->SetSize(c.width, c.height);
+        window->Place(1, {0, 0, 1000, 1000});
+        EXPECT_EQ(qzgui_testrect::Of(*window), c.placed);
+    }
+}
