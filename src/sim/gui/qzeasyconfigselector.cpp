@@ -66,7 +66,8 @@ qzeasyconfigselector::qzeasyconfigselector()
     qzguiobject_ConnectWith(m_List, 36, this, 36, m_List);
 
     m_Configure = new qzguibutton(qzeasysetup_TextCalibrate.GetText());
-    box->AddChild(m_Configure, 6, qzguimargin(6), 0);
+    // Below the list, taking its own room: without a weight the button lay over a short list's header.
+    box->AddChild(m_Configure, 6, qzguimargin(6), 1);
     qzguiobject_ConnectWith(m_Configure, 5, this, 36, m_Configure);
     m_Configure->Disable();
 }

@@ -7,6 +7,7 @@
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
+#include "sim/gui/qzeasyconfigselector.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzsimgui.h"
@@ -22,6 +23,8 @@
 #include "sim/settings/qzsim_settings.h"
 #include "world/qzdefaultcontent.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,53 @@ qzsimgui_layouttour::stop WindowStop(std::string name, std::function<void()> ope
             [window] { return window() != nullptr && window()->IsShown(); }};
 }
 
+// The shown top-level windows of the screen.
+std::vector<qzguiwindow*> ShownWindows()
+{
+    std::vector<qzguiwindow*> shown;
+    for (qzguiobject* child : qzgui_Root != nullptr ? qzgui_Root->GetChildren() : qzlist<qzguiobject*, 8>())
+    {
+        auto* window = dynamic_cast<qzguiwindow*>(child);
+        if (window != nullptr && window->IsShown())
+        {
+            shown.push_back(window);
+        }
+    }
+    return shown;
+}
+
+// A window the program keeps to itself (a dialog of another window): the stop is the windows that open with it.
+qzsimgui_layouttour::stop NewWindowsStop(std::string name, std::function<void()> open)
+{
+    auto before = std::make_shared<std::vector<qzguiwindow*>>();
+    const auto opened = [before]
+    {
+        std::vector<qzguiwindow*> added;
+        for (qzguiwindow* window : ShownWindows())
+        {
+            if (std::find(before->begin(), before->end(), window) == before->end())
+            {
+                added.push_back(window);
+            }
+        }
+        return added;
+    };
+    return {std::move(name),
+            [before, open]
+            {
+                *before = ShownWindows();
+                open();
+            },
+            [opened]
+            {
+                for (qzguiwindow* window : opened())
+                {
+                    window->Close();
+                }
+            },
+            [opened] { return !opened().empty(); }};
+}
+
 // A set-up prompt the program opened by itself at start (a stick never set up): judged, then cancelled so that it
 // does not stand over the stops after it.
 qzsimgui_layouttour::stop PromptStop()
@@ -73,6 +123,7 @@ qzsimgui_layouttour::stop PromptStop()
                 if (prompt() != nullptr && prompt()->IsShown())
                 {
                     prompt()->OnCancel();
+                    prompt()->Close();
                 }
             },
             [prompt] { return prompt() != nullptr && prompt()->IsShown(); }};
@@ -204,6 +255,26 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
             }
         },
         [] { return qzsimgui::GetSlots().recording_window; }));
+    stops.push_back(NewWindowsStop("recording load dialog",
+                                   []
+                                   {
+                                       if (qzsimgui::GetMenuBarHooks().load_recording)
+                                       {
+                                           qzsimgui::GetMenuBarHooks().load_recording(qzsim::GetPlayer(0));
+                                       }
+                                   }));
+    stops.push_back(WindowStop(
+        "controller selector",
+        []
+        {
+            // As the Controller menu's scan entry does: the list filled, then the window.
+            qzeasysetup_ScanForControllers();
+            if (qzeasysetup_selector != nullptr && !qzeasysetup_selector->IsShown())
+            {
+                qzeasysetup_selector->Open();
+            }
+        },
+        []() -> qzguiwindow* { return qzeasysetup_selector; }));
     stops.push_back(ViewStop("console", &qzsimview::ToggleConsoleWindow, qzsimview::kConsole));
     for (int32_t step = 0; step < 6; ++step)
     {
