@@ -242,6 +242,13 @@ bool ConfineToModal(int32_t kind, int32_t x, int32_t y, int32_t& result)
 }
 } // namespace
 
+int32_t qzgui_MenuStripHeight()
+{
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    const qzguiitem* bar = root != nullptr ? root->GetMenuBar() : nullptr;
+    return bar != nullptr && bar->IsShown() ? bar->GetHeight() : 0;
+}
+
 void qzgui_SetViewWindowPlacer(qzfunction<void(qzguiitem* window)> placer)
 {
     g_ViewWindowPlacer = std::move(placer);

@@ -50,6 +50,9 @@ void qzgui_Render(qzrenderer_state* ctx, const qzmatrix4d& projection, const qzm
 // One pointer input: 0 unused, 1 used (also anything outside an open modal window), 2 a drag or resize going on
 // outside an open modal window and every item. flags: 0x200 Shift, 0x400 Control.
 int32_t qzgui_MouseInput(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags);
+// The pixels at the top of the screen that the root's menu bar keeps (it stays its own while faded); 0 without a
+// shown bar. Windows keep their title bars below it.
+int32_t qzgui_MenuStripHeight();
 // Whether text editing handles the key code (arrows, pages, backspace, insert, delete, home, end, return, space).
 bool qzgui_IsEditKey(int32_t key);
 

@@ -419,11 +419,9 @@ void qzguiwindow::Place(int code, const qzguiarea& rect)
     // A centred window keeps its title bar below the menu bar's strip; one larger than the screen shows its left
     // edge and title bar, and what does not fit is clipped while its items keep their sizes. A window as large as
     // the screen both ways is a page of its own and may cover the bar.
-    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
-    const qzguiitem* bar = root != nullptr ? root->GetMenuBar() : nullptr;
     const qzguiarea& r = GetRect();
     const bool page = r.width >= rect.width && r.height >= rect.height;
-    const int32_t roomTop = rect.y + rect.height - (bar != nullptr && !page ? bar->GetHeight() : 0);
+    const int32_t roomTop = rect.y + rect.height - (page ? 0 : qzgui_MenuStripHeight());
     const int32_t x = r.width > rect.width ? rect.x : r.x;
     const int32_t y = r.y + r.height > roomTop ? roomTop - r.height : r.y;
     if (x != r.x || y != r.y)

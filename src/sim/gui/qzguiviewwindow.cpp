@@ -87,13 +87,6 @@ int32_t RootHeight()
 }
 
 // The strip along the screen's top that the menu bar takes while it is shown.
-int32_t MenuBarHeight()
-{
-    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
-    const qzguiitem* bar = root != nullptr ? root->GetMenuBar() : nullptr;
-    return bar != nullptr && bar->IsShown() ? bar->GetHeight() : 0;
-}
-
 // Whether the off-screen target must be made anew for a content of width × height.
 bool NeedsNewFramebuffer(const qzrenderer_framebuffer& framebuffer, int32_t width, int32_t height)
 {
@@ -239,7 +232,7 @@ void qzguiviewwindow::PlaceAtPositionSlot(int32_t slot)
 
 int32_t qzguiviewwindow::GetRoomBelowMenuBar()
 {
-    return std::max(0, RootHeight() - MenuBarHeight());
+    return std::max(0, RootHeight() - qzgui_MenuStripHeight());
 }
 
 void qzguiviewwindow::KeepInsideScreen()

@@ -1,5 +1,6 @@
 #include "sim/gui/qzpicker_context.h"
 
+#include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiwindow.h"
@@ -21,8 +22,7 @@ void qzpicker_FitToScreen(qzguiwindow& picker, int32_t minWidth, int32_t minHeig
     }
     const int32_t screenWidth = root->GetWidth();
     const int32_t screenHeight = root->GetHeight();
-    const qzguiitem* bar = root->GetMenuBar();
-    const int32_t strip = bar != nullptr ? bar->GetHeight() : 0;
+    const int32_t strip = qzgui_MenuStripHeight();
     if (width < screenWidth || height < screenHeight)
     {
         height = std::min(height, screenHeight - 2 * strip);

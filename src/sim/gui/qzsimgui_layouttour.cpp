@@ -32,25 +32,6 @@ namespace
 {
 constexpr char kModule[] = "test";
 
-// The shown top-level windows' opacities, in screen order: a fade in or out changes them from frame to frame.
-std::vector<float> Opacities()
-{
-    std::vector<float> opacities;
-    if (qzgui_Root == nullptr)
-    {
-        return opacities;
-    }
-    for (const qzguiobject* child : qzgui_Root->GetChildren())
-    {
-        const auto* window = dynamic_cast<const qzguiwindow*>(child);
-        if (window != nullptr && window->IsShown())
-        {
-            opacities.push_back(window->GetOpacity());
-        }
-    }
-    return opacities;
-}
-
 void CloseWindow(qzguiwindow* window)
 {
     if (window != nullptr && window->IsShown())
@@ -69,7 +50,11 @@ qzsimgui_layouttour::stop WindowStop(std::string name, std::function<void()> ope
 std::vector<qzguiwindow*> ShownWindows()
 {
     std::vector<qzguiwindow*> shown;
-    for (qzguiobject* child : qzgui_Root != nullptr ? qzgui_Root->GetChildren() : qzlist<qzguiobject*, 8>())
+    if (qzgui_Root == nullptr)
+    {
+        return shown;
+    }
+    for (qzguiobject* child : qzgui_Root->GetChildren())
     {
         auto* window = dynamic_cast<qzguiwindow*>(child);
         if (window != nullptr && window->IsShown())
@@ -78,6 +63,17 @@ std::vector<qzguiwindow*> ShownWindows()
         }
     }
     return shown;
+}
+
+// Their opacities, in screen order: a fade in or out changes them from frame to frame.
+std::vector<float> Opacities()
+{
+    std::vector<float> opacities;
+    for (const qzguiwindow* window : ShownWindows())
+    {
+        opacities.push_back(window->GetOpacity());
+    }
+    return opacities;
 }
 
 // A window the program keeps to itself (a dialog of another window): the stop is the windows that open with it.

@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
+#include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
 #include "gui/qzguiitem.h"
@@ -142,10 +143,8 @@ std::vector<std::string> LayoutFaultsOf(const qzguiitem& item)
     {
         return faults;
     }
-    // The bar fades out but comes back under the pointer: its strip stays its own.
-    const qzguiitem* bar = root->GetMenuBar();
-    const int32_t strip = bar != nullptr ? bar->GetAbsoluteRect().height : 0;
-    for (const qzguilayoutfault& fault : qzguilayoutcheck::CheckWindow(item, root->GetAbsoluteRect(), strip))
+    for (const qzguilayoutfault& fault :
+         qzguilayoutcheck::CheckWindow(item, root->GetAbsoluteRect(), qzgui_MenuStripHeight()))
     {
         std::string text = fault.text;
         std::replace(text.begin(), text.end(), '\'', ' ');
