@@ -12,7 +12,7 @@ deps:
 	bash scripts/install-deps
 
 # One Release tree serves `make run` (the two programs only), `make bench` and the content generators (everything).
-# Its libraries and benchmarks compile sixteen files to a batch: most of a file's compile time is the standard
+# Its libraries and benchmarks compile sixty-four files to a batch: most of a file's compile time is the standard
 # headers it parses, which a batch parses once. `make check-includes` shows what a batch would hide.
 configure-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_WERROR=$(WERROR) -DQZ_BUILD_TESTS=OFF -DQZ_UNITY_LIBS=ON
@@ -26,7 +26,7 @@ build-release: configure-release
 run: build-run
 	./build/release/apps/rcsim/rcsim
 
-# The test tree compiles the test programs' files in batches of sixteen, as the libraries', keeps line tables for the
+# The test tree compiles the test programs' files in batches of sixty-four, as the libraries', keeps line tables for the
 # libraries only, builds them at -O1 and leaves the test files' own code out of the sanitizers' instrumentation
 # (cmake/qz.cmake says why).
 build-asan: deps

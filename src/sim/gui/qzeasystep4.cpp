@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int kListWidth = 110;
+constexpr int kModeBoxWidth = 110;
 constexpr int kListHeight = 24;
 constexpr qzvector4f kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr qzvector4f kLightBlue{0.9f, 0.95f, 1.0f, 1.0f};
@@ -45,7 +45,7 @@ qzguilistbox* ModeList(const qzvector4f& colour)
 {
     auto* list = new qzguilistbox;
     list->SetSizing(0, 0);
-    list->SetNaturalSize(kListWidth, kListHeight);
+    list->SetNaturalSize(kModeBoxWidth, kListHeight);
     list->SetColour(colour);
     for (int32_t mode = 1; mode <= qzeasystep4::kModes; ++mode)
     {
