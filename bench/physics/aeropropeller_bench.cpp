@@ -12,9 +12,9 @@
 namespace
 {
 // A propeller of N blades in climbing flight on a turning body, as in the tests: 8·N airfoil calls a Compute.
-struct scene
+struct propellerscene
 {
-    explicit scene(uint32_t blades)
+    explicit propellerscene(uint32_t blades)
     {
         qzatmosphere::FillTables();
         body.SetR0({0.0, 0.0, 100.0});
@@ -42,7 +42,7 @@ struct scene
 // One Compute: stations, lateral drag and share, torques, shaft links and the induced-velocity rate.
 static void aeropropeller_Compute(benchmark::State& state)
 {
-    scene s(static_cast<uint32_t>(state.range(0)));
+    propellerscene s(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state)
     {
         s.prop.Compute(0.0);

@@ -18,9 +18,9 @@ namespace
 // A 0.6 m rotor head with flybar in slow forward flight, cyclic applied and the rotor turning at 150 rad/s, its
 // frame at height over the ground (or in free air); every evaluation's sums hold what two blades of seven
 // stations and one paddle pair report.
-struct scene
+struct rotorscene
 {
-    explicit scene(bool nearGround)
+    explicit rotorscene(bool nearGround)
     {
         if (nearGround)
         {
@@ -79,7 +79,7 @@ struct scene
 // and the momentum inflow. Argument 1: the frame 0.5 m over the densest gathered ground.
 static void rotorhead_ComputeAndDerivatives(benchmark::State& state)
 {
-    scene s(state.range(0) != 0);
+    rotorscene s(state.range(0) != 0);
     for (auto _ : state)
     {
         s.Evaluate();
