@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-// glslangValidator (Debian glslang-tools) as an independent GLSL front end for tests: compiles one stage and
-// returns its reflection, every block member included. Tests only.
+// The Khronos reference GLSL front end (Debian glslang-dev, linked in) as an independent compiler for tests:
+// compiles one stage, links it and returns its reflection, every block member included, as glslangValidator's
+// "-l -q --reflect-all-block-variables" lists it. In the test program itself: a validator process a shader costs
+// a fifth of a second of start-up, most of the shader suites' time. Tests only.
 class qztest_glslang
 {
 public:
@@ -34,7 +33,7 @@ public:
     struct reflection
     {
         bool compiled = false;
-        std::string log;                                    // the validator's whole output
+        std::string log;                                    // the compiler's and linker's messages
         std::map<std::string, std::vector<entry>> sections; // "Uniform reflection", "Pipeline input reflection", ...
 
         const std::vector<entry>& Section(const std::string& name) const
@@ -57,10 +56,11 @@ public:
         }
     };
 
-    static bool IsInstalled() { return std::system("glslangValidator --version > /dev/null 2>&1") == 0; }
+    // Whether this program was built with the compiler (its package was present at configuration).
+    static bool IsInstalled();
 
-    // The text with its backslash line continuations joined. glslangValidator takes them only from GLSL 4.20 on,
-    // while Mesa's preprocessor (and the other desktop drivers') joins them at every version.
+    // The text with its backslash line continuations joined. glslang takes them only from GLSL 4.20 on, while
+    // Mesa's preprocessor (and the other desktop drivers') joins them at every version.
     static std::string JoinContinuations(std::string text)
     {
         for (size_t at = text.find("\\\n"); at != std::string::npos; at = text.find("\\\n", at))
@@ -70,77 +70,7 @@ public:
         return text;
     }
 
-    // Writes the source to folder/name.stage ("vert", "frag", "comp") and compiles it for OpenGL reflection.
-    // Many shader variants come out as the same text; each text is compiled once a program run (a validator run
-    // costs far more than the checks on its result).
-    static reflection Compile(const std::string& folder, const std::string& name, const std::string& stage,
-                              const std::string& source)
-    {
-        static std::mutex lock;
-        static std::map<std::string, reflection> compiled;
-        const std::string key = stage + '\n' + source;
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            const auto found = compiled.find(key);
-            if (found != compiled.end())
-            {
-                return found->second;
-            }
-        }
-        reflection result = CompileOnce(folder, name, stage, source);
-        const std::lock_guard<std::mutex> hold(lock);
-        compiled.emplace(key, result);
-        return result;
-    }
-
-private:
-    static reflection CompileOnce(const std::string& folder, const std::string& name, const std::string& stage,
-                                  const std::string& source)
-    {
-        const std::string path = folder + "/" + name + "." + stage;
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << source;
-        }
-        const std::string listing = path + ".txt";
-        const std::string command =
-            "glslangValidator -l -q --reflect-all-block-variables '" + path + "' > '" + listing + "' 2>&1";
-        reflection result;
-        result.compiled = std::system(command.c_str()) == 0;
-        std::ifstream in(listing);
-        std::stringstream whole;
-        whole << in.rdbuf();
-        result.log = whole.str();
-        std::istringstream lines(result.log);
-        std::string line;
-        std::string section;
-        while (std::getline(lines, line))
-        {
-            if (!line.empty() && line.back() == ':' && line.find(' ') != std::string::npos)
-            {
-                section = line.substr(0, line.size() - 1);
-                continue;
-            }
-            const size_t colon = line.find(": ");
-            if (section.empty() || colon == std::string::npos)
-            {
-                continue;
-            }
-            entry parsed;
-            parsed.name = line.substr(0, colon);
-            std::istringstream fields(line.substr(colon + 2));
-            std::string field;
-            while (std::getline(fields, field, ','))
-            {
-                const size_t start = field.find_first_not_of(' ');
-                const size_t space = field.find(' ', start);
-                if (start != std::string::npos && space != std::string::npos)
-                {
-                    parsed.fields[field.substr(start, space - start)] = field.substr(space + 1);
-                }
-            }
-            result.sections[section].push_back(parsed);
-        }
-        return result;
-    }
+    // Compiles the source as one stage ("vert", "frag", "geom", "comp") for OpenGL and reflects it. Many shader
+    // variants come out as the same text; each text is compiled once a program run. Safe from any thread.
+    static reflection Compile(const std::string& stage, const std::string& source);
 };

@@ -1,7 +1,6 @@
 #include "core/qzmatrix4d.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_glslang.h"
-#include "support/qztest_tempfolder.h"
 #include "xgl/qzxglshader_commonblock.h"
 
 #include <gtest/gtest.h>
@@ -302,12 +301,11 @@ TEST(qzxglshader_commonblock, Std140LayoutMatchesGlslangReflection)
 {
     if (!qztest_glslang::IsInstalled())
     {
-        GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
+        GTEST_SKIP() << "built without glslang (Debian glslang-dev)";
     }
     const commonblocks blocks(BlockLayout::Std140);
-    const qztest_tempfolder folder("qzxglshader_commonblock_test");
     const qztest_glslang::reflection reflected =
-        qztest_glslang::Compile(folder.GetPath().string(), "blocks", "frag", kBlocksGlsl);
+        qztest_glslang::Compile("frag", kBlocksGlsl);
     ASSERT_TRUE(reflected.compiled) << reflected.log;
     size_t compared = 0;
     for (uint32_t b = 0; b < qzxglshader_GetCommonBlockCount(); ++b)

@@ -2,7 +2,6 @@
 #include "support/qztest_glslang.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
-#include "support/qztest_tempfolder.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_source.h"
@@ -242,7 +241,6 @@ TEST(qzrenderer_opengl_shadersource, ExtensionLinesFollowTheContext)
 TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColourOutput)
 {
     const commonblocks blocks(false);
-    const qztest_tempfolder folder("qzrenderer_opengl_shadersource_test");
 
     // GLSL 1.20 and 1.10 get the lookups of GLSL 1.30 for the declared sampler kinds (2D and 2D shadow here).
     const std::string legacy = "vec4 texture(sampler2D s, vec2 c) { return texture2D(s, c); }\n";
@@ -254,7 +252,7 @@ TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColou
     {
         context ctx;
         std::string output; // the colour output and any lookup functions
-        bool desktop;       // checked with glslangValidator, which implements no GL_EXT_gpu_shader4
+        bool desktop;       // checked with glslang, which implements no GL_EXT_gpu_shader4
     } cases[] = {
         {Context(45, glprofile::core, true), "out vec4 qz_fragcolor;\n", true},
         {Context(31, glprofile::compatibility, true), "out vec4 qz_fragcolor;\n", true},
@@ -294,8 +292,7 @@ TEST(qzrenderer_opengl_shadersource, PixelSectionsDeclareTheirOwnEntriesAndColou
         {
             // Desktop drivers read a text without a version line as GLSL 1.10; glslang would take it for ES.
             const std::string versioned = text.rfind("#version", 0) == 0 ? text : "#version 110\n" + text;
-            const qztest_glslang::reflection reflected = qztest_glslang::Compile(
-                folder.GetPath().string(), "pixel", "frag", qztest_glslang::JoinContinuations(versioned));
+            const qztest_glslang::reflection reflected = qztest_glslang::Compile("frag", qztest_glslang::JoinContinuations(versioned));
             EXPECT_TRUE(reflected.compiled) << reflected.log << text;
         }
     }

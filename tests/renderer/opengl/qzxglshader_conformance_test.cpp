@@ -17,7 +17,7 @@
 
 // Every shipped OpenGL shader source against the interface its named class declares. Each section is completed by
 // the OpenGL back end's source list for a 4.5 core context (uniform blocks and explicit locations supported) and
-// compiled by glslangValidator; from its reflection every active uniform, sampler and vertex input must be one the
+// compiled by glslang; from its reflection every active uniform, sampler and vertex input must be one the
 // description declares, with the same type. Later shader classes add their rows to kConformance
 // (qzxglshader_conformance_table.h).
 namespace
@@ -138,13 +138,12 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
     {
         return {where + "no vertex section"};
     }
-    const qztest_tempfolder folder("qzxglshader_conformance_test");
     for (const qzrenderer_opengl_shadersource::section& section : source->sections)
     {
         const int stage = section.stage;
         const std::string stageName = StageName(stage);
         const qztest_glslang::reflection reflected =
-            qztest_glslang::Compile(folder.GetPath().string(), "section", stageName, ToStdString(section.text));
+            qztest_glslang::Compile(stageName, ToStdString(section.text));
         if (!reflected.compiled)
         {
             failures.push_back(where + stageName + " does not compile:\n" + reflected.log);
@@ -245,7 +244,7 @@ TEST(qzxglshader_conformance, EveryShippedSourceMatchesItsClass)
 {
     if (!qztest_glslang::IsInstalled())
     {
-        GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
+        GTEST_SKIP() << "built without glslang (Debian glslang-dev)";
     }
     const openglblocks blocks;
     for (const conformancerow& row : kConformance)
@@ -269,7 +268,7 @@ TEST(qzxglshader_conformance, OwnUniformsAndSamplersFailNamingClassAndFile)
 {
     if (!qztest_glslang::IsInstalled())
     {
-        GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
+        GTEST_SKIP() << "built without glslang (Debian glslang-dev)";
     }
     const openglblocks blocks;
     const std::pair<const char*, const char*> cases[] = {
@@ -292,7 +291,7 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
 {
     if (!qztest_glslang::IsInstalled())
     {
-        GTEST_SKIP() << "glslangValidator not installed (Debian glslang-tools)";
+        GTEST_SKIP() << "built without glslang (Debian glslang-dev)";
     }
     const openglblocks blocks;
     // 4.1 and 3.3 without explicit locations: the attributes are then bound by name before linking.
@@ -307,7 +306,6 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
         std::error_code error;
         std::filesystem::copy(std::string(QZ_SOURCE_DIR) + "/data/shader_opengl", copy.GetPath(), error);
         ASSERT_FALSE(error) << error.message();
-        const qztest_tempfolder folder("qzxglshader_conformance_test");
         for (const conformancerow& row : kConformance)
         {
             SCOPED_TRACE(row.shader_class);
@@ -320,8 +318,7 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
             {
                 const std::string text = ToStdString(section.text);
                 const qztest_glslang::reflection reflected =
-                    qztest_glslang::Compile(folder.GetPath().string(), "section", StageName(section.stage),
-                                            qztest_glslang::JoinContinuations(text));
+                    qztest_glslang::Compile(StageName(section.stage), qztest_glslang::JoinContinuations(text));
                 EXPECT_TRUE(reflected.compiled) << reflected.log << text;
                 EXPECT_EQ(text.rfind(version == 45 ? "#version 450 core\n"
                                                    : (version == 41 ? "#version 410 core\n" : "#version 330 core\n"),
