@@ -306,6 +306,10 @@ class Run:
         self.output = open(os.path.join(out, name + ".out"), "w")
         environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
                            ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
+        # Mesa's software renderer draws in the program's own thread: its worker threads would take a third more
+        # processor time for the same run, from the other tests and parts on a busy machine. The runs wait on
+        # the log, not on a frame rate.
+        environment.setdefault("LP_NUM_THREADS", "0")
         arguments = [program, "-noconfig"]
         if view is not None:
             config = os.path.join(self.home, "rcsim", "config")
