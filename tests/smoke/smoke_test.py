@@ -11,7 +11,7 @@ a click waits until the GUI has drawn the pointer where it goes (click_at). Ever
 naming the last logged line. A state the log does not show gets a line under the test switch where it is drawn.
 
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
-folder, -noconfig, OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
+folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
 aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
 simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
 "No special functions" there: white text in its logged content rectangle), holds W (throttle) for 5 s of simulated
@@ -60,6 +60,10 @@ import time
 import zlib
 
 WIDTH, HEIGHT = 800, 600
+# The runs that judge windows, menus and positions from the log draw the scene at the lowest quality level (no
+# multisampling, no shadows): half the processor time a frame on the software renderer, where other tests
+# need the cores too. The flight's runs, whose pictures are judged, keep the default level.
+LOW_QUALITY = {"graphics_quality": 0}
 REST_TIME = 2.0      # s of simulated time before the rest picture
 THROTTLE_TIME = 5.0  # s of simulated time with W held: the trainer needs about 2 s to start rolling
 FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
@@ -78,7 +82,7 @@ DISC_BOX = (330, 340, 470, 410)     # above the nose, inside the propeller's cir
 CLEAR_BOX = (20, 340, 160, 410)     # the same rows beside it, outside the circle
 DISC_REST_SHARE = 0.05  # at most this share of the disc box coloured while the propeller stands (runway: none)
 DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turning (about half: the skin's checks)
-STEP_TIMEOUT = 120   # s of wall time any one wait may take
+STEP_TIMEOUT = 300   # s of wall time any one wait may take: on two busy cores a frame may take a second
 POLL = 0.2           # s between two looks at the log
 TRANSIENT_POLL = 0.05  # s between two looks while a state that fades is awaited: the capture follows at once
 SETTLE_TIME = 0.3    # s of the program's clock a state must stand on the window: some windows log every 0.25 s
@@ -295,10 +299,12 @@ def close_window(display, window):
 # ---- one run of the program ----
 
 class Run:
-    def __init__(self, program, data, out, display, mode, name, view=None, home=None, environment=None):
+    def __init__(self, program, data, out, display, mode, name, view=None, home=None, environment=None,
+                 settings=None):
         """view: the view the pilot picked in an earlier session, kept in the base configuration file that the
-        run then reads; without it the run starts with -noconfig. home: the user folder of an earlier run to start
-        in again (kept; the caller removes it), else a fresh one removed with the run. environment: more variables."""
+        run then reads; settings: more of that file's (name: value) lines, such as LOW_QUALITY; without either the
+        run starts with -noconfig. home: the user folder of an earlier run to start in again (kept; the caller
+        removes it), else a fresh one removed with the run. environment: more variables."""
         self.display, self.name, self.out = display, name, out
         self.own_home = home is None
         self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
@@ -311,16 +317,25 @@ class Run:
         # the log, not on a frame rate.
         environment.setdefault("LP_NUM_THREADS", "0")
         arguments = [program, "-noconfig"]
+        lines = dict(settings or {})
         if view is not None:
+            lines["view_name"] = view
+        if lines:
             config = os.path.join(self.home, "rcsim", "config")
-            os.makedirs(config)
+            os.makedirs(config, exist_ok=True)
+            # Full screen as -noconfig starts it: a window of the base file's own default size would not fit
+            # the X server's screen, and the capture would show only part of it.
+            lines = dict({"window_fullscreen": True}, **lines)
             with open(os.path.join(config, "base.mcf"), "w") as file:
-                # Full screen as -noconfig starts it: a window of the base file's own default size would not fit
-                # the X server's screen, and the capture would show only part of it.
-                file.write("<[file][][]\n    <[qzsettings_sim][][]\n        <[bool][window_fullscreen][true]>\n"
-                           "        <[string8][view_name][%s]>\n    >\n>\n" % view)
+                file.write("<[file][][]\n    <[qzsettings_sim][][]\n")
+                for key, value in lines.items():
+                    kind = "bool" if isinstance(value, bool) else ("int32" if isinstance(value, int) else "string8")
+                    text = ("true" if value else "false") if isinstance(value, bool) else value
+                    file.write("        <[%s][%s][%s]>\n" % (kind, key, text))
+                file.write("    >\n>\n")
             arguments = [program]
-        say("%s: starting %s (RCSIM_TEST=%s%s)" % (name, program, mode, ", view " + view if view else ""))
+        chosen = "".join(", %s %s" % item for item in (settings or {}).items())
+        say("%s: starting %s (RCSIM_TEST=%s%s%s)" % (name, program, mode, ", view " + view if view else "", chosen))
         self.process = subprocess.Popen(arguments, cwd=self.home, env=environment,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.window = None
@@ -1076,7 +1091,8 @@ def setup(program, data, out):
     home = tempfile.mkdtemp(prefix="rcsim_smoke_")
     stick = {"RCSIM_TEST_STICK": "1"}
     try:
-        with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick) as run:
+        with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick,
+                 settings=LOW_QUALITY) as run:
             run.find_window()
             ok = run.shown("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
             prompt = run.capture("setup-prompt.png")
@@ -1116,7 +1132,8 @@ def setup(program, data, out):
                                    "setup-done.png)" % difference)
             check_calibrated_file(home)
             run.close()
-        with Run(program, data, out, server.display, "1", "setup-again", home=home, environment=stick) as run:
+        with Run(program, data, out, server.display, "1", "setup-again", home=home, environment=stick,
+                 settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait("%d test switch lines" % SETUP_QUIET_LINES, lambda: len(run.lines()) >= SETUP_QUIET_LINES)
             if "(rcsim test stick)" not in run.log_text():
@@ -1634,7 +1651,7 @@ def recording(program, data, out):
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
-        with Run(program, data, out, server.display, "1", "recording") as run:
+        with Run(program, data, out, server.display, "1", "recording", settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait_first_frame()
             run.click()
@@ -1777,7 +1794,7 @@ def ground(program, data, out):
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
-        with Run(program, data, out, server.display, "1", "ground") as run:
+        with Run(program, data, out, server.display, "1", "ground", settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft")
@@ -1792,7 +1809,7 @@ def ground(program, data, out):
             standing(run, SAMPLES[-1][0], t0)
             run.capture("ground-quad.png")
             say("ground: the quadcopter stood %.1f s of simulated time" % STAND_TIME)
-        with Run(program, data, out, server.display, "1", "ground-heli") as run:
+        with Run(program, data, out, server.display, "1", "ground-heli", settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft")
@@ -1961,7 +1978,7 @@ def menus(program, data, out):
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
-        with Run(program, data, out, server.display, "1", "menus") as run:
+        with Run(program, data, out, server.display, "1", "menus", settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft", "Graphics")
@@ -2202,7 +2219,7 @@ def layout(program, data, out):
         try:
             # A stick never set up: the calibration prompt opens at start, and the transmitter window shows it.
             with Run(program, data, out, server.display, "layout", name, home=home,
-                     environment={"RCSIM_TEST_STICK": "1"}) as run:
+                     environment={"RCSIM_TEST_STICK": "1"}, settings=LOW_QUALITY) as run:
                 seen = 0
                 while True:
                     # One wait a stop: a slow machine takes long for the whole tour but not for one window.
