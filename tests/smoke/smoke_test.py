@@ -11,9 +11,9 @@ a click waits until the GUI has drawn the pointer where it goes (click_at). Ever
 naming the last logged line. A state the log does not show gets a line under the test switch where it is drawn.
 
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
-folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft's silent output and the test switch, which logs the simulation time, pilot 0's
-aircraft position and its window pixel once a second. It clicks into the window (mouse steering starts the
-simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
+folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft's silent output and the test switch,
+which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. It clicks into
+the window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
 "No special functions" there: white text in its logged content rectangle), holds W (throttle) for 5 s of simulated
 time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/),
 then the key commands: P must stop the logged simulation time over two test switch lines (2 s of the shell's clock)
