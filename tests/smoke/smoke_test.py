@@ -12,19 +12,19 @@ naming the last logged line. A state the log does not show gets a line under the
 
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
 folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft's silent output and the test switch,
-which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. It clicks into
-the window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions window, open at start, must show
-"No special functions" there: white text in its logged content rectangle), holds W (throttle) for 5 s of simulated
-time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the user folder's screenshots/),
-then the key commands: P must stop the logged simulation time over two test switch lines (2 s of the shell's clock)
-and P again let it go on; Space must bring the trainer back within 1 m of its rest position; 1, 2 and 3 must
-make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11 view_fixed and view_master, U
-then lifts the trainer to the master view's height); Escape must end the program with code 0. Later
-runs close the window, which must end the program with code 0 too. A second run with the aircraft left
-undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view
-(kept in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with
-W held (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures
-go into the output folder for a person to look at; the checks then judge them and the logs independently of the
+which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. It clicks into the
+window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
+window, open at start, must show "No special functions" there: white text in its logged content rectangle), holds W
+(throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
+user folder's screenshots/), then the key commands: P must stop the logged simulation time over two test switch
+lines (2 s of the shell's clock) and P again let it go on; Space must bring the trainer back within 1 m of its rest
+position; 1, 2 and 3 must make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11
+view_fixed and view_master, U then lifts the trainer to the master view's height); Escape must end the program with
+code 0. Later runs close the window, which must end the program with code 0 too. A second run with the aircraft left
+undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
+in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with W held
+(the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go
+into the output folder for a person to look at; the checks then judge them and the logs independently of the
 program's own tests.
 
 The run "setup" starts on its own 1280 x 1024 X server with a virtual joystick (RCSIM_TEST_STICK=1) that was never
