@@ -5,6 +5,7 @@
 #include "file/qz2file.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +62,7 @@ qztyped_pointer Target(qzbench_file& file)
 
 std::string BenchFile()
 {
-    return (std::filesystem::temp_directory_path() / "qz2file_bench.txt").string();
+    return (std::filesystem::temp_directory_path() / ("qz2file_bench_" + std::to_string(::getpid()) + ".txt")).string();
 }
 
 qzstring_path BenchPath()
@@ -83,6 +84,7 @@ void qz2file_SaveFile(benchmark::State& state)
     std::error_code error;
     const uint64_t bytes = std::filesystem::file_size(BenchFile(), error);
     state.SetBytesProcessed(int64_t(state.iterations() * (error ? 0 : bytes)));
+    std::filesystem::remove(BenchFile(), error);
 }
 
 void qz2file_LoadFile(benchmark::State& state)
@@ -101,6 +103,8 @@ void qz2file_LoadFile(benchmark::State& state)
         bytes = loader.GetContents().count;
     }
     state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+    std::error_code error;
+    std::filesystem::remove(BenchFile(), error);
 }
 
 void qz2file_WriteBinary(benchmark::State& state)

@@ -9,6 +9,7 @@
 #include "world/qzwindfield_wind.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -57,7 +58,9 @@ void qzwindfield_mapcache_Load(benchmark::State& state)
     const float far[2] = {1124.0f, 1124.0f};
     auto* field = qzmemory_Create<qzwindfield>(origin, far, &world, 3.0f);
     field->GenerateMap();
-    const std::string path = (std::filesystem::temp_directory_path() / "qzwindfield_mapcache_bench.twd").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qzwindfield_mapcache_bench_" + std::to_string(::getpid()) + ".twd"))
+            .string();
     const qzwindfield_mapcache cache(qzstring::ConstructFromChars(path.size(), path.c_str()), qzstring("bench.tsc"), 1,
                                      2);
     if (!cache.Save(*field))

@@ -4,6 +4,7 @@
 #include "xgl/qzxglscene.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +49,8 @@ void FillScene(qzxglscene& scene, uint32_t vertexCount)
 
 std::string TempFile(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    // The process id keeps benchmark runs of other trees on the machine off this file.
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
 }
 
 void Load(benchmark::State& state, const std::string& path)
