@@ -26,8 +26,8 @@ build-release: configure-release
 run: build-run
 	./build/release/apps/rcsim/rcsim
 
-# The test tree compiles the test programs' files in batches of sixty-four, as the libraries', keeps line tables for the
-# libraries only, builds them at -O1 and leaves the test files' own code out of the sanitizers' instrumentation
+# The test tree compiles the test programs' files in batches of sixty-four, as the libraries', keeps line tables for
+# the libraries only, builds them at -O1 and leaves the test files' own code out of the sanitizers' instrumentation
 # (cmake/qz.cmake says why).
 build-asan: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_PCH_TESTS=OFF -DQZ_UNITY_LIBS=ON -DQZ_SANITIZE_TEST_FILES=OFF
