@@ -14,8 +14,8 @@ namespace
 bool StageOf(const std::string& stage, EShLanguage& language)
 {
     const std::pair<const char*, EShLanguage> stages[] = {
-        {"vert", EShLangVertex},         {"frag", EShLangFragment},       {"geom", EShLangGeometry},
-        {"comp", EShLangCompute},        {"tesc", EShLangTessControl},    {"tese", EShLangTessEvaluation},
+        {"vert", EShLangVertex},  {"frag", EShLangFragment},    {"geom", EShLangGeometry},
+        {"comp", EShLangCompute}, {"tesc", EShLangTessControl}, {"tese", EShLangTessEvaluation},
     };
     for (const auto& [name, value] : stages)
     {
@@ -59,13 +59,14 @@ qztest_glslang::entry Entry(const glslang::TObjectReflection& object)
     return result;
 }
 
-template <typename count, typename get>
-std::vector<qztest_glslang::entry> Entries(count number, get item)
+// One reflection section: every object a program's count and getter pair lists.
+std::vector<qztest_glslang::entry> Entries(const glslang::TProgram& program, int (glslang::TProgram::*count)() const,
+                                           const glslang::TObjectReflection& (glslang::TProgram::*item)(int) const)
 {
     std::vector<qztest_glslang::entry> result;
-    for (int i = 0; i < number(); ++i)
+    for (int i = 0; i < (program.*count)(); ++i)
     {
-        result.push_back(Entry(item(i)));
+        result.push_back(Entry((program.*item)(i)));
     }
     return result;
 }
@@ -105,18 +106,19 @@ qztest_glslang::reflection CompileOnce(const std::string& stage, const std::stri
         return result;
     }
     result.compiled = true;
+    using program_type = glslang::TProgram;
     result.sections["Uniform reflection"] =
-        Entries([&] { return program.getNumUniformVariables(); }, [&](int i) { return program.getUniform(i); });
+        Entries(program, &program_type::getNumUniformVariables, &program_type::getUniform);
     result.sections["Uniform block reflection"] =
-        Entries([&] { return program.getNumUniformBlocks(); }, [&](int i) { return program.getUniformBlock(i); });
+        Entries(program, &program_type::getNumUniformBlocks, &program_type::getUniformBlock);
     result.sections["Buffer variable reflection"] =
-        Entries([&] { return program.getNumBufferVariables(); }, [&](int i) { return program.getBufferVariable(i); });
+        Entries(program, &program_type::getNumBufferVariables, &program_type::getBufferVariable);
     result.sections["Buffer block reflection"] =
-        Entries([&] { return program.getNumBufferBlocks(); }, [&](int i) { return program.getBufferBlock(i); });
+        Entries(program, &program_type::getNumBufferBlocks, &program_type::getBufferBlock);
     result.sections["Pipeline input reflection"] =
-        Entries([&] { return program.getNumPipeInputs(); }, [&](int i) { return program.getPipeInput(i); });
+        Entries(program, &program_type::getNumPipeInputs, &program_type::getPipeInput);
     result.sections["Pipeline output reflection"] =
-        Entries([&] { return program.getNumPipeOutputs(); }, [&](int i) { return program.getPipeOutput(i); });
+        Entries(program, &program_type::getNumPipeOutputs, &program_type::getPipeOutput);
     return result;
 }
 #endif
