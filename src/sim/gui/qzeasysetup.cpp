@@ -44,6 +44,8 @@ namespace
 // Whether the wizard has taken the uncalibrated warning into the GUI tree. Kept here rather than read from the
 // warning: a GUI started again without a shutdown deletes the old root, and the warning with it.
 bool s_WarningInTree = false;
+// Between qzeasysetup_CreateWindows and qzeasysetup_ClearWindows: the windows built on first use may be built.
+bool s_WindowsMade = false;
 
 constexpr int32_t kLayouts = 4;
 
@@ -169,9 +171,10 @@ void qzeasysetup_CreateWindows()
 
     LoadPictures();
 
-    qzeasysetup_advancedsetup = new qzadvancedsetup;
-    qzeasysetup_advancedsetup->SetModal(true);
-    AddToRoot(qzeasysetup_advancedsetup);
+    // The advanced set-up (a line of 128 channel buttons for each function, some 20 MB) is built when a pilot
+    // first asks for it: qzeasysetup_GetAdvancedSetup.
+    qzeasysetup_advancedsetup = nullptr;
+    s_WindowsMade = true;
 
     qzeasysetup_wizard = new qzeasycalibration;
     s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
@@ -219,6 +222,17 @@ void qzeasysetup_CreateWindows()
     qzcontrollers_SetDestroyHook(&qzeasysetup_ForgetControllers);
 }
 
+qzadvancedsetup* qzeasysetup_GetAdvancedSetup()
+{
+    if (qzeasysetup_advancedsetup == nullptr && s_WindowsMade)
+    {
+        qzeasysetup_advancedsetup = new qzadvancedsetup;
+        qzeasysetup_advancedsetup->SetModal(true);
+        AddToRoot(qzeasysetup_advancedsetup);
+    }
+    return qzeasysetup_advancedsetup;
+}
+
 void qzeasysetup_ClearWindows()
 {
     qzcontrollers_SetDestroyHook(nullptr);
@@ -232,6 +246,7 @@ void qzeasysetup_ClearWindows()
     s_WarningInTree = false;
     qzeasysetup_assignprompt = nullptr;
     qzeasysetup_advancedsetup = nullptr;
+    s_WindowsMade = false;
     qzeasysetup_wizard = nullptr;
     qzeasysetup_selector = nullptr;
     qzeasysetup_nointerfacewarning = nullptr;
@@ -333,7 +348,7 @@ void qzeasysetup_AdvancedSetupForPlayer(int32_t player)
         qzeasysetup_StartFullSetup(controller);
         return;
     }
-    qzadvancedsetup* setup = qzeasysetup_advancedsetup;
+    qzadvancedsetup* setup = qzeasysetup_GetAdvancedSetup();
     if (setup == nullptr)
     {
         return;

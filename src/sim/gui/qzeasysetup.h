@@ -31,7 +31,7 @@ extern qzguiobject* qzeasysetup_notifier;                     // 46 done, 47 can
 extern qzcontroller_rc* qzeasysetup_placeholder;              // shown until a real controller is handed over
 extern qzeasyassignprompt* qzeasysetup_assignprompt;          // the assignment prompt
 extern qzguiwindow* qzeasysetup_uncalibratedwarning;          // the wizard adds it to the root when it binds it
-extern qzadvancedsetup* qzeasysetup_advancedsetup;            // the advanced channel set-up
+extern qzadvancedsetup* qzeasysetup_advancedsetup;            // the advanced channel set-up, once asked for
 extern qzeasycalibration* qzeasysetup_wizard;                 // the set-up wizard
 extern qzeasyconfigselector* qzeasysetup_selector;            // the controller selector
 extern qzguiwindow* qzeasysetup_nointerfacewarning;           // 46 Search, 47 Quit
@@ -46,10 +46,12 @@ constexpr int32_t kEasyPictureMove = 1;
 constexpr int32_t kEasyPictureCenter = 2;
 constexpr int32_t kEasyPictureSelect = 3;
 
-// Builds every set-up window, the placeholder controller (the previous one is deleted first), the notifier, the
+// Builds every set-up window but the advanced set-up, the placeholder controller (the previous one is deleted first), the notifier, the
 // atlas and the ten device pictures. Needs the GUI root (qzgui_Init). Running it again makes new windows; the
 // old ones stay closed children of the root, which deletes them with itself.
 void qzeasysetup_CreateWindows();
+// The advanced channel set-up, built on the first call after qzeasysetup_CreateWindows; null without the windows.
+qzadvancedsetup* qzeasysetup_GetAdvancedSetup();
 // The GUI is going: forgets the windows (the root deletes them), deletes the notifier and the warning the root
 // never took, and releases the pictures.
 void qzeasysetup_ClearWindows();

@@ -112,7 +112,7 @@ protected:
     void SetUp() override
     {
         qzeasysetup_testwindows::SetUp();
-        setup = qzeasysetup_advancedsetup;
+        setup = qzeasysetup_GetAdvancedSetup();
         ASSERT_NE(setup, nullptr);
         // What the simulator GUI binds: "done" saves every controller.
         auto* save = new qzguiaction(46, nullptr, 0, nullptr);

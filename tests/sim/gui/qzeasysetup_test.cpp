@@ -113,7 +113,8 @@ TEST_F(qzeasysetup_windows, MenuEntriesWithoutPilotOrControllerDoNothing)
         qzeasysetup_AssignFunctionsForPlayer(player);
         qzeasysetup_AdvancedSetupForPlayer(player);
     }
-    EXPECT_FALSE(qzeasysetup_advancedsetup->IsShown());
+    // Nothing reached the advanced set-up: it was not even built.
+    EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
     EXPECT_FALSE(qzeasysetup_wizard->IsShown());
 }
 
@@ -148,8 +149,23 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     qzcontrollers_rebuild();
     qzeasysetup_ConfigureForPlayer(0);
     qzeasysetup_AdvancedSetupForPlayer(0);
-    EXPECT_FALSE(qzeasysetup_advancedsetup->IsShown());
+    EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
     EXPECT_FALSE(qzeasysetup_wizard->IsShown());
+}
+
+TEST_F(qzeasysetup_windows, AdvancedSetupIsBuiltOnceOnFirstUseAndForgottenWithTheWindows)
+{
+    EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
+    qzadvancedsetup* setup = qzeasysetup_GetAdvancedSetup();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(IsRootChild(setup));
+    EXPECT_TRUE(setup->IsModal());
+    EXPECT_FALSE(setup->IsShown());
+    EXPECT_EQ(qzeasysetup_GetAdvancedSetup(), setup);
+    qzeasysetup_ClearWindows();
+    EXPECT_EQ(qzeasysetup_GetAdvancedSetup(), nullptr);
+    qzeasysetup_CreateWindows();
+    EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, CalibratePromptNamesTheDeviceInGreenAndOkStartsTheFullSetup)
