@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,9 @@ int32_t qzplatform_audio::OpenDevice(bool loopback, uint32_t rate)
     }
     attributes[n++] = ALC_MONO_SOURCES;
     attributes[n++] = ALCint(kVoiceCount);
+    // No effect sends: the mix never uses them, and each would cost every voice a mixing buffer.
+    attributes[n++] = ALC_MAX_AUXILIARY_SENDS;
+    attributes[n++] = 0;
     state.context = alcCreateContext(state.device, attributes);
     if (state.context == nullptr || alcMakeContextCurrent(state.context) == ALC_FALSE)
     {
