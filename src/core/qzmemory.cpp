@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 constexpr uint64_t kHeaderSize = 16;
@@ -219,6 +223,13 @@ int64_t qzmemory_GetLiveBlocks()
 int64_t qzmemory_GetLiveMegabytes()
 {
     return g_LiveBytes.load() >> 20;
+}
+
+void qzmemory_ReturnFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Every heap object of the program, the standard library's and the test framework's included, is a

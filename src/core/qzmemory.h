@@ -43,6 +43,11 @@ int64_t qzmemory_GetLiveBytes();
 int64_t qzmemory_GetLiveBlocks();    // allocations − frees
 int64_t qzmemory_GetLiveMegabytes(); // live bytes >> 20
 
+// Gives the pages of freed blocks back to the system. The runtime keeps them, resident, for later allocations;
+// after a load (whose buffers and temporary copies are gone again) they are tens of megabytes. Takes a few
+// milliseconds: call it when a long piece of work has ended, not in a frame.
+void qzmemory_ReturnFreePages();
+
 // Factory of registered types: a zero-filled counted block, then the constructor in place.
 // Null when the allocation failed; the caller treats the object as absent.
 template <typename T, typename... Args> T* qzmemory_Create(Args&&... args)

@@ -1,5 +1,6 @@
 #include "shell/loadscreen.h"
 
+#include "core/qzmemory.h"
 #include "core/qzstring_path.h"
 #include "core/qzsystimer.h"
 #include "renderer/qzrenderer.h"
@@ -88,6 +89,8 @@ void loadscreen::End()
     m_Count = 0;
     m_Active = false;
     m_Text = qzstring();
+    // The load's files, decoded pictures and upload copies are freed by now.
+    qzmemory_ReturnFreePages();
 }
 
 void loadscreen::Draw()

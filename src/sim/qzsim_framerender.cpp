@@ -1,6 +1,7 @@
 #include "sim/qzsim_framerender.h"
 
 #include "core/qzlocalizedtext.h"
+#include "core/qzmemory.h"
 #include "core/qzsystimer.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
@@ -167,7 +168,7 @@ double qzsim_framerender::Render(double time, double frameTime, iorvinel_vrholde
 
         // Layout first: the views' stages decide the aspect every camera below is built with.
         const bool layoutChanged = UpdateLayout(*main, width, height, scale);
-        UpdateViewList(*main, layoutChanged, width, height, scale);
+        const bool targetsMade = UpdateViewList(*main, layoutChanged, width, height, scale);
         for (const std::unique_ptr<qzsimscreenview>& view : main->views)
         {
             if (view->HasStage() && view->pilot != nullptr)
@@ -189,6 +190,11 @@ double qzsim_framerender::Render(double time, double frameTime, iorvinel_vrholde
         host.RunGuiPreDraw();
         Compose(*main, *renderer, width, height);
         Submit(*main, *renderer);
+        if (targetsMade)
+        {
+            // The new views' targets were made through screen-sized zero-filled upload copies.
+            qzmemory_ReturnFreePages();
+        }
     }
     render_time = qzsystimer::GetTime() - start;
     return render_time;
@@ -212,14 +218,14 @@ bool qzsim_framerender::UpdateLayout(qzsim_main& main, int32_t width, int32_t he
     return true;
 }
 
-void qzsim_framerender::UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height,
+bool qzsim_framerender::UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height,
                                        double scale)
 {
     const int32_t splitMode = qzsim::GetSettings().splitscreen;
     const uint64_t count = splitMode != 0 ? 2 : 1;
     if (main.views.size() == count && main.split_mode == splitMode && !layoutChanged)
     {
-        return;
+        return false;
     }
     main.split_mode = splitMode;
     main.views.clear();
@@ -237,6 +243,7 @@ void qzsim_framerender::UpdateViewList(qzsim_main& main, bool layoutChanged, int
         view->Build(qzsim::GetPlayer(twoPilots ? index : 0), region, width, height, scale, main.hdr_option);
         main.views.push_back(std::move(view));
     }
+    return true;
 }
 
 void qzsim_framerender::UpdateLighting(qzscene* scene)

@@ -66,7 +66,8 @@ public:
 private:
     // Follows the window size and content scale; true when either changed since the last layout.
     bool UpdateLayout(qzsim_main& main, int32_t width, int32_t height, double scale);
-    void UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height, double scale);
+    // True when it made the views, and their targets, anew.
+    bool UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height, double scale);
     void UpdateLighting(qzscene* scene);
     void RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime);
     void CountDownCubeMaps(qzscene* scene);
