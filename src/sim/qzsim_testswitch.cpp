@@ -1,11 +1,14 @@
 #include "sim/qzsim_testswitch.h"
 
+#include "core/qzmemory.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
+#include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscenemodel.h"
 #include "world/qzscenery.h"
+#include "xgl/qztexturecache.h"
 #include "world/qzsim_scenery.h"
 
 #include <cmath>
@@ -115,6 +118,8 @@ void qzsim_testswitch::SetMode(mode newMode)
 void qzsim_testswitch::Reset()
 {
     m_LastLine = -1.0;
+    m_FirstLine = -1.0;
+    m_MemoryLines = 0;
     m_ViewDrawn = false;
     m_Pointer = pointer::unknown;
     m_LogLength = 0;
@@ -184,6 +189,23 @@ void qzsim_testswitch::NoteFramePresented(double clock)
     logState(m_LogLength, m_LogRestarts);
 }
 
+void qzsim_testswitch::LogMemory(const char* when)
+{
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    qzplatform_process_memory process;
+    if (!qzplatform_memory::ReadProcess(process))
+    {
+        qzsysdebug::Debug(false, kTestSwitchModule, "test memory %s: the process's memory map cannot be read\n", when);
+    }
+    qzsysdebug::Debug(false, kTestSwitchModule,
+                      "test memory %s resident=%.1fMB anonymous=%.1fMB counted=%.1fMB textures=%.1fMB pixels=%.1fMB "
+                      "files=%.1fMB shader_compiler=%.1fMB driver=%.1fMB\n",
+                      when, double(process.resident) / kMegabyte, double(process.anonymous) / kMegabyte,
+                      double(qzmemory_GetLiveBytes()) / kMegabyte, double(qztexturecache::GetLiveBytes()) / kMegabyte,
+                      double(qztexturecache::GetPixelBytes()) / kMegabyte, double(process.files) / kMegabyte,
+                      double(process.shader_compiler) / kMegabyte, double(process.driver) / kMegabyte);
+}
+
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
                               int32_t width, int32_t height, const qzsim_framefigures::second& figures,
                               const char* view, const char* model, const qzscenemodel* playback)
@@ -201,6 +223,15 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         return;
     }
     m_LastLine = clock;
+    if (m_FirstLine < 0.0)
+    {
+        m_FirstLine = clock;
+    }
+    if (m_MemoryLines == 0 || (m_MemoryLines == 1 && clock - m_FirstLine >= kMemoryFlightDelay))
+    {
+        LogMemory(m_MemoryLines == 0 ? "start" : "flight");
+        ++m_MemoryLines;
+    }
     char frame[160];
     std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,

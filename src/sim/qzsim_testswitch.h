@@ -49,6 +49,13 @@ public:
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
                 const char* model = nullptr, const qzscenemodel* playback = nullptr);
 
+    // The process's memory by owner, logged as "test memory <when> resident=…MB anonymous=…MB counted=…MB
+    // textures=…MB pixels=…MB files=…MB shader_compiler=…MB driver=…MB" (anonymous memory holds the counted heap,
+    // the textures' pixels and the driver's own heap; files the code). Report logs it with its first line ("start")
+    // and once more kMemoryFlightDelay later ("flight").
+    static void LogMemory(const char* when);
+    static constexpr double kMemoryFlightDelay = 10.0; // s of the shell's clock
+
     // The frame renderer has drawn a view of pilot 0, so its camera has a window from now on.
     void NoteViewDrawn() { m_ViewDrawn = true; }
 
@@ -75,6 +82,8 @@ private:
 
     mode m_Mode = mode::off;
     double m_LastLine = -1.0; // s of the shell's clock; negative: none yet
+    double m_FirstLine = -1.0; // s of the shell's clock; negative: none yet
+    int32_t m_MemoryLines = 0;
     bool m_ViewDrawn = false;
     pointer m_Pointer = pointer::unknown;
     int32_t m_PointerX = 0; // window pixels of the last opaque pointer logged

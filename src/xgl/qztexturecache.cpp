@@ -308,6 +308,26 @@ uint64_t qztexturecache::GetLiveBytes()
     return bytes;
 }
 
+uint64_t qztexturecache::GetPixelBytes()
+{
+    cache_state& state = GetState();
+    std::lock_guard<std::mutex> cacheLock(state.lock);
+    uint64_t bytes = 0;
+    for (const cache_entry& entry : state.entries)
+    {
+        if (entry.weak->strong.load(std::memory_order_acquire) == 0)
+        {
+            continue;
+        }
+        std::unique_lock<std::mutex> textureLock(entry.texture->lock, std::try_to_lock);
+        if (textureLock.owns_lock())
+        {
+            bytes += entry.texture->pixel_data.GetCount();
+        }
+    }
+    return bytes;
+}
+
 void qztexturecache::ReleaseLast(qztexture_block& block)
 {
     cache_state& state = GetState();

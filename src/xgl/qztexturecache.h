@@ -60,6 +60,8 @@ public:
     static uint64_t GetCount(); // entries, dying ones included
     // Bytes of every level and layer of the live textures; one that is still loading counts as 0.
     static uint64_t GetLiveBytes();
+    // Bytes of pixel data the live textures still hold in memory (kept after the upload, or not uploaded yet).
+    static uint64_t GetPixelBytes();
 
 private:
     friend class qztexture_ref;

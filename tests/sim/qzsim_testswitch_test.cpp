@@ -124,6 +124,26 @@ TEST(qzsim_testswitch, LogsOncePerSecondAndHidesOnlyInHideMode)
     }
 }
 
+TEST(qzsim_testswitch, LogsTheMemoryWithItsFirstLineAndOnceInFlight)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qztest_logcapture log;
+    for (double clock = 5.0; clock < 5.0 + 3.0 * qzsim_testswitch::kMemoryFlightDelay; clock += 0.5)
+    {
+        qzsim_testswitch::Get().Report(clock, clock, nullptr, nullptr, 800, 600);
+        if (clock < 5.0 + qzsim_testswitch::kMemoryFlightDelay)
+        {
+            EXPECT_EQ(log.Count("test memory "), 1) << clock;
+        }
+    }
+    EXPECT_EQ(log.Count("test memory start resident="), 1) << log.GetText();
+    EXPECT_EQ(log.Count("test memory flight resident="), 1) << log.GetText();
+    EXPECT_EQ(log.Count("test memory "), 2);
+    // A test program has code and a heap of its own.
+    EXPECT_FALSE(log.Contains("anonymous=0.0MB")) << log.GetText();
+    EXPECT_FALSE(log.Contains("files=0.0MB")) << log.GetText();
+}
+
 TEST(qzsim_testswitch, SaysWhatItCannotSee)
 {
     testswitch_mode on(qzsim_testswitch::mode::log);
