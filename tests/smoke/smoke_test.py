@@ -31,7 +31,8 @@ The run "setup" starts on its own 1280 x 1024 X server with a virtual joystick (
 set up: the "Controller not calibrated" prompt must open (setup-prompt.png, compared around its OK with
 setup-done.png); clicks at the rectangles the test switch logs for the GUI's windows and items take OK, the
 joystick picture, then Next (Accept in the warning about unmoved channels) up to Finish, which must write the
-stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt.
+stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt, and the
+Controller menu must open the stick's advanced set-up (setup-advanced.png).
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
@@ -97,6 +98,8 @@ POINTER_AWAY = 20    # pixels right of and below POINTER_AT where the pointer go
 SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard needs more room than 800 x 600
 SETUP_PROMPT = "Controller not calibrated"
 SETUP_TITLE = "rcsim EasySetup"  # the program names itself
+SETUP_ADVANCED_ENTRY = "Assign Controls (Advanced)"  # the Controller menu's entry for a calibrated controller
+SETUP_ADVANCED_TITLE = "Advanced Channel Setup"
 SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
 SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
 SETUP_CLICKS = 24    # clicks the wizard may take from the device pictures to Finish
@@ -1086,7 +1089,7 @@ def check_calibrated_file(home):
 def setup(program, data, out):
     """The first start with a joystick that was never set up: the calibration prompt opens; OK, the joystick picture,
     then Next (Accept in the warning about unmoved channels) up to Finish write the stick's file; the next start
-    shows no prompt. Its own X server, of the size the wizard needs, and one user folder for both starts."""
+    shows no prompt and opens the advanced set-up from the Controller menu. Its own X server, of the size the wizard needs, and one user folder for both starts."""
     server = XServer(SETUP_WIDTH, SETUP_HEIGHT)
     home = tempfile.mkdtemp(prefix="rcsim_smoke_")
     stick = {"RCSIM_TEST_STICK": "1"}
@@ -1150,6 +1153,16 @@ def setup(program, data, out):
                 ((lines[-1][0] - t0,) + lines[-1][1] + (low,)))
             if low < -THROUGH_GROUND:
                 raise SmokeFailure("setup-again: under the test stick the trainer came %.2f m under the ground" % -low)
+            # The calibrated stick's advanced set-up, which the program builds when it is first asked for.
+            titles = menu_titles(run, "Controller")
+            click_at(run, centre(titles["Controller"]))
+            click_at(run, centre(shown_entry(run, SETUP_ADVANCED_ENTRY)))
+            run.shown("the advanced set-up", lambda: SETUP_ADVANCED_TITLE in run.open_windows())
+            run.capture("setup-advanced.png")
+            lines = run.items(SETUP_ADVANCED_TITLE)
+            say("setup-again: the advanced set-up opened with %d items" % len(lines))
+            if not lines:
+                raise SmokeFailure("setup-again: the advanced set-up opened without an item")
             run.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
