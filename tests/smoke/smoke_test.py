@@ -62,9 +62,11 @@ import zlib
 
 WIDTH, HEIGHT = 800, 600
 # The runs that judge windows, menus and positions from the log draw the scene at the lowest quality level (no
-# multisampling, no shadows): half the processor time a frame on the software renderer, where other tests
-# need the cores too. The flight's runs, whose pictures are judged, keep the default level.
-LOW_QUALITY = {"graphics_quality": 0}
+# multisampling, no shadows) and at half the pixel density (the 3-D picture a quarter of the pixels, scaled up;
+# the GUI stays sharp): a fraction of the processor time a frame on the software renderer, where other tests need
+# the cores too, and simulated seconds come sooner, as a frame's step is at most 0.1 s. The flight's runs, whose
+# pictures are judged, keep the pilot's defaults.
+LOW_QUALITY = {"graphics_quality": 0, "graphics_content_scale_factor": 0.5}
 REST_TIME = 2.0      # s of simulated time before the rest picture
 THROTTLE_TIME = 5.0  # s of simulated time with W held: the trainer needs about 2 s to start rolling
 FORWARD_MIN = 3.0    # m the aircraft must have moved along its nose
@@ -332,7 +334,8 @@ class Run:
             with open(os.path.join(config, "base.mcf"), "w") as file:
                 file.write("<[file][][]\n    <[qzsettings_sim][][]\n")
                 for key, value in lines.items():
-                    kind = "bool" if isinstance(value, bool) else ("int32" if isinstance(value, int) else "string8")
+                    kind = "bool" if isinstance(value, bool) else ("int32" if isinstance(value, int) else
+                                                                   ("float64" if isinstance(value, float) else "string8"))
                     text = ("true" if value else "false") if isinstance(value, bool) else value
                     file.write("        <[%s][%s][%s]>\n" % (kind, key, text))
                 file.write("    >\n>\n")
