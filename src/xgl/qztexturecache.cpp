@@ -283,32 +283,12 @@ uint64_t qztexturecache::GetCount()
     return state.entries.count;
 }
 
-uint64_t qztexturecache::GetLiveBytes()
+namespace
 {
-    cache_state& state = GetState();
-    std::lock_guard<std::mutex> cacheLock(state.lock);
-    uint64_t bytes = 0;
-    for (const cache_entry& entry : state.entries)
-    {
-        // Under the cache lock a live texture cannot go: its last release needs the lock to leave the list.
-        if (entry.weak->strong.load(std::memory_order_acquire) == 0)
-        {
-            continue;
-        }
-        // A loader holds the texture's lock while it fills the sizes; the overlay does not wait for it.
-        std::unique_lock<std::mutex> textureLock(entry.texture->lock, std::try_to_lock);
-        if (!textureLock.owns_lock())
-        {
-            continue;
-        }
-        const qztexture& texture = *entry.texture;
-        bytes += qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
-                 uint64_t(std::max(texture.depth, 1));
-    }
-    return bytes;
-}
-
-uint64_t qztexturecache::GetPixelBytes()
+// The sum of bytesOf over the live textures: under the cache lock a live texture cannot go, as its last release
+// needs the lock to leave the list. A loader holds the texture's lock while it fills the sizes and pixels; the
+// overlay and the memory report do not wait for it, and count that texture as 0.
+template <typename Bytes> uint64_t SumLiveTextures(Bytes bytesOf)
 {
     cache_state& state = GetState();
     std::lock_guard<std::mutex> cacheLock(state.lock);
@@ -322,10 +302,26 @@ uint64_t qztexturecache::GetPixelBytes()
         std::unique_lock<std::mutex> textureLock(entry.texture->lock, std::try_to_lock);
         if (textureLock.owns_lock())
         {
-            bytes += entry.texture->pixel_data.GetCount();
+            bytes += bytesOf(*entry.texture);
         }
     }
     return bytes;
+}
+} // namespace
+
+uint64_t qztexturecache::GetLiveBytes()
+{
+    return SumLiveTextures(
+        [](const qztexture& texture)
+        {
+            return qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
+                   uint64_t(std::max(texture.depth, 1));
+        });
+}
+
+uint64_t qztexturecache::GetPixelBytes()
+{
+    return SumLiveTextures([](const qztexture& texture) { return uint64_t(texture.pixel_data.GetCount()); });
 }
 
 void qztexturecache::ReleaseLast(qztexture_block& block)

@@ -433,3 +433,19 @@ TEST(qztexturecache, LiveBytesCountEveryLevelAndLayerOfLiveTextures)
     cube.Release();
     EXPECT_EQ(qztexturecache::GetLiveBytes(), before);
 }
+
+TEST(qztexturecache, PixelBytesCountThePixelsLiveTexturesStillHold)
+{
+    // Without a renderer nothing uploads the pixels, so the texture keeps its copy.
+    const uint64_t before = qztexturecache::GetPixelBytes();
+    qzlist<uint8_t> pixels;
+    pixels.Resize(16 * 8 * 4);
+    qztexture_ref held = qztexturecache::CreateTexture("pixel_bytes_held", qztexture::kTypeRgba, 0, 16, 8, 1, &pixels,
+                                                       true, 1, 1, 0, 0.0f, true, false);
+    qztexture_ref empty = qztexturecache::CreateTexture("pixel_bytes_empty", qztexture::kTypeRgba, 0, 16, 8, 1,
+                                                        nullptr, true, 1, 1, 0, 0.0f, true, false);
+    EXPECT_EQ(qztexturecache::GetPixelBytes() - before, 16u * 8 * 4);
+    held.Release();
+    empty.Release();
+    EXPECT_EQ(qztexturecache::GetPixelBytes(), before);
+}
