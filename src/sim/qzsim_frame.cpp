@@ -485,6 +485,8 @@ void qzsim_frame::Activate()
         host.UpdateFixedViewOptions(pilots[i]);
     }
     host.PrepareVR();
+    // The hint of an earlier flight went with that flight's GUI: this flight shows its own when steering starts.
+    mouse_hint = false;
     host.BeginMouseSteering();
     paused = false;
 }

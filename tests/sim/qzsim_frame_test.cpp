@@ -441,6 +441,23 @@ TEST(qzsim_frame, ActivationPreparesThePilotsAndEndsThePause)
     EXPECT_FALSE(f.frame.paused);
 }
 
+TEST(qzsim_frame, ASecondFlightShowsTheMouseHintAgain)
+{
+    framefixture f;
+    f.host.mouse_pilot = 0;
+    for (int32_t flight = 0; flight < 2; ++flight)
+    {
+        SCOPED_TRACE(flight);
+        f.frame.Activate();
+        f.host.calls.clear();
+        f.frame.FrameStep(1.0 + flight, 0.02, nullptr);
+        EXPECT_EQ(std::count(f.host.calls.begin(), f.host.calls.end(), "ShowMouseHint 0"), 1);
+        EXPECT_TRUE(f.frame.paused);
+        // The flight ends with steering still on.
+        f.frame.paused = true;
+    }
+}
+
 TEST(qzsim_frame, TakesABadSimulationSpeedAsOneOrZero)
 {
     framefixture f;
