@@ -8,8 +8,8 @@
 #include "renderer/qzcamera.h"
 #include "scene/qzscenemodel.h"
 #include "world/qzscenery.h"
-#include "xgl/qztexturecache.h"
 #include "world/qzsim_scenery.h"
+#include "xgl/qztexturecache.h"
 
 #include <cmath>
 #include <cstdio>
