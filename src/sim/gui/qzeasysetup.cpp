@@ -44,8 +44,6 @@ namespace
 // Whether the wizard has taken the uncalibrated warning into the GUI tree. Kept here rather than read from the
 // warning: a GUI started again without a shutdown deletes the old root, and the warning with it.
 bool s_WarningInTree = false;
-// Between qzeasysetup_CreateWindows and qzeasysetup_ClearWindows: the windows built on first use may be built.
-bool s_WindowsMade = false;
 
 constexpr int32_t kLayouts = 4;
 
@@ -174,7 +172,6 @@ void qzeasysetup_CreateWindows()
     // The advanced set-up (a line of 128 channel buttons for each function, some 20 MB) is built when a pilot
     // first asks for it: qzeasysetup_GetAdvancedSetup.
     qzeasysetup_advancedsetup = nullptr;
-    s_WindowsMade = true;
 
     qzeasysetup_wizard = new qzeasycalibration;
     s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
@@ -224,7 +221,8 @@ void qzeasysetup_CreateWindows()
 
 qzadvancedsetup* qzeasysetup_GetAdvancedSetup()
 {
-    if (qzeasysetup_advancedsetup == nullptr && s_WindowsMade)
+    // The notifier lives exactly as long as the other windows: from qzeasysetup_CreateWindows to ClearWindows.
+    if (qzeasysetup_advancedsetup == nullptr && qzeasysetup_notifier != nullptr)
     {
         qzeasysetup_advancedsetup = new qzadvancedsetup;
         qzeasysetup_advancedsetup->SetModal(true);
@@ -246,7 +244,6 @@ void qzeasysetup_ClearWindows()
     s_WarningInTree = false;
     qzeasysetup_assignprompt = nullptr;
     qzeasysetup_advancedsetup = nullptr;
-    s_WindowsMade = false;
     qzeasysetup_wizard = nullptr;
     qzeasysetup_selector = nullptr;
     qzeasysetup_nointerfacewarning = nullptr;
