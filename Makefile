@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help previews
 
 deps:
 	bash scripts/install-deps
@@ -159,6 +159,12 @@ quad: build-release
 # Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
 default-field: build-release
 	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes data/scenery
+
+# Redraws the picker previews of the sample aircraft (preview.bmp in each aircraft and paint-scheme folder) and
+# sceneries (<scenery>.bmp beside each definition) through the program, on a private Xvfb with software OpenGL;
+# its test redraws the trainer's and compares. Run it after the aircraft, skins or sceneries change.
+previews: build-release
+	sh tests/support/qztest_display.sh ./build/release/tools/make_previews/make_previews data data
 
 clean:
 	rm -rf build

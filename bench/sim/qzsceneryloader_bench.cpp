@@ -28,7 +28,7 @@ struct bench_sceneries
         qzfile::RegisterTypes();
         std::filesystem::create_directories(temp.GetPath() / "scenery");
         std::filesystem::create_directories(temp.GetPath() / "config");
-        const std::filesystem::path preview = std::filesystem::path(QZ_DATA_DIR) / "scenery/default-field.ttx";
+        const std::filesystem::path preview = std::filesystem::path(QZ_DATA_DIR) / "scenery/default-field.bmp";
         for (int i = 0; i < count; ++i)
         {
             const std::string name = "field" + std::to_string(1000 + i);
@@ -37,7 +37,7 @@ struct bench_sceneries
                 << "]>\n<[string8][info_country][Country]>\n<[string8][info_region][Region]>\n"
                    "<[string8][info_description][A field.#Second line.]>\n>\n<[string8][air_race][]>\n>\n";
             std::error_code error;
-            std::filesystem::copy_file(preview, temp.GetPath() / "scenery" / (name + ".ttx"), error);
+            std::filesystem::copy_file(preview, temp.GetPath() / "scenery" / (name + ".bmp"), error);
         }
         loader.program_folder = BenchText(temp.File("scenery") + "/");
         loader.config_folder = BenchText(temp.File("config") + "/");

@@ -1625,6 +1625,14 @@ STEERING_OFF = "mouse steering off"
 POINTER_RELEASED = "pointer released at"
 
 
+def end_steering(run):
+    """A click while the mouse steers ends the steering and pauses the simulation: the pointer is free again for
+    the menus."""
+    before = run.log_text()
+    xdotool(run.display, "click", "1")
+    run.wait("the pointer released from the steering", lambda: POINTER_RELEASED in run.log_text()[len(before):])
+
+
 def release_steering(run):
     """A click on the recording centre's title bar: while the mouse steers (recording and playback start it for a
     mouse pilot) it only ends the steering and pauses the simulation, so the pointer is free again; otherwise the
@@ -1790,6 +1798,7 @@ THROUGH_GROUND = 0.5   # m under the ground that counts as fallen through
 STAND_TIME = 2.0       # s of simulated time an aircraft is left to stand
 HELI_CLIMB = 8.0       # m the helicopter climbs before it flies off
 HELI_AWAY = 30.0       # m it flies from its start before it comes down
+FLOWN_TIME = 2.5       # s of simulated time each aircraft runs with throttle before its picture
 
 
 def standing(run, folder, since):
@@ -1825,6 +1834,19 @@ def ground(program, data, out):
             standing(run, SAMPLES[-1][0], t0)
             run.capture("ground-quad.png")
             say("ground: the quadcopter stood %.1f s of simulated time" % STAND_TIME)
+            # A picture of each sample aircraft under way, for the eye: picked, let go and given throttle.
+            for folder, display in SAMPLES:
+                end_steering(run)
+                pick_aircraft(run, titles, folder, display)
+                run.click()
+                t0 = run.last_line()[0]
+                xdotool(run.display, "keydown", "w")
+                try:
+                    run.wait_for_time(t0 + FLOWN_TIME)
+                finally:
+                    xdotool(run.display, "keyup", "w")
+                run.capture("flown-%s.png" % folder)
+                say("ground: %s under way at %.2f %.2f %.2f" % ((folder,) + model_lines(run, folder)[-1][1]))
         with Run(program, data, out, server.display, "1", "ground-heli", settings=LOW_QUALITY) as run:
             run.find_window()
             run.wait_first_frame()

@@ -23,16 +23,18 @@ namespace
 {
 const std::filesystem::path kCommitted = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "scenery";
 
-// Every file of the sample sceneries, relative to the sceneries' folder, in name order.
+// Every file of the sample sceneries, relative to the sceneries' folder, in name order; without the previews
+// beside the definitions, which the preview tool draws.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
     {
-        if (entry.is_regular_file())
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), folder);
+        if (entry.is_regular_file() && !(relative.parent_path().empty() && relative.extension() == ".bmp"))
         {
-            files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+            files.push_back(relative.generic_string());
         }
     }
     std::sort(files.begin(), files.end());
@@ -53,8 +55,8 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
 
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
-    // Per scenery: the definition, its preview, ground and runway meshes, two textures as bitmap and .ttx.
-    EXPECT_EQ(committed.size(), 16u);
+    // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx.
+    EXPECT_EQ(committed.size(), 14u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);

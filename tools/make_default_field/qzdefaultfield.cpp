@@ -199,19 +199,6 @@ bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& f
     {
         return false;
     }
-    // The previews sit beside the definitions as <scenery>.ttx; the texture tool also writes a bitmap of each,
-    // which the picker does not need.
-    qztextool_recipe previews;
-    if (!previews.Load(recipeFolder + "/previews.qzr", error) || !previews.Generate(folder, error))
-    {
-        return false;
-    }
-    for (const qztextool_recipeimage& image : previews.images)
-    {
-        std::error_code failure;
-        std::filesystem::remove(std::filesystem::path(folder) /
-                                    (std::string(image.name.GetData(), image.name.GetLength()) + ".bmp"),
-                                failure);
-    }
+    // The previews beside the definitions (<scenery>.bmp) are drawn from the sceneries by make_previews.
     return true;
 }

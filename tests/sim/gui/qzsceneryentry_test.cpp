@@ -221,6 +221,6 @@ TEST(qzsceneryentry, TheSampleSceneriesAreThreeDWithTheirPreviewsAndNames)
         EXPECT_EQ(EntryUtf8(entry.name), names[i]);
         EXPECT_EQ(EntryUtf8(entry.display_name), shown[i]);
         EXPECT_EQ(entry.scenery_kind, qzsceneryentry::kThreeD);
-        EXPECT_EQ(PreviewName(entry), std::string("scenery/") + names[i] + ".ttx");
+        EXPECT_EQ(PreviewName(entry), std::string("scenery/") + names[i] + ".bmp");
     }
 }
