@@ -647,6 +647,44 @@ def check_aircraft_box(rest, hidden, pixel):
         raise SmokeFailure("the top quarters of rest.png and hidden.png differ by %.2f levels" % top)
 
 
+# The trainer's scheme, white with blue trim, told from the yellow and white checker pattern the sample aircraft wore
+# before their skins were painted: among the box's pixels that show the aircraft (those that differ from
+# hidden.png), blue ones must be there and the checker's yellow must not dominate.
+SCHEME_CHANGED = 40         # summed level difference to hidden.png that makes a pixel the aircraft's
+SCHEME_BLUE_SHARE = 0.03    # of the aircraft's pixels at least blue trim
+SCHEME_YELLOW_SHARE = 0.35  # of the aircraft's pixels at most checker yellow (the cowling is yellow too)
+
+
+def scheme_colours(rest, hidden, x0, y0, x1, y1):
+    """The aircraft's pixels in the box and how many of them are blue, checker yellow and light."""
+    counts = {"aircraft": 0, "blue": 0, "yellow": 0, "light": 0}
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            r, g, b = rest.pixel(x, y)
+            if sum(abs(p - q) for p, q in zip((r, g, b), hidden.pixel(x, y))) < SCHEME_CHANGED:
+                continue
+            counts["aircraft"] += 1
+            if b >= r + 40 and b >= g + 20:
+                counts["blue"] += 1
+            elif r >= 150 and g >= 110 and b <= 0.45 * r:
+                counts["yellow"] += 1
+            elif min(r, g, b) >= 150 and max(r, g, b) - min(r, g, b) <= 40:
+                counts["light"] += 1
+    return counts
+
+
+def check_scheme(rest, hidden, pixel):
+    x0, y0, x1, y1 = aircraft_box(rest, pixel)
+    counts = scheme_colours(rest, hidden, x0, y0, x1, y1)
+    shown = max(counts["aircraft"], 1)
+    say("the trainer's pixels in the box: %(aircraft)d, blue %(blue)d, yellow %(yellow)d, light %(light)d" % counts)
+    if counts["aircraft"] < BOX * BOX // 20:
+        raise SmokeFailure("only %d pixels of the box show the trainer" % counts["aircraft"])
+    if counts["blue"] < SCHEME_BLUE_SHARE * shown or counts["yellow"] > SCHEME_YELLOW_SHARE * shown:
+        raise SmokeFailure("the trainer is not drawn in its white and blue scheme: of %(aircraft)d pixels %(blue)d "
+                           "blue, %(yellow)d yellow" % counts)
+
+
 def check_cockpit(cockpit, hidden, pixel):
     """Seen from the trainer's cockpit: the aircraft's reference point lies behind the eye, so no pixel shows it;
     the upper half is sky; the nose and the propeller disc fill the bottom centre, which the undrawn aircraft
@@ -2186,6 +2224,7 @@ def flight_part(program, data, out):
         server.stop()
     check_halves(rest, windows)
     check_aircraft_box(rest, hidden, rest_pixel)
+    check_scheme(rest, hidden, rest_pixel)
     check_forward(rest_position, moved_position, start_heading(data))
     check_cockpit(seen, unseen, seen_pixel)
     check_disc(seen, spinning)
