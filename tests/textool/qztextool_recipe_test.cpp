@@ -15,6 +15,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     {
         SCOPED_TRACE(recipeName);
         qztextool_recipe recipe;
+        recipe.SetDataFolder((source / "data").string());
         std::string error;
         ASSERT_TRUE(recipe.Load((source / "tools/textool/recipes" / recipeName).string(), error)) << error;
         qztest_tempfolder folder("qztextool_recipe_test");
@@ -54,6 +55,10 @@ TEST(qztextool_recipe, BadRecipesStopWithTheImageNamed)
         {image("<[string8u][name][a]>\n<[string8u][pattern][checker]>\n<[string8u][fit][best]>\n"),
          "unknown fit 'best'"},
         {image("<[string8u][name][b]>\n<[string8u][pattern][spiral]>\n"), "image 'b': unknown pattern 'spiral'"},
+        {image("<[string8u][name][c]>\n<[string8u][pattern][checker]>\n<[list_qztextool_shape][shapes][]\n"
+               "<[qztextool_shape][element][0]\n<[string8u][kind][text]>\n<[list_float64][points][1 1]>\n"
+               "<[string8u][text][RC]>\n>\n>\n"),
+         "image 'c': shape 0: text: no data folder"},
         {"<[file][][]\n<[qztextool_recipe][][]\n>\n>\n", "holds no image"},
     };
     for (const auto& [text, reason] : cases)
