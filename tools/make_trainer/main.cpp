@@ -321,8 +321,9 @@ constexpr trainer_picker kPickers[] = {
      "water."},
 };
 
-// The trainer's second paint scheme: red/ with its preview, the description naming it and its red skin, which
-// replaces the shared skin by its file name when the scheme is picked.
+// The trainer's second paint scheme: red/ with its preview and the description naming it. Its skin, which replaces
+// the shared skin by its file name when the scheme is picked, is the texture tool's (tools/textool/recipes/
+// trainer_red.qzr).
 bool WriteRedScheme(const std::string& folder, std::string& error)
 {
     const std::filesystem::path red = std::filesystem::path(folder) / "red";
@@ -334,7 +335,6 @@ bool WriteRedScheme(const std::string& folder, std::string& error)
         return false;
     }
     return qzmodelbuilder::WritePreview((red / "preview.bmp").string(), 204, 40, 36, error) &&
-           qzmodelbuilder::WritePreview((red / "trainer_skin.bmp").string(), 196, 34, 30, error) &&
            qzmodelbuilder::WriteTextFile((red / "red.tps").string(),
                                          "<[file][][]\n    <[qzmodel_paintscheme][][]\n        <[string8][name][Red]>\n"
                                          "    >\n>\n",
@@ -753,7 +753,7 @@ void FillInformation(modelinformation& info, const trainer_variant& variant)
     }
 }
 
-// The skin of every surface, made by the texture tool from its recipe (tools/textool/recipes/content.qzr) into
+// The skin of every surface, made by the texture tool from its recipe (tools/textool/recipes/skins.qzr) into
 // data/texture; named from the model's folder, where the mesh is read.
 constexpr const char* kSkinTexture = "../../texture/trainer_skin";
 
