@@ -101,8 +101,9 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kTrainerFolder + "/" + name))
             << name;
     }
-    // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
-    for (const char* name : {"preview.bmp", "red/preview.bmp", "red/red.tps", "red/trainer_skin.bmp"})
+    // The aircraft picker's preview and the trainer's red paint scheme come from the generator too, all but the
+    // scheme's skin, which the texture tool paints (its tests check it).
+    for (const char* name : {"preview.bmp", "red/preview.bmp", "red/red.tps"})
     {
         const std::vector<uint8_t> committed = qztest_tempfolder::Read(kTrainerFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -249,5 +250,108 @@ TEST(qzmeshtool_primitive, SkinWeightsRunAlongXBetweenNormalsAndUv)
         const float t = f[0] > 0.0f ? 1.0f : 0.0f; // a box's corners lie at x = ±1
         EXPECT_FLOAT_EQ(f[6], 1.0f - t) << v;
         EXPECT_FLOAT_EQ(f[7], t) << v;
+    }
+}
+
+TEST(qzmeshtool_primitive, TextureRegionsMapTheCoordinatesIntoTheirRectangles)
+{
+    // Each face's region, named by the face's outward normal, and its u and v directions seen from outside.
+    const struct
+    {
+        qzvector3d normal;
+        qzvector3d u;
+        qzvector3d v;
+        double region[4];
+    } faces[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.0, 0.0, 0.25, 0.5}},
+        {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0.25, 0.0, 0.5, 0.5}},
+        {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0.5, 0.0, 1.0, 0.5}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {1.0, 0.0, 0.5, 0.5}}, // mirrored across u
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0.0, 0.5, 0.5, 1.0}},
+        {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0.5, 1.0, 1.0, 0.5}}, // mirrored across v
+    };
+
+    qzmeshtool_primitive box = Primitive("box");
+    box.size = {4.0, 2.0, 1.0};
+    for (const auto& face : faces)
+    {
+        for (const double r : face.region)
+        {
+            box.uv_faces.PushBack(r);
+        }
+    }
+    qzmeshtool_trimesh mesh;
+    std::string error;
+    ASSERT_TRUE(box.Build(mesh, error)) << error;
+    int mapped = 0;
+    for (const auto& face : faces)
+    {
+        for (const qzmeshtool_trimesh::vertex& corner : mesh.GetVertices())
+        {
+            const qzvector3d& n = corner.normal;
+            if (n.x != face.normal.x || n.y != face.normal.y || n.z != face.normal.z)
+            {
+                continue;
+            }
+            // The corner's place along u and v across the face, 0 or 1, picks the region's edge.
+            const qzvector3d& p = corner.position;
+            const double alongU = p.x * face.u.x + p.y * face.u.y + p.z * face.u.z > 0.0 ? 1.0 : 0.0;
+            const double alongV = p.x * face.v.x + p.y * face.v.y + p.z * face.v.z > 0.0 ? 1.0 : 0.0;
+            EXPECT_DOUBLE_EQ(corner.uv.x, alongU > 0.0 ? face.region[2] : face.region[0]);
+            EXPECT_DOUBLE_EQ(corner.uv.y, alongV > 0.0 ? face.region[3] : face.region[1]);
+            ++mapped;
+        }
+    }
+    EXPECT_EQ(mapped, 24);
+
+    // One region for a whole shape: the cylinder's coordinates span exactly the rectangle.
+    qzmeshtool_primitive cylinder = Primitive("cylinder");
+    const double region[4] = {0.125, 0.75, 0.375, 1.0};
+    std::copy(region, region + 4, cylinder.uv_rect);
+    qzmeshtool_trimesh tube;
+    ASSERT_TRUE(cylinder.Build(tube, error)) << error;
+    double low[2] = {1.0, 1.0};
+    double high[2] = {0.0, 0.0};
+    for (const qzmeshtool_trimesh::vertex& v : tube.GetVertices())
+    {
+        low[0] = std::min(low[0], v.uv.x);
+        low[1] = std::min(low[1], v.uv.y);
+        high[0] = std::max(high[0], v.uv.x);
+        high[1] = std::max(high[1], v.uv.y);
+    }
+    EXPECT_DOUBLE_EQ(low[0], region[0]);
+    EXPECT_DOUBLE_EQ(low[1], region[1]);
+    EXPECT_DOUBLE_EQ(high[0], region[2]);
+    EXPECT_DOUBLE_EQ(high[1], region[3]);
+}
+
+TEST(qzmeshtool_primitive, RefusesRegionsOutsideTheTextureOrTheBox)
+{
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        void (*spoil)(qzmeshtool_primitive&);
+        const char* message;
+    } cases[] = {
+        {"region beyond 1", "box", [](qzmeshtool_primitive& p) { p.uv_rect[2] = 1.5; }, "within 0 to 1"},
+        {"region below 0", "cylinder", [](qzmeshtool_primitive& p) { p.uv_rect[1] = -0.25; }, "within 0 to 1"},
+        {"region not a number", "box", [](qzmeshtool_primitive& p) { p.uv_rect[0] = std::nan(""); }, "within 0 to 1"},
+        {"five face numbers", "box", [](qzmeshtool_primitive& p) { p.uv_faces.AssignFill(5, 0.5); }, "not 5"},
+        {"a face beyond 1", "box", [](qzmeshtool_primitive& p) { p.uv_faces.AssignFill(24, 2.0); }, "within 0 to 1"},
+        {"faces of a cylinder", "cylinder", [](qzmeshtool_primitive& p) { p.uv_faces.AssignFill(24, 0.5); },
+         "of a box only"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qzmeshtool_primitive primitive = Primitive(c.kind);
+        c.spoil(primitive);
+        qzmeshtool_trimesh mesh;
+        std::string error;
+        EXPECT_FALSE(primitive.Build(mesh, error));
+        EXPECT_NE(error.find("geometry 'shape'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

@@ -36,7 +36,7 @@ void WritePattern(const std::string& path, const char* pattern, int32_t width, i
     recipe.colour1[3] = 0; // alpha varies, so the file has 32 bits
     qzimage image;
     std::string error;
-    ASSERT_TRUE(recipe.Render(image, error)) << error;
+    ASSERT_TRUE(recipe.Render(image, "", error)) << error;
     ASSERT_EQ(qzimage::SaveBmp(image, qzstring::ConstructFromChars(path.size(), path.c_str())), 1);
 }
 

@@ -10,11 +10,14 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     const std::filesystem::path source = QZ_SOURCE_DIR;
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
-                                                           {"radio.qzr", "data/objects/radio"}};
+                                                           {"radio.qzr", "data/objects/radio"},
+                                                           {"skins.qzr", "data/texture"},
+                                                           {"trainer_red.qzr", "data/aircraft/trainer40/red"}};
     for (const auto& [recipeName, target] : recipes)
     {
         SCOPED_TRACE(recipeName);
         qztextool_recipe recipe;
+        recipe.SetDataFolder((source / "data").string());
         std::string error;
         ASSERT_TRUE(recipe.Load((source / "tools/textool/recipes" / recipeName).string(), error)) << error;
         qztest_tempfolder folder("qztextool_recipe_test");
@@ -54,6 +57,10 @@ TEST(qztextool_recipe, BadRecipesStopWithTheImageNamed)
         {image("<[string8u][name][a]>\n<[string8u][pattern][checker]>\n<[string8u][fit][best]>\n"),
          "unknown fit 'best'"},
         {image("<[string8u][name][b]>\n<[string8u][pattern][spiral]>\n"), "image 'b': unknown pattern 'spiral'"},
+        {image("<[string8u][name][c]>\n<[string8u][pattern][checker]>\n<[list_qztextool_shape][shapes][]\n"
+               "<[qztextool_shape][element][0]\n<[string8u][kind][text]>\n<[list_float64][points][1 1]>\n"
+               "<[string8u][text][RC]>\n>\n>\n"),
+         "image 'c': shape 0: text: no data folder"},
         {"<[file][][]\n<[qztextool_recipe][][]\n>\n>\n", "holds no image"},
     };
     for (const auto& [text, reason] : cases)

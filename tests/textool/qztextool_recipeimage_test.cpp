@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace
@@ -29,7 +31,7 @@ qzimage Render(const qztextool_recipeimage& recipe)
 {
     qzimage image;
     std::string error;
-    EXPECT_TRUE(recipe.Render(image, error)) << error;
+    EXPECT_TRUE(recipe.Render(image, "", error)) << error;
     return image;
 }
 } // namespace
@@ -173,7 +175,7 @@ TEST(qztextool_recipeimage, RefusesFieldsOutOfRange)
         test.spoil(recipe);
         qzimage image;
         std::string error;
-        EXPECT_FALSE(recipe.Render(image, error));
+        EXPECT_FALSE(recipe.Render(image, "", error));
         EXPECT_NE(error.find(test.reason), std::string::npos) << error;
     }
     qztextool_recipeimage named = Recipe("checker", 8, 8);
@@ -184,4 +186,35 @@ TEST(qztextool_recipeimage, RefusesFieldsOutOfRange)
     }
     named.name = "trainer_skin-2";
     EXPECT_TRUE(named.HasSafeName());
+}
+
+TEST(qztextool_recipeimage, ShapesPaintOverThePatternInOrder)
+{
+    using rgba = std::array<int, 4>;
+    qztextool_recipeimage recipe = Recipe("checker", 8, 8);
+    recipe.cells = 4;
+    const std::pair<std::array<double, 4>, rgba> layers[] = {{{0, 0, 6, 6}, {0, 0, 255, 255}},
+                                                             {{4, 4, 8, 8}, {0, 255, 0, 255}}};
+    for (const auto& [corners, colour] : layers)
+    {
+        qztextool_shape& shape = *recipe.shapes.EmplaceBack();
+        shape.kind = "rectangle";
+        for (const double c : corners)
+        {
+            shape.points.PushBack(c);
+        }
+        std::copy(colour.begin(), colour.end(), shape.colour);
+    }
+    const qzimage image = Render(recipe);
+    EXPECT_EQ(image.components, 3) << "opaque shapes over an opaque pattern keep it opaque";
+    EXPECT_EQ(At(image, 1, 1), (rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 5, 5), (rgba{0, 255, 0, 255})) << "the later shape lies on top";
+    EXPECT_EQ(At(image, 6, 1), (rgba{255, 255, 255, 255})) << "the pattern shows beside the shapes";
+    EXPECT_EQ(At(image, 1, 6), (rgba{255, 255, 255, 255}));
+
+    recipe.shapes.EmplaceBack()->kind = "circle";
+    qzimage failed;
+    std::string error;
+    EXPECT_FALSE(recipe.Render(failed, "", error));
+    EXPECT_NE(error.find("shape 2: unknown shape kind 'circle'"), std::string::npos) << error;
 }

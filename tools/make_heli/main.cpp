@@ -3,6 +3,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qztyped_pointer.h"
+#include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/model/modelinformation.h"
@@ -474,12 +475,40 @@ void FillInformation(modelinformation& info)
     }
 }
 
-// The skin of every surface (tools/textool/recipes/content.qzr), named from the model's folder.
-constexpr const char* kSkinTexture = "../../texture/trainer_skin";
+// The skin, made by the texture tool from tools/textool/recipes/skins.qzr into data/texture and named from the
+// model's folder: a 256 x 256 atlas whose regions the table below names in texels from its top-left corner, as the
+// recipe draws them.
+constexpr const char* kSkinTexture = "../../texture/heli_skin";
+constexpr double kAtlasSide = 256.0; // texels
+
+using atlas_rect = qzmodelbuilder::atlas_rect;
+
+// The middle of a 16-texel swatch of one colour: a part of one colour samples it well inside its edges.
+constexpr atlas_rect Swatch(int index)
+{
+    return {16.0 * index + 4.0, 196.0, 16.0 * index + 12.0, 204.0};
+}
+
+// The pod's left side (nose at the left; the right side mirrors it), front and top (nose at the right), a blade's
+// faces (tip at the top), and swatches of white, red, dark grey, silver and yellow.
+constexpr atlas_rect kPodSide{0, 0, 128, 64};
+constexpr atlas_rect kPodOtherSide{128, 0, 0, 64};
+constexpr atlas_rect kPodFront{0, 64, 64, 128};
+constexpr atlas_rect kPodTop{64, 64, 192, 96};
+constexpr atlas_rect kBladeFace{192, 64, 208, 192};
+constexpr atlas_rect kWhite = Swatch(0);
+constexpr atlas_rect kRed = Swatch(1);
+constexpr atlas_rect kDark = Swatch(2);
+constexpr atlas_rect kSilver = Swatch(3);
 
 void Skin(qzmeshtool_primitive& p)
 {
     qzmodelbuilder::Skin(p, kSkinTexture);
+}
+
+void Region(qzmeshtool_primitive& p, const atlas_rect& rect)
+{
+    qzmodelbuilder::Region(p, kAtlasSide, rect);
 }
 
 // Each node draws its geometries in the frame of the body it follows: the frame's at the model's origin, the
@@ -488,27 +517,43 @@ void Skin(qzmeshtool_primitive& p)
 // body's x axis); each blade is drawn from the hub along its own y and shifted onto its body's centre.
 void BuildMesh(qzmeshtool_recipe& recipe)
 {
-    Skin(qzmodelbuilder::Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16));
-    qzmodelbuilder::Box(recipe, "boom", "frame", -0.42, 0.0, 0.05, 0.6, 0.025, 0.025);
-    qzmodelbuilder::Box(recipe, "fin", "frame", kTailX, -0.01, kTailZ, 0.08, 0.004, 0.16);
-    qzmodelbuilder::Box(recipe, "tailrotor", "frame", kTailX, 0.03, kTailZ, 0.03, 0.004, 2.0 * kTailRadius);
-    qzmodelbuilder::Box(recipe, "skidleft", "frame", 0.0, kSkidY, kSkidZ, 0.36, 0.01, 0.01);
-    qzmodelbuilder::Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01);
-    qzmodelbuilder::Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01, kHubHeight - 0.08);
+    qzmeshtool_primitive& pod = qzmodelbuilder::Box(recipe, "pod", "frame", 0.02, 0.0, 0.0, 0.34, 0.12, 0.16);
+    Skin(pod);
+    // Faces +x, -x, +y, -y, +z, -z: front, back, left, right, top, bottom.
+    qzmodelbuilder::FaceRegions(pod, kAtlasSide, {kPodFront, kWhite, kPodSide, kPodOtherSide, kPodTop, kRed});
+    Region(qzmodelbuilder::Box(recipe, "boom", "frame", -0.42, 0.0, 0.05, 0.6, 0.025, 0.025), kWhite);
+    Region(qzmodelbuilder::Box(recipe, "fin", "frame", kTailX, -0.01, kTailZ, 0.08, 0.004, 0.16), kRed);
+    Region(qzmodelbuilder::Box(recipe, "tailrotor", "frame", kTailX, 0.03, kTailZ, 0.03, 0.004, 2.0 * kTailRadius),
+           kDark);
+    Region(qzmodelbuilder::Box(recipe, "skidleft", "frame", 0.0, kSkidY, kSkidZ, 0.36, 0.01, 0.01), kSilver);
+    Region(qzmodelbuilder::Box(recipe, "skidright", "frame", 0.0, -kSkidY, kSkidZ, 0.36, 0.01, 0.01), kSilver);
+    Region(qzmodelbuilder::Box(recipe, "mast", "frame", 0.0, 0.0, 0.5 * (0.08 + kHubHeight), 0.01, 0.01,
+                               kHubHeight - 0.08),
+           kSilver);
     const double middle = kBladeRoot + 0.5 * kBladeLength;
-    Skin(qzmodelbuilder::Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02));
-    qzmodelbuilder::Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius, kBlurredWidth,
-                        0.004);
+    qzmeshtool_primitive& hub =
+        qzmodelbuilder::Box(recipe, "hub", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kBladeRoot, 0.03, 0.02);
+    Skin(hub);
+    Region(hub, kDark);
+    Region(qzmodelbuilder::Box(recipe, "bladesblurred", "rotor", 0.0, 0.0, kHubHeight, 2.0 * kRotorRadius,
+                               kBlurredWidth, 0.004),
+           kDark);
     qzmeshtool_primitive& disc =
         qzmodelbuilder::Box(recipe, "disc", "rotor", 0.0, 0.0, kHubHeight + kDiscLift, 1.0, 1.0, 1.0);
     disc.kind = "cylinder";
     disc.radius = kRotorRadius;
     disc.height = kDiscThickness;
     disc.segments = kDiscSegments;
-    qzmodelbuilder::Box(recipe, "blade1", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
-    qzmodelbuilder::Box(recipe, "blade2", "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
-    qzmodelbuilder::Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004);
-    qzmodelbuilder::Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003);
+    Region(disc, kDark);
+    for (const char* name : {"blade1", "blade2"})
+    {
+        qzmeshtool_primitive& blade =
+            qzmodelbuilder::Box(recipe, name, "rotor", 0.0, middle, 0.0, kBladeChord, kBladeLength, 0.006);
+        qzmodelbuilder::FaceRegions(blade, kAtlasSide, {kDark, kDark, kDark, kDark, kBladeFace, kBladeFace});
+    }
+    Region(qzmodelbuilder::Box(recipe, "flybar", "rotor", 0.0, 0.0, 0.0, 0.004, 2.0 * kPaddleRadius, 0.004), kDark);
+    Region(qzmodelbuilder::Box(recipe, "paddles", "rotor", 0.0, 0.0, 0.0, 0.05, 2.0 * kPaddleRadius + 0.05, 0.003),
+           kDark);
 }
 
 // A visual node of the type with its properties set from text, in order; false when the type or a property is

@@ -3,6 +3,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
+#include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
 #include "modelbuilder/qzmodelbuilder.h"
@@ -234,8 +235,33 @@ void FillInformation(modelinformation& info)
     }
 }
 
-// The skin the sample trainer uses too, made by the texture tool into data/texture; named from the model's folder.
-constexpr const char* kSkinTexture = "../../texture/trainer_skin";
+// The skin, made by the texture tool from tools/textool/recipes/skins.qzr into data/texture and named from the
+// model's folder: a 128 x 128 atlas whose regions the table below names in texels from its top-left corner, as the
+// recipe draws them.
+constexpr const char* kSkinTexture = "../../texture/quad_skin";
+constexpr double kAtlasSide = 128.0; // texels
+
+using atlas_rect = qzmodelbuilder::atlas_rect;
+
+// The middle of a 16-texel swatch of one colour: a part of one colour samples it well inside its edges.
+constexpr atlas_rect Swatch(int index)
+{
+    return {16.0 * index + 4.0, 100.0, 16.0 * index + 12.0, 108.0};
+}
+
+// Carbon with an orange front: the centre plate's top (front at the right, an arrow pointing there), plain carbon,
+// an arm's length (its outer end at the right, the front half orange), the propeller discs of the front and back
+// motors, and swatches of orange, dark grey, motor grey and black.
+constexpr atlas_rect kCentreTop{0, 0, 64, 64};
+constexpr atlas_rect kCarbon{64, 0, 128, 32};
+constexpr atlas_rect kArmFace{0, 64, 128, 72};
+constexpr atlas_rect kArmFaceMirrored{128, 64, 0, 72};
+constexpr atlas_rect kFrontDisc{64, 32, 96, 64};
+constexpr atlas_rect kBackDisc{96, 32, 128, 64};
+constexpr atlas_rect kOrange = Swatch(0);
+constexpr atlas_rect kDark = Swatch(1);
+constexpr atlas_rect kMotorGrey = Swatch(2);
+constexpr atlas_rect kBlack = Swatch(3);
 
 void Skin(qzmeshtool_primitive& p)
 {
@@ -260,6 +286,8 @@ void BuildMesh(qzmeshtool_recipe& recipe)
     qzmeshtool_primitive& centre = Primitive(recipe, "centre", "box", "frame", 0.0, 0.0, 0.0);
     centre.size = {kCentreSize, kCentreSize, kCentreHeight};
     Skin(centre);
+    // Faces +x, -x, +y, -y, +z, -z: front, back, left, right, top, bottom.
+    qzmodelbuilder::FaceRegions(centre, kAtlasSide, {kOrange, kCarbon, kCarbon, kCarbon, kCentreTop, kCarbon});
     // Two arms across the diagonals, turned ±45° about z.
     const double c = std::numbers::sqrt2 / 2.0;
     for (int i = 0; i < 2; ++i)
@@ -271,6 +299,9 @@ void BuildMesh(qzmeshtool_recipe& recipe)
         arm.matrix.m[1] = s;
         arm.matrix.m[4] = -s;
         arm.matrix.m[5] = c;
+        // Both arms point their +x end forwards; the faces whose u runs along -x take the arm mirrored.
+        qzmodelbuilder::FaceRegions(arm, kAtlasSide,
+                                    {kOrange, kDark, kArmFaceMirrored, kArmFace, kArmFace, kArmFaceMirrored});
     }
     for (int i = 0; i < 4; ++i)
     {
@@ -280,6 +311,7 @@ void BuildMesh(qzmeshtool_recipe& recipe)
         motor.radius = 0.014;
         motor.height = kPropellerZ - 0.02;
         motor.segments = 12;
+        qzmodelbuilder::Region(motor, kAtlasSide, kMotorGrey);
         if (i == 0)
         {
             Skin(motor);
@@ -290,6 +322,7 @@ void BuildMesh(qzmeshtool_recipe& recipe)
         disc.height = 0.004;
         disc.segments = 24;
         disc.collision = 0;
+        qzmodelbuilder::Region(disc, kAtlasSide, place.x > 0.0 ? kFrontDisc : kBackDisc);
         if (i == 0)
         {
             Skin(disc);
@@ -305,6 +338,7 @@ void BuildMesh(qzmeshtool_recipe& recipe)
         qzmeshtool_primitive& leg = Primitive(recipe, Indexed("foot", i), "box", "feet", feet[i][0], feet[i][1],
                                               0.5 * (kFootZ - 0.5 * kCentreHeight));
         leg.size = {0.012, 0.012, -kFootZ - 0.5 * kCentreHeight};
+        qzmodelbuilder::Region(leg, kAtlasSide, kBlack);
         if (i == 0)
         {
             Skin(leg);

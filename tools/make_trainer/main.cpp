@@ -3,6 +3,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
+#include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/aero/airfoil.h"
@@ -25,7 +26,7 @@
 // make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats]
 //
 // Writes <name>.qzd, <name>.qzc and <name>.qzb (trainer40 when no name is given): a high-wing trainer of 1.5 m span
-// and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces covered by the shared skin texture.
+// and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces painted from one skin texture.
 // trainer40 flies on a battery and an electric motor, trainer40glow on a two-stroke glow engine and its fuel tank;
 // the airframe is the same. glider2m is a 2 m hand-launch glider of about 1 kg without a motor, built from the same
 // blocks, with hooks for the hand, the winch and the tow plane, a belly wheel and skids at the wing tips and the tail.
@@ -321,8 +322,9 @@ constexpr trainer_picker kPickers[] = {
      "water."},
 };
 
-// The trainer's second paint scheme: red/ with its preview, the description naming it and its red skin, which
-// replaces the shared skin by its file name when the scheme is picked.
+// The trainer's second paint scheme: red/ with its preview and the description naming it. Its skin, which replaces
+// the shared skin by its file name when the scheme is picked, is the texture tool's (tools/textool/recipes/
+// trainer_red.qzr).
 bool WriteRedScheme(const std::string& folder, std::string& error)
 {
     const std::filesystem::path red = std::filesystem::path(folder) / "red";
@@ -334,7 +336,6 @@ bool WriteRedScheme(const std::string& folder, std::string& error)
         return false;
     }
     return qzmodelbuilder::WritePreview((red / "preview.bmp").string(), 204, 40, 36, error) &&
-           qzmodelbuilder::WritePreview((red / "trainer_skin.bmp").string(), 196, 34, 30, error) &&
            qzmodelbuilder::WriteTextFile((red / "red.tps").string(),
                                          "<[file][][]\n    <[qzmodel_paintscheme][][]\n        <[string8][name][Red]>\n"
                                          "    >\n>\n",
@@ -753,14 +754,79 @@ void FillInformation(modelinformation& info, const trainer_variant& variant)
     }
 }
 
-// The skin of every surface, made by the texture tool from its recipe (tools/textool/recipes/content.qzr) into
-// data/texture; named from the model's folder, where the mesh is read.
+// The skins, made by the texture tool from tools/textool/recipes/skins.qzr into data/texture and named from the
+// model's folder, where the mesh is read. Each is a 256 x 256 atlas whose regions the tables below name in texels
+// from its top-left corner, as the recipe draws them. Every trainer variant wears trainer_skin, which the red paint
+// scheme replaces by that file name.
 constexpr const char* kSkinTexture = "../../texture/trainer_skin";
+constexpr const char* kGliderSkinTexture = "../../texture/glider_skin";
+constexpr double kAtlasSide = 256.0; // texels
+
+using atlas_rect = qzmodelbuilder::atlas_rect;
+
+// The middle of a 16-texel swatch of one colour in the row at y: a part of one colour samples it well inside its
+// edges, at any mip level the part's size on the screen picks.
+constexpr atlas_rect Swatch(int index, double y)
+{
+    return {16.0 * index + 4.0, y + 4.0, 16.0 * index + 12.0, y + 12.0};
+}
+
+// The trainer's atlas: fuselage sides, top and bottom (nose at the left on the left side and the bottom, at the
+// right on the right side and the top), wing top and bottom (left tip at the top), the span of the wing's edges,
+// stabiliser, fin and float sides, the propeller's blades and disc, and swatches of white, yellow, blue, black, tyre
+// and window.
+constexpr atlas_rect kFuselageLeft{0, 0, 192, 32};
+constexpr atlas_rect kFuselageRight{0, 32, 192, 64};
+constexpr atlas_rect kFuselageTop{0, 64, 192, 96};
+constexpr atlas_rect kFuselageBottom{0, 96, 192, 128};
+constexpr atlas_rect kWingTop{192, 0, 224, 256};
+constexpr atlas_rect kWingBottom{224, 0, 256, 256};
+constexpr atlas_rect kWingEdge{0, 144, 192, 152};
+constexpr atlas_rect kStabSurface{0, 160, 24, 240};
+constexpr atlas_rect kFinSide{32, 160, 80, 216};
+constexpr atlas_rect kFinOtherSide{80, 160, 32, 216}; // mirrored: its front at the left too
+constexpr atlas_rect kFloatSide{96, 160, 192, 176};
+constexpr atlas_rect kBladeFace{96, 128, 192, 136}; // a blade's length across, both tips painted
+constexpr atlas_rect kPropellerDisc{112, 184, 144, 216};
+constexpr atlas_rect kWhite = Swatch(0, 128);
+constexpr atlas_rect kYellow = Swatch(1, 128);
+constexpr atlas_rect kBlue = Swatch(2, 128);
+constexpr atlas_rect kBlack = Swatch(3, 128);
+constexpr atlas_rect kTyre = Swatch(4, 128);
+
+// The glider's atlas, laid out alike: fuselage, boom sides, wing, wing edges, stabiliser, fin, and swatches of
+// white, orange, window, tyre and red.
+constexpr atlas_rect kGliderFuselageLeft{0, 0, 192, 24};
+constexpr atlas_rect kGliderFuselageRight{0, 24, 192, 48};
+constexpr atlas_rect kGliderFuselageTop{0, 48, 192, 64};
+constexpr atlas_rect kGliderFuselageBottom{0, 64, 192, 80};
+constexpr atlas_rect kGliderBoomSide{0, 80, 192, 88};
+constexpr atlas_rect kGliderBoomOtherSide{192, 80, 0, 88};
+constexpr atlas_rect kGliderWingTop{192, 0, 224, 256};
+constexpr atlas_rect kGliderWingBottom{224, 0, 256, 256};
+constexpr atlas_rect kGliderWingEdge{0, 96, 192, 104};
+constexpr atlas_rect kGliderStabSurface{0, 112, 24, 192};
+constexpr atlas_rect kGliderFinSide{32, 112, 80, 168};
+constexpr atlas_rect kGliderFinOtherSide{80, 112, 32, 168};
+constexpr atlas_rect kGliderWhite = Swatch(0, 232);
+constexpr atlas_rect kGliderOrange = Swatch(1, 232);
+constexpr atlas_rect kGliderTyre = Swatch(3, 232);
 
 // The first primitive naming a material introduces it: that one carries its texture.
-void Skin(qzmeshtool_primitive& p)
+void Skin(qzmeshtool_primitive& p, const char* texture = kSkinTexture)
 {
-    qzmodelbuilder::Skin(p, kSkinTexture);
+    qzmodelbuilder::Skin(p, texture);
+}
+
+void Region(qzmeshtool_primitive& p, const atlas_rect& rect)
+{
+    qzmodelbuilder::Region(p, kAtlasSide, rect);
+}
+
+// A box's faces in the order +x, -x, +y, -y, +z, -z: front, back, left, right, top, bottom.
+void FaceRegions(qzmeshtool_primitive& p, const atlas_rect (&faces)[6])
+{
+    qzmodelbuilder::FaceRegions(p, kAtlasSide, faces);
 }
 
 // The propeller's parts, each with its shaft along x through (kPropellerX, 0, 0): a spinner and two sharp blades
@@ -792,6 +858,7 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
     spinner.collision = 0;
     AlongShaft(spinner, kPropellerX - 0.5 * kBladeThickness);
     Skin(spinner);
+    Region(spinner, kYellow);
 
     const double length = radius - kSpinnerRadius;
     for (const double side : {1.0, -1.0})
@@ -800,12 +867,14 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
             qzmodelbuilder::Box(recipe, side > 0.0 ? "propellerblade1" : "propellerblade2", "propeller", kPropellerX,
                                 side * (kSpinnerRadius + 0.5 * length), 0.0, kBladeThickness, length, kBladeChord);
         blade.collision = 0;
+        FaceRegions(blade, {kBladeFace, kBladeFace, kBlack, kBlack, kBlack, kBlack});
     }
 
     qzmeshtool_primitive& blur =
         qzmodelbuilder::Box(recipe, "propellerblur", "propeller", kPropellerX + kBladeThickness, 0.0, 0.0,
                             0.5 * kBladeThickness, 2.0 * radius, kBlurredChord);
     blur.collision = 0;
+    FaceRegions(blur, {kBladeFace, kBladeFace, kBlack, kBlack, kBlack, kBlack});
 
     qzmeshtool_primitive& disc = *recipe.geometries.EmplaceBack();
     disc.name = "propellerdisc";
@@ -816,17 +885,27 @@ void BuildPropellerMesh(qzmeshtool_recipe& recipe, double radius)
     disc.segments = 32;
     disc.collision = 0;
     AlongShaft(disc, kPropellerX + kBladeThickness);
+    // The blades' painted tips sweep a coloured ring over most of the disc.
+    Region(disc, kPropellerDisc);
 }
 
 void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 {
-    Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14));
-    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0, kWingZ, kWingChord,
-                             kWingSpan, 0.023));
-    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord, 0.0, kStabZ, kStabChord,
-                             kStabSpan, 0.01));
-    qzmodelbuilder::Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0, kStabZ + 0.5 * kFinHeight, kFinChord,
-                        0.01, kFinHeight);
+    qzmeshtool_primitive& fuselage =
+        qzmodelbuilder::Box(recipe, "fuselage", "fuselage", -0.25, 0.0, 0.0, 1.22, 0.12, 0.14);
+    Skin(fuselage);
+    FaceRegions(fuselage, {kYellow, kBlue, kFuselageLeft, kFuselageRight, kFuselageTop, kFuselageBottom});
+    qzmeshtool_primitive& wing = qzmodelbuilder::Box(recipe, "wing", "wing", kWingLeadingEdgeX - 0.5 * kWingChord, 0.0,
+                                                     kWingZ, kWingChord, kWingSpan, 0.023);
+    Skin(wing);
+    FaceRegions(wing, {kWingEdge, kWingEdge, kBlue, kBlue, kWingTop, kWingBottom});
+    qzmeshtool_primitive& stabiliser = qzmodelbuilder::Box(recipe, "stabiliser", "tail", kStabX - 0.25 * kStabChord,
+                                                           0.0, kStabZ, kStabChord, kStabSpan, 0.01);
+    Skin(stabiliser);
+    FaceRegions(stabiliser, {kWhite, kWhite, kBlue, kBlue, kStabSurface, kStabSurface});
+    qzmeshtool_primitive& fin = qzmodelbuilder::Box(recipe, "fin", "tail", kStabX - 0.25 * kFinChord, 0.0,
+                                                    kStabZ + 0.5 * kFinHeight, kFinChord, 0.01, kFinHeight);
+    FaceRegions(fin, {kBlue, kBlue, kFinSide, kFinOtherSide, kBlue, kWhite});
     if (variant.floats)
     {
         for (const double y : {kFloatY, -kFloatY})
@@ -834,6 +913,7 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
             qzmeshtool_primitive& f = qzmodelbuilder::Box(recipe, y > 0.0 ? "leftfloat" : "rightfloat", "float",
                                                           kFloatX, y, kFloatZ, kFloatLength, kFloatWidth, kFloatHeight);
             f.matrix.m[8] = kFloatShear; // x grows with z
+            FaceRegions(f, {kWhite, kWhite, kFloatSide, kFloatSide, kWhite, kWhite});
             if (y > 0.0)
             {
                 Skin(f);
@@ -859,6 +939,7 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
         p.matrix.m[12] = wheels[i][0];
         p.matrix.m[13] = wheels[i][1] + 0.01;
         p.matrix.m[14] = kWheelZ;
+        Region(p, kTyre);
         if (i == 0)
         {
             Skin(p);
@@ -976,14 +1057,28 @@ void FillGliderInformation(modelinformation& info, const trainer_variant& varian
 
 void BuildGliderMesh(qzmeshtool_recipe& recipe)
 {
-    Skin(qzmodelbuilder::Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07));
-    qzmodelbuilder::Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
-    Skin(qzmodelbuilder::Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord, 0.0, kGliderWingZ,
-                             kGliderChord, kGliderSpan, 0.015));
-    Skin(qzmodelbuilder::Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ,
-                             kGliderStabChord, kGliderStabSpan, 0.008));
-    qzmodelbuilder::Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0,
-                        kGliderStabZ + 0.5 * kGliderFinHeight, kGliderFinChord, 0.008, kGliderFinHeight);
+    qzmeshtool_primitive& fuselage =
+        qzmodelbuilder::Box(recipe, "fuselage", "fuselage", 0.075, 0.0, 0.0, 0.75, 0.06, 0.07);
+    Skin(fuselage, kGliderSkinTexture);
+    FaceRegions(fuselage, {kGliderOrange, kGliderWhite, kGliderFuselageLeft, kGliderFuselageRight, kGliderFuselageTop,
+                           kGliderFuselageBottom});
+    qzmeshtool_primitive& boom = qzmodelbuilder::Box(recipe, "boom", "fuselage", -0.59, 0.0, 0.0, 0.58, 0.02, 0.025);
+    FaceRegions(boom, {kGliderWhite, kGliderWhite, kGliderBoomSide, kGliderBoomOtherSide, kGliderWhite, kGliderWhite});
+    qzmeshtool_primitive& wing = qzmodelbuilder::Box(recipe, "wing", "wing", kGliderLeadingEdgeX - 0.5 * kGliderChord,
+                                                     0.0, kGliderWingZ, kGliderChord, kGliderSpan, 0.015);
+    Skin(wing, kGliderSkinTexture);
+    FaceRegions(wing,
+                {kGliderWingEdge, kGliderWingEdge, kGliderOrange, kGliderOrange, kGliderWingTop, kGliderWingBottom});
+    qzmeshtool_primitive& stabiliser =
+        qzmodelbuilder::Box(recipe, "stabiliser", "tail", kGliderStabX - 0.25 * kGliderStabChord, 0.0, kGliderStabZ,
+                            kGliderStabChord, kGliderStabSpan, 0.008);
+    Skin(stabiliser, kGliderSkinTexture);
+    FaceRegions(stabiliser,
+                {kGliderWhite, kGliderWhite, kGliderOrange, kGliderOrange, kGliderStabSurface, kGliderStabSurface});
+    qzmeshtool_primitive& fin =
+        qzmodelbuilder::Box(recipe, "fin", "tail", kGliderStabX - 0.25 * kGliderFinChord, 0.0,
+                            kGliderStabZ + 0.5 * kGliderFinHeight, kGliderFinChord, 0.008, kGliderFinHeight);
+    FaceRegions(fin, {kGliderWhite, kGliderWhite, kGliderFinSide, kGliderFinOtherSide, kGliderOrange, kGliderWhite});
     qzmeshtool_primitive& wheel = *recipe.geometries.EmplaceBack();
     wheel.name = "bellywheel";
     wheel.kind = "cylinder";
@@ -998,7 +1093,8 @@ void BuildGliderMesh(qzmeshtool_recipe& recipe)
     wheel.matrix.m[12] = kBellyWheelX;
     wheel.matrix.m[13] = 0.006;
     wheel.matrix.m[14] = kBellyWheelZ;
-    Skin(wheel);
+    Skin(wheel, kGliderSkinTexture);
+    Region(wheel, kGliderTyre);
 }
 
 // The propeller's visual node: it turns the spinner and sharp blades with the propeller's angle, shows the blurred

@@ -3,8 +3,10 @@
 #include "core/qzmember_declare.h"
 #include "meshtool/qzmeshtool_trimesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -239,6 +241,10 @@ bool qzmeshtool_primitive::Build(qzmeshtool_trimesh& mesh, std::string& error) c
         error = label + "unknown kind '" + shape + "'";
         return false;
     }
+    if (!MapRegions(mesh, error))
+    {
+        return false;
+    }
     if (shape == "arrowhead" || shape == "arrowshaft")
     {
         mesh.Rotate(kZToX, {0, 0, 0});
@@ -251,6 +257,38 @@ bool qzmeshtool_primitive::Build(qzmeshtool_trimesh& mesh, std::string& error) c
     {
         error = label + "normals must be smooth or flat, not '" + Text(normals) + "'";
         return false;
+    }
+    return true;
+}
+
+bool qzmeshtool_primitive::MapRegions(qzmeshtool_trimesh& mesh, std::string& error) const
+{
+    const std::string label = "geometry '" + Text(name) + "': ";
+    const auto inUnitRange = [](double value) { return value >= 0.0 && value <= 1.0; };
+    if (!std::all_of(uv_rect, uv_rect + 4, inUnitRange) || !std::all_of(uv_faces.begin(), uv_faces.end(), inUnitRange))
+    {
+        error = label + "uv_rect and uv_faces must lie within 0 to 1";
+        return false;
+    }
+    if (uv_faces.count == 0)
+    {
+        mesh.MapUvs(uv_rect, 0, uint32_t(mesh.GetVertices().size()));
+        return true;
+    }
+    if (kind != "box")
+    {
+        error = label + "uv_faces maps the faces of a box only, not of a " + Text(kind);
+        return false;
+    }
+    if (uv_faces.count != 6 * 4)
+    {
+        error = label + "uv_faces must be six regions of four numbers (24), not " + std::to_string(uv_faces.count);
+        return false;
+    }
+    // Box builds its faces in this order, four corners each.
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        mesh.MapUvs(uv_faces.data + 4 * face, 4 * face, 4);
     }
     return true;
 }
@@ -278,6 +316,8 @@ void qzmeshtool_primitive::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("texture_list", &C::texture_list));
     type.AddMember(qzmember_Declare("uniform_list", &C::uniform_list));
     type.AddMember(qzmember_Declare("file", &C::file));
+    type.AddMember(qzmember_Declare("uv_rect", &C::uv_rect));
+    type.AddMember(qzmember_Declare("uv_faces", &C::uv_faces));
 }
 
 QZ_REGISTER_TYPE(qzmeshtool_primitive);

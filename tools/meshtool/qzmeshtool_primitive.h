@@ -20,9 +20,12 @@ class qzmeshtool_primitive
 public:
     QZ_DECLARE_TYPE(qzmeshtool_primitive, void, "qzmeshtool_primitive");
 
-    // The shape as triangles. False with the reason for an unknown kind or a dimension out of range; "obj"
-    // primitives are read by the recipe instead.
+    // The shape as triangles, its texture coordinates mapped by MapRegions. False with the reason for an unknown
+    // kind or a dimension or region out of range; "obj" primitives are read by the recipe instead.
     bool Build(qzmeshtool_trimesh& mesh, std::string& error) const;
+    // Maps the mesh's texture coordinates (0 to 1 as built or read) into uv_rect, or a box's faces each into its
+    // uv_faces region. False with the reason when a region leaves 0 to 1 or uv_faces is not six regions of a box.
+    bool MapRegions(qzmeshtool_trimesh& mesh, std::string& error) const;
 
     qzstring_u8 name;               // "name": the geometry's name
     qzstring_u8 tag;                // "tag"
@@ -44,4 +47,11 @@ public:
     qzlist<qz_qztexture_index_pair> texture_list; // "texture_list": likewise
     qzlist<qz_shader_fixed_uniform> uniform_list; // "uniform_list": likewise
     qzstring_u8 file;                             // "file": OBJ file of an "obj" primitive, beside the recipe
+    // "uv_rect": the texture's region u0 v0 u1 v1 (each 0 to 1, v 0 at the picture's bottom) that the coordinates
+    // map onto, so that parts can share one atlas; u0 > u1 or v0 > v1 mirror the region
+    double uv_rect[4] = {0.0, 0.0, 1.0, 1.0};
+    // "uv_faces": a box's six regions, four numbers each as uv_rect, for its faces in the order +x, −x, +y, −y, +z,
+    // −z; empty for uv_rect on all. Seen from outside, u runs along +y, −y, −x, +x, +x, −x and v along +z on the
+    // four sides, +y on the top and bottom.
+    qzlist<double> uv_faces;
 };

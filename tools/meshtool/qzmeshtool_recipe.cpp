@@ -172,6 +172,10 @@ bool qzmeshtool_recipe::Build(qzxglscene& scene, std::string& error) const
             std::vector<built_part> parts;
             for (qzmeshtool_objreader::part& part : group.parts)
             {
+                if (!primitive.MapRegions(part.mesh, error))
+                {
+                    return false;
+                }
                 if (primitive.normals == "flat")
                 {
                     part.mesh.MakeFlat();

@@ -71,6 +71,16 @@ void qzmeshtool_trimesh::AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     AddTriangle(c, a, b);
 }
 
+void qzmeshtool_trimesh::MapUvs(const double rect[4], uint32_t first, uint32_t count)
+{
+    const size_t end = std::min(m_Vertices.size(), size_t(first) + size_t(count));
+    for (size_t i = first; i < end; ++i)
+    {
+        qzvector2d& uv = m_Vertices[i].uv;
+        uv = {rect[0] + uv.x * (rect[2] - rect[0]), rect[1] + uv.y * (rect[3] - rect[1])};
+    }
+}
+
 void qzmeshtool_trimesh::Append(const qzmeshtool_trimesh& other)
 {
     const uint32_t base = uint32_t(m_Vertices.size());

@@ -30,6 +30,9 @@ public:
     // Positions and normals by a rotation (and translation for positions): the tool's primitives are built along
     // z and turned where they point elsewhere.
     void Rotate(const double rotation[9], const qzvector3d& translation);
+    // Texture coordinates of vertices first to first + count − 1 (those that exist) taken from 0 to 1 onto the
+    // rectangle u0 v0 u1 v1: u' = u0 + u (u1 − u0), v' likewise.
+    void MapUvs(const double rect[4], uint32_t first, uint32_t count);
     // Each triangle gets its own three vertices with the triangle's normal.
     void MakeFlat();
     // Normals from the area-weighted normals of the triangles around each position, so that texture seams do not

@@ -4,6 +4,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
+#include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
 #include "physics/aero/airfoil.h"
@@ -67,6 +68,39 @@ void qzmodelbuilder::Skin(qzmeshtool_primitive& p, const char* texture)
     qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
     diffuse.SetChannel("diffuse");
     diffuse.SetName(Text(texture));
+}
+
+namespace
+{
+void ToUvRect(double side, const qzmodelbuilder::atlas_rect& r, double uv[4])
+{
+    const double inX = r.x1 >= r.x0 ? 0.5 : -0.5;
+    const double inY = r.y1 >= r.y0 ? 0.5 : -0.5;
+    uv[0] = (r.x0 + inX) / side;
+    uv[2] = (r.x1 - inX) / side;
+    // Picture rows count down from the top, v up from the bottom: the region's lower edge y1 is its v0.
+    uv[1] = 1.0 - (r.y1 - inY) / side;
+    uv[3] = 1.0 - (r.y0 + inY) / side;
+}
+} // namespace
+
+void qzmodelbuilder::Region(qzmeshtool_primitive& p, double atlasSide, const atlas_rect& rect)
+{
+    ToUvRect(atlasSide, rect, p.uv_rect);
+}
+
+void qzmodelbuilder::FaceRegions(qzmeshtool_primitive& p, double atlasSide, const atlas_rect (&faces)[6])
+{
+    p.uv_faces.Clear();
+    for (const atlas_rect& face : faces)
+    {
+        double uv[4];
+        ToUvRect(atlasSide, face, uv);
+        for (const double value : uv)
+        {
+            p.uv_faces.PushBack(value);
+        }
+    }
 }
 
 qzmeshtool_primitive& qzmodelbuilder::Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x,

@@ -18,6 +18,13 @@ class qzmodel;
 class qzmodelbuilder
 {
 public:
+    // A region of a square skin atlas in texels from the picture's top-left corner, as the texture tool places its
+    // shapes; x0 > x1 or y0 > y1 mirror it.
+    struct atlas_rect
+    {
+        double x0, y0, x1, y1;
+    };
+
     qzmodelbuilder(qzmodel& model, const char* tool);
 
     // Starts a component of the type and sets its Name; false (and the build failed) when no such type exists.
@@ -75,6 +82,11 @@ public:
     static void Skin(qzmeshtool_primitive& p, const char* texture);
     static qzmeshtool_primitive& Box(qzmeshtool_recipe& recipe, const char* name, const char* material, double x,
                                      double y, double z, double sx, double sy, double sz);
+    // The primitive's texture coordinates onto a region of an atlas of that side, or a box's faces each onto its own
+    // in the mesh tool's face order (+x, −x, +y, −y, +z, −z), each face's u to the right and v up. Half a texel is
+    // left inside each edge, so that filtering stays off the neighbouring region.
+    static void Region(qzmeshtool_primitive& p, double atlasSide, const atlas_rect& rect);
+    static void FaceRegions(qzmeshtool_primitive& p, double atlasSide, const atlas_rect (&faces)[6]);
 
 private:
     qzmodel& m_Model;

@@ -59,7 +59,7 @@ bool qztextool_recipe::Generate(const std::string& folder, std::string& error) c
         converter.SetMipmaps(image.mipmaps != 0);
         qzimage picture;
         std::string reason;
-        if (!image.Render(picture, reason))
+        if (!image.Render(picture, m_DataFolder, reason))
         {
             error = "image '" + name + "': " + reason;
             return false;

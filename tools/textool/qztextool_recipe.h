@@ -18,5 +18,12 @@ public:
     // failure, naming the image; files written before it stay.
     bool Generate(const std::string& folder, std::string& error) const;
 
+    // The folder that text shapes name their fonts below: the project's data folder. None at first, which refuses
+    // text.
+    void SetDataFolder(const std::string& folder) { m_DataFolder = folder; }
+
     qzlist<qztextool_recipeimage> images; // "images"
+
+private:
+    std::string m_DataFolder;
 };

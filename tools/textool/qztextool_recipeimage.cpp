@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -116,7 +117,7 @@ bool qztextool_recipeimage::HasSafeName() const
     return true;
 }
 
-bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
+bool qztextool_recipeimage::Render(qzimage& image, const std::string& dataFolder, std::string& error) const
 {
     const std::string kind(pattern.GetData(), pattern.GetLength());
     const std::string towards(direction.GetData(), direction.GetLength());
@@ -163,7 +164,6 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
     image.components = 4;
     image.bits_per_component = 8;
     image.data.Resize(uint64_t(width) * uint64_t(height) * 4);
-    bool opaque = true;
     for (int32_t y = 0; y < height; ++y)
     {
         // y counts from the top of the picture; the first stored row is the bottom one.
@@ -223,8 +223,21 @@ bool qztextool_recipeimage::Render(qzimage& image, std::string& error) const
             {
                 row[4 * x + c] = uint8_t(std::lround(std::clamp(out[c], 0.0, 255.0)));
             }
-            opaque = opaque && row[4 * x + 3] == 255;
         }
+    }
+    for (uint64_t i = 0; i < shapes.count; ++i)
+    {
+        std::string reason;
+        if (!shapes[i].Paint(image, dataFolder, reason))
+        {
+            error = "shape " + std::to_string(i) + ": " + reason;
+            return false;
+        }
+    }
+    bool opaque = true;
+    for (uint64_t i = 3; i < image.data.count && opaque; i += 4)
+    {
+        opaque = image.data[i] == 255;
     }
     if (opaque)
     {
@@ -255,6 +268,7 @@ void qztextool_recipeimage::DeclareMembers(qztype& descriptor)
     descriptor.AddMember(qzmember_Declare("type", &C::type));
     descriptor.AddMember(qzmember_Declare("fit", &C::fit));
     descriptor.AddMember(qzmember_Declare("mipmaps", &C::mipmaps));
+    descriptor.AddMember(qzmember_Declare("shapes", &C::shapes));
 }
 
 QZ_REGISTER_TYPE(qztextool_recipeimage);

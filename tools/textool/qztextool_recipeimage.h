@@ -1,6 +1,8 @@
 #pragma once
+#include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
+#include "textool/qztextool_shape.h"
 
 #include <cstdint>
 #include <string>
@@ -8,8 +10,8 @@
 class qzimage;
 
 // One procedural image of a texture recipe: a pattern that blends colour0 into colour1 (R, G, B, A, 0 to 255)
-// over the picture, written as a BMP and, when a type is named, converted to a ".ttx" beside it. The texture
-// tool's own record, read from recipe files through the registry. One thread.
+// over the picture, with shapes painted over it in order, written as a BMP and, when a type is named, converted to a
+// ".ttx" beside it. The texture tool's own record, read from recipe files through the registry. One thread.
 class qztextool_recipeimage
 {
 public:
@@ -18,8 +20,9 @@ public:
     static constexpr int32_t kMaxSize = 16384; // texels a side
 
     // The picture, its first row at the bottom as BMP files store it: 3 components when every alpha is 255,
-    // else 4. False with the reason when a field is out of range or names an unknown pattern or direction.
-    bool Render(qzimage& image, std::string& error) const;
+    // else 4. Text shapes read their fonts below dataFolder. False with the reason when a field is out of range or
+    // names an unknown pattern or direction, or a shape cannot be painted.
+    bool Render(qzimage& image, const std::string& dataFolder, std::string& error) const;
     // Letters, digits, "_" and "-" only: the name becomes a file name in the output folder.
     bool HasSafeName() const;
 
@@ -38,4 +41,5 @@ public:
     qzstring_u8 type;                     // "type": texture type of the ".ttx"; empty for the BMP alone
     qzstring_u8 fit = "principal_axis";   // "fit": block endpoint fit, principal_axis or bounding_box
     int32_t mipmaps = 1;                  // "mipmaps": 1 stores the chain down to 1 × 1
+    qzlist<qztextool_shape> shapes;       // "shapes": painted over the pattern, first to last
 };

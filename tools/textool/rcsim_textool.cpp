@@ -13,7 +13,8 @@ namespace
 constexpr const char* kUsage =
     "usage: rcsim_textool convert [--type rgba|dxt1|dxt1a|dxt5] [--fit principal_axis|bounding_box] [--no-mips]\n"
     "                             input.bmp output.ttx\n"
-    "       rcsim_textool generate recipe folder\n";
+    "       rcsim_textool generate [--data folder] recipe folder\n"
+    "--data names the folder that text shapes' fonts are found below (the project's data folder).\n";
 
 int Fail(const std::string& message)
 {
@@ -66,13 +67,31 @@ int Convert(const std::vector<std::string>& arguments)
 
 int Generate(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 2)
+    std::vector<std::string> files;
+    std::string dataFolder;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        if (arguments[i] == "--data" && i + 1 < arguments.size())
+        {
+            dataFolder = arguments[++i];
+        }
+        else if (arguments[i].starts_with("--"))
+        {
+            return Fail("unknown option '" + arguments[i] + "'\n" + kUsage);
+        }
+        else
+        {
+            files.push_back(arguments[i]);
+        }
+    }
+    if (files.size() != 2)
     {
         return Fail(std::string("generate takes a recipe and a folder\n") + kUsage);
     }
     qztextool_recipe recipe;
+    recipe.SetDataFolder(dataFolder);
     std::string error;
-    if (!recipe.Load(arguments[0], error) || !recipe.Generate(arguments[1], error))
+    if (!recipe.Load(files[0], error) || !recipe.Generate(files[1], error))
     {
         return Fail(error);
     }
