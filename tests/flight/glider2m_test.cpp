@@ -95,13 +95,6 @@ TEST(glider2m, GeneratorReproducesTheCommittedFiles)
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kGlider2mFolder + "/" + name))
             << name;
     }
-    // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
-    for (const char* name : {"preview.bmp"})
-    {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kGlider2mFolder + "/" + name);
-        EXPECT_FALSE(committed.empty()) << name;
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
-    }
 }
 
 TEST(glider2m, GlideAgreesWithThePolarEstimate)

@@ -101,9 +101,9 @@ TEST(trainer40, GeneratorReproducesTheCommittedFiles)
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kTrainerFolder + "/" + name))
             << name;
     }
-    // The aircraft picker's preview and the trainer's red paint scheme come from the generator too, all but the
-    // scheme's skin, which the texture tool paints (its tests check it).
-    for (const char* name : {"preview.bmp", "red/preview.bmp", "red/red.tps"})
+    // The trainer's red paint scheme comes from the generator too, all but its skin, which the texture tool paints,
+    // and its preview, which make_previews draws (their tests check them).
+    for (const char* name : {"red/red.tps"})
     {
         const std::vector<uint8_t> committed = qztest_tempfolder::Read(kTrainerFolder + "/" + name);
         EXPECT_FALSE(committed.empty()) << name;

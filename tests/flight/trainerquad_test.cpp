@@ -121,13 +121,6 @@ TEST(trainerquad, GeneratorReproducesTheCommittedFiles)
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(kQuadFolder + "/" + name))
             << name;
     }
-    // The aircraft picker's preview (and the trainer's red paint scheme) come from the generator too.
-    for (const char* name : {"preview.bmp"})
-    {
-        const std::vector<uint8_t> committed = qztest_tempfolder::Read(kQuadFolder + "/" + name);
-        EXPECT_FALSE(committed.empty()) << name;
-        EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), committed) << name;
-    }
 }
 
 TEST(trainerquad, LoadsAsAQuadcopterWithItsMesh)

@@ -661,8 +661,7 @@ int Run(const std::string& folder)
     modelinformation::SetDescription(model.GetInformation(),
                                      Text("A small flybarred trainer helicopter with a two-blade rotor."));
     std::string error;
-    if (!b.Save(folder + "/trainerheli", recipe, error) ||
-        !qzmodelbuilder::WritePreview(folder + "/preview.bmp", 150, 82, 190, error))
+    if (!b.Save(folder + "/trainerheli", recipe, error))
     {
         return Fail(error);
     }

@@ -384,8 +384,7 @@ int Run(const std::string& folder)
     modelinformation::SetDescription(model.GetInformation(),
                                      B::Text("A small quadcopter whose flight controller levels it by itself."));
     std::string error;
-    if (!b.Save(folder + "/trainerquad", recipe, error) ||
-        !B::WritePreview(folder + "/preview.bmp", 82, 170, 92, error))
+    if (!b.Save(folder + "/trainerquad", recipe, error))
     {
         return Fail(error);
     }

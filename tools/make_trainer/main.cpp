@@ -303,28 +303,27 @@ constexpr trainer_variant kVariants[] = {
     {"trainer40floats", "Trainer 40 Floats", false, false, true, kPropellerRadius, kPropellerPitch, kPropellerInertia},
 };
 
-// The picker's side of each variant: its preview colour and English description.
+// The picker's side of each variant: its English description (make_previews draws its preview).
 struct trainer_picker
 {
     const char* name;
-    int red, green, blue;
     const char* description;
 };
 
 constexpr trainer_picker kPickers[] = {
-    {"trainer40", 232, 196, 44, "A high-wing electric trainer of 1.5 m span: stable, slow and forgiving."},
-    {"trainer40glow", 234, 140, 40,
+    {"trainer40", "A high-wing electric trainer of 1.5 m span: stable, slow and forgiving."},
+    {"trainer40glow",
      "The high-wing trainer with a glow engine and a fuel tank in place of motor and "
      "battery."},
-    {"glider2m", 200, 222, 242, "A 2 m thermal glider for the winch, the tow or the hand launch."},
-    {"trainer40floats", 60, 168, 204,
+    {"glider2m", "A 2 m thermal glider for the winch, the tow or the hand launch."},
+    {"trainer40floats",
      "The high-wing trainer on two floats with a water rudder, for take-offs from "
      "water."},
 };
 
-// The trainer's second paint scheme: red/ with its preview and the description naming it. Its skin, which replaces
-// the shared skin by its file name when the scheme is picked, is the texture tool's (tools/textool/recipes/
-// trainer_red.qzr).
+// The trainer's second paint scheme: red/ with the description naming it. Its preview is make_previews', and its
+// skin, which replaces the shared skin by its file name when the scheme is picked, the texture tool's
+// (tools/textool/recipes/trainer_red.qzr).
 bool WriteRedScheme(const std::string& folder, std::string& error)
 {
     const std::filesystem::path red = std::filesystem::path(folder) / "red";
@@ -335,8 +334,7 @@ bool WriteRedScheme(const std::string& folder, std::string& error)
         error = "cannot make '" + red.string() + "': " + failure.message();
         return false;
     }
-    return qzmodelbuilder::WritePreview((red / "preview.bmp").string(), 204, 40, 36, error) &&
-           qzmodelbuilder::WriteTextFile((red / "red.tps").string(),
+    return qzmodelbuilder::WriteTextFile((red / "red.tps").string(),
                                          "<[file][][]\n    <[qzmodel_paintscheme][][]\n        <[string8][name][Red]>\n"
                                          "    >\n>\n",
                                          error);
@@ -1296,14 +1294,6 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     if (!b.Save(folder + "/" + variant.name, recipe, error))
     {
         return Fail(error);
-    }
-    for (const trainer_picker& picker : kPickers)
-    {
-        if (std::strcmp(picker.name, variant.name) == 0 &&
-            !qzmodelbuilder::WritePreview(folder + "/preview.bmp", picker.red, picker.green, picker.blue, error))
-        {
-            return Fail(error);
-        }
     }
     if (std::strcmp(variant.name, "trainer40") == 0 && !WriteRedScheme(folder, error))
     {

@@ -64,9 +64,7 @@ public:
     // Writes base.qzd, base.qzc and base.qzb (the recipe's mesh); false with the reason.
     bool Save(const std::string& base, const qzmeshtool_recipe& recipe, std::string& error);
 
-    // The aircraft picker's preview: a 64 x 64 picture of one colour (0-255 each) as a 24-bit bitmap. Both write
-    // through a temporary file beside the target; false with the reason.
-    static bool WritePreview(const std::string& path, int red, int green, int blue, std::string& error);
+    // Writes through a temporary file beside the target; false with the reason.
     static bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);
 
     bool Failed() const { return m_Failed; }
