@@ -92,15 +92,26 @@ qzguipicture::qzguipicture()
     SetClipMode(0);
 }
 
-qzguipicture::qzguipicture(const qzstring& image)
-    : qzguipicture()
+qztexture_loadoptions qzguipicture::GetLoadOptions()
 {
     qztexture_loadoptions options;
     options.clamp_s = 1;
     options.clamp_t = 1;
-    // Top row first, as the GUI's atlases: v runs down the picture.
     options.bottom_row_first = false;
-    qztexture_ref texture = qztexturecache::LoadTexture(qzstring_path::ConstructFromString(image), options);
+    return options;
+}
+
+qztexture_loadoptions qzguipicture::GetPreviewLoadOptions()
+{
+    qztexture_loadoptions options = GetLoadOptions();
+    options.anisotropy = 16.0f;
+    return options;
+}
+
+qzguipicture::qzguipicture(const qzstring& image)
+    : qzguipicture()
+{
+    qztexture_ref texture = qztexturecache::LoadTexture(qzstring_path::ConstructFromString(image), GetLoadOptions());
     if (texture)
     {
         const int32_t width = texture->width;

@@ -3,6 +3,7 @@
 #include "core/qzvector4f.h"
 #include "gui/qzguiframe.h"
 #include "xgl/qztexture_ref.h"
+#include "xgl/qztexturecache.h"
 
 #include <memory>
 
@@ -23,6 +24,12 @@ public:
     ~qzguipicture() override;
 
     std::string_view GetTypeName() const override { return "qzguipicture"; }
+
+    // How a picture's image file is loaded: clamped at its edges and, for bitmaps, top row first, since a
+    // picture's v runs down the image as in the GUI's atlases. Previews, which are shown small and large, keep
+    // their detail at a slant with anisotropy 16.
+    static qztexture_loadoptions GetLoadOptions();
+    static qztexture_loadoptions GetPreviewLoadOptions();
 
     // The content in the picture's transform, then the children as any frame draws them.
     void Draw() override;

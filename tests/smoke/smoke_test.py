@@ -310,7 +310,7 @@ class Run:
         run then reads; settings: more of that file's (name: value) lines, such as LOW_QUALITY; without either the
         run starts with -noconfig. home: the user folder of an earlier run to start in again (kept; the caller
         removes it), else a fresh one removed with the run. environment: more variables."""
-        self.display, self.name, self.out = display, name, out
+        self.display, self.name, self.out, self.data = display, name, out, data
         self.own_home = home is None
         self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
         self.log_path = os.path.join(self.home, "rcsim", "qz.log")
@@ -1276,8 +1276,9 @@ def bar_box(titles):
     return x0, y0, x1, y1
 
 
-PICKER = re.compile(r"picker (?P<kind>row|thumbnail|button) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+PICKER = re.compile(r"picker (?P<kind>row|thumbnail|button|preview) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
 GLIDER = ("glider2m", "Glider 2m")  # folder and display name of the aircraft the picker loads
+PREVIEW_AGREEMENT = 12  # mean level difference the picker's preview may show against its file
 
 
 def picker_rects(run, kind):
@@ -1306,15 +1307,41 @@ def aircraft_box(picture, pixel):
     return x0, y0, x0 + BOX, y0 + BOX
 
 
-def pick_aircraft(run, titles, folder, display):
+def check_picker_preview(run, folder, name):
+    """The picker shows the selected aircraft's preview file where it logs the picture: captured as name, the
+    region agrees with the file, sampled to the region's size."""
+    rect = run.shown("%s's preview in the picker" % folder, lambda: laid_out(picker_rects(run, "preview").get(folder)))
+    picture = run.capture(name)
+    preview = Picture(*read_bmp(os.path.join(run.data, "aircraft", folder, "preview.bmp")))
+    x0, y0, w, h = rect
+    total = count = 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            if 0 <= x0 + x < picture.width and 0 <= y0 + y < picture.height:
+                shown = picture.pixel(x0 + x, y0 + y)
+                stored = preview.pixel(x * preview.width // w, y * preview.height // h)
+                total += sum(abs(a - b) for a, b in zip(shown, stored))
+                count += 3
+    difference = total / float(max(count, 1))
+    say("menus: the picker shows %s's preview at %d,%d %dx%d, %.1f levels from its file" %
+        (folder, x0, y0, w, h, difference))
+    if difference > PREVIEW_AGREEMENT:
+        raise SmokeFailure("menus: the picker's preview of %s differs from its file by %.1f levels" %
+                           (folder, difference))
+
+
+def pick_aircraft(run, titles, folder, display, preview=None):
     """Aircraft, "Load Aircraft", the aircraft's row, Load: waits until the test switch's line names it with the
-    picker closed (the windows open are those open before) and returns that line."""
+    picker closed (the windows open are those open before) and returns that line. With preview, the picker is
+    captured under that name once the row is chosen and its preview checked."""
     windows = sorted(run.open_windows())
     click_at(run, centre(titles["Aircraft"]))
     entry = shown_entry(run, "Load Aircraft")
     click_at(run, centre(entry))
     row = run.shown("%s's row in the picker" % display, lambda: laid_out(picker_rects(run, "row").get(display)))
     click_at(run, centre(row))
+    if preview is not None:
+        check_picker_preview(run, folder, preview)
     button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
     click_at(run, centre(button))
     return run.shown("model=%s in the test switch's line, the picker closed" % folder,
@@ -1328,7 +1355,7 @@ def pick_glider(run, titles):
     folder, display = GLIDER
     before_line = run.shown("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
     before = run.capture("menus-before-load.png")
-    pick_aircraft(run, titles, folder, display)
+    pick_aircraft(run, titles, folder, display, preview="menus-picker.png")
     after_line = next(l for l in reversed(model_lines(run, folder)) if l[2])
     after = run.capture("menus-after-load.png")
     x0, y0, x1, y1 = aircraft_box(after, after_line[2])
@@ -2167,6 +2194,7 @@ def pick_scenery(run, titles):
     sand = run.shown("the sand field's thumbnail", lambda: laid_out(picker_rects(run, "thumbnail").get("Sand field")))
     click_at(run, centre(sand))
     load = run.shown("the Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+    run.capture("menus-scenery-picker.png")
     click_at(run, centre(load))
     # The sand field in the line, the picker gone: the windows open are those open before.
     run.shown("a test line naming sand-field, the picker closed",

@@ -6,6 +6,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "file/qz2file.h"
+#include "gui/qzguipicture.h"
 #include "renderer/qzrenderer.h"
 #include "sim/qzsim_modifiedmodel.h"
 #include "sim/settings/qzflighttimes.h"
@@ -160,11 +161,11 @@ void qzmodelentry::LoadPaintSchemes()
     }
     else
     {
-        qztexture_ref preview = qztexturecache::LoadTexture(PathOf(bmp), {});
+        qztexture_ref preview = qztexturecache::LoadTexture(PathOf(bmp), qzguipicture::GetPreviewLoadOptions());
         if (preview.IsEmpty())
         {
             qzsysdebug::Debug(true, kEntryModule, "failed to load preview for stock model '%s'\n", bmp);
-            preview = qztexturecache::LoadTexture(kPlaceholder, {});
+            preview = qztexturecache::LoadTexture(kPlaceholder, qzguipicture::GetPreviewLoadOptions());
         }
         previews.PushBack(std::move(preview));
     }
@@ -193,11 +194,11 @@ void qzmodelentry::LoadPaintSchemes()
         qzstring_path found;
         if (qztexture_ResolveFileName(PathOf(schemePreview), found))
         {
-            previews.PushBack(qztexturecache::LoadTexture(PathOf(schemePreview), {}));
+            previews.PushBack(qztexturecache::LoadTexture(PathOf(schemePreview), qzguipicture::GetPreviewLoadOptions()));
         }
         else
         {
-            previews.PushBack(qztexturecache::LoadTexture(kPlaceholder, {}));
+            previews.PushBack(qztexturecache::LoadTexture(kPlaceholder, qzguipicture::GetPreviewLoadOptions()));
             qzsysdebug::Debug(false, kEntryModule, "WARNING:  no preview for paintscheme '%s' found\n", scheme);
         }
         qzmodel_paintscheme record;

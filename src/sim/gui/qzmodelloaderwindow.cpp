@@ -333,6 +333,12 @@ void qzmodelloaderwindow::LogLayout()
         }
         const qzguiitem* label = GetLoadButton()->FindTextItem();
         lines.push_back(LoaderRectLine("button", *GetLoadButton(), label != nullptr ? label->GetText() : qzstring()));
+        // The selected model's preview, named by the model folder, so that the picture on screen can be compared
+        // with its file.
+        if (m_Selected != nullptr && m_Preview->IsShown())
+        {
+            lines.push_back(LoaderRectLine("preview", *m_Preview, m_Selected->name));
+        }
     }
     if (lines == m_LoggedLayout)
     {

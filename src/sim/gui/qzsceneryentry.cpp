@@ -2,6 +2,7 @@
 
 #include "core/qzstring_path.h"
 #include "file/qzfile.h"
+#include "gui/qzguipicture.h"
 #include "sim/settings/qzflighttimes.h"
 #include "world/qzsim_sceneryinfo.h"
 #include "world/scenery_info.h"
@@ -44,8 +45,9 @@ qzsceneryentry::qzsceneryentry(const qzstring& sceneryName, const qzstring& scen
         qzstring_path found;
         preview.Release();
         preview = qztexture_ResolveFileName(texture, found)
-                      ? qztexturecache::LoadTexture(texture, {})
-                      : qztexturecache::LoadTexture(qzstring_path("menu/noscenerypreview.png"), {});
+                      ? qztexturecache::LoadTexture(texture, qzguipicture::GetPreviewLoadOptions())
+                      : qztexturecache::LoadTexture(qzstring_path("menu/noscenerypreview.png"),
+                                                    qzguipicture::GetPreviewLoadOptions());
     }
     if (flightTimes != nullptr)
     {

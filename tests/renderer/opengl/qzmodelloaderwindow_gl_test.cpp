@@ -91,8 +91,8 @@ void SavePickerFrame(const std::vector<uint8_t>& rgba)
 }
 } // namespace
 
-// The picker opened for pilot 1 on a 1280 x 1024 screen shows pilot 1's glider: its flat-colour preview fills the
-// preview picture, which lies inside the preview frame. The frame is saved beside the test program for a person to
+// The picker opened for pilot 1 on a 1280 x 1024 screen shows pilot 1's glider: its preview fills the preview
+// picture the right way up, and the picture lies inside the preview frame. The frame is saved beside the test program for a person to
 // look at.
 TEST(qzmodelloaderwindow, TheOpenedPickerShowsTheSelectedModelsPreviewInsideThePreviewFrame)
 {
@@ -105,7 +105,14 @@ TEST(qzmodelloaderwindow, TheOpenedPickerShowsTheSelectedModelsPreviewInsideTheP
             qzimage preview;
             ASSERT_EQ(qzimage::LoadBmp(preview, PickerText("aircraft/glider2m/preview.bmp"), false), 1);
             ASSERT_GE(preview.components, 3);
-            const uint8_t* flat = &preview.data[0];
+            // The preview's pixel nearest to (u, v) of the picture, v from its bottom; the screen and the bitmap
+            // both keep their bottom row first.
+            const auto stored = [&preview](double u, double v, int32_t dx, int32_t dy)
+            {
+                const int32_t x = std::clamp(int32_t(u * preview.width) + dx, 0, preview.width - 1);
+                const int32_t y = std::clamp(int32_t(v * preview.height) + dy, 0, preview.height - 1);
+                return &preview.data[(size_t(y) * size_t(preview.width) + size_t(x)) * size_t(preview.components)];
+            };
 
             qzsettings_simulator saved;
             saved.Assign(qzsim::GetSettings());
@@ -142,19 +149,30 @@ TEST(qzmodelloaderwindow, TheOpenedPickerShowsTheSelectedModelsPreviewInsideTheP
             EXPECT_GE(shown.y, frame.y);
             EXPECT_LE(shown.x + shown.width, frame.x + frame.width);
             EXPECT_LE(shown.y + shown.height, frame.y + frame.height);
-            // Probes a quarter in from each corner and at the centre of the preview picture.
+            // Probes a quarter in from each corner and at the centre of the preview picture: each shows the
+            // bitmap's pixel there, give or take one texel of filtering. The preview's sky is darker at its top, so
+            // a picture upside down fails.
             int32_t matching = 0;
             for (const auto& [fx, fy] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.5, 0.5}, {0.25, 0.75}, {0.75, 0.75}})
             {
                 const int32_t x = shown.x + int32_t(fx * shown.width);
                 const int32_t y = shown.y + int32_t(fy * shown.height);
                 const uint8_t* pixel = &image[(size_t(y) * kPickerScreenWidth + size_t(x)) * 4];
-                const bool same = std::abs(pixel[0] - flat[0]) <= 8 && std::abs(pixel[1] - flat[1]) <= 8 &&
-                                  std::abs(pixel[2] - flat[2]) <= 8;
+                bool same = false;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                {
+                    for (int32_t dx = -1; dx <= 1; ++dx)
+                    {
+                        const uint8_t* expected = stored(fx, fy, dx, dy);
+                        same = same || (std::abs(pixel[0] - expected[0]) <= 8 &&
+                                        std::abs(pixel[1] - expected[1]) <= 8 && std::abs(pixel[2] - expected[2]) <= 8);
+                    }
+                }
                 matching += same ? 1 : 0;
+                const uint8_t* expected = stored(fx, fy, 0, 0);
                 EXPECT_TRUE(same) << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
-                                  << int(pixel[2]) << " against " << int(flat[0]) << " " << int(flat[1]) << " "
-                                  << int(flat[2]);
+                                  << int(pixel[2]) << " against " << int(expected[0]) << " " << int(expected[1]) << " "
+                                  << int(expected[2]);
             }
             EXPECT_EQ(matching, 5);
             SavePickerFrame(image);

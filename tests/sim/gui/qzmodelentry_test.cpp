@@ -282,3 +282,26 @@ TEST(qzmodelentry, AnUpperCasePreviewNameIsNotThePreview)
     EXPECT_TRUE(entry.previews[0].IsEmpty());
     EXPECT_TRUE(log.Contains("WARNING:  no preview for stock model 'aircraft/n/preview.bmp' found"));
 }
+
+// The picker's pictures run v down the image: a bitmap preview is loaded with its top row first, or the aircraft
+// would stand on its head.
+TEST(qzmodelentry, PreviewBitmapsAreLoadedTopRowFirstForThePictures)
+{
+    model_folder f;
+    const std::filesystem::path n = f.GetPath() / "aircraft/n";
+    model_folder::Configuration(n, "n");
+    // 1 x 2 pixels, 24 bits, rows padded to 4 bytes and stored bottom row first: blue below, red on top.
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                                 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 255, 0, 0, 0, 0, 0, 255, 0};
+    model_folder::Touch(n / "preview.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof(bmp)));
+    qzmodelentry entry(AircraftText("aircraft/"), AircraftText("n"));
+    entry.LoadPaintSchemes();
+    ASSERT_FALSE(entry.previews[0].IsEmpty());
+    const qztexture& texture = *entry.previews[0].Get();
+    ASSERT_EQ(texture.height, 2);
+    ASSERT_GE(texture.pixel_data.GetCount(), 3u);
+    EXPECT_EQ(texture.pixel_data[0], 255); // red first: the top row
+    EXPECT_EQ(texture.pixel_data[2], 0);
+    EXPECT_EQ(texture.clamp_s, 1);
+}
