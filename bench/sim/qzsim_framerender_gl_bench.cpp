@@ -24,6 +24,7 @@
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
+#include "sim/qzsim_librarywiring.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -31,15 +32,12 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
-#include "support/qztest_librarywiring.h"
 #include "world/qzscenery_host.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -47,7 +45,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -213,26 +210,12 @@ struct frame_figures
 // thread does.
 void RunAsRenderThread(const std::function<void()>& body)
 {
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    std::atomic<bool> done = false;
-    std::thread render(
-        [&]
-        {
-            body();
-            done.store(true);
-        });
-    while (!done.load())
-    {
-        if (qzsyswin_handover::GetState() == qzsyswin_handover::kRecreateWindow)
-        {
-            qzplatform_window::Destroy();
-            qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
-            qzsyswin_handover::SetState(qzsyswin_handover::kWindowRecreated);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    render.join();
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    qzsyswin_handover::RunAsRenderThread(body,
+                                         []
+                                         {
+                                             qzplatform_window::Destroy();
+                                             qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
+                                         });
 }
 
 // Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
@@ -246,7 +229,7 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     }
     qzrenderer::SetCurrent(&renderer);
     {
-        qztest_librarywiring wiring;
+        qzsim_librarywiring wiring;
         const qzstring user = qzstring::ConstructFromChars(userFolder.size(), userFolder.c_str());
         qzsim::CreateUserFolders(user);
         module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));

@@ -70,3 +70,29 @@ bool qzsyswin_handover::RequestNewWindow(const std::atomic<bool>* stop)
     }
     return true;
 }
+
+int32_t qzsyswin_handover::RunAsRenderThread(const std::function<void()>& body, const std::function<void()>& recreate)
+{
+    SetState(kNothing);
+    std::atomic<bool> done = false;
+    int32_t recreations = 0;
+    std::thread render(
+        [&]
+        {
+            body();
+            done.store(true);
+        });
+    while (!done.load())
+    {
+        if (GetState() == kRecreateWindow)
+        {
+            recreate();
+            ++recreations;
+            SetState(kWindowRecreated);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    render.join();
+    SetState(kNothing);
+    return recreations;
+}

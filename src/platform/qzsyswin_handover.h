@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // The start-up hand-over between the window thread and the render thread: one state value and a failure
 // message under one mutex. The render thread's renderer code asks for a fresh window (1) and waits for it
@@ -32,4 +33,9 @@ public:
     // Sets 1 and polls every millisecond until the window thread answers 2. Gives up (false) when stop is set,
     // so a render thread whose window thread has moved on can still be joined.
     static bool RequestNewWindow(const std::atomic<bool>* stop);
+
+    // Runs body on a thread of its own, the render thread, while the calling thread plays the window thread's part:
+    // each request for a fresh window (1) is answered by recreate, then 2. Returns the number of recreations, with
+    // the state back at 0. For programs without the window thread (tools, tests, benchmarks).
+    static int32_t RunAsRenderThread(const std::function<void()>& body, const std::function<void()>& recreate);
 };

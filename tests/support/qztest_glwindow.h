@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 // The program window for OpenGL suites, on the display of the X server the test runner starts: a GoogleTest
 // environment opens the video system and a window once per program. Register it in one source file:
@@ -39,27 +36,12 @@ public:
     // re-creations. body must release any context it made before it returns.
     static int32_t RunAsRenderThread(const std::function<void()>& body)
     {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        std::atomic<bool> done = false;
-        int32_t recreations = 0;
-        std::thread render(
-            [&]
-            {
-                body();
-                done.store(true);
-            });
-        while (!done.load())
-        {
-            if (qzsyswin_handover::GetState() == qzsyswin_handover::kRecreateWindow)
+        return qzsyswin_handover::RunAsRenderThread(
+            body,
+            []
             {
                 qzplatform_window::Destroy();
                 EXPECT_TRUE(qzplatform_window::Create("rcsim test", 0, 0, kWidth, kHeight, false));
-                ++recreations;
-                qzsyswin_handover::SetState(qzsyswin_handover::kWindowRecreated);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        render.join();
-        return recreations;
+            });
     }
 };

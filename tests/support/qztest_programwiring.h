@@ -1,5 +1,5 @@
 #pragma once
-#include "support/qztest_librarywiring.h"
+#include "sim/qzsim_librarywiring.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ struct qztest_workingfolder
 // What main wires between the libraries below the simulator, with a data folder (the committed one unless named)
 // as the working folder, for one test: the folder is entered before the services start and left after they stop.
 // Tests only.
-struct qztest_programwiring : qztest_workingfolder, qztest_librarywiring
+struct qztest_programwiring : qztest_workingfolder, qzsim_librarywiring
 {
     explicit qztest_programwiring(const std::string& dataFolder = QZ_SOURCE_DIR "/data")
         : qztest_workingfolder(dataFolder)

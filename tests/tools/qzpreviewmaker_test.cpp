@@ -26,8 +26,8 @@ int RunTool(const std::filesystem::path& data, const std::filesystem::path& outp
             const std::filesystem::path& log)
 {
     const std::string command = std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" '") +
-                                QZ_MAKE_PREVIEWS_PATH + "' '" + data.string() + "' '" +
-                                output.string() + "' " + items + " > '" + log.string() + "' 2>&1";
+                                QZ_MAKE_PREVIEWS_PATH + "' '" + data.string() + "' '" + output.string() + "' " + items +
+                                " > '" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -57,6 +57,7 @@ TEST(qzpreviewmaker, ItemsAreAircraftFoldersPaintSchemesOrSceneriesWithPlainName
         const char* name;
         const char* scheme;
     };
+
     const row rows[] = {
         {"aircraft/trainer40", true, "aircraft", "trainer40", ""},
         {"aircraft/trainer40/red", true, "aircraft", "trainer40", "red"},
@@ -97,10 +98,10 @@ TEST(qzpreviewmaker, ListsEveryAircraftPaintSchemeAndSceneryOfTheData)
     {
         listed.push_back(qzpreviewmaker::OutputPath(kData.string(), what));
     }
-    for (const char* expected : {"aircraft/trainer40/preview.bmp", "aircraft/trainer40/red/preview.bmp",
-                                 "aircraft/glider2m/preview.bmp", "aircraft/trainerheli/preview.bmp",
-                                 "aircraft/trainerquad/preview.bmp", "scenery/default-field.bmp",
-                                 "scenery/sand-field.bmp"})
+    for (const char* expected :
+         {"aircraft/trainer40/preview.bmp", "aircraft/trainer40/red/preview.bmp", "aircraft/glider2m/preview.bmp",
+          "aircraft/trainerheli/preview.bmp", "aircraft/trainerquad/preview.bmp", "scenery/default-field.bmp",
+          "scenery/sand-field.bmp"})
     {
         EXPECT_NE(std::find(listed.begin(), listed.end(), (kData / expected).string()), listed.end()) << expected;
     }

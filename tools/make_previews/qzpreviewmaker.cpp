@@ -24,8 +24,8 @@
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscenemodel.h"
 #include "scene/qzscene_standardshaders.h"
+#include "scene/qzscenemodel.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule_registry.h"
@@ -34,6 +34,7 @@
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
+#include "sim/qzsim_librarywiring.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
@@ -52,24 +53,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
-#include <thread>
 
 namespace qzpreviewmaker
 {
 namespace
 {
-constexpr int32_t kDrawSize = 2 * kPreviewSize; // the scenery's view, drawn larger and averaged down
+constexpr int32_t kDrawSize = 2 * kPreviewSize;         // the scenery's view, drawn larger and averaged down
 constexpr int32_t kAircraftDrawSize = 4 * kPreviewSize; // the aircraft is cut out of it, then averaged down
-constexpr int32_t kWarmUpFrames = 30;           // the sky, the cube maps and the first uploads settle
+constexpr int32_t kWarmUpFrames = 30;                   // the sky, the cube maps and the first uploads settle
 // The aircraft: seen from 30° off its nose and 25° above, framed so its bounding sphere fills most of the picture.
 constexpr double kAzimuth = 0.52;   // rad from the nose, towards the aircraft's left
 constexpr double kElevation = 0.44; // rad above the aircraft's level
@@ -79,44 +76,6 @@ constexpr double kMargin = 0.08;    // of the preview's side left free around th
 // The neutral sky behind the aircraft: light blue-grey at the top to nearly white at the bottom.
 constexpr double kSkyTop[3] = {150.0, 180.0, 215.0};
 constexpr double kSkyBottom[3] = {232.0, 237.0, 242.0};
-
-// What the program's main wires between the libraries, for the life of the object.
-struct librarywiring
-{
-    librarywiring()
-    {
-        qzmodule::InitAll();
-        qzmodel_composites::Set(&composites);
-        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
-        qzground::SetImageLoader(&qztexture_LoadGroundImage);
-        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
-        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
-        qzmodel_services::Set(&services);
-        qzscene_modelservices::Set(&loader);
-        qzscenery_scene::Set(&sceneryScene);
-    }
-
-    ~librarywiring()
-    {
-        qzscenery_scene::Set(nullptr);
-        qzscene_modelservices::Set(nullptr);
-        qzmodel_services::Set(nullptr);
-        qzxglscene_base::SetFactory(nullptr);
-        qzgraphics_standardshaders::Set(nullptr);
-        qzground::SetImageLoader(nullptr);
-        qzmodel_hullmesh::SetWelder(nullptr);
-        qzmodel_composites::Set(nullptr);
-        qzmodule::ShutdownAll();
-    }
-
-    librarywiring(const librarywiring&) = delete;
-    librarywiring& operator=(const librarywiring&) = delete;
-
-    qzmodel_bodycomposites composites;
-    qzscene_loaderservices services;
-    qzscene_modelloader loader;
-    qzscene_sceneryscene sceneryScene;
-};
 
 // The program's render host for a square window that, when armed, keeps the next frame's view picture (the 3-D
 // view without the GUI) instead of writing a screenshot file.
@@ -149,9 +108,13 @@ public:
     }
 
     void Arm() { m_Armed = true; }
+
     bool HasPicture() const { return !m_Pixels.empty(); }
+
     int32_t GetWidth() const { return m_Width; }
+
     int32_t GetHeight() const { return m_Height; }
+
     const std::vector<uint8_t>& GetPixels() const { return m_Pixels; } // RGBA, bottom row first
 
 private:
@@ -328,8 +291,9 @@ bool DrawAircraft(qzrenderer_opengl& renderer, qzscene& scene, qzscenemodel& mod
                   std::string& error)
 {
     const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(model.state.orientation);
-    const auto column = [&rotation](int32_t k)
-    { return qzvector3d{rotation.Get(0, k), rotation.Get(1, k), rotation.Get(2, k)}; };
+    const auto column = [&rotation](int32_t k) {
+        return qzvector3d{rotation.Get(0, k), rotation.Get(1, k), rotation.Get(2, k)};
+    };
     const qzvector3d forward = column(0);
     const qzvector3d leftward = column(1);
     const qzvector3d upward = column(2);
@@ -338,7 +302,8 @@ bool DrawAircraft(qzrenderer_opengl& renderer, qzscene& scene, qzscenemodel& mod
     const double a = std::cos(kElevation) * std::cos(kAzimuth);
     const double b = std::cos(kElevation) * std::sin(kAzimuth);
     const double c = std::sin(kElevation);
-    const qzvector3d towards{a * forward.x + b * leftward.x + c * upward.x, a * forward.y + b * leftward.y + c * upward.y,
+    const qzvector3d towards{a * forward.x + b * leftward.x + c * upward.x,
+                             a * forward.y + b * leftward.y + c * upward.y,
                              a * forward.z + b * leftward.z + c * upward.z};
     const qzvector3d& centre = model.state.position;
     const qzvector3d eye{centre.x + towards.x * distance, centre.y + towards.y * distance,
@@ -401,7 +366,7 @@ void Draw(const item& what, const std::string& userFolder, drawn& out)
     }
     qzrenderer::SetCurrent(&renderer);
     {
-        librarywiring wiring;
+        qzsim_librarywiring wiring;
         qzsim::CreateUserFolders(Text(userFolder));
         module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
         qzsim::Prepare(&config, true, qzstring());
@@ -460,8 +425,7 @@ void Draw(const item& what, const std::string& userFolder, drawn& out)
         }
         qzsimplayer* pilot = qzsim::GetPlayer(0);
         qzscene* scene = host.GetScene();
-        qzscenemodel* model =
-            pilot != nullptr && scene != nullptr ? scene->FindModel(pilot->GetAircraftId()) : nullptr;
+        qzscenemodel* model = pilot != nullptr && scene != nullptr ? scene->FindModel(pilot->GetAircraftId()) : nullptr;
         // A start that fails falls back to the default content, which must not pass for the item's picture.
         if (aircraft && (model == nullptr || !(model->name == qzstring_u8::ConstructFromCString(what.name.c_str()))))
         {
@@ -511,26 +475,13 @@ void Draw(const item& what, const std::string& userFolder, drawn& out)
 // program's window thread does.
 void RunAsRenderThread(const std::function<void()>& body)
 {
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    std::atomic<bool> done = false;
-    std::thread render(
-        [&]
-        {
-            body();
-            done.store(true);
-        });
-    while (!done.load())
-    {
-        if (qzsyswin_handover::GetState() == qzsyswin_handover::kRecreateWindow)
-        {
-            qzplatform_window::Destroy();
-            qzplatform_window::Create("rcsim previews", 0, 0, kDrawSize, kDrawSize, false);
-            qzsyswin_handover::SetState(qzsyswin_handover::kWindowRecreated);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    render.join();
-    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    qzsyswin_handover::RunAsRenderThread(body,
+                                         []
+                                         {
+                                             qzplatform_window::Destroy();
+                                             qzplatform_window::Create("rcsim previews", 0, 0, kDrawSize, kDrawSize,
+                                                                       false);
+                                         });
 }
 } // namespace
 
@@ -629,8 +580,7 @@ bool OpenWindow()
     }
     // A failure box would wait for a click nobody gives.
     setenv("RCSIM_HEADLESS", "1", 1);
-    return qzplatform_video::Start() &&
-           qzplatform_window::Create("rcsim previews", 0, 0, kDrawSize, kDrawSize, false);
+    return qzplatform_video::Start() && qzplatform_window::Create("rcsim previews", 0, 0, kDrawSize, kDrawSize, false);
 }
 
 void CloseWindow()
@@ -644,8 +594,9 @@ bool MakePreview(const item& what, const std::string& outputFolder, std::string&
     namespace fs = std::filesystem;
     std::error_code ignored;
     const fs::path source = what.kind == "scenery" ? fs::path("scenery") / (what.name + ".tsc")
-                            : what.scheme.empty()  ? fs::path("aircraft") / what.name / (what.name + ".qzd")
-                                                   : fs::path("aircraft") / what.name / what.scheme / (what.scheme + ".tps");
+                            : what.scheme.empty()
+                                ? fs::path("aircraft") / what.name / (what.name + ".qzd")
+                                : fs::path("aircraft") / what.name / what.scheme / (what.scheme + ".tps");
     if (!fs::is_regular_file(source, ignored))
     {
         error = "no " + source.string();

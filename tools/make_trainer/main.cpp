@@ -312,13 +312,9 @@ struct trainer_picker
 
 constexpr trainer_picker kPickers[] = {
     {"trainer40", "A high-wing electric trainer of 1.5 m span: stable, slow and forgiving."},
-    {"trainer40glow",
-     "The high-wing trainer with a glow engine and a fuel tank in place of motor and "
-     "battery."},
+    {"trainer40glow", "The high-wing trainer with a glow engine and a fuel tank in place of motor and battery."},
     {"glider2m", "A 2 m thermal glider for the winch, the tow or the hand launch."},
-    {"trainer40floats",
-     "The high-wing trainer on two floats with a water rudder, for take-offs from "
-     "water."},
+    {"trainer40floats", "The high-wing trainer on two floats with a water rudder, for take-offs from water."},
 };
 
 // The trainer's second paint scheme: red/ with the description naming it. Its preview is make_previews', and its

@@ -335,4 +335,3 @@ bool qzmodelbuilder::WriteTextFile(const std::string& path, const std::string& t
     }
     return true;
 }
-

@@ -194,7 +194,8 @@ void qzmodelentry::LoadPaintSchemes()
         qzstring_path found;
         if (qztexture_ResolveFileName(PathOf(schemePreview), found))
         {
-            previews.PushBack(qztexturecache::LoadTexture(PathOf(schemePreview), qzguipicture::GetPreviewLoadOptions()));
+            previews.PushBack(
+                qztexturecache::LoadTexture(PathOf(schemePreview), qzguipicture::GetPreviewLoadOptions()));
         }
         else
         {

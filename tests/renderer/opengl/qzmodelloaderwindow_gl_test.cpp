@@ -92,8 +92,8 @@ void SavePickerFrame(const std::vector<uint8_t>& rgba)
 } // namespace
 
 // The picker opened for pilot 1 on a 1280 x 1024 screen shows pilot 1's glider: its preview fills the preview
-// picture the right way up, and the picture lies inside the preview frame. The frame is saved beside the test program for a person to
-// look at.
+// picture the right way up, and the picture lies inside the preview frame. The frame is saved beside the test program
+// for a person to look at.
 TEST(qzmodelloaderwindow, TheOpenedPickerShowsTheSelectedModelsPreviewInsideThePreviewFrame)
 {
     qztest_WithOpenGLRenderer(

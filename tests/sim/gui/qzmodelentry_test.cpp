@@ -291,9 +291,13 @@ TEST(qzmodelentry, PreviewBitmapsAreLoadedTopRowFirstForThePictures)
     const std::filesystem::path n = f.GetPath() / "aircraft/n";
     model_folder::Configuration(n, "n");
     // 1 x 2 pixels, 24 bits, rows padded to 4 bytes and stored bottom row first: blue below, red on top.
-    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
-                                 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 255, 0, 0, 0, 0, 0, 255, 0};
+    // clang-format off
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                                 40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 255, 0, 0, 0,  // bottom row: blue, green, red, padding
+                                 0, 0, 255, 0}; // top row
+    // clang-format on
     model_folder::Touch(n / "preview.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof(bmp)));
     qzmodelentry entry(AircraftText("aircraft/"), AircraftText("n"));
     entry.LoadPaintSchemes();

@@ -13,10 +13,11 @@
 #include "xgl/qzxglscene.h"
 
 // What main wires between the libraries below the simulator, as the program does, for the life of the object;
-// everything is put back at the end. Tests and benchmarks only.
-struct qztest_librarywiring
+// everything is put back at the end. For programs that start the simulator without the application: tools,
+// tests and benchmarks.
+struct qzsim_librarywiring
 {
-    qztest_librarywiring()
+    qzsim_librarywiring()
     {
         // The application starts the process-wide services (timer, file chunk types, atmosphere) this way.
         qzmodule::InitAll();
@@ -30,7 +31,7 @@ struct qztest_librarywiring
         qzscenery_scene::Set(&sceneryScene);
     }
 
-    ~qztest_librarywiring()
+    ~qzsim_librarywiring()
     {
         qzscenery_scene::Set(nullptr);
         qzscene_modelservices::Set(nullptr);
@@ -43,8 +44,8 @@ struct qztest_librarywiring
         qzmodule::ShutdownAll();
     }
 
-    qztest_librarywiring(const qztest_librarywiring&) = delete;
-    qztest_librarywiring& operator=(const qztest_librarywiring&) = delete;
+    qzsim_librarywiring(const qzsim_librarywiring&) = delete;
+    qzsim_librarywiring& operator=(const qzsim_librarywiring&) = delete;
 
     qzmodel_bodycomposites composites;
     qzscene_loaderservices services;
