@@ -15,24 +15,10 @@
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
-#include "renderer/qzrenderer_mesh.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
-#include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsettings_sim.h"
-#include "shell/qzsim_module.h"
 #include "sim/qzsim_configrenderhost.h"
-#include "sim/qzsim_frame.h"
-#include "sim/qzsim_framerender.h"
-#include "sim/qzsim_librarywiring.h"
-#include "sim/qzsim_prepare.h"
-#include "sim/qzsim_programhost.h"
-#include "sim/qzsim_sceneryhost.h"
-#include "sim/qzsim_shellsimulator.h"
-#include "sim/qzsim_startup.h"
-#include "sim/qzsim_userfolders.h"
-#include "sim/settings/qzsim_settings.h"
-#include "world/qzscenery_host.h"
+#include "sim/qzsim_standalone.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -229,43 +215,17 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     }
     qzrenderer::SetCurrent(&renderer);
     {
-        qzsim_librarywiring wiring;
-        const qzstring user = qzstring::ConstructFromChars(userFolder.size(), userFolder.c_str());
-        qzsim::CreateUserFolders(user);
-        module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
-        qzsim::Prepare(&config, true, qzstring());
-        qzsim_sceneryhost sceneryHost(&config);
-        qzscenery_host::Set(&sceneryHost);
-        config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; });
-
-        qzsim_shellsimulator simulator;
-        qzprogrammodule_registry modules;
-        modules.RegisterModule(qzstring_view::FromCString("sim"),
-                               [&modules, &simulator]() { return qzsim_module::Create(modules, simulator, nullptr); });
-        qzrenderer_mesh quad;
-        qzrenderer_mesh strip;
-        auto frontend = std::make_unique<iorvinel_frontend>(modules);
-        frontend->SetScreenQuadMesh(&quad);
-        frontend->SetLogStripMesh(&strip);
-        frontend->SetPrimaryScreenWidth(kWidth);
-        frontend->SetScreenSize(kWidth, kHeight, 0.0, 0.0);
-
-        qzsettings_sim shell;
-        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
-        const qzrenderer_framebuffer& screen = frontend->GetScreenFramebuffer();
-        qzsim_programhost host(&config, int32_t(screen.width), int32_t(screen.height));
-        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
-        qzsim_frame::Get().SetScene(host.GetScene());
-        bench_renderhost renderHost(&config);
-        qzsim_framerender::Get().SetHost(&renderHost);
-        qzsim_framerender::Get().ResetLayout();
-        modules.Request(qzstring_u8("sim"));
+        qzsim_standalone program(
+            userFolder, kWidth, kHeight,
+            [level](module_config& config)
+            { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
+            [](module_config* config) { return std::make_unique<bench_renderhost>(config); });
 
         double previous = qzsystimer::GetTime();
         const auto frame = [&]
         {
             const double now = qzsystimer::GetTime();
-            frontend->Frame(now, now - previous);
+            program.Frame(now, now - previous);
             previous = now;
         };
         for (int32_t i = 0; i < Frames(kWarmUpFrames); ++i)
@@ -289,14 +249,6 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
         }
         renderer.StopTiming();
         out.passes = renderer.GetTimes();
-
-        // The module's compute thread ends with the module, before the world it steps goes.
-        frontend.reset();
-        modules.Clear();
-        qzsim_framerender::Get().SetHost(nullptr);
-        qzsim_frame::Get().SetScene(nullptr);
-        qzsim::Shutdown(host);
-        qzscenery_host::Set(nullptr);
     }
     qzrenderer::SetCurrent(nullptr);
 }

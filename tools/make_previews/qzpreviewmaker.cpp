@@ -1,16 +1,11 @@
 #include "qzpreviewmaker.h"
 
 #include "core/qzmatrix3d.h"
-#include "core/qzmodule.h"
 #include "core/qzquaterniond.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
 #include "file/qzimage.h"
-#include "graphics/qzgraphics_standardshaders.h"
-#include "physics/collision/qzground.h"
-#include "physics/model/qzmodel_bodycomposites.h"
-#include "physics/model/qzmodel_hullmesh.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -18,37 +13,17 @@
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
-#include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
-#include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscene_standardshaders.h"
 #include "scene/qzscenemodel.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
-#include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsettings_sim.h"
-#include "shell/qzsim_module.h"
 #include "sim/qzsim_configrenderhost.h"
-#include "sim/qzsim_frame.h"
-#include "sim/qzsim_framerender.h"
-#include "sim/qzsim_librarywiring.h"
 #include "sim/qzsim_players.h"
-#include "sim/qzsim_prepare.h"
-#include "sim/qzsim_programhost.h"
-#include "sim/qzsim_sceneryhost.h"
-#include "sim/qzsim_shellsimulator.h"
-#include "sim/qzsim_startup.h"
-#include "sim/qzsim_userfolders.h"
+#include "sim/qzsim_standalone.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
-#include "world/qzscenery_host.h"
-#include "xgl/qztexture_groundimage.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
 
 #include <unistd.h>
 
@@ -366,65 +341,48 @@ void Draw(const item& what, const std::string& userFolder, drawn& out)
     }
     qzrenderer::SetCurrent(&renderer);
     {
-        qzsim_librarywiring wiring;
-        qzsim::CreateUserFolders(Text(userFolder));
-        module_config config(qzsim::GetUserConfigFolder(), qzstring("base.mcf"));
-        qzsim::Prepare(&config, true, qzstring());
-        qzsim_sceneryhost sceneryHost(&config);
-        qzscenery_host::Set(&sceneryHost);
-        // The default quality's picture; an aircraft is drawn apart from the view, where shadows would not match.
         const bool aircraft = what.kind == "aircraft";
-        config.Write([aircraft](qzsettings_sim& settings) { settings.graphics_quality = aircraft ? 0 : 1; });
-        qzsettings_simulator& simulator = qzsim::GetSettings();
-        if (aircraft)
+        const auto configure = [&what, aircraft](module_config& config)
         {
-            simulator.model_settings0.model = Text(what.name);
-            simulator.model_settings0.model_geometry = Text(what.name);
-            simulator.model_settings0.model_config = qzstring();
-            simulator.model_settings0.model_paint = Text(what.scheme);
-            simulator.model_settings0.model_display = Text(what.name);
-        }
-        else
-        {
-            simulator.scenery = Text(what.name);
-        }
-
-        qzsim_shellsimulator shellSimulator;
-        qzprogrammodule_registry modules;
-        modules.RegisterModule(qzstring_view::FromCString("sim"), [&modules, &shellSimulator]()
-                               { return qzsim_module::Create(modules, shellSimulator, nullptr); });
-        qzrenderer_mesh quad;
-        qzrenderer_mesh strip;
-        auto frontend = std::make_unique<iorvinel_frontend>(modules);
-        frontend->SetScreenQuadMesh(&quad);
-        frontend->SetLogStripMesh(&strip);
-        frontend->SetPrimaryScreenWidth(kDrawSize);
-        frontend->SetScreenSize(kDrawSize, kDrawSize, 0.0, 0.0);
-
-        qzsettings_sim shell;
-        config.Read([&shell](const qzsettings_sim& settings) { shell.Assign(settings); });
-        const qzrenderer_framebuffer& screen = frontend->GetScreenFramebuffer();
-        qzsim_programhost host(&config, int32_t(screen.width), int32_t(screen.height));
-        qzsim::Startup(host, shell, qzsim::GetSettings(), nullptr);
-        qzsim_frame::Get().SetScene(host.GetScene());
-        preview_renderhost renderHost(&config);
-        qzsim_framerender::Get().SetHost(&renderHost);
-        qzsim_framerender::Get().ResetLayout();
-        modules.Request(qzstring_u8("sim"));
+            // The default quality's picture; an aircraft is drawn apart from the view, where shadows would not
+            // match.
+            config.Write([aircraft](qzsettings_sim& settings) { settings.graphics_quality = aircraft ? 0 : 1; });
+            qzsettings_simulator& simulator = qzsim::GetSettings();
+            if (aircraft)
+            {
+                simulator.model_settings0.model = Text(what.name);
+                simulator.model_settings0.model_geometry = Text(what.name);
+                simulator.model_settings0.model_config = qzstring();
+                simulator.model_settings0.model_paint = Text(what.scheme);
+                simulator.model_settings0.model_display = Text(what.name);
+            }
+            else
+            {
+                simulator.scenery = Text(what.name);
+            }
+        };
+        preview_renderhost* renderHost = nullptr;
+        qzsim_standalone program(userFolder, kDrawSize, kDrawSize, configure,
+                                 [&renderHost](module_config* config)
+                                 {
+                                     auto host = std::make_unique<preview_renderhost>(config);
+                                     renderHost = host.get();
+                                     return host;
+                                 });
 
         // A fixed frame time: the pictures do not depend on how fast this machine draws.
         double now = 0.0;
         const auto frame = [&]
         {
             now += 1.0 / 30.0;
-            frontend->Frame(now, 1.0 / 30.0);
+            program.Frame(now, 1.0 / 30.0);
         };
         for (int32_t i = 0; i < kWarmUpFrames; ++i)
         {
             frame();
         }
         qzsimplayer* pilot = qzsim::GetPlayer(0);
-        qzscene* scene = host.GetScene();
+        qzscene* scene = program.GetHost().GetScene();
         qzscenemodel* model = pilot != nullptr && scene != nullptr ? scene->FindModel(pilot->GetAircraftId()) : nullptr;
         // A start that fails falls back to the default content, which must not pass for the item's picture.
         if (aircraft && (model == nullptr || !(model->name == qzstring_u8::ConstructFromCString(what.name.c_str()))))
@@ -446,27 +404,19 @@ void Draw(const item& what, const std::string& userFolder, drawn& out)
         }
         else
         {
-            renderHost.Arm();
+            renderHost->Arm();
             frame();
-            if (!renderHost.HasPicture())
+            if (!renderHost->HasPicture())
             {
                 out.error = "the view was not drawn";
             }
             else
             {
-                out.rgba = renderHost.GetPixels();
-                out.width = renderHost.GetWidth();
-                out.height = renderHost.GetHeight();
+                out.rgba = renderHost->GetPixels();
+                out.width = renderHost->GetWidth();
+                out.height = renderHost->GetHeight();
             }
         }
-
-        // The module's compute thread ends with the module, before the world it steps goes.
-        frontend.reset();
-        modules.Clear();
-        qzsim_framerender::Get().SetHost(nullptr);
-        qzsim_frame::Get().SetScene(nullptr);
-        qzsim::Shutdown(host);
-        qzscenery_host::Set(nullptr);
     }
     qzrenderer::SetCurrent(nullptr);
 }
