@@ -17,6 +17,9 @@
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
+#include "textool/qztextool_recipe.h"
+#include "textool/qztextool_recipeimage.h"
+#include "textool/qztextool_shape.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_mapcache.h"
 #include "xgl/qzrenderer_font.h"
@@ -475,6 +478,30 @@ void MeshRecipes()
     PropertyForms("meshrecipe", "kinds", recipe);
 }
 
+// Texture recipes: a committed one, and one image with a shape of every kind in each property-file form.
+void TextureRecipes()
+{
+    Copy("texrecipe", "radio.qzr", "tools/textool/recipes/radio.qzr");
+    qztextool_recipe recipe;
+    qztextool_recipeimage& image = *recipe.images.EmplaceBack();
+    image.name = "shapes";
+    image.pattern = "gradient";
+    image.width = 32;
+    image.height = 32;
+    for (const char* kind : {"rectangle", "polygon", "text"})
+    {
+        qztextool_shape& shape = *image.shapes.EmplaceBack();
+        shape.kind = qzstring_u8::ConstructFromCString(kind);
+        for (const double value : {2.0, 3.0, 20.0, 6.0, 12.0, 25.0})
+        {
+            shape.points.PushBack(value);
+        }
+        shape.text = "RC-40";
+        shape.turns = 1;
+    }
+    PropertyForms("texrecipe", "shapes", recipe);
+}
+
 // Scene-model messages of the slots the target places: a time, a position and an event, and one record for a slot
 // nobody has.
 void SceneMessages()
@@ -542,6 +569,7 @@ int main(int argc, char** argv)
     Fonts();
     ObjMeshes();
     MeshRecipes();
+    TextureRecipes();
     SceneMessages();
     Recordings();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
