@@ -1,0 +1,330 @@
+#include "menu/qzpaint.h"
+
+#include "core/qzmatrix4d.h"
+#include "core/qzmemory.h"
+#include "core/qzstring_path.h"
+#include "core/qzsysfile.h"
+#include "menu/qzpaint_commandlist.h"
+#include "xgl/qztexture.h"
+#include "xgl/qztexturecache.h"
+#include "xgl/qzxglshader_folder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kTriangleVertexLimit = 32764; // a triangle after more than this would pass 32767
+constexpr uint32_t kQuadVertexLimit = 32763;
+constexpr int32_t kAtlasSize = 2048;
+constexpr int32_t kAtlasSizeLarge = 4096;
+constexpr int32_t kGradientSize = 256;
+constexpr int32_t kGradientWhiteCorner = 32; // texels; styles without a gradient sample it
+constexpr float kAnisotropy = 16.0f;
+
+// Shared by every painter: glyph coordinates are multiples of the texel size, and the instruments' painter
+// ("en") must measure with the atlas of a painter built before it for a larger script.
+std::atomic<int32_t> g_AtlasSize = kAtlasSize;
+
+const qztexture* const kNoBatchTexture = reinterpret_cast<const qztexture*>(uintptr_t(1));
+
+void FillRect(qzlist<uint8_t>& image, int32_t size, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    for (int32_t y = y0; y <= y1; ++y)
+    {
+        std::memset(image.data + uint64_t(y) * uint64_t(size) + uint64_t(x0), 255, uint64_t(x1 - x0 + 1));
+    }
+}
+
+bool HasFile(const char* name)
+{
+    qzstring_u8 path = qzxglshader_folder::Get();
+    path.AppendChars(std::strlen(name), name);
+    return qzsysfile_GetFileSize(qzstring_path::ConstructFromBytes(path)) > 0;
+}
+
+bool IsLargeScript(const qzstring& language)
+{
+    return language == qzstring("jp") || language == qzstring("cn");
+}
+} // namespace
+
+qzpaint::qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool hudFont, bool segmentFont)
+    : m_DisplayFont(displayFont)
+    , m_HelpFont(helpFont)
+    , m_HudFont(hudFont)
+    , m_SegmentFont(segmentFont)
+    , m_Vertices(kInitialVertices)
+    , m_Indices(kInitialVertices)
+{
+    m_GradientKeys.Reserve(32);
+    m_DefaultTexture = qztexture_ref::Load("texture/paint_color");
+    m_Shader = std::make_unique<qzxglshader_paint>();
+    if (HasFile("paint_blit.tsd") || HasFile("paint_blit.vert.spv"))
+    {
+        m_BlitShader = std::make_unique<qzxglshader_paint_blit>();
+    }
+
+    qzlist<uint8_t> gradient(uint64_t(kGradientSize) * kGradientSize * 4);
+    for (int32_t y = 0; y < kGradientSize; ++y)
+    {
+        for (int32_t x = 0; x < kGradientSize; ++x)
+        {
+            const uint8_t level = x < kGradientWhiteCorner && y < kGradientWhiteCorner ? 255 : 0;
+            uint8_t* texel = gradient.data + (uint64_t(y) * kGradientSize + uint64_t(x)) * 4;
+            texel[0] = level;
+            texel[1] = level;
+            texel[2] = level;
+            texel[3] = 255;
+        }
+    }
+    m_GradientTexture =
+        qztexturecache::CreateTexture("qzpaint::GradientTexture", qztexture::kTypeRgba, qztexture::kTarget2d,
+                                      kGradientSize, kGradientSize, 1, &gradient, true, 1, 1, 0, 0.0f, true, true);
+
+    if (IsLargeScript(language))
+    {
+        g_AtlasSize = kAtlasSizeLarge;
+    }
+    const int32_t atlasSize = g_AtlasSize;
+    qzlist<uint8_t> atlas = BuildAtlasImage(atlasSize);
+    m_AtlasTexture =
+        qztexturecache::CreateTexture("qzpaint::TextureAlpha", qztexture::kTypeR, qztexture::kTarget2d, atlasSize,
+                                      atlasSize, 1, &atlas, false, 1, 1, 0, kAnisotropy, true, true);
+
+    m_DefaultStyle.color[0] = 1.0f;
+    m_DefaultStyle.color[1] = 1.0f;
+    m_DefaultStyle.color[2] = 1.0f;
+    m_DefaultStyle.color[3] = 1.0f;
+    qzpaint_commandlist::Create(m_CommandList);
+}
+
+qzpaint::~qzpaint()
+{
+    qzmemory_Destroy(m_CommandList);
+}
+
+int32_t qzpaint::GetAtlasSize()
+{
+    return g_AtlasSize;
+}
+
+float qzpaint::GetAtlasTexelSize()
+{
+    return 1.0f / float(g_AtlasSize.load());
+}
+
+qzlist<uint8_t> qzpaint::BuildAtlasImage(int32_t size)
+{
+    qzlist<uint8_t> image(qztexture_GetDataSize(size, size, qztexture::kTypeR, true));
+    // clang-format off
+    FillRect(image, size,   0,  0,   1,  1); // solid interiors sampled at (0, 0)
+    FillRect(image, size,  16,  0,  31, 15); // solid block whose edge rows give anti-aliased edges
+    FillRect(image, size, 256,  4, 319,  4); // thin lines of 1, 2 and 3 pixels, one band of 8 rows each
+    FillRect(image, size, 256, 12, 319, 13);
+    FillRect(image, size, 256, 20, 319, 22);
+    // clang-format on
+    for (int32_t i = 0; i < 32; ++i)
+    {
+        for (int32_t j = 0; j < 32; ++j)
+        {
+            // An anti-aliased disc of radius 16 texels: coverage falls from 1 to 0 over the texel at the rim.
+            const double distance = std::sqrt(double((j - 16) * (j - 16) + (i - 16) * (i - 16)));
+            const double coverage = std::clamp(16.0 - distance, 0.0, 1.0);
+            image[uint64_t(64 + i) * uint64_t(size) + uint64_t(64 + j)] = uint8_t(255.0 * coverage);
+        }
+    }
+    // The mip chain by 2 x 2 box filter, rounded, down to 1 x 1.
+    uint64_t from = 0;
+    int32_t edge = size;
+    while (edge > 1)
+    {
+        const int32_t half = edge / 2;
+        const uint64_t to = from + uint64_t(edge) * uint64_t(edge);
+        for (int32_t y = 0; y < half; ++y)
+        {
+            const uint8_t* upper = image.data + from + uint64_t(2 * y) * uint64_t(edge);
+            const uint8_t* lower = upper + edge;
+            uint8_t* out = image.data + to + uint64_t(y) * uint64_t(half);
+            for (int32_t x = 0; x < half; ++x)
+            {
+                out[x] = uint8_t((upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1] + 2) >> 2);
+            }
+        }
+        from = to;
+        edge = half;
+    }
+    return image;
+}
+
+void qzpaint::Begin(const qzrenderer_rect& viewport)
+{
+    const float aspect = viewport.aspect;
+    m_PixelUnit = 1.0f;
+    m_ViewportWidth = float(std::max(viewport.width, 1));
+    m_ViewportHeight = float(std::max(viewport.height, 1));
+    m_AbsoluteAspect = std::fabs(aspect);
+    m_ViewScaleX = 1.0f;
+    m_ViewScaleY = aspect;
+    m_Aspect = aspect;
+    m_OriginX = 0.0f;
+    m_OriginY = 0.0f;
+    m_ViewWidth = 1.0f;
+    m_ViewHeight = aspect;
+    m_PixelSize = (m_PixelUnit / m_ViewportWidth) * (m_ViewWidth / m_ViewScaleX);
+
+    qzrenderer_rect record = viewport;
+    record.width = std::max(viewport.width, 1);
+    record.height = std::max(viewport.height, 1);
+    m_CommandList->RecordViewport(record);
+
+    // The frustum with left 0, right n, bottom 0, top n * aspect, near n = 0.001 and far 1000: a vertex at
+    // z = -1 lands at x_ndc = 2x - 1 and y_ndc = 2y / aspect - 1 with w = 1.
+    qzmatrix4d projection;
+    std::fill(std::begin(projection.m), std::end(projection.m), 0.0);
+    projection.m[0] = 2.0;
+    projection.m[5] = 2.0 / double(aspect);
+    projection.m[8] = 1.0;
+    projection.m[9] = (1.0 / double(aspect)) * double(aspect);
+    projection.m[10] = -1.000002000002;
+    projection.m[11] = -1.0;
+    projection.m[14] = -0.002000002000002;
+    m_CommandList->RecordProjection(projection);
+
+    m_DefaultStyle.texture_origin[0] = 0.0f;
+    m_DefaultStyle.texture_origin[1] = 0.0f;
+    m_DefaultStyle.texture_scale[0] = 0.0f;
+    m_DefaultStyle.texture_scale[1] = 0.0f;
+    m_BatchesClosed = 0;
+    m_VerticesDrawn = 0;
+}
+
+void qzpaint::EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third)
+{
+    if (m_VertexCount > kTriangleVertexLimit)
+    {
+        FlushBatch();
+    }
+    if (uint64_t(m_FirstIndex) + m_IndexCount >= m_Indices.GetCount() - 3)
+    {
+        m_Indices.Resize(m_Indices.GetCount() * 2);
+    }
+    if (uint64_t(m_FirstVertex) + m_VertexCount >= m_Vertices.GetCount() - 3)
+    {
+        m_Vertices.Resize(m_Vertices.GetCount() * 2);
+    }
+    const uint16_t n = uint16_t(m_VertexCount);
+    uint16_t* index = m_Indices.data + m_FirstIndex + m_IndexCount;
+    index[0] = n;
+    index[1] = uint16_t(n + 1);
+    index[2] = uint16_t(n + 2);
+    qzrenderer_vertex5* vertex = m_Vertices.data + m_FirstVertex + m_VertexCount;
+    vertex[0] = std::bit_cast<qzrenderer_vertex5>(first);
+    vertex[1] = std::bit_cast<qzrenderer_vertex5>(second);
+    vertex[2] = std::bit_cast<qzrenderer_vertex5>(third);
+    m_IndexCount += 3;
+    m_VertexCount += 3;
+}
+
+void qzpaint::EmitQuad(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third,
+                       const qzpaint_vertex& fourth)
+{
+    if (m_VertexCount > kQuadVertexLimit)
+    {
+        FlushBatch();
+    }
+    if (uint64_t(m_FirstIndex) + m_IndexCount >= m_Indices.GetCount() - 6)
+    {
+        m_Indices.Resize(m_Indices.GetCount() * 2);
+    }
+    if (uint64_t(m_FirstVertex) + m_VertexCount >= m_Vertices.GetCount() - 4)
+    {
+        m_Vertices.Resize(m_Vertices.GetCount() * 2);
+    }
+    const uint16_t n = uint16_t(m_VertexCount);
+    uint16_t* index = m_Indices.data + m_FirstIndex + m_IndexCount;
+    index[0] = n;
+    index[1] = uint16_t(n + 1);
+    index[2] = uint16_t(n + 2);
+    index[3] = n;
+    index[4] = uint16_t(n + 2);
+    index[5] = uint16_t(n + 3);
+    qzrenderer_vertex5* vertex = m_Vertices.data + m_FirstVertex + m_VertexCount;
+    vertex[0] = std::bit_cast<qzrenderer_vertex5>(first);
+    vertex[1] = std::bit_cast<qzrenderer_vertex5>(second);
+    vertex[2] = std::bit_cast<qzrenderer_vertex5>(third);
+    vertex[3] = std::bit_cast<qzrenderer_vertex5>(fourth);
+    m_IndexCount += 6;
+    m_VertexCount += 4;
+}
+
+void qzpaint::SelectStyle(const qzpaint_style& style)
+{
+    const qztexture_ref& texture = style.texture.IsEmpty() ? m_DefaultTexture : style.texture;
+    if (style.draw_mode != m_DrawMode)
+    {
+        FlushBatch();
+        m_DrawMode = style.draw_mode;
+    }
+    if (texture.Get() != m_BatchTexture)
+    {
+        FlushBatch();
+        m_BatchTexture = texture.Get();
+    }
+}
+
+void qzpaint::FlushBatch()
+{
+    if (m_VertexCount == 0)
+    {
+        return;
+    }
+    if (m_CommandList != nullptr)
+    {
+        qztexture* texture = m_BatchTexture == kNoBatchTexture ? nullptr : const_cast<qztexture*>(m_BatchTexture);
+        if (texture != nullptr && texture->renderer_object == nullptr)
+        {
+            m_CommandList->AddPendingTexture(texture);
+        }
+        if (m_IndexCount != 0)
+        {
+            qzpaint_drawcommand draw;
+            draw.shader = m_Shader.get();
+            draw.texture = texture;
+            draw.atlas = &m_AtlasTexture;
+            draw.gradient = &m_GradientTexture;
+            draw.vertex_count = m_VertexCount;
+            draw.first_vertex = m_FirstVertex;
+            draw.vertices = &m_Vertices;
+            draw.index_count = m_IndexCount;
+            draw.first_index = m_FirstIndex;
+            draw.indices = &m_Indices;
+            m_CommandList->RecordDraw(draw);
+        }
+        m_FirstVertex += m_VertexCount;
+        m_FirstIndex += m_IndexCount;
+    }
+    ++m_BatchesClosed;
+    m_VerticesDrawn += m_VertexCount;
+    m_VertexCount = 0;
+    m_IndexCount = 0;
+}
+
+void qzpaint::UploadTextures(qzrenderer_state* ctx)
+{
+    if (m_CommandList != nullptr)
+    {
+        m_CommandList->UploadTextures(ctx);
+    }
+}
+
+void qzpaint::RewindBuffers()
+{
+    m_VertexCount = 0;
+    m_FirstVertex = 0;
+    m_IndexCount = 0;
+    m_FirstIndex = 0;
+}

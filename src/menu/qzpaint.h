@@ -1,0 +1,120 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "menu/qzpaint_style.h"
+#include "menu/qzpaint_vertex.h"
+#include "renderer/qzrenderer_records.h"
+#include "xgl/qztexture_ref.h"
+#include "xgl/qzxglshader_paint.h"
+#include "xgl/qzxglshader_paint_blit.h"
+
+#include <cstdint>
+#include <memory>
+
+class qzpaint_commandlist;
+class qzrenderer_state;
+class qztexture;
+
+// The batched 2D painter: drawing operations append finished triangles to one vertex and one 16-bit index buffer,
+// cut into batches at every texture or draw-mode change, and record a command list that draws the batches in call
+// order. A frame is Begin, drawing, FlushBatch, UploadTextures, the command list's Execute, RewindBuffers. One per
+// owner (the shell's menus, the simulator's instruments); the owner's render thread only.
+class qzpaint
+{
+public:
+    static constexpr uint32_t kIndexLimit = 32768;      // a batch's indices stay below this
+    static constexpr uint32_t kInitialVertices = 32768; // entries of both buffers at construction
+
+    // language: two letters; "jp" and "cn" need the large glyph atlas. The flags choose the fonts to load.
+    qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool hudFont, bool segmentFont);
+    qzpaint(const qzpaint&) = delete;
+    qzpaint& operator=(const qzpaint&) = delete;
+    ~qzpaint();
+
+    // Opens a frame on the viewport: x runs 0 to 1 across it, y 0 to aspect upwards. A width or height of 0
+    // counts as 1.
+    void Begin(const qzrenderer_rect& viewport);
+    // Appends prepared vertices to the current batch, closing it first when it would pass 32767 vertices.
+    void EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third);
+    void EmitQuad(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third,
+                  const qzpaint_vertex& fourth);
+    // Makes the style's texture (or the default one) and draw mode current, closing the batch on a change.
+    void SelectStyle(const qzpaint_style& style);
+    // Records the current batch as a draw; nothing for an empty batch.
+    void FlushBatch();
+    // Hands pending texture creation and region uploads to the renderer.
+    void UploadTextures(qzrenderer_state* ctx);
+    // Starts the buffers over; call right after the command list has played.
+    void RewindBuffers();
+
+    qzpaint_commandlist* GetCommandList() const { return m_CommandList; }
+
+    const qzlist<qzrenderer_vertex5>& GetVertexBuffer() const { return m_Vertices; }
+
+    const qzlist<uint16_t>& GetIndexBuffer() const { return m_Indices; }
+
+    const qztexture_ref& GetDefaultTexture() const { return m_DefaultTexture; }
+
+    const qztexture_ref& GetAtlasTexture() const { return m_AtlasTexture; }
+
+    const qztexture_ref& GetGradientTexture() const { return m_GradientTexture; }
+
+    uint64_t GetBatchesClosed() const { return m_BatchesClosed; }
+
+    uint64_t GetVerticesDrawn() const { return m_VerticesDrawn; }
+
+    // The glyph atlas's edge in texels and the texel size, shared by every painter of the program: 2048 until a
+    // painter for "jp" or "cn" was built, 4096 from then on.
+    static int32_t GetAtlasSize();
+    static float GetAtlasTexelSize();
+
+    // The atlas's top level with the reserved texels and its full mip chain, as the constructor creates it.
+    static qzlist<uint8_t> BuildAtlasImage(int32_t size);
+
+private:
+    // Mapping (painter units unless named).
+    float m_ViewWidth = 512.0f;
+    float m_ViewHeight = 512.0f;
+    float m_OriginX = 0.0f;
+    float m_OriginY = 0.0f;
+    float m_ViewScaleX = 1.0f;
+    float m_ViewScaleY = 1.0f;
+    float m_PixelUnit = 1.0f;
+    float m_AbsoluteAspect = 1.0f;
+    float m_ViewportWidth = 512.0f;  // pixels
+    float m_ViewportHeight = 512.0f; // pixels
+    float m_Aspect = 1.0f;           // height / width
+    float m_PixelSize = 1.0f / 512.0f;
+
+    qzpaint_commandlist* m_CommandList = nullptr; // owned
+
+    bool m_DisplayFont = false;
+    bool m_HelpFont = false;
+    bool m_HudFont = false;
+    bool m_SegmentFont = false;
+
+    std::unique_ptr<qzxglshader_paint> m_Shader;
+    std::unique_ptr<qzxglshader_paint_blit>
+        m_BlitShader; // only when its source exists; the painter never draws with it
+
+    uint32_t m_DrawMode = 0;
+    qztexture_ref m_DefaultTexture;  // "texture/paint_color"
+    qztexture_ref m_AtlasTexture;    // "qzpaint::TextureAlpha"
+    qztexture_ref m_GradientTexture; // "qzpaint::GradientTexture"
+    qzlist<uint64_t, 8> m_GradientKeys;
+
+    uint32_t m_VertexCount = 0; // of the current batch
+    uint32_t m_FirstVertex = 0;
+    uint32_t m_IndexCount = 0;
+    uint32_t m_FirstIndex = 0;
+    qzlist<qzrenderer_vertex5> m_Vertices; // used as an array of its count; only grows
+    qzlist<uint16_t> m_Indices;            // likewise; relative to the batch's first vertex
+
+    qzpaint_style m_DefaultStyle;
+    // Not a texture anyone can hold, so the first draw always opens a batch.
+    const qztexture* m_BatchTexture = reinterpret_cast<const qztexture*>(uintptr_t(1));
+
+    uint64_t m_BatchesClosed = 0; // since Begin
+    uint64_t m_VerticesDrawn = 0; // since Begin
+    qzstring m_Scratch;           // the text operations' line buffer
+};

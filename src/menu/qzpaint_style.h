@@ -1,0 +1,16 @@
+#pragma once
+#include "xgl/qztexture_ref.h"
+
+#include <cstdint>
+
+// How a painter operation fills: texture with its mapping, colour, font and draw mode. Passed to every drawing
+// call; owned by the caller, which keeps its texture alive until the frame's commands have played.
+struct qzpaint_style
+{
+    qztexture_ref texture;                     // empty: the painter's default texture
+    float texture_origin[2] = {0.0f, 0.0f};    // painter units
+    float texture_scale[2] = {0.0f, 0.0f};     // texture units per painter unit
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // RGBA, 0 to 1
+    uint32_t font_index = 0;
+    uint32_t draw_mode = 0; // only compared: a change between operations closes the batch
+};
