@@ -1,0 +1,151 @@
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_commandlist.h"
+#include "menu/qzpaint_style.h"
+#include "menu/qzpaint_vertex.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_state.h"
+#include "support/qztest_glrenderer.h"
+#include "support/qztest_glwindow.h"
+#include "support/qztest_shippedshaders.h"
+#include "xgl/qztexture.h"
+#include "xgl/qztexturecache.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The painter's frames drawn by Mesa's software rasteriser into a 64 x 64 target and read back.
+namespace
+{
+::testing::Environment* const glWindow = ::testing::AddGlobalTestEnvironment(new qztest_glwindow);
+
+constexpr int32_t kSide = 64;
+
+// A one-texel texture of the colour, created with the painter's first upload.
+qztexture_ref OneColour(const char* name, std::array<uint8_t, 4> rgba)
+{
+    qzlist<uint8_t> pixels;
+    for (const uint8_t c : rgba)
+    {
+        pixels.PushBack(c);
+    }
+    return qztexturecache::CreateTexture(qzstring_path::ConstructFromChars(64, name), qztexture::kTypeRgba,
+                                         qztexture::kTarget2d, 1, 1, 1, &pixels, true, 1, 1, 1, 0.0f, true, false);
+}
+
+// A vertex at (x, y) in painter units (0 to 1 across, 0 to 1 up on a square view) on the atlas's solid texel.
+qzpaint_vertex At(float x, float y)
+{
+    qzpaint_vertex v;
+    v.x = x;
+    v.y = y;
+    v.atlas_u = 0.5f * qzpaint::GetAtlasTexelSize();
+    v.atlas_v = 0.5f * qzpaint::GetAtlasTexelSize();
+    return v;
+}
+
+// One frame of the painter with draw's operations on a black target; the read-back RGBA, bottom row first.
+std::vector<uint8_t> DrawFrame(qzrenderer_opengl& renderer, qzpaint& paint, const std::function<void()>& draw)
+{
+    qzrenderer_framebuffer target;
+    EXPECT_TRUE(target.Create(nullptr, "paint_target", kSide, kSide, 1, 0, 2, 0, true, true, false, false));
+    paint.Begin(target.viewport);
+    draw();
+    paint.FlushBatch();
+    qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+    paint.UploadTextures(ctx);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "paint"));
+    EXPECT_TRUE(paint.GetCommandList()->Execute(ctx));
+    renderer.gl_RenderPassEnd(ctx);
+    renderer.gl_CommandBufferEnd(ctx, 0);
+    paint.RewindBuffers();
+    int32_t width = kSide;
+    int32_t height = kSide;
+    qzlist<uint8_t> pixels;
+    EXPECT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+    return std::vector<uint8_t>(pixels.begin(), pixels.end());
+}
+
+std::array<int, 3> Rgb(const std::vector<uint8_t>& image, int32_t x, int32_t y)
+{
+    const size_t at = (size_t(y) * kSide + size_t(x)) * 4;
+    return {image[at], image[at + 1], image[at + 2]};
+}
+} // namespace
+
+// A white quad over the middle half covers exactly the pixels whose centres lie inside it.
+TEST(qzpaint, AWhiteQuadCoversTheMiddleOfABlackView)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            qzpaint paint(qzstring("en"), false, false, false, false);
+            qzpaint_style white;
+            white.texture = OneColour("paint_test_white", {255, 255, 255, 255});
+            const std::vector<uint8_t> image =
+                DrawFrame(renderer, paint,
+                          [&]
+                          {
+                              paint.SelectStyle(white);
+                              paint.EmitQuad(At(0.25f, 0.25f), At(0.75f, 0.25f), At(0.75f, 0.75f), At(0.25f, 0.75f));
+                          });
+            ASSERT_EQ(image.size(), size_t(kSide) * kSide * 4);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < kSide; ++y)
+            {
+                for (int32_t x = 0; x < kSide; ++x)
+                {
+                    const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+                    const std::array<int, 3> pixel = Rgb(image, x, y);
+                    const int expected = inside ? 255 : 0;
+                    if (pixel[0] != expected || pixel[1] != expected || pixel[2] != expected)
+                    {
+                        ++wrong;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        });
+}
+
+// Red, then blue over its right half: two batches, played in call order, so blue shows where they overlap.
+TEST(qzpaint, OverlappingQuadsOfTwoTexturesAppearInCallOrder)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            qzpaint paint(qzstring("en"), false, false, false, false);
+            qzpaint_style red;
+            red.texture = OneColour("paint_test_red", {255, 0, 0, 255});
+            qzpaint_style blue;
+            blue.texture = OneColour("paint_test_blue", {0, 0, 255, 255});
+            const std::vector<uint8_t> image =
+                DrawFrame(renderer, paint,
+                          [&]
+                          {
+                              paint.SelectStyle(red);
+                              paint.EmitQuad(At(0.0f, 0.0f), At(0.75f, 0.0f), At(0.75f, 1.0f), At(0.0f, 1.0f));
+                              paint.SelectStyle(blue);
+                              paint.EmitQuad(At(0.5f, 0.0f), At(1.0f, 0.0f), At(1.0f, 1.0f), At(0.5f, 1.0f));
+                          });
+            ASSERT_EQ(image.size(), size_t(kSide) * kSide * 4);
+            EXPECT_EQ(paint.GetBatchesClosed(), 2u);
+            for (const int32_t y : {2, 32, 61})
+            {
+                EXPECT_EQ(Rgb(image, 10, y), (std::array<int, 3>{255, 0, 0})) << y;
+                EXPECT_EQ(Rgb(image, 40, y), (std::array<int, 3>{0, 0, 255})) << y;
+                EXPECT_EQ(Rgb(image, 60, y), (std::array<int, 3>{0, 0, 255})) << y;
+            }
+        });
+}
