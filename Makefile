@@ -102,10 +102,10 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
 
-# Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu and the atlases' region
-# table in src/gui; their tests check that they match.
+# Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
+# table in src/gui and the 2D painter's default texture data/texture/paint_color; their tests check that they match.
 gui-art: build-release
-	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp
+	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
 
 # Remakes the committed bitmap fonts under data/texture from DejaVu Sans Mono; the font baker's tests check console.tff.
 MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf

@@ -201,6 +201,38 @@ TEST(qzguiart, RegeneratingThePickerBackgroundChangesNothing)
     }
 }
 
+// The painter's default texture: remade unchanged; white and opaque where untextured styles sample it, and the two
+// arrows in their cells, counted from the bottom-left as the painter maps the grid.
+TEST(qzguiart, PaintColorIsRemadeUnchangedWithItsWhiteTexelAndTwoArrows)
+{
+    qztest_tempfolder folder("qzguiart_paintcolor");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawPaintColor();
+    ASSERT_EQ(pictures.size(), 1u);
+    const qzguiart::Atlas& picture = pictures[0];
+    EXPECT_EQ(picture.name, "paint_color");
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("texture"), error)) << error;
+    for (const std::string& name : {picture.name + ".bmp", picture.name + "_trans.bmp"})
+    {
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("texture/") + name);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/texture/" + name)) << name;
+    }
+    // Alpha at (x, y) with y counted up from the bottom row, as the painter's v runs.
+    const auto alpha = [&picture](int32_t x, int32_t y)
+    { return picture.rgba[(size_t(picture.height - 1 - y) * size_t(picture.width) + size_t(x)) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 255);
+    EXPECT_EQ(alpha(32, 32), 255);
+    // Each arrow is wide at its back and comes to a point: left in cell (0, 1), right in cell (1, 1).
+    EXPECT_EQ(alpha(48, 96), 255);
+    EXPECT_EQ(alpha(48, 80), 255);
+    EXPECT_EQ(alpha(16, 80), 0);
+    EXPECT_EQ(alpha(80, 96), 255);
+    EXPECT_EQ(alpha(80, 80), 255);
+    EXPECT_EQ(alpha(112, 80), 0);
+    EXPECT_EQ(alpha(160, 160), 0); // an empty cell
+}
+
 // Each fault stops the generator before it writes a single file.
 TEST(qzguiart, OverlapsRowsOutsideTheImageAndMisalignedCellsWriteNothing)
 {

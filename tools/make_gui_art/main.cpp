@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-// make_gui_art <menu folder> <region source>   draws the ten GUI atlases, the ten device pictures of the
-//                                              controller set-up, the pickers' preview placeholders, the
-//                                              settings window's wind rose and arrow and the transmitter window's
-//                                              background into the folder (data/menu) and writes the
-//                                              atlases' region table (src/gui/qzgui_regiontable.cpp)
+// make_gui_art <menu folder> <region source> <texture folder>
+//     draws the ten GUI atlases, the ten device pictures of the controller set-up, the pickers' preview
+//     placeholders, the settings window's wind rose and arrow and the transmitter window's background into the
+//     menu folder (data/menu), writes the atlases' region table (src/gui/qzgui_regiontable.cpp) and draws the 2D
+//     painter's default texture into the texture folder (data/texture)
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf(stderr, "usage: make_gui_art <menu folder> <region source>\n");
+        std::fprintf(stderr, "usage: make_gui_art <menu folder> <region source> <texture folder>\n");
         return 2;
     }
     std::string error;
@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         !qzguiart::WritePictures(qzguiart::DrawPreviewPlaceholders(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawWindRosePictures(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error))
+        !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawPaintColor(), argv[3], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

@@ -73,6 +73,11 @@ std::vector<Atlas> DrawWindRosePictures();
 // transmitter with its gimbals where the window draws the sticks.
 std::vector<Atlas> DrawTransmitterPictures();
 
+// The 2D painter's default texture, "paint_color" for "texture/paint_color": an opaque white cell at the
+// bottom-left, where untextured styles sample it, and a 4 × 4 grid of icons, white on transparent, cells counted
+// from the bottom-left: (0, 1) the back arrow pointing left, (1, 1) the arrow pointing right.
+std::vector<Atlas> DrawPaintColor();
+
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.
 bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);
