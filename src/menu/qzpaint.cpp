@@ -63,7 +63,8 @@ qzpaint::qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool
     m_GradientKeys.Reserve(32);
     m_DefaultTexture = qztexture_ref::Load("texture/paint_color");
     m_Shader = std::make_unique<qzxglshader_paint>();
-    if (HasFile("paint_blit.tsd") || HasFile("paint_blit.vert.spv"))
+    // The source in property form, or the text form the OpenGL folder ships, or the Vulkan module.
+    if (HasFile("paint_blit.tsd") || HasFile("paint_blit.tsh") || HasFile("paint_blit.vert.spv"))
     {
         m_BlitShader = std::make_unique<qzxglshader_paint_blit>();
     }
