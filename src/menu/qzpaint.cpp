@@ -203,20 +203,25 @@ void qzpaint::Begin(const qzrenderer_rect& viewport)
     m_VerticesDrawn = 0;
 }
 
-void qzpaint::EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third)
+void qzpaint::MakeRoom(uint32_t vertexLimit, uint32_t vertices, uint32_t indices)
 {
-    if (m_VertexCount > kTriangleVertexLimit)
+    if (m_VertexCount > vertexLimit)
     {
         FlushBatch();
     }
-    if (uint64_t(m_FirstIndex) + m_IndexCount >= m_Indices.GetCount() - 3)
+    if (uint64_t(m_FirstIndex) + m_IndexCount >= m_Indices.GetCount() - indices)
     {
         m_Indices.Resize(m_Indices.GetCount() * 2);
     }
-    if (uint64_t(m_FirstVertex) + m_VertexCount >= m_Vertices.GetCount() - 3)
+    if (uint64_t(m_FirstVertex) + m_VertexCount >= m_Vertices.GetCount() - vertices)
     {
         m_Vertices.Resize(m_Vertices.GetCount() * 2);
     }
+}
+
+void qzpaint::EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third)
+{
+    MakeRoom(kTriangleVertexLimit, 3, 3);
     const uint16_t n = uint16_t(m_VertexCount);
     uint16_t* index = m_Indices.data + m_FirstIndex + m_IndexCount;
     index[0] = n;
@@ -233,18 +238,7 @@ void qzpaint::EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& se
 void qzpaint::EmitQuad(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third,
                        const qzpaint_vertex& fourth)
 {
-    if (m_VertexCount > kQuadVertexLimit)
-    {
-        FlushBatch();
-    }
-    if (uint64_t(m_FirstIndex) + m_IndexCount >= m_Indices.GetCount() - 6)
-    {
-        m_Indices.Resize(m_Indices.GetCount() * 2);
-    }
-    if (uint64_t(m_FirstVertex) + m_VertexCount >= m_Vertices.GetCount() - 4)
-    {
-        m_Vertices.Resize(m_Vertices.GetCount() * 2);
-    }
+    MakeRoom(kQuadVertexLimit, 4, 6);
     const uint16_t n = uint16_t(m_VertexCount);
     uint16_t* index = m_Indices.data + m_FirstIndex + m_IndexCount;
     index[0] = n;

@@ -72,6 +72,10 @@ public:
     static qzlist<uint8_t> BuildAtlasImage(int32_t size);
 
 private:
+    // Closes the batch when it holds more than vertexLimit vertices, and doubles a buffer that has no room for
+    // the vertices and indices of one more shape.
+    void MakeRoom(uint32_t vertexLimit, uint32_t vertices, uint32_t indices);
+
     // Mapping (painter units unless named).
     float m_ViewWidth = 512.0f;
     float m_ViewHeight = 512.0f;
