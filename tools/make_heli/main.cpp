@@ -483,12 +483,6 @@ constexpr double kAtlasSide = 256.0; // texels
 
 using atlas_rect = qzmodelbuilder::atlas_rect;
 
-// The middle of a 16-texel swatch of one colour: a part of one colour samples it well inside its edges.
-constexpr atlas_rect Swatch(int index)
-{
-    return {16.0 * index + 4.0, 196.0, 16.0 * index + 12.0, 204.0};
-}
-
 // The pod's left side (nose at the left; the right side mirrors it), front and top (nose at the right), a blade's
 // faces (tip at the top), and swatches of white, red, dark grey, silver and yellow.
 constexpr atlas_rect kPodSide{0, 0, 128, 64};
@@ -496,10 +490,10 @@ constexpr atlas_rect kPodOtherSide{128, 0, 0, 64};
 constexpr atlas_rect kPodFront{0, 64, 64, 128};
 constexpr atlas_rect kPodTop{64, 64, 192, 96};
 constexpr atlas_rect kBladeFace{192, 64, 208, 192};
-constexpr atlas_rect kWhite = Swatch(0);
-constexpr atlas_rect kRed = Swatch(1);
-constexpr atlas_rect kDark = Swatch(2);
-constexpr atlas_rect kSilver = Swatch(3);
+constexpr atlas_rect kWhite = atlas_rect::Swatch(0, 192);
+constexpr atlas_rect kRed = atlas_rect::Swatch(1, 192);
+constexpr atlas_rect kDark = atlas_rect::Swatch(2, 192);
+constexpr atlas_rect kSilver = atlas_rect::Swatch(3, 192);
 
 void Skin(qzmeshtool_primitive& p)
 {

@@ -118,49 +118,6 @@ qzstring Text(const std::string& text)
     return qzstring::ConstructFromChars(text.size(), text.c_str());
 }
 
-// The centred square of a width × height RGBA picture, averaged down by whole pixels to kPreviewSize, as RGB.
-bool Reduce(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, qzimage& out)
-{
-    const int32_t side = std::min(width, height);
-    const int32_t step = side / kPreviewSize;
-    if (step < 1)
-    {
-        return false;
-    }
-    const int32_t x0 = (width - step * kPreviewSize) / 2;
-    const int32_t y0 = (height - step * kPreviewSize) / 2;
-    out.Clear();
-    out.width = kPreviewSize;
-    out.height = kPreviewSize;
-    out.components = 3;
-    out.bits_per_component = 8;
-    out.data.Resize(uint64_t(kPreviewSize) * kPreviewSize * 3);
-    for (int32_t y = 0; y < kPreviewSize; ++y)
-    {
-        for (int32_t x = 0; x < kPreviewSize; ++x)
-        {
-            int32_t sum[3] = {};
-            for (int32_t dy = 0; dy < step; ++dy)
-            {
-                for (int32_t dx = 0; dx < step; ++dx)
-                {
-                    const size_t at = (size_t(y0 + y * step + dy) * size_t(width) + size_t(x0 + x * step + dx)) * 4;
-                    for (int32_t c = 0; c < 3; ++c)
-                    {
-                        sum[c] += rgba[at + size_t(c)];
-                    }
-                }
-            }
-            for (int32_t c = 0; c < 3; ++c)
-            {
-                out.data[(size_t(y) * kPreviewSize + size_t(x)) * 3 + size_t(c)] =
-                    uint8_t((sum[c] + step * step / 2) / (step * step));
-            }
-        }
-    }
-    return true;
-}
-
 // The square around the picture's covered pixels (alpha above 0) with the margin, as x, y and side; the whole
 // picture when nothing is covered.
 void FindFrame(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& x, double& y, double& side)
@@ -557,29 +514,39 @@ bool MakePreview(const item& what, const std::string& outputFolder, std::string&
     drawn picture;
     RunAsRenderThread([&] { Draw(what, (user / "rcsim").string(), picture); });
     fs::remove_all(user, ignored);
-    qzimage image;
     if (!picture.error.empty())
     {
         error = picture.error;
         return false;
     }
+    // The aircraft is cut out around what it covers; the scenery's view keeps its centred square.
+    double x = 0.0;
+    double y = 0.0;
+    double side = std::min(picture.width, picture.height);
     if (picture.framed)
     {
-        double x = 0.0;
-        double y = 0.0;
-        double side = 0.0;
         FindFrame(picture.rgba, picture.width, picture.height, x, y, side);
-        std::vector<uint8_t> square;
-        Resample(picture.rgba, picture.width, picture.height, x, y, side, square);
-        OverSky(square, kPreviewSize, kPreviewSize);
-        picture.rgba = std::move(square);
-        picture.width = kPreviewSize;
-        picture.height = kPreviewSize;
     }
-    if (!Reduce(picture.rgba, picture.width, picture.height, image))
+    else
     {
-        error = "the picture is smaller than the preview";
-        return false;
+        x = 0.5 * (picture.width - side);
+        y = 0.5 * (picture.height - side);
+    }
+    std::vector<uint8_t> square;
+    Resample(picture.rgba, picture.width, picture.height, x, y, side, square);
+    if (picture.framed)
+    {
+        OverSky(square, kPreviewSize, kPreviewSize);
+    }
+    qzimage image;
+    image.width = kPreviewSize;
+    image.height = kPreviewSize;
+    image.components = 3;
+    image.bits_per_component = 8;
+    image.data.Resize(uint64_t(kPreviewSize) * kPreviewSize * 3);
+    for (size_t i = 0; i < size_t(kPreviewSize) * kPreviewSize; ++i)
+    {
+        std::copy_n(&square[4 * i], 3, &image.data[3 * i]);
     }
     const std::string path = OutputPath(outputFolder, what);
     const std::string temporary = path + ".tmp";

@@ -243,12 +243,6 @@ constexpr double kAtlasSide = 128.0; // texels
 
 using atlas_rect = qzmodelbuilder::atlas_rect;
 
-// The middle of a 16-texel swatch of one colour: a part of one colour samples it well inside its edges.
-constexpr atlas_rect Swatch(int index)
-{
-    return {16.0 * index + 4.0, 100.0, 16.0 * index + 12.0, 108.0};
-}
-
 // Carbon with an orange front: the centre plate's top (front at the right, an arrow pointing there), plain carbon,
 // an arm's length (its outer end at the right, the front half orange), the propeller discs of the front and back
 // motors, and swatches of orange, dark grey, motor grey and black.
@@ -258,10 +252,10 @@ constexpr atlas_rect kArmFace{0, 64, 128, 72};
 constexpr atlas_rect kArmFaceMirrored{128, 64, 0, 72};
 constexpr atlas_rect kFrontDisc{64, 32, 96, 64};
 constexpr atlas_rect kBackDisc{96, 32, 128, 64};
-constexpr atlas_rect kOrange = Swatch(0);
-constexpr atlas_rect kDark = Swatch(1);
-constexpr atlas_rect kMotorGrey = Swatch(2);
-constexpr atlas_rect kBlack = Swatch(3);
+constexpr atlas_rect kOrange = atlas_rect::Swatch(0, 96);
+constexpr atlas_rect kDark = atlas_rect::Swatch(1, 96);
+constexpr atlas_rect kMotorGrey = atlas_rect::Swatch(2, 96);
+constexpr atlas_rect kBlack = atlas_rect::Swatch(3, 96);
 
 void Skin(qzmeshtool_primitive& p)
 {

@@ -758,13 +758,6 @@ constexpr double kAtlasSide = 256.0; // texels
 
 using atlas_rect = qzmodelbuilder::atlas_rect;
 
-// The middle of a 16-texel swatch of one colour in the row at y: a part of one colour samples it well inside its
-// edges, at any mip level the part's size on the screen picks.
-constexpr atlas_rect Swatch(int index, double y)
-{
-    return {16.0 * index + 4.0, y + 4.0, 16.0 * index + 12.0, y + 12.0};
-}
-
 // The trainer's atlas: fuselage sides, top and bottom (nose at the left on the left side and the bottom, at the
 // right on the right side and the top), wing top and bottom (left tip at the top), the span of the wing's edges,
 // stabiliser, fin and float sides, the propeller's blades and disc, and swatches of white, yellow, blue, black, tyre
@@ -782,11 +775,11 @@ constexpr atlas_rect kFinOtherSide{80, 160, 32, 216}; // mirrored: its front at 
 constexpr atlas_rect kFloatSide{96, 160, 192, 176};
 constexpr atlas_rect kBladeFace{96, 128, 192, 136}; // a blade's length across, both tips painted
 constexpr atlas_rect kPropellerDisc{112, 184, 144, 216};
-constexpr atlas_rect kWhite = Swatch(0, 128);
-constexpr atlas_rect kYellow = Swatch(1, 128);
-constexpr atlas_rect kBlue = Swatch(2, 128);
-constexpr atlas_rect kBlack = Swatch(3, 128);
-constexpr atlas_rect kTyre = Swatch(4, 128);
+constexpr atlas_rect kWhite = atlas_rect::Swatch(0, 128);
+constexpr atlas_rect kYellow = atlas_rect::Swatch(1, 128);
+constexpr atlas_rect kBlue = atlas_rect::Swatch(2, 128);
+constexpr atlas_rect kBlack = atlas_rect::Swatch(3, 128);
+constexpr atlas_rect kTyre = atlas_rect::Swatch(4, 128);
 
 // The glider's atlas, laid out alike: fuselage, boom sides, wing, wing edges, stabiliser, fin, and swatches of
 // white, orange, window, tyre and red.
@@ -802,9 +795,9 @@ constexpr atlas_rect kGliderWingEdge{0, 96, 192, 104};
 constexpr atlas_rect kGliderStabSurface{0, 112, 24, 192};
 constexpr atlas_rect kGliderFinSide{32, 112, 80, 168};
 constexpr atlas_rect kGliderFinOtherSide{80, 112, 32, 168};
-constexpr atlas_rect kGliderWhite = Swatch(0, 232);
-constexpr atlas_rect kGliderOrange = Swatch(1, 232);
-constexpr atlas_rect kGliderTyre = Swatch(3, 232);
+constexpr atlas_rect kGliderWhite = atlas_rect::Swatch(0, 232);
+constexpr atlas_rect kGliderOrange = atlas_rect::Swatch(1, 232);
+constexpr atlas_rect kGliderTyre = atlas_rect::Swatch(3, 232);
 
 // The first primitive naming a material introduces it: that one carries its texture.
 void Skin(qzmeshtool_primitive& p, const char* texture = kSkinTexture)

@@ -23,6 +23,13 @@ public:
     struct atlas_rect
     {
         double x0, y0, x1, y1;
+
+        // The middle of the index-th 16-texel swatch of one colour in the row at y: a part of one colour samples it
+        // well inside its edges, at any mip level the part's size on the screen picks.
+        static constexpr atlas_rect Swatch(int index, double y)
+        {
+            return {16.0 * index + 4.0, y + 4.0, 16.0 * index + 12.0, y + 12.0};
+        }
     };
 
     qzmodelbuilder(qzmodel& model, const char* tool);
