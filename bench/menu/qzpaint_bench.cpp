@@ -1,11 +1,15 @@
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
+#include "menu/qzpaint_point.h"
 #include "menu/qzpaint_vertex.h"
 #include "renderer/qzrenderer_records.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -64,4 +68,48 @@ void qzpaint_EmitAndFlush(benchmark::State& state)
 }
 
 BENCHMARK(qzpaint_EmitAndFlush)->ArgNames({"quads", "count"})->Args({1, 10000})->Args({0, 100000});
+
+// Triangles scattered over the view and drawn through a clip rectangle turned by 30 degrees, so most are cut
+// and some dropped: the clipper's cost per input triangle. Items are input triangles.
+void qzpaint_ClipTriangles(benchmark::State& state)
+{
+    constexpr int64_t kCount = 10000;
+    qzpaint painter(qzstring("en"), true, false, false, false);
+    qzpaint_style style;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(0.0f, 1.0f);
+    std::vector<qzpaint_point> corners(kCount * 3);
+    for (qzpaint_point& p : corners)
+    {
+        p = {coordinate(random), coordinate(random) * 0.5625f};
+    }
+    qzmatrix3f turn;
+    turn.m[0] = std::cos(0.5236f);
+    turn.m[1] = std::sin(0.5236f);
+    turn.m[3] = -turn.m[1];
+    turn.m[4] = turn.m[0];
+    turn.m[6] = 0.5f;
+    turn.m[7] = 0.1f;
+    uint64_t emitted = 0;
+    for (auto _ : state)
+    {
+        painter.Begin(Viewport());
+        painter.SelectStyle(style);
+        const uint32_t color = painter.PackColor(style);
+        painter.PushTransform(turn);
+        painter.PushClipRect(-0.2f, 0.0f, 0.4f, 0.3f);
+        for (int64_t i = 0; i < kCount; ++i)
+        {
+            painter.AddTriangle(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2], color, style);
+        }
+        painter.FlushBatch();
+        emitted = painter.GetVerticesDrawn() / 3;
+        benchmark::DoNotOptimize(painter.GetCommandList()->Execute(nullptr));
+        painter.RewindBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["emitted"] = double(emitted);
+}
+
+BENCHMARK(qzpaint_ClipTriangles);
 } // namespace

@@ -8,4 +8,6 @@ struct qzmatrix3f
 
     // Right-handed rotation by angle (rad) about the unit axis, computed in float32 throughout.
     static qzmatrix3f FromAxisAngle(float angle, const qzvector3f& axis);
+    // left × right: applied to a point, right acts first.
+    static qzmatrix3f Multiply(const qzmatrix3f& left, const qzmatrix3f& right);
 };

@@ -3,6 +3,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "menu/qzpaint_commandlist.h"
 #include "xgl/qztexture.h"
@@ -24,6 +25,8 @@ constexpr int32_t kAtlasSizeLarge = 4096;
 constexpr int32_t kGradientSize = 256;
 constexpr int32_t kGradientWhiteCorner = 32; // texels; styles without a gradient sample it
 constexpr float kAnisotropy = 16.0f;
+constexpr float kClipTolerance = 5e-6f; // a polygon point this close to a cutting line lies on it
+constexpr char kPainterModule[] = "qzpaint";
 
 // Shared by every painter: glyph coordinates are multiples of the texel size, and the instruments' painter
 // ("en") must measure with the atlas of a painter built before it for a larger script.
@@ -49,6 +52,17 @@ bool HasFile(const char* name)
 bool IsLargeScript(const qzstring& language)
 {
     return language == qzstring("jp") || language == qzstring("cn");
+}
+
+// The centre of band i + 1 of the gradient texture, in texture units.
+float GradientColumn(uint64_t band)
+{
+    return float(band + 1) / 32.0f + 1.0f / 64.0f;
+}
+
+float EdgeDistance(const qzpaint_clipedge& edge, const qzpaint_vertex& v)
+{
+    return (v.x - edge.x) * edge.normal_x + (v.y - edge.y) * edge.normal_y;
 }
 } // namespace
 
@@ -175,7 +189,7 @@ void qzpaint::Begin(const qzrenderer_rect& viewport)
     m_OriginY = 0.0f;
     m_ViewWidth = 1.0f;
     m_ViewHeight = aspect;
-    m_PixelSize = (m_PixelUnit / m_ViewportWidth) * (m_ViewWidth / m_ViewScaleX);
+    ResetState();
 
     qzrenderer_rect record = viewport;
     record.width = std::max(viewport.width, 1);
@@ -256,7 +270,7 @@ void qzpaint::EmitQuad(const qzpaint_vertex& first, const qzpaint_vertex& second
     m_VertexCount += 4;
 }
 
-void qzpaint::SelectStyle(const qzpaint_style& style)
+void qzpaint::SelectStyle(qzpaint_style& style)
 {
     const qztexture_ref& texture = style.texture.IsEmpty() ? m_DefaultTexture : style.texture;
     if (style.draw_mode != m_DrawMode)
@@ -269,6 +283,7 @@ void qzpaint::SelectStyle(const qzpaint_style& style)
         FlushBatch();
         m_BatchTexture = texture.Get();
     }
+    SelectGradient(style);
 }
 
 void qzpaint::FlushBatch()
@@ -322,4 +337,330 @@ void qzpaint::RewindBuffers()
     m_FirstVertex = 0;
     m_IndexCount = 0;
     m_FirstIndex = 0;
+}
+
+float qzpaint::ResetState()
+{
+    m_StateStack.Clear();
+    const float s = m_ViewScaleX / m_ViewWidth;
+    m_State.matrix = qzmatrix3f();
+    m_State.matrix.m[0] = s;
+    m_State.matrix.m[4] = s;
+    m_State.matrix.m[6] = m_OriginX;
+    m_State.matrix.m[7] = m_OriginY;
+    m_State.scale = s;
+    m_State.alpha = 1.0f;
+    m_State.clip = 0;
+    m_State.edge_count = 0;
+    m_PixelSize = (m_PixelUnit / m_ViewportWidth) * (m_ViewWidth / m_ViewScaleX);
+    return m_PixelSize;
+}
+
+void qzpaint::PushTransform(const qzmatrix3f& matrix)
+{
+    m_StateStack.Push(m_State);
+    m_State.matrix = qzmatrix3f::Multiply(m_State.matrix, matrix);
+}
+
+void qzpaint::PopState()
+{
+    m_StateStack.Pop(m_State);
+}
+
+void qzpaint::PushClipRect(float x, float y, float width, float height)
+{
+    m_StateStack.Push(m_State);
+    if (m_State.IsClipEmpty())
+    {
+        return;
+    }
+    const float* m = m_State.matrix.m;
+    const float c = 1.0f / (m[0] * m[0] + m[1] * m[1] + m[3] * m[3] + m[4] * m[4]);
+    if (!std::isfinite(c))
+    {
+        // A transform that collapses the plane leaves no area to draw in.
+        m_State.clip = 1;
+        m_State.edge_count = 0;
+        return;
+    }
+    // A mirroring transform reverses the corners' turn; flipping the normals keeps them pointing out.
+    const float turn = m[0] * m[4] - m[1] * m[3] < 0.0f ? -c : c;
+    const float corners[4][2] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    const float normals[4][2] = {{turn * m[1], -turn * m[0]},
+                                 {turn * m[4], -turn * m[3]},
+                                 {-turn * m[1], turn * m[0]},
+                                 {-turn * m[4], turn * m[3]}};
+    qzpaint_clipedge edges[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        edges[i].x = m[0] * corners[i][0] + m[3] * corners[i][1] + m[6];
+        edges[i].y = m[1] * corners[i][0] + m[4] * corners[i][1] + m[7];
+        edges[i].normal_x = normals[i][0];
+        edges[i].normal_y = normals[i][1];
+    }
+    if (m_State.edge_count == 0)
+    {
+        for (const qzpaint_clipedge& edge : edges)
+        {
+            if (m_State.edge_count < qzpaint_state::kMaxEdges)
+            {
+                m_State.edges[m_State.edge_count++] = edge;
+            }
+        }
+        m_State.clip = 1;
+        return;
+    }
+    for (const qzpaint_clipedge& edge : edges)
+    {
+        ClipToLine(edge.x, edge.y, edge.normal_x, edge.normal_y);
+    }
+}
+
+void qzpaint::ClipToLine(float qx, float qy, float nx, float ny)
+{
+    qzpaint_clipedge kept[qzpaint_state::kMaxEdges];
+    uint64_t count = 0;
+    auto keep = [&](float x, float y, float normalX, float normalY)
+    {
+        if (count < qzpaint_state::kMaxEdges)
+        {
+            kept[count++] = {x, y, normalX, normalY};
+        }
+    };
+    const uint64_t edges = m_State.edge_count;
+    for (uint64_t j = 0; j < edges; ++j)
+    {
+        const qzpaint_clipedge& p = m_State.edges[j];
+        const qzpaint_clipedge& r = m_State.edges[j + 1 < edges ? j + 1 : 0];
+        const float dP = (p.x - qx) * nx + (p.y - qy) * ny;
+        const float dR = (r.x - qx) * nx + (r.y - qy) * ny;
+        auto crossing = [&](float normalX, float normalY)
+        {
+            const float t = dR / (dR - dP);
+            keep(r.x * (1.0f - t) + p.x * t, r.y * (1.0f - t) + p.y * t, normalX, normalY);
+        };
+        if (dP > kClipTolerance)
+        {
+            if (dR < -kClipTolerance)
+            {
+                crossing(p.normal_x, p.normal_y);
+            }
+        }
+        else if (dP >= -kClipTolerance)
+        {
+            if (dR > kClipTolerance)
+            {
+                keep(p.x, p.y, nx, ny);
+            }
+            else
+            {
+                keep(p.x, p.y, p.normal_x, p.normal_y);
+            }
+        }
+        else if (dP < -kClipTolerance)
+        {
+            keep(p.x, p.y, p.normal_x, p.normal_y);
+            if (dR > kClipTolerance)
+            {
+                crossing(nx, ny);
+            }
+        }
+    }
+    std::copy(kept, kept + count, m_State.edges);
+    m_State.edge_count = count;
+    m_State.clip = 1;
+}
+
+void qzpaint::ClipTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third,
+                           uint64_t firstEdge)
+{
+    qzpaint_vertex a = first;
+    qzpaint_vertex b = second;
+    qzpaint_vertex c = third;
+    for (uint64_t e = firstEdge; e < m_State.edge_count; ++e)
+    {
+        const qzpaint_clipedge& edge = m_State.edges[e];
+        float da = EdgeDistance(edge, a);
+        float db = EdgeDistance(edge, b);
+        float dc = EdgeDistance(edge, c);
+        if (!std::isfinite(da) || !std::isfinite(db) || !std::isfinite(dc))
+        {
+            return; // no place to cut a triangle with a NaN or infinite corner
+        }
+        const int code = (da > 0.0f ? 1 : 0) + (db > 0.0f ? 2 : 0) + (dc > 0.0f ? 4 : 0);
+        // Turn the corners (keeping their cyclic order, so the winding) until a lone corner comes first: the
+        // one outside, or with two outside, the one inside.
+        auto rotate = [&]()
+        {
+            std::swap(a, b);
+            std::swap(b, c);
+            std::swap(da, db);
+            std::swap(db, dc);
+        };
+        switch (code)
+        {
+        case 0:
+            continue;
+        case 7:
+            return;
+        case 1:
+        case 6:
+            break;
+        case 2:
+        case 5:
+            rotate();
+            break;
+        default: // 4 and 3
+            rotate();
+            rotate();
+            break;
+        }
+        if (da > 0.0f)
+        {
+            // a alone outside: the rest is the quad ab, b, c, ac.
+            const qzpaint_vertex ab = qzpaint_vertex::Lerp(a, b, da / (da - db));
+            const qzpaint_vertex ac = qzpaint_vertex::Lerp(a, c, da / (da - dc));
+            ClipTriangle(ab, b, c, e + 1);
+            a = ab;
+            b = c;
+            c = ac;
+        }
+        else
+        {
+            // a alone inside: b and c move to their crossings towards it.
+            const qzpaint_vertex ba = qzpaint_vertex::Lerp(b, a, db / (db - da));
+            const qzpaint_vertex ca = qzpaint_vertex::Lerp(c, a, dc / (dc - da));
+            b = ba;
+            c = ca;
+        }
+    }
+    EmitTriangle(a, b, c);
+}
+
+qzpaint_vertex qzpaint::MakeVertex(const qzpaint_point& point, uint32_t color, const qzpaint_style& style) const
+{
+    const float* m = m_State.matrix.m;
+    qzpaint_vertex v;
+    v.x = m[0] * point.x + m[3] * point.y + m[6];
+    v.y = m[1] * point.x + m[4] * point.y + m[7];
+    v.z = -1.0f;
+    v.atlas_u = point.atlas_u;
+    v.atlas_v = point.atlas_v;
+    v.texture_u = (point.x - style.texture_origin[0]) * style.texture_scale[0];
+    v.texture_v = (point.y - style.texture_origin[1]) * style.texture_scale[1];
+    const qzpaint_gradient& gradient = style.gradient;
+    v.gradient_u = gradient.texture_column;
+    v.gradient_v = gradient.enabled != 0 ? (v.x - gradient.start[0]) * gradient.direction[0] +
+                                               (v.y - gradient.start[1]) * gradient.direction[1]
+                                         : 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        v.color[i] = uint8_t(color >> (8 * i));
+    }
+    return v;
+}
+
+void qzpaint::AddTriangle(const qzpaint_point& a, const qzpaint_point& b, const qzpaint_point& c, uint32_t color,
+                          const qzpaint_style& style)
+{
+    if (m_State.IsClipEmpty())
+    {
+        return;
+    }
+    const qzpaint_vertex va = MakeVertex(a, color, style);
+    const qzpaint_vertex vb = MakeVertex(b, color, style);
+    const qzpaint_vertex vc = MakeVertex(c, color, style);
+    if (m_State.edge_count > 0)
+    {
+        ClipTriangle(va, vb, vc, 0);
+    }
+    else
+    {
+        EmitTriangle(va, vb, vc);
+    }
+}
+
+void qzpaint::AddQuad(const qzpaint_point& a, const qzpaint_point& b, const qzpaint_point& c, const qzpaint_point& d,
+                      uint32_t color, const qzpaint_style& style)
+{
+    if (m_State.IsClipEmpty())
+    {
+        return;
+    }
+    const qzpaint_vertex va = MakeVertex(a, color, style);
+    const qzpaint_vertex vb = MakeVertex(b, color, style);
+    const qzpaint_vertex vc = MakeVertex(c, color, style);
+    const qzpaint_vertex vd = MakeVertex(d, color, style);
+    if (m_State.edge_count > 0)
+    {
+        ClipTriangle(va, vb, vc, 0);
+        ClipTriangle(va, vc, vd, 0);
+    }
+    else
+    {
+        EmitQuad(va, vb, vc, vd);
+    }
+}
+
+uint32_t qzpaint::PackColor(const qzpaint_style& style) const
+{
+    const float alpha = m_GlobalAlpha * m_State.alpha * 255.0f * style.color[3];
+    return uint32_t(qzpaint_vertex::ToByte(style.color[0])) | uint32_t(qzpaint_vertex::ToByte(style.color[1])) << 8 |
+           uint32_t(qzpaint_vertex::ToByte(style.color[2])) << 16 | uint32_t(qzpaint_vertex::ClampByte(alpha)) << 24;
+}
+
+void qzpaint::SetGradientAxis(float x0, float y0, float x1, float y1, qzpaint_style& style) const
+{
+    const float* m = m_State.matrix.m;
+    const float startX = m[0] * x0 + m[3] * y0 + m[6];
+    const float startY = m[1] * x0 + m[4] * y0 + m[7];
+    const float dx = m[0] * x1 + m[3] * y1 + m[6] - startX;
+    const float dy = m[1] * x1 + m[4] * y1 + m[7] - startY;
+    const float lengthSquared = dx * dx + dy * dy;
+    qzpaint_gradient& gradient = style.gradient;
+    gradient.start[0] = startX;
+    gradient.start[1] = startY;
+    // An axis of no length would give every vertex a NaN parameter; it stays at the first stop instead.
+    const bool usable = lengthSquared > 0.0f && std::isfinite(1.0f / lengthSquared);
+    gradient.direction[0] = usable ? dx / lengthSquared : 0.0f;
+    gradient.direction[1] = usable ? dy / lengthSquared : 0.0f;
+}
+
+void qzpaint::SelectGradient(qzpaint_style& style)
+{
+    qzpaint_gradient& gradient = style.gradient;
+    if (gradient.enabled == 0)
+    {
+        gradient.texture_column = 0.0f;
+        return;
+    }
+    const uint64_t keys = m_GradientKeys.GetCount();
+    const uint64_t found = m_GradientKeys.IndexOf(gradient.key);
+    if (found < keys)
+    {
+        gradient.texture_column = GradientColumn(found);
+        return;
+    }
+    if (keys >= kGradientBands)
+    {
+        // The texture has no room for another band: further gradients draw with the last band's colours.
+        if (!m_GradientsFullLogged)
+        {
+            m_GradientsFullLogged = true;
+            qzsysdebug::Debug(true, kPainterModule,
+                              "more than %u gradients: further ones take the colours of the last\n",
+                              uint32_t(kGradientBands));
+        }
+        gradient.texture_column = GradientColumn(kGradientBands - 1);
+        return;
+    }
+    m_GradientKeys.PushBack(gradient.key);
+    if (m_CommandList != nullptr)
+    {
+        qzlist<uint8_t> band(qzpaint_gradient::kBandBytes);
+        gradient.BuildBand(band.data);
+        m_CommandList->QueueUpload(&m_GradientTexture, qzpaint_gradient::kBandWidth * int32_t(keys + 1), 0,
+                                   qzpaint_gradient::kBandWidth, qzpaint_gradient::kBandHeight, band);
+    }
+    gradient.texture_column = GradientColumn(keys);
 }

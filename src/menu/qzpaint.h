@@ -1,6 +1,10 @@
 #pragma once
 #include "core/qzlist.h"
+#include "core/qzmatrix3f.h"
 #include "core/qzstring.h"
+#include "menu/qzpaint_point.h"
+#include "menu/qzpaint_state.h"
+#include "menu/qzpaint_statestack.h"
 #include "menu/qzpaint_style.h"
 #include "menu/qzpaint_vertex.h"
 #include "renderer/qzrenderer_records.h"
@@ -24,6 +28,7 @@ class qzpaint
 public:
     static constexpr uint32_t kIndexLimit = 32768;      // a batch's indices stay below this
     static constexpr uint32_t kInitialVertices = 32768; // entries of both buffers at construction
+    static constexpr uint64_t kGradientBands = 31;      // columns of the gradient texture beside the white corner
 
     // language: two letters; "jp" and "cn" need the large glyph atlas. The flags choose the fonts to load.
     qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool hudFont, bool segmentFont);
@@ -38,8 +43,9 @@ public:
     void EmitTriangle(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third);
     void EmitQuad(const qzpaint_vertex& first, const qzpaint_vertex& second, const qzpaint_vertex& third,
                   const qzpaint_vertex& fourth);
-    // Makes the style's texture (or the default one) and draw mode current, closing the batch on a change.
-    void SelectStyle(const qzpaint_style& style);
+    // Makes the style's texture (or the default one) and draw mode current, closing the batch on a change, and
+    // resolves its gradient's texture column.
+    void SelectStyle(qzpaint_style& style);
     // Records the current batch as a draw; nothing for an empty batch.
     void FlushBatch();
     // Hands pending texture creation and region uploads to the renderer.
@@ -47,11 +53,81 @@ public:
     // Starts the buffers over; call right after the command list has played.
     void RewindBuffers();
 
+    // The base state from the mapping: scale by view scale x / view width, move to the origin, no clip, alpha 1;
+    // empties the stack. Returns the pixel size, one viewport pixel in painter units.
+    float ResetState();
+    // Saves the state, then lets matrix act on points before the current transform. Callers whose matrix scales
+    // multiply the state's scale themselves.
+    void PushTransform(const qzmatrix3f& matrix);
+    // Restores the latest saved state; nothing when none is saved.
+    void PopState();
+    // Saves the state (even inside an empty region: every call needs its PopState), then narrows the clip region
+    // to the rectangle in current coordinates. A polygon needing more than 8 edges keeps its first 8.
+    void PushClipRect(float x, float y, float width, float height);
+    // Cuts the clip polygon to the inner side of the line through q with outward normal n.
+    void ClipToLine(float qx, float qy, float nx, float ny);
+    // Clips a prepared triangle against the clip edges from firstEdge on and emits what is left, in the input's
+    // winding. Triangles with a non-finite distance to an edge are dropped.
+    void ClipTriangle(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c, uint64_t firstEdge);
+    // Build the vertices of untransformed points (transform, texture and gradient coordinates, the packed colour)
+    // and emit them, clipped; nothing inside an empty region. A quad is the triangles 1-2-3 and 1-3-4.
+    void AddTriangle(const qzpaint_point& a, const qzpaint_point& b, const qzpaint_point& c, uint32_t color,
+                     const qzpaint_style& style);
+    void AddQuad(const qzpaint_point& a, const qzpaint_point& b, const qzpaint_point& c, const qzpaint_point& d,
+                 uint32_t color, const qzpaint_style& style);
+    // The style's colour as vertex bytes, R in the lowest byte: RGB truncated to bytes, alpha multiplied by the
+    // global and the state alpha.
+    uint32_t PackColor(const qzpaint_style& style) const;
+    // Runs the style's gradient from (x0, y0), parameter 0, to (x1, y1), parameter 1, in current coordinates.
+    void SetGradientAxis(float x0, float y0, float x1, float y1, qzpaint_style& style) const;
+    // Finds or makes the texture band of the style's stops and stores its column; column 0 without a gradient.
+    void SelectGradient(qzpaint_style& style);
+
+    // The current state, which callers may change directly after a save (matrix with scale, alpha to dim).
+    qzpaint_state& GetState() { return m_State; }
+
+    const qzpaint_state& GetState() const { return m_State; }
+
+    const qzpaint_statestack& GetStateStack() const { return m_StateStack; }
+
+    float GetGlobalAlpha() const { return m_GlobalAlpha; }
+
+    // Multiplies the alpha of everything drawn from now on; screens fade with it.
+    void SetGlobalAlpha(float alpha) { m_GlobalAlpha = alpha; }
+
+    // The instruments' own mapping after Begin; ResetState applies it.
+    void SetViewScale(float x, float y)
+    {
+        m_ViewScaleX = x;
+        m_ViewScaleY = y;
+    }
+
+    void SetOrigin(float x, float y)
+    {
+        m_OriginX = x;
+        m_OriginY = y;
+    }
+
+    void SetViewSize(float width, float height)
+    {
+        m_ViewWidth = width;
+        m_ViewHeight = height;
+    }
+
+    float GetPixelSize() const { return m_PixelSize; }
+
+    uint64_t GetGradientKeyCount() const { return m_GradientKeys.GetCount(); }
+
     qzpaint_commandlist* GetCommandList() const { return m_CommandList; }
 
     const qzlist<qzrenderer_vertex5>& GetVertexBuffer() const { return m_Vertices; }
 
     const qzlist<uint16_t>& GetIndexBuffer() const { return m_Indices; }
+
+    // The open batch: its vertices start at GetBatchFirstVertex in the vertex buffer.
+    uint32_t GetBatchFirstVertex() const { return m_FirstVertex; }
+
+    uint32_t GetBatchVertexCount() const { return m_VertexCount; }
 
     const qztexture_ref& GetDefaultTexture() const { return m_DefaultTexture; }
 
@@ -75,6 +151,7 @@ private:
     // Closes the batch when it holds more than vertexLimit vertices, and doubles a buffer that has no room for
     // the vertices and indices of one more shape.
     void MakeRoom(uint32_t vertexLimit, uint32_t vertices, uint32_t indices);
+    qzpaint_vertex MakeVertex(const qzpaint_point& point, uint32_t color, const qzpaint_style& style) const;
 
     // Mapping (painter units unless named).
     float m_ViewWidth = 512.0f;
@@ -102,10 +179,11 @@ private:
         m_BlitShader; // only when its source exists; the painter never draws with it
 
     uint32_t m_DrawMode = 0;
-    qztexture_ref m_DefaultTexture;  // "texture/paint_color"
-    qztexture_ref m_AtlasTexture;    // "qzpaint::TextureAlpha"
-    qztexture_ref m_GradientTexture; // "qzpaint::GradientTexture"
-    qzlist<uint64_t, 8> m_GradientKeys;
+    qztexture_ref m_DefaultTexture;     // "texture/paint_color"
+    qztexture_ref m_AtlasTexture;       // "qzpaint::TextureAlpha"
+    qztexture_ref m_GradientTexture;    // "qzpaint::GradientTexture"
+    qzlist<uint64_t, 8> m_GradientKeys; // a key's place is its band; never shortened
+    bool m_GradientsFullLogged = false;
 
     uint32_t m_VertexCount = 0; // of the current batch
     uint32_t m_FirstVertex = 0;
@@ -115,6 +193,9 @@ private:
     qzlist<uint16_t> m_Indices;            // likewise; relative to the batch's first vertex
 
     qzpaint_style m_DefaultStyle;
+    qzpaint_state m_State;
+    qzpaint_statestack m_StateStack;
+    float m_GlobalAlpha = 1.0f;
     // Not a texture anyone can hold, so the first draw always opens a batch.
     const qztexture* m_BatchTexture = reinterpret_cast<const qztexture*>(uintptr_t(1));
 

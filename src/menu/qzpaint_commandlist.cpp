@@ -5,6 +5,7 @@
 #include "core/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
+#include "xgl/qztexture.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxgltexture_set.h"
@@ -93,7 +94,15 @@ void qzpaint_commandlist::QueueUpload(const qztexture_ref* target, int32_t x, in
 void qzpaint_commandlist::UploadTextures(qzrenderer_state* ctx)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (!m_PendingTextures.IsEmpty())
+    // A region written into a texture the renderer has not made yet would be lost, so such an upload also has
+    // the queue processed first.
+    bool process = !m_PendingTextures.IsEmpty();
+    for (const qzpaint_upload& upload : m_Uploads)
+    {
+        process = process || (upload.target != nullptr && !upload.target->IsEmpty() &&
+                              upload.target->Get()->renderer_object == nullptr);
+    }
+    if (process)
     {
         if (renderer != nullptr)
         {

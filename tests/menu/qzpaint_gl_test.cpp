@@ -149,3 +149,47 @@ TEST(qzpaint, OverlappingQuadsOfTwoTexturesAppearInCallOrder)
             }
         });
 }
+
+// A red-to-blue gradient over the whole view drawn through a clip rectangle: the band reaches the gradient
+// texture, the parameter runs up the view, and nothing shows outside the rectangle.
+TEST(qzpaint, ClippedGradientShowsItsBandInsideTheRectangleOnly)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            qzpaint paint(qzstring("en"), false, false, false, false);
+            qzpaint_style style;
+            style.texture = OneColour("paint_test_white", {255, 255, 255, 255});
+            const float red[4] = {1, 0, 0, 1};
+            const float blue[4] = {0, 0, 1, 1};
+            style.gradient.AddColorStop(0.0f, red);
+            style.gradient.AddColorStop(1.0f, blue);
+            const float solid = 0.5f * qzpaint::GetAtlasTexelSize();
+            const std::vector<uint8_t> image =
+                DrawFrame(renderer, paint,
+                          [&]
+                          {
+                              paint.SelectStyle(style);
+                              paint.SetGradientAxis(0.0f, 0.0f, 0.0f, 1.0f, style);
+                              paint.PushClipRect(0.25f, 0.25f, 0.5f, 0.5f);
+                              paint.AddQuad({0, 0, solid, solid}, {1, 0, solid, solid}, {1, 1, solid, solid},
+                                            {0, 1, solid, solid}, paint.PackColor(style), style);
+                              paint.PopState();
+                          });
+            ASSERT_EQ(image.size(), size_t(kSide) * kSide * 4);
+            for (const int32_t y : {17, 24, 32, 40, 46})
+            {
+                const float parameter = (float(y) + 0.5f) / float(kSide);
+                const std::array<int, 3> pixel = Rgb(image, 32, y);
+                EXPECT_NEAR(pixel[0], 255.0f * (1.0f - parameter), 4.0f) << y;
+                EXPECT_EQ(pixel[1], 0) << y;
+                EXPECT_NEAR(pixel[2], 255.0f * parameter, 4.0f) << y;
+            }
+            for (const std::array<int32_t, 2> outside : {std::array<int32_t, 2>{32, 8}, {32, 56}, {8, 32}, {56, 32}})
+            {
+                EXPECT_EQ(Rgb(image, outside[0], outside[1]), (std::array<int, 3>{0, 0, 0}))
+                    << outside[0] << ", " << outside[1];
+            }
+        });
+}

@@ -17,15 +17,6 @@
 
 namespace
 {
-qzrenderer_rect Viewport(int32_t width, int32_t height)
-{
-    qzrenderer_rect viewport;
-    viewport.width = width;
-    viewport.height = height;
-    viewport.aspect = width > 0 ? float(height) / float(width) : 1.0f;
-    return viewport;
-}
-
 // A texture the renderer has not created yet: queued by the cache, never processed.
 qztexture_ref MakeTexture(const char* name)
 {
@@ -71,6 +62,7 @@ protected:
     qztest_currentrenderer current{&renderer};
     qzrenderer_state context{"global"};
     qzpaint painter{qzstring("en"), true, false, false, false};
+    qzpaint_style defaults;
 };
 
 using qzpaint_batches = paintfixture;
@@ -96,8 +88,8 @@ TEST_F(qzpaint_batches, SplitBeforeAnIndexPasses15Bits)
     {
         SCOPED_TRACE(test.name);
         renderer.ranges.clear();
-        painter.Begin(Viewport(640, 480));
-        painter.SelectStyle(qzpaint_style());
+        painter.Begin(paint_Viewport(640, 480));
+        painter.SelectStyle(defaults);
         test.quads ? EmitQuads(painter, test.count) : EmitTriangles(painter, test.count);
         EXPECT_TRUE(EndFrame());
         ASSERT_EQ(renderer.ranges.size(), test.vertex_counts.size());
@@ -127,7 +119,7 @@ TEST_F(qzpaint_batches, TextureOrDrawModeChangeClosesTheBatch)
     qzpaint_vertex quad[4];
     paint_MakeQuad(0.0f, 0.0f, 0.5f, quad);
 
-    painter.Begin(Viewport(64, 64));
+    painter.Begin(paint_Viewport(64, 64));
     for (int i = 0; i < 6; ++i)
     {
         painter.SelectStyle(styles[i % 2]);
@@ -144,7 +136,7 @@ TEST_F(qzpaint_batches, TextureOrDrawModeChangeClosesTheBatch)
     renderer.ranges.clear();
     qzpaint_style modes[2];
     modes[1].draw_mode = 1;
-    painter.Begin(Viewport(64, 64));
+    painter.Begin(paint_Viewport(64, 64));
     for (int i = 0; i < 4; ++i)
     {
         painter.SelectStyle(modes[i % 2]);
@@ -159,7 +151,7 @@ TEST_F(qzpaint_batches, TextureOrDrawModeChangeClosesTheBatch)
 
 TEST_F(qzpaint_frame, WithoutDrawingRecordsOnlyViewportAndProjection)
 {
-    painter.Begin(Viewport(800, 600));
+    painter.Begin(paint_Viewport(800, 600));
     painter.FlushBatch();
     qzpaint_commandlist& list = *painter.GetCommandList();
     ASSERT_EQ(list.GetCommandCount(), 2u);
@@ -179,7 +171,7 @@ TEST_F(qzpaint_frame, ProjectionIsTheFrustumOfTheUnitWideView)
     for (const double aspect : {0.5625, 1.0, 5.0 / 12.0})
     {
         SCOPED_TRACE(aspect);
-        qzrenderer_rect viewport = Viewport(1200, int32_t(1200 * aspect));
+        qzrenderer_rect viewport = paint_Viewport(1200, int32_t(1200 * aspect));
         viewport.aspect = float(aspect);
         painter.Begin(viewport);
         const qzpaint_commandlist& list = *painter.GetCommandList();
@@ -216,7 +208,8 @@ TEST_F(qzpaint_frame, ProjectionIsTheFrustumOfTheUnitWideView)
 
 TEST_F(qzpaint_frame, SeveralBeginsPlayInCallOrderWithEmptySizesAsOne)
 {
-    const qzrenderer_rect viewports[] = {Viewport(0, 0), Viewport(320, 0), Viewport(0, 200), Viewport(64, 48)};
+    const qzrenderer_rect viewports[] = {paint_Viewport(0, 0), paint_Viewport(320, 0), paint_Viewport(0, 200),
+                                         paint_Viewport(64, 48)};
     for (const qzrenderer_rect& viewport : viewports)
     {
         painter.Begin(viewport);
@@ -233,8 +226,8 @@ TEST_F(qzpaint_frame, SeveralBeginsPlayInCallOrderWithEmptySizesAsOne)
 
 TEST_F(qzpaint_frame, BuffersDoubleAndKeepEveryBatch)
 {
-    painter.Begin(Viewport(640, 480));
-    painter.SelectStyle(qzpaint_style());
+    painter.Begin(paint_Viewport(640, 480));
+    painter.SelectStyle(defaults);
     EmitQuads(painter, 20000); // 80,000 vertices in three batches
     painter.FlushBatch();
     EXPECT_GE(painter.GetVertexBuffer().GetCount(), 80000u);
@@ -260,8 +253,8 @@ TEST_F(qzpaint_frame, NonFiniteAndHugeCoordinatesPassThrough)
 {
     const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f,
                             -1e30f};
-    painter.Begin(Viewport(64, 64));
-    painter.SelectStyle(qzpaint_style());
+    painter.Begin(paint_Viewport(64, 64));
+    painter.SelectStyle(defaults);
     for (const float value : values)
     {
         qzpaint_vertex quad[4];
@@ -280,8 +273,8 @@ TEST_F(qzpaint_frame, MissingShaderSkipsTheDrawsWithALogLine)
     qzrenderer::SetCurrent(&plain);
     qzpaint other(qzstring("en"), true, false, false, false);
     qztest_logcapture log;
-    other.Begin(Viewport(64, 64));
-    other.SelectStyle(qzpaint_style());
+    other.Begin(paint_Viewport(64, 64));
+    other.SelectStyle(defaults);
     EmitQuads(other, 3);
     other.FlushBatch();
     other.UploadTextures(&context);
@@ -300,8 +293,8 @@ TEST_F(qzpaint_textures, MissingDefaultTextureIsLoggedOnceAndDrawsWithoutOne)
     qzpaint other(qzstring("en"), true, false, false, false);
     EXPECT_TRUE(other.GetDefaultTexture().IsEmpty());
     EXPECT_EQ(log.Count("texture/paint_color"), 1);
-    other.Begin(Viewport(64, 64));
-    other.SelectStyle(qzpaint_style());
+    other.Begin(paint_Viewport(64, 64));
+    other.SelectStyle(defaults);
     EmitQuads(other, 1);
     other.FlushBatch();
     other.UploadTextures(&context);
@@ -321,12 +314,12 @@ TEST_F(qzpaint_textures, PendingTexturesAreCreatedOnceThenUploadsPlayInOrder)
     ASSERT_EQ(texture->renderer_object, nullptr);
     qzpaint_style style;
     style.texture = texture;
-    painter.Begin(Viewport(64, 64));
+    painter.Begin(paint_Viewport(64, 64));
     for (int i = 0; i < 3; ++i)
     {
         painter.SelectStyle(style);
         EmitQuads(painter, 1);
-        painter.SelectStyle(qzpaint_style());
+        painter.SelectStyle(defaults);
         EmitQuads(painter, 1);
     }
     painter.FlushBatch();
@@ -353,6 +346,14 @@ TEST_F(qzpaint_textures, PendingTexturesAreCreatedOnceThenUploadsPlayInOrder)
     EXPECT_EQ(renderer.uploads[1].texture, texture.Get());
     EXPECT_TRUE(list.Execute(&context));
     painter.RewindBuffers();
+
+    // An upload into a texture not yet made has the queue processed too, without any batch asking.
+    qztexture_ref later = MakeTexture("qzpaint_test/later");
+    qzlist<uint8_t> pixels(16);
+    list.QueueUpload(&later, 0, 0, 2, 2, pixels);
+    painter.UploadTextures(&context);
+    EXPECT_EQ(renderer.CountCalls("GetSharedObject") - before, 2);
+    EXPECT_EQ(renderer.uploads.back().texture, later.Get());
 }
 
 TEST(qzpaint_commandlist, CreateReplacesTheListAndDataDoublesWhenFull)

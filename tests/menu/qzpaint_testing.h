@@ -1,6 +1,7 @@
 #pragma once
 #include "menu/qzpaint_vertex.h"
 #include "support/qztest_recordingrenderer.h"
+#include "xgl/qztexture.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
 
@@ -30,6 +31,7 @@ public:
         int32_t width = 0;
         int32_t height = 0;
         uint8_t first_byte = 0;
+        std::vector<uint8_t> bytes; // the whole region in the texture's format
     };
 
     bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>&, qzxglshader_programref& program,
@@ -65,7 +67,9 @@ public:
                                 int32_t width, int32_t height) override
     {
         qztest_recordingrenderer::gl_TextureUpdateRegion(ctx, texture, data, x, y, width, height);
-        uploads.push_back({&texture, x, y, width, height, *static_cast<const uint8_t*>(data)});
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploads.push_back({&texture, x, y, width, height, bytes[0],
+                           std::vector<uint8_t>(bytes, bytes + qztexture_GetImageSize(width, height, texture.type))});
     }
 
     std::vector<range_draw> ranges;
@@ -83,4 +87,14 @@ inline void paint_MakeQuad(float x, float y, float size, qzpaint_vertex out[4])
         out[i].x = corners[i][0];
         out[i].y = corners[i][1];
     }
+}
+
+// The viewport record of a width x height window, as the owners pass it to Begin.
+inline qzrenderer_rect paint_Viewport(int32_t width, int32_t height)
+{
+    qzrenderer_rect viewport;
+    viewport.width = width;
+    viewport.height = height;
+    viewport.aspect = width > 0 ? float(height) / float(width) : 1.0f;
+    return viewport;
 }
