@@ -112,4 +112,47 @@ void qzpaint_ClipTriangles(benchmark::State& state)
 }
 
 BENCHMARK(qzpaint_ClipTriangles);
+
+// Shapes of a busy frame, drawn and flushed; items are shapes. Circles of radius 200 px take the full 72
+// segments, lines are 1 px (thin) or 6 px (thick), rounded rectangles have corners of 10 px.
+void qzpaint_Shapes(benchmark::State& state, int kind)
+{
+    const int64_t count = kind == 1 || kind == 2 ? 10000 : 1000;
+    qzpaint painter(qzstring("en"), true, false, false, false);
+    qzpaint_style style;
+    const float pixel = 1.0f / 1920.0f;
+    for (auto _ : state)
+    {
+        painter.Begin(Viewport());
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const float x = float(i % 100) * 0.01f;
+            const float y = float(i / 100 % 50) * 0.01f;
+            switch (kind)
+            {
+            case 0:
+                painter.FillCircle(x, y, 200.0f * pixel, style);
+                break;
+            case 1:
+                painter.DrawLine(x, y, x + 0.05f, y + 0.02f, pixel, style);
+                break;
+            case 2:
+                painter.DrawLine(x, y, x + 0.05f, y + 0.02f, 6.0f * pixel, style);
+                break;
+            default:
+                painter.FillRoundedRect(x, y, 0.1f, 0.04f, 10.0f * pixel, style);
+                break;
+            }
+        }
+        painter.FlushBatch();
+        benchmark::DoNotOptimize(painter.GetCommandList()->Execute(nullptr));
+        painter.RewindBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK_CAPTURE(qzpaint_Shapes, circles_200px, 0);
+BENCHMARK_CAPTURE(qzpaint_Shapes, lines_1px, 1);
+BENCHMARK_CAPTURE(qzpaint_Shapes, lines_6px, 2);
+BENCHMARK_CAPTURE(qzpaint_Shapes, rounded_rects, 3);
 } // namespace

@@ -15,6 +15,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <numbers>
 
 namespace
 {
@@ -34,7 +36,7 @@ std::atomic<int32_t> g_AtlasSize = kAtlasSize;
 
 const qztexture* const kNoBatchTexture = reinterpret_cast<const qztexture*>(uintptr_t(1));
 
-void FillRect(qzlist<uint8_t>& image, int32_t size, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+void FillTexels(qzlist<uint8_t>& image, int32_t size, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     for (int32_t y = y0; y <= y1; ++y)
     {
@@ -64,6 +66,118 @@ float EdgeDistance(const qzpaint_clipedge& edge, const qzpaint_vertex& v)
 {
     return (v.x - edge.x) * edge.normal_x + (v.y - edge.y) * edge.normal_y;
 }
+
+// A point or direction of the shapes, in current coordinates.
+struct planar
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+planar operator+(planar a, planar b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+
+planar operator-(planar a, planar b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
+planar operator*(float f, planar a)
+{
+    return {f * a.x, f * a.y};
+}
+
+float Dot(planar a, planar b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+float Cross(planar a, planar b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+// The unit direction from a to b; zero for a segment of no length, so its joints stay finite.
+planar Direction(planar a, planar b)
+{
+    const planar d = b - a;
+    const float length = std::sqrt(Dot(d, d));
+    return length > 0.0f ? planar{d.x / length, d.y / length} : planar{};
+}
+
+// The left normal: inwards for counter-clockwise outlines.
+planar LeftNormal(planar d)
+{
+    return {-d.y, d.x};
+}
+
+// The joint offset m with m . na = 1 and m . nb = 1 (the mitre, unlimited); for nearly parallel normals their
+// mean.
+planar Mitre(planar na, planar nb, float parallel)
+{
+    const float cross = Cross(na, nb);
+    if (!(std::fabs(cross) >= parallel))
+    {
+        return 0.5f * (na + nb);
+    }
+    return {(nb.y - na.y) / cross, (na.x - nb.x) / cross};
+}
+
+// A segment count from its formula, limited before the conversion: NaN and values below the minimum give the
+// minimum.
+int32_t SegmentCount(float value, int32_t least, int32_t most)
+{
+    if (!(value >= float(least)))
+    {
+        return least;
+    }
+    return value >= float(most) ? most : int32_t(value);
+}
+
+// The line-texel band of a thin line of the width: 0, 1 or 2 (widths of 1, 2 and 3 pixels).
+int32_t LineBand(float widthInPixels)
+{
+    return std::max(0, SegmentCount(widthInPixels, 0, 4) - 1);
+}
+
+bool AllFinite(std::initializer_list<float> values)
+{
+    for (float v : values)
+    {
+        if (!std::isfinite(v))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllFinite(const float* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(values[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Atlas texel numbers as the texture coordinates the vertices carry.
+qzpaint_point At(planar position, float u, float v)
+{
+    const float texel = qzpaint::GetAtlasTexelSize();
+    return {position.x, position.y, u * texel, v * texel};
+}
+
+// Texel rows of the fringe: v 15 lies inside the solid block, v 17 outside it.
+constexpr float kSolidU = 24.0f;
+constexpr float kInsideV = 15.0f;
+constexpr float kOutsideV = 17.0f;
+constexpr float kLineU = 288.0f; // the middle of the line texels
 } // namespace
 
 qzpaint::qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool hudFont, bool segmentFont)
@@ -136,11 +250,11 @@ qzlist<uint8_t> qzpaint::BuildAtlasImage(int32_t size)
 {
     qzlist<uint8_t> image(qztexture_GetDataSize(size, size, qztexture::kTypeR, true));
     // clang-format off
-    FillRect(image, size,   0,  0,   1,  1); // solid interiors sampled at (0, 0)
-    FillRect(image, size,  16,  0,  31, 15); // solid block whose edge rows give anti-aliased edges
-    FillRect(image, size, 256,  4, 319,  4); // thin lines of 1, 2 and 3 pixels, one band of 8 rows each
-    FillRect(image, size, 256, 12, 319, 13);
-    FillRect(image, size, 256, 20, 319, 22);
+    FillTexels(image, size,   0,  0,   1,  1); // solid interiors sampled at (0, 0)
+    FillTexels(image, size,  16,  0,  31, 15); // solid block whose edge rows give anti-aliased edges
+    FillTexels(image, size, 256,  4, 319,  4); // thin lines of 1, 2 and 3 pixels, one band of 8 rows each
+    FillTexels(image, size, 256, 12, 319, 13);
+    FillTexels(image, size, 256, 20, 319, 22);
     // clang-format on
     for (int32_t i = 0; i < 32; ++i)
     {
@@ -663,4 +777,494 @@ void qzpaint::SelectGradient(qzpaint_style& style)
                                    qzpaint_gradient::kBandWidth, qzpaint_gradient::kBandHeight, band);
     }
     gradient.texture_column = GradientColumn(keys);
+}
+
+namespace
+{
+// Rectangles in a frame (origin, unit axis along, unit axis across): s along, t across. For a frame turned
+// counter-clockwise from the plain one, counter-clockwise stays counter-clockwise.
+struct frame
+{
+    planar origin;
+    planar along{1.0f, 0.0f};
+    planar across{0.0f, 1.0f};
+
+    planar operator()(float s, float t) const { return origin + s * along + t * across; }
+};
+
+// The rectangle s0 to s1 by t0 to t1 with its fringe: four quads from p outside (v 17) to p inside (v 15) the
+// outline, left, bottom, right, top, then the inner rectangle.
+void FringedRect(qzpaint& painter, const frame& f, float s0, float s1, float t0, float t1, float p, uint32_t color,
+                 const qzpaint_style& style)
+{
+    const float os0 = s0 - p;
+    const float os1 = s1 + p;
+    const float ot0 = t0 - p;
+    const float ot1 = t1 + p;
+    const float is0 = s0 + p;
+    const float is1 = s1 - p;
+    const float it0 = t0 + p;
+    const float it1 = t1 - p;
+    auto outer = [&](float s, float t) { return At(f(s, t), kSolidU, kOutsideV); };
+    auto inner = [&](float s, float t) { return At(f(s, t), kSolidU, kInsideV); };
+    painter.AddQuad(outer(os0, ot0), inner(is0, it0), inner(is0, it1), outer(os0, ot1), color, style);
+    painter.AddQuad(outer(os1, ot0), inner(is1, it0), inner(is0, it0), outer(os0, ot0), color, style);
+    painter.AddQuad(outer(os1, ot1), inner(is1, it1), inner(is1, it0), outer(os1, ot0), color, style);
+    painter.AddQuad(outer(os0, ot1), inner(is0, it1), inner(is1, it1), outer(os1, ot1), color, style);
+    painter.AddQuad(inner(is0, it0), inner(is1, it0), inner(is1, it1), inner(is0, it1), color, style);
+}
+
+planar Polar(float radius, float angle)
+{
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+} // namespace
+
+void qzpaint::FillRect(float x, float y, float width, float height, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({x, y, width, height}))
+    {
+        return;
+    }
+    FringedRect(*this, frame(), x, x + width, y, y + height, m_PixelSize, PackColor(style), style);
+}
+
+void qzpaint::FillRectUV(float x, float y, float width, float height, float s, float t, float ds, float dt,
+                         qzpaint_style& style)
+{
+    style.texture_origin[0] = x - width * s / ds;
+    style.texture_origin[1] = y - height * t / dt;
+    style.texture_scale[0] = ds / width;
+    style.texture_scale[1] = dt / height;
+    FillRect(x, y, width, height, style);
+}
+
+void qzpaint::FillRoundedRect(float x, float y, float width, float height, float radius, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({x, y, width, height, radius}))
+    {
+        return;
+    }
+    const uint32_t color = PackColor(style);
+    const float p = m_PixelSize;
+    const float r = radius;
+    const int32_t n = SegmentCount(std::sqrt(2.4f * r / p), 1, 24);
+    const float step = std::numbers::pi_v<float> / 2.0f / float(n);
+    // Corner centres, bottom left, bottom right, top right, top left, with the angle where each one's quarter
+    // turned outwards starts.
+    const planar centres[4] = {
+        {x + r, y + r}, {x + width - r, y + r}, {x + width - r, y + height - r}, {x + r, y + height - r}};
+    const float quarters[4] = {2.0f, 3.0f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < n; ++i)
+    {
+        for (int32_t corner = 0; corner < 4; ++corner)
+        {
+            const float base = quarters[corner] * std::numbers::pi_v<float> / 2.0f;
+            const float a = base + float(i) * step;
+            const float b = base + float(i + 1) * step;
+            const planar c = centres[corner];
+            const qzpaint_point innerA = At(c + Polar(r - p, a), kSolidU, kInsideV);
+            const qzpaint_point innerB = At(c + Polar(r - p, b), kSolidU, kInsideV);
+            AddTriangle(At(c, kSolidU, kInsideV), innerA, innerB, color, style);
+            AddQuad(innerA, At(c + Polar(r + p, a), kSolidU, kOutsideV), At(c + Polar(r + p, b), kSolidU, kOutsideV),
+                    innerB, color, style);
+        }
+    }
+    // The straight fringes between the corners: bottom, right, top, left.
+    const float left = x + r;
+    const float right = x + width - r;
+    const float bottom = y + r;
+    const float top = y + height - r;
+    auto outer = [&](float px, float py) { return At({px, py}, kSolidU, kOutsideV); };
+    auto inner = [&](float px, float py) { return At({px, py}, kSolidU, kInsideV); };
+    AddQuad(outer(left, y - p), outer(right, y - p), inner(right, y + p), inner(left, y + p), color, style);
+    AddQuad(outer(x + width + p, bottom), outer(x + width + p, top), inner(x + width - p, top),
+            inner(x + width - p, bottom), color, style);
+    AddQuad(outer(right, y + height + p), outer(left, y + height + p), inner(left, y + height - p),
+            inner(right, y + height - p), color, style);
+    AddQuad(outer(x - p, top), outer(x - p, bottom), inner(x + p, bottom), inner(x + p, top), color, style);
+    // The inside: a middle column and two side strips, on the atlas's solid corner.
+    auto solid = [&](float x0, float y0, float x1, float y1)
+    {
+        AddQuad(At({x0, y0}, 0.0f, 0.0f), At({x1, y0}, 0.0f, 0.0f), At({x1, y1}, 0.0f, 0.0f), At({x0, y1}, 0.0f, 0.0f),
+                color, style);
+    };
+    solid(left, y + p, right, y + height - p);
+    solid(x + p, bottom, left, top);
+    solid(right, bottom, x + width - p, top);
+}
+
+void qzpaint::StrokeRect(float x, float y, float width, float height, float lineWidth)
+{
+    const float points[8] = {x, y, x + width, y, x + width, y + height, x, y + height};
+    DrawPolyline(points, 4, lineWidth, m_DefaultStyle);
+}
+
+void qzpaint::FillCircle(float cx, float cy, float radius, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({cx, cy, radius}))
+    {
+        return;
+    }
+    const uint32_t color = PackColor(style);
+    const float p = m_PixelSize;
+    const int32_t n = SegmentCount(std::numbers::pi_v<float> / std::sqrt(0.5f * p / radius), 1, 72);
+    const float step = 2.0f * std::numbers::pi_v<float> / float(n);
+    const planar c{cx, cy};
+    planar previousInner = c + planar{radius - p, 0.0f};
+    planar previousOuter = c + planar{radius + p, 0.0f};
+    for (int32_t i = 1; i <= n; ++i)
+    {
+        const float angle = i == n ? 0.0f : float(i) * step; // the last step closes on the first points exactly
+        const planar inner = c + Polar(radius - p, angle);
+        const planar outer = c + Polar(radius + p, angle);
+        AddQuad(At(previousInner, kSolidU, kInsideV), At(previousOuter, kSolidU, kOutsideV),
+                At(outer, kSolidU, kOutsideV), At(inner, kSolidU, kInsideV), color, style);
+        AddTriangle(At(c, 0.0f, 0.0f), At(previousInner, 0.0f, 0.0f), At(inner, 0.0f, 0.0f), color, style);
+        previousInner = inner;
+        previousOuter = outer;
+    }
+}
+
+void qzpaint::StrokeCircle(float cx, float cy, float radius, float lineWidth)
+{
+    const int32_t n = SegmentCount(2.0f * std::numbers::pi_v<float> / std::sqrt(2.0f * m_PixelSize / radius), 1, 72);
+    const float step = 2.0f * std::numbers::pi_v<float> / float(n);
+    float points[2 * 72];
+    for (int32_t i = 0; i < n; ++i)
+    {
+        points[2 * i] = cx + radius * std::cos(float(i) * step);
+        points[2 * i + 1] = cy + radius * std::sin(float(i) * step);
+    }
+    DrawPolyline(points, n, lineWidth, m_DefaultStyle);
+}
+
+void qzpaint::FillRingSegment(float x, float y, float radius, float bandWidth, float angle0, float angle1,
+                              qzpaint_style& style)
+{
+    (void)x;
+    (void)y;
+    (void)radius;
+    (void)bandWidth;
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({angle0, angle1}))
+    {
+        return;
+    }
+    constexpr float kInner = 0.285f;
+    constexpr float kOuter = 0.335f;
+    const uint32_t color = PackColor(style);
+    const float p = m_PixelSize;
+    const float first = std::min(angle0, angle1);
+    const float last = std::max(angle0, angle1);
+    const int32_t n = SegmentCount(std::fabs(angle1 - angle0) / std::sqrt(6.451613f * p), 1, 72);
+    const float step = (last - first) / float(n);
+
+    // The four radii of an angle: fringe outside and inside the inner edge, inside and outside the outer edge.
+    struct spoke
+    {
+        planar innerOutside; // 0.285 - p
+        planar innerInside;  // 0.285 + p
+        planar outerInside;  // 0.335 - p
+        planar outerOutside; // 0.335 + p
+    };
+
+    // shift moves the inside corners along the tangent and the outside ones against it: p forward at the first
+    // angle and back at the last close the band's ends with a fringe.
+    auto spokeAt = [&](float angle, float shift)
+    {
+        const planar tangent{-std::sin(angle), std::cos(angle)};
+        const planar inside = shift * tangent;
+        const planar outside = -shift * tangent;
+        return spoke{Polar(kInner - p, angle) + outside, Polar(kInner + p, angle) + inside,
+                     Polar(kOuter - p, angle) + inside, Polar(kOuter + p, angle) + outside};
+    };
+    auto between = [&](const spoke& a, const spoke& b)
+    {
+        AddQuad(At(a.outerInside, kSolidU, kInsideV), At(a.outerOutside, kSolidU, kOutsideV),
+                At(b.outerOutside, kSolidU, kOutsideV), At(b.outerInside, kSolidU, kInsideV), color, style);
+        AddQuad(At(a.innerOutside, kSolidU, kOutsideV), At(a.innerInside, kSolidU, kInsideV),
+                At(b.innerInside, kSolidU, kInsideV), At(b.innerOutside, kSolidU, kOutsideV), color, style);
+        AddQuad(At(a.innerInside, kSolidU, kInsideV), At(a.outerInside, kSolidU, kInsideV),
+                At(b.outerInside, kSolidU, kInsideV), At(b.innerInside, kSolidU, kInsideV), color, style);
+    };
+    spoke previous = spokeAt(first, p);
+    AddQuad(At(previous.innerOutside, kSolidU, kOutsideV), At(previous.outerOutside, kSolidU, kOutsideV),
+            At(previous.outerInside, kSolidU, kInsideV), At(previous.innerInside, kSolidU, kInsideV), color, style);
+    for (int32_t i = 1; i <= n; ++i)
+    {
+        const spoke current = i == n ? spokeAt(last, -p) : spokeAt(first + float(i) * step, 0.0f);
+        between(previous, current);
+        previous = current;
+    }
+    AddQuad(At(previous.innerInside, kSolidU, kInsideV), At(previous.outerInside, kSolidU, kInsideV),
+            At(previous.outerOutside, kSolidU, kOutsideV), At(previous.innerOutside, kSolidU, kOutsideV), color, style);
+}
+
+void qzpaint::DrawLine(float x0, float y0, float x1, float y1, float lineWidth, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({x0, y0, x1, y1, lineWidth}))
+    {
+        return;
+    }
+    const float p = m_PixelSize;
+    const planar a{x0, y0};
+    const planar b{x1, y1};
+    const planar delta = b - a;
+    if (!(Dot(delta, delta) >= (0.1f * p) * (0.1f * p)))
+    {
+        return;
+    }
+    const uint32_t color = PackColor(style);
+    const planar d = Direction(a, b);
+    const planar n = LeftNormal(d);
+    const float widthInPixels = lineWidth / p;
+    if (widthInPixels < 4.0f)
+    {
+        // A band of the line texels 6 pixels across, the line drawn into its middle rows.
+        const int32_t k = LineBand(widthInPixels);
+        const float low = float(8 * k + 2);
+        const float high = k == 0 ? 7.0f : float(8 * k + 8);
+        const planar start = a - (0.99f * p) * d;
+        const planar end = b + (0.99f * p) * d;
+        const planar side = (3.0f * p) * n;
+        AddQuad(At(start - side, kLineU, low), At(end - side, kLineU, low), At(end + side, kLineU, high),
+                At(start + side, kLineU, high), color, style);
+        return;
+    }
+    const float h = lineWidth / 2.0f;
+    FringedRect(*this, frame{a, d, n}, 0.0f, std::sqrt(Dot(delta, delta)), -h, h, p, color, style);
+}
+
+void qzpaint::DrawPolyline(const float* points, int32_t count, float lineWidth, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || points == nullptr || count < 3 || !AllFinite(points, 2 * count) ||
+        !std::isfinite(lineWidth))
+    {
+        return;
+    }
+    const uint32_t color = PackColor(style);
+    const float widthInPixels = lineWidth / m_PixelSize;
+    if (widthInPixels >= 4.0f)
+    {
+        DrawPolylineThick(points, count, lineWidth / 2.0f, true, color, style);
+    }
+    else
+    {
+        DrawPolylineThin(points, count, LineBand(widthInPixels), true, color, style);
+    }
+}
+
+void qzpaint::DrawOpenPolyline(const float* points, int32_t count, float lineWidth, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || points == nullptr || count < 2 || !AllFinite(points, 2 * count) ||
+        !std::isfinite(lineWidth))
+    {
+        return;
+    }
+    const uint32_t color = PackColor(style);
+    const float widthInPixels = lineWidth / m_PixelSize;
+    if (widthInPixels > 3.0f)
+    {
+        DrawPolylineThick(points, count, lineWidth / 2.0f, false, color, style);
+    }
+    else
+    {
+        DrawPolylineThin(points, count, LineBand(widthInPixels), false, color, style);
+    }
+}
+
+namespace
+{
+// The points of a polyline with their segments' normals and joints; indices wrap for closed lines.
+struct polyline
+{
+    const float* points;
+    int32_t count;
+    bool closed;
+
+    planar Point(int32_t i) const
+    {
+        i = ((i % count) + count) % count;
+        return {points[2 * i], points[2 * i + 1]};
+    }
+
+    planar Normal(int32_t segment) const { return LeftNormal(Direction(Point(segment), Point(segment + 1))); }
+
+    float SquaredLength(int32_t segment) const
+    {
+        const planar d = Point(segment + 1) - Point(segment);
+        return Dot(d, d);
+    }
+
+    // The joint offset at point i: the mitre of the segments meeting there; an open line's ends take their
+    // segment's normal.
+    planar Joint(int32_t i, float parallel, float parallelAtFirst) const
+    {
+        if (!closed && i == 0)
+        {
+            return Normal(0);
+        }
+        if (!closed && i == count - 1)
+        {
+            return Normal(count - 2);
+        }
+        const int32_t at = ((i % count) + count) % count;
+        return Mitre(Normal(at - 1), Normal(at), at == 0 ? parallelAtFirst : parallel);
+    }
+};
+} // namespace
+
+void qzpaint::DrawPolylineThin(const float* points, int32_t count, int32_t band, bool closed, uint32_t color,
+                               const qzpaint_style& style)
+{
+    const float p = m_PixelSize;
+    const polyline line{points, count, closed};
+    const int32_t segments = closed ? count : count - 1;
+    const float shortest = closed ? 0.1f * p : 0.01f * p;
+    const float parallel = closed ? 0.001f : 0.001f * p * p;
+    const float low = float(8 * band + 2);
+    const float high = float(8 * band + 8);
+    const float reach = 3.0f * p;
+    for (int32_t i = 0; i < segments; ++i)
+    {
+        if (!(line.SquaredLength(i) >= shortest * shortest))
+        {
+            return;
+        }
+        const planar a = line.Point(i);
+        const planar b = line.Point(i + 1);
+        const planar ma = line.Joint(i, parallel, 0.001f * p * p);
+        const planar mb = line.Joint(i + 1, parallel, 0.001f * p * p);
+        if (!closed && i == 0)
+        {
+            // The cap's texels run from clear behind the start into the line.
+            const planar back = a - reach * Direction(a, b);
+            const planar side = reach * ma;
+            AddQuad(At(back - side, 254.0f, low), At(a - side, 257.0f, low), At(a + side, 257.0f, high),
+                    At(back + side, 254.0f, high), color, style);
+        }
+        AddQuad(At(a - reach * ma, kLineU, low), At(b - reach * mb, kLineU, low), At(b + reach * mb, kLineU, high),
+                At(a + reach * ma, kLineU, high), color, style);
+        if (!closed && i == segments - 1)
+        {
+            const planar beyond = b + reach * Direction(a, b);
+            const planar side = reach * mb;
+            AddQuad(At(b - side, 319.0f, low), At(beyond - side, 322.0f, low), At(beyond + side, 322.0f, high),
+                    At(b + side, 319.0f, high), color, style);
+        }
+    }
+}
+
+void qzpaint::DrawPolylineThick(const float* points, int32_t count, float halfWidth, bool closed, uint32_t color,
+                                const qzpaint_style& style)
+{
+    const float p = m_PixelSize;
+    const float h = halfWidth;
+    const polyline line{points, count, closed};
+    const int32_t segments = closed ? count : count - 1;
+    const float parallelAtFirst = closed ? 0.001f * p * p : 0.001f;
+    for (int32_t i = 0; i < segments; ++i)
+    {
+        if (!(line.SquaredLength(i) >= (0.1f * p) * (0.1f * p)))
+        {
+            return;
+        }
+        const planar a = line.Point(i);
+        const planar b = line.Point(i + 1);
+        const planar ma = line.Joint(i, 0.001f, parallelAtFirst);
+        const planar mb = line.Joint(i + 1, 0.001f, parallelAtFirst);
+        const planar d = Direction(a, b);
+        if (!closed && i == 0)
+        {
+            // Across the start: outer corners p behind it, inner ones p into the line.
+            const planar n = ma;
+            AddQuad(At(a - p * d - (h + p) * n, kSolidU, kOutsideV), At(a + p * d - (h - p) * n, kSolidU, kInsideV),
+                    At(a + p * d + (h - p) * n, kSolidU, kInsideV), At(a - p * d + (h + p) * n, kSolidU, kOutsideV),
+                    color, style);
+        }
+        AddQuad(At(a - (h + p) * ma, kSolidU, kOutsideV), At(b - (h + p) * mb, kSolidU, kOutsideV),
+                At(b - (h - p) * mb, kSolidU, kInsideV), At(a - (h - p) * ma, kSolidU, kInsideV), color, style);
+        AddQuad(At(a + (h - p) * ma, kSolidU, kInsideV), At(b + (h - p) * mb, kSolidU, kInsideV),
+                At(b + (h + p) * mb, kSolidU, kOutsideV), At(a + (h + p) * ma, kSolidU, kOutsideV), color, style);
+        AddQuad(At(a - (h - p) * ma, kSolidU, kInsideV), At(b - (h - p) * mb, kSolidU, kInsideV),
+                At(b + (h - p) * mb, kSolidU, kInsideV), At(a + (h - p) * ma, kSolidU, kInsideV), color, style);
+        if (!closed && i == segments - 1)
+        {
+            const planar n = mb;
+            AddQuad(At(b - p * d - (h - p) * n, kSolidU, kInsideV), At(b + p * d - (h + p) * n, kSolidU, kOutsideV),
+                    At(b + p * d + (h + p) * n, kSolidU, kOutsideV), At(b - p * d + (h - p) * n, kSolidU, kInsideV),
+                    color, style);
+        }
+    }
+}
+
+void qzpaint::FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty() || !AllFinite({x0, y0, x1, y1, x2, y2}))
+    {
+        return;
+    }
+    constexpr float kFactorLimit = 8.0f;
+    const float p = m_PixelSize;
+    const planar corner[3] = {{x0, y0}, {x1, y1}, {x2, y2}};
+    planar along[3];  // edge j runs from corner j to corner j + 1
+    planar inward[3]; // its unit normal into the triangle
+    for (int j = 0; j < 3; ++j)
+    {
+        along[j] = Direction(corner[j], corner[(j + 1) % 3]);
+        inward[j] = LeftNormal(along[j]);
+    }
+    planar inner[3];
+    float factor[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        // Corner j joins edge j - 1 (arriving) and edge j (leaving).
+        const planar na = inward[(j + 2) % 3];
+        const planar nb = inward[j];
+        const float cross = Cross(na, nb);
+        inner[j] = corner[j] + p * planar{(nb.y - na.y) / cross, (na.x - nb.x) / cross};
+        factor[j] = (1.0f - Dot(na, nb)) / cross;
+    }
+    planar outerStart[3]; // edge j's outer line, begun beyond corner j
+    planar outerEnd[3];   // and ended beyond corner j + 1
+    for (int j = 0; j < 3; ++j)
+    {
+        const planar out = -p * inward[j];
+        const float extendStart = p * std::min(factor[j], kFactorLimit);
+        const float extendEnd = p * std::min(factor[(j + 1) % 3], kFactorLimit);
+        outerStart[j] = corner[j] + out - extendStart * along[j];
+        outerEnd[j] = corner[(j + 1) % 3] + out + extendEnd * along[j];
+    }
+    for (int j = 0; j < 3; ++j)
+    {
+        if (!std::isfinite(inner[j].x) || !std::isfinite(inner[j].y) || !std::isfinite(outerStart[j].x) ||
+            !std::isfinite(outerStart[j].y) || !std::isfinite(outerEnd[j].x) || !std::isfinite(outerEnd[j].y))
+        {
+            return; // corners on one line: no inside to fringe
+        }
+    }
+    const uint32_t color = PackColor(style);
+    for (int j = 0; j < 3; ++j)
+    {
+        AddQuad(At(outerStart[j], kSolidU, kOutsideV), At(outerEnd[j], kSolidU, kOutsideV),
+                At(inner[(j + 1) % 3], kSolidU, kInsideV), At(inner[j], kSolidU, kInsideV), color, style);
+    }
+    for (int j = 0; j < 3; ++j)
+    {
+        if (factor[j] > kFactorLimit)
+        {
+            // The cut-off mitre leaves a gap between the two edges' outer ends at this sharp corner.
+            AddTriangle(At(outerEnd[(j + 2) % 3], kSolidU, kOutsideV), At(outerStart[j], kSolidU, kOutsideV),
+                        At(inner[j], kSolidU, kInsideV), color, style);
+        }
+    }
+    AddTriangle(At(inner[0], 0.0f, 0.0f), At(inner[1], 0.0f, 0.0f), At(inner[2], 0.0f, 0.0f), color, style);
 }

@@ -83,6 +83,36 @@ public:
     // Finds or makes the texture band of the style's stops and stores its column; column 0 without a gradient.
     void SelectGradient(qzpaint_style& style);
 
+    // Anti-aliased shapes in current coordinates. Each outline gets a fringe 2 pixels wide (one inside, one
+    // outside) whose atlas coverage falls from full to none; quads run counter-clockwise. Non-finite arguments
+    // draw nothing.
+    void FillRect(float x, float y, float width, float height, qzpaint_style& style);
+    // The rectangle shows texture coordinates s to s + ds and t to t + dt; the style keeps that mapping.
+    void FillRectUV(float x, float y, float width, float height, float s, float t, float ds, float dt,
+                    qzpaint_style& style);
+    void FillRoundedRect(float x, float y, float width, float height, float radius, qzpaint_style& style);
+    // The outline as a closed polyline in the default style.
+    void StrokeRect(float x, float y, float width, float height, float lineWidth);
+    void FillCircle(float cx, float cy, float radius, qzpaint_style& style);
+    // A circle of lineWidth in the default style; nothing below about half a pixel of radius.
+    void StrokeCircle(float cx, float cy, float radius, float lineWidth);
+    // The instruments' scale band: always between radii 0.285 and 0.335 about the origin, from angle0 to angle1
+    // (radians); centre, radius and band width are taken but not used.
+    void FillRingSegment(float x, float y, float radius, float bandWidth, float angle0, float angle1,
+                         qzpaint_style& style);
+    // Below 4 pixels of width a 6-pixel band of the atlas's line texels, from 4 pixels a fringed rectangle.
+    void DrawLine(float x0, float y0, float x1, float y1, float lineWidth, qzpaint_style& style);
+    // points: x, y pairs. Closed: at least 3 points; mitred joints without a limit, so sharp corners of thick
+    // lines make long spikes. A segment below its minimum length ends the drawing.
+    void DrawPolyline(const float* points, int32_t count, float lineWidth, qzpaint_style& style);
+    // Open: at least 2 points; thin lines get rounded-off caps, thick ones fringes across both ends.
+    void DrawOpenPolyline(const float* points, int32_t count, float lineWidth, qzpaint_style& style);
+    // Corners counter-clockwise; corners sharper than about 14 degrees get their fringe closed by a triangle.
+    void FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, qzpaint_style& style);
+
+    // The style of StrokeRect, StrokeCircle and the plain text operations.
+    qzpaint_style& GetDefaultStyle() { return m_DefaultStyle; }
+
     // The current state, which callers may change directly after a save (matrix with scale, alpha to dim).
     qzpaint_state& GetState() { return m_State; }
 
@@ -129,6 +159,10 @@ public:
 
     uint32_t GetBatchVertexCount() const { return m_VertexCount; }
 
+    uint32_t GetBatchFirstIndex() const { return m_FirstIndex; }
+
+    uint32_t GetBatchIndexCount() const { return m_IndexCount; }
+
     const qztexture_ref& GetDefaultTexture() const { return m_DefaultTexture; }
 
     const qztexture_ref& GetAtlasTexture() const { return m_AtlasTexture; }
@@ -152,6 +186,11 @@ private:
     // the vertices and indices of one more shape.
     void MakeRoom(uint32_t vertexLimit, uint32_t vertices, uint32_t indices);
     qzpaint_vertex MakeVertex(const qzpaint_point& point, uint32_t color, const qzpaint_style& style) const;
+    // The polylines' two paths; joints and lengths as the public calls describe.
+    void DrawPolylineThin(const float* points, int32_t count, int32_t band, bool closed, uint32_t color,
+                          const qzpaint_style& style);
+    void DrawPolylineThick(const float* points, int32_t count, float halfWidth, bool closed, uint32_t color,
+                           const qzpaint_style& style);
 
     // Mapping (painter units unless named).
     float m_ViewWidth = 512.0f;

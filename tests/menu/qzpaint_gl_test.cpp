@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 // The painter's frames drawn by Mesa's software rasteriser into a 64 x 64 target and read back.
@@ -190,6 +192,60 @@ TEST(qzpaint, ClippedGradientShowsItsBandInsideTheRectangleOnly)
             {
                 EXPECT_EQ(Rgb(image, outside[0], outside[1]), (std::array<int, 3>{0, 0, 0}))
                     << outside[0] << ", " << outside[1];
+            }
+        });
+}
+
+namespace
+{
+// The summed red channel over the image, in pixels: white shapes on black, so each pixel adds its coverage.
+double CoveredPixels(const std::vector<uint8_t>& image)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < image.size(); i += 4)
+    {
+        sum += image[i] / 255.0;
+    }
+    return sum;
+}
+} // namespace
+
+// The anti-aliased fringes through the real shader and atlas: a filled shape covers its true area, and across
+// an edge the coverage falls from full to none over two pixels.
+TEST(qzpaint, ShapeFringesCoverTheTrueArea)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            qzpaint paint(qzstring("en"), false, false, false, false);
+            qzpaint_style white;
+            white.texture = OneColour("paint_test_white", {255, 255, 255, 255});
+            const float pixel = 1.0f / float(kSide);
+
+            const std::vector<uint8_t> circle =
+                DrawFrame(renderer, paint, [&] { paint.FillCircle(0.5f, 0.5f, 20.0f * pixel, white); });
+            // 20 pixels of radius make trunc(pi sqrt(40)) = 19 segments: the 19-gon through the radius is 1.8 %
+            // short of the true circle, and the fringe covers just that polygon.
+            const double segments = 19.0;
+            const double polygon = segments / 2.0 * 400.0 * std::sin(2.0 * std::numbers::pi / segments);
+            EXPECT_NEAR(CoveredPixels(circle), polygon, 0.01 * polygon);
+            EXPECT_NEAR(CoveredPixels(circle), std::numbers::pi * 400.0, 0.02 * std::numbers::pi * 400.0);
+
+            const std::vector<uint8_t> square =
+                DrawFrame(renderer, paint,
+                          [&] { paint.FillRect(20.25f * pixel, 30.5f * pixel, 10.5f * pixel, 10.5f * pixel, white); });
+            EXPECT_NEAR(CoveredPixels(square), 110.25, 0.01 * 110.25);
+
+            // A wide rectangle whose left edge runs through the centres of the pixels in column 16: the fringe
+            // spans two pixels, and the atlas's filtered step between its rows 15 and 17 falls across the middle one.
+            const std::vector<uint8_t> edge =
+                DrawFrame(renderer, paint,
+                          [&] { paint.FillRect(16.5f * pixel, 8.0f * pixel, 40.0f * pixel, 48.0f * pixel, white); });
+            const float expected[4] = {0.0f, 0.0f, 0.5f, 1.0f}; // pixels 14 to 17
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                EXPECT_NEAR(Rgb(edge, 14 + i, 32)[0] / 255.0f, expected[i], 0.06f) << "pixel " << 14 + i;
             }
         });
 }

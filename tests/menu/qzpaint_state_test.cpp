@@ -61,11 +61,6 @@ refpolygon TransformedRect(const qzmatrix3f& m, float x, float y, float w, float
         {Transform(m, x, y), Transform(m, x + w, y), Transform(m, x + w, y + h), Transform(m, x, y + h)});
 }
 
-double SignedArea(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c)
-{
-    return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
-}
-
 // One painter on the recording renderer, as the owners drive it.
 class statefixture : public ::testing::Test
 {
@@ -272,7 +267,7 @@ TEST_F(qzpaint_clip, AreaAndWindingMatchAnExactIntersection)
             double area = 0.0;
             for (size_t i = 0; i < emitted.size(); i += 3)
             {
-                const double piece = SignedArea(emitted[i], emitted[i + 1], emitted[i + 2]);
+                const double piece = paint_SignedArea(emitted[i], emitted[i + 1], emitted[i + 2]);
                 area += std::fabs(piece);
                 if (std::fabs(piece) > 1e-9)
                 {

@@ -98,3 +98,9 @@ inline qzrenderer_rect paint_Viewport(int32_t width, int32_t height)
     viewport.aspect = width > 0 ? float(height) / float(width) : 1.0f;
     return viewport;
 }
+
+// The signed area: positive for a counter-clockwise triangle (y up), in double precision.
+inline double paint_SignedArea(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c)
+{
+    return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
+}
