@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -155,4 +158,66 @@ BENCHMARK_CAPTURE(qzpaint_Shapes, circles_200px, 0);
 BENCHMARK_CAPTURE(qzpaint_Shapes, lines_1px, 1);
 BENCHMARK_CAPTURE(qzpaint_Shapes, lines_6px, 2);
 BENCHMARK_CAPTURE(qzpaint_Shapes, rounded_rects, 3);
+} // namespace
+
+namespace
+{
+// A painter with the shipped display font, built in the data folder.
+std::unique_ptr<qzpaint> MakeTextPainter()
+{
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    std::filesystem::current_path(QZ_DATA_DIR, error);
+    auto painter = std::make_unique<qzpaint>(qzstring("en"), true, false, false, false);
+    std::filesystem::current_path(previous, error);
+    return painter;
+}
+
+// 2,000 lines of 40 units a frame, as a long list or info box draws them; items are lines.
+void qzpaint_TextLines(benchmark::State& state)
+{
+    std::unique_ptr<qzpaint> painter = MakeTextPainter();
+    qzpaint_style style;
+    const qzstring line("The quick brown fox jumps over the dog.!");
+    for (auto _ : state)
+    {
+        painter->Begin(Viewport());
+        for (int i = 0; i < 2000; ++i)
+        {
+            painter->DrawText(0.1f, float(i % 50) * 0.01f, line, 0.01f, 0, style);
+        }
+        painter->FlushBatch();
+        benchmark::DoNotOptimize(painter->GetCommandList()->Execute(nullptr));
+        painter->RewindBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+BENCHMARK(qzpaint_TextLines);
+
+// Word-wrapping 4 KB of text into a box a third of the view wide: counting the lines, then drawing them. Items
+// are bytes of text.
+void qzpaint_WrapText(benchmark::State& state)
+{
+    std::unique_ptr<qzpaint> painter = MakeTextPainter();
+    std::string words;
+    while (words.size() < 4096)
+    {
+        words += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    }
+    words.resize(4096);
+    const qzstring text = qzstring::ConstructFromChars(words.size(), words.c_str());
+    for (auto _ : state)
+    {
+        painter->Begin(Viewport());
+        benchmark::DoNotOptimize(painter->CountTextLines(text, 0.01f, 0.33f));
+        benchmark::DoNotOptimize(painter->DrawTextWrapped(0.1f, 0.5f, text, 0.01f, 0.012f, 0.33f, 0));
+        painter->FlushBatch();
+        benchmark::DoNotOptimize(painter->GetCommandList()->Execute(nullptr));
+        painter->RewindBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(words.size()));
+}
+
+BENCHMARK(qzpaint_WrapText);
 } // namespace

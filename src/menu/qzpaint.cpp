@@ -3,9 +3,11 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
+#include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
 #include "menu/qzpaint_commandlist.h"
+#include "xgl/qzrenderer_font.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglshader_folder.h"
@@ -220,6 +222,7 @@ qzpaint::qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool
     }
     const int32_t atlasSize = g_AtlasSize;
     qzlist<uint8_t> atlas = BuildAtlasImage(atlasSize);
+    LoadFonts(language, displayFont, helpFont, hudFont, segmentFont, atlas);
     m_AtlasTexture =
         qztexturecache::CreateTexture("qzpaint::TextureAlpha", qztexture::kTypeR, qztexture::kTarget2d, atlasSize,
                                       atlasSize, 1, &atlas, false, 1, 1, 0, kAnisotropy, true, true);
@@ -239,6 +242,11 @@ qzpaint::~qzpaint()
 int32_t qzpaint::GetAtlasSize()
 {
     return g_AtlasSize;
+}
+
+void qzpaint::SetAtlasSize(int32_t size)
+{
+    g_AtlasSize = size == kAtlasSizeLarge ? kAtlasSizeLarge : kAtlasSize;
 }
 
 float qzpaint::GetAtlasTexelSize()
@@ -1267,4 +1275,430 @@ void qzpaint::FillTriangle(float x0, float y0, float x1, float y1, float x2, flo
         }
     }
     AddTriangle(At(inner[0], 0.0f, 0.0f), At(inner[1], 0.0f, 0.0f), At(inner[2], 0.0f, 0.0f), color, style);
+}
+
+void qzpaint::LoadFonts(const qzstring& language, bool display, bool help, bool hud, bool segment,
+                        qzlist<uint8_t>& atlas)
+{
+    (void)language; // the constructor has already chosen the atlas size for the language
+    const bool large = GetAtlasSize() == kAtlasSizeLarge;
+    auto hasFile = [](const qzstring_path& name) { return qzsysfile_GetFileSize(name) > 0; };
+    if (display)
+    {
+        if (!help && !hud && !segment)
+        {
+            AddFont(qzstring_path("texture/fontdisplay.tff"), atlas, 0, 256);
+        }
+        else if (large)
+        {
+            AddFont(qzstring_path("texture/fontdisplay_asian.tff"), atlas, 0, 256);
+        }
+        else
+        {
+            AddFont(qzstring_path("texture/fontdisplay.tff"), atlas, 512, 512);
+        }
+    }
+    if (hud && hasFile("texture/hud.tff"))
+    {
+        AddFont(qzstring_path("texture/hud.tff"), atlas, 512, 0);
+    }
+    if (help && hasFile("texture/fonthelp.tff"))
+    {
+        AddFont(qzstring_path("texture/fonthelp.tff"), atlas, large ? 768 : 0, large ? 0 : 512);
+    }
+    if (segment && hasFile("texture/segment.tff"))
+    {
+        AddFont(qzstring_path("texture/segment.tff"), atlas, large ? 1024 : 512, large ? 0 : 256);
+    }
+}
+
+void qzpaint::AddFont(const qzstring_path& file, qzlist<uint8_t>& atlas, int32_t x, int32_t y)
+{
+    constexpr int32_t kFontLevels = 8;
+    qzlist<uint8_t> image;
+    uint32_t imageWidth = 0;
+    uint32_t imageHeight = 0;
+    qzpaint_font converted;
+    {
+        qzrenderer_font font;
+        if (font.Load(file, 1, &image, &imageWidth, &imageHeight))
+        {
+            const int32_t size = GetAtlasSize();
+            const float w = float(imageWidth);
+            const float h = float(imageHeight);
+            const float a = float(size);
+            converted.size = float(font.height);
+            converted.glyphs.Reserve(font.GetGlyphs().GetCount());
+            for (const qzxfont_glyph& glyph : font.GetGlyphs())
+            {
+                // The image lies upside down in the atlas: the font's v of 0 (its top row) is the image's top.
+                converted.glyphs.PushBack({float(glyph.width), (float(x) + w * glyph.tx1) / a,
+                                           (float(y) + h * (1.0f - glyph.ty1)) / a, (float(x) + w * glyph.tx2) / a,
+                                           (float(y) + h * (1.0f - glyph.ty2)) / a});
+            }
+        }
+        else
+        {
+            image.FreeAll();
+            imageWidth = 0;
+            imageHeight = 0;
+        }
+    }
+    if (m_FontCount < kMaxFonts)
+    {
+        m_Fonts[m_FontCount++] = std::move(converted);
+    }
+
+    // Mip levels 0 to 7 get their own halving of the image, so a glyph's mips never mix with its neighbours
+    // through the reserved texels' box filter.
+    int32_t width = int32_t(imageWidth);
+    int32_t height = int32_t(imageHeight);
+    int32_t edge = GetAtlasSize();
+    uint64_t levelStart = 0;
+    for (int32_t level = 0; level < kFontLevels && edge > 0 && width > 0 && height > 0; ++level)
+    {
+        const int32_t left = x >> level;
+        const int32_t bottom = y >> level;
+        // Rows and columns past the level's edge are cut off rather than written past the buffer.
+        const int32_t columns = std::clamp(edge - left, 0, width);
+        for (int32_t row = 0; row < height && bottom + row < edge; ++row)
+        {
+            if (columns > 0 && levelStart + uint64_t(edge) * uint64_t(edge) <= atlas.GetCount())
+            {
+                std::memcpy(atlas.data + levelStart + uint64_t(bottom + row) * uint64_t(edge) + uint64_t(left),
+                            image.data + uint64_t(height - 1 - row) * uint64_t(width), uint64_t(columns));
+            }
+        }
+        levelStart += uint64_t(edge) * uint64_t(edge);
+        edge /= 2;
+        // The next level's image: half the size, odd remainders dropped, 2 x 2 box filtered and rounded.
+        const int32_t halfWidth = width / 2;
+        const int32_t halfHeight = height / 2;
+        for (int32_t row = 0; row < halfHeight; ++row)
+        {
+            const uint8_t* upper = image.data + uint64_t(2 * row) * uint64_t(width);
+            const uint8_t* lower = upper + width;
+            uint8_t* out = image.data + uint64_t(row) * uint64_t(halfWidth);
+            for (int32_t column = 0; column < halfWidth; ++column)
+            {
+                out[column] = uint8_t(
+                    (upper[2 * column] + upper[2 * column + 1] + lower[2 * column] + lower[2 * column + 1] + 2) >> 2);
+            }
+        }
+        width = halfWidth;
+        height = halfHeight;
+    }
+}
+
+const qzpaint_font* qzpaint::SelectFont(const qzpaint_style& style) const
+{
+    if (m_FontCount == 0)
+    {
+        return nullptr;
+    }
+    return &m_Fonts[style.font_index < uint32_t(m_FontCount) ? style.font_index : 0];
+}
+
+void qzpaint::AddPreparedQuad(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c,
+                              const qzpaint_vertex& d)
+{
+    if (m_State.edge_count > 0)
+    {
+        ClipTriangle(a, b, c, 0);
+        ClipTriangle(a, c, d, 0);
+    }
+    else
+    {
+        EmitQuad(a, b, c, d);
+    }
+}
+
+template <typename Unit>
+void qzpaint::LayoutUnits(const qzpaint_font& font, float scale, float penX, float penY, const Unit* units,
+                          uint64_t count, const qzmatrix3f& matrix, qzpaint_style& style)
+{
+    SelectStyle(style);
+    if (m_State.IsClipEmpty())
+    {
+        return;
+    }
+    const uint32_t styleColor = PackColor(style);
+    // The codes' own colours keep the painter's and the state's alpha but not the style's.
+    const uint32_t alpha = uint32_t(qzpaint_vertex::ClampByte(m_GlobalAlpha * m_State.alpha * 255.0f)) << 24;
+    uint32_t color = styleColor;
+    const qzpaint_gradient& gradient = style.gradient;
+    const float* m = matrix.m;
+    const float height = scale * font.size;
+    const uint64_t glyphCount = font.glyphs.GetCount();
+    const uint64_t end = std::min<uint64_t>(count, kMaxLineUnits);
+    auto vertex = [&](float vx, float vy, float u, float v)
+    {
+        qzpaint_vertex out;
+        out.x = vx;
+        out.y = vy;
+        out.atlas_u = u;
+        out.atlas_v = v;
+        out.texture_u = 0.0f;
+        out.texture_v = 0.0f;
+        out.gradient_u = gradient.texture_column;
+        out.gradient_v = gradient.enabled != 0 ? (vx - gradient.start[0]) * gradient.direction[0] +
+                                                     (vy - gradient.start[1]) * gradient.direction[1]
+                                               : 0.0f;
+        for (int i = 0; i < 4; ++i)
+        {
+            out.color[i] = uint8_t(color >> (8 * i));
+        }
+        return out;
+    };
+    for (uint64_t i = 0; i < end; ++i)
+    {
+        const uint32_t code = uint32_t(units[i]);
+        if (code >= glyphCount)
+        {
+            continue;
+        }
+        if (code == '#' && i + 1 < count)
+        {
+            const uint32_t next = uint32_t(units[i + 1]);
+            if (next == 'r' || next == 'g' || next == 'b' || next == '!')
+            {
+                color = next == 'r'   ? (alpha | 0x0000ffu)
+                        : next == 'g' ? (alpha | 0x00b200u)
+                        : next == 'b' ? (alpha | 0xff0000u)
+                                      : styleColor;
+                ++i;
+                continue;
+            }
+        }
+        const qzpaint_glyph& glyph = font.glyphs[code];
+        const float advance = scale * glyph.advance;
+        const float bottomLeftX = m[0] * penX + m[3] * penY + m[6];
+        const float bottomLeftY = m[1] * penX + m[4] * penY + m[7];
+        const float bottomRightX = bottomLeftX + m[0] * advance;
+        const float bottomRightY = bottomLeftY + m[1] * advance;
+        const float upX = m[3] * height;
+        const float upY = m[4] * height;
+        AddPreparedQuad(vertex(bottomLeftX + upX, bottomLeftY + upY, glyph.left, glyph.top),
+                        vertex(bottomLeftX, bottomLeftY, glyph.left, glyph.bottom),
+                        vertex(bottomRightX, bottomRightY, glyph.right, glyph.bottom),
+                        vertex(bottomRightX + upX, bottomRightY + upY, glyph.right, glyph.top));
+        penX += advance;
+    }
+}
+
+void qzpaint::LayoutGlyphs(const qzpaint_font& font, float scale, float penX, float penY, const qzstring& text,
+                           const qzmatrix3f& matrix, qzpaint_style& style)
+{
+    LayoutUnits(font, scale, penX, penY, text.GetData(), text.GetLength(), matrix, style);
+}
+
+void qzpaint::LayoutGlyphsU8(const qzpaint_font& font, float scale, float penX, float penY, const qzstring_u8& text,
+                             const qzmatrix3f& matrix, qzpaint_style& style)
+{
+    LayoutUnits(font, scale, penX, penY, reinterpret_cast<const uint8_t*>(text.GetData()), text.GetLength(), matrix,
+                style);
+}
+
+namespace
+{
+// The unscaled width of the units with a glyph.
+template <typename Unit> float SumAdvances(const qzpaint_font& font, const Unit* units, uint64_t count)
+{
+    float sum = 0.0f;
+    const uint64_t glyphCount = font.glyphs.GetCount();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        if (uint32_t(units[i]) < glyphCount)
+        {
+            sum += font.glyphs[uint32_t(units[i])].advance;
+        }
+    }
+    return sum;
+}
+
+// Word wrap: calls line(first, last) for each line and returns their number. The running width is summed unit
+// by unit in the order a fresh measurement would add them, so it equals MeasureText of the same range.
+template <typename OnLine>
+int32_t WrapText(const qzpaint_font* font, const char16_t* units, int64_t length, float size, float maxWidth,
+                 OnLine line)
+{
+    if (length < 2)
+    {
+        return 0;
+    }
+    const float scale = font != nullptr ? font->ScaleFor(size) : 0.0f;
+    const uint64_t glyphCount = font != nullptr ? font->glyphs.GetCount() : 0;
+    int64_t start = 0;
+    int32_t lines = 0;
+    int64_t breakEnd = -1;
+    int64_t breakRestart = -1;
+    bool locked = false;
+    float sum = 0.0f;
+    int64_t summed = -1; // the sum covers start to summed
+    auto restartAt = [&](int64_t first)
+    {
+        start = first;
+        locked = false;
+        sum = 0.0f;
+        summed = first - 1;
+    };
+    int64_t i = 1;
+    while (i <= length - 1)
+    {
+        while (summed < i - 1)
+        {
+            ++summed;
+            if (uint32_t(units[summed]) < glyphCount)
+            {
+                sum += font->glyphs[uint32_t(units[summed])].advance;
+            }
+        }
+        const float width = sum * scale;
+        if (width >= maxWidth)
+        {
+            // A break left from an earlier line would restart here again: take one unit instead, so narrow
+            // widths still move on.
+            if (breakRestart <= start)
+            {
+                breakEnd = start;
+                breakRestart = start + 1;
+            }
+            line(start, breakEnd);
+            ++lines;
+            const int64_t restart = breakRestart;
+            restartAt(restart);
+            i = restart + 1;
+            continue;
+        }
+        const bool last = i == length - 1;
+        if (units[i] == u'\n' || last)
+        {
+            line(start, last ? i : i - 1);
+            ++lines;
+            restartAt(i + 1);
+        }
+        else if (units[i] == u' ' && width >= 0.8f * maxWidth)
+        {
+            breakEnd = i - 1;
+            breakRestart = i + 1;
+            locked = true;
+        }
+        else if (!locked)
+        {
+            breakEnd = i;
+            breakRestart = i + 1;
+        }
+        ++i;
+    }
+    // A break just before the last unit leaves it after the loop: it is the last line.
+    if (start <= length - 1)
+    {
+        line(start, length - 1);
+        ++lines;
+    }
+    return lines;
+}
+} // namespace
+
+void qzpaint::DrawTextUnits(float x, float y, const char16_t* units, uint64_t count, float size, uint32_t alignment,
+                            qzpaint_style& style)
+{
+    const qzpaint_font* font = SelectFont(style);
+    if (font == nullptr)
+    {
+        return;
+    }
+    const float scale = font->ScaleFor(size);
+    const float width = scale * SumAdvances(*font, units, count);
+    const float penX = x - float(alignment & 3u) * 0.5f * width;
+    const float penY = y - float(alignment >> 4) * 0.5f * size;
+    LayoutUnits(*font, scale, penX, penY, units, count, m_State.matrix, style);
+}
+
+void qzpaint::DrawText(float x, float y, const qzstring& text, float size, uint32_t alignment, qzpaint_style& style)
+{
+    DrawTextUnits(x, y, text.GetData(), text.GetLength(), size, alignment, style);
+}
+
+int32_t qzpaint::DrawTextLines(float x, float y, const qzstring& text, float size)
+{
+    const qzpaint_font* font = SelectFont(m_DefaultStyle);
+    const int64_t length = int64_t(text.GetLength());
+    const char16_t* units = text.GetData();
+    int32_t lines = 0;
+    int64_t start = 0;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        const bool last = i == length - 1;
+        if (units[i] != u'\n' && !last)
+        {
+            continue;
+        }
+        const int64_t end = last ? i : i - 1;
+        if (font != nullptr)
+        {
+            LayoutUnits(*font, font->ScaleFor(size), x, y, units + start, uint64_t(end - start + 1), m_State.matrix,
+                        m_DefaultStyle);
+        }
+        ++lines;
+        y -= size;
+        start = i + 1;
+    }
+    return lines;
+}
+
+int32_t qzpaint::DrawTextWrapped(float x, float y, const qzstring& text, float size, float lineStep, float maxWidth,
+                                 uint32_t alignment)
+{
+    return DrawTextWrappedStyled(x, y, text, size, lineStep, maxWidth, alignment, m_DefaultStyle);
+}
+
+int32_t qzpaint::DrawTextWrappedStyled(float x, float y, const qzstring& text, float size, float lineStep,
+                                       float maxWidth, uint32_t alignment, qzpaint_style& style)
+{
+    const char16_t* units = text.GetData();
+    return WrapText(m_FontCount > 0 ? &m_Fonts[0] : nullptr, units, int64_t(text.GetLength()), size, maxWidth,
+                    [&](int64_t first, int64_t last)
+                    {
+                        if (last >= first)
+                        {
+                            DrawTextUnits(x, y, units + first, uint64_t(last - first + 1), size, alignment, style);
+                        }
+                        y -= lineStep;
+                    });
+}
+
+int32_t qzpaint::CountTextLines(const qzstring& text, float size, float maxWidth) const
+{
+    return WrapText(m_FontCount > 0 ? &m_Fonts[0] : nullptr, text.GetData(), int64_t(text.GetLength()), size, maxWidth,
+                    [](int64_t, int64_t) {});
+}
+
+float qzpaint::MeasureText(const qzstring& text, int64_t first, int64_t last, float size) const
+{
+    if (m_FontCount == 0 || first < 0)
+    {
+        return 0.0f;
+    }
+    const int64_t end = std::min(last, int64_t(text.GetLength()) - 1);
+    if (end < first)
+    {
+        return 0.0f;
+    }
+    const qzpaint_font& font = m_Fonts[0];
+    return SumAdvances(font, text.GetData() + first, uint64_t(end - first + 1)) * font.ScaleFor(size);
+}
+
+void qzpaint::DrawTextCenteredU8(float x, float y, const qzstring_u8& text, float size)
+{
+    const qzpaint_font* font = SelectFont(m_DefaultStyle);
+    if (font == nullptr)
+    {
+        return;
+    }
+    const uint8_t* units = reinterpret_cast<const uint8_t*>(text.GetData());
+    const float scale = font->ScaleFor(size);
+    const float width = scale * SumAdvances(*font, units, text.GetLength());
+    LayoutUnits(*font, scale, x - 0.5f * width, y - 0.5f * size, units, text.GetLength(), m_State.matrix,
+                m_DefaultStyle);
 }

@@ -2,6 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzmatrix3f.h"
 #include "core/qzstring.h"
+#include "menu/qzpaint_font.h"
 #include "menu/qzpaint_point.h"
 #include "menu/qzpaint_state.h"
 #include "menu/qzpaint_statestack.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 class qzpaint_commandlist;
+class qzstring_path;
+class qzstring_u8;
 class qzrenderer_state;
 class qztexture;
 
@@ -110,6 +113,49 @@ public:
     // Corners counter-clockwise; corners sharper than about 14 degrees get their fringe closed by a triangle.
     void FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, qzpaint_style& style);
 
+    // Text from up to four bitmap fonts in the glyph atlas. Units are looked up directly as glyph codes; codes
+    // without a glyph are skipped and take no room. Inside a text "#r", "#g", "#b" switch to red, green, blue and
+    // "#!" back to the style's colour; a line draws at most its first 256 units. size is the glyph cell's
+    // height in painter units.
+    static constexpr int32_t kMaxFonts = 4;
+    static constexpr uint64_t kMaxLineUnits = 256;
+
+    // Loads the fonts the flags ask for into the atlas image (top level and its first mip levels) and the font
+    // table: display, HUD, help, segment, in that order of indices; all but the display font only when their
+    // file is not empty.
+    void LoadFonts(const qzstring& language, bool display, bool help, bool hud, bool segment, qzlist<uint8_t>& atlas);
+    // Loads one font file into the next font entry (while fewer than four exist) and copies its image upside
+    // down into mip levels 0 to 7 of atlas with its top-left corner at texel (x, y) of the top level. A file that
+    // fails to load leaves an entry without glyphs.
+    void AddFont(const qzstring_path& file, qzlist<uint8_t>& atlas, int32_t x, int32_t y);
+    // One line. alignment & 3: 0 left edge at x, 1 centred on x, 2 right edge at x; alignment >> 4: 0 cell
+    // bottom at y, 1 centred on y, 2 cell top at y. The width counts every unit, also past the 256th.
+    void DrawText(float x, float y, const qzstring& text, float size, uint32_t alignment, qzpaint_style& style);
+    // Lines split at newlines, downwards from (x, y) by size, in the default style; returns the line count.
+    int32_t DrawTextLines(float x, float y, const qzstring& text, float size);
+    // Word-wrapped to maxWidth, each line drawn with DrawText and lineStep below the one before; returns the line
+    // count. A line breaks at a space once it reaches 80 % of the width, else after the unit that made it too
+    // wide; every line takes at least one unit. Texts of fewer than two units draw nothing.
+    int32_t DrawTextWrapped(float x, float y, const qzstring& text, float size, float lineStep, float maxWidth,
+                            uint32_t alignment);
+    int32_t DrawTextWrappedStyled(float x, float y, const qzstring& text, float size, float lineStep, float maxWidth,
+                                  uint32_t alignment, qzpaint_style& style);
+    // The lines the wrapped operations would draw.
+    int32_t CountTextLines(const qzstring& text, float size, float maxWidth) const;
+    // The width of units first to last (inclusive, cut at the end) in font 0.
+    float MeasureText(const qzstring& text, int64_t first, int64_t last, float size) const;
+    // 8-bit text centred on (x, y) both ways, in the default style.
+    void DrawTextCenteredU8(float x, float y, const qzstring_u8& text, float size);
+    // The glyph quads of a text with its cells' bottom-left corner at the pen, mapped by matrix.
+    void LayoutGlyphs(const qzpaint_font& font, float scale, float penX, float penY, const qzstring& text,
+                      const qzmatrix3f& matrix, qzpaint_style& style);
+    void LayoutGlyphsU8(const qzpaint_font& font, float scale, float penX, float penY, const qzstring_u8& text,
+                        const qzmatrix3f& matrix, qzpaint_style& style);
+
+    int32_t GetFontCount() const { return m_FontCount; }
+
+    const qzpaint_font& GetFont(int32_t index) const { return m_Fonts[index]; }
+
     // The style of StrokeRect, StrokeCircle and the plain text operations.
     qzpaint_style& GetDefaultStyle() { return m_DefaultStyle; }
 
@@ -177,6 +223,9 @@ public:
     // painter for "jp" or "cn" was built, 4096 from then on.
     static int32_t GetAtlasSize();
     static float GetAtlasTexelSize();
+    // Back to a given size for the painters built from now on: 2048 or 4096 (tests that build painters for
+    // several languages start over with it).
+    static void SetAtlasSize(int32_t size);
 
     // The atlas's top level with the reserved texels and its full mip chain, as the constructor creates it.
     static qzlist<uint8_t> BuildAtlasImage(int32_t size);
@@ -186,6 +235,16 @@ private:
     // the vertices and indices of one more shape.
     void MakeRoom(uint32_t vertexLimit, uint32_t vertices, uint32_t indices);
     qzpaint_vertex MakeVertex(const qzpaint_point& point, uint32_t color, const qzpaint_style& style) const;
+    // The font a style selects: its index, or font 0 for an index past the loaded ones; null without fonts.
+    const qzpaint_font* SelectFont(const qzpaint_style& style) const;
+    template <typename Unit>
+    void LayoutUnits(const qzpaint_font& font, float scale, float penX, float penY, const Unit* units, uint64_t count,
+                     const qzmatrix3f& matrix, qzpaint_style& style);
+    void DrawTextUnits(float x, float y, const char16_t* units, uint64_t count, float size, uint32_t alignment,
+                       qzpaint_style& style);
+    // Clips or emits a glyph quad whose corners are already transformed.
+    void AddPreparedQuad(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c,
+                         const qzpaint_vertex& d);
     // The polylines' two paths; joints and lengths as the public calls describe.
     void DrawPolylineThin(const float* points, int32_t count, int32_t band, bool closed, uint32_t color,
                           const qzpaint_style& style);
@@ -240,5 +299,6 @@ private:
 
     uint64_t m_BatchesClosed = 0; // since Begin
     uint64_t m_VerticesDrawn = 0; // since Begin
-    qzstring m_Scratch;           // the text operations' line buffer
+    int32_t m_FontCount = 0;
+    qzpaint_font m_Fonts[kMaxFonts];
 };

@@ -455,4 +455,5 @@ TEST(qzpaint_atlas, LargeScriptsWidenTheAtlasForEveryLaterPainter)
         EXPECT_EQ(qzpaint::GetAtlasSize(), 4096);
         EXPECT_EQ(qzpaint::GetAtlasTexelSize(), 1.0f / 4096.0f);
     }
+    qzpaint::SetAtlasSize(before); // the later tests place their fonts in the usual atlas
 }
