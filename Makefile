@@ -107,12 +107,22 @@ textures: build-release
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
 
-# Remakes the committed bitmap fonts under data/texture from DejaVu Sans Mono; the font baker's tests check console.tff.
+# Remakes the committed bitmap fonts under data/texture: the console and GUI fonts from DejaVu Sans Mono, the 2D
+# painter's display, HUD and help fonts from DejaVu Sans (each at the largest size, or for help a smaller one, whose
+# ASCII and Latin-1 glyphs fit the painter's 512 x 256 slot) and its seven-segment font drawn by the baker. The font
+# baker's tests check console.tff and the painter's fonts.
 MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+SANS_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+SANS_BOLD_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 fonts: build-release
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 13 data/texture/console.tff
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 16 data/texture/font.tff
 	./build/release/tools/fontbake/fontbake $(MONO_FONT) 28 data/texture/fontbig.tff
+	./build/release/tools/fontbake/fontbake --proportional $(SANS_FONT) 24 data/texture/fontdisplay.tff
+	./build/release/tools/fontbake/fontbake --proportional $(SANS_BOLD_FONT) 23 data/texture/hud.tff
+	./build/release/tools/fontbake/fontbake --proportional $(SANS_FONT) 18 data/texture/fonthelp.tff
+	./build/release/tools/fontbake/fontbake --segment 52 data/texture/segment.tff
+
 # Remakes the committed meshes under data/objects from their recipes; the mesh tool's tests check that they match.
 meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/windarrow.qzr data/objects/helpers/windarrow.qzb

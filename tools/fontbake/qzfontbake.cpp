@@ -2,6 +2,8 @@
 
 #include "core/qztype.h"
 #include "file/qz2file.h"
+#include "qzfontbake_segment.h"
+#include "qzfontbake_sheet.h"
 #include "xgl/qzrenderer_font.h"
 
 #include <ft2build.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +53,17 @@ public:
     FT_Face face = nullptr;
 };
 
+bool OpenFace(const std::string& ttfPath, uint32_t pixelSize, face_holder& ft)
+{
+    if (FT_Init_FreeType(&ft.library) != 0 || FT_New_Face(ft.library, ttfPath.c_str(), 0, &ft.face) != 0 ||
+        FT_Set_Pixel_Sizes(ft.face, 0, pixelSize) != 0)
+    {
+        std::fprintf(stderr, "fontbake: cannot read '%s' at %u pixels\n", ttfPath.c_str(), pixelSize);
+        return false;
+    }
+    return true;
+}
+
 // The rendered 8-bit coverage of one code, or false.
 bool RenderGlyph(FT_Face face, uint32_t code)
 {
@@ -66,15 +80,12 @@ bool RenderGlyph(FT_Face face, uint32_t code)
     }
     return true;
 }
-} // namespace
 
-bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
+bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
 {
     face_holder ft;
-    if (FT_Init_FreeType(&ft.library) != 0 || FT_New_Face(ft.library, ttfPath.c_str(), 0, &ft.face) != 0 ||
-        FT_Set_Pixel_Sizes(ft.face, 0, pixelSize) != 0)
+    if (!OpenFace(ttfPath, pixelSize, ft))
     {
-        std::fprintf(stderr, "fontbake: cannot read '%s' at %u pixels\n", ttfPath.c_str(), pixelSize);
         return false;
     }
     const FT_Size_Metrics& metrics = ft.face->size->metrics;
@@ -83,7 +94,7 @@ bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer
     const int32_t lineHeight = ascender + descender;
 
     uint32_t cellWidth = 1;
-    for (uint32_t code = kFirstCode; code <= kLastCode; ++code)
+    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
     {
         if (!RenderGlyph(ft.face, code))
         {
@@ -91,8 +102,9 @@ bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer
         }
         cellWidth = std::max(cellWidth, uint32_t(ft.face->glyph->advance.x >> 6));
     }
-    const uint32_t rows = (kLastCode - kFirstCode + kColumns) / kColumns;
-    const uint32_t atlasWidth = PowerOfTwoAtLeast(cellWidth * kColumns);
+    const uint32_t rows =
+        (qzfontbake::kLastCode - qzfontbake::kFirstCode + qzfontbake::kColumns) / qzfontbake::kColumns;
+    const uint32_t atlasWidth = PowerOfTwoAtLeast(cellWidth * qzfontbake::kColumns);
     const uint32_t atlasHeight = PowerOfTwoAtLeast(uint32_t(lineHeight) * rows);
 
     font.height = lineHeight;
@@ -105,16 +117,16 @@ bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer
     font.texture_data.Resize(uint64_t(atlasWidth) * atlasHeight, 0);
     font.glyph_list.FreeAll();
 
-    for (uint32_t code = kFirstCode; code <= kLastCode; ++code)
+    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
     {
         if (!RenderGlyph(ft.face, code))
         {
             return false;
         }
         const FT_GlyphSlot slot = ft.face->glyph;
-        const uint32_t slotIndex = code - kFirstCode;
-        const int32_t cellX = int32_t((slotIndex % kColumns) * cellWidth);
-        const int32_t cellY = int32_t((slotIndex / kColumns) * uint32_t(lineHeight));
+        const uint32_t slotIndex = code - qzfontbake::kFirstCode;
+        const int32_t cellX = int32_t((slotIndex % qzfontbake::kColumns) * cellWidth);
+        const int32_t cellY = int32_t((slotIndex / qzfontbake::kColumns) * uint32_t(lineHeight));
         const uint32_t advance = uint32_t(slot->advance.x >> 6);
         if (code == 'H')
         {
@@ -150,10 +162,129 @@ bool qzfontbake::Bake(const std::string& ttfPath, uint32_t pixelSize, qzrenderer
     return true;
 }
 
-bool qzfontbake::BakeToBytes(const std::string& ttfPath, uint32_t pixelSize, qzlist<uint8_t>& bytes)
+// One glyph as FreeType renders it, kept from measuring the line height to placing the cell.
+struct rendered_glyph
+{
+    uint32_t code = 0;
+    uint32_t advance = 0; // pixels
+    int32_t left = 0;     // bitmap's left edge from the pen
+    int32_t top = 0;      // bitmap's top row above the base line
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    std::vector<uint8_t> coverage; // rows of width, top first
+};
+
+bool BakeProportional(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
+{
+    face_holder ft;
+    if (!OpenFace(ttfPath, pixelSize, ft))
+    {
+        return false;
+    }
+    // The reader shows the "?" glyph for every code the file leaves out.
+    if (FT_Get_Char_Index(ft.face, '?') == 0)
+    {
+        std::fprintf(stderr, "fontbake: '%s' has no '?'\n", ttfPath.c_str());
+        return false;
+    }
+    std::vector<uint32_t> codes;
+    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
+    {
+        codes.push_back(code);
+    }
+    for (uint32_t code = qzfontbake::kFirstLatin1; code <= qzfontbake::kLastLatin1; ++code)
+    {
+        codes.push_back(code);
+    }
+
+    const FT_Size_Metrics& metrics = ft.face->size->metrics;
+    int32_t ascender = int32_t(metrics.ascender >> 6);
+    int32_t descender = int32_t(-(metrics.descender >> 6)); // below the base line, positive
+    int32_t capsHeight = 0;
+    std::vector<rendered_glyph> glyphs;
+    for (uint32_t code : codes)
+    {
+        if (FT_Get_Char_Index(ft.face, code) == 0)
+        {
+            continue;
+        }
+        if (!RenderGlyph(ft.face, code))
+        {
+            return false;
+        }
+        const FT_GlyphSlot slot = ft.face->glyph;
+        rendered_glyph glyph;
+        glyph.code = code;
+        glyph.advance = uint32_t((slot->advance.x + 32) >> 6);
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = slot->bitmap.width;
+        glyph.rows = slot->bitmap.rows;
+        for (uint32_t row = 0; row < glyph.rows; ++row)
+        {
+            const uint8_t* line = slot->bitmap.buffer + uint64_t(row) * uint64_t(slot->bitmap.pitch);
+            glyph.coverage.insert(glyph.coverage.end(), line, line + glyph.width);
+        }
+        if (glyph.rows > 0)
+        {
+            // Accents on capitals rise above some faces' ascender: the cell grows rather than cut them.
+            ascender = std::max(ascender, glyph.top);
+            descender = std::max(descender, int32_t(glyph.rows) - glyph.top);
+        }
+        if (code == 'H')
+        {
+            capsHeight = glyph.top;
+        }
+        glyphs.push_back(std::move(glyph));
+    }
+
+    qzfontbake_sheet sheet(ascender + descender);
+    for (const rendered_glyph& glyph : glyphs)
+    {
+        if (!sheet.AddCell(glyph.code, glyph.advance))
+        {
+            std::fprintf(stderr, "fontbake: '%s' at %u pixels does not fit %dx%d pixels\n", ttfPath.c_str(), pixelSize,
+                         qzfontbake_sheet::kMaxWidth, qzfontbake_sheet::kMaxHeight);
+            return false;
+        }
+        // The reader draws exactly the cell, so ink past the pen or the advance (the hook of j, the feet of A) is
+        // lost: a bitmap that fits its advance moves into the cell by a pixel or so; a wider one keeps its place,
+        // moved only as far as needed to lose no more than its excess width.
+        const int32_t excess = int32_t(glyph.advance) - int32_t(glyph.width);
+        const int32_t left = std::clamp(glyph.left, std::min(0, excess), std::max(0, excess));
+        const int32_t top = ascender - glyph.top;
+        for (uint32_t row = 0; row < glyph.rows; ++row)
+        {
+            for (uint32_t column = 0; column < glyph.width; ++column)
+            {
+                sheet.SetCoverage(left + int32_t(column), top + int32_t(row),
+                                  glyph.coverage[uint64_t(row) * glyph.width + column]);
+            }
+        }
+    }
+    sheet.Finish(descender, capsHeight, font);
+    return true;
+}
+} // namespace
+
+bool qzfontbake::Bake(layout kind, const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
+{
+    switch (kind)
+    {
+    case layout::mono:
+        return BakeMono(ttfPath, pixelSize, font);
+    case layout::proportional:
+        return BakeProportional(ttfPath, pixelSize, font);
+    case layout::segment:
+        return qzfontbake_segment::Bake(pixelSize, font);
+    }
+    return false;
+}
+
+bool qzfontbake::BakeToBytes(layout kind, const std::string& ttfPath, uint32_t pixelSize, qzlist<uint8_t>& bytes)
 {
     qzrenderer_font font;
-    if (!Bake(ttfPath, pixelSize, font))
+    if (!Bake(kind, ttfPath, pixelSize, font))
     {
         return false;
     }
@@ -162,10 +293,10 @@ bool qzfontbake::BakeToBytes(const std::string& ttfPath, uint32_t pixelSize, qzl
     return true;
 }
 
-bool qzfontbake::BakeToFile(const std::string& ttfPath, uint32_t pixelSize, const std::string& outPath)
+bool qzfontbake::BakeToFile(layout kind, const std::string& ttfPath, uint32_t pixelSize, const std::string& outPath)
 {
     qzlist<uint8_t> bytes;
-    if (!BakeToBytes(ttfPath, pixelSize, bytes))
+    if (!BakeToBytes(kind, ttfPath, pixelSize, bytes))
     {
         return false;
     }
