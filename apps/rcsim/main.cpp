@@ -55,6 +55,26 @@ std::unique_ptr<qzplatform_joystick_virtual> AttachTestStick()
     return stick;
 }
 
+// The load-screen smoke test's hold (RCSIM_TEST_HOLD_LOADSCREEN=<seconds>): the start-up's load screen stays that
+// long. Anything but a number from 0 to 600 is refused with a log line.
+double ReadLoadScreenHold()
+{
+    const char* value = std::getenv("RCSIM_TEST_HOLD_LOADSCREEN");
+    if (value == nullptr || *value == 0)
+    {
+        return 0.0;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    if (end == value || *end != 0 || !(seconds >= 0.0 && seconds <= 600.0))
+    {
+        qzsysdebug::Debug(false, "rcsim", "WARNING: RCSIM_TEST_HOLD_LOADSCREEN='%s' is not 0 to 600 seconds: ignored\n",
+                          value);
+        return 0.0;
+    }
+    return seconds;
+}
+
 // Data files (textures, models, sceneries) are named relative to the data folder, so the program works there.
 // Until the user folder exists the log stays in the folder the program was started from, so it is named with
 // its full path first.
@@ -105,12 +125,16 @@ int main(int argc, char** argv)
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's
-    // world. Painter and menus are still stand-ins.
+    // world. Menus are still stand-ins.
     static rcsim_services& services = *new rcsim_services();
     qzapplication::SetFrontEndFactory(
-        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend* {
-            return new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration,
-                                         services);
+        [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*
+        {
+            auto* frontend =
+                new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration, services);
+            frontend->SetTestOptions(qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off,
+                                     ReadLoadScreenHold());
+            return frontend;
         });
 
     qzapplication::DestroyInstance();

@@ -2,6 +2,9 @@
 
 #include "gui/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
+#include "menu/menu_painter.h"
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_shellpainter.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -30,6 +33,33 @@ rcsim_services::rcsim_services()
 }
 
 rcsim_services::~rcsim_services() = default;
+
+void rcsim_services::CreatePainter(const qzstring_u8& language)
+{
+    DestroyPainter();
+    m_Painter = std::make_unique<qzpaint>(qzstring::ConstructFromBytes(language), true, false, false, false);
+    m_ShellPainter = std::make_unique<qzpaint_shellpainter>(*m_Painter);
+}
+
+void rcsim_services::DestroyPainter()
+{
+    if (menu_painter == m_Painter.get())
+    {
+        menu_painter = nullptr;
+    }
+    m_ShellPainter.reset();
+    m_Painter.reset();
+}
+
+qzshell_painter* rcsim_services::GetPainter()
+{
+    return m_ShellPainter.get();
+}
+
+void rcsim_services::SetMenuPainter()
+{
+    menu_painter = m_Painter.get();
+}
 
 qzstring rcsim_services::GetSimulatorUserFolder()
 {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class qzpaint;
+class qzpaint_shellpainter;
 class qzsim_configrenderhost;
 class qzsim_programhost;
 class qzsim_programinputhost;
@@ -11,8 +13,9 @@ class qzsim_sceneryhost;
 
 // The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
 // hosts (start-up, frame, rendering, input and the GUI behind them), the scenery code's host and the simulator the
-// flight module runs. Painter, menus and devices are still the shell's stand-ins. One for the program, never destroyed:
-// exit handlers of a failing display may run on another thread while the front end still lives. Render thread.
+// flight module runs. The shell's painter; menus and devices are still the shell's stand-ins. One for the program,
+// never destroyed: exit handlers of a failing display may run on another thread while the front end still lives. Render
+// thread.
 class rcsim_services : public iorvinel_services
 {
 public:
@@ -25,6 +28,12 @@ public:
     void ShutdownSimulator() override;
     void SetSimulatorStickMover(qzsysasm_stickmover* mover) override; // the one the simulator's frame feeds
 
+    // The shell's painter: the settings' language, display font only.
+    void CreatePainter(const qzstring_u8& language) override;
+    void DestroyPainter() override;
+    qzshell_painter* GetPainter() override;
+    void SetMenuPainter() override;
+
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }
 
 private:
@@ -33,4 +42,6 @@ private:
     std::unique_ptr<qzsim_programhost> m_Host;            // from start-up to shutdown
     std::unique_ptr<qzsim_configrenderhost> m_RenderHost; // the frame renderer's, likewise
     std::unique_ptr<qzsim_programinputhost> m_InputHost;  // the mouse handling's, likewise
+    std::unique_ptr<qzpaint> m_Painter;                   // from the user interface's start to its end
+    std::unique_ptr<qzpaint_shellpainter> m_ShellPainter; // the same painter as the shell sees it
 };

@@ -5,6 +5,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "core/qzsysfile.h"
+#include "core/qzsystimer.h"
 #include "core/qzversion.h"
 #include "file/qzstring_loader.h"
 #include "platform/qzplatform_serialport.h"
@@ -29,8 +30,11 @@
 #include "xgl/qztexturecache.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -445,6 +449,16 @@ void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstrin
     ApplyDebugSwitches(developerFps, showLog);
     m_Services->StartSimulator(*this);
     m_Services->SetSimulatorStickMover(m_StickMover.get());
+    if (m_TestHoldStartup > 0.0 && m_LoadScreen != nullptr)
+    {
+        // The smoke test photographs the start-up's load screen: it stays, redrawn, for the time asked.
+        const double until = qzsystimer::GetTime() + m_TestHoldStartup;
+        while (qzsystimer::GetTime() < until)
+        {
+            m_LoadScreen->Draw();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     CloseLoadScreen();
     renderer->gl_StagingBuffersEnd(main);
 }
@@ -965,11 +979,83 @@ void iorvinel_frontend::ApplyDebugSwitches(bool developerFps, bool showLog)
     SetDebugSwitches(developerFps, showLog);
 }
 
+void iorvinel_frontend::PaintBegin(const qzrenderer_rect& screen)
+{
+    if (qzshell_painter* painter = m_Services->GetPainter())
+    {
+        painter->Begin(screen, screen.aspect);
+    }
+}
+
+void iorvinel_frontend::PaintMouseIcon(double x, double y, double side)
+{
+    qzshell_painter* painter = m_Services->GetPainter();
+    if (painter == nullptr)
+    {
+        return;
+    }
+    qzshell_paintstyle style;
+    style.texture = m_MouseIcon;
+    style.texture_origin[0] = float(x);
+    style.texture_origin[1] = float(y);
+    style.texture_scale[0] = float(1.0 / side);
+    style.texture_scale[1] = float(1.0 / side);
+    painter->FillRect(float(x), float(y), float(side), float(side), style);
+}
+
+void iorvinel_frontend::PaintFade(float alpha)
+{
+    if (qzshell_painter* painter = m_Services->GetPainter())
+    {
+        qzshell_paintstyle black;
+        black.color[0] = 0.0f;
+        black.color[1] = 0.0f;
+        black.color[2] = 0.0f;
+        black.color[3] = alpha;
+        painter->FillRect(0.0f, 0.0f, 1.0f, 1.0f, black);
+    }
+}
+
+void iorvinel_frontend::PaintFlush()
+{
+    if (qzshell_painter* painter = m_Services->GetPainter())
+    {
+        painter->FlushBatch();
+    }
+}
+
+void iorvinel_frontend::PaintUploadTextures(qzrenderer_state* ctx)
+{
+    if (qzshell_painter* painter = m_Services->GetPainter())
+    {
+        painter->UploadTextures(ctx);
+    }
+}
+
+void iorvinel_frontend::PaintExecute(qzrenderer_state* ctx)
+{
+    if (qzshell_painter* painter = m_Services->GetPainter())
+    {
+        painter->Execute(ctx);
+    }
+}
+
 loadscreen& iorvinel_frontend::CreateLoadScreen(qzshell_painter* painter)
 {
     m_LoadScreen = std::make_unique<loadscreen>(&m_ScreenFramebuffer, painter, "texture/menu_background_acft",
                                                 [this] { Present(nullptr); });
+    m_LoadScreen->SetTestLog(m_TestLogLoadScreens);
     return *m_LoadScreen;
+}
+
+void iorvinel_frontend::SetTestOptions(bool logLoadScreens, double holdStartupSeconds)
+{
+    m_TestLogLoadScreens = logLoadScreens;
+    m_TestHoldStartup = std::isfinite(holdStartupSeconds) ? std::clamp(holdStartupSeconds, 0.0, 600.0) : 0.0;
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->SetTestLog(logLoadScreens);
+    }
 }
 
 void iorvinel_frontend::HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,

@@ -99,8 +99,7 @@ public:
     // and the module's reopen request.
     void HandleFullscreenSize(int32_t width, int32_t height, int32_t frequency, int32_t monitorId) override;
     // The current module's key release; without it a held key stays held for the flight module's controllers.
-    void PostKeyRelease(double time, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift,
-                        uint8_t alt) override;
+    void PostKeyRelease(double time, int32_t key, int32_t character, uint8_t ctrl, uint8_t shift, uint8_t alt) override;
     void PostDeviceChange() override;
     // After a device change: the old stick mover goes (the simulator lets go of it first) and, when asked, the
     // serial ports are searched for a new one.
@@ -170,6 +169,9 @@ public:
 
     // The start values of the two developer switches (debug_show_developer_fps, debug_show_log).
     void SetDebugSwitches(bool developerStatistics, bool showLog);
+    // The smoke test's options: log each load screen drawn, and keep the start-up's load screen up this many
+    // seconds before the first module runs.
+    void SetTestOptions(bool logLoadScreens, double holdStartupSeconds);
     void ToggleDebugSwitch(debug_switch which) override;
 
     bool GetShowLog() const { return m_ShowLog; }
@@ -195,17 +197,14 @@ protected:
 
     // Painter: begin over the screen framebuffer, fill rectangles in painter units (width 1, height ratio), flush
     // the batch, upload its textures, play its command list and clear its batch state.
-    virtual void PaintBegin(const qzrenderer_rect& /*screen*/) {}
-
-    virtual void PaintMouseIcon(double /*x*/, double /*y*/, double /*side*/) {}
-
-    virtual void PaintFade(float /*alpha*/) {}
-
-    virtual void PaintFlush() {}
-
-    virtual void PaintUploadTextures(qzrenderer_state* /*ctx*/) {}
-
-    virtual void PaintExecute(qzrenderer_state* /*ctx*/) {}
+    virtual void PaintBegin(const qzrenderer_rect& screen);
+    // The pointer square of the side at (x, y) in painter units, the mouse icon drawn over it.
+    virtual void PaintMouseIcon(double x, double y, double side);
+    // Black over the screen with this alpha.
+    virtual void PaintFade(float alpha);
+    virtual void PaintFlush();
+    virtual void PaintUploadTextures(qzrenderer_state* ctx);
+    virtual void PaintExecute(qzrenderer_state* ctx);
 
     // Draws the overlay with the front end's switches.
     virtual void DrawStatistics(qzrenderer_state* ctx, double time, const qzrenderer_rect& viewport);
@@ -267,4 +266,6 @@ private:
     qzsyssound* m_Sound = nullptr; // made here and owned while it is the current sound system
     int32_t m_VrKind = 0;          // valid only when a headset was found
     qztexture_ref m_MouseIcon;
+    bool m_TestLogLoadScreens = false;
+    double m_TestHoldStartup = 0.0; // s
 };

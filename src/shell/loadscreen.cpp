@@ -2,6 +2,7 @@
 
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -68,6 +69,7 @@ float loadscreen::GetSymbolAngle(double time)
 void loadscreen::Begin(const qzstring& text, bool present)
 {
     m_Text = text;
+    m_Logged = false;
     if (m_Count == 0)
     {
         m_Active = true;
@@ -136,6 +138,16 @@ void loadscreen::Draw()
     m_Painter->PopState();
     m_Painter->PopState();
     m_Painter->FlushBatch();
+    if (m_TestLog && !m_Logged)
+    {
+        // Painter units are widths of the screen, y upwards; the smoke test reads window pixels, y downwards.
+        const float width = float(m_Screen->viewport.width);
+        qzsysdebug::Debug(false, "loadscreen", "test loadscreen text='%s' rect=%d %d %d %d\n", text,
+                          int32_t(std::lround(kPanelX * width)),
+                          int32_t(std::lround((ratio - panelY - kPanelHeight) * width)),
+                          int32_t(std::lround(kPanelWidth * width)), int32_t(std::lround(kPanelHeight * width)));
+        m_Logged = true;
+    }
 
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (!m_PresentFlag || renderer == nullptr)

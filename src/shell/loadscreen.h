@@ -34,6 +34,10 @@ public:
     // Draws once while a request is open and the text is not empty.
     void Draw();
 
+    // Under the test switch each load screen's first drawing is logged: its text and the panel in window pixels
+    // from the top left.
+    void SetTestLog(bool on) { m_TestLog = on; }
+
     // Seconds since program start; tests give a fake clock.
     void SetClock(qzfunction<double()> clock) { m_Clock = std::move(clock); }
 
@@ -61,6 +65,8 @@ private:
     qzshell_paintstyle m_Panel;
     int32_t m_Count = 0;
     bool m_PresentFlag = true;
+    bool m_TestLog = false;
+    bool m_Logged = false; // this request's drawing was logged
     std::mutex m_TextLock;
     bool m_Active = false;
     double m_Start = 0.0;   // s

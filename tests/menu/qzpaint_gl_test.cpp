@@ -3,12 +3,14 @@
 #include "core/qzstring_path.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
+#include "menu/qzpaint_shellpainter.h"
 #include "menu/qzpaint_style.h"
 #include "menu/qzpaint_vertex.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
+#include "shell/loadscreen.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_shippedshaders.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -247,5 +250,78 @@ TEST(qzpaint, ShapeFringesCoverTheTrueArea)
             {
                 EXPECT_NEAR(Rgb(edge, 14 + i, 32)[0] / 255.0f, expected[i], 0.06f) << "pixel " << 14 + i;
             }
+        });
+}
+
+// The load screen through the shell's view of the real painter, with the shipped fonts and pictures: the panel
+// where its place says, text inside it, the background picture around it.
+TEST(qzpaint_shellpainter, LoadScreenShowsPanelTextAndBackground)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl&)
+        {
+            const qztest_shippedshaders shipped;
+            std::error_code error;
+            const std::filesystem::path previous = std::filesystem::current_path(error);
+            std::filesystem::current_path(QZ_SOURCE_DIR "/data", error);
+            constexpr int32_t kWidth = 800;
+            constexpr int32_t kHeight = 450;
+            {
+                qzpaint paint(qzstring("en"), true, false, false, false);
+                ASSERT_EQ(paint.GetFontCount(), 1);
+                ASSERT_FALSE(paint.GetFont(0).glyphs.IsEmpty());
+                qzpaint_shellpainter shell(paint);
+                qzrenderer_framebuffer target;
+                ASSERT_TRUE(target.Create(nullptr, "loadscreen_target", kWidth, kHeight, 1, 0, 2, 0, true, true, false,
+                                          false));
+                {
+                    loadscreen screen(&target, &shell, "texture/menu_background_acft", nullptr);
+                    screen.SetClock([] { return 0.0; });
+                    screen.Begin(qzstring("loading scenery Default Field ..."));
+                }
+                int32_t width = kWidth;
+                int32_t height = kHeight;
+                qzlist<uint8_t> pixels;
+                ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+                ASSERT_EQ(pixels.GetCount(), size_t(kWidth) * kHeight * 4);
+                // Bottom row first. The panel: x from 1/6 to 5/6 of the width, 1/6 of the width high, centred.
+                auto rgb = [&](int32_t x, int32_t y) {
+                    const uint8_t* p = pixels.data + (size_t(y) * kWidth + size_t(x)) * 4;
+                    return std::array<int, 3>{p[0], p[1], p[2]};
+                };
+                const int32_t left = kWidth / 6 + 2;
+                const int32_t right = kWidth * 5 / 6 - 2;
+                const int32_t bottom = kHeight / 2 - kWidth / 12 + 2;
+                const int32_t top = kHeight / 2 + kWidth / 12 - 2;
+                int32_t grey = 0;
+                int32_t bright = 0;
+                int32_t inside = 0;
+                for (int32_t y = bottom; y < top; ++y)
+                {
+                    for (int32_t x = left; x < right; ++x)
+                    {
+                        const std::array<int, 3> c = rgb(x, y);
+                        ++inside;
+                        grey += c[0] < 70 && c[0] == c[1] && c[1] == c[2];
+                        bright += c[0] > 180 && c[1] > 180 && c[2] > 180;
+                    }
+                }
+                EXPECT_GT(grey, inside * 8 / 10) << "the panel's dark grey";
+                EXPECT_GT(bright, 40) << "white text in the panel";
+                // Text lies right of the symbol, from 0.287 of the width on, in the panel's middle row.
+                int32_t textBright = 0;
+                for (int32_t x = int32_t(0.28f * kWidth); x < right; ++x)
+                {
+                    for (int32_t y = kHeight / 2 - 4; y <= kHeight / 2 + 4; ++y)
+                    {
+                        textBright += rgb(x, y)[0] > 180;
+                    }
+                }
+                EXPECT_GT(textBright, 30);
+                // Around the panel the background picture: bluish, not the clear colour.
+                const std::array<int, 3> corner = rgb(4, kHeight - 4);
+                EXPECT_GT(corner[2], corner[0] + 20) << corner[0] << " " << corner[1] << " " << corner[2];
+            }
+            std::filesystem::current_path(previous, error);
         });
 }

@@ -2363,9 +2363,80 @@ def layout(program, data, out):
         raise SmokeFailure("layout: %d faults:\n    %s" % (len(found), "\n    ".join(found)))
 
 
+# ---- run "loadscreen": the start-up's load screen, held for its picture ----
+
+LOADSCREEN_HOLD = 30  # s the start-up's load screen stays up; the capture needs only its first frames
+LOADSCREEN_LINE = re.compile(r"test loadscreen text='([^']*)' rect=(-?\d+) (-?\d+) (\d+) (\d+)")
+
+
+def check_loadscreen(picture, rect):
+    """The panel at the logged place with white text in it, over the background picture: the panel's inside is
+    dark grey with some near-white text pixels; outside it, the background is neither the panel's grey nor the
+    clear colour alone."""
+    x, y, w, h = rect
+    if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > picture.width or y + h > picture.height:
+        raise SmokeFailure("loadscreen: the logged panel %s does not lie in the %d x %d window" %
+                           (rect, picture.width, picture.height))
+    text_pixels = panel_pixels = 0
+    for py in range(y + 2, y + h - 2):
+        for px in range(x + 2, x + w - 2):
+            r, g, b = picture.pixel(px, py)
+            if min(r, g, b) >= 200:
+                text_pixels += 1
+            elif max(r, g, b) <= 80 and max(r, g, b) - min(r, g, b) <= 8:
+                panel_pixels += 1
+    inside = (w - 4) * (h - 4)
+    if text_pixels < 100:
+        raise SmokeFailure("loadscreen: only %d white text pixels in the panel %s" % (text_pixels, rect))
+    if panel_pixels < inside // 2:
+        raise SmokeFailure("loadscreen: only %d of %d panel pixels are the panel's dark grey" % (panel_pixels, inside))
+    # Outside: the band above the panel shows the background picture (a sky of changing blue), not the grey clear
+    # colour of a load screen without one.
+    colours = set()
+    samples = coloured = 0
+    for py in range(8, max(9, y - 8), 4):
+        for px in range(8, picture.width - 8, 4):
+            r, g, b = picture.pixel(px, py)
+            colours.add((r // 8, g // 8, b // 8))
+            samples += 1
+            coloured += max(r, g, b) - min(r, g, b) > 12
+    if coloured < samples * 9 // 10 or len(colours) < 3:
+        raise SmokeFailure("loadscreen: above the panel %d of %d samples coloured, %d shades: no background picture"
+                           % (coloured, samples, len(colours)))
+    say("loadscreen: %d text pixels, %d of %d panel pixels, %d of %d coloured samples above in %d shades" %
+        (text_pixels, panel_pixels, inside, coloured, samples, len(colours)))
+
+
+def loadscreen(program, data, out):
+    """Run "loadscreen": the start-up's load screen drawn by the painter, held while it is photographed; then the
+    program goes on into flight and is closed."""
+    server = XServer()
+    try:
+        with Run(program, data, out, server.display, "1", "loadscreen", settings=LOW_QUALITY,
+                 environment={"RCSIM_TEST_HOLD_LOADSCREEN": str(LOADSCREEN_HOLD)}) as run:
+            found = run.wait("load screen drawn", lambda: LOADSCREEN_LINE.search(run.read_log()))
+            rect = tuple(int(found.group(i)) for i in range(2, 6))
+            say("loadscreen: '%s' in %s" % (found.group(1), rect))
+            # The first drawing may come before the window is shown; the hold redraws it ten times a second, so
+            # a later capture shows it.
+            deadline = time.monotonic() + LOADSCREEN_HOLD / 2
+            while True:
+                try:
+                    check_loadscreen(run.capture("loadscreen.png"), rect)
+                    break
+                except SmokeFailure:
+                    if time.monotonic() > deadline or not run.alive():
+                        raise
+                    time.sleep(1.0)
+            run.wait_first_frame()
+            run.close()
+    finally:
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "menus": menus, "recording": recording, "ground": ground, "setup": setup,
-         "layout": layout}
+         "layout": layout, "loadscreen": loadscreen}
 
 
 def main():

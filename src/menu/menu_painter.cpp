@@ -1,0 +1,3 @@
+#include "menu/menu_painter.h"
+
+qzpaint* menu_painter = nullptr;
