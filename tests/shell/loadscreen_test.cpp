@@ -252,3 +252,18 @@ TEST(loadscreen, FrontEndsLoadScreenPresentsTheScreenFramebuffer)
     screenLoad.Begin(ScreenText("searching"), true);
     EXPECT_EQ(renderer.CountCalls("gl_SwapBuffer"), 1);
 }
+
+// Under the test switch each request's first drawing is logged once, with the panel in window pixels from the top
+// left; redrawing the same request adds no line.
+TEST(loadscreen, TestLogNamesEachLoadScreenAndItsPanelOnce)
+{
+    loadfixture f;
+    f.screenLoad.SetTestLog(true);
+    f.screenLoad.Begin(ScreenText("loading aircraft"));
+    f.screenLoad.Draw();
+    f.screenLoad.Begin(ScreenText("loading scenery"));
+    // 1280 x 720: the panel is 1/6 of the width in from the left, 2/3 wide and 1/6 high, centred.
+    EXPECT_EQ(f.quiet.Count("test loadscreen text='loading aircraft' rect=213 253 853 213"), 1);
+    EXPECT_EQ(f.quiet.Count("test loadscreen text='loading scenery' rect=213 253 853 213"), 1);
+    EXPECT_EQ(f.quiet.Count("test loadscreen"), 2);
+}
