@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzversion.h"
 #include "graphics/qzgraphics_standardshaders.h"
+#include "menu/qzpaint.h"
 #include "physics/collision/qzground.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
@@ -18,6 +19,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
+#include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "xgl/qztexture_groundimage.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -73,6 +76,18 @@ double ReadLoadScreenHold()
         return 0.0;
     }
     return seconds;
+}
+
+// The simulator sits below the menu library: it makes, frees and feeds its instruments' painter through these.
+void InstallPainterHooks()
+{
+    qzsim_painterhooks hooks;
+    hooks.create = [](const qzstring& language, bool displayFont, bool helpFont, bool hudFont,
+                      bool segmentFont) -> qzpaint*
+    { return new (std::nothrow) qzpaint(language, displayFont, helpFont, hudFont, segmentFont); };
+    hooks.destroy = [](qzpaint* painter) { delete painter; };
+    hooks.upload = [](qzpaint* painter, qzrenderer_state* ctx) { painter->UploadTextures(ctx); };
+    qzsim_painterhooks::Set(hooks);
 }
 
 // Data files (textures, models, sceneries) are named relative to the data folder, so the program works there.
@@ -122,6 +137,7 @@ int main(int argc, char** argv)
     qzscenery_scene::Set(&sceneryScene);
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
+    InstallPainterHooks();
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's

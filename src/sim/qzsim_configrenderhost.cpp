@@ -9,6 +9,8 @@
 #include "scene/qzscene_sceneryscene.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_screenshot.h"
 #include "sim/qzsim_testswitch.h"
 
@@ -85,6 +87,17 @@ void qzsim_configrenderhost::RenderGui(qzrenderer_state* ctx, const qzmatrix4d& 
     const int32_t height = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
     qzsim_testswitch::Get().NotePointer(qzgui_PointerAlpha > 0.0f, qzgui_PointerAlpha >= 1.0f, qzgui_MouseX,
                                         height - qzgui_MouseY);
+}
+
+void qzsim_configrenderhost::UploadPainterTextures(qzrenderer_state* ctx)
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    qzpaint* painter = main != nullptr ? main->GetPainter() : nullptr;
+    const qzsim_painterhooks& hooks = qzsim_painterhooks::Get();
+    if (painter != nullptr && hooks.upload != nullptr)
+    {
+        hooks.upload(painter, ctx);
+    }
 }
 
 int32_t qzsim_configrenderhost::GetScreenshotRequest() const

@@ -5,8 +5,8 @@ class module_config;
 
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
 // switches are read from it (the physics-info switch from the debug drawing), one value a read under its settings
-// mutex; screenshots follow the Ctrl+S request; the GUI is the toolkit's root; painter and overlay operations stay
-// absent until their owners exist. Render thread.
+// mutex; screenshots follow the Ctrl+S request; the GUI is the toolkit's root; the painter is the current main
+// object's; overlay operations stay absent until their owners exist. Render thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -22,6 +22,8 @@ public:
     void SetGuiScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void RunGuiPreDraw() override;
     void RenderGui(qzrenderer_state* ctx, const qzmatrix4d& projection, const qzrenderer_rect& viewport) override;
+    // The current main object's painter, through the painter hooks; nothing without either.
+    void UploadPainterTextures(qzrenderer_state* ctx) override;
     int32_t GetScreenshotRequest() const override;
     void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
     // The installed scenery scene's wind display: arrows, then thermal markers; nothing without one.

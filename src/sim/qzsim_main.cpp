@@ -1,9 +1,11 @@
 #include "sim/qzsim_main.h"
 
+#include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/views/qzsimscreenview.h"
 #include "system/qzsoundinstance.h"
@@ -62,6 +64,7 @@ qzsim_main::qzsim_main(int32_t windowWidth, int32_t windowHeight)
 
     shader_textured.Load();
     shader_coloured.Load();
+    ReplacePainter();
 
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (renderer != nullptr && RecordsCommandLists(*renderer))
@@ -107,6 +110,29 @@ qzsim_main* qzsim_main::GetCurrent()
 void qzsim_main::SetCurrent(qzsim_main* main)
 {
     g_SimMain = main;
+}
+
+void qzsim_main::ReplacePainter()
+{
+    ReleasePainter();
+    const qzsim_painterhooks& hooks = qzsim_painterhooks::Get();
+    // A painter nothing could free is never made.
+    if (hooks.create == nullptr || hooks.destroy == nullptr)
+    {
+        return;
+    }
+    m_Painter = hooks.create(qzstring("en"), true, false, false, false);
+    m_DestroyPainter = m_Painter != nullptr ? hooks.destroy : nullptr;
+}
+
+void qzsim_main::ReleasePainter()
+{
+    if (m_Painter != nullptr && m_DestroyPainter != nullptr)
+    {
+        m_DestroyPainter(m_Painter);
+    }
+    m_Painter = nullptr;
+    m_DestroyPainter = nullptr;
 }
 
 void qzsim_main::CreateCommandLists(qzrenderer& renderer)
@@ -204,4 +230,5 @@ void qzsim_main::Release()
     scene_2d.reset();
     views.clear();
     split_mode = -1;
+    ReleasePainter();
 }

@@ -14,17 +14,18 @@
 #include <memory>
 #include <vector>
 
+class qzpaint;
 class qzrenderer;
 class qzscene;
 class qzscenemodel;
 class qzsimscreenview;
 class qzsoundinstance;
 
-// The simulator's long-lived rendering resources and shared objects: command-buffer records, fonts, shaders, the
-// 2D composition target, crash sounds, mouse-marker textures and the extras listener, plus the auxiliary (launch
-// aid) models start-up places. One exists while the flight module is loaded, reached through GetCurrent. Every
-// resource may be missing (a file not found, an allocation that failed): users check before drawing with it.
-// Built, used and released on the render thread.
+// The simulator's long-lived rendering resources and shared objects: the instruments' 2D painter, command-buffer
+// records, fonts, shaders, the 2D composition target, crash sounds, mouse-marker textures and the extras listener,
+// plus the auxiliary (launch aid) models start-up places. One exists while the flight module is loaded, reached
+// through GetCurrent. Every resource may be missing (a file not found, an allocation that failed): users check
+// before drawing with it. Built, used and released on the render thread.
 class qzsim_main
 {
 public:
@@ -85,6 +86,9 @@ public:
     static qzsim_main* GetCurrent();
     static void SetCurrent(qzsim_main* main); // not owned
 
+    // The instruments' painter; null without the painter hooks (qzsim_painterhooks) or when it could not be made.
+    qzpaint* GetPainter() const { return m_Painter; }
+
     std::vector<std::unique_ptr<qzsimscreenview>> views; // one a screen region, built by the frame renderer
     int32_t split_mode = -1;
     std::unique_ptr<qzscene2d> scene_2d;
@@ -115,8 +119,16 @@ public:
     uint8_t startup_flag = 0;
 
 private:
+    // Frees any painter, then makes one with the display font for "en" through the installed hooks.
+    void ReplacePainter();
+    void ReleasePainter();
     void CreateCommandLists(qzrenderer& renderer);
     void LoadFonts();
     void LoadSounds();
     void LoadMarkers();
+
+    qzpaint* m_Painter = nullptr; // owned, freed by m_DestroyPainter
+    // The destroy hook installed when the painter was made: the one that matches its maker, whatever is installed
+    // by the time it goes.
+    void (*m_DestroyPainter)(qzpaint* painter) = nullptr;
 };

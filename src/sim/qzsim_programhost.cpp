@@ -425,7 +425,8 @@ void qzsim_programhost::CreateGui(bool vr, int32_t players)
         m_Config->Read([&picker](const qzsettings_sim& settings)
                        { picker.language = qzstring::ConstructFromBytes(settings.language); });
     }
-    qzsimgui::CreateWindows(vr, m_Config, nullptr);
+    // The info windows' dials draw with the main object's painter.
+    qzsimgui::CreateWindows(vr, m_Config, m_Main != nullptr ? m_Main->GetPainter() : nullptr);
     // The info windows reopen where the pilots left them; the second pilot's only while it flies.
     qzsimview::RestorePlayerWindowPositions(0);
     qzsimview::RestorePlayerWindowPositions(1);

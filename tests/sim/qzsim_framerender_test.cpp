@@ -1,3 +1,5 @@
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_commandlist.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_fbo.h"
@@ -11,6 +13,7 @@
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_painterhooks_testing.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_renderhost.h"
@@ -21,6 +24,7 @@
 #include "support/qztest_nullrenderer.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
+#include "xgl/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 
@@ -518,4 +522,94 @@ TEST_F(qzsim_framerender_fixture, LensFlareIntensityIsTheSceneryBacklightClamped
         RenderFrames(1);
         EXPECT_EQ(scene.sunblend->intensity, intensity);
     }
+}
+
+namespace
+{
+// The command-list renderer that also logs region uploads with their context, and list replays, in call order.
+class uploadrenderer : public framerender_renderer
+{
+public:
+    void gl_TextureUpdateRegion(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
+                                int32_t width, int32_t height) override
+    {
+        framerender_renderer::gl_TextureUpdateRegion(ctx, texture, data, x, y, width, height);
+        events.push_back("upload");
+        upload_contexts.push_back(ctx);
+        upload_textures.push_back(&texture);
+        upload_first_bytes.push_back(*static_cast<const uint8_t*>(data));
+    }
+
+    void gl_CommandListExecute(qzrenderer_state* ctx, qzrenderer_resource* list) override
+    {
+        framerender_renderer::gl_CommandListExecute(ctx, list);
+        events.push_back("replay");
+    }
+
+    std::vector<std::string> events;
+    std::vector<qzrenderer_state*> upload_contexts;
+    std::vector<const qztexture*> upload_textures;
+    std::vector<uint8_t> upload_first_bytes;
+};
+
+// The program's render host as the frame renderer's, for one test.
+struct programrenderhost
+{
+    programrenderhost()
+    {
+        qzsim_framerender::Get().SetHost(&host);
+        qzsim_framerender::Get().ResetLayout();
+    }
+
+    ~programrenderhost()
+    {
+        qzsim_framerender::Get().SetHost(nullptr);
+        qzsim_framerender::Get().ResetLayout();
+    }
+
+    qzsim_configrenderhost host{nullptr};
+};
+} // namespace
+
+// The program's host hands the current main object's painter its uploads on the context of "cb_all", the record that
+// replays all others, before any replay; without the painter hooks the frame has no painter and still submits.
+TEST(qzsim_configrenderhost, PainterUploadsGoIntoTheAllRecordBeforeTheReplay)
+{
+    uploadrenderer renderer;
+    qztest_currentrenderer current{&renderer};
+    programrenderhost program;
+    {
+        simpainterhooks hooks;
+        qzsim_main main(64, 32);
+        qzsim_main::SetCurrent(&main);
+        qzpaint* painter = main.GetPainter();
+        ASSERT_NE(painter, nullptr);
+        qzlist<uint8_t> pixels(16);
+        pixels[0] = 42;
+        painter->GetCommandList()->QueueUpload(&painter->GetGradientTexture(), 3, 0, 2, 2, pixels);
+        qzsim_framerender::Get().Render(1.0, 0.02, nullptr);
+        qzsim_main::SetCurrent(nullptr);
+
+        ASSERT_EQ(renderer.upload_contexts.size(), 1u);
+        ASSERT_TRUE(main.records[qzsim_main::kAll].buffer);
+        qzrenderer_state* all = main.records[qzsim_main::kAll].buffer->state.get();
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(renderer.upload_contexts[0], all);
+        EXPECT_EQ(std::string(all->name.GetData(), all->name.GetLength()), "cb_all");
+        EXPECT_EQ(renderer.upload_textures[0], painter->GetGradientTexture().Get());
+        EXPECT_EQ(renderer.upload_first_bytes[0], 42);
+        EXPECT_EQ(painter->GetCommandList()->GetUploadCount(), 0u);
+        std::vector<std::string> expected(9, "replay");
+        expected[0] = "upload";
+        EXPECT_EQ(renderer.events, expected);
+    }
+
+    renderer.events.clear();
+    ASSERT_EQ(qzsim_painterhooks::Get().create, nullptr);
+    qzsim_main main(64, 32);
+    qzsim_main::SetCurrent(&main);
+    EXPECT_EQ(main.GetPainter(), nullptr);
+    qzsim_framerender::Get().Render(1.0, 0.02, nullptr);
+    qzsim_main::SetCurrent(nullptr);
+    EXPECT_EQ(renderer.events, std::vector<std::string>(8, "replay"));
 }

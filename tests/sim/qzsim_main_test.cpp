@@ -1,12 +1,14 @@
 #include "core/qzlistener.h"
 #include "core/qzmemory.h"
 #include "core/qzstring_path.h"
+#include "menu/qzpaint.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_painterhooks_testing.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "system/qzsoundeffect_data.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -287,4 +290,70 @@ TEST(qzsim_main, ReleaseAndRebuildLeavesNoLiveBlocks)
     }
     EXPECT_EQ(qzsim_main::GetCurrent(), nullptr);
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
+}
+
+// The instruments' painter comes after the shaders and before any command list: the display font alone, for "en".
+// It goes through the destroy hook that made it, once, however the hooks change meanwhile.
+TEST(qzsim_main, MakesTheDisplayFontPainterThroughTheHooksAndFreesItOnce)
+{
+    simmain_renderer renderer(qzrenderer::kind::vulkan);
+    {
+        simpainterhooks hooks;
+        size_t listsBefore = 99;
+        hooks.on_create = [&] { listsBefore = renderer.lists.size(); };
+        auto main = std::make_unique<qzsim_main>(64, 32);
+        qzpaint* painter = main->GetPainter();
+        ASSERT_NE(painter, nullptr);
+        EXPECT_EQ(hooks.created, std::vector<qzpaint*>{painter});
+        ASSERT_EQ(hooks.requests.size(), 1u);
+        EXPECT_EQ(hooks.requests[0].language, u"en");
+        EXPECT_TRUE(hooks.requests[0].display);
+        EXPECT_FALSE(hooks.requests[0].help || hooks.requests[0].hud || hooks.requests[0].segment);
+        EXPECT_EQ(painter->GetFontCount(), 1);
+        EXPECT_NE(painter->GetCommandList(), nullptr);
+        EXPECT_EQ(listsBefore, 0u);
+        EXPECT_EQ(renderer.lists.size(), 8u);
+
+        qzsim_painterhooks::Set(qzsim_painterhooks());
+        main->Release();
+        EXPECT_EQ(main->GetPainter(), nullptr);
+        EXPECT_EQ(hooks.destroyed, std::vector<qzpaint*>{painter});
+        main.reset(); // the destructor releases again
+        EXPECT_EQ(hooks.destroyed.size(), 1u);
+    }
+
+    // The destructor alone frees it too.
+    simpainterhooks hooks;
+    auto main = std::make_unique<qzsim_main>(64, 32);
+    qzpaint* painter = main->GetPainter();
+    ASSERT_NE(painter, nullptr);
+    main.reset();
+    EXPECT_EQ(hooks.destroyed, std::vector<qzpaint*>{painter});
+}
+
+// Without the hooks, or with a maker but nothing to free its painter, there is no painter.
+TEST(qzsim_main, WithoutPainterHooksThereIsNoPainter)
+{
+    simmain_renderer renderer(qzrenderer::kind::opengl);
+    const qzsim_painterhooks saved = qzsim_painterhooks::Get();
+    qzsim_painterhooks::Set(qzsim_painterhooks());
+    {
+        qzsim_main main(64, 32);
+        EXPECT_EQ(main.GetPainter(), nullptr);
+        main.Release();
+    }
+    static int s_Made = 0;
+    qzsim_painterhooks makerOnly;
+    makerOnly.create = [](const qzstring&, bool, bool, bool, bool) -> qzpaint*
+    {
+        ++s_Made;
+        return nullptr;
+    };
+    qzsim_painterhooks::Set(makerOnly);
+    {
+        qzsim_main main(64, 32);
+        EXPECT_EQ(main.GetPainter(), nullptr);
+    }
+    EXPECT_EQ(s_Made, 0);
+    qzsim_painterhooks::Set(saved);
 }

@@ -52,11 +52,12 @@
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
+#include "sim/qzsim_input.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_painterhooks_testing.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
-#include "sim/qzsim_input.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
@@ -340,6 +341,28 @@ TEST(qzsim_programhost, TheGuiItBuildsShowsValuesInTheUsersUnits)
     host.CreateGui(false, 1);
     EXPECT_EQ(height.FormatValue(), qzstring("328.08 ft"));
     host.DestroyGui();
+}
+
+// The pilots' info windows are built with the main object's painter, which their dials draw with.
+TEST(qzsim_programhost, TheInfoWindowsAreBuiltWithTheMainObjectsPainter)
+{
+    simpainterhooks painters;
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    static std::vector<void*> s_Given;
+    s_Given.clear();
+    qzsimgui::GetHooks().create_info_windows = [](void* painter) { s_Given.push_back(painter); };
+    {
+        qzsim_programhost host(nullptr, 640, 480);
+        host.CreateMainObject(nullptr, 1);
+        ASSERT_NE(qzsim_main::GetCurrent(), nullptr);
+        qzpaint* painter = qzsim_main::GetCurrent()->GetPainter();
+        ASSERT_NE(painter, nullptr);
+        host.CreateGui(false, 1);
+        EXPECT_EQ(s_Given, std::vector<void*>{painter});
+        host.DestroyGui();
+    }
+    EXPECT_EQ(painters.destroyed, painters.created);
+    qzsimgui::GetHooks() = saved;
 }
 
 TEST(qzsim_programhost, TheGuiItBuildsHoldsTheClosedControllerSetUp)
