@@ -13,6 +13,10 @@ void menu_metrics::Fill(const float (&insets)[4])
     {
         Get().values[i] = values[i];
     }
+    for (float& channel : Get().text_color)
+    {
+        channel = 1.0f;
+    }
 }
 
 menu_metrics& menu_metrics::Get()

@@ -6,9 +6,21 @@ struct menu_metrics
 {
     static constexpr int kCount = 20;
 
+    // Places in values of the sizes that the menu controls take as their defaults.
+    static constexpr int kTextSize = 10;
+    static constexpr int kSmallTextSize = 12;
+    static constexpr int kButtonTextSize = 15;
+
     // insets: left, right, top, bottom fractions kept free.
     static void Fill(const float (&insets)[4]);
     static menu_metrics& Get();
 
+    float GetTextSize() const { return values[kTextSize]; }
+
+    float GetSmallTextSize() const { return values[kSmallTextSize]; }
+
+    float GetButtonTextSize() const { return values[kButtonTextSize]; }
+
     float values[kCount] = {};
+    float text_color[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // RGBA of menu texts
 };

@@ -750,6 +750,14 @@ TEST(iorvinel_frontend, MenuMetricsTakeTheScreenInsets)
     {
         EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
     }
+    // What the menu controls take as their default sizes and text colour.
+    EXPECT_FLOAT_EQ(menu_metrics::Get().GetTextSize(), 0.025f);
+    EXPECT_FLOAT_EQ(menu_metrics::Get().GetSmallTextSize(), 0.02f);
+    EXPECT_FLOAT_EQ(menu_metrics::Get().GetButtonTextSize(), 0.025f);
+    for (float channel : menu_metrics::Get().text_color)
+    {
+        EXPECT_EQ(channel, 1.0f);
+    }
 }
 
 TEST(iorvinel_frontend, StartUserInterfaceRunsItsStepsInOrderInsideOneStagingBracket)

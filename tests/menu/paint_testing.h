@@ -1,0 +1,130 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzstring_path.h"
+#include "file/qz2file.h"
+#include "file/qzimage.h"
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_commandlist.h"
+#include "menu/qzpaint_testing.h"
+#include "renderer/qzrenderer_state.h"
+#include "shell/menu_metrics.h"
+#include "support/qztest_tempfolder.h"
+#include "xgl/qzrenderer_font.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A display font whose glyphs (codes 32 to 127) are cells 10 pixels high and 10 wide, so a text of n units at
+// size s is n × s wide and s high.
+inline std::vector<uint8_t> paint_MakeSquareFont()
+{
+    qzrenderer_font font;
+    font.height = 10;
+    font.texture_width = 8;
+    font.texture_height = 4;
+    font.texture_data.Resize(8 * 4, 255);
+    for (uint32_t code = 32; code < 128; ++code)
+    {
+        qzxfont_glyph glyph;
+        glyph.code = code;
+        glyph.width = 10;
+        glyph.tx2 = 1.0f;
+        glyph.ty2 = 1.0f;
+        font.glyph_list.PushBack(glyph);
+    }
+    qzlist<uint8_t> bytes;
+    qz2file::WriteBinary(bytes, {&qztype::Get<qzrenderer_font>(), &font});
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A width x height 24-bit bitmap at path (folders made as needed).
+inline void paint_WriteBitmap(const std::filesystem::path& path, int32_t width, int32_t height)
+{
+    std::filesystem::create_directories(path.parent_path());
+    qzimage image;
+    image.width = width;
+    image.height = height;
+    image.components = 3;
+    image.bits_per_component = 8;
+    image.data.Resize(uint64_t(width) * uint64_t(height) * 3, 0x80);
+    qzimage::SaveBmp(image, qzstring::ConstructFromChars(4096, path.string().c_str()));
+}
+
+// Controls drawn on the real painter, 800 x 450 pixels, in a folder of their own holding the display font,
+// "texture/paint_color" and a 64 x 32 "texture/paint_wide", with the menu metrics filled as at start-up.
+class paint_drawfixture : public ::testing::Test
+{
+protected:
+    paint_drawfixture()
+        : m_Previous(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(m_Folder.GetPath() / "texture");
+        qztest_tempfolder::Write(m_Folder.File("texture/fontdisplay.tff"), paint_MakeSquareFont());
+        paint_WriteBitmap(m_Folder.GetPath() / "texture/paint_color.bmp", 16, 16);
+        paint_WriteBitmap(m_Folder.GetPath() / "texture/paint_wide.bmp", 64, 32);
+        std::filesystem::current_path(m_Folder.GetPath());
+        const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        menu_metrics::Fill(insets);
+        painter = std::make_unique<qzpaint>(qzstring("en"), true, false, false, false);
+        painter->Begin(paint_Viewport(800, 450));
+    }
+
+    ~paint_drawfixture() override
+    {
+        painter->FlushBatch();
+        painter->UploadTextures(&context);
+        painter->GetCommandList()->Execute(&context);
+        painter->RewindBuffers();
+        painter.reset();
+        std::filesystem::current_path(m_Previous);
+    }
+
+    // The open batch's vertices; the batch is closed afterwards.
+    std::vector<qzpaint_vertex> Take()
+    {
+        std::vector<qzpaint_vertex> out;
+        const qzrenderer_vertex5* first = painter->GetVertexBuffer().data + painter->GetBatchFirstVertex();
+        for (uint32_t i = 0; i < painter->GetBatchVertexCount(); ++i)
+        {
+            out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
+        }
+        painter->FlushBatch();
+        return out;
+    }
+
+    // The texture of every batch recorded so far, in order (the open batch is closed first).
+    std::vector<const qztexture*> BatchTextures()
+    {
+        painter->FlushBatch();
+        std::vector<const qztexture*> out;
+        const qzpaint_commandlist& list = *painter->GetCommandList();
+        for (uint64_t i = 0; i < list.GetCommandCount(); ++i)
+        {
+            const qzpaint_command& command = list.GetCommand(i);
+            if (command.kind == qzpaint_command::kDraw)
+            {
+                qzpaint_drawcommand draw;
+                std::memcpy(&draw, list.GetPayload(command), sizeof(draw));
+                out.push_back(draw.texture);
+            }
+        }
+        return out;
+    }
+
+    float Pixel() const { return 1.0f / 800.0f; }
+
+    qztest_tempfolder m_Folder{"paint_controls"};
+    std::filesystem::path m_Previous;
+    paintrenderer renderer;
+    qztest_currentrenderer current{&renderer};
+    qzrenderer_state context{"global"};
+    std::unique_ptr<qzpaint> painter;
+};
