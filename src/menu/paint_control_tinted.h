@@ -1,6 +1,7 @@
 #pragma once
 #include "menu/paint_control.h"
 
+class qzpaint;
 struct qzpaint_style;
 
 // A control whose drawing colours are multiplied by a tint, so a screen can fade or recolour it, and which screens
@@ -18,4 +19,8 @@ public:
 protected:
     // The style's colour becomes color × tint, component by component.
     void SetTintedColor(const float color[4], qzpaint_style& style) const;
+    // The style's colour becomes the tint with its alpha times alpha.
+    void SetTintAlpha(float alpha, qzpaint_style& style) const;
+    // The rectangle's outline, 0.001 wide, in the painter's default style.
+    void DrawOutline(qzpaint& painter) const;
 };

@@ -70,9 +70,9 @@ TEST_F(paint_backbutton_Draw, ArrowIsCellZeroOneOfTheGridAcrossMostOfTheRectangl
         EXPECT_NEAR(std::abs(high.texture_v - low.texture_v), 0.25f * (0.95f - 2 * p / r[3]), 1e-6f);
     }
     // The style has no texture of its own: every batch is the painter's "texture/paint_color".
-    for (const qztexture* texture : BatchTextures())
+    for (const batch& drawn : Batches())
     {
-        EXPECT_EQ(texture, painter->GetDefaultTexture().Get());
+        EXPECT_EQ(drawn.texture, painter->GetDefaultTexture().Get());
     }
     EXPECT_NE(painter->GetDefaultTexture().Get(), nullptr);
 }

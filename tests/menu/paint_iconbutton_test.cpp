@@ -48,7 +48,7 @@ TEST_F(paint_iconbutton_Draw, WholeTextureCoversTheSquare)
         EXPECT_EQ(v.color[0], 255);
         EXPECT_EQ(v.color[3], 255);
     }
-    EXPECT_EQ(BatchTextures().back(), button.m_IconStyle.texture.Get());
+    EXPECT_EQ(Batches().back().texture, button.m_IconStyle.texture.Get());
 }
 
 TEST_F(paint_iconbutton_Draw, NoIconTextureDrawsTheDefaultTexture)
@@ -63,7 +63,7 @@ TEST_F(paint_iconbutton_Draw, NoIconTextureDrawsTheDefaultTexture)
         button.Draw(*painter, false);
         EXPECT_EQ(Take().size(), 20u);
         ASSERT_NE(painter->GetDefaultTexture().Get(), nullptr);
-        EXPECT_EQ(BatchTextures().back(), painter->GetDefaultTexture().Get());
+        EXPECT_EQ(Batches().back().texture, painter->GetDefaultTexture().Get());
         // Only a name that names no file is worth a log line.
         EXPECT_EQ(log.Contains("no_such_icon"), name[0] != '\0');
     }

@@ -58,7 +58,7 @@ TEST_F(paint_image_Draw, WindowStartsAtTheLowerLeftCornerAndGrowsByTheSpan)
     const float cornerV = (0.2f - image.m_ImageStyle.texture_origin[1]) * image.m_ImageStyle.texture_scale[1];
     EXPECT_NEAR(cornerU, 0.25f, 1e-6f);
     EXPECT_NEAR(cornerV, 0.5f, 1e-6f);
-    EXPECT_EQ(BatchTextures().back(), image.m_ImageStyle.texture.Get());
+    EXPECT_EQ(Batches().back().texture, image.m_ImageStyle.texture.Get());
 }
 
 TEST_F(paint_image_Draw, WindowWithoutExtentDrawsNothing)

@@ -6,25 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
 {
 using paint_label_Draw = paint_drawfixture;
-
-// The bounding box of the vertices: left, bottom, right, top.
-std::vector<float> LabelBounds(const std::vector<qzpaint_vertex>& vertices)
-{
-    std::vector<float> box = {1e9f, 1e9f, -1e9f, -1e9f};
-    for (const qzpaint_vertex& v : vertices)
-    {
-        box[0] = std::min(box[0], v.x);
-        box[1] = std::min(box[1], v.y);
-        box[2] = std::max(box[2], v.x);
-        box[3] = std::max(box[3], v.y);
-    }
-    return box;
-}
 } // namespace
 
 TEST_F(paint_label_Draw, ConstructorTakesTheMenuTextDefaults)
@@ -92,7 +79,7 @@ TEST_F(paint_label_Draw, AlignmentPlacesTheTextAroundTheCorner)
             label.m_Alignment = c.alignment;
         }
         label.Draw(*painter, false);
-        const std::vector<float> box = LabelBounds(Take());
+        const std::array<float, 4> box = paint_Bounds(Take());
         EXPECT_NEAR(box[0], c.left, 1e-6f);
         EXPECT_NEAR(box[1], c.bottom, 1e-6f);
         EXPECT_NEAR(box[2], c.left + 2 * size, 1e-6f);

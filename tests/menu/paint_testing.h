@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +60,35 @@ inline void paint_WriteBitmap(const std::filesystem::path& path, int32_t width, 
     qzimage::SaveBmp(image, qzstring::ConstructFromChars(4096, path.string().c_str()));
 }
 
+// The bounding box of vertices: left, bottom, right, top.
+inline std::array<float, 4> paint_Bounds(const std::vector<qzpaint_vertex>& vertices)
+{
+    std::array<float, 4> box = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (const qzpaint_vertex& v : vertices)
+    {
+        box[0] = std::min(box[0], v.x);
+        box[1] = std::min(box[1], v.y);
+        box[2] = std::max(box[2], v.x);
+        box[3] = std::max(box[3], v.y);
+    }
+    return box;
+}
+
+// The vertices of one colour (bytes R, G, B, A), in order: tests pick a control's parts apart by their colours.
+inline std::vector<qzpaint_vertex> paint_OfColor(const std::vector<qzpaint_vertex>& vertices,
+                                                 const std::array<uint8_t, 4>& color)
+{
+    std::vector<qzpaint_vertex> out;
+    for (const qzpaint_vertex& v : vertices)
+    {
+        if (std::equal(color.begin(), color.end(), v.color))
+        {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
 // Controls drawn on the real painter, 800 x 450 pixels, in a folder of their own holding the display font,
 // "texture/paint_color" and a 64 x 32 "texture/paint_wide", with the menu metrics filled as at start-up.
 class paint_drawfixture : public ::testing::Test
@@ -100,20 +131,33 @@ protected:
         return out;
     }
 
-    // The texture of every batch recorded so far, in order (the open batch is closed first).
-    std::vector<const qztexture*> BatchTextures()
+    // One recorded draw: its texture and its vertices.
+    struct batch
+    {
+        const qztexture* texture = nullptr;
+        std::vector<qzpaint_vertex> vertices;
+    };
+
+    // Every batch recorded since Begin, in order (the open batch is closed first).
+    std::vector<batch> Batches()
     {
         painter->FlushBatch();
-        std::vector<const qztexture*> out;
+        std::vector<batch> out;
         const qzpaint_commandlist& list = *painter->GetCommandList();
         for (uint64_t i = 0; i < list.GetCommandCount(); ++i)
         {
             const qzpaint_command& command = list.GetCommand(i);
-            if (command.kind == qzpaint_command::kDraw)
+            if (command.kind != qzpaint_command::kDraw)
             {
-                qzpaint_drawcommand draw;
-                std::memcpy(&draw, list.GetPayload(command), sizeof(draw));
-                out.push_back(draw.texture);
+                continue;
+            }
+            qzpaint_drawcommand draw;
+            std::memcpy(&draw, list.GetPayload(command), sizeof(draw));
+            batch& recorded = out.emplace_back();
+            recorded.texture = draw.texture;
+            for (uint32_t v = 0; v < draw.vertex_count; ++v)
+            {
+                recorded.vertices.push_back(std::bit_cast<qzpaint_vertex>(draw.vertices->data[draw.first_vertex + v]));
             }
         }
         return out;
