@@ -105,6 +105,8 @@ bool qzplatform_glcontext::SwapBuffers()
     {
         return false;
     }
+    // Mapped first: a picture swapped into a window not yet shown would be lost.
+    qzplatform_window::ShowIfHidden();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_Window));
     return true;
 }

@@ -23,7 +23,8 @@ bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int3
     {
         std::strncpy(title, titleUtf8, kTitleBytes);
     }
-    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    // Hidden until its first picture is presented, so the pilot never sees an empty window while the program starts.
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     flags |= resizable ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
     SDL_Window* created = SDL_CreateWindow(title, x, y, width, height, flags);
     if (created == nullptr)
@@ -42,6 +43,15 @@ void qzplatform_window::Destroy()
     {
         SDL_SetWindowFullscreen(old, 0);
         SDL_DestroyWindow(old);
+    }
+}
+
+void qzplatform_window::ShowIfHidden()
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr && (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) != 0)
+    {
+        SDL_ShowWindow(current);
     }
 }
 

@@ -15,6 +15,8 @@ public:
     // Leaves full screen first, so the desktop gets its own mode back.
     static void Destroy();
 
+    // Maps the window made hidden; called with its first presented picture.
+    static void ShowIfHidden();
     static bool Exists();
     static uint32_t GetId();                                    // 0 when no window exists
     static bool GetClientSize(int32_t& width, int32_t& height); // false and 0 × 0 when no window exists
