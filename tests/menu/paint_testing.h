@@ -121,12 +121,7 @@ protected:
     // The open batch's vertices; the batch is closed afterwards.
     std::vector<qzpaint_vertex> Take()
     {
-        std::vector<qzpaint_vertex> out;
-        const qzrenderer_vertex5* first = painter->GetVertexBuffer().data + painter->GetBatchFirstVertex();
-        for (uint32_t i = 0; i < painter->GetBatchVertexCount(); ++i)
-        {
-            out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
-        }
+        std::vector<qzpaint_vertex> out = paint_BatchVertices(*painter);
         painter->FlushBatch();
         return out;
     }

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -272,8 +272,8 @@ TEST(qzpaint_shellpainter, LoadScreenShowsPanelTextAndBackground)
                 ASSERT_FALSE(paint.GetFont(0).glyphs.IsEmpty());
                 qzpaint_shellpainter shell(paint);
                 qzrenderer_framebuffer target;
-                ASSERT_TRUE(target.Create(nullptr, "loadscreen_target", kWidth, kHeight, 1, 0, 2, 0, true, true, false,
-                                          false));
+                ASSERT_TRUE(
+                    target.Create(nullptr, "loadscreen_target", kWidth, kHeight, 1, 0, 2, 0, true, true, false, false));
                 {
                     loadscreen screen(&target, &shell, "texture/menu_background_acft", nullptr);
                     screen.SetClock([] { return 0.0; });
@@ -285,7 +285,8 @@ TEST(qzpaint_shellpainter, LoadScreenShowsPanelTextAndBackground)
                 ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
                 ASSERT_EQ(pixels.GetCount(), size_t(kWidth) * kHeight * 4);
                 // Bottom row first. The panel: x from 1/6 to 5/6 of the width, 1/6 of the width high, centred.
-                auto rgb = [&](int32_t x, int32_t y) {
+                auto rgb = [&](int32_t x, int32_t y)
+                {
                     const uint8_t* p = pixels.data + (size_t(y) * kWidth + size_t(x)) * 4;
                     return std::array<int, 3>{p[0], p[1], p[2]};
                 };

@@ -35,12 +35,7 @@ protected:
     // The open batch's vertices and its triangles (vertex numbers), then the batch is closed.
     std::vector<qzpaint_vertex> Take(std::vector<std::array<uint16_t, 3>>* triangles = nullptr)
     {
-        std::vector<qzpaint_vertex> out;
-        const qzrenderer_vertex5* first = painter.GetVertexBuffer().data + painter.GetBatchFirstVertex();
-        for (uint32_t i = 0; i < painter.GetBatchVertexCount(); ++i)
-        {
-            out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
-        }
+        std::vector<qzpaint_vertex> out = paint_BatchVertices(painter);
         if (triangles != nullptr)
         {
             const uint16_t* index = painter.GetIndexBuffer().data + painter.GetBatchFirstIndex();

@@ -66,16 +66,7 @@ class statefixture : public ::testing::Test
 {
 protected:
     // The vertices the open batch holds, in emission order.
-    std::vector<qzpaint_vertex> BatchVertices() const
-    {
-        std::vector<qzpaint_vertex> out;
-        const qzrenderer_vertex5* first = painter.GetVertexBuffer().data + painter.GetBatchFirstVertex();
-        for (uint32_t i = 0; i < painter.GetBatchVertexCount(); ++i)
-        {
-            out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
-        }
-        return out;
-    }
+    std::vector<qzpaint_vertex> BatchVertices() const { return paint_BatchVertices(painter); }
 
     void EndFrame()
     {

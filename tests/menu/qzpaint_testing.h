@@ -1,10 +1,12 @@
 #pragma once
+#include "menu/qzpaint.h"
 #include "menu/qzpaint_vertex.h"
 #include "support/qztest_recordingrenderer.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -103,4 +105,16 @@ inline qzrenderer_rect paint_Viewport(int32_t width, int32_t height)
 inline double paint_SignedArea(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c)
 {
     return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
+}
+
+// The vertices of the painter's open batch, in emission order.
+inline std::vector<qzpaint_vertex> paint_BatchVertices(const qzpaint& painter)
+{
+    std::vector<qzpaint_vertex> out;
+    const qzrenderer_vertex5* first = painter.GetVertexBuffer().data + painter.GetBatchFirstVertex();
+    for (uint32_t i = 0; i < painter.GetBatchVertexCount(); ++i)
+    {
+        out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
+    }
+    return out;
 }

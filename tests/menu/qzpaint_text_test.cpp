@@ -104,12 +104,7 @@ protected:
 
     std::vector<qzpaint_vertex> Take()
     {
-        std::vector<qzpaint_vertex> out;
-        const qzrenderer_vertex5* first = painter->GetVertexBuffer().data + painter->GetBatchFirstVertex();
-        for (uint32_t i = 0; i < painter->GetBatchVertexCount(); ++i)
-        {
-            out.push_back(std::bit_cast<qzpaint_vertex>(first[i]));
-        }
+        std::vector<qzpaint_vertex> out = paint_BatchVertices(*painter);
         painter->FlushBatch();
         return out;
     }
