@@ -642,6 +642,8 @@ TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
     // The first frame pauses for the mouse-steering hint (nobody steers here); the flight goes on regardless.
     frame.FrameStep(now, 0.02, nullptr);
     frame.paused = false;
+    // The frame object lives for the whole test program: its clock counts from where an earlier test left it.
+    const double started = frame.simulation_time;
     for (int i = 0; i < 400; ++i) // 8 s
     {
         now += 0.02;
@@ -654,7 +656,7 @@ TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
     const qzvector3d v = fuselage->GetVelocity();
     const qzvector3d p = fuselage->GetPosition();
     const double speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    EXPECT_NEAR(frame.simulation_time, 8.0, 0.05);
+    EXPECT_NEAR(frame.simulation_time - started, 8.0, 0.05);
     EXPECT_GT(std::fabs(p.x - launched.x) + std::fabs(p.z - launched.z), 50.0); // it flew
     EXPECT_GT(p.z, kGroundHeight + 10.0);
 
