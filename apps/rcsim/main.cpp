@@ -2,6 +2,7 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzversion.h"
+#include "extras/qz_autopilot_trainersource.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
 #include "physics/collision/qzground.h"
@@ -90,6 +91,13 @@ void InstallPainterHooks()
     qzsim_painterhooks::Set(hooks);
 }
 
+// The transmitter window and the stick mover sit below the extras: they learn what the trainer autopilot applies
+// through this.
+void InstallTrainerSource()
+{
+    qz_autopilot_trainersource::Install();
+}
+
 // Data files (textures, models, sceneries) are named relative to the data folder, so the program works there.
 // Until the user folder exists the log stays in the folder the program was started from, so it is named with
 // its full path first.
@@ -138,6 +146,7 @@ int main(int argc, char** argv)
     // The simulator's folder set-up makes every user subfolder; the shell cannot include the simulator.
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
     InstallPainterHooks();
+    InstallTrainerSource();
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's

@@ -35,6 +35,9 @@ public:
     virtual qzvector3d GetVelocity() const = 0; // m/s
     virtual qzvector3d GetMotion() const = 0;   // m/s: the motion kept after the velocity
     virtual qzquaterniond GetOrientation() const = 0;
+
+    virtual qzvector3d GetAngularRate() const { return qzvector3d{}; } // rad/s, world
+
     virtual double GetReach() const = 0;        // m from the origin to the farthest corner of its bounds
     virtual double GetMaximumSpeed() const = 0; // m/s, the model's MaximumSpeed
     virtual int32_t GetFlags() const = 0;       // the model information's kind flags
@@ -64,6 +67,7 @@ public:
 
     virtual int32_t GetCrashState() const { return 0; } // 0: not crashed
 
+    // The model reports touching the ground.
     virtual bool HasGroundContact() const { return false; }
 
     // Held by the hand launcher, its launch not started yet.

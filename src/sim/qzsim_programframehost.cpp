@@ -16,6 +16,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_layouttour.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/gui/qztransmittersticks.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzscenemodel_sounds.h"
 #include "sim/qzsim_commands.h"
@@ -326,6 +327,21 @@ bool qzsim_programframehost::GetStickValues(double* values, int32_t& transmitter
         values[axis] = controller != nullptr ? StickOutput(*controller, axis + 1, kind) : 0.0;
     }
     transmitterMode = qzguiviewwindow_transmitter::GetShownDisplayMode();
+    // Under the trainer the sticks follow what it applies, not what the pilot holds; its sets come by displayed axis.
+    double applied[qztransmittersticks::kAxisCount];
+    double own[qztransmittersticks::kAxisCount];
+    if (controller != nullptr &&
+        qzguiviewwindow_transmitter::ReadTrainerSets(*pilot, kind, transmitterMode, applied, own))
+    {
+        for (int32_t code = 1; code <= qztransmittersticks::kAxisCount; ++code)
+        {
+            const int32_t axis = qztransmittersticks::AxisOfCode(qztransmittersticks::ValidMode(transmitterMode), code);
+            if (axis >= 0)
+            {
+                values[code - 1] = applied[axis];
+            }
+        }
+    }
     return true;
 }
 

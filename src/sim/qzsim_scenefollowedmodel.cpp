@@ -37,6 +37,11 @@ qzquaterniond qzsim_scenefollowedmodel::GetOrientation() const
     return m_Model->state.orientation;
 }
 
+qzvector3d qzsim_scenefollowedmodel::GetAngularRate() const
+{
+    return m_Model->state.angular_rate;
+}
+
 double qzsim_scenefollowedmodel::GetReach() const
 {
     return m_Model->radius;
@@ -140,6 +145,11 @@ int32_t qzsim_scenefollowedmodel::GetCrashState() const
 {
     const int32_t status = m_Model->state.status;
     return status == 1 || status == 2 ? status : 0;
+}
+
+bool qzsim_scenefollowedmodel::HasGroundContact() const
+{
+    return m_Model->state.kind17_flag != 0;
 }
 
 bool qzsim_scenefollowedmodel::IsWaitingInLauncher() const

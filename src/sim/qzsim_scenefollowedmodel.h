@@ -22,6 +22,7 @@ public:
     qzvector3d GetVelocity() const override;
     qzvector3d GetMotion() const override;
     qzquaterniond GetOrientation() const override;
+    qzvector3d GetAngularRate() const override;
     double GetReach() const override;
     double GetMaximumSpeed() const override;
     int32_t GetFlags() const override;
@@ -36,6 +37,7 @@ public:
     void SendState() override;
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override;
     int32_t GetCrashState() const override;
+    bool HasGroundContact() const override; // the contact flag of its last kind-17 message
     bool IsWaitingInLauncher() const override;
     qzstring GetDisplayName() const override;
     void GetEngineSpeeds(qzlist<double>& speeds) const override;

@@ -21,6 +21,8 @@ public:
 
     qzquaterniond GetOrientation() const override { return orientation; }
 
+    qzvector3d GetAngularRate() const override { return angularVelocity; }
+
     double GetReach() const override { return reach; }
 
     double GetMaximumSpeed() const override { return maximumSpeed; }
@@ -62,6 +64,8 @@ public:
 
     int32_t GetCrashState() const override { return crashState; }
 
+    bool IsWaitingInLauncher() const override { return waitingInLauncher; }
+
     bool HasGroundContact() const override { return groundContact; }
 
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override
@@ -91,6 +95,7 @@ public:
     qzvector3d angularVelocity;
     int32_t crashState = 0;
     bool groundContact = false;
+    bool waitingInLauncher = false;
     qzlist<qzvector4d, 4> contactPoints;
     int placements = 0;
     int resetStates = 0;

@@ -115,6 +115,14 @@ void qzguiviewwindow_transmitter::SetTrainerSource(trainer_source source)
     TrainerSource() = std::move(source);
 }
 
+bool qzguiviewwindow_transmitter::ReadTrainerSets(const qzsimplayer& player, int32_t kind, int32_t mode,
+                                                  double a[qztransmittersticks::kAxisCount],
+                                                  double b[qztransmittersticks::kAxisCount])
+{
+    const trainer_source& source = TrainerSource();
+    return source && source(player, kind, mode, a, b);
+}
+
 const qzscenemodel* qzguiviewwindow_transmitter::FindAircraft() const
 {
     const qzsimplayer* player = GetPlayer();
@@ -281,12 +289,11 @@ bool qzguiviewwindow_transmitter::ReadInputSets(double a[qztransmittersticks::kA
     {
         // The pilot flies the slot's aircraft: the controller's values, or the trainer's two sets while it is on.
         qztransmittersticks::ControllerValues(player->GetController(), kind, m_DisplayMode, a);
-        const trainer_source& source = TrainerSource();
-        if (source && player->GetController() != nullptr)
+        if (player->GetController() != nullptr)
         {
             double trainerA[qztransmittersticks::kAxisCount] = {};
             double trainerB[qztransmittersticks::kAxisCount] = {};
-            if (source(*player, kind, m_DisplayMode, trainerA, trainerB))
+            if (ReadTrainerSets(*player, kind, m_DisplayMode, trainerA, trainerB))
             {
                 trainer = true;
                 for (int32_t axis = 0; axis < qztransmittersticks::kAxisCount; ++axis)

@@ -89,6 +89,9 @@ public:
     const qztexture_ref& GetStickTexture(stick_texture which) const { return m_Textures[which]; }
 
     static void SetTrainerSource(trainer_source source);
+    // The installed source's answer for the pilot; false, sets untouched, without one.
+    static bool ReadTrainerSets(const qzsimplayer& player, int32_t kind, int32_t mode,
+                                double a[qztransmittersticks::kAxisCount], double b[qztransmittersticks::kAxisCount]);
 
     qzguilistbox* GetUseModeBox() const { return m_UseMode; }
 
