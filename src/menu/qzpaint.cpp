@@ -709,19 +709,8 @@ void qzpaint::AddQuad(const qzpaint_point& a, const qzpaint_point& b, const qzpa
     {
         return;
     }
-    const qzpaint_vertex va = MakeVertex(a, color, style);
-    const qzpaint_vertex vb = MakeVertex(b, color, style);
-    const qzpaint_vertex vc = MakeVertex(c, color, style);
-    const qzpaint_vertex vd = MakeVertex(d, color, style);
-    if (m_State.edge_count > 0)
-    {
-        ClipTriangle(va, vb, vc, 0);
-        ClipTriangle(va, vc, vd, 0);
-    }
-    else
-    {
-        EmitQuad(va, vb, vc, vd);
-    }
+    AddPreparedQuad(MakeVertex(a, color, style), MakeVertex(b, color, style), MakeVertex(c, color, style),
+                    MakeVertex(d, color, style));
 }
 
 uint32_t qzpaint::PackColor(const qzpaint_style& style) const

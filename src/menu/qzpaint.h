@@ -242,7 +242,7 @@ private:
                      const qzmatrix3f& matrix, qzpaint_style& style);
     void DrawTextUnits(float x, float y, const char16_t* units, uint64_t count, float size, uint32_t alignment,
                        qzpaint_style& style);
-    // Clips or emits a glyph quad whose corners are already transformed.
+    // Clips (as the triangles 1-2-3 and 1-3-4) or emits a quad of prepared vertices.
     void AddPreparedQuad(const qzpaint_vertex& a, const qzpaint_vertex& b, const qzpaint_vertex& c,
                          const qzpaint_vertex& d);
     // The polylines' two paths; joints and lengths as the public calls describe.
