@@ -2,6 +2,7 @@
 
 #include "gui/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
+#include "menu/menu_focus_highlight.h"
 #include "menu/menu_painter.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
@@ -59,6 +60,11 @@ qzshell_painter* rcsim_services::GetPainter()
 void rcsim_services::SetMenuPainter()
 {
     menu_painter = m_Painter.get();
+}
+
+void rcsim_services::SetMenuFocusHighlight()
+{
+    menu_focus_highlight = 1;
 }
 
 qzstring rcsim_services::GetSimulatorUserFolder()

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-class qztree;
+class qzfile_chunk;
+template <typename T> class qztree_of;
+using qztree = qztree_of<qzfile_chunk>; // the file library's chunk tree
 
 // The interface through which optional features (contest and training extras, a scenery's course) hear
 // the simulator's main events without the simulator knowing them. Constructing a listener registers it,

@@ -46,6 +46,9 @@ public:
     virtual bool HitTest(float x, float y) const;
     virtual void OnChildFocused(paint_control* child);
 
+    // The text the control shows, which the test switch's control lines name; null in the base.
+    virtual const qzstring* GetText() const { return nullptr; }
+
     // An event outside the 32 slots has no handler and raises nothing.
     bool HasHandler(paint_event event) const;
     // The slot's result, false when it is empty. The raiser checks m_State where the event asks for it.

@@ -13,6 +13,8 @@ public:
 
     void Draw(qzpaint& painter, bool dim) override;
 
+    const qzstring* GetText() const override { return &m_Text; }
+
     qzstring m_Text;
     float m_TextSize = 0.0f; // height of the text, menu units
     float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};

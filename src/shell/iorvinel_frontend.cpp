@@ -1048,13 +1048,14 @@ loadscreen& iorvinel_frontend::CreateLoadScreen(qzshell_painter* painter)
     return *m_LoadScreen;
 }
 
-void iorvinel_frontend::SetTestOptions(bool logLoadScreens, double holdStartupSeconds)
+void iorvinel_frontend::SetTestOptions(bool testLog, double holdStartupSeconds)
 {
-    m_TestLogLoadScreens = logLoadScreens;
+    m_TestLogLoadScreens = testLog;
+    m_Modules.SetTestLog(testLog);
     m_TestHoldStartup = std::isfinite(holdStartupSeconds) ? std::clamp(holdStartupSeconds, 0.0, 600.0) : 0.0;
     if (m_LoadScreen != nullptr)
     {
-        m_LoadScreen->SetTestLog(logLoadScreens);
+        m_LoadScreen->SetTestLog(testLog);
     }
 }
 

@@ -169,9 +169,9 @@ public:
 
     // The start values of the two developer switches (debug_show_developer_fps, debug_show_log).
     void SetDebugSwitches(bool developerStatistics, bool showLog);
-    // The smoke test's options: log each load screen drawn, and keep the start-up's load screen up this many
-    // seconds before the first module runs.
-    void SetTestOptions(bool logLoadScreens, double holdStartupSeconds);
+    // The smoke test's options: log each load screen drawn, each module made current and the controls of the menu
+    // screens, and keep the start-up's load screen up this many seconds before the first module runs.
+    void SetTestOptions(bool testLog, double holdStartupSeconds);
     void ToggleDebugSwitch(debug_switch which) override;
 
     bool GetShowLog() const { return m_ShowLog; }

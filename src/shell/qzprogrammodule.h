@@ -7,7 +7,8 @@ class qzprogrammodule_registry;
 class qzrenderer_framebuffer;
 class qzrenderer_state;
 
-// What a module's frame gets: the times and its viewport inside the screen framebuffer.
+// What a module's frame gets: the times, its viewport inside the screen framebuffer and that framebuffer's size
+// (it spans the window).
 struct qzprogrammodule_frame
 {
     double time = 0.0;       // s since start
@@ -16,6 +17,8 @@ struct qzprogrammodule_frame
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
+    int32_t screen_width = 0; // pixels
+    int32_t screen_height = 0;
 };
 
 // One full-screen mode of the program: a menu screen or the flight module. Made by the factory registered under

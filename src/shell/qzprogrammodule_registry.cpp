@@ -197,6 +197,10 @@ bool qzprogrammodule_registry::Switch(double frameTime)
     UpdateEffectiveAspect();
     m_Current = made;
     m_Requested = qzstring_u8();
+    if (m_TestLog)
+    {
+        qzsysdebug::Debug(false, kRegistryModule, "test screen name=%s\n", m_Current->m_Name);
+    }
     m_Current->Activate(m_EffectiveAspect);
     return true;
 }
@@ -217,7 +221,7 @@ void qzprogrammodule_registry::Run(double time, double frameTime, int32_t width,
     m_RequestedAspect = aspect;
     if (m_Current == nullptr)
     {
-        m_Frame = {time, frameTime, 0, 0, width, height};
+        m_Frame = {time, frameTime, 0, 0, width, height, width, height};
         return;
     }
     const double w = width;
@@ -238,7 +242,9 @@ void qzprogrammodule_registry::Run(double time, double frameTime, int32_t width,
                static_cast<int32_t>((w - viewWidth) * 0.5),
                static_cast<int32_t>((h - viewHeight) * 0.5),
                static_cast<int32_t>(viewWidth),
-               static_cast<int32_t>(viewHeight)};
+               static_cast<int32_t>(viewHeight),
+               width,
+               height};
     m_Current->Frame(m_Frame);
 }
 

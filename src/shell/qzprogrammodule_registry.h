@@ -86,6 +86,12 @@ public:
     // The accepted range of the module being made (its factory sets it) and of the current one.
     void SetAspectLimits(float lowest, float highest);
 
+    // The smoke test's switch: each module that becomes current logs "test screen name=<module>", and the menu
+    // screens log their controls.
+    void SetTestLog(bool on) { m_TestLog = on; }
+
+    bool GetTestLog() const { return m_TestLog; }
+
     void SetFadeSpeed(float perSecond) { m_FadeSpeed = perSecond; }
 
     float GetFadeSpeed() const { return m_FadeSpeed; }
@@ -138,5 +144,6 @@ private:
     qzprogrammodule_frame m_Frame;
     double m_LastSize[2] = {0.0, 0.0};     // pixels, as RequestReopenOnResize saw it last
     qzcommandqueue m_Commands;
+    bool m_TestLog = false;
     // clang-format on
 };

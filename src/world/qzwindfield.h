@@ -3,6 +3,7 @@
 #include "core/qzvector2f.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
+#include "file/qztree.h"
 
 #include <cstdint>
 
@@ -11,7 +12,6 @@ class qzfile;
 class qzfile_writer;
 class qzstring;
 class qzwindfield_mapcache;
-struct qztree_node;
 struct qzwindfield_column;
 
 // One wave of the turbulence: a wave vector and an amplitude vector.

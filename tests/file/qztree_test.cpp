@@ -73,3 +73,21 @@ TEST(qztree, RemovingTheRootEmptiesTheTree)
     EXPECT_EQ(tree.root, nullptr);
     EXPECT_NE(qztree::AppendChild(tree, nullptr, Tag(5)), nullptr); // usable again; the destructor frees it
 }
+
+TEST(qztree_of, HoldsDataOfAnyTypeAndLeavesItAlone)
+{
+    struct item
+    {
+        int value = 0;
+    };
+
+    item items[3] = {{1}, {2}, {3}};
+    {
+        qztree_of<item> tree;
+        qztree_of<item>::node* root = qztree_of<item>::AppendChild(tree, nullptr, &items[0]);
+        qztree_of<item>::AppendChild(tree, qztree_of<item>::AppendChild(tree, root, &items[1]), &items[2]);
+        EXPECT_EQ(root->first_child->data->value, 2);
+        EXPECT_EQ(root->first_child->first_child->data, &items[2]);
+    } // the destructor frees the nodes, not the items
+    EXPECT_EQ(items[0].value + items[1].value + items[2].value, 6);
+}

@@ -1052,6 +1052,17 @@ TEST(qzapplication, WheelMiddleAndUnknownCodesAndCapturedMotion)
     EXPECT_EQ(f.Run(), (journal{"mouse 0 0 0", "mouse 0 999 0", "mouse 0 989 499"}));
 }
 
+TEST(iorvinel_frontend, TestOptionsSwitchTheModuleManagersScreenLog)
+{
+    qzprogrammodule_registry modules;
+    iorvinel_frontend frontend(modules);
+    for (const bool on : {true, false})
+    {
+        frontend.SetTestOptions(on, 0.0);
+        EXPECT_EQ(modules.GetTestLog(), on);
+    }
+}
+
 TEST(iorvinel_frontend, MenusTakeCursorKeysAsCommandsAndSimTakesEveryKey)
 {
     const std::pair<int32_t, const char*> keys[] = {{256, "up"},     {257, "down"},  {258, "left"},  {259, "right"},

@@ -279,6 +279,34 @@ TEST(qzprogrammodule_registry, ViewportKeepsTheModulesAspectRange)
         EXPECT_EQ(frame.width, c.expected.width);
         EXPECT_EQ(frame.height, c.expected.height);
         EXPECT_EQ(log.frame.width, c.expected.width);
+        EXPECT_EQ(log.frame.screen_width, c.width); // the whole window, around the viewport
+        EXPECT_EQ(log.frame.screen_height, c.height);
+    }
+}
+
+TEST(qzprogrammodule_registry, TestLogNamesEachModuleThatBecomesCurrent)
+{
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on);
+        modulejournal log;
+        qzprogrammodule_registry registry;
+        Register(registry, log, "menu_main");
+        Register(registry, log, "sim", true);
+        registry.SetTestLog(on);
+        qztest_logcapture capture;
+        registry.Request("menu_main");
+        Step(registry);
+        registry.Open("sim");
+        Step(registry);
+        Step(registry); // no switch, no line
+        registry.GoBack();
+        Step(registry);
+        registry.Request("menu_absent"); // falls back to the main menu, which is what the line names
+        Step(registry);
+        EXPECT_EQ(capture.Count("test screen name="), on ? 4 : 0);
+        EXPECT_EQ(capture.Count("test screen name=menu_main\n"), on ? 3 : 0);
+        EXPECT_EQ(capture.Count("test screen name=sim\n"), on ? 1 : 0);
     }
 }
 

@@ -1,0 +1,416 @@
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "menu/menu_focus_highlight.h"
+#include "menu/paint_control.h"
+#include "menu/paint_control_tree.h"
+#include "menu/paint_event.h"
+#include "menu/paint_journal.h"
+#include "menu/paint_label.h"
+#include "menu/paint_pair.h"
+#include "menu/paint_pointer.h"
+#include "menu/paint_testing.h"
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_vertex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+paint_pointer TreePointer(float x, float y, uint32_t sequence = 1)
+{
+    paint_pointer pointer;
+    pointer.sequence = sequence;
+    pointer.press_x = x;
+    pointer.press_y = y;
+    pointer.x = x;
+    pointer.y = y;
+    return pointer;
+}
+
+std::string TreeName(const paint_control& control)
+{
+    const qzstring_u8 name = qzstring_u8::ConstructFromString(control.m_Name);
+    return std::string(name.GetData(), name.GetLength());
+}
+
+// A control that counts its updates and, drawn, fills its rectangle and keeps the alpha bytes and corners of what
+// it drew.
+class paint_drawcounter : public paint_control
+{
+public:
+    paint_drawcounter(float x, float y, float width, float height)
+        : paint_control(x, y, width, height)
+    {
+    }
+
+    void Update(double, double) override { ++updates; }
+
+    void Draw(qzpaint& painter, bool dim) override
+    {
+        dims.push_back(dim);
+        const uint32_t before = painter.GetBatchVertexCount();
+        painter.FillRect(m_X0, m_Y0, m_Width, m_Height, painter.GetDefaultStyle());
+        const qzrenderer_vertex5* first = painter.GetVertexBuffer().data + painter.GetBatchFirstVertex();
+        for (uint32_t i = before; i < painter.GetBatchVertexCount(); ++i)
+        {
+            const qzpaint_vertex vertex = std::bit_cast<qzpaint_vertex>(first[i]);
+            alphas.insert(vertex.color[3]);
+            low_x = std::min(low_x, vertex.x);
+            high_x = std::max(high_x, vertex.x);
+        }
+    }
+
+    int updates = 0;
+    std::vector<bool> dims;
+    std::set<uint8_t> alphas;
+    float low_x = 1e9f;
+    float high_x = -1e9f;
+};
+
+using paint_control_tree_Draw = paint_drawfixture;
+} // namespace
+
+TEST(paint_control_tree, RootIsAGroupOf4096SquareAtTheOrigin)
+{
+    paint_control_tree tree(nullptr);
+    ASSERT_NE(tree.GetRoot(), nullptr);
+    const paint_control& root = *tree.GetRoot()->data;
+    EXPECT_EQ(root.m_X0, 0.0f);
+    EXPECT_EQ(root.m_Y0, 0.0f);
+    EXPECT_EQ(root.m_Width, 4096.0f);
+    EXPECT_EQ(root.m_Height, 4096.0f);
+    EXPECT_EQ(tree.GetRoot()->first_child, nullptr);
+    EXPECT_FALSE(tree.Remove(tree.GetRoot()->data)); // the root stays
+    EXPECT_EQ(tree.Append(nullptr), nullptr);
+}
+
+TEST(paint_control_tree, RouteHitAsksChildrenBeforeParentsAndLaterSiblingsFirstWithTheirCorners)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    auto* a = new paint_journalcontrol(journal, "a", 0.1f, 0.2f, 0.6f, 0.6f);
+    a->m_Xc = 0.05f;
+    a->m_Yc = 0.01f;
+    paint_node* nodeA = tree.Append(a);
+    tree.Append(new paint_journalcontrol(journal, "a1", 0.1f, 0.1f, 0.1f, 0.1f), nodeA);
+    paint_node* nodeA2 = tree.Append(new paint_journalcontrol(journal, "a2", 0.2f, 0.0f, 0.3f, 0.3f), nodeA);
+    tree.Append(new paint_journalcontrol(journal, "a2x", 0.01f, 0.02f, 0.1f, 0.1f), nodeA2);
+    tree.Append(new paint_journalcontrol(journal, "b", 0.0f, 0.0f, 1.0f, 1.0f));
+
+    std::vector<std::string> order;
+    std::vector<std::pair<float, float>> origins;
+    EXPECT_FALSE(tree.RouteHit(TreePointer(0.5f, 0.5f),
+                               [&](paint_control& control, const paint_pointer& record)
+                               {
+                                   order.push_back(TreeName(control));
+                                   origins.emplace_back(record.origin_x, record.origin_y);
+                                   return false;
+                               }));
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a2x", "a2", "a1", "a", ""}));
+    // a2x: a's corner, a's child origin offset, a2's corner, then its own.
+    EXPECT_FLOAT_EQ(origins[1].first, 0.1f + 0.05f + 0.2f + 0.01f);
+    EXPECT_FLOAT_EQ(origins[1].second, 0.2f + 0.01f + 0.0f + 0.02f);
+    EXPECT_FLOAT_EQ(origins[3].first, 0.1f + 0.05f + 0.1f);
+    EXPECT_EQ(origins[5], std::make_pair(0.0f, 0.0f)); // the root, with the tracker's record
+
+    // The first acceptance ends the search.
+    order.clear();
+    EXPECT_TRUE(tree.RouteHit(TreePointer(0.5f, 0.5f),
+                              [&](paint_control& control, const paint_pointer&)
+                              {
+                                  order.push_back(TreeName(control));
+                                  return TreeName(control) == "a2";
+                              }));
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a2x", "a2"}));
+}
+
+TEST(paint_control_tree, DisabledHiddenAndClippedOutControlsLeaveTheTapToWhatLiesBehind)
+{
+    struct route_case
+    {
+        const char* name;
+        uint32_t frontState;
+        bool clip;
+        float x;
+        const char* expected; // journal line
+    };
+
+    const route_case cases[] = {
+        {"enabled front", 2, false, 0.3f, "inner Tap"},
+        {"state above 2 counts as enabled", 7, false, 0.3f, "inner Tap"},
+        {"disabled front and its subtree", 1, false, 0.3f, "back Tap"},
+        {"hidden front and its subtree", 0, false, 0.3f, "back Tap"},
+        {"clipping front missed: its children too", 2, true, 0.3f, "back Tap"},
+        {"clipping front hit", 2, true, 0.15f, "inner Tap"},
+    };
+    for (const route_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        paint_journal journal;
+        paint_control_tree tree(nullptr);
+        auto* back = new paint_journalcontrol(journal, "back", 0.0f, 0.0f, 1.0f, 1.0f);
+        back->Answer(paint_event::Tap, true);
+        tree.Append(back);
+        // The front group covers x 0.1 to 0.2; its child reaches out to 0.5.
+        auto* front = new paint_journalcontrol(journal, "front", 0.1f, 0.1f, 0.1f, 0.1f);
+        front->m_State = c.frontState;
+        front->m_ClipChildren = c.clip ? 1 : 0;
+        auto* inner = new paint_journalcontrol(journal, "inner", 0.0f, 0.0f, 0.4f, 0.1f);
+        inner->Answer(paint_event::Tap, true);
+        tree.Append(inner, tree.Append(front));
+        tree.Tap(TreePointer(c.x, 0.15f));
+        EXPECT_EQ(journal, paint_journal{c.expected});
+    }
+}
+
+TEST(paint_control_tree, TapMovesTheFocusToAControlThatWantsItAndStillReachesTap)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    auto* first = new paint_journalcontrol(journal, "first", 0.0f, 0.0f, 0.1f, 0.1f);
+    auto* second = new paint_journalcontrol(journal, "second", 0.2f, 0.0f, 0.1f, 0.1f);
+    auto* refusing = new paint_journalcontrol(journal, "refusing", 0.4f, 0.0f, 0.1f, 0.1f);
+    auto* plain = new paint_journalcontrol(journal, "plain", 0.6f, 0.0f, 0.1f, 0.1f);
+    for (paint_journalcontrol* control : {first, second, refusing, plain})
+    {
+        control->Answer(paint_event::Tap, true);
+        tree.Append(control);
+    }
+    first->Answer(paint_event::FocusChanged, true);
+    second->Answer(paint_event::FocusChanged, true);
+    refusing->Answer(paint_event::FocusChanged, false);
+
+    struct tap_case
+    {
+        float x;
+        paint_control* focus;
+        paint_journal expected;
+    };
+
+    const tap_case cases[] = {
+        // Asked, then told once it has the focus.
+        {0.05f, first, {"first FocusChanged gained", "first FocusChanged gained", "first Tap"}},
+        // Asked again while focused: nothing changes hands.
+        {0.05f, first, {"first FocusChanged gained", "first Tap"}},
+        {0.25f,
+         second,
+         {"second FocusChanged gained", "first FocusChanged lost", "second FocusChanged gained", "second Tap"}},
+        {0.45f, second, {"refusing FocusChanged gained", "refusing Tap"}},
+        // No FocusChanged slot: the focus stays where it was.
+        {0.65f, second, {"plain Tap"}},
+    };
+    for (const tap_case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        menu_focus_highlight = 0;
+        journal.clear();
+        tree.Tap(TreePointer(c.x, 0.05f));
+        EXPECT_EQ(journal, c.expected);
+        EXPECT_EQ(tree.GetFocus(), c.focus);
+        EXPECT_EQ(menu_focus_highlight, c.x < 0.3f ? 1 : 0);
+    }
+    EXPECT_EQ(tree.GetLastFocus(), nullptr); // only SetFocus changes it
+}
+
+TEST(paint_control_tree, KeysGoToTheFocusAndReturnOnlyWhileItIsEnabled)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    auto* focused = new paint_journalcontrol(journal, "focused", 0.0f, 0.0f, 0.1f, 0.1f);
+    focused->Answer(paint_event::FocusChanged, true);
+    focused->Answer(paint_event::Key, false);
+    focused->Answer(paint_event::Activate, false);
+    tree.Append(focused);
+    tree.Key(65, 97); // no focus yet: nobody hears it
+    tree.Activate();
+    EXPECT_TRUE(journal.empty());
+    tree.Tap(TreePointer(0.05f, 0.05f));
+    journal.clear();
+    tree.Key(65, 97);
+    tree.Activate();
+    focused->m_State = paint_control::kDisabled;
+    tree.Key(66, 98);
+    tree.Activate();
+    EXPECT_EQ(journal, (paint_journal{"focused Key 65 97", "focused Activate", "focused Key 66 98"}));
+}
+
+TEST(paint_control_tree, RemoveDeletesTheSubtreeAndForgetsFocusAndCapturesInIt)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    auto* group = new paint_journalcontrol(journal, "group", 0.0f, 0.0f, 0.5f, 0.5f);
+    auto* child = new paint_journalcontrol(journal, "child", 0.0f, 0.0f, 0.2f, 0.2f);
+    auto* kept = new paint_journalcontrol(journal, "kept", 0.6f, 0.0f, 0.2f, 0.2f);
+    tree.Append(child, tree.Append(group));
+    tree.Append(kept);
+    for (paint_journalcontrol* control : {child, kept})
+    {
+        control->AnswerAll(true);
+        control->Answer(paint_event::FocusChanged, true);
+    }
+    tree.Tap(TreePointer(0.1f, 0.1f));
+    tree.Pressed(TreePointer(0.1f, 0.1f, 1));
+    tree.Pressed(TreePointer(0.7f, 0.1f, 2));
+    tree.DragStart(TreePointer(0.1f, 0.1f, 1));
+    paint_pair pair;
+    pair.sequence = 3;
+    pair.first = TreePointer(0.1f, 0.1f, 1);
+    pair.second = TreePointer(0.15f, 0.1f, 4);
+    EXPECT_TRUE(tree.PairStart(pair));
+    ASSERT_EQ(tree.GetFocus(), child);
+    ASSERT_EQ(tree.GetPressCaptures().GetCount(), 2u);
+
+    EXPECT_TRUE(tree.Remove(group));
+    EXPECT_EQ(tree.FindNode(child), nullptr);
+    EXPECT_EQ(tree.FindNode(group), nullptr);
+    EXPECT_EQ(tree.GetFocus(), nullptr);
+    ASSERT_EQ(tree.GetPressCaptures().GetCount(), 1u);
+    EXPECT_EQ(tree.GetPressCaptures()[0].control, kept);
+    EXPECT_EQ(tree.GetDragCaptures().GetCount(), 0u);
+    EXPECT_EQ(tree.GetPairCaptures().GetCount(), 0u);
+    EXPECT_FALSE(tree.Remove(group)); // gone already
+
+    // The ends of the removed captures reach nobody (ASan: nothing reads the deleted controls).
+    journal.clear();
+    tree.Released(TreePointer(0.1f, 0.1f, 1));
+    tree.DragEnd(TreePointer(0.1f, 0.1f, 1));
+    tree.PairEnd(pair);
+    tree.Key(1, 2);
+    tree.Released(TreePointer(0.7f, 0.1f, 2));
+    EXPECT_EQ(journal, paint_journal{"kept Release"});
+}
+
+TEST(paint_control_tree, BadRecordsAndAnEmptyTreeRaiseNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    paint_journal journal;
+    for (const bool empty : {true, false})
+    {
+        SCOPED_TRACE(empty);
+        paint_control_tree tree(nullptr);
+        if (!empty)
+        {
+            auto* control = new paint_journalcontrol(journal, "control", 0.0f, 0.0f, 1.0f, 1.0f);
+            control->AnswerAll(true);
+            tree.Append(control);
+        }
+        const paint_pointer bad[] = {TreePointer(nan, 0.5f, 5), TreePointer(0.5f, nan, 6), TreePointer(nan, nan, 7)};
+        for (const paint_pointer& pointer : bad)
+        {
+            tree.Tap(pointer);
+            tree.DoubleTap(pointer);
+            tree.Pressed(pointer);
+            tree.DragStart(pointer);
+            tree.Scroll(pointer);
+            paint_pair pair;
+            pair.first = pointer;
+            pair.second = pointer;
+            EXPECT_FALSE(tree.PairStart(pair));
+        }
+        // Ends and moves of pointers and pairs nothing captured.
+        const paint_pointer loose = TreePointer(0.5f, 0.5f, 9);
+        tree.Moved(loose);
+        tree.Released(loose);
+        tree.DragMove(loose);
+        tree.DragEnd(loose);
+        paint_pair pair;
+        pair.sequence = 9;
+        tree.PairMove(pair);
+        tree.PairEnd(pair);
+        tree.Key(1, 1);
+        tree.Activate();
+        EXPECT_TRUE(journal.empty());
+        EXPECT_EQ(tree.GetPressCaptures().GetCount(), 0u);
+        EXPECT_EQ(tree.GetDragCaptures().GetCount(), 0u);
+        EXPECT_EQ(tree.GetPairCaptures().GetCount(), 0u);
+        // Nothing to draw with: the controls are still updated.
+        tree.UpdateAndDraw(1.0, 0.016);
+    }
+}
+
+TEST_F(paint_control_tree_Draw, EveryNodeUpdatesButOnlyShownOnesDrawDisabledOnesAtAQuarterAlphaOnce)
+{
+    paint_control_tree tree(painter.get());
+    auto* disabled = new paint_drawcounter(0.0f, 0.0f, 0.1f, 0.1f);
+    auto* nested = new paint_drawcounter(0.0f, 0.0f, 0.1f, 0.1f);    // disabled inside disabled
+    auto* enabledIn = new paint_drawcounter(0.0f, 0.0f, 0.1f, 0.1f); // enabled inside disabled
+    auto* hidden = new paint_drawcounter(0.2f, 0.0f, 0.1f, 0.1f);
+    auto* hiddenChild = new paint_drawcounter(0.0f, 0.0f, 0.1f, 0.1f);
+    auto* shown = new paint_drawcounter(0.4f, 0.0f, 0.1f, 0.1f);
+    disabled->m_State = paint_control::kDisabled;
+    nested->m_State = paint_control::kDisabled;
+    hidden->m_State = paint_control::kHidden;
+    paint_node* nestedNode = tree.Append(nested, tree.Append(disabled));
+    tree.Append(enabledIn, nestedNode);
+    tree.Append(hiddenChild, tree.Append(hidden));
+    tree.Append(shown);
+
+    tree.UpdateAndDraw(2.0, 0.02);
+    for (const paint_drawcounter* control : {disabled, nested, enabledIn, hidden, hiddenChild, shown})
+    {
+        EXPECT_EQ(control->updates, 1);
+    }
+    EXPECT_TRUE(hidden->dims.empty());
+    EXPECT_TRUE(hiddenChild->dims.empty());
+    // 255 × 0.25, truncated, for the whole disabled subtree; the dim flag is cleared inside it.
+    for (const paint_drawcounter* control : {disabled, nested, enabledIn})
+    {
+        EXPECT_EQ(control->alphas, std::set<uint8_t>{63});
+        EXPECT_EQ(control->dims, std::vector<bool>{false});
+    }
+    EXPECT_EQ(shown->alphas, std::set<uint8_t>{255});
+    EXPECT_EQ(shown->dims, std::vector<bool>{true});
+    EXPECT_EQ(painter->GetStateStack().GetCount(), 0);
+    EXPECT_EQ(painter->GetState().alpha, 1.0f);
+}
+
+TEST_F(paint_control_tree_Draw, ChildrenDrawInTheirParentsChildFrameClippedWhenItClips)
+{
+    for (const bool clip : {false, true})
+    {
+        SCOPED_TRACE(clip);
+        paint_control_tree tree(painter.get());
+        auto* parent = new paint_drawcounter(0.1f, 0.1f, 0.1f, 0.1f);
+        parent->m_Xc = 0.05f;
+        parent->m_ClipChildren = clip ? 1 : 0;
+        auto* child = new paint_drawcounter(0.0f, 0.0f, 0.2f, 0.05f);
+        tree.Append(child, tree.Append(parent));
+        tree.UpdateAndDraw(0.0, 0.0);
+        // The fill's fringe reaches a pixel beyond its edges.
+        const float p = Pixel();
+        EXPECT_NEAR(child->low_x, 0.15f - p, 1e-5f);
+        EXPECT_NEAR(child->high_x, clip ? 0.2f : 0.35f + p, 1e-5f);
+        EXPECT_EQ(painter->GetStateStack().GetCount(), 0);
+        Take();
+    }
+}
+
+TEST_F(paint_control_tree_Draw, SubtreesDeeperThanThePaintersStateStackStayUndrawn)
+{
+    paint_control_tree tree(painter.get());
+    std::vector<paint_drawcounter*> chain;
+    paint_node* node = nullptr;
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        chain.push_back(new paint_drawcounter(0.001f, 0.0f, 0.1f, 0.1f));
+        node = tree.Append(chain.back(), node);
+    }
+    tree.UpdateAndDraw(0.0, 0.0);
+    EXPECT_FALSE(chain.front()->dims.empty());
+    EXPECT_TRUE(chain.back()->dims.empty());
+    EXPECT_EQ(chain.back()->updates, 1);
+    EXPECT_EQ(painter->GetStateStack().GetCount(), 0);
+    // Whatever was drawn lies where its frame puts it: no translation was lost to a dropped save.
+    for (size_t depth = 0; depth < chain.size() && !chain[depth]->dims.empty(); ++depth)
+    {
+        EXPECT_NEAR(chain[depth]->low_x, 0.001f * float(depth + 1) - Pixel(), 1e-5f);
+    }
+}
