@@ -25,6 +25,8 @@ public:
     void SetPosition(float x, float y) override;
     void Draw(qzpaint& painter, bool dim) override;
 
+    const qzstring* GetText() const override { return &m_Text; }
+
     float m_IconX = 0.0f; // icon rectangle, screen units
     float m_IconY = 0.0f;
     float m_IconWidth = 0.0f;
