@@ -9,7 +9,11 @@
 #include "menu/paint_pointer.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_statestack.h"
+#include "menu/qzpaint_style.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -19,6 +23,37 @@ using tree_type = qztree_of<paint_control>;
 
 // Room a control's own Draw may take on the painter's state stack (the back arrow saves one state).
 constexpr int32_t kDrawStates = 2;
+
+constexpr float kFocusLineWidth = 0.002f;
+
+void RaiseFocusChanged(paint_control* control, bool gained)
+{
+    if (control != nullptr)
+    {
+        control->Raise(paint_event::FocusChanged, &gained);
+    }
+}
+
+// Pre-order from node: the first focusable control's node.
+paint_node* FirstFocusable(paint_node* node)
+{
+    if (node == nullptr)
+    {
+        return nullptr;
+    }
+    if (node->data->m_Focusable != 0)
+    {
+        return node;
+    }
+    for (paint_node* child = node->first_child; child != nullptr; child = child->next)
+    {
+        if (paint_node* found = FirstFocusable(child))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 bool Hits(const paint_control& control, const paint_pointer& record)
 {
@@ -380,6 +415,161 @@ void paint_control_tree::Activate()
     }
 }
 
+bool paint_control_tree::SetFocus(paint_control* control)
+{
+    if (m_Focus != nullptr && m_Focus != control)
+    {
+        RaiseFocusChanged(m_Focus, false);
+    }
+    m_Focus = control;
+    RaiseFocusChanged(control, true);
+    m_LastFocus = control;
+    if (control != nullptr)
+    {
+        if (FindNode(control) != nullptr)
+        {
+            return control->m_Focusable != 0;
+        }
+        RaiseFocusChanged(control, false);
+        m_Focus = nullptr;
+        return false;
+    }
+    paint_node* first = FirstFocusable(m_Tree.root);
+    if (first == nullptr)
+    {
+        return false;
+    }
+    m_Focus = first->data;
+    RaiseFocusChanged(m_Focus, true);
+    m_LastFocus = m_Focus;
+    return true;
+}
+
+void paint_control_tree::GetFocusPoint(float& x, float& y) const
+{
+    x = 0.0f;
+    y = 0.0f;
+    const paint_node* node = FindNode(m_Focus);
+    if (node == nullptr)
+    {
+        return;
+    }
+    x = m_Focus->m_X0 + m_Focus->m_Width / 2.0f;
+    y = m_Focus->m_Y0 + m_Focus->m_Height / 2.0f;
+    for (const paint_node* up = node->parent; up != nullptr; up = up->parent)
+    {
+        x += up->data->m_X0 + up->data->m_Xc;
+        y += up->data->m_Y0 + up->data->m_Yc;
+    }
+}
+
+void paint_control_tree::FindNeighbour(paint_node* node, paint_focussearch& search)
+{
+    if (node == nullptr || node->data->m_State <= paint_control::kDisabled)
+    {
+        return;
+    }
+    const paint_control& control = *node->data;
+    if (control.m_Focusable != 0)
+    {
+        const float dx = control.m_X0 + control.m_Width / 2.0f + search.origin_x - search.focus_x;
+        const float dy = control.m_Y0 + control.m_Height / 2.0f + search.origin_y - search.focus_y;
+        // The focus itself lies at the search's point.
+        if (dx * dx + dy * dy > 1e-7f)
+        {
+            const float along = dx * search.direction_x + dy * search.direction_y;
+            const float across = std::fabs(dy * search.direction_x - dx * search.direction_y);
+            if (along > across)
+            {
+                float score = std::fabs(along) + 4.0f * across;
+                if (search.reference != nullptr && node->parent == search.reference->parent)
+                {
+                    score *= 0.1f;
+                }
+                if (score < search.best_score)
+                {
+                    search.best = node;
+                    search.best_score = score;
+                }
+            }
+        }
+    }
+    const float originX = search.origin_x;
+    const float originY = search.origin_y;
+    search.origin_x += control.m_X0 + control.m_Xc;
+    search.origin_y += control.m_Y0 + control.m_Yc;
+    for (paint_node* child = node->first_child; child != nullptr; child = child->next)
+    {
+        FindNeighbour(child, search);
+    }
+    search.origin_x = originX;
+    search.origin_y = originY;
+}
+
+void paint_control_tree::NavigateVertical(int32_t direction)
+{
+    const paint_node* node = FindNode(m_Focus);
+    if (node == nullptr)
+    {
+        return;
+    }
+    paint_focussearch search;
+    GetFocusPoint(search.focus_x, search.focus_y);
+    search.direction_y = float(direction);
+    search.reference = node;
+    FindNeighbour(m_Tree.root, search);
+    MoveFocus(search.best);
+}
+
+void paint_control_tree::NavigateHorizontal(int32_t direction)
+{
+    if (FindNode(m_Focus) == nullptr)
+    {
+        return;
+    }
+    paint_focussearch search;
+    GetFocusPoint(search.focus_x, search.focus_y);
+    search.direction_x = float(direction);
+    FindNeighbour(m_Tree.root, search);
+    if (search.best != nullptr)
+    {
+        MoveFocus(search.best);
+        return;
+    }
+    // A control on the other side only: the focus is at the end of its row.
+    search.direction_x = -search.direction_x;
+    FindNeighbour(m_Tree.root, search);
+    if (search.best != nullptr || !m_Focus->HasHandler(paint_event::AxisX))
+    {
+        return;
+    }
+    const double value = direction;
+    const double factor = 0.0;
+    m_Focus->Raise(paint_event::AxisX, &value, &factor);
+}
+
+bool paint_control_tree::Cancel()
+{
+    if (m_Focus != nullptr && m_Focus->HasHandler(paint_event::Cancel) && m_Focus->Raise(paint_event::Cancel))
+    {
+        RaiseFocusChanged(m_Focus, false);
+        return true;
+    }
+    const paint_node* node = FindNode(m_Focus);
+    if (node == nullptr || node->parent == nullptr || node->parent->data->m_Focusable == 0)
+    {
+        return false;
+    }
+    paint_control* parent = node->parent->data;
+    if (m_Focus != parent)
+    {
+        RaiseFocusChanged(m_Focus, false);
+    }
+    m_Focus = parent;
+    RaiseFocusChanged(parent, true);
+    return true;
+}
+
 void paint_control_tree::UpdateAndDraw(double time, double frameTime)
 {
     if (m_Tree.root == nullptr)
@@ -436,6 +626,10 @@ void paint_control_tree::DrawNode(paint_node* node, bool dim)
     {
         painter.PopState();
     }
+    if (control.m_Focusable != 0 && menu_focus_highlight != 0)
+    {
+        DrawFocus(node);
+    }
 }
 
 uint64_t paint_control_tree::FindCapture(const qzlist<paint_capture, 4>& captures, uint32_t sequence)
@@ -488,6 +682,68 @@ bool paint_control_tree::IsPaired(uint32_t sequence) const
         }
     }
     return false;
+}
+
+void paint_control_tree::MoveFocus(paint_node* node)
+{
+    if (node == nullptr)
+    {
+        return;
+    }
+    m_Focus = node->data;
+    if (node->parent != nullptr)
+    {
+        node->parent->data->OnChildFocused(m_Focus);
+    }
+}
+
+void paint_control_tree::DrawFocus(paint_node* node)
+{
+    // The focus is looked up before its state is read: only a control of the tree is known to be alive.
+    paint_node* focused = FindNode(m_Focus);
+    if (focused != nullptr && !m_Focus->IsEnabled())
+    {
+        // A candidate's own state is not looked at: a disabled one is passed over on the next frame.
+        paint_node* next = focused;
+        do
+        {
+            next = next->next != nullptr ? next->next : (next->parent != nullptr ? next->parent->first_child : next);
+        } while (next != focused && next->data->m_Focusable == 0);
+        if (next != focused)
+        {
+            MoveFocus(next);
+        }
+        else
+        {
+            RaiseFocusChanged(m_Focus, false);
+            m_Focus = nullptr;
+        }
+    }
+    if (m_Focus == nullptr && m_LastFocus != nullptr && FindNode(m_LastFocus) != nullptr &&
+        m_LastFocus->m_Focusable != 0)
+    {
+        m_Focus = m_LastFocus;
+        RaiseFocusChanged(m_Focus, true);
+    }
+    const paint_control& control = *node->data;
+    if (&control != m_Focus)
+    {
+        return;
+    }
+    const float x = control.m_X0;
+    const float y = control.m_Y0;
+    const float w = control.m_Width;
+    const float h = control.m_Height;
+    const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    qzpaint_style& style = m_Painter->GetDefaultStyle();
+    float previous[4];
+    std::copy(std::begin(style.color), std::end(style.color), previous);
+    style.color[0] = 0.0f;
+    style.color[1] = 1.0f;
+    style.color[2] = 0.0f;
+    style.color[3] = 1.0f;
+    m_Painter->DrawPolyline(corners, 4, kFocusLineWidth, style);
+    std::copy(std::begin(previous), std::end(previous), style.color);
 }
 
 void paint_control_tree::Update(paint_node* node, double time, double frameTime)

@@ -12,6 +12,20 @@ struct paint_pointer;
 
 using paint_node = qztree_node_of<paint_control>;
 
+// The directional search of the keyboard focus: menu units of the root's frame.
+struct paint_focussearch
+{
+    float focus_x = 0.0f; // where the search looks from
+    float focus_y = 0.0f;
+    float origin_x = 0.0f; // the child frame's origin of the node being searched
+    float origin_y = 0.0f;
+    float direction_x = 0.0f; // one of the two is 0, the other +1 or -1
+    float direction_y = 0.0f;
+    paint_node* best = nullptr;
+    float best_score = 10000.0f;
+    const paint_node* reference = nullptr; // its siblings score a tenth; null: no preference
+};
+
 // A control holding a pointer from its press, or a drag from its start, to the end: the pointer's sequence number.
 struct paint_capture
 {
@@ -82,6 +96,23 @@ public:
     void Key(int32_t code, int32_t value);
     void Activate();
 
+    // The focus on control, or with null on the first focusable control in pre-order whatever its state (the draw
+    // pass moves on from a disabled one). Also the last focus, which the draw pass restores. False when control is
+    // not focusable or not in the tree (the focus then null), or when null finds nothing focusable.
+    bool SetFocus(paint_control* control);
+    // The centre of the focus in the root's frame; (0, 0) when the focus is not in the tree.
+    void GetFocusPoint(float& x, float& y) const;
+    // The best-placed focusable control of the subtree inside the 45-degree cone around the search's direction:
+    // the least distance along plus four times across. Hidden and disabled subtrees are left out.
+    void FindNeighbour(paint_node* node, paint_focussearch& search);
+    // Up (+1) and down (-1), siblings of the focus preferred.
+    void NavigateVertical(int32_t direction);
+    // Right (+1) and left (-1). A focus alone in its row gets AxisX(direction, factor 0) instead, which steps a
+    // choice and leaves a slider where it is.
+    void NavigateHorizontal(int32_t direction);
+    // Escape: the focus's Cancel slot, else the focus up to a focusable parent; false when neither holds it.
+    bool Cancel();
+
     // Every control's Update, hidden and disabled ones too, then the tree drawn from the root.
     void UpdateAndDraw(double time, double frameTime);
     // The node and its subtree: nothing while hidden; a disabled one (while dim is set) with its subtree at a
@@ -112,6 +143,11 @@ private:
     // Whether the pointer lies on a pair capture, whose drags are the pair's.
     bool IsPaired(uint32_t sequence) const;
     void Update(paint_node* node, double time, double frameTime);
+    // The focus moved by navigation: no FocusChanged, the parent told.
+    void MoveFocus(paint_node* node);
+    // After a node's subtree is drawn: a focus no longer enabled moves on to the next focusable sibling, a lost
+    // focus comes back to the last focus, and the focus gets its green frame.
+    void DrawFocus(paint_node* node);
 
     qzpaint* m_Painter = nullptr; // not owned
     qzlist<paint_capture, 4> m_PressCaptures;

@@ -1,5 +1,6 @@
 #include "menu/paint_screen.h"
 
+#include "menu/paint_control.h"
 #include "menu/paint_pair.h"
 #include "menu/paint_pointer.h"
 
@@ -146,7 +147,46 @@ void paint_screen::OnEnter()
 
 void paint_screen::OnEscape()
 {
-    // TODO: the focus's own Escape (its Cancel slot, or the focus moving up to a focusable group) comes with the
-    // keyboard navigation; until then no control holds Escape, so going back is all it can do.
-    OnBack();
+    if (!m_Tree.Cancel())
+    {
+        OnBack();
+    }
+}
+
+void paint_screen::OnUp()
+{
+    if (HasEnabledFocus())
+    {
+        m_Tree.NavigateVertical(1);
+    }
+}
+
+void paint_screen::OnDown()
+{
+    if (HasEnabledFocus())
+    {
+        m_Tree.NavigateVertical(-1);
+    }
+}
+
+void paint_screen::OnLeft()
+{
+    if (HasEnabledFocus())
+    {
+        m_Tree.NavigateHorizontal(-1);
+    }
+}
+
+void paint_screen::OnRight()
+{
+    if (HasEnabledFocus())
+    {
+        m_Tree.NavigateHorizontal(1);
+    }
+}
+
+bool paint_screen::HasEnabledFocus() const
+{
+    // Looked up first: a focus outside the tree is not read.
+    return m_Tree.FindNode(m_Tree.GetFocus()) != nullptr && m_Tree.GetFocus()->IsEnabled();
 }

@@ -30,8 +30,13 @@ public:
     void OnWheel(double time, float x, float y, double wheel) override;
     // Return: the focused control's Activate.
     void OnEnter() override;
-    // Escape: back to the previous screen.
+    // Escape: the focus's own Escape (paint_control_tree::Cancel), else back to the previous screen.
     void OnEscape() override;
+    // The arrows move the focus while it is enabled: up and right +1, down and left -1.
+    void OnUp() override;
+    void OnDown() override;
+    void OnLeft() override;
+    void OnRight() override;
 
     paint_control_tree& GetTree() { return m_Tree; }
 
@@ -42,6 +47,8 @@ public:
 private:
     // The tracker's gestures to the tree's routers.
     void WireGestures();
+    // Whether the arrows may move the focus.
+    bool HasEnabledFocus() const;
 
     float m_ScreenHeight = 1.0f; // H
     qzpointer_tracker m_Tracker;

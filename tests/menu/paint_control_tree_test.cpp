@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "menu/menu_focus_highlight.h"
+#include "menu/paint_choice.h"
 #include "menu/paint_control.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_event.h"
@@ -8,6 +9,7 @@
 #include "menu/paint_label.h"
 #include "menu/paint_pair.h"
 #include "menu/paint_pointer.h"
+#include "menu/paint_slider.h"
 #include "menu/paint_testing.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_vertex.h"
@@ -413,4 +415,224 @@ TEST_F(paint_control_tree_Draw, SubtreesDeeperThanThePaintersStateStackStayUndra
     {
         EXPECT_NEAR(chain[depth]->low_x, 0.001f * float(depth + 1) - Pixel(), 1e-5f);
     }
+}
+
+namespace
+{
+// A focusable journal control of 0.0625 square centred on (x, y).
+paint_journalcontrol* FocusableAt(paint_journal& journal, const char* name, float x, float y)
+{
+    auto* control = new paint_journalcontrol(journal, name, x - 0.03125f, y - 0.03125f, 0.0625f, 0.0625f);
+    control->m_Focusable = 1;
+    control->Answer(paint_event::FocusChanged, true);
+    return control;
+}
+
+// A control that records its children's focus moves.
+class paint_focusparent : public paint_control
+{
+public:
+    using paint_control::paint_control;
+
+    void OnChildFocused(paint_control* child) override { focused.push_back(child); }
+
+    std::vector<paint_control*> focused;
+};
+} // namespace
+
+TEST(paint_control_tree, UpChoosesTheLeastAlongPlusFourTimesAcrossInsideTheConeSiblingsAtATenth)
+{
+    struct candidate
+    {
+        float x;
+        float y;
+        bool sibling; // under the focus's group, else under the root
+    };
+
+    struct score_case
+    {
+        const char* name;
+        std::vector<candidate> candidates;
+        int chosen; // -1: the focus stays
+    };
+
+    // The focus is centred on (0.5, 0.5): the straight one at 0.2 scores 0.2, the other 0.1 + 4 × 0.05 = 0.3.
+    const score_case cases[] = {
+        {"straight above beats the nearer one aside", {{0.5f, 0.7f, false}, {0.55f, 0.6f, false}}, 0},
+        {"a sibling scores a tenth", {{0.5f, 0.7f, false}, {0.55f, 0.6f, true}}, 1},
+        {"a far sibling beats a near stranger", {{0.5f, 0.7f, false}, {0.5f, 1.5f, true}}, 1},
+        {"exactly 45 degrees is outside the cone", {{0.75f, 0.75f, false}}, -1},
+        {"below is not up", {{0.5f, 0.25f, true}}, -1},
+        {"a tie keeps the earlier node", {{0.25f, 0.875f, false}, {0.75f, 0.875f, false}}, 0},
+        {"a tie keeps the earlier node, reversed", {{0.75f, 0.875f, false}, {0.25f, 0.875f, false}}, 0},
+    };
+    for (const score_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        paint_journal journal;
+        paint_control_tree tree(nullptr);
+        auto* group = new paint_focusparent(0.0f, 0.0f, 1.0f, 1.0f);
+        paint_node* groupNode = tree.Append(group);
+        paint_journalcontrol* focus = FocusableAt(journal, "focus", 0.5f, 0.5f);
+        tree.Append(focus, groupNode);
+        std::vector<paint_control*> placed;
+        for (const candidate& at : c.candidates)
+        {
+            placed.push_back(FocusableAt(journal, "candidate", at.x, at.y));
+            tree.Append(placed.back(), at.sibling ? groupNode : nullptr);
+        }
+        ASSERT_TRUE(tree.SetFocus(focus));
+        journal.clear();
+        tree.NavigateVertical(1);
+        EXPECT_EQ(tree.GetFocus(), c.chosen < 0 ? focus : placed[size_t(c.chosen)]);
+        EXPECT_EQ(tree.GetLastFocus(), focus);
+        EXPECT_TRUE(journal.empty()); // navigation raises no FocusChanged
+        const bool toSibling = c.chosen >= 0 && c.candidates[size_t(c.chosen)].sibling;
+        EXPECT_EQ(group->focused,
+                  toSibling ? std::vector<paint_control*>{tree.GetFocus()} : std::vector<paint_control*>{});
+    }
+}
+
+TEST(paint_control_tree, ArrowsAtTheEdgeKeepTheFocusAndALoneValueControlGetsTheHorizontalAxis)
+{
+    const float top = 0.8f;
+    const float bottom = 0.2f;
+    int32_t chosen = 0;
+    qzlist<qzstring> options;
+    for (const char* option : {"a", "b", "c"})
+    {
+        options.PushBack(qzstring::ConstructFromChars(4, option));
+    }
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    paint_journalcontrol* left = FocusableAt(journal, "left", 0.2f, top);
+    paint_journalcontrol* right = FocusableAt(journal, "right", 0.6f, top);
+    auto* choice =
+        new paint_choice(0.3f, bottom, 0.4f, 0.05f, options, nullptr, [&chosen](int32_t index) { chosen = index; });
+    auto* slider = new paint_slider(
+        0.4f, 0.05f, qzstring("lo"), qzstring("hi"), qzstring(), qzstring(), [] { return 0.5; }, nullptr);
+    slider->m_Y0 = 0.0f;
+    for (paint_control* control : {static_cast<paint_control*>(left), static_cast<paint_control*>(right),
+                                   static_cast<paint_control*>(choice), static_cast<paint_control*>(slider)})
+    {
+        tree.Append(control);
+    }
+
+    tree.SetFocus(slider);
+    tree.NavigateVertical(-1); // the bottom row
+    EXPECT_EQ(tree.GetFocus(), slider);
+    tree.NavigateHorizontal(1); // alone in its row: factor 0 leaves it where it was
+    EXPECT_EQ(tree.GetFocus(), slider);
+    EXPECT_EQ(slider->m_Value, 0.5f);
+
+    tree.SetFocus(right);
+    tree.NavigateHorizontal(1); // only the left one shares the row
+    EXPECT_EQ(tree.GetFocus(), right);
+    tree.NavigateHorizontal(-1);
+    EXPECT_EQ(tree.GetFocus(), left);
+
+    tree.SetFocus(choice);
+    tree.NavigateHorizontal(1);
+    EXPECT_EQ(tree.GetFocus(), choice);
+    EXPECT_EQ(choice->m_Index, 1);
+    EXPECT_EQ(chosen, 1);
+    tree.NavigateVertical(1); // the row above
+    EXPECT_NE(tree.GetFocus(), choice);
+}
+
+TEST(paint_control_tree, SetFocusNullTakesTheFirstFocusableInPreOrderAndRefusesOutsiders)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    EXPECT_FALSE(tree.SetFocus(nullptr)); // only the root, which is not focusable
+    EXPECT_EQ(tree.GetFocus(), nullptr);
+    tree.Append(new paint_control(0.0f, 0.0f, 0.1f, 0.1f));
+    EXPECT_FALSE(tree.SetFocus(nullptr));
+    EXPECT_EQ(tree.GetFocus(), nullptr);
+
+    auto* group = new paint_control(0.5f, 0.5f, 0.2f, 0.2f);
+    paint_node* groupNode = tree.Append(group);
+    paint_journalcontrol* nested = FocusableAt(journal, "nested", 0.1f, 0.1f);
+    nested->m_State = paint_control::kDisabled; // chosen whatever its state
+    tree.Append(nested, groupNode);
+    tree.Append(FocusableAt(journal, "later", 0.1f, 0.9f));
+    EXPECT_TRUE(tree.SetFocus(nullptr));
+    EXPECT_EQ(tree.GetFocus(), nested);
+    EXPECT_EQ(tree.GetLastFocus(), nested);
+    EXPECT_EQ(journal, (paint_journal{"nested FocusChanged gained"}));
+
+    // A control of no tree: told it gained, then lost, and the focus is gone.
+    journal.clear();
+    paint_journalcontrol outsider(journal, "outsider", 0.0f, 0.0f, 0.1f, 0.1f);
+    outsider.m_Focusable = 1;
+    outsider.Answer(paint_event::FocusChanged, true);
+    EXPECT_FALSE(tree.SetFocus(&outsider));
+    EXPECT_EQ(tree.GetFocus(), nullptr);
+    EXPECT_EQ(journal, (paint_journal{"nested FocusChanged lost", "outsider FocusChanged gained",
+                                      "outsider FocusChanged lost"}));
+    float x = 1.0f;
+    float y = 1.0f;
+    tree.GetFocusPoint(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    journal.clear();
+    tree.NavigateVertical(1);
+    tree.NavigateHorizontal(1);
+    EXPECT_FALSE(tree.Cancel());
+    tree.Key(65, 97);
+    tree.Activate();
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST(paint_control_tree, FocusPointAddsEveryAncestorsCornerAndChildOrigin)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    auto* outer = new paint_control(0.1f, 0.2f, 0.5f, 0.5f);
+    outer->m_Xc = 0.01f;
+    outer->m_Yc = 0.02f;
+    auto* inner = new paint_control(0.05f, 0.05f, 0.3f, 0.3f);
+    paint_journalcontrol* focus = FocusableAt(journal, "focus", 0.1f, 0.1f);
+    tree.Append(focus, tree.Append(inner, tree.Append(outer)));
+    tree.SetFocus(focus);
+    float x = 0.0f;
+    float y = 0.0f;
+    tree.GetFocusPoint(x, y);
+    EXPECT_NEAR(x, 0.1f + 0.05f + 0.1f + 0.01f, 1e-6f);
+    EXPECT_NEAR(y, 0.2f + 0.05f + 0.1f + 0.02f, 1e-6f);
+}
+
+TEST(paint_control_tree, CancelTakesTheFocusSlotThenAFocusableParent)
+{
+    paint_journal journal;
+    paint_control_tree tree(nullptr);
+    paint_journalcontrol* group = FocusableAt(journal, "group", 0.5f, 0.5f);
+    paint_node* groupNode = tree.Append(group);
+    paint_journalcontrol* inside = FocusableAt(journal, "inside", 0.01f, 0.01f);
+    tree.Append(inside, groupNode);
+    paint_journalcontrol* top = FocusableAt(journal, "top", 0.1f, 0.1f);
+    tree.Append(top);
+
+    tree.SetFocus(inside);
+    journal.clear();
+    EXPECT_TRUE(tree.Cancel());
+    EXPECT_EQ(tree.GetFocus(), group);
+    EXPECT_EQ(journal, (paint_journal{"inside FocusChanged lost", "group FocusChanged gained"}));
+
+    // The group is top-level: the screen goes back.
+    journal.clear();
+    EXPECT_FALSE(tree.Cancel());
+    EXPECT_EQ(tree.GetFocus(), group);
+    EXPECT_TRUE(journal.empty());
+
+    // A control that consumes Escape keeps the focus, told it lost it.
+    bool consume = true;
+    top->SetHandler(paint_event::Cancel, [&consume](const void*, const void*) { return consume; });
+    tree.SetFocus(top);
+    journal.clear();
+    EXPECT_TRUE(tree.Cancel());
+    EXPECT_EQ(tree.GetFocus(), top);
+    EXPECT_EQ(journal, (paint_journal{"top FocusChanged lost"}));
+    consume = false;
+    EXPECT_FALSE(tree.Cancel());
 }
