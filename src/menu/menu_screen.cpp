@@ -122,7 +122,9 @@ private:
 };
 
 // Pre-order, as the tree draws them; (x, y) is the node's absolute lower-left corner.
-void Collect(const paint_node* node, float x, float y, const windowmapping& mapping, std::vector<std::string>& out)
+// focusLine: the focus's line, -1 while it has none.
+void Collect(const paint_node* node, float x, float y, const windowmapping& mapping, const paint_control* focus,
+             std::vector<std::string>& out, int64_t& focusLine)
 {
     const paint_control& control = *node->data;
     if (control.m_State == paint_control::kHidden)
@@ -136,11 +138,16 @@ void Collect(const paint_node* node, float x, float y, const windowmapping& mapp
     {
         char place[80];
         std::snprintf(place, sizeof(place), "' rect=%d %d %d %d", rect[0], rect[1], rect[2], rect[3]);
+        if (&control == focus)
+        {
+            focusLine = int64_t(out.size());
+        }
         out.push_back("type=" + ClassName(control) + " text='" + (showsText ? Narrow(*text) : std::string()) + place);
     }
     for (const paint_node* child = node->first_child; child != nullptr; child = child->next)
     {
-        Collect(child, x + control.m_Xc + child->data->m_X0, y + control.m_Yc + child->data->m_Y0, mapping, out);
+        Collect(child, x + control.m_Xc + child->data->m_X0, y + control.m_Yc + child->data->m_Y0, mapping, focus, out,
+                focusLine);
     }
 }
 } // namespace
@@ -255,18 +262,24 @@ void menu_screen::LogControls(const qzprogrammodule_frame& frame)
     const windowmapping mapping(frame, window ? application->m_WindowWidth : frame.screen_width,
                                 window ? application->m_WindowHeight : frame.screen_height);
     std::vector<std::string> lines;
+    int64_t focusLine = -1;
     if (GetTree().GetRoot() != nullptr)
     {
-        Collect(GetTree().GetRoot(), 0.0f, 0.0f, mapping, lines);
+        Collect(GetTree().GetRoot(), 0.0f, 0.0f, mapping, GetTree().GetFocus(), lines, focusLine);
     }
-    if (lines == m_LoggedControls)
+    if (lines != m_LoggedControls)
     {
-        return;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            qzsysdebug::Debug(false, kCommonModule, "test control screen=%s index=%u %s\n", GetName(), uint32_t(i),
+                              lines[i].c_str());
+        }
+        m_LoggedControls = std::move(lines);
     }
-    for (size_t i = 0; i < lines.size(); ++i)
+    // After the control lines, so that the index names a line already logged.
+    if (focusLine != m_LoggedFocus && focusLine >= 0)
     {
-        qzsysdebug::Debug(false, kCommonModule, "test control screen=%s index=%u %s\n", GetName(), uint32_t(i),
-                          lines[i].c_str());
+        qzsysdebug::Debug(false, kCommonModule, "test focus screen=%s index=%u\n", GetName(), uint32_t(focusLine));
     }
-    m_LoggedControls = std::move(lines);
+    m_LoggedFocus = focusLine;
 }

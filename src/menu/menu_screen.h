@@ -3,6 +3,7 @@
 #include "menu/paint_event.h"
 #include "menu/paint_screen.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ public:
 
 private:
     // Under the module manager's test switch: each control that takes input or shows text as "test control"
-    // lines with its window rectangle, again whenever they change.
+    // lines with its window rectangle, again whenever they change, and "test focus" with the focus's line
+    // whenever the focus moves to another line.
     void LogControls(const qzprogrammodule_frame& frame);
 
     qzpaint* m_Painter = nullptr; // menu_painter when made; not owned
@@ -55,4 +57,5 @@ private:
     qzstring m_Title;
     float m_ViewHeight = 1.0f; // painter units from the viewport's bottom to its top, as the last frame began
     std::vector<std::string> m_LoggedControls;
+    int64_t m_LoggedFocus = -1; // the focus's line when last logged; -1 for none
 };

@@ -383,3 +383,89 @@ TEST(menu_screen, WithoutAPainterOrAValidHeightItStillRunsItsControls)
     screen.OnPointerRelease(0.0, 0, 0, 0.5f, 0.5f, 0.0f, 0.0f, 0.01f);
     EXPECT_EQ(CountBackButtons(screen.GetTree()), 1);
 }
+
+namespace
+{
+// A screen of a focusable group holding one control above a focusable control, focus on the first in pre-order.
+class menu_screen_focusscreen : public menu_screen
+{
+public:
+    explicit menu_screen_focusscreen(float height)
+        : menu_screen(height, qzstring("Focus"), false, false)
+    {
+        group = new menu_screen_testcontrol(0.1f, 0.3f, 0.4f, 0.2f);
+        group->m_Focusable = 1;
+        inside = new menu_screen_testcontrol(0.05f, 0.05f, 0.2f, 0.06f);
+        inside->m_Focusable = 1;
+        GetTree().Append(inside, GetTree().Append(group));
+        below = new menu_screen_testcontrol(0.15f, 0.05f, 0.2f, 0.06f);
+        below->m_Focusable = 1;
+        GetTree().Append(below);
+        GetTree().SetFocus(inside);
+    }
+
+    menu_screen_testcontrol* group = nullptr;
+    menu_screen_testcontrol* inside = nullptr;
+    menu_screen_testcontrol* below = nullptr;
+};
+} // namespace
+
+TEST_F(menu_screen_Draw, ArrowsAndEscapeMoveTheFocusWhichTheTestSwitchLogsByItsControlLine)
+{
+    qzprogrammodule_registry registry;
+    menu_screen_focusscreen* screen = nullptr;
+    registry.RegisterModule("menu_first", [] { return new menu_screen(kMenuH, qzstring("First"), false, false); });
+    registry.RegisterModule("menu_focus",
+                            [&]
+                            {
+                                screen = new menu_screen_focusscreen(kMenuH);
+                                return screen;
+                            });
+    registry.SetTestLog(true);
+    qztest_logcapture log;
+    registry.Request("menu_first");
+    registry.Run(0.0, 0.016, 800, 450, kMenuH);
+    registry.Open("menu_focus");
+    registry.Run(0.1, 0.016, 800, 450, kMenuH);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(registry.GetCurrent(), screen);
+    // Lines in pre-order: the group 0, the control inside it 1, the one below 2.
+    EXPECT_EQ(log.Count("test focus screen=menu_focus index=1\n"), 1) << log.GetText();
+
+    registry.PostDown();
+    registry.Run(0.2, 0.016, 800, 450, kMenuH);
+    EXPECT_EQ(screen->GetTree().GetFocus(), screen->below);
+    EXPECT_EQ(log.Count("test focus screen=menu_focus index=2\n"), 1);
+    registry.Run(0.3, 0.016, 800, 450, kMenuH);
+    EXPECT_EQ(log.Count("test focus"), 2); // logged once per move
+
+    // Escape inside the group moves the focus up to it; on a top-level control the screen goes back.
+    screen->GetTree().SetFocus(screen->inside);
+    registry.PostEscape();
+    registry.Run(0.4, 0.016, 800, 450, kMenuH);
+    EXPECT_EQ(registry.GetCurrent(), screen);
+    EXPECT_EQ(screen->GetTree().GetFocus(), screen->group);
+    EXPECT_EQ(log.Count("test focus screen=menu_focus index=0\n"), 1);
+    registry.PostEscape();
+    registry.Run(0.5, 0.016, 800, 450, kMenuH);
+    registry.Run(0.6, 0.016, 800, 450, kMenuH);
+    EXPECT_EQ(registry.GetCurrentName(), qzstring_u8("menu_first"));
+}
+
+TEST_F(menu_screen_Draw, KeysWithoutAFocusDoNothing)
+{
+    menu_screen screen(kMenuH, qzstring("x"), false, false);
+    auto* control = new menu_screen_testcontrol(0.1f, 0.1f, 0.2f, 0.1f);
+    screen.GetTree().Append(control);
+    EXPECT_FALSE(screen.GetTree().SetFocus(nullptr)); // nothing focusable
+    EXPECT_EQ(screen.GetTree().GetFocus(), nullptr);
+    screen.OnUp();
+    screen.OnDown();
+    screen.OnLeft();
+    screen.OnRight();
+    screen.OnEnter();
+    screen.OnKeyPress(0.0, 65, 97, 0, 0, 0);
+    screen.Frame(MenuFrame());
+    EXPECT_EQ(screen.GetTree().GetFocus(), nullptr);
+    EXPECT_EQ(control->taps, 0);
+}

@@ -636,3 +636,146 @@ TEST(paint_control_tree, CancelTakesTheFocusSlotThenAFocusableParent)
     consume = false;
     EXPECT_FALSE(tree.Cancel());
 }
+
+namespace
+{
+constexpr std::array<uint8_t, 4> kFocusGreen = {0, 255, 0, 255};
+
+// The painter's vertices since the fixture began it.
+std::vector<qzpaint_vertex> TreeVertices(const qzpaint& painter)
+{
+    std::vector<qzpaint_vertex> out;
+    for (uint32_t i = 0; i < painter.GetBatchFirstVertex() + painter.GetBatchVertexCount(); ++i)
+    {
+        out.push_back(std::bit_cast<qzpaint_vertex>(painter.GetVertexBuffer().data[i]));
+    }
+    return out;
+}
+
+// A focusable control that fills its rectangle and keeps where its vertices began and ended in the painter's
+// buffer.
+class paint_ordercontrol : public paint_journalcontrol
+{
+public:
+    paint_ordercontrol(paint_journal& journal, const char* name, float x, float y, float width, float height)
+        : paint_journalcontrol(journal, name, x, y, width, height)
+    {
+        m_Focusable = 1;
+        Answer(paint_event::FocusChanged, true);
+    }
+
+    void Draw(qzpaint& painter, bool) override
+    {
+        first = painter.GetBatchFirstVertex() + painter.GetBatchVertexCount();
+        painter.FillRect(m_X0, m_Y0, m_Width, m_Height, painter.GetDefaultStyle());
+        end = painter.GetBatchFirstVertex() + painter.GetBatchVertexCount();
+    }
+
+    uint32_t first = 0;
+    uint32_t end = 0;
+};
+
+// The shell's flag on while a test runs.
+class paint_control_tree_Focus : public paint_drawfixture
+{
+protected:
+    paint_control_tree_Focus()
+        : m_Highlight(menu_focus_highlight)
+    {
+        menu_focus_highlight = 1;
+    }
+
+    ~paint_control_tree_Focus() override { menu_focus_highlight = m_Highlight; }
+
+private:
+    uint8_t m_Highlight = 0;
+};
+} // namespace
+
+TEST_F(paint_control_tree_Focus, GreenFrameLiesOverTheFocusAndItsChildrenUnderLaterSiblings)
+{
+    paint_journal journal;
+    paint_control_tree tree(painter.get());
+    auto* focus = new paint_ordercontrol(journal, "focus", 0.25f, 0.125f, 0.25f, 0.125f);
+    auto* child = new paint_ordercontrol(journal, "child", 0.0f, 0.0f, 0.0625f, 0.0625f);
+    auto* later = new paint_ordercontrol(journal, "later", 0.5f, 0.5f, 0.125f, 0.125f);
+    tree.Append(child, tree.Append(focus));
+    tree.Append(later);
+    tree.SetFocus(focus);
+    tree.UpdateAndDraw(1.0, 0.016);
+
+    const std::vector<qzpaint_vertex> vertices = TreeVertices(*painter);
+    std::vector<uint32_t> green;
+    for (uint32_t i = 0; i < vertices.size(); ++i)
+    {
+        if (std::equal(kFocusGreen.begin(), kFocusGreen.end(), vertices[i].color))
+        {
+            green.push_back(i);
+        }
+    }
+    ASSERT_FALSE(green.empty());
+    EXPECT_GE(green.front(), child->end);
+    EXPECT_LE(green.back(), later->first);
+    EXPECT_EQ(green.back() - green.front() + 1, green.size()); // one polyline
+    // Along the focus's edges: a thin line's band of a few pixels either side.
+    const std::array<float, 4> box = paint_Bounds(paint_OfColor(vertices, kFocusGreen));
+    EXPECT_NEAR(box[0], 0.25f, 4 * Pixel());
+    EXPECT_NEAR(box[1], 0.125f, 4 * Pixel());
+    EXPECT_NEAR(box[2], 0.5f, 4 * Pixel());
+    EXPECT_NEAR(box[3], 0.25f, 4 * Pixel());
+    EXPECT_NEAR(box[0] + box[2], 0.75f, 1e-5f);
+    EXPECT_EQ(painter->GetDefaultStyle().color[1], 1.0f);
+    EXPECT_EQ(painter->GetDefaultStyle().color[0], 1.0f); // white again for what follows
+
+    // Without the shell's flag there is no frame.
+    menu_focus_highlight = 0;
+    const size_t before = paint_OfColor(TreeVertices(*painter), kFocusGreen).size();
+    tree.UpdateAndDraw(1.1, 0.016);
+    EXPECT_EQ(paint_OfColor(TreeVertices(*painter), kFocusGreen).size(), before);
+}
+
+TEST_F(paint_control_tree_Focus, DisabledFocusMovesToTheNextFocusableSiblingWrappingAtTheEnd)
+{
+    paint_journal journal;
+    paint_control_tree tree(painter.get());
+    auto* group = new paint_focusparent(0.0f, 0.0f, 1.0f, 0.5f);
+    paint_node* groupNode = tree.Append(group);
+    auto* first = new paint_ordercontrol(journal, "first", 0.0f, 0.0f, 0.1f, 0.1f);
+    auto* plain = new paint_control(0.2f, 0.0f, 0.1f, 0.1f); // not focusable: passed over
+    auto* last = new paint_ordercontrol(journal, "last", 0.4f, 0.0f, 0.1f, 0.1f);
+    for (paint_control* control : std::initializer_list<paint_control*>{first, plain, last})
+    {
+        tree.Append(control, groupNode);
+    }
+    tree.SetFocus(last);
+    journal.clear();
+    last->m_State = paint_control::kDisabled;
+    tree.UpdateAndDraw(1.0, 0.016);
+    EXPECT_EQ(tree.GetFocus(), first); // wrapped to the first child
+    EXPECT_EQ(group->focused, std::vector<paint_control*>{first});
+    EXPECT_TRUE(journal.empty()); // moved without FocusChanged
+}
+
+TEST_F(paint_control_tree_Focus, LoneDisabledLastFocusIsLostAndRestoredEveryFrameKeepingItsFrame)
+{
+    paint_journal journal;
+    paint_control_tree tree(painter.get());
+    auto* lone = new paint_ordercontrol(journal, "lone", 0.25f, 0.125f, 0.25f, 0.125f);
+    tree.Append(lone);
+    tree.Append(new paint_control(0.0f, 0.0f, 0.1f, 0.1f));
+    ASSERT_TRUE(tree.SetFocus(lone));
+    lone->m_State = paint_control::kDisabled;
+    size_t frames = 0;
+    for (const double time : {1.0, 1.1, 1.2})
+    {
+        journal.clear();
+        const size_t before = paint_OfColor(TreeVertices(*painter), kFocusGreen).size();
+        tree.UpdateAndDraw(time, 0.016);
+        EXPECT_EQ(journal, (paint_journal{"lone FocusChanged lost", "lone FocusChanged gained"}));
+        EXPECT_EQ(tree.GetFocus(), lone);
+        const size_t after = paint_OfColor(TreeVertices(*painter), kFocusGreen).size();
+        EXPECT_GT(after, before);
+        frames += after > before ? 1 : 0;
+    }
+    EXPECT_EQ(frames, 3u);
+}
