@@ -62,9 +62,7 @@ void paint_choice::Select(int64_t index)
 
 void paint_choice::Update(double /*time*/, double frameTime)
 {
-    // Written so that a NaN frame time clears the timer rather than keeping it NaN.
-    const double left = m_RepeatTimer - frameTime;
-    m_RepeatTimer = left > 0.0 ? left : 0.0;
+    m_RepeatTimer = CountDown(m_RepeatTimer, frameTime);
 }
 
 void paint_choice::Draw(qzpaint& painter, bool /*dim*/)

@@ -107,3 +107,9 @@ bool paint_control::RaiseIfHit(paint_event event, const paint_pointer& pointer)
     }
     return Raise(event, &pointer);
 }
+
+double paint_control::CountDown(double timer, double frameTime)
+{
+    const double left = timer - frameTime;
+    return left > 0.0 ? left : 0.0;
+}

@@ -55,6 +55,10 @@ public:
     bool Raise(paint_event event, const void* first = nullptr, const void* second = nullptr);
     void SetHandler(paint_event event, paint_handler handler);
 
+    // A repeat timer after frameTime seconds: never below 0, and a NaN frame time clears it rather than keeping
+    // it NaN.
+    static double CountDown(double timer, double frameTime);
+
     // Whether m_State lets input reach the control.
     bool IsEnabled() const { return m_State > kDisabled; }
 

@@ -69,9 +69,7 @@ void paint_selector::Step(int64_t delta)
 
 void paint_selector::Update(double /*time*/, double frameTime)
 {
-    // Written so that a NaN frame time clears the timer rather than keeping it NaN.
-    const double left = m_RepeatTimer - frameTime;
-    m_RepeatTimer = left > 0.0 ? left : 0.0;
+    m_RepeatTimer = CountDown(m_RepeatTimer, frameTime);
 }
 
 void paint_selector::Draw(qzpaint& painter, bool /*dim*/)
