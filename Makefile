@@ -103,7 +103,8 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
-# table in src/gui and the 2D painter's default texture data/texture/paint_color; their tests check that they match.
+# table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
+# (data/texture/logo_*, menu_icon_*); their tests check that they match.
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -231,6 +232,56 @@ TEST(qzguiart, PaintColorIsRemadeUnchangedWithItsWhiteTexelAndTwoArrows)
     EXPECT_EQ(alpha(80, 80), 255);
     EXPECT_EQ(alpha(112, 80), 0);
     EXPECT_EQ(alpha(160, 160), 0); // an empty cell
+}
+
+// The main menu's pictures: remade unchanged at their sizes, white wherever they are opaque but for the logo's accent,
+// and clear at the corners, so that they read on the menu's dark background whatever it holds.
+TEST(qzguiart, MainMenuPicturesAreRemadeUnchangedWhiteOnClear)
+{
+    qztest_tempfolder folder("qzguiart_mainmenu");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawMainMenuPictures();
+    const std::tuple<std::string, int32_t, int32_t> expected[] = {
+        {"logo_program", 512, 128},   {"logo_maker", 256, 64},        {"menu_icon_settings", 128, 128},
+        {"menu_icon_info", 128, 128}, {"menu_icon_update", 128, 128}, {"menu_icon_exit", 128, 128},
+        {"menu_icon_play", 128, 128}, {"menu_icon_help", 128, 128},   {"menu_icon_vr", 128, 128}};
+    ASSERT_EQ(pictures.size(), std::size(expected));
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("texture"), error)) << error;
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const qzguiart::Atlas& picture = pictures[i];
+        const auto& [expectedName, width, height] = expected[i];
+        SCOPED_TRACE(expectedName);
+        EXPECT_EQ(picture.name, expectedName);
+        EXPECT_EQ(picture.width, width);
+        EXPECT_EQ(picture.height, height);
+        EXPECT_TRUE(picture.rows.empty());
+        for (const std::string& name : {picture.name + ".bmp", picture.name + "_trans.bmp"})
+        {
+            const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File("texture/") + name);
+            EXPECT_FALSE(made.empty()) << name;
+            EXPECT_TRUE(made == qztest_tempfolder::Read(kSource + "/data/texture/" + name))
+                << name << ": remake with make gui-art";
+        }
+        size_t opaque = 0;
+        size_t white = 0;
+        for (size_t at = 0; at < picture.rgba.size(); at += 4)
+        {
+            if (picture.rgba[at + 3] == 255)
+            {
+                ++opaque;
+                white += picture.rgba[at] == 255 && picture.rgba[at + 1] == 255 && picture.rgba[at + 2] == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(opaque, picture.rgba.size() / 4 / 20); // more than a twentieth covered
+        EXPECT_GT(white, opaque * 9 / 10);
+        const size_t w = size_t(picture.width);
+        const size_t h = size_t(picture.height);
+        for (const size_t corner : {size_t(0), w - 1, (h - 1) * w, h * w - 1})
+        {
+            EXPECT_EQ(picture.rgba[corner * 4 + 3], 0) << corner;
+        }
+    }
 }
 
 // Each fault stops the generator before it writes a single file.

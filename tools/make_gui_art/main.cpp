@@ -7,7 +7,7 @@
 //     draws the ten GUI atlases, the ten device pictures of the controller set-up, the pickers' preview
 //     placeholders, the settings window's wind rose and arrow and the transmitter window's background into the
 //     menu folder (data/menu), writes the atlases' region table (src/gui/qzgui_regiontable.cpp) and draws the 2D
-//     painter's default texture into the texture folder (data/texture)
+//     painter's default texture and the main menu's logos and icons into the texture folder (data/texture)
 int main(int argc, char** argv)
 {
     if (argc != 4)
@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         !qzguiart::WritePictures(qzguiart::DrawWindRosePictures(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawTransmitterPictures(), argv[1], error) ||
         !qzguiart::WritePictures(qzguiart::DrawPickerBackgrounds(), argv[1], error) ||
-        !qzguiart::WritePictures(qzguiart::DrawPaintColor(), argv[3], error))
+        !qzguiart::WritePictures(qzguiart::DrawPaintColor(), argv[3], error) ||
+        !qzguiart::WritePictures(qzguiart::DrawMainMenuPictures(), argv[3], error))
     {
         std::fprintf(stderr, "make_gui_art: %s\n", error.c_str());
         return 1;

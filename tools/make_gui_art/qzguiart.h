@@ -78,6 +78,12 @@ std::vector<Atlas> DrawTransmitterPictures();
 // from the bottom-left: (0, 1) the back arrow pointing left, (1, 1) the arrow pointing right.
 std::vector<Atlas> DrawPaintColor();
 
+// The main menu's pictures under texture/, white on transparent: "logo_program" (512 × 128, the aircraft and
+// "rcsim" with an accent), "logo_maker" (256 × 64) and the 128-pixel button icons "menu_icon_settings",
+// "menu_icon_info", "menu_icon_update", "menu_icon_exit", "menu_icon_play", "menu_icon_help" and "menu_icon_vr",
+// in that order.
+std::vector<Atlas> DrawMainMenuPictures();
+
 // Writes <name>.bmp and <name>_trans.bmp of each picture into menuFolder, each through a temporary file; false
 // with the reason in error on any failure.
 bool WritePictures(const std::vector<Atlas>& pictures, const std::string& menuFolder, std::string& error);
