@@ -3,6 +3,7 @@
 #include "gui/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
 #include "menu/menu_focus_highlight.h"
+#include "menu/menu_main.h"
 #include "menu/menu_painter.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
@@ -26,6 +27,8 @@
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
 #include "world/qzscenery_shaderfactory.h"
+
+#include <new>
 
 rcsim_services::rcsim_services()
 {
@@ -65,6 +68,16 @@ void rcsim_services::SetMenuPainter()
 void rcsim_services::SetMenuFocusHighlight()
 {
     menu_focus_highlight = 1;
+}
+
+qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request)
+{
+    if (request.kind != iorvinel_menu_request::kMain)
+    {
+        return iorvinel_services::CreateMenu(request);
+    }
+    return new (std::nothrow)
+        menu_main(request.scale, request.config, request.space_text, [this]() { return IsHeadsetPresent(); });
 }
 
 qzstring rcsim_services::GetSimulatorUserFolder()

@@ -45,12 +45,13 @@ public:
 
     const qzstring& GetTitle() const { return m_Title; }
 
-private:
+protected:
     // Under the module manager's test switch: each control that takes input or shows text as "test control"
     // lines with its window rectangle, again whenever they change, and "test focus" with the focus's line
     // whenever the focus moves to another line.
     void LogControls(const qzprogrammodule_frame& frame);
 
+private:
     qzpaint* m_Painter = nullptr; // menu_painter when made; not owned
     std::unique_ptr<paint_image> m_Background;
     paint_backbutton* m_BackButton = nullptr; // owned by the tree

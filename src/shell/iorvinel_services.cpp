@@ -48,10 +48,9 @@ void iorvinel_services::SetMenuFocusHighlight()
 {
 }
 
-qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request& request)
+qzprogrammodule* iorvinel_services::CreateMenu(const iorvinel_menu_request&)
 {
-    // Until the main menu exists, its stand-in takes the program straight into flight.
-    return new iorvinel_standinscreen(request.kind == iorvinel_menu_request::kMain);
+    return new iorvinel_standinscreen();
 }
 
 qzshell_simulator* iorvinel_services::GetSimulator()

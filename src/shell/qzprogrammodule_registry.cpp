@@ -87,7 +87,15 @@ void qzprogrammodule_registry::Request(const qzstring_u8& name)
 
 void qzprogrammodule_registry::Open(const qzstring_u8& name)
 {
-    m_BackStack.PushBack(GetCurrentName());
+    // A second press before the switch must not stack the current screen twice.
+    if (SameName(m_Requested, name))
+    {
+        return;
+    }
+    if (m_Current != nullptr)
+    {
+        m_BackStack.PushBack(m_Current->m_Name);
+    }
     m_Requested = name;
 }
 
@@ -101,6 +109,14 @@ void qzprogrammodule_registry::GoBack()
     m_BackStack.PopBack();
 }
 
+void qzprogrammodule_registry::DropBack()
+{
+    if (m_BackStack.GetCount() > 0)
+    {
+        m_BackStack.PopBack();
+    }
+}
+
 const qzstring_u8& qzprogrammodule_registry::GetCurrentName() const
 {
     static const qzstring_u8 none = qzstring_u8();
@@ -111,6 +127,8 @@ void qzprogrammodule_registry::SetAspectLimits(float lowest, float highest)
 {
     m_LowestAspect = lowest;
     m_HighestAspect = highest;
+    // A factory reads H right after setting its range.
+    UpdateEffectiveAspect();
 }
 
 void qzprogrammodule_registry::UpdateEffectiveAspect()

@@ -47,10 +47,13 @@ public:
     void RegisterModule(const qzstring_view& name, qzfunction<qzprogrammodule*()> factory);
     // The module to switch to at the next step.
     void Request(const qzstring_u8& name);
-    // Pushes the current name on the back stack and requests name.
+    // Pushes the current module's name (when there is one) on the back stack and requests name; nothing while
+    // name is already requested.
     void Open(const qzstring_u8& name);
     // Requests the newest name of the back stack and removes it; nothing when the stack is empty.
     void GoBack();
+    // Removes the newest name of the back stack without requesting it; nothing when the stack is empty.
+    void DropBack();
 
     // The manager's step, once a frame: runs the shell's commands, switches to a requested module (after the
     // fade while the fade speed is above 0) and runs the current module's frame in its viewport. The
@@ -83,7 +86,8 @@ public:
     static void CorrectPoint(double aspect, double lowest, double highest, double& x, double& y);
     static void CorrectMove(double aspect, double lowest, double highest, double& dx, double& dy);
 
-    // The accepted range of the module being made (its factory sets it) and of the current one.
+    // The accepted range of the module being made (its factory sets it) and of the current one; the effective
+    // aspect follows at once.
     void SetAspectLimits(float lowest, float highest);
 
     // The smoke test's switch: each module that becomes current logs "test screen name=<module>", and the menu

@@ -1228,43 +1228,6 @@ TEST(iorvinel_standinscreen, EscapeGoesBackAndLeavesTheProgramFromTheMainMenu)
     EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
 }
 
-TEST(iorvinel_standinscreen, StandInMainMenuOpensTheFlightModuleAtItsFirstFrameOnlyAndEndsTheProgramAfterIt)
-{
-    qztest_application application;
-    qzprogrammodule_registry modules;
-    iorvinel_services& services = iorvinel_services::GetStandIn();
-    const auto menu = [&services](iorvinel_menu_request::kind_type kind)
-    {
-        iorvinel_menu_request request;
-        request.kind = kind;
-        return services.CreateMenu(request);
-    };
-    modules.RegisterModule("menu_main", [&menu]() { return menu(iorvinel_menu_request::kMain); });
-    modules.RegisterModule("menu_keys", [&menu]() { return menu(iorvinel_menu_request::kKeys); });
-    modules.RegisterModule("sim", []() -> qzprogrammodule* { return new iorvinel_standinscreen(); });
-    modules.Request(qzstring_u8("menu_main"));
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "menu_main");
-    EXPECT_EQ(FrontEndText(modules.GetRequestedName()), "sim");
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "sim");
-    // The main menu went on the back stack; other menus' stand-ins stay where they are.
-    modules.Open(qzstring_u8("menu_keys"));
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "menu_keys");
-    modules.GoBack();
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "sim");
-    modules.GoBack();
-    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kRun);
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    modules.Run(0.0, 0.016, 100, 100, 1.0f);
-    EXPECT_EQ(FrontEndText(modules.GetCurrentName()), "menu_main");
-    // Back from the flight the stand-in main menu has nothing to offer: the program ends, as Escape there would.
-    EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kQuit);
-}
-
 namespace
 {
 

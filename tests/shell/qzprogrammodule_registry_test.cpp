@@ -413,3 +413,29 @@ TEST(qzprogrammodule_registry, BackStackAndReopenOnResize)
     registry.RequestReopenOnResize(1024.0, 769.0);
     EXPECT_EQ(ToStd(registry.GetRequestedName()), "menu_main");
 }
+
+TEST(qzprogrammodule_registry, OpenStacksTheCurrentNameOncePerRequest)
+{
+    modulejournal log;
+    qzprogrammodule_registry registry;
+    Register(registry, log, "menu_main");
+    Register(registry, log, "menu_settings");
+    Register(registry, log, "menu_support");
+    registry.Open("menu_main"); // nothing current yet: nothing to come back to
+    EXPECT_EQ(registry.GetBackStack().GetCount(), 0u);
+    EXPECT_EQ(ToStd(registry.GetRequestedName()), "menu_main");
+    Step(registry);
+
+    // Two presses of one button before the switch.
+    registry.Open("menu_settings");
+    registry.Open("menu_settings");
+    EXPECT_EQ(registry.GetBackStack().GetCount(), 1u);
+    EXPECT_EQ(ToStd(registry.GetRequestedName()), "menu_settings");
+    // Another button before the switch: the later one wins and the menu is stacked again.
+    registry.Open("menu_support");
+    ASSERT_EQ(registry.GetBackStack().GetCount(), 2u);
+    EXPECT_EQ(ToStd(registry.GetBackStack()[0]), "menu_main");
+    EXPECT_EQ(ToStd(registry.GetBackStack()[1]), "menu_main");
+    Step(registry);
+    EXPECT_EQ(ToStd(registry.GetCurrentName()), "menu_support");
+}

@@ -301,6 +301,10 @@ def close_window(display, window):
     x11.XCloseDisplay(connection)
 
 
+# The module name of the main menu's exit question.
+EXIT_DIALOG = "menu_common_yes_no_exit"
+
+
 # ---- one run of the program ----
 
 class Run:
@@ -459,6 +463,40 @@ class Run:
             xdotool(self.display, "windowfocus", self.window)
             say("%s: window %d" % (self.name, self.window))
         return self.window
+
+    def screens(self, name):
+        """How often the module manager made the screen of that name current."""
+        return self.read_log().count("test screen name=%s\n" % name)
+
+    def wait_screen(self, name, count=1):
+        """Waits until the screen of that name has become current count times in all."""
+        self.wait("screen %s (%d)" % (name, count), lambda: self.screens(name) >= count)
+
+    def start_flight(self):
+        """rcsim starts on the main menu with the focus on Start: once the menu is current, Return flies."""
+        self.find_window()
+        self.wait_screen("menu_main")
+        xdotool(self.display, "key", "Return")
+        self.wait_screen("sim")
+        say("%s: Return on the main menu opened the flight" % self.name)
+
+    def quit_through_menu(self):
+        """Escape in flight goes back to a new main menu, Escape there asks before leaving and Return (Yes has
+        the focus) ends rcsim with code 0."""
+        menus = self.screens("menu_main")
+        xdotool(self.display, "key", "Escape")
+        self.wait_screen("menu_main", menus + 1)
+        questions = self.screens(EXIT_DIALOG)
+        xdotool(self.display, "key", "Escape")
+        self.wait_screen(EXIT_DIALOG, questions + 1)
+        xdotool(self.display, "key", "Return")
+        try:
+            code = self.process.wait(STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise SmokeFailure("%s: rcsim did not end after Yes in the exit question" % self.name) from None
+        say("%s: Escape, Escape and Return ended rcsim with code %d" % (self.name, code))
+        if code != 0:
+            raise SmokeFailure("%s: rcsim ended with code %d after Yes in the exit question" % (self.name, code))
 
     def wait_first_frame(self):
         """The first test switch line with the aircraft's window pixel: a frame has been drawn."""
@@ -901,7 +939,7 @@ def menu_bar_opaque(text):
 
 def fly(program, data, out, display):
     with Run(program, data, out, display, "1", "flight") as run:
-        run.find_window()
+        run.start_flight()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
         run.wait_first_frame()
@@ -997,14 +1035,7 @@ def key_commands(run, rest_position):
     line = run.wait("the trainer 10 m above its rest height after U",
                     lambda: next((l for l in run.lines()[seen + 1:] if l[1][2] > rest_position[2] + 10.0), None))
     say("keys: U put the trainer at %.3f %.3f %.3f" % tuple(line[1]))
-    xdotool(run.display, "key", "Escape")
-    try:
-        code = run.process.wait(STEP_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise SmokeFailure("keys: rcsim did not end after Escape")
-    say("keys: Escape ended rcsim with code %d" % code)
-    if code != 0:
-        raise SmokeFailure("keys: rcsim ended with code %d after Escape" % code)
+    run.quit_through_menu()
 
 
 def throttle_after_reset(run, rest_position):
@@ -1072,7 +1103,7 @@ def take_screenshot(run):
 
 def hide(program, data, out, display):
     with Run(program, data, out, display, "hide", "hidden") as run:
-        run.find_window()
+        run.start_flight()
         run.wait("test switch line", run.last_line)
         run.click()
         run.wait_for_time(REST_TIME, shown=True)
@@ -1086,7 +1117,7 @@ def cockpit(program, data, out, display, mode, name, spin=False):
     when asked the picture with W held for SPIN_TIME (name-running.png)."""
     running = None
     with Run(program, data, out, display, mode, name, view=COCKPIT_VIEW) as run:
-        run.find_window()
+        run.start_flight()
         run.wait("test switch line", run.last_line)
         run.click()
         t0, _, pixel = run.wait_for_time(REST_TIME, shown=True)
@@ -1137,7 +1168,7 @@ def setup(program, data, out):
     try:
         with Run(program, data, out, server.display, "1", "setup", home=home, environment=stick,
                  settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             ok = run.shown("the set-up prompt's OK", lambda: run.item(SETUP_PROMPT, "OK"))
             prompt = run.capture("setup-prompt.png")
             run.click_item(ok)
@@ -1178,7 +1209,7 @@ def setup(program, data, out):
             run.close()
         with Run(program, data, out, server.display, "1", "setup-again", home=home, environment=stick,
                  settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             run.wait("%d test switch lines" % SETUP_QUIET_LINES, lambda: len(run.lines()) >= SETUP_QUIET_LINES)
             if "(rcsim test stick)" not in run.log_text():
                 raise SmokeFailure("setup-again: the device search did not find the test stick")
@@ -1741,7 +1772,7 @@ def recording(program, data, out):
     server = XServer(width, height)
     try:
         with Run(program, data, out, server.display, "1", "recording", settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             run.wait_first_frame()
             run.click()
             xdotool(run.display, "keydown", "w")
@@ -1885,7 +1916,7 @@ def ground(program, data, out):
     server = XServer(width, height)
     try:
         with Run(program, data, out, server.display, "1", "ground", settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft")
             for folder, display in SAMPLES:
@@ -1913,7 +1944,7 @@ def ground(program, data, out):
                 run.capture("flown-%s.png" % folder)
                 say("ground: %s under way at %.2f %.2f %.2f" % ((folder,) + model_lines(run, folder)[-1][1]))
         with Run(program, data, out, server.display, "1", "ground-heli", settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft")
             start = pick_aircraft(run, titles, "trainerheli", "Trainer Heli")[1]
@@ -2082,7 +2113,7 @@ def menus(program, data, out):
     server = XServer(width, height)
     try:
         with Run(program, data, out, server.display, "1", "menus", settings=LOW_QUALITY) as run:
-            run.find_window()
+            run.start_flight()
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft", "Graphics")
             x0, y0, x1, y1 = bar_box(titles)
@@ -2229,7 +2260,7 @@ def check_saved_scenery(run, name):
 
 def plumbing(program, data, out, display):
     with Run(program, data, out, display, "1", "plumbing") as run:
-        run.find_window()
+        run.start_flight()
         xdotool(display, "mousemove", "--window", run.find_window(), WIDTH // 2, HEIGHT // 2)
         xdotool(display, "click", "1")
         xdotool(display, "keydown", "w")
@@ -2325,6 +2356,7 @@ def layout(program, data, out):
             # A stick never set up: the calibration prompt opens at start, and the transmitter window shows it.
             with Run(program, data, out, server.display, "layout", name, home=home,
                      environment={"RCSIM_TEST_STICK": "1"}, settings=LOW_QUALITY) as run:
+                run.start_flight()
                 seen = 0
                 while True:
                     # One wait a stop: a slow machine takes long for the whole tour but not for one window.
@@ -2428,6 +2460,7 @@ def loadscreen(program, data, out):
                     if time.monotonic() > deadline or not run.alive():
                         raise
                     time.sleep(1.0)
+            run.start_flight()
             run.wait_first_frame()
             run.close()
     finally:
