@@ -12,16 +12,18 @@ naming the last logged line. A state the log does not show gets a line under the
 
 Starts a private X server (800 x 600 x 24) and the built rcsim on it with a fresh user folder, the tree's data
 folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft's silent output and the test switch,
-which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. It clicks into the
+which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. rcsim starts on
+the main menu with the focus on Start: every run that flies waits for the menu and presses Return. It clicks into the
 window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
 window, open at start, must show "No special functions" there: white text in its logged content rectangle), holds W
 (throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
 user folder's screenshots/), then the key commands: P must stop the logged simulation time over two test switch
 lines (2 s of the shell's clock) and P again let it go on; Space must bring the trainer back within 1 m of its rest
 position; 1, 2 and 3 must make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11
-view_fixed and view_master, U then lifts the trainer to the master view's height); Escape must end the program with
-code 0. Later runs close the window, which must end the program with code 0 too. A second run with the aircraft left
-undrawn captures hidden.png at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
+view_fixed and view_master, U then lifts the trainer to the master view's height); Escape must go back to the main
+menu, a second Escape open the exit question and Return (Yes) end the program with code 0. Later runs close the
+window, which must end the program with code 0 too. A second run with the aircraft left undrawn captures hidden.png
+at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
 in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with W held
 (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go
 into the output folder for a person to look at; the checks then judge them and the logs independently of the
@@ -36,7 +38,11 @@ Controller menu must open the stick's advanced set-up (setup-advanced.png).
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
---part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "menus",
+The run "mainmenu" captures mainmenu.png (background, logo and the six buttons at the rectangles the menu logs),
+clicks Settings, About, Key shortcuts and Check for update (each screen left with Escape), answers No in the exit
+question (a new main menu) and quits with Yes (code 0).
+
+--part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup" or "layout" (the program's own tour of every window at three screen sizes, judged
 by the layout check it logs); without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
@@ -2467,9 +2473,125 @@ def loadscreen(program, data, out):
         server.stop()
 
 
+# ---- run "mainmenu": the first screen, its buttons to the other screens and the exit question ----
+
+MAIN_MENU_BUTTONS = ("Settings", "About", "Check for update", "Exit", "Start", "Key shortcuts")
+# The screens the left column and the keys button open, each left again with Escape.
+MAIN_MENU_SCREENS = (("Settings", "menu_settings"), ("About", "menu_support"), ("Key shortcuts", "menu_keys"),
+                     ("Check for update", "menu_update"))
+CONTROL = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
+                     r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
+LOGO_BOX = (0.0375, 0.0375, 0.5375, 0.1625)  # the program logo's left, top, right, bottom in widths from the top-left
+
+
+def screen_controls(run, screen):
+    """The controls the screen logged last: text -> (x, y, width, height) in window pixels from the top-left."""
+    found = {}
+    for match in CONTROL.finditer(run.read_log()):
+        if match.group("screen") != screen:
+            continue
+        if match.group("index") == "0":
+            found = {}
+        found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def bright_pixels(picture, x0, y0, x1, y1):
+    count = 0
+    for py in range(max(0, y0), min(picture.height, y1)):
+        for px in range(max(0, x0), min(picture.width, x1)):
+            count += min(picture.pixel(px, py)) >= 200
+    return count
+
+
+def check_main_menu(picture, buttons):
+    """The background's blue-grey where no control is, white logo pixels in the logo's box and, in each button's
+    logged rectangle, its white icon and text."""
+    width = picture.width
+    x0, y0, x1, y1 = (int(v * width) for v in LOGO_BOX)
+    logo = bright_pixels(picture, x0, y0, x1, y1)
+    if logo < (x1 - x0) * (y1 - y0) // 20:
+        raise SmokeFailure("mainmenu: only %d white pixels in the logo's box %s" % (logo, (x0, y0, x1, y1)))
+    # Between the columns, under the logo and above the lowest row: background only.
+    left = buttons["Settings"][0] + buttons["Settings"][2] + 8
+    right = buttons["Start"][0] - 8
+    top = buttons["Start"][1] + buttons["Start"][3] + 8
+    bottom = buttons["Exit"][1] - 8
+    samples = bluish = 0
+    for py in range(top, bottom, 6):
+        for px in range(left, right, 6):
+            r, g, b = picture.pixel(px, py)
+            samples += 1
+            bluish += b > r + 8 and 30 <= (r + g + b) // 3 <= 160
+    if samples == 0 or bluish < samples * 9 // 10:
+        raise SmokeFailure("mainmenu: %d of %d background samples are the background's blue-grey" % (bluish, samples))
+    for text, (x, y, w, h) in buttons.items():
+        if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > picture.width or y + h > picture.height:
+            raise SmokeFailure("mainmenu: button %s at %s lies outside the window" % (text, (x, y, w, h)))
+        inside = bright_pixels(picture, x + 3, y + 3, x + w - 3, y + h - 3)
+        if inside < 60:
+            raise SmokeFailure("mainmenu: only %d white pixels in button %s at %s" % (inside, text, (x, y, w, h)))
+    say("mainmenu: %d logo pixels, %d of %d background samples, six buttons drawn" % (logo, bluish, samples))
+
+
+def main_menu(program, data, out):
+    """Run "mainmenu": the main menu photographed and judged, each button to another screen clicked and that
+    screen left with Escape, No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
+    server = XServer()
+    try:
+        with Run(program, data, out, server.display, "1", "mainmenu", settings=LOW_QUALITY) as run:
+            run.find_window()
+            run.wait_screen("menu_main")
+            buttons = run.wait("the main menu's six buttons",
+                               lambda: (lambda found: found if all(t in found for t in MAIN_MENU_BUTTONS) else None)(
+                                   screen_controls(run, "menu_main")))
+            # The menu fades in over a quarter of a second; a loaded machine may take longer to show it.
+            deadline = time.monotonic() + STEP_TIMEOUT
+            while True:
+                try:
+                    check_main_menu(run.capture("mainmenu.png"), buttons)
+                    break
+                except SmokeFailure:
+                    if time.monotonic() > deadline or not run.alive():
+                        raise
+                    time.sleep(1.0)
+            for text, screen in MAIN_MENU_SCREENS:
+                menus = run.screens("menu_main")
+                x, y, w, h = screen_controls(run, "menu_main")[text]
+                xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 2, y + h // 2)
+                xdotool(run.display, "click", "1")
+                run.wait_screen(screen)
+                xdotool(run.display, "key", "Escape")
+                run.wait_screen("menu_main", menus + 1)
+                say("mainmenu: %s opened %s, Escape came back" % (text, screen))
+            menus = run.screens("menu_main")
+            questions = run.screens(EXIT_DIALOG)
+            xdotool(run.display, "key", "Escape")
+            run.wait_screen(EXIT_DIALOG, questions + 1)
+            xdotool(run.display, "key", "Right")
+            xdotool(run.display, "key", "Return")
+            run.wait_screen("menu_main", menus + 1)
+            if not run.alive():
+                raise SmokeFailure("mainmenu: rcsim ended after No in the exit question")
+            say("mainmenu: No in the exit question built a new main menu")
+            questions = run.screens(EXIT_DIALOG)
+            xdotool(run.display, "key", "Escape")
+            run.wait_screen(EXIT_DIALOG, questions + 1)
+            xdotool(run.display, "key", "Return")
+            try:
+                code = run.process.wait(STEP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise SmokeFailure("mainmenu: rcsim did not end after Yes in the exit question") from None
+            if code != 0:
+                raise SmokeFailure("mainmenu: rcsim ended with code %d after Yes" % code)
+            say("mainmenu: Yes ended rcsim with code 0")
+    finally:
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
-PARTS = {"flight": flight_part, "menus": menus, "recording": recording, "ground": ground, "setup": setup,
-         "layout": layout, "loadscreen": loadscreen}
+PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
+         "setup": setup, "layout": layout, "loadscreen": loadscreen}
 
 
 def main():
