@@ -5,6 +5,7 @@
 #include "menu/menu_focus_highlight.h"
 #include "menu/menu_main.h"
 #include "menu/menu_painter.h"
+#include "menu/menu_settings.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
 #include "shell/iorvinel_frontend.h"
@@ -72,12 +73,16 @@ void rcsim_services::SetMenuFocusHighlight()
 
 qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request)
 {
-    if (request.kind != iorvinel_menu_request::kMain)
+    switch (request.kind)
     {
+    case iorvinel_menu_request::kMain:
+        return new (std::nothrow)
+            menu_main(request.scale, request.config, request.space_text, [this]() { return IsHeadsetPresent(); });
+    case iorvinel_menu_request::kSettings:
+        return new (std::nothrow) menu_settings(request.scale, request.config);
+    default:
         return iorvinel_services::CreateMenu(request);
     }
-    return new (std::nothrow)
-        menu_main(request.scale, request.config, request.space_text, [this]() { return IsHeadsetPresent(); });
 }
 
 qzstring rcsim_services::GetSimulatorUserFolder()

@@ -13,9 +13,9 @@ class qzsim_sceneryhost;
 
 // The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
 // hosts (start-up, frame, rendering, input and the GUI behind them), the scenery code's host and the simulator the
-// flight module runs. The shell's painter, the menus' focus frame and the main menu; the other menus and the devices
-// are still the shell's stand-ins. One for the program, never destroyed: exit handlers of a failing display may run
-// on another thread while the front end still lives. Render thread.
+// flight module runs. The shell's painter, the menus' focus frame, the main menu and the settings hub; the other
+// menus and the devices are still the shell's stand-ins. One for the program, never destroyed: exit handlers of a
+// failing display may run on another thread while the front end still lives. Render thread.
 class rcsim_services : public iorvinel_services
 {
 public:
@@ -35,7 +35,7 @@ public:
     void SetMenuPainter() override;
     void SetMenuFocusHighlight() override;
 
-    // The main menu; the screens not built yet are the shell's stand-ins.
+    // The main menu and the settings hub; the screens not built yet are the shell's stand-ins.
     qzprogrammodule* CreateMenu(const iorvinel_menu_request& request) override;
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }

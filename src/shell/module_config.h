@@ -60,6 +60,14 @@ public:
         m_Changed = true;
     }
 
+    // Runs write(settings) under the mutex and leaves the changed mark as it is: for values whose change alone
+    // does not call for a save.
+    template <typename F> void WriteUnmarked(F&& write)
+    {
+        std::lock_guard<settings_mutex> lock(*m_Mutex);
+        write(m_Settings);
+    }
+
     // Does nothing while a VR session keeps the window (see qzsettings_sim::KeepsWindowSettings).
     void SetFullscreenMode(int32_t width, int32_t height, int32_t frequency, int32_t monitorId);
     void GetWindowFrame(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);

@@ -2,6 +2,7 @@
 #include "qzguiartcanvas.h"
 #include "qzguiartpaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -372,6 +373,48 @@ void DrawVr(qzguiartcanvas& canvas)
     CutCircle(canvas, kMid, 100.0, 16.0);
 }
 
+// A lens between two arcs of the given radius whose centres lie offset above and below the middle; it spans the
+// width where the arcs cross.
+std::vector<Point> Lens(double radius, double offset)
+{
+    constexpr int kSteps = 64;
+    const double half = std::sqrt(std::max(0.0, radius * radius - offset * offset));
+    std::vector<Point> points;
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const double t = -half + 2.0 * half * i / kSteps;
+        points.push_back({kMid + t, kMid + offset - std::sqrt(std::max(0.0, radius * radius - t * t))});
+    }
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const double t = half - 2.0 * half * i / kSteps;
+        points.push_back({kMid + t, kMid - offset + std::sqrt(std::max(0.0, radius * radius - t * t))});
+    }
+    return points;
+}
+
+// An eye: an almond outline, the iris and its pupil inside.
+void DrawEye(qzguiartcanvas& canvas)
+{
+    // Lids 54 pixels either side of the middle, 30 above and below it.
+    const double halfWidth = 54.0;
+    const double bulge = 30.0;
+    const double radius = (halfWidth * halfWidth + bulge * bulge) / (2.0 * bulge);
+    const double offset = radius - bulge;
+    canvas.FillPolygon(WithHoles(Lens(radius, offset), {Lens(radius - 11.0, offset)}), kWhite);
+    canvas.FillCircle(kMid, kMid, 19.0, kWhite);
+    CutCircle(canvas, kMid, kMid, 7.0);
+}
+
+// A monitor: a framed screen on a short neck and a foot.
+void DrawScreen(qzguiartcanvas& canvas)
+{
+    canvas.FillRoundRect(10.0, 18.0, 118.0, 94.0, 8.0, kWhite);
+    canvas.CutRoundRect(22.0, 30.0, 106.0, 82.0, 2.0);
+    canvas.FillRect(56.0, 94.0, 72.0, 108.0, kWhite);
+    canvas.FillRoundRect(34.0, 106.0, 94.0, 116.0, 4.0, kWhite);
+}
+
 qzguiart::Atlas Icon(const std::string& name, void (*paint)(qzguiartcanvas&))
 {
     qzguiartcanvas canvas(kIcon, kIcon);
@@ -391,5 +434,7 @@ std::vector<qzguiart::Atlas> qzguiart::DrawMainMenuPictures()
             Icon("menu_icon_exit", &DrawExit),
             Icon("menu_icon_play", &DrawPlay),
             Icon("menu_icon_help", &DrawHelp),
-            Icon("menu_icon_vr", &DrawVr)};
+            Icon("menu_icon_vr", &DrawVr),
+            Icon("menu_icon_eye", &DrawEye),
+            Icon("menu_icon_screen", &DrawScreen)};
 }
