@@ -39,7 +39,7 @@ Controller menu must open the stick's advanced set-up (setup-advanced.png).
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
 The run "mainmenu" captures mainmenu.png (background, logo and the six buttons at the rectangles the menu logs),
-clicks Settings, About, Key shortcuts and Check for update (each screen left with Escape), answers No in the exit
+clicks Settings (settings.png: the hub's four buttons; General opened with Return and left with Escape), About, Key shortcuts and Check for update (each screen left with Escape), answers No in the exit
 question (a new main menu) and quits with Yes (code 0).
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
@@ -2481,6 +2481,7 @@ MAIN_MENU_SCREENS = (("Settings", "menu_settings"), ("About", "menu_support"), (
                      ("Check for update", "menu_update"))
 CONTROL = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
                      r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
+SETTINGS_BUTTONS = ("General", "View settings", "Graphics settings", "Graphics quality")
 LOGO_BOX = (0.0375, 0.0375, 0.5375, 0.1625)  # the program logo's left, top, right, bottom in widths from the top-left
 
 
@@ -2534,9 +2535,46 @@ def check_main_menu(picture, buttons):
     say("mainmenu: %d logo pixels, %d of %d background samples, six buttons drawn" % (logo, bluish, samples))
 
 
+def check_settings_hub(picture, buttons):
+    """Each of the hub's buttons drawn at its logged rectangle: white icon and text inside."""
+    for text, (x, y, w, h) in buttons.items():
+        if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > picture.width or y + h > picture.height:
+            raise SmokeFailure("settings: button %s at %s lies outside the window" % (text, (x, y, w, h)))
+        inside = bright_pixels(picture, x + 3, y + 3, x + w - 3, y + h - 3)
+        if inside < 60:
+            raise SmokeFailure("settings: only %d white pixels in button %s at %s" % (inside, text, (x, y, w, h)))
+    say("settings: %s drawn" % ", ".join(buttons))
+
+
+def settings_hub(run):
+    """On the settings hub: settings.png with its four buttons (no headset here), then General opened with Return
+    (it has the focus) and left with Escape, back on a new hub."""
+    buttons = run.wait("the settings hub's four buttons",
+                       lambda: (lambda found: found if all(t in found for t in SETTINGS_BUTTONS) else None)(
+                           screen_controls(run, "menu_settings")))
+    if len([t for t in buttons if t != ""]) != len(SETTINGS_BUTTONS):
+        raise SmokeFailure("settings: the hub shows %s, not the four pages" % sorted(buttons))
+    buttons = {text: buttons[text] for text in SETTINGS_BUTTONS}
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        try:
+            check_settings_hub(run.capture("settings.png"), buttons)
+            break
+        except SmokeFailure:
+            if time.monotonic() > deadline or not run.alive():
+                raise
+            time.sleep(1.0)
+    hubs = run.screens("menu_settings")
+    xdotool(run.display, "key", "Return")
+    run.wait_screen("menu_settings_general")
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("menu_settings", hubs + 1)
+    say("settings: Return opened General, Escape came back to the hub")
+
+
 def main_menu(program, data, out):
     """Run "mainmenu": the main menu photographed and judged, each button to another screen clicked and that
-    screen left with Escape, No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
+    screen left with Escape (on the way the settings hub is photographed and General visited), No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
     server = XServer()
     try:
         with Run(program, data, out, server.display, "1", "mainmenu", settings=LOW_QUALITY) as run:
@@ -2561,6 +2599,8 @@ def main_menu(program, data, out):
                 xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 2, y + h // 2)
                 xdotool(run.display, "click", "1")
                 run.wait_screen(screen)
+                if screen == "menu_settings":
+                    settings_hub(run)
                 xdotool(run.display, "key", "Escape")
                 run.wait_screen("menu_main", menus + 1)
                 say("mainmenu: %s opened %s, Escape came back" % (text, screen))
