@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <new>
-#include <string>
 #include <utility>
 
 namespace
@@ -100,8 +100,9 @@ paint_image* AddMainImage(paint_control_tree& tree, const qzstring_path& texture
 qzstring ExitCountLine(uint64_t crashes)
 {
     qzstring line = qzstring::ConstructCopy(s_TextExitCrashesText1.GetText());
-    const std::string number = " " + std::to_string(crashes) + " ";
-    line.AppendChars(number.size(), number.c_str());
+    char number[32];
+    const int written = std::snprintf(number, sizeof(number), " %llu ", static_cast<unsigned long long>(crashes));
+    line.AppendChars(written > 0 ? uint64_t(written) : 0, number);
     line.Append(s_TextExitCrashesText2.GetText());
     return line;
 }
