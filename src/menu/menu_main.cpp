@@ -100,8 +100,11 @@ paint_image* AddMainImage(paint_control_tree& tree, const qzstring_path& texture
 qzstring ExitCountLine(uint64_t crashes)
 {
     qzstring line = qzstring::ConstructCopy(s_TextExitCrashesText1.GetText());
-    const std::string number = " " + std::to_string(crashes) + " ";
+    // Appended piece by piece: GCC 12 at -O3 takes " " + std::string for an overlapping copy (-Wrestrict).
+    const std::string number = std::to_string(crashes);
+    line.AppendChars(1, " ");
     line.AppendChars(number.size(), number.c_str());
+    line.AppendChars(1, " ");
     line.Append(s_TextExitCrashesText2.GetText());
     return line;
 }
