@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,14 @@ struct stored_quality
 
     bool operator==(const stored_quality&) const = default;
 };
+
+// Failures name the values, not the record's bytes.
+void PrintTo(const stored_quality& q, std::ostream* out)
+{
+    *out << "{quality " << q.quality << (q.custom ? " custom" : "") << ", texture " << q.texture << ", shadow "
+         << q.shadow << ", map " << q.map_resolution << ", density " << q.obj_density << ", trees "
+         << (q.trees ? "on" : "off") << ", tree " << q.tree << ", water " << q.water << "}";
+}
 
 // A detail of every preset level as the preset writes it: the level, map resolution 1, trees on.
 stored_quality PresetValues(int32_t level, bool custom)
