@@ -6,7 +6,10 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "menu/menu_openscreen.h"
+#include "menu/menu_settings_graphics_quality.h"
 #include "menu/menu_settings_rowtable.h"
+#include "menu/menu_settings_view.h"
+#include "menu/menu_settings_virtual_reality.h"
 #include "menu/paint_button.h"
 #include "menu/paint_control_tree.h"
 #include "shell/iorvinel_standinscreen.h"
@@ -89,10 +92,10 @@ template <size_t Index> qzprogrammodule* CreateStandInPage(float, module_config*
 
 const menu_settings::page menu_settings::kPages[5] = {
     {"menu_settings_general", &CreateStandInPage<0>},
-    {"menu_settings_view", &CreateStandInPage<1>},
+    {"menu_settings_view", &menu_settings_view::Create},
     {"menu_settings_graphics_settings", &CreateStandInPage<2>},
-    {"menu_settings_graphics_quality", &CreateStandInPage<3>},
-    {"menu_settings_virtual_reality", &CreateStandInPage<4>},
+    {"menu_settings_graphics_quality", &menu_settings_graphics_quality::Create},
+    {"menu_settings_virtual_reality", &menu_settings_virtual_reality::Create},
 };
 
 menu_settings::menu_settings(float height, module_config* settings)

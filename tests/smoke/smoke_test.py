@@ -2481,6 +2481,8 @@ MAIN_MENU_SCREENS = (("Settings", "menu_settings"), ("About", "menu_support"), (
                      ("Check for update", "menu_update"))
 CONTROL = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
                      r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
+# Logged once at each start of rcsim, the restarts within the process included.
+START_LINE = "preferred language = "
 SETTINGS_BUTTONS = ("General", "View settings", "Graphics settings", "Graphics quality")
 LOGO_BOX = (0.0375, 0.0375, 0.5375, 0.1625)  # the program logo's left, top, right, bottom in widths from the top-left
 
@@ -2572,6 +2574,107 @@ def settings_hub(run):
     say("settings: Return opened General, Escape came back to the hub")
 
 
+def page_controls(run, screen):
+    """The controls the screen logged last, in tree order: (type, text, (x, y, width, height)) in window pixels
+    from the top-left; sliders and choices show no text, so they are told apart by type and place."""
+    found = []
+    for match in CONTROL.finditer(run.read_log()):
+        if match.group("screen") != screen:
+            continue
+        if match.group("index") == "0":
+            found = []
+        found.append((match.group("type"), match.group("text"),
+                      tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))))
+    return found
+
+
+def click_rect(run, rect, share=0.5):
+    """A click into the rectangle, share of its width from its left edge, half its height down."""
+    x, y, w, h = rect
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x + int(w * share), y + h // 2)
+    xdotool(run.display, "click", "1")
+
+
+def open_settings_page(run, button, screen):
+    """From the main menu: Settings, then the hub's button of that text; returns the page's logged controls once
+    it has logged them."""
+    hubs, pages = run.screens("menu_settings"), run.screens(screen)
+    click_rect(run, run.wait("the main menu's Settings", lambda: screen_controls(run, "menu_main").get("Settings")))
+    run.wait_screen("menu_settings", hubs + 1)
+    click_rect(run, run.wait("the hub's %s" % button, lambda: screen_controls(run, "menu_settings").get(button)))
+    run.wait_screen(screen, pages + 1)
+    return run.wait("%s's controls" % screen, lambda: page_controls(run, screen) or None)
+
+
+def stored_quality(run):
+    """graphics_quality as base.mcf holds it, or None."""
+    try:
+        with open(os.path.join(run.home, "rcsim", "config", "base.mcf"), "r", errors="replace") as file:
+            found = re.search(r"\[int32\]\[graphics_quality\]\[(-?\d+)\]", file.read())
+    except OSError:
+        return None
+    return int(found.group(1)) if found else None
+
+
+def choose_quality(run, option, name):
+    """From the main menu: Settings, Graphics quality, the preset option clicked (0 low to 4 custom) and Escape,
+    which restarts rcsim within the process when the qualities differ from those the page opened with: the log
+    shows another start and a new main menu, and base.mcf holds the preset. The page as opened goes to name."""
+    controls = open_settings_page(run, "Graphics quality", "menu_settings_graphics_quality")
+    choices = sorted((rect for kind, _, rect in controls if kind == "paint_choice"), key=lambda rect: rect[1])
+    if len(choices) != 6:
+        raise SmokeFailure("quality: %d choice rows, not six" % len(choices))
+    preset, texture = choices[0], choices[1]
+    # Under a preset the detail rows are dimmed to a quarter: the preset row's words are white, theirs are not.
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        picture = run.capture(name)
+        lit = bright_pixels(picture, preset[0] + 2, preset[1] + 2, preset[0] + preset[2] - 2, preset[1] + preset[3] - 2)
+        dim = bright_pixels(picture, texture[0] + 2, texture[1] + 2, texture[0] + texture[2] - 2,
+                            texture[1] + texture[3] - 2)
+        if lit >= 40 and dim * 4 < lit:
+            break
+        if time.monotonic() > deadline or not run.alive():
+            raise SmokeFailure("quality: %d white pixels on the preset row, %d on the dimmed texture row" % (lit, dim))
+        time.sleep(1.0)
+    starts, menus = run.read_log().count(START_LINE), run.screens("menu_main")
+    click_rect(run, preset, (option + 0.5) / 5.0)
+    xdotool(run.display, "key", "Escape")
+    run.wait("a start within the process", lambda: run.read_log().count(START_LINE) > starts)
+    run.wait_screen("menu_main", menus + 1)
+    run.wait("graphics_quality %d in base.mcf" % option, lambda: stored_quality(run) == option)
+    say("quality: preset %d and Escape restarted rcsim within the process (start %d), back on the main menu, "
+        "base.mcf holds graphics_quality %d" % (option, run.read_log().count(START_LINE), option))
+
+
+def settings_pages(run):
+    """From the main menu: View settings photographed (view-settings.png, its two sliders drawn at their logged
+    places) and left with Escape, back to the main menu; then Graphics quality twice, each photographed with its
+    dimmed details: "medium" (the run starts on "low") and "low" again, each left with Escape, which restarts rcsim
+    within the process on the main menu with base.mcf holding the preset."""
+    controls = open_settings_page(run, "View settings", "menu_settings_view")
+    sliders = [rect for kind, _, rect in controls if kind == "paint_slider"]
+    if len(sliders) != 2:
+        raise SmokeFailure("view: %d sliders, not two" % len(sliders))
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        picture = run.capture("view-settings.png")
+        drawn = [bright_pixels(picture, x + 2, y + 2, x + w - 2, y + h - 2) for x, y, w, h in sliders]
+        if min(drawn) >= 20:
+            break
+        if time.monotonic() > deadline or not run.alive():
+            raise SmokeFailure("view: only %s white pixels in the sliders at %s" % (drawn, sliders))
+        time.sleep(1.0)
+    hubs, menus = run.screens("menu_settings"), run.screens("menu_main")
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("menu_settings", hubs + 1)
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("menu_main", menus + 1)
+    say("view: two sliders drawn, %s white pixels; Escape twice came back to the main menu" % drawn)
+    choose_quality(run, 1, "graphics-quality.png")
+    choose_quality(run, 0, "graphics-quality-2.png")
+
+
 def main_menu(program, data, out):
     """Run "mainmenu": the main menu photographed and judged, each button to another screen clicked and that
     screen left with Escape (on the way the settings hub is photographed and General visited), No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
@@ -2604,6 +2707,7 @@ def main_menu(program, data, out):
                 xdotool(run.display, "key", "Escape")
                 run.wait_screen("menu_main", menus + 1)
                 say("mainmenu: %s opened %s, Escape came back" % (text, screen))
+            settings_pages(run)
             menus = run.screens("menu_main")
             questions = run.screens(EXIT_DIALOG)
             xdotool(run.display, "key", "Escape")
