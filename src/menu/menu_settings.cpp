@@ -6,6 +6,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "menu/menu_openscreen.h"
+#include "menu/menu_settings_general.h"
 #include "menu/menu_settings_graphics_quality.h"
 #include "menu/menu_settings_rowtable.h"
 #include "menu/menu_settings_view.h"
@@ -91,7 +92,7 @@ template <size_t Index> qzprogrammodule* CreateStandInPage(float, module_config*
 } // namespace
 
 const menu_settings::page menu_settings::kPages[5] = {
-    {"menu_settings_general", &CreateStandInPage<0>},
+    {"menu_settings_general", &menu_settings_general::Create},
     {"menu_settings_view", &menu_settings_view::Create},
     {"menu_settings_graphics_settings", &CreateStandInPage<2>},
     {"menu_settings_graphics_quality", &menu_settings_graphics_quality::Create},

@@ -39,8 +39,12 @@ Controller menu must open the stick's advanced set-up (setup-advanced.png).
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
 The run "mainmenu" captures mainmenu.png (background, logo and the six buttons at the rectangles the menu logs),
-clicks Settings (settings.png: the hub's four buttons; General opened with Return and left with Escape), About, Key shortcuts and Check for update (each screen left with Escape), answers No in the exit
-question (a new main menu) and quits with Yes (code 0).
+clicks Settings (settings.png: the hub's four buttons; General opened with Return and left with Escape), About,
+Key shortcuts and Check for update (each screen left with Escape); it opens View settings (view-settings.png) and
+Graphics quality twice (graphics-quality.png, graphics-quality-2.png), picking "medium" and then "low", each left
+with Escape, which restarts rcsim within the process; it opens General again (general.png), clicks "US" in the
+units row and finds units 1 in base.mcf once the hub is left; then it answers No in the exit question (a new main
+menu) and quits with Yes (code 0).
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup" or "layout" (the program's own tour of every window at three screen sizes, judged
@@ -2675,6 +2679,70 @@ def settings_pages(run):
     choose_quality(run, 0, "graphics-quality-2.png")
 
 
+CONTROL_KIND = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
+                          r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
+UNITS_SETTING = re.compile(r"<\[int32\]\[units\]\[(-?\d+)\]>")
+
+
+def logged_controls(run, screen):
+    """The controls the screen logged last, in order: (type, text, (x, y, width, height)) in window pixels."""
+    found = []
+    for match in CONTROL_KIND.finditer(run.read_log()):
+        if match.group("screen") != screen:
+            continue
+        if match.group("index") == "0":
+            found = []
+        found.append((match.group("type"), match.group("text"), tuple(int(match.group(k)) for k in "xywh")))
+    return found
+
+
+def general_units(run):
+    """From the main menu: Settings, General (Return: the hub gives it the focus), a click on the "US" half of the
+    toggle in the row labelled Units (general.png before it), Escape to the hub and Escape to a new main menu; the hub
+    saved when it was left, so base.mcf holds units 1 while rcsim still runs."""
+    menus, hubs = run.screens("menu_main"), run.screens("menu_settings")
+    x, y, w, h = screen_controls(run, "menu_main")["Settings"]
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 2, y + h // 2)
+    xdotool(run.display, "click", "1")
+    run.wait_screen("menu_settings", hubs + 1)
+    pages = run.screens("menu_settings_general")
+    xdotool(run.display, "key", "Return")
+    run.wait_screen("menu_settings_general", pages + 1)
+
+    def units_row():
+        controls = logged_controls(run, "menu_settings_general")
+        labels = [rect for kind, text, rect in controls if kind == "paint_label" and text == "Units"]
+        toggles = [rect for kind, _, rect in controls if kind == "paint_toggle"]
+        if not labels or len(toggles) != 2:
+            return None
+        middle = labels[0][1] + labels[0][3] / 2
+        return min(toggles, key=lambda r: abs(r[1] + r[3] / 2 - middle))
+
+    x, y, w, h = run.wait("the General page's units toggle", units_row)
+    picture = run.capture("general.png")
+    if bright_pixels(picture, x + 2, y + 2, x + w - 2, y + h - 2) < 20:
+        raise SmokeFailure("general: no text drawn in the units toggle at %s" % ((x, y, w, h),))
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 4, y + h // 2)
+    xdotool(run.display, "click", "1")
+    hubs = run.screens("menu_settings")
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("menu_settings", hubs + 1)
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("menu_main", menus + 1)
+    base = os.path.join(run.home, "rcsim", "config", "base.mcf")
+
+    def saved_units():
+        try:
+            with open(base, "r", errors="replace") as file:
+                found = UNITS_SETTING.search(file.read())
+        except OSError:
+            return None
+        return found is not None and found.group(1) == "1"
+
+    run.wait("units 1 in base.mcf", saved_units)
+    say("general: a click on US in the units row stored units 1 in base.mcf, rcsim still running")
+
+
 def main_menu(program, data, out):
     """Run "mainmenu": the main menu photographed and judged, each button to another screen clicked and that
     screen left with Escape (on the way the settings hub is photographed and General visited), No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
@@ -2708,6 +2776,7 @@ def main_menu(program, data, out):
                 run.wait_screen("menu_main", menus + 1)
                 say("mainmenu: %s opened %s, Escape came back" % (text, screen))
             settings_pages(run)
+            general_units(run)
             menus = run.screens("menu_main")
             questions = run.screens(EXIT_DIALOG)
             xdotool(run.display, "key", "Escape")
