@@ -3,9 +3,11 @@
 #include "gui/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
 #include "menu/menu_focus_highlight.h"
+#include "menu/menu_keys.h"
 #include "menu/menu_main.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_settings.h"
+#include "menu/menu_support.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
 #include "shell/iorvinel_frontend.h"
@@ -30,6 +32,26 @@
 #include "world/qzscenery_shaderfactory.h"
 
 #include <new>
+
+namespace
+{
+// The About screen with the page addresses the settings hold now.
+qzprogrammodule* CreateSupportMenu(const iorvinel_menu_request& request)
+{
+    qzstring_u8 infoAddress;
+    qzstring_u8 supportAddress;
+    if (request.config != nullptr)
+    {
+        request.config->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                infoAddress = settings.info_page_address;
+                supportAddress = settings.support_page_address;
+            });
+    }
+    return new (std::nothrow) menu_support(request.scale, request.config, infoAddress, supportAddress);
+}
+} // namespace
 
 rcsim_services::rcsim_services()
 {
@@ -80,6 +102,10 @@ qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request
             menu_main(request.scale, request.config, request.space_text, [this]() { return IsHeadsetPresent(); });
     case iorvinel_menu_request::kSettings:
         return new (std::nothrow) menu_settings(request.scale, request.config);
+    case iorvinel_menu_request::kSupport:
+        return CreateSupportMenu(request);
+    case iorvinel_menu_request::kKeys:
+        return new (std::nothrow) menu_keys(request.scale);
     default:
         return iorvinel_services::CreateMenu(request);
     }

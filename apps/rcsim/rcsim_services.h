@@ -35,7 +35,8 @@ public:
     void SetMenuPainter() override;
     void SetMenuFocusHighlight() override;
 
-    // The main menu and the settings hub; the screens not built yet are the shell's stand-ins.
+    // The main menu, the settings hub, About and the key shortcuts; the screens not built yet are the shell's
+    // stand-ins.
     qzprogrammodule* CreateMenu(const iorvinel_menu_request& request) override;
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }

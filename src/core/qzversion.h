@@ -8,4 +8,5 @@
 namespace qzversion
 {
 const char* GetVersionText(); // "rcsim 0.1.0"
-}
+const char* GetBuildDate();   // the day this file was compiled, "yyyymmdd"
+} // namespace qzversion

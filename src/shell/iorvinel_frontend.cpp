@@ -52,12 +52,10 @@ constexpr int32_t kKeySpace = 303;
 constexpr float kMenuLowestAspect = 5.0f / 12.0f;
 constexpr float kMenuHighestAspect = 1.0f;
 constexpr float kVrFadeSpeed = 4.0f; // per second
-// Our own update and support addresses, handed to the update and support screens.
+// Our own update address, handed to the update screen; the support screen's pages are settings.
 constexpr const char* kUpdateHost = "update.rcsim.invalid";
 constexpr const char* kUpdatePage = "version.txt";
 constexpr const char* kUpdateCode = "rcs1";
-constexpr const char* kInfoAddress = "https://rcsim.invalid/info";
-constexpr const char* kSupportAddress = "https://rcsim.invalid/support";
 
 constexpr int32_t kKeyReturn = 269;
 
@@ -563,8 +561,6 @@ qzprogrammodule* iorvinel_frontend::CreateSupportMenu()
     request.kind = iorvinel_menu_request::kSupport;
     request.name = "menu_support";
     request.config = m_Config.get();
-    request.info_address = kInfoAddress;
-    request.support_address = kSupportAddress;
     return CreateMenu(request);
 }
 

@@ -28,14 +28,12 @@ struct iorvinel_menu_request
     kind_type kind = kMain;
     qzstring_u8 name;
     float scale = 1.0f;              // effective height / width
-    module_config* config = nullptr; // main, settings and support menus
+    module_config* config = nullptr; // main, settings and support menus (its page addresses)
     qzstring space_text;             // main menu: the display text of SPACE
     qzstring_u8 language;            // update menu
     const char* host = "";           // update menu: server, page and request code
     const char* page = "";
     const char* code = "";
-    const char* info_address = ""; // support menu
-    const char* support_address = "";
     iorvinel_frontend* frontend = nullptr; // the update menu reaches the load screen through it
 };
 
@@ -65,8 +63,10 @@ public:
     // focus highlight follow with SetMenuPainter.
     virtual void CreatePainter(const qzstring_u8& language);
     virtual void DestroyPainter();
+
     // The painter CreatePainter made (the load screen draws with it), null while there is none.
     virtual qzshell_painter* GetPainter() { return nullptr; }
+
     virtual void SetMenuPainter();
     virtual void SetMenuFocusHighlight();
 

@@ -69,6 +69,8 @@ void qzsettings_sim::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("debug_show_stats", &R::debug_show_stats));
     type.AddMember(qzmember_Declare("debug_show_developer_fps", &R::debug_show_developer_fps));
     type.AddMember(qzmember_Declare("language", &R::language));
+    type.AddMember(qzmember_Declare("info_page_address", &R::info_page_address));
+    type.AddMember(qzmember_Declare("support_page_address", &R::support_page_address));
 }
 
 QZ_REGISTER_TYPE(qzsettings_sim);

@@ -81,6 +81,9 @@ public:
     bool debug_show_stats = false;
     bool debug_show_developer_fps = false;
     qzstring_u8 language = "en";              // two letters
+    // The About screen's web pages; an empty one turns its icon off.
+    qzstring_u8 info_page_address = "https://rcsim.invalid/info";
+    qzstring_u8 support_page_address = "https://rcsim.invalid/support";
 
     // Never saved: what the front end hands to the VR system when it starts it, and whether a session runs.
     double vr_parameters[2][4] = {{0.5, 0.8, 1.0, 1.0}, {0.5, 0.8, 1.0, 1.0}};

@@ -30,6 +30,10 @@ public:
     // True once after a command asked to leave the flight module for the previous screen.
     virtual bool TakeLeaveRequest() { return false; }
 
+    // Once after a command asked for another screen (the key shortcuts): its module name, of static storage;
+    // null when none was asked for.
+    virtual const char* TakeScreenRequest() { return nullptr; }
+
     virtual void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
                              int32_t ctrlState) = 0;
     // Clears the key's pressed entry (0..4095); true when it was set.

@@ -1,5 +1,6 @@
 #include "shell/qzsim_module.h"
 
+#include "core/qzstring_u8.h"
 #include "core/qzsystimer.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -132,9 +133,18 @@ void qzsim_module::Frame(const qzprogrammodule_frame& frame)
     // Rendering reads what the frame step left and overlaps the next compute step.
     m_Simulator.RenderFrame(frame.time, frame.frame_time, m_Vr);
     // The escape command ran in this frame step's command run: back to the screen before.
-    if (m_Simulator.TakeLeaveRequest())
+    // Both questions are asked each frame, so that a screen asked for in the frame that leaves is dropped.
+    const bool leave = m_Simulator.TakeLeaveRequest();
+    const char* screen = m_Simulator.TakeScreenRequest();
+    if (leave)
     {
         OnBack();
+    }
+    // A screen opened from the flight, as the menus open theirs: going back there returns to this module, which
+    // its registration keeps with the flight's state.
+    else if (screen != nullptr && GetRegistry() != nullptr)
+    {
+        GetRegistry()->Open(qzstring_u8::ConstructFromCString(screen));
     }
 }
 

@@ -21,6 +21,7 @@ constexpr char kModule[] = "qzsim_commandhost";
 qzsim_commandhost s_BaseCommandHost;
 qzsim_commandhost* s_CommandHost = nullptr;
 bool s_LeaveRequested = false;
+const char* s_ScreenRequested = nullptr; // a module name of static storage
 } // namespace
 
 void qzsim_commandhost::NotBuilt(const char* command)
@@ -158,12 +159,24 @@ void qzsim_commandhost::LeaveFlight()
     s_LeaveRequested = true;
 }
 
+void qzsim_commandhost::OpenKeyMenu()
+{
+    s_ScreenRequested = "menu_keys";
+}
+
 namespace qzsim
 {
 bool TakeLeaveRequest()
 {
     const bool requested = s_LeaveRequested;
     s_LeaveRequested = false;
+    return requested;
+}
+
+const char* TakeScreenRequest()
+{
+    const char* requested = s_ScreenRequested;
+    s_ScreenRequested = nullptr;
     return requested;
 }
 

@@ -42,7 +42,9 @@ public:
     virtual ~qzsim_commandhost() = default;
 
     // Screens and windows.
-    virtual void OpenKeyMenu() { NotBuilt("menu_keys"); }
+    // The key shortcuts screen: the base asks the flight module to open "menu_keys" at its next frame
+    // (qzsim::TakeScreenRequest), the flight going on the back stack so that going back returns to it.
+    virtual void OpenKeyMenu();
 
     // The settings window at its Conditions, Wind or Simulation page; nothing while a VR back end runs, where
     // the window cannot be reached.
@@ -119,4 +121,6 @@ void SetCommandHost(qzsim_commandhost* host); // not owned; null: the base's ans
 qzsim_commandhost& GetCommandHost();
 // The flight module's question once a frame: true once after a LeaveFlight.
 bool TakeLeaveRequest();
+// Its other question: the screen a command asked for, once; null when none.
+const char* TakeScreenRequest();
 } // namespace qzsim

@@ -58,6 +58,11 @@ bool qzsim_shellsimulator::TakeLeaveRequest()
     return qzsim::TakeLeaveRequest();
 }
 
+const char* qzsim_shellsimulator::TakeScreenRequest()
+{
+    return qzsim::TakeScreenRequest();
+}
+
 void qzsim_shellsimulator::HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
                                        int32_t ctrlState)
 {

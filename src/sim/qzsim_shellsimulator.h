@@ -14,6 +14,7 @@ public:
     void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) override;
     void HandleKey(int32_t key, int32_t modifiers, int32_t character) override;
     bool TakeLeaveRequest() override;
+    const char* TakeScreenRequest() override;
     void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
                      int32_t ctrlState) override;
     bool ClearPressedKey(int32_t key) override;

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,6 +93,37 @@ private:
     std::vector<std::string> m_Calls;
 };
 
+// A simulator whose F1 asks for the key shortcuts screen, as the key table's command does.
+class screensimulator : public qztest_nullsimulator
+{
+public:
+    static constexpr int32_t kKeyF1 = 0x100 + 33;
+
+    void HandleKey(int32_t key, int32_t, int32_t) override
+    {
+        if (key == kKeyF1)
+        {
+            m_Requested = "menu_keys";
+        }
+    }
+
+    void FrameStep(double, double, iorvinel_vrholder*) override { ++frames; }
+
+    const char* TakeScreenRequest() override { return std::exchange(m_Requested, nullptr); }
+
+    int frames = 0;
+
+private:
+    const char* m_Requested = nullptr;
+};
+
+// What a menu does with Escape: back to the previous screen.
+class menu_screen_standin : public qzprogrammodule
+{
+public:
+    void OnEscape() override { OnBack(); }
+};
+
 struct runningapplication
 {
     runningapplication() { application.Get().SetRunning(true); }
@@ -154,6 +186,47 @@ TEST(qzsim_module, LeavingAndReenteringSimRestartsTheComputeThreadOnTheSameModul
     }
     EXPECT_EQ(begins, 2u);
     EXPECT_TRUE(log.Contains("compute thread end"));
+}
+
+TEST(qzsim_module, F1StacksSimOnceOpensTheKeyScreenAndEscapeThereReturnsToTheSameFlight)
+{
+    runningapplication app;
+    screensimulator simulator;
+    qzprogrammodule_registry modules;
+    modules.RegisterModule("sim", [&]() { return qzsim_module::Create(modules, simulator, nullptr); });
+    modules.RegisterModule("menu_keys", []() { return new menu_screen_standin(); });
+    modules.Request(qzstring_u8("sim"));
+    modules.Run(0.0, 0.016, 800, 450, 0.5625f);
+    qzprogrammodule* flight = modules.GetCurrent();
+    ASSERT_NE(flight, nullptr);
+    // With a fade the flight keeps running until the switch: a second F1 meanwhile asks for nothing new.
+    modules.SetFadeSpeed(4.0f);
+    for (int press = 0; press < 2; ++press)
+    {
+        modules.PostKeyPress(0.0, screensimulator::kKeyF1, 0, 0, 0, 0);
+        modules.Run(0.0, 0.016, 800, 450, 0.5625f);
+    }
+    EXPECT_EQ(std::string(modules.GetRequestedName().GetData(), modules.GetRequestedName().GetLength()), "menu_keys");
+    ASSERT_EQ(modules.GetBackStack().GetCount(), 1u);
+    EXPECT_EQ(std::string(modules.GetBackStack()[0].GetData(), modules.GetBackStack()[0].GetLength()), "sim");
+    for (int i = 0; i < 100 && modules.GetCurrent() == flight; ++i)
+    {
+        modules.Run(0.0, 0.016, 800, 450, 0.5625f);
+    }
+    ASSERT_NE(modules.GetCurrent(), flight);
+    const int framesBefore = simulator.frames;
+
+    modules.PostEscape();
+    for (int i = 0; i < 100 && modules.GetCurrent() != flight; ++i)
+    {
+        modules.Run(0.0, 0.016, 800, 450, 0.5625f);
+    }
+    EXPECT_EQ(modules.GetCurrent(), flight);
+    EXPECT_TRUE(modules.GetBackStack().IsEmpty());
+    EXPECT_TRUE(static_cast<qzsim_module*>(flight)->IsComputeRunning());
+    modules.Run(0.0, 0.016, 800, 450, 0.5625f);
+    EXPECT_GT(simulator.frames, framesBefore);
+    modules.Clear();
 }
 
 TEST(qzsim_module, KeysAndMouseReachTheSimulatorAndTheGui)

@@ -555,16 +555,24 @@ TEST_F(qzsim_keycommands, CtrlF5SwitchesThePhysicsDebugDrawing)
     EXPECT_EQ(qzdebugdraw::Get().IsOn(), before);
 }
 
+TEST_F(qzsim_keycommands, F1AsksTheFlightModuleForTheKeyScreenOnce)
+{
+    qzsim::SetCommandHost(nullptr); // the base's own request
+    EXPECT_EQ(qzsim::TakeScreenRequest(), nullptr);
+    EXPECT_TRUE(Press(F(1), 0));
+    const char* screen = qzsim::TakeScreenRequest();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen, "menu_keys");
+    EXPECT_EQ(qzsim::TakeScreenRequest(), nullptr);
+}
+
 TEST(qzsim_commandhost, TheBaseLogsEachMissingTargetOnce)
 {
     qztest_logcapture log;
     qzsim_commandhost host;
-    host.OpenKeyMenu();
-    host.OpenKeyMenu();
     host.RecenterVR();
     host.RecenterVR();
     EXPECT_FALSE(host.CancelFirstOpenWindow());
-    EXPECT_EQ(log.Count("menu_keys not built yet"), 1);
     EXPECT_EQ(log.Count("VR recentre not built yet"), 1);
     // Leaving is there: it is a request the flight module takes once.
     EXPECT_FALSE(qzsim::TakeLeaveRequest());

@@ -1045,7 +1045,37 @@ def key_commands(run, rest_position):
     line = run.wait("the trainer 10 m above its rest height after U",
                     lambda: next((l for l in run.lines()[seen + 1:] if l[1][2] > rest_position[2] + 10.0), None))
     say("keys: U put the trainer at %.3f %.3f %.3f" % tuple(line[1]))
+    key_screen(run)
     run.quit_through_menu()
+
+
+def key_screen(run):
+    """F1 in flight shows the key shortcuts (keys.png: the help key's own line drawn where it is logged); Escape
+    there returns to the same flight, which stands until a click as every entry into the flight does, and whose
+    logged time then goes on from where it stood."""
+    keys, flights = run.screens("menu_keys"), run.screens("sim")
+    xdotool(run.display, "key", "F1")
+    run.wait_screen("menu_keys", keys + 1)
+    found = run.wait("the key list's help line", lambda: (lambda c: c if "Show this help" in c else None)(
+        screen_controls(run, "menu_keys")))
+    x, y, w, h = found["Show this help"]
+    deadline = time.monotonic() + STEP_TIMEOUT
+    # The label's logged box is its anchor; its text runs right and up from there.
+    while bright_pixels(run.capture("keys.png"), x, y - 3 * h - 12, x + 160, y + h + 4) < 40:
+        if time.monotonic() > deadline or not run.alive():
+            raise SmokeFailure("keys: no help line drawn at %s on the key shortcuts screen" % ((x, y),))
+        time.sleep(1.0)
+    say("keys: F1 showed the key shortcuts, %d labels logged" % len(found))
+    t = run.last_line()[0]
+    seen = len(run.lines())
+    xdotool(run.display, "key", "Escape")
+    run.wait_screen("sim", flights + 1)
+    click_at(run, (WIDTH // 2, HEIGHT // 2))
+    run.wait_for_time(t + 0.5)
+    earliest = min(line[0] for line in run.lines()[seen:])
+    if earliest < t - 0.01:
+        raise SmokeFailure("keys: back in the flight the time started again at %.3f, not at %.3f" % (earliest, t))
+    say("keys: Escape went back to the flight, a click and its time goes on from %.2f" % t)
 
 
 def throttle_after_reset(run, rest_position):
@@ -2743,12 +2773,60 @@ def general_units(run):
     say("general: a click on US in the units row stored units 1 in base.mcf, rcsim still running")
 
 
+BROWSER_CALLS = os.path.join("browser-stub", "xdg-open.calls")
+ICON_BUTTON = re.compile(r"test control screen=menu_support index=(?P<index>\d+) type=paint_iconbutton text='' "
+                         r"rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
+SUPPORT_FOCUS = re.compile(r"test focus screen=menu_support index=(?P<index>\d+)")
+
+
+def browser_stub(out):
+    """An xdg-open first on PATH that records each call's arguments as one line "[arg]..." in BROWSER_CALLS under
+    out, so that no real browser starts."""
+    folder = os.path.dirname(os.path.join(out, BROWSER_CALLS))
+    os.makedirs(folder, exist_ok=True)
+    calls = os.path.join(out, BROWSER_CALLS)
+    if os.path.exists(calls):
+        os.remove(calls)
+    stub = os.path.join(folder, "xdg-open")
+    with open(stub, "w") as file:
+        file.write("#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line[$a]\"; done\n"
+                   "printf '%%s\\n' \"$line\" >> '%s'\n" % calls)
+    os.chmod(stub, 0o755)
+    return {"PATH": folder + os.pathsep + os.environ.get("PATH", "")}
+
+
+def about_screen(run):
+    """On About: about.png with both icons drawn in their boxes, the focus on the web icon (the first), and Return
+    on it handing exactly the information page with the language to the browser stub."""
+    icons = run.wait("About's two icons", lambda: (lambda found: found[-2:] if len(found) >= 2 else None)(
+        [tuple(int(m.group(k)) for k in ("index", "x", "y", "w", "h")) for m in ICON_BUTTON.finditer(run.read_log())]))
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        picture = run.capture("about.png")
+        drawn = [bright_pixels(picture, x, y, x + w, y + h) for _, x, y, w, h in icons]
+        if min(drawn) >= 200:
+            break
+        if time.monotonic() > deadline or not run.alive():
+            raise SmokeFailure("about: only %s white pixels in the icons at %s" % (drawn, icons))
+        time.sleep(1.0)
+    focus = run.wait("About's focus line", lambda: SUPPORT_FOCUS.findall(run.read_log()))
+    if int(focus[-1]) != icons[0][0]:
+        raise SmokeFailure("about: the focus is on control %s, not the web icon %d" % (focus[-1], icons[0][0]))
+    xdotool(run.display, "key", "Return")
+    calls = os.path.join(run.out, BROWSER_CALLS)
+    lines = run.wait("the browser stub's call", lambda: open(calls).read().splitlines() if os.path.exists(calls) else None)
+    if lines != ["[https://rcsim.invalid/info?lang=en]"]:
+        raise SmokeFailure("about: the browser was handed %s" % lines)
+    say("about: icons drawn (%s white pixels), Return opened %s" % (drawn, lines[0]))
+
+
 def main_menu(program, data, out):
     """Run "mainmenu": the main menu photographed and judged, each button to another screen clicked and that
     screen left with Escape (on the way the settings hub is photographed and General visited), No in the exit question (a new main menu) and Yes, which ends rcsim with code 0."""
     server = XServer()
     try:
-        with Run(program, data, out, server.display, "1", "mainmenu", settings=LOW_QUALITY) as run:
+        with Run(program, data, out, server.display, "1", "mainmenu", settings=LOW_QUALITY,
+                 environment=browser_stub(out)) as run:
             run.find_window()
             run.wait_screen("menu_main")
             buttons = run.wait("the main menu's six buttons",
@@ -2772,6 +2850,8 @@ def main_menu(program, data, out):
                 run.wait_screen(screen)
                 if screen == "menu_settings":
                     settings_hub(run)
+                if screen == "menu_support":
+                    about_screen(run)
                 xdotool(run.display, "key", "Escape")
                 run.wait_screen("menu_main", menus + 1)
                 say("mainmenu: %s opened %s, Escape came back" % (text, screen))

@@ -244,7 +244,7 @@ TEST(qzguiart, MainMenuPicturesAreRemadeUnchangedWhiteOnClear)
         {"logo_program", 512, 128},   {"logo_maker", 256, 64},        {"menu_icon_settings", 128, 128},
         {"menu_icon_info", 128, 128}, {"menu_icon_update", 128, 128}, {"menu_icon_exit", 128, 128},
         {"menu_icon_play", 128, 128}, {"menu_icon_help", 128, 128},   {"menu_icon_vr", 128, 128},
-        {"menu_icon_eye", 128, 128},  {"menu_icon_screen", 128, 128}};
+        {"menu_icon_eye", 128, 128},  {"menu_icon_screen", 128, 128}, {"menu_icon_web", 128, 128}};
     ASSERT_EQ(pictures.size(), std::size(expected));
     std::string error;
     ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("texture"), error)) << error;

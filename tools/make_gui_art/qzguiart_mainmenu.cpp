@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// The main menu's pictures: the program's logo, the maker's mark and the seven button icons, white on transparent
+// The menus' pictures: the program's logo, the maker's mark and the button icons, white on transparent
 // so that they read on the menu's dark background. Letters are polygons, as the canvas has no font.
 namespace
 {
@@ -415,6 +415,35 @@ void DrawScreen(qzguiartcanvas& canvas)
     canvas.FillRoundRect(34.0, 106.0, 94.0, 116.0, 4.0, kWhite);
 }
 
+// An ellipse around the middle as a closed outline, clockwise from the top.
+std::vector<Point> Ellipse(double halfWidth, double halfHeight)
+{
+    constexpr int kSteps = 96;
+    std::vector<Point> points;
+    for (int i = 0; i < kSteps; ++i)
+    {
+        const double a = 2.0 * kPi * i / kSteps;
+        points.push_back({kMid + std::sin(a) * halfWidth, kMid - std::cos(a) * halfHeight});
+    }
+    return points;
+}
+
+// A globe: the outline, one meridian seen from the side, the axis, the equator and two parallels.
+void DrawWeb(qzguiartcanvas& canvas)
+{
+    const double radius = 48.0;
+    canvas.Ring(kMid, kMid, radius, 10.0, kWhite);
+    canvas.FillPolygon(WithHoles(Ellipse(25.0, radius), {Ellipse(16.0, radius - 6.0)}), kWhite);
+    canvas.Line(kMid, kMid - radius, kMid, kMid + radius, 8.0, kWhite);
+    canvas.Line(kMid - radius, kMid, kMid + radius, kMid, 8.0, kWhite);
+    // The parallels end inside the outline: half their chord at a height of half the radius.
+    const double chord = std::sqrt(radius * radius * 0.75) - 2.0;
+    for (const double dy : {-radius * 0.5, radius * 0.5})
+    {
+        canvas.Line(kMid - chord, kMid + dy, kMid + chord, kMid + dy, 7.0, kWhite);
+    }
+}
+
 qzguiart::Atlas Icon(const std::string& name, void (*paint)(qzguiartcanvas&))
 {
     qzguiartcanvas canvas(kIcon, kIcon);
@@ -436,5 +465,6 @@ std::vector<qzguiart::Atlas> qzguiart::DrawMainMenuPictures()
             Icon("menu_icon_help", &DrawHelp),
             Icon("menu_icon_vr", &DrawVr),
             Icon("menu_icon_eye", &DrawEye),
-            Icon("menu_icon_screen", &DrawScreen)};
+            Icon("menu_icon_screen", &DrawScreen),
+            Icon("menu_icon_web", &DrawWeb)};
 }
