@@ -6,12 +6,36 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
 std::atomic<SDL_Window*> window = nullptr;
 constexpr size_t kTitleBytes = 127;
+
+// The window's way to the screen: made hidden, shown on the window thread once the render thread asks.
+enum show_state : int32_t
+{
+    kHidden,
+    kShowRequested,
+    kShown,
+};
+
+std::atomic<int32_t> showState = kHidden;
+std::atomic<bool> showWaitedOut = false;   // the window thread did not answer once: later pictures do not wait
+std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
+constexpr auto kLongestShowWait = std::chrono::seconds(2);
+
+void MapNow(SDL_Window* current)
+{
+    if (current != nullptr && (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) != 0)
+    {
+        SDL_ShowWindow(current);
+    }
+    showState.store(kShown);
+}
 } // namespace
 
 bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -32,6 +56,9 @@ bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int3
         qzsysdebug::Debug(true, "qzplatform_window", "(window %dx%d not created: %s)\n", width, height, SDL_GetError());
         return false;
     }
+    showState.store(kHidden);
+    showWaitedOut.store(false);
+    windowThread.store(std::this_thread::get_id());
     window.store(created);
     return true;
 }
@@ -46,12 +73,49 @@ void qzplatform_window::Destroy()
     }
 }
 
-void qzplatform_window::ShowIfHidden()
+bool qzplatform_window::ShowIfHidden()
 {
     SDL_Window* current = window.load();
-    if (current != nullptr && (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) != 0)
+    if (current == nullptr || showState.load() == kShown)
     {
-        SDL_ShowWindow(current);
+        return current != nullptr;
+    }
+    if (std::this_thread::get_id() == windowThread.load())
+    {
+        MapNow(current);
+        return true;
+    }
+    int32_t expected = kHidden;
+    if (showState.compare_exchange_strong(expected, kShowRequested))
+    {
+        qzplatform_video::PostWake();
+    }
+    if (showWaitedOut.load())
+    {
+        return false;
+    }
+    // The window thread may be busy for a moment; a picture swapped before the window is mapped is lost, but one
+    // that never comes is worse, so the wait is bounded.
+    const auto deadline = std::chrono::steady_clock::now() + kLongestShowWait;
+    while (showState.load() != kShown)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            showWaitedOut.store(true);
+            qzsysdebug::Debug(true, "qzplatform_window", "(the window thread did not show the window in time)\n");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void qzplatform_window::ApplyShowRequest()
+{
+    // Mapping waits for the window system's answer among the window's events, which only this thread reads.
+    if (showState.load() == kShowRequested)
+    {
+        MapNow(window.load());
     }
 }
 

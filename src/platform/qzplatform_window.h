@@ -5,7 +5,7 @@ struct qzplatform_displaymode;
 
 // The program's one top-level window (SDL2), made for OpenGL drawing. Process-wide, like the window handle it
 // stands for. Main thread only, except GetHandle and GetId, which the render thread reads after the start-up
-// hand-over has told it that the window exists.
+// hand-over has told it that the window exists, and ShowIfHidden.
 class qzplatform_window
 {
 public:
@@ -15,8 +15,12 @@ public:
     // Leaves full screen first, so the desktop gets its own mode back.
     static void Destroy();
 
-    // Maps the window made hidden; called with its first presented picture.
-    static void ShowIfHidden();
+    // Render thread, before it presents a picture: asks the window thread to map the window made hidden and waits
+    // (at most 2 s) until it has. True once the window is shown. Mapping from the render thread would race the
+    // window thread for the window system's answer, and the loser waits for ever.
+    static bool ShowIfHidden();
+    // Window thread, in its loops: maps the window when the render thread asked for it.
+    static void ApplyShowRequest();
     static bool Exists();
     static uint32_t GetId();                                    // 0 when no window exists
     static bool GetClientSize(int32_t& width, int32_t& height); // false and 0 × 0 when no window exists

@@ -110,6 +110,8 @@ handover_result WaitForRenderer(const render_start& start, qzstring& message)
             message.Clear();
             return handover_result::failed;
         }
+        // The render thread's first picture (the load screen) may come before it reports ready.
+        qzplatform_window::ApplyShowRequest();
         WaitForHandover(state);
         if (state == qzsyswin_handover::kRendererReady)
         {

@@ -224,6 +224,7 @@ void WindowProc(const qzplatform_event& event)
         return;
     }
     qzsyswin_windowstate& state = GetWindowState();
+    qzplatform_window::ApplyShowRequest();
     ApplyMouseCapture();
     if (state.cursor_visible && state.mouse_in_client && state.hide_cursor)
     {
