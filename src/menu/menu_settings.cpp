@@ -6,6 +6,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "menu/menu_openscreen.h"
+#include "menu/menu_settings_graphics.h"
 #include "menu/menu_settings_rowtable.h"
 #include "menu/paint_button.h"
 #include "menu/paint_control_tree.h"
@@ -90,7 +91,7 @@ template <size_t Index> qzprogrammodule* CreateStandInPage(float, module_config*
 const menu_settings::page menu_settings::kPages[5] = {
     {"menu_settings_general", &CreateStandInPage<0>},
     {"menu_settings_view", &CreateStandInPage<1>},
-    {"menu_settings_graphics_settings", &CreateStandInPage<2>},
+    {"menu_settings_graphics_settings", &menu_settings_graphics::Create},
     {"menu_settings_graphics_quality", &CreateStandInPage<3>},
     {"menu_settings_virtual_reality", &CreateStandInPage<4>},
 };
