@@ -37,7 +37,6 @@ pending_windowmode& GetPendingWindowMode()
 // while it is still a window (a full-screen window keeps its size).
 void PlaceOverScreen(int32_t width, int32_t height)
 {
-    qzplatform_window::SetFramed(false);
     qzplatform_window::SetPosition(0, 0);
     qzplatform_window::SetSize(width, height);
 }
