@@ -7,22 +7,20 @@
 #include "core/qzsysdebug.h"
 #include "menu/menu_openscreen.h"
 #include "menu/menu_settings_general.h"
+#include "menu/menu_settings_graphics.h"
 #include "menu/menu_settings_graphics_quality.h"
 #include "menu/menu_settings_rowtable.h"
 #include "menu/menu_settings_view.h"
 #include "menu/menu_settings_virtual_reality.h"
 #include "menu/paint_button.h"
 #include "menu/paint_control_tree.h"
-#include "shell/iorvinel_standinscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsettings_sim.h"
 
 #include <cstdint>
-#include <mutex>
 #include <new>
-#include <set>
 #include <string>
 
 namespace
@@ -80,21 +78,12 @@ constexpr float kHubButtonWidth = 0.3f;
 constexpr float kHubButtonHeight = 0.05f;
 constexpr uint32_t kHubLeftMiddle = 16; // DrawText: left edge at x, middle at y
 
-// A page that is not built yet: the shell's plain screen, which Escape leaves; said once a page in the log.
-template <size_t Index> qzprogrammodule* CreateStandInPage(float, module_config*)
-{
-    static std::once_flag said;
-    std::call_once(
-        said,
-        [] { qzsysdebug::Debug(false, kSettingsModule, "%s not built yet\n", menu_settings::kPages[Index].name); });
-    return new (std::nothrow) iorvinel_standinscreen();
-}
 } // namespace
 
 const menu_settings::page menu_settings::kPages[5] = {
     {"menu_settings_general", &menu_settings_general::Create},
     {"menu_settings_view", &menu_settings_view::Create},
-    {"menu_settings_graphics_settings", &CreateStandInPage<2>},
+    {"menu_settings_graphics_settings", &menu_settings_graphics::Create},
     {"menu_settings_graphics_quality", &menu_settings_graphics_quality::Create},
     {"menu_settings_virtual_reality", &menu_settings_virtual_reality::Create},
 };

@@ -222,6 +222,22 @@ void qzplatform_window::LeaveFullscreen()
     }
 }
 
+bool qzplatform_window::SetDesktopFullscreen()
+{
+    SDL_Window* current = window.load();
+    return current != nullptr && SDL_SetWindowFullscreen(current, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+void qzplatform_window::SetFramed(bool framed)
+{
+    SDL_Window* current = window.load();
+    if (current != nullptr)
+    {
+        SDL_SetWindowBordered(current, framed ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(current, framed ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
 void qzplatform_window::SetMinimumSize(int32_t width, int32_t height)
 {
     SDL_Window* current = window.load();

@@ -32,7 +32,11 @@ public:
 
     // Switches the window to full screen in the mode; false when the display refuses.
     static bool SetFullscreenMode(const qzplatform_displaymode& mode);
+    // Full screen over the desktop in the desktop's own mode; false when the window system refuses.
+    static bool SetDesktopFullscreen();
     static void LeaveFullscreen();
+    // A frame with a border the user can drag, or none.
+    static void SetFramed(bool framed);
 
     static void SetMinimumSize(int32_t width, int32_t height);
     static void SetSize(int32_t width, int32_t height);

@@ -10,6 +10,8 @@ struct menu_metrics
     static constexpr int kTextSize = 10;
     static constexpr int kSmallTextSize = 12;
     static constexpr int kButtonTextSize = 15;
+    static constexpr int kContentTop = 4;    // as a share of H
+    static constexpr int kContentHeight = 6; // the top less the vertical screen insets
 
     // insets: left, right, top, bottom fractions kept free.
     static void Fill(const float (&insets)[4]);
@@ -20,6 +22,10 @@ struct menu_metrics
     float GetSmallTextSize() const { return values[kSmallTextSize]; }
 
     float GetButtonTextSize() const { return values[kButtonTextSize]; }
+
+    float GetContentTop() const { return values[kContentTop]; }
+
+    float GetContentHeight() const { return values[kContentHeight]; }
 
     float values[kCount] = {};
     float text_color[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // RGBA of menu texts

@@ -98,6 +98,17 @@ void module_config::SetFullscreenMode(int32_t width, int32_t height, int32_t fre
     m_Changed = true;
 }
 
+void module_config::SetWindowed()
+{
+    std::lock_guard<settings_mutex> lock(*m_Mutex);
+    if (m_Settings.KeepsWindowSettings())
+    {
+        return;
+    }
+    m_Settings.window_fullscreen = false;
+    m_Changed = true;
+}
+
 void module_config::GetWindowFrame(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
 {
     std::lock_guard<settings_mutex> lock(*m_Mutex);

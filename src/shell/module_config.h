@@ -70,6 +70,8 @@ public:
 
     // Does nothing while a VR session keeps the window (see qzsettings_sim::KeepsWindowSettings).
     void SetFullscreenMode(int32_t width, int32_t height, int32_t frequency, int32_t monitorId);
+    // window_fullscreen off, unless a VR session keeps the window.
+    void SetWindowed();
     void GetWindowFrame(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
     // The window geometry the window thread needs, with the defaults-only flag.
     qzshell_windowsettings GetWindowSettings();

@@ -285,6 +285,9 @@ bool InitWindow()
     qzplatform_displaymode desktop;
     qzplatform_video::GetDesktopMode(desktop);
     qzsysdebug::Debug(false, kSysWinModule, "init window:  (mdf=%uHz)", uint32_t(desktop.frequency));
+    // The graphics settings on the render thread choose between a mode of its own and the desktop's by this size.
+    state.desktop_size[0] = desktop.width;
+    state.desktop_size[1] = desktop.height;
     // The content scale needs the primary screen's width, which only this thread may ask the display for.
     if (application != nullptr && application->GetFrontEnd() != nullptr)
     {

@@ -11,6 +11,7 @@ class qzsyswin_keyboard;
 class qzsyswin_mutex;
 struct qzplatform_event;
 struct qzsysthread;
+struct qzsyswin_windowmode;
 struct qzsyswin_windowstate;
 
 // The window thread: the program's main thread after main. It logs the start header, then runs the restart
@@ -39,6 +40,13 @@ void WindowProc(const qzplatform_event& event);
 void RequestMouseCapture(bool capture);
 // Window thread: carries out the last capture request, if one is pending.
 void ApplyMouseCapture();
+
+// A screen of the render thread asks for another window mode; the window thread, woken for it, carries out the
+// newest request (SDL windows are changed on that thread alone). Any thread.
+void RequestWindowMode(const qzsyswin_windowmode& mode);
+// Window thread: carries out the pending window-mode request, if one is pending. A display mode that cannot be set
+// is logged and gives full screen on the desktop instead; the window state says what the window became.
+void ApplyWindowMode();
 
 // Grabs the keyboard while the window is full screen and active, so that the system keys stay with it.
 void UpdateKeyboardGrab();

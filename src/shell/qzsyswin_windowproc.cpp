@@ -7,14 +7,80 @@
 #include "shell/qzsyswin_keyboard.h"
 #include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_windowmath.h"
+#include "shell/qzsyswin_windowmode.h"
 #include "shell/qzsyswin_windowstate.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace
 {
 constexpr int32_t kCaptureOn = 1;
 constexpr int32_t kCaptureOff = 2;
+
+constexpr char kWindowModule[] = "qzsyswin";
+
+// The newest window-mode request, waiting for the window thread.
+struct pending_windowmode
+{
+    std::mutex mutex;
+    qzsyswin_windowmode mode;
+};
+
+pending_windowmode& GetPendingWindowMode()
+{
+    static pending_windowmode pending;
+    return pending;
+}
+
+// A window manager makes a full-screen window cover the screen; without one the window must be put there itself,
+// while it is still a window (a full-screen window keeps its size).
+void PlaceOverScreen(int32_t width, int32_t height)
+{
+    qzplatform_window::SetPosition(0, 0);
+    qzplatform_window::SetSize(width, height);
+}
+
+bool GoDesktopFullscreen(qzsyswin_windowstate& state)
+{
+    qzplatform_displaymode desktop;
+    if (qzplatform_video::GetDesktopMode(desktop) && desktop.width > 0 && desktop.height > 0)
+    {
+        PlaceOverScreen(desktop.width, desktop.height);
+    }
+    if (!qzplatform_window::SetDesktopFullscreen())
+    {
+        qzsysdebug::Debug(true, kWindowModule, "(full screen on the desktop refused; the window stays as it was)\n");
+        return false;
+    }
+    state.fullscreen = true;
+    state.fullscreen_frequency = 0;
+    state.monitor_id = 0;
+    qzsysdebug::Debug(false, kWindowModule, "window mode: full screen on the desktop\n");
+    return true;
+}
+
+// Back to a framed window where a new window would stand: the stored frame, else the desktop's width and 92 % of
+// its height.
+void GoWindowed(qzsyswin_windowstate& state)
+{
+    qzplatform_window::LeaveFullscreen();
+    qzplatform_window::SetFramed(true);
+    int32_t rect[4] = {state.frame[0], state.frame[1], state.frame[2], state.frame[3]};
+    if (rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0)
+    {
+        qzplatform_displaymode desktop;
+        qzplatform_video::GetDesktopMode(desktop);
+        rect[2] = desktop.width > 0 ? desktop.width : 1280;
+        rect[3] = int32_t((desktop.height > 0 ? desktop.height : 1024) * 0.92);
+    }
+    const int32_t width = std::max(rect[2] - rect[0], state.min_client_width);
+    const int32_t height = std::max(rect[3] - rect[1], state.min_client_height);
+    qzplatform_window::SetSize(width, height);
+    qzplatform_window::SetPosition(rect[0], rect[1]);
+    state.fullscreen = false;
+    qzsysdebug::Debug(false, kWindowModule, "window mode: window %d %d %dx%d\n", rect[0], rect[1], width, height);
+}
 
 // Minimising waits for the frame being drawn, so that no frame draws into a window on its way out.
 void PauseRendering(qzsyswin_windowstate& state)
@@ -226,6 +292,7 @@ void WindowProc(const qzplatform_event& event)
     qzsyswin_windowstate& state = GetWindowState();
     qzplatform_window::ApplyShowRequest();
     ApplyMouseCapture();
+    ApplyWindowMode();
     if (state.cursor_visible && state.mouse_in_client && state.hide_cursor)
     {
         qzplatform_video::ShowCursor(false);
@@ -346,6 +413,56 @@ void ApplyMouseCapture()
         qzsysdebug::Debug(false, "qzsyswin", "pointer released at %d %d\n", state.saved_cursor[0],
                           state.saved_cursor[1]);
     }
+}
+
+void RequestWindowMode(const qzsyswin_windowmode& mode)
+{
+    {
+        pending_windowmode& pending = GetPendingWindowMode();
+        std::lock_guard lock(pending.mutex);
+        pending.mode = mode;
+    }
+    qzplatform_video::PostWake();
+}
+
+void ApplyWindowMode()
+{
+    qzsyswin_windowmode mode;
+    {
+        pending_windowmode& pending = GetPendingWindowMode();
+        std::lock_guard lock(pending.mutex);
+        mode = pending.mode;
+        pending.mode = qzsyswin_windowmode();
+    }
+    qzsyswin_windowstate& state = GetWindowState();
+    switch (mode.mode)
+    {
+    case qzsyswin_windowmode::kind::none:
+        return;
+    case qzsyswin_windowmode::kind::exclusive:
+        if (!state.fullscreen)
+        {
+            PlaceOverScreen(mode.width, mode.height);
+        }
+        if (ChangeDisplayMode(mode.width, mode.height, mode.frequency, mode.monitor_id))
+        {
+            qzsysdebug::Debug(false, kWindowModule, "window mode: full screen in %dx%d %dHz\n", mode.width, mode.height,
+                              mode.frequency);
+            break;
+        }
+        // A mode the display refuses still leaves the pilot a full screen.
+        qzsysdebug::Debug(true, kWindowModule, "(display mode %dx%d %dHz not set; full screen on the desktop)\n",
+                          mode.width, mode.height, mode.frequency);
+        GoDesktopFullscreen(state);
+        break;
+    case qzsyswin_windowmode::kind::desktop:
+        GoDesktopFullscreen(state);
+        break;
+    case qzsyswin_windowmode::kind::windowed:
+        GoWindowed(state);
+        break;
+    }
+    UpdateKeyboardGrab();
 }
 
 void UpdateKeyboardGrab()

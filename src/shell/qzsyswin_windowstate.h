@@ -4,7 +4,8 @@
 
 // The window state: how the next window is made, and what the window procedure knows about the window, the
 // cursor and the pointer. Main thread; the render thread's event handling writes the frame and the full-screen
-// fields without a lock, as the window thread does not touch them while a frame runs.
+// fields without a lock, as the window thread does not touch them while a frame runs, and the graphics settings
+// read the full-screen flag and the desktop size there.
 struct qzsyswin_windowstate
 {
     bool fullscreen = false;
@@ -13,6 +14,7 @@ struct qzsyswin_windowstate
     int32_t monitor_id = 0;                 // 0 any
     int32_t last_rect[4] = {};              // the window as the size handling last saw it; left == right: none yet
     std::atomic<bool> render_pause = false; // minimised: the render thread draws nothing
+    int32_t desktop_size[2] = {};           // pixels; set with each window; 0 while not known
     int32_t min_client_width = 1024;        // pixels
     int32_t min_client_height = 768;
     bool cursor_visible = true;

@@ -11,7 +11,6 @@
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsettings_sim.h"
-#include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -127,28 +126,19 @@ TEST_F(menu_settings_Fixture, PagesOpenOnceAndTheHubSavesWhenLeftAndRegistersThe
     EXPECT_TRUE(std::filesystem::exists(BaseFile()));
 }
 
-TEST_F(menu_settings_Fixture, PagesNotBuiltYetAreTheShellsPlainScreenSaidOnce)
+TEST_F(menu_settings_Fixture, EveryPageIsMadeUnderItsNameWithinTheMenusAspectRange)
 {
-    qztest_logcapture capture;
     qzprogrammodule_registry registry;
     menu_settings::RegisterPages(registry, &settings);
-    for (int round = 0; round < 2; ++round)
-    {
-        for (const menu_settings::page& page : menu_settings::kPages)
-        {
-            registry.Request(qzstring_u8::ConstructFromCString(page.name));
-            Step(registry);
-            EXPECT_EQ(registry.GetCurrentName(), qzstring_u8::ConstructFromCString(page.name));
-        }
-    }
     for (const menu_settings::page& page : menu_settings::kPages)
     {
-        EXPECT_LE(capture.Count(std::string(page.name) + " not built yet\n"), 1) << page.name;
+        registry.Request(qzstring_u8::ConstructFromCString(page.name));
+        // A tall window is held at square.
+        registry.Run(0.0, 0.016, 400, 800, 2.0f);
+        EXPECT_EQ(registry.GetCurrentName(), qzstring_u8::ConstructFromCString(page.name));
+        EXPECT_NE(dynamic_cast<menu_screen*>(registry.GetCurrent()), nullptr) << page.name;
+        EXPECT_FLOAT_EQ(registry.GetEffectiveAspect(), 1.0f) << page.name;
     }
-    // The factories keep the menus' aspect range: a tall window is held at square.
-    registry.Request(qzstring_u8("menu_settings_view"));
-    registry.Run(0.0, 0.016, 400, 800, 2.0f);
-    EXPECT_FLOAT_EQ(registry.GetEffectiveAspect(), 1.0f);
 }
 
 TEST(menu_settings, OptionWordsAndTheTextsNoScreenShowsAreInTheRegistry)

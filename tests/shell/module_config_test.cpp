@@ -421,6 +421,36 @@ TEST(module_config, FullscreenModeIsKeptWhileVrOwnsTheWindow)
     }
 }
 
+TEST(module_config, WindowedIsRefusedWhileVrOwnsTheWindow)
+{
+    const config_files files;
+
+    struct vr_case
+    {
+        bool running;
+        bool nativeView;
+        bool stores;
+    };
+
+    const vr_case cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+    for (const vr_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "vr " << c.running << " native " << c.nativeView);
+        module_config config(files.Folder(), "base.mcf");
+        config.Write(
+            [&](qzsettings_sim& s)
+            {
+                s.window_fullscreen = true;
+                s.vr_running = c.running;
+                s.vr_render_native_view_on_screen = c.nativeView;
+            });
+        config.Save(); // clears the changed mark
+        config.SetWindowed();
+        EXPECT_EQ(config.IsChanged(), c.stores);
+        EXPECT_EQ(config.GetWindowSettings().window_fullscreen, !c.stores);
+    }
+}
+
 TEST(module_config, ViewListAppendsMissingNamesAndTouchesTheFirstOfEqualNames)
 {
     const config_files files;

@@ -6,6 +6,7 @@
 #include "shell/qzsyswin_eventlist.h"
 #include "shell/qzsyswin_keyboard.h"
 #include "shell/qzsyswin_mutex.h"
+#include "shell/qzsyswin_windowmode.h"
 #include "shell/qzsyswin_windowstate.h"
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
@@ -216,6 +217,85 @@ TEST(qzsyswin_WindowProc, SteeringCaptureSavesTheCursorAndItsReleasePutsItBack)
     EXPECT_EQ(state.last_raw[1], 200);
     EXPECT_EQ(state.mouse_x, 120);
     EXPECT_EQ(state.mouse_y, window.app.Get().m_WindowHeight - 200);
+}
+
+TEST(qzsyswin_ApplyWindowMode, DesktopCoversTheScreenAndWindowedBringsBackTheStoredFrame)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+    EXPECT_EQ(state.desktop_size[0], 1280);
+    EXPECT_EQ(state.desktop_size[1], 1024);
+    qztest_logcapture log;
+    qzsyswin_windowmode desktop;
+    desktop.mode = qzsyswin_windowmode::kind::desktop;
+    qzsyswin::RequestWindowMode(desktop);
+    window.PumpUntil(qzplatform_event::kind::wake);
+    EXPECT_TRUE(state.fullscreen);
+    EXPECT_TRUE(log.Contains("window mode: full screen on the desktop\n"));
+    // The size follows through the window system's own event, as for any resize.
+    window.PumpUntilSize(1280, 1024);
+    qzsyswin_eventlist::list taken;
+    qzsyswin::GetEvents().TakeAll(taken);
+    ASSERT_EQ(taken.count, 1u);
+    EXPECT_EQ(taken[0].kind, qzsyswin_event::kFullscreenSize);
+    EXPECT_EQ(taken[0].value[0], 1280);
+    EXPECT_EQ(taken[0].value[1], 1024);
+
+    qzsyswin_windowmode windowed;
+    windowed.mode = qzsyswin_windowmode::kind::windowed;
+    qzsyswin::RequestWindowMode(windowed);
+    window.PumpUntil(qzplatform_event::kind::wake);
+    EXPECT_FALSE(state.fullscreen);
+    window.PumpUntilSize(1280, 942);
+    qzsyswin_eventlist::list resized;
+    qzsyswin::GetEvents().TakeAll(resized);
+    ASSERT_EQ(resized.count, 1u);
+    EXPECT_EQ(resized[0].kind, qzsyswin_event::kWindowResized);
+    EXPECT_EQ(resized[0].value[4], 1280);
+    EXPECT_EQ(resized[0].value[5], 942);
+}
+
+TEST(qzsyswin_ApplyWindowMode, ModeTheDisplayRefusesIsLoggedAndCoversTheDesktop)
+{
+    struct mode_case
+    {
+        int32_t width;
+        int32_t height;
+        bool refused;
+    };
+
+    // Xvfb offers 1280 × 1024 only.
+    const mode_case cases[] = {{1920, 1080, true}, {1280, 1024, false}};
+    for (const mode_case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        qztest_window window;
+        ASSERT_TRUE(window.Open());
+        qztest_logcapture log;
+        qzsyswin_windowmode exclusive;
+        exclusive.mode = qzsyswin_windowmode::kind::exclusive;
+        exclusive.width = c.width;
+        exclusive.height = c.height;
+        qzsyswin::RequestWindowMode(exclusive);
+        window.PumpUntil(qzplatform_event::kind::wake);
+        const qzsyswin_windowstate& state = qzsyswin::GetWindowState();
+        EXPECT_TRUE(state.fullscreen);
+        EXPECT_EQ(log.Contains("(display mode 1920x1080 0Hz not set; full screen on the desktop)\n"), c.refused);
+        EXPECT_EQ(log.Contains("window mode: full screen on the desktop\n"), c.refused);
+        EXPECT_EQ(log.Contains("window mode: full screen in 1280x1024 0Hz\n"), !c.refused);
+        window.PumpUntilSize(1280, 1024);
+    }
+}
+
+TEST(qzsyswin_ApplyWindowMode, NothingPendingChangesNothing)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    qztest_logcapture log;
+    qzsyswin::ApplyWindowMode();
+    EXPECT_FALSE(qzsyswin::GetWindowState().fullscreen);
+    EXPECT_FALSE(log.Contains("window mode:"));
 }
 
 TEST(qzsyswin_WindowProc, AttachedJoystickPostsOneDeviceChange)
