@@ -23,12 +23,12 @@ constexpr double kExtrasLeastLength = 0.001; // m
 // Derived overview: behind the start by one pylon height and up by this many.
 constexpr double kOverviewRise = 20.0;
 
-bool IsFiniteVector(const qzvector3d& v)
+bool ExtrasFiniteVector(const qzvector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-qzvector3d Sum(const qzvector3d& a, const qzvector3d& b)
+qzvector3d ExtrasSum(const qzvector3d& a, const qzvector3d& b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
@@ -77,7 +77,7 @@ public:
         double read = 0.0;
         if (m_File.GetValue(m_Record, key.GetHash().value, m_Types.float64, read))
         {
-            Keep(key, std::isfinite(read), "is not a finite number", read, value);
+            KeepNumber(key, std::isfinite(read), "is not a finite number", read, value);
         }
     }
 
@@ -87,7 +87,7 @@ public:
         double read = 0.0;
         if (m_File.GetValue(m_Record, key.GetHash().value, m_Types.float64, read))
         {
-            Keep(key, std::isfinite(read) && read > 0.0, "is not a positive number", read, value);
+            KeepNumber(key, std::isfinite(read) && read > 0.0, "is not a positive number", read, value);
         }
     }
 
@@ -96,7 +96,14 @@ public:
         qzvector3d read;
         if (m_File.GetValue(m_Record, key.GetHash().value, m_Types.vector3d, read))
         {
-            Keep(key, IsFiniteVector(read), "is not three finite numbers", read, value);
+            if (ExtrasFiniteVector(read))
+            {
+                value = read;
+                return;
+            }
+            m_File.AddError();
+            qzsysdebug::Debug(true, kExtrasModule, "(%s '%s': \"%s\" %.3f is not three finite numbers)\n", m_Kind,
+                              m_Name, key, read);
         }
     }
 
@@ -116,7 +123,9 @@ public:
         value = read;
         if (read > limit)
         {
-            Refuse(key, "is above the limit; the limit is taken");
+            m_File.AddError();
+            qzsysdebug::Debug(true, kExtrasModule, "(%s '%s': \"%s\" %d is above %d; %d is taken)\n", m_Kind, m_Name,
+                              key, read, limit, limit);
             value = limit;
         }
     }
@@ -169,14 +178,15 @@ public:
     }
 
 private:
-    template <typename T> void Keep(const qzstring_view& key, bool usable, const char* why, const T& read, T& value)
+    void KeepNumber(const qzstring_view& key, bool usable, const char* why, double read, double& value)
     {
         if (usable)
         {
             value = read;
             return;
         }
-        Refuse(key, why);
+        m_File.AddError();
+        qzsysdebug::Debug(true, kExtrasModule, "(%s '%s': \"%s\" %.3f %s)\n", m_Kind, m_Name, key, read, why);
     }
 
     bool KeepPath(const qzstring_view& key, const qzstring& read, qzstring& value)
@@ -322,9 +332,9 @@ void qz_scenery_extras::ReadRaces(const qzfile_chunkref& file, bool airRace)
                 const qzvector3d& s = race->race_start_position;
                 race->overview_position = {s.x - race->pylon_height, s.y, s.z + kOverviewRise * race->pylon_height};
             }
-            race->race_start_position = Sum(race->race_start_position, offset);
-            race->overview_position = Sum(race->overview_position, offset);
-            race->viewer_position = Sum(race->viewer_position, offset);
+            race->race_start_position = ExtrasSum(race->race_start_position, offset);
+            race->overview_position = ExtrasSum(race->overview_position, offset);
+            race->viewer_position = ExtrasSum(race->viewer_position, offset);
 
             qzfile& chunks = *file.file;
             bool refusedGates = false;
@@ -346,8 +356,9 @@ void qz_scenery_extras::ReadRaces(const qzfile_chunkref& file, bool airRace)
                 gate.Number("relative_width", relativeWidth);
                 gate.Number("chicane_angle", chicaneAngle);
                 gate.Count("pylon_number", pylonNumber, qz_scenery_race::kMaxPylons);
-                if (!refusedGates && !race->AddGate(Sum(position, offset), direction, relativeWidth * height, height,
-                                                    NarrowKindName(gate.GetName()), chicaneAngle, pylonNumber, tilt))
+                if (!refusedGates &&
+                    !race->AddGate(ExtrasSum(position, offset), direction, relativeWidth * height, height,
+                                   NarrowKindName(gate.GetName()), chicaneAngle, pylonNumber, tilt))
                 {
                     refusedGates = true;
                     reader.Refuse("airgate", "makes more gates than a course holds; the rest are left out");
