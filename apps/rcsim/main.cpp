@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzversion.h"
 #include "extras/qz_autopilot_trainersource.h"
+#include "extras/qz_scenery_extras.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
 #include "physics/collision/qzground.h"
@@ -21,6 +22,7 @@
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
 #include "sim/qzsim_painterhooks.h"
+#include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
 #include "xgl/qztexture_groundimage.h"
@@ -98,6 +100,15 @@ void InstallTrainerSource()
     qz_autopilot_trainersource::Install();
 }
 
+// The contest records of a scenery are read by the extras, above the simulator whose scenery host is asked for them.
+void InstallSceneryHooks()
+{
+    qzsim_sceneryhooks hooks;
+    hooks.create_contest_objects = [](const qzfile_chunkref& definition) -> qzscenery_extension*
+    { return qz_scenery_extras::CreateFromDefinition(definition); };
+    qzsim_sceneryhooks::Set(hooks);
+}
+
 // Data files (textures, models, sceneries) are named relative to the data folder, so the program works there.
 // Until the user folder exists the log stays in the folder the program was started from, so it is named with
 // its full path first.
@@ -147,6 +158,7 @@ int main(int argc, char** argv)
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
     InstallPainterHooks();
     InstallTrainerSource();
+    InstallSceneryHooks();
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's

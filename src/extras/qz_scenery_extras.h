@@ -1,10 +1,83 @@
 #pragma once
+#include "core/qzlist.h"
+#include "world/qzscenery_extension.h"
 
-// The contest geometry of the loaded scenery. For now only the program-wide Show Helpers flag: the contest
-// windows set it from their check box and every contest object clears it when it is made; helper objects are
-// shown only while it is set. Render thread only.
-class qz_scenery_extras
+#include <cstdint>
+
+struct qzfile_chunkref;
+class qz_scenery_balloonfield;
+class qz_scenery_contest;
+class qz_scenery_landingpad;
+class qz_scenery_limbo;
+class qz_scenery_race;
+
+// The contest geometry of the loaded scenery: its landing pads, race courses, limbo courses and balloon fields,
+// read from the scenery file's contest records while the scenery loads. The scenery owns the container (as its
+// extension) and replaces it on every load; the newest one is the program-wide current container until it is
+// deleted. The six lists own their objects; the current pointers name the object each contest uses. Render thread.
+class qz_scenery_extras : public qzscenery_extension
 {
 public:
+    // List kinds, in the order of the hiscore table's blocks: kind k's object i keeps its best in entry k × 8 + i.
+    static constexpr int32_t kSpotLandings = 0;
+    static constexpr int32_t kAutorotLandings = 1;
+    static constexpr int32_t kPylonRaces = 2;
+    static constexpr int32_t kAirRaces = 3;
+    static constexpr int32_t kLimboCourses = 4;
+    static constexpr int32_t kBalloonFields = 5;
+    static constexpr int32_t kListCount = 6;
+    static constexpr uint64_t kSlotsPerList = 8;
+    // A race never flown has no best time; this one is there to be beaten.
+    static constexpr double kRaceBestDefault = 600.0; // s
+
+    // Helper objects (guide arrows, planes, helper boxes) are shown only while this is set; the contest windows set
+    // it from their Show Helpers check box and every new contest object clears it.
     static inline bool show_helpers = false;
+
+    // The newest container still alive, or null.
+    static qz_scenery_extras* GetCurrent();
+    // A new container from a scenery definition: the readers in order, then made current; logs its counts and the
+    // errors the readers counted. Null only for a definition without a file.
+    static qz_scenery_extras* CreateFromDefinition(const qzfile_chunkref& definition);
+
+    qz_scenery_extras() = default;
+    ~qz_scenery_extras() override; // deletes every contest object; no longer current
+
+    // Each reader walks the root's records of its kind in file order and appends an object per record, counting
+    // missing, mistyped and refused values in the chunk file's error counter; the four last ones first delete the
+    // objects of their list. Each sets its current pointer to the first object, or null.
+    void ReadSpotLandings(const qzfile_chunkref& file);
+    void ReadAutorotLandings(const qzfile_chunkref& file);
+    void ReadPylonRaces(const qzfile_chunkref& file);
+    void ReadAirRaces(const qzfile_chunkref& file);
+    void ReadLimboCourses(const qzfile_chunkref& file);
+    void ReadBalloonFields(const qzfile_chunkref& file);
+
+    // Restores every object's best from its hiscore entry (a race without one gets kRaceBestDefault), and saves it
+    // back. Objects past the eighth of a list keep their best in memory only; entries past the table's end are
+    // neither read nor written.
+    void Register(const qzlist<double>& hiscores);
+    void Unregister(qzlist<double>& hiscores) const;
+
+    uint64_t GetCount(int32_t listKind) const;                              // 0 outside the six kinds
+    qz_scenery_contest* GetContest(int32_t listKind, uint64_t index) const; // null outside the list
+
+    qzlist<qz_scenery_landingpad*> spot_landings; // owned
+    qzlist<qz_scenery_landingpad*> autorot_landings;
+    qzlist<qz_scenery_race*> pylon_races;
+    qzlist<qz_scenery_race*> air_races;
+    qzlist<qz_scenery_limbo*> limbo_courses;
+    qzlist<qz_scenery_balloonfield*> balloon_fields;
+
+    // Not owned: the object of each list that its contest uses.
+    qz_scenery_landingpad* current_spot_landing = nullptr;
+    qz_scenery_landingpad* current_autorot_landing = nullptr;
+    qz_scenery_race* current_pylon_race = nullptr;
+    qz_scenery_race* current_air_race = nullptr;
+    qz_scenery_limbo* current_limbo_course = nullptr;
+    qz_scenery_balloonfield* current_balloon_field = nullptr;
+
+private:
+    void ReadLandingPads(const qzfile_chunkref& file, bool autorotation);
+    void ReadRaces(const qzfile_chunkref& file, bool airRace);
 };

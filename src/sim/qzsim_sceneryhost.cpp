@@ -5,6 +5,7 @@
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
+#include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -14,6 +15,12 @@
 qzsim_sceneryhost::qzsim_sceneryhost(module_config* config)
     : m_Config(config)
 {
+}
+
+qzscenery_extension* qzsim_sceneryhost::CreateContestObjects(const qzfile_chunkref& definition)
+{
+    const auto create = qzsim_sceneryhooks::Get().create_contest_objects;
+    return create != nullptr ? create(definition) : nullptr;
 }
 
 bool qzsim_sceneryhost::IsSoundOn() const

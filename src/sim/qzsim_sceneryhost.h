@@ -4,15 +4,17 @@
 class module_config;
 
 // The simulator's answers to the scenery code: the program-wide settings (under the settings mutex), the
-// simulator settings and conditions files, and the user folder. What belongs to parts still to come (load
-// screen, language, sound suspension, recordings, contests, flight-time tables, the players' helpers) keeps the
-// built-in defaults. Render thread only.
+// simulator settings and conditions files, the user folder, and the contest objects through the program's scenery
+// hooks. What belongs to parts still to come (load screen, language, sound suspension, the heli precision course,
+// flight-time tables, the players' helpers) keeps the built-in defaults. Render thread only.
 class qzsim_sceneryhost : public qzscenery_host
 {
 public:
     // config: the program's configuration object, not owned; null answers the settings' defaults.
     explicit qzsim_sceneryhost(module_config* config);
 
+    // Made by the installed hook (qzsim_sceneryhooks); null without one.
+    qzscenery_extension* CreateContestObjects(const qzfile_chunkref& definition) override;
     bool IsSoundOn() const override;
     void SetSceneryName(const qzstring& name) override;
     qzstring GetUserDataFolder() const override;

@@ -264,6 +264,13 @@ void SceneryDefinitions()
     }
 }
 
+// The contest records: the readers' test scenery with one record of each kind, and the default field's.
+void ContestRecords()
+{
+    Copy("contestrecords", "contests.tsc", "tests/extras/data/contests.tsc");
+    Copy("contestrecords", "default-field.tsc", "data/scenery/default-field.tsc");
+}
+
 void ZlibStreams()
 {
     const std::string text = "the quick brown fox jumps over the lazy dog; the quick brown fox jumps again";
@@ -556,6 +563,7 @@ int main(int argc, char** argv)
     Definitions();
     ChunkFiles();
     SceneryDefinitions();
+    ContestRecords();
     WindFieldMaps();
     ZlibStreams();
     Bitmaps();

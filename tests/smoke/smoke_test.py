@@ -127,6 +127,9 @@ ALLOWED_ERRORS = [
 ]
 
 FRAME_SHOWN = "test frame shown"  # the window shows the frames logged before it
+CONTEST_LINE = re.compile(r"contest objects: ([^\n]*)\n")
+DEFAULT_FIELD_CONTESTS = ("1 spot landings, 1 autorotation pads, 1 pylon races, 1 air races, 1 limbo courses, "
+                          "1 balloon fields, 0 errors")
 VIEW = re.compile(r"test t=[^\n]* view=(\S+)")
 WINDOW = re.compile(r"test window (?P<what>open|close|move) title='(?P<title>[^']*)'")
 WINDOW_STATE = re.compile(r"test window (?:open|move) title='(?P<title>[^']*)' "
@@ -954,6 +957,7 @@ def fly(program, data, out, display):
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
         run.wait_first_frame()
+        check_contest_records(run)
         # Before the first click the scene stands still: the pointer is all that changes. It fades out 2 s after the
         # last move, which a loaded machine may pass before the capture: capture_hovered takes it again then.
         away = (POINTER_AT[0] + POINTER_AWAY, POINTER_AT[1] + POINTER_AWAY)
@@ -990,6 +994,22 @@ def fly(program, data, out, display):
         key_commands(run, rest_position)
         windows = [rect for rect, _ in view_windows(run).values()]
     return rest, rest_position, rest_pixel, moved_position, windows
+
+
+def check_contest_records(run):
+    """The default field's contest records as its load read them: one object of each of the six kinds, and no
+    missing, mistyped or refused value."""
+    text = run.read_log()
+    loading = text.rfind("loading scenery '")
+    if loading < 0 or "default-field'" not in text[loading:text.find("\n", loading)]:
+        raise SmokeFailure("flight: the log names no load of default-field; last logged line: %s" % run.last_logged())
+    found = CONTEST_LINE.search(text, loading)
+    if found is None:
+        raise SmokeFailure("flight: no contest objects line after loading default-field")
+    if found.group(1) != DEFAULT_FIELD_CONTESTS:
+        raise SmokeFailure("flight: default-field's contest objects: %s; expected %s" % (found.group(1),
+                                                                                        DEFAULT_FIELD_CONTESTS))
+    say("flight: contest objects: %s" % found.group(1))
 
 
 def key_commands(run, rest_position):

@@ -1,4 +1,10 @@
 #include "core/qzstring.h"
+#include "extras/qz_scenery_balloonfield.h"
+#include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_gate.h"
+#include "extras/qz_scenery_landingpad.h"
+#include "extras/qz_scenery_limbo.h"
+#include "extras/qz_scenery_race.h"
 #include "file/qzfile.h"
 #include "physics/collision/qzcollision.h"
 #include "qzdefaultfield.h"
@@ -15,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -166,4 +173,55 @@ TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
     const qzvector3d airplane = scenery.start_positions[0].acft_position;
     EXPECT_TRUE(inside(surfaces[1], airplane.x, airplane.y));
     EXPECT_TRUE(inside(surfaces[1], airplane.x + 200.0, airplane.y));
+}
+
+TEST(qzdefaultfield, ContestRecordsReadWithoutErrorAndKeepClearOfTheRunwayAndTheWinchLine)
+{
+    qzfile::RegisterTypes();
+    qzfile file;
+    const std::string path = (kCommitted / "default-field.tsc").string();
+    const qzfile_chunkref root = file.LoadText(qzstring::ConstructFromChars(path.size(), path.c_str()));
+    ASSERT_NE(root.node, nullptr);
+    const std::unique_ptr<qz_scenery_extras> extras(qz_scenery_extras::CreateFromDefinition(root));
+    for (int32_t kind = 0; kind < qz_scenery_extras::kListCount; ++kind)
+    {
+        EXPECT_EQ(extras->GetCount(kind), 1u) << kind;
+    }
+    EXPECT_EQ(file.GetErrorCount(), 0);
+
+    // The runway strip (x 0 to 300 at its centre line y = -120) and the glider's winch line along x = 60.
+    const auto onRunway = [](const qzvector3d& p)
+    { return p.x > -30.0 && p.x < 270.0 && p.y > -130.0 && p.y < -110.0; };
+    const auto onWinchLine = [](const qzvector3d& p) { return std::fabs(p.x - 60.0) < 5.0 && p.y > -155.0; };
+    const qz_scenery_landingpad& spot = *extras->current_spot_landing;
+    EXPECT_TRUE(onRunway(spot.landing_pivot));
+    EXPECT_EQ(spot.kind, qz_scenery_landingpad::kLinear);
+    EXPECT_EQ(spot.landing_direction.x, 1.0); // landed along the runway
+
+    std::vector<qzvector3d> placed = {extras->current_autorot_landing->landing_pivot,
+                                      extras->current_limbo_course->limbo_position};
+    for (const qz_scenery_race* race : {extras->current_pylon_race, extras->current_air_race})
+    {
+        for (const qz_scenery_gate* gate : race->gates)
+        {
+            placed.insert(placed.end(), gate->points.begin(), gate->points.end());
+        }
+    }
+    const qz_scenery_balloonfield& field = *extras->current_balloon_field;
+    for (double corner : {-0.5, 0.5})
+    {
+        placed.push_back({field.contest_position.x + corner * field.contest_size.x,
+                          field.contest_position.y + corner * field.contest_size.y, field.contest_position.z});
+        placed.push_back({field.contest_position.x - corner * field.contest_size.x,
+                          field.contest_position.y + corner * field.contest_size.y, field.contest_position.z});
+    }
+    for (const qzvector3d& p : placed)
+    {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y);
+        EXPECT_FALSE(onRunway(p));
+        EXPECT_FALSE(onWinchLine(p));
+    }
+    // Two laps of three turn pylons, a line of three gates and a chicane of four pylons flown once.
+    EXPECT_EQ(extras->current_pylon_race->lap_list.GetCount(), 7u);
+    EXPECT_EQ(extras->current_air_race->gates.GetCount(), 6u);
 }

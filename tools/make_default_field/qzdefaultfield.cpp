@@ -7,9 +7,12 @@
 #include "xgl/qzxglscene.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 namespace
@@ -43,6 +46,137 @@ constexpr flat kSandSurfaces[] = {
 // Definition text, then the meshes and the recipe's textures under folder/name/.
 bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
                   const std::string& recipePath, const std::string& folder, std::string& error);
+
+// Scenery positions of the sample content, from runway coordinates: along the runway (+x) and across it towards
+// the pilots (+y), from the runway centre.
+constexpr double kRunwayX = 120.0, kRunwayY = -120.0; // m
+
+std::string Place(double along, double across, double z)
+{
+    return qzchunktext_block::Vector(kRunwayX + along, kRunwayY + across, z);
+}
+
+// Every key of a landing pad: the records carry them all, so that reading them counts no error.
+void AddPad(qzchunktext_block& pad, const char* geometry, double along, double across, double z, bool spot)
+{
+    using block = qzchunktext_block;
+    pad.Add("string8", "decal_name", "");
+    pad.Add("float64", "decal_offset", block::Number(0));
+    pad.Add("string8", "geometry_name", geometry);
+    pad.Add("qzvector3d", "landing_pivot", Place(along, across, z));
+    pad.Add("qzvector3d", "landing_direction", block::Vector(1, 0, 0));
+    pad.Add("float64", "angle", block::Number(90));
+    pad.Add("float64", "landing_range", block::Number(5));
+    if (spot)
+    {
+        pad.Add("float64", "landing_width", block::Number(5));
+        pad.Add("string8", "landing_mode", "linear");
+    }
+    pad.Add("float64", "available_time", block::Number(90));
+    pad.Add("qzvector3d", "viewer_position", Place(40, 20, 1.7));
+    pad.Add("int32", "pano", "0");
+    pad.Add("int32", "penalty_for_damage", "100");
+    pad.Add("float64", "required_height", block::Number(spot ? 1 : 20));
+    pad.Add("float64", "full_score_range", block::Number(0.2));
+    pad.Add("bool", "autoposition", "true");
+}
+
+struct race_gate
+{
+    const char* kind;
+    double along, across; // m
+    double heading;       // degrees, the direction it is flown
+    double relative_width;
+    int32_t pylons; // of a chicane
+};
+
+void AddRace(qzchunktext_block& race, const char* type, const std::string& start, const std::string& overview,
+             double pylonHeight, int32_t laps, const std::string& viewer, const race_gate* gates, size_t gateCount)
+{
+    using block = qzchunktext_block;
+    race.Add("qzvector3d", "race_global_offset", block::Vector(0, 0, 0));
+    race.Add("qzvector3d", "race_start_position", start);
+    race.Add("qzvector3d", "overview_position", overview);
+    race.Add("float64", "race_start_direction", block::Number(90));
+    race.Add("string8", "race_type", type);
+    race.Add("string8", "geometry_name", "contest/race_course");
+    race.Add("float64", "pylon_height", block::Number(pylonHeight));
+    race.Add("float64", "penalty_for_miss", block::Number(5));
+    race.Add("int32", "number_of_laps", std::to_string(laps));
+    race.Add("qzvector3d", "viewer_position", viewer);
+    race.Add("int32", "pano", "0");
+    for (size_t i = 0; i < gateCount; ++i)
+    {
+        const race_gate& g = gates[i];
+        block& gate = race.Add("string8", "airgate", g.kind);
+        gate.Add("qzvector3d", "airgate_position", Place(g.along, g.across, 0));
+        gate.Add("float64", "airgate_direction", block::Number(g.heading));
+        gate.Add("float64", "airgate_tilt", block::Number(0));
+        gate.Add("float64", "airgate_height", block::Number(pylonHeight));
+        gate.Add("float64", "relative_width", block::Number(g.relative_width));
+        gate.Add("float64", "chicane_angle", block::Number(90));
+        gate.Add("int32", "pylon_number", std::to_string(g.pylons));
+    }
+}
+
+// One record of each contest kind, where ../shared/sample-content.md lays them out: clear of the runway, of the
+// pilots' view of it and of the glider's winch line. The geometry they name comes with the contest meshes.
+void AddContests(qzchunktext_block& root)
+{
+    using block = qzchunktext_block;
+    // The spot-landing pad lies on the strip (3 cm up), landed along the runway; the autorotation pad beside it.
+    AddPad(root.Add("string8", "spot_landing", "Spot landing"), "contest/pad_spot", 40, 0, 0.03, true);
+    AddPad(root.Add("string8", "autorot_landing", "Autorotation"), "contest/pad_circle", 40, -30, 0, false);
+
+    // A triangle flown clockwise seen from above, so every pylon is rounded to the right; each gate faces the way
+    // the leg before it arrives.
+    const race_gate pylons[] = {{"turn_right", -40, -100, 309, 1, 90},
+                                {"turn_right", 160, -100, 90, 1, 90},
+                                {"turn_right", 60, -180, 231, 1, 90}};
+    AddRace(root.Add("string8", "pylon_race", "Pylon triangle"), "pylon", Place(-90, 0, 0.2), Place(60, -130, 120), 20,
+            2, Place(60, -20, 1.7), pylons, std::size(pylons));
+
+    // A line of gates flown along the runway's direction, ending in a chicane of four pylons.
+    const race_gate line[] = {{"standard", -150, -260, 90, 2, 90},
+                              {"level", -75, -260, 90, 2.5, 90},
+                              {"knife", 0, -260, 90, 1, 90},
+                              {"chicane", 80, -260, 90, 2, 4}};
+    AddRace(root.Add("string8", "air_race", "Gate line"), "air", Place(-200, -260, 0.2), Place(0, -300, 80), 10, 1,
+            Place(0, -230, 1.7), line, std::size(line));
+
+    block& limbo = root.Add("string8", "limbo_contest", "Limbo");
+    limbo.Add("string8", "geometry_name", "limbo_course");
+    limbo.Add("string8", "folder_name", "limbo");
+    limbo.Add("string8", "physics_name", "limbo_bar");
+    limbo.Add("float64", "limbo_height", block::Number(2));
+    limbo.Add("float64", "limbo_heightstep", block::Number(0.2));
+    limbo.Add("float64", "limbo_width", block::Number(10));
+    limbo.Add("qzvector3d", "limbo_position", Place(100, -45, 0));
+    limbo.Add("float64", "limbo_direction", block::Number(90));
+    limbo.Add("int32", "number_of_turns", "5");
+    limbo.Add("float64", "available_time", block::Number(90));
+    limbo.Add("int32", "penalty_for_damage", "10");
+    limbo.Add("int32", "torque_required", "0");
+    limbo.Add("qzvector3d", "viewer_position", Place(100, -20, 1.7));
+    limbo.Add("int32", "pano", "0");
+
+    // Twelve balloons in a box of 40 x 40 m from 2 to 22 m up; the start stands on the grass before its near side.
+    block& balloons = root.Add("string8", "balloon_pop", "Balloon field");
+    balloons.Add("string8", "geometry_name", "no_geometry");
+    balloons.Add("qzvector3d", "contest_position", Place(-20, -60, 2));
+    balloons.Add("qzvector3d", "viewer_position", Place(-20, -30, 1.7));
+    balloons.Add("int32", "pano", "0");
+    balloons.Add("qzvector3d", "contest_size", block::Vector(40, 40, 20));
+    balloons.Add("qzvector3d", "start_position", Place(-20, -90, 0.2));
+    balloons.Add("float64", "contest_rotation", block::Number(0));
+    balloons.Add("int32", "number_of_balloons", "12");
+    balloons.Add("float64", "available_time", block::Number(120));
+    balloons.Add("int32", "penalty_for_damage", "20");
+    for (const char* model : {"balloon_red", "balloon_yellow", "balloon_white"})
+    {
+        balloons.Add("string8", "physics_name", model);
+    }
+}
 
 bool WriteSurface(const flat& surface, const std::string& folder, std::string& error)
 {
@@ -148,6 +282,7 @@ std::string qzdefaultfield::GetDefinition()
     wind.Add("float64", "wind_variation", block::Number(0.1));
     wind.Add("float64", "wind_thermals", block::Number(0.3));
     wind.Add("float64", "wind_thermal_max_height", block::Number(1200));
+    AddContests(root);
 
     std::string text = "// The default scenery, written by make_default_field; edit the tool, not this file.\n";
     root.Write(text);

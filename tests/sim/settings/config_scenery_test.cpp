@@ -1,5 +1,7 @@
+#include "core/qzlist.h"
 #include "core/qzmemberbase.h"
 #include "core/qzmemory.h"
+#include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "sim/settings/config_scenery.h"
 #include "support/qztest_records.h"
@@ -97,4 +99,28 @@ TEST(config_scenery, ResettingCloudsThroughTheRegistryGivesTheCloudDefaults)
         EXPECT_EQ(values.first, values.second) << name;
     }
     clouds = saved;
+}
+
+TEST(config_scenery, HighScoresAreWrittenToTheLastBit)
+{
+    qzsettings_simulator& staging = config_scenery::GetStaging();
+    const qzlist<double> saved = staging.hiscores;
+    // The usual text form where it reads back the same, seventeen digits where it would not.
+    staging.hiscores.Clear();
+    for (double value : {81.5, 600.0, 0.1 + 0.2, 12.345678901234567, 1e-05})
+    {
+        staging.hiscores.PushBack(value);
+    }
+    qzstring text;
+    Member("hiscores").ToText(text, nullptr);
+    EXPECT_EQ(qztest_Narrow(text), "81.5 600 0.30000000000000004 12.345678901234567 1e-05 ");
+
+    const qzlist<double> written = staging.hiscores;
+    Member("hiscores").FromText(nullptr, text);
+    ASSERT_EQ(staging.hiscores.GetCount(), written.GetCount());
+    for (uint64_t i = 0; i < written.GetCount(); ++i)
+    {
+        EXPECT_EQ(staging.hiscores[i], written[i]) << i;
+    }
+    staging.hiscores = saved;
 }
