@@ -111,6 +111,17 @@ bool qzplatform_glcontext::SwapBuffers()
     return true;
 }
 
+bool qzplatform_glcontext::Rebind()
+{
+    if (m_Context == nullptr || m_Window != qzplatform_window::GetHandle())
+    {
+        return false;
+    }
+    // SDL skips a bind to the pair already current, so the context is let go first.
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_Window), nullptr);
+    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_Window), static_cast<SDL_GLContext>(m_Context)) == 0;
+}
+
 bool qzplatform_glcontext::SetSwapInterval(int32_t interval)
 {
     return m_Context != nullptr && SDL_GL_SetSwapInterval(interval) == 0;

@@ -27,6 +27,9 @@ public:
     bool GetFramebufferFigures(int32_t& samples, int32_t& colorBits, int32_t& stencilBits, int32_t& depthBits) const;
 
     bool SwapBuffers();
+    // The window's size changed: binds the context to its window again, so that the driver takes the drawable's
+    // new size (Mesa's software rasteriser keeps the old one until the context is bound anew). Render thread.
+    bool Rebind();
     bool SetSwapInterval(int32_t interval);
 
     static void* GetProcAddress(const char* name);

@@ -2991,9 +2991,7 @@ def window_modes(program, data, out):
                 raise SmokeFailure("windowmodes: no white text in the Resolution label at %s" % (page["Resolution"],))
             choose_window_mode(run, "Right", "covering the screen", "window mode: full screen on the desktop",
                                lambda g: g == (0, 0, width, height))
-            # TODO: frames drawn after the window grew at run time keep the old height on Mesa's software GLX (a
-            # black band at the bottom); the picture is kept for a person to look at until the renderer follows.
-            run.capture("windowmodes-fullscreen.png")
+            capture_filled(run, "windowmodes-fullscreen.png")
             open_graphics_page(run)
             choose_window_mode(run, "Left", "back at its first size", "window mode: window ",
                                lambda g: g[2:] == start[2:])

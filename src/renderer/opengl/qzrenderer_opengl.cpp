@@ -333,6 +333,11 @@ void qzrenderer_opengl::gl_FrameEnd()
 
 void qzrenderer_opengl::gl_Resize(bool, int32_t, int32_t)
 {
+    // The default framebuffer follows the window only once the context is bound to it again.
+    if (m_Holder != nullptr)
+    {
+        m_Holder->Rebind();
+    }
 }
 
 void qzrenderer_opengl::gl_Reserved()

@@ -32,6 +32,8 @@ public:
 
     bool SwapBuffers() { return m_Context.SwapBuffers(); }
 
+    bool Rebind() { return m_Context.Rebind(); }
+
     // A context attempt: version and profile.
     struct attempt
     {
