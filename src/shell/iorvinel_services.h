@@ -31,9 +31,13 @@ struct iorvinel_menu_request
     module_config* config = nullptr; // main, settings and support menus
     qzstring space_text;             // main menu: the display text of SPACE
     qzstring_u8 language;            // update menu
-    const char* host = "";           // update menu: server, page and request code
-    const char* page = "";
-    const char* code = "";
+    // Update menu: the settings of these names, copied under the settings mutex when the screen is made.
+    qzstring_u8 update_host; // empty: no update server is set
+    qzstring_u8 update_path;
+    int32_t update_port = 443;
+    qzstring_u8 update_ca_file;
+    qzstring_u8 update_cipher_key; // secret: never logged
+    qzstring_u8 update_cipher_iv;
     const char* info_address = ""; // support menu
     const char* support_address = "";
     iorvinel_frontend* frontend = nullptr; // the update menu reaches the load screen through it
@@ -65,8 +69,10 @@ public:
     // focus highlight follow with SetMenuPainter.
     virtual void CreatePainter(const qzstring_u8& language);
     virtual void DestroyPainter();
+
     // The painter CreatePainter made (the load screen draws with it), null while there is none.
     virtual qzshell_painter* GetPainter() { return nullptr; }
+
     virtual void SetMenuPainter();
     virtual void SetMenuFocusHighlight();
 

@@ -85,6 +85,12 @@ const char kDefaultBaseFile[] = R"(<[file][][]
         <[bool][debug_show_stats][false]>
         <[bool][debug_show_developer_fps][false]>
         <[string8u][language][en]>
+        <[string8u][update_host][]>
+        <[string8u][update_path][/version.txt]>
+        <[int32][update_port][443]>
+        <[string8u][update_ca_file][]>
+        <[string8u][update_cipher_key][afe753c151a18d2c41772c907f481ed49dd592d7fccd9b5f3a01d7998f7e6833]>
+        <[string8u][update_cipher_iv][c56a1380f63dfe7f79da924ce297fefd]>
     >
 >
 )";
