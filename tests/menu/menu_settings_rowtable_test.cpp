@@ -2,6 +2,7 @@
 #include "menu/menu_painter.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_settings_rowtable.h"
+#include "menu/paint_backbutton.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_group.h"
 #include "menu/paint_label.h"
