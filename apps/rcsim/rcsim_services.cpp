@@ -8,12 +8,16 @@
 #include "menu/menu_painter.h"
 #include "menu/menu_settings.h"
 #include "menu/menu_support.h"
+#include "menu/menu_update.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
+#include "renderer/qzrenderer.h"
 #include "shell/iorvinel_frontend.h"
+#include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
+#include "shell/qzsyswin_systemfacts.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_configrenderhost.h"
@@ -50,6 +54,28 @@ qzprogrammodule* CreateSupportMenu(const iorvinel_menu_request& request)
             });
     }
     return new (std::nothrow) menu_support(request.scale, request.config, infoAddress, supportAddress);
+}
+
+// The update check's request: the settings the factory copied, and the system as the render thread sees it now.
+qzprogrammodule* CreateUpdateMenu(const iorvinel_menu_request& request)
+{
+    menu_update_request update;
+    update.host = request.update_host;
+    update.path = request.update_path;
+    update.port = request.update_port;
+    update.ca_file = request.update_ca_file;
+    update.cipher_key = request.update_cipher_key;
+    update.cipher_iv = request.update_cipher_iv;
+    update.language = request.language;
+    const qzsyswin_osdescription os = qzsyswin::GetOperatingSystem();
+    const qzapplication* application = qzapplication::GetInstance();
+    const double unknownDisplay[2] = {0.0, 0.0};
+    const double(&display)[2] = application != nullptr ? application->m_MonitorSize : unknownDisplay;
+    update.system_info = menu_update::DescribeSystem(
+        qzrenderer::GetCurrent(), os, application != nullptr ? application->m_PhysicalMemory : 0, display);
+    update.user_agent = menu_update::MakeUserAgent(os);
+    loadscreen* wait = request.frontend != nullptr ? request.frontend->GetLoadScreen() : nullptr;
+    return new (std::nothrow) menu_update(request.scale, wait, update);
 }
 } // namespace
 
@@ -106,6 +132,8 @@ qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request
         return CreateSupportMenu(request);
     case iorvinel_menu_request::kKeys:
         return new (std::nothrow) menu_keys(request.scale);
+    case iorvinel_menu_request::kUpdate:
+        return CreateUpdateMenu(request);
     default:
         return iorvinel_services::CreateMenu(request);
     }

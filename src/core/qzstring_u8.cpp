@@ -68,6 +68,16 @@ qzstring_u8 qzstring_u8::ConstructConcatViews(const qzstring_view& first, const 
     return result;
 }
 
+qzstring_u8& qzstring_u8::FromLiteralAndString(qzstring_u8& out, const char (&literal)[7], const qzstring_u8& text)
+{
+    qzstring_u8 joined;
+    joined.Reserve(6 + text.GetLength());
+    joined.AppendRaw(literal, 6);
+    joined.AppendRaw(text.GetData(), text.GetLength());
+    out.MoveAssign(joined);
+    return out;
+}
+
 void qzstring_u8::Assign(const qzstring_u8& other)
 {
     AssignStorage(other);

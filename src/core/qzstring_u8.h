@@ -29,6 +29,8 @@ public:
     static qzstring_u8 ConstructFromCString(const char* text);                  // null gives empty
     static qzstring_u8 ConstructFromString(const qzstring& text);               // units ≥ 256 become "?"
     static qzstring_u8 ConstructConcatViews(const qzstring_view& first, const qzstring_view& second);
+    // out becomes the six-character literal followed by a copy of text (one allocation at most); returns out.
+    static qzstring_u8& FromLiteralAndString(qzstring_u8& out, const char (&literal)[7], const qzstring_u8& text);
 
     void Assign(const qzstring_u8& other);
     void MoveAssign(qzstring_u8& other);

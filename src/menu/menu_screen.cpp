@@ -243,6 +243,7 @@ void menu_screen::Frame(const qzprogrammodule_frame& frame)
         m_Painter->Begin(qzrenderer_rect{frame.x, frame.y, frame.width, frame.height, aspect});
         m_ViewHeight = aspect;
         DrawBackground(*m_Painter, m_Title);
+        DrawContent(*m_Painter);
     }
     GetTree().UpdateAndDraw(frame.time, frame.frame_time);
     if (m_Painter != nullptr)

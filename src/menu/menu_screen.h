@@ -46,6 +46,9 @@ public:
     const qzstring& GetTitle() const { return m_Title; }
 
 protected:
+    // What a screen draws over the background and under the controls, in the frame's painter units.
+    virtual void DrawContent(qzpaint& /*painter*/) {}
+
     // Under the module manager's test switch: each control that takes input or shows text as "test control"
     // lines with its window rectangle, again whenever they change, and "test focus" with the focus's line
     // whenever the focus moves to another line.

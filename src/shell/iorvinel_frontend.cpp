@@ -20,6 +20,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsettings_sim.h"
 #include "shell/qzshell_simulator.h"
 #include "shell/qzsim_module.h"
 #include "shell/qzsyswin.h"
@@ -52,10 +53,6 @@ constexpr int32_t kKeySpace = 303;
 constexpr float kMenuLowestAspect = 5.0f / 12.0f;
 constexpr float kMenuHighestAspect = 1.0f;
 constexpr float kVrFadeSpeed = 4.0f; // per second
-// Our own update address, handed to the update screen; the support screen's pages are settings.
-constexpr const char* kUpdateHost = "update.rcsim.invalid";
-constexpr const char* kUpdatePage = "version.txt";
-constexpr const char* kUpdateCode = "rcs1";
 
 constexpr int32_t kKeyReturn = 269;
 
@@ -549,9 +546,16 @@ qzprogrammodule* iorvinel_frontend::CreateUpdateMenu()
     request.kind = iorvinel_menu_request::kUpdate;
     request.name = "menu_update";
     request.language = GetLanguage();
-    request.host = kUpdateHost;
-    request.page = kUpdatePage;
-    request.code = kUpdateCode;
+    m_Config->Read(
+        [&request](const qzsettings_sim& settings)
+        {
+            request.update_host = settings.update_host;
+            request.update_path = settings.update_path;
+            request.update_port = settings.update_port;
+            request.update_ca_file = settings.update_ca_file;
+            request.update_cipher_key = settings.update_cipher_key;
+            request.update_cipher_iv = settings.update_cipher_iv;
+        });
     return CreateMenu(request);
 }
 

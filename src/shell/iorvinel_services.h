@@ -31,9 +31,13 @@ struct iorvinel_menu_request
     module_config* config = nullptr; // main, settings and support menus (its page addresses)
     qzstring space_text;             // main menu: the display text of SPACE
     qzstring_u8 language;            // update menu
-    const char* host = "";           // update menu: server, page and request code
-    const char* page = "";
-    const char* code = "";
+    // Update menu: the settings of these names, copied under the settings mutex when the screen is made.
+    qzstring_u8 update_host; // empty: no update server is set
+    qzstring_u8 update_path;
+    int32_t update_port = 443;
+    qzstring_u8 update_ca_file;
+    qzstring_u8 update_cipher_key; // secret: never logged
+    qzstring_u8 update_cipher_iv;
     iorvinel_frontend* frontend = nullptr; // the update menu reaches the load screen through it
 };
 

@@ -71,6 +71,12 @@ void qzsettings_sim::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("language", &R::language));
     type.AddMember(qzmember_Declare("info_page_address", &R::info_page_address));
     type.AddMember(qzmember_Declare("support_page_address", &R::support_page_address));
+    type.AddMember(qzmember_Declare("update_host", &R::update_host));
+    type.AddMember(qzmember_Declare("update_path", &R::update_path));
+    type.AddMember(qzmember_Declare("update_port", &R::update_port));
+    type.AddMember(qzmember_Declare("update_ca_file", &R::update_ca_file));
+    type.AddMember(qzmember_Declare("update_cipher_key", &R::update_cipher_key));
+    type.AddMember(qzmember_Declare("update_cipher_iv", &R::update_cipher_iv));
 }
 
 QZ_REGISTER_TYPE(qzsettings_sim);

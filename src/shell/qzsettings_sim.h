@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-// The program-wide settings: window and full-screen mode, views, graphics quality, sound, simulation aids,
-// VR, debug switches and language. Its registered keys are the base configuration file: their names, order
-// and defaults are what base.mcf holds. The one live record sits in module_config and is read and written
-// only under its settings mutex; copies are private to their thread.
+// The program-wide settings: window and full-screen mode, views, graphics quality, sound, simulation aids, VR, debug
+// switches, language and the update server. Its registered keys are the base configuration file: their names, order
+// and defaults are what base.mcf holds. The one live record sits in module_config and is read and written only under
+// its settings mutex; copies are private to their thread.
 class qzsettings_sim
 {
 public:
@@ -84,6 +84,14 @@ public:
     // The About screen's web pages; an empty one turns its icon off.
     qzstring_u8 info_page_address = "https://rcsim.invalid/info";
     qzstring_u8 support_page_address = "https://rcsim.invalid/support";
+    // The update check's server; shown in no menu. The cipher's key and vector are secrets the server shares:
+    // never logged.
+    qzstring_u8 update_host;                  // empty: no update server is set
+    qzstring_u8 update_path = "/version.txt";
+    int32_t update_port = 443;
+    qzstring_u8 update_ca_file;               // empty: the system's certificate store
+    qzstring_u8 update_cipher_key = "afe753c151a18d2c41772c907f481ed49dd592d7fccd9b5f3a01d7998f7e6833"; // 64 hex
+    qzstring_u8 update_cipher_iv = "c56a1380f63dfe7f79da924ce297fefd"; // 32 hex digits
 
     // Never saved: what the front end hands to the VR system when it starts it, and whether a session runs.
     double vr_parameters[2][4] = {{0.5, 0.8, 1.0, 1.0}, {0.5, 0.8, 1.0, 1.0}};

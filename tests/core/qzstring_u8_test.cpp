@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,26 @@ TEST(qzstring_u8, ConstructsFromCharsAndCStrings)
     EXPECT_EQ(StdString(qzstring_u8::ConstructFromCString("key")), "key");
     EXPECT_TRUE(qzstring_u8::ConstructFromCString(nullptr).IsEmpty());
     EXPECT_EQ(StdString(qzstring_u8("literal")), "literal");
+}
+
+TEST(qzstring_u8, FromLiteralAndStringJoinsWhateverTheTextHolds)
+{
+    const std::pair<std::string, std::string> cases[] = {{"", "?lang="},
+                                                         {"en", "?lang=en"},
+                                                         {std::string("a\0b", 3), std::string("?lang=a\0b", 9)},
+                                                         {std::string(100, 'x'), "?lang=" + std::string(100, 'x')}};
+    for (const auto& [text, joined] : cases)
+    {
+        SCOPED_TRACE(text.size());
+        qzstring_u8 in;
+        in.AppendRaw(text.data(), text.size());
+        qzstring_u8 out("old text");
+        EXPECT_EQ(&qzstring_u8::FromLiteralAndString(out, "?lang=", in), &out);
+        EXPECT_EQ(StdString(out), joined);
+    }
+    // The text may be the output itself.
+    qzstring_u8 self("abc");
+    EXPECT_EQ(StdString(qzstring_u8::FromLiteralAndString(self, "prefix", self)), "prefixabc");
 }
 
 TEST(qzstring_u8, ConcatViewsStopsEachViewAtAZero)

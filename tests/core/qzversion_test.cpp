@@ -22,3 +22,10 @@ TEST(qzversion, BuildDateIsEightDigitsOfAPlausibleDay)
     EXPECT_TRUE(month >= 1 && month <= 12) << date;
     EXPECT_TRUE(day >= 1 && day <= 31) << date;
 }
+
+TEST(qzversion, TextShowsTheFirstThreeNumbers)
+{
+    const std::string shown = "rcsim " + std::to_string(qzversion::kNumbers[0]) + "." +
+                              std::to_string(qzversion::kNumbers[1]) + "." + std::to_string(qzversion::kNumbers[2]);
+    EXPECT_EQ(qzversion::GetVersionText(), shown);
+}

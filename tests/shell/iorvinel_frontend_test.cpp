@@ -8,6 +8,7 @@
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/qzsettings_sim.h"
 #include "shell/qzshell_simulator.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
@@ -804,6 +805,20 @@ TEST(iorvinel_frontend, StartUserInterfaceRunsItsStepsInOrderInsideOneStagingBra
     EXPECT_EQ(services.requests[0].config, frontend.GetConfig());
     EXPECT_FALSE(services.requests[0].space_text.IsEmpty());
     EXPECT_EQ(FrontEndText(services.requests[2].language), "en");
+    EXPECT_EQ(services.requests[2].update_host.GetLength(), 0u);
+    // The update screen gets the update server's settings as they stand when it is made.
+    frontend.GetConfig()->Write(
+        [](qzsettings_sim& settings)
+        {
+            settings.update_host = "127.0.0.1";
+            settings.update_port = 8443;
+        });
+    modules.Request(qzstring_u8("menu_update"));
+    modules.Run(0.0, 0.016, 1600, 900, 0.5625f);
+    EXPECT_EQ(FrontEndText(services.requests.back().update_host), "127.0.0.1");
+    EXPECT_EQ(services.requests.back().update_port, 8443);
+    EXPECT_EQ(FrontEndText(services.requests.back().update_path), "/version.txt");
+    EXPECT_EQ(services.requests.back().update_cipher_key.GetLength(), 64u);
     // A wide screen is clamped to the menus' lowest ratio, the flight module takes it as it is.
     modules.Request(qzstring_u8("menu_keys"));
     modules.Run(0.0, 0.016, 3200, 900, 0.28125f);

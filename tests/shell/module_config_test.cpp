@@ -87,6 +87,12 @@ const char kDefaultBaseFile[] = R"(<[file][][]
         <[string8u][language][en]>
         <[string8u][info_page_address][https://rcsim.invalid/info]>
         <[string8u][support_page_address][https://rcsim.invalid/support]>
+        <[string8u][update_host][]>
+        <[string8u][update_path][/version.txt]>
+        <[int32][update_port][443]>
+        <[string8u][update_ca_file][]>
+        <[string8u][update_cipher_key][afe753c151a18d2c41772c907f481ed49dd592d7fccd9b5f3a01d7998f7e6833]>
+        <[string8u][update_cipher_iv][c56a1380f63dfe7f79da924ce297fefd]>
     >
 >
 )";

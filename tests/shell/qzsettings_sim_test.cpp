@@ -2,12 +2,12 @@
 #include "core/qztype.h"
 #include "core/qztyped_pointer.h"
 #include "file/qz2file.h"
-#include "world/qzsettings_clouds.h"
 #include "shell/qzsettings_multi_language_string.h"
 #include "shell/qzsettings_separate_3d_view.h"
 #include "shell/qzsettings_sim.h"
 #include "shell/qzsettings_view.h"
 #include "support/qztest_tempfolder.h"
+#include "world/qzsettings_clouds.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,25 @@ TEST(qzsettings_sim, LanguageUnitsAbove255BecomeQuestionMarks)
     // "d", U+0100 and U+00E9 in UTF-8.
     ASSERT_TRUE(LoadLines(settings, "        <[string8u][language][d\xC4\x80\xC3\xA9]>\n"));
     EXPECT_EQ(std::string(settings.language.GetData(), settings.language.GetLength()), "d?\xE9");
+}
+
+TEST(qzsettings_sim, UpdateServerKeysComeFromTheBaseFileOverTheirDefaults)
+{
+    qzsettings_sim defaults;
+    EXPECT_EQ(defaults.update_host.GetLength(), 0u) << "no update server unless the pilot sets one";
+    EXPECT_EQ(std::string(defaults.update_path.GetData(), defaults.update_path.GetLength()), "/version.txt");
+    EXPECT_EQ(defaults.update_port, 443);
+    EXPECT_EQ(defaults.update_cipher_key.GetLength(), 64u);
+    EXPECT_EQ(defaults.update_cipher_iv.GetLength(), 32u);
+
+    qzsettings_sim settings;
+    ASSERT_TRUE(LoadLines(settings, "        <[string8u][update_host][127.0.0.1]>\n"
+                                    "        <[int32][update_port][8443]>\n"
+                                    "        <[string8u][update_ca_file][/tmp/ca.pem]>\n"));
+    EXPECT_EQ(std::string(settings.update_host.GetData(), settings.update_host.GetLength()), "127.0.0.1");
+    EXPECT_EQ(settings.update_port, 8443);
+    EXPECT_EQ(std::string(settings.update_ca_file.GetData(), settings.update_ca_file.GetLength()), "/tmp/ca.pem");
+    EXPECT_TRUE(settings.update_cipher_key == defaults.update_cipher_key);
 }
 
 TEST(qzsettings_sim, AssignCopiesTheViewListAndTheUnsavedFields)

@@ -40,15 +40,23 @@ usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--p
 
 The run "mainmenu" captures mainmenu.png (background, logo and the six buttons at the rectangles the menu logs),
 clicks Settings (settings.png: the hub's four buttons; General opened with Return and left with Escape), About,
-Key shortcuts and Check for update (each screen left with Escape); it opens View settings (view-settings.png) and
+Key shortcuts and Check for update (each screen left with Escape; the update check must log that no update server
+is set, the default); it opens View settings (view-settings.png) and
 Graphics quality twice (graphics-quality.png, graphics-quality-2.png), picking "medium" and then "low", each left
 with Escape, which restarts rcsim within the process; it opens General again (general.png), clicks "US" in the
 units row and finds units 1 in base.mcf once the hub is left; then it answers No in the exit question (a new main
 menu) and quits with Yes (code 0).
 
+The run "update" starts the HTTP client's HTTPS test server (tests/support/https_server.py) on 127.0.0.1 with a
+certificate of a test CA made by openssl, and rcsim with update_host 127.0.0.1, the server's port and the test CA in
+its base configuration and a stub xdg-open first on its PATH. Check for update must send one POST to /version.txt
+and show the reply "2##New version!##https://127.0.0.1/page" as its message with "Visit update website"
+(update.png); Return must hand https://127.0.0.1/page?lang=en to the stub. A second check, answered 404, must show
+the error text with "Try again" (update-error.png); the run then quits through the exit question.
+
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
-by the layout check it logs) or "windowmodes" (the graphics settings take the window to full screen and back);
+by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back) or "update";
 without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -59,6 +67,7 @@ for the simulation, to check the harness against a program that cannot fly yet.
 import argparse
 import ctypes
 import ctypes.util
+import json
 import math
 import os
 import re
@@ -124,6 +133,10 @@ SETUP_QUIET_LINES = 4  # test switch lines (about a second each) the second star
 ALLOWED_ERRORS = [
     # Xvfb's GLX has no swap control: the window runs with the driver's swap interval.
     (r"error setting SDL_GL_SetSwapInterval", "no swap control on the virtual X server"),
+    # The runs keep the default update settings: the main menu's update check has no server to ask.
+    (r"module_update.*\(no update server set\)", "no update server in the default settings"),
+    # The run "update" has its test server answer 404 once, for the error text.
+    (r"module_update.*\(status code 404\)", "the update run's server answers 404 on purpose"),
 ]
 
 FRAME_SHOWN = "test frame shown"  # the window shows the frames logged before it
@@ -315,6 +328,10 @@ def close_window(display, window):
     x11.XCloseDisplay(connection)
 
 
+# Settings that hold 8-bit text in the base configuration file (the others' texts are "string8").
+BYTE_TEXT_SETTINGS = ("language", "update_host", "update_path", "update_ca_file", "update_cipher_key",
+                      "update_cipher_iv")
+
 # The module name of the main menu's exit question.
 EXIT_DIALOG = "menu_common_yes_no_exit"
 
@@ -354,6 +371,7 @@ class Run:
                 for key, value in lines.items():
                     kind = "bool" if isinstance(value, bool) else ("int32" if isinstance(value, int) else
                                                                    ("float64" if isinstance(value, float) else "string8"))
+                    kind = "string8u" if key in BYTE_TEXT_SETTINGS else kind
                     text = ("true" if value else "false") if isinstance(value, bool) else value
                     file.write("        <[%s][%s][%s]>\n" % (kind, key, text))
                 file.write("    >\n>\n")
@@ -2534,6 +2552,7 @@ MAIN_MENU_BUTTONS = ("Settings", "About", "Check for update", "Exit", "Start", "
 # The screens the left column and the keys button open, each left again with Escape.
 MAIN_MENU_SCREENS = (("Settings", "menu_settings"), ("About", "menu_support"), ("Key shortcuts", "menu_keys"),
                      ("Check for update", "menu_update"))
+NO_UPDATE_SERVER = "(no update server set)"
 CONTROL = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
                      r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
 # Logged once at each start of rcsim, the restarts within the process included.
@@ -2873,6 +2892,9 @@ def main_menu(program, data, out):
                     settings_hub(run)
                 if screen == "menu_support":
                     about_screen(run)
+                if screen == "menu_update":
+                    # The default settings name no update server: the check says so and sends nothing.
+                    run.wait("the update check's no-server line", lambda: NO_UPDATE_SERVER in run.read_log())
                 xdotool(run.display, "key", "Escape")
                 run.wait_screen("menu_main", menus + 1)
                 say("mainmenu: %s opened %s, Escape came back" % (text, screen))
@@ -3001,9 +3023,169 @@ def window_modes(program, data, out):
         server.stop()
 
 
+# ---- run "update": the update check against the HTTP client's loopback test server ----
+
+UPDATE_REPLY = "2##New version!##https://127.0.0.1/page"
+UPDATE_PAGE = "https://127.0.0.1/page?lang=en"  # what Visit opens: the reply's address with the language
+UPDATE_STATE = re.compile(r"test update state=(-?\d+)")
+SUPPORT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support")
+
+
+def update_state(run):
+    """The update screen's last logged state, or None."""
+    found = UPDATE_STATE.findall(run.read_log())
+    return int(found[-1]) if found else None
+
+
+class UpdateServer:
+    """tests/support/https_server.py on 127.0.0.1 with a test CA and a server certificate made by openssl now, and a
+    stub xdg-open that writes the address it is given into the folder."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="rcsim_update_")
+        script = ("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key "
+                  "-out ca.pem -days 2 -subj '/CN=rcsim smoke CA' && "
+                  "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key "
+                  "-out server.csr -subj '/CN=127.0.0.1' && "
+                  "printf 'subjectAltName=IP:127.0.0.1\n' > local.ext && "
+                  "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+                  "-extfile local.ext")
+        made = subprocess.run(["sh", "-c", script], cwd=self.folder, capture_output=True)
+        if made.returncode != 0:
+            raise SmokeFailure("update: openssl could not make the test certificates: %s" %
+                               made.stderr.decode(errors="replace"))
+        self.ca_file = os.path.join(self.folder, "ca.pem")
+        self.bin = os.path.join(self.folder, "bin")
+        os.makedirs(self.bin)
+        self.opened = os.path.join(self.folder, "opened.txt")
+        stub = os.path.join(self.bin, "xdg-open")
+        with open(stub, "w") as file:
+            file.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self.opened)
+        os.chmod(stub, 0o755)
+        self.answer(200, UPDATE_REPLY)
+        self.process = subprocess.Popen([sys.executable, os.path.join(SUPPORT, "https_server.py"), self.folder,
+                                         "server=%s,%s" % (os.path.join(self.folder, "server.pem"),
+                                                           os.path.join(self.folder, "server.key"))],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ports = os.path.join(self.folder, "ports.json")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(ports):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.stop()
+                raise SmokeFailure("update: the test server did not start")
+            time.sleep(0.1)
+        with open(ports) as file:
+            self.port = json.load(file)["server"]
+
+    def answer(self, status, body):
+        with open(os.path.join(self.folder, "scenario.tmp"), "w") as file:
+            json.dump({"status": status, "headers": [["Content-Type", "text/html"]], "body": body}, file)
+        os.replace(os.path.join(self.folder, "scenario.tmp"), os.path.join(self.folder, "scenario.json"))
+
+    def request_heads(self):
+        heads = []
+        while os.path.exists(os.path.join(self.folder, "request-%d.head" % len(heads))):
+            with open(os.path.join(self.folder, "request-%d.head" % len(heads)), errors="replace", newline="") as file:
+                heads.append(file.read())
+        return heads
+
+    def opened_addresses(self):
+        try:
+            with open(self.opened) as file:
+                return file.read().split()
+        except OSError:
+            return []
+
+    def stop(self):
+        if getattr(self, "process", None) is not None and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def open_update_check(run, count):
+    """Clicks the main menu's Check for update and waits for the update screen's state after the check."""
+    menus = run.screens("menu_main")
+    run.wait_screen("menu_main", menus)
+    x, y, w, h = run.wait("the main menu's update button",
+                          lambda: screen_controls(run, "menu_main").get("Check for update"))
+    states = len(UPDATE_STATE.findall(run.read_log()))
+    xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 2, y + h // 2)
+    xdotool(run.display, "click", "1")
+    run.wait_screen("menu_update", count)
+    run.wait("the update check's result", lambda: len(UPDATE_STATE.findall(run.read_log())) > states)
+    return update_state(run)
+
+
+def check_update_screen(picture, buttons, text):
+    """The button's white text in its logged rectangle and white message text above the buttons."""
+    x, y, w, h = buttons[text]
+    inside = bright_pixels(picture, x + 3, y + 3, x + w - 3, y + h - 3)
+    if inside < 30:
+        raise SmokeFailure("update: only %d white pixels in the button '%s' at %s" % (inside, text, (x, y, w, h)))
+    message = bright_pixels(picture, picture.width // 10, picture.height // 6, picture.width * 9 // 10, y - 8)
+    if message < 100:
+        raise SmokeFailure("update: only %d white pixels of message text above the buttons" % message)
+    say("update: %d pixels in '%s', %d of message text" % (inside, text, message))
+
+
+def capture_update(run, name, text):
+    buttons = run.wait("the update screen's '%s' button" % text,
+                       lambda: (lambda found: found if text in found else None)(screen_controls(run, "menu_update")))
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        try:
+            check_update_screen(run.capture(name), buttons, text)
+            return
+        except SmokeFailure:
+            if time.monotonic() > deadline or not run.alive():
+                raise
+            time.sleep(1.0)
+
+
+def update(program, data, out):
+    """Run "update": the update check against the loopback test server. The server's "update available" reply
+    shows its message and Visit (update.png), whose Return opens the reply's page with the language through the
+    stub xdg-open; a 404 shows the error text with Try again (update-error.png)."""
+    server = XServer()
+    https = UpdateServer()
+    try:
+        settings = dict(LOW_QUALITY, update_host="127.0.0.1", update_port=https.port, update_ca_file=https.ca_file)
+        environment = {"PATH": https.bin + os.pathsep + os.environ.get("PATH", ""),
+                       "no_proxy": "127.0.0.1", "NO_PROXY": "127.0.0.1"}
+        with Run(program, data, out, server.display, "1", "update", settings=settings, environment=environment) as run:
+            run.find_window()
+            run.wait_screen("menu_main")
+            state = open_update_check(run, 1)
+            if state != 1:
+                raise SmokeFailure("update: state %s after the reply %r, not 1" % (state, UPDATE_REPLY))
+            heads = https.request_heads()
+            if len(heads) != 1 or not heads[0].startswith("POST /version.txt HTTP/1.0\r\n"):
+                raise SmokeFailure("update: the server recorded %r" % heads)
+            capture_update(run, "update.png", "Visit update website")
+            xdotool(run.display, "key", "Return")
+            run.wait("the stub browser's address", lambda: https.opened_addresses())
+            if https.opened_addresses() != [UPDATE_PAGE]:
+                raise SmokeFailure("update: Visit opened %r, not %s" % (https.opened_addresses(), UPDATE_PAGE))
+            say("update: Visit opened %s" % UPDATE_PAGE)
+
+            https.answer(404, "nothing here")
+            menus = run.screens("menu_main")
+            xdotool(run.display, "key", "Escape")
+            run.wait_screen("menu_main", menus + 1)
+            state = open_update_check(run, 2)
+            if state != 1004:
+                raise SmokeFailure("update: state %s after a 404, not 1004" % state)
+            capture_update(run, "update-error.png", "Try again")
+            run.quit_through_menu()
+    finally:
+        https.stop()
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
-         "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes}
+         "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update}
 
 
 def main():

@@ -6,9 +6,11 @@
 Serves one ephemeral port a certificate and writes FOLDER/ports.json ({name: port}) once all listen. Each request
 is answered from FOLDER/scenario.json, read anew every time:
     {"status": 200, "headers": [["Name", "value"], ...], "body_size": n | "body": "text",
-     "pieces": 1, "silent": false}
-"silent" reads the request and then holds the connection without a word. Each request is recorded before the
-answer: FOLDER/request-N.head (request line and header lines as received) and FOLDER/request-N.body.
+     "pieces": 1, "silent": false, "gate": false}
+"silent" reads the request and then holds the connection without a word; "gate" holds the answer until the file
+FOLDER/gate-open exists (at most a minute), so that a test knows its request is in flight while it acts. Each
+request is recorded before the answer: FOLDER/request-N.head (request line and header lines as received) and
+FOLDER/request-N.body.
 """
 import http.server
 import json
@@ -51,6 +53,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if scenario.get("silent"):
             time.sleep(3600)
             return
+        gate = os.path.join(FOLDER, "gate-open")
+        deadline = time.monotonic() + 60
+        while scenario.get("gate") and not os.path.exists(gate) and time.monotonic() < deadline:
+            time.sleep(0.01)
         if "body" in scenario:
             payload = scenario["body"].encode("latin-1")
         else:
