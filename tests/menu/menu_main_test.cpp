@@ -55,18 +55,6 @@ template <typename T> std::vector<T*> ControlsOf(menu_screen& screen)
     return out;
 }
 
-qzprogrammodule_frame MenuFrame(double frameTime)
-{
-    qzprogrammodule_frame frame;
-    frame.time = 1.0;
-    frame.frame_time = frameTime;
-    frame.width = 800;
-    frame.height = 450;
-    frame.screen_width = 800;
-    frame.screen_height = 450;
-    return frame;
-}
-
 // The main menu's layout numbers, recomputed from H.
 struct menu_layout
 {
@@ -255,7 +243,7 @@ TEST_F(menu_main_Fixture, FadeGrowsAQuarterSecondAtMostOneThirtiethASecondAFrame
     menu_main menu(kWideH, &settings, qzstring("Space"));
     EXPECT_EQ(menu.GetFade(), 0.0f);
     // The first frame draws fully transparent.
-    menu.Frame(MenuFrame(1.0));
+    menu.Frame(paint_MenuFrame(1.0));
     bool anyVisible = false;
     for (uint32_t i = 0; i < painter->GetBatchFirstVertex() + painter->GetBatchVertexCount(); ++i)
     {
@@ -267,13 +255,13 @@ TEST_F(menu_main_Fixture, FadeGrowsAQuarterSecondAtMostOneThirtiethASecondAFrame
     painter->RewindBuffers();
     for (const double stalled : {-0.5, 0.0, std::nan("")})
     {
-        menu.Frame(MenuFrame(stalled));
+        menu.Frame(paint_MenuFrame(stalled));
         painter->RewindBuffers();
         EXPECT_NEAR(menu.GetFade(), 4.0f / 30.0f, 1e-6f) << stalled;
     }
     for (int i = 0; i < 10; ++i)
     {
-        menu.Frame(MenuFrame(0.05));
+        menu.Frame(paint_MenuFrame(0.05));
         painter->RewindBuffers();
     }
     EXPECT_EQ(menu.GetFade(), 1.0f);

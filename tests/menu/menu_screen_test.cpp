@@ -60,19 +60,6 @@ namespace
 {
 constexpr float kMenuH = 0.5625f; // 800 x 450
 
-// The module manager's frame over a whole 800 x 450 screen.
-qzprogrammodule_frame MenuFrame()
-{
-    qzprogrammodule_frame frame;
-    frame.time = 1.0;
-    frame.frame_time = 0.016;
-    frame.width = 800;
-    frame.height = 450;
-    frame.screen_width = 800;
-    frame.screen_height = 450;
-    return frame;
-}
-
 // The painter's vertices since the fixture began it.
 std::vector<qzpaint_vertex> MenuVertices(const qzpaint& painter)
 {
@@ -241,7 +228,7 @@ TEST_F(menu_screen_Draw, TitleBarLinesAndTheCentredTitle)
     menu_screen screen(kMenuH, qzstring("ab"), false, false);
     EXPECT_EQ(screen.GetBackground(), nullptr);
     EXPECT_EQ(screen.GetBackButton(), nullptr);
-    screen.Frame(MenuFrame());
+    screen.Frame(paint_MenuFrame());
     EXPECT_EQ(painter->GetBatchVertexCount(), 0u); // the frame closes its batch
     const float h = kMenuH;
     const float bar = 0.08f * h;
@@ -299,7 +286,7 @@ TEST_F(menu_screen_Draw, BackgroundPictureSpansTheScreenUnderTheTitleBar)
     EXPECT_FLOAT_EQ(picture->m_SpanU, 0.5f / kMenuH);
     EXPECT_FLOAT_EQ(picture->m_SpanV, 0.5f / kMenuH);
     EXPECT_EQ(screen.GetTree().FindNode(picture), nullptr); // not a control of the tree
-    screen.Frame(MenuFrame());
+    screen.Frame(paint_MenuFrame());
     // No title: the picture's fill, then only the two lines.
     const std::vector<qzpaint_vertex> vertices = MenuVertices(*painter);
     ASSERT_FALSE(vertices.empty());
@@ -465,7 +452,7 @@ TEST_F(menu_screen_Draw, KeysWithoutAFocusDoNothing)
     screen.OnRight();
     screen.OnEnter();
     screen.OnKeyPress(0.0, 65, 97, 0, 0, 0);
-    screen.Frame(MenuFrame());
+    screen.Frame(paint_MenuFrame());
     EXPECT_EQ(screen.GetTree().GetFocus(), nullptr);
     EXPECT_EQ(control->taps, 0);
 }

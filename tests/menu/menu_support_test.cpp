@@ -34,18 +34,6 @@ std::string SupportBytes(const qzstring_u8& text)
     return std::string(text.GetData(), text.GetLength());
 }
 
-qzprogrammodule_frame SupportFrame()
-{
-    qzprogrammodule_frame frame;
-    frame.time = 1.0;
-    frame.frame_time = 0.016;
-    frame.width = 800;
-    frame.height = 450;
-    frame.screen_width = 800;
-    frame.screen_height = 450;
-    return frame;
-}
-
 // The shell's painter is the fixture's while a test runs; the settings live in a temporary folder; the pages go
 // to a recorder instead of a browser.
 class menu_support_Fixture : public paint_drawfixture
@@ -162,7 +150,7 @@ TEST_F(menu_support_Fixture, BoxesAndIconsSitWhereHPutsThem)
 TEST_F(menu_support_Fixture, EmptyCaptionsDrawNothingWhileEveryNameIsDrawn)
 {
     menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, Recorder());
-    screen.Frame(SupportFrame());
+    screen.Frame(paint_MenuFrame());
     std::vector<qzpaint_vertex> vertices;
     for (const batch& drawn : Batches())
     {

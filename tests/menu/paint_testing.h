@@ -9,6 +9,7 @@
 #include "menu/qzpaint_testing.h"
 #include "renderer/qzrenderer_state.h"
 #include "shell/menu_metrics.h"
+#include "shell/qzprogrammodule.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzrenderer_font.h"
 
@@ -58,6 +59,19 @@ inline void paint_WriteBitmap(const std::filesystem::path& path, int32_t width, 
     image.bits_per_component = 8;
     image.data.Resize(uint64_t(width) * uint64_t(height) * 3, 0x80);
     qzimage::SaveBmp(image, qzstring::ConstructFromChars(4096, path.string().c_str()));
+}
+
+// The module manager's frame over a whole 800 x 450 screen at time 1 s.
+inline qzprogrammodule_frame paint_MenuFrame(double frameTime = 0.016)
+{
+    qzprogrammodule_frame frame;
+    frame.time = 1.0;
+    frame.frame_time = frameTime;
+    frame.width = 800;
+    frame.height = 450;
+    frame.screen_width = 800;
+    frame.screen_height = 450;
+    return frame;
 }
 
 // The bounding box of vertices: left, bottom, right, top.

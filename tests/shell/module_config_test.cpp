@@ -393,7 +393,7 @@ TEST(module_config, MultisamplingLevelOutsideTheKnownOnesReadsTwo)
     }
 }
 
-TEST(module_config, FullscreenModeIsKeptWhileVrOwnsTheWindow)
+TEST(module_config, WindowRequestsAreRefusedWhileVrOwnsTheWindow)
 {
     const config_files files;
 
@@ -405,55 +405,37 @@ TEST(module_config, FullscreenModeIsKeptWhileVrOwnsTheWindow)
     };
 
     const vr_case cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
-    for (const vr_case& c : cases)
+    for (const bool windowed : {false, true})
     {
-        SCOPED_TRACE(testing::Message() << "vr " << c.running << " native " << c.nativeView);
-        module_config config(files.Folder(), "base.mcf");
-        config.Write(
-            [&](qzsettings_sim& s)
+        for (const vr_case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (windowed ? "windowed" : "full screen") << " vr " << c.running
+                                            << " native " << c.nativeView);
+            module_config config(files.Folder(), "base.mcf");
+            config.Write(
+                [&](qzsettings_sim& s)
+                {
+                    s.window_fullscreen = windowed;
+                    s.vr_running = c.running;
+                    s.vr_render_native_view_on_screen = c.nativeView;
+                });
+            config.Save(); // clears the changed mark
+            if (windowed)
             {
-                s.vr_running = c.running;
-                s.vr_render_native_view_on_screen = c.nativeView;
-            });
-        config.Save(); // clears the changed mark
-        config.SetFullscreenMode(1920, 1080, 144, 2);
-        EXPECT_EQ(config.IsChanged(), c.stores);
-        const qzshell_windowsettings window = config.GetWindowSettings();
-        EXPECT_EQ(window.window_fullscreen, c.stores);
-        EXPECT_EQ(window.window_fullscreen_width, c.stores ? 1920 : 0);
-        EXPECT_EQ(window.window_fullscreen_height, c.stores ? 1080 : 0);
-        EXPECT_EQ(window.window_fullscreen_frequency, c.stores ? 144 : 0);
-        EXPECT_EQ(window.window_fullscreen_monitor_id, c.stores ? 2 : 0);
-    }
-}
-
-TEST(module_config, WindowedIsRefusedWhileVrOwnsTheWindow)
-{
-    const config_files files;
-
-    struct vr_case
-    {
-        bool running;
-        bool nativeView;
-        bool stores;
-    };
-
-    const vr_case cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
-    for (const vr_case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << "vr " << c.running << " native " << c.nativeView);
-        module_config config(files.Folder(), "base.mcf");
-        config.Write(
-            [&](qzsettings_sim& s)
-            {
-                s.window_fullscreen = true;
-                s.vr_running = c.running;
-                s.vr_render_native_view_on_screen = c.nativeView;
-            });
-        config.Save(); // clears the changed mark
-        config.SetWindowed();
-        EXPECT_EQ(config.IsChanged(), c.stores);
-        EXPECT_EQ(config.GetWindowSettings().window_fullscreen, !c.stores);
+                config.SetWindowed();
+                EXPECT_EQ(config.IsChanged(), c.stores);
+                EXPECT_EQ(config.GetWindowSettings().window_fullscreen, !c.stores);
+                continue;
+            }
+            config.SetFullscreenMode(1920, 1080, 144, 2);
+            EXPECT_EQ(config.IsChanged(), c.stores);
+            const qzshell_windowsettings window = config.GetWindowSettings();
+            EXPECT_EQ(window.window_fullscreen, c.stores);
+            EXPECT_EQ(window.window_fullscreen_width, c.stores ? 1920 : 0);
+            EXPECT_EQ(window.window_fullscreen_height, c.stores ? 1080 : 0);
+            EXPECT_EQ(window.window_fullscreen_frequency, c.stores ? 144 : 0);
+            EXPECT_EQ(window.window_fullscreen_monitor_id, c.stores ? 2 : 0);
+        }
     }
 }
 
