@@ -26,7 +26,7 @@ enum show_state : int32_t
 std::atomic<int32_t> showState = kHidden;
 std::atomic<bool> showWaitedOut = false;   // the window thread did not answer once: later pictures do not wait
 std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
-constexpr auto kLongestShowWait = std::chrono::seconds(2);
+constexpr auto kLongestShowWait = std::chrono::seconds(5);
 
 void MapNow(SDL_Window* current)
 {
@@ -102,7 +102,8 @@ bool qzplatform_window::ShowIfHidden()
         if (std::chrono::steady_clock::now() >= deadline)
         {
             showWaitedOut.store(true);
-            qzsysdebug::Debug(true, "qzplatform_window", "(the window thread did not show the window in time)\n");
+            // Late, not lost: the window thread maps it with its next event; this picture may not be seen.
+            qzsysdebug::Debug(false, "qzplatform_window", "(window not mapped after 5 s: presenting anyway)\n");
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

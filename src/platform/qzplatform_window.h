@@ -16,7 +16,7 @@ public:
     static void Destroy();
 
     // Render thread, before it presents a picture: asks the window thread to map the window made hidden and waits
-    // (at most 2 s) until it has. True once the window is shown. Mapping from the render thread would race the
+    // (at most 5 s) until it has. True once the window is shown. Mapping from the render thread would race the
     // window thread for the window system's answer, and the loser waits for ever.
     static bool ShowIfHidden();
     // Window thread, in its loops: maps the window when the render thread asked for it.

@@ -2650,16 +2650,21 @@ def settings_hub(run):
 
 def page_controls(run, screen):
     """The controls the screen logged last, in tree order: (type, text, (x, y, width, height)) in window pixels
-    from the top-left; sliders and choices show no text, so they are told apart by type and place."""
+    from the top-left; sliders and choices show no text, so they are told apart by type and place. A screen logs its
+    controls a line at a time, so a block the log ends with may still be growing: it counts once another line follows
+    it (the frame mark comes after every frame that logged), else the answer is empty."""
     found = []
-    for match in CONTROL.finditer(run.read_log()):
+    text = run.read_log()
+    end = 0
+    for match in CONTROL.finditer(text):
         if match.group("screen") != screen:
             continue
         if match.group("index") == "0":
             found = []
         found.append((match.group("type"), match.group("text"),
                       tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))))
-    return found
+        end = match.end()
+    return found if text[end:].strip("\n") else []
 
 
 def click_rect(run, rect, share=0.5):
@@ -2749,21 +2754,7 @@ def settings_pages(run):
     choose_quality(run, 0, "graphics-quality-2.png")
 
 
-CONTROL_KIND = re.compile(r"test control screen=(?P<screen>\S+) index=(?P<index>\d+) type=(?P<type>\S+) "
-                          r"text='(?P<text>[^'\n]*)' rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>-?\d+) (?P<h>-?\d+)")
 UNITS_SETTING = re.compile(r"<\[int32\]\[units\]\[(-?\d+)\]>")
-
-
-def logged_controls(run, screen):
-    """The controls the screen logged last, in order: (type, text, (x, y, width, height)) in window pixels."""
-    found = []
-    for match in CONTROL_KIND.finditer(run.read_log()):
-        if match.group("screen") != screen:
-            continue
-        if match.group("index") == "0":
-            found = []
-        found.append((match.group("type"), match.group("text"), tuple(int(match.group(k)) for k in "xywh")))
-    return found
 
 
 def general_units(run):
@@ -2780,7 +2771,7 @@ def general_units(run):
     run.wait_screen("menu_settings_general", pages + 1)
 
     def units_row():
-        controls = logged_controls(run, "menu_settings_general")
+        controls = page_controls(run, "menu_settings_general")
         labels = [rect for kind, text, rect in controls if kind == "paint_label" and text == "Units"]
         toggles = [rect for kind, _, rect in controls if kind == "paint_toggle"]
         if not labels or len(toggles) != 2:
@@ -3000,13 +2991,12 @@ def window_modes(program, data, out):
             xdotool(run.display, "click", "1")
             run.wait_screen("menu_settings")
             open_graphics_page(run)
-            page = run.wait("the graphics page's rows",
-                            lambda: (lambda found: found if "Resolution" in found else None)(
+            rows = ("Resolution", "Limit frame rate", "Lens flare effect", "3D graphics API", "High quality",
+                    "anti-aliasing")
+            # The page logs its controls a line at a time: the log may be read while a frame's lines are written.
+            page = run.wait("the graphics page's rows %s" % (rows,),
+                            lambda: (lambda found: found if all(t in found for t in rows) else None)(
                                 screen_controls(run, GRAPHICS_PAGE)))
-            missing = [t for t in ("Resolution", "Limit frame rate", "Lens flare effect", "3D graphics API",
-                                   "High quality", "anti-aliasing") if t not in page]
-            if missing:
-                raise SmokeFailure("windowmodes: the graphics page lacks %s" % missing)
             picture = run.capture("windowmodes-page.png")
             lx, ly, lw, lh = page["Resolution"]
             if bright_pixels(picture, lx, ly, lx + lw, ly + lh) < 20:
