@@ -11,7 +11,9 @@
 #include "shell/qzsyswin_windowstate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -82,11 +84,19 @@ void GoWindowed(qzsyswin_windowstate& state)
     qzsysdebug::Debug(false, kWindowModule, "window mode: window %d %d %dx%d\n", rect[0], rect[1], width, height);
 }
 
-// Minimising waits for the frame being drawn, so that no frame draws into a window on its way out.
+// Minimising waits for the frame being drawn, so that no frame draws into a window on its way out. The render
+// thread may be waiting in that frame for the window to be shown, which only this thread can do: it does so
+// while it waits.
 void PauseRendering(qzsyswin_windowstate& state)
 {
     state.render_pause.store(true);
-    std::lock_guard wait(qzsyswin::GetFrameMutex());
+    qzsyswin_mutex& frame = qzsyswin::GetFrameMutex();
+    while (!frame.try_lock())
+    {
+        qzplatform_window::ApplyShowRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frame.unlock();
 }
 
 void HandleResize(qzapplication& application, qzsyswin_windowstate& state)

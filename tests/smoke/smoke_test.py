@@ -2780,9 +2780,15 @@ def general_units(run):
         return min(toggles, key=lambda r: abs(r[1] + r[3] / 2 - middle))
 
     x, y, w, h = run.wait("the General page's units toggle", units_row)
-    picture = run.capture("general.png")
-    if bright_pixels(picture, x + 2, y + 2, x + w - 2, y + h - 2) < 20:
-        raise SmokeFailure("general: no text drawn in the units toggle at %s" % ((x, y, w, h),))
+    # The log may name the page a frame before the window shows it.
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        picture = run.capture("general.png")
+        if bright_pixels(picture, x + 2, y + 2, x + w - 2, y + h - 2) >= 20:
+            break
+        if time.monotonic() > deadline or not run.alive():
+            raise SmokeFailure("general: no text drawn in the units toggle at %s" % ((x, y, w, h),))
+        time.sleep(1.0)
     xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 4, y + h // 2)
     xdotool(run.display, "click", "1")
     hubs = run.screens("menu_settings")
