@@ -133,8 +133,8 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pointlight_sphere.qzr data/objects/pointlight/pointlight_sphere.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/radio_stick.qzr data/objects/radio/radio_stick.qzb
 
-# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers); their tests check that they
-# match.
+# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
+# their tests check that they match.
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,4 +208,83 @@ TEST(qzsoundmaker, EngineLayersRegenerateLoopAndSoundAtTheirSpeeds)
             EXPECT_LE(std::abs(samples.front() - samples.back()), largest);
         }
     }
+}
+
+namespace qzsoundmaker_testing
+{
+// Sign changes per second over [from, to) of the samples: twice the pitch of a tone.
+double CrossingsPerSecond(const std::vector<short>& samples, size_t from, size_t to)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+    {
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+    }
+    return crossings * 22050.0 / double(to - from);
+}
+} // namespace qzsoundmaker_testing
+
+// Short cues that the program can load, each starting and ending without a click; the few with a shape to them
+// have it: the ready chime rises, the fail tone falls, the buzzer sits low, the applause lasts.
+TEST(qzsoundmaker, ContestSoundsRegenerateAsShortCues)
+{
+    using namespace qzsoundmaker_testing;
+    qztest_tempfolder folder("qzsoundmaker");
+    ASSERT_TRUE(qzsoundmaker::WriteContestSounds(folder.GetPath().string()));
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "sound";
+
+    struct expected
+    {
+        const char* name;
+        double minSeconds, maxSeconds;
+        int pitchTrend; // +1 higher in the second half, -1 lower, 0 not checked
+    };
+
+    // clang-format off
+    const expected cases[] = {
+        {"contest_ready", 0.3, 1.0, +1},         {"contest_timing_started", 0.05, 0.5, 0},
+        {"contest_success", 0.3, 1.0, 0},        {"contest_penalty", 0.2, 1.0, 0},
+        {"contest_warning", 0.15, 0.6, 0},       {"contest_fail", 0.3, 1.0, -1},
+        {"contest_last_10sec", 0.02, 0.3, 0},    {"contest_applause", 1.5, 2.5, 0},
+        {"contest_respawn", 0.3, 1.0, 0},        {"contest_ready_for_turn", 0.2, 1.0, 0},
+        {"contest_finished", 1.0, 2.0, 0},
+    };
+    // clang-format on
+    ASSERT_EQ(std::size(cases), std::size(qzsoundmaker::kContestSounds));
+    std::vector<std::vector<short>> heard;
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const expected& c = cases[k];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(qzsoundmaker::kContestSounds[k]), c.name);
+        const std::string name = std::string(c.name) + ".tsb";
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File(name));
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made, qztest_tempfolder::Read((data / name).string()));
+
+        const std::vector<short> samples = ReadMono22050(folder.File(name));
+        const double seconds = double(samples.size()) / 22050.0;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+        ASSERT_GT(samples.size(), 100u);
+        int peak = 0;
+        for (short s : samples)
+        {
+            peak = std::max(peak, std::abs(int(s)));
+        }
+        EXPECT_GT(peak, 10000) << "audible";
+        EXPECT_LT(std::abs(samples.front()), 200) << "no click at the start";
+        EXPECT_LT(std::abs(samples.back()), 200) << "no click at the end";
+        if (c.pitchTrend != 0)
+        {
+            const size_t half = samples.size() / 2;
+            const double early = CrossingsPerSecond(samples, 0, half / 2);
+            const double late = CrossingsPerSecond(samples, half, samples.size());
+            EXPECT_GT(c.pitchTrend * (late - early), 0.2 * early) << early << " then " << late;
+        }
+        heard.push_back(samples);
+    }
+    // The buzzer's strongest line lies far below the timing beep's.
+    EXPECT_GT(PowerAt(heard[3], 110.0, 22050.0), 10.0 * PowerAt(heard[3], 880.0, 22050.0));
+    EXPECT_GT(PowerAt(heard[1], 880.0, 22050.0), 10.0 * PowerAt(heard[1], 110.0, 22050.0));
 }

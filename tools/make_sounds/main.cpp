@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-// make_sounds <folder>                writes the glider, crash and engine sounds into folder (data/sound)
+// make_sounds <folder>                writes the glider, crash, engine and contest sounds into folder (data/sound)
 // make_sounds --convert <in> <out>   converts a recording into a .tsb file
 int main(int argc, char** argv)
 {
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     if (argc == 2)
     {
         if (!qzsoundmaker::WriteGliderSounds(argv[1]) || !qzsoundmaker::WriteCrashSounds(argv[1]) ||
-            !qzsoundmaker::WriteEngineSounds(argv[1]))
+            !qzsoundmaker::WriteEngineSounds(argv[1]) || !qzsoundmaker::WriteContestSounds(argv[1]))
         {
             std::fprintf(stderr, "make_sounds: cannot write the sounds into '%s'\n", argv[1]);
             return 1;

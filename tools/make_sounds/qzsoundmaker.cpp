@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -267,6 +269,105 @@ void qzsoundmaker::SynthesizeEngine(const engine& settings, qzsoundeffect_data& 
     StoreMono16(mix, settings.rate, record);
 }
 
+void qzsoundmaker::SynthesizeCue(const cue& settings, qzsoundeffect_data& record)
+{
+    const uint32_t frames = uint32_t(std::lround(settings.seconds * settings.rate));
+    const double dt = 1.0 / settings.rate;
+    qzrandomgenerator random(settings.seed);
+    std::vector<double> mix(frames);
+
+    for (uint32_t n = 0; n < settings.tones && n < cue::kMaxTones; ++n)
+    {
+        const tone& note = settings.tone_list[n];
+        const uint32_t first = uint32_t(std::lround(note.start * settings.rate));
+        const uint32_t length = uint32_t(std::lround(note.seconds * settings.rate));
+        const double glide = note.end_hz > 0.0 ? note.end_hz / note.hz : 1.0;
+        double weights = 0.0;
+        for (uint32_t h = 1; h <= note.partials; ++h)
+        {
+            weights += 1.0 / std::pow(double(h), note.rolloff);
+        }
+        double phase = 0.0;
+        for (uint32_t i = 0; i < length && first + i < frames; ++i)
+        {
+            const double t = double(i) * dt;
+            const double hz = note.hz * std::pow(glide, t / note.seconds);
+            phase += 2.0 * M_PI * hz * dt;
+            double v = 0.0;
+            // Harmonics above 0.45 of the rate would fold back as stray lower tones.
+            for (uint32_t h = 1; h <= note.partials && h * hz < 0.45 * settings.rate; ++h)
+            {
+                v += std::sin(h * phase) / std::pow(double(h), note.rolloff);
+            }
+            const double rise = std::fmin(t / note.attack, 1.0);
+            const double fall = note.decay > 0.0 ? std::exp(-std::fmax(t - note.attack, 0.0) / note.decay) : 1.0;
+            const double end = std::fmin((note.seconds - t) / 0.02, 1.0);
+            mix[first + i] += note.level * rise * fall * end * v / weights;
+        }
+    }
+
+    if (settings.noise_level > 0.0)
+    {
+        // Strikes are drawn before the noise, so their times do not depend on the cue's length.
+        std::vector<double> strikes(frames);
+        for (uint32_t c = 0; c < settings.claps; ++c)
+        {
+            const uint32_t at = uint32_t(random.NextUniform() * 0.9 * frames);
+            strikes[at] += 0.4 + 0.6 * random.NextUniform();
+        }
+        const double strikeFall = std::exp(-dt / settings.clap_decay);
+        double struck = 0.0;
+        double previous = 0.0;
+        double passed = 0.0;
+        double low1 = 0.0;
+        double low2 = 0.0;
+        std::vector<double> noise(frames);
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const double part = double(i) / frames;
+            const double sweep = std::pow(settings.noise_sweep, part);
+            const double high = std::exp(-2.0 * M_PI * settings.noise_low * sweep * dt);
+            const double low =
+                1.0 - std::exp(-2.0 * M_PI * std::fmin(settings.noise_high * sweep, 0.45 * settings.rate) * dt);
+            const double white = Uniform(random);
+            passed = high * (passed + white - previous);
+            previous = white;
+            low1 += low * (passed - low1);
+            low2 += low * (low1 - low2);
+            double level = 0.0;
+            if (settings.claps > 0)
+            {
+                // A crowd: each strike a clap, over a faint bed of the many further away.
+                struck = struck * strikeFall + strikes[i];
+                const double crowd = std::fmin(part / 0.05, 1.0) * std::fmin((1.0 - part) / 0.4, 1.0);
+                level = crowd * (0.15 + struck);
+            }
+            else
+            {
+                const double swell = std::sin(M_PI * part);
+                level = swell * swell;
+            }
+            noise[i] = low2 * level;
+        }
+        Normalise(noise, settings.noise_level);
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            mix[i] += noise[i];
+        }
+    }
+
+    const uint32_t fadeIn = settings.rate / 500;
+    const uint32_t fadeOut = std::min(frames, settings.rate / 50);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double in = i < fadeIn ? double(i) / fadeIn : 1.0;
+        const double out = i + fadeOut >= frames ? double(frames - 1 - i) / fadeOut : 1.0;
+        mix[i] *= in * out;
+    }
+    Normalise(mix, settings.peak * 32767.0);
+    StoreMono16(mix, settings.rate, record);
+}
+
 bool qzsoundmaker::SaveFile(const std::string& path, qzsoundeffect_data& record)
 {
     qzlist<uint8_t> inner;
@@ -374,6 +475,97 @@ bool qzsoundmaker::WriteEngineSounds(const std::string& folder)
         SynthesizeEngine(glow, glowRecord);
         if (!SaveFile(folder + "/motor-" + layers[k] + ".tsb", motorRecord) ||
             !SaveFile(folder + "/glow-" + layers[k] + ".tsb", glowRecord))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace
+{
+// Equal-tempered pitches of the cues, Hz.
+constexpr double kG4 = 392.00;
+constexpr double kC5 = 523.25;
+constexpr double kE5 = 659.26;
+constexpr double kG5 = 783.99;
+constexpr double kC6 = 1046.50;
+constexpr double kE6 = 1318.51;
+
+qzsoundmaker::tone Note(double start, double seconds, double hz, double decay, uint32_t partials, double rolloff,
+                        double level = 1.0)
+{
+    qzsoundmaker::tone note;
+    note.start = start;
+    note.seconds = seconds;
+    note.hz = hz;
+    note.decay = decay;
+    note.partials = partials;
+    note.rolloff = rolloff;
+    note.level = level;
+    return note;
+}
+
+qzsoundmaker::cue Cue(uint32_t seed, double seconds, std::initializer_list<qzsoundmaker::tone> notes)
+{
+    qzsoundmaker::cue cue;
+    cue.seed = seed;
+    cue.seconds = seconds;
+    for (const qzsoundmaker::tone& note : notes)
+    {
+        if (cue.tones < qzsoundmaker::cue::kMaxTones)
+        {
+            cue.tone_list[cue.tones++] = note;
+        }
+    }
+    return cue;
+}
+} // namespace
+
+bool qzsoundmaker::WriteContestSounds(const std::string& folder)
+{
+    // Bells: few harmonics falling fast, decaying. Beeps: pure and held. Buzzer and brass: many harmonics.
+    cue cues[std::size(kContestSounds)];
+    cues[0] = Cue(0x72647900, 0.55, {Note(0.0, 0.35, kC5, 0.15, 3, 1.5), Note(0.18, 0.37, kG5, 0.15, 3, 1.5)});
+    cues[1] = Cue(0x74696D00, 0.16, {Note(0.0, 0.16, 880.0, 0.0, 1, 1.0)});
+    cues[2] = Cue(0x73756300, 0.62,
+                  {Note(0.0, 0.3, kC5, 0.2, 4, 1.2), Note(0.08, 0.3, kE5, 0.2, 4, 1.2),
+                   Note(0.16, 0.3, kG5, 0.2, 4, 1.2), Note(0.24, 0.38, kC6, 0.2, 4, 1.2)});
+    // Two saw-like buzzes a few hertz apart beat against each other, a harsh rasp.
+    cues[3] = Cue(0x70656E00, 0.4, {Note(0.0, 0.4, 110.0, 0.0, 24, 1.0), Note(0.0, 0.4, 116.0, 0.0, 24, 1.0, 0.7)});
+    cues[4] = Cue(0x776E6700, 0.26, {Note(0.0, 0.09, kE6, 0.0, 1, 1.0), Note(0.16, 0.1, kE6, 0.0, 1, 1.0)});
+    cues[5] = Cue(0x66616900, 0.6, {Note(0.0, 0.6, 440.0, 0.6, 3, 1.5)});
+    cues[5].tone_list[0].end_hz = 196.0;
+    cues[6] = Cue(0x74636B00, 0.07, {Note(0.0, 0.07, 1760.0, 0.03, 1, 1.0)});
+    cues[6].tone_list[0].attack = 0.001;
+    cues[7] = Cue(0x61706C00, 2.0, {});
+    cues[7].noise_level = 1.0;
+    cues[7].noise_low = 700.0;
+    cues[7].noise_high = 4500.0;
+    cues[7].claps = 180;
+    cues[7].peak = 0.6;
+    // A whoosh rising in pitch, and a soft bell as it passes.
+    cues[8] = Cue(0x72737000, 0.7, {Note(0.35, 0.35, kC6, 0.12, 2, 2.0, 0.5)});
+    cues[8].noise_level = 1.0;
+    cues[8].noise_low = 200.0;
+    cues[8].noise_high = 900.0;
+    cues[8].noise_sweep = 4.0;
+    cues[9] = Cue(0x74726E00, 0.45, {Note(0.0, 0.45, kE5, 0.18, 2, 2.0)});
+    cues[9].peak = 0.5;
+    // Two short calls on the fifth below, then the major chord held and dying away, in brass-like tones.
+    cues[10] = Cue(0x666E7300, 1.45,
+                   {Note(0.0, 0.12, kG4, 0.0, 8, 1.0, 0.6), Note(0.15, 0.12, kG4, 0.0, 8, 1.0, 0.6),
+                    Note(0.3, 1.15, kC5, 0.7, 8, 1.0, 0.5), Note(0.3, 1.15, kE5, 0.7, 8, 1.0, 0.4),
+                    Note(0.3, 1.15, kG5, 0.7, 8, 1.0, 0.4)});
+    for (tone& note : cues[10].tone_list)
+    {
+        note.attack = 0.02;
+    }
+    for (size_t k = 0; k < std::size(kContestSounds); ++k)
+    {
+        qzsoundeffect_data record;
+        SynthesizeCue(cues[k], record);
+        if (!SaveFile(folder + "/" + kContestSounds[k] + ".tsb", record))
         {
             return false;
         }

@@ -5,8 +5,8 @@
 class qzsoundeffect_data;
 
 // Authoring of sound-effect files: recordings in any format libsndfile reads become one-channel 16-bit
-// records, and the wind and crash sounds are synthesised from a seeded generator, so the same seed gives the
-// same bytes on every machine. Files are written in the compressed property form. One thread.
+// records, and the wind, crash, engine and contest sounds are synthesised from a seeded generator, so the same
+// seed gives the same bytes on every machine. Files are written in the compressed property form. One thread.
 class qzsoundmaker
 {
 public:
@@ -64,11 +64,50 @@ public:
         double peak = 0.7;             // of full scale
     };
 
+    // One note of a cue: a tone of a few harmonics, the h-th at 1/h^rolloff, that glides from hz to end_hz over
+    // its length. It rises over the attack, then holds or decays, and fades out over its last 20 ms.
+    struct tone
+    {
+        double start = 0.0;    // s into the cue
+        double seconds = 0.2;  // s
+        double hz = 440.0;     // Hz at the start
+        double end_hz = 0.0;   // Hz at the end, reached along an exponential glide; 0 holds hz
+        double level = 1.0;    // of the mix
+        double attack = 0.005; // s
+        double decay = 0.0;    // s, time to fall to 1/e after the attack; 0 holds the level
+        uint32_t partials = 1; // harmonics
+        double rolloff = 1.0;  // see above
+    };
+
+    // A short signal sound of the contests: notes over an optional band of noise (one-pole high-pass, two-pole
+    // low-pass, both corners moving by noise_sweep over the cue). Without claps the noise swells once and dies
+    // away, a whoosh; with claps it is struck that many times at random, each strike dying over clap_decay, under
+    // a crowd level that rises at once and fades over the last 40 % (applause). The whole fades in over 2 ms and
+    // out over 20 ms, so it starts and ends without a click.
+    struct cue
+    {
+        static constexpr int kMaxTones = 8;
+
+        uint32_t seed = 1;
+        double seconds = 0.5;
+        uint32_t rate = 22050; // Hz
+        uint32_t tones = 0;    // entries used below
+        tone tone_list[kMaxTones];
+        double noise_level = 0.0;   // of the mix; 0: no noise
+        double noise_low = 300.0;   // Hz
+        double noise_high = 3000.0; // Hz
+        double noise_sweep = 1.0;   // factor on both corners at the end
+        uint32_t claps = 0;
+        double clap_decay = 0.012; // s
+        double peak = 0.7;         // of full scale
+    };
+
     // False (with a message on stderr) when the file cannot be read or holds no frames.
     static bool ConvertFile(const std::string& path, qzsoundeffect_data& record);
     static void SynthesizeWind(const wind& settings, qzsoundeffect_data& record);
     static void SynthesizeImpact(const impact& settings, qzsoundeffect_data& record);
     static void SynthesizeEngine(const engine& settings, qzsoundeffect_data& record);
+    static void SynthesizeCue(const cue& settings, qzsoundeffect_data& record);
     static bool SaveFile(const std::string& path, qzsoundeffect_data& record);
 
     // The two glider sounds, glider.tsb and glider2.tsb, into folder (which must exist).
@@ -78,6 +117,13 @@ public:
     // The engine layers the sample trainers' engine sounds blend, into folder: motor-low, motor-mid and motor-high
     // (an electric motor and its propeller) and glow-low, glow-mid and glow-high (a small two-stroke), each .tsb.
     static bool WriteEngineSounds(const std::string& folder);
+    // The contests' signal sounds, kContestSounds each with ".tsb", into folder.
+    static bool WriteContestSounds(const std::string& folder);
+
+    static constexpr const char* kContestSounds[] = {
+        "contest_ready",   "contest_timing_started", "contest_success",    "contest_penalty",
+        "contest_warning", "contest_fail",           "contest_last_10sec", "contest_applause",
+        "contest_respawn", "contest_ready_for_turn", "contest_finished"};
 
     // The speeds (rpm) the three layers of each engine are made at, low to high.
     static constexpr double kMotorLayerRpm[3] = {2500.0, 5500.0, 8500.0};
