@@ -11,6 +11,7 @@
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
 #include "world/start_position.h"
+#include "world/wind_setting.h"
 #include "xgl/qzxgl_loadgeometry.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglscene.h"
@@ -81,8 +82,9 @@ TEST(qzdefaultfield, SandFieldHasOneAirplaneStartOnItsCrossingGravelRunway)
     qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
     ASSERT_TRUE(scenery.ReadDefinition());
     EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Sand field"));
-    ASSERT_EQ(scenery.start_positions.GetCount(), 1u);
+    ASSERT_EQ(scenery.start_positions.GetCount(), 2u);
     EXPECT_TRUE(scenery.start_positions[0].type_airplane);
+    EXPECT_FALSE(scenery.start_positions[1].type_airplane);
 
     const std::string path = (kCommitted / qzdefaultfield::kSandName / "runway_gravel.qzb").string();
     qzxglscene scene;
@@ -105,6 +107,42 @@ TEST(qzdefaultfield, SandFieldHasOneAirplaneStartOnItsCrossingGravelRunway)
         const double y = start.acft_position.y + headingY * along;
         EXPECT_TRUE(x >= minimum.x && x <= maximum.x && y >= minimum.y && y <= maximum.y) << along;
     }
+}
+
+// The dynamic-soaring start is offered only on request, and brings its wind: a setting that must exist, blowing
+// from ahead of the glider.
+TEST(qzdefaultfield, SandFieldHasOneDynamicSoaringStartFacingItsWind)
+{
+    qzfile::RegisterTypes();
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    const start_position* soaring = nullptr;
+    int count = 0;
+    for (const start_position& start : scenery.start_positions)
+    {
+        if ((start.start_flags & start_position::kDynamicSoaring) != 0)
+        {
+            soaring = &start;
+            ++count;
+        }
+    }
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(soaring->start_flags, 0x10);
+    EXPECT_TRUE(soaring->type_glider);
+    const wind_setting* wind = nullptr;
+    for (const wind_setting& setting : scenery.wind_settings)
+    {
+        wind = setting.name == soaring->dynamic_soaring_name ? &setting : wind;
+    }
+    ASSERT_NE(wind, nullptr);
+    EXPECT_GT(wind->speed, 8.0);
+    // Wind direction names where the wind comes from, clockwise from +y.
+    const double fromX = std::sin(wind->direction * M_PI / 180.0);
+    const double fromY = std::cos(wind->direction * M_PI / 180.0);
+    EXPECT_GT(std::cos(soaring->acft_angle) * fromX + std::sin(soaring->acft_angle) * fromY, 0.95);
+    // The scenery's own wind stays the first setting, the one it opens with.
+    EXPECT_NE(scenery.wind_settings[0].name, soaring->dynamic_soaring_name);
 }
 
 TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)

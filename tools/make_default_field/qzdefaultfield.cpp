@@ -311,6 +311,15 @@ std::string qzdefaultfield::GetSandDefinition()
     airplane.Add("string8", "typeflag", "airplane");
     airplane.Add("string8", "runway", "main");
 
+    // Where the coast will be, 530 m down the runway's heading: a glider faces out to sea, into the sea wind its
+    // own preset brings, with the pilot 10 m behind it.
+    block& soaring = root.Add("string8", "startposition", "dynamic soaring");
+    soaring.Add("qzvector3d", "aircraft", block::Vector(60, -530, 0.2));
+    soaring.Add("qzvector3d", "viewer", block::Vector(60, -520, 1.7));
+    soaring.Add("float64", "angle", block::Number(90));
+    soaring.Add("string8", "typeflag", "glider");
+    soaring.Add("string8", "dynamic_soaring_wind", "strong sea wind");
+
     root.Add("float64", "default_time", block::Number(0.5));
     block& wind = root.Add("string8", "wind_preset", "calm");
     wind.Add("float64", "wind_direction", block::Number(0));
@@ -319,6 +328,14 @@ std::string qzdefaultfield::GetSandDefinition()
     wind.Add("float64", "wind_variation", block::Number(0.1));
     wind.Add("float64", "wind_thermals", block::Number(0.2));
     wind.Add("float64", "wind_thermal_max_height", block::Number(1000));
+    // From the sea (-y) onto the land, strong enough for the shear a glider soars on; no thermals over the water.
+    block& seaWind = root.Add("string8", "wind_preset", "strong sea wind");
+    seaWind.Add("float64", "wind_direction", block::Number(180));
+    seaWind.Add("float64", "wind_speed", block::Number(12));
+    seaWind.Add("float64", "wind_turbulence", block::Number(0.3));
+    seaWind.Add("float64", "wind_variation", block::Number(0.2));
+    seaWind.Add("float64", "wind_thermals", block::Number(0));
+    seaWind.Add("float64", "wind_thermal_max_height", block::Number(1000));
 
     std::string text = "// The sand field scenery, written by make_default_field; edit the tool, not this file.\n";
     root.Write(text);

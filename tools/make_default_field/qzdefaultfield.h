@@ -5,8 +5,9 @@
 
 // The sample sceneries: "default-field", a 2 km grass field with one runway, two start positions (an airplane on
 // the runway, a glider on a winch beside it) and a light breeze; and "sand-field", a 2 km sand plain with a gravel
-// runway across the default field's direction and one airplane start. Writes their definitions, ground and runway
-// meshes, textures and previews; the content is fixed, so every run writes the same bytes. One thread.
+// runway across the default field's direction, an airplane start and a glider's dynamic-soaring start with its wind.
+// Writes their definitions, ground and runway meshes, textures and previews; the content is fixed, so every run writes
+// the same bytes. One thread.
 class qzdefaultfield
 {
 public:
