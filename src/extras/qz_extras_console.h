@@ -10,8 +10,8 @@ class qz_extras_console
 public:
     struct sink
     {
-        void (*show)(void* context, const qzstring& text, const float colour[4], double seconds, int32_t pilot) =
-            nullptr;
+        void (*show)(void* context, const qzstring& text, const float colour[4], double seconds,
+                     int32_t pilot) = nullptr;
         void (*clear)(void* context) = nullptr;
         void* context = nullptr;
     };

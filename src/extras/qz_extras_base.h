@@ -1,0 +1,194 @@
+#pragma once
+#include "core/qzstring.h"
+#include "core/qzvector3d.h"
+#include "core/qzvector4f.h"
+#include "extras/qz_extras_typename.h"
+#include "gui/qzguiwindow.h"
+
+#include <cstdint>
+
+class qz_extras_scorepanel;
+class qzguibutton;
+class qzguicheckbox;
+class qzguilistbox;
+class qzguitext;
+class qzsoundinstance;
+template <class T> class qzguislider;
+
+// The window of every contest and flight school: Help and Start buttons, a contest selector with the Show Helpers
+// box, the trainer-assist sliders, the hover-height slider and the score panel; and the state all of them share
+// (the one active window, the contest timers and sounds, the hover height, the pilots' reference positions). The
+// windows are made once when the simulator GUI exists and only shown and hidden; the GUI root owns them. Render
+// thread only, inside the simulator's frame step, which never overlaps the compute step.
+class qz_extras_base : public qzguiwindow, public qz_extras_typename
+{
+public:
+    using slider = qzguislider<double>;
+
+    // The windows the framework makes, in the order it makes them.
+    enum class window_kind : int32_t
+    {
+        torque_trainer,
+        hover_trainer,
+        spot_landing,
+        autorotation,
+        pylon_race,
+        air_race,
+        limbo,
+        balloon_pop,
+        count
+    };
+    using window_factory = qz_extras_base* (*)();
+
+    // The contest sounds, in the order they load (the fail sound twice).
+    enum sound : int32_t
+    {
+        kSoundReady,
+        kSoundTimingStarted,
+        kSoundSuccess,
+        kSoundPenalty,
+        kSoundWarning,
+        kSoundFail,
+        kSoundLast10Sec,
+        kSoundApplause,
+        kSoundFailAgain,
+        kSoundRespawn,
+        kSoundReadyForTurn,
+        kSoundFinished,
+        kSoundCount
+    };
+
+    static constexpr int32_t kPilots = 2; // pilots the framework steps
+    static constexpr double kMessageSeconds = 6.0;
+    static constexpr double kFullTrainerSeconds = 3.0;
+    static const qzvector4f kWhite, kGreen, kRed, kYellow;
+
+    // Everything the windows share; one for the program.
+    struct shared_state
+    {
+        qz_extras_base* active = nullptr;
+        qz_extras_base* windows[int32_t(window_kind::count)] = {};
+        qzsoundinstance* sounds[kSoundCount] = {};
+        double volume = 0.0;            // the contest sounds' volume, copied each frame
+        double contest_countdown = 0.0; // s
+        int32_t countdown_running = 0;
+        double full_trainer_countdown = 0.0; // s
+        int32_t full_trainer = 0;
+        double contest_clock = 0.0; // s
+        int32_t contest_running = 0;
+        double penalty_timer[kPilots] = {}; // s
+        int32_t penalty_active[kPilots] = {};
+        double hover_height = 0.5; // 0..2
+        qzvector3d reference_position[kPilots];
+        int32_t align_to_viewer = 0; // torque trainer
+        bool slow_speed_latch = false;
+    };
+
+    qz_extras_base();
+    ~qz_extras_base() override;
+
+    // The GUI operations the windows replace; overrides call these first.
+    void Open() override;
+    void Close() override;
+    void OnChildEvent(qzguiobject* sender) override;
+
+    // The operations the contests and trainers answer.
+    virtual void Update(int32_t /*pilot*/, double /*dt*/) {}
+
+    virtual void ResetDisplays(int32_t pilot); // failure shown, then waiting
+
+    virtual void Start() {}
+
+    virtual void ShowScore() {}
+
+    virtual void Reposition(int32_t& /*resetCounter*/) { Restart(); }
+
+    virtual void OnTrainerHook() {}
+
+    // The help window's topic of this window; empty: the Help button shows nothing.
+    virtual qzstring GetHelpTopic() const { return qzstring(); }
+
+    void Restart() { Start(); }
+
+    // Each contest and trainer registers its maker; kinds without one make no window.
+    static void SetWindowFactory(window_kind kind, window_factory factory);
+    // Makes every window that has a maker, adds it hidden to the GUI root and loads the contest sounds.
+    static void CreateWindows();
+    // Shutdown: sounds released, every reference cleared; the windows themselves go with the GUI root.
+    static void ReleaseSounds();
+    static void ForgetWindows();
+
+    // The frame step: contest volume, then (with a window active) the timers, each pilot's autopilot state and
+    // the active window's Update.
+    static void UpdateAll(double dt);
+    // Models to the start side by side at heading (degrees, 0 north), autopilots reset, viewers placed; viewer z
+    // below -9999 means "on the ground under it". Plays the ready sound.
+    static void StepContest(const qzvector3d& start, double heading, qzvector3d& viewer, int32_t viewerIndex);
+    // Crashed models back to the start.
+    static void RepositionModel(const qzvector3d& start, double heading);
+
+    static void StoreAssistSettings(qz_extras_base* window, int32_t pilot);
+    static void StartFullTrainer();
+    static void UpdateFullTrainer(qz_extras_base* window, int32_t pilot);
+    static void ShowCountdownText(qz_extras_base* window, int32_t pilot);
+    static void SetPilotWaiting(int32_t pilot);
+    static void SetPilotTraining(int32_t pilot);
+    static void ShowTimeRemaining(qz_extras_base* window);
+    static qzstring ShowTime(double value); // " 12.3"
+    static void ThrottleHold(int32_t pilot, bool on, double speedFactor);
+
+    // A sound of "sound/"; a missing file leaves the handle null.
+    static void LoadSound(qzsoundinstance*& handle, const char* fileName);
+    // Plays once at the contest volume; nothing for a null handle or without a sound system.
+    static void PlaySound(int32_t which);
+    // To the console for 6 s (pilot: who it is for while two fly).
+    static void ShowMessage(const qzstring& text, const qzvector4f& colour, int32_t pilot);
+
+    static shared_state& GetShared();
+
+    static qz_extras_base* GetActive() { return GetShared().active; }
+
+    static qz_extras_base* GetWindow(window_kind kind);
+
+    // Line 1 of the pilot's block (pilot index 0 or 1).
+    void SetStatusLine(int32_t pilot, const qzstring& text, const qzvector4f& colour);
+
+    qz_extras_scorepanel* GetScorePanel() const { return m_ScorePanel; }
+
+    qzguibutton* GetStartButton() const { return m_StartButton; }
+
+    qzguibutton* GetHelpButton() const { return m_HelpButton; }
+
+    qzguilistbox* GetContestList() const { return m_ContestList; }
+
+    qzguiframe* GetContestRow() const { return m_ContestRow; }
+
+    qzguicheckbox* GetShowHelpers() const { return m_ShowHelpers; }
+
+    qzguiframe* GetAssistGroup() const { return m_AssistGroup; }
+
+    qzguiframe* GetAssistTable() const { return m_AssistTable; }
+
+    // The label and slider of an assist channel (one with a display text); all start hidden.
+    void ShowAssistChannel(int32_t channel, bool shown);
+    slider* GetAssistSlider(int32_t channel) const;
+    qzguitext* GetAssistLabel(int32_t channel) const;
+
+    slider* GetHoverSlider() const { return m_HoverSlider; }
+
+private:
+    void Build();
+    void FitAssistTable();
+
+    qzguibutton* m_StartButton = nullptr; // all GUI children of the window
+    qzguibutton* m_HelpButton = nullptr;
+    qzguiframe* m_ContestRow = nullptr;
+    qzguilistbox* m_ContestList = nullptr;
+    qzguicheckbox* m_ShowHelpers = nullptr;
+    qzguiframe* m_AssistGroup = nullptr;
+    qzguiframe* m_AssistTable = nullptr;
+    slider* m_AssistSliders[16] = {}; // null for channels without a display text
+    qzguitext* m_AssistLabels[16] = {};
+    slider* m_HoverSlider = nullptr;
+    qz_extras_scorepanel* m_ScorePanel = nullptr;
+};
