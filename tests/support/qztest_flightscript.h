@@ -87,7 +87,7 @@ public:
         return To(duration, Add(GetEndPosition(), Scale(Nose(m_Attitude.heading), speed * duration)), m_Attitude);
     }
 
-    // A level arc; keys close enough that the chords stray less than kChordSag from the circle.
+    // A level arc at a speed above 0; keys close enough that the chords stray less than kChordSag from the circle.
     qztest_flightscript& Turn(double radius, double angle, side direction, double speed)
     {
         const double sign = direction == side::left ? -1.0 : 1.0;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // A pilot's controller offering only the named control functions, in the given order, each holding the value last
-// set (by the test or by a blend) since no device feeds it. A qzcontroller_rc, so a pilot can own it. Tests only.
+// set (by the test or by a blend) since no device feeds it. A qzcontroller_rc, so a pilot can own it; what goes by
+// function hash sees these values, what goes by function index still reaches the base's table. Tests only.
 class qztest_namedcontroller : public qzcontroller_rc
 {
 public:
