@@ -27,6 +27,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 
 #include <algorithm>
@@ -350,14 +351,9 @@ void qz_extras_base::CreateWindows()
 
 void qz_extras_base::ReleaseSounds()
 {
-    shared_state& state = GetShared();
-    qzsyssound* system = qzsyssound::GetCurrent();
-    for (qzsoundinstance*& handle : state.sounds)
+    for (qzsoundinstance*& handle : GetShared().sounds)
     {
-        if (handle != nullptr && system != nullptr)
-        {
-            system->ReleaseSound(handle);
-        }
+        qzsoundinstance_Delete(handle);
         handle = nullptr;
     }
 }

@@ -23,8 +23,8 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
-#include "support/qztest_extrassound.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_soundrecorder.h"
 #include "world/photo_sphere.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
@@ -465,7 +465,8 @@ TEST_F(qz_extras_base_test, TimeRemainingIsColouredByTheSecondsLeft)
 
 TEST_F(qz_extras_base_test, ContestSoundsPlayAtTheExtrasVolumeAndMissingOnesStaySilent)
 {
-    qztest_extrassound sound({"contest_ready.tsb", "contest_respawn.tsb"});
+    qztest_soundrecorder sound;
+    sound.missing = {"contest_applause.wav"};
     qz_extras_base::CreateWindows();
     qz_extras_base::shared_state& state = qz_extras_base::GetShared();
     EXPECT_NE(state.sounds[qz_extras_base::kSoundReady], nullptr);
@@ -476,22 +477,23 @@ TEST_F(qz_extras_base_test, ContestSoundsPlayAtTheExtrasVolumeAndMissingOnesStay
     qz_extras_base::StepContest(qzvector3d{}, 0.0, viewer, 0);
     qz_extras_base::PlaySound(qz_extras_base::kSoundApplause);
     qz_extras_base::PlaySound(-1);
-    ASSERT_EQ(sound.played.size(), 1u);
-    EXPECT_EQ(sound.played[0].name, "contest_ready.tsb");
-    EXPECT_DOUBLE_EQ(sound.played[0].volume, double(0.4f));
-    EXPECT_FALSE(sound.played[0].loop);
+    ASSERT_EQ(sound.calls.size(), 1u);
+    EXPECT_EQ(sound.calls[0].name, "contest_ready.wav");
+    EXPECT_DOUBLE_EQ(sound.calls[0].volume, double(0.4f));
+    EXPECT_FALSE(sound.calls[0].loop);
 
     qzsim::GetSettings().extras_volume = 0.9f;
     qz_extras_base::UpdateAll(0.01);
     scene.models[1].crashState = 1;
     qz_extras_base::RepositionModel(qzvector3d{7.0, 8.0, 0.0}, 0.0);
-    ASSERT_EQ(sound.played.size(), 2u);
-    EXPECT_EQ(sound.played[1].name, "contest_respawn.tsb");
-    EXPECT_DOUBLE_EQ(sound.played[1].volume, double(0.9f));
+    ASSERT_EQ(sound.calls.size(), 2u);
+    EXPECT_EQ(sound.calls[1].name, "contest_respawn.wav");
+    EXPECT_DOUBLE_EQ(sound.calls[1].volume, double(0.9f));
     EXPECT_DOUBLE_EQ(scene.models[1].position.x, 7.0);
 
-    qz_extras_base::ReleaseSounds();
-    EXPECT_EQ(sound.released, 2);
+    EXPECT_EQ(sound.loads.size(), 12u);
+    EXPECT_EQ(sound.loads[8], "contest_fail.wav"); // the second fail handle
+    qz_extras_base::ReleaseSounds();               // ASan: every instance deleted
     EXPECT_EQ(state.sounds[qz_extras_base::kSoundReady], nullptr);
 }
 
