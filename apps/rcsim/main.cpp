@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzversion.h"
 #include "extras/qz_autopilot_trainersource.h"
+#include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_extras.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
@@ -100,6 +101,12 @@ void InstallTrainerSource()
     qz_autopilot_trainersource::Install();
 }
 
+// The contests and flight schools sit above the simulator, whose listener and menu bar reach them through this.
+void InstallExtras()
+{
+    qz_extras_host::Install();
+}
+
 // The contest records of a scenery are read by the extras, above the simulator whose scenery host is asked for them.
 void InstallSceneryHooks()
 {
@@ -159,6 +166,7 @@ int main(int argc, char** argv)
     InstallPainterHooks();
     InstallTrainerSource();
     InstallSceneryHooks();
+    InstallExtras();
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's

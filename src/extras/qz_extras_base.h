@@ -11,6 +11,7 @@ class qz_extras_scorepanel;
 class qzguibutton;
 class qzguicheckbox;
 class qzguilistbox;
+class qzguipulldownselector;
 class qzguitext;
 class qzsoundinstance;
 template <class T> class qzguislider;
@@ -39,6 +40,21 @@ public:
         count
     };
     using window_factory = qz_extras_base* (*)();
+
+    // The Extras menu's contest entries, in menu order.
+    enum class menu_entry : int32_t
+    {
+        torque_trainer,
+        hover_trainer,
+        spot_landing,
+        autorotation,
+        air_race,
+        pylon_race,
+        limbo,
+        balloon_pop,
+        dynamic_soaring,
+        count
+    };
 
     // The contest sounds, in the order they load (the fail sound twice).
     enum sound : int32_t
@@ -117,6 +133,19 @@ public:
     // Shutdown: sounds released, every reference cleared; the windows themselves go with the GUI root.
     static void ReleaseSounds();
     static void ForgetWindows();
+
+    // The Extras menu's entries, added to the current menu bar's last menu; each opens its window (one without a
+    // window logs that once) or, for dynamic soaring, puts pilot 1 at the scenery's dynamic-soaring start.
+    static void BuildContestsMenu();
+    static qzguipulldownselector* GetMenuEntry(menu_entry which);
+    static void ForgetMenuEntries();
+    // Each entry enabled, or disabled with a note, by pilot 1's model and the scenery's contest objects; all
+    // disabled without a model.
+    static void UpdateAvailability();
+    // A model change: trainers that no longer suit the model close, and so does any contest.
+    static void CloseUnsuitableWindows();
+    // The Escape key: the active window closes; false when none was.
+    static bool EscapeActiveWindow();
 
     // The frame step: contest volume, then (with a window active) the timers, each pilot's autopilot state and
     // the active window's Update.

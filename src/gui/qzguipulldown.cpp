@@ -105,7 +105,9 @@ qzguipulldownselector* qzguipulldown::AddEntry(qzguiitem* text, qzguiitem* left,
     auto* rightColumn = new qzguiframe;
     rightColumn->SetNaturalSize(14, 14);
     rightColumn->SetSizing(4, 4);
-    rightColumn->AddChild(MakeEntryText(rightText), 5, {}, 1);
+    qzguitext* note = MakeEntryText(rightText);
+    rightColumn->AddChild(note, 5, {}, 1);
+    entry->SetNoteItem(note);
     entry->AddChild(rightColumn, 5, {6, 6, 3, 3}, 1);
 
     qzguiobject_ConnectWith(entry, 30, current, 36, current);

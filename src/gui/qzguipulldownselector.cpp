@@ -1,6 +1,8 @@
 #include "gui/qzguipulldownselector.h"
 
+#include "core/qzstring.h"
 #include "gui/qzguiskin.h"
+#include "gui/qzguitext.h"
 
 qzguipulldownselector::qzguipulldownselector(int entryMode)
     : qzguiselectorframe(entryMode)
@@ -11,4 +13,19 @@ qzguipulldownselector::qzguipulldownselector(int entryMode)
 const qzguiskin& qzguipulldownselector::GetSkin() const
 {
     return qzguiskin_PullDownSelector();
+}
+
+void qzguipulldownselector::SetNote(const qzstring& note)
+{
+    if (m_Note != nullptr && m_Note->GetText() != note)
+    {
+        m_Note->SetText(note);
+        Relayout();
+    }
+}
+
+const qzstring& qzguipulldownselector::GetNote() const
+{
+    static const qzstring kNone;
+    return m_Note != nullptr ? m_Note->GetText() : kNone;
 }

@@ -4,6 +4,7 @@
 #include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
+#include "sim/qzsim_extrashost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_inputhost.h"
@@ -150,8 +151,7 @@ bool qzsim_commandhost::EscapeWindows()
     {
         return true;
     }
-    NotBuilt("extras window escape");
-    return false;
+    return qzsim::GetExtrasHost().EscapeActiveWindow();
 }
 
 void qzsim_commandhost::LeaveFlight()

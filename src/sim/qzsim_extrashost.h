@@ -46,6 +46,9 @@ public:
 
     // The simulator menus were refreshed: which windows may open.
     virtual void UpdateAvailability() {}
+
+    // The Escape key, once the recording window did not take it: the active window closes. False when none was.
+    virtual bool EscapeActiveWindow() { return false; }
 };
 
 namespace qzsim

@@ -2,6 +2,7 @@
 
 #include "shell/module_config.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/qzsim_extrashost.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
@@ -40,6 +41,8 @@ qzstring qzsim_sceneryhost::GetUserDataFolder() const
 
 void qzsim_sceneryhost::SaveSceneryConditions()
 {
+    // The scenery is about to go: its contests' best results go into the conditions first.
+    qzsim::GetExtrasHost().UnregisterSceneryObjects();
     qzsim::SaveSceneryConditions();
 }
 

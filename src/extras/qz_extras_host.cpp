@@ -1,0 +1,89 @@
+#include "extras/qz_extras_host.h"
+
+#include "extras/qz_extras_base.h"
+#include "extras/qz_scenery_extras.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+
+void qz_extras_host::CreateWindows()
+{
+    qz_extras_base::CreateWindows();
+}
+
+void qz_extras_host::UnregisterSceneryObjects()
+{
+    if (const qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
+    {
+        contests->Unregister(qzsim::GetSettings().hiscores);
+    }
+}
+
+void qz_extras_host::ReleaseWindowsAndSounds()
+{
+    qz_extras_base::ReleaseSounds();
+    qz_extras_base::ForgetWindows();
+    qz_extras_base::ForgetMenuEntries();
+}
+
+void qz_extras_host::UpdateAll(double stepTime)
+{
+    qz_extras_base::UpdateAll(stepTime);
+}
+
+bool qz_extras_host::HasActiveWindow() const
+{
+    return qz_extras_base::GetActive() != nullptr;
+}
+
+void qz_extras_host::RestartActiveAfterCrash()
+{
+    if (qz_extras_base* active = qz_extras_base::GetActive())
+    {
+        int32_t counter = 0; // the listener counts the request itself
+        active->Reposition(counter);
+    }
+}
+
+void qz_extras_host::StoreAssistSettings(int32_t pilot)
+{
+    qz_extras_base::StoreAssistSettings(qz_extras_base::GetActive(), pilot);
+}
+
+void qz_extras_host::PlaceActive(int32_t)
+{
+    if (qz_extras_base* active = qz_extras_base::GetActive())
+    {
+        active->OnTrainerHook();
+    }
+}
+
+void qz_extras_host::RegisterSceneryObjects()
+{
+    if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
+    {
+        contests->Register(qzsim::GetSettings().hiscores);
+    }
+}
+
+void qz_extras_host::CloseUnsuitableWindows()
+{
+    qz_extras_base::CloseUnsuitableWindows();
+}
+
+void qz_extras_host::UpdateAvailability()
+{
+    qz_extras_base::UpdateAvailability();
+}
+
+bool qz_extras_host::EscapeActiveWindow()
+{
+    return qz_extras_base::EscapeActiveWindow();
+}
+
+void qz_extras_host::Install()
+{
+    static qz_extras_host host;
+    qzsim::SetExtrasHost(&host);
+    qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
+}
