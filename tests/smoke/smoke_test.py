@@ -1323,7 +1323,8 @@ def setup(program, data, out):
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
-MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+) text=(?P<text>[^\n]*)")
+MENU = re.compile(r"menu (?P<kind>title|entry|icon) rect=(?P<x>-?\d+) (?P<y>-?\d+) (?P<w>\d+) (?P<h>\d+)"
+                  r"(?: state=(?P<state>\w+))?(?: note=(?P<note>.*?))? text=(?P<text>[^\n]*)")
 BAR_AWAY = 40          # pixels below the bar where the pointer comes from onto a title
 MENU_DIFFERENCE = 20   # mean level difference a shown bar or an opened menu must make
 FPS_BOX = 260, 48      # width, height of the bottom-right corner where the frame rate is drawn
@@ -1336,6 +1337,15 @@ def menu_rects(run, kind):
     for match in MENU.finditer(run.log_text()):
         if match.group("kind") == kind:
             found[match.group("text")] = tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))
+    return found
+
+
+def menu_states(run):
+    """The latest logged state and note of each entry, by text: ("enabled" or "disabled", note or "")."""
+    found = {}
+    for match in MENU.finditer(run.log_text()):
+        if match.group("kind") == "entry":
+            found[match.group("text")] = (match.group("state") or "", match.group("note") or "")
     return found
 
 
@@ -2140,6 +2150,76 @@ CONTROLLER_ENTRIES = ("Player 1 Controller", "Mouse", "Assign Controls", "Player
                       "Scan for new Controllers")
 
 
+EXTRAS_EXPECTED = {
+    # trainer40 on default-field, whose contest records hold one course of each kind
+    "Torque Trainer": ("disabled", "(aerobatic model required)"),
+    "Heli Hover Trainer": ("disabled", "(helicopter required)"),
+    "Pylon Race": ("enabled", ""),
+}
+
+
+def extras_menu(run, titles, away_x, away_y):
+    """Run "menus": the Extras menu lists the contests and trainers, each enabled or off with the note that says
+    why, as the flown trainer and the scenery's contest records allow."""
+    before = run.capture("extras-before.png")
+    click_at(run, centre(titles["Extras"]))
+    run.shown("the Extras menu laid out",
+              lambda: (lambda rects, pulldown: (rects, pulldown[0]) if pulldown and all(
+                  laid_out(rects.get(text)) for text in EXTRAS_EXPECTED) else None)(
+                  menu_rects(run, "entry"), window_state(run.log_text(), "qzguipulldown")))
+    opened = run.capture("menus-extras.png")
+    states = menu_states(run)
+    for text, expected in EXTRAS_EXPECTED.items():
+        if states.get(text) != expected:
+            raise SmokeFailure("menus: Extras entry \"%s\" is %s, expected %s" % (text, states.get(text), expected))
+    x, y, w, h = menu_rects(run, "entry")["Torque Trainer"]
+    shown = mean_difference(opened, before, x, y, x + w, y + h)
+    say("menus: Extras lists %s; the trainer's entry differs by %.1f levels" %
+        (", ".join("%s %s%s" % (t, s[0], " " + s[1] if s[1] else "") for t, s in states.items()
+                   if t in EXTRAS_EXPECTED), shown))
+    if shown < MENU_DIFFERENCE:
+        raise SmokeFailure("menus: the Extras menu did not show (difference %.1f)" % shown)
+    seen = len(menu_blocks(run))
+    click_at(run, (away_x, away_y))
+    run.shown("the Extras menu closed",
+              lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+
+
+SOARING_START = 60.0, -530.0  # sand-field's dynamic-soaring start, x and y in metres
+
+
+def dynamic_soaring(run, titles):
+    """Run "menus", glider2m on sand-field: the scenery's dynamic-soaring start enables "Dynamic Soaring", and
+    choosing it takes the glider there."""
+    before = run.capture("soaring-before.png")
+    click_at(run, centre(titles["Extras"]))
+    rect = run.shown("\"Dynamic Soaring\" laid out",
+                     lambda: (lambda r, pulldown: r if r and pulldown else None)(
+                         laid_out(menu_rects(run, "entry").get("Dynamic Soaring")),
+                         window_state(run.log_text(), "qzguipulldown")))
+    state = menu_states(run).get("Dynamic Soaring")
+    if state != ("enabled", ""):
+        raise SmokeFailure("menus: \"Dynamic Soaring\" is %s with glider2m on sand-field" % (state,))
+    seen = len(menu_blocks(run))
+    start = len(run.log_text())
+    click_at(run, centre(rect))
+    run.shown("the Extras menu closed",
+              lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+
+    def at_start():
+        for match in LINE.finditer(run.log_text(), start):
+            if abs(float(match.group("x")) - SOARING_START[0]) < 5 and abs(
+                    float(match.group("y")) - SOARING_START[1]) < 5:
+                return match.group("x"), match.group("y")
+        return None
+
+    where = run.wait("glider2m at the dynamic-soaring start", at_start)
+    after = run.capture("menus-soaring.png")
+    moved = mean_difference(after, before, 0, after.height // 4, after.width, after.height)
+    say("menus: \"Dynamic Soaring\" chosen: glider2m at %s, %s; the view below the bar differs by %.1f levels" %
+        (where[0], where[1], moved))
+
+
 def controller_menu(run, titles, away_x, away_y):
     """Run "menus": the Controller menu of pilot 1's keyboard and mouse lists the mouse and only Assign Controls,
     pilot 2's bare header and the scan entry, in that order, and shows over what was there before."""
@@ -2279,9 +2359,11 @@ def menus(program, data, out):
             recording_centre(run, titles)
             binoculars(run, titles)
             controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
+            extras_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             transmitter_refused(run, titles)
             pick_glider(run, titles)
             pick_scenery(run, titles)
+            dynamic_soaring(run, titles)
             settings_left_open(run)
             run.close()
             check_saved_scenery(run, "sand-field")

@@ -453,6 +453,27 @@ std::string RectLine(const char* kind, qzguiitem& item, int32_t screenHeight)
     return line;
 }
 
+// An entry's line also says whether it can be chosen and, for a pull-down entry, the note beside it.
+std::string EntryLine(qzguiselectorframe& entry, int32_t screenHeight)
+{
+    std::string line = RectLine("entry", entry, screenHeight);
+    std::string state = entry.GetState() == qzguiitem::kDisabled ? " state=disabled" : " state=enabled";
+    if (const auto* pulldown = dynamic_cast<const qzguipulldownselector*>(&entry))
+    {
+        const qzstring& note = pulldown->GetNote();
+        if (!note.IsEmpty())
+        {
+            state += " note=";
+            for (uint64_t i = 0; i < note.GetLength(); ++i)
+            {
+                const char16_t unit = note.GetData()[i];
+                state += unit < 0x80 ? static_cast<char>(unit) : '?';
+            }
+        }
+    }
+    return line.insert(line.find(" text="), state);
+}
+
 void LogLayout(qzguimenubar* bar)
 {
     const int32_t screenHeight = qzgui_Root != nullptr ? qzgui_Root->GetAbsoluteRect().height : 0;
@@ -470,7 +491,7 @@ void LogLayout(qzguimenubar* bar)
             // Not laid out yet in the frame the menu opened: no place to click.
             if (entry != nullptr && entry->IsShown() && entry->GetAbsoluteRect().width > 0)
             {
-                lines.push_back(RectLine("entry", *entry, screenHeight));
+                lines.push_back(EntryLine(*entry, screenHeight));
             }
         }
     }
