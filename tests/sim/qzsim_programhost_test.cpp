@@ -70,6 +70,7 @@
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
+#include "support/qztest_programhost.h"
 #include "support/qztest_tempfolder.h"
 #include "system/qzsysinputdevice.h"
 #include "world/qzgroundheightprovider.h"
@@ -93,115 +94,8 @@
 
 namespace qzsim_programhost_testing
 {
-constexpr double kGroundHeight = 12.5; // m, the test field's one square
-
-// The scenery side of the scene for the test field: every geometry file is a 400 m square at the ground height.
-// It records nothing, so the allocator's count sees only what the start-up made.
-class fieldscene : public qzscenery_scene
-{
-public:
-    fieldscene() { qzscenery_scene::Set(this); }
-
-    ~fieldscene() override { qzscenery_scene::Set(nullptr); }
-
-    int32_t LoadSceneryTiles(const photo_sphere&, const qzstring&) override { return -1; }
-
-    bool LoadGeometry(const qzstring&, qzxglscene& scene, const qzvector3d*) override
-    {
-        qzscenery_testing::MakeSquare(qzscenery_testing::square("ground", 0.0, 0.0, 200.0, kGroundHeight), scene);
-        return true;
-    }
-
-    void ClearScenery(const qzlist<int32_t>&) override {}
-
-    void BuildCellGrid(bool) override {}
-
-    void LogStatistics() override {}
-};
-
-// The program's model loading as the program installs it, and the working folder in the data tree, where the
-// trainer's files are; both put back afterwards.
-class programservices
-{
-public:
-    programservices()
-    {
-        qzmodel_composites::Set(&m_Composites);
-        qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
-        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
-        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
-        qzmodel_services::Set(&m_Services);
-        qzscene_modelservices::Set(&m_Loader);
-        m_Folder = std::filesystem::current_path();
-        std::filesystem::current_path(std::string(QZ_SOURCE_DIR) + "/data");
-    }
-
-    ~programservices()
-    {
-        std::filesystem::current_path(m_Folder);
-        qzscene_modelservices::Set(nullptr);
-        qzmodel_services::Set(nullptr);
-        qzxglscene_base::SetFactory(nullptr);
-        qzgraphics_standardshaders::Set(nullptr);
-        qzmodel_hullmesh::SetWelder(nullptr);
-        qzmodel_composites::Set(nullptr);
-    }
-
-private:
-    qzmodel_bodycomposites m_Composites;
-    qzscene_loaderservices m_Services;
-    qzscene_modelloader m_Loader;
-    std::filesystem::path m_Folder;
-};
-
-// A user folder with the test field among its sceneries, prepared the program's way, with the simulator's
-// scenery host; no renderer, no sound.
-class hostfixture
-{
-public:
-    hostfixture()
-    {
-        qzfile::RegisterTypes();
-        std::filesystem::create_directories(m_User + "/scenery");
-        // A coarse wind field: the default one, sized to the static objects, takes most of a test's time.
-        std::ofstream(m_User + "/scenery/test-field.tsc")
-            << "<[file][][]\n"
-               "<[string8][windfield][]<[qzvector3d][min][-1000 -1000 0]><[qzvector3d][max][1000 1000 0]>"
-               "<[float64][resolution][250]>>\n"
-               "<[string8][object_static][]<[string8][geometry][ground]>>\n"
-               "<[string8][startposition][airplane]<[qzvector3d][aircraft][20 30 13]>"
-               "<[qzvector3d][viewer][0 0 14.2]><[float64][angle][0]><[string8][typeflag][airplane]>>\n>\n";
-        std::ofstream(m_User + "/scenery/ground.qzb") << "placeholder";
-        qzsim::CreateUserFolders(qzstring::ConstructFromChars(m_User.size(), m_User.c_str()));
-        qzsim::Prepare(nullptr, false, qzstring());
-        qzsim::GetSettings().scenery = qzstring("test-field");
-        qzscenery_host::Set(&m_SceneryHost);
-    }
-
-    ~hostfixture()
-    {
-        // Recording and playback begin the mouse steering of a mouse pilot and the frames show its hint; a flight
-        // module would end both when it goes, which these tests leave out. The next test starts as a fresh program.
-        qzsim::GetInput().input_state = qzsim_inputstate::kIdle;
-        qzsim_frame::Get().mouse_hint = false;
-        qzsim_frame::Get().paused = false;
-        qzscenery_host::Set(nullptr);
-        qzsim::ReleaseGroundHeightProvider();
-        qzsimenvironment::SetSceneryWater(false, 0.0);
-    }
-
-    qzsettings_sim shell;
-
-    std::string user_folder() const { return m_User; }
-
-private:
-    qztest_logsandbox m_Sandbox;
-    qztest_tempfolder m_Folder{"qzsim_programhost"};
-    std::string m_User = m_Folder.File("user");
-    programservices m_Program;
-    fieldscene m_Field;
-    qzsim_sceneryhost m_SceneryHost{nullptr};
-};
+constexpr double kGroundHeight = qztest_programhost::kGroundHeight;
+using hostfixture = qztest_programhost;
 } // namespace qzsim_programhost_testing
 
 TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
