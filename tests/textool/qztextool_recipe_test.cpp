@@ -11,6 +11,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
                                                            {"radio.qzr", "data/objects/radio"},
+                                                           {"contest.qzr", "data/objects/contest"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"}};
     for (const auto& [recipeName, target] : recipes)
