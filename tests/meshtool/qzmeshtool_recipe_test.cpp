@@ -62,6 +62,8 @@ qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
 TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
 {
     qztest_tempfolder folder("qzmeshtool_recipe_test");
+    // One line a recipe, so that recipes added side by side merge cleanly.
+    // clang-format off
     const std::pair<const char*, const char*> meshes[] = {{"windarrow", "helpers"},
                                                           {"thermal", "helpers"},
                                                           {"pointlight_sphere", "pointlight"},
@@ -70,6 +72,7 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                                                           {"pad_circle", "contest"},
                                                           {"helperplane", "helpers"},
                                                           {"helpercylinder", "helpers"}};
+    // clang-format on
     for (const auto& [name, where] : meshes)
     {
         SCOPED_TRACE(name);
@@ -150,6 +153,7 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                 {"helperplane",    0.0, 0.0,  5.0, 5.0}, // in its own frame; the matrix lifts it
                 {"helpercylinder", 0.0, 20.0, 5.0, 5.0},
             };
+
             // clang-format on
             ASSERT_EQ(scene.geometries.count, 1u);
             qzvector3d low;
