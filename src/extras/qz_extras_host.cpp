@@ -2,6 +2,7 @@
 
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_landingpad.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -63,6 +64,21 @@ void qz_extras_host::RegisterSceneryObjects()
     if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
     {
         contests->Register(qzsim::GetSettings().hiscores);
+    }
+}
+
+void qz_extras_host::LoadPadGeometry()
+{
+    if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
+    {
+        for (qz_scenery_landingpad* pad : contests->spot_landings)
+        {
+            qz_scenery_extras::LoadPadGeometry(*pad);
+        }
+        for (qz_scenery_landingpad* pad : contests->autorot_landings)
+        {
+            qz_scenery_extras::LoadPadGeometry(*pad);
+        }
     }
 }
 

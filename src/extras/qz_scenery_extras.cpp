@@ -39,6 +39,7 @@ qz_scenery_extras* qz_scenery_extras::CreateFromDefinition(const qzfile_chunkref
     }
     auto* extras = new qz_scenery_extras();
     const int32_t errorsBefore = definition.file->GetErrorCount();
+    extras->ReadRunways(definition);
     extras->ReadSpotLandings(definition);
     extras->ReadAutorotLandings(definition);
     extras->ReadPylonRaces(definition);

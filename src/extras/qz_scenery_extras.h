@@ -1,5 +1,7 @@
 #pragma once
 #include "core/qzlist.h"
+#include "core/qzvector3d.h"
+#include "extras/qz_scenery_runway.h"
 #include "world/qzscenery_extension.h"
 
 #include <cstdint>
@@ -11,8 +13,8 @@ class qz_scenery_landingpad;
 class qz_scenery_limbo;
 class qz_scenery_race;
 
-// The contest geometry of the loaded scenery: its landing pads, race courses, limbo courses and balloon fields,
-// read from the scenery file's contest records while the scenery loads. The scenery owns the container (as its
+// The contest geometry of the loaded scenery: its runways, landing pads, race courses, limbo courses and balloon
+// fields, read from the scenery file's contest records while the scenery loads. The scenery owns the container (as its
 // extension) and replaces it on every load; the newest one is the program-wide current container until it is
 // deleted. The six lists own their objects; the current pointers name the object each contest uses. Render thread.
 class qz_scenery_extras : public qzscenery_extension
@@ -43,6 +45,9 @@ public:
     qz_scenery_extras() = default;
     ~qz_scenery_extras() override; // deletes every contest object; no longer current
 
+    // One entry per pivot of every "runway" record, after emptying the list. A record without pivots, or whose
+    // pivot and direction counts differ, is logged; only pivots with a direction of their own get an entry.
+    void ReadRunways(const qzfile_chunkref& file);
     // Each reader walks the root's records of its kind in file order and appends an object per record, counting
     // missing, mistyped and refused values in the chunk file's error counter; the four last ones first delete the
     // objects of their list. Each sets its current pointer to the first object, or null.
@@ -59,9 +64,20 @@ public:
     void Register(const qzlist<double>& hiscores);
     void Unregister(qzlist<double>& hiscores) const;
 
+    // Loads and places the pad's geometry (laid on the ground at the pivot when it is auto-positioned, else at the
+    // file's own placement from the scenery's folder) and its helper geometry at the pivot, all hidden and not
+    // solid. An empty name skips its part; a file that does not load leaves its list empty.
+    static void LoadPadGeometry(qz_scenery_landingpad& pad);
+    // Scores a landing at position with the model's longitudinal axis (only its horizontal part counts) for the
+    // racer slot (0 to 3): the result becomes the slot's last score and is added to its total, which is returned.
+    // 0, logged, for a slot outside the four.
+    static double EvaluateLanding(qz_scenery_landingpad& pad, const qzvector3d& position, const qzvector3d& axis,
+                                  int32_t racer);
+
     uint64_t GetCount(int32_t listKind) const;                              // 0 outside the six kinds
     qz_scenery_contest* GetContest(int32_t listKind, uint64_t index) const; // null outside the list
 
+    qzlist<qz_scenery_runway> runways;
     qzlist<qz_scenery_landingpad*> spot_landings; // owned
     qzlist<qz_scenery_landingpad*> autorot_landings;
     qzlist<qz_scenery_race*> pylon_races;

@@ -2,16 +2,19 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
+#include "core/qzvector3f.h"
 #include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "extras/qz_scenery_limbo.h"
 #include "extras/qz_scenery_race.h"
+#include "extras/qz_scenery_runway.h"
 #include "file/qzfile.h"
 #include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -226,6 +229,42 @@ template <typename Read> void ForEachRecord(const qzfile_chunkref& file, const q
     }
 }
 
+// Below this a runway record's length is taken as not given: the pivots' spacing stands instead.
+constexpr double kRunwayLeastLength = 0.1; // m
+
+double RunwayDistance(const qzvector3d& a, const qzvector3d& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// Every child of the key's name that is a qzvector3f, in file order, as doubles. A child of another type, or one
+// that is not three finite numbers, counts an error and is left out.
+qzlist<qzvector3d> RunwayPoints(qzfile& file, qztree_node* record, const qzstring_view& key, const qzstring& name)
+{
+    static const uint64_t vector3f = qzfile::GetTypeId(qzstring("qzvector3f"));
+    qzlist<qzvector3d> points;
+    for (qztree_node* node = file.FindChild(record, key.GetHash().value); node != nullptr;
+         node = file.FindNextSibling(node))
+    {
+        const qzfile_chunk* chunk = node->data;
+        if (chunk == nullptr || chunk->m_TypeId != vector3f || chunk->m_Value == nullptr)
+        {
+            file.AddError();
+            continue;
+        }
+        const qzvector3f& read = *static_cast<const qzvector3f*>(chunk->m_Value);
+        const qzvector3d point = {read.x, read.y, read.z};
+        if (!ExtrasFiniteVector(point))
+        {
+            file.AddError();
+            qzsysdebug::Debug(true, kExtrasModule, "(runway '%s': \"%s\" is not three finite numbers)\n", name, key);
+            continue;
+        }
+        points.PushBack(point);
+    }
+    return points;
+}
+
 template <typename T> void ClearContests(qzlist<T*>& list)
 {
     for (T* object : list)
@@ -240,6 +279,76 @@ template <typename T> T* FirstOf(const qzlist<T*>& list)
     return list.IsEmpty() ? nullptr : list[0];
 }
 } // namespace
+
+void qz_scenery_extras::ReadRunways(const qzfile_chunkref& file)
+{
+    runways.Clear();
+    static const uint64_t float32 = qzfile::GetTypeId(qzstring("float32"));
+    ForEachRecord(file, "runway",
+                  [&](extras_recordreader& reader, qztree_node* record)
+                  {
+                      qzfile& chunks = *file.file;
+                      qzlist<qzvector3d> corners = RunwayPoints(chunks, record, "corner", reader.GetName());
+                      const qzlist<qzvector3d> pivots = RunwayPoints(chunks, record, "pivot", reader.GetName());
+                      const qzlist<qzvector3d> directions = RunwayPoints(chunks, record, "direction", reader.GetName());
+                      bool grounding = true;
+                      reader.Flag("grounding", grounding);
+                      float descentTan = 0.1f;
+                      float length = 0.0f;
+                      chunks.GetValue(record, qzscenery_Key("descent_tan"), float32, descentTan);
+                      chunks.GetValue(record, qzscenery_Key("length"), float32, length);
+                      if (!std::isfinite(descentTan))
+                      {
+                          reader.Refuse("descent_tan", "is not a finite number; 0.1 is taken");
+                          descentTan = 0.1f;
+                      }
+                      if (!std::isfinite(length))
+                      {
+                          reader.Refuse("length", "is not a finite number; the pivots' spacing is taken");
+                          length = 0.0f;
+                      }
+                      // Four corners outline the surface; the first again closes it for the edge walk.
+                      if (corners.GetCount() == 4)
+                      {
+                          corners.PushBack(qzvector3d(corners[0]));
+                      }
+                      if (pivots.IsEmpty())
+                      {
+                          qzsysdebug::Debug(true, kExtrasModule, "runway without pivot\n");
+                      }
+                      if (pivots.GetCount() != directions.GetCount())
+                      {
+                          qzsysdebug::Debug(true, kExtrasModule, "number of pivots must match number of directions\n");
+                      }
+                      // A pivot without a direction of its own has no way to be landed on: it gets no entry.
+                      const uint64_t count = std::min(pivots.GetCount(), directions.GetCount());
+                      double runwayLength = length;
+                      for (uint64_t i = 0; i < count; ++i)
+                      {
+                          // The two pivots of a strip are its two ends: their spacing is its length, kept for the rest.
+                          if (runwayLength < kRunwayLeastLength)
+                          {
+                              if (i % 2 == 1)
+                              {
+                                  runwayLength = RunwayDistance(pivots[i], pivots[i - 1]);
+                              }
+                              else if (i + 1 < pivots.GetCount())
+                              {
+                                  runwayLength = RunwayDistance(pivots[i + 1], pivots[i]);
+                              }
+                          }
+                          qzsysdebug::Debug(
+                              false, kExtrasModule,
+                              "found runway %s:  %u corners  pivot=%.2f  dir=%.2f  length=%.2f  grounding=%u\n",
+                              reader.GetName(), corners.GetCount(), pivots[i], directions[i], runwayLength,
+                              uint32_t(grounding ? 1 : 0));
+                          qz_scenery_runway* runway = runways.EmplaceBack();
+                          runway->name = reader.GetName();
+                          runway->corners = corners;
+                          runway->Build(pivots[i], directions[i], grounding, runwayLength, descentTan);
+                      }
+                  });
+}
 
 void qz_scenery_extras::ReadSpotLandings(const qzfile_chunkref& file)
 {

@@ -1,5 +1,7 @@
 #include "extras/qz_scenery_landingpad.h"
 
+#include "extras/qz_scenery_extras.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -50,9 +52,51 @@ void qz_scenery_landingpad::DeriveDirection(bool autorotation)
     side_axis = side > 0.0 ? qzvector3d{d.y / side, -d.x / side, 0.0} : qzvector3d{};
 }
 
+qz_scenery_landingpad::~qz_scenery_landingpad()
+{
+    pad_objects.Clear();
+    helper_objects.Clear();
+}
+
 void qz_scenery_landingpad::Reset()
 {
-    // TODO: the racers' landing states and showing the pad come with the landing contests; until then a pad has
-    // no state beyond its scores.
     ClearScores();
+    // Racers 0 and 1: the landing contests fly at most two pilots at once.
+    landing_state[0] = 0;
+    landing_state[1] = 0;
+    SetVisible(true);
+}
+
+void qz_scenery_landingpad::SetVisible(bool on)
+{
+    for (qz_scenery_placedobject& object : pad_objects)
+    {
+        object.SetVisible(on);
+    }
+    for (qz_scenery_placedobject& object : helper_objects)
+    {
+        object.SetVisible(on && qz_scenery_extras::show_helpers);
+    }
+}
+
+bool qz_scenery_landingpad::IsClearOfPad(const qzvector3d& position) const
+{
+    const qzvector3d d = {position.x - landing_pivot.x, position.y - landing_pivot.y, position.z - landing_pivot.z};
+    if (d.z < required_height)
+    {
+        return false;
+    }
+    switch (kind)
+    {
+    case kCircular:
+        return std::sqrt(d.x * d.x + d.y * d.y) >= landing_range;
+    case kAutorotation:
+        return true;
+    default:
+    {
+        const double across = d.x * side_axis.x + d.y * side_axis.y + d.z * side_axis.z;
+        const double along = d.x * landing_direction.x + d.y * landing_direction.y + d.z * landing_direction.z;
+        return std::fabs(across) >= landing_width * 0.5 || std::fabs(along) >= landing_range;
+    }
+    }
 }

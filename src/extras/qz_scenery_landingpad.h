@@ -1,13 +1,16 @@
 #pragma once
+#include "core/qzlist.h"
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "extras/qz_scenery_contest.h"
+#include "extras/qz_scenery_placedobject.h"
+#include "xgl/qzxglscene.h"
 
 #include <cstdint>
 
 // A spot-landing or autorotation pad read from the scenery's "spot_landing" and "autorot_landing" records: where
-// and in which direction to land, how far the score reaches and where the pilot stands. Owned by the container's
-// pad lists; render thread.
+// and in which direction to land, how far the score reaches and where the pilot stands, with the pad's placed
+// geometry and helper geometry once loaded. Owned by the container's pad lists; owns its geometry. Render thread.
 class qz_scenery_landingpad : public qz_scenery_contest
 {
 public:
@@ -25,7 +28,18 @@ public:
     // becomes kind 3 with its width equal to its range.
     void DeriveDirection(bool autorotation);
 
+    qz_scenery_landingpad() = default;
+    ~qz_scenery_landingpad() override; // the placed objects leave the scene before their geometry is freed
+
+    // Zeroes the scores and the landing states of racers 0 and 1, and shows the pad.
     void Reset() override;
+    // Shows or hides the pad's objects; the helper objects show only while the Show Helpers flag is set too. The
+    // objects never become solid: a pad is flown onto, not collided with.
+    void SetVisible(bool on);
+    // The approach test: true once the model at position stands at least required_height above the pivot and,
+    // on a linear or one-sided pad, off the strip (half the width to the side or the range along it), on a
+    // circular pad the range away; on an autorotation pad height alone counts.
+    bool IsClearOfPad(const qzvector3d& position) const;
 
     int32_t kind = kLinear;
     qzvector3d landing_pivot;      // m, the pad centre
@@ -46,4 +60,16 @@ public:
     qzstring helper_name;      // helper geometry under "objects/"
     double decal_offset = 0.0; // m added to the pad's height when laid on the ground
     qzvector3d side_axis;      // unit, the direction turned 90 degrees right; spot-landing pads only
+
+    // The landing contests' state per racer slot.
+    int32_t landing_state[kRacerCount] = {};
+    int32_t attempt_count = 5; // landings a racer may try in a round
+    int32_t attempts_used[kRacerCount] = {};
+    double remaining_time[kRacerCount] = {}; // s, of the current attempt
+
+    // Loaded by qz_scenery_extras::LoadPadGeometry; the objects point into them.
+    qzxglscene pad_geometry;
+    qzxglscene helper_geometry;
+    qzlist<qz_scenery_placedobject> pad_objects;
+    qzlist<qz_scenery_placedobject> helper_objects;
 };

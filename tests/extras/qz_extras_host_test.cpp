@@ -4,6 +4,7 @@
 #include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_contest.h"
 #include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_landingpad.h"
 #include "file/qzfile.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
@@ -23,6 +24,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "world/photo_sphere.h"
 #include "world/qzscenery.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -408,6 +411,28 @@ TEST_F(qz_extras_host_test, BestResultsTravelThroughTheSettingsAndShutdownForget
     listener.OnRefreshMenus();
     listener.OnModelChange();
     hiscores[0] = 0.0;
+}
+
+TEST_F(qz_extras_host_test, ALoadedSceneryGetsTheGeometryOfEveryPad)
+{
+    host_contests contests(HostContestsText()); // a spot-landing and an autorotation pad, both auto-positioned
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
+    qztest_logcapture capture;
+    listener.OnSceneryLoaded();
+    std::filesystem::current_path(before);
+    const std::string text = capture.GetText();
+    EXPECT_LT(text.find("'objects/contest/pad_spot.qzb'"), text.find("'objects/contest/pad_circle.qzb'")) << text;
+    EXPECT_FALSE(capture.Contains("not found")) << capture.GetText();
+    for (const auto* pads : {&contests.contests->spot_landings, &contests.contests->autorot_landings})
+    {
+        ASSERT_EQ(pads->GetCount(), 1u);
+        for (const qz_scenery_landingpad* pad : *pads)
+        {
+            EXPECT_EQ(pad->pad_objects.GetCount(), 1u);
+            EXPECT_EQ(pad->helper_objects.GetCount(), 1u);
+        }
+    }
 }
 
 TEST_F(qz_extras_host_test, EventsBeforeTheGuiOrWithoutSceneryDoNothing)

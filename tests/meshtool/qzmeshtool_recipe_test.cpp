@@ -62,10 +62,17 @@ qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
 TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
 {
     qztest_tempfolder folder("qzmeshtool_recipe_test");
+    // One line a recipe, so that recipes added side by side merge cleanly.
+    // clang-format off
     const std::pair<const char*, const char*> meshes[] = {{"windarrow", "helpers"},
                                                           {"thermal", "helpers"},
                                                           {"pointlight_sphere", "pointlight"},
-                                                          {"radio_stick", "radio"}};
+                                                          {"radio_stick", "radio"},
+                                                          {"pad_spot", "contest"},
+                                                          {"pad_circle", "contest"},
+                                                          {"helperplane", "helpers"},
+                                                          {"helpercylinder", "helpers"}};
+    // clang-format on
     for (const auto& [name, where] : meshes)
     {
         SCOPED_TRACE(name);
@@ -86,7 +93,7 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             {
                 EXPECT_TRUE(patch.IsValid());
                 ASSERT_NE(patch.material, nullptr);
-                if (std::string(where) == "helpers")
+                if (std::string(where) == "helpers" || std::string(where) == "contest")
                 {
                     EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
                 }
@@ -125,7 +132,7 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_NEAR(high.z, 1.0, 1e-6);
             EXPECT_NEAR(high.x, 1.0, 1e-6);
         }
-        else
+        else if (std::string(name) == "thermal")
         {
             ASSERT_EQ(scene.geometries.count, 1u);
             qzvector3d low;
@@ -134,6 +141,38 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_EQ(low.z, 0.0);
             EXPECT_EQ(high.z, 200.0);
             EXPECT_NEAR(high.x, 30.0, 1e-5);
+        }
+        else
+        {
+            // The pads are 5 m squares on the ground plane (their scale 0.2 makes them range by width); the helpers
+            // stand at the pivot: a plane 1 m up, a column of the default range 20 m tall.
+            // clang-format off
+            const struct { const char* name; double lowZ, highZ, halfX, halfY; } shapes[] = {
+                {"pad_spot",       0.0, 0.0,  2.5, 2.5},
+                {"pad_circle",     0.0, 0.0,  2.5, 2.5},
+                {"helperplane",    0.0, 0.0,  5.0, 5.0}, // in its own frame; the matrix lifts it
+                {"helpercylinder", 0.0, 20.0, 5.0, 5.0},
+            };
+
+            // clang-format on
+            ASSERT_EQ(scene.geometries.count, 1u);
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            for (const auto& shape : shapes)
+            {
+                if (std::string(name) == shape.name)
+                {
+                    EXPECT_NEAR(low.z, shape.lowZ, 1e-6);
+                    EXPECT_NEAR(high.z, shape.highZ, 1e-6);
+                    EXPECT_NEAR(high.x, shape.halfX, 1e-5);
+                    EXPECT_NEAR(low.y, -shape.halfY, 1e-5);
+                }
+            }
+            if (std::string(name) == "helperplane")
+            {
+                EXPECT_EQ(GeometryAt(scene, 0).matrix.m[14], 1.0);
+            }
         }
     }
 }

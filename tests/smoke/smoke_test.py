@@ -976,6 +976,7 @@ def fly(program, data, out, display):
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
         run.wait_first_frame()
         check_contest_records(run)
+        check_runway_and_pads(run)
         # Before the first click the scene stands still: the pointer is all that changes. It fades out 2 s after the
         # last move, which a loaded machine may pass before the capture: capture_hovered takes it again then.
         away = (POINTER_AT[0] + POINTER_AWAY, POINTER_AT[1] + POINTER_AWAY)
@@ -1028,6 +1029,24 @@ def check_contest_records(run):
         raise SmokeFailure("flight: default-field's contest objects: %s; expected %s" % (found.group(1),
                                                                                         DEFAULT_FIELD_CONTESTS))
     say("flight: contest objects: %s" % found.group(1))
+
+
+def check_runway_and_pads(run):
+    """Default-field's runway "main" read with its four corners closed into five, one line for each of its two
+    pivots, and the two pads' geometry and helpers loaded after the scenery: no pad or helper file missing."""
+    text = run.read_log()
+    loading = text.rfind("loading scenery '")
+    found = text.count("found runway main:  5 corners", loading)
+    if found != 2:
+        raise SmokeFailure("flight: %d lines \"found runway main:  5 corners\" after loading default-field; expected "
+                           "2" % found)
+    run.wait("the two pads' geometry loaded",
+             lambda: run.read_log().count("Loading Spot Landing Geometry", loading) >= 2)
+    missing = [line.strip() for line in run.read_log()[loading:].splitlines()
+               if "not found" in line and ("contest/pad_" in line or "helpers/helper" in line)]
+    if missing:
+        raise SmokeFailure("flight: pad or helper files not found:\n  %s" % "\n  ".join(missing))
+    say("flight: runway main with 5 corners at both ends; both pads' geometry and helpers loaded")
 
 
 def key_commands(run, rest_position):

@@ -8,11 +8,15 @@
 TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
 {
     const std::filesystem::path source = QZ_SOURCE_DIR;
+    // One line a recipe, so that recipes added side by side merge cleanly.
+    // clang-format off
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
                                                            {"radio.qzr", "data/objects/radio"},
+                                                           {"contest.qzr", "data/objects/contest"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"}};
+    // clang-format on
     for (const auto& [recipeName, target] : recipes)
     {
         SCOPED_TRACE(recipeName);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -124,6 +125,22 @@ void AddRace(qzchunktext_block& race, const char* type, const std::string& start
 void AddContests(qzchunktext_block& root)
 {
     using block = qzchunktext_block;
+    // The strip as a runway: its four corners, and a pivot at each threshold landed towards the other end. Its
+    // length of 0 lets the reader take the pivots' spacing.
+    block& runway = root.Add("string8", "runway", "main");
+    const std::pair<double, double> corners[] = {{-150, -10}, {150, -10}, {150, 10}, {-150, 10}};
+    for (const auto& [along, across] : corners)
+    {
+        runway.Add("qzvector3f", "corner", Place(along, across, 0.03));
+    }
+    runway.Add("qzvector3f", "pivot", Place(-150, 0, 0.03));
+    runway.Add("qzvector3f", "direction", block::Vector(1, 0, 0));
+    runway.Add("qzvector3f", "pivot", Place(150, 0, 0.03));
+    runway.Add("qzvector3f", "direction", block::Vector(-1, 0, 0));
+    runway.Add("bool", "grounding", "true");
+    runway.Add("float32", "descent_tan", block::Number(0.1));
+    runway.Add("float32", "length", block::Number(0));
+
     // The spot-landing pad lies on the strip (3 cm up), landed along the runway; the autorotation pad beside it.
     AddPad(root.Add("string8", "spot_landing", "Spot landing"), "contest/pad_spot", 40, 0, 0.03, true);
     AddPad(root.Add("string8", "autorot_landing", "Autorotation"), "contest/pad_circle", 40, -30, 0, false);
