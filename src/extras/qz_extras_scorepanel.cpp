@@ -6,7 +6,7 @@
 #include "gui/qzguimargin.h"
 #include "gui/qzguitext.h"
 
-#include <string>
+#include <cstdio>
 
 namespace
 {
@@ -54,8 +54,9 @@ qz_extras_scorepanel::qz_extras_scorepanel()
         qzguidownframe* block = MakeScoreBlock();
         m_Blocks[pilot] = block;
         AddChild(block, kScoreTop, {}, 1);
-        const std::string label = "P" + std::to_string(pilot + 1) + ":";
-        m_Labels[pilot] = MakeScoreLine(qzstring::ConstructFromChars(label.size(), label.c_str()), 0.0f);
+        char label[8];
+        std::snprintf(label, sizeof label, "P%d:", int(pilot + 1));
+        m_Labels[pilot] = MakeScoreLine(qzstring::ConstructFromChars(sizeof label, label), 0.0f);
         block->AddChild(m_Labels[pilot], kScoreLeft, qzguimargin(2), 1);
         auto* lines = new qzguiframe;
         lines->SetSizing(1, 4);
