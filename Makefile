@@ -103,6 +103,7 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/trainer_red.qzr data/aircraft/trainer40/red
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/race_course.qzr data/objects/contest
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
@@ -132,6 +133,7 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pointlight_sphere.qzr data/objects/pointlight/pointlight_sphere.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/radio_stick.qzr data/objects/radio/radio_stick.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/race_course.qzr data/objects/contest/race_course.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
 # their tests check that they match.

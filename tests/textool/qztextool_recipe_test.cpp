@@ -10,6 +10,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     const std::filesystem::path source = QZ_SOURCE_DIR;
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
+                                                           {"race_course.qzr", "data/objects/contest"},
                                                            {"radio.qzr", "data/objects/radio"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"}};
