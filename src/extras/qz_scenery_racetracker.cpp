@@ -12,12 +12,12 @@
 namespace
 {
 // Penalties count in whole units: a penalty for a miss of 5.5 costs 5.
-double WholePenalty(double value)
+double TrackerWholePenalty(double value)
 {
     return std::isfinite(value) ? std::trunc(value) : 0.0;
 }
 
-void ShowObjects(qzlist<qz_scenery_placedobject>& objects, bool on)
+void TrackerShowObjects(qzlist<qz_scenery_placedobject>& objects, bool on)
 {
     for (qz_scenery_placedobject& object : objects)
     {
@@ -65,19 +65,19 @@ int32_t qz_scenery_racetracker::Step(const qzvector3d& position, const qzmatrix3
             {
                 if (crossing == qz_scenery_gate::kMissed)
                 {
-                    m_LastPenalty = WholePenalty(course.penalty_for_miss);
+                    m_LastPenalty = TrackerWholePenalty(course.penalty_for_miss);
                 }
                 else if (gate.kind == qz_scenery_gate::kLevel)
                 {
                     // The wing's vertical component: zero in wings-level flight.
                     const double bank = rotation.Get(2, 1);
-                    m_LastPenalty = WholePenalty(bank * bank * course.penalty_for_miss);
+                    m_LastPenalty = TrackerWholePenalty(bank * bank * course.penalty_for_miss);
                 }
                 else if (gate.kind == qz_scenery_gate::kKnife)
                 {
                     // The up axis's vertical component: zero in knife-edge flight.
                     const double up = rotation.Get(2, 2);
-                    m_LastPenalty = WholePenalty(up * up * course.penalty_for_miss);
+                    m_LastPenalty = TrackerWholePenalty(up * up * course.penalty_for_miss);
                 }
                 else
                 {
@@ -109,7 +109,7 @@ int32_t qz_scenery_racetracker::Step(const qzvector3d& position, const qzmatrix3
     // Gates flown past without a crossing cost a miss each.
     if (next > m_GatesReached + 1)
     {
-        m_LastPenalty = WholePenalty(double(next - m_GatesReached - 1) * course.penalty_for_miss);
+        m_LastPenalty = TrackerWholePenalty(double(next - m_GatesReached - 1) * course.penalty_for_miss);
         m_TotalPenalty += m_LastPenalty;
     }
     if (next > m_GatesReached)
@@ -141,8 +141,8 @@ void qz_scenery_racetracker::ShowHelpers() const
     const bool helpers = qz_scenery_extras::show_helpers;
     for (qz_scenery_gate* gate : m_Course->gates)
     {
-        ShowObjects(gate->arrow_objects, false);
-        ShowObjects(gate->plane_objects, false);
+        TrackerShowObjects(gate->arrow_objects, false);
+        TrackerShowObjects(gate->plane_objects, false);
     }
     if (!helpers)
     {
@@ -152,11 +152,11 @@ void qz_scenery_racetracker::ShowHelpers() const
     {
         if (qz_scenery_gate* gate = ahead.Get())
         {
-            ShowObjects(gate->arrow_objects, true);
+            TrackerShowObjects(gate->arrow_objects, true);
         }
     }
     if (qz_scenery_gate* marked = m_MarkedGate.Get())
     {
-        ShowObjects(marked->plane_objects, true);
+        TrackerShowObjects(marked->plane_objects, true);
     }
 }
