@@ -104,6 +104,7 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/contest.qzr data/objects/contest
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/race_course.qzr data/objects/contest
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
@@ -137,6 +138,7 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pad_circle.qzr data/objects/contest/pad_circle.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/helperplane.qzr data/objects/helpers/helperplane.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/helpercylinder.qzr data/objects/helpers/helpercylinder.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/race_course.qzr data/objects/contest/race_course.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
 # their tests check that they match.

@@ -58,6 +58,13 @@ public:
     void ReadLimboCourses(const qzfile_chunkref& file);
     void ReadBalloonFields(const qzfile_chunkref& file);
 
+    // Loads the course's geometry file once and places it, hidden: a pylon on every gate point (on-the-ground
+    // points first laid on the terrain) in the collision world switched off, each gate's base height the mean of
+    // its points', the planes and arrows of the gate kinds and the guide arrows along the curve from gate to gate.
+    // A part the file lacks places nothing for its kind. False, logged, when the file is missing or empty: the
+    // course is then raced unseen.
+    static bool LoadRaceGeometry(qz_scenery_race& course);
+
     // Restores every object's best from its hiscore entry (a race without one gets kRaceBestDefault), and saves it
     // back. Objects past the eighth of a list keep their best in memory only; entries past the table's end are
     // neither read nor written.

@@ -1,12 +1,25 @@
 #include "extras/qz_scenery_race.h"
 
+#include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
+#include "extras/qz_scenery_placedobject.h"
+#include "xgl/qzxglscene.h"
 
 #include <cmath>
 #include <numbers>
 
+qz_scenery_race::qz_scenery_race()
+{
+    for (qz_scenery_racetracker& racer : m_Racers)
+    {
+        racer.SetCourse(this);
+    }
+}
+
 qz_scenery_race::~qz_scenery_race()
 {
+    // The placed objects point into the geometry: they go first.
+    ClearGeometry();
     for (qz_scenery_gate* gate : gates)
     {
         delete gate;
@@ -93,7 +106,48 @@ void qz_scenery_race::BuildLapList(int32_t laps)
 
 void qz_scenery_race::Reset()
 {
-    // TODO: the racers' progress and showing the course come with the race courses' geometry; until then a course
-    // has no state beyond its scores.
     ClearScores();
+    for (qz_scenery_racetracker& racer : m_Racers)
+    {
+        racer.Reset();
+    }
+    SetVisible(true);
+}
+
+void qz_scenery_race::SetVisible(bool on)
+{
+    const bool helpers = on && qz_scenery_extras::show_helpers;
+    for (qz_scenery_gate* gate : gates)
+    {
+        for (qz_scenery_placedobject& pylon : gate->pylon_objects)
+        {
+            pylon.SetVisible(on);
+            // A start line lies across the course: flying through it must not be a crash.
+            pylon.SetSolid(on && gate->kind != qz_scenery_gate::kStartLine);
+        }
+        for (qz_scenery_placedobject& arrow : gate->arrow_objects)
+        {
+            arrow.SetVisible(helpers);
+        }
+        for (qz_scenery_placedobject& plane : gate->plane_objects)
+        {
+            plane.SetVisible(helpers);
+        }
+    }
+}
+
+void qz_scenery_race::ClearGeometry()
+{
+    for (qz_scenery_gate* gate : gates)
+    {
+        gate->pylon_objects.FreeAll();
+        gate->arrow_objects.FreeAll();
+        gate->plane_objects.FreeAll();
+    }
+    course_geometry.reset();
+}
+
+qz_scenery_racetracker* qz_scenery_race::GetRacer(int32_t slot)
+{
+    return slot >= 0 && slot < kRacerCount ? &m_Racers[slot] : nullptr;
 }

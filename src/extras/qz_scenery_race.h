@@ -3,15 +3,19 @@
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "extras/qz_scenery_contest.h"
+#include "extras/qz_scenery_racetracker.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 class qz_scenery_gate;
+class qzxglscene;
 
 // A pylon-race or air-race course read from the scenery's "pylon_race" and "air_race" records: its gates in course
-// order, the order in which they are flown (the lap list), the start and the viewpoints. Owned by the container's
-// race lists; owns its gates. Render thread.
+// order, the order in which they are flown (the lap list), the start and the viewpoints, its loaded geometry and
+// one progress record per racer slot. Owned by the container's race lists; owns its gates and what they placed.
+// Render thread.
 class qz_scenery_race : public qz_scenery_contest
 {
 public:
@@ -20,8 +24,8 @@ public:
     static constexpr int32_t kMaxLaps = 100;
     static constexpr uint64_t kMaxGates = 10000;
 
-    qz_scenery_race() = default;
-    ~qz_scenery_race() override;
+    qz_scenery_race();
+    ~qz_scenery_race() override; // ClearGeometry, then the gates
 
     // Appends one gate, numbered after the gates before it (a start line shares the number of the gate after it),
     // or for a chicane (kind name "chicane") pylonCount - 1 gates, zigzagging width apart (scaled by |sin
@@ -32,7 +36,15 @@ public:
     // The lap list: with laps > 0 every gate in order, laps times, then the first gate once more; otherwise empty.
     void BuildLapList(int32_t laps);
 
+    // Zeroes the scores, resets the four racers and shows the course.
     void Reset() override;
+    // Pylons visible and solid (start lines never solid); guide arrows and planes visible only with Show Helpers.
+    void SetVisible(bool on);
+    // Destroys every placed object of every gate and lets the loaded geometry go; the course stays raceable.
+    void ClearGeometry();
+
+    // The progress record of racer slot 0 to 3; null outside.
+    qz_scenery_racetracker* GetRacer(int32_t slot);
 
     qzstring geometry_path;            // "objects/" + geometry_name + ".qzb"
     qzstring race_type;                // kept for the race windows
@@ -48,4 +60,9 @@ public:
     qzlist<qz_scenery_gate*> gates;    // owned, in course order
     qzlist<qz_scenery_gate*> lap_list; // into gates, in flying order
     int32_t gate_counter = 0;          // numbers the gates
+    // The loaded course geometry, which the placed objects point into; null until LoadRaceGeometry.
+    std::unique_ptr<qzxglscene> course_geometry;
+
+private:
+    qz_scenery_racetracker m_Racers[kRacerCount];
 };

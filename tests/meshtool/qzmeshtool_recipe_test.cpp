@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,7 +73,8 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                                                           {"pad_spot", "contest"},
                                                           {"pad_circle", "contest"},
                                                           {"helperplane", "helpers"},
-                                                          {"helpercylinder", "helpers"}};
+                                                          {"helpercylinder", "helpers"},
+                                                          {"race_course", "contest"}};
     // clang-format on
     for (const auto& [name, where] : meshes)
     {
@@ -120,6 +123,26 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_NEAR(low.z, 0.0, 1e-6);
             EXPECT_NEAR(high.z, 130.0, 1e-6);
             EXPECT_NEAR(high.x, 16.0, 1e-6);
+        }
+        else if (std::string(name) == "race_course")
+        {
+            // Every part a course places by name; turn pylons stand the pylon race's 20 m.
+            const char* parts[] = {"Pylon",     "PylonStart", "PylonLevel", "PylonKnife", "PylonTurn",
+                                   "StartLine", "ArrowGreen", "ArrowStart", "ArrowLevel", "ArrowKnife",
+                                   "ArrowLeft", "ArrowRight", "PlaneLeft",  "PlaneRight", "PlaneStart"};
+            ASSERT_EQ(scene.geometries.count, std::size(parts));
+            for (uint64_t i = 0; i < std::size(parts); ++i)
+            {
+                EXPECT_EQ(GeometryAt(scene, i).GetName(), qzstring_u8::ConstructFromCString(parts[i]));
+            }
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 4).GetBoundingBox(low, high));
+            EXPECT_NEAR(low.z, 0.0, 1e-6);
+            EXPECT_NEAR(high.z, 20.0, 1e-6);
+            EXPECT_NEAR(high.x - low.x, 1.0, 1e-6);
+            EXPECT_TRUE(GeometryAt(scene, 0).mesh_collision.HasFaces());
+            EXPECT_FALSE(GeometryAt(scene, 6).mesh_collision.HasFaces()) << "arrows are never solid";
         }
         else if (std::string(name) == "pointlight_sphere")
         {

@@ -12,6 +12,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     // clang-format off
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
+                                                           {"race_course.qzr", "data/objects/contest"},
                                                            {"radio.qzr", "data/objects/radio"},
                                                            {"contest.qzr", "data/objects/contest"},
                                                            {"skins.qzr", "data/texture"},
