@@ -132,6 +132,9 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/thermal.qzr data/objects/helpers/thermal.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/pointlight_sphere.qzr data/objects/pointlight/pointlight_sphere.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/radio_stick.qzr data/objects/radio/radio_stick.qzb
+	mkdir -p data/objects/visual_features
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/f3a_grid.qzr data/objects/visual_features/f3a_grid.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/virtualgrid.qzr data/objects/visual_features/virtualgrid.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
 # their tests check that they match.

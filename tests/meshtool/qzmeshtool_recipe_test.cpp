@@ -62,10 +62,14 @@ qzxglgeometry& GeometryAt(qzxglscene& scene, uint64_t index)
 TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
 {
     qztest_tempfolder folder("qzmeshtool_recipe_test");
+    // clang-format off
     const std::pair<const char*, const char*> meshes[] = {{"windarrow", "helpers"},
                                                           {"thermal", "helpers"},
                                                           {"pointlight_sphere", "pointlight"},
-                                                          {"radio_stick", "radio"}};
+                                                          {"radio_stick", "radio"},
+                                                          {"f3a_grid", "visual_features"},
+                                                          {"virtualgrid", "visual_features"}};
+    // clang-format on
     for (const auto& [name, where] : meshes)
     {
         SCOPED_TRACE(name);
@@ -86,7 +90,8 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             {
                 EXPECT_TRUE(patch.IsValid());
                 ASSERT_NE(patch.material, nullptr);
-                if (std::string(where) == "helpers")
+                // The grids draw with their material's first texture alone.
+                if (std::string(where) == "helpers" || std::string(where) == "visual_features")
                 {
                     EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
                 }
@@ -113,6 +118,29 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_NEAR(low.z, 0.0, 1e-6);
             EXPECT_NEAR(high.z, 130.0, 1e-6);
             EXPECT_NEAR(high.x, 16.0, 1e-6);
+        }
+        else if (std::string(name) == "f3a_grid")
+        {
+            // Five beams, each placed by its own matrix in the frame 150 m in front of the pilot's origin.
+            ASSERT_EQ(scene.geometries.count, 5u);
+            for (uint64_t i = 0; i < scene.geometries.count; ++i)
+            {
+                EXPECT_EQ(GeometryAt(scene, i).matrix.m[13], 150.0) << i;
+            }
+        }
+        else if (std::string(name) == "virtualgrid")
+        {
+            // Placed without the geometries' matrices: every beam crosses the origin.
+            ASSERT_EQ(scene.geometries.count, 3u);
+            for (uint64_t i = 0; i < scene.geometries.count; ++i)
+            {
+                EXPECT_TRUE(GeometryAt(scene, i).matrix.IsIdentity()) << i;
+                qzvector3d low;
+                qzvector3d high;
+                ASSERT_TRUE(GeometryAt(scene, i).GetBoundingBox(low, high));
+                EXPECT_NEAR(low.x + high.x, 0.0, 1e-6);
+                EXPECT_NEAR(low.z + high.z, 0.0, 1e-6);
+            }
         }
         else if (std::string(name) == "pointlight_sphere")
         {
