@@ -139,6 +139,9 @@ meshes: build-release
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/helperplane.qzr data/objects/helpers/helperplane.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/helpercylinder.qzr data/objects/helpers/helpercylinder.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/race_course.qzr data/objects/contest/race_course.qzb
+	mkdir -p data/objects/visual_features
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/f3a_grid.qzr data/objects/visual_features/f3a_grid.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/virtualgrid.qzr data/objects/visual_features/virtualgrid.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
 # their tests check that they match.

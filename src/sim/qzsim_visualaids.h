@@ -14,7 +14,7 @@ public:
     virtual void UpdateGuideline(const qzvector3d& aircraftPosition, double reach, const qzvector3d& viewPosition,
                                  const qzvector3d& viewDirection) = 0;
     virtual void CreateVirtualGrid(const qzvector3d& point) = 0;
-    virtual void CreateF3AGrid(const qzvector3d& point, double angle) = 0; // angle: rad about the vertical
+    virtual void CreateF3AGrid(const qzvector3d& point, double angle) = 0; // angle: degrees about the vertical
     virtual void DeleteVirtualGrid() = 0;
     virtual void DeleteF3AGrid() = 0;
 };

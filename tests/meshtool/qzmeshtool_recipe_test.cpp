@@ -74,7 +74,9 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                                                           {"pad_circle", "contest"},
                                                           {"helperplane", "helpers"},
                                                           {"helpercylinder", "helpers"},
-                                                          {"race_course", "contest"}};
+                                                          {"race_course", "contest"},
+                                                          {"f3a_grid", "visual_features"},
+                                                          {"virtualgrid", "visual_features"}};
     // clang-format on
     for (const auto& [name, where] : meshes)
     {
@@ -96,7 +98,9 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             {
                 EXPECT_TRUE(patch.IsValid());
                 ASSERT_NE(patch.material, nullptr);
-                if (std::string(where) == "helpers" || std::string(where) == "contest")
+                // The contest pieces and the grids draw with their textures.
+                if (std::string(where) == "helpers" || std::string(where) == "contest" ||
+                    std::string(where) == "visual_features")
                 {
                     EXPECT_TRUE(patch.material->GetTexture(qzstringhash("diffuse"))) << "the texture beside the data";
                 }
@@ -143,6 +147,29 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_NEAR(high.x - low.x, 1.0, 1e-6);
             EXPECT_TRUE(GeometryAt(scene, 0).mesh_collision.HasFaces());
             EXPECT_FALSE(GeometryAt(scene, 6).mesh_collision.HasFaces()) << "arrows are never solid";
+        }
+        else if (std::string(name) == "f3a_grid")
+        {
+            // Five beams, each placed by its own matrix in the frame 150 m in front of the pilot's origin.
+            ASSERT_EQ(scene.geometries.count, 5u);
+            for (uint64_t i = 0; i < scene.geometries.count; ++i)
+            {
+                EXPECT_EQ(GeometryAt(scene, i).matrix.m[13], 150.0) << i;
+            }
+        }
+        else if (std::string(name) == "virtualgrid")
+        {
+            // Placed without the geometries' matrices: every beam crosses the origin.
+            ASSERT_EQ(scene.geometries.count, 3u);
+            for (uint64_t i = 0; i < scene.geometries.count; ++i)
+            {
+                EXPECT_TRUE(GeometryAt(scene, i).matrix.IsIdentity()) << i;
+                qzvector3d low;
+                qzvector3d high;
+                ASSERT_TRUE(GeometryAt(scene, i).GetBoundingBox(low, high));
+                EXPECT_NEAR(low.x + high.x, 0.0, 1e-6);
+                EXPECT_NEAR(low.z + high.z, 0.0, 1e-6);
+            }
         }
         else if (std::string(name) == "pointlight_sphere")
         {

@@ -2204,6 +2204,38 @@ def extras_menu(run, titles, away_x, away_y):
               lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
 
 
+F3A_ENTRY = "F3A practice with grid"
+
+
+def f3a_grid_entry(run, scenery, has_grid):
+    """Run "menus": the logged Extras entry "F3A practice with grid" is enabled only on a scenery that declares a
+    grid, and there only as far as the program draws the pilots' aids, as "Show flight path" shows."""
+    states = menu_states(run)
+    state, aids = states.get(F3A_ENTRY), states.get("Show flight path")
+    if state is None or aids is None:
+        raise SmokeFailure("menus: no logged \"%s\" or \"Show flight path\" on %s" % (F3A_ENTRY, scenery))
+    expected = aids[0] if has_grid else "disabled"
+    if state[0] != expected:
+        raise SmokeFailure("menus: \"%s\" is %s on %s, expected %s" % (F3A_ENTRY, state[0], scenery, expected))
+    say("menus: \"%s\" %s on %s (the aids' entries %s)" % (F3A_ENTRY, state[0], scenery, aids[0]))
+
+
+def f3a_grid_sand_field(run, titles, away_x, away_y):
+    """Run "menus", after the change to sand-field: the Extras menu opened again shows the grid's entry disabled
+    there, the scenery declaring no grid."""
+    start = len(run.log_text())
+    click_at(run, centre(titles["Extras"]))
+    run.shown("the Extras menu logged again",
+              lambda: window_state(run.log_text(), "qzguipulldown") and any(
+                  m.group("kind") == "entry" and m.group("text") == F3A_ENTRY
+                  for m in MENU.finditer(run.log_text(), start)))
+    f3a_grid_entry(run, "sand-field", False)
+    seen = len(menu_blocks(run))
+    click_at(run, (away_x, away_y))
+    run.shown("the Extras menu closed",
+              lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+
+
 SOARING_START = 60.0, -530.0  # sand-field's dynamic-soaring start, x and y in metres
 
 
@@ -2379,10 +2411,12 @@ def menus(program, data, out):
             binoculars(run, titles)
             controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             extras_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
+            f3a_grid_entry(run, "default-field", True)
             transmitter_refused(run, titles)
             pick_glider(run, titles)
             pick_scenery(run, titles)
             dynamic_soaring(run, titles)
+            f3a_grid_sand_field(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             settings_left_open(run)
             run.close()
             check_saved_scenery(run, "sand-field")

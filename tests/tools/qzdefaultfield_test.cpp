@@ -165,6 +165,11 @@ TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)
     ASSERT_EQ(scenery.wind_settings.GetCount(), 1u);
     EXPECT_EQ(scenery.wind_settings[0].speed, 3.0);
     EXPECT_EQ(scenery.time_of_day, 0.45);
+    // The practice grid's pilot beside the airplane start, facing across the runway.
+    EXPECT_TRUE(scenery.f3a_grid);
+    EXPECT_EQ(scenery.f3a_grid_angle, 180.0);
+    EXPECT_EQ(scenery.f3a_grid_position.x, 70.0);
+    EXPECT_EQ(scenery.f3a_grid_position.y, -100.0);
 }
 
 TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)

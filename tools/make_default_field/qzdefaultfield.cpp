@@ -291,6 +291,12 @@ std::string qzdefaultfield::GetDefinition()
     glider.Add("string8", "typeflag", "glider");
     glider.Add("string8", "winch", "winch").Add("qzvector3d", "position", block::Vector(60, 250, 0));
 
+    // The aerobatic practice grid: the pilot's place at eye height beside the airplane start, facing across the
+    // runway (180 degrees turns the grid's +y to -y), so that the box it shows hangs beyond the runway.
+    block& f3aGrid = root.Add("string8", "f3a_grid", "");
+    f3aGrid.Add("float64", "Angle", block::Number(180));
+    f3aGrid.Add("qzvector3d", "Position", Place(-50, 20, 1.7));
+
     root.Add("float64", "default_time", block::Number(0.45));
     block& wind = root.Add("string8", "wind_preset", "light breeze");
     wind.Add("float64", "wind_direction", block::Number(250));
