@@ -54,7 +54,7 @@ qz_extras_scorepanel::qz_extras_scorepanel()
         qzguidownframe* block = MakeScoreBlock();
         m_Blocks[pilot] = block;
         AddChild(block, kScoreTop, {}, 1);
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "P%d:", int(pilot + 1));
         m_Labels[pilot] = MakeScoreLine(qzstring::ConstructFromChars(sizeof label, label), 0.0f);
         block->AddChild(m_Labels[pilot], kScoreLeft, qzguimargin(2), 1);
