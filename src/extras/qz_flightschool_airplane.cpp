@@ -80,6 +80,15 @@ void TorqueCamera(const qzsimplayer& player, qzvector3d& position, qzvector3d& f
 qz_flightschool_airplane::qz_flightschool_airplane()
 {
     SetTitle(s_TorqueTitle.GetText());
+    // Before the channels are shown: showing them fits the window to the table, this row included.
+    GetAssistTable()->AddChild(
+        new qzguitext(s_TorqueAlign.GetText(), 0, kTorqueFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 4, qzguimargin(2),
+        1);
+    m_AlignBox = new qzguicheckbox(qzstring());
+    GetAssistTable()->AddChild(m_AlignBox, 4, qzguimargin(2), 1);
+    m_AlignBox->SetAlpha(1.0f);
+    m_AlignBox->SetChecked(false);
+    qzguiobject_ConnectWith(m_AlignBox, kTorqueEventChange, this, kTorqueEventChange, m_AlignBox);
     for (const torque_channel_setup& setup : kTorqueChannels)
     {
         ShowAssistChannel(setup.channel, true);
@@ -94,14 +103,6 @@ qz_flightschool_airplane::qz_flightschool_airplane()
             GetScorePanel()->GetPilotLine(pilot, line)->Close();
         }
     }
-    GetAssistTable()->AddChild(
-        new qzguitext(s_TorqueAlign.GetText(), 0, kTorqueFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0), 4, qzguimargin(2),
-        1);
-    m_AlignBox = new qzguicheckbox(qzstring());
-    GetAssistTable()->AddChild(m_AlignBox, 4, qzguimargin(2), 1);
-    m_AlignBox->SetAlpha(1.0f);
-    m_AlignBox->SetChecked(false);
-    qzguiobject_ConnectWith(m_AlignBox, kTorqueEventChange, this, kTorqueEventChange, m_AlignBox);
 }
 
 void qz_flightschool_airplane::Install()
