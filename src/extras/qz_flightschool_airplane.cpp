@@ -11,6 +11,7 @@
 #include "gui/qzguimargin.h"
 #include "gui/qzguislider.h"
 #include "gui/qzguitext.h"
+#include "gui/qzguivalue.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/signal/qzcontrollerinterface.h"
 #include "sim/gui/qzsimview.h"
