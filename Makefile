@@ -149,8 +149,8 @@ sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
 
 # Remakes the sample trainers under data/aircraft/trainer40 (electric), data/aircraft/trainer40glow and
-# data/aircraft/trainer40floats (on floats), and the glider data/aircraft/glider2m; their tests check that the
-# committed files match.
+# data/aircraft/trainer40floats (on floats), the aerobatic data/aircraft/trainer40aero, and the glider
+# data/aircraft/glider2m; their tests check that the committed files match.
 trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40 data/aircraft trainer40
 	mkdir -p data/aircraft/trainer40glow
@@ -159,6 +159,8 @@ trainer: build-release
 	./build/release/tools/make_trainer/make_trainer data/aircraft/glider2m data/aircraft glider2m
 	mkdir -p data/aircraft/trainer40floats
 	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40floats data/aircraft trainer40floats
+	mkdir -p data/aircraft/trainer40aero
+	./build/release/tools/make_trainer/make_trainer data/aircraft/trainer40aero data/aircraft trainer40aero
 
 # Remakes the launch aids under data/objects: launcher (the hand of the hand launch), rope (the tow rope), winch
 # and winch_large (ground winches with their ropes, each rope drawn with rope.bmp) and winch/pulley; its tests check

@@ -1,6 +1,8 @@
 #include "extras/qz_extras_host.h"
 
 #include "extras/qz_extras_base.h"
+#include "extras/qz_flightschool_airplane.h"
+#include "extras/qz_flightschool_heli.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -102,4 +104,6 @@ void qz_extras_host::Install()
     static qz_extras_host host;
     qzsim::SetExtrasHost(&host);
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
+    qz_flightschool_airplane::Install();
+    qz_flightschool_heli::Install();
 }

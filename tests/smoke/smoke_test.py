@@ -3314,9 +3314,109 @@ def update(program, data, out):
         server.stop()
 
 
+# ---- run "contest": the contests and flight schools flown in the program ----
+
+CONSOLE = re.compile(r"test console pilot=(?P<pilot>\d+) text='(?P<text>[^']*)'")
+CONTEST_AIRCRAFT = "trainerheli"  # pilot 1's aircraft at the start of the run
+HOVER_TITLE = "Hover Trainer Trainer Heli"
+HOVER_FULL_TRAINER = 3.0  # s from the start to "Training Mode Active"
+HOVER_WATCH = 10.0        # s the trained hover is watched
+HOVER_BAND = 1.0          # m the logged height may vary over that time
+
+
+def console_lines(run, start=0):
+    """The console messages the contests logged after a position in the log: (text, simulated time of the last test
+    line before it, or None), in order."""
+    text = run.log_text()
+    found = []
+    for match in CONSOLE.finditer(text, start):
+        before = [m for m in LINE.finditer(text, 0, match.start())]
+        found.append((match.group("text"), float(before[-1].group("t")) if before else None))
+    return found
+
+
+def write_main_settings(home, aircraft):
+    """A user folder whose main settings put pilot 1 in that aircraft: the program starts with it."""
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n        <[qzsettings_model][model_settings0][]\n"
+                   "            <[string8][model][%s]>\n            <[string8][model_path][aircraft/]>\n"
+                   "            <[string8][model_geometry][%s]>\n        >\n    >\n>\n" % (aircraft, aircraft))
+
+
+def hover_trainer(run):
+    """Run "contest", trainerheli: Extras, "Heli Hover Trainer" and the window's Start: the console says "Ready for
+    Hover Training.", then 3 s later "Training Mode Active"; over the next 10 s the trainer holds the helicopter
+    within a metre of one height, and nothing crashes."""
+    titles = menu_titles(run, "Extras")
+    click_at(run, centre(titles["Extras"]))
+    entry = shown_entry(run, "Heli Hover Trainer")
+    state = menu_states(run).get("Heli Hover Trainer")
+    if state != ("enabled", ""):
+        raise SmokeFailure("contest: \"Heli Hover Trainer\" is %s with %s" % (state, CONTEST_AIRCRAFT))
+    click_at(run, centre(entry))
+    # The window logs its items once before its first layout: the button counts once the layout has no faults.
+    settled = "test layout title='%s' faults=0" % HOVER_TITLE
+    start = run.shown("the hover trainer's Start button laid out",
+                      lambda: run.item(HOVER_TITLE, "Start") if settled in run.log_text() else None)
+    run.capture("contest-hover-open.png")
+    mark = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.wait("\"Ready for Hover Training.\" on the console",
+             lambda: any(text == "Ready for Hover Training." for text, _ in console_lines(run, mark)))
+    # The flight waits paused for its first click, which also starts mouse steering: the pointer rests in the
+    # middle, sticks centred, and the trainer does the rest.
+    run.click()
+
+    def training():
+        lines = console_lines(run, mark)
+        ready = next((t for text, t in lines if text == "Ready for Hover Training."), None)
+        active = next((t for text, t in lines if text == "Training Mode Active"), None)
+        return (ready, active) if ready is not None and active is not None else None
+
+    ready, active = run.wait("\"Training Mode Active\" after the start", training)
+    say("contest: \"Ready for Hover Training.\" at t=%.1f, \"Training Mode Active\" at t=%.1f" % (ready, active))
+    if not HOVER_FULL_TRAINER - 1.0 <= active - ready <= HOVER_FULL_TRAINER + 1.0:
+        raise SmokeFailure("contest: \"Training Mode Active\" came %.1f s after the start, not %.0f s" %
+                           (active - ready, HOVER_FULL_TRAINER))
+    run.wait_for_time(active + HOVER_WATCH)
+    run.capture("contest-hover-training.png")
+    heights = [float(m.group("z")) for m in LINE.finditer(run.log_text(), mark)
+               if active <= float(m.group("t")) <= active + HOVER_WATCH]
+    say("contest: %d heights logged over %.0f s of training, %.2f to %.2f m" %
+        (len(heights), HOVER_WATCH, min(heights or [0]), max(heights or [0])))
+    if len(heights) < HOVER_WATCH - 2:
+        raise SmokeFailure("contest: only %d position lines over %.0f s of training" % (len(heights), HOVER_WATCH))
+    if max(heights) - min(heights) >= HOVER_BAND:
+        raise SmokeFailure("contest: the trained hover's height varied by %.2f m" % (max(heights) - min(heights)))
+    failed = [text for text, _ in console_lines(run, mark) if text == "Failed, please restart"]
+    if failed or "crashed" in run.log_text()[mark:]:
+        raise SmokeFailure("contest: the helicopter crashed while the trainer held it")
+
+
+def contest(program, data, out):
+    """The contests and flight schools flown through the Extras menu, pilot 1 starting in trainerheli. Steps that
+    other contests add come after the hover trainer's."""
+    width, height = MENU_SCREEN
+    server = XServer(width, height)
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_main_settings(home, CONTEST_AIRCRAFT)
+        with Run(program, data, out, server.display, "1", "contest", home=home, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            hover_trainer(run)
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
-         "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update}
+         "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
+         "contest": contest}
 
 
 def main():

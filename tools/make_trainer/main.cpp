@@ -23,14 +23,16 @@
 #include <system_error>
 #include <vector>
 
-// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats]
+// make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | trainer40glow | glider2m | trainer40floats |
+//              trainer40aero]
 //
 // Writes <name>.qzd, <name>.qzc and <name>.qzb (trainer40 when no name is given): a high-wing trainer of 1.5 m span
 // and 2.5 kg, drawn by rigid visual nodes that follow its one body, its surfaces painted from one skin texture.
 // trainer40 flies on a battery and an electric motor, trainer40glow on a two-stroke glow engine and its fuel tank;
 // the airframe is the same. glider2m is a 2 m hand-launch glider of about 1 kg without a motor, built from the same
 // blocks, with hooks for the hand, the winch and the tow plane, a belly wheel and skids at the wing tips and the tail.
-// trainer40floats is the electric trainer on two floats and a water rudder in place of its wheels.
+// trainer40floats is the electric trainer on two floats and a water rudder in place of its wheels. trainer40aero is
+// the electric trainer with a motor and propeller strong enough to hang on, flagged aerobatic.
 // The model is built in memory from components created by type name with their properties set as text, as the
 // definition reader sets them, and written only through the model's own writers and the mesh tool's; the same
 // run always writes the same bytes.
@@ -117,6 +119,19 @@ constexpr double kPropellerRadius = 0.1397;                 // m
 constexpr double kPropellerPitch = 0.1524;                  // m per revolution
 constexpr double kPropellerInertia = 0.00012;               // kg·m²
 constexpr double kPropellerX = 0.38;                        // m
+
+// Aerobatic power (trainer40aero): a model that hangs on its propeller needs a static thrust well over its weight.
+// 6-cell LiPo (22.2 V, 4 Ah); outrunner of 500 rpm/V, 0.03 Ω, 1.5 A no-load current; 15 × 8 inch propeller (radius
+// 0.1905 m, pitch 0.2032 m, 0.00030 kg·m²). About 1.2 kW go into the propeller on the ground; the airframe is the
+// trainer's, whose weight the heavier pack and motor take from its reserve.
+constexpr int kAeroCells = 6;
+constexpr double kAeroCellCapacity = 4.0;                       // Ah
+constexpr double kAeroSpeedConstant = 500.0 * 2.0 * kPi / 60.0; // rad/s per V
+constexpr double kAeroWindingResistance = 0.03;                 // Ω
+constexpr double kAeroNoLoadCurrent = 1.5;                      // A
+constexpr double kAeroPropellerRadius = 0.1905;                 // m
+constexpr double kAeroPropellerPitch = 0.2032;                  // m per revolution
+constexpr double kAeroPropellerInertia = 0.00030;               // kg·m²
 // The propeller's drawn parts: a spinner, two blades of a typical chord and thickness, the blurred blades' band.
 constexpr double kSpinnerRadius = 0.02;   // m
 constexpr double kSpinnerLength = 0.035;  // m
@@ -290,17 +305,21 @@ struct trainer_variant
     bool glow;
     bool glider;
     bool floats;             // floats and a water rudder in place of the wheels
+    bool aerobatic;          // the aerobatic power train, flagged aerobatic for the torque trainer
     double propellerRadius;  // m
     double propellerPitch;   // m per revolution
     double propellerInertia; // kg·m²
 };
 
 constexpr trainer_variant kVariants[] = {
-    {"trainer40", "Trainer 40", false, false, false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
-    {"trainer40glow", "Trainer 40 Glow", true, false, false, kGlowPropellerRadius, kGlowPropellerPitch,
+    {"trainer40", "Trainer 40", false, false, false, false, kPropellerRadius, kPropellerPitch, kPropellerInertia},
+    {"trainer40glow", "Trainer 40 Glow", true, false, false, false, kGlowPropellerRadius, kGlowPropellerPitch,
      kGlowPropellerInertia},
-    {"glider2m", "Glider 2m", false, true, false, 0.0, 0.0, 0.0},
-    {"trainer40floats", "Trainer 40 Floats", false, false, true, kPropellerRadius, kPropellerPitch, kPropellerInertia},
+    {"glider2m", "Glider 2m", false, true, false, false, 0.0, 0.0, 0.0},
+    {"trainer40floats", "Trainer 40 Floats", false, false, true, false, kPropellerRadius, kPropellerPitch,
+     kPropellerInertia},
+    {"trainer40aero", "Trainer 40 Aero", false, false, false, true, kAeroPropellerRadius, kAeroPropellerPitch,
+     kAeroPropellerInertia},
 };
 
 // The picker's side of each variant: its English description (make_previews draws its preview).
@@ -315,6 +334,8 @@ constexpr trainer_picker kPickers[] = {
     {"trainer40glow", "The high-wing trainer with a glow engine and a fuel tank in place of motor and battery."},
     {"glider2m", "A 2 m thermal glider for the winch, the tow or the hand launch."},
     {"trainer40floats", "The high-wing trainer on two floats with a water rudder, for take-offs from water."},
+    {"trainer40aero", "The high-wing trainer with a strong motor and a large propeller: it hangs on its propeller "
+                      "for the torque trainer."},
 };
 
 // The trainer's second paint scheme: red/ with the description naming it. Its preview is make_previews', and its
@@ -368,13 +389,14 @@ std::string List(const double* values, size_t count, double scale = 1.0)
     return text;
 }
 
-void BuildElectricPower(qzmodelbuilder& b)
+void BuildElectricPower(qzmodelbuilder& b, bool aerobatic)
 {
+    const int cells = aerobatic ? kAeroCells : kCells;
     b.Begin("battery", "Battery");
-    b.Set("CellsSerial", kCells);
+    b.Set("CellsSerial", cells);
     b.Set("CellsParallel", 1.0);
     b.Set("CellVoltage", kCellVoltage);
-    b.Set("CellCapacity", kCellCapacity);
+    b.Set("CellCapacity", aerobatic ? kAeroCellCapacity : kCellCapacity);
     b.End();
 
     b.Begin("driveshaft", "Shaft");
@@ -382,10 +404,10 @@ void BuildElectricPower(qzmodelbuilder& b)
     b.End();
 
     b.Begin("engineelectric", "Motor");
-    b.Set("U0", kCells * kCellVoltage);
-    b.Set("Ns", kSpeedConstant);
-    b.Set("Ri", kWindingResistance);
-    b.Set("I0", kNoLoadCurrent);
+    b.Set("U0", cells * kCellVoltage);
+    b.Set("Ns", aerobatic ? kAeroSpeedConstant : kSpeedConstant);
+    b.Set("Ri", aerobatic ? kAeroWindingResistance : kWindingResistance);
+    b.Set("I0", aerobatic ? kAeroNoLoadCurrent : kNoLoadCurrent);
     b.Set("ThrottleControl", "Receiver.Channel3");
     b.Set("RotationSpeed", "Shaft.GetRotationSpeed");
     b.Set("AddTorque", "Shaft.AddTorque");
@@ -660,7 +682,7 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     }
     else
     {
-        BuildElectricPower(b);
+        BuildElectricPower(b, variant.aerobatic);
     }
 
     // The aerodynamic propeller: blade speed from the shaft, reaction torque on the shaft.
@@ -724,6 +746,7 @@ void FillInformation(modelinformation& info, const trainer_variant& variant)
     info.m_MinimumSpeed = 7.0;
     info.m_MaximumSpeed = 30.0;
     info.m_Airplane = true;
+    info.m_Aerobatic = variant.aerobatic;
     info.m_Gear = !variant.floats;
     info.m_FloatPlane = variant.floats;
     info.m_ContactPoints.Clear();
@@ -1306,6 +1329,6 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "usage: make_trainer <output folder> <folder holding airfoils.qzd> [trainer40 | "
-                         "trainer40glow | glider2m | trainer40floats]\n");
+                         "trainer40glow | glider2m | trainer40floats | trainer40aero]\n");
     return 2;
 }
