@@ -1,5 +1,6 @@
 #include "extras/qz_extras_host.h"
 
+#include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_extras.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -24,6 +25,7 @@ void qz_extras_host::ReleaseWindowsAndSounds()
     qz_extras_base::ReleaseSounds();
     qz_extras_base::ForgetWindows();
     qz_extras_base::ForgetMenuEntries();
+    qz_contest_heli_precision::ForgetWindow();
 }
 
 void qz_extras_host::UpdateAll(double stepTime)
@@ -86,4 +88,5 @@ void qz_extras_host::Install()
     static qz_extras_host host;
     qzsim::SetExtrasHost(&host);
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
+    qzsimgui::GetMenuBarHooks().create_heli_precision_window = [] { qz_contest_heli_precision::CreateWindow(); };
 }
