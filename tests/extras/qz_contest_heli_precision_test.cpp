@@ -12,6 +12,9 @@
 #include "gui/qzgui_state.h"
 #include "gui/qzguidownframe.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguimenubar.h"
+#include "gui/qzguipulldown.h"
+#include "gui/qzguipulldownselector.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguitext.h"
@@ -281,4 +284,43 @@ TEST_F(qz_contest_heli_precision_test, ClosingTakesTheCourseAway)
     window->Close();
     EXPECT_EQ(window->GetCurrentCourse(), nullptr);
     EXPECT_EQ(qz_extras_base::GetActive(), nullptr);
+}
+
+TEST_F(qz_contest_heli_precision_test, MenuEntrySitsWithTheContestsAndSaysWhyItIsUnavailable)
+{
+    auto* bar = new qzguimenubar;
+    qztest_gui::Root().AddFreeChild(bar, 12, {});
+    bar->SetParent(&qztest_gui::Root());
+    qzguimenubar::SetCurrent(bar);
+    qzguimenubar::AddMenu(qzstring("Extras"), 1);
+    qz_extras_base::BuildContestsMenu();
+    qz_contest_heli_precision::CreateWindow();
+    EXPECT_EQ(qz_contest_heli_precision::GetWindow(), window); // made once
+    qzguipulldownselector* entry = qz_contest_heli_precision::GetMenuEntry();
+    ASSERT_NE(entry, nullptr);
+    const qzguiitemlist& items = bar->GetLastMenu()->GetAllChildren();
+    const uint64_t balloon = items.IndexOf(qz_extras_base::GetMenuEntry(qz_extras_base::menu_entry::balloon_pop));
+    EXPECT_EQ(items.IndexOf(entry) + 1, balloon);
+
+    const struct
+    {
+        uint32_t flags;
+        int courses; // -1: no course list
+        const char* note;
+    } cases[] = {{modelinformation::kHelicopter, 1, ""},
+                 {modelinformation::kAirplane, 1, "(helicopter required)"},
+                 {modelinformation::kHelicopter, -1, "(unavailable in scenery)"}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.note);
+        std::unique_ptr<heli_scenery> scenery = c.courses >= 0 ? std::make_unique<heli_scenery>(c.courses) : nullptr;
+        scene.models[1].flags = int32_t(c.flags);
+        qz_contest_heli_precision::UpdateAvailability();
+        EXPECT_EQ(HeliText(entry->GetNote()), c.note);
+        EXPECT_EQ(entry->GetState() != qzguiitem::kDisabled, std::string(c.note).empty());
+    }
+    qz_extras_base::ForgetMenuEntries();
+    qz_contest_heli_precision::ForgetWindow();
+    qzguimenubar::SetCurrent(nullptr);
 }
