@@ -2,6 +2,7 @@
 
 #include "core/qzlocalizedtext.h"
 #include "core/qzstring.h"
+#include "core/qzsysdebug.h"
 #include "core/qzvector4f.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_console.h"
@@ -405,6 +406,13 @@ void qz_contest_heli_precision::Start()
     }
     qz_extras_console::Clear();
     HeliMessage(s_HeliReady.GetText(), kHeliWhite);
+    // The console keeps no log: a run's start is logged for whoever reads the log afterwards.
+    if (m_Current != nullptr)
+    {
+        qzsysdebug::Debug(
+            false, "qz_heli_precision", "Ready for Heli Precision Contest: '%s', %s\n", m_Current->name,
+            kLevelNames[std::clamp(m_Current->level, 0, qz_scenery_heliprecision::kLevels - 1)]->GetText());
+    }
     HeliMessage(s_HeliFlyAcross.GetText(), kHeliCyan);
 }
 

@@ -1,10 +1,13 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
+#include "core/qzstring_u8.h"
 #include "core/qzstring_view.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_heliprecision.h"
+#include "extras/qz_scenery_placedobject.h"
+#include "extras/qz_scenery_placedobject_testing.h"
 #include "file/qzfile.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
@@ -12,6 +15,7 @@
 #include "support/qztest_flightscript.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -415,4 +419,38 @@ TEST(qz_scenery_heliprecision, ReadsTheRecordAndDropsACourseWithoutTwoPoints)
     qztest_logcapture log;
     EXPECT_EQ(qz_scenery_heliprecision::Read({file.FindNextSibling(first), &file}), nullptr);
     EXPECT_NE(log.GetText().find("at least 2 needed"), std::string::npos);
+}
+
+TEST(qz_scenery_heliprecision, MarkersUseUpTheFilesPartsFromTheEnd)
+{
+    // Three line parts for the eight edge lines of five points: three lines placed, the last part first.
+    auto course = MakeCourse({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}});
+    course->pirouette_flags[0] = true; // a cross at the first point is placed, never offered
+    course->arrow_flags[4] = true;     // an arrow on the last point has no interval to mark
+    for (const char* name : {"line_a", "line_b", "line_c", "cross_a", "arrow_a", "start", "finish", "other"})
+    {
+        course->GetLineScene().geometries.PushBack(MakeGridGeometry(name, 3, 2, 1.0, 1.0).release());
+    }
+    course->SortLineParts();
+    course->LayOut();
+    std::vector<std::string> placed;
+    for (const qz_scenery_placedobject& marker : course->GetMarkers())
+    {
+        const qzstring_u8& name = marker.GetGeometry()->GetName();
+        placed.emplace_back(name.GetData(), name.GetLength());
+    }
+    const std::vector<std::string> expected = {"line_c", "line_b", "line_a", "start", "finish", "cross_a"};
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(course->GetGates().GetCount(), 8u);
+}
+
+TEST(qz_scenery_heliprecision, MissingMarkerFileLeavesNoMarkersButBuildsTheGates)
+{
+    auto course = MakeCourse(kStraight3);
+    course->line_geometry_name = qzstring("heli_precision_test/no_such_lines");
+    qztest_logcapture log;
+    course->BuildCourse();
+    EXPECT_EQ(course->GetMarkers().GetCount(), 0u);
+    EXPECT_EQ(course->GetGates().GetCount(), 4u);
+    EXPECT_NE(log.GetText().find("no marker geometry"), std::string::npos);
 }
