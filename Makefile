@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids sounds gui-art help previews
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids contest-objects sounds gui-art help previews
 
 deps:
 	bash scripts/install-deps
@@ -142,6 +142,8 @@ meshes: build-release
 	mkdir -p data/objects/visual_features
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/f3a_grid.qzr data/objects/visual_features/f3a_grid.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/virtualgrid.qzr data/objects/visual_features/virtualgrid.qzb
+	mkdir -p data/objects/lines
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/lines.qzr data/objects/lines/lines.qzb
 
 # Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
 # their tests check that they match.
@@ -168,6 +170,11 @@ trainer: build-release
 launch-aids: build-release
 	mkdir -p data/objects
 	./build/release/tools/make_launch_aids/make_launch_aids data/objects
+
+# Remakes the contests' objects under data/objects: the heli precision balls on their ropes and the start and finish
+# flags; the flight tests check that they match.
+contest-objects: build-release
+	./build/release/tools/make_contest_objects/make_contest_objects data/objects
 
 # Remakes the sample helicopter under data/aircraft/trainerheli; its tests check that the committed files match.
 heli: build-release

@@ -5,6 +5,7 @@
 #include "extras/qz_autopilot_trainersource.h"
 #include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_heliprecision_list.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
 #include "physics/collision/qzground.h"
@@ -113,6 +114,7 @@ void InstallSceneryHooks()
     qzsim_sceneryhooks hooks;
     hooks.create_contest_objects = [](const qzfile_chunkref& definition) -> qzscenery_extension*
     { return qz_scenery_extras::CreateFromDefinition(definition); };
+    hooks.create_heli_course = &qz_scenery_heliprecision_list::Create;
     qzsim_sceneryhooks::Set(hooks);
 }
 

@@ -1,5 +1,6 @@
 #include "extras/qz_extras_host.h"
 
+#include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
@@ -27,6 +28,7 @@ void qz_extras_host::ReleaseWindowsAndSounds()
     qz_extras_base::ReleaseSounds();
     qz_extras_base::ForgetWindows();
     qz_extras_base::ForgetMenuEntries();
+    qz_contest_heli_precision::ForgetWindow();
 }
 
 void qz_extras_host::UpdateAll(double stepTime)
@@ -106,4 +108,5 @@ void qz_extras_host::Install()
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
     qz_flightschool_airplane::Install();
     qz_flightschool_heli::Install();
+    qzsimgui::GetMenuBarHooks().create_heli_precision_window = [] { qz_contest_heli_precision::CreateWindow(); };
 }

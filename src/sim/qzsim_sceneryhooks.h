@@ -10,6 +10,8 @@ struct qzsim_sceneryhooks
 {
     // The contest container read from a scenery definition, owned by the caller; null for none.
     qzscenery_extension* (*create_contest_objects)(const qzfile_chunkref& definition) = nullptr;
+    // The heli precision course list for a definition with "heli_precision" records, owned by the caller.
+    qzscenery_extension* (*create_heli_course)(const qzfile_chunkref& definition) = nullptr;
 
     // Installing replaces every hook; a default record takes them all away.
     static const qzsim_sceneryhooks& Get();

@@ -24,6 +24,12 @@ qzscenery_extension* qzsim_sceneryhost::CreateContestObjects(const qzfile_chunkr
     return create != nullptr ? create(definition) : nullptr;
 }
 
+qzscenery_extension* qzsim_sceneryhost::CreateHeliCourse(const qzfile_chunkref& definition)
+{
+    const auto create = qzsim_sceneryhooks::Get().create_heli_course;
+    return create != nullptr ? create(definition) : nullptr;
+}
+
 bool qzsim_sceneryhost::IsSoundOn() const
 {
     return m_Config != nullptr ? m_Config->GetSoundOn() : qzsettings_sim().sound_on;

@@ -4,8 +4,8 @@
 class module_config;
 
 // The simulator's answers to the scenery code: the program-wide settings (under the settings mutex), the
-// simulator settings and conditions files, the user folder, and the contest objects through the program's scenery
-// hooks. What belongs to parts still to come (load screen, language, sound suspension, the heli precision course,
+// simulator settings and conditions files, the user folder, and the contest objects and heli precision courses
+// through the program's scenery hooks. What belongs to parts still to come (load screen, language, sound suspension,
 // flight-time tables, the players' helpers) keeps the built-in defaults. Render thread only.
 class qzsim_sceneryhost : public qzscenery_host
 {
@@ -15,6 +15,7 @@ public:
 
     // Made by the installed hook (qzsim_sceneryhooks); null without one.
     qzscenery_extension* CreateContestObjects(const qzfile_chunkref& definition) override;
+    qzscenery_extension* CreateHeliCourse(const qzfile_chunkref& definition) override;
     bool IsSoundOn() const override;
     void SetSceneryName(const qzstring& name) override;
     qzstring GetUserDataFolder() const override;

@@ -178,12 +178,16 @@ public:
 
     // Loads another model (model number 1, 2, ...) into the same integration; null when the loader refused it. It
     // stays where its definition puts it until the caller places it (qzmodel::Reset).
-    qzmodel* AddModel(const std::string& folder, const std::string& name)
+    qzmodel* AddModel(const std::string& folder, const std::string& name) { return AddModel(folder, name, name); }
+
+    // The same for a configuration (folder/configuration.qzd) of a shared geometry (folder/geometry.qzb), such as
+    // a contest object without a receiver.
+    qzmodel* AddModel(const std::string& folder, const std::string& geometry, const std::string& configuration)
     {
         auto other = std::make_unique<qzmodel>();
-        const std::string base = folder + "/" + name;
-        if (!qzmodelmanager::LoadModel(*other, int32_t(m_Others.size() + 1), Text(base + ".qzb"), Text(base + ".qzd"),
-                                       nullptr, 1.0, 1.0, 1.0, false, false, qzstring(), false) ||
+        const std::string base = folder + "/" + configuration;
+        if (!qzmodelmanager::LoadModel(*other, int32_t(m_Others.size() + 1), Text(folder + "/" + geometry + ".qzb"),
+                                       Text(base + ".qzd"), nullptr, 1.0, 1.0, 1.0, false, false, qzstring(), false) ||
             other->GetComponents().GetCount() == 0)
         {
             return nullptr;

@@ -76,7 +76,8 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                                                           {"helpercylinder", "helpers"},
                                                           {"race_course", "contest"},
                                                           {"f3a_grid", "visual_features"},
-                                                          {"virtualgrid", "visual_features"}};
+                                                          {"virtualgrid", "visual_features"},
+                                                          {"lines", "lines"}};
     // clang-format on
     for (const auto& [name, where] : meshes)
     {
@@ -181,6 +182,19 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             EXPECT_NEAR(low.z, -1.0, 1e-6);
             EXPECT_NEAR(high.z, 1.0, 1e-6);
             EXPECT_NEAR(high.x, 1.0, 1e-6);
+        }
+        else if (std::string(name) == "lines")
+        {
+            // The heli precision markers: flat, a line part 5 m long at scale 1, the course's parts by name.
+            ASSERT_EQ(scene.geometries.count, 26u);
+            EXPECT_EQ(GeometryAt(scene, 0).GetName(), qzstring_u8("line0"));
+            EXPECT_EQ(GeometryAt(scene, 24).GetName(), qzstring_u8("start"));
+            EXPECT_EQ(GeometryAt(scene, 25).GetName(), qzstring_u8("finish"));
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            EXPECT_NEAR(high.x - low.x, 5.0, 1e-6);
+            EXPECT_EQ(high.z, low.z);
         }
         else if (std::string(name) == "thermal")
         {

@@ -3396,8 +3396,8 @@ def hover_trainer(run):
 
 
 def contest(program, data, out):
-    """The contests and flight schools flown through the Extras menu, pilot 1 starting in trainerheli. Steps that
-    other contests add come after the hover trainer's."""
+    """The contests and flight schools flown through the Extras menu: the hover trainer with pilot 1 starting in
+    trainerheli, then the contests in a second program, each step a function of its own."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     home = tempfile.mkdtemp(prefix="rcsim_smoke_")
@@ -3408,9 +3408,60 @@ def contest(program, data, out):
             run.wait_first_frame()
             hover_trainer(run)
             run.close()
+        # A program of its own: the hover trainer leaves the mouse steering the helicopter.
+        with Run(program, data, out, server.display, "1", "contest-heli", settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            heli_precision(run)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         server.stop()
+
+
+HELI_PRECISION_ENTRY = "Heli Precision Flight"
+BALL_BOX = 40  # pixels either side of the aircraft's pixel where the balls are counted
+
+
+def is_red_ball(r, g, b):
+    return r > 160 and g < 80 and b < 80
+
+
+def is_blue_ball(r, g, b):
+    return b > 160 and r < 80 and g < 110
+
+
+def heli_precision(run):
+    """Run "contest", trainerheli on default-field: Extras, "Heli Precision Flight" opens the contest window, which
+    starts default-field's course and hangs the red and the blue ball under the skids."""
+    titles = menu_titles(run, "Aircraft", "Extras")
+    pick_aircraft(run, titles, "trainerheli", "Trainer Heli")
+    run.capture("contest-before.png")
+    start = len(run.log_text())
+    click_at(run, centre(titles["Extras"]))
+    entry = shown_entry(run, HELI_PRECISION_ENTRY)
+    state = menu_states(run).get(HELI_PRECISION_ENTRY)
+    if state != ("enabled", ""):
+        raise SmokeFailure("contest: \"%s\" is %s with trainerheli on default-field" % (HELI_PRECISION_ENTRY, state))
+    click_at(run, centre(entry))
+    # Shown: the picture is of a frame drawn after the run started, the balls hung at the hooks.
+    ready = run.shown("\"Ready for Heli Precision Contest\" in the log",
+                      lambda: (lambda at: run.log_text()[at:run.log_text().find("\n", at)] if at >= 0 else None)(
+                          run.log_text().find("Ready for Heli Precision Contest", start)))
+    after = run.capture("contest-heli-precision.png")
+    if run.log_text().find("failed to connect Ropes to Heli", start) >= 0:
+        raise SmokeFailure("contest: the balls' ropes were not hung on trainerheli's skid hooks")
+    # From the course's viewer position the 8 cm balls are a pixel or two at half the pixel density: they are
+    # counted beside the aircraft's pixel for the person reading the output, the hooks' log line decides.
+    line = run.last_line()
+    red = blue = 0
+    if line is not None and line[2] is not None:
+        x, y = int(line[2][0]), int(line[2][1])
+        box = [(i, j) for j in range(max(0, y - BALL_BOX), min(after.height, y + BALL_BOX))
+               for i in range(max(0, x - BALL_BOX), min(after.width, x + BALL_BOX))]
+        red = sum(1 for i, j in box if is_red_ball(*after.pixel(i, j)))
+        blue = sum(1 for i, j in box if is_blue_ball(*after.pixel(i, j)))
+    say("contest: %s; balls hung on the skid hooks; %d red and %d blue pixels beside the aircraft" %
+        (ready.strip(), red, blue))
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.

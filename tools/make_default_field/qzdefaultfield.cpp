@@ -193,6 +193,40 @@ void AddContests(qzchunktext_block& root)
     {
         balloons.Add("string8", "physics_name", model);
     }
+
+    // A zigzag of eight points for the heli precision contest, 1 m wide, with a pirouette cross at the third point
+    // and arrows on the first and fourth legs; course coordinates run from its origin along the runway (x) and
+    // across it (y), away from the pilots. The first point lies 3 m ahead of the origin, where the helicopter starts.
+    struct heli_point
+    {
+        double x, y; // m
+        bool pirouette, arrow;
+    };
+
+    const heli_point heliPoints[] = {{3, 0, false, true},     {13, 0, false, false},   {18, -6, true, false},
+                                     {28, -6, false, true},   {33, -12, false, false}, {28, -18, false, false},
+                                     {18, -18, false, false}, {8, -22, false, false}};
+    block& heli = root.Add("string8", "heli_precision", "Zigzag");
+    heli.Add("string8", "line_geometry_name", "lines/lines");
+    heli.Add("qzvector3d", "start_position", Place(-133, -30, 0));
+    heli.Add("float64", "contest_rotation", block::Number(0));
+    heli.Add("qzvector3d", "viewer_position", Place(-115, -18, 1.7));
+    heli.Add("int32", "pano", "0");
+    heli.Add("float64", "track_width", block::Number(1));
+    heli.Add("float64", "minumum_time", block::Number(60));
+    heli.Add("float64", "available_time", block::Number(240));
+    heli.Add("int32", "flags", "1");
+    heli.Add("int32", "default_points", "360");
+    heli.Add("int32", "points_per_second", "2");
+    heli.Add("int32", "points_per_pirouette", "50");
+    heli.Add("int32", "penalty_for_mistake", "20");
+    heli.Add("int32", "bonus_for_perfect_flight", "40");
+    for (const heli_point& p : heliPoints)
+    {
+        block& point = heli.Add("qzvector3f", "track_position", block::Vector(p.x, p.y, 0));
+        point.Add("bool", "pirouette", p.pirouette ? "true" : "false");
+        point.Add("bool", "arrow", p.arrow ? "true" : "false");
+    }
 }
 
 bool WriteSurface(const flat& surface, const std::string& folder, std::string& error)

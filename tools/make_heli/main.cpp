@@ -15,6 +15,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 
 // make_heli <output folder>
 //
@@ -24,7 +25,8 @@
 // gear with a free wheel and a torque joint on the shaft, and a second gear on the same shaft drives the
 // variable-pitch tail rotor. A flight-phase mixer turns the collective stick into blade pitch and a throttle
 // command (normal, idle-up and autorotation, from two switches), a speed controller holds the head speed through
-// the motor, and a heading-hold gyro flies the tail from the rudder stick. The rotor head draws blurred blades and a
+// the motor, and a heading-hold gyro flies the tail from the rudder stick. Two hooks under the skids (SkidLeftHook,
+// SkidRightHook) carry the heli precision contest's balls. The rotor head draws blurred blades and a
 // disc that fade in with the head speed, and the blades fade out as it speeds up. Built in memory from components
 // created by type name and written only through the model's own writers and the mesh tool's; the same run always writes
 // the same bytes.
@@ -446,6 +448,14 @@ void BuildComponents(qzmodelbuilder& b)
         b.Set("K", kSkidSpring);
         b.Set("D", kSkidDamping);
         b.Set("RollingFrictionCoefficient", kSkidFriction);
+        b.End();
+    }
+    // The heli precision contest hangs its balls' ropes from these, under the middle of each skid tube.
+    for (const auto& [name, y] : {std::pair{"SkidLeftHook", kSkidY}, std::pair{"SkidRightHook", -kSkidY}})
+    {
+        b.Begin("hook", name);
+        b.Set("Body", "Fuselage");
+        b.Set("R0", Vector(0.0, y, kSkidZ));
         b.End();
     }
     // A hard landing sets the skid tubes down, springing like the skids; an impact that presses them 0.1 m in
