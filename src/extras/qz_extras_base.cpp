@@ -14,6 +14,7 @@
 #include "gui/qzguidownframe.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguimargin.h"
+#include "gui/qzguislidebarx.h"
 #include "gui/qzguislider.h"
 #include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
@@ -107,7 +108,7 @@ qz_extras_base::slider* MakeSlider(const qzstring& low, const qzstring& high, do
     control->SetTexts(low, high, qzstring());
     control->SetRange(0.0, maximum, 0.0, 0.0, 2);
     control->GetValueEditor()->SetTrim(true);
-    control->SetBarNaturalSize(80, 0);
+    control->SetBarNaturalSize(80, control->GetSlideBar()->GetNaturalHeight());
     return control;
 }
 

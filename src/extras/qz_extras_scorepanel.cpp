@@ -15,10 +15,18 @@ constexpr int kScoreTop = 7;  // stacked from the top
 constexpr int kScoreLeft = 4; // flowing from the left
 constexpr int kScoreTopLeft = 12;
 
-// The lines take their colours with their texts; the block labels stay black on the frame.
-qzguitext* MakeScoreLine(const qzstring& text, float grey = 1.0f)
+// The lines take their colours with their texts, light ones on a light frame: a dark outline keeps them legible.
+// The block labels stay black on the frame.
+constexpr int kScoreOutlined = 5;
+
+qzguitext* MakeScoreLine(const qzstring& text)
 {
-    return new qzguitext(text, 0, kScoreFontSize, grey, grey, grey, 1.0f, 0.0f, 0);
+    return new qzguitext(text, 0, kScoreFontSize, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, kScoreOutlined);
+}
+
+qzguitext* MakeScoreLabel(const qzstring& text)
+{
+    return new qzguitext(text, 0, kScoreFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
 }
 
 qzguidownframe* MakeScoreBlock()
@@ -56,7 +64,7 @@ qz_extras_scorepanel::qz_extras_scorepanel()
         AddChild(block, kScoreTop, {}, 1);
         char label[16];
         std::snprintf(label, sizeof label, "P%d:", int(pilot + 1));
-        m_Labels[pilot] = MakeScoreLine(qzstring::ConstructFromChars(sizeof label, label), 0.0f);
+        m_Labels[pilot] = MakeScoreLabel(qzstring::ConstructFromChars(sizeof label, label));
         block->AddChild(m_Labels[pilot], kScoreLeft, qzguimargin(2), 1);
         auto* lines = new qzguiframe;
         lines->SetSizing(1, 4);

@@ -11,6 +11,7 @@
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguislidebarx.h"
 #include "gui/qzguislider.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguitips.h"
@@ -545,6 +546,7 @@ TEST_F(qz_extras_base_test, TheWindowLaysOutItsPartsWithoutOverlap)
     const qz_extras_scorepanel& panel = *window->GetScorePanel();
     EXPECT_TRUE(Inside(*panel.GetPilotLine(1, 1), *panel.GetPilotBlock(1))) << Rect(*panel.GetPilotLine(1, 1));
     EXPECT_FALSE(Overlap(*panel.GetPilotLine(1, 1), *panel.GetPilotLabel(1)));
+    EXPECT_GT(window->GetHoverSlider()->GetSlideBar()->GetRect().height, 0); // a bar to drag the knob along
     EXPECT_FALSE(window->GetAssistSlider(qz_autopilot::kThrottle)->IsShown());
     EXPECT_EQ(window->GetAssistSlider(12), nullptr); // spare channels get no slider
 
