@@ -1,5 +1,7 @@
 #include "extras/qz_extras_host.h"
 
+#include "extras/qz_contest_airrace.h"
+#include "extras/qz_contest_pylonrace.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
@@ -101,5 +103,7 @@ void qz_extras_host::Install()
 {
     static qz_extras_host host;
     qzsim::SetExtrasHost(&host);
+    qz_contest_pylonrace::Install();
+    qz_contest_airrace::Install();
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
 }
