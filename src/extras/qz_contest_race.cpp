@@ -124,26 +124,22 @@ void qz_contest_race::OpenCourseList()
     qz_extras_base::Open();
     GetScorePanel()->Close();
     qzguilistbox* list = GetContestList();
+    qzguiselectablegroup* group = list->GetList()->GetGroup();
+    if (group->GetMembers().count > 0)
+    {
+        list->GetList()->Clear();
+        list->SetText(qzstring());
+    }
     GetContestRow()->Close();
     const qzlist<qz_scenery_race*>* courses = GetCourses();
     if (courses != nullptr && courses->count > 1)
     {
-        // The list keeps its entries while the scenery stays; a new scenery's courses are listed afresh only when
-        // their count differs.
-        qzguiselectablegroup* group = list->GetList()->GetGroup();
-        if (group->GetMembers().count != courses->count)
-        {
-            group->ClearMembers();
-            for (const qz_scenery_race* course : *courses)
-            {
-                list->AddItem(course->display_name);
-            }
-        }
         GetContestRow()->Open();
-        if (group->GetMembers().count > 0)
+        for (const qz_scenery_race* course : *courses)
         {
-            group->Select(group->GetMembers()[0]);
+            list->AddItem(course->display_name);
         }
+        group->Select(group->GetMembers()[0]);
     }
     GetScorePanel()->Open();
 }

@@ -14,6 +14,9 @@
 #include "file/qzfile.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguicheckbox.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguiselectorlist.h"
 #include "gui/qzguitext.h"
 #include "qz_scenery_race_testing.h"
 #include "sim/qzsim_fakemodel.h"
@@ -567,4 +570,25 @@ TEST_F(qz_contest_airrace_test, SetUpShowsTheHelpersAndTakesTheFollowView)
     EXPECT_EQ(players[0].GetActiveView(), &players[0].GetFollowView());
     EXPECT_EQ(ContestText(Air().GetTitleItem()->GetText()), "Air Race Trainer");
     EXPECT_EQ(Header(Air(), 2), "") << "the air race shows a best time only when one is set";
+}
+
+TEST_F(qz_contest_pylonrace_test, TheCourseListOffersEveryCourseAndSetsTheChosenOneUp)
+{
+    qz_scenery_race* first = AddCourse(MakeTestLine(3, 1), false);
+    qz_scenery_race* second = AddCourse(MakeTestLine(4, 2), false);
+    first->display_name = qzstring("Short");
+    second->display_name = qzstring("Long");
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        Pylon().OnMenu();
+        qzguiselectablegroup* group = Pylon().GetContestList()->GetList()->GetGroup();
+        ASSERT_EQ(group->GetMembers().count, 2u) << "the entries of an earlier opening go";
+        EXPECT_TRUE(Pylon().GetContestRow()->IsShown());
+        EXPECT_EQ(Pylon().GetCourse(), first);
+        group->Select(group->GetMembers()[1]);
+        EXPECT_EQ(Pylon().GetCourse(), second);
+        EXPECT_EQ(Line(Pylon(), 1, 3), "Laps to go: 2");
+        Pylon().Close();
+    }
 }
