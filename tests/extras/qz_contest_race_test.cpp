@@ -163,8 +163,8 @@ protected:
         return *dynamic_cast<qz_contest_airrace*>(qz_extras_base::GetWindow(kind::air_race));
     }
 
-    // Frames until the scripts' end (or frames given): the pilots write their frame, the pilots hold their sticks,
-    // the framework steps; each returns the frame's dt to sum.
+    // Frames for the given seconds: the pilots write their frame and hold their sticks at half throttle,
+    // the framework steps, then the test's own look at the frame.
     void Fly(std::vector<qztest_scriptedpilot*> pilots, double seconds)
     {
         const double end = clock.GetTime() + seconds;
@@ -358,7 +358,7 @@ TEST_F(qz_contest_pylonrace_test, AMissIsServedWithTheThrottleTakenAway)
     qz_autopilot& block = *qz_autopilot::GetBlock(0);
 
     bool missed = false;
-    double heldUntil = -1.0;
+    double lastHeld = -1.0; // s of penalty left in the last frame that held the throttle
     double emptiedAt = -1.0;
     std::vector<std::string> penaltyLines;
     onFrame = [&]
@@ -376,7 +376,7 @@ TEST_F(qz_contest_pylonrace_test, AMissIsServedWithTheThrottleTakenAway)
             penaltyLines.push_back(line);
             EXPECT_TRUE(block.IsEnabled());
             EXPECT_LT(controllers[0].Get("Throttle"), 0.0f) << "pulled towards idle";
-            heldUntil = qz_extras_base::GetShared().penalty_timer[0];
+            lastHeld = qz_extras_base::GetShared().penalty_timer[0];
         }
         if (missed && line.empty() && emptiedAt < 0.0)
         {
@@ -390,7 +390,8 @@ TEST_F(qz_contest_pylonrace_test, AMissIsServedWithTheThrottleTakenAway)
     ASSERT_TRUE(missed);
     ASSERT_FALSE(penaltyLines.empty());
     EXPECT_EQ(penaltyLines.front(), "Penalty: 00:05.00");
-    EXPECT_GE(heldUntil, 0.0);
+    EXPECT_GE(lastHeld, 0.0);
+    EXPECT_LT(lastHeld, kFrame) << "held until the penalty ran out";
     EXPECT_GT(emptiedAt, 0.0);
     // The clean pass of gate 1 sounded success; the miss did not.
     EXPECT_DOUBLE_EQ(course->GetRacer(0)->GetTotalPenalty(), 5.0);
