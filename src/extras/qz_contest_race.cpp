@@ -130,11 +130,19 @@ void qz_contest_race::OpenCourseList()
         list->GetList()->Clear();
         list->SetText(qzstring());
     }
-    GetContestRow()->Close();
+    // Only the selection (label and list) hides: the Show Helpers box beside it stays.
+    qzguiitem* selection = list->GetParentItem();
+    if (selection != nullptr)
+    {
+        selection->Close();
+    }
     const qzlist<qz_scenery_race*>* courses = GetCourses();
     if (courses != nullptr && courses->count > 1)
     {
-        GetContestRow()->Open();
+        if (selection != nullptr)
+        {
+            selection->Open();
+        }
         for (const qz_scenery_race* course : *courses)
         {
             list->AddItem(course->display_name);

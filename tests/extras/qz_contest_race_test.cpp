@@ -292,6 +292,8 @@ TEST_F(qz_contest_race_test, TheMenuOpensOnlyWithACourseAnAircraftAndTheWindowHi
     EXPECT_EQ(Console(), (std::vector<std::string>{"Press spacebar or 'Start'"}));
     EXPECT_EQ(ContestText(Pylon().GetTitleItem()->GetText()), "F5D Pylon Race Trainer");
     EXPECT_EQ(Header(Pylon(), 2), "Best Time: 00:00.00");
+    EXPECT_FALSE(Pylon().GetContestList()->GetParentItem()->IsShown()) << "one course: no list";
+    EXPECT_TRUE(Pylon().GetShowHelpers()->IsShown());
     EXPECT_EQ(Line(Pylon(), 1, 3), "Laps to go: 1");
 
     const size_t before = transcript.entries.size();
@@ -585,7 +587,7 @@ TEST_F(qz_contest_pylonrace_test, TheCourseListOffersEveryCourseAndSetsTheChosen
         Pylon().OnMenu();
         qzguiselectablegroup* group = Pylon().GetContestList()->GetList()->GetGroup();
         ASSERT_EQ(group->GetMembers().count, 2u) << "the entries of an earlier opening go";
-        EXPECT_TRUE(Pylon().GetContestRow()->IsShown());
+        EXPECT_TRUE(Pylon().GetContestList()->GetParentItem()->IsShown());
         EXPECT_EQ(Pylon().GetCourse(), first);
         group->Select(group->GetMembers()[1]);
         EXPECT_EQ(Pylon().GetCourse(), second);
