@@ -154,6 +154,23 @@ const qzvector4f qz_extras_base::kGreen{0.1f, 1.0f, 0.1f, 1.0f};
 const qzvector4f qz_extras_base::kRed{1.0f, 0.1f, 0.1f, 1.0f};
 const qzvector4f qz_extras_base::kYellow{1.0f, 1.0f, 0.2f, 1.0f};
 
+const qzstring& qz_extras_base::GetBaseText(base_text which)
+{
+    switch (which)
+    {
+    case base_text::winner_is:
+        return s_TextWinnerIs.GetText();
+    case base_text::winner:
+        return s_TextWinner.GetText();
+    case base_text::two_players:
+        return s_TextTwoPlayers.GetText();
+    case base_text::player:
+        return s_TextPlayer.GetText();
+    default:
+        return s_TextPressStart.GetText();
+    }
+}
+
 qz_extras_base::shared_state& qz_extras_base::GetShared()
 {
     static shared_state state;

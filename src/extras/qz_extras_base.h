@@ -121,6 +121,9 @@ public:
 
     virtual void OnTrainerHook() {}
 
+    // The Extras menu entry: opens the window; a contest that needs more (a course, an aircraft) checks it first.
+    virtual void OnMenu() { Open(); }
+
     // The help window's topic of this window; empty: the Help button shows nothing.
     virtual qzstring GetHelpTopic() const { return qzstring(); }
 
@@ -174,6 +177,17 @@ public:
     static void ShowMessage(const qzstring& text, const qzvector4f& colour, int32_t pilot);
 
     static shared_state& GetShared();
+
+    // The framework's texts that the contests show too.
+    enum class base_text : int32_t
+    {
+        press_start,
+        winner_is,
+        winner,
+        two_players,
+        player,
+    };
+    static const qzstring& GetBaseText(base_text which);
 
     static qz_extras_base* GetActive() { return GetShared().active; }
 

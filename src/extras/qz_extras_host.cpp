@@ -1,6 +1,8 @@
 #include "extras/qz_extras_host.h"
 
+#include "extras/qz_contest_airrace.h"
 #include "extras/qz_contest_heli_precision.h"
+#include "extras/qz_contest_pylonrace.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
@@ -105,6 +107,8 @@ void qz_extras_host::Install()
 {
     static qz_extras_host host;
     qzsim::SetExtrasHost(&host);
+    qz_contest_pylonrace::Install();
+    qz_contest_airrace::Install();
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
     qz_flightschool_airplane::Install();
     qz_flightschool_heli::Install();

@@ -41,6 +41,18 @@ void qz_scenery_racetracker::Reset()
     m_PreviousPosition = m_Course != nullptr ? m_Course->race_start_position : qzvector3d{};
 }
 
+void qz_scenery_racetracker::AddPenalty(double penalty)
+{
+    m_LastPenalty = penalty;
+    m_TotalPenalty += penalty;
+}
+
+void qz_scenery_racetracker::SkipGate()
+{
+    ++m_NextGate.index;
+    ++m_GatesReached;
+}
+
 int32_t qz_scenery_racetracker::Step(const qzvector3d& position, const qzmatrix3d& rotation, int32_t& next)
 {
     next = -1;

@@ -46,6 +46,14 @@ public:
     // never reports progress. Also shows the helper arrows and planes ahead while one pilot flies.
     int32_t Step(const qzvector3d& position, const qzmatrix3d& rotation, int32_t& next);
 
+    // The race window's hands on the progress: the pending penalty served (cleared), a penalty earned outside
+    // the gates (a crash: it becomes the pending penalty and counts to the total), and a gate left out because
+    // the racer crashed at it (next gate and gates reached move on by one, without a miss penalty).
+    void ClearLastPenalty() { m_LastPenalty = 0.0; }
+
+    void AddPenalty(double penalty);
+    void SkipGate();
+
     const cursor& GetLastGate() const { return m_LastGate; }
 
     const cursor& GetNextGate() const { return m_NextGate; }

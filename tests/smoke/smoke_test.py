@@ -3408,7 +3408,13 @@ def contest(program, data, out):
             run.wait_first_frame()
             hover_trainer(run)
             run.close()
-        # A program of its own: the hover trainer leaves the mouse steering the helicopter.
+        # Programs of their own: the hover trainer leaves the mouse steering the helicopter, and the race ends with
+        # the follow view.
+        with Run(program, data, out, server.display, "1", "contest-race", settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            pylon_race(run)
+            run.close()
         with Run(program, data, out, server.display, "1", "contest-heli", settings=LOW_QUALITY) as run:
             run.start_flight()
             run.wait_first_frame()
@@ -3465,6 +3471,75 @@ def heli_precision(run):
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
+CONSOLE = re.compile(r"test console text=(?P<text>.*) rgba=(?P<rgba>[-0-9.,]+)\n")
+PYLON_TITLE = "F5D Pylon Race"
+PYLON_RED_PIXELS = 40  # the course's red pylons far down the follow view; none before the race opened
+
+
+def console_texts(run):
+    """The console's messages in the order the log shows them (the test switch logs each one it adds)."""
+    return [match.group("text") for match in CONSOLE.finditer(run.log_text())]
+
+
+def is_pylon_red(r, g, b):
+    """The pylon race's turn pylons, a dark red in the distance (about 85, 40, 54): red well above green and above
+    blue, which neither grass, runway, sky nor the trainer's blue and yellow are."""
+    return r > 60 and r > 1.6 * g and r > 1.3 * b
+
+
+def pylon_red_pixels(picture, covered=()):
+    """Pylon-red pixels outside the covered rectangles (x, y, w, h): the windows, whose close buttons are red."""
+    count = 0
+    for y in range(picture.height):
+        for x in range(picture.width):
+            if any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in covered):
+                continue
+            if is_pylon_red(*picture.pixel(x, y)):
+                count += 1
+    return count
+
+
+def pylon_race(run):
+    """Run "contest": Extras -> "Pylon Race" opens its window with the start prompt on the console; its Start
+    button readies the race and puts the model at the course's start, from where the follow view looks down the
+    course at its red pylons; Escape closes the window."""
+    titles = menu_titles(run, "Extras")
+    xdotool(run.display, "key", "2")
+    run.shown("the follow view before the race", lambda: True)
+    before = run.capture("contest-pylon-before.png")
+    before_red = pylon_red_pixels(before)
+    seen = len(console_texts(run))
+    click_at(run, centre(titles["Extras"]))
+    click_at(run, centre(shown_entry(run, "Pylon Race")))
+    title = run.wait("the pylon race window open", lambda: next(
+        (t for t in run.open_windows() if t.startswith(PYLON_TITLE)), None))
+    run.wait("the start prompt on the console", lambda: "Press spacebar or 'Start'" in console_texts(run)[seen:])
+    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
+    say("contest: window '%s' open, Start at %d,%d" % (title, start["x"], start["y"]))
+    seen = len(console_texts(run))
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.wait("the race readied on the console", lambda: (lambda texts: texts[texts.index("Ready for Pylon Race."):]
+                                                         == ["Ready for Pylon Race.", "Fly across Start Line."]
+                                                         if "Ready for Pylon Race." in texts else False)(
+        console_texts(run)[seen:]))
+    # Putting the model at the start stations the pilot at the course's viewer: the follow view again, behind the
+    # model, looks along the start heading to the pylons.
+    xdotool(run.display, "key", "2")
+    window = run.shown("the readied race on screen", lambda: window_state(run.log_text(), title))
+    ready = run.capture("contest-pylon-ready.png")
+    ready_red = pylon_red_pixels(ready, [window[0]])
+    say("contest: %d pylon-red pixels before opening, %d after Start" % (before_red, ready_red))
+    if before_red > PYLON_RED_PIXELS // 4 or ready_red < PYLON_RED_PIXELS:
+        raise SmokeFailure("contest: the course's pylons did not appear (%d red pixels before, %d after)" %
+                           (before_red, ready_red))
+    xdotool(run.display, "key", "Escape")
+    run.wait("the pylon race window closed", lambda: title not in run.open_windows())
+
+
+def laid_out_item(item):
+    return item if item is not None and item["w"] > 0 and item["h"] > 0 else None
+
+
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
          "contest": contest}

@@ -1,14 +1,18 @@
 #include "sim/gui/qzguiviewwindow_console.h"
 
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_vertexbatch.h"
 #include "renderer/qzrenderer.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_testswitch.h"
 #include "xgl/qzrenderer_font.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -134,6 +138,15 @@ void qzguiviewwindow_console::AddMessage(const qzstring& text, const float colou
     for (int i = 0; i < 4; ++i)
     {
         message.colour[i] = colour != nullptr ? colour[i] : 1.0f;
+    }
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        // A smoke test reads the contests' messages from the log: the console itself is only pixels.
+        const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
+        const std::string line(bytes.GetData(), bytes.GetLength());
+        qzsysdebug::Debug(false, "test", "test console text=%s rgba=%.3f,%.3f,%.3f,%.3f\n", line.c_str(),
+                          double(message.colour[0]), double(message.colour[1]), double(message.colour[2]),
+                          double(message.colour[3]));
     }
     m_Messages.PushBack(std::move(message));
 }

@@ -7,7 +7,9 @@
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "support/qztest_gui.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
 #include "xgl/qzrenderer_font.h"
@@ -298,4 +300,25 @@ TEST_F(qzguiviewwindow_console_set, ClicksPassThroughTheConsole)
     const std::vector<int> got = beneath->Buttons();
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(std::vector<int>(got.end() - 3, got.end()), (std::vector<int>{3, 4, 5})); // press, release, click
+}
+
+TEST_F(qzguiviewwindow_console_set, UnderTheTestSwitchEachAddedMessageIsLogged)
+{
+    const console_scope scope;
+    qzguiviewwindow_console console(nullptr);
+    {
+        const qztest_logcapture log;
+        console.AddMessage(ConsoleText("quiet"), kConsoleGreen, 6.0);
+        EXPECT_FALSE(log.Contains("test console")) << "not without the switch";
+    }
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    const qztest_logcapture log;
+    console.AddMessage(ConsoleText("Ready for Pylon Race."), kConsoleGreen, 6.0);
+    console.AddMessage(ConsoleText("Ready for Pylon Race."), kConsoleGreen, 6.0); // a repeat is not added
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    qzsim_testswitch::Get().Reset();
+    const std::string text = log.GetText();
+    const std::string line = "test console text=Ready for Pylon Race. rgba=0.100,1.000,0.100,1.000\n";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line));
 }
