@@ -1,12 +1,7 @@
 #include "extras/qz_extras_console.h"
 
 #include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
 #include "sim/gui/qzsimview.h"
-#include "sim/qzsim_testswitch.h"
-
-#include <string>
 
 namespace
 {
@@ -19,13 +14,6 @@ void qz_extras_console::Show(const qzstring& text, const float colour[4], double
     {
         s_Sink.show(s_Sink.context, text, colour, seconds, pilot);
         return;
-    }
-    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
-    {
-        // The smoke tests follow the contests by what they tell the pilot.
-        const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
-        qzsysdebug::Debug(false, "test", "test console pilot=%d text='%s'\n", int(pilot),
-                          std::string(bytes.GetData(), bytes.GetLength()).c_str());
     }
     qzsimview::ShowConsoleMessage(text, colour, seconds, pilot);
 }

@@ -3316,7 +3316,8 @@ def update(program, data, out):
 
 # ---- run "contest": the contests and flight schools flown in the program ----
 
-CONSOLE = re.compile(r"test console pilot=(?P<pilot>\d+) text='(?P<text>[^']*)'")
+# Each message the console adds, under the test switch.
+CONSOLE = re.compile(r"test console text=(?P<text>.*) rgba=(?P<rgba>[-0-9.,]+)\n")
 CONTEST_AIRCRAFT = "trainerheli"  # pilot 1's aircraft at the start of the run
 HOVER_TITLE = "Hover Trainer Trainer Heli"
 HOVER_FULL_TRAINER = 3.0  # s from the start to "Training Mode Active"
@@ -3470,8 +3471,6 @@ def heli_precision(run):
         (ready.strip(), red, blue))
 
 
-# The groups of runs in the order a whole run takes them, each on X servers of its own.
-CONSOLE = re.compile(r"test console text=(?P<text>.*) rgba=(?P<rgba>[-0-9.,]+)\n")
 PYLON_TITLE = "F5D Pylon Race"
 PYLON_RED_PIXELS = 40  # the course's red pylons far down the follow view; none before the race opened
 
@@ -3540,6 +3539,7 @@ def laid_out_item(item):
     return item if item is not None and item["w"] > 0 and item["h"] > 0 else None
 
 
+# The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
          "contest": contest}
