@@ -119,6 +119,11 @@ qz_scenery_race* qz_contest_race::SelectCourse(int32_t index)
     return course;
 }
 
+qz_contest_race::qz_contest_race()
+{
+    GetAssistGroup()->Close();
+}
+
 void qz_contest_race::OpenCourseList()
 {
     qz_extras_base::Open();

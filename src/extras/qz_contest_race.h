@@ -17,6 +17,8 @@ class qz_contest_race : public qz_extras_base
 public:
     static constexpr int32_t kTextCount = 20;
 
+    qz_contest_race(); // the base window without its assist group: a race steers only through the throttle hold
+
     // Indices of the race texts, in the order both tables register them.
     enum race_text : int32_t
     {

@@ -274,6 +274,8 @@ TEST_F(qz_contest_race_test, BothRacesJoinTheFrameworksWindows)
     EXPECT_EQ(ContestText(Air().GetRaceText(qz_contest_race::kTextStartLine)), "");
     EXPECT_EQ(ContestText(Pylon().GetRaceText(qz_contest_race::kTextStartLine)), "Passed start line.");
     EXPECT_EQ(ContestText(Pylon().GetRaceText(qz_contest_race::kTextCount)), "");
+    EXPECT_FALSE(Pylon().GetAssistGroup()->IsShown()); // no trainer assist in a race
+    EXPECT_FALSE(Air().GetAssistGroup()->IsShown());
 }
 
 TEST_F(qz_contest_race_test, TheMenuOpensOnlyWithACourseAnAircraftAndTheWindowHidden)
