@@ -3454,9 +3454,12 @@ def heli_precision(run):
     ready = run.shown("\"Ready for Heli Precision Contest\" in the log",
                       lambda: (lambda at: run.log_text()[at:run.log_text().find("\n", at)] if at >= 0 else None)(
                           run.log_text().find("Ready for Heli Precision Contest", start)))
-    after = run.capture("contest-heli-precision.png")
     if run.log_text().find("failed to connect Ropes to Heli", start) >= 0:
         raise SmokeFailure("contest: the balls' ropes were not hung on trainerheli's skid hooks")
+    # The follow view, close behind the helicopter, shows the balls under the skids.
+    xdotool(run.display, "key", "2")
+    run.shown("the follow view on the helicopter", lambda: True)
+    after = run.capture("contest-heli-precision.png")
     # From the course's viewer position the 8 cm balls are a pixel or two at half the pixel density: they are
     # counted beside the aircraft's pixel for the person reading the output, the hooks' log line decides.
     line = run.last_line()
