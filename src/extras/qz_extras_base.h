@@ -103,6 +103,9 @@ public:
     qz_extras_base();
     ~qz_extras_base() override;
 
+    // The window's Extras menu entry; a window that opens only under conditions of its own checks them here.
+    virtual void OnMenu() { Open(); }
+
     // The GUI operations the windows replace; overrides call these first.
     void Open() override;
     void Close() override;

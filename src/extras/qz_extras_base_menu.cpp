@@ -108,7 +108,7 @@ void OpenWindowOf(menu_item which)
 {
     if (qz_extras_base* window = qz_extras_base::GetWindow(WindowOf(which)))
     {
-        window->Open();
+        window->OnMenu();
         return;
     }
     static std::set<int32_t> logged;

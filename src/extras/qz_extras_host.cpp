@@ -1,5 +1,6 @@
 #include "extras/qz_extras_host.h"
 
+#include "extras/qz_contest_spotlanding.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
@@ -100,6 +101,7 @@ bool qz_extras_host::EscapeActiveWindow()
 void qz_extras_host::Install()
 {
     static qz_extras_host host;
+    qz_contest_spotlanding::Install();
     qzsim::SetExtrasHost(&host);
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
 }
