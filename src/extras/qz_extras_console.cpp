@@ -1,7 +1,12 @@
 #include "extras/qz_extras_console.h"
 
 #include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "core/qzsysdebug.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/qzsim_testswitch.h"
+
+#include <string>
 
 namespace
 {
@@ -16,6 +21,13 @@ void qz_extras_console::Show(const qzstring& text, const float colour[4], double
         return;
     }
     qzsimview::ShowConsoleMessage(text, colour, seconds, pilot);
+    // The smoke test reads what the contests tell the pilot from the log.
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
+        const std::string line(bytes.GetData(), bytes.GetLength());
+        qzsysdebug::Debug(false, "test", "test console pilot=%d text='%s'\n", int(pilot), line.c_str());
+    }
 }
 
 void qz_extras_console::Clear()
