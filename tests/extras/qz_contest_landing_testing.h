@@ -37,7 +37,8 @@
 #include <string>
 #include <vector>
 
-// A spot-landing pad along +y at the origin and an autorotation pad 100 m east, as a scenery file lists them.
+// A spot-landing pad along +y at the origin, a second one 60 m north of it and an autorotation pad 100 m east, as a
+// scenery file lists them.
 inline const char kLandingTestPads[] = R"(<[file][][]
     <[string8][spot_landing][Strip]
         <[qzvector3d][landing_pivot][0 0 0]>
@@ -49,6 +50,11 @@ inline const char kLandingTestPads[] = R"(<[file][][]
         <[qzvector3d][viewer_position][-20 0 1.7]>
         <[int32][penalty_for_damage][100]>
         <[float64][required_height][3]>
+    >
+    <[string8][spot_landing][Grass]
+        <[qzvector3d][landing_pivot][0 60 0]>
+        <[qzvector3d][landing_direction][1 0 0]>
+        <[string8][landing_mode][onesided]>
     >
     <[string8][autorot_landing][Circle]
         <[qzvector3d][landing_pivot][100 0 0]>
@@ -112,7 +118,7 @@ protected:
         m_Root = m_File.LoadText(qzstring::ConstructFromChars(path.size(), path.c_str()));
         m_Contests.reset(qz_scenery_extras::CreateFromDefinition(m_Root));
         ASSERT_NE(m_Contests, nullptr);
-        ASSERT_EQ(m_Contests->spot_landings.GetCount(), 1u);
+        ASSERT_EQ(m_Contests->spot_landings.GetCount(), 2u);
         ASSERT_EQ(m_Contests->autorot_landings.GetCount(), 1u);
         qzsim::SetPlayer(0, &first);
         qzsim::SetPlayer(1, &second);

@@ -4,6 +4,9 @@
 #include "extras/qz_extras_scorepanel.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "gui/qzguiframe.h"
+#include "gui/qzguilistbox.h"
+#include "gui/qzguiselectablegroup.h"
+#include "gui/qzguiselectorlist.h"
 #include "qz_contest_landing_testing.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_scenefollowedmodel.h"
@@ -35,7 +38,9 @@ TEST_F(qz_contest_spotlanding_test, OpensFromTheMenuReadyForTheFirstTakeOff)
     ASSERT_TRUE(window.IsShown());
     EXPECT_EQ(qz_extras_base::GetActive(), &window);
     EXPECT_EQ(LandingText(window.GetTitleItem()->GetText()), "Spot Landing Trainer");
-    EXPECT_FALSE(window.GetContestRow()->IsShown()); // one pad: nothing to choose
+    EXPECT_TRUE(window.GetContestRow()->IsShown()); // two pads to choose from
+    EXPECT_EQ(window.GetContestList()->GetList()->GetGroup()->GetMembers().GetCount(), 2u);
+    EXPECT_EQ(window.GetContestList()->GetList()->GetGroup()->GetAnchorIndex(), 0);
     EXPECT_EQ(HeaderLine(window, 2), "HiScore:  0.0");
     EXPECT_EQ(PilotLine(window, 0, 1), "Total Score: 0.0");
     EXPECT_EQ(PilotLine(window, 0, 2), "Last Score: 0.0");
@@ -52,6 +57,24 @@ TEST_F(qz_contest_spotlanding_test, OpensFromTheMenuReadyForTheFirstTakeOff)
     window.Close();
     EXPECT_FALSE(window.IsShown());
     EXPECT_EQ(qz_extras_base::GetActive(), nullptr);
+    Autorotation().OnMenu();
+    ASSERT_TRUE(Autorotation().IsShown());
+    EXPECT_FALSE(Autorotation().GetContestRow()->IsShown()); // one pad: nothing to choose
+}
+
+TEST_F(qz_contest_spotlanding_test, ThePadListStartsOnTheChosenPad)
+{
+    qz_contest_landing& window = Spot();
+    window.OnMenu();
+    ASSERT_EQ(window.GetPad(), &SpotPad());
+    qzguiselectablegroup* group = window.GetContestList()->GetList()->GetGroup();
+    group->Select(group->GetMembers()[1]);
+    window.OnChildEvent(window.GetContestList());
+    qz_scenery_landingpad& grass = *m_Contests->spot_landings[1];
+    EXPECT_EQ(window.GetPad(), &grass);
+    EXPECT_EQ(m_Contests->current_spot_landing, &grass);
+    EXPECT_EQ(window.GetHelpTopic(), qzstring("spot_landing_onesided"));
+    EXPECT_DOUBLE_EQ(scene.models[1].position.y, 60.0);
 }
 
 TEST_F(qz_contest_spotlanding_test, TheMenuEntryDoesNothingWithoutPadOrAircraftOrWhenShown)
