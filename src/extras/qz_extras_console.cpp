@@ -11,6 +11,7 @@
 namespace
 {
 qz_extras_console::sink s_Sink;
+std::string s_LastLogged; // the console shows a repeat of its last message once, and the log says it once
 } // namespace
 
 void qz_extras_console::Show(const qzstring& text, const float colour[4], double seconds, int32_t pilot)
@@ -25,8 +26,12 @@ void qz_extras_console::Show(const qzstring& text, const float colour[4], double
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
         const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
-        const std::string line(bytes.GetData(), bytes.GetLength());
-        qzsysdebug::Debug(false, "test", "test console pilot=%d text='%s'\n", int(pilot), line.c_str());
+        std::string line(bytes.GetData(), bytes.GetLength());
+        if (line != s_LastLogged)
+        {
+            qzsysdebug::Debug(false, "test", "test console pilot=%d text='%s'\n", int(pilot), line.c_str());
+            s_LastLogged = std::move(line);
+        }
     }
 }
 
@@ -38,6 +43,7 @@ void qz_extras_console::Clear()
         return;
     }
     qzsimview::ClearConsoleMessages();
+    s_LastLogged.clear();
 }
 
 void qz_extras_console::SetSink(const sink& replacement)
