@@ -3,6 +3,7 @@
 #include "extras/qz_contest_airrace.h"
 #include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_contest_pylonrace.h"
+#include "extras/qz_contest_spotlanding.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
@@ -106,6 +107,7 @@ bool qz_extras_host::EscapeActiveWindow()
 void qz_extras_host::Install()
 {
     static qz_extras_host host;
+    qz_contest_spotlanding::Install();
     qzsim::SetExtrasHost(&host);
     qz_contest_pylonrace::Install();
     qz_contest_airrace::Install();

@@ -3414,6 +3414,7 @@ def contest(program, data, out):
         with Run(program, data, out, server.display, "1", "contest-race", settings=LOW_QUALITY) as run:
             run.start_flight()
             run.wait_first_frame()
+            spot_landing(run)
             pylon_race(run)
             run.close()
         with Run(program, data, out, server.display, "1", "contest-heli", settings=LOW_QUALITY) as run:
@@ -3540,6 +3541,65 @@ def pylon_race(run):
 
 def laid_out_item(item):
     return item if item is not None and item["w"] > 0 and item["h"] > 0 else None
+
+
+SPOT_TITLE = "Spot Landing"
+DECAL_PIXELS = 150  # pixels the shown pad must turn from the field's colours to its marking's
+
+
+def console_since(run, start):
+    """The contests' console messages logged after the log offset start, in order."""
+    return [m.group("text") for m in CONSOLE.finditer(run.log_text(), start)]
+
+
+def spot_window(run):
+    """The title of the open spot landing window ("Spot Landing" and the model's name), or None."""
+    return next((t for t in run.open_windows() if t.startswith(SPOT_TITLE + " ")), None)
+
+
+def is_marking(r, g, b):
+    """The pad's marking: white lines or the dark grey strip under them, neither of them the field's green."""
+    grey = max(r, g, b) - min(r, g, b) < 24
+    return grey and (min(r, g, b) > 190 or max(r, g, b) < 110)
+
+
+def spot_landing(run):
+    """Run "contest": Extras > "Spot Landing Contest" opens its window and lays the pad out at the trainer; Start
+    begins the round on the console; Escape closes the window and takes the pad away again, so the pad's marking
+    shows only while the window is open."""
+    titles = menu_titles(run, "Extras")
+    click_at(run, centre(titles["Extras"]))
+    entry = shown_entry(run, "Spot Landing Contest")
+    state = menu_states(run).get("Spot Landing Contest")
+    if state is None or state[0] != "enabled":
+        raise SmokeFailure("contest: \"Spot Landing Contest\" is %s, expected enabled" % (state,))
+    click_at(run, centre(entry))
+    title = run.shown("the spot landing window", lambda: spot_window(run))
+    say("contest: window '%s' open" % title)
+    start = run.shown("the window's Start button", lambda: run.item(title, "Start"))
+    offset = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    needed = ["Spot Landing Contest Started.", "Get airborne!"]
+    # The flight stands still until the first click in the scene: frames, not simulated time, show the changes.
+    run.shown("the round started on the console",
+              lambda: "started" if all(text in console_since(run, offset) for text in needed) else None)
+    say("contest: Start logged %s" % ", ".join("\"%s\"" % t for t in console_since(run, offset)))
+    shown = window_state(run.log_text(), title)
+    opened = run.capture("contest-spot-open.png")
+    xdotool(run.display, "key", "Escape")
+    run.shown("the spot landing window closed", lambda: "closed" if spot_window(run) is None else None)
+    closed = run.capture("contest-spot-closed.png")
+    x0, y0, w, h = shown[0] if shown else (0, 0, 0, 0)
+    marked = 0
+    for y in range(opened.height // 3, opened.height):
+        for x in range(opened.width):
+            if x0 <= x < x0 + w and y0 <= y < y0 + h:
+                continue
+            if is_marking(*opened.pixel(x, y)[:3]) and not is_marking(*closed.pixel(x, y)[:3]):
+                marked += 1
+    say("contest: %d pixels show the pad's marking while the window is open and not after Escape" % marked)
+    if marked < DECAL_PIXELS:
+        raise SmokeFailure("contest: the spot landing pad did not show (%d pixels of its marking)" % marked)
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
