@@ -21,6 +21,7 @@
 #include "gui/qzguitips.h"
 #include "gui/qzguivalue.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
@@ -28,6 +29,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "sim/views/qzview.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 
@@ -698,6 +700,64 @@ void qz_extras_base::ShowCountdownText(qz_extras_base* window, int32_t pilot)
     qzstring text = s_TextManualIn.GetText().ConcatChar(u' ');
     text.Append(FormatOneDecimal(GetShared().full_trainer_countdown + 0.001));
     window->SetStatusLine(pilot, text, kYellow);
+}
+
+qzsim_followedmodel* qz_extras_base::GetPilotModel(const qzsimplayer* player)
+{
+    return ModelOf(player);
+}
+
+void qz_extras_base::GetPilotEye(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward)
+{
+    if (const qzview* view = player.GetActiveView())
+    {
+        position = view->position;
+        forward = view->direction;
+        return;
+    }
+    const qzcamera camera = player.BuildCamera();
+    position = camera.position;
+    forward = camera.direction;
+}
+
+void qz_extras_base::ShowStatusLinesOnly()
+{
+    m_ContestRow->Close();
+    m_ScorePanel->GetHeaderBlock()->Close();
+    for (int32_t pilot = 1; pilot <= qz_extras_scorepanel::kPilots; ++pilot)
+    {
+        for (int32_t line = 2; line <= qz_extras_scorepanel::kLines; ++line)
+        {
+            m_ScorePanel->GetPilotLine(pilot, line)->Close();
+        }
+    }
+}
+
+void qz_extras_base::SetTitleWithModel(const qzstring& title)
+{
+    qzstring text = title;
+    if (const qzsim_followedmodel* model = ModelOf(0))
+    {
+        text.AppendChar8(' ');
+        text.Append(model->GetDisplayName());
+    }
+    SetTitle(text);
+}
+
+void qz_extras_base::OpenFlightSchool(const qzstring& title)
+{
+    qzsimplayer* player = qzsim::GetPlayer(0);
+    if (ModelOf(player) == nullptr || IsShown())
+    {
+        return;
+    }
+    GetShared().hover_height = 0.5;
+    qz_extras_base::Open(); // the school's own Open is what called this
+    SetTitleWithModel(title);
+    if (!player->GetConfig().show_radio)
+    {
+        qzsimview::ToggleTransmitterWindow(player);
+    }
 }
 
 void qz_extras_base::SetStatusLine(int32_t pilot, const qzstring& text, const qzvector4f& colour)

@@ -13,6 +13,8 @@ class qzguicheckbox;
 class qzguilistbox;
 class qzguipulldownselector;
 class qzguitext;
+class qzsim_followedmodel;
+class qzsimplayer;
 class qzsoundinstance;
 template <class T> class qzguislider;
 
@@ -178,6 +180,11 @@ public:
 
     static shared_state& GetShared();
 
+    // The pilot's model in the scene; null without the pilot or a model.
+    static qzsim_followedmodel* GetPilotModel(const qzsimplayer* player);
+    // Where the pilot looks from: the active view's last camera, else the one the pilot would build now.
+    static void GetPilotEye(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward);
+
     // The framework's texts that the contests show too.
     enum class base_text : int32_t
     {
@@ -218,6 +225,15 @@ public:
     qzguitext* GetAssistLabel(int32_t channel) const;
 
     slider* GetHoverSlider() const { return m_HoverSlider; }
+
+protected:
+    // The flight schools' window: no contest row and no header, only each pilot's status line.
+    void ShowStatusLinesOnly();
+    // The window's title, a blank and the name of pilot 1's model (the title alone without one).
+    void SetTitleWithModel(const qzstring& title);
+    // The flight schools' menu opening: nothing without pilot 1's model or while shown; else the hover height back
+    // to 0.5, the base open, the title and the transmitter window, which the trainer's sticks show in.
+    void OpenFlightSchool(const qzstring& title);
 
 private:
     void Build();

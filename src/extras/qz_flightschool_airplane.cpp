@@ -58,24 +58,6 @@ constexpr torque_channel_setup kTorqueChannels[] = {
     {qz_autopilot::kRudder, 0.7},
 };
 
-qzsim_followedmodel* TorquePilotModel(const qzsimplayer* player)
-{
-    return player != nullptr ? qzsim::FindSceneModel(player->GetAircraftId()) : nullptr;
-}
-
-// The pilot's eye: the active view's last camera, else the one the pilot would build now.
-void TorqueCamera(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward)
-{
-    if (const qzview* view = player.GetActiveView())
-    {
-        position = view->position;
-        forward = view->direction;
-        return;
-    }
-    const qzcamera camera = player.BuildCamera();
-    position = camera.position;
-    forward = camera.direction;
-}
 } // namespace
 
 qz_flightschool_airplane::qz_flightschool_airplane()
@@ -95,15 +77,7 @@ qz_flightschool_airplane::qz_flightschool_airplane()
         ShowAssistChannel(setup.channel, true);
         GetAssistSlider(setup.channel)->SetValue(setup.value);
     }
-    GetContestRow()->Close();
-    GetScorePanel()->GetHeaderBlock()->Close();
-    for (int32_t pilot = 1; pilot <= qz_extras_scorepanel::kPilots; ++pilot)
-    {
-        for (int32_t line = 2; line <= qz_extras_scorepanel::kLines; ++line)
-        {
-            GetScorePanel()->GetPilotLine(pilot, line)->Close();
-        }
-    }
+    ShowStatusLinesOnly();
 }
 
 void qz_flightschool_airplane::Install()
@@ -116,36 +90,14 @@ qzstring qz_flightschool_airplane::GetHelpTopic() const
     return qzstring("torque_trainer");
 }
 
-void qz_flightschool_airplane::ShowTitle()
-{
-    const qzsim_followedmodel* model = TorquePilotModel(qzsim::GetPlayer(0));
-    qzstring title = s_TorqueTitle.GetText().ConcatChar(u' ');
-    if (model != nullptr)
-    {
-        title.Append(model->GetDisplayName());
-    }
-    SetTitle(title);
-}
-
 void qz_flightschool_airplane::Open()
 {
-    qzsimplayer* player = qzsim::GetPlayer(0);
-    if (TorquePilotModel(player) == nullptr || IsShown())
-    {
-        return;
-    }
-    GetShared().hover_height = 0.5;
-    qz_extras_base::Open();
-    ShowTitle();
-    if (!player->GetConfig().show_radio)
-    {
-        qzsimview::ToggleTransmitterWindow(player);
-    }
+    OpenFlightSchool(s_TorqueTitle.GetText());
 }
 
 void qz_flightschool_airplane::OnTrainerHook()
 {
-    ShowTitle();
+    SetTitleWithModel(s_TorqueTitle.GetText());
 }
 
 void qz_flightschool_airplane::OnChildEvent(qzguiobject* sender)
@@ -192,7 +144,7 @@ void qz_flightschool_airplane::Start()
 void qz_flightschool_airplane::PlaceModel()
 {
     qzsimplayer* player = qzsim::GetPlayer(0);
-    qzsim_followedmodel* model = TorquePilotModel(player);
+    qzsim_followedmodel* model = GetPilotModel(player);
     if (model == nullptr)
     {
         return;
@@ -203,7 +155,7 @@ void qz_flightschool_airplane::PlaceModel()
     }
     qzvector3d camera;
     qzvector3d forward;
-    TorqueCamera(*player, camera, forward);
+    GetPilotEye(*player, camera, forward);
     const double radius = model->GetSize();
     const qzvector3d at = model->GetPosition();
     const double heading = std::atan2(at.y - camera.y, at.x - camera.x);
@@ -228,7 +180,7 @@ void qz_flightschool_airplane::PlaceModel()
 void qz_flightschool_airplane::Update(int32_t pilot, double /*dt*/)
 {
     qzsimplayer* player = qzsim::GetPlayer(0);
-    qzsim_followedmodel* model = TorquePilotModel(player);
+    qzsim_followedmodel* model = GetPilotModel(player);
     qz_autopilot* block = qz_autopilot::GetBlock(pilot);
     if (pilot != 0 || model == nullptr || block == nullptr)
     {
@@ -240,7 +192,7 @@ void qz_flightschool_airplane::Update(int32_t pilot, double /*dt*/)
     const double* m = state.rotation; // rows r0, r1, r2
     qzvector3d camera;
     qzvector3d forward;
-    TorqueCamera(*player, camera, forward);
+    GetPilotEye(*player, camera, forward);
 
     // Which way the belly should turn so that the pilot keeps seeing the same side.
     double align = 0.0;

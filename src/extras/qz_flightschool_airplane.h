@@ -31,7 +31,5 @@ public:
     static void Install();
 
 private:
-    void ShowTitle();
-
     qzguicheckbox* m_AlignBox = nullptr; // a GUI child
 };

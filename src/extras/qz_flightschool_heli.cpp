@@ -51,24 +51,6 @@ constexpr hover_channel_setup kHoverChannels[] = {
     {qz_autopilot::kNick, 0.7},       {qz_autopilot::kTailRotor, 1.0},
 };
 
-qzsim_followedmodel* HoverPilotModel(const qzsimplayer* player)
-{
-    return player != nullptr ? qzsim::FindSceneModel(player->GetAircraftId()) : nullptr;
-}
-
-// The pilot's eye: the active view's last camera, else the one the pilot would build now.
-void HoverCamera(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward)
-{
-    if (const qzview* view = player.GetActiveView())
-    {
-        position = view->position;
-        forward = view->direction;
-        return;
-    }
-    const qzcamera camera = player.BuildCamera();
-    position = camera.position;
-    forward = camera.direction;
-}
 } // namespace
 
 qz_flightschool_heli::qz_flightschool_heli()
@@ -79,15 +61,7 @@ qz_flightschool_heli::qz_flightschool_heli()
         ShowAssistChannel(setup.channel, true);
         GetAssistSlider(setup.channel)->SetValue(setup.value);
     }
-    GetContestRow()->Close();
-    GetScorePanel()->GetHeaderBlock()->Close();
-    for (int32_t pilot = 1; pilot <= qz_extras_scorepanel::kPilots; ++pilot)
-    {
-        for (int32_t line = 2; line <= qz_extras_scorepanel::kLines; ++line)
-        {
-            GetScorePanel()->GetPilotLine(pilot, line)->Close();
-        }
-    }
+    ShowStatusLinesOnly();
     AddTimer(kHoverTimerRepeating, kTimerPeriod, kHoverEventPeriodic, 0.0, kHoverTimerForever);
 }
 
@@ -101,36 +75,14 @@ qzstring qz_flightschool_heli::GetHelpTopic() const
     return qzstring("hover_trainer");
 }
 
-void qz_flightschool_heli::ShowTitle()
-{
-    const qzsim_followedmodel* model = HoverPilotModel(qzsim::GetPlayer(0));
-    qzstring title = s_HoverTitle.GetText().ConcatChar(u' ');
-    if (model != nullptr)
-    {
-        title.Append(model->GetDisplayName());
-    }
-    SetTitle(title);
-}
-
 void qz_flightschool_heli::Open()
 {
-    qzsimplayer* player = qzsim::GetPlayer(0);
-    if (HoverPilotModel(player) == nullptr || IsShown())
-    {
-        return;
-    }
-    GetShared().hover_height = 0.5;
-    qz_extras_base::Open();
-    ShowTitle();
-    if (!player->GetConfig().show_radio)
-    {
-        qzsimview::ToggleTransmitterWindow(player);
-    }
+    OpenFlightSchool(s_HoverTitle.GetText());
 }
 
 void qz_flightschool_heli::OnTrainerHook()
 {
-    ShowTitle();
+    SetTitleWithModel(s_HoverTitle.GetText());
     m_SpinUp = kSpinUpSeconds;
 }
 
@@ -161,7 +113,7 @@ void qz_flightschool_heli::Start()
 void qz_flightschool_heli::PlaceModel()
 {
     qzsimplayer* player = qzsim::GetPlayer(0);
-    qzsim_followedmodel* model = HoverPilotModel(player);
+    qzsim_followedmodel* model = GetPilotModel(player);
     if (model == nullptr)
     {
         return;
@@ -172,7 +124,7 @@ void qz_flightschool_heli::PlaceModel()
     }
     qzvector3d camera;
     qzvector3d forward;
-    HoverCamera(*player, camera, forward);
+    GetPilotEye(*player, camera, forward);
     const qzvector3d at = model->GetPosition();
     const qzmatrix3d rotation = qzmatrix3d::FromAxisAngle(
         std::atan2(at.y - camera.y, at.x - camera.x) - kHoverYawOffset, qzvector3d{0.0, 0.0, 1.0});
@@ -192,7 +144,7 @@ void qz_flightschool_heli::PlaceModel()
 void qz_flightschool_heli::Update(int32_t pilot, double /*dt*/)
 {
     qzsimplayer* player = qzsim::GetPlayer(0);
-    qzsim_followedmodel* model = HoverPilotModel(player);
+    qzsim_followedmodel* model = GetPilotModel(player);
     qz_autopilot* block = qz_autopilot::GetBlock(pilot);
     if (pilot != 0 || model == nullptr || block == nullptr)
     {
@@ -203,7 +155,7 @@ void qz_flightschool_heli::Update(int32_t pilot, double /*dt*/)
     const double* m = state.rotation; // rows r0, r1, r2
     qzvector3d camera;
     qzvector3d forward;
-    HoverCamera(*player, camera, forward);
+    GetPilotEye(*player, camera, forward);
 
     // Nose away from the pilot: turned towards the line of sight, and hard over when facing the pilot.
     const double side = m[0] * forward.y - m[1] * forward.x;

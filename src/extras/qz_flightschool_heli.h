@@ -32,7 +32,5 @@ public:
     static void Install();
 
 private:
-    void ShowTitle();
-
     double m_SpinUp = 0.0; // s left of the spin-up
 };
