@@ -24,6 +24,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_extrasgui.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_soundrecorder.h"
 #include "xgl/qzrenderer_font.h"
@@ -39,12 +40,7 @@ namespace qz_contest_heli_precision_testing
 {
 std::string HeliText(const qzstring& text)
 {
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text.GetData()[i]));
-    }
-    return out;
+    return qztest_extrasgui::Text(text);
 }
 
 // The GUI started in the data folder with its fonts, pilot 1 flying a fake helicopter (id 1) and the red and blue
@@ -54,12 +50,7 @@ class qz_contest_heli_precision_fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Before = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
-        m_Gui = std::make_unique<qztest_gui>();
-        qzlist<uint8_t> pixels;
-        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
-        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+        m_Gui = std::make_unique<qztest_extrasgui>();
         qz_extras_console::sink sink;
         sink.context = &console;
         sink.show = [](void* context, const qzstring& text, const float*, double, int32_t)
@@ -90,7 +81,6 @@ protected:
         qzsim::SetPlayer(0, nullptr);
         m_Gui.reset();
         qz_contest_heli_precision::ForgetWindow();
-        std::filesystem::current_path(m_Before);
     }
 
     // The course's balls are the fake models.
@@ -142,8 +132,7 @@ protected:
     qz_contest_heli_precision* window = nullptr;
 
 private:
-    std::filesystem::path m_Before;
-    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_extrasgui> m_Gui;
 };
 
 using qz_contest_heli_precision_test = qz_contest_heli_precision_fixture;

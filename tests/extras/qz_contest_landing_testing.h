@@ -17,6 +17,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_clock.h"
+#include "support/qztest_extrasgui.h"
 #include "support/qztest_flatground.h"
 #include "support/qztest_flightscript.h"
 #include "support/qztest_gui.h"
@@ -90,12 +91,7 @@ inline double LinearPadScore(const qz_scenery_landingpad& pad, double along, dou
 
 inline std::string LandingText(const qzstring& text)
 {
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text.GetData()[i]));
-    }
-    return out;
+    return qztest_extrasgui::Text(text);
 }
 
 // The landing windows made by the framework on the GUI root (fonts loaded for the layout), the pads above as the
@@ -106,12 +102,7 @@ class landing_contest_fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Before = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
-        m_Gui = std::make_unique<qztest_gui>();
-        qzlist<uint8_t> pixels;
-        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
-        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+        m_Gui = std::make_unique<qztest_extrasgui>();
         qzfile::RegisterTypes();
         const std::string path = m_Folder.File("pads.tsc");
         std::ofstream(path) << kLandingTestPads;
@@ -150,7 +141,6 @@ protected:
         qzsim::GetSettings().extras_volume = 0.75f;
         m_Gui.reset();
         m_Contests.reset();
-        std::filesystem::current_path(m_Before);
     }
 
     qz_contest_landing& Window(qz_extras_base::window_kind kind)
@@ -262,8 +252,7 @@ protected:
     std::unique_ptr<qz_scenery_extras> m_Contests; // the loaded scenery's
 
 private:
-    std::filesystem::path m_Before;
-    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_extrasgui> m_Gui;
     qztest_tempfolder m_Folder{"qz_contest_landing"};
     qzfile m_File;
     qzfile_chunkref m_Root;

@@ -25,6 +25,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_clock.h"
+#include "support/qztest_extrasgui.h"
 #include "support/qztest_flightscript.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_namedcontroller.h"
@@ -51,12 +52,7 @@ using script = qztest_flightscript;
 
 std::string ContestText(const qzstring& text)
 {
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text.GetData()[i]));
-    }
-    return out;
+    return qztest_extrasgui::Text(text);
 }
 
 // An empty contest container made current, to which a test adds its own courses.
@@ -88,12 +84,7 @@ protected:
 
     void SetUp() override
     {
-        m_Before = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
-        m_Gui = std::make_unique<qztest_gui>();
-        qzlist<uint8_t> pixels;
-        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
-        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+        m_Gui = std::make_unique<qztest_extrasgui>();
         qz_contest_pylonrace::Install();
         qz_contest_airrace::Install();
         qz_extras_base::CreateWindows();
@@ -134,7 +125,6 @@ protected:
         qzsim::GetSettings().extras_volume = 0.75f;
         contests.contests.reset();
         m_Gui.reset();
-        std::filesystem::current_path(m_Before);
     }
 
     void SecondPilot()
@@ -248,8 +238,7 @@ protected:
     std::function<void()> onFrame;
 
 private:
-    std::filesystem::path m_Before;
-    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_extrasgui> m_Gui;
 };
 
 using qz_contest_race_test = qz_contest_race_fixture;

@@ -24,6 +24,7 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_extrasgui.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_soundrecorder.h"
 #include "world/photo_sphere.h"
@@ -43,12 +44,7 @@ namespace
 {
 std::string Text(const qzstring& text)
 {
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text.GetData()[i]));
-    }
-    return out;
+    return qztest_extrasgui::Text(text);
 }
 
 struct console_line
@@ -116,12 +112,7 @@ class qz_extras_base_fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Before = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
-        m_Gui = std::make_unique<qztest_gui>();
-        qzlist<uint8_t> pixels;
-        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
-        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+        m_Gui = std::make_unique<qztest_extrasgui>();
         qz_extras_console::sink sink;
         sink.context = &console;
         sink.show = [](void* context, const qzstring& text, const float colour[4], double seconds, int32_t pilot)
@@ -160,7 +151,6 @@ protected:
         qzsim::SetScenery(nullptr);
         qzsim::GetSettings().extras_volume = 0.75f;
         m_Gui.reset();
-        std::filesystem::current_path(m_Before);
     }
 
     extras_testwindow* AddWindow(const char* name)
@@ -188,8 +178,7 @@ protected:
     qzsimplayer second{1, nullptr};
 
 private:
-    std::filesystem::path m_Before;
-    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_extrasgui> m_Gui;
 };
 
 using qz_extras_base_test = qz_extras_base_fixture;

@@ -13,6 +13,7 @@
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "support/qztest_extrasgui.h"
 #include "support/qztest_flatground.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_namedcontroller.h"
@@ -29,12 +30,7 @@ namespace qz_flightschool_testing
 {
 inline std::string Text(const qzstring& text)
 {
-    std::string out;
-    for (uint64_t i = 0; i < text.GetLength(); ++i)
-    {
-        out.push_back(char(text.GetData()[i]));
-    }
-    return out;
+    return qztest_extrasgui::Text(text);
 }
 
 // The GUI started in the data folder with its fonts, both trainers made by the framework, pilot 1 flying a fake
@@ -47,12 +43,7 @@ protected:
 
     void SetUp() override
     {
-        m_Before = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
-        m_Gui = std::make_unique<qztest_gui>();
-        qzlist<uint8_t> pixels;
-        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
-        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+        m_Gui = std::make_unique<qztest_extrasgui>();
         qz_extras_console::sink sink;
         sink.context = &console;
         sink.show = [](void* context, const qzstring& text, const float*, double, int32_t pilot)
@@ -99,7 +90,6 @@ protected:
         qzsim::SetPlayer(1, nullptr);
         qzsim::SetActivePlayerCount(1);
         m_Gui.reset();
-        std::filesystem::current_path(m_Before);
     }
 
     qzsim_fakemodel& model() { return scene.models[1]; }
@@ -129,7 +119,6 @@ protected:
     qz_flightschool_heli* hover = nullptr;
 
 private:
-    std::filesystem::path m_Before;
-    std::unique_ptr<qztest_gui> m_Gui;
+    std::unique_ptr<qztest_extrasgui> m_Gui;
 };
 } // namespace qz_flightschool_testing
