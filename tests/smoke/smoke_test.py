@@ -1384,12 +1384,23 @@ def laid_out(rect):
     return rect if rect is not None and rect[2] > 0 and rect[3] > 2 else None
 
 
+def placed_entry(rect, pulldown):
+    """The entry's rectangle once it lies in its pull-down: a menu logs its entries once more before the pull-down
+    has its place (at the screen's corner, a few pixels wide), and a click there would land in the scene."""
+    rect = laid_out(rect)
+    if rect is None or pulldown is None:
+        return None
+    x, y, w, h = rect
+    px, py, pw, ph = pulldown[0]
+    return rect if px <= x and x + w <= px + pw and py <= y and y + h <= py + ph else None
+
+
 def menu_entry(run, text):
-    """The entry's rectangle once it has its size, with its pull-down's, which the GUI logs each frame it moves: for
-    shown(), so that the entry counts where the window shows it."""
-    rect = laid_out(menu_rects(run, "entry").get(text))
+    """The entry's rectangle once it has its size and place, with its pull-down's, which the GUI logs each frame it
+    moves: for shown(), so that the entry counts where the window shows it."""
     pulldown = window_state(run.log_text(), "qzguipulldown")
-    return (rect, pulldown[0]) if rect and pulldown else None
+    rect = placed_entry(menu_rects(run, "entry").get(text), pulldown)
+    return (rect, pulldown[0]) if rect else None
 
 
 def shown_entry(run, text):
@@ -2184,7 +2195,7 @@ def extras_menu(run, titles, away_x, away_y):
     click_at(run, centre(titles["Extras"]))
     run.shown("the Extras menu laid out",
               lambda: (lambda rects, pulldown: (rects, pulldown[0]) if pulldown and all(
-                  laid_out(rects.get(text)) for text in EXTRAS_EXPECTED) else None)(
+                  placed_entry(rects.get(text), pulldown) for text in EXTRAS_EXPECTED) else None)(
                   menu_rects(run, "entry"), window_state(run.log_text(), "qzguipulldown")))
     opened = run.capture("menus-extras.png")
     states = menu_states(run)
@@ -2244,10 +2255,7 @@ def dynamic_soaring(run, titles):
     choosing it takes the glider there."""
     before = run.capture("soaring-before.png")
     click_at(run, centre(titles["Extras"]))
-    rect = run.shown("\"Dynamic Soaring\" laid out",
-                     lambda: (lambda r, pulldown: r if r and pulldown else None)(
-                         laid_out(menu_rects(run, "entry").get("Dynamic Soaring")),
-                         window_state(run.log_text(), "qzguipulldown")))
+    rect = shown_entry(run, "Dynamic Soaring")
     state = menu_states(run).get("Dynamic Soaring")
     if state != ("enabled", ""):
         raise SmokeFailure("menus: \"Dynamic Soaring\" is %s with glider2m on sand-field" % (state,))
@@ -2295,7 +2303,7 @@ def controller_menu(run, titles, away_x, away_y):
     # A menu logs its entries at zero size before it is laid out.
     run.shown("the Controller menu laid out",
               lambda: (lambda rects, pulldown: (rects, pulldown[0]) if pulldown and all(
-                  laid_out(rects.get(text)) for text in entries) else None)(
+                  placed_entry(rects.get(text), pulldown) for text in entries) else None)(
                   menu_rects(run, "entry"), window_state(run.log_text(), "qzguipulldown")))
     opened = run.capture("controller.png")
     rects = [rect for text, rect in menu_rects(run, "entry").items() if text in entries]
