@@ -1,7 +1,8 @@
 // A scenery definition's contest records (.tsc), read into the contest container as a scenery load reads them,
-// with the best results taken from and written back to a hiscore table.
+// with the best results taken from and written back to a hiscore table; and its heli precision courses.
 #include "core/qzlist.h"
 #include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_heliprecision_list.h"
 #include "file/qzfile.h"
 #include "qzfuzz_input.h"
 
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qzlist<double> hiscores(64);
     extras->Register(hiscores);
     extras->Unregister(hiscores);
+    qz_scenery_heliprecision_list courses(root);
+    courses.ReadCourses(root);
+    courses.RestoreBests(hiscores);
+    courses.SaveBests(hiscores);
     return 0;
 }
