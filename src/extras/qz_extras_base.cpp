@@ -12,6 +12,7 @@
 #include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguimargin.h"
 #include "gui/qzguislidebarx.h"
@@ -73,6 +74,7 @@ constexpr int kBaseFontSize = 14;
 constexpr int kBaseWindowWidth = 260;
 constexpr int kBaseWindowHeight = 240;
 constexpr int kBaseWindowMargin = 12;
+constexpr int kBaseTitleSpare = 48; // px beside the title text: the title bar's inset on both sides
 constexpr int kBaseEventClick = 5;
 constexpr int kBaseEventChange = 36;
 constexpr double kSingleOnePointNine = double(1.9f); // the viewer's eye height over the ground, m
@@ -290,7 +292,15 @@ void qz_extras_base::FitAssistTable()
     m_ScorePanel->Relayout();
     const int needed =
         std::max(m_AssistTable->GetOuterSize(0), m_ScorePanel->GetWidestPilotBlock(s_TextPressStart.GetText()));
-    SetNaturalSize(std::max(kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2), kBaseWindowHeight);
+    // A title with a long model name keeps clear of the title bar's buttons too.
+    int title = 0;
+    if (auto* text = dynamic_cast<qzguitext*>(GetTitleItem()))
+    {
+        text->LayoutLines();
+        const qzguiframe* buttons = GetTitleButtonFrame();
+        title = text->GetTextWidth() + (buttons != nullptr ? buttons->GetOuterSize(0) : 0) + kBaseTitleSpare;
+    }
+    SetNaturalSize(std::max({kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2, title}), kBaseWindowHeight);
 }
 
 qz_extras_base::slider* qz_extras_base::GetAssistSlider(int32_t channel) const
@@ -742,6 +752,7 @@ void qz_extras_base::SetTitleWithModel(const qzstring& title)
         text.Append(model->GetDisplayName());
     }
     SetTitle(text);
+    FitAssistTable();
 }
 
 void qz_extras_base::OpenFlightSchool(const qzstring& title)

@@ -49,6 +49,8 @@ namespace
 {
 using kind = qz_extras_base::window_kind;
 using script = qztest_flightscript;
+// The racers' size, reference speed (their minimum speed, 10 m/s as the fixture gives them) and kind.
+const qztest_modelvalues kRacer{1.0, 10.0, 0x1};
 
 std::string ContestText(const qzstring& text)
 {
@@ -301,8 +303,8 @@ TEST_F(qz_contest_race_test, TheFirstPassOfGateOneStartsTheClockForBothPilots)
     SecondPilot();
     Pylon().OnMenu();
     transcript.entries.clear();
-    qztest_scriptedpilot first(North(0.0, 10.0), scene.models[1], clock);
-    qztest_scriptedpilot second(script({2.0, -80.1, 5.0}, 0.0).Line(20.0, 10.0), scene.models[2], clock);
+    qztest_scriptedpilot first(North(0.0, 10.0), scene.models[1], clock, kRacer);
+    qztest_scriptedpilot second(script({2.0, -80.1, 5.0}, 0.0).Line(20.0, 10.0), scene.models[2], clock, kRacer);
 
     // Pilot 1 reaches gate 1 after 2.5 s, pilot 2 after 4 s.
     Fly({&first, &second}, 3.0);
@@ -328,7 +330,7 @@ TEST_F(qz_contest_airrace_test, JumpingFromGateTwoToFiveShowsTheSkippedGatesThen
     script flight({0.0, -50.1, 5.0}, 0.0);
     flight.MoveTo({0.0, 150.0, 5.0}, 20.0).MoveTo({40.0, 200.0, 5.0}, 20.0).MoveTo({40.0, 370.0, 5.0}, 20.0);
     flight.MoveTo({0.0, 390.1, 5.0}, 20.0).MoveTo({0.0, 420.0, 5.0}, 20.0);
-    qztest_scriptedpilot pilot(flight, scene.models[1], clock);
+    qztest_scriptedpilot pilot(flight, scene.models[1], clock, kRacer);
     Fly({&pilot}, flight.GetEndTime());
 
     EXPECT_EQ(Console(), (std::vector<std::string>{"Timing Started.", "Passed Gate No.2", "Missed Gate No.3",
@@ -347,7 +349,7 @@ TEST_F(qz_contest_pylonrace_test, AMissIsServedWithTheThrottleTakenAway)
     script flight({0.0, -50.1, 5.0}, 0.0);
     flight.MoveTo({0.0, 50.0, 5.0}, 20.0).MoveTo({10.0, 90.0, 5.0}, 20.0).MoveTo({10.0, 150.0, 5.0}, 20.0);
     flight.MoveTo({40.0, 180.0, 5.0}, 20.0).MoveTo({40.0, 260.0, 5.0}, 20.0);
-    qztest_scriptedpilot pilot(flight, scene.models[1], clock);
+    qztest_scriptedpilot pilot(flight, scene.models[1], clock, kRacer);
     qz_autopilot& block = *qz_autopilot::GetBlock(0);
 
     bool missed = false;
@@ -437,7 +439,7 @@ TEST_F(qz_contest_race_test, TheRaceClockIsTheSumOfTheFrameTimesFromTheStart)
     script flight({0.0, -50.1, 5.0}, 0.0);
     flight.MoveTo({0.0, 150.0, 5.0}, 20.0).MoveTo({100.0, 150.0, 5.0}, 20.0).MoveTo({100.0, -50.0, 5.0}, 20.0);
     flight.MoveTo({0.0, -50.1, 5.0}, 20.0).MoveTo({0.0, 20.0, 5.0}, 20.0);
-    qztest_scriptedpilot pilot(flight, scene.models[1], clock);
+    qztest_scriptedpilot pilot(flight, scene.models[1], clock, kRacer);
     double sum = 0.0;
     bool counting = false;
     onFrame = [&]
@@ -482,7 +484,7 @@ TEST_F(qz_contest_race_test, ACrashNearTheNextGateSkipsItAndEitherCrashPaysHalfA
         Pylon().OnMenu();
         script flight({0.0, -50.1, 5.0}, 0.0);
         flight.MoveTo({0.0, 20.0, 5.0}, 20.0).MoveTo(c.crash, 20.0).Crash().Hover(2.0);
-        qztest_scriptedpilot pilot(flight, scene.models[1], clock);
+        qztest_scriptedpilot pilot(flight, scene.models[1], clock, kRacer);
         Fly({&pilot}, flight.GetEndTime());
         ASSERT_NE(Find("Model damaged!"), nullptr);
         EXPECT_NE(Find("Press Space to reposition."), nullptr);
@@ -516,7 +518,7 @@ TEST_F(qz_contest_pylonrace_test, SpaceBeforeTheFirstGateRestartsAtTheStart)
     qz_scenery_race* course = AddCourse(MakeTestLine(3, 1), false);
     course->race_start_direction = 90.0;
     Pylon().OnMenu();
-    qztest_scriptedpilot pilot(North(30.0, 1.0), scene.models[1], clock);
+    qztest_scriptedpilot pilot(North(30.0, 1.0), scene.models[1], clock, kRacer);
     Fly({&pilot}, 1.0);
     transcript.entries.clear();
     int32_t counter = 0;
@@ -542,7 +544,7 @@ TEST_F(qz_contest_race_test, OnlyThePylonRaceAnnouncesTheStartLine)
         qz_contest_race& window = airRace ? static_cast<qz_contest_race&>(Air()) : Pylon();
         window.OnMenu();
         transcript.entries.clear();
-        qztest_scriptedpilot pilot(North(0.0, 8.0), scene.models[1], clock);
+        qztest_scriptedpilot pilot(North(0.0, 8.0), scene.models[1], clock, kRacer);
         Fly({&pilot}, 8.0);
         EXPECT_EQ(Console(),
                   airRace ? (std::vector<std::string>{"Timing Started.", "Passed Gate No.2"})

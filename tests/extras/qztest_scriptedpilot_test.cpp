@@ -97,7 +97,7 @@ TEST(qztest_scriptedpilot, WritesTheScriptIntoTheFakeModel)
     EXPECT_NEAR(model.GetVelocity().x, 10.0, 1e-9);
     EXPECT_EQ(model.GetSize(), 1.5);
     EXPECT_EQ(model.GetReach(), 1.5);
-    EXPECT_EQ(model.GetMaximumSpeed(), 40.0);
+    EXPECT_EQ(model.GetMinimumSpeed(), 40.0);
     EXPECT_EQ(model.GetFlags(), 0x401);
     EXPECT_EQ(model.GetCrashState(), 0);
 }
@@ -164,7 +164,7 @@ TEST(qztest_scriptedpilot, DrivesARealSceneModel)
     EXPECT_TRUE(model.HasGroundContact());
     EXPECT_EQ(model.GetCrashState(), 1);
     EXPECT_NEAR(model.GetPosition().y, 0.0 + pilot.GetOffset().y, 1e-9);
-    EXPECT_EQ(model.GetMaximumSpeed(), 25.0);
+    EXPECT_EQ(model.GetMinimumSpeed(), 25.0);
     EXPECT_EQ(model.GetReach(), 0.7);
 }
 

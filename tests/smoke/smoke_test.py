@@ -3328,9 +3328,11 @@ def update(program, data, out):
 CONSOLE = re.compile(r"test console text=(?P<text>.*) rgba=(?P<rgba>[-0-9.,]+)\n")
 CONTEST_AIRCRAFT = "trainerheli"  # pilot 1's aircraft at the start of the run
 HOVER_TITLE = "Hover Trainer Trainer Heli"
-HOVER_FULL_TRAINER = 3.0  # s from the start to "Training Mode Active"
-HOVER_WATCH = 10.0        # s the trained hover is watched
-HOVER_BAND = 1.0          # m the logged height may vary over that time
+TORQUE_AIRCRAFT = "trainer40aero"
+TORQUE_TITLE = "Torque Trainer Trainer 40 Aero"
+SCHOOL_FULL_TRAINER = 3.0  # s from the start to "Training Mode Active"
+SCHOOL_WATCH = 10.0        # s the trained hover is watched
+SCHOOL_BAND = 1.0          # m the logged height may vary over that time
 
 
 def console_lines(run, start=0):
@@ -3354,54 +3356,64 @@ def write_main_settings(home, aircraft):
                    "            <[string8][model_geometry][%s]>\n        >\n    >\n>\n" % (aircraft, aircraft))
 
 
-def hover_trainer(run):
-    """Run "contest", trainerheli: Extras, "Heli Hover Trainer" and the window's Start: the console says "Ready for
-    Hover Training.", then 3 s later "Training Mode Active"; over the next 10 s the trainer holds the helicopter
-    within a metre of one height, and nothing crashes."""
+def flight_school(run, entry_name, title, ready_text, aircraft):
+    """Extras, the school's entry and its window's Start: the console says the ready text, then 3 s later "Training
+    Mode Active"; over the next 10 s the trainer holds the model within a metre of one height, and nothing crashes."""
     titles = menu_titles(run, "Extras")
     click_at(run, centre(titles["Extras"]))
-    entry = shown_entry(run, "Heli Hover Trainer")
-    state = menu_states(run).get("Heli Hover Trainer")
+    entry = shown_entry(run, entry_name)
+    state = menu_states(run).get(entry_name)
     if state != ("enabled", ""):
-        raise SmokeFailure("contest: \"Heli Hover Trainer\" is %s with %s" % (state, CONTEST_AIRCRAFT))
+        raise SmokeFailure("contest: \"%s\" is %s with %s" % (entry_name, state, aircraft))
     click_at(run, centre(entry))
     # The window logs its items once before its first layout: the button counts once the layout has no faults.
-    settled = "test layout title='%s' faults=0" % HOVER_TITLE
-    start = run.shown("the hover trainer's Start button laid out",
-                      lambda: run.item(HOVER_TITLE, "Start") if settled in run.log_text() else None)
-    run.capture("contest-hover-open.png")
+    settled = "test layout title='%s' faults=0" % title
+    start = run.shown("the %s's Start button laid out" % entry_name,
+                      lambda: run.item(title, "Start") if settled in run.log_text() else None)
+    shot = entry_name.lower().split()[-2]  # "hover", "torque"
+    run.capture("contest-%s-open.png" % shot)
     mark = len(run.log_text())
     click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
-    run.wait("\"Ready for Hover Training.\" on the console",
-             lambda: any(text == "Ready for Hover Training." for text, _ in console_lines(run, mark)))
+    run.wait("\"%s\" on the console" % ready_text,
+             lambda: any(text == ready_text for text, _ in console_lines(run, mark)))
     # The flight waits paused for its first click, which also starts mouse steering: the pointer rests in the
     # middle, sticks centred, and the trainer does the rest.
     run.click()
 
     def training():
         lines = console_lines(run, mark)
-        ready = next((t for text, t in lines if text == "Ready for Hover Training."), None)
+        ready = next((t for text, t in lines if text == ready_text), None)
         active = next((t for text, t in lines if text == "Training Mode Active"), None)
         return (ready, active) if ready is not None and active is not None else None
 
     ready, active = run.wait("\"Training Mode Active\" after the start", training)
-    say("contest: \"Ready for Hover Training.\" at t=%.1f, \"Training Mode Active\" at t=%.1f" % (ready, active))
-    if not HOVER_FULL_TRAINER - 1.0 <= active - ready <= HOVER_FULL_TRAINER + 1.0:
+    say("contest: \"%s\" at t=%.1f, \"Training Mode Active\" at t=%.1f" % (ready_text, ready, active))
+    if not SCHOOL_FULL_TRAINER - 1.0 <= active - ready <= SCHOOL_FULL_TRAINER + 1.0:
         raise SmokeFailure("contest: \"Training Mode Active\" came %.1f s after the start, not %.0f s" %
-                           (active - ready, HOVER_FULL_TRAINER))
-    run.wait_for_time(active + HOVER_WATCH)
-    run.capture("contest-hover-training.png")
+                           (active - ready, SCHOOL_FULL_TRAINER))
+    run.wait_for_time(active + SCHOOL_WATCH)
+    run.capture("contest-%s-training.png" % shot)
     heights = [float(m.group("z")) for m in LINE.finditer(run.log_text(), mark)
-               if active <= float(m.group("t")) <= active + HOVER_WATCH]
-    say("contest: %d heights logged over %.0f s of training, %.2f to %.2f m" %
-        (len(heights), HOVER_WATCH, min(heights or [0]), max(heights or [0])))
-    if len(heights) < HOVER_WATCH - 2:
-        raise SmokeFailure("contest: only %d position lines over %.0f s of training" % (len(heights), HOVER_WATCH))
-    if max(heights) - min(heights) >= HOVER_BAND:
-        raise SmokeFailure("contest: the trained hover's height varied by %.2f m" % (max(heights) - min(heights)))
+               if active <= float(m.group("t")) <= active + SCHOOL_WATCH]
+    say("contest: %d heights of %s logged over %.0f s of training, %.2f to %.2f m" %
+        (len(heights), aircraft, SCHOOL_WATCH, min(heights or [0]), max(heights or [0])))
+    if len(heights) < SCHOOL_WATCH - 2:
+        raise SmokeFailure("contest: only %d position lines over %.0f s of training" % (len(heights), SCHOOL_WATCH))
+    if max(heights) - min(heights) >= SCHOOL_BAND:
+        raise SmokeFailure("contest: the trained %s's height varied by %.2f m" % (aircraft, max(heights) - min(heights)))
     failed = [text for text, _ in console_lines(run, mark) if text == "Failed, please restart"]
     if failed or "crashed" in run.log_text()[mark:]:
-        raise SmokeFailure("contest: the helicopter crashed while the trainer held it")
+        raise SmokeFailure("contest: %s crashed while the trainer held it" % aircraft)
+
+
+def hover_trainer(run):
+    """Run "contest", trainerheli: the hover trainer holds the helicopter."""
+    flight_school(run, "Heli Hover Trainer", HOVER_TITLE, "Ready for Hover Training.", CONTEST_AIRCRAFT)
+
+
+def torque_trainer(run):
+    """Run "contest", trainer40aero: the torque trainer holds the airplane hanging on its propeller."""
+    flight_school(run, "Torque Trainer", TORQUE_TITLE, "Ready for Torque Training.", TORQUE_AIRCRAFT)
 
 
 def contest(program, data, out):
@@ -3416,6 +3428,12 @@ def contest(program, data, out):
             run.start_flight()
             run.wait_first_frame()
             hover_trainer(run)
+            run.close()
+        write_main_settings(home, TORQUE_AIRCRAFT)
+        with Run(program, data, out, server.display, "1", "contest-torque", home=home, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            torque_trainer(run)
             run.close()
         # Programs of their own: the hover trainer leaves the mouse steering the helicopter, and the race ends with
         # the follow view.

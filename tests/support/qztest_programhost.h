@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
+#include "physics/aero/qzatmosphere.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
@@ -36,7 +37,6 @@ class qztest_programhost_field : public qzscenery_scene
 public:
     static constexpr double kHeight = 12.5; // m, the field's one square
 
-
     qztest_programhost_field() { qzscenery_scene::Set(this); }
 
     ~qztest_programhost_field() override { qzscenery_scene::Set(nullptr); }
@@ -63,6 +63,8 @@ class qztest_programhost_services
 public:
     qztest_programhost_services()
     {
+        // The program's atmosphere module: without its tables the air has no density and nothing flies.
+        qzatmosphere::FillTables();
         qzmodel_composites::Set(&m_Composites);
         qzmodel_hullmesh::SetWelder(&qzxgl_WeldHullMesh);
         qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);

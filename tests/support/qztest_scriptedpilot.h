@@ -12,9 +12,10 @@
 // What a scripted pilot's model reports of itself besides its motion.
 struct qztest_modelvalues
 {
-    double size = 1.0;           // m, size and reach
-    double maximum_speed = 30.0; // m/s, the reference speed
-    int32_t flags = 1;           // kind flags: Airplane 0x1, Helicopter 0x2, Glider 0x8, Aerobatic 0x400
+    double size = 1.0;             // m, size and reach
+    double reference_speed = 30.0; // m/s: the model information's minimum speed, which the contests measure by
+    int32_t flags = 1;             // kind flags: Airplane 0x1, Helicopter 0x2, Glider 0x8, Aerobatic 0x400
+    double maximum_speed = 50.0;   // m/s, the model information's maximum speed
 };
 
 // Flies one pilot's model by a script: each Step, which the test calls before the extras step, writes the frame at
@@ -96,6 +97,7 @@ private:
             m_Fake->waitingInLauncher = held;
             m_Fake->size = m_Values.size;
             m_Fake->reach = m_Values.size;
+            m_Fake->minimumSpeed = m_Values.reference_speed;
             m_Fake->maximumSpeed = m_Values.maximum_speed;
             m_Fake->flags = m_Values.flags;
         }
@@ -109,6 +111,7 @@ private:
             m_Scene->launcher_attached = held ? 1 : m_Scene->launcher_attached;
             m_Scene->launch_started = held ? 0 : m_Scene->launcher_attached;
             m_Scene->radius = m_Values.size;
+            m_Scene->speed_min = m_Values.reference_speed;
             m_Scene->speed_max = m_Values.maximum_speed;
             m_Scene->model_flags = m_Values.flags;
         }

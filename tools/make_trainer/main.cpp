@@ -571,9 +571,9 @@ void BuildWing(qzmodelbuilder& b, const wing_shape& w, const char* propeller)
     b.End();
 }
 
-// The stabiliser and the fin, both with their quarter chord at stabX.
+// The stabiliser and the fin, both with their quarter chord at stabX; with a propeller named, both sit in its wash.
 void BuildTail(qzmodelbuilder& b, double stabX, double stabZ, double stabSpan, double stabChord, double finHeight,
-               double finChord)
+               double finChord, const char* propeller)
 {
     const double stabLE = stabX + 0.25 * stabChord;
     const double stabTE = stabLE - stabChord;
@@ -591,6 +591,10 @@ void BuildTail(qzmodelbuilder& b, double stabX, double stabZ, double stabSpan, d
     b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Elevator.Output");
     b.Set("DownWashInput", "Wing.DownWashMean");
+    if (propeller != nullptr)
+    {
+        b.Set("Propeller", propeller);
+    }
     b.End();
 
     const double finLE = stabX + 0.25 * finChord;
@@ -609,6 +613,10 @@ void BuildTail(qzmodelbuilder& b, double stabX, double stabZ, double stabSpan, d
     b.Set("StationFlap", List({1, 0}));
     b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
     b.Set("Flap0Control", "Rudder.Output");
+    if (propeller != nullptr)
+    {
+        b.Set("Propeller", propeller);
+    }
     b.End();
 }
 
@@ -657,7 +665,9 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     wing.chord = kWingChord;
     wing.incidence = kWingIncidence;
     BuildWing(b, wing, "Propeller");
-    BuildTail(b, kStabX, kStabZ, kStabSpan, kStabChord, kFinHeight, kFinChord);
+    // Hanging on its propeller at no airspeed, the aerobatic model is steered by the wash over its tail alone.
+    BuildTail(b, kStabX, kStabZ, kStabSpan, kStabChord, kFinHeight, kFinChord,
+              variant.aerobatic ? "Propeller" : nullptr);
 
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");
@@ -974,7 +984,8 @@ void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
     wing.chord = kGliderChord;
     wing.incidence = kGliderIncidence;
     BuildWing(b, wing, nullptr);
-    BuildTail(b, kGliderStabX, kGliderStabZ, kGliderStabSpan, kGliderStabChord, kGliderFinHeight, kGliderFinChord);
+    BuildTail(b, kGliderStabX, kGliderStabZ, kGliderStabSpan, kGliderStabChord, kGliderFinHeight, kGliderFinChord,
+              nullptr);
 
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");

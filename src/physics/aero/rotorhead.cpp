@@ -421,6 +421,7 @@ void rotorhead::GetDerivatives(double t, const double*, double* dy)
     }
     const double density = qzatmosphere_GetDensity(pF);
     const double thrust = qzbodymath_Dot(m_Sums.bladeForce, zF);
+    m_Thrust = thrust;
     const qzvector3d air = qzbodymath_Subtract(frame.GetVelocity(), wind);
     const double axialSpeed = qzbodymath_Dot(air, zF);
     const double inPlaneSpeed = VectorLength(qzbodymath_Subtract(air, qzbodymath_Scale(zF, axialSpeed)));

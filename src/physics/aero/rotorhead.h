@@ -90,6 +90,8 @@ public:
 
     double GetInducedTarget() const { return m_InducedTarget; } // m/s, of the last GetDerivatives
 
+    double GetThrust() const { return m_Thrust; } // N along the shaft: the blades' force of the last GetDerivatives
+
     double GetBladeLoad() const { return m_BladeLoad; }
 
     const qzvector3d& GetLaggedFlapping() const { return m_LaggedFlapping; }
@@ -154,6 +156,7 @@ private:
     rotorhead_sums m_Sums;
     double m_RelativeSpeed = 0.0;       // rad/s, Ω_r of the last GetDerivatives
     double m_InducedTarget = 0.0;       // m/s, v_t of the last GetDerivatives
+    double m_Thrust = 0.0;              // N, the blades' force along the shaft of the last GetDerivatives
     qzvector3d m_Flapping;              // a of the last GetDerivatives
     qzvector3d m_FlybarFlapping;        // b of the last GetDerivatives
     double m_GroundDistance = 0.0;      // m, g of the last Compute, at most 2R
