@@ -109,7 +109,7 @@ struct struck_bar
 // on the ground within 2 s of the blow.
 // At rest the bar lies on its pins. A 1 kg body at 5 m/s across the flight path, anywhere along the bar, knocks it off,
 // and within 2 s of the blow it lies on the ground: for the last half second its spheres stay at the grass and it no
-// longer travels.
+// longer travels. Placing the model mends the pins.
 TEST(limbo_bar, StruckByAOneKilogramBodyAtFiveMetresPerSecondComesToLieOnTheGround)
 {
     for (const double along : {0.0, 2.0, -3.5, 4.5}) // m from the middle
@@ -139,6 +139,12 @@ TEST(limbo_bar, StruckByAOneKilogramBodyAtFiveMetresPerSecondComesToLieOnTheGrou
         const qzvector3d p = s.body->GetPosition();
         EXPECT_LT(highest, 0.1);
         EXPECT_LT(std::hypot(p.x - settled.x, p.y - settled.y), 0.25);
+
+        // Placed again, as the contest puts it up for the next pass, it rests on its pins.
+        s.bar->Reset({0.0, 0.0, kBarHeight}, qzmatrix3d());
+        s.Fly(0.5);
+        EXPECT_TRUE(s.Intact());
+        EXPECT_NEAR(s.body->GetPosition().z, kBarHeight, 0.01);
     }
 }
 
