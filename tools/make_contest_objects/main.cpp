@@ -316,11 +316,12 @@ constexpr double kLimboFrameHeight = 0.02;  // m
 constexpr double kLimboNominalHeight = 2.0; // m, where the course file draws its bar and helper box
 constexpr double kLimboOpening = 10.0;      // m, the helper box's width
 constexpr double kLimboHelperDepth = 0.05;  // m
-// The bar: a 25 mm tube of 10.2 m, 300 g, ending 11 cm inside the poles' surfaces.
-constexpr double kLimboBarLength = 10.2;   // m
-constexpr double kLimboBarRadius = 0.0125; // m
-constexpr double kLimboBarMass = 0.3;      // kg
-// About its own axis a thin tube has 2e-5 kg m²: every touch of the ground would spin it up and it would tumble on over
+// The bar: a 40 mm foam tube of 10.2 m, 300 g, that shows from the pilot's place, ending 11 cm inside the poles'
+// surfaces.
+constexpr double kLimboBarLength = 10.2; // m
+constexpr double kLimboBarRadius = 0.02; // m
+constexpr double kLimboBarMass = 0.3;    // kg
+// About its own axis the tube has 1e-4 kg m²: every touch of the ground would spin it up and it would tumble on over
 // the grass. A rounded-up inertia keeps it calm.
 constexpr double kLimboBarRollInertia = 0.02; // kg m²
 // Its contact spheres: a row along its axis, 25 cm apart so that nothing that should knock it off passes between them,
