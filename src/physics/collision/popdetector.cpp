@@ -35,6 +35,11 @@ void popdetector::SetSphere(int32_t index, collisionsphere* sphere)
     }
 }
 
+collisionsphere* popdetector::GetSphere(int32_t index) const
+{
+    return index >= 0 && index < kSphereCount ? m_CollisionSpheres[index] : nullptr;
+}
+
 void popdetector::Initialise()
 {
     m_BurstState = BurstState::Intact;

@@ -45,10 +45,7 @@ public:
 
     rigidbody* GetBody() const { return m_Body; }
 
-    collisionsphere* GetSphere(int32_t index) const // null outside 0..7
-    {
-        return index >= 0 && index < kSphereCount ? m_CollisionSpheres[index] : nullptr;
-    }
+    collisionsphere* GetSphere(int32_t index) const; // null outside 0..7
 
     BurstState GetBurstState() const { return m_BurstState; }
 
