@@ -198,6 +198,20 @@ void Definitions()
                             Key("string8", "VectorYControl", "Shaft.GetRotationSpeed")) +
               Component("jet_engine", "Airliner", Key("string8", "Body", "Hull")) +
               Component("rocketengine", "Booster", Key("qzvector3d", "X0", "0 0 0"))));
+    // A balloon: its detector refers to its spheres, one entry to a body and one to nothing.
+    Write("definition", "balloon.qzd",
+          Definition(
+              Body("Skin", "0 0 5") +
+              Component("collisionsphere", "Top",
+                        Key("string8", "Body", "Skin") + Key("qzvector3d", "R0", "0 0 5.1") +
+                            Key("float64", "Radius", "0.2") + Key("float64", "K", "50")) +
+              Component("collisionsphere", "Knot",
+                        Key("string8", "Body", "Skin") + Key("qzvector3d", "R0", "0 0 4.8") +
+                            Key("float64", "Radius", "0.05") + Key("float64", "K", "50")) +
+              Component("buoyancy", "Lift", Key("string8", "Body", "Skin") + Key("float64", "MassEquivalent", "1.5")) +
+              Component("popdetector", "Pop",
+                        Key("string8", "Body", "Skin") + Key("string8", "CollisionSpheres", "Top Knot Skin x") +
+                            Key("float64", "AccelerationThreshold", "100"))));
     Write(
         "definition", "wrongclass.qzd",
         Definition(Body("B", "0 0 10") + Component("battery", "Pack", "") +

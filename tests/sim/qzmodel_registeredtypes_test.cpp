@@ -150,6 +150,7 @@ constexpr entry kTable[] = {
     {"collisionblade",             kDynamics, kBuilt},
     {"collisionsphere",            kDynamics, kBuilt},
     {"collisioncapsule",           kDynamics, kBuilt},
+    {"popdetector",                kDynamics, kBuilt},
     {"swimmer",                    kDynamics, kBuilt},
     {"waterrudder",                kDynamics, kBuilt},
     {"jointlinear",                kDynamics, kBuilt},

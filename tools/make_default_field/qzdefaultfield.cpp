@@ -179,7 +179,7 @@ void AddContests(qzchunktext_block& root)
 
     // Twelve balloons in a box of 40 x 40 m from 2 to 22 m up; the start stands on the grass before its near side.
     block& balloons = root.Add("string8", "balloon_pop", "Balloon field");
-    balloons.Add("string8", "geometry_name", "no_geometry");
+    balloons.Add("string8", "geometry_name", "balloon"); // the mesh the three balloon models share
     balloons.Add("qzvector3d", "contest_position", Place(-20, -60, 2));
     balloons.Add("qzvector3d", "viewer_position", Place(-20, -30, 1.7));
     balloons.Add("int32", "pano", "0");

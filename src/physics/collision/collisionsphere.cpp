@@ -112,6 +112,7 @@ void collisionsphere::ApplyScale(double lengthFactor, double massFactor)
 
 void collisionsphere::ClearContacts()
 {
+    m_ContactFlag = 0;
     if (m_ContactRecord != nullptr)
     {
         m_ContactRecord->ClearContacts();
@@ -153,6 +154,7 @@ void collisionsphere::CollideStatic(double timeSpan)
 
 void collisionsphere::Compute(double)
 {
+    m_ContactFlag = 0;
     if (m_Inert || m_Broken || m_Body == nullptr || m_ContactRecord == nullptr)
     {
         return;
@@ -165,6 +167,13 @@ void collisionsphere::Compute(double)
     }
     m_ContactRecord->CollideStatic(body.GetPosition(), body.BodyToWorldVector(m_Centre));
     const uint64_t lists = m_ContactRecord->GetActiveListCount();
+    for (uint64_t i = 0; i < lists; ++i)
+    {
+        if (m_ContactRecord->GetActiveList(i)->GetCount() != 0)
+        {
+            m_ContactFlag = 1;
+        }
+    }
     if (GetTelemetry() != nullptr && lists != 0 && m_ContactRecord->GetActiveList(0)->GetCount() != 0)
     {
         GetTelemetry()->SetContact(qzbodymath_Add(body.GetPosition(), (*m_ContactRecord->GetActiveList(0))[0].point));

@@ -2,6 +2,8 @@
 #include "core/qzvector3d.h"
 #include "physics/model/qzuniverse.h"
 
+#include <cstdint>
+
 class qzcontactlist;
 class qzcontactsolver_sphere;
 class rigidbody;
@@ -50,6 +52,9 @@ public:
 
     bool IsBroken() const { return m_Broken; }
 
+    // Set while the record holds a contact of the last evaluation (the scenery's or another model's).
+    bool GetContactFlag() const { return m_ContactFlag != 0; }
+
 private:
     // The forces of one list's contacts; false when the sphere broke.
     bool ResolveList(const qzcontactlist& list);
@@ -67,4 +72,5 @@ private:
     qzvector3d m_Centre;                               // m, body frame
     bool m_Broken = false;                             // set by the break test, cleared by Place
     bool m_Inert = false;                              // no Body: no contacts, no forces
+    uint8_t m_ContactFlag = 0;                         // a byte, as the detectors that read it keep it
 };

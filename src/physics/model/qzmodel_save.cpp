@@ -148,6 +148,11 @@ private:
             }
             return;
         }
+        if (member.IsArray() && (flags & qzmemberbase::kFlagComponentReference) != 0)
+        {
+            WriteReferenceArray(member, object);
+            return;
+        }
         if (member.IsArray())
         {
             WriteValue(member, object);
@@ -196,6 +201,50 @@ private:
             return qzstring();
         }
         return names[low - 1024];
+    }
+
+    // The Names of the components an array refers to, blank-separated in order, as the reader splits them; empty
+    // entries close up, and an array of none is left out. Entries have no text of their own.
+    void WriteReferenceArray(const qzmemberbase& member, void* object)
+    {
+        qzstring names;
+        for (uint64_t i = 0; i < member.GetCount(object); ++i)
+        {
+            void* const* slot = static_cast<void* const*>(member.GetElementAddress(object, i));
+            const qzuniverse* target = slot != nullptr ? FindComponent(*slot) : nullptr;
+            if (target == nullptr)
+            {
+                continue;
+            }
+            if (!names.IsEmpty())
+            {
+                names.AppendChar(u' ');
+            }
+            names.Append(target->GetName());
+        }
+        if (!names.IsEmpty())
+        {
+            WriteLine("string8", member, names);
+        }
+    }
+
+    const qzuniverse* FindComponent(const void* target) const
+    {
+        if (target == nullptr)
+        {
+            return nullptr;
+        }
+        for (qzlist<qzuniverse*>* list : {&m_Model.GetComponents(), &m_Model.GetMergedBodies()})
+        {
+            for (const qzuniverse* component : *list)
+            {
+                if (component == target)
+                {
+                    return component;
+                }
+            }
+        }
+        return nullptr;
     }
 
     // A component by its Name; a member inside a component as "Name.Member", once per matching member.

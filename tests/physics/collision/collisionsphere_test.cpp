@@ -130,6 +130,24 @@ TEST(collisionsphere, RestingSphereCarriesTheWeightAtDepthWeightOverK)
     EXPECT_NEAR(settling.body.GetPosition().z, 0.5 - depth, 1e-5);
 }
 
+// What a pop detector reads: the flag follows the record's contacts of the last evaluation.
+TEST(collisionsphere, ContactFlagIsSetWhileTheRecordHoldsAContact)
+{
+    FlatGround();
+    const std::pair<double, bool> cases[] = {{0.49, true}, {0.51, false}};
+    for (const auto& [height, touching] : cases)
+    {
+        SCOPED_TRACE(height);
+        ball b(1.0, 0.5, 1000.0, 0.0, {0, 0, 0.5});
+        EXPECT_FALSE(b.sphere.GetContactFlag());
+        b.SetMotion({3, -2, height}, {});
+        b.Evaluate();
+        EXPECT_EQ(b.sphere.GetContactFlag(), touching);
+        b.sphere.ClearContacts();
+        EXPECT_FALSE(b.sphere.GetContactFlag());
+    }
+}
+
 TEST(collisionsphere, TwoStaticContactsEachTakeHalfTheWeight)
 {
     FlatGround();

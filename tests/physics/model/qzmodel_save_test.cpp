@@ -340,3 +340,46 @@ TEST(qzmodel, SaveReportsWhatItCouldNotWrite)
     EXPECT_EQ(ReadText(nothing), "<[file][][]\n    <[int32][dynamics][0]\n    >\n    <[int32][graphics][0]\n    >\n"
                                  "    <[int32][sound][0]\n    >\n>\n");
 }
+
+// An array of component references (a pop detector's spheres) is written as the components' names, which the
+// reader links back; one that refers to nothing is left out rather than written as text it cannot read.
+TEST(qzmodel, ComponentArraysAreSavedAsTheNamesTheyReferTo)
+{
+    const struct
+    {
+        const char* spheres; // as read; empty: no key
+        const char* written; // the line written; empty: none
+    } cases[] = {
+        {"Top Knot", "<[string8][CollisionSpheres][Top Knot]>"},
+        {"Nobody Knot", "<[string8][CollisionSpheres][Knot]>"},
+        {"", ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spheres);
+        qztest_tempfolder folder("qzmodel_save_array");
+        const std::string source = folder.File("balloon.qzd");
+        std::ofstream(source) << "<[file][][]\n<[section][dynamics][]\n"
+                                 "<[rigidbody][][rigidbody]\n<[string8][Name][Skin]>\n<[float64][Mass][0.02]>\n>\n"
+                                 "<[collisionsphere][][collisionsphere]\n<[string8][Name][Top]>\n"
+                                 "<[string8][Body][Skin]>\n>\n"
+                                 "<[collisionsphere][][collisionsphere]\n<[string8][Name][Knot]>\n"
+                                 "<[string8][Body][Skin]>\n>\n"
+                                 "<[popdetector][][popdetector]\n<[string8][Name][Pop]>\n<[string8][Body][Skin]>\n"
+                              << (*c.spheres != '\0' ? std::string("<[string8][CollisionSpheres][") + c.spheres + "]>\n"
+                                                     : std::string())
+                              << ">\n>\n>\n";
+        qzmodel model;
+        Load(model, source);
+        const std::string path = folder.File("saved.qzd");
+        ASSERT_TRUE(model.SaveDefinition(Path(path)));
+        const std::string text = ReadText(path);
+        EXPECT_FALSE(Has(text, "no conversion defined")) << text;
+        EXPECT_EQ(Has(text, "CollisionSpheres"), *c.written != '\0') << text;
+        if (*c.written != '\0')
+        {
+            EXPECT_TRUE(Has(text, c.written)) << text;
+        }
+    }
+}
