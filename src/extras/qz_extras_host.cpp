@@ -7,6 +7,7 @@
 #include "extras/qz_extras_base.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
+#include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -71,6 +72,17 @@ void qz_extras_host::RegisterSceneryObjects()
     if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
     {
         contests->Register(qzsim::GetSettings().hiscores);
+    }
+}
+
+void qz_extras_host::CreateBalloons()
+{
+    if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
+    {
+        for (qz_scenery_balloonfield* field : contests->balloon_fields)
+        {
+            qz_scenery_extras::CreateBalloons(*field);
+        }
     }
 }
 
