@@ -1,7 +1,9 @@
 #include "extras/qz_extras_host.h"
 
 #include "extras/qz_contest_airrace.h"
+#include "extras/qz_contest_balloon.h"
 #include "extras/qz_contest_heli_precision.h"
+#include "extras/qz_contest_limbo.h"
 #include "extras/qz_contest_pylonrace.h"
 #include "extras/qz_contest_spotlanding.h"
 #include "extras/qz_extras_base.h"
@@ -126,5 +128,7 @@ void qz_extras_host::Install()
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
     qz_flightschool_airplane::Install();
     qz_flightschool_heli::Install();
+    qz_contest_limbo::Install();
+    qz_contest_balloon::Install();
     qzsimgui::GetMenuBarHooks().create_heli_precision_window = [] { qz_contest_heli_precision::CreateWindow(); };
 }
