@@ -8,10 +8,17 @@
 #include "gui/qzguiselectorlist.h"
 #include "qz_contest_limbo_testing.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_scenefollowedmodel.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_clock.h"
+#include "support/qztest_extrasprogram.h"
 #include "support/qztest_flightscript.h"
+#include "support/qztest_scriptedpilot.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -232,4 +239,74 @@ TEST_F(qz_contest_limbo_test, ChoosingACourseFromTheListStartsOnIt)
     ASSERT_NE(Limbo().GetCourse(), nullptr);
     EXPECT_EQ(LimboText(Limbo().GetCourse()->display_name), "Wide");
     EXPECT_EQ(contests->current_limbo_course, contests->limbo_courses[1]);
+}
+
+// The whole program on default-field: the trainer, flown by script three times beneath the field's limbo bar and
+// back round its end, scores what the course record gives and finds the bar lower by the record's step after
+// each counted pass.
+TEST(qz_contest_limbo, TheTrainerOnDefaultFieldScoresByTheCourseRecord)
+{
+    qztest_extrasprogram stack;
+    stack.Startup();
+    qz_scenery_extras* contests = qz_scenery_extras::GetCurrent();
+    ASSERT_NE(contests, nullptr);
+    ASSERT_EQ(contests->limbo_courses.GetCount(), 1u);
+    auto* window = dynamic_cast<qz_contest_limbo*>(qz_extras_base::GetWindow(qz_extras_base::window_kind::limbo));
+    ASSERT_NE(window, nullptr);
+    const qzsimplayer* player = qzsim::GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    auto* followed = dynamic_cast<qzsim_scenefollowedmodel*>(qzsim::FindSceneModel(player->GetAircraftId()));
+    ASSERT_NE(followed, nullptr);
+    ASSERT_NE(followed->GetSceneModel(), nullptr);
+
+    window->OnMenu();
+    ASSERT_TRUE(window->IsShown());
+    qz_scenery_limbo& course = *contests->limbo_courses[0];
+    ASSERT_EQ(window->GetCourse(), &course);
+    const double d = course.limbo_direction * std::numbers::pi / 180.0;
+    const qzvector3d f{std::sin(d), std::cos(d), 0.0};
+    const qzvector3d side{std::cos(d), -std::sin(d), 0.0};
+    const double up = followed->GetSize() + 0.1; // airborne, and under the bar for the third pass
+    ASSERT_LT(up, course.limbo_height - 2.0 * course.limbo_heightstep);
+    const double away = 0.5 * course.limbo_width + 3.0; // round the bar's end
+    const qzvector3d& at = course.limbo_position;
+    const auto point = [&](double along, double across) {
+        return qzvector3d{at.x + along * f.x + across * side.x, at.y + along * f.y + across * side.y, at.z + up};
+    };
+
+    const qzvector3d placed = followed->GetPosition();
+    qztest_flightscript script(placed, course.limbo_direction, qztest_flightscript::kGroundContact);
+    script.Hover(0.5).Set(qztest_flightscript::kGroundContact, false).MoveTo({placed.x, placed.y, at.z + up}, 2.0);
+    const double speed = 8.0;
+    for (int lap = 0; lap < 3; ++lap)
+    {
+        script.MoveTo(point(-8.0, 0.0), speed).MoveTo(point(-8.0, away), speed).MoveTo(point(8.0, away), speed);
+        script.MoveTo(point(8.0, 0.0), speed).Hover(0.5);
+    }
+    qztest_clock clock;
+    qztest_scriptedpilot pilot(script, *followed->GetSceneModel(), clock, {followed->GetSize(), 25.0, 0x1});
+    int32_t passesSeen = 0;
+    while (clock.GetTime() < script.GetEndTime() + 0.5)
+    {
+        clock.Advance();
+        pilot.Step();
+        qz_extras_base::UpdateAll(clock.GetFrameTime());
+        if (course.passes != passesSeen)
+        {
+            passesSeen = course.passes;
+            EXPECT_NEAR(course.bar_height, course.limbo_height - passesSeen * course.limbo_heightstep, 1e-9);
+        }
+    }
+
+    double expected = 0.0;
+    for (int32_t passes = 0; passes < 3; ++passes)
+    {
+        expected += 5.0 * passes + 10.0;
+    }
+    EXPECT_EQ(course.passes, 3);
+    EXPECT_DOUBLE_EQ(course.total[0], expected);
+    EXPECT_EQ(qz_extras_base::GetShared().countdown_running, 1);
+    window->Close();
+    EXPECT_FALSE(course.IsGeometryLoaded());
+    stack.Shutdown();
 }
