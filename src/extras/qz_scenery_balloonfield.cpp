@@ -25,7 +25,7 @@ constexpr double kBalloonHalfDrawScale = 2147483648.0; // 2^31
 // A balloon is kept this share of the box's diagonal away from the pilot's eye.
 constexpr double kBalloonEyeClearance = 0.1;
 
-bool ContainsAscii(const qzstring& text, const char* part)
+bool BalloonNameHas(const qzstring& text, const char* part)
 {
     const uint64_t n = std::char_traits<char>::length(part);
     for (uint64_t start = 0; start + n <= text.GetLength(); ++start)
@@ -57,11 +57,11 @@ qzsim_followedmodel* BalloonModel(int32_t id)
 int32_t qz_scenery_balloonfield::PointsFor(const qzstring& modelName)
 {
     int32_t points = 10;
-    if (ContainsAscii(modelName, "yellow"))
+    if (BalloonNameHas(modelName, "yellow"))
     {
         points = 20;
     }
-    if (ContainsAscii(modelName, "red"))
+    if (BalloonNameHas(modelName, "red"))
     {
         points = 30;
     }
