@@ -12,6 +12,7 @@
 #include "gui/qzguilistbox.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorlist.h"
+#include "gui/qzguitext.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
