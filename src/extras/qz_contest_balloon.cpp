@@ -10,11 +10,13 @@
 #include "extras/qz_scenery_extras.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguilistbox.h"
+#include "gui/qzguimargin.h"
 #include "gui/qzguiobject.h"
 #include "gui/qzguiselectablegroup.h"
 #include "gui/qzguiselectorlist.h"
 #include "gui/qzguislidebarx.h"
 #include "gui/qzguislider.h"
+#include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
 #include "sim/qzsim_followedmodel.h"
@@ -108,13 +110,14 @@ void BalloonShow(qzguiitem* item, bool shown)
 qz_contest_balloon::qz_contest_balloon()
 {
     BalloonShow(GetAssistGroup(), false);
-    // The options row: a field has no helpers, so the Show Helpers box and its label give way to the slider.
-    auto* row = dynamic_cast<qzguiframe*>(GetShowHelpers()->GetParentItem());
-    if (row != nullptr && !row->GetChildren().IsEmpty())
+    // A field has no helpers: the Show Helpers row gives way to the buoyancy slider, its label above it so that
+    // both fit the window's width.
+    qzguiitem* helpers = GetShowHelpers();
+    while (helpers != nullptr && helpers->GetParentItem() != GetContestRow())
     {
-        BalloonShow(dynamic_cast<qzguiitem*>(row->GetChildren()[0]), false);
+        helpers = helpers->GetParentItem();
     }
-    BalloonShow(GetShowHelpers(), false);
+    BalloonShow(helpers, false);
     m_BuoyancyLabel = new qzguitext(s_BalloonSet.GetText(), 0, kBalloonLabelSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     m_Buoyancy = new slider(0);
     m_Buoyancy->SetTexts(s_BalloonNone.GetText(), s_BalloonMax.GetText(), qzstring());
@@ -131,11 +134,10 @@ qz_contest_balloon::qz_contest_balloon()
             text->SetColour(kWhite);
         }
     }
-    if (row != nullptr)
-    {
-        row->AddChild(m_BuoyancyLabel, 4, {}, 1);
-        row->AddChild(m_Buoyancy, 1, {}, 1);
-    }
+    auto* row = new qzguitable(1, 0, 0, 0, 1);
+    GetContestRow()->AddChild(row, 12, qzguimargin(2), 1);
+    row->AddChild(m_BuoyancyLabel, 4, {}, 1);
+    row->AddChild(m_Buoyancy, 1, {}, 1);
     qzguiobject_ConnectWith(m_Buoyancy, kBalloonEventChange, this, kBalloonEventChange, m_Buoyancy);
 }
 

@@ -44,7 +44,13 @@ TEST_F(qz_contest_balloon_test, TheWindowHasABuoyancySliderInPlaceOfTheHelpers)
 {
     qz_contest_balloon& window = Balloon();
     EXPECT_FALSE(window.GetAssistGroup()->IsShown());
-    EXPECT_FALSE(window.GetShowHelpers()->IsShown());
+    qzguiitem* helpers = window.GetShowHelpers();
+    while (helpers != nullptr && helpers->GetParentItem() != window.GetContestRow())
+    {
+        helpers = helpers->GetParentItem();
+    }
+    ASSERT_NE(helpers, nullptr);
+    EXPECT_FALSE(helpers->IsShown()) << "the Show Helpers row";
     EXPECT_EQ(LimboText(window.GetBuoyancyLabel()->GetText()), "Set Bouyancy: ");
     EXPECT_EQ(LimboText(window.GetBuoyancySlider()->GetLowText()->GetText()), "none");
     EXPECT_EQ(LimboText(window.GetBuoyancySlider()->GetHighText()->GetText()), "max");

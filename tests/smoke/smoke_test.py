@@ -3641,9 +3641,9 @@ def is_balloon_yellow(r, g, b):
 
 
 def colour_pixels(picture, test, covered=()):
-    """Pixels that pass the test outside the covered rectangles (x, y, w, h)."""
+    """Pixels that pass the test outside the covered rectangles (x, y, w, h), above the console's lines."""
     count = 0
-    for y in range(picture.height):
+    for y in range(picture.height * 4 // 5):
         for x in range(picture.width):
             if any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in covered):
                 continue
@@ -3682,6 +3682,10 @@ def balloon_pop(run):
     say("contest: window '%s', Start logged %s" % (title, ", ".join("\"%s\"" % t for t in console_since(run, offset))))
     shown = window_state(run.log_text(), title)
     covered = [shown[0]] if shown else []
+    # The flight stands still until the first click in the scene; the balloons show once it runs.
+    width, height = MENU_SCREEN
+    click_at(run, (width * 3 // 4, height // 4))
+    run.wait_for_time(1.0, shown=True)
     opened = run.capture("contest-balloon-open.png")
     red = colour_pixels(opened, is_balloon_red, covered) - colour_pixels(before, is_balloon_red, covered)
     yellow = colour_pixels(opened, is_balloon_yellow, covered) - colour_pixels(before, is_balloon_yellow, covered)
