@@ -1,12 +1,15 @@
 #include "extras/qz_extras_host.h"
 
 #include "extras/qz_contest_airrace.h"
+#include "extras/qz_contest_balloon.h"
 #include "extras/qz_contest_heli_precision.h"
+#include "extras/qz_contest_limbo.h"
 #include "extras/qz_contest_pylonrace.h"
 #include "extras/qz_contest_spotlanding.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
+#include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -74,6 +77,17 @@ void qz_extras_host::RegisterSceneryObjects()
     }
 }
 
+void qz_extras_host::CreateBalloons()
+{
+    if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
+    {
+        for (qz_scenery_balloonfield* field : contests->balloon_fields)
+        {
+            qz_scenery_extras::CreateBalloons(*field);
+        }
+    }
+}
+
 void qz_extras_host::LoadPadGeometry()
 {
     if (qz_scenery_extras* contests = qz_scenery_extras::GetCurrent())
@@ -114,5 +128,7 @@ void qz_extras_host::Install()
     qzsimgui::GetMenuBarHooks().add_contest_entries = [] { qz_extras_base::BuildContestsMenu(); };
     qz_flightschool_airplane::Install();
     qz_flightschool_heli::Install();
+    qz_contest_limbo::Install();
+    qz_contest_balloon::Install();
     qzsimgui::GetMenuBarHooks().create_heli_precision_window = [] { qz_contest_heli_precision::CreateWindow(); };
 }

@@ -16,6 +16,7 @@ public:
     void StoreAssistSettings(int32_t pilot) override;
     void PlaceActive(int32_t pilot) override;
     void RegisterSceneryObjects() override;
+    void CreateBalloons() override;  // every balloon field's balloons, hidden
     void LoadPadGeometry() override; // every spot-landing pad, then every autorotation pad
     void CloseUnsuitableWindows() override;
     void UpdateAvailability() override;

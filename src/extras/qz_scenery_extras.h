@@ -65,6 +65,15 @@ public:
     // course is then raced unseen.
     static bool LoadRaceGeometry(qz_scenery_race& course);
 
+    // Loads the course's geometry file once and places its parts hidden (the parts in the collision world
+    // switched off, the helper boxes not solid, the file's own bar left out), loads the bar model hidden and sets
+    // up the two gates under the bar. A bar model that does not load is logged: the course then has no bar.
+    static void LoadLimboGeometry(qz_scenery_limbo& course);
+    // Creates the field's balloon models, hidden, the model names used in turn; at most
+    // qz_scenery_balloonfield::kMaxBalloons (more asked for is logged). A model that does not load is logged and
+    // skipped.
+    static void CreateBalloons(qz_scenery_balloonfield& field);
+
     // Restores every object's best from its hiscore entry (a race without one gets kRaceBestDefault), and saves it
     // back. Objects past the eighth of a list keep their best in memory only; entries past the table's end are
     // neither read nor written.

@@ -2,6 +2,7 @@
 #include "extras/qz_extras_base.h"
 #include "extras/qz_extras_console.h"
 #include "extras/qz_extras_host.h"
+#include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_contest.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
@@ -13,6 +14,7 @@
 #include "gui/qzguipulldown.h"
 #include "gui/qzguipulldownselector.h"
 #include "physics/model/modelinformation.h"
+#include "qz_scenery_limbo_testing.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_extrashost.h"
@@ -449,4 +451,20 @@ TEST_F(qz_extras_host_test, EventsBeforeTheGuiOrWithoutSceneryDoNothing)
     listener.OnRefreshMenus(); // a model, no scenery, no menu
     listener.OnModelChange();
     EXPECT_EQ(qz_extras_base::GetActive(), nullptr);
+}
+
+TEST_F(qz_extras_host_test, ALoadedSceneryMakesEveryFieldsBalloonsHidden)
+{
+    host_contests contests(HostContestsText()); // one field of 16 balloons
+    limbo_fakehost models(scene);
+    listener.OnSceneryLoaded();
+    ASSERT_EQ(contests.contests->balloon_fields.GetCount(), 1u);
+    const qz_scenery_balloonfield& field = *contests.contests->balloon_fields[0];
+    ASSERT_EQ(field.balloon_model_ids.GetCount(), 16u);
+    for (const int32_t id : field.balloon_model_ids)
+    {
+        EXPECT_FALSE(scene.models[id].visible);
+    }
+    contests.contests.reset();
+    EXPECT_EQ(models.removed.size(), 16u) << "the field takes its balloons out of the scene";
 }

@@ -3447,6 +3447,7 @@ def contest(program, data, out):
             run.start_flight()
             run.wait_first_frame()
             heli_precision(run)
+        balloon_and_limbo(program, data, out, server.display)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         server.stop()
@@ -3626,6 +3627,122 @@ def spot_landing(run):
     say("contest: %d pixels show the pad's marking while the window is open and not after Escape" % marked)
     if marked < DECAL_PIXELS:
         raise SmokeFailure("contest: the spot landing pad did not show (%d pixels of its marking)" % marked)
+
+
+BALLOON_TITLE = "Balloon Pop"
+LIMBO_TITLE = "Limbo Contest"
+BALLOON_PIXELS = 12  # balloon-red and balloon-yellow pixels each that the scattered balloons must show
+LIMBO_PIXELS = 150   # pixels the course and its bar must change below the sky while the window is open
+
+
+def balloon_and_limbo(program, data, out, display):
+    """Run "contest", the trainer on default-field in a program of its own: the balloon pop, then the limbo."""
+    with Run(program, data, out, display, "1", "contest-balloon", settings=LOW_QUALITY) as run:
+        run.start_flight()
+        run.wait_first_frame()
+        balloon_pop(run)
+        limbo(run)
+        run.close()
+
+
+def contest_window(run, prefix):
+    """The title of the open window whose title begins with prefix and a blank, or None."""
+    return next((t for t in run.open_windows() if t.startswith(prefix + " ")), None)
+
+
+def is_balloon_red(r, g, b):
+    return r > 150 and g < 90 and b < 90
+
+
+def is_balloon_yellow(r, g, b):
+    return r > 170 and g > 150 and b < 90
+
+
+def colour_pixels(picture, test, covered=()):
+    """Pixels that pass the test outside the covered rectangles (x, y, w, h), above the console's lines."""
+    count = 0
+    for y in range(picture.height * 4 // 5):
+        for x in range(picture.width):
+            if any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in covered):
+                continue
+            if test(*picture.pixel(x, y)[:3]):
+                count += 1
+    return count
+
+
+def open_from_extras(run, entry, prefix):
+    """Extras -> entry, which must be enabled; returns the title of the window it opens."""
+    titles = menu_titles(run, "Extras")
+    click_at(run, centre(titles["Extras"]))
+    shown = shown_entry(run, entry)
+    state = menu_states(run).get(entry)
+    if state is None or state[0] != "enabled":
+        raise SmokeFailure("contest: \"%s\" is %s, expected enabled" % (entry, state))
+    click_at(run, centre(shown))
+    return run.shown("the %s window" % entry, lambda: contest_window(run, prefix))
+
+
+def balloon_pop(run):
+    """Run "contest": Extras -> "Balloon Pop" opens its window and readies the round on the console, its Start
+    button readies it again; the balloons float in the field in their colours, red and yellow among them, and
+    Escape closes the window and hides them."""
+    before = run.capture("contest-balloon-before.png")
+    offset = len(run.log_text())
+    title = open_from_extras(run, "Balloon Pop", BALLOON_TITLE)
+    needed = ["Ready for Balloon Pop.", "Get airborne to start timer."]
+    run.shown("the round readied on the console",
+              lambda: "ready" if all(text in console_since(run, offset) for text in needed) else None)
+    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
+    offset = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.shown("Start readied the round again",
+              lambda: "ready" if all(text in console_since(run, offset) for text in needed) else None)
+    say("contest: window '%s', Start logged %s" % (title, ", ".join("\"%s\"" % t for t in console_since(run, offset))))
+    shown = window_state(run.log_text(), title)
+    covered = [shown[0]] if shown else []
+    # The flight stands still until the first click in the scene; the balloons show once it runs.
+    width, height = MENU_SCREEN
+    click_at(run, (width * 3 // 4, height // 4))
+    run.wait_for_time(1.0, shown=True)
+    opened = run.capture("contest-balloon-open.png")
+    red = colour_pixels(opened, is_balloon_red, covered) - colour_pixels(before, is_balloon_red, covered)
+    yellow = colour_pixels(opened, is_balloon_yellow, covered) - colour_pixels(before, is_balloon_yellow, covered)
+    say("contest: %d balloon-red and %d balloon-yellow pixels more with the balloons out" % (red, yellow))
+    if red < BALLOON_PIXELS or yellow < BALLOON_PIXELS:
+        raise SmokeFailure("contest: the balloons did not show in their colours (%d red, %d yellow pixels)" %
+                           (red, yellow))
+    xdotool(run.display, "key", "Escape")
+    run.shown("the balloon pop window closed", lambda: "closed" if contest_window(run, BALLOON_TITLE) is None else None)
+
+
+def limbo(run):
+    """Run "contest": Extras -> "Limbo Contest" opens its window, loads the course with its bar between the poles
+    (the log says so, and the picture changes where the course stands) and Escape closes the window and takes the
+    course away again."""
+    offset = len(run.log_text())
+    title = open_from_extras(run, "Limbo Contest", LIMBO_TITLE)
+    run.shown("the limbo course placed", lambda: "placed" if "Positioned Limbo with h = 2.00, w = 10.00" in
+              run.log_text()[offset:] else None)
+    if "Limbo: Load of .qzd file failed" in run.log_text()[offset:]:
+        raise SmokeFailure("contest: the limbo bar model did not load")
+    shown = window_state(run.log_text(), title)
+    opened = run.capture("contest-limbo-open.png")
+    xdotool(run.display, "key", "Escape")
+    run.shown("the limbo window closed", lambda: "closed" if contest_window(run, LIMBO_TITLE) is None else None)
+    closed = run.capture("contest-limbo-closed.png")
+    x0, y0, w, h = shown[0] if shown else (0, 0, 0, 0)
+    changed = 0
+    for y in range(opened.height // 3, opened.height):
+        for x in range(opened.width):
+            if x0 <= x < x0 + w and y0 <= y < y0 + h:
+                continue
+            a = opened.pixel(x, y)[:3]
+            b = closed.pixel(x, y)[:3]
+            if sum(abs(p - q) for p, q in zip(a, b)) > 60:
+                changed += 1
+    say("contest: %d pixels show the limbo course while its window is open and not after Escape" % changed)
+    if changed < LIMBO_PIXELS:
+        raise SmokeFailure("contest: the limbo course and bar did not show (%d pixels changed)" % changed)
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
