@@ -3,6 +3,7 @@
 #include "core/qzmatrix3d.h"
 #include "core/qzmatrix4d.h"
 #include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object_visualfeature.h"
@@ -128,6 +129,10 @@ void qzvisual_model::LoadF3AGrid(qzsimplayer* pilot, const qzvector3d& position,
             // A model that cannot be set down waits at the point itself.
             qzsim::PlaceModelOnGround(ground, pose, placed);
             pilot->PlaceModel(placed, qzvector3d{}, qzvector3d{}, false);
+            qzsysdebug::Debug(
+                false, "qzvisual_model",
+                "F3A grid at %.3f %.3f %.3f angle %.1f: pilot there, model radius %.3f at %.3f %.3f %.3f\n", position.x,
+                position.y, position.z, angleDegrees, aircraft->GetSize(), placed.m[12], placed.m[13], placed.m[14]);
         }
         pilot->SetFixedViewerPosition(position, false);
         pilot->SelectFixedView();
