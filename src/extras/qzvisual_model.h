@@ -2,12 +2,14 @@
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
 
+#include <cstdint>
 #include <memory>
 
 class qzscene;
 class qzscene_object_visualfeature;
 class qzsimplayer;
 class qzxglscene;
+struct qzmatrix4d;
 
 // A practice grid in the scene: the aerobatic grid at the scenery's grid position, or the virtual grid where the
 // pilot stands. Holds the grid file and one scene object per geometry; deleting it takes the objects out of the

@@ -1,6 +1,7 @@
 #include "extras/qzvisual_pilotaids.h"
 
 #include "extras/qzvisual_flightpath.h"
+#include "extras/qzvisual_flightpath_object.h"
 #include "extras/qzvisual_guidelines.h"
 #include "extras/qzvisual_model.h"
 #include "scene/qzscene.h"
