@@ -105,6 +105,7 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/radio.qzr data/objects/radio
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/contest.qzr data/objects/contest
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/race_course.qzr data/objects/contest
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/visual_features.qzr data/objects/visual_features
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
@@ -127,6 +128,7 @@ fonts: build-release
 	./build/release/tools/fontbake/fontbake --proportional $(SANS_BOLD_FONT) 23 data/texture/hud.tff
 	./build/release/tools/fontbake/fontbake --proportional $(SANS_FONT) 18 data/texture/fonthelp.tff
 	./build/release/tools/fontbake/fontbake --segment 52 data/texture/segment.tff
+	./build/release/tools/fontbake/fontbake --proportional $(SANS_BOLD_FONT) 22 data/texture/simtext.tff
 
 # Remakes the committed meshes under data/objects from their recipes; the mesh tool's tests check that they match.
 meshes: build-release
@@ -142,6 +144,7 @@ meshes: build-release
 	mkdir -p data/objects/visual_features
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/f3a_grid.qzr data/objects/visual_features/f3a_grid.qzb
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/virtualgrid.qzr data/objects/visual_features/virtualgrid.qzb
+	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/guideline.qzr data/objects/visual_features/guideline.qzb
 	mkdir -p data/objects/lines
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/lines.qzr data/objects/lines/lines.qzb
 

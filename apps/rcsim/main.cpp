@@ -6,6 +6,7 @@
 #include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_heliprecision_list.h"
+#include "extras/qzvisual_pilotaids.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
 #include "physics/collision/qzground.h"
@@ -106,6 +107,7 @@ void InstallTrainerSource()
 void InstallExtras()
 {
     qz_extras_host::Install();
+    qzvisual_pilotaids::Install();
 }
 
 // The contest records of a scenery are read by the extras, above the simulator whose scenery host is asked for them.

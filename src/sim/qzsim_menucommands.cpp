@@ -247,12 +247,11 @@ void ClearFlightPath(int32_t slot)
     }
 }
 
-void TogglePositionGuide(qzsimplayer&)
+void TogglePositionGuide(qzsimplayer& pilot)
 {
-    // TODO: the guideline drawing follows every pilot's aircraft already; the switch is the setting alone until
-    // the guideline becomes an object of its own.
     bool& shown = GetSettings().show_position_guideline;
     shown = !shown;
+    pilot.ShowGuideline(shown);
 }
 
 void TogglePositionGuide(int32_t slot)

@@ -255,6 +255,7 @@ void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool pa
     if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
     {
         player->UpdateSnapshots(frame.simulation_time);
+        player->UpdateVisualAids(frame.frame_time);
         if (!paused && m_Scene != nullptr)
         {
             player->UpdateRecorder(frame.simulation_time, frame.physics_time, m_Scene->last_messages);
@@ -264,6 +265,14 @@ void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool pa
     qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, silent);
     qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, silent, frame.frame_stamp,
                                     qzsim::GetSettings().vario_volume);
+}
+
+void qzsim_programframehost::ClearFlightPath(const qzsim_activepilot& pilot)
+{
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
+    {
+        player->ClearFlightPath();
+    }
 }
 
 qzsoundinstance* qzsim_programframehost::GetCrashSound(bool water) const

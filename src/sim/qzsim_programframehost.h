@@ -39,9 +39,11 @@ public:
     // Pilot 0's aircraft is the sound system's origin; the listener sits at the active view. A VR head is not
     // followed yet: the active view stands in for it.
     void UpdateSoundListener(void* headMountedDisplay) override;
-    // The pilot's snapshot ring and recorder, then the aircraft's sounds (silent while the pilot plays a recording
-    // back): airflow, then its sound objects. The variometer stays silent until its window exists.
+    // The pilot's snapshot ring, visual aids and recorder, then the aircraft's sounds (silent while the pilot plays a
+    // recording back): airflow, then its sound objects. The variometer stays silent until its window exists.
     void UpdatePilot(const qzsim_activepilot& pilot, bool paused) override;
+    // A placed aircraft starts its trail afresh.
+    void ClearFlightPath(const qzsim_activepilot& pilot) override;
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
     void UpdateGroupOneSounds() override;
     void UpdateControllers() override;
@@ -72,7 +74,7 @@ protected:
 private:
     module_config* m_Config = nullptr;
     qzscene* m_Scene = nullptr;
-    qzvector3d m_Listener; // m, where the last frame put the listener; zero without pilot 0's aircraft
+    qzvector3d m_Listener;         // m, where the last frame put the listener; zero without pilot 0's aircraft
     bool m_FunctionsShown[2] = {}; // a pilot's last refreshed model had input functions
 };
 

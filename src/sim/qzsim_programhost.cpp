@@ -29,6 +29,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_quality.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -209,6 +210,7 @@ void qzsim_programhost::CreatePilot(int32_t slot)
         return;
     }
     auto pilot = std::make_unique<qzsimplayer>(slot, m_Config);
+    pilot->SetVisualAids(qzsim_visualaids::ForSlot(slot));
     qzsim::SetPlayer(slot, pilot.get());
     m_Pilots[slot] = std::move(pilot);
     const start_position* start = nullptr;
@@ -277,7 +279,7 @@ void qzsim_programhost::RebuildControllers()
     qzcontrollers_refresh_assignments();
 }
 
-void qzsim_programhost::PlacePilot(int32_t slot, bool, bool grid)
+void qzsim_programhost::PlacePilot(int32_t slot, bool guide, bool grid)
 {
     if (!HasAircraft(slot))
     {
@@ -299,7 +301,7 @@ void qzsim_programhost::PlacePilot(int32_t slot, bool, bool grid)
     const qzvector3d viewer = pilot.GetViewerPosition();
     pilot.ResetPosition(pilot.GetStartPosition());
     pilot.ResetViewerPosition(viewer);
-    // TODO: the position guideline is drawn by the visual aids, which do not exist yet.
+    pilot.ShowGuideline(guide);
     if (grid && pilot.GetActiveView() != nullptr)
     {
         pilot.ShowVirtualGrid(pilot.GetActiveView()->position);

@@ -545,36 +545,43 @@ qzcamera qzsimplayer::BuildCamera() const
     return camera;
 }
 
-void qzsimplayer::UpdateVisualAids()
+void qzsimplayer::UpdateVisualAids(double frameTime)
 {
     qzsim_followedmodel* aircraft = GetAircraft();
     if (m_VisualAids == nullptr || aircraft == nullptr)
     {
         return;
     }
-    const qzvector3d position = aircraft->GetPosition();
     if (m_FlightPathOption != m_FlightPathShown)
     {
         m_FlightPathShown = m_FlightPathOption;
-        m_VisualAids->UpdateFlightPath(m_FlightPathShown, true, position);
+        m_VisualAids->UpdateFlightPath(m_FlightPathShown, true, *aircraft, frameTime);
     }
     else if (m_FlightPathShown)
     {
-        m_VisualAids->UpdateFlightPath(true, false, position);
+        m_VisualAids->UpdateFlightPath(true, false, *aircraft, frameTime);
     }
     if (m_ActiveView != nullptr)
     {
-        m_VisualAids->UpdateGuideline(position, aircraft->GetReach(), m_ActiveView->position, m_ActiveView->direction);
+        m_VisualAids->UpdateGuideline(aircraft->GetPosition(), aircraft->GetReach(), m_ActiveView->position,
+                                      m_ActiveView->direction);
     }
 }
 
 void qzsimplayer::ClearFlightPath()
 {
     m_TrailCleared = true;
-    qzsim_followedmodel* aircraft = GetAircraft();
-    if (m_VisualAids != nullptr && aircraft != nullptr)
+    if (m_VisualAids != nullptr)
     {
-        m_VisualAids->UpdateFlightPath(m_FlightPathShown, true, aircraft->GetPosition());
+        m_VisualAids->ClearFlightPath();
+    }
+}
+
+void qzsimplayer::ShowGuideline(bool shown)
+{
+    if (m_VisualAids != nullptr)
+    {
+        m_VisualAids->ShowGuideline(shown);
     }
 }
 

@@ -110,7 +110,10 @@ public:
 
     bool IsTrailCleared() const { return m_TrailCleared; }
 
-    void UpdateVisualAids();
+    // frameTime in s, the frame the trail samples over.
+    void UpdateVisualAids(double frameTime);
+    // Builds or removes the guideline under the aircraft.
+    void ShowGuideline(bool shown);
     void ShowVirtualGrid(const qzvector3d& point);
     void ShowF3AGrid(const qzvector3d& point, double angle);
     void HideVirtualGrid();

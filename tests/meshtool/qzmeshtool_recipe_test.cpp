@@ -77,7 +77,8 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
                                                           {"race_course", "contest"},
                                                           {"f3a_grid", "visual_features"},
                                                           {"virtualgrid", "visual_features"},
-                                                          {"lines", "lines"}};
+                                                          {"lines", "lines"},
+                                                          {"guideline", "visual_features"}};
     // clang-format on
     for (const auto& [name, where] : meshes)
     {
@@ -157,6 +158,21 @@ TEST(qzmeshtool_recipe, CommittedMeshesAreWhatTheirRecipesMakeAndLoad)
             {
                 EXPECT_EQ(GeometryAt(scene, i).matrix.m[13], 150.0) << i;
             }
+        }
+        else if (std::string(name) == "guideline")
+        {
+            // The strip hangs from the model's origin; the ring lies just above the ground point.
+            ASSERT_EQ(scene.geometries.count, 2u);
+            EXPECT_EQ(GeometryAt(scene, 0).GetName(), qzstring_u8("guideline_vertical"));
+            EXPECT_EQ(GeometryAt(scene, 1).GetName(), qzstring_u8("guideline_circle"));
+            qzvector3d low;
+            qzvector3d high;
+            ASSERT_TRUE(GeometryAt(scene, 0).GetBoundingBox(low, high));
+            EXPECT_NEAR(high.z, 0.0, 1e-6);
+            EXPECT_LT(low.z, -500.0);
+            ASSERT_TRUE(GeometryAt(scene, 1).GetBoundingBox(low, high));
+            EXPECT_NEAR(high.x, 1.0, 1e-6);
+            EXPECT_NEAR(high.z, 0.02, 1e-6);
         }
         else if (std::string(name) == "virtualgrid")
         {

@@ -101,10 +101,14 @@ public:
 class grid_aids_recorder : public qzsim_visualaids
 {
 public:
-    void UpdateFlightPath(bool shown, bool restart, const qzvector3d&) override
+    void UpdateFlightPath(bool shown, bool restart, const qzsim_followedmodel&, double) override
     {
         calls.push_back(std::string(shown ? "path" : "nopath") + (restart ? "-restart" : ""));
     }
+
+    void ClearFlightPath() override { calls.push_back("clear"); }
+
+    void ShowGuideline(bool shown) override { calls.push_back(shown ? "+guide" : "-guide"); }
 
     void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
 

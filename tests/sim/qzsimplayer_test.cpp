@@ -364,10 +364,14 @@ namespace
 class pilot_aids_recorder : public qzsim_visualaids
 {
 public:
-    void UpdateFlightPath(bool shown, bool restart, const qzvector3d&) override
+    void UpdateFlightPath(bool shown, bool restart, const qzsim_followedmodel&, double) override
     {
         calls.push_back(std::string(shown ? "path" : "nopath") + (restart ? "-restart" : ""));
     }
+
+    void ClearFlightPath() override { calls.push_back("clear"); }
+
+    void ShowGuideline(bool shown) override { calls.push_back(shown ? "+guide" : "-guide"); }
 
     void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override
     {
@@ -392,12 +396,12 @@ TEST(qzsimplayer, FlightPathRestartsWhenSwitchedOnAndOneGridStandsAtATime)
     f.pilot.CreateModelViews(nullptr);
     pilot_aids_recorder aids;
     f.pilot.SetVisualAids(&aids);
-    f.pilot.UpdateVisualAids();
+    f.pilot.UpdateVisualAids(0.01);
     f.pilot.SetFlightPathOption(true);
-    f.pilot.UpdateVisualAids();
-    f.pilot.UpdateVisualAids();
+    f.pilot.UpdateVisualAids(0.01);
+    f.pilot.UpdateVisualAids(0.01);
     f.pilot.SetFlightPathOption(false);
-    f.pilot.UpdateVisualAids();
+    f.pilot.UpdateVisualAids(0.01);
     EXPECT_EQ(aids.calls,
               (std::vector<std::string>{"guide", "path-restart", "guide", "path", "guide", "nopath-restart", "guide"}));
     aids.calls.clear();

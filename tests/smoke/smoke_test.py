@@ -1002,6 +1002,7 @@ def fly(program, data, out, display):
         check_model_functions(functions, rest)
         xdotool(display, "keydown", "w")
         say("flight: W held from t=%.2f" % t0)
+        xdotool(display, "key", "x")
         try:
             run.wait_for_time(t0 + THROTTLE_TIME)
         finally:
@@ -1010,9 +1011,62 @@ def fly(program, data, out, display):
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
         take_screenshot(run)
+        trail_and_guide(run)
         key_commands(run, rest_position)
         windows = [rect for rect, _ in view_windows(run).values()]
     return rest, rest_position, rest_pixel, moved_position, windows
+
+
+TRAIL_PIXELS = 150  # pixels the trail of the roll must change at least
+GUIDE_PIXELS = 12   # greener pixels the guideline must add below the aircraft at least
+GUIDE_GREEN = 25    # levels a guide pixel's green gains over its red and blue, against the picture without it
+AIDS_FRAMES = 6     # frames drawn after an aid's key before its picture counts
+
+
+def aids_frames(run):
+    """Waits until the window has shown AIDS_FRAMES more frames (the time may stand still)."""
+    seen = run.read_log().count(FRAME_SHOWN)
+    run.wait("%d more frames shown" % AIDS_FRAMES, lambda: run.read_log().count(FRAME_SHOWN) >= seen + AIDS_FRAMES)
+
+
+def trail_and_guide(run):
+    """Run "flight", after the roll with X pressed at its start: with the time paused, X again takes the trail
+    away, and the pixels that change are the trail along the path; L then adds green guideline pixels below the
+    aircraft's window pixel. P lets the time go on again."""
+    seen = len(run.lines())
+    xdotool(run.display, "key", "p")
+    run.wait("the simulation time standing still after P",
+             lambda: (lambda new: len(new) >= 2 and new[-1][0] == new[-2][0])(run.lines()[seen:]))
+    aids_frames(run)
+    trail = run.capture("trail.png")
+    xdotool(run.display, "key", "x")
+    aids_frames(run)
+    plain = run.capture("trail-off.png")
+    changed = changed_pixels(trail, plain, 0, 0, trail.width, trail.height)
+    say("aids: the trail changes %d pixels" % changed)
+    if changed < TRAIL_PIXELS:
+        raise SmokeFailure("aids: X drew no trail along the roll (%d pixels changed, expected %d)" %
+                           (changed, TRAIL_PIXELS))
+    pixel = run.last_line()[2]
+    xdotool(run.display, "key", "l")
+    aids_frames(run)
+    guide = run.capture("guide.png")
+    x0 = max(0, int(pixel[0]) - BOX)
+    x1 = min(guide.width, int(pixel[0]) + BOX)
+    greener = 0
+    for y in range(min(guide.height, max(0, int(pixel[1]))), guide.height):
+        for x in range(x0, x1):
+            (r, g, b), (pr, pg, pb) = guide.pixel(x, y), plain.pixel(x, y)
+            if (g - max(r, b)) - (pg - max(pr, pb)) >= GUIDE_GREEN:
+                greener += 1
+    say("aids: L adds %d greener pixels below the aircraft at %.0f %.0f" % (greener, pixel[0], pixel[1]))
+    if greener < GUIDE_PIXELS:
+        raise SmokeFailure("aids: L drew no guideline below the aircraft (%d greener pixels, expected %d)" %
+                           (greener, GUIDE_PIXELS))
+    xdotool(run.display, "key", "l")
+    xdotool(run.display, "key", "p")
+    last = run.last_line()[0]
+    run.wait_for_time(last + 0.2)
 
 
 def check_contest_records(run):
@@ -2231,6 +2285,46 @@ def f3a_grid_entry(run, scenery, has_grid):
     say("menus: \"%s\" %s on %s (the aids' entries %s)" % (F3A_ENTRY, state[0], scenery, aids[0]))
 
 
+F3A_PLACED = re.compile(r"F3A grid at (?P<x>[-0-9.]+) (?P<y>[-0-9.]+) (?P<z>[-0-9.]+) angle [-0-9.]+: pilot there, "
+                        r"model radius (?P<r>[-0-9.]+)")
+F3A_RADII = 5.0         # bounding radii from the pilot to the waiting model
+F3A_SLACK = 0.1         # of that distance the logged aircraft may stand off it (set down on its wheels)
+F3A_AMBER_PIXELS = 1000  # the grid's amber beams in view at least (the pointer holds a few hundred)
+
+
+def grid_amber(p):
+    return p[0] > 200 and 120 < p[1] < 220 and p[2] < 60
+
+
+def f3a_grid_practice(run, titles):
+    """Run "menus" on default-field: Extras, "F3A practice with grid" puts the pilot at the scenery's grid, whose
+    amber beams show, and the logged aircraft stands F3A_RADII bounding radii from that viewer; the entry again
+    takes the grid away."""
+    start = len(run.read_log())
+    click_at(run, centre(titles["Extras"]))
+    click_at(run, centre(shown_entry(run, F3A_ENTRY)))
+    placed = run.wait("the F3A grid placed", lambda: F3A_PLACED.search(run.read_log(), start))
+    seen = len(run.lines())
+    line = run.wait("a test line after the grid", lambda: (lambda found: found[-1] if len(found) > seen + 1 else None)(
+        run.lines()))
+    viewer = tuple(float(placed.group(k)) for k in ("x", "y"))
+    radius = float(placed.group("r"))
+    distance = math.dist(viewer, line[1][:2])
+    say("menus: F3A grid at %.1f %.1f; the aircraft stands %.2f m from the viewer, %.2f radii of %.2f m" %
+        (viewer + (distance, distance / radius, radius)))
+    if abs(distance - F3A_RADII * radius) > F3A_SLACK * F3A_RADII * radius:
+        raise SmokeFailure("menus: the aircraft stands %.2f m from the grid's viewer, expected %.1f radii (%.2f m)" %
+                           (distance, F3A_RADII, F3A_RADII * radius))
+    picture = run.capture("menus-f3a-grid.png")
+    amber = sum(1 for y in range(picture.height) for x in range(picture.width) if grid_amber(picture.pixel(x, y)))
+    say("menus: the F3A grid shows %d amber pixels" % amber)
+    if amber < F3A_AMBER_PIXELS:
+        raise SmokeFailure("menus: the F3A grid shows %d amber pixels, expected %d" % (amber, F3A_AMBER_PIXELS))
+    click_at(run, centre(titles["Extras"]))
+    click_at(run, centre(shown_entry(run, F3A_ENTRY)))
+    run.shown("the Extras menu closed", lambda: window_state(run.log_text(), "qzguipulldown") is None)
+
+
 def f3a_grid_sand_field(run, titles, away_x, away_y):
     """Run "menus", after the change to sand-field: the Extras menu opened again shows the grid's entry disabled
     there, the scenery declaring no grid."""
@@ -2420,6 +2514,7 @@ def menus(program, data, out):
             controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             extras_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             f3a_grid_entry(run, "default-field", True)
+            f3a_grid_practice(run, titles)
             transmitter_refused(run, titles)
             pick_glider(run, titles)
             pick_scenery(run, titles)

@@ -16,7 +16,8 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
                                                            {"radio.qzr", "data/objects/radio"},
                                                            {"contest.qzr", "data/objects/contest"},
                                                            {"skins.qzr", "data/texture"},
-                                                           {"trainer_red.qzr", "data/aircraft/trainer40/red"}};
+                                                           {"trainer_red.qzr", "data/aircraft/trainer40/red"},
+                                                           {"visual_features.qzr", "data/objects/visual_features"}};
     // clang-format on
     for (const auto& [recipeName, target] : recipes)
     {

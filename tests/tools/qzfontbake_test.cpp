@@ -41,6 +41,7 @@ const committed_font kCommittedFonts[] = {
     {"hud.tff", qzfontbake::layout::proportional, &kSansBoldFont, 23},
     {"fonthelp.tff", qzfontbake::layout::proportional, &kSansFont, 18},
     {"segment.tff", qzfontbake::layout::segment, nullptr, 52},
+    {"simtext.tff", qzfontbake::layout::proportional, &kSansBoldFont, 22},
 };
 
 bool HaveFaces()

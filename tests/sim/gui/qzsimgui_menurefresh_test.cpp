@@ -77,11 +77,20 @@ struct inputs
 class idle_aids : public qzsim_visualaids
 {
 public:
-    void UpdateFlightPath(bool, bool, const qzvector3d&) override {}
+    void UpdateFlightPath(bool, bool, const qzsim_followedmodel&, double) override {}
+
+    void ClearFlightPath() override {}
+
+    void ShowGuideline(bool) override {}
+
     void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
+
     void CreateVirtualGrid(const qzvector3d&) override {}
+
     void CreateF3AGrid(const qzvector3d&, double) override {}
+
     void DeleteVirtualGrid() override {}
+
     void DeleteF3AGrid() override {}
 };
 
