@@ -12,6 +12,7 @@
 #include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguimargin.h"
 #include "gui/qzguislidebarx.h"
@@ -73,6 +74,7 @@ constexpr int kBaseFontSize = 14;
 constexpr int kBaseWindowWidth = 260;
 constexpr int kBaseWindowHeight = 240;
 constexpr int kBaseWindowMargin = 12;
+constexpr int kBaseTitleFontSize = 14; // points, as the window's own title text
 constexpr int kBaseEventClick = 5;
 constexpr int kBaseEventChange = 36;
 constexpr double kSingleOnePointNine = double(1.9f); // the viewer's eye height over the ground, m
@@ -290,7 +292,29 @@ void qz_extras_base::FitAssistTable()
     m_ScorePanel->Relayout();
     const int needed =
         std::max(m_AssistTable->GetOuterSize(0), m_ScorePanel->GetWidestPilotBlock(s_TextPressStart.GetText()));
-    SetNaturalSize(std::max(kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2), kBaseWindowHeight);
+    SetNaturalSize(std::max({kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2, GetTitleWidth()}),
+                   kBaseWindowHeight);
+}
+
+int qz_extras_base::GetTitleWidth() const
+{
+    const qzguiitem* title = GetTitleItem();
+    const qzguiframe* buttons = GetTitleButtonFrame();
+    if (title == nullptr || buttons == nullptr)
+    {
+        return 0;
+    }
+    // Measured on a line of its own, as the window's title text is made: the title bar clips a longer one. Around
+    // it the window keeps what lies left of the title and right of the buttons' left edge, once laid out; before
+    // that the buttons and the margins.
+    qzguitext probe(title->GetText(), 0, kBaseTitleFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1);
+    probe.Relayout();
+    const qzguiarea& window = GetAbsoluteRect();
+    const int left = title->GetAbsoluteRect().x - window.x;
+    const int right = window.x + window.width - buttons->GetAbsoluteRect().x;
+    const int beside =
+        window.width > 0 && left >= 0 && right > 0 ? left + right : buttons->GetOuterSize(0) + 3 * kBaseWindowMargin;
+    return probe.GetOuterSize(0) + beside;
 }
 
 qz_extras_base::slider* qz_extras_base::GetAssistSlider(int32_t channel) const
@@ -742,6 +766,7 @@ void qz_extras_base::SetTitleWithModel(const qzstring& title)
         text.Append(model->GetDisplayName());
     }
     SetTitle(text);
+    FitAssistTable();
 }
 
 void qz_extras_base::OpenFlightSchool(const qzstring& title)

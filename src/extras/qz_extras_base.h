@@ -238,6 +238,8 @@ protected:
 private:
     void Build();
     void FitAssistTable();
+    // What the title with the title bar's buttons needs across (pixels); 0 without a title.
+    int GetTitleWidth() const;
 
     qzguibutton* m_StartButton = nullptr; // all GUI children of the window
     qzguibutton* m_HelpButton = nullptr;
