@@ -304,17 +304,18 @@ int qz_extras_base::GetTitleWidth() const
     {
         return 0;
     }
-    // Measured on a line of its own, as the window's title text is made: the title bar clips a longer one. Around
-    // it the window keeps what lies left of the title and right of the buttons' left edge, once laid out; before
-    // that the buttons and the margins.
+    // The room the title has grows with the window's width: at this natural width it is the stretch from the
+    // title's start to the buttons, once laid out. Measured on a line of its own, as the window's title text is
+    // made: the title bar clips a longer one.
+    const qzguiarea& text = title->GetAbsoluteRect();
+    const qzguiarea& row = buttons->GetAbsoluteRect();
+    if (text.width <= 0 || row.width <= 0 || row.x <= text.x)
+    {
+        return 0;
+    }
     qzguitext probe(title->GetText(), 0, kBaseTitleFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1);
     probe.Relayout();
-    const qzguiarea& window = GetAbsoluteRect();
-    const int left = title->GetAbsoluteRect().x - window.x;
-    const int right = window.x + window.width - buttons->GetAbsoluteRect().x;
-    const int beside =
-        window.width > 0 && left >= 0 && right > 0 ? left + right : buttons->GetOuterSize(0) + 3 * kBaseWindowMargin;
-    return probe.GetOuterSize(0) + beside;
+    return probe.GetOuterSize(0) + GetNaturalWidth() - (row.x - text.x);
 }
 
 qz_extras_base::slider* qz_extras_base::GetAssistSlider(int32_t channel) const
@@ -766,6 +767,8 @@ void qz_extras_base::SetTitleWithModel(const qzstring& title)
         text.Append(model->GetDisplayName());
     }
     SetTitle(text);
+    // The title's room is known once the new title is laid out.
+    Relayout();
     FitAssistTable();
 }
 

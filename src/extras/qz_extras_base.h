@@ -238,7 +238,8 @@ protected:
 private:
     void Build();
     void FitAssistTable();
-    // What the title with the title bar's buttons needs across (pixels); 0 without a title.
+    // The natural width (pixels) at which the title shows whole before the title bar's buttons; 0 without a title
+    // or before it was laid out.
     int GetTitleWidth() const;
 
     qzguibutton* m_StartButton = nullptr; // all GUI children of the window
