@@ -3502,8 +3502,7 @@ def heli_precision_judge(run, ready):
     say("contest: %s; %d red and %d blue ball pixels beside the aircraft, %d yellow marker pixels" %
         (ready, red, blue, markers))
     if red == 0 or blue == 0:
-        # Reported, not failed: the balls' patches are still refused by the scene's shader check and draw nothing.
-        say("contest: WARNING: the red and the blue ball do not both show beside trainerheli")
+        raise SmokeFailure("contest: the red and the blue ball do not both show beside trainerheli")
     if markers == 0:
         raise SmokeFailure("contest: the heli precision course's markers do not show")
     standing = run.last_line()
