@@ -446,12 +446,7 @@ void qz_contest_heli_precision::SetupRound()
             }
         }
     }
-    qzstring title = s_HeliTitle.GetText();
-    if (const qzsim_followedmodel* model = HeliPilotModel(kPilot))
-    {
-        title = title.Concat(qzstring(" ")).Concat(model->GetDisplayName());
-    }
-    SetTitle(title);
+    SetTitleWithModel(s_HeliTitle.GetText());
     panel->SetHeaderLine(2, s_HeliHiscore.GetText().Concat(HeliFormat("%.0f", course->GetBest())), kHeliYellow);
     panel->SetPilotLine(1, 1, qzstring(), kGreen);
     panel->SetPilotLine(1, 2, qzstring(), kHeliWhite);

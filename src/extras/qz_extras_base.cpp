@@ -74,7 +74,7 @@ constexpr int kBaseFontSize = 14;
 constexpr int kBaseWindowWidth = 260;
 constexpr int kBaseWindowHeight = 240;
 constexpr int kBaseWindowMargin = 12;
-constexpr int kBaseTitleSpare = 48; // px beside the title text: the title bar's inset on both sides
+constexpr int kBaseTitleFontSize = 14; // points, as the window's own title text
 constexpr int kBaseEventClick = 5;
 constexpr int kBaseEventChange = 36;
 constexpr double kSingleOnePointNine = double(1.9f); // the viewer's eye height over the ground, m
@@ -292,15 +292,30 @@ void qz_extras_base::FitAssistTable()
     m_ScorePanel->Relayout();
     const int needed =
         std::max(m_AssistTable->GetOuterSize(0), m_ScorePanel->GetWidestPilotBlock(s_TextPressStart.GetText()));
-    // A title with a long model name keeps clear of the title bar's buttons too.
-    int title = 0;
-    if (auto* text = dynamic_cast<qzguitext*>(GetTitleItem()))
+    SetNaturalSize(std::max({kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2, GetTitleWidth()}),
+                   kBaseWindowHeight);
+}
+
+int qz_extras_base::GetTitleWidth() const
+{
+    const qzguiitem* title = GetTitleItem();
+    const qzguiframe* buttons = GetTitleButtonFrame();
+    if (title == nullptr || buttons == nullptr)
     {
-        text->LayoutLines();
-        const qzguiframe* buttons = GetTitleButtonFrame();
-        title = text->GetTextWidth() + (buttons != nullptr ? buttons->GetOuterSize(0) : 0) + kBaseTitleSpare;
+        return 0;
     }
-    SetNaturalSize(std::max({kBaseWindowWidth, needed + 2 * kBaseWindowMargin + 2, title}), kBaseWindowHeight);
+    // The room the title has grows with the window's width: at this natural width it is the stretch from the
+    // title's start to the buttons, once laid out. Measured on a line of its own, as the window's title text is
+    // made: the title bar clips a longer one.
+    const qzguiarea& text = title->GetAbsoluteRect();
+    const qzguiarea& row = buttons->GetAbsoluteRect();
+    if (text.width <= 0 || row.width <= 0 || row.x <= text.x)
+    {
+        return 0;
+    }
+    qzguitext probe(title->GetText(), 0, kBaseTitleFontSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1);
+    probe.Relayout();
+    return probe.GetOuterSize(0) + GetNaturalWidth() - (row.x - text.x);
 }
 
 qz_extras_base::slider* qz_extras_base::GetAssistSlider(int32_t channel) const
@@ -752,6 +767,8 @@ void qz_extras_base::SetTitleWithModel(const qzstring& title)
         text.Append(model->GetDisplayName());
     }
     SetTitle(text);
+    // The title's room is known once the new title is laid out.
+    Relayout();
     FitAssistTable();
 }
 

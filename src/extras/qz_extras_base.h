@@ -238,6 +238,9 @@ protected:
 private:
     void Build();
     void FitAssistTable();
+    // The natural width (pixels) at which the title shows whole before the title bar's buttons; 0 without a title
+    // or before it was laid out.
+    int GetTitleWidth() const;
 
     qzguibutton* m_StartButton = nullptr; // all GUI children of the window
     qzguibutton* m_HelpButton = nullptr;

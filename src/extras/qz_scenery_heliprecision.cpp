@@ -6,13 +6,17 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "file/qzfile.h"
+#include "physics/bodies/hook.h"
+#include "physics/bodies/rope.h"
 #include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodel_crosslink.h"
 #include "physics/model/qzuniverse.h"
 #include "scene/qzscene.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_placement.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "world/qzscenery_chunktypes.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -62,21 +67,54 @@ float HeliGround(const qzvector3f& p)
     return float(qz_scenery_placedobject::GetGroundHeight({p.x, p.y, p.z + kHeliGroundSearch}, false));
 }
 
-// The model's point in model coordinates, in the world.
-qzvector3d HeliModelToWorld(const qzsim_followedmodel& model, const qzvector3d& local)
+bool HeliLink(qzmodel& from, const qzstring& path, qzmodel& to, const qzstring& name)
 {
-    const qzmatrix3d r = qzmatrix3d::FromQuaternion(model.GetOrientation());
-    const qzvector3d at = model.GetPosition();
-    return {at.x + r.m[0] * local.x + r.m[3] * local.y + r.m[6] * local.z,
-            at.y + r.m[1] * local.x + r.m[4] * local.y + r.m[7] * local.z,
-            at.z + r.m[2] * local.x + r.m[5] * local.y + r.m[8] * local.z};
+    return from.LinkObjectProperty(path, to, name);
 }
 
-bool HeliLink(qzmodel* from, const char* path, qzmodel* to, const char* name)
+// Where a ball's centre goes when its rope is hung on the hook: straight under it with the rope at full length,
+// so that the rope hangs at rest; where that would be under the ground, on the ground out along side (horizontal
+// unit), the rope lying straight from the hook. top is the rope's point on the ball above its centre.
+qzvector3d HeliBallPlace(const qzvector3d& hook, double length, double top, const qzvector3d& side, double ground)
 {
-    return from != nullptr && to != nullptr &&
-           from->LinkObjectProperty(qzstring::ConstructFromChars(256, path), *to,
-                                    qzstring::ConstructFromChars(256, name));
+    const qzvector3d hanging = {hook.x, hook.y, hook.z - length - top};
+    if (hanging.z - top >= ground)
+    {
+        return hanging;
+    }
+    const double rise = ground + 2.0 * top - hook.z;
+    const double out = std::sqrt(std::max(0.0, length * length - rise * rise));
+    return {hook.x + out * side.x, hook.y + out * side.y, ground + top};
+}
+
+// The model's y axis (its left) along the ground; x when the model lies on its side.
+qzvector3d HeliLeftSide(const qzmatrix3d& rotation)
+{
+    const double x = rotation.m[3];
+    const double y = rotation.m[4];
+    const double length = std::sqrt(x * x + y * y);
+    return length > 1e-6 ? qzvector3d{x / length, y / length, 0.0} : qzvector3d{1.0, 0.0, 0.0};
+}
+
+// Hangs the ball model's rope (named rope) on the hook and puts the ball where the rope holds it at rest; false
+// when a link failed.
+bool HeliHangBall(qzsim_followedmodel& ball, const qzstring& ropeName, const qzstring& bodyName, qzmodel& heliModel,
+                  const qzstring& hookName, const qzvector3d& side)
+{
+    qzmodel* ballModel = ball.GetModel();
+    rope* line = ballModel != nullptr ? qzuniverse_As<rope>(ballModel->FindComponent(ropeName)) : nullptr;
+    const hook* holder = qzuniverse_As<hook>(heliModel.FindComponent(hookName));
+    if (line == nullptr || holder == nullptr)
+    {
+        return false;
+    }
+    const qzvector3d at = holder->GetPosition();
+    const qzsim::ground_height ground = qzsim::GetGroundHeight({at.x, at.y, at.z + kHeliGroundSearch}, false);
+    const double top = ballModel->GetVector3(ropeName.Concat(qzstring(".FixedPoint1"))).z;
+    const double groundHeight = ground.kind != 0 ? ground.height : -std::numeric_limits<double>::infinity();
+    ball.SetPlacement(HeliBallPlace(at, line->GetCurrentLength(), top, side, groundHeight), qzmatrix3d());
+    return HeliLink(*ballModel, ropeName.Concat(qzstring(".Body1")), *ballModel, bodyName) &&
+           HeliLink(*ballModel, ropeName.Concat(qzstring(".Hook0")), heliModel, hookName);
 }
 
 void HeliRefresh(qzmodel* model)
@@ -497,23 +535,20 @@ void qz_scenery_heliprecision::AttachBalls()
     bool linked = false;
     if (heliModel != nullptr && red != nullptr && blue != nullptr)
     {
-        const qzmatrix3d rotation = qzmatrix3d::FromQuaternion(heli->GetOrientation());
-        const qzvector3d leftHook = heliModel->GetVector3(qzstring("SkidLeftHook.R0"));
-        const qzvector3d rightHook = heliModel->GetVector3(qzstring("SkidRightHook.R0"));
-        // A little outboard and above the hook point, so the ball starts clear of the skid.
-        red->SetPlacement(HeliModelToWorld(*heli, {leftHook.x, leftHook.y + 0.2, leftHook.z + 0.06}), rotation);
-        blue->SetPlacement(HeliModelToWorld(*heli, {rightHook.x, rightHook.y - 0.2, rightHook.z + 0.06}), rotation);
-        qzmodel* redModel = red->GetModel();
-        qzmodel* blueModel = blue->GetModel();
-        HeliLink(redModel, "Rope1.Body1", redModel, "Ball1");
-        HeliLink(blueModel, "Rope2.Body1", blueModel, "Ball2");
-        const bool leftLinked = HeliLink(redModel, "Rope1.Hook0", heliModel, "SkidLeftHook");
-        const bool rightLinked = HeliLink(blueModel, "Rope2.Hook0", heliModel, "SkidRightHook");
+        // The red ball hangs from the left skid, the blue one from the right; on the ground each lies out on its
+        // own side, clear of the skids.
+        const qzvector3d left = HeliLeftSide(qzmatrix3d::FromQuaternion(heli->GetOrientation()));
+        const qzvector3d right = {-left.x, -left.y, 0.0};
+        const bool leftLinked =
+            HeliHangBall(*red, qzstring("Rope1"), qzstring("Ball1"), *heliModel, qzstring("SkidLeftHook"), left);
+        const bool rightLinked =
+            HeliHangBall(*blue, qzstring("Rope2"), qzstring("Ball2"), *heliModel, qzstring("SkidRightHook"), right);
         linked = leftLinked && rightLinked;
         if (linked)
         {
-            HeliRefresh(redModel);
-            HeliRefresh(blueModel);
+            // The ropes lay themselves out between their new holders.
+            HeliRefresh(red->GetModel());
+            HeliRefresh(blue->GetModel());
             red->SetVisible(true);
             blue->SetVisible(true);
         }

@@ -11,6 +11,7 @@
 #include "extras/qz_scenery_heliprecision_testing.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguidownframe.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguilistbox.h"
 #include "gui/qzguimenubar.h"
 #include "gui/qzguipulldown.h"
@@ -159,6 +160,26 @@ TEST_F(qz_contest_heli_precision_test, OneCourseStartsAtOpening)
     EXPECT_EQ(console, expected);
     EXPECT_EQ(HeliText(window->GetScorePanel()->GetHeaderLine(2)->GetText()), "HiScore: 0");
     EXPECT_EQ(scenery.list->GetCourse(0)->GetGates().GetCount(), 4u);
+}
+
+// The model's name makes the title longer than the window was drawn for: the window widens so that it shows whole
+// before the title bar's buttons.
+TEST_F(qz_contest_heli_precision_test, TheTitleWithTheModelsNameShowsWhole)
+{
+    scene.models[1].displayName = qzstring("Trainer Heli");
+    heli_scenery scenery(1);
+    window->Open();
+    for (int i = 0; i < 3; ++i)
+    {
+        qzgui_Root->Relayout();
+    }
+    const auto* title = dynamic_cast<const qzguitext*>(window->GetTitleItem());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(HeliText(title->GetText()), "Heli Precision Flight Trainer Heli");
+    // Measured as the window makes its title text.
+    qzguitext probe(title->GetText(), 0, 14, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1);
+    probe.Relayout();
+    EXPECT_LE(title->GetAbsoluteRect().x + probe.GetOuterSize(0), window->GetTitleButtonFrame()->GetAbsoluteRect().x);
 }
 
 TEST_F(qz_contest_heli_precision_test, TwoCoursesOfferTheFirstInTheList)

@@ -1,17 +1,34 @@
 #include "core/qzlist.h"
+#include "core/qzmatrix3d.h"
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstring_view.h"
 #include "core/qzvector3d.h"
 #include "core/qzvector3f.h"
+#include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_heliprecision.h"
 #include "extras/qz_scenery_placedobject.h"
 #include "extras/qz_scenery_placedobject_testing.h"
 #include "file/qzfile.h"
+#include "physics/bodies/hook.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/collision/qzcontactsolver_testing.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodel_classtest.h"
+#include "physics/model/qzuniverse.h"
+#include "scene/qzscenemodel.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_placement.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_model.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+#include "support/qztest_extrasprogram.h"
 #include "support/qztest_flightscript.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -19,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -453,4 +472,156 @@ TEST(qz_scenery_heliprecision, MissingMarkerFileLeavesNoMarkersButBuildsTheGates
     EXPECT_EQ(course->GetMarkers().GetCount(), 0u);
     EXPECT_EQ(course->GetGates().GetCount(), 4u);
     EXPECT_NE(log.GetText().find("no marker geometry"), std::string::npos);
+}
+
+namespace qz_scenery_heliprecision_testing
+{
+constexpr double kHeliRopeLength = 0.8; // m, as the contest objects are made
+constexpr double kHeliBallRadius = 0.04;
+
+// default-field's course on the whole program with trainerheli, flat collision ground under its start (the test
+// program's field squares lie elsewhere): the window opens, places the helicopter at the start and hangs the balls.
+class heli_ball_stack
+{
+public:
+    heli_ball_stack()
+    {
+        qzsettings_model& aircraft = qzsim::GetSettings().model_settings0;
+        aircraft.model = qzstring("trainerheli");
+        aircraft.model_geometry = aircraft.model;
+        aircraft.model_config = aircraft.model;
+        aircraft.model_display = qzstring();
+        stack.Startup();
+        const double half = 500.0;
+        const qzvector3d c[4] = {{-half, -half, 0.0}, {half, -half, 0.0}, {half, half, 0.0}, {-half, half, 0.0}};
+        m_Ground = std::make_unique<contact_world>();
+        m_Ground->Add({{c[0], c[1], c[2], 32}, {c[0], c[2], c[3], 32}});
+        window = qz_contest_heli_precision::GetWindow();
+        if (window == nullptr)
+        {
+            return;
+        }
+        window->OnMenu();
+        course = window->GetCurrentCourse();
+        heli = dynamic_cast<qzsim_scenefollowedmodel*>(qzsim::GetPlayer(0)->GetAircraft());
+        qzsim_followedmodel* red = course != nullptr ? qzsim::FindSceneModel(course->red_ball_id) : nullptr;
+        qzsim_followedmodel* blue = course != nullptr ? qzsim::FindSceneModel(course->blue_ball_id) : nullptr;
+        if (heli == nullptr || red == nullptr || blue == nullptr)
+        {
+            return;
+        }
+        qzmodel& model = *heli->GetModel();
+        fuselage = qzuniverse_As<rigidbody>(model.FindComponent(qzstring("Fuselage")));
+        hooks[0] = qzuniverse_As<hook>(model.FindComponent(qzstring("SkidLeftHook")));
+        hooks[1] = qzuniverse_As<hook>(model.FindComponent(qzstring("SkidRightHook")));
+        balls[0] = qzuniverse_As<rigidbody>(red->GetModel()->FindComponent(qzstring("Ball1")));
+        balls[1] = qzuniverse_As<rigidbody>(blue->GetModel()->FindComponent(qzstring("Ball2")));
+    }
+
+    ~heli_ball_stack()
+    {
+        m_Ground.reset();
+        stack.Shutdown();
+    }
+
+    bool Ready() const { return fuselage && hooks[0] && hooks[1] && balls[0] && balls[1]; }
+
+    // The program's physics step for the seconds in frames of 1/60 s; the highest ball and helicopter heights.
+    void Fly(double seconds)
+    {
+        qzsim_frame& frame = qzsim_frame::Get();
+        qzsim_frame::ComputeBudget(1.0, 1.0 / 60.0, frame.sub_step_count, frame.sub_step_size);
+        for (int i = 0; i < int(seconds * 60.0); ++i)
+        {
+            frame.simulation_time += frame.sub_step_count * frame.sub_step_size;
+            frame.ComputeStep(0.0);
+            highest_heli = std::max(highest_heli, fuselage->GetPosition().z);
+            for (int side = 0; side < 2; ++side)
+            {
+                highest_ball[side] = std::max(highest_ball[side], balls[side]->GetPosition().z);
+            }
+        }
+    }
+
+    qztest_extrasprogram stack;
+    qz_contest_heli_precision* window = nullptr;
+    qz_scenery_heliprecision* course = nullptr;
+    qzsim_scenefollowedmodel* heli = nullptr;
+    const rigidbody* fuselage = nullptr;
+    const hook* hooks[2] = {};      // left, right
+    const rigidbody* balls[2] = {}; // red, blue
+    double highest_heli = -1e9;     // m
+    double highest_ball[2] = {-1e9, -1e9};
+
+private:
+    std::unique_ptr<contact_world> m_Ground;
+};
+
+double HeliHorizontal(const qzvector3d& a, const qzvector3d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace qz_scenery_heliprecision_testing
+
+// Standing on the ground, the hooks lie at the ground: each ball lies beside the helicopter on its own side with the
+// rope straight, stays there, and neither ball nor rope lifts or pushes the helicopter.
+TEST(qz_scenery_heliprecision, BallsOfAStandingHelicopterLieOnTheGroundBesideItsSkids)
+{
+    heli_ball_stack run;
+    ASSERT_TRUE(run.Ready());
+    const qzmatrix3d turn = qzmatrix3d::FromQuaternion(run.heli->GetOrientation());
+    const qzvector3d left = {turn.m[3], turn.m[4], 0.0};
+    const qzvector3d heliAt = run.fuselage->GetPosition();
+    // On the ground on the ball's own side, the rope no longer than it is; the ball rolls in a little as the rope
+    // settles on the ground.
+    const auto expectLying = [&](double minimumOut)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE(side);
+            const qzvector3d ball = run.balls[side]->GetPosition();
+            const qzvector3d hookAt = run.hooks[side]->GetPosition();
+            EXPECT_NEAR(ball.z, kHeliBallRadius, 0.005);
+            const double out = (ball.x - hookAt.x) * left.x + (ball.y - hookAt.y) * left.y;
+            EXPECT_GT(side == 0 ? out : -out, minimumOut);
+            const qzvector3d top = {ball.x, ball.y, ball.z + kHeliBallRadius};
+            EXPECT_LT(std::hypot(HeliHorizontal(top, hookAt), top.z - hookAt.z), kHeliRopeLength + 0.01);
+        }
+    };
+    expectLying(0.75);
+    run.Fly(3.0);
+    expectLying(0.4);
+    EXPECT_LT(run.highest_heli - heliAt.z, 0.005);
+    EXPECT_LT(HeliHorizontal(run.fuselage->GetPosition(), heliAt), 0.005);
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_LT(run.highest_ball[side], 2.0 * kHeliBallRadius) << side;
+    }
+}
+
+// Held 3 m up, the balls hang a rope length under their hooks and stay hanging there.
+TEST(qz_scenery_heliprecision, BallsOfAHoveringHelicopterHangARopeLengthUnderTheHooks)
+{
+    heli_ball_stack run;
+    ASSERT_TRUE(run.Ready());
+    const qzvector3d up = {0.0, 0.0, 3.0};
+    const qzvector3d at = run.heli->GetPosition();
+    const qzmatrix3d turn = qzmatrix3d::FromQuaternion(run.heli->GetOrientation());
+    qzsim::GetPlayer(0)->PlaceModel(qzsim::MakePose(turn, {at.x + up.x, at.y + up.y, at.z + up.z}), {}, {}, false);
+    run.heli->GetSceneModel()->active = 0; // held where it is
+    run.course->AttachBalls();
+    const double depth = kHeliRopeLength + kHeliBallRadius;
+    for (double seconds : {0.0, 3.0})
+    {
+        run.Fly(seconds);
+        for (int side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE(testing::Message() << "after " << seconds << " s, side " << side);
+            const qzvector3d ball = run.balls[side]->GetPosition();
+            const qzvector3d hookAt = run.hooks[side]->GetPosition();
+            EXPECT_LT(HeliHorizontal(ball, hookAt), 0.01);
+            EXPECT_NEAR(hookAt.z - ball.z, depth, 0.01);
+            EXPECT_LT(run.highest_ball[side], hookAt.z - depth + 0.01);
+        }
+    }
 }

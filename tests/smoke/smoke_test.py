@@ -3549,7 +3549,7 @@ def contest(program, data, out):
 
 
 HELI_PRECISION_ENTRY = "Heli Precision Flight"
-BALL_BOX = 40  # pixels either side of the aircraft's pixel where the balls are counted
+BALL_BOX = 120  # pixels either side of the aircraft's pixel where the balls are counted: 0.8 m out at the skids
 
 
 def is_red_ball(r, g, b):
@@ -3579,22 +3579,55 @@ def heli_precision(run):
                           run.log_text().find("Ready for Heli Precision Contest", start)))
     if run.log_text().find("failed to connect Ropes to Heli", start) >= 0:
         raise SmokeFailure("contest: the balls' ropes were not hung on trainerheli's skid hooks")
-    # The follow view, close behind the helicopter, shows the balls under the skids.
-    xdotool(run.display, "key", "2")
-    run.shown("the follow view on the helicopter", lambda: True)
+    heli_precision_judge(run, ready.strip())
+
+
+def heli_ball_pixels(picture, line):
+    """Red and blue ball pixels in the box round the aircraft's window pixel of the test line."""
+    if line is None or line[2] is None:
+        return 0, 0
+    x, y = int(line[2][0]), int(line[2][1])
+    box = [(i, j) for j in range(max(0, y - BALL_BOX), min(picture.height, y + BALL_BOX))
+           for i in range(max(0, x - BALL_BOX), min(picture.width, x + BALL_BOX))]
+    return (sum(1 for i, j in box if is_red_ball(*picture.pixel(i, j))),
+            sum(1 for i, j in box if is_blue_ball(*picture.pixel(i, j))))
+
+
+def is_marker_yellow(r, g, b):
+    return r > 200 and g > 160 and b < 90
+
+
+def heli_marker_pixels(picture, window):
+    """Yellow start line and arrow pixels on the ground half of the picture, beside the contest window."""
+    left = window[0] + window[2] if window is not None else 0
+    return sum(1 for j in range(picture.height // 2, picture.height - 80) for i in range(left, picture.width)
+               if is_marker_yellow(*picture.pixel(i, j)))
+
+
+def heli_precision_judge(run, ready):
+    """The course's first frame, still paused: the balls beside the skids and the course's yellow markers; then
+    two seconds of flight with the sticks left alone, in which the balls neither lift nor push the helicopter."""
     after = run.capture("contest-heli-precision.png")
-    # From the course's viewer position the 8 cm balls are a pixel or two at half the pixel density: they are
-    # counted beside the aircraft's pixel for the person reading the output, the hooks' log line decides.
+    red, blue = heli_ball_pixels(after, run.last_line())
+    match = re.search(r"test window (?:open|move) title='Heli Precision Flight[^']*' window=(\d+) (\d+) (\d+) (\d+)",
+                      run.log_text())
+    window = tuple(int(v) for v in match.groups()) if match else None
+    markers = heli_marker_pixels(after, window)
+    say("contest: %s; %d red and %d blue ball pixels beside the aircraft, %d yellow marker pixels" %
+        (ready, red, blue, markers))
+    if red == 0 or blue == 0:
+        raise SmokeFailure("contest: the red and the blue ball do not both show beside trainerheli")
+    if markers == 0:
+        raise SmokeFailure("contest: the heli precision course's markers do not show")
+    standing = run.last_line()
+    run.click()
+    run.wait_for_time(2.0)
+    flown = run.capture("contest-heli-flown.png")
     line = run.last_line()
-    red = blue = 0
-    if line is not None and line[2] is not None:
-        x, y = int(line[2][0]), int(line[2][1])
-        box = [(i, j) for j in range(max(0, y - BALL_BOX), min(after.height, y + BALL_BOX))
-               for i in range(max(0, x - BALL_BOX), min(after.width, x + BALL_BOX))]
-        red = sum(1 for i, j in box if is_red_ball(*after.pixel(i, j)))
-        blue = sum(1 for i, j in box if is_blue_ball(*after.pixel(i, j)))
-    say("contest: %s; balls hung on the skid hooks; %d red and %d blue pixels beside the aircraft" %
-        (ready.strip(), red, blue))
+    red, blue = heli_ball_pixels(flown, line)
+    rise = line[1][2] - standing[1][2]
+    say("contest: after %.1f s of flight the helicopter rose %.2f m; %d red and %d blue ball pixels" %
+        (line[0], rise, red, blue))
 
 
 PYLON_TITLE = "F5D Pylon Race"

@@ -1,6 +1,7 @@
 #pragma once
 #include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_extras.h"
+#include "extras/qz_scenery_heliprecision_list.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
@@ -26,6 +27,7 @@ public:
         qzsim_sceneryhooks hooks;
         hooks.create_contest_objects = [](const qzfile_chunkref& definition) -> qzscenery_extension*
         { return qz_scenery_extras::CreateFromDefinition(definition); };
+        hooks.create_heli_course = &qz_scenery_heliprecision_list::Create;
         qzsim_sceneryhooks::Set(hooks);
         // The simulator GUI's menu bar and its refresh, which the Extras entries live in.
         m_SavedHooks = qzsimgui::GetHooks();

@@ -15,6 +15,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
                                                            {"race_course.qzr", "data/objects/contest"},
                                                            {"radio.qzr", "data/objects/radio"},
                                                            {"contest.qzr", "data/objects/contest"},
+                                                           {"lines.qzr", "data/objects/lines"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"},
                                                            {"visual_features.qzr", "data/objects/visual_features"}};

@@ -200,6 +200,9 @@ void BuildBall(qzmodelbuilder& b, const ball& c)
     b.Set("MinimumLength", kRopeLength);
     b.Set("Body1", c.body);
     b.Set("FixedPoint1", Vector(0.0, 0.0, kBallRadius));
+    // Raising the inner elements suits a long tow line lying on the ground; this one hangs free or lies straight,
+    // and a lifted middle would spring back and throw the ball up past the rotor.
+    b.Set("KeepRopeAboveGround", "false");
     b.End();
 }
 
