@@ -17,6 +17,7 @@
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzuniverse.h"
+#include "physics/signal/qzcontrollerinterface.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_followedmodel.h"
@@ -509,6 +510,11 @@ public:
         if (heli == nullptr || red == nullptr || blue == nullptr)
         {
             return;
+        }
+        // The governor spins the rotor up by itself: the collective held down keeps the helicopter standing.
+        if (qzcontrollerinterface* controller = qzsim::GetPlayer(0)->GetController())
+        {
+            controller->SetFunctionValueByHash(qzstringhash("Pitch").GetValue(), -1.0f);
         }
         qzmodel& model = *heli->GetModel();
         fuselage = qzuniverse_As<rigidbody>(model.FindComponent(qzstring("Fuselage")));
