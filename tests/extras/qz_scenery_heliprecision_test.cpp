@@ -11,6 +11,7 @@
 #include "extras/qz_scenery_placedobject.h"
 #include "extras/qz_scenery_placedobject_testing.h"
 #include "file/qzfile.h"
+#include "input/qzcontroller_rc.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/qzcontactsolver_testing.h"
