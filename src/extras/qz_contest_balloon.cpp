@@ -77,39 +77,11 @@ constexpr double kBalloonEnded = 0.00001; // s: a stopped countdown below this m
 constexpr double kBalloonLastSeconds = 10.0;
 constexpr double kBalloonWinnerFloor = 0.001;
 
-qzsim_followedmodel* BalloonModelOf(int32_t pilot)
-{
-    const qzsimplayer* player = qzsim::GetPlayer(pilot);
-    return player != nullptr ? qzsim::FindSceneModel(player->GetAircraftId()) : nullptr;
-}
-
-qzstring BalloonFormat(const char* format, double value)
-{
-    char digits[64];
-    std::snprintf(digits, sizeof digits, format, value);
-    return qzstring::ConstructFromChars(sizeof digits, digits);
-}
-
-void BalloonShow(qzguiitem* item, bool shown)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (shown)
-    {
-        item->Open();
-    }
-    else
-    {
-        item->Close();
-    }
-}
 } // namespace
 
 qz_contest_balloon::qz_contest_balloon()
 {
-    BalloonShow(GetAssistGroup(), false);
+    ShowItem(GetAssistGroup(), false);
     // A field has no helpers: the Show Helpers row gives way to the buoyancy slider, its label above it so that
     // both fit the window's width.
     qzguiitem* helpers = GetShowHelpers();
@@ -117,7 +89,7 @@ qz_contest_balloon::qz_contest_balloon()
     {
         helpers = helpers->GetParentItem();
     }
-    BalloonShow(helpers, false);
+    ShowItem(helpers, false);
     m_BuoyancyLabel = new qzguitext(s_BalloonSet.GetText(), 0, kBalloonLabelSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     m_Buoyancy = new slider(0);
     m_Buoyancy->SetTexts(s_BalloonNone.GetText(), s_BalloonMax.GetText(), qzstring());
@@ -161,7 +133,7 @@ qz_scenery_balloonfield* qz_contest_balloon::GetSelected()
 void qz_contest_balloon::OnMenu()
 {
     const qz_scenery_extras* contests = qz_scenery_extras::GetCurrent();
-    if (contests == nullptr || contests->balloon_fields.IsEmpty() || BalloonModelOf(0) == nullptr || IsShown())
+    if (contests == nullptr || contests->balloon_fields.IsEmpty() || GetPilotModel(0) == nullptr || IsShown())
     {
         return;
     }
@@ -186,14 +158,14 @@ void qz_contest_balloon::Open()
 
     qz_extras_base::Open();
     qz_extras_scorepanel* panel = GetScorePanel();
-    BalloonShow(panel, false);
+    ShowItem(panel, false);
     qzguilistbox* list = GetContestList();
     m_Filling = true;
     list->GetList()->Clear();
     list->SetText(qzstring());
     // Only the selection (label and list) hides: the buoyancy slider beside it stays.
     qzguiitem* selection = list->GetParentItem();
-    BalloonShow(selection, false);
+    ShowItem(selection, false);
     qz_scenery_extras* contests = qz_scenery_extras::GetCurrent();
     const uint64_t count = contests != nullptr ? contests->balloon_fields.GetCount() : 0;
     if (count > 0)
@@ -202,7 +174,7 @@ void qz_contest_balloon::Open()
     }
     if (count > 1)
     {
-        BalloonShow(selection, true);
+        ShowItem(selection, true);
         for (const qz_scenery_balloonfield* field : contests->balloon_fields)
         {
             list->AddItem(field->display_name);
@@ -212,7 +184,7 @@ void qz_contest_balloon::Open()
         list->SetText(contests->balloon_fields[0]->display_name);
     }
     m_Filling = false;
-    BalloonShow(panel, true);
+    ShowItem(panel, true);
 
     SetupRound();
     m_Buoyancy->SetValue(kBuoyancyDefault);
@@ -244,10 +216,10 @@ void qz_contest_balloon::SetupRound()
     panel->SetVisiblePilots(pilots);
     for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
     {
-        BalloonShow(panel->GetHeaderLine(line), line <= 3);
+        ShowItem(panel->GetHeaderLine(line), line <= 3);
         for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
         {
-            BalloonShow(panel->GetPilotLine(block, line), line <= 2);
+            ShowItem(panel->GetPilotLine(block, line), line <= 2);
         }
     }
 
@@ -256,7 +228,7 @@ void qz_contest_balloon::SetupRound()
     {
         title.Append(GetBaseText(base_text::two_players));
     }
-    else if (const qzsim_followedmodel* model = BalloonModelOf(0))
+    else if (const qzsim_followedmodel* model = GetPilotModel(0))
     {
         title.Append(model->GetDisplayName());
     }
@@ -348,15 +320,15 @@ void qz_contest_balloon::UpdateLines(int32_t pilot)
         ShowTimeRemaining(this);
     }
     qz_extras_scorepanel* panel = GetScorePanel();
-    panel->SetPilotLine(pilot + 1, 1, GetBalloonText(kTextScore).Concat(BalloonFormat("%.1f", m_Field->total[pilot])),
+    panel->SetPilotLine(pilot + 1, 1, GetBalloonText(kTextScore).Concat(FormatNumber("%.1f", m_Field->total[pilot])),
                         kWhite);
-    panel->SetHeaderLine(2, GetBalloonText(kTextBalloonsLeft).Concat(BalloonFormat("%.0f", m_Field->balloons_left)),
+    panel->SetHeaderLine(2, GetBalloonText(kTextBalloonsLeft).Concat(FormatNumber("%.0f", m_Field->balloons_left)),
                          kWhite);
 }
 
 void qz_contest_balloon::CheckDamage(int32_t pilot)
 {
-    const qzsim_followedmodel* model = BalloonModelOf(pilot);
+    const qzsim_followedmodel* model = GetPilotModel(pilot);
     if (m_Field == nullptr || model == nullptr || pilot < 0 || pilot >= kPilots)
     {
         return;
@@ -364,7 +336,7 @@ void qz_contest_balloon::CheckDamage(int32_t pilot)
     const bool damaged = model->GetCrashState() != 0;
     if (damaged && !m_Damaged[pilot])
     {
-        const qzstring penalty = BalloonFormat("%.0f", m_Field->penalty_for_damage);
+        const qzstring penalty = FormatNumber("%.0f", m_Field->penalty_for_damage);
         GetScorePanel()->SetPilotLine(pilot + 1, 2, GetBalloonText(kTextPenalty).ConcatChar(u' ').Concat(penalty),
                                       kRed);
         ShowMessage(GetBalloonText(kTextDamaged).ConcatChar(u' ').Concat(penalty), kRed, pilot);
@@ -395,7 +367,7 @@ void qz_contest_balloon::ShowScore()
         if (seconds > 0.0)
         {
             m_Field->total[0] += seconds;
-            ShowMessage(BalloonFormat("%.0f", seconds).ConcatChar(u' ').Concat(GetBalloonText(kTextSecondsAdded)),
+            ShowMessage(FormatNumber("%.0f", seconds).ConcatChar(u' ').Concat(GetBalloonText(kTextSecondsAdded)),
                         kWhite, 0);
         }
     }
@@ -422,7 +394,7 @@ void qz_contest_balloon::ShowScore()
         {
             qzstring text = GetBaseText(base_text::winner_is).Concat(GetBaseText(base_text::player));
             text.AppendChar(u' ');
-            text.Append(BalloonFormat("%.0f", winner + 1.0));
+            text.Append(FormatNumber("%.0f", winner + 1.0));
             ShowMessage(text, kRed, 0);
             GetScorePanel()->SetPilotLine(winner + 1, 2, GetBaseText(base_text::winner), kRed);
         }
@@ -430,7 +402,7 @@ void qz_contest_balloon::ShowScore()
     if (m_Field->TrySetBest(result))
     {
         ShowMessage(
-            s_BalloonNewHiscore.GetText().Concat(BalloonFormat("%.0f", result)).Concat(s_BalloonPoints.GetText()), kRed,
+            s_BalloonNewHiscore.GetText().Concat(FormatNumber("%.0f", result)).Concat(s_BalloonPoints.GetText()), kRed,
             0);
         PlaySound(kSoundApplause);
     }
@@ -451,7 +423,7 @@ void qz_contest_balloon::Reposition(int32_t&)
     for (uint64_t i = 0; i < slots.count; ++i)
     {
         const int32_t pilot = slots.slots[i];
-        const qzsim_followedmodel* model = BalloonModelOf(pilot);
+        const qzsim_followedmodel* model = GetPilotModel(pilot);
         if (model != nullptr && model->GetCrashState() != 0)
         {
             GetScorePanel()->SetPilotLine(pilot + 1, 2, GetBalloonText(kTextGetAirborne), kBalloonCyan);

@@ -92,13 +92,6 @@ qzguipulldownselector* s_HeliEntry = nullptr;
 const qzlocalizedtext* const kLevelNames[qz_scenery_heliprecision::kLevels] = {&s_HeliBeginner, &s_HeliAmateur,
                                                                                &s_HeliPro};
 
-qzstring HeliFormat(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return qzstring::ConstructFromChars(sizeof(text), text);
-}
-
 int32_t HeliSelected(const qzguilistbox* box)
 {
     const qzguiselectablegroup* group = box->GetList()->GetGroup();
@@ -447,7 +440,7 @@ void qz_contest_heli_precision::SetupRound()
         }
     }
     SetTitleWithModel(s_HeliTitle.GetText());
-    panel->SetHeaderLine(2, s_HeliHiscore.GetText().Concat(HeliFormat("%.0f", course->GetBest())), kHeliYellow);
+    panel->SetHeaderLine(2, s_HeliHiscore.GetText().Concat(FormatNumber("%.0f", course->GetBest())), kHeliYellow);
     panel->SetPilotLine(1, 1, qzstring(), kGreen);
     panel->SetPilotLine(1, 2, qzstring(), kHeliWhite);
     Relayout();
@@ -475,7 +468,7 @@ void qz_contest_heli_precision::UpdateScoreLines(int32_t pilot)
     panel->SetHeaderLine(1, s_HeliTime.GetText().Concat(clock), kHeliWhite);
     const double score =
         m_Current != nullptr && pilot >= 0 && pilot < qz_scenery_contest::kRacerCount ? m_Current->total[pilot] : 0.0;
-    panel->SetPilotLine(pilot + 1, 1, s_HeliScore.GetText().Concat(HeliFormat("%.0f", score)), kHeliScoreYellow);
+    panel->SetPilotLine(pilot + 1, 1, s_HeliScore.GetText().Concat(FormatNumber("%.0f", score)), kHeliScoreYellow);
 }
 
 void qz_contest_heli_precision::Update(int32_t pilot, double dt)
@@ -581,15 +574,15 @@ void qz_contest_heli_precision::FinishRun(int32_t pilot)
     const double cost = (state.contest_clock - m_Current->minumum_time) * m_Current->points_per_second;
     if (cost > 0.001)
     {
-        HeliMessage(s_HeliTimePenalty.GetText().Concat(HeliFormat("%.0f", cost)), kHeliScoreYellow);
+        HeliMessage(s_HeliTimePenalty.GetText().Concat(FormatNumber("%.0f", cost)), kHeliScoreYellow);
     }
     const double score = m_Current->total[pilot];
-    HeliMessage(s_HeliTotal.GetText().Concat(HeliFormat("%.0f", score)), kHeliWhite);
+    HeliMessage(s_HeliTotal.GetText().Concat(FormatNumber("%.0f", score)), kHeliWhite);
     UpdateScoreLines(pilot);
     if (m_Current->TrySetBest(score))
     {
         HeliMessage(s_HeliNewHiscore.GetText()
-                        .Concat(HeliFormat("%.1f", score))
+                        .Concat(FormatNumber("%.1f", score))
                         .Concat(qzstring(" "))
                         .Concat(s_HeliPoints.GetText()),
                     kHeliRed);

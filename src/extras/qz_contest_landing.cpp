@@ -49,12 +49,6 @@ qzstring LandingJoin(const qzstring& first, const qzstring& second)
     return text;
 }
 
-qzsim_followedmodel* LandingModelOf(int32_t pilot)
-{
-    const qzsimplayer* player = qzsim::GetPlayer(pilot);
-    return player != nullptr ? qzsim::FindSceneModel(player->GetAircraftId()) : nullptr;
-}
-
 bool LandingIsPlaying(int32_t which)
 {
     qzsyssound* system = qzsyssound::GetCurrent();
@@ -364,7 +358,7 @@ void qz_contest_landing::EnterState(qz_scenery_landingpad& pad, int32_t pilot, i
 void qz_contest_landing::CheckDamage(int32_t pilot)
 {
     qz_scenery_landingpad* pad = GetPad();
-    const qzsim_followedmodel* model = LandingModelOf(pilot);
+    const qzsim_followedmodel* model = GetPilotModel(pilot);
     if (pad == nullptr || model == nullptr || pilot < 0 || pilot >= kPilots)
     {
         return;
@@ -458,7 +452,7 @@ void qz_contest_landing::Reposition(int32_t&)
     const qzsim::active_player_slots slots = qzsim::GetActivePlayerSlots();
     for (uint64_t i = 0; i < slots.count && i < uint64_t(kPilots); ++i)
     {
-        const qzsim_followedmodel* model = LandingModelOf(slots.slots[i]);
+        const qzsim_followedmodel* model = GetPilotModel(slots.slots[i]);
         if (model != nullptr && model->GetCrashState() != 0)
         {
             GetScorePanel()->SetPilotLine(slots.slots[i] + 1, 3, GetText(kTextClimb), kCyan);

@@ -71,34 +71,6 @@ constexpr double kLimboLastSeconds = 10.0; // s
 constexpr double kLimboWinnerFloor = 0.001;
 constexpr double kLimboDegrees = 3.14159265358979323846 / 180.0;
 
-qzsim_followedmodel* LimboModelOf(int32_t pilot)
-{
-    const qzsimplayer* player = qzsim::GetPlayer(pilot);
-    return player != nullptr ? qzsim::FindSceneModel(player->GetAircraftId()) : nullptr;
-}
-
-qzstring LimboFormat(const char* format, double value)
-{
-    char digits[64];
-    std::snprintf(digits, sizeof digits, format, value);
-    return qzstring::ConstructFromChars(sizeof digits, digits);
-}
-
-void LimboShow(qzguiitem* item, bool shown)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (shown)
-    {
-        item->Open();
-    }
-    else
-    {
-        item->Close();
-    }
-}
 } // namespace
 
 qz_contest_limbo::qz_contest_limbo()
@@ -126,7 +98,7 @@ qz_scenery_limbo* qz_contest_limbo::GetSelected()
 void qz_contest_limbo::OnMenu()
 {
     const qz_scenery_extras* contests = qz_scenery_extras::GetCurrent();
-    if (contests == nullptr || contests->limbo_courses.IsEmpty() || LimboModelOf(0) == nullptr || IsShown())
+    if (contests == nullptr || contests->limbo_courses.IsEmpty() || GetPilotModel(0) == nullptr || IsShown())
     {
         return;
     }
@@ -139,7 +111,7 @@ void qz_contest_limbo::Open()
     if (contests != nullptr && !contests->limbo_courses.IsEmpty())
     {
         contests->current_limbo_course = contests->limbo_courses[0];
-        const qzsim_followedmodel* model = LimboModelOf(0);
+        const qzsim_followedmodel* model = GetPilotModel(0);
         const double radius = model != nullptr ? model->GetReach() : 0.0;
         double best = kLimboNoFit;
         for (qz_scenery_limbo* course : contests->limbo_courses)
@@ -157,17 +129,17 @@ void qz_contest_limbo::Open()
     qz_extras_base::Open();
 
     qz_extras_scorepanel* panel = GetScorePanel();
-    LimboShow(panel, false);
+    ShowItem(panel, false);
     qzguilistbox* list = GetContestList();
     m_Filling = true;
     list->GetList()->Clear();
     list->SetText(qzstring());
     // Only the selection (label and list) hides: the Show Helpers box beside it stays for the helper boxes.
     qzguiitem* selection = list->GetParentItem();
-    LimboShow(selection, false);
+    ShowItem(selection, false);
     if (contests != nullptr && contests->limbo_courses.GetCount() > 1)
     {
-        LimboShow(selection, true);
+        ShowItem(selection, true);
         int32_t chosen = 0;
         for (uint64_t i = 0; i < contests->limbo_courses.GetCount(); ++i)
         {
@@ -182,7 +154,7 @@ void qz_contest_limbo::Open()
         list->SetText(contests->limbo_courses[uint64_t(chosen)]->display_name);
     }
     m_Filling = false;
-    LimboShow(panel, true);
+    ShowItem(panel, true);
     if (m_Course != nullptr)
     {
         m_Course->SetVisible(true);
@@ -192,7 +164,7 @@ void qz_contest_limbo::Open()
 void qz_contest_limbo::PlaceAtStart()
 {
     qz_scenery_limbo* course = GetSelected();
-    const qzsim_followedmodel* model = LimboModelOf(0);
+    const qzsim_followedmodel* model = GetPilotModel(0);
     if (course == nullptr)
     {
         return;
@@ -227,10 +199,10 @@ void qz_contest_limbo::SetupRound()
     panel->SetVisiblePilots(pilots);
     for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
     {
-        LimboShow(panel->GetHeaderLine(line), line <= 3);
+        ShowItem(panel->GetHeaderLine(line), line <= 3);
         for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
         {
-            LimboShow(panel->GetPilotLine(block, line), line <= 2);
+            ShowItem(panel->GetPilotLine(block, line), line <= 2);
         }
     }
 
@@ -239,7 +211,7 @@ void qz_contest_limbo::SetupRound()
     {
         title.Append(GetBaseText(base_text::two_players));
     }
-    else if (const qzsim_followedmodel* model = LimboModelOf(0))
+    else if (const qzsim_followedmodel* model = GetPilotModel(0))
     {
         title.Append(model->GetDisplayName());
     }
@@ -282,7 +254,7 @@ void qz_contest_limbo::ShowCyan(int32_t pilot, const qzstring& text)
 void qz_contest_limbo::Update(int32_t pilot, double)
 {
     qz_autopilot* block = qz_autopilot::GetBlock(pilot);
-    const qzsim_followedmodel* model = LimboModelOf(pilot);
+    const qzsim_followedmodel* model = GetPilotModel(pilot);
     if (m_Course == nullptr || block == nullptr || pilot < 0 || pilot >= kPilots)
     {
         return;
@@ -383,13 +355,13 @@ void qz_contest_limbo::UpdateLines(int32_t pilot)
     {
         ShowTimeRemaining(this);
     }
-    panel->SetPilotLine(pilot + 1, 1, GetLimboText(kTextScore).Concat(LimboFormat("%.1f", m_Course->total[pilot])),
+    panel->SetPilotLine(pilot + 1, 1, GetLimboText(kTextScore).Concat(FormatNumber("%.1f", m_Course->total[pilot])),
                         kWhite);
     const int32_t state = m_Course->GetState(pilot);
     qzstring next;
     if (state == qz_scenery_limbo::kAirborne || state == qz_scenery_limbo::kReady)
     {
-        next = GetLimboText(kTextNextPass).Concat(LimboFormat("%.0f", 5.0 * m_Course->passes + 10.0));
+        next = GetLimboText(kTextNextPass).Concat(FormatNumber("%.0f", 5.0 * m_Course->passes + 10.0));
     }
     panel->SetHeaderLine(2, next, kWhite);
 }
@@ -408,7 +380,7 @@ void qz_contest_limbo::ShowScore()
         if (seconds > 0.0)
         {
             m_Course->total[0] += seconds;
-            ShowMessage(LimboFormat("%.0f", seconds).ConcatChar(u' ').Concat(GetLimboText(kTextSecondsAdded)), kWhite,
+            ShowMessage(FormatNumber("%.0f", seconds).ConcatChar(u' ').Concat(GetLimboText(kTextSecondsAdded)), kWhite,
                         0);
         }
     }
@@ -435,14 +407,14 @@ void qz_contest_limbo::ShowScore()
         {
             qzstring text = GetBaseText(base_text::winner_is).Concat(GetBaseText(base_text::player));
             text.AppendChar(u' ');
-            text.Append(LimboFormat("%.0f", winner + 1.0));
+            text.Append(FormatNumber("%.0f", winner + 1.0));
             ShowMessage(text, kRed, 0);
             GetScorePanel()->SetPilotLine(winner + 1, 2, GetBaseText(base_text::winner), kRed);
         }
     }
     if (m_Course->TrySetBest(result))
     {
-        ShowMessage(s_LimboNewHiscore.GetText().Concat(LimboFormat("%.0f", result)).Concat(s_LimboPoints.GetText()),
+        ShowMessage(s_LimboNewHiscore.GetText().Concat(FormatNumber("%.0f", result)).Concat(s_LimboPoints.GetText()),
                     kRed, 0);
         PlaySound(kSoundApplause);
     }
@@ -456,7 +428,7 @@ void qz_contest_limbo::Reposition(int32_t&)
         return;
     }
     qz_scenery_limbo* course = m_Course;
-    const qzsim_followedmodel* model = LimboModelOf(0);
+    const qzsim_followedmodel* model = GetPilotModel(0);
     if (course == nullptr)
     {
         return;

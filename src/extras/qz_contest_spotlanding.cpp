@@ -73,21 +73,6 @@ void StopContestSounds()
     }
 }
 
-void ShowItem(qzguiitem* item, bool shown)
-{
-    if (item == nullptr)
-    {
-        return;
-    }
-    if (shown)
-    {
-        item->Open();
-    }
-    else
-    {
-        item->Close();
-    }
-}
 } // namespace
 
 qz_contest_spotlanding::qz_contest_spotlanding()

@@ -732,6 +732,34 @@ qzsim_followedmodel* qz_extras_base::GetPilotModel(const qzsimplayer* player)
     return ModelOf(player);
 }
 
+qzsim_followedmodel* qz_extras_base::GetPilotModel(int32_t pilot)
+{
+    return ModelOf(pilot);
+}
+
+qzstring qz_extras_base::FormatNumber(const char* format, double value)
+{
+    char digits[64];
+    std::snprintf(digits, sizeof digits, format, value);
+    return qzstring::ConstructFromChars(sizeof digits, digits);
+}
+
+void qz_extras_base::ShowItem(qzguiitem* item, bool shown)
+{
+    if (item == nullptr)
+    {
+        return;
+    }
+    if (shown)
+    {
+        item->Open();
+    }
+    else
+    {
+        item->Close();
+    }
+}
+
 void qz_extras_base::GetPilotEye(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward)
 {
     if (const qzview* view = player.GetActiveView())

@@ -182,6 +182,11 @@ public:
 
     // The pilot's model in the scene; null without the pilot or a model.
     static qzsim_followedmodel* GetPilotModel(const qzsimplayer* player);
+    static qzsim_followedmodel* GetPilotModel(int32_t pilot);
+    // A number in a printf format of one double, as a text for the score lines.
+    static qzstring FormatNumber(const char* format, double value);
+    // Opens or closes a part of the window; nothing for null.
+    static void ShowItem(qzguiitem* item, bool shown);
     // Where the pilot looks from: the active view's last camera, else the one the pilot would build now.
     static void GetPilotEye(const qzsimplayer& player, qzvector3d& position, qzvector3d& forward);
 
