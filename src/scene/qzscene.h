@@ -94,8 +94,8 @@ public:
 
     static constexpr uint64_t kPassStars = 1ull << 22; // pass-mask bit: the dome pass draws the stars
 
-    // Once, from the constructor: the textured-geometry shader, the star field, the global cube map with its
-    // sphere when "texture/cm_color" exists, the point-light renderer and the lens flare when they can be used.
+    // Once, from the constructor: the textured-geometry shader, the star field, the global cube map, its sphere
+    // when "texture/cm_color" exists, the point-light renderer and the lens flare when they can be used.
     void InitSky(qzrenderer_state* ctx);
     // The star mesh "stars_vb" from the built-in table; logs the star count.
     void BuildStars(qzrenderer_state* ctx);
@@ -334,7 +334,7 @@ public:
     qztexture_ref moon_texture;         // "texture/moon"; may be missing
     qzrenderer_mesh sprite_mesh;        // "sunmoon_vb": one quad, a triangle strip
     qzxglshader_sky_sun_and_moon shader_sun_and_moon;
-    qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128, when the cube texture exists
+    qzrenderer_framebuffer global_cube_map;       // "global_cube_map", 128 × 128: the shared environment
     qzscene_sphere* global_cube_sphere = nullptr; // one tile of "texture/cm_color" at 90 km, or none
     qzscene_sunblend* sunblend = nullptr;         // the sun's lens flare (owned); none when its set-up failed
     qzlist<qzscene_photosphere> photo_spheres;    // of a photo scenery, by view index

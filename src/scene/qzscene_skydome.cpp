@@ -92,12 +92,14 @@ void qzscene::InitSky(qzrenderer_state* ctx)
 {
     shader_tex0.Load();
     BuildStars(ctx);
+    // Every model without a cube map of its own takes this one as its environment: without it their materials
+    // lack the channel their shader samples and none of their patches is drawn. Only the sphere needs the file.
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    void* handle = renderer != nullptr ? renderer->GetSharedObject() : nullptr;
+    global_cube_map.CreateCubemap(handle, qzstring_u8("global_cube_map"), kCubeMapSize, kCubeMapSize);
     qzstring_path found;
     if (qztexture_ResolveFileName(qzstring_path("texture/cm_color"), found))
     {
-        qzrenderer* renderer = qzrenderer::GetCurrent();
-        void* handle = renderer != nullptr ? renderer->GetSharedObject() : nullptr;
-        global_cube_map.CreateCubemap(handle, qzstring_u8("global_cube_map"), kCubeMapSize, kCubeMapSize);
         delete global_cube_sphere;
         global_cube_sphere = new qzscene_sphere();
         qzlist<qztexture_ref> textures;

@@ -167,7 +167,7 @@ TEST(qzscene, StarTableHoldsTheBrightSky)
     EXPECT_EQ(qzscene_startable[qzscene_kStarTableRows - 1].magnitude, 9999.0);
 }
 
-TEST(qzscene, GlobalCubeSphereNeedsItsTexture)
+TEST(qzscene, GlobalCubeMapIsMadeAndItsSphereNeedsItsTexture)
 {
     for (bool present : {true, false})
     {
@@ -176,7 +176,8 @@ TEST(qzscene, GlobalCubeSphereNeedsItsTexture)
         qztest_logcapture log;
         {
             qzscene scene(&s.ctx);
-            EXPECT_EQ(s.renderer.CountCalls("gl_FramebufferCreateCubemap"), present ? 1 : 0);
+            // The cube map is every model's environment without one of its own: made with or without the file.
+            EXPECT_EQ(s.renderer.CountCalls("gl_FramebufferCreateCubemap"), 1);
             ASSERT_EQ(scene.global_cube_sphere != nullptr, present);
             if (present)
             {

@@ -3760,6 +3760,7 @@ def spot_landing(run):
 BALLOON_TITLE = "Balloon Pop"
 LIMBO_TITLE = "Limbo Contest"
 BALLOON_PIXELS = 12  # balloon-red and balloon-yellow pixels each that the scattered balloons must show
+BALLOON_ROUNDS = 6   # placements tried before the balloons count as not shown
 LIMBO_PIXELS = 150   # pixels the course and its bar must change below the sky while the window is open
 
 
@@ -3778,12 +3779,15 @@ def contest_window(run, prefix):
     return next((t for t in run.open_windows() if t.startswith(prefix + " ")), None)
 
 
+# The pilot looks at the field against the sun, so most of a balloon shows its shaded side, lit by the ambient
+# light alone at about 40 % of its colour: the tests go by hue, and the grass (greener than red) and the sky and
+# the white balloons (with blue) stay out.
 def is_balloon_red(r, g, b):
-    return r > 150 and g < 90 and b < 90
+    return r > 60 and g < r // 3 and b < r // 3
 
 
 def is_balloon_yellow(r, g, b):
-    return r > 170 and g > 150 and b < 90
+    return r > 80 and r * 6 // 10 < g <= r and b < r * 4 // 10
 
 
 def colour_pixels(picture, test, covered=()):
@@ -3828,17 +3832,27 @@ def balloon_pop(run):
     say("contest: window '%s', Start logged %s" % (title, ", ".join("\"%s\"" % t for t in console_since(run, offset))))
     shown = window_state(run.log_text(), title)
     covered = [shown[0]] if shown else []
-    # The flight stands still until the first click in the scene; the balloons show once it runs.
     width, height = MENU_SCREEN
-    click_at(run, (width * 3 // 4, height // 4))
-    run.wait_for_time(1.0, shown=True)
-    opened = run.capture("contest-balloon-open.png")
-    red = colour_pixels(opened, is_balloon_red, covered) - colour_pixels(before, is_balloon_red, covered)
-    yellow = colour_pixels(opened, is_balloon_yellow, covered) - colour_pixels(before, is_balloon_yellow, covered)
-    say("contest: %d balloon-red and %d balloon-yellow pixels more with the balloons out" % (red, yellow))
-    if red < BALLOON_PIXELS or yellow < BALLOON_PIXELS:
-        raise SmokeFailure("contest: the balloons did not show in their colours (%d red, %d yellow pixels)" %
-                           (red, yellow))
+    # The balloons are scattered at random through a field wider than the pilot's view: a round that leaves all
+    # of one colour out of sight is readied again by Start.
+    for attempt in range(BALLOON_ROUNDS):
+        if attempt > 0:
+            end_steering(run)
+            click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+        # The flight stands still until the first click in the scene; the balloons show once it runs.
+        click_at(run, (width * 3 // 4, height // 4))
+        run.wait_for_time(attempt + 1.0, shown=True)
+        opened = run.capture("contest-balloon-open.png")
+        red = colour_pixels(opened, is_balloon_red, covered) - colour_pixels(before, is_balloon_red, covered)
+        yellow = colour_pixels(opened, is_balloon_yellow, covered) - colour_pixels(before, is_balloon_yellow, covered)
+        say("contest: %d balloon-red and %d balloon-yellow pixels more with the balloons out" % (red, yellow))
+        if red >= BALLOON_PIXELS and yellow >= BALLOON_PIXELS:
+            break
+    else:
+        raise SmokeFailure("contest: the balloons did not show in their colours in %d rounds (%d red, %d yellow "
+                           "pixels in the last)" % (BALLOON_ROUNDS, red, yellow))
+    # The pointer is free again for the menus of the next run.
+    end_steering(run)
     xdotool(run.display, "key", "Escape")
     run.shown("the balloon pop window closed", lambda: "closed" if contest_window(run, BALLOON_TITLE) is None else None)
 
