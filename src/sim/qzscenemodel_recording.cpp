@@ -22,9 +22,11 @@ uint32_t KindOf(uint32_t header)
 }
 
 // The record at offset when it is whole and carries a payload: the walk of recordings stops at anything else.
+// An empty message (a crash notice carries no payload) is whole: the walk goes on past it, or one model's crash
+// would cut every later model's messages out of the frame.
 bool ReadRecordedRecord(const uint8_t* data, uint64_t length, uint64_t offset, qzmessagepump_record& record)
 {
-    return qzmessagepump::ReadRecord(data, length, offset, record) && record.size > 0;
+    return qzmessagepump::ReadRecord(data, length, offset, record);
 }
 
 // The scene time of a time record; false when its payload is too short or the time is not finite.

@@ -169,6 +169,24 @@ TEST(qzscenemodel_recording, RecordFrameKeepsTheModelsRecordsInOrder)
     EXPECT_EQ(kinds, expected);
 }
 
+// A model that crashes sends an empty message; the walk goes past it to the recorded model's messages.
+TEST(qzscenemodel_recording, RecordFrameStepsOverAnEmptyMessage)
+{
+    for (const int32_t sender : {kRecordedModel + 1, kRecordedModel})
+    {
+        SCOPED_TRACE(sender);
+        qzmessagepump frame;
+        const uint32_t empty[2] = {qzmessagepump::MakeID(sender, 14), 0u};
+        frame.Append(empty, sizeof(empty));
+        AppendFrame(frame, kRecordedModel, 1.0, qzvector3d{1, 1, 1});
+        qzscenemodel_recording recorder;
+        EXPECT_FALSE(recorder.RecordFrame(1.0, kRecordedModel, frame));
+        int count = 0;
+        recorder.recording.ForEachRecord([&count](const qzmessagepump_record&) { ++count; });
+        EXPECT_EQ(count, sender == kRecordedModel ? 3 : 2);
+    }
+}
+
 TEST(qzscenemodel_recording, RecordFrameStopsAtARecordThatIsNotWhole)
 {
     struct badcase
@@ -179,7 +197,6 @@ TEST(qzscenemodel_recording, RecordFrameStopsAtARecordThatIsNotWhole)
     };
 
     const badcase cases[] = {
-        {"empty payload", 0, 0},
         {"negative size", -8, 8},
         {"past the end", 4096, 16},
     };
