@@ -174,7 +174,8 @@ void AddContests(qzchunktext_block& root)
     limbo.Add("float64", "available_time", block::Number(90));
     limbo.Add("int32", "penalty_for_damage", "10");
     limbo.Add("int32", "torque_required", "0");
-    limbo.Add("qzvector3d", "viewer_position", Place(100, -20, 1.7));
+    // In line with the flight path, 25 m before the opening: the bar is seen across, between its poles.
+    limbo.Add("qzvector3d", "viewer_position", Place(75, -45, 1.7));
     limbo.Add("int32", "pano", "0");
 
     // Twelve balloons in a box of 40 x 40 m from 2 to 22 m up; the start stands on the grass before its near side.
