@@ -196,26 +196,8 @@ void qz_contest_limbo::SetupRound()
 
     const int32_t pilots = qzsim::GetActivePlayerCount();
     qz_extras_scorepanel* panel = GetScorePanel();
-    panel->SetVisiblePilots(pilots);
-    for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
-    {
-        ShowItem(panel->GetHeaderLine(line), line <= 3);
-        for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
-        {
-            ShowItem(panel->GetPilotLine(block, line), line <= 2);
-        }
-    }
-
-    qzstring title = GetLimboText(kTextTitle).ConcatChar(u' ');
-    if (pilots > 1)
-    {
-        title.Append(GetBaseText(base_text::two_players));
-    }
-    else if (const qzsim_followedmodel* model = GetPilotModel(0))
-    {
-        title.Append(model->GetDisplayName());
-    }
-    SetTitle(title);
+    ShowScoreLines(pilots, 3, 2);
+    SetContestTitle(GetLimboText(kTextTitle));
 
     qz_extras_console::Clear();
     ShowMessage(GetLimboText(kTextReady), kWhite, 0);

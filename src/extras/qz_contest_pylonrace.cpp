@@ -105,21 +105,7 @@ void qz_contest_pylonrace::SetupCourse(int32_t index)
     ResetRace();
     const int32_t pilots = ActivePilots();
     qz_extras_scorepanel* panel = GetScorePanel();
-    panel->SetVisiblePilots(pilots);
-    for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
-    {
-        if (qzguitext* header = panel->GetHeaderLine(line))
-        {
-            line <= 2 ? header->Open() : header->Close();
-        }
-        for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
-        {
-            if (qzguitext* text = panel->GetPilotLine(block, line))
-            {
-                line <= 3 ? text->Open() : text->Close();
-            }
-        }
-    }
+    ShowScoreLines(pilots, 2, 3);
     SetRaceTitle();
     if (m_Course != nullptr)
     {

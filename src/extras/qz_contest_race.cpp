@@ -96,16 +96,7 @@ void qz_contest_race::ResetRace()
 
 void qz_contest_race::SetRaceTitle()
 {
-    qzstring title = GetRaceText(kTextTitle).ConcatChar(u' ');
-    if (qzsim::GetActivePlayerCount() >= 2)
-    {
-        title.Append(GetBaseText(base_text::two_players));
-    }
-    else if (const qzsim_followedmodel* model = RaceModelOf(0))
-    {
-        title.Append(model->GetDisplayName());
-    }
-    SetTitle(title);
+    SetContestTitle(GetRaceText(kTextTitle));
 }
 
 qz_scenery_race* qz_contest_race::SelectCourse(int32_t index)

@@ -237,15 +237,7 @@ void qz_contest_spotlanding::SetupRound()
 
     const int32_t pilots = qzsim::GetActivePlayerCount();
     qz_extras_scorepanel* panel = GetScorePanel();
-    panel->SetVisiblePilots(pilots);
-    for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
-    {
-        ShowItem(panel->GetHeaderLine(line), line <= 2);
-        for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
-        {
-            ShowItem(panel->GetPilotLine(block, line), line <= 3);
-        }
-    }
+    ShowScoreLines(pilots, 2, 3);
 
     qzstring title = GetText(kTextTitle);
     title.Append(qzstring(" "));

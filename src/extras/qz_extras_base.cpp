@@ -800,6 +800,34 @@ void qz_extras_base::SetTitleWithModel(const qzstring& title)
     FitAssistTable();
 }
 
+void qz_extras_base::SetContestTitle(const qzstring& name)
+{
+    qzstring title = name;
+    title.AppendChar8(' ');
+    if (qzsim::GetActivePlayerCount() >= 2)
+    {
+        title.Append(GetBaseText(base_text::two_players));
+    }
+    else if (const qzsim_followedmodel* model = ModelOf(0))
+    {
+        title.Append(model->GetDisplayName());
+    }
+    SetTitle(title);
+}
+
+void qz_extras_base::ShowScoreLines(int32_t pilots, int32_t headerLines, int32_t pilotLines)
+{
+    m_ScorePanel->SetVisiblePilots(pilots);
+    for (int32_t line = 1; line <= qz_extras_scorepanel::kLines; ++line)
+    {
+        ShowItem(m_ScorePanel->GetHeaderLine(line), line <= headerLines);
+        for (int32_t block = 1; block <= qz_extras_scorepanel::kPilots; ++block)
+        {
+            ShowItem(m_ScorePanel->GetPilotLine(block, line), line <= pilotLines);
+        }
+    }
+}
+
 void qz_extras_base::OpenFlightSchool(const qzstring& title)
 {
     qzsimplayer* player = qzsim::GetPlayer(0);

@@ -236,6 +236,10 @@ protected:
     void ShowStatusLinesOnly();
     // The window's title, a blank and the name of pilot 1's model (the title alone without one).
     void SetTitleWithModel(const qzstring& title);
+    // A contest's title: its name, a blank, then the two-players text while two fly, else pilot 1's model's name.
+    void SetContestTitle(const qzstring& name);
+    // The score panel of a round: a block for each of the pilots, the first header and pilot lines shown.
+    void ShowScoreLines(int32_t pilots, int32_t headerLines, int32_t pilotLines);
     // The flight schools' menu opening: nothing without pilot 1's model or while shown; else the hover height back
     // to 0.5, the base open, the title and the transmitter window, which the trainer's sticks show in.
     void OpenFlightSchool(const qzstring& title);
