@@ -84,12 +84,7 @@ qz_contest_balloon::qz_contest_balloon()
     ShowItem(GetAssistGroup(), false);
     // A field has no helpers: the Show Helpers row gives way to the buoyancy slider, its label above it so that
     // both fit the window's width.
-    qzguiitem* helpers = GetShowHelpers();
-    while (helpers != nullptr && helpers->GetParentItem() != GetContestRow())
-    {
-        helpers = helpers->GetParentItem();
-    }
-    ShowItem(helpers, false);
+    ShowItem(GetShowHelpersRow(), false);
     m_BuoyancyLabel = new qzguitext(s_BalloonSet.GetText(), 0, kBalloonLabelSize, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0);
     m_Buoyancy = new slider(0);
     m_Buoyancy->SetTexts(s_BalloonNone.GetText(), s_BalloonMax.GetText(), qzstring());

@@ -306,7 +306,7 @@ void qz_contest_heli_precision::PrepareCourseList()
         }
     }
     GetScorePanel()->Open();
-    GetShowHelpers()->GetParentItem()->Close();
+    GetShowHelpersRow()->Close();
     ShowLevel();
 }
 

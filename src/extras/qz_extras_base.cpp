@@ -268,6 +268,7 @@ void qz_extras_base::Build()
 
     auto* helpersRow = new qzguitable(2, 0, 0, 0, 1);
     m_ContestRow->AddChild(helpersRow, 12, qzguimargin(2), 1);
+    m_ShowHelpersRow = helpersRow;
     helpersRow->AddChild(MakeBaseText(s_TextShowHelpers.GetText()), 4, {}, 1);
     m_ShowHelpers = new qzguicheckbox(qzstring());
     helpersRow->AddChild(m_ShowHelpers, 4, {}, 1);

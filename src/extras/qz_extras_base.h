@@ -220,6 +220,8 @@ public:
 
     qzguicheckbox* GetShowHelpers() const { return m_ShowHelpers; }
 
+    qzguiitem* GetShowHelpersRow() const { return m_ShowHelpersRow; } // the label and the check box
+
     qzguiframe* GetAssistGroup() const { return m_AssistGroup; }
 
     qzguiframe* GetAssistTable() const { return m_AssistTable; }
@@ -256,6 +258,7 @@ private:
     qzguiframe* m_ContestRow = nullptr;
     qzguilistbox* m_ContestList = nullptr;
     qzguicheckbox* m_ShowHelpers = nullptr;
+    qzguiitem* m_ShowHelpersRow = nullptr; // child of the contest row
     qzguiframe* m_AssistGroup = nullptr;
     qzguiframe* m_AssistTable = nullptr;
     slider* m_AssistSliders[16] = {}; // null for channels without a display text

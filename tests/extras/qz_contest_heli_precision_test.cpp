@@ -156,6 +156,7 @@ TEST_F(qz_contest_heli_precision_test, OneCourseStartsAtOpening)
     EXPECT_TRUE(window->IsShown());
     EXPECT_EQ(window->GetCurrentCourse(), scenery.list->GetCourse(0));
     EXPECT_FALSE(window->GetContestList()->IsShown());
+    EXPECT_FALSE(window->GetShowHelpersRow()->IsShown()) << "neither the label nor the box";
     const std::vector<std::string> expected = {"Ready for Heli Precision Contest", "Fly across Start Line."};
     EXPECT_EQ(console, expected);
     EXPECT_EQ(HeliText(window->GetScorePanel()->GetHeaderLine(2)->GetText()), "HiScore: 0");
