@@ -63,8 +63,6 @@ static_assert(std::size(kBalloonTable) == qz_contest_balloon::kTextCount);
 // The framework's texts, the same entries as its own.
 constexpr char kBalloonBaseContext[] = "qz_extras_base";
 QZ_LOCALIZED_TEXT(s_BalloonHiscore, kBalloonBaseContext, "none", "HiScore: ");
-QZ_LOCALIZED_TEXT(s_BalloonNewHiscore, kBalloonBaseContext, "none", "New HiScore: ");
-QZ_LOCALIZED_TEXT(s_BalloonPoints, kBalloonBaseContext, "none", "points");
 
 const qzvector4f kBalloonCyan{0.1f, 0.9f, 0.85f, 1.0f};
 const qzvector4f kBalloonWarningYellow{1.0f, 1.0f, 0.5f, 1.0f};
@@ -75,7 +73,6 @@ constexpr int kBalloonSliderWidth = 80;
 constexpr double kBalloonMaxBuoyancy = 2.0;
 constexpr double kBalloonEnded = 0.00001; // s: a stopped countdown below this means the contest is over
 constexpr double kBalloonLastSeconds = 10.0;
-constexpr double kBalloonWinnerFloor = 0.001;
 
 } // namespace
 
@@ -354,35 +351,7 @@ void qz_contest_balloon::ShowScore()
     qz_extras_console::Clear();
     ShowMessage(GetBalloonText(kTextFinished), kWhite, 0);
 
-    double result = m_Field->total[0];
-    if (pilots > 1)
-    {
-        int32_t winner = -1;
-        result = 0.0;
-        for (int32_t pilot = 0; pilot < kPilots; ++pilot)
-        {
-            if (m_Field->total[pilot] > kBalloonWinnerFloor && m_Field->total[pilot] > result)
-            {
-                winner = pilot;
-                result = m_Field->total[pilot];
-            }
-        }
-        if (winner >= 0)
-        {
-            qzstring text = GetBaseText(base_text::winner_is).Concat(GetBaseText(base_text::player));
-            text.AppendChar(u' ');
-            text.Append(FormatNumber("%.0f", winner + 1.0));
-            ShowMessage(text, kRed, 0);
-            GetScorePanel()->SetPilotLine(winner + 1, 2, GetBaseText(base_text::winner), kRed);
-        }
-    }
-    if (m_Field->TrySetBest(result))
-    {
-        ShowMessage(
-            s_BalloonNewHiscore.GetText().Concat(FormatNumber("%.0f", result)).Concat(s_BalloonPoints.GetText()), kRed,
-            0);
-        PlaySound(kSoundApplause);
-    }
+    AnnounceResult(*m_Field, pilots);
 }
 
 void qz_contest_balloon::Reposition(int32_t&)

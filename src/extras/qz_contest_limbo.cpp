@@ -57,8 +57,6 @@ static_assert(std::size(kLimboTable) == qz_contest_limbo::kTextCount);
 // The framework's texts, the same entries as its own.
 constexpr char kLimboBaseContext[] = "qz_extras_base";
 QZ_LOCALIZED_TEXT(s_LimboHiscore, kLimboBaseContext, "none", "HiScore: ");
-QZ_LOCALIZED_TEXT(s_LimboNewHiscore, kLimboBaseContext, "none", "New HiScore: ");
-QZ_LOCALIZED_TEXT(s_LimboPoints, kLimboBaseContext, "none", "points");
 
 const qzvector4f kLimboCyan{0.1f, 0.9f, 0.85f, 1.0f};
 const qzvector4f kLimboPassGreen{0.1f, 0.9f, 0.3f, 1.0f};
@@ -68,7 +66,6 @@ const qzvector4f kLimboHiscoreYellow{1.0f, 1.0f, 0.0f, 1.0f};
 constexpr double kLimboNoFit = 1000.0;
 constexpr double kLimboStartRadii = 1.5;
 constexpr double kLimboLastSeconds = 10.0; // s
-constexpr double kLimboWinnerFloor = 0.001;
 constexpr double kLimboDegrees = 3.14159265358979323846 / 180.0;
 
 } // namespace
@@ -372,34 +369,7 @@ void qz_contest_limbo::ShowScore()
     qz_extras_console::Clear();
     ShowMessage(GetLimboText(kTextFinished), kWhite, 0);
 
-    double result = m_Course->total[0];
-    if (pilots > 1)
-    {
-        int32_t winner = -1;
-        result = 0.0;
-        for (int32_t pilot = 0; pilot < kPilots; ++pilot)
-        {
-            if (m_Course->total[pilot] > kLimboWinnerFloor && m_Course->total[pilot] > result)
-            {
-                winner = pilot;
-                result = m_Course->total[pilot];
-            }
-        }
-        if (winner >= 0)
-        {
-            qzstring text = GetBaseText(base_text::winner_is).Concat(GetBaseText(base_text::player));
-            text.AppendChar(u' ');
-            text.Append(FormatNumber("%.0f", winner + 1.0));
-            ShowMessage(text, kRed, 0);
-            GetScorePanel()->SetPilotLine(winner + 1, 2, GetBaseText(base_text::winner), kRed);
-        }
-    }
-    if (m_Course->TrySetBest(result))
-    {
-        ShowMessage(s_LimboNewHiscore.GetText().Concat(FormatNumber("%.0f", result)).Concat(s_LimboPoints.GetText()),
-                    kRed, 0);
-        PlaySound(kSoundApplause);
-    }
+    AnnounceResult(*m_Course, pilots);
 }
 
 void qz_contest_limbo::Reposition(int32_t&)

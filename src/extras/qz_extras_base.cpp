@@ -8,6 +8,7 @@
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_console.h"
 #include "extras/qz_extras_scorepanel.h"
+#include "extras/qz_scenery_contest.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguicheckbox.h"
@@ -74,7 +75,8 @@ constexpr int kBaseFontSize = 14;
 constexpr int kBaseWindowWidth = 260;
 constexpr int kBaseWindowHeight = 240;
 constexpr int kBaseWindowMargin = 12;
-constexpr int kBaseTitleFontSize = 14; // points, as the window's own title text
+constexpr double kBaseWinnerFloor = 0.001; // points: a total at or below it wins nothing
+constexpr int kBaseTitleFontSize = 14;     // points, as the window's own title text
 constexpr int kBaseEventClick = 5;
 constexpr int kBaseEventChange = 36;
 constexpr double kSingleOnePointNine = double(1.9f); // the viewer's eye height over the ground, m
@@ -814,6 +816,38 @@ void qz_extras_base::SetContestTitle(const qzstring& name)
         title.Append(model->GetDisplayName());
     }
     SetTitle(title);
+}
+
+void qz_extras_base::AnnounceResult(qz_scenery_contest& contest, int32_t pilots)
+{
+    double result = contest.total[0];
+    if (pilots > 1)
+    {
+        int32_t winner = -1;
+        result = 0.0;
+        for (int32_t pilot = 0; pilot < kPilots; ++pilot)
+        {
+            if (contest.total[pilot] > kBaseWinnerFloor && contest.total[pilot] > result)
+            {
+                winner = pilot;
+                result = contest.total[pilot];
+            }
+        }
+        if (winner >= 0)
+        {
+            qzstring text = GetBaseText(base_text::winner_is).Concat(GetBaseText(base_text::player));
+            text.AppendChar(u' ');
+            text.Append(FormatNumber("%.0f", winner + 1.0));
+            ShowMessage(text, kRed, 0);
+            m_ScorePanel->SetPilotLine(winner + 1, 2, GetBaseText(base_text::winner), kRed);
+        }
+    }
+    if (contest.TrySetBest(result))
+    {
+        ShowMessage(s_TextNewHiscore.GetText().Concat(FormatNumber("%.0f", result)).Concat(s_TextPoints.GetText()),
+                    kRed, 0);
+        PlaySound(kSoundApplause);
+    }
 }
 
 void qz_extras_base::ShowScoreLines(int32_t pilots, int32_t headerLines, int32_t pilotLines)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class qz_scenery_contest;
+
 class qz_extras_scorepanel;
 class qzguibutton;
 class qzguicheckbox;
@@ -242,6 +244,9 @@ protected:
     void SetContestTitle(const qzstring& name);
     // The score panel of a round: a block for each of the pilots, the first header and pilot lines shown.
     void ShowScoreLines(int32_t pilots, int32_t headerLines, int32_t pilotLines);
+    // The end of a scored round: with two pilots the higher total wins (a tie goes to pilot 1, both at nothing name
+    // no winner); the result, pilot 1's total alone, is the contest's new best when it beats it.
+    void AnnounceResult(qz_scenery_contest& contest, int32_t pilots);
     // The flight schools' menu opening: nothing without pilot 1's model or while shown; else the hover height back
     // to 0.5, the base open, the title and the transmitter window, which the trainer's sticks show in.
     void OpenFlightSchool(const qzstring& title);
