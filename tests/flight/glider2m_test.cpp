@@ -206,8 +206,9 @@ TEST(launcher, GeneratorReproducesTheCommittedFiles)
             EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
         }
     }
-    // The rope texture beside each model that draws a rope.
-    for (const char* name : {"rope/rope.bmp", "winch/rope.bmp", "winch_large/rope.bmp"})
+    // The rope texture beside each model that draws a rope, the block texture beside each that draws blocks.
+    for (const char* name : {"rope/rope.bmp", "winch/rope.bmp", "winch_large/rope.bmp", "launcher/block.bmp",
+                             "rope/block.bmp", "winch/block.bmp", "winch_large/block.bmp"})
     {
         EXPECT_EQ(qztest_tempfolder::Read(folder.File(name)), qztest_tempfolder::Read(objects + name)) << name;
     }

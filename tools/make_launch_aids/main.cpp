@@ -13,6 +13,7 @@
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzgraphics.h"
+#include "xgl/qz_qztexture_index_pair.h"
 #include "xgl/qzxglscene.h"
 
 #include <cstdio>
@@ -117,6 +118,9 @@ constexpr const char kRopeTexture[] = "rope.bmp";
 constexpr int kTextureSize = 16; // pixels, square
 constexpr unsigned char kRopeLight[3] = {250, 140, 20};
 constexpr unsigned char kRopeDark[3] = {200, 90, 10};
+// The blocks' texture: the scene draws a patch only with a diffuse texture, so even a plain colour is one.
+constexpr const char kBlockTexture[] = "block.bmp";
+constexpr unsigned char kBlockColour[3] = {70, 75, 85}; // painted steel
 
 // ---- Writing ----
 
@@ -349,8 +353,9 @@ bool BuildVisuals(qzmodel& model, const aid& a)
     return true;
 }
 
-// The rope texture: bands around the line.
-bool WriteRopeTexture(const std::string& path)
+// A texture of bands around the line, two rows each of the two colours in turn; written beside and renamed into
+// place.
+bool WriteBandTexture(const std::string& path, const unsigned char* first, const unsigned char* second)
 {
     qzimage image;
     image.width = kTextureSize;
@@ -359,7 +364,7 @@ bool WriteRopeTexture(const std::string& path)
     image.bits_per_component = 8;
     for (int row = 0; row < kTextureSize; ++row)
     {
-        const unsigned char* colour = (row / 2) % 2 == 0 ? kRopeLight : kRopeDark;
+        const unsigned char* colour = (row / 2) % 2 == 0 ? first : second;
         for (int column = 0; column < kTextureSize; ++column)
         {
             for (int k = 0; k < 3; ++k)
@@ -368,7 +373,14 @@ bool WriteRopeTexture(const std::string& path)
             }
         }
     }
-    return qzimage::SaveBmp(image, Text(path)) == 1;
+    const std::string temporary = path + ".tmp.bmp";
+    if (qzimage::SaveBmp(image, Text(temporary)) != 1)
+    {
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    return !renamed;
 }
 
 void BuildMesh(qzmeshtool_recipe& recipe, const aid& a)
@@ -379,6 +391,9 @@ void BuildMesh(qzmeshtool_recipe& recipe, const aid& a)
         p.name = qzstring_u8::ConstructFromChars(256, b.name);
         p.kind = "box";
         p.material = qzstring_u8::ConstructFromChars(256, b.name);
+        qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+        diffuse.SetChannel("diffuse");
+        diffuse.SetName(Text(std::string(kBlockTexture)));
         p.size = {b.size[0], b.size[1], b.size[2]};
         p.matrix.m[12] = b.offset[0];
         p.matrix.m[13] = b.offset[1];
@@ -449,9 +464,14 @@ int Write(const std::string& objects, const aid& a)
         return Fail(error);
     }
     const std::string texture = folder + "/" + kRopeTexture;
-    if (!a.ropes.empty() && !WriteRopeTexture(texture))
+    if (!a.ropes.empty() && !WriteBandTexture(texture, kRopeLight, kRopeDark))
     {
         return Fail("cannot write '" + texture + "'");
+    }
+    const std::string blockTexture = folder + "/" + kBlockTexture;
+    if (!a.blocks.empty() && !WriteBandTexture(blockTexture, kBlockColour, kBlockColour))
+    {
+        return Fail("cannot write '" + blockTexture + "'");
     }
     return 0;
 }
