@@ -863,6 +863,18 @@ void qz_extras_base::ShowScoreLines(int32_t pilots, int32_t headerLines, int32_t
     }
 }
 
+void qz_extras_base::BeginTraining()
+{
+    const qzsim::active_player_slots slots = qzsim::GetActivePlayerSlots();
+    for (uint64_t i = 0; i < slots.count && i < uint64_t(kPilots); ++i)
+    {
+        StoreAssistSettings(this, slots.slots[i]);
+        SetPilotTraining(slots.slots[i]);
+        StartFullTrainer();
+        UpdateFullTrainer(this, slots.slots[i]);
+    }
+}
+
 void qz_extras_base::OpenFlightSchool(const qzstring& title)
 {
     qzsimplayer* player = qzsim::GetPlayer(0);

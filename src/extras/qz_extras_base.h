@@ -238,6 +238,9 @@ public:
 protected:
     // The flight schools' window: no contest row and no header, only each pilot's status line.
     void ShowStatusLinesOnly();
+    // The flight schools' start for each active pilot: the assist levels taken from the sliders, the pilot in
+    // training and the trainer in full control for its first seconds.
+    void BeginTraining();
     // The window's title, a blank and the name of pilot 1's model (the title alone without one).
     void SetTitleWithModel(const qzstring& title);
     // A contest's title: its name, a blank, then the two-players text while two fly, else pilot 1's model's name.

@@ -131,14 +131,7 @@ void qz_flightschool_airplane::Start()
     qz_extras_console::Clear();
     ShowMessage(s_TorqueReady.GetText(), kWhite, 0);
     PlaceModel();
-    const qzsim::active_player_slots slots = qzsim::GetActivePlayerSlots();
-    for (uint64_t i = 0; i < slots.count && i < uint64_t(kPilots); ++i)
-    {
-        StoreAssistSettings(this, slots.slots[i]);
-        SetPilotTraining(slots.slots[i]);
-        StartFullTrainer();
-        UpdateFullTrainer(this, slots.slots[i]);
-    }
+    BeginTraining();
 }
 
 void qz_flightschool_airplane::PlaceModel()
