@@ -25,7 +25,8 @@ menu, a second Escape open the exit question and Return (Yes) end the program wi
 window, which must end the program with code 0 too. A second run with the aircraft left undrawn captures hidden.png
 at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
 in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with W held
-(the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go
+(the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. A last run starts
+in the jet trainer (jet-rest.png, jet-moving.png): W held as in the first run must roll it forward too. The pictures go
 into the output folder for a person to look at; the checks then judge them and the logs independently of the
 program's own tests.
 
@@ -1262,6 +1263,36 @@ def hide(program, data, out, display):
         hidden = run.capture("hidden.png")
         run.close()
     return hidden
+
+
+JET_AIRCRAFT = "jettrainer"
+
+
+def jet_roll(program, data, out, display):
+    """Run "jet": pilot 0 starts in the jet trainer (its main settings in the run's user folder); W held for the
+    flight run's throttle time spools its turbofan up and rolls it forward. Returns the rest and moved positions."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_main_settings(home, JET_AIRCRAFT)
+        with Run(program, data, out, display, "1", "jet", home=home, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            run.wait("a test line naming %s" % JET_AIRCRAFT, lambda: model_lines(run, JET_AIRCRAFT))
+            run.click()
+            t0, rest_position, _ = run.wait_for_time(REST_TIME, shown=True)
+            run.capture("jet-rest.png")
+            xdotool(display, "keydown", "w")
+            say("jet: W held from t=%.2f" % t0)
+            try:
+                run.wait_for_time(t0 + THROTTLE_TIME)
+            finally:
+                xdotool(display, "keyup", "w")
+            _, moved_position, _ = run.last_line()
+            run.capture("jet-moving.png")
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return rest_position, moved_position
 
 
 def cockpit(program, data, out, display, mode, name, spin=False):
@@ -2596,12 +2627,15 @@ def flight_part(program, data, out):
         hidden = hide(program, data, out, server.display)
         seen, seen_pixel, spinning = cockpit(program, data, out, server.display, "1", "cockpit", spin=True)
         unseen, _, _ = cockpit(program, data, out, server.display, "hide", "cockpit-hidden")
+        jet_rest, jet_moved = jet_roll(program, data, out, server.display)
     finally:
         server.stop()
     check_halves(rest, windows)
     check_aircraft_box(rest, hidden, rest_pixel)
     check_scheme(rest, hidden, rest_pixel)
     check_forward(rest_position, moved_position, start_heading(data))
+    say("jet: %s with W held" % JET_AIRCRAFT)
+    check_forward(jet_rest, jet_moved, start_heading(data))
     check_cockpit(seen, unseen, seen_pixel)
     check_disc(seen, spinning)
 
