@@ -2091,7 +2091,8 @@ BINOCULARS_CHANGE = 30     # summed level difference a pixel must show to count 
 # Every sample aircraft, by folder and display name, and where the sample sceneries' ground lies: grass at 0, the
 # runways 3 cm above it.
 SAMPLES = (("trainer40", "Trainer 40"), ("trainer40glow", "Trainer 40 Glow"), ("trainer40floats", "Trainer 40 Floats"),
-           ("glider2m", "Glider 2m"), ("trainerheli", "Trainer Heli"), ("trainerquad", "Trainer Quad"))
+           ("jettrainer", "Jet Trainer"), ("glider2m", "Glider 2m"), ("trainerheli", "Trainer Heli"),
+           ("trainerquad", "Trainer Quad"))
 GROUND_HEIGHT = 0.03   # m, the runway's surface; the grass lies at 0
 ON_GROUND = 1.0        # m a standing aircraft's reference point may lie above the ground
 THROUGH_GROUND = 0.5   # m under the ground that counts as fallen through
