@@ -969,8 +969,23 @@ def menu_bar_opaque(text):
     return bool(found) and found[-1] == "opaque"
 
 
+GL_DEBUG_ON = "(gl debug output on)"
+GL_DEBUG_ERROR = "gl debug output:  type='error'"
+
+
+def check_gl_debug_output(run):
+    """The flight run has the driver's debug output on: the switch took, and no driver message is an error."""
+    text = run.read_log()
+    if GL_DEBUG_ON not in text:
+        raise SmokeFailure("RCSIM_GL_DEBUG=1 did not switch the driver's debug output on")
+    errors = [line.strip() for line in text.splitlines() if GL_DEBUG_ERROR in line]
+    if errors:
+        raise SmokeFailure("the driver reported errors:\n  %s" % "\n  ".join(errors))
+    say("flight: gl debug output on, %d driver messages, no error" % text.count("gl debug output:"))
+
+
 def fly(program, data, out, display):
-    with Run(program, data, out, display, "1", "flight") as run:
+    with Run(program, data, out, display, "1", "flight", environment={"RCSIM_GL_DEBUG": "1"}) as run:
         run.start_flight()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
@@ -1014,6 +1029,7 @@ def fly(program, data, out, display):
         trail_and_guide(run)
         key_commands(run, rest_position)
         windows = [rect for rect, _ in view_windows(run).values()]
+        check_gl_debug_output(run)
     return rest, rest_position, rest_pixel, moved_position, windows
 
 
