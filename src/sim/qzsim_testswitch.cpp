@@ -4,9 +4,11 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
+#include "file/qzmusic.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_music.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qztexturecache.h"
@@ -110,8 +112,8 @@ void qzsim_testswitch::SetMode(mode newMode)
     {
         qzsysdebug::Debug(false, kTestSwitchModule, "test switch %s\n",
                           qzstring_u8::ConstructFromCString(m_Mode == mode::hide     ? "hide"
-                                                                            : m_Mode == mode::layout ? "layout"
-                                                                                                     : "on"));
+                                                            : m_Mode == mode::layout ? "layout"
+                                                                                     : "on"));
     }
 }
 
@@ -247,6 +249,18 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         for (uint64_t i = 0; i < name.GetLength(); ++i)
         {
             viewText.push_back(name[i] < 0x80 ? char(name[i]) : '?');
+        }
+    }
+    // The song's position, so a test hears that the music runs and that the music key stops it.
+    if (qzmusic* music = qzsim::GetMusic())
+    {
+        int64_t current = 0;
+        int64_t stop = 0;
+        if (music->GetSongPositions(current, stop))
+        {
+            char song[48];
+            std::snprintf(song, sizeof song, " music=%.2f", double(current) / 1e7);
+            viewText += song;
         }
     }
     if (playback != nullptr)

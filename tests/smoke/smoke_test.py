@@ -970,8 +970,86 @@ def menu_bar_opaque(text):
     return bool(found) and found[-1] == "opaque"
 
 
+GL_DEBUG_ON = "(gl debug output on)"
+GL_DEBUG_ERROR = "gl debug output:  type='error'"
+
+
+def check_gl_debug_output(run):
+    """The flight run has the driver's debug output on: the switch took, and no driver message is an error."""
+    text = run.read_log()
+    if GL_DEBUG_ON not in text:
+        raise SmokeFailure("RCSIM_GL_DEBUG=1 did not switch the driver's debug output on")
+    errors = [line.strip() for line in text.splitlines() if GL_DEBUG_ERROR in line]
+    if errors:
+        raise SmokeFailure("the driver reported errors:\n  %s" % "\n  ".join(errors))
+    say("flight: gl debug output on, %d driver messages, no error" % text.count("gl debug output:"))
+
+
+MUSIC = re.compile(r"test t=[^\n]* music=(?P<s>[0-9.]+)")
+MUSIC_TUNE = "rcsim_tune.mp3"
+
+
+def music_home(data):
+    """A user folder with the generated tune in its music folder and the main settings playing the music in list
+    order (music is on by default)."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    music = os.path.join(home, "rcsim", "music")
+    os.makedirs(music)
+    shutil.copy(os.path.join(data, "music", MUSIC_TUNE), os.path.join(music, MUSIC_TUNE))
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n        <[bool][music_on][true]>\n"
+                   "        <[int32][music_play_mode][1]>\n    >\n>\n")
+    return home
+
+
+def music_positions(run):
+    """The song positions (s) of the test switch's lines so far."""
+    return [float(match.group("s")) for match in MUSIC.finditer(run.read_log())]
+
+
+def music_advances(run, what):
+    """Waits for two lines after the present ones whose song position grows from one to the next (a song that
+    starts over in between does not count)."""
+    seen = len(music_positions(run))
+
+    def advanced():
+        positions = music_positions(run)[seen:]
+        return next(((a, b) for a, b in zip(positions, positions[1:]) if b > a), None)
+
+    a, b = run.wait(what, advanced)
+    say("flight: %s, from %.2f s to %.2f s" % (what, a, b))
+
+
+def music_key(run):
+    """The tune plays: the song position on the test switch's lines advances; M stops it where it is (three lines
+    alike), and M again lets it go on."""
+    music_advances(run, "the song position advancing")
+    xdotool(run.display, "key", "m")
+    seen = len(music_positions(run))
+
+    def standing():
+        positions = music_positions(run)[seen:]
+        return positions[-1] if len(positions) >= 4 and len(set(positions[-3:])) == 1 else None
+
+    stood = run.wait("the song position standing after M", standing)
+    say("flight: M stopped the music at %.2f s" % stood)
+    xdotool(run.display, "key", "m")
+    music_advances(run, "the song position advancing after M again")
+
+
 def fly(program, data, out, display):
-    with Run(program, data, out, display, "1", "flight") as run:
+    home = music_home(data)
+    try:
+        return fly_with_music(program, data, out, display, home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def fly_with_music(program, data, out, display, home):
+    with Run(program, data, out, display, "1", "flight", home=home, environment={"RCSIM_GL_DEBUG": "1"},
+             settings={"window_fullscreen": True}) as run:
         run.start_flight()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
@@ -1013,8 +1091,10 @@ def fly(program, data, out, display):
         run.capture("moving.png")
         take_screenshot(run)
         trail_and_guide(run)
+        music_key(run)
         key_commands(run, rest_position)
         windows = [rect for rect, _ in view_windows(run).values()]
+        check_gl_debug_output(run)
     return rest, rest_position, rest_pixel, moved_position, windows
 
 
