@@ -97,8 +97,8 @@ void spinningbody::Initialise()
         return;
     }
     m_InverseInertia = 1.0 / m_Inertia1D;
-    // Kept in the chassis's body axes, so that the offset turns with it whatever its load orientation.
-    m_RelativePosition = m_Chassis->ModelToBody(m_RelativePosition);
+    // In the chassis's body axes, so that the offset turns with it whatever its load orientation.
+    m_Offset = m_Chassis->ModelToBody(m_RelativePosition);
     m_WorldAxis = m_Chassis->BodyToWorldVector(m_Axis);
 }
 
@@ -113,7 +113,7 @@ qzquaterniond spinningbody::GetRotorOrientation() const
 
 qzvector3d spinningbody::GetRotorPosition() const
 {
-    return m_Chassis != nullptr ? m_Chassis->BodyToWorldPoint(m_RelativePosition) : m_RelativePosition;
+    return m_Chassis != nullptr ? m_Chassis->BodyToWorldPoint(m_Offset) : m_RelativePosition;
 }
 
 void spinningbody::WriteMessages(qzmessagepump& pump)

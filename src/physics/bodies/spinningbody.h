@@ -31,7 +31,8 @@ public:
     void SetStates(double t, const double* y) override;
     void Compute(double t) override; // the gyroscopic torque h × Ω on the chassis
     void GetDerivatives(double t, const double* y, double* dy) override;
-    // Keeps 1 / Inertia1D and turns RelativePosition into the offset from the chassis's centre, in its body axes.
+    // Keeps 1 / Inertia1D and the rotor's offset from the chassis's centre in its body axes, from RelativePosition,
+    // which stays as loaded: the editor initialises again after a change and writes the property back.
     void Initialise() override;
     void WriteMessages(qzmessagepump& pump) override; // ".Q", ".R", ".Angle"
     void RegisterMessages(qzmodel& model) override;
@@ -66,14 +67,12 @@ protected:
 
     const qzvector3d& GetAxis() const { return m_Axis; }
 
-    const qzvector3d& GetRelativePosition() const { return m_RelativePosition; }
-
 private:
     rigidbody* m_Chassis = nullptr;     // not owned
     qzvector3d m_Axis;                  // chassis body coordinates; not normalised
     double m_Mass = 0.01;               // kg; stored only, not part of the model's mass
     double m_Inertia1D = 0.000025;      // kg m² about the axis
-    qzvector3d m_RelativePosition;      // m; model coordinates as loaded, chassis body offset after Initialise
+    qzvector3d m_RelativePosition;      // m, rotor centre in model coordinates
     double m_ActualRPM = 0.0;           // rev/min
     double m_ActualAlpha = 0.0;         // rad, grows without bound
     int32_t m_PositionMessageID = 0;    // Name + ".R"
@@ -81,6 +80,7 @@ private:
     int32_t m_AngleMessageID = 0;       // Name + ".Angle"
     double m_AngularMomentum = 0.0;     // kg m²/s about the axis
     double m_InverseInertia = 0.0;      // 1 / Inertia1D
+    qzvector3d m_Offset;                // m, rotor centre from the chassis's centre, chassis body coordinates
     double m_Spin = 0.0;                // rad/s
     double m_AxisTorque = 0.0;          // N m, the rate of L
     qzvector3d m_WorldAxis;             // Axis in world coordinates, from SetStates

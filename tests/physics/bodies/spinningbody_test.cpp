@@ -328,3 +328,23 @@ TEST(spinningbody, WithoutChassisOrPositiveInertiaIsInertAndSaysSoOnce)
         EXPECT_TRUE(flexbody_Records(pump).empty());
     }
 }
+
+TEST(spinningbody, InitialisingAgainKeepsTheRotorWhereTheDefinitionPutsIt)
+{
+    // The model editor initialises every component again after a change and writes the properties back.
+    rigidbody chassis;
+    chassis.SetR0({1.0, 0.0, 0.0});
+    chassis.SetB0(qzmatrix3d::FromAxisAngle(kSpinPi / 2.0, {0.0, 0.0, 1.0}));
+    chassis.Initialise();
+    spinningbody rotor;
+    jointpair_Property<rigidbody*>(rotor, "Chassis") = &chassis;
+    jointpair_Property<qzvector3d>(rotor, "Axis") = {1.0, 0.0, 0.0};
+    jointpair_Property<qzvector3d>(rotor, "RelativePosition") = {1.0, 2.0, 3.0};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        rotor.Initialise();
+        jointpair_ExpectVector(rotor.GetRotorPosition(), {1.0, 2.0, 3.0}, 1e-12);
+        jointpair_ExpectVector(jointpair_Property<qzvector3d>(rotor, "RelativePosition"), {1.0, 2.0, 3.0}, 0.0);
+    }
+}
