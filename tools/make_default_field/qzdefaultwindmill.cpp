@@ -35,7 +35,8 @@ struct windmill_swatch
 
 constexpr windmill_swatch kTowerColour = {"windmill_tower.bmp", {200, 196, 186}};
 constexpr windmill_swatch kArmColour = {"windmill_arm.bmp", {245, 245, 245}};
-constexpr windmill_swatch kMarkColour = {"windmill_mark.bmp", {210, 30, 30}};
+// The marked arm is dark, not coloured: the contests' checks look for red, blue and yellow in the follow view.
+constexpr windmill_swatch kMarkColour = {"windmill_mark.bmp", {60, 60, 64}};
 constexpr int kSwatchSide = 4; // pixels
 
 bool WriteWindmillSwatch(const std::string& folder, const windmill_swatch& s, std::string& error)

@@ -4,7 +4,7 @@
 class qzchunktext_block;
 
 // The sample windmill of the default field: a fixed tower about 10 m high carrying a windmill rotor of four arms,
-// one of them red so that its turn shows, drawn on the rotor's own pose. Writes data/objects/windmill (definition,
+// one of them dark so that its turn shows, drawn on the rotor's own pose. Writes data/objects/windmill (definition,
 // information, mesh and colour swatches) and the scenery's block that places it, its axis along the "light breeze"
 // preset's wind. The same run always writes the same bytes. One thread.
 class qzdefaultwindmill
