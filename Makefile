@@ -203,9 +203,10 @@ quad: build-release
 	mkdir -p data/aircraft/trainerquad
 	./build/release/tools/make_quad/make_quad data/aircraft/trainerquad
 
-# Remakes the default scenery under data/scenery (definition and textures); its tests check that they match.
+# Remakes the default scenery under data/scenery (definition and textures) and the windmill it places under
+# data/objects/windmill; its tests check that they match.
 default-field: build-release
-	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes data/scenery
+	./build/release/tools/make_default_field/make_default_field tools/make_default_field/recipes data/scenery data/objects
 
 # Redraws the picker previews of the sample aircraft (preview.bmp in each aircraft and paint-scheme folder) and
 # sceneries (<scenery>.bmp beside each definition) through the program, on a private Xvfb with software OpenGL;

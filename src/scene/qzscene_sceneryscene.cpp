@@ -1,11 +1,15 @@
 #include "scene/qzscene_sceneryscene.h"
 
+#include "core/qzstring_path.h"
+#include "core/qzsysdebug.h"
+#include "core/qzsysfile.h"
 #include "graphics/qzwindarrows.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_assignatcshaders.h"
 #include "scene/qzscene_materialtextures.h"
 #include "scene/qzscene_object_billboard.h"
+#include "scene/qzscenemodel.h"
 #include "world/photo_sphere.h"
 #include "xgl/qzxgl_loadgeometry.h"
 #include "xgl/qzxglgeometry.h"
@@ -174,4 +178,63 @@ void qzscene_sceneryscene::ReplaceWindArrows()
 void qzscene_sceneryscene::DeleteWindArrows()
 {
     m_WindArrows.reset();
+}
+
+int32_t qzscene_sceneryscene::LoadMovableObject(const qzstring& name, const qzstring& definitionFile)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return -1;
+    }
+    qzstring folder("objects/");
+    folder.Append(name);
+    folder.Append(qzstring("/"));
+    if (name.IsEmpty() || !qzsysfile_PathExists(folder))
+    {
+        qzsysdebug::Debug(true, "qzscene_sceneryscene", "(movable object '%s': no folder %s)\n", name, folder);
+        return -1;
+    }
+    // The model loader would fall back to the folder's own definition; a scenery that names another one means it.
+    qzstring definition(folder);
+    definition.Append(definitionFile.IsEmpty() ? name : definitionFile);
+    definition.AppendChars(4, ".qzd");
+    if (qzsysfile_GetFileSize(definition) <= 0)
+    {
+        qzsysdebug::Debug(true, "qzscene_sceneryscene", "(movable object '%s': no definition %s)\n", name, definition);
+        return -1;
+    }
+    qzlist<qzstring_path> textureFolders;
+    textureFolders.PushBack(qzstring_path::ConstructFromString(folder));
+    qzscenemodel* model = scene->LoadModelWithCollision(
+        qzstring_path::ConstructFromString(name), qzstring_path::ConstructFromString(definitionFile),
+        qzstring_path::ConstructFromString(folder), textureFolders, qzstring_path("sound/"));
+    if (model == nullptr)
+    {
+        qzsysdebug::Debug(true, "qzscene_sceneryscene", "(movable object '%s' with definition '%s' not loaded)\n", name,
+                          definitionFile);
+        return -1;
+    }
+    scene->AddSceneModel(model, 0, 1, 0, 0);
+    return model->id;
+}
+
+void qzscene_sceneryscene::PoseSceneModel(int32_t id, const qzvector3d& position, const qzmatrix3d& orientation)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    qzscenemodel* model = scene != nullptr ? scene->FindModel(id) : nullptr;
+    if (model != nullptr)
+    {
+        model->SetPose(position, orientation);
+    }
+}
+
+void qzscene_sceneryscene::RemoveSceneModel(int32_t id)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    qzscenemodel* model = scene != nullptr ? scene->FindModel(id) : nullptr;
+    if (model != nullptr)
+    {
+        scene->RemoveSceneModel(model);
+    }
 }

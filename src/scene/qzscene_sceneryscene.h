@@ -46,6 +46,12 @@ public:
     // load, the old one destroyed; gone with the scenery.
     void ReplaceWindArrows() override;
     void DeleteWindArrows() override;
+    // Movable objects: the model of "objects/" + name (geometry name.qzb, the given definition, its textures beside
+    // it, sounds from "sound/") in the current scene's physics group 1 with collision meshes and no cube map. -1,
+    // logged, without a scene, for a missing folder or a model that cannot be loaded.
+    int32_t LoadMovableObject(const qzstring& name, const qzstring& definitionFile) override;
+    void PoseSceneModel(int32_t id, const qzvector3d& position, const qzmatrix3d& orientation) override;
+    void RemoveSceneModel(int32_t id) override; // nothing for an id the scene does not hold
 
     // The current wind display, or null without a loaded scenery.
     qzwindarrows* GetWindArrows() const { return m_WindArrows.get(); }

@@ -257,6 +257,7 @@ void qzsim_frame::ReportToTestSwitch(double now, const qzsim_activepilot* pilots
         pilot != nullptr && m_Scene != nullptr && pilot->GetRecorderState() == qzsimplayer::kRecorderPlaying
             ? m_Scene->FindModel(pilot->GetPlaybackModelId())
             : nullptr;
+    test.ReportMovableObjects(m_Scene, pilot != nullptr ? &camera : nullptr, width, height);
     test.Report(now, simulation_time, aircraft, pilot != nullptr ? &camera : nullptr, width, height, figures.GetLast(),
                 view.GetLength() == 0 ? nullptr : view.GetTerminatedData(),
                 model.GetLength() == 0 ? nullptr : model.GetTerminatedData(), playback);

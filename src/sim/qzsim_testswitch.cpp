@@ -7,12 +7,19 @@
 #include "file/qzmusic.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
+<<<<<<< HEAD
 #include "sim/qzsim_music.h"
+=======
+#include "world/dynamic_object.h"
+>>>>>>> issue-296
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qztexturecache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +135,7 @@ void qzsim_testswitch::Reset()
     m_LogRestarts = 0;
     m_FramesToMark = 0;
     m_LoggedAt = -1.0;
+    m_MovablesLogged = nullptr;
 }
 
 void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y)
@@ -288,5 +296,48 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     {
         qzsysdebug::Debug(false, kTestSwitchModule, "test t=%.3f position=%.3f %.3f %.3f window=none %s\n",
                           simulationTime, p.x, p.y, p.z, frameText);
+    }
+}
+
+void qzsim_testswitch::ReportMovableObjects(const qzscene* scene, const qzcamera* camera, int32_t width, int32_t height)
+{
+    const qzscenery* scenery = qzsim::GetScenery();
+    if (m_Mode == mode::off || scene == nullptr || scenery == nullptr || !m_ViewDrawn || scenery == m_MovablesLogged)
+    {
+        return;
+    }
+    m_MovablesLogged = scenery;
+    for (const dynamic_object& entry : scenery->dynamic_objects)
+    {
+        qzscenemodel* model = scene->FindModel(entry.index);
+        if (model == nullptr)
+        {
+            continue;
+        }
+        // The middle of the world box of everything its visual nodes drew, which moving parts have placed by now.
+        qzvector3d low = {qzscene_bounds::kLargest, qzscene_bounds::kLargest, qzscene_bounds::kLargest};
+        qzvector3d high = {-qzscene_bounds::kLargest, -qzscene_bounds::kLargest, -qzscene_bounds::kLargest};
+        for (qzscene_object* object : model->graphics_object_list)
+        {
+            qzvector3d boxMin;
+            qzvector3d boxMax;
+            object->GetWorldBox(boxMin, boxMax);
+            low = {std::min(low.x, boxMin.x), std::min(low.y, boxMin.y), std::min(low.z, boxMin.z)};
+            high = {std::max(high.x, boxMax.x), std::max(high.y, boxMax.y), std::max(high.z, boxMax.z)};
+        }
+        const qzvector3d middle =
+            low.x <= high.x ? qzvector3d{0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z)}
+                            : model->state.position;
+        const qzstring_u8 name = qzstring_u8::ConstructFromString(entry.name);
+        double x = 0.0;
+        double y = 0.0;
+        if (camera != nullptr && Project(*camera, middle, width, height, x, y))
+        {
+            qzsysdebug::Debug(false, kTestSwitchModule, "test movable %s window=%.1f %.1f\n", name, x, y);
+        }
+        else
+        {
+            qzsysdebug::Debug(false, kTestSwitchModule, "test movable %s window=none\n", name);
+        }
     }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class qzcamera;
+class qzscene;
+class qzscenery;
 class qzscenemodel;
 struct qzvector3d;
 
@@ -49,6 +51,11 @@ public:
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
                 const char* model = nullptr, const qzscenemodel* playback = nullptr);
 
+    // Once per loaded scenery, at the first frame step after a view of pilot 0 was drawn: "test movable <name>
+    // window=<x> <y>" for every movable object of the scenery that the scene holds, at the middle of its drawn parts
+    // ("window=none" when that lies behind the camera or no camera is given), so that a test finds it on a capture.
+    void ReportMovableObjects(const qzscene* scene, const qzcamera* camera, int32_t width, int32_t height);
+
     // The process's memory by owner, logged as "test memory <when> resident=…MB anonymous=…MB counted=…MB
     // textures=…MB pixels=…MB files=…MB shader_compiler=…MB driver=…MB" (anonymous memory holds the counted heap,
     // the textures' pixels and the driver's own heap; files the code). Report logs it with its first line ("start")
@@ -81,7 +88,7 @@ private:
     };
 
     mode m_Mode = mode::off;
-    double m_LastLine = -1.0; // s of the shell's clock; negative: none yet
+    double m_LastLine = -1.0;  // s of the shell's clock; negative: none yet
     double m_FirstLine = -1.0; // s of the shell's clock; negative: none yet
     int32_t m_MemoryLines = 0;
     bool m_ViewDrawn = false;
@@ -92,4 +99,5 @@ private:
     uint64_t m_LogRestarts = 0;
     int32_t m_FramesToMark = 0; // frames still marked though they logged nothing
     double m_LoggedAt = -1.0;   // s of the shell's clock at the last frame that logged; negative: none yet
+    const qzscenery* m_MovablesLogged = nullptr; // the scenery whose movable objects were logged; not owned
 };

@@ -1,11 +1,27 @@
+#include "core/qzmatrix3d.h"
 #include "core/qzstring.h"
+#include "file/qzfile.h"
+#include "graphics/qzgraphics_standardshaders.h"
 #include "graphics/qzwindarrows.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/windmill.h"
+#include "physics/model/qzmodel_services.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_modelservices.h"
 #include "scene/qzscene_sceneryscene.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscene_standardshaders.h"
 #include "scene/qzscene_testing.h"
+#include "scene/qzscenemodel.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_nullrenderer.h"
+#include "support/qztest_sceneryhost.h"
 #include "world/photo_sphere.h"
+#include "world/qzscenery.h"
+#include "world/qzscenery_windinterface.h"
+#include "world/qzsim_scenery.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglmeshdata.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -13,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -208,4 +226,120 @@ TEST(qzscene_sceneryscene, KeepsOneWindDisplayFromSceneryLoadToRelease)
     EXPECT_EQ(scenery.GetWindArrows(), nullptr);
     scenery.DeleteWindArrows(); // released twice: nothing left to delete
     EXPECT_EQ(scenery.GetWindArrows(), nullptr);
+}
+
+namespace
+{
+// The program's model loading and the working folder in the data tree, the bridge installed for the scenery code,
+// a scene and a scenery host: what a scenery load through the bridge needs, for one test.
+class movable_program
+{
+public:
+    movable_program()
+    {
+        qzfile::RegisterTypes();
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzgraphics_standardshaders::Set(&qzxglgeometry_AssignStandardShaders);
+        qzmodel_services::Set(&m_Services);
+        qzscene_modelservices::Set(&m_Loader);
+        qzscenery_scene::Set(&bridge);
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(QZ_SOURCE_DIR) + "/data");
+    }
+
+    ~movable_program()
+    {
+        qzsim::ReleaseScenery();
+        std::filesystem::current_path(m_Previous);
+        qzscenery_scene::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzgraphics_standardshaders::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+    }
+
+    movable_program(const movable_program&) = delete;
+    movable_program& operator=(const movable_program&) = delete;
+
+    qztest_nullrenderer renderer;
+    qzscene scene{nullptr};
+    qzscene_sceneryscene bridge;
+    qztest_sceneryhost host;
+
+private:
+    qzscene_loaderservices m_Services;
+    qzscene_modelloader m_Loader;
+    std::filesystem::path m_Previous;
+};
+
+windmill* FindMovableWindmill(qzscenemodel& model)
+{
+    for (qzuniverse* component : model.components)
+    {
+        if (auto* mill = dynamic_cast<windmill*>(component))
+        {
+            return mill;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(qzscene_sceneryscene, DefaultFieldStandsItsWindmillInGroupOneTurningInTheWindUntilItsRelease)
+{
+    movable_program program;
+    ASSERT_EQ(qzscenery::Load(qzstring("default-field")), 1);
+    ASSERT_EQ(program.scene.physics_groups[1].count, 1u);
+    EXPECT_EQ(program.scene.physics_groups[0].count, 0u);
+    qzscenemodel& model = *program.scene.physics_groups[1][0];
+    windmill* mill = FindMovableWindmill(model);
+    ASSERT_NE(mill, nullptr);
+    const qzvector3d position = mill->GetRotorPosition();
+    // On its entry's ground point, the hub 10.5 m up, 1 m ahead of the tower along its heading of 20 degrees.
+    EXPECT_NEAR(position.x, 140.0 + std::cos(20.0 * M_PI / 180.0), 1e-6);
+    EXPECT_NEAR(position.y, -70.0 + std::sin(20.0 * M_PI / 180.0), 1e-6);
+    EXPECT_NEAR(position.z, 10.5, 1e-6);
+
+    // The light breeze of the default field, steady: from 250 degrees, 3 m/s.
+    auto* wind = dynamic_cast<qzscenery_windinterface*>(qzwindinterface::GetCurrent());
+    ASSERT_NE(wind, nullptr);
+    wind->SetWind(3.0, 250.0, 0.0, 0.0, 0.0, 1200.0);
+    const double frame = 0.02; // s, stepped as the compute step does: group 1 at 2 steps of half the frame
+    for (int n = 0; n < 150; ++n)
+    {
+        program.scene.StepModels(n * frame, 0.25 * frame, 0, 0.5 * frame, 2);
+    }
+    const qzvector3d axis = mill->GetWorldAxis();
+    EXPECT_GT(axis.x * std::cos(20.0 * M_PI / 180.0) + axis.y * std::sin(20.0 * M_PI / 180.0), 0.999);
+    EXPECT_GT(mill->GetSpin(), 0.5); // rad/s after 3 s, on its way to 2
+    EXPECT_GT(mill->GetActualAlpha(), 0.5);
+
+    qzsim::ReleaseScenery();
+    EXPECT_EQ(program.scene.physics_groups[1].count, 0u);
+    EXPECT_EQ(program.scene.models.count, 0u);
+}
+
+TEST(qzscene_sceneryscene, MovableObjectsWithoutFolderOrDefinitionLoadNothingAndSaySo)
+{
+    movable_program program;
+
+    struct Case
+    {
+        const char* name;
+        const char* definition;
+    };
+
+    const Case cases[] = {{"nowhere", "nowhere"}, {"windmill", "missing"}, {"", "windmill"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qztest_logcapture log;
+        EXPECT_EQ(program.bridge.LoadMovableObject(qzstring::ConstructFromChars(64, c.name),
+                                                   qzstring::ConstructFromChars(64, c.definition)),
+                  -1);
+        EXPECT_EQ(log.Count(std::string("movable object '") + c.name + "'"), 1) << log.GetText();
+        EXPECT_EQ(program.scene.models.count, 0u);
+    }
+    program.bridge.PoseSceneModel(7, {}, qzmatrix3d()); // no such model: nothing happens
+    program.bridge.RemoveSceneModel(7);
 }

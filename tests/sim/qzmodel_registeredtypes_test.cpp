@@ -158,7 +158,7 @@ constexpr entry kTable[] = {
     {"oleo_pneumatic_damper",      kDynamics, kBuilt},
     {"jointrope",                  kDynamics, kBuilt},
     {"jointtorque",                kDynamics, kBuilt},
-    {"spinningbody",               kDynamics, kPending},
+    {"spinningbody",               kDynamics, kBuilt},
     {"jointmulti",                 kDynamics, kBuilt},
     {"rigidbody",                  kDynamics, kBuilt},
     {"pointmass",                  kDynamics, kBuilt},
@@ -172,8 +172,8 @@ constexpr entry kTable[] = {
     {"drogue",                     kDynamics, kBuilt},
     {"ribbon",                     kDynamics, kBuilt},
     {"cloth",                      kDynamics, kBuilt},
-    {"windmill",                   kDynamics, kPending},
-    {"windmill_adaptive",          kDynamics, kPending},
+    {"windmill",                   kDynamics, kBuilt},
+    {"windmill_adaptive",          kDynamics, kBuilt},
     {"jointhand",                  kDynamics, kBuilt},
     // Scenery and environment
     {"aircraft",                   kNone,     kBuilt}, // the model's own air-data object, made by the model only

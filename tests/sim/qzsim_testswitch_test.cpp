@@ -1,13 +1,19 @@
+#include "core/qzmatrix4d.h"
 #include "core/qzvector3d.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_testswitch.h"
 #include "support/qztest_logcapture.h"
+#include "world/dynamic_object.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -25,6 +31,41 @@ struct testswitch_mode
         qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
         qzsim_testswitch::Get().Reset();
     }
+};
+
+// A drawn part whose world box is given.
+class testswitch_boxobject : public qzscene_object
+{
+public:
+    testswitch_boxobject(const qzvector3d& low, const qzvector3d& high)
+        : qzscene_object(nullptr, qzmatrix4d(), qzstring_u8("box"), 1, false, kPartsByPatch)
+        , m_Low(low)
+        , m_High(high)
+    {
+    }
+
+    void GetCorners(qzscene_corners& corners) override
+    {
+        qzscene_bounds::TransformBoxCorners(m_Low, m_High, transform, corners);
+    }
+
+    void GetWorldBox(qzvector3d& boxMin, qzvector3d& boxMax) override
+    {
+        boxMin = m_Low;
+        boxMax = m_High;
+    }
+
+    void GetWorldSphere(qzvector3d& sphereCentre, double& sphereRadius) override
+    {
+        sphereCentre = m_Low;
+        sphereRadius = 0.0;
+    }
+
+    bool Cull(qzcamera&, const qzcamera&, bool, bool, double, qzscene_drawlists*, int32_t) override { return true; }
+
+private:
+    qzvector3d m_Low;
+    qzvector3d m_High;
 };
 
 // Looking along +x from the origin with a 90° window: a point at distance 10 lies on the window's edge when it
@@ -280,6 +321,7 @@ TEST(qzsim_testswitch, MarksShownFramesOnlyAfterFramesThatLogged)
         double interval; // s between two frames
         int marks;       // frames marked from the one that logged on
     } const cases[] = {{0.07, 9}, {0.5, 3}};
+
     for (const qzsim_testswitch::mode mode : {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log})
     {
         for (const auto& frames : cases)
@@ -313,4 +355,44 @@ TEST(qzsim_testswitch, MarksShownFramesOnlyAfterFramesThatLogged)
             }
         }
     }
+}
+
+TEST(qzsim_testswitch, NamesEachMovableObjectsPixelOnceAfterTheFirstDrawnView)
+{
+    testswitch_mode on(qzsim_testswitch::mode::hide);
+    qzscene scene(nullptr);
+    // A mill drawn as two parts, a tower and a rotor above it, whose boxes together span 10 m ahead from 4 m to
+    // 6 m to the left and 1 m down to 1 m up; a post drawn by nothing, standing behind the camera.
+    qzscenemodel* mill = new qzscenemodel(&scene, qzstring_u8("mill"));
+    scene.AddSceneModel(mill, 0, 1, 0, 0);
+    testswitch_boxobject tower({10.0, 4.0, -1.0}, {10.0, 5.0, 0.0});
+    testswitch_boxobject rotor({10.0, 5.0, 0.0}, {10.0, 6.0, 1.0});
+    mill->graphics_object_list.PushBack(&tower);
+    mill->graphics_object_list.PushBack(&rotor);
+    qzscenemodel* post = new qzscenemodel(&scene, qzstring_u8("post"));
+    scene.AddSceneModel(post, 0, 1, 0, 0);
+    post->state.position = {-10.0, 0.0, 0.0};
+    auto* scenery = new qzscenery(qzstring("field"), qzstring("scenery/")); // the program's current one deletes it
+    for (const auto& [name, id] : {std::pair{"mill", mill->id}, std::pair{"post", post->id}, std::pair{"gone", -1}})
+    {
+        dynamic_object& entry = *scenery->dynamic_objects.EmplaceBack();
+        entry.name = qzstring::ConstructFromChars(16, name);
+        entry.index = id;
+    }
+    qzsim::SetScenery(scenery);
+    const qzcamera camera = TestSwitchCamera();
+    qztest_logcapture log;
+    qzsim_testswitch::Get().ReportMovableObjects(&scene, &camera, 800, 600); // no view drawn yet
+    EXPECT_EQ(log.Count("test movable"), 0) << log.GetText();
+    qzsim_testswitch::Get().NoteViewDrawn();
+    qzsim_testswitch::Get().ReportMovableObjects(&scene, &camera, 800, 600);
+    qzsim_testswitch::Get().ReportMovableObjects(&scene, &camera, 800, 600);
+    // The boxes' middle (10, 5, 0) lies half way to the window's left edge on its middle row.
+    EXPECT_EQ(log.Count("test movable mill window=200.0 300.0\n"), 1) << log.GetText();
+    EXPECT_EQ(log.Count("test movable post window=none\n"), 1) << log.GetText();
+    EXPECT_EQ(log.Count("test movable"), 2) << log.GetText();
+    qzsim::SetScenery(nullptr);
+    mill->graphics_object_list.Clear();
+    scene.RemoveSceneModel(mill);
+    scene.RemoveSceneModel(post);
 }

@@ -22,8 +22,9 @@ lines (2 s of the shell's clock) and P again let it go on; Space must bring the 
 position; 1, 2 and 3 must make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11
 view_fixed and view_master, U then lifts the trainer to the master view's height); Escape must go back to the main
 menu, a second Escape open the exit question and Return (Yes) end the program with code 0. Later runs close the
-window, which must end the program with code 0 too. A second run with the aircraft left undrawn captures hidden.png
-at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
+window, which must end the program with code 0 too. A second run with the aircraft left undrawn, in the default field's light breeze held steady (a
+conditions file as a pilot's earlier flight leaves it), captures hidden.png at rest, then hidden-windmill.png a second later: around the pixel it logs for the default field's windmill the two
+must differ (its rotor turns in the breeze) while the sky above stays. Two more runs start with the trainer's cockpit camera as the picked view (kept
 in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with W held
 (the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. A last run starts
 in the jet trainer (jet-rest.png, jet-moving.png): W held as in the first run must roll it forward too. The pictures go
@@ -1335,13 +1336,18 @@ def take_screenshot(run):
 
 
 def hide(program, data, out, display):
-    with Run(program, data, out, display, "hide", "hidden") as run:
-        run.start_flight()
-        run.wait("test switch line", run.last_line)
-        run.click()
-        run.wait_for_time(REST_TIME, shown=True)
-        hidden = run.capture("hidden.png")
-        run.close()
+    home = breeze_home()
+    try:
+        with Run(program, data, out, display, "hide", "hidden", home=home) as run:
+            run.start_flight()
+            run.wait("test switch line", run.last_line)
+            run.click()
+            run.wait_for_time(REST_TIME, shown=True)
+            hidden = run.capture("hidden.png")
+            check_windmill_turns(run, hidden)
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
     return hidden
 
 
@@ -1373,6 +1379,51 @@ def jet_roll(program, data, out, display):
     finally:
         shutil.rmtree(home, ignore_errors=True)
     return rest_position, moved_position
+
+
+def breeze_home():
+    """A user folder whose default field was flown before in its light breeze (3 m/s from 250 degrees), kept steady
+    (no gusts, turbulence or thermals) so that only the windmill's rotor moves: a scenery flown for the first time
+    starts in calm air. The time of day is the scenery's own."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "scenery_default-field.qzc"), "w") as file:
+        file.write("<[file][][]\n    <[config_scenery][][]\n")
+        for key, value in (("time_of_day", 0.45), ("wind_direction", 250.0), ("wind_speed", 3.0),
+                           ("wind_variation", 0.0), ("wind_turbulence", 0.0), ("wind_thermals", 0.0)):
+            file.write("        <[float64][%s][%s]>\n" % (key, value))
+        file.write("    >\n>\n")
+    return home
+
+
+# The default field's windmill: the program logs its window pixel once it has been drawn; its rotor, turned by the
+# light breeze at about 2 rad/s, must change the pictures around that pixel within a second while the sky stays.
+WINDMILL = re.compile(r"test movable windmill window=(?P<x>-?\d+(?:\.\d+)?) (?P<y>-?\d+(?:\.\d+)?)")
+WINDMILL_BOX = 40         # pixels, side of the square around the logged pixel
+WINDMILL_INTERVAL = 1.0   # s of simulated time between the two pictures
+WINDMILL_CHANGED = 1.0    # mean level difference the rotor must make in the square at least
+WINDMILL_SKY_STILL = 0.5  # mean level difference a square of sky may show at most
+
+
+def check_windmill_turns(run, before):
+    match = run.wait("the windmill's window pixel", lambda: WINDMILL.search(run.read_log()))
+    x, y = float(match.group("x")), float(match.group("y"))
+    t = run.last_line()[0]
+    run.wait_for_time(t + WINDMILL_INTERVAL, shown=True)
+    after = run.capture("hidden-windmill.png")
+    x0 = max(0, min(before.width - WINDMILL_BOX, int(round(x)) - WINDMILL_BOX // 2))
+    y0 = max(0, min(before.height - WINDMILL_BOX, int(round(y)) - WINDMILL_BOX // 2))
+    turned = mean_difference(before, after, x0, y0, x0 + WINDMILL_BOX, y0 + WINDMILL_BOX)
+    sky_y = MENU_STRIP + WINDMILL_BOX
+    sky = mean_difference(before, after, x0, sky_y, x0 + WINDMILL_BOX, sky_y + WINDMILL_BOX)
+    say("%s: windmill at %.1f, %.1f: its square changed by %.2f levels, the sky above by %.2f"
+        % (run.name, x, y, turned, sky))
+    if turned < WINDMILL_CHANGED:
+        raise SmokeFailure("%s: the windmill's rotor did not turn: its square changed by only %.2f levels"
+                           % (run.name, turned))
+    if sky > WINDMILL_SKY_STILL:
+        raise SmokeFailure("%s: the sky changed by %.2f levels between the windmill's pictures" % (run.name, sky))
 
 
 def cockpit(program, data, out, display, mode, name, spin=False):

@@ -8,7 +8,9 @@
 #include "file/qzfile.h"
 #include "physics/collision/qzcollision.h"
 #include "qzdefaultfield.h"
+#include "qzdefaultwindmill.h"
 #include "support/qztest_tempfolder.h"
+#include "world/dynamic_object.h"
 #include "world/qzscenery.h"
 #include "world/start_position.h"
 #include "world/wind_setting.h"
@@ -53,6 +55,30 @@ std::string ToolCommand(const std::filesystem::path& output)
 {
     return std::string("'") + QZ_MAKE_DEFAULT_FIELD_PATH + "' '" + QZ_SOURCE_DIR +
            "/tools/make_default_field/recipes' '" + output.string() + "' > /dev/null 2>&1";
+}
+
+// Every file of an object's folder, in name order.
+std::vector<std::string> ListObjectFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file())
+        {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The tool with an objects folder as well, as `make default-field` runs it.
+std::string ToolCommandWithObjects(const std::filesystem::path& sceneries, const std::filesystem::path& objects)
+{
+    return std::string("'") + QZ_MAKE_DEFAULT_FIELD_PATH + "' '" + QZ_SOURCE_DIR +
+           "/tools/make_default_field/recipes' '" + sceneries.string() + "' '" + objects.string() +
+           "' > /dev/null 2>&1";
 }
 } // namespace
 
@@ -267,4 +293,55 @@ TEST(qzdefaultfield, ContestRecordsReadWithoutErrorAndKeepClearOfTheRunwayAndThe
     // Two laps of three turn pylons, a line of three gates and a chicane of four pylons flown once.
     EXPECT_EQ(extras->current_pylon_race->lap_list.GetCount(), 7u);
     EXPECT_EQ(extras->current_air_race->gates.GetCount(), 6u);
+}
+
+TEST(qzdefaultfield, ToolRegeneratesTheCommittedWindmillByteForByte)
+{
+    qztest_tempfolder temp("qzdefaultfield_windmill");
+    ASSERT_EQ(std::system(ToolCommandWithObjects(temp.GetPath() / "scenery", temp.GetPath() / "objects").c_str()), 0);
+    const std::filesystem::path committed =
+        std::filesystem::path(QZ_SOURCE_DIR) / "data" / "objects" / qzdefaultwindmill::kFolder;
+    const std::filesystem::path made = temp.GetPath() / "objects" / qzdefaultwindmill::kFolder;
+    const std::vector<std::string> files = ListObjectFiles(committed);
+    EXPECT_EQ(ListObjectFiles(made), files);
+    // The definition, its information, the mesh; the tower's, the arms' and the marked arm's colours.
+    EXPECT_EQ(files.size(), 6u);
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> expected = qztest_tempfolder::Read((committed / file).string());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(qztest_tempfolder::Read((made / file).string()) == expected);
+    }
+}
+
+TEST(qzdefaultfield, WindmillStandsBesideTheFieldFacingTheLightBreezeInTheAirplanesFollowView)
+{
+    qzfile::RegisterTypes();
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("default-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    ASSERT_EQ(scenery.dynamic_objects.GetCount(), 1u);
+    const dynamic_object& mill = scenery.dynamic_objects[0];
+    EXPECT_EQ(mill.name, qzstring("windmill"));
+    EXPECT_EQ(mill.qzd_filename, qzstring("windmill"));
+    // 20 m along the runway from its centre (120, -120) and 50 m across on the pilots' side.
+    EXPECT_EQ(mill.position.x, 140.0);
+    EXPECT_EQ(mill.position.y, -70.0);
+
+    // Its axis, the model's x, along the preset's wind, which blows towards -(sin d, cos d) for the direction d.
+    ASSERT_EQ(scenery.wind_settings.GetCount(), 1u);
+    const double d = scenery.wind_settings[0].direction * M_PI / 180.0;
+    const qzvector3d axis = {mill.orientation.Get(0, 0), mill.orientation.Get(1, 0), mill.orientation.Get(2, 0)};
+    EXPECT_GT(-axis.x * std::sin(d) - axis.y * std::cos(d), 0.999);
+
+    // Ahead of the airplane start and within 25 degrees of its heading (+x): in the follow view as the model rolls.
+    ASSERT_FALSE(scenery.start_positions.IsEmpty());
+    const start_position& start = scenery.start_positions[0];
+    const double ahead = mill.position.x - start.acft_position.x;
+    const double aside = mill.position.y - start.acft_position.y;
+    EXPECT_GT(ahead, 0.0);
+    EXPECT_LT(std::atan2(std::fabs(aside), ahead), 25.0 * M_PI / 180.0);
+    // Behind the pilot seen from the runway: nothing tall stands between the pilot and the strip.
+    EXPECT_GT(mill.position.y, start.viewer_matrix.m[13]);
 }

@@ -3,6 +3,7 @@
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
 #include "qzchunktext_block.h"
+#include "qzdefaultwindmill.h"
 #include "textool/qztextool_recipe.h"
 #include "xgl/qzxglscene.h"
 
@@ -341,6 +342,7 @@ std::string qzdefaultfield::GetDefinition()
     wind.Add("float64", "wind_thermals", block::Number(0.3));
     wind.Add("float64", "wind_thermal_max_height", block::Number(1200));
     AddContests(root);
+    qzdefaultwindmill::AddTo(root);
 
     std::string text = "// The default scenery, written by make_default_field; edit the tool, not this file.\n";
     root.Write(text);
