@@ -10,11 +10,8 @@
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
-<<<<<<< HEAD
 #include "sim/qzsim_music.h"
-=======
 #include "world/dynamic_object.h"
->>>>>>> issue-296
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qztexturecache.h"
