@@ -187,11 +187,13 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     // none of them yet.
     if ((passMask & qzscene_passmask::kWater) != 0 && water != nullptr)
     {
+        qzscene_debugmarker::Begin("qzscene drawwater begin");
         if (renderer != nullptr)
         {
             renderer->gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
         }
         DrawWater(ctx, camera, *water, time);
+        qzscene_debugmarker::End("qzscene drawwater end");
     }
     DrawObjectsFadeout(ctx, camera, passIndex, passMask, passTextures, drawLists);
     // TODO: trees join with the tree renderer.
