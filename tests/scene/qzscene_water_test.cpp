@@ -819,3 +819,29 @@ TEST(qzscene_water, DrawSceneDrawsTheWaterAfterTheOpaqueObjectsWithDepthOnAndNoB
     scene.Draw(&f.ctx, camera, qzscene_passmask::kMainView & ~qzscene_passmask::kWater, 0.0, 0.02, qzscene_viewinfo{});
     EXPECT_TRUE(f.renderer.draws.empty());
 }
+
+TEST(qzscene_water, ALakeWithoutASkyTakesTheFallbackColours)
+{
+    using namespace qzscene_water_testing;
+    waterfixture f;
+    qzscene scene(nullptr);
+    scene.water_quality[0] = 1;
+    scene.water_quality[1] = 1;
+    auto geometry = MakeLakeGeometry(1);
+    ASSERT_GT(scene.AddLake(*geometry, qzmatrix4d()), 0);
+    ASSERT_EQ(scene.sky, nullptr);
+    qzcamera camera = qztest_camera::Perspective({5.0, 5.0, 20.0}, {1.0, 0.0, -0.3});
+    scene.PreRender(camera, 1.0, qzscene::kFlagWater, -1);
+    const qzvector3d water = scene.water->water_colour;
+    EXPECT_EQ(water.y, qzscene::kWaterFallbackColour.y);
+    f.renderer.ClearCalls();
+    scene.RenderWaterReflectionRefraction(&f.ctx, camera, qzscene_passmask::kMainView, 0);
+    ASSERT_EQ(f.renderer.render_passes.size(), 2u);
+    const qzvector3d& horizon = qzscene::kWaterFallbackHorizon;
+    EXPECT_FLOAT_EQ(f.renderer.render_passes[0].clear_colour[0], float(horizon.x * 0.7));
+    EXPECT_FLOAT_EQ(f.renderer.render_passes[0].clear_colour[2], float(horizon.z * 0.75));
+    EXPECT_FLOAT_EQ(f.renderer.render_passes[1].clear_colour[1], float(4.0 * water.y / (3.0 * water.y + 1.0)));
+    // The surface's zenith colour is the fallback horizon too.
+    EXPECT_EQ(scene.GetWaterZenithColour().x, horizon.x);
+    scene.RemoveObject(scene.water->id);
+}
