@@ -56,7 +56,9 @@ the error text with "Try again" (update-error.png); the run then quits through t
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
-by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back) or "update";
+by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
+or "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
+shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png);
 without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
