@@ -107,6 +107,9 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/race_course.qzr data/objects/contest
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/visual_features.qzr data/objects/visual_features
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/lines.qzr data/objects/lines
+	mkdir -p data/texture/water_ocean data/texture/water_lake
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/water.qzr data/texture/water_ocean
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/water.qzr data/texture/water_lake
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons

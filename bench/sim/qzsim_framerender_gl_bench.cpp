@@ -56,12 +56,14 @@ enum pass : int32_t
     kTransparent,
     kHdr, // the view's stage after its pass: the multisample resolve and the post chain
     kCompose,
-    kPresent, // the front end's screen pass, its copy to the window and the swap
+    kPresent,   // the front end's screen pass, its copy to the window and the swap
+    kWaterMaps, // the water's reflection and refraction passes
+    kWater,     // the water surface in the view's pass
     kPassCount,
 };
 
-constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",    "transparent_ms",
-                                                "hdr_ms",   "compose_ms", "present_ms"};
+constexpr const char* kPassNames[kPassCount] = {"other_ms",   "opaque_ms",  "sky_ms",        "transparent_ms", "hdr_ms",
+                                                "compose_ms", "present_ms", "water_maps_ms", "water_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -90,16 +92,26 @@ public:
     {
         const std::string name = passName != nullptr ? passName : "";
         m_InScene = name == "simulator";
-        Mark(m_InScene ? kOpaque
-                       : (name == "2d"                                 ? kCompose
-                          : (name == "pm_render" || name == "present") ? kPresent
-                                                                       : kOther));
+        // The map passes draw the scene again: their markers belong to them.
+        m_InWaterMaps = name == "reflection" || name == "refraction";
+        Mark(m_InWaterMaps ? kWaterMaps
+             : m_InScene   ? kOpaque
+                           : (name == "2d"                                 ? kCompose
+                              : (name == "pm_render" || name == "present") ? kPresent
+                                                                           : kOther));
         return qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
                                                      clearColor, viewport, passName);
     }
 
     void gl_RenderPassEnd(qzrenderer_state* ctx) override
     {
+        if (m_InWaterMaps)
+        {
+            qzrenderer_opengl::gl_RenderPassEnd(ctx);
+            Mark(kOther);
+            m_InWaterMaps = false;
+            return;
+        }
         // The scene pass's end resolves its samples: the stage's first cost.
         if (m_InScene)
         {
@@ -111,7 +123,15 @@ public:
 
     void gl_DebugMarkerBegin(const char* text) override
     {
-        if (std::strcmp(text, "qzscene drawskydome begin") == 0)
+        if (m_InWaterMaps)
+        {
+            // Inside the map passes every step counts to them.
+        }
+        else if (std::strcmp(text, "qzscene drawwater begin") == 0)
+        {
+            Mark(kWater);
+        }
+        else if (std::strcmp(text, "qzscene drawskydome begin") == 0)
         {
             Mark(kSky);
         }
@@ -126,7 +146,11 @@ public:
     void gl_DebugMarkerEnd(const char* text) override
     {
         qzrenderer_opengl::gl_DebugMarkerEnd(text);
-        if (std::strcmp(text, "qzscene drawskydome end") == 0 ||
+        if (m_InWaterMaps)
+        {
+            return;
+        }
+        if (std::strcmp(text, "qzscene drawwater end") == 0 || std::strcmp(text, "qzscene drawskydome end") == 0 ||
             std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
             std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
         {
@@ -156,6 +180,7 @@ private:
 
     bool m_Timing = false;
     bool m_InScene = false;
+    bool m_InWaterMaps = false;
     pass m_Section = kOther;
     double m_Last = 0.0; // s
     std::array<double, kPassCount> m_Times{};

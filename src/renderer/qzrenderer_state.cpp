@@ -158,6 +158,8 @@ bool qzrenderer_state::EndClipPlanePass()
         return false;
     }
     clipplane_active = false;
+    // A plane that keeps everything: whatever still clips by the uniform after the pass clips nothing.
+    clipplane = qzvector4d{0.0, 0.0, 0.0, 1.0};
     ++clipplane_counter;
     common_changed = true;
     return true;

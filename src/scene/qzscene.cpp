@@ -15,6 +15,7 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_sunblend.h"
+#include "scene/qzscene_water.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -146,6 +147,11 @@ qzscene::~qzscene()
     shadow = nullptr;
     qzlist<int32_t> none;
     ClearScenery(none);
+    // Water the scenery did not hand back goes with the scene.
+    while (waters.count != 0)
+    {
+        RemoveWater(waters.data[waters.count - 1]->id);
+    }
     delete global_cube_sphere;
     global_cube_sphere = nullptr;
     delete sunblend;
@@ -159,6 +165,10 @@ qzscene::~qzscene()
     g_Current.compare_exchange_strong(self, nullptr);
     main_drawlists.Destroy();
     debug_drawlists.Destroy();
+    if (water_drawlists_made)
+    {
+        water_drawlists.Destroy();
+    }
 }
 
 qzscene* qzscene::GetCurrent()
@@ -205,8 +215,11 @@ void qzscene::RemoveObject(int32_t id)
     {
         return;
     }
-    // Only a holder makes the ID ours to give back. TODO: water surfaces hold IDs too once they exist; none can
-    // be made yet.
+    // Only a holder makes the ID ours to give back.
+    if (RemoveWater(id))
+    {
+        return;
+    }
     for (uint64_t i = 0; i < point_lights.count; ++i)
     {
         if (point_lights.data[i].id == id)

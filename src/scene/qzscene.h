@@ -220,8 +220,47 @@ public:
     // The camera of cube face 0 to 5 (layer order +x, -x, -z, +z, +y, -y) at a position for a map of width texels:
     // a 90-degree view widened by one texel (window 2 + 2 / width), near 0.2 m, far 100 km.
     static qzcamera BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width);
+    // Per view before it is drawn, with the water bit and a map bit in the flags: for each visible water the
+    // reflection pass (mirrored camera, clip just below the surface, no shadows) into its reflection map and the
+    // refraction pass (the view's camera, clip just above the surface, light without specular) into its
+    // refraction map, each where its map exists.
     void RenderWaterReflectionRefraction(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
                                          int32_t photoSphereIndex);
+    void RenderWaterReflection(qzrenderer_state* ctx, int32_t photoSphereIndex, qzscene_water& body,
+                               const qzcamera& camera);
+    void RenderWaterRefraction(qzrenderer_state* ctx, int32_t photoSphereIndex, qzscene_water& body,
+                               const qzcamera& camera);
+    // The camera mirrored at the water plane z = level: position and direction mirrored, up from the mirrored
+    // direction and left, the window's vertical offset negated.
+    static qzcamera BuildMirroredCamera(const qzcamera& camera, double level);
+    // The clip planes (normal, distance: normal · p >= distance is kept) of the two passes for a camera height:
+    // 1 % of the camera's height over the water below the surface for the reflection, as far above it for the
+    // refraction.
+    static qzvector4d ComputeReflectionClipPlane(double level, double cameraHeight);
+    static qzvector4d ComputeRefractionClipPlane(double level, double cameraHeight);
+
+    // The one body of water (qzscene_waterpasses.cpp). A second one is refused (-1, logged), as is an exhausted ID
+    // pool; the maps asked for follow water_quality. A lake's patches get their renderer meshes.
+    int32_t AddOcean();
+    int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix);
+    // Destroys the water of that ID and frees the ID; false when no water has it.
+    bool RemoveWater(int32_t id);
+    // The ocean's level at a running time: base + delta sin(0.5 t).
+    static double ComputeOceanLevel(double base, double delta, double time);
+    // Moves the ocean (a lake keeps its level); the next preparation copies it into the drawn transform.
+    void SetOceanLevel(double level);
+    // The water body colour from the sky's ambient and sun light, or the fallback without a sky.
+    qzvector3d ComputeWaterColour() const;
+    // The sky's horizon colour away from the sun, or the fallback without a sky.
+    qzvector3d GetWaterZenithColour() const;
+    // The water step of PreRender: each visible water takes its level and colour, then the splash hook runs.
+    void PrepareWater(const qzcamera& camera, double simulationTime);
+    // The surface of one view: nothing when the water is out of sight.
+    void DrawWater(qzrenderer_state* ctx, qzcamera& camera, qzscene_water& body, double timeValue);
+
+    // The colours of water in a scene without a sky: the horizon (mirrored sky and zenith) and the body colour.
+    static const qzvector3d kWaterFallbackHorizon;
+    static const qzvector3d kWaterFallbackColour;
 
     qzscene_object* FindObject(int32_t id) const; // null when no object has the ID
     // The environment texture of materials that have no cube map of their own: the colour texture of the global
@@ -339,9 +378,13 @@ public:
     qzscene_sunblend* sunblend = nullptr;         // the sun's lens flare (owned); none when its set-up failed
     qzlist<qzscene_photosphere> photo_spheres;    // of a photo scenery, by view index
     qzvector3d prerender_camera_position;         // m, of the last PreRender; read by the simulator core
-    // The water colour and splash steps of PreRender, run only with kFlagWater. TODO: the water bodies fill it;
-    // while it is empty a frame without water is all the scene can show, so skipping is safe.
+    // The splash step of PreRender, once per visible water after its colour, only with kFlagWater; empty until
+    // the water splash fills it.
     qzfunction<void(const qzcamera&, double)> prepare_water;
+    // The draw lists and the one light of the water map passes, made on first use.
+    qzscene_drawlists water_drawlists;
+    bool water_drawlists_made = false;
+    qzlist<qzscene_light> water_lights;
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
     // TODO: the photo-sphere records join with the photo spheres; until then a count of zero keeps their passes
     // and their ambient colour out of the views.
@@ -373,6 +416,7 @@ private:
     // Adds a made mesh object (null: allocation failed) to its list; meshes when asked or when the list has no
     // object of the geometry yet. Deletes the object when the scene refuses it.
     int32_t AddMesh(int32_t kindList, qzscene_object* object, bool alwaysMeshes);
+    int32_t AddWaterObject(qzxglgeometry* geometry, const qzmatrix4d* matrix); // null geometry: the ocean
     bool SharesGeometry(int32_t kindList, const qzscene_object* object) const;
     void CheckKindLists() const;
     void StepGroup(int32_t group, double step, int32_t count);

@@ -183,8 +183,18 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         }
         qzscene_debugmarker::End("qzscene drawskydome end");
     }
-    // TODO: the global cube sphere, water and the photo sphere's first pass join with their objects; the scene
-    // has none of them yet.
+    // TODO: the global cube sphere and the photo sphere's first pass join with their objects; the scene has
+    // none of them yet.
+    if ((passMask & qzscene_passmask::kWater) != 0 && water != nullptr)
+    {
+        qzscene_debugmarker::Begin("qzscene drawwater begin");
+        if (renderer != nullptr)
+        {
+            renderer->gl_PipelineStateSet(ctx, qzscene_drawstates::kOpaque);
+        }
+        DrawWater(ctx, camera, *water, time);
+        qzscene_debugmarker::End("qzscene drawwater end");
+    }
     DrawObjectsFadeout(ctx, camera, passIndex, passMask, passTextures, drawLists);
     // TODO: trees join with the tree renderer.
     if ((passIndex == 0 || passIndex == 1) && (passMask & qzscene_passmask::kPointLights) != 0)
@@ -466,9 +476,4 @@ void qzscene::RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cube
         renderer->gl_TextureGenerateMipmaps(ctx, *colour);
     }
     MarkerEnd("qzscene rendercubemaps end");
-}
-
-void qzscene::RenderWaterReflectionRefraction(qzrenderer_state*, qzcamera&, uint64_t, int32_t)
-{
-    // TODO: the water maps join with the water; a scene without water has none to render.
 }

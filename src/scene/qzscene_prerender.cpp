@@ -50,10 +50,7 @@ void qzscene::PreRender(const qzcamera& camera, double simulationTime, uint64_t 
     if ((flags & kFlagWater) != 0)
     {
         MarkerBegin("qzscene render watermaps begin");
-        if (prepare_water)
-        {
-            prepare_water(camera, simulationTime);
-        }
+        PrepareWater(camera, simulationTime);
         MarkerEnd("qzscene render watermaps end");
     }
     prerender_camera_position = camera.position;

@@ -102,6 +102,18 @@ int32_t qzscene_sceneryscene::AddPhotoMarker(photo_sphere& sphere, const qztextu
     return id;
 }
 
+int32_t qzscene_sceneryscene::AddOcean()
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddOcean() : -1;
+}
+
+int32_t qzscene_sceneryscene::AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    return scene != nullptr ? scene->AddLake(geometry, matrix) : -1;
+}
+
 int32_t qzscene_sceneryscene::AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix)
 {
     qzscene* scene = qzscene::GetCurrent();

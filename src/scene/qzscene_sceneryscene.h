@@ -23,6 +23,9 @@ public:
     void SetUpSunAndMoon(const qz_time_utc& date, double longitude, double latitude) override;
     // The scene's alpha-to-coverage shaders (qzscene_AssignAtcShaders).
     void SetupAtcMaterial(qzxglpatch& patch) override;
+    // The current scene's water (its one body; -1 without a scene or when it has water already).
+    int32_t AddOcean() override;
+    int32_t AddLake(qzxglgeometry& geometry, const qzmatrix4d& matrix) override;
     // The current scene's mesh objects for the scenery's meshes; -1 without a scene. Static meshes go to list 1,
     // alpha-mapped ones to list 2, mesh objects of kind 0 to list 3 and of kind 4 (alpha to coverage) to list 5.
     int32_t AddStaticMesh(qzxglgeometry& geometry, const qzmatrix4d& matrix) override;

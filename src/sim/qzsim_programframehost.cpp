@@ -10,6 +10,7 @@
 #include "input/qzfunctioninfo.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "physics/model/modelinformation.h"
+#include "physics/model/qzsimenvironment.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
@@ -36,6 +37,8 @@
 #include "sim/views/qzview.h"
 #include "system/qzsysasm_stickmover.h"
 #include "system/qzsyssound.h"
+#include "world/qzscenery.h"
+#include "world/qzsim_scenery.h"
 
 #include <mutex>
 
@@ -452,3 +455,24 @@ qzsysasm_stickmover* GetStickMover()
     return s_StickMover;
 }
 } // namespace qzsim
+
+void qzsim_programframehost::UpdateWaterLevel(double simulationTime, bool, bool)
+{
+    qzscenery* scenery = qzsim::GetScenery();
+    if (scenery == nullptr)
+    {
+        return;
+    }
+    const double level =
+        qzscene::ComputeOceanLevel(scenery->ocean_level_base, scenery->ocean_level_delta, simulationTime);
+    scenery->SetWaterLevel(level);
+    if (m_Scene != nullptr)
+    {
+        m_Scene->SetOceanLevel(level);
+    }
+    // The frame step never overlaps the physics step, so the floats read one level for a whole step.
+    if (scenery->has_ocean && qzsimenvironment::HasSceneryWater())
+    {
+        qzsimenvironment::SetSceneryWater(true, level);
+    }
+}

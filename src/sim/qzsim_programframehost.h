@@ -70,6 +70,9 @@ public:
     // while one plays, else the aircraft. A model without input functions is shown too, and once more when its
     // table fills.
     void UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed) override;
+    // The scenery's water rises and falls with the running time (base + delta sin(0.5 t)): the drawn ocean and
+    // the level the floats and swimmers read follow it.
+    void UpdateWaterLevel(double simulationTime, bool modal, bool paused) override;
 
 protected:
     // The simulator's crash sound for water or ground, or null (not loaded, or no simulator).

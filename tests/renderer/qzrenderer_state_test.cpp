@@ -220,6 +220,13 @@ TEST(qzrenderer_state, ClipPlaneHoldsWorldPointsOfThePlaneInViewSpaceForOnePass)
         EXPECT_FALSE(state.clipplane_active);
         EXPECT_EQ(state.clipplane_counter, counter + 1);
         EXPECT_TRUE(state.common_changed);
+        // Afterwards the plane keeps every point, whatever still reads it.
+        for (const glm::dvec3& p : points)
+        {
+            const qzvector3d eye = Transform(camera.view, qzvector3d{p.x, p.y, p.z});
+            const qzvector4d& plane = state.clipplane;
+            EXPECT_GT(plane.x * eye.x + plane.y * eye.y + plane.z * eye.z + plane.w, 0.0);
+        }
         EXPECT_FALSE(state.EndClipPlanePass()) << "a pass without a clip plane changes nothing";
         EXPECT_EQ(state.clipplane_counter, counter + 1);
     }

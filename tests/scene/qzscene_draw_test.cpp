@@ -259,9 +259,11 @@ TEST(qzscene, PerViewEntryPointsChangeNothingOnABareScene)
     v.scene.DepthmapSetupSplits(v.camera, qzscene_passmask::kMainView);
     v.scene.RenderDepthmap(v.scene.shadow, &v.ctx, v.camera, qzscene_passmask::kMainView, false, nullptr, 0);
     v.scene.RenderCubeMaps(&v.ctx, cubeMap, qzvector3d{});
-    v.scene.RenderWaterReflectionRefraction(&v.ctx, v.camera, qzscene_passmask::kMainView, 0);
     v.scene.UpdateSunAndMoon(qzscene_sky::HomeFieldTime(0.5), 8.0, 47.0);
     EXPECT_TRUE(v.renderer.GetCalls().empty());
+    // Without water the map passes only mark where they would run.
+    v.scene.RenderWaterReflectionRefraction(&v.ctx, v.camera, qzscene_passmask::kMainView, 0);
+    EXPECT_EQ(v.renderer.GetCalls(), (std::vector<std::string>{"gl_DebugMarkerBegin", "gl_DebugMarkerEnd"}));
     EXPECT_EQ(v.scene.sky, nullptr);
     EXPECT_FALSE(v.scene.shadow->HasMap());
     EXPECT_EQ(v.scene.ambient_colour.x, 0.5);

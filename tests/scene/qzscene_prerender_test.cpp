@@ -193,12 +193,14 @@ TEST(qzscene, PreRenderTakesTheLightFromTheSkyOrTheViewsPhotoSphere)
     EXPECT_EQ(scene.light_direction.y, scene.sky->light_direction.y);
 }
 
-TEST(qzscene, PreRenderRunsTheWaterHookOnlyWithTheWaterFlag)
+TEST(qzscene, PreRenderRunsTheWaterStepOnlyWithTheWaterFlag)
 {
     using namespace qzscene_prerender_testing;
     qztest_nullrenderer renderer;
     qzrenderer::SetCurrent(&renderer);
     modelscene scene;
+    ASSERT_GT(scene.AddOcean(), 0); // the hook runs once per visible water
+    renderer.markers.clear();
     std::vector<double> times;
     scene.prepare_water = [&times](const qzcamera&, double time) { times.push_back(time); };
     scene.PreRender(PreRenderCamera(), 1.0, ~qzscene::kFlagWater, -1);

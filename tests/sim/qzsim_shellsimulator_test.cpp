@@ -233,7 +233,8 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
         EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
-        EXPECT_EQ(scenery->start_positions.count, 2u) << qztest_Narrow(scenery->GetFolder());
+        // The airplane, glider and floatplane starts.
+        EXPECT_EQ(scenery->start_positions.count, 3u) << qztest_Narrow(scenery->GetFolder());
         qzsimplayer* pilot = qzsim::GetPlayer(0);
         ASSERT_NE(pilot, nullptr);
         const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);

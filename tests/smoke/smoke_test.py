@@ -58,7 +58,9 @@ the error text with "Try again" (update-error.png); the run then quits through t
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
-by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back) or "update";
+by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
+or "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
+shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png);
 without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4053,10 +4055,88 @@ def limbo(run):
         raise SmokeFailure("contest: the limbo course and bar did not show (%d pixels changed)" % changed)
 
 
+# ---- water ----
+
+WATER_SCENERIES = ("default-field", "sand-field")  # the pond and the coast, each with a floatplane start
+WATER_BOX = 40         # pixels a side of the box around the hidden floatplane's pixel
+WATER_SHARE = 0.6      # share of the box's pixels that must not count as ground by is_ground
+WATER_WAIT = 1.0       # s of simulated time between the two water pictures
+WATER_CHANGE = 0.5     # mean level difference the moving waves must make in the box
+
+
+def write_water_settings(home, scenery):
+    """A user folder whose main settings load that scenery at start."""
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n        <[string8][scenery][%s]>\n    >\n>\n" %
+                   scenery)
+
+
+def water_box(picture, pixel):
+    x, y = int(round(pixel[0])), int(round(pixel[1]))
+    half = WATER_BOX // 2
+    return (max(0, x - half), max(0, y - half), min(picture.width, x + half), min(picture.height, y + half))
+
+
+def check_water(name, first, second, pixel):
+    """Where the hidden floatplane floats the picture is water: most of its box not ground by is_ground, and the
+    waves move it between the two pictures."""
+    x0, y0, x1, y1 = water_box(first, pixel)
+    if x1 - x0 < WATER_BOX // 2 or y1 - y0 < WATER_BOX // 2:
+        raise SmokeFailure("water: %s: the floatplane's pixel %.0f %.0f is not on screen" % ((name,) + tuple(pixel)))
+    total = water = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            total += 1
+            water += 0 if is_ground(*first.pixel(x, y)[:3]) else 1
+    change = mean_difference(first, second, x0, y0, x1, y1)
+    say("water: %s: %.0f %% of the box around the floatplane is not ground, the waves change it by %.2f levels" %
+        (name, 100.0 * water / total, change))
+    if water < WATER_SHARE * total:
+        raise SmokeFailure("water: %s: only %d of %d pixels around the floatplane are not ground" %
+                           (name, water, total))
+    if change < WATER_CHANGE:
+        raise SmokeFailure("water: %s: the water did not move (mean difference %.2f)" % (name, change))
+
+
+def water(program, data, out):
+    """Run "water": trainer40floats, hidden, at rest at the floatplane start of the default field's pond and of
+    the sand field's coast: the picture where it floats is water, not ground, and the waves move it between two
+    pictures a simulated second apart."""
+    # The picker needs the menus' screen.
+    server = XServer(*MENU_SCREEN)
+    try:
+        for scenery in WATER_SCENERIES:
+            home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+            try:
+                write_water_settings(home, scenery)
+                name = "water-" + scenery
+                # From the pilot's place: a model loaded there takes the scenery's start for its kind (in the other
+                # views it keeps the pose of the one it replaces).
+                with Run(program, data, out, server.display, "hide", name, view="view_fixed", home=home) as run:
+                    run.start_flight()
+                    run.wait_first_frame()
+                    pick_aircraft(run, menu_titles(run, "Aircraft"), "trainer40floats", "Trainer 40 Floats")
+                    run.click()
+                    t_start = run.last_line()[0]
+                    t0, position, pixel = run.wait_for_time(t_start + REST_TIME, shown=True)
+                    say("water: %s: the floatplane rests at %.2f %.2f %.2f" % ((scenery,) + tuple(position)))
+                    first = run.capture(name + ".png")
+                    run.wait_for_time(t0 + WATER_WAIT, shown=True)
+                    second = run.capture(name + "-later.png")
+                    run.close()
+                check_water(scenery, first, second, pixel)
+            finally:
+                shutil.rmtree(home, ignore_errors=True)
+    finally:
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest}
+         "contest": contest, "water": water}
 
 
 def main():

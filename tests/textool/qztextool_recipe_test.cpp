@@ -18,7 +18,9 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
                                                            {"lines.qzr", "data/objects/lines"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"},
-                                                           {"visual_features.qzr", "data/objects/visual_features"}};
+                                                           {"visual_features.qzr", "data/objects/visual_features"},
+                                                           {"water.qzr", "data/texture/water_ocean"},
+                                                           {"water.qzr", "data/texture/water_lake"}};
     // clang-format on
     for (const auto& [recipeName, target] : recipes)
     {

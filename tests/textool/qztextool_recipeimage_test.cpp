@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -148,6 +149,43 @@ TEST(qztextool_recipeimage, NoiseFollowsItsSeedWithinTheColours)
     EXPECT_GE(lowest, 50);
     EXPECT_LE(highest, 150);
     EXPECT_GT(highest - lowest, 30) << "the noise varies";
+}
+
+TEST(qztextool_recipeimage, NormalsAreTheUnitNormalsOfTheNoiseAsHeightsAndTile)
+{
+    // The noise pattern from black to white is the height field, in units of one cell per full step.
+    qztextool_recipeimage heights = Recipe("noise", 32, 32);
+    heights.cells = 8;
+    heights.seed = 5;
+    heights.colour0[0] = 0;
+    heights.colour1[0] = 255;
+    qztextool_recipeimage normals = heights;
+    normals.pattern = qzstring_u8("normals");
+    const qzimage h = Render(heights);
+    const qzimage n = Render(normals);
+    const auto height = [&](int32_t x, int32_t y) { return At(h, (x + 32) % 32, (y + 32) % 32)[0] / 255.0 * 8.0; };
+    double largest = 0.0;
+    for (int32_t y = 0; y < 32; ++y)
+    {
+        for (int32_t x = 0; x < 32; ++x)
+        {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            // Across the picture's edges the neighbours are those of the other side: the map tiles.
+            const double dx = (height(x + 1, y) - height(x - 1, y)) * 0.5;
+            const double dy = -(height(x, y + 1) - height(x, y - 1)) * 0.5; // up the picture
+            const double length = std::sqrt(dx * dx + dy * dy + 1.0);
+            const std::array<int, 4> texel = At(n, x, y);
+            const double nx = texel[0] / 127.5 - 1.0;
+            const double ny = texel[1] / 127.5 - 1.0;
+            const double nz = texel[2] / 127.5 - 1.0;
+            EXPECT_NEAR(nx, -dx / length, 0.05);
+            EXPECT_NEAR(ny, -dy / length, 0.05);
+            EXPECT_NEAR(nz, 1.0 / length, 0.05);
+            EXPECT_NEAR(nx * nx + ny * ny + nz * nz, 1.0, 0.03);
+            largest = std::max(largest, std::fabs(nx));
+        }
+    }
+    EXPECT_GT(largest, 0.2) << "the surface is not flat";
 }
 
 TEST(qztextool_recipeimage, RefusesFieldsOutOfRange)

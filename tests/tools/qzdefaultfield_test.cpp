@@ -89,8 +89,9 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
 
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
-    // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx.
-    EXPECT_EQ(committed.size(), 14u);
+    // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx; the pond's banks,
+    // water and mud (bitmap and .ttx), and the coast's beach.
+    EXPECT_EQ(committed.size(), 14u + 5u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);
@@ -108,9 +109,10 @@ TEST(qzdefaultfield, SandFieldHasOneAirplaneStartOnItsCrossingGravelRunway)
     qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
     ASSERT_TRUE(scenery.ReadDefinition());
     EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Sand field"));
-    ASSERT_EQ(scenery.start_positions.GetCount(), 2u);
+    ASSERT_EQ(scenery.start_positions.GetCount(), 3u);
     EXPECT_TRUE(scenery.start_positions[0].type_airplane);
     EXPECT_FALSE(scenery.start_positions[1].type_airplane);
+    EXPECT_FALSE(scenery.start_positions[2].type_airplane);
 
     const std::string path = (kCommitted / qzdefaultfield::kSandName / "runway_gravel.qzb").string();
     qzxglscene scene;
@@ -183,11 +185,13 @@ TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)
     ASSERT_TRUE(scenery.ReadDefinition());
     ASSERT_EQ(scenery.descriptions_ml.GetCount(), 1u);
     EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Default field"));
-    ASSERT_EQ(scenery.start_positions.GetCount(), 2u);
+    ASSERT_EQ(scenery.start_positions.GetCount(), 3u);
     EXPECT_TRUE(scenery.start_positions[0].type_airplane);
     EXPECT_EQ(scenery.start_positions[0].start_flags, 0);
     EXPECT_TRUE(scenery.start_positions[1].type_glider);
     EXPECT_EQ(scenery.start_positions[1].start_flags, start_position::kWinch);
+    EXPECT_TRUE(scenery.start_positions[2].type_floatplane);
+    EXPECT_FALSE(scenery.has_ocean);
     ASSERT_EQ(scenery.wind_settings.GetCount(), 1u);
     EXPECT_EQ(scenery.wind_settings[0].speed, 3.0);
     EXPECT_EQ(scenery.time_of_day, 0.45);
@@ -219,14 +223,23 @@ TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
         ASSERT_EQ(qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false,
                                      nullptr, scene),
                   1);
-        ASSERT_EQ(scene.geometries.count, 1u);
-        auto* geometry = dynamic_cast<qzxglgeometry*>(scene.geometries.data[0]);
-        ASSERT_NE(geometry, nullptr);
-        EXPECT_EQ(qzcollision_GetSurfaceKind(std::string(geometry->name.GetData(), geometry->name.GetLength())),
-                  s.kind);
-        ASSERT_TRUE(geometry->GetTransformedBoundingBox(geometry->matrix, s.minimum, s.maximum));
-        EXPECT_NEAR(s.minimum.z, s.height, 1e-6); // flat
-        EXPECT_NEAR(s.maximum.z, s.height, 1e-6);
+        ASSERT_GE(scene.geometries.count, 1u);
+        // The meadow comes in pieces around the pond: their box together.
+        s.minimum = qzvector3d{1e9, 1e9, 1e9};
+        s.maximum = qzvector3d{-1e9, -1e9, -1e9};
+        for (qzxglgeometry_base* base : scene.geometries)
+        {
+            auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+            ASSERT_NE(geometry, nullptr);
+            EXPECT_EQ(qzcollision_GetSurfaceKind(std::string(geometry->name.GetData(), geometry->name.GetLength())),
+                      s.kind);
+            qzvector3d low, high;
+            ASSERT_TRUE(geometry->GetTransformedBoundingBox(geometry->matrix, low, high));
+            EXPECT_NEAR(low.z, s.height, 1e-6); // flat
+            EXPECT_NEAR(high.z, s.height, 1e-6);
+            s.minimum = qzvector3d{std::min(s.minimum.x, low.x), std::min(s.minimum.y, low.y), low.z};
+            s.maximum = qzvector3d{std::max(s.maximum.x, high.x), std::max(s.maximum.y, high.y), high.z};
+        }
     }
 
     const std::string folder = kCommitted.string() + "/";
@@ -237,6 +250,7 @@ TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
     for (const start_position& start : scenery.start_positions)
     {
         EXPECT_TRUE(inside(surfaces[0], start.acft_position.x, start.acft_position.y));
+        EXPECT_TRUE(inside(surfaces[0], start.viewer_matrix.m[12], start.viewer_matrix.m[13]));
     }
     // The airplane rolls along its heading (+x) on asphalt for at least 200 m.
     const qzvector3d airplane = scenery.start_positions[0].acft_position;
@@ -344,4 +358,129 @@ TEST(qzdefaultfield, WindmillStandsBesideTheFieldFacingTheLightBreezeInTheAirpla
     EXPECT_LT(std::atan2(std::fabs(aside), ahead), 25.0 * M_PI / 180.0);
     // Behind the pilot seen from the runway: nothing tall stands between the pilot and the strip.
     EXPECT_GT(mill.position.y, start.viewer_matrix.m[13]);
-}
+
+    namespace
+    {
+    // The box of every geometry of a committed mesh file, with the geometries' names.
+    struct meshbox
+    {
+        std::vector<std::string> names;
+        std::vector<std::pair<qzvector3d, qzvector3d>> boxes;
+        std::vector<double> heights; // of each geometry's matrix
+    };
+
+    meshbox LoadBoxes(const char* scenery, const char* file)
+    {
+        meshbox found;
+        const std::string path = (kCommitted / scenery / file).string();
+        qzxglscene scene;
+        qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false, nullptr,
+                           scene);
+        for (qzxglgeometry_base* base : scene.geometries)
+        {
+            auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+            if (geometry == nullptr)
+            {
+                continue;
+            }
+            qzvector3d low, high;
+            geometry->GetTransformedBoundingBox(geometry->matrix, low, high);
+            found.names.emplace_back(geometry->name.GetData(), geometry->name.GetLength());
+            found.boxes.emplace_back(low, high);
+            found.heights.push_back(geometry->matrix.m[14]);
+        }
+        return found;
+    }
+
+    bool Overlaps(const std::pair<qzvector3d, qzvector3d>& a, const std::pair<qzvector3d, qzvector3d>& b)
+    {
+        const double tolerance = 1e-6;
+        return a.first.x < b.second.x - tolerance && b.first.x < a.second.x - tolerance &&
+               a.first.y < b.second.y - tolerance && b.first.y < a.second.y - tolerance;
+    }
+    } // namespace
+
+    // The pond: its water group's surface 0.3 m below the grass at its matrix's height, the meadow open over it, bed
+    // and banks below the surface, and a floatplane start on it with the pilot on the grass.
+    TEST(qzdefaultfield, PondLiesOpenInTheMeadowWithAFloatplaneStartOnItsWater)
+    {
+        qzfile::RegisterTypes();
+        const meshbox water = LoadBoxes(qzdefaultfield::kName, "pond_water.qzb");
+        ASSERT_EQ(water.boxes.size(), 1u);
+        EXPECT_EQ(water.heights[0], -0.3); // the lake's level is its matrix's
+        const auto& pond = water.boxes[0];
+        EXPECT_NEAR(pond.second.x - pond.first.x, 100.0, 1e-6);
+        EXPECT_NEAR(pond.second.y - pond.first.y, 50.0, 1e-6);
+        const meshbox meadow = LoadBoxes(qzdefaultfield::kName, "ground_gras.qzb");
+        ASSERT_EQ(meadow.boxes.size(), 4u);
+        for (const auto& piece : meadow.boxes)
+        {
+            EXPECT_FALSE(Overlaps(piece, pond));
+        }
+        const meshbox banks = LoadBoxes(qzdefaultfield::kName, "pond_banks.qzb");
+        ASSERT_EQ(banks.boxes.size(), 5u);
+        for (size_t i = 0; i < banks.boxes.size(); ++i)
+        {
+            SCOPED_TRACE(banks.names[i]);
+            EXPECT_EQ(qzcollision_GetSurfaceKind(banks.names[i]), qzcollision_GetSurfaceKind("ground_dirt"));
+            EXPECT_LT(banks.boxes[i].first.z, -0.3);
+            EXPECT_LE(banks.boxes[i].second.z, 1e-6);
+        }
+
+        const std::string folder = kCommitted.string() + "/";
+        qzscenery scenery(qzstring("default-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+        ASSERT_TRUE(scenery.ReadDefinition());
+        const start_position* floatplane = nullptr;
+        for (const start_position& start : scenery.start_positions)
+        {
+            floatplane = start.type_floatplane ? &start : floatplane;
+        }
+        ASSERT_NE(floatplane, nullptr);
+        EXPECT_FALSE(floatplane->type_airplane);
+        const qzvector3d& p = floatplane->acft_position;
+        EXPECT_TRUE(p.x > pond.first.x + 10.0 && p.x < pond.second.x - 10.0 && p.y > pond.first.y + 10.0 &&
+                    p.y < pond.second.y - 10.0);
+        const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
+        EXPECT_FALSE(viewerX >= pond.first.x && viewerX <= pond.second.x && viewerY >= pond.first.y &&
+                     viewerY <= pond.second.y);
+        // Near enough for the pilot's view to offer it to a trainer-sized model.
+        EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+    }
+
+    // The sand field's coast: an ocean 0.5 m below the plain, the plain ending at the shore and a beach falling under
+    // the sea from it, and a floatplane start on the sea with the pilot on the plain.
+    TEST(qzdefaultfield, SandFieldEndsAtAnOceanWithAFloatplaneStartOffItsShore)
+    {
+        qzfile::RegisterTypes();
+        const std::string folder = kCommitted.string() + "/";
+        qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+        ASSERT_TRUE(scenery.ReadDefinition());
+        EXPECT_TRUE(scenery.has_ocean);
+        EXPECT_EQ(scenery.ocean_level_base, -0.5);
+        EXPECT_EQ(scenery.ocean_level_delta, 0.2);
+        const meshbox plain = LoadBoxes(qzdefaultfield::kSandName, "ground_sand_dirt.qzb");
+        ASSERT_EQ(plain.boxes.size(), 1u);
+        const double shore = plain.boxes[0].first.y;
+        EXPECT_NEAR(shore, -550.0, 1e-6);
+        const meshbox beach = LoadBoxes(qzdefaultfield::kSandName, "beach_sand_dirt.qzb");
+        ASSERT_EQ(beach.boxes.size(), 1u);
+        EXPECT_NEAR(beach.boxes[0].second.y, shore, 0.1);
+        EXPECT_NEAR(beach.boxes[0].second.z, 0.0, 0.01);
+        EXPECT_LT(beach.boxes[0].first.z, -0.5 - 0.2 - 1.0); // under the lowest sea
+        const start_position* floatplane = nullptr;
+        for (const start_position& start : scenery.start_positions)
+        {
+            floatplane = start.type_floatplane ? &start : floatplane;
+        }
+        ASSERT_NE(floatplane, nullptr);
+        const qzvector3d& p = floatplane->acft_position;
+        EXPECT_LT(p.y, shore - 10.0); // off the shore
+        // Heading out to sea (-y): 90 degrees clockwise from +x.
+        EXPECT_NEAR(std::sin(floatplane->acft_angle), -1.0, 1e-9);
+        // The beach under it lies at least a metre below the lowest sea, so the floats never touch it.
+        const double beachAtStart = (p.y - (shore - 60.0)) / 60.0 * 3.0 - 3.0;
+        EXPECT_LT(beachAtStart, -0.5 - 0.2 - 0.3);
+        const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
+        EXPECT_GT(viewerY, shore); // on the plain
+        EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+    }

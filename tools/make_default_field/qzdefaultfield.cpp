@@ -8,6 +8,7 @@
 #include "xgl/qzxglscene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,14 +35,12 @@ struct flat
 // The ground spans the 2 km field at height 0; the runway, 300 x 20 m from 30 m behind the airplane start, lies
 // 3 cm above it so the two never fight for the same depth.
 constexpr flat kSurfaces[] = {
-    {"ground_gras", "ground_gras", 0.0, 0.0, 0.0, 2000.0, 2000.0, 16, 16, 16.0},
     {"runway_strip", "runway_asphalt", 120.0, -120.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
 };
 
 // The sand field: the same 2 km ground, its "_dirt" making it a dirt surface, and a gravel runway of 20 x 300 m
 // along y, across the default field's direction. "runway" in the name makes the gravel a hard surface.
 constexpr flat kSandSurfaces[] = {
-    {"ground_sand_dirt", "ground_sand", 0.0, 0.0, 0.0, 2000.0, 2000.0, 16, 16, 16.0},
     {"runway_gravel", "runway_gravel", 0.0, 0.0, 0.03, 20.0, 300.0, 3, 30, 20.0},
 };
 
@@ -56,6 +55,157 @@ constexpr double kRunwayX = 120.0, kRunwayY = -120.0; // m
 std::string Place(double along, double across, double z)
 {
     return qzchunktext_block::Vector(kRunwayX + along, kRunwayY + across, z);
+}
+
+// Water of the sample sceneries: the default field's pond and the sand field's coast. A piece is a grid turned
+// about the x or y axis (degrees); several pieces make one mesh file of as many geometries.
+struct piece
+{
+    const char* name;           // geometry name: "_gras" grass, "_dirt" dirt (the collision surface kind)
+    const char* texture;        // in the scenery's folder
+    double centreX, centreY, z; // m
+    double sizeX, sizeY;        // m, before the turn
+    int32_t cellsX, cellsY;     // at least 3 and 2
+    double tile;                // m
+    double turnX = 0.0;         // degrees about x, applied after the turn about y
+    double turnY = 0.0;         // degrees about y
+};
+
+// The pond, 100 x 50 m ahead and to the right of the runway (along +210 to +310, across -95 to -145): the meadow
+// is open over it, its banks drop 1.2 m to a flat bed, and the water lies 0.3 m below the grass.
+constexpr double kPondWest = 330.0, kPondEast = 430.0, kPondSouth = -265.0, kPondNorth = -215.0; // m
+constexpr double kPondSurface = -0.3, kPondBed = -1.2;                                           // m
+
+// The meadow in four pieces around the pond's opening.
+const piece kMeadow[] = {
+    {"ground_gras_west", "ground_gras", -335.0, 0.0, 0.0, 1330.0, 2000.0, 11, 16, 16.0},
+    {"ground_gras_east", "ground_gras", 715.0, 0.0, 0.0, 570.0, 2000.0, 5, 16, 16.0},
+    {"ground_gras_south", "ground_gras", 380.0, -632.5, 0.0, 100.0, 735.0, 3, 6, 16.0},
+    {"ground_gras_north", "ground_gras", 380.0, 392.5, 0.0, 100.0, 1215.0, 3, 10, 16.0},
+};
+
+// Bed and banks, each bank facing into the pond.
+const piece kPondBanks[] = {
+    {"pond_bed_dirt", "pond_mud", 380.0, -240.0, kPondBed, 100.0, 50.0, 10, 5, 8.0},
+    {"pond_bank_north_dirt", "pond_mud", 380.0, kPondNorth, -0.6, 100.0, 1.2, 10, 2, 8.0, 90.0},
+    {"pond_bank_south_dirt", "pond_mud", 380.0, kPondSouth, -0.6, 100.0, 1.2, 10, 2, 8.0, -90.0},
+    {"pond_bank_west_dirt", "pond_mud", kPondWest, -240.0, -0.6, 1.2, 50.0, 3, 5, 8.0, 0.0, 90.0},
+    {"pond_bank_east_dirt", "pond_mud", kPondEast, -240.0, -0.6, 1.2, 50.0, 3, 5, 8.0, 0.0, -90.0},
+};
+
+// The surface the scene draws as water; its height is its matrix's.
+const piece kPondWater[] = {
+    {"pond_water", "pond_mud", 380.0, -240.0, kPondSurface, 100.0, 50.0, 4, 2, 8.0},
+};
+
+// The sand field's plain ends at the shore 550 m down the runway's heading (-y), and a beach falls from it 3 m over
+// 60 m under the sea, whose level lies 0.5 m below the plain.
+constexpr double kShoreY = -550.0; // m
+constexpr double kSeaLevel = -0.5; // m, the ocean's mean level
+constexpr double kSeaSwell = 0.2;  // m, its rise and fall
+
+const piece kSandPlain[] = {
+    {"ground_sand_dirt", "ground_sand", 0.0, 225.0, 0.0, 2000.0, 1550.0, 16, 12, 16.0},
+};
+
+// The beach, turned about x so that it falls toward the sea: 60 m horizontally for its 3 m drop.
+const piece kSandBeach[] = {
+    {"beach_sand_dirt", "ground_sand", 0.0, kShoreY - 30.0, -1.5, 2000.0, 60.075, 16, 2, 16.0, 2.8624},
+};
+
+bool WritePieces(const char* fileName, const piece* pieces, size_t count, const std::string& folder, std::string& error)
+{
+    qzmeshtool_recipe recipe;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const piece& part = pieces[i];
+        qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
+        p.name = qzstring_u8::ConstructFromCString(part.name);
+        p.kind = "grid";
+        p.material = qzstring_u8::ConstructFromCString(part.texture);
+        p.size = {part.sizeX, part.sizeY, 1.0};
+        p.segments = part.cellsX;
+        p.rings = part.cellsY;
+        // Turned about y first, then about x: rotation Rx * Ry in column order.
+        const double ax = part.turnX * M_PI / 180.0, ay = part.turnY * M_PI / 180.0;
+        const double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
+        const double columns[9] = {cy, sx * sy, -cx * sy, 0.0, cx, sx, sy, -sx * cy, cx * cy};
+        for (int c = 0; c < 3; ++c)
+        {
+            for (int r = 0; r < 3; ++r)
+            {
+                p.matrix.m[4 * c + r] = std::fabs(columns[3 * c + r]) < 1e-12 ? 0.0 : columns[3 * c + r];
+            }
+        }
+        p.matrix.m[12] = part.centreX;
+        p.matrix.m[13] = part.centreY;
+        p.matrix.m[14] = part.z;
+        qz_qztexture_index_pair& diffuse = *p.texture_list.EmplaceBack();
+        diffuse.SetChannel("diffuse");
+        diffuse.SetName(qzstring::ConstructFromChars(64, part.texture));
+        diffuse.SetRepeatS(true);
+        diffuse.SetRepeatT(true);
+        diffuse.SetUvScaling(float(std::max(part.sizeX, part.sizeY) / part.tile));
+    }
+    qzxglscene scene;
+    return recipe.Build(scene, error) && qzmeshtool_WriteScene(scene, folder + "/" + fileName + ".qzb", true, error);
+}
+
+// The pond's meshes under the default field's folder: the meadow around it, its bed and banks, its water.
+bool WritePondMeshes(const std::string& folder, std::string& error)
+{
+    return WritePieces("ground_gras", kMeadow, std::size(kMeadow), folder, error) &&
+           WritePieces("pond_banks", kPondBanks, std::size(kPondBanks), folder, error) &&
+           WritePieces("pond_water", kPondWater, std::size(kPondWater), folder, error);
+}
+
+// The coast's meshes under the sand field's folder: the plain up to the shore and the beach below it.
+bool WriteCoastMeshes(const std::string& folder, std::string& error)
+{
+    return WritePieces("ground_sand_dirt", kSandPlain, std::size(kSandPlain), folder, error) &&
+           WritePieces("beach_sand_dirt", kSandBeach, std::size(kSandBeach), folder, error);
+}
+
+// The pond in the default field's definition: the meadow and the banks as ground, the water as its group, and a
+// floatplane start on the water heading along the runway with the pilot on the bank.
+void AddPond(qzchunktext_block& root, const std::string& folder)
+{
+    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_gras");
+    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "pond_banks");
+    root.Add("string8", "object_static", "water").Add("string8", "geometry", folder + "pond_water");
+}
+
+void AddPondStart(qzchunktext_block& root)
+{
+    using block = qzchunktext_block;
+    block& floatplane = root.Add("string8", "startposition", "floatplane");
+    floatplane.Add("qzvector3d", "aircraft", Place(225, -120, kPondSurface));
+    floatplane.Add("qzvector3d", "viewer", Place(225, -90, 1.7));
+    floatplane.Add("float64", "angle", block::Number(0));
+    floatplane.Add("string8", "typeflag", "floatplane");
+}
+
+// The coast in the sand field's definition: the plain and the beach as ground, an ocean 0.5 m below the plain to
+// the horizon, and a floatplane start 30 m off the shore heading out to sea with the pilot on the beach's edge,
+// near enough for a start position that the pilot's view offers a trainer-sized model.
+void AddCoast(qzchunktext_block& root, const std::string& folder)
+{
+    using block = qzchunktext_block;
+    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_sand_dirt");
+    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "beach_sand_dirt");
+    block& ocean = root.Add("int32", "ocean", "1");
+    ocean.Add("float64", "ocean_level_base", block::Number(kSeaLevel));
+    ocean.Add("float64", "ocean_level_delta", block::Number(kSeaSwell));
+}
+
+void AddCoastStart(qzchunktext_block& root)
+{
+    using block = qzchunktext_block;
+    block& floatplane = root.Add("string8", "startposition", "floatplane");
+    floatplane.Add("qzvector3d", "aircraft", block::Vector(0, kShoreY - 30.0, kSeaLevel));
+    floatplane.Add("qzvector3d", "viewer", block::Vector(-20, -545, 1.7));
+    floatplane.Add("float64", "angle", block::Number(90));
+    floatplane.Add("string8", "typeflag", "floatplane");
 }
 
 // Every key of a landing pad: the records carry them all, so that reading them counts no error.
@@ -309,7 +459,7 @@ std::string qzdefaultfield::GetDefinition()
     info.Add("string8", "info_description", "A flat grass field with one runway, for first flights and tests.");
 
     // The ground is a general object: its name's "_gras" makes it a grass surface for the wheels.
-    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_gras");
+    AddPond(root, folder);
     root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_strip");
 
     // The runway runs along x, the airplane start's heading; the pilot stands 20 m to its side.
@@ -326,6 +476,7 @@ std::string qzdefaultfield::GetDefinition()
     glider.Add("float64", "angle", block::Number(0));
     glider.Add("string8", "typeflag", "glider");
     glider.Add("string8", "winch", "winch").Add("qzvector3d", "position", block::Vector(60, 250, 0));
+    AddPondStart(root);
 
     // The aerobatic practice grid: the pilot's place at eye height beside the airplane start, facing across the
     // runway (180 degrees turns the grid's +y to -y), so that the box it shows hangs beyond the runway.
@@ -360,7 +511,7 @@ std::string qzdefaultfield::GetSandDefinition()
     info.Add("string8", "info_region", "Desert");
     info.Add("string8", "info_description", "A flat sand plain with one gravel runway.");
 
-    root.Add("string8", "object_static", "").Add("string8", "geometry", folder + "ground_sand_dirt");
+    AddCoast(root, folder);
     root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_gravel");
 
     // Heading 90 degrees clockwise from +x is -y: the airplane rolls down the runway towards its far end.
@@ -379,6 +530,7 @@ std::string qzdefaultfield::GetSandDefinition()
     soaring.Add("float64", "angle", block::Number(90));
     soaring.Add("string8", "typeflag", "glider");
     soaring.Add("string8", "dynamic_soaring_wind", "strong sea wind");
+    AddCoastStart(root);
 
     root.Add("float64", "default_time", block::Number(0.5));
     block& wind = root.Add("string8", "wind_preset", "calm");
@@ -408,6 +560,11 @@ bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& f
                       folder, error) ||
         !WriteScenery(kSandName, GetSandDefinition(), kSandSurfaces, std::size(kSandSurfaces),
                       recipeFolder + "/sand_field.qzr", folder, error))
+    {
+        return false;
+    }
+    const std::filesystem::path base(folder);
+    if (!WritePondMeshes((base / kName).string(), error) || !WriteCoastMeshes((base / kSandName).string(), error))
     {
         return false;
     }

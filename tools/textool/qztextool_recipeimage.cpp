@@ -84,6 +84,22 @@ double Noise(uint32_t seed, int32_t cells, int32_t width, int32_t height, int32_
     return top + (bottom - top) * fy;
 }
 
+// The unit normal of the noise taken as a height field of one cell's height per cell, encoded 0.5 + 0.5 n per
+// channel. Neighbours wrap around the picture, so a picture the cells divide tiles without a seam.
+void NoiseNormal(uint32_t seed, int32_t cells, int32_t width, int32_t height, int32_t x, int32_t y, double out[4])
+{
+    auto h = [&](int32_t i, int32_t j)
+    { return Noise(seed, cells, width, height, (i + width) % width, (j + height) % height); };
+    const double dx = (h(x + 1, y) - h(x - 1, y)) * 0.5 * cells;
+    const double dy = (h(x, y + 1) - h(x, y - 1)) * 0.5 * cells;
+    const double length = std::sqrt(dx * dx + dy * dy + 1.0);
+    // y counts down the picture; the normal's y points up it.
+    out[0] = 255.0 * (0.5 - 0.5 * dx / length);
+    out[1] = 255.0 * (0.5 + 0.5 * dy / length);
+    out[2] = 255.0 * (0.5 + 0.5 / length);
+    out[3] = 255.0;
+}
+
 // 0 at the picture's centre, 1 on the largest circle inside it and beyond.
 double RadialDistance(int32_t width, int32_t height, int32_t x, int32_t y)
 {
@@ -143,7 +159,7 @@ bool qztextool_recipeimage::Render(qzimage& image, const std::string& dataFolder
         return false;
     }
     if (kind != "checker" && kind != "gradient" && kind != "colorbars" && kind != "noise" && kind != "alpharamp" &&
-        kind != "arrow" && kind != "cross" && kind != "ring")
+        kind != "arrow" && kind != "cross" && kind != "ring" && kind != "normals")
     {
         error = "unknown pattern '" + kind + "'";
         return false;
@@ -203,6 +219,10 @@ bool qztextool_recipeimage::Render(qzimage& image, const std::string& dataFolder
             for (int32_t c = 0; c < 4; ++c)
             {
                 out[c] = colour0[c] + (colour1[c] - colour0[c]) * blend[c];
+            }
+            if (kind == "normals")
+            {
+                NoiseNormal(uint32_t(seed), cells, width, height, x, y, out);
             }
             if (kind == "colorbars")
             {

@@ -27,7 +27,8 @@ public:
     bool HasSafeName() const;
 
     qzstring_u8 name; // "name": file stem of the outputs
-    // "pattern": checker, gradient, colorbars, noise, alpharamp, arrow, cross (a plus sign) or ring (an outline)
+    // "pattern": checker, gradient, colorbars, noise, alpharamp, arrow, cross (a plus sign), ring (an outline) or
+    // normals (the normal map of the noise as a height field, tiling when cells divide the size; colours unused)
     qzstring_u8 pattern;
     int32_t width = 64;                        // "width": texels
     int32_t height = 64;                       // "height": texels

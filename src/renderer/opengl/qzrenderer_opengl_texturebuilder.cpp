@@ -502,7 +502,8 @@ bool qzrenderer_opengl_texturebuilder::Create(const qzrenderer_opengl& renderer,
     {
         Create1d(texture, f, storage);
     }
-    else if (texture.mip_count >= 2)
+    // A render target's texture comes without pixels: its whole chain is allocated empty, levels and all.
+    else if (texture.mip_count >= 2 && texture.pixel_data.GetCount() != 0)
     {
         CreateSelectedLevels(renderer, texture, f, storage, quality, hardLimit);
     }
