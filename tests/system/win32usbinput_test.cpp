@@ -1,4 +1,5 @@
 #include "core/qzmemory.h"
+#include "platform/qzplatform_hid.h"
 #include "support/qztest_joysticks.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_usbinterface.h"
@@ -451,6 +452,39 @@ TEST(win32usbinput, AnInterfaceGoneBeforeTheOpenYieldsNoDevice)
     EXPECT_EQ(win32usbinput::Create(0, false, 1, {}, &rig->environment), nullptr);
     EXPECT_EQ(win32usbinput::Create(0, true, 0, {}, &rig->environment), nullptr);
     EXPECT_EQ(win32usbinput::Create(3, false, 0, {}, &rig->environment), nullptr);
+}
+
+TEST(win32usbinput, ARefusedOpenLogsTheUdevHintOnce)
+{
+    // Lists one interface whose node this user may not open.
+    class usbtest_refusing final : public qzplatform_hid
+    {
+    public:
+        void Enumerate(uint16_t vendor, uint16_t product, qzlist<qzplatform_hid_info>& found) override
+        {
+            qzplatform_hid_info info;
+            info.path = "/dev/hidraw7";
+            info.vendor = vendor;
+            info.product = product;
+            found.PushBack(info);
+        }
+
+        qzplatform_hid_device* Open(const qzstring_u8& /*path*/, open_status& status) override
+        {
+            status = open_status::permission_denied;
+            return nullptr;
+        }
+    };
+
+    usbtest_refusing refusing;
+    win32usbinput_environment environment(refusing);
+    static bool firstRun = true; // the hint is once per process
+    qztest_logcapture log;
+    EXPECT_EQ(win32usbinput::Create(0, false, 0, {}, &environment), nullptr);
+    EXPECT_EQ(win32usbinput::Create(0, true, 0, {}, &environment), nullptr);
+    EXPECT_EQ(log.Count("(cannot open /dev/hidraw7: permission denied;"), firstRun ? 1 : 0) << log.GetText();
+    EXPECT_FALSE(log.Contains("searching usb interface"));
+    firstRun = false;
 }
 
 TEST(win32usbinput, DecodesTheNewest512ReportsOldestFirst)
