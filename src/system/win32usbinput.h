@@ -94,10 +94,12 @@ public:
 
     bool IsGameController() const { return m_GameController != 0; }
 
+    // index 0…15; entry 1 is the serial number
     uint32_t GetDeviceInformation(int32_t index) const { return m_DeviceInformation[index]; }
 
     int32_t GetChannelCount() const { return m_ChannelCount; }
 
+    // index 0…11; 0…65535
     int32_t GetChannel(int32_t index) const { return m_Channels[index]; }
 
     int32_t GetWritePosition(); // byte offset of the next report in the ring
