@@ -46,7 +46,7 @@ check-includes: deps
 TSAN_SUITES := qzsysthread*:qzsystimer*:qzsysdebug*:qzmodule*:qzrandom*:qztype*:qzmember*:qzcommandqueue*
 TSAN_TEXTURE_SUITES := qztexture*:qzxglshader_programlist*
 TSAN_SHELL_SUITES := qzapplication.ExitRequest*:module_config*:qzsim_module*
-TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*
+TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*:win32usbinput*
 TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
 TSAN_MENU_SUITES := menu_update*
 TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*:qzsim_programframehost_stickmover.PositionsReachTheStickMoversLine*

@@ -28,6 +28,8 @@
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_userfolders.h"
+#include "system/win32usbinput.h"
+#include "system/win32usbinput_simulated.h"
 #include "xgl/qztexture_groundimage.h"
 #include "xgl/qzxgl_weldvertices.h"
 #include "xgl/qzxglscene.h"
@@ -62,6 +64,24 @@ std::unique_ptr<qzplatform_joystick_virtual> AttachTestStick()
     }
     qzsysdebug::Debug(false, "rcsim", "test stick attached\n");
     return stick;
+}
+
+// The set-up smoke test's USB interface (RCSIM_TEST_USB=1): a simulated radio interface that the device search
+// opens in place of the machine's interfaces, sweeping its sticks. It lives as long as the process, since the
+// registry's devices read it until the modules shut down.
+void AttachTestUsbInterface()
+{
+    const char* value = std::getenv("RCSIM_TEST_USB");
+    if (value == nullptr || std::strcmp(value, "1") != 0)
+    {
+        return;
+    }
+    win32usbinput_simulated::desc description;
+    description.streaming = true;
+    static win32usbinput_simulated& side = *new win32usbinput_simulated(description);
+    static win32usbinput_environment& environment = *new win32usbinput_environment(side);
+    win32usbinput_environment::SetCurrent(&environment);
+    qzsysdebug::Debug(false, "rcsim", "test usb interface attached\n");
 }
 
 // The load-screen smoke test's hold (RCSIM_TEST_HOLD_LOADSCREEN=<seconds>): the start-up's load screen stays that
@@ -198,6 +218,7 @@ int main(int argc, char** argv)
     // The smoke test's switch: pilot 0's aircraft logged once a second, with "hide" also left undrawn.
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::Parse(std::getenv("RCSIM_TEST")));
     std::unique_ptr<qzplatform_joystick_virtual> testStick = AttachTestStick();
+    AttachTestUsbInterface();
     qzsyswin::WindowThread();
     testStick.reset();
     qzapplication::DestroyInstance();

@@ -4,6 +4,7 @@
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
 #include "system/qzsysinputdevicejoystick.h"
+#include "system/win32usbinput.h"
 
 #include <cstdio>
 #include <mutex>
@@ -14,15 +15,6 @@ constexpr qzstring_view kInputDeviceModule = "qzsysinputdevice";
 
 std::mutex g_RegistryMutex;
 qzlist<qzsysinputdevice*, 8> g_Registry; // owned devices
-
-// The USB interface's eight attempts (normal and dummy interface, radio and game-controller variant,
-// instance 0 and 1). TODO: the USB interface is not built yet; until then no attempt finds a device,
-// which is what a machine without the interface sees.
-qzsysinputdevice* CreateUsbDevice(int32_t /*interfaceKind*/, int32_t /*variant*/, int32_t /*instance*/,
-                                  const qzsysinputdevice::usb_settings& /*settings*/)
-{
-    return nullptr;
-}
 } // namespace
 
 qzsysinputdevice::qzsysinputdevice(int32_t kind, uint64_t id, const qzstring_u8& name)
@@ -76,13 +68,15 @@ void qzsysinputdevice::SearchDevices(const usb_settings& settings)
 
     qzsysdebug::Debug(false, kInputDeviceModule, "searching for input devices...\n");
     qzlist<qzsysinputdevice*, 8> found;
+    // The normal and the dummy interface, radio and game-controller variant, two of each; the easy
+    // interface reaches the program as a joystick.
     for (int32_t interfaceKind = 0; interfaceKind < 2; ++interfaceKind)
     {
         for (int32_t variant = 0; variant < 2; ++variant)
         {
             for (int32_t instance = 0; instance < 2; ++instance)
             {
-                if (qzsysinputdevice* device = CreateUsbDevice(interfaceKind, variant, instance, settings))
+                if (qzsysinputdevice* device = win32usbinput::Create(interfaceKind, variant == 1, instance, settings))
                 {
                     found.PushBack(device);
                 }

@@ -36,7 +36,8 @@ set up: the "Controller not calibrated" prompt must open (setup-prompt.png, comp
 setup-done.png); clicks at the rectangles the test switch logs for the GUI's windows and items take OK, the
 joystick picture, then Next (Accept in the warning about unmoved channels) up to Finish, which must write the
 stick's controller file, calibrated as a joystick; a second start in the same user folder must show no prompt, and the
-Controller menu must open the stick's advanced set-up (setup-advanced.png).
+Controller menu must open the stick's advanced set-up (setup-advanced.png); a third start with the simulated USB
+interface (RCSIM_TEST_USB=1) must list "USB Interface #1" in the Controller menu (setup-usb.png).
 
 usage: smoke_test.py --rcsim PROGRAM --data DATA_FOLDER --out OUTPUT_FOLDER [--part PART] [--plumbing]
 
@@ -125,6 +126,7 @@ SETUP_WIDTH, SETUP_HEIGHT = 1280, 1024  # the set-up run's screen: the wizard ne
 SETUP_PROMPT = "Controller not calibrated"
 SETUP_TITLE = "rcsim EasySetup"  # the program names itself
 SETUP_ADVANCED_ENTRY = "Assign Controls (Advanced)"  # the Controller menu's entry for a calibrated controller
+SETUP_USB_ENTRY = "USB Interface #1"  # the simulated USB interface's name (RCSIM_TEST_USB=1)
 SETUP_ADVANCED_TITLE = "Advanced Channel Setup"
 SETUP_PROMPT_DIFFERENCE = 20  # mean level difference around the prompt's OK between it shown and closed
 SETUP_MARGIN = 8     # pixels around the OK button that the comparison takes in
@@ -1552,9 +1554,33 @@ def setup(program, data, out):
             if not lines:
                 raise SmokeFailure("setup-again: the advanced set-up opened without an item")
             run.close()
+        setup_usb(program, data, out, server, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         server.stop()
+
+
+def setup_usb(program, data, out, server, home):
+    """Run "setup", a third start with the simulated USB interface (RCSIM_TEST_USB=1) beside the calibrated stick:
+    the device search opens it and the Controller menu lists it as "USB Interface #1" (setup-usb.png)."""
+    environment = {"RCSIM_TEST_STICK": "1", "RCSIM_TEST_USB": "1"}
+    with Run(program, data, out, server.display, "1", "setup-usb", home=home, environment=environment,
+             settings=LOW_QUALITY) as run:
+        run.start_flight()
+        run.wait("the device search's USB interface", lambda: "(%s)" % SETUP_USB_ENTRY in run.log_text())
+        titles = menu_titles(run, "Controller")
+        click_at(run, centre(titles["Controller"]))
+
+        def listed():
+            # A device not yet set up carries a note after its name.
+            return next(((text, rect) for text, rect in menu_rects(run, "entry").items()
+                         if (text == SETUP_USB_ENTRY or text.startswith(SETUP_USB_ENTRY + " (")) and laid_out(rect)),
+                        None)
+
+        text, rect = run.shown("\"%s\" in the Controller menu" % SETUP_USB_ENTRY, listed)
+        run.capture("setup-usb.png")
+        say("setup-usb: the Controller menu lists \"%s\" at %d,%d" % (text, rect[0], rect[1]))
+        run.close()
 
 
 # ---- run "menus": the in-flight menu bar on a screen of its own ----

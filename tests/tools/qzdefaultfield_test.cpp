@@ -358,129 +358,129 @@ TEST(qzdefaultfield, WindmillStandsBesideTheFieldFacingTheLightBreezeInTheAirpla
     EXPECT_LT(std::atan2(std::fabs(aside), ahead), 25.0 * M_PI / 180.0);
     // Behind the pilot seen from the runway: nothing tall stands between the pilot and the strip.
     EXPECT_GT(mill.position.y, start.viewer_matrix.m[13]);
+}
 
-    namespace
-    {
-    // The box of every geometry of a committed mesh file, with the geometries' names.
-    struct meshbox
-    {
-        std::vector<std::string> names;
-        std::vector<std::pair<qzvector3d, qzvector3d>> boxes;
-        std::vector<double> heights; // of each geometry's matrix
-    };
+namespace
+{
+// The box of every geometry of a committed mesh file, with the geometries' names.
+struct meshbox
+{
+    std::vector<std::string> names;
+    std::vector<std::pair<qzvector3d, qzvector3d>> boxes;
+    std::vector<double> heights; // of each geometry's matrix
+};
 
-    meshbox LoadBoxes(const char* scenery, const char* file)
+meshbox LoadBoxes(const char* scenery, const char* file)
+{
+    meshbox found;
+    const std::string path = (kCommitted / scenery / file).string();
+    qzxglscene scene;
+    qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false, nullptr, scene);
+    for (qzxglgeometry_base* base : scene.geometries)
     {
-        meshbox found;
-        const std::string path = (kCommitted / scenery / file).string();
-        qzxglscene scene;
-        qzxgl_LoadGeometry(qzstring_path::ConstructFromChars(path.size(), path.c_str()), nullptr, false, nullptr,
-                           scene);
-        for (qzxglgeometry_base* base : scene.geometries)
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry == nullptr)
         {
-            auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-            if (geometry == nullptr)
-            {
-                continue;
-            }
-            qzvector3d low, high;
-            geometry->GetTransformedBoundingBox(geometry->matrix, low, high);
-            found.names.emplace_back(geometry->name.GetData(), geometry->name.GetLength());
-            found.boxes.emplace_back(low, high);
-            found.heights.push_back(geometry->matrix.m[14]);
+            continue;
         }
-        return found;
+        qzvector3d low, high;
+        geometry->GetTransformedBoundingBox(geometry->matrix, low, high);
+        found.names.emplace_back(geometry->name.GetData(), geometry->name.GetLength());
+        found.boxes.emplace_back(low, high);
+        found.heights.push_back(geometry->matrix.m[14]);
+    }
+    return found;
+}
+
+bool Overlaps(const std::pair<qzvector3d, qzvector3d>& a, const std::pair<qzvector3d, qzvector3d>& b)
+{
+    const double tolerance = 1e-6;
+    return a.first.x < b.second.x - tolerance && b.first.x < a.second.x - tolerance &&
+           a.first.y < b.second.y - tolerance && b.first.y < a.second.y - tolerance;
+}
+} // namespace
+
+// The pond: its water group's surface 0.3 m below the grass at its matrix's height, the meadow open over it, bed
+// and banks below the surface, and a floatplane start on it with the pilot on the grass.
+TEST(qzdefaultfield, PondLiesOpenInTheMeadowWithAFloatplaneStartOnItsWater)
+{
+    qzfile::RegisterTypes();
+    const meshbox water = LoadBoxes(qzdefaultfield::kName, "pond_water.qzb");
+    ASSERT_EQ(water.boxes.size(), 1u);
+    EXPECT_EQ(water.heights[0], -0.3); // the lake's level is its matrix's
+    const auto& pond = water.boxes[0];
+    EXPECT_NEAR(pond.second.x - pond.first.x, 100.0, 1e-6);
+    EXPECT_NEAR(pond.second.y - pond.first.y, 50.0, 1e-6);
+    const meshbox meadow = LoadBoxes(qzdefaultfield::kName, "ground_gras.qzb");
+    ASSERT_EQ(meadow.boxes.size(), 4u);
+    for (const auto& piece : meadow.boxes)
+    {
+        EXPECT_FALSE(Overlaps(piece, pond));
+    }
+    const meshbox banks = LoadBoxes(qzdefaultfield::kName, "pond_banks.qzb");
+    ASSERT_EQ(banks.boxes.size(), 5u);
+    for (size_t i = 0; i < banks.boxes.size(); ++i)
+    {
+        SCOPED_TRACE(banks.names[i]);
+        EXPECT_EQ(qzcollision_GetSurfaceKind(banks.names[i]), qzcollision_GetSurfaceKind("ground_dirt"));
+        EXPECT_LT(banks.boxes[i].first.z, -0.3);
+        EXPECT_LE(banks.boxes[i].second.z, 1e-6);
     }
 
-    bool Overlaps(const std::pair<qzvector3d, qzvector3d>& a, const std::pair<qzvector3d, qzvector3d>& b)
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("default-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    const start_position* floatplane = nullptr;
+    for (const start_position& start : scenery.start_positions)
     {
-        const double tolerance = 1e-6;
-        return a.first.x < b.second.x - tolerance && b.first.x < a.second.x - tolerance &&
-               a.first.y < b.second.y - tolerance && b.first.y < a.second.y - tolerance;
+        floatplane = start.type_floatplane ? &start : floatplane;
     }
-    } // namespace
+    ASSERT_NE(floatplane, nullptr);
+    EXPECT_FALSE(floatplane->type_airplane);
+    const qzvector3d& p = floatplane->acft_position;
+    EXPECT_TRUE(p.x > pond.first.x + 10.0 && p.x < pond.second.x - 10.0 && p.y > pond.first.y + 10.0 &&
+                p.y < pond.second.y - 10.0);
+    const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
+    EXPECT_FALSE(viewerX >= pond.first.x && viewerX <= pond.second.x && viewerY >= pond.first.y &&
+                 viewerY <= pond.second.y);
+    // Near enough for the pilot's view to offer it to a trainer-sized model.
+    EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+}
 
-    // The pond: its water group's surface 0.3 m below the grass at its matrix's height, the meadow open over it, bed
-    // and banks below the surface, and a floatplane start on it with the pilot on the grass.
-    TEST(qzdefaultfield, PondLiesOpenInTheMeadowWithAFloatplaneStartOnItsWater)
+// The sand field's coast: an ocean 0.5 m below the plain, the plain ending at the shore and a beach falling under
+// the sea from it, and a floatplane start on the sea with the pilot on the plain.
+TEST(qzdefaultfield, SandFieldEndsAtAnOceanWithAFloatplaneStartOffItsShore)
+{
+    qzfile::RegisterTypes();
+    const std::string folder = kCommitted.string() + "/";
+    qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+    ASSERT_TRUE(scenery.ReadDefinition());
+    EXPECT_TRUE(scenery.has_ocean);
+    EXPECT_EQ(scenery.ocean_level_base, -0.5);
+    EXPECT_EQ(scenery.ocean_level_delta, 0.2);
+    const meshbox plain = LoadBoxes(qzdefaultfield::kSandName, "ground_sand_dirt.qzb");
+    ASSERT_EQ(plain.boxes.size(), 1u);
+    const double shore = plain.boxes[0].first.y;
+    EXPECT_NEAR(shore, -550.0, 1e-6);
+    const meshbox beach = LoadBoxes(qzdefaultfield::kSandName, "beach_sand_dirt.qzb");
+    ASSERT_EQ(beach.boxes.size(), 1u);
+    EXPECT_NEAR(beach.boxes[0].second.y, shore, 0.1);
+    EXPECT_NEAR(beach.boxes[0].second.z, 0.0, 0.01);
+    EXPECT_LT(beach.boxes[0].first.z, -0.5 - 0.2 - 1.0); // under the lowest sea
+    const start_position* floatplane = nullptr;
+    for (const start_position& start : scenery.start_positions)
     {
-        qzfile::RegisterTypes();
-        const meshbox water = LoadBoxes(qzdefaultfield::kName, "pond_water.qzb");
-        ASSERT_EQ(water.boxes.size(), 1u);
-        EXPECT_EQ(water.heights[0], -0.3); // the lake's level is its matrix's
-        const auto& pond = water.boxes[0];
-        EXPECT_NEAR(pond.second.x - pond.first.x, 100.0, 1e-6);
-        EXPECT_NEAR(pond.second.y - pond.first.y, 50.0, 1e-6);
-        const meshbox meadow = LoadBoxes(qzdefaultfield::kName, "ground_gras.qzb");
-        ASSERT_EQ(meadow.boxes.size(), 4u);
-        for (const auto& piece : meadow.boxes)
-        {
-            EXPECT_FALSE(Overlaps(piece, pond));
-        }
-        const meshbox banks = LoadBoxes(qzdefaultfield::kName, "pond_banks.qzb");
-        ASSERT_EQ(banks.boxes.size(), 5u);
-        for (size_t i = 0; i < banks.boxes.size(); ++i)
-        {
-            SCOPED_TRACE(banks.names[i]);
-            EXPECT_EQ(qzcollision_GetSurfaceKind(banks.names[i]), qzcollision_GetSurfaceKind("ground_dirt"));
-            EXPECT_LT(banks.boxes[i].first.z, -0.3);
-            EXPECT_LE(banks.boxes[i].second.z, 1e-6);
-        }
-
-        const std::string folder = kCommitted.string() + "/";
-        qzscenery scenery(qzstring("default-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
-        ASSERT_TRUE(scenery.ReadDefinition());
-        const start_position* floatplane = nullptr;
-        for (const start_position& start : scenery.start_positions)
-        {
-            floatplane = start.type_floatplane ? &start : floatplane;
-        }
-        ASSERT_NE(floatplane, nullptr);
-        EXPECT_FALSE(floatplane->type_airplane);
-        const qzvector3d& p = floatplane->acft_position;
-        EXPECT_TRUE(p.x > pond.first.x + 10.0 && p.x < pond.second.x - 10.0 && p.y > pond.first.y + 10.0 &&
-                    p.y < pond.second.y - 10.0);
-        const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
-        EXPECT_FALSE(viewerX >= pond.first.x && viewerX <= pond.second.x && viewerY >= pond.first.y &&
-                     viewerY <= pond.second.y);
-        // Near enough for the pilot's view to offer it to a trainer-sized model.
-        EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+        floatplane = start.type_floatplane ? &start : floatplane;
     }
-
-    // The sand field's coast: an ocean 0.5 m below the plain, the plain ending at the shore and a beach falling under
-    // the sea from it, and a floatplane start on the sea with the pilot on the plain.
-    TEST(qzdefaultfield, SandFieldEndsAtAnOceanWithAFloatplaneStartOffItsShore)
-    {
-        qzfile::RegisterTypes();
-        const std::string folder = kCommitted.string() + "/";
-        qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
-        ASSERT_TRUE(scenery.ReadDefinition());
-        EXPECT_TRUE(scenery.has_ocean);
-        EXPECT_EQ(scenery.ocean_level_base, -0.5);
-        EXPECT_EQ(scenery.ocean_level_delta, 0.2);
-        const meshbox plain = LoadBoxes(qzdefaultfield::kSandName, "ground_sand_dirt.qzb");
-        ASSERT_EQ(plain.boxes.size(), 1u);
-        const double shore = plain.boxes[0].first.y;
-        EXPECT_NEAR(shore, -550.0, 1e-6);
-        const meshbox beach = LoadBoxes(qzdefaultfield::kSandName, "beach_sand_dirt.qzb");
-        ASSERT_EQ(beach.boxes.size(), 1u);
-        EXPECT_NEAR(beach.boxes[0].second.y, shore, 0.1);
-        EXPECT_NEAR(beach.boxes[0].second.z, 0.0, 0.01);
-        EXPECT_LT(beach.boxes[0].first.z, -0.5 - 0.2 - 1.0); // under the lowest sea
-        const start_position* floatplane = nullptr;
-        for (const start_position& start : scenery.start_positions)
-        {
-            floatplane = start.type_floatplane ? &start : floatplane;
-        }
-        ASSERT_NE(floatplane, nullptr);
-        const qzvector3d& p = floatplane->acft_position;
-        EXPECT_LT(p.y, shore - 10.0); // off the shore
-        // Heading out to sea (-y): 90 degrees clockwise from +x.
-        EXPECT_NEAR(std::sin(floatplane->acft_angle), -1.0, 1e-9);
-        // The beach under it lies at least a metre below the lowest sea, so the floats never touch it.
-        const double beachAtStart = (p.y - (shore - 60.0)) / 60.0 * 3.0 - 3.0;
-        EXPECT_LT(beachAtStart, -0.5 - 0.2 - 0.3);
-        const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
-        EXPECT_GT(viewerY, shore); // on the plain
-        EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
-    }
+    ASSERT_NE(floatplane, nullptr);
+    const qzvector3d& p = floatplane->acft_position;
+    EXPECT_LT(p.y, shore - 10.0); // off the shore
+    // Heading out to sea (-y): 90 degrees clockwise from +x.
+    EXPECT_NEAR(std::sin(floatplane->acft_angle), -1.0, 1e-9);
+    // The beach under it lies at least a metre below the lowest sea, so the floats never touch it.
+    const double beachAtStart = (p.y - (shore - 60.0)) / 60.0 * 3.0 - 3.0;
+    EXPECT_LT(beachAtStart, -0.5 - 0.2 - 0.3);
+    const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
+    EXPECT_GT(viewerY, shore); // on the plain
+    EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+}
