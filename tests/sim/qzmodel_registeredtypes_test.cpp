@@ -144,7 +144,7 @@ constexpr entry kTable[] = {
     {"turbofan",                   kDynamics, kPending},
     {"turboshaft",                 kDynamics, kPending},
     {"turbojet",                   kDynamics, kPending},
-    {"smoke",                      kDynamics, kPending},
+    {"smoke",                      kDynamics, kBuilt},
     // Bodies, joints and collision
     {"collisionhull",              kDynamics, kBuilt},
     {"collisionblade",             kDynamics, kBuilt},
