@@ -360,6 +360,19 @@ void smokegraphics::UpdateParticles()
     }
 }
 
+int32_t smokegraphics::GetDrawnCount() const
+{
+    int32_t drawn = 0;
+    for (const smokegraphics_particle& particle : m_Particles)
+    {
+        const bool tinted = particle.tint.x != 0.0 || particle.tint.y != 0.0 || particle.tint.z != 0.0 ||
+                            particle.tint.w != 0.0 || particle.colour.x != 0.0 || particle.colour.y != 0.0 ||
+                            particle.colour.z != 0.0 || particle.colour.w != 0.0;
+        drawn += particle.shown && tinted ? 1 : 0;
+    }
+    return drawn;
+}
+
 void smokegraphics_HideAll()
 {
     s_SmokeOff = true;

@@ -68,6 +68,8 @@ public:
     void RegisterGeometryUsers(qzmodel& model) override;
 
     void UpdateParticles();
+    // Particles shown with a tint or colour: what the trail draws now.
+    int32_t GetDrawnCount() const;
 
     int32_t GetTextureCount() const { return m_TextureCount; }
 

@@ -1,4 +1,7 @@
+#include "core/qzmemory.h"
 #include "core/qzvector3d.h"
+#include "graphics/smokegraphics.h"
+#include "physics/model/qzmodel.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -226,6 +230,43 @@ TEST(qzsim_testswitch, LineCarriesTheLastSecondsFrameFigures)
     scene.RemoveSceneModel(aircraft);
 }
 
+// An aircraft with a smoke trail ends its line with the count of particles drawn; one without says nothing of smoke.
+TEST(qzsim_testswitch, CountsTheAircraftsDrawnSmokeParticles)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->model = new qzmodel;
+    smokegraphics* trail = qzmemory_Create<smokegraphics>();
+    aircraft->model->GetVisualNodes().PushBack(trail);
+    trail->m_InterpolationsID.id = 7;
+    trail->m_DensitiesID.id = 8;
+    trail->m_OpacitiesID.id = 9;
+    trail->SetUp(qzstring());
+    const std::vector<double> ones(smokegraphics::kPoints, 1.0);
+    for (uint32_t id : {8u, 9u})
+    {
+        trail->HandleMessage({id, ones.data(), uint32_t(ones.size() * sizeof(double))});
+    }
+    // Forty lone points, one particle each.
+    std::vector<uint8_t> chain(3 * smokegraphics::kPoints, 1);
+    for (int32_t i = 0; i < smokegraphics::kPoints; ++i)
+    {
+        chain[size_t(smokegraphics::kPoints + i)] = uint8_t(i);
+        chain[size_t(2 * smokegraphics::kPoints + i)] = uint8_t(i);
+    }
+    trail->HandleMessage({7, chain.data(), uint32_t(chain.size())});
+    qztest_logcapture log;
+    qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, nullptr, 800, 600);
+    smokegraphics_HideAll();
+    qzsim_testswitch::Get().Report(3.0, 2.0, aircraft, nullptr, 800, 600);
+    smokegraphics_ShowAll();
+    EXPECT_TRUE(log.Contains("render=0.00ms smoke=40\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms smoke=0\n")) << log.GetText();
+    scene.RemoveSceneModel(aircraft);
+}
+
 // The pointer is logged only when what the frame drew changed: opaque at a new place, fading, or left out.
 TEST(qzsim_testswitch, LogsThePointerOnlyWhenItChanges)
 {
@@ -280,6 +321,7 @@ TEST(qzsim_testswitch, MarksShownFramesOnlyAfterFramesThatLogged)
         double interval; // s between two frames
         int marks;       // frames marked from the one that logged on
     } const cases[] = {{0.07, 9}, {0.5, 3}};
+
     for (const qzsim_testswitch::mode mode : {qzsim_testswitch::mode::off, qzsim_testswitch::mode::log})
     {
         for (const auto& frames : cases)
