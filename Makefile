@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad launch-aids contest-objects sounds gui-art help previews
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids contest-objects sounds gui-art help previews
 
 deps:
 	bash scripts/install-deps
@@ -189,6 +189,11 @@ heli: build-release
 help: build-release
 	mkdir -p data/help
 	./build/release/tools/make_help/make_help data/help
+
+# Remakes the sample jet under data/aircraft/jettrainer; its tests check that the committed files match.
+jet: build-release
+	mkdir -p data/aircraft/jettrainer
+	./build/release/tools/make_jet/make_jet data/aircraft/jettrainer data/aircraft
 
 # Remakes the sample quadcopter under data/aircraft/trainerquad; its tests check that the committed files match.
 quad: build-release

@@ -141,9 +141,9 @@ constexpr entry kTable[] = {
     {"engineturbine",              kDynamics, kBuilt},
     {"engine",                     kDynamics, kBuilt},
     {"governor",                   kDynamics, kBuilt},
-    {"turbofan",                   kDynamics, kPending},
-    {"turboshaft",                 kDynamics, kPending},
-    {"turbojet",                   kDynamics, kPending},
+    {"turbofan",                   kDynamics, kBuilt},
+    {"turboshaft",                 kDynamics, kBuilt},
+    {"turbojet",                   kDynamics, kBuilt},
     {"smoke",                      kDynamics, kBuilt},
     // Bodies, joints and collision
     {"collisionhull",              kDynamics, kBuilt},
