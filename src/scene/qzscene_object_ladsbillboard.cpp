@@ -145,7 +145,10 @@ void qzscene_object_ladsbillboard::DrawCustom(qzrenderer_state* ctx, const qzcam
     {
         return;
     }
-    ctx->SetModelviewAndModelMatrix(entryTransform, qzscene::ComputeModelview(camera, entryTransform));
+    // The shader places the quad at billboard_position itself: the model-view is the view alone, or the position
+    // would count twice.
+    const qzmatrix4d world;
+    ctx->SetModelviewAndModelMatrix(world, qzscene::ComputeModelview(camera, world));
     // The uniform layout comes with the program: build it before the first values are written.
     if (shader.GetProgram().GetRecord() == nullptr)
     {
