@@ -149,10 +149,13 @@ meshes: build-release
 	mkdir -p data/objects/lines
 	./build/release/tools/meshtool/rcsim_meshtool build tools/meshtool/recipes/lines.qzr data/objects/lines/lines.qzb
 
-# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds);
+# Remakes the committed sounds under data/sound (glider wind, crashes, engine layers, the contests' signal sounds)
+# and the background tune data/music/rcsim_tune.mp3;
 # their tests check that they match.
 sounds: build-release
 	./build/release/tools/make_sounds/make_sounds data/sound
+	mkdir -p data/music
+	./build/release/tools/make_sounds/make_sounds --music data/music
 
 # Remakes the sample trainers under data/aircraft/trainer40 (electric), data/aircraft/trainer40glow and
 # data/aircraft/trainer40floats (on floats), the aerobatic data/aircraft/trainer40aero, and the glider

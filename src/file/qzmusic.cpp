@@ -324,3 +324,35 @@ void qzmusic::ResumeSong()
         m_Paused = false;
     }
 }
+
+void qzmusic::CheckSongEnd()
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Player == nullptr)
+    {
+        return;
+    }
+    int64_t current = 0;
+    int64_t stop = 0;
+    const bool known = m_Player->GetPositions(current, stop);
+    // 10000 units are 1 ms: a song that has not even started counts as ended, so a song that fails to load is
+    // not waited on for good.
+    if (known && current < stop && current / 10000 != 0)
+    {
+        return;
+    }
+    PlayNextSongLocked();
+    m_Player->SetVolume(ToPlayerVolume(m_Volume));
+    m_Player->Pause();
+    m_Player->Run();
+    m_Paused = false;
+    m_Playing = true;
+}
+
+bool qzmusic::GetSongPositions(int64_t& current, int64_t& stop)
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    current = 0;
+    stop = 0;
+    return m_Player != nullptr && m_Player->GetPositions(current, stop);
+}

@@ -50,6 +50,15 @@ public:
     // Volume 0..1 to the player's hundredths of a decibel: int(ln v × 1000), -10000 below 0.001.
     static int32_t ToPlayerVolume(float volume);
 
+    // The simulator's check every 100 compute steps: when the player cannot tell its positions, stands at or past
+    // the stop position, or has played less than 1 ms, the next song starts (volume, pause, run) and the player
+    // counts as playing, not paused.
+    void CheckSongEnd();
+    // The player's current and stop positions (100-ns units); false without player or song.
+    bool GetSongPositions(int64_t& current, int64_t& stop);
+
+    bool HasPlayer() const { return m_Player != nullptr; }
+
     // The music key's pause: the song stops where it is and goes on from there at the volume then set.
     void PauseSong();
     void ResumeSong();

@@ -100,7 +100,7 @@ int32_t qzplatform_audio::OpenDevice(bool loopback, uint32_t rate)
     Close();
     std::lock_guard<std::mutex> lock(g_Lock);
     qzplatform_audio_state& state = *m_State;
-    ALCint attributes[16] = {};
+    ALCint attributes[20] = {};
     int n = 0;
     if (loopback)
     {
@@ -141,6 +141,8 @@ int32_t qzplatform_audio::OpenDevice(bool loopback, uint32_t rate)
     }
     attributes[n++] = ALC_MONO_SOURCES;
     attributes[n++] = ALCint(kVoiceCount);
+    attributes[n++] = ALC_STEREO_SOURCES;
+    attributes[n++] = ALCint(kStreamCount);
     // No effect sends: the mix never uses them, and each would cost every voice a mixing buffer.
     attributes[n++] = ALC_MAX_AUXILIARY_SENDS;
     attributes[n++] = 0;
@@ -238,6 +240,17 @@ uint32_t qzplatform_audio::GetUpdateSize() const
         alcGetIntegerv(m_State->device, ALC_REFRESH, 1, &refresh);
     }
     return rate > 0 && refresh > 0 ? uint32_t(rate / refresh) : 0u;
+}
+
+bool qzplatform_audio::WithContext(const qzfunction<void()>& body)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (!Bind(m_State.get()))
+    {
+        return false;
+    }
+    body();
+    return true;
 }
 
 bool qzplatform_audio::Render(float* interleaved, uint32_t frames)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/qzfunction.h"
 #include "core/qzstring_u8.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@ class qzplatform_audio
 {
 public:
     static constexpr uint32_t kVoiceCount = 64;
+    // Sources beyond the voices, for streaming voices (background music).
+    static constexpr uint32_t kStreamCount = 4;
 
     // The buffer's frame layout as the engine stores it.
     struct buffer_info
@@ -65,6 +68,11 @@ public:
     // Relative play speed; 0 (or below, or not a number) silences the voice, which keeps running.
     void SetSpeed(int32_t voice, double speed);
     void SetLooping(int32_t voice, bool loop);
+
+    // Runs body with the engine's lock held and its context current, for the streaming voices, which make and
+    // feed sources of their own. False, body not run, when the engine is closed. body must not call back into
+    // the engine.
+    bool WithContext(const qzfunction<void()>& body);
 
     // The listener as the engine keeps it (metres, m/s); voices are relative to it, so it moves nothing.
     void SetListener(const float (&position)[3], const float (&forward)[3], const float (&up)[3],

@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +44,21 @@ bool StartOpenGL(bool verticalSync, const std::atomic<bool>* stop)
     auto* renderer = new qzrenderer_opengl();
     qzrenderer::MakeCurrent(renderer);
     return renderer->Init(verticalSync, stop);
+}
+
+// RCSIM_GL_DEBUG=1: the driver's debug messages go to the log from the renderer's start on.
+void EnableRequestedGlDebugOutput()
+{
+    const char* value = std::getenv("RCSIM_GL_DEBUG");
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (value == nullptr || std::strcmp(value, "1") != 0 || renderer == nullptr)
+    {
+        return;
+    }
+    renderer->gl_DebugOutputEnable(true);
+    qzsysdebug::Debug(false, QZ_PRODUCT_NAME, "%s",
+                      renderer->gl_HasDebugOutput() ? "(gl debug output on)\n"
+                                                    : "(gl debug output asked for; the driver offers none)\n");
 }
 
 // The base front end stands in while the application has none (tests of the thread alone).
@@ -211,6 +228,7 @@ bool StartRenderer(const std::atomic<bool>* stop)
     if ((start != nullptr ? start : &StartOpenGL)(verticalSync, stop))
     {
         qzxglshader_folder::Set("shader_opengl/");
+        EnableRequestedGlDebugOutput();
         return true;
     }
     // The failure message of the OpenGL start stays for the window thread's box.

@@ -2,6 +2,7 @@
 
 #include "core/qzcommandqueue.h"
 #include "core/qzsystimer.h"
+#include "file/qzmusic.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguirange.h"
@@ -26,6 +27,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_mousesteering.h"
+#include "sim/qzsim_music.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
@@ -187,6 +189,20 @@ void qzsim_programframehost::ApplyUnits()
     }
     qzgui_ApplyUnitSystem(units != 0 ? 1 : 0);
     qzsimview::RefreshPlayerWindows();
+}
+
+bool qzsim_programframehost::HasMusic() const
+{
+    const qzmusic* music = qzsim::GetMusic();
+    return qzsim::GetSettings().music_on && music != nullptr && music->HasPlayer() && !music->GetSongs().IsEmpty();
+}
+
+void qzsim_programframehost::CheckMusic()
+{
+    if (qzmusic* music = qzsim::GetMusic())
+    {
+        music->CheckSongEnd();
+    }
 }
 
 bool qzsim_programframehost::IsSoundOn() const

@@ -34,6 +34,10 @@ public:
     // The user's unit system (US when units is not 0) to every unit-following value model of the GUI.
     void ApplyUnits() override;
     bool IsSoundOn() const override;
+    // Music on in the simulator settings, a music list with a player and at least one song.
+    bool HasMusic() const override;
+    // The next song once the current one has ended (compute thread; the music list locks itself).
+    void CheckMusic() override;
     void SilenceSound() override;
     void ResumeSound() override;
     // Pilot 0's aircraft is the sound system's origin; the listener sits at the active view. A VR head is not

@@ -36,6 +36,7 @@
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
 #include "system/qzsysinputdevice.h"
+#include "system/qzsysmusic.h"
 #include "system/qzsyssound.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
@@ -157,9 +158,10 @@ void qzsim_programhost::SaveFlightTimes(const qzstring& name)
 
 void qzsim_programhost::StartMusic()
 {
-    // TODO: no playback device exists yet, so the music keeps its playlist and mode but plays nothing.
     qzsim::SetMusic(nullptr);
-    m_Music = std::make_unique<qzmusic>();
+    // The old list stops its song before the new one opens the device.
+    m_Music.reset();
+    m_Music = std::make_unique<qzmusic>(std::make_unique<qzsysmusic>());
     qzsettings_simulator& settings = qzsim::GetSettings();
     m_Music->Init(settings.music_play_mode, qzstring("music/"), qzsim::GetUserFolder().Concat(qzstring("music/")),
                   settings.music_volume, settings.music_list);

@@ -4,11 +4,13 @@
 #include "core/qzstring_u8.h"
 #include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
+#include "file/qzmusic.h"
 #include "graphics/smokegraphics.h"
 #include "physics/model/qzmodel.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_music.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qztexturecache.h"
@@ -249,6 +251,18 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         for (uint64_t i = 0; i < name.GetLength(); ++i)
         {
             viewText.push_back(name[i] < 0x80 ? char(name[i]) : '?');
+        }
+    }
+    // The song's position, so a test hears that the music runs and that the music key stops it.
+    if (qzmusic* music = qzsim::GetMusic())
+    {
+        int64_t current = 0;
+        int64_t stop = 0;
+        if (music->GetSongPositions(current, stop))
+        {
+            char song[48];
+            std::snprintf(song, sizeof song, " music=%.2f", double(current) / 1e7);
+            viewText += song;
         }
     }
     if (playback != nullptr)

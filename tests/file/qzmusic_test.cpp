@@ -48,7 +48,9 @@ protected:
     {
         std::filesystem::create_directories(m_Folder.GetPath() / "program");
         std::filesystem::create_directories(m_Folder.GetPath() / "user");
-        m_Music = std::make_unique<qzmusic>(std::make_unique<qztest_musicplayer>(m_Calls));
+        auto player = std::make_unique<qztest_musicplayer>(m_Calls);
+        m_Player = player.get();
+        m_Music = std::make_unique<qzmusic>(std::move(player));
     }
 
     void AddSong(const std::string& folder, const std::string& name)
@@ -86,6 +88,7 @@ protected:
     qztest_tempfolder m_Folder{"qzmusic_test"};
     std::shared_ptr<std::vector<std::string>> m_Calls = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<qzmusic> m_Music;
+    qztest_musicplayer* m_Player = nullptr; // owned by m_Music
 };
 } // namespace
 
@@ -319,4 +322,47 @@ TEST_F(qzmusic_list, ReplacedPlaylistPlaysFromItsFirstSongOrStops)
     EXPECT_FALSE(m_Music->IsPlaying());
     m_Music->PlayNextSong(); // nothing left to play
     EXPECT_EQ(m_Calls->size(), 1u);
+}
+
+TEST_F(qzmusic_list, SongEndCheckStartsTheNextSongOnlyWhenTheCurrentOneIsDone)
+{
+    struct check_case
+    {
+        bool known;
+        int64_t current; // 100-ns units
+        int64_t stop;
+        bool next;
+    };
+
+    const check_case cases[] = {
+        {true, 5000000, 10000000, false}, // half-way
+        {true, 10000, 10000000, false},   // 1 ms played
+        {true, 9999, 10000000, true},     // not even 1 ms: it never started
+        {true, 10000000, 10000000, true}, // at the end
+        {true, 12000000, 10000000, true}, // past it
+        {false, 5000000, 10000000, true}, // the player cannot tell
+    };
+    AddSong("program", "a.mp3");
+    AddSong("program", "b.mp3");
+    qzlist<qzstring> saved;
+    Init(qzmusic::kModeSequential, saved, 0.5f);
+    for (const check_case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.current) + (c.known ? "" : " unknown"));
+        m_Music->PauseSong();
+        m_Player->SetPositions(c.known, c.current, c.stop);
+        const uint64_t before = m_Music->GetCurrent();
+        m_Calls->clear();
+        m_Music->CheckSongEnd();
+        if (!c.next)
+        {
+            EXPECT_TRUE(m_Calls->empty());
+            EXPECT_EQ(m_Music->GetCurrent(), before);
+            continue;
+        }
+        const std::string song = Folder("program") + (before == 0 ? "b.mp3" : "a.mp3");
+        EXPECT_EQ(*m_Calls, (std::vector<std::string>{"PlayFile " + song, "Volume -693", "Pause", "Run"}));
+        EXPECT_FALSE(m_Music->IsPaused());
+        EXPECT_TRUE(m_Music->IsPlaying());
+    }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,46 @@ TEST(qzsyswin, StartRendererAsksForVerticalSyncOnlyWithoutLimit)
         qzsyswin::SetOpenGLStart(&StartWorkingOpenGL);
         EXPECT_TRUE(qzsyswin::StartRenderer(nullptr));
         EXPECT_EQ(opengl_seen::verticalSync, verticalSync);
+    }
+}
+
+TEST(qzsyswin, StartRendererSwitchesGlDebugOutputOnOnlyForTheValueOne)
+{
+    struct gl_debug_case
+    {
+        const char* value; // null: not set
+        bool on;
+    };
+
+    const gl_debug_case cases[] = {{nullptr, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}};
+    const char* before = std::getenv("RCSIM_GL_DEBUG");
+    const std::string saved = before != nullptr ? before : "";
+    for (const gl_debug_case& c : cases)
+    {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        if (c.value != nullptr)
+        {
+            setenv("RCSIM_GL_DEBUG", c.value, 1);
+        }
+        else
+        {
+            unsetenv("RCSIM_GL_DEBUG");
+        }
+        frontend_application application;
+        qzsyswin::SetOpenGLStart(&StartWorkingOpenGL);
+        qztest_logcapture log;
+        ASSERT_TRUE(qzsyswin::StartRenderer(nullptr));
+        EXPECT_EQ(qzrenderer::GetCurrent()->gl_DebugOutputIsEnabled(), c.on);
+        // The null renderer offers no debug output, which the line says.
+        EXPECT_EQ(log.Contains("(gl debug output asked for; the driver offers none)\n"), c.on);
+    }
+    if (before != nullptr)
+    {
+        setenv("RCSIM_GL_DEBUG", saved.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("RCSIM_GL_DEBUG");
     }
 }
 

@@ -25,7 +25,8 @@ menu, a second Escape open the exit question and Return (Yes) end the program wi
 window, which must end the program with code 0 too. A second run with the aircraft left undrawn captures hidden.png
 at rest. Two more runs start with the trainer's cockpit camera as the picked view (kept
 in a base configuration file, as a pilot's choice is) and capture cockpit.png, then cockpit-running.png with W held
-(the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. The pictures go
+(the propeller's disc over the nose), and, with the aircraft undrawn, cockpit-hidden.png at rest. A last run starts
+in the jet trainer (jet-rest.png, jet-moving.png): W held as in the first run must roll it forward too. The pictures go
 into the output folder for a person to look at; the checks then judge them and the logs independently of the
 program's own tests.
 
@@ -969,8 +970,86 @@ def menu_bar_opaque(text):
     return bool(found) and found[-1] == "opaque"
 
 
+GL_DEBUG_ON = "(gl debug output on)"
+GL_DEBUG_ERROR = "gl debug output:  type='error'"
+
+
+def check_gl_debug_output(run):
+    """The flight run has the driver's debug output on: the switch took, and no driver message is an error."""
+    text = run.read_log()
+    if GL_DEBUG_ON not in text:
+        raise SmokeFailure("RCSIM_GL_DEBUG=1 did not switch the driver's debug output on")
+    errors = [line.strip() for line in text.splitlines() if GL_DEBUG_ERROR in line]
+    if errors:
+        raise SmokeFailure("the driver reported errors:\n  %s" % "\n  ".join(errors))
+    say("flight: gl debug output on, %d driver messages, no error" % text.count("gl debug output:"))
+
+
+MUSIC = re.compile(r"test t=[^\n]* music=(?P<s>[0-9.]+)")
+MUSIC_TUNE = "rcsim_tune.mp3"
+
+
+def music_home(data):
+    """A user folder with the generated tune in its music folder and the main settings playing the music in list
+    order (music is on by default)."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    music = os.path.join(home, "rcsim", "music")
+    os.makedirs(music)
+    shutil.copy(os.path.join(data, "music", MUSIC_TUNE), os.path.join(music, MUSIC_TUNE))
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n        <[bool][music_on][true]>\n"
+                   "        <[int32][music_play_mode][1]>\n    >\n>\n")
+    return home
+
+
+def music_positions(run):
+    """The song positions (s) of the test switch's lines so far."""
+    return [float(match.group("s")) for match in MUSIC.finditer(run.read_log())]
+
+
+def music_advances(run, what):
+    """Waits for two lines after the present ones whose song position grows from one to the next (a song that
+    starts over in between does not count)."""
+    seen = len(music_positions(run))
+
+    def advanced():
+        positions = music_positions(run)[seen:]
+        return next(((a, b) for a, b in zip(positions, positions[1:]) if b > a), None)
+
+    a, b = run.wait(what, advanced)
+    say("flight: %s, from %.2f s to %.2f s" % (what, a, b))
+
+
+def music_key(run):
+    """The tune plays: the song position on the test switch's lines advances; M stops it where it is (three lines
+    alike), and M again lets it go on."""
+    music_advances(run, "the song position advancing")
+    xdotool(run.display, "key", "m")
+    seen = len(music_positions(run))
+
+    def standing():
+        positions = music_positions(run)[seen:]
+        return positions[-1] if len(positions) >= 4 and len(set(positions[-3:])) == 1 else None
+
+    stood = run.wait("the song position standing after M", standing)
+    say("flight: M stopped the music at %.2f s" % stood)
+    xdotool(run.display, "key", "m")
+    music_advances(run, "the song position advancing after M again")
+
+
 def fly(program, data, out, display):
-    with Run(program, data, out, display, "1", "flight") as run:
+    home = music_home(data)
+    try:
+        return fly_with_music(program, data, out, display, home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def fly_with_music(program, data, out, display, home):
+    with Run(program, data, out, display, "1", "flight", home=home, environment={"RCSIM_GL_DEBUG": "1"},
+             settings={"window_fullscreen": True}) as run:
         run.start_flight()
         # A line with the aircraft's window pixel comes once a frame has been drawn; the first frame builds every
         # shader (the shadow depth pass's too) and may take a second on software OpenGL.
@@ -1012,8 +1091,10 @@ def fly(program, data, out, display):
         run.capture("moving.png")
         take_screenshot(run)
         trail_and_guide(run)
+        music_key(run)
         key_commands(run, rest_position)
         windows = [rect for rect, _ in view_windows(run).values()]
+        check_gl_debug_output(run)
     return rest, rest_position, rest_pixel, moved_position, windows
 
 
@@ -1262,6 +1343,36 @@ def hide(program, data, out, display):
         hidden = run.capture("hidden.png")
         run.close()
     return hidden
+
+
+JET_AIRCRAFT = "jettrainer"
+
+
+def jet_roll(program, data, out, display):
+    """Run "jet": pilot 0 starts in the jet trainer (its main settings in the run's user folder); W held for the
+    flight run's throttle time spools its turbofan up and rolls it forward. Returns the rest and moved positions."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_main_settings(home, JET_AIRCRAFT)
+        with Run(program, data, out, display, "1", "jet", home=home, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            run.wait("a test line naming %s" % JET_AIRCRAFT, lambda: model_lines(run, JET_AIRCRAFT))
+            run.click()
+            t0, rest_position, _ = run.wait_for_time(REST_TIME, shown=True)
+            run.capture("jet-rest.png")
+            xdotool(display, "keydown", "w")
+            say("jet: W held from t=%.2f" % t0)
+            try:
+                run.wait_for_time(t0 + THROTTLE_TIME)
+            finally:
+                xdotool(display, "keyup", "w")
+            _, moved_position, _ = run.last_line()
+            run.capture("jet-moving.png")
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return rest_position, moved_position
 
 
 def cockpit(program, data, out, display, mode, name, spin=False):
@@ -2060,7 +2171,8 @@ BINOCULARS_CHANGE = 30     # summed level difference a pixel must show to count 
 # Every sample aircraft, by folder and display name, and where the sample sceneries' ground lies: grass at 0, the
 # runways 3 cm above it.
 SAMPLES = (("trainer40", "Trainer 40"), ("trainer40glow", "Trainer 40 Glow"), ("trainer40floats", "Trainer 40 Floats"),
-           ("glider2m", "Glider 2m"), ("trainerheli", "Trainer Heli"), ("trainerquad", "Trainer Quad"))
+           ("jettrainer", "Jet Trainer"), ("glider2m", "Glider 2m"), ("trainerheli", "Trainer Heli"),
+           ("trainerquad", "Trainer Quad"))
 GROUND_HEIGHT = 0.03   # m, the runway's surface; the grass lies at 0
 ON_GROUND = 1.0        # m a standing aircraft's reference point may lie above the ground
 THROUGH_GROUND = 0.5   # m under the ground that counts as fallen through
@@ -2643,12 +2755,15 @@ def flight_part(program, data, out):
         hidden = hide(program, data, out, server.display)
         seen, seen_pixel, spinning = cockpit(program, data, out, server.display, "1", "cockpit", spin=True)
         unseen, _, _ = cockpit(program, data, out, server.display, "hide", "cockpit-hidden")
+        jet_rest, jet_moved = jet_roll(program, data, out, server.display)
     finally:
         server.stop()
     check_halves(rest, windows)
     check_aircraft_box(rest, hidden, rest_pixel)
     check_scheme(rest, hidden, rest_pixel)
     check_forward(rest_position, moved_position, start_heading(data))
+    say("jet: %s with W held" % JET_AIRCRAFT)
+    check_forward(jet_rest, jet_moved, start_heading(data))
     check_cockpit(seen, unseen, seen_pixel)
     check_disc(seen, spinning)
 

@@ -54,6 +54,7 @@ public:
             {GL_PRIMITIVE_RESTART_FIXED_INDEX, "GL_PRIMITIVE_RESTART_FIXED_INDEX"},
             {GL_DEBUG_OUTPUT, "GL_DEBUG_OUTPUT"},
             {GL_DEBUG_OUTPUT_SYNCHRONOUS, "GL_DEBUG_OUTPUT_SYNCHRONOUS"},
+            {GL_DONT_CARE, "GL_DONT_CARE"},
             {GL_LESS, "GL_LESS"},
             {GL_GREATER, "GL_GREATER"},
             {GL_EQUAL, "GL_EQUAL"},
@@ -110,6 +111,18 @@ private:
     {
         t.glEnable = [](GLenum cap) { Record("glEnable(" + Name(cap) + ")"); };
         t.glDisable = [](GLenum cap) { Record("glDisable(" + Name(cap) + ")"); };
+        t.glDebugMessageCallback = [](GLDEBUGPROC callback, const void* user)
+        {
+            Record(std::string("glDebugMessageCallback(") + (callback != nullptr ? "callback" : "null") + ", " +
+                   (user != nullptr ? "user" : "null") + ")");
+        };
+        t.glDebugMessageControl =
+            [](GLenum source, GLenum type, GLenum severity, GLsizei count, const GLuint* ids, GLboolean enabled)
+        {
+            Record("glDebugMessageControl(" + Name(source) + ", " + Name(type) + ", " + Name(severity) + ", " +
+                   std::to_string(count) + ", " + (ids != nullptr ? "ids" : "null") + ", " +
+                   (enabled ? "true" : "false") + ")");
+        };
         t.glCullFace = [](GLenum mode) { Record("glCullFace(" + Name(mode) + ")"); };
         t.glFrontFace = [](GLenum mode) { Record("glFrontFace(" + std::to_string(mode) + ")"); };
         t.glDepthFunc = [](GLenum func) { Record("glDepthFunc(" + Name(func) + ")"); };

@@ -50,9 +50,17 @@ public:
 
     bool GetPositions(int64_t& current, int64_t& stop) override
     {
-        current = 0;
-        stop = 0;
-        return m_HasFile;
+        current = m_Current;
+        stop = m_Stop;
+        return m_HasFile && m_Known;
+    }
+
+    // What GetPositions answers while a file is loaded (at first: known, both 0).
+    void SetPositions(bool known, int64_t current, int64_t stop)
+    {
+        m_Known = known;
+        m_Current = current;
+        m_Stop = stop;
     }
 
 private:
@@ -67,4 +75,7 @@ private:
 
     std::shared_ptr<std::vector<std::string>> m_Calls;
     bool m_HasFile = false;
+    bool m_Known = true;
+    int64_t m_Current = 0; // 100-ns units
+    int64_t m_Stop = 0;
 };

@@ -100,8 +100,8 @@ TEST(qzpreviewmaker, ListsEveryAircraftPaintSchemeAndSceneryOfTheData)
     }
     for (const char* expected :
          {"aircraft/trainer40/preview.bmp", "aircraft/trainer40/red/preview.bmp", "aircraft/glider2m/preview.bmp",
-          "aircraft/trainerheli/preview.bmp", "aircraft/trainerquad/preview.bmp", "scenery/default-field.bmp",
-          "scenery/sand-field.bmp"})
+          "aircraft/trainerheli/preview.bmp", "aircraft/trainerquad/preview.bmp", "aircraft/jettrainer/preview.bmp",
+          "scenery/default-field.bmp", "scenery/sand-field.bmp"})
     {
         EXPECT_NE(std::find(listed.begin(), listed.end(), (kData / expected).string()), listed.end()) << expected;
     }

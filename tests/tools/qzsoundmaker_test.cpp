@@ -288,3 +288,43 @@ TEST(qzsoundmaker, ContestSoundsRegenerateAsShortCues)
     EXPECT_GT(PowerAt(heard[3], 110.0, 22050.0), 10.0 * PowerAt(heard[3], 880.0, 22050.0));
     EXPECT_GT(PowerAt(heard[1], 880.0, 22050.0), 10.0 * PowerAt(heard[1], 110.0, 22050.0));
 }
+
+TEST(qzsoundmaker, TuneRegeneratesAsAnMp3OfSixteenSecondsThatStartsAndEndsQuietly)
+{
+    qztest_tempfolder folder("qzsoundmaker");
+    ASSERT_TRUE(qzsoundmaker::WriteMusic(folder.GetPath().string()));
+    const std::string made = folder.File(qzsoundmaker::kTuneName);
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "music";
+    const std::vector<uint8_t> bytes = qztest_tempfolder::Read(made);
+    ASSERT_GT(bytes.size(), 10000u);
+    EXPECT_EQ(bytes, qztest_tempfolder::Read((data / qzsoundmaker::kTuneName).string()));
+    EXPECT_FALSE(std::filesystem::exists(made + ".tmp"));
+
+    // Read back as the music player reads it.
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(made.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_MPEG);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, int(qzsoundmaker::kTuneRate));
+    std::vector<float> samples(size_t(info.frames));
+    const sf_count_t read = sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    ASSERT_EQ(read, info.frames);
+    const double seconds = double(read) / info.samplerate;
+    EXPECT_GT(seconds, 15.0);
+    EXPECT_LT(seconds, 20.0);
+    // Loud enough throughout its first 15 s to be heard as music, each second of it.
+    const size_t second = size_t(info.samplerate);
+    for (size_t at = 0; at + second <= 15 * second; at += second)
+    {
+        double sum = 0.0;
+        for (size_t i = at; i < at + second; ++i)
+        {
+            sum += double(samples[i]) * samples[i];
+        }
+        EXPECT_GT(std::sqrt(sum / double(second)), 0.05) << "second " << at / second;
+    }
+    EXPECT_LT(std::fabs(samples.front()), 0.02) << "no click at the start";
+    EXPECT_LT(std::fabs(samples.back()), 0.02) << "no click at the end";
+}

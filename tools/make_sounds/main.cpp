@@ -7,6 +7,7 @@
 
 // make_sounds <folder>                writes the glider, crash, engine and contest sounds into folder (data/sound)
 // make_sounds --convert <in> <out>   converts a recording into a .tsb file
+// make_sounds --music <folder>        writes the background tune into folder (data/music)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--music") == 0)
+    {
+        return qzsoundmaker::WriteMusic(argv[2]) ? 0 : 1;
+    }
     if (argc == 2)
     {
         if (!qzsoundmaker::WriteGliderSounds(argv[1]) || !qzsoundmaker::WriteCrashSounds(argv[1]) ||
@@ -28,6 +33,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: make_sounds <folder> | make_sounds --convert <in> <out>\n");
+    std::fprintf(stderr,
+                 "usage: make_sounds <folder> | make_sounds --convert <in> <out> | make_sounds --music <folder>\n");
     return 2;
 }

@@ -572,3 +572,105 @@ bool qzsoundmaker::WriteContestSounds(const std::string& folder)
     }
     return true;
 }
+
+namespace
+{
+// The tune's score: semitones above A3 (220 Hz) per eighth note, -99 a rest; melody over a bass of half bars.
+constexpr int kTuneRest = -99;
+constexpr int kTuneMelody[] = {
+    3, 7, 10, 7,  12, 10, 7,  kTuneRest, 5, 8, 12, 8, 15, 12,        10, kTuneRest,
+    3, 7, 10, 12, 15, 14, 12, 10,        8, 7, 5,  7, 3,  kTuneRest, 3,  kTuneRest,
+};
+constexpr int kTuneBass[] = {-9, -9, -4, -4, -7, -2, -9, -9}; // one a half bar
+
+double TunePitch(int semitones)
+{
+    return 220.0 * std::pow(2.0, semitones / 12.0);
+}
+
+// A plucked tone: a few harmonics, a quick rise and an exponential fall, cut off softly at its end.
+void AddTuneNote(std::vector<double>& mix, uint32_t rate, double start, double seconds, double hz, double level,
+                 double decay)
+{
+    const uint32_t first = uint32_t(std::lround(start * rate));
+    const uint32_t length = uint32_t(std::lround(seconds * rate));
+    const double dt = 1.0 / rate;
+    for (uint32_t i = 0; i < length && first + i < mix.size(); ++i)
+    {
+        const double t = i * dt;
+        const double phase = 2.0 * M_PI * hz * t;
+        const double v = std::sin(phase) + 0.4 * std::sin(2.0 * phase) + 0.15 * std::sin(3.0 * phase);
+        const double rise = std::fmin(t / 0.008, 1.0);
+        const double end = std::fmin((seconds - t) / 0.02, 1.0);
+        mix[first + i] += level * rise * end * std::exp(-t / decay) * v;
+    }
+}
+} // namespace
+
+void qzsoundmaker::SynthesizeTune(uint32_t rate, std::vector<float>& samples)
+{
+    constexpr double kEighth = 0.25; // s: 120 beats a minute
+    constexpr int kRounds = 2;
+    const int eighths = int(std::size(kTuneMelody));
+    const double seconds = kRounds * eighths * kEighth + 0.5;
+    std::vector<double> mix(size_t(std::lround(seconds * rate)));
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const double at = round * eighths * kEighth;
+        for (int k = 0; k < eighths; ++k)
+        {
+            if (kTuneMelody[k] != kTuneRest)
+            {
+                // The second round an octave up, softer.
+                const int pitch = kTuneMelody[k] + 12 * round;
+                AddTuneNote(mix, rate, at + k * kEighth, kEighth * 1.6, TunePitch(pitch), round == 0 ? 0.5 : 0.35,
+                            0.25);
+            }
+        }
+        for (size_t b = 0; b < std::size(kTuneBass); ++b)
+        {
+            AddTuneNote(mix, rate, at + double(b) * 4.0 * kEighth, 4.0 * kEighth, TunePitch(kTuneBass[b]), 0.6, 0.6);
+        }
+    }
+    Normalise(mix, 0.7);
+    // The end fades out over its last half second.
+    const size_t fade = size_t(rate / 2);
+    for (size_t i = 0; i < fade && i < mix.size(); ++i)
+    {
+        mix[mix.size() - 1 - i] *= double(i) / double(fade);
+    }
+    samples.assign(mix.begin(), mix.end());
+}
+
+bool qzsoundmaker::WriteMusic(const std::string& folder)
+{
+    std::vector<float> samples;
+    SynthesizeTune(kTuneRate, samples);
+    const std::string path = folder + "/" + kTuneName;
+    const std::string temporary = path + ".tmp";
+    SF_INFO info = {};
+    info.channels = 1;
+    info.samplerate = int(kTuneRate);
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+    {
+        std::fprintf(stderr, "make_sounds: cannot write '%s': %s\n", temporary.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    // A constant rate keeps the file the same size whatever the tune holds.
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+    double level = 0.6;
+    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+    const sf_count_t frames = sf_count_t(samples.size());
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "make_sounds: cannot write '%s'\n", path.c_str());
+        return false;
+    }
+    return true;
+}

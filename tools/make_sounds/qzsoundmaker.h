@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class qzsoundeffect_data;
 
@@ -119,6 +120,14 @@ public:
     static bool WriteEngineSounds(const std::string& folder);
     // The contests' signal sounds, kContestSounds each with ".tsb", into folder.
     static bool WriteContestSounds(const std::string& folder);
+
+    // The background tune that a fresh install plays: a short melody over a bass, mono, at rate Hz.
+    static void SynthesizeTune(uint32_t rate, std::vector<float>& samples);
+    // The tune as kTuneName, an MP3 file, into folder (data/music).
+    static bool WriteMusic(const std::string& folder);
+
+    static constexpr const char* kTuneName = "rcsim_tune.mp3";
+    static constexpr uint32_t kTuneRate = 22050; // Hz
 
     static constexpr const char* kContestSounds[] = {
         "contest_ready",   "contest_timing_started", "contest_success",    "contest_penalty",

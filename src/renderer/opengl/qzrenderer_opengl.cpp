@@ -3,6 +3,7 @@
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/opengl/qzrenderer_opengl_debugoutput.h"
 #include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
@@ -643,10 +644,12 @@ void qzrenderer_opengl::gl_DebugOutputEnable(bool on)
     {
         return;
     }
-    // TODO: the debug-message callback is installed here once the back end has one; until then the driver
-    // keeps its messages to itself.
     if (on)
     {
+        // The callback goes in before the output is on, so the first message already reaches the log. Debug
+        // contexts start with low-severity messages filtered out; every message is wanted.
+        qzgl().glDebugMessageCallback(qzrenderer_opengl_DebugMessageCallback, nullptr);
+        qzgl().glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
         qzgl().glEnable(GL_DEBUG_OUTPUT);
         qzgl().glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }

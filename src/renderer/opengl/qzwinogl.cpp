@@ -503,10 +503,18 @@ private:
         }
         Optional(Has("GL_ARB_timer_query"), "(timer_query) ", nullptr,
                  {"glQueryCounter", "glGetQueryObjecti64v", "glGetQueryObjectui64v"});
-        const bool debug = Optional(Has("GL_ARB_debug_output"), "(debug output) ", &m_Caps.debug_output,
-                                    {"glDebugMessageControlARB", "glDebugMessageInsertARB", "glDebugMessageCallbackARB",
-                                     "glGetDebugMessageLogARB"});
-        if (debug && Has("GL_KHR_debug"))
+        // GL_KHR_debug and 4.3 carry the same functions without the suffix; the older extension is the fallback.
+        const bool khr = (core && m_Version >= 43) || Has("GL_KHR_debug");
+        bool debug = Optional(
+            khr, "(debug output) ", &m_Caps.debug_output,
+            {"glDebugMessageControl", "glDebugMessageInsert", "glDebugMessageCallback", "glGetDebugMessageLog"});
+        if (!debug)
+        {
+            debug = Optional(Has("GL_ARB_debug_output"), "(debug output) ", &m_Caps.debug_output,
+                             {"glDebugMessageControlARB", "glDebugMessageInsertARB", "glDebugMessageCallbackARB",
+                              "glGetDebugMessageLogARB"});
+        }
+        if (debug && khr)
         {
             Load({"glPushDebugGroup", "glPopDebugGroup", "glObjectLabel"});
         }

@@ -260,6 +260,23 @@ TEST(qzrenderer_opengl, DebugOutputWithoutSupportChangesOnlyTheFlag)
     EXPECT_EQ(r.gl.Take(), (glcalls{"glDisable(GL_DEBUG_OUTPUT)", "glDisable(GL_DEBUG_OUTPUT_SYNCHRONOUS)"}));
 }
 
+TEST(qzrenderer_opengl, DebugOutputOnInstallsTheCallbackAndLetsEveryMessageThroughFirst)
+{
+    recorded r;
+    r.renderer.GetCapabilities().debug_output = true;
+    r.renderer.gl_DebugOutputEnable(true);
+    EXPECT_TRUE(r.renderer.gl_DebugOutputIsEnabled());
+    EXPECT_EQ(r.gl.Take(), (glcalls{
+                               "glDebugMessageCallback(callback, null)",
+                               "glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, null, true)",
+                               "glEnable(GL_DEBUG_OUTPUT)",
+                               "glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS)",
+                           }));
+    // Off leaves the callback where it is.
+    r.renderer.gl_DebugOutputEnable(false);
+    EXPECT_EQ(r.gl.Take(), (glcalls{"glDisable(GL_DEBUG_OUTPUT)", "glDisable(GL_DEBUG_OUTPUT_SYNCHRONOUS)"}));
+}
+
 TEST(qzrenderer_opengl, FailedContextReportsState4WithTheMessage)
 {
     qztest_logcapture log;

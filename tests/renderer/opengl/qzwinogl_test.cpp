@@ -277,7 +277,6 @@ TEST(qzwinogl, FlagsAgreeWithTheCoreProfileListOfGlxinfo)
         {"explicit uniform location", caps.explicit_uniform_location, has("GL_ARB_explicit_uniform_location")},
         {"seamless cube maps", caps.seamless_cube_map,
          has("GL_ARB_seamless_cube_map") || has("GL_AMD_seamless_cubemap_per_texture")},
-        {"debug output", caps.debug_output, has("GL_ARB_debug_output")},
         {"stereo view", caps.stereo_view_rendering, has("GL_NV_stereo_view_rendering")},
         // What a 4.5 core context has whether listed or not.
         {"texture arrays", caps.texture_array, true},
@@ -290,6 +289,7 @@ TEST(qzwinogl, FlagsAgreeWithTheCoreProfileListOfGlxinfo)
         {"texture buffers", caps.texture_buffer_object, true},
         {"occlusion queries", caps.occlusion_query, true},
         {"primitive restart", caps.primitive_restart, true},
+        {"debug output", caps.debug_output, true},
         // Found or not, the drawing code has no path for these.
         {"bindless", caps.bindless_texture, false},
         {"multi-bind", caps.multi_bind, false},

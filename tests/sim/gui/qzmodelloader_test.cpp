@@ -419,8 +419,8 @@ TEST(qzmodelloader, TheSampleAircraftAreListedWithPreviewsSchemesAndKinds)
             names.push_back(ModelUtf8(entry->name));
             EXPECT_FALSE(entry->previews[0].IsEmpty()) << names.back();
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"glider2m", "trainer40", "trainer40aero", "trainer40floats",
-                                                   "trainer40glow", "trainerheli", "trainerquad"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"glider2m", "jettrainer", "trainer40", "trainer40aero",
+                                                   "trainer40floats", "trainer40glow", "trainerheli", "trainerquad"}));
         const qzmodelentry* trainer = loader.FindModel(ModelText("trainer40"));
         ASSERT_NE(trainer, nullptr);
         ASSERT_EQ(trainer->paint_scheme_display_names.GetCount(), 2u);
@@ -439,7 +439,7 @@ TEST(qzmodelloader, TheSampleAircraftAreListedWithPreviewsSchemesAndKinds)
             std::vector<std::string> members;
         } folders[] = {
             {s_TestAll, 0, 0, names},
-            {s_TestAirplanes, 0x1, 0x8 | 0x40, {"trainer40", "trainer40aero", "trainer40glow"}},
+            {s_TestAirplanes, 0x1, 0x8 | 0x40, {"jettrainer", "trainer40", "trainer40aero", "trainer40glow"}},
             {s_TestGliders, 0x8, 0, {"glider2m"}},
             {s_TestHelis, 0x2, 0x4, {"trainerheli"}},
             {s_TestQuads, 0x4, 0, {"trainerquad"}},
@@ -455,8 +455,8 @@ TEST(qzmodelloader, TheSampleAircraftAreListedWithPreviewsSchemesAndKinds)
         const qzmodelfolder* floatplanes = qzmodelloader_AddFolder(loader, s_TestAll, 0x40, 0, ModelText("All"));
         EXPECT_EQ(model_fixture::Members(*floatplanes), (std::vector<std::string>{"trainer40floats"}));
         const qzmodelfolder* planes = qzmodelloader_AddFolder(loader, s_TestAll, 0x1, 0x8, ModelText("All"));
-        EXPECT_EQ(model_fixture::Members(*planes),
-                  (std::vector<std::string>{"trainer40", "trainer40aero", "trainer40floats", "trainer40glow"}));
+        EXPECT_EQ(model_fixture::Members(*planes), (std::vector<std::string>{"jettrainer", "trainer40", "trainer40aero",
+                                                                             "trainer40floats", "trainer40glow"}));
     }
     std::filesystem::current_path(previous, error);
 }
