@@ -5,12 +5,19 @@
 // (to compare two trees' content); RCSIM_BENCH_KEEP keeps the benchmark's user folder and its log in the temporary
 // folder.
 //
+// qzsim_FrameRenderGlJet draws the jet trainer instead, its throttle key held and the simulation running, so that
+// its exhaust trails smoke: its frames are timed alternately with the smoke shown and hidden (Graphics, "Show smoke"),
+// the time is that of the frames with smoke, and smoke_ms the difference of the two means, the smoke's cost of a
+// frame.
+//
 // Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
 // frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
 // at each pass boundary (glFinish brackets): on a software rasteriser the work runs when it is flushed, so a
 // bracket measures it, at the price of the overlap the driver would otherwise find between passes.
 #include "core/qzstring.h"
 #include "core/qzsystimer.h"
+#include "graphics/smokegraphics.h"
+#include "input/qzcontroller_rc.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -18,11 +25,17 @@
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_frame.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_standalone.h"
+#include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -211,9 +224,11 @@ double ProcessTime()
 
 struct frame_figures
 {
-    double processor = 0.0;                  // s, over the timed frames
-    std::vector<double> frames;              // s each
-    std::array<double, kPassCount> passes{}; // s, summed over the pass frames
+    double processor = 0.0;                   // s, over the timed frames
+    std::vector<double> frames;               // s each
+    std::vector<double> frames_without_smoke; // s each; the jet's run only
+    int32_t smoke_particles = 0;              // drawn at the end of the timed frames; the jet's run only
+    std::array<double, kPassCount> passes{};  // s, summed over the pass frames
     std::string error;
 };
 
@@ -229,8 +244,23 @@ void RunAsRenderThread(const std::function<void()>& body)
                                          });
 }
 
+// As the first click and a held W: the simulation runs and pilot 0's throttle climbs to full.
+bool StartJet(frame_figures& out)
+{
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    qzcontroller_rc* controller = pilot != nullptr ? pilot->GetController() : nullptr;
+    if (controller == nullptr || controller->OnKeyDown('W', 0, -2) == 0)
+    {
+        out.error = "no throttle key on pilot 0's controller";
+        return false;
+    }
+    qzsim_frame::Get().paused = false;
+    smokegraphics_ShowAll();
+    return true;
+}
+
 // Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
-void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out)
+void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out, bool jet = false)
 {
     passtimer_renderer renderer;
     if (!renderer.Init(false))
@@ -242,8 +272,17 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     {
         qzsim_standalone program(
             userFolder, kWidth, kHeight,
-            [level](module_config& config)
-            { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
+            [level, jet](module_config& config)
+            {
+                config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; });
+                if (jet)
+                {
+                    qzsettings_model& aircraft = qzsim::GetSettings().model_settings0;
+                    aircraft.model = qzstring("jettrainer");
+                    aircraft.model_geometry = qzstring("jettrainer");
+                    aircraft.model_config = qzstring("jettrainer");
+                }
+            },
             [](module_config* config) { return std::make_unique<bench_renderhost>(config); });
 
         double previous = qzsystimer::GetTime();
@@ -256,17 +295,46 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
         for (int32_t i = 0; i < Frames(kWarmUpFrames); ++i)
         {
             frame();
+            // The first frame shows the mouse-steering hint and pauses, as the program waits for the first click.
+            if (jet && i == 0 && !StartJet(out))
+            {
+                return;
+            }
         }
         renderer.gl_Finish();
         const double processorStart = ProcessTime();
-        for (int32_t i = 0; i < Frames(kTimedFrames); ++i)
+        for (int32_t i = 0; i < Frames(kTimedFrames) * (jet ? 2 : 1); ++i)
         {
+            // The jet's frames alternate between the smoke shown and hidden, so that the aircraft's way down the
+            // runway weighs on both alike; a shown trail is placed again by the frame's own messages.
+            const bool withSmoke = !jet || i % 2 == 0;
+            if (jet)
+            {
+                if (withSmoke)
+                {
+                    smokegraphics_ShowAll();
+                }
+                else
+                {
+                    smokegraphics_HideAll();
+                }
+            }
             const double start = qzsystimer::GetTime();
             frame();
             renderer.gl_Finish();
-            out.frames.push_back(qzsystimer::GetTime() - start);
+            (withSmoke ? out.frames : out.frames_without_smoke).push_back(qzsystimer::GetTime() - start);
+            if (jet && withSmoke)
+            {
+                int32_t drawn = 0;
+                for (const smokegraphics* trail : smokegraphics::GetAll())
+                {
+                    drawn += trail->GetDrawnCount();
+                }
+                out.smoke_particles = std::max(out.smoke_particles, drawn);
+            }
         }
         out.processor = ProcessTime() - processorStart;
+        smokegraphics_ShowAll();
         renderer.StartTiming();
         for (int32_t i = 0; i < Frames(kPassFrames); ++i)
         {
@@ -293,8 +361,18 @@ bool OpenWindow()
     return open;
 }
 
-// One frame of the program at the quality level range(0).
-void qzsim_FrameRenderGl(benchmark::State& state)
+double MeanOf(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (const double v : values)
+    {
+        sum += v;
+    }
+    return values.empty() ? 0.0 : sum / double(values.size());
+}
+
+// One frame of the program at the quality level range(0), with the trainer or the jet trainer.
+void RunFrameBenchmark(benchmark::State& state, bool jet)
 {
     frame_figures figures;
     if (!OpenWindow())
@@ -315,7 +393,7 @@ void qzsim_FrameRenderGl(benchmark::State& state)
         state.SkipWithError("data folder not found");
         return;
     }
-    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), (user / "rcsim").string(), figures); });
+    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), (user / "rcsim").string(), figures, jet); });
     if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
     {
         std::filesystem::remove_all(user, ignored);
@@ -343,14 +421,37 @@ void qzsim_FrameRenderGl(benchmark::State& state)
     {
         passTotal += seconds;
     }
-    state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
+    state.counters["cpu_ms"] =
+        figures.processor * 1000.0 / double(figures.frames.size() + figures.frames_without_smoke.size());
     state.counters["bracketed_ms"] = passTotal * 1000.0 / Frames(kPassFrames);
+    if (jet)
+    {
+        state.counters["smoke_ms"] = (MeanOf(figures.frames) - MeanOf(figures.frames_without_smoke)) * 1000.0;
+        state.counters["smoke_particles"] = figures.smoke_particles;
+    }
     state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void qzsim_FrameRenderGl(benchmark::State& state)
+{
+    RunFrameBenchmark(state, false);
+}
+
+// The jet trainer at full throttle, its exhaust smoking.
+void qzsim_FrameRenderGlJet(benchmark::State& state)
+{
+    RunFrameBenchmark(state, true);
 }
 } // namespace
 
 BENCHMARK(qzsim_FrameRenderGl)
     ->DenseRange(0, 3)
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(qzsim_FrameRenderGlJet)
+    ->DenseRange(0, 1)
     ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -41,6 +41,18 @@ qzvector3f graphics_custommath_CatmullRom(const qzvector3f& p0, const qzvector3f
     return {one(p0.x, p1.x, p2.x, p3.x), one(p0.y, p1.y, p2.y, p3.y), one(p0.z, p1.z, p2.z, p3.z)};
 }
 
+qzvector3d graphics_custommath_CatmullRomDouble(const qzvector3d& p0, const qzvector3d& p1, const qzvector3d& p2,
+                                                const qzvector3d& p3, double t)
+{
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const auto one = [t, t2, t3](double a, double b, double c, double d) {
+        return 0.5 *
+               (2.0 * b + (c - a) * t + (2.0 * a - 5.0 * b + 4.0 * c - d) * t2 + (-a + 3.0 * b - 3.0 * c + d) * t3);
+    };
+    return {one(p0.x, p1.x, p2.x, p3.x), one(p0.y, p1.y, p2.y, p3.y), one(p0.z, p1.z, p2.z, p3.z)};
+}
+
 void graphics_custommath_Profile(int32_t count, qzlist<qzvector3f>& points, qzlist<qzvector3f>& tangents)
 {
     points.AssignFill(uint64_t(count), qzvector3f{});

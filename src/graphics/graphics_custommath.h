@@ -67,3 +67,7 @@ void graphics_custommath_WriteVertex(float* vertex, const qzvector3f& position, 
 // Vertices frontCount to 2 frontCount − 1 become copies of the first frontCount with their normals negated: the
 // back faces of a two-sided mesh, lit from their own side.
 void graphics_custommath_WriteBack(float* vertices, uint64_t frontCount);
+
+// The same spline in double precision, for points far from any origin (smoke particles in world coordinates).
+qzvector3d graphics_custommath_CatmullRomDouble(const qzvector3d& p0, const qzvector3d& p1, const qzvector3d& p2,
+                                                const qzvector3d& p3, double t);

@@ -47,6 +47,7 @@
 #include "graphics/rotatingbodygraphics.h"
 #include "graphics/rotorbladegraphics.h"
 #include "graphics/rotorgraphics.h"
+#include "graphics/smokegraphics.h"
 #include "graphics/torsionlinkgraphics.h"
 #include "physics/visual/qzgraphics.h"
 
@@ -95,9 +96,10 @@ void qzgraphics_RegisterTypes()
     qztype::Get<torsionlinkgraphics>();
     qztype::Get<graphics_pointlight>();
     qztype::Get<graphics_flasher>();
-    // The procedural node types in this order; smoke graphics joins after the rope when it lands.
+    // The procedural node types in this order.
     qztype::Get<customgraphics>();
     qztype::Get<ropegraphics>();
+    qztype::Get<smokegraphics>();
     qztype::Get<droguegraphics>();
     qztype::Get<ribbongraphics>();
     qztype::Get<clothgraphics>();

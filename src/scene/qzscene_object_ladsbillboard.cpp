@@ -1,5 +1,6 @@
 #include "scene/qzscene_object_ladsbillboard.h"
 
+#include "graphics/smokegraphics.h"
 #include "physics/visual/qzgraphics.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
@@ -30,6 +31,36 @@ double LadsDepthAlong(const qzvector3d& centre, const qzcamera& camera)
     return (centre.x - camera.position.x) * camera.direction.x + (centre.y - camera.position.y) * camera.direction.y +
            (centre.z - camera.position.z) * camera.direction.z;
 }
+
+// The smoke node's particles onto the billboards the scene made for its kind-2 entries (all of this class).
+class qzscene_ladssmokebillboards : public smokegraphics_billboards
+{
+public:
+    void Apply(qzscene_object* billboard, const smokegraphics_particle& particle, bool moved) const override
+    {
+        auto* object = static_cast<qzscene_object_ladsbillboard*>(billboard);
+        if (moved)
+        {
+            // The size first: the bounds follow it when the transform is set.
+            object->size = {particle.width, particle.height, 0.0};
+            qzmatrix4d at;
+            at.m[12] = particle.position.x;
+            at.m[13] = particle.position.y;
+            at.m[14] = particle.position.z;
+            object->SetTransform(at);
+        }
+        object->angle = particle.angle;
+        object->color = {particle.tint.x, particle.tint.y, particle.tint.z};
+        object->intensity = particle.tint.w;
+        object->mix_color = particle.colour;
+        object->enabled = particle.shown ? 1 : 0;
+    }
+};
+
+const qzscene_ladssmokebillboards s_LadsSmokeBillboards;
+// Installed with the class that the scene makes for billboard entries, so that a program that can make them can
+// also move them.
+[[maybe_unused]] const bool kLadsSmokeInstalled = (smokegraphics_billboards::Set(&s_LadsSmokeBillboards), true);
 } // namespace
 
 qzscene_object_ladsbillboard::qzscene_object_ladsbillboard(const qzstring_u8& objectName, qzgraphics* ownerNode,
@@ -114,7 +145,10 @@ void qzscene_object_ladsbillboard::DrawCustom(qzrenderer_state* ctx, const qzcam
     {
         return;
     }
-    ctx->SetModelviewAndModelMatrix(entryTransform, qzscene::ComputeModelview(camera, entryTransform));
+    // The shader places the quad at billboard_position itself: the model-view is the view alone, or the position
+    // would count twice.
+    const qzmatrix4d world;
+    ctx->SetModelviewAndModelMatrix(world, qzscene::ComputeModelview(camera, world));
     // The uniform layout comes with the program: build it before the first values are written.
     if (shader.GetProgram().GetRecord() == nullptr)
     {

@@ -1,6 +1,7 @@
 #include "sim/qzsim_menucommands.h"
 
 #include "core/qzsysdebug.h"
+#include "graphics/smokegraphics.h"
 #include "renderer/qzrenderer.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -308,9 +309,16 @@ void ToggleF3AGrid(int32_t slot)
 
 void ToggleSmoke()
 {
-    // TODO: the smoke trails show and hide with this once they exist; until then the setting is what changes.
     bool& shown = GetSettings().show_smoke;
     shown = !shown;
+    if (shown)
+    {
+        smokegraphics_ShowAll();
+    }
+    else
+    {
+        smokegraphics_HideAll();
+    }
     RefreshHostMenus();
 }
 

@@ -3,6 +3,7 @@
 #include "core/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
+#include "graphics/smokegraphics.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiaction.h"
@@ -83,6 +84,18 @@ void qzsim_programhost::SetWindowSize(int32_t width, int32_t height)
     // A window not shown yet has no size; the composition target follows the window at the first frame anyway.
     m_WindowWidth = width > 0 ? width : 1024;
     m_WindowHeight = height > 0 ? height : 768;
+}
+
+void qzsim_programhost::ShowSmoke(bool show)
+{
+    if (show)
+    {
+        smokegraphics_ShowAll();
+    }
+    else
+    {
+        smokegraphics_HideAll();
+    }
 }
 
 void qzsim_programhost::SetMasterVolume(double volume)

@@ -19,7 +19,7 @@ class qzsimplayer;
 // The program's answers to the simulator's start-up and shutdown: it owns the main object, the music, the scene,
 // both pilots and the two flight-time tables, and loads the scenery, the launch aids and the aircraft through the
 // scene (its aircraft host is installed while a scene exists). What is not there yet does nothing: in-flight
-// windows, contests, network, smoke, the shadow maps and the shader cache. While it lives its frame host answers
+// windows, contests, network, the shadow maps and the shader cache. While it lives its frame host answers
 // the simulator frame, and from the controllers' rebuild to their destruction its controllers host answers the
 // controller registry. Render thread, while no frame runs.
 class qzsim_programhost : public qzsim_startuphost
@@ -34,6 +34,7 @@ public:
 
     void SetWindowSize(int32_t width, int32_t height);
 
+    void ShowSmoke(bool show) override; // the smoke trails' global switch
     void SetMasterVolume(double volume) override;
     void ClearCommandQueue() override;
     void CreateMainObject(void* vrHolder, uint8_t hdrOption) override;

@@ -5,6 +5,8 @@
 #include "core/qzsysdebug.h"
 #include "core/qzvector3d.h"
 #include "file/qzmusic.h"
+#include "graphics/smokegraphics.h"
+#include "physics/model/qzmodel.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
@@ -274,6 +276,24 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         std::snprintf(where, sizeof where, " playback=%.3f %.3f %.3f", playback->state.position.x,
                       playback->state.position.y, playback->state.position.z);
         viewText += where;
+    }
+    // The particles of the aircraft's smoke trails drawn now, when it has any, so a test sees the smoke switch work.
+    if (aircraft != nullptr && aircraft->model != nullptr)
+    {
+        int32_t smokeNodes = 0;
+        int32_t particles = 0;
+        for (qzgraphics* node : aircraft->model->GetVisualNodes())
+        {
+            if (const auto* trail = dynamic_cast<const smokegraphics*>(node))
+            {
+                ++smokeNodes;
+                particles += trail->GetDrawnCount();
+            }
+        }
+        if (smokeNodes > 0)
+        {
+            viewText += " smoke=" + std::to_string(particles);
+        }
     }
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)

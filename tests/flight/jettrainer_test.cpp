@@ -1,12 +1,16 @@
 #include "core/qzmemberbase.h"
 #include "core/qztype.h"
 #include "flight/qzflight_harness.h"
+#include "graphics/smokegraphics.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/wheelhull.h"
 #include "physics/model/modelinformation.h"
+#include "physics/model/qzmessagepump.h"
+#include "physics/power/smoke.h"
 #include "physics/power/turbofan.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qzxgl_loadgeometry.h"
 #include "xgl/qzxglscene.h"
@@ -149,4 +153,58 @@ TEST(jettrainer, TakesOffOnItsPublishedStaticThrust)
     const double height = flight.Body().GetPosition().z;
     flight.Fly(3.0);
     EXPECT_GT(flight.Body().GetPosition().z, height + 3.0);
+}
+
+// At full throttle on the runway, held by its brakes, the exhaust trail streams out behind the nozzle: every
+// particle the smoke node places lies aft of the jet pipe's end, near the fuselage's axis.
+TEST(jettrainer, ExhaustTrailLiesBehindTheNozzleAtFullThrottle)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kJetFolder, "jettrainer"));
+    smoke* exhaust = flight.Find<smoke>("Exhaust");
+    ASSERT_NE(exhaust, nullptr);
+    smokegraphics* trail = nullptr;
+    for (qzgraphics* node : flight.model.GetVisualNodes())
+    {
+        trail = trail != nullptr ? trail : dynamic_cast<smokegraphics*>(node);
+    }
+    ASSERT_NE(trail, nullptr);
+    {
+        qztest_logcapture log; // the puff textures lie under the data folder, not beside the test
+        trail->SetUp(qzstring());
+    }
+    flight.Place({0.0, 0.0, kJetStartHeight}, 0.0, 0.0);
+    flight.Body().SetHeld(true);
+    flight.controller.Set("Throttle", 1.0f);
+    flight.Fly(2.0);
+    double smokeFactor = 0.0;
+    double throttleFactor = 0.0;
+    exhaust->GetControlFactors(smokeFactor, throttleFactor);
+    EXPECT_DOUBLE_EQ(throttleFactor, 1.15); // the throttle channel at its top, plus the idle share
+
+    qzmessagepump pump;
+    exhaust->WriteMessages(pump);
+    pump.ForEachRecord(
+        [&](const qzmessagepump_record& record) {
+            flight.model.QueueMessage(int32_t(record.GetID()), record.size, pump.GetData() + record.GetPayloadOffset());
+        });
+    flight.model.DeliverMessages();
+    const rigidbody& body = flight.Body();
+    const qzvector3d nozzle = body.BodyToWorldPoint({-0.92, 0.0, 0.0});
+    int drawn = 0;
+    for (int32_t k = 0; k < smokegraphics::kParticles; ++k)
+    {
+        const smokegraphics_particle& particle = trail->GetParticle(k);
+        if (particle.tint.x == 0.0 && particle.tint.w == 0.0)
+        {
+            continue;
+        }
+        ++drawn;
+        const qzvector3d from = qzbodymath_Subtract(particle.position, nozzle);
+        const double aft = -qzbodymath_Dot(from, body.GetAxisX());
+        const double aside = std::sqrt(std::max(0.0, qzbodymath_Dot(from, from) - aft * aft));
+        EXPECT_GT(aft, -0.05) << k;
+        EXPECT_LT(aside, 0.5 + 0.5 * aft) << k;
+    }
+    EXPECT_GT(drawn, 20);
 }

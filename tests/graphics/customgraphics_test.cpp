@@ -291,5 +291,6 @@ TEST(customgraphics, TheProceduralTypesLoadFromADefinition)
         derived.emplace_back(type->GetName().text, type->GetName().GetLength());
     }
     std::sort(derived.begin(), derived.end());
-    EXPECT_EQ(derived, (std::vector<std::string>{"clothgraphics", "droguegraphics", "ribbongraphics", "ropegraphics"}));
+    EXPECT_EQ(derived, (std::vector<std::string>{"clothgraphics", "droguegraphics", "ribbongraphics", "ropegraphics",
+                                                 "smokegraphics"}));
 }

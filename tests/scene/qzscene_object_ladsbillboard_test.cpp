@@ -185,6 +185,26 @@ TEST(qzscene_object_ladsbillboard, DrawWritesTheUniformsAndDrawsTheNodesMesh)
     EXPECT_EQ(renderer.draws[0].textures[0].first, 12u);
 }
 
+// The shader adds billboard_position to the model-view's image of the origin: the model-view must be the view
+// alone, so that a billboard at p is drawn at p and not at 2p.
+TEST(qzscene_object_ladsbillboard, DrawUsesTheViewAloneAsModelview)
+{
+    qztest_recordingrenderer renderer;
+    qztest_currentrenderer current(&renderer);
+    smokenode node;
+    qztexture_ref texture;
+    qzscene_object_ladsbillboard bb(qzstring_u8("b"), &node, &texture, {1.0, 1.0, 0.0});
+    LadsLayOut(bb.shader);
+    qzrenderer_state ctx(qzstring_u8("global"));
+    const qzcamera camera = qztest_camera::Perspective(qzvector3d{3.0, -2.0, 1.0}, qzvector3d{1.0, 0.0, 0.0});
+    bb.DrawCustom(&ctx, camera, LadsAt(7.0, 8.0, 9.0), nullptr, 0, qzrenderer_pipelinestate{}, qzxgltexture_set{});
+    const qzmatrix4d view = qzscene::ComputeModelview(camera, qzmatrix4d());
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(ctx.modelview.m[i], view.m[i], 1e-12) << i;
+    }
+}
+
 TEST(qzscene_object_ladsbillboard, NodeWithoutBillboardMeshDrawsNothing)
 {
     qztest_recordingrenderer renderer;

@@ -144,7 +144,7 @@ constexpr entry kTable[] = {
     {"turbofan",                   kDynamics, kBuilt},
     {"turboshaft",                 kDynamics, kBuilt},
     {"turbojet",                   kDynamics, kBuilt},
-    {"smoke",                      kDynamics, kPending},
+    {"smoke",                      kDynamics, kBuilt},
     // Bodies, joints and collision
     {"collisionhull",              kDynamics, kBuilt},
     {"collisionblade",             kDynamics, kBuilt},

@@ -1,8 +1,11 @@
 #include "core/qzsysfile.h"
 #include "core/qzvector3d.h"
+#include "physics/bodies/rigidbody.h"
+#include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "physics/power/smoke.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
 #include "support/qztest_logcapture.h"
@@ -167,6 +170,53 @@ TEST(qzscenemodel_recording, RecordFrameKeepsTheModelsRecordsInOrder)
                                             qzmessagepump::MakeID(kRecordedModel, 5),
                                             qzmessagepump::MakeID(kRecordedModel, 8)};
     EXPECT_EQ(kinds, expected);
+}
+
+// The names of the recorded model's messages, numbered from 1024 in the order asked.
+class recording_smokenames : public qzmessage_names
+{
+public:
+    int32_t GetMessageID(const qzstring&) override
+    {
+        return int32_t(qzmessagepump::MakeID(kRecordedModel, uint32_t(1024 + m_Count++)));
+    }
+
+private:
+    int32_t m_Count = 0;
+};
+
+// A smoke emitter's six records are local-only: never sent to other players, but recorded with the model.
+TEST(qzscenemodel_recording, RecordFrameCarriesTheSmokesLocalOnlyRecords)
+{
+    rigidbody body;
+    body.SetR0({0.0, 0.0, 10.0});
+    body.Initialise();
+    smoke emitter;
+    emitter.SetName(qzstring("Exhaust"));
+    emitter.SetBody(&body);
+    emitter.Initialise();
+    recording_smokenames names;
+    emitter.RegisterMessageNames(names);
+    qzmessagepump frame;
+    frame.SendTime(qzmessagepump::MakeID(kRecordedModel, 20), 1.0, 1.0);
+    emitter.WriteMessages(frame);
+    qzscenemodel_recording recorder;
+    EXPECT_FALSE(recorder.RecordFrame(1.0, kRecordedModel, frame));
+    std::vector<uint32_t> localOnly;
+    recorder.recording.ForEachRecord(
+        [&localOnly](const qzmessagepump_record& r)
+        {
+            if (r.IsLocalOnly())
+            {
+                localOnly.push_back(r.GetID());
+            }
+        });
+    std::vector<uint32_t> expected;
+    for (uint32_t k = 0; k < 6; ++k)
+    {
+        expected.push_back(qzmessagepump::MakeID(kRecordedModel, 1024 + k));
+    }
+    EXPECT_EQ(localOnly, expected);
 }
 
 // A model that crashes sends an empty message; the walk goes past it to the recorded model's messages.

@@ -2,6 +2,7 @@
 #include "core/qzmatrix4d.h"
 #include "core/qzmemory.h"
 #include "core/qzstring.h"
+#include "graphics/smokegraphics.h"
 #include "renderer/qzrenderer.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
@@ -403,9 +404,14 @@ TEST_F(qzsim_menucommands, FlightPathGuideAndSmokeSwitch)
     qzsim::TogglePositionGuide(0);
     EXPECT_FALSE(settings.show_position_guideline);
 
+    // The smoke switch flips the setting and every smoke trail with it.
     const bool smoke = settings.show_smoke;
     qzsim::ToggleSmoke();
     EXPECT_EQ(settings.show_smoke, !smoke);
+    EXPECT_EQ(smokegraphics::IsSmokeOff(), smoke);
+    qzsim::ToggleSmoke();
+    EXPECT_EQ(settings.show_smoke, smoke);
+    EXPECT_EQ(smokegraphics::IsSmokeOff(), !smoke);
 
     // The keys X and L reach the same switches through the base command host.
     qzsim::SetCommandHost(nullptr);

@@ -4,6 +4,7 @@
 #include "core/qzstring_path.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
+#include "graphics/smokegraphics.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
@@ -577,4 +578,13 @@ TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
     qzguiviewwindow_console::SetTextFont(nullptr);
     qzsim::Shutdown(host);
     qzsimgui::GetHooks() = saved;
+}
+
+TEST(qzsim_programhost, ShowSmokeSwitchesEveryTrail)
+{
+    qzsim_programhost host(nullptr, 64, 32);
+    host.ShowSmoke(false);
+    EXPECT_TRUE(smokegraphics::IsSmokeOff());
+    host.ShowSmoke(true);
+    EXPECT_FALSE(smokegraphics::IsSmokeOff());
 }

@@ -1,5 +1,8 @@
 #include "core/qzmatrix4d.h"
+#include "core/qzmemory.h"
 #include "core/qzvector3d.h"
+#include "graphics/smokegraphics.h"
+#include "physics/model/qzmodel.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_object.h"
@@ -14,6 +17,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -264,6 +268,43 @@ TEST(qzsim_testswitch, LineCarriesTheLastSecondsFrameFigures)
                              "frame_step=1.25ms compute_step=3.10ms render=24.49ms\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=36.0 frame_step=1.25ms")) << log.GetText();
+    scene.RemoveSceneModel(aircraft);
+}
+
+// An aircraft with a smoke trail ends its line with the count of particles drawn; one without says nothing of smoke.
+TEST(qzsim_testswitch, CountsTheAircraftsDrawnSmokeParticles)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->model = new qzmodel;
+    smokegraphics* trail = qzmemory_Create<smokegraphics>();
+    aircraft->model->GetVisualNodes().PushBack(trail);
+    trail->m_InterpolationsID.id = 7;
+    trail->m_DensitiesID.id = 8;
+    trail->m_OpacitiesID.id = 9;
+    trail->SetUp(qzstring());
+    const std::vector<double> ones(smokegraphics::kPoints, 1.0);
+    for (uint32_t id : {8u, 9u})
+    {
+        trail->HandleMessage({id, ones.data(), uint32_t(ones.size() * sizeof(double))});
+    }
+    // Forty lone points, one particle each.
+    std::vector<uint8_t> chain(3 * smokegraphics::kPoints, 1);
+    for (int32_t i = 0; i < smokegraphics::kPoints; ++i)
+    {
+        chain[size_t(smokegraphics::kPoints + i)] = uint8_t(i);
+        chain[size_t(2 * smokegraphics::kPoints + i)] = uint8_t(i);
+    }
+    trail->HandleMessage({7, chain.data(), uint32_t(chain.size())});
+    qztest_logcapture log;
+    qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, nullptr, 800, 600);
+    smokegraphics_HideAll();
+    qzsim_testswitch::Get().Report(3.0, 2.0, aircraft, nullptr, 800, 600);
+    smokegraphics_ShowAll();
+    EXPECT_TRUE(log.Contains("render=0.00ms smoke=40\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms smoke=0\n")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
 

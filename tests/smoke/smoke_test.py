@@ -1355,12 +1355,52 @@ def hide(program, data, out, display):
     return hidden
 
 
+SMOKE_LINE = re.compile(r"test t=[^\n]* model=jettrainer\b[^\n]* smoke=(\d+)")
+
+
+def smoke_counts(text):
+    """The drawn smoke particles of the jet trainer, as each test switch line in the text gives them."""
+    return [int(m.group(1)) for m in SMOKE_LINE.finditer(text)]
+
+
+def smoke_drawn(run, what):
+    """Waits for a test switch line after now whose smoke=N counts drawn particles of the jet trainer; returns N."""
+    before = len(run.log_text())
+    return run.wait("%s: smoke particles of the jet trainer drawn" % what,
+                    lambda: next((n for n in smoke_counts(run.log_text()[before:]) if n > 0), None))
+
+
+def smoke_switch(run):
+    """The jet trainer under way, its exhaust smoking (smoke=N > 0): Graphics, "Show smoke" hides every particle
+    (N = 0); a second click shows them again from the next frame's messages (N > 0 once the simulation runs on).
+    The menu bar must show Graphics: a screen wider than the flight runs' 800 pixels."""
+    say("ground: the jet trainer's exhaust draws %d smoke particles" % smoke_drawn(run, "ground"))
+    end_steering(run)
+    titles = menu_titles(run, "Graphics")
+    for click, shown in ((1, False), (2, True)):
+        click_at(run, centre(titles["Graphics"]))
+        entry = shown_entry(run, "Show smoke")
+        before = len(run.log_text())
+        click_at(run, centre(entry))
+        if shown:
+            # The trails come back with the next messages: let the simulation run on.
+            click_at(run, (WIDTH // 2, HEIGHT // 2))
+            found = smoke_drawn(run, "after click %d on \"Show smoke\"" % click)
+        else:
+            run.wait("smoke=0 after click %d on \"Show smoke\"" % click,
+                     lambda: 0 in smoke_counts(run.log_text()[before:]))
+            found = 0
+        say("ground: after click %d on \"Show smoke\" smoke=%d" % (click, found))
+    run.capture("ground-smoke-again.png")
+
+
 JET_AIRCRAFT = "jettrainer"
 
 
 def jet_roll(program, data, out, display):
     """Run "jet": pilot 0 starts in the jet trainer (its main settings in the run's user folder); W held for the
-    flight run's throttle time spools its turbofan up and rolls it forward. Returns the rest and moved positions."""
+    flight run's throttle time spools its turbofan up and rolls it forward, its exhaust smoking (smoke=N > 0 in the
+    test switch's line). Returns the rest and moved positions."""
     home = tempfile.mkdtemp(prefix="rcsim_smoke_")
     try:
         write_main_settings(home, JET_AIRCRAFT)
@@ -1379,6 +1419,7 @@ def jet_roll(program, data, out, display):
                 xdotool(display, "keyup", "w")
             _, moved_position, _ = run.last_line()
             run.capture("jet-moving.png")
+            say("jet: the exhaust draws %d smoke particles" % smoke_drawn(run, "jet"))
             run.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
@@ -2273,9 +2314,10 @@ def standing(run, folder, since):
 
 def ground(program, data, out):
     """Run "ground": each sample aircraft in turn loaded through the picker stands on the ground at a start
-    position, before the simulation runs and for STAND_TIME after; then the helicopter, lifted with W, flown away
-    with the up arrow and brought down with S, never comes under the ground and ends standing on it, landed or
-    crashed and restarted."""
+    position, before the simulation runs and for STAND_TIME after; under way, the jet trainer's smoke goes off and
+    on with Graphics, "Show smoke" (smoke_switch); then the helicopter, lifted with W, flown away with the up arrow
+    and brought down with S, never comes under the ground and ends standing on it, landed or crashed and
+    restarted."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
@@ -2307,6 +2349,8 @@ def ground(program, data, out):
                     xdotool(run.display, "keyup", "w")
                 run.capture("flown-%s.png" % folder)
                 say("ground: %s under way at %.2f %.2f %.2f" % ((folder,) + model_lines(run, folder)[-1][1]))
+                if folder == JET_AIRCRAFT:
+                    smoke_switch(run)
         with Run(program, data, out, server.display, "1", "ground-heli", settings=LOW_QUALITY) as run:
             run.start_flight()
             run.wait_first_frame()

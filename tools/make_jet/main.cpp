@@ -96,6 +96,15 @@ constexpr double kMaximumThrust = 17500.0 * kPublishedStaticThrust / kCycleStati
 // The exhaust leaves at the tail on the fuselage's axis through the centre of gravity: no pitching moment.
 constexpr double kNozzleX = -0.90; // m
 
+// The exhaust's puffs leave just behind the jet pipe's end along −x. Their exhaust speed, opacity and lifetime follow
+// the throttle channel: at idle a thin haze (ThrottleMin), at full throttle a dense trail.
+constexpr double kExhaustX = kNozzleX - 0.02; // m
+constexpr double kExhaustSpeed = 40.0;        // m/s
+constexpr double kExhaustIdleShare = 0.15;    // throttle factor at idle
+constexpr double kExhaustInterval = 0.05;     // s between trail puffs
+constexpr double kExhaustRadius = 0.05;       // m, about the pipe's
+constexpr const char* kSmokeTextures[3] = {"texture/smoke_puff", "texture/smoke_puff2", "texture/smoke_puff3"};
+
 // The throttle servo maps the stick's −1..1 onto the engine's 0..1 (idle at the bottom).
 constexpr double kThrottleOffset = 0.5;
 constexpr double kThrottleGain = 0.5;
@@ -301,6 +310,41 @@ void BuildEngine(qzmodelbuilder& b)
     b.End();
 }
 
+void BuildExhaust(qzmodelbuilder& b)
+{
+    b.Begin("smoke", "Exhaust");
+    b.Set("Body", "Fuselage");
+    b.Set("ProductionPoint", B::Vector(kExhaustX, 0.0, 0.0));
+    b.Set("ProductionVelocity", B::Vector(-kExhaustSpeed, 0.0, 0.0));
+    b.Set("ProductionTemperature", 150.0);
+    b.Set("ExhaustDensity", 0.25);
+    b.Set("SmokeDensity", 0.35);
+    b.Set("ProductionInterval", kExhaustInterval);
+    b.Set("ProductionRadius", kExhaustRadius);
+    b.Set("ProductionRange", 0.5);
+    b.Set("RandomRange", 0.3);
+    b.Set("Diffusion", 0.6);
+    b.Set("Throttle", "Receiver.Channel3");
+    b.Set("ThrottleMin", kExhaustIdleShare);
+    b.End();
+}
+
+// The exhaust's trail as particles of the three puff textures, in the six messages of the emitter.
+bool AddExhaustNode(qzmodelbuilder& b)
+{
+    return b.AddNode("smokegraphics", {{"Name", "ExhaustSmoke"},
+                                       {"TextureName", kSmokeTextures[0]},
+                                       {"TextureName1", kSmokeTextures[1]},
+                                       {"TextureName2", kSmokeTextures[2]},
+                                       {"PositionsID", "Exhaust.Positions"},
+                                       {"AnglesID", "Exhaust.Angles"},
+                                       {"DensitiesID", "Exhaust.Densities"},
+                                       {"RadiiID", "Exhaust.Radii"},
+                                       {"OpacitiesID", "Exhaust.Opacities"},
+                                       {"InterpolationsID", "Exhaust.Interpolations"},
+                                       {"Color", "0.85 0.85 0.85 1"}});
+}
+
 struct wheel_place
 {
     const char* name;
@@ -463,6 +507,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
     BuildSurfaces(b);
     BuildDrag(b);
     BuildEngine(b);
+    BuildExhaust(b);
     BuildGear(b);
     if (b.Failed())
     {
@@ -473,7 +518,8 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
     if (!b.AddRigidNode("Airframe",
                         "fuselage nose canopy leftintake rightintake jetpipe wing stabiliser fin nosewheel leftwheel "
                         "rightwheel nosewheelstrut leftwheelstrut rightwheelstrut",
-                        "Fuselage"))
+                        "Fuselage") ||
+        !AddExhaustNode(b))
     {
         return Fail("the visual nodes could not be built");
     }
