@@ -15,6 +15,7 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_sunblend.h"
+#include "scene/qzscene_trees.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -146,6 +147,7 @@ qzscene::~qzscene()
     shadow = nullptr;
     qzlist<int32_t> none;
     ClearScenery(none);
+    DeleteTrees();
     delete global_cube_sphere;
     global_cube_sphere = nullptr;
     delete sunblend;
@@ -159,6 +161,16 @@ qzscene::~qzscene()
     g_Current.compare_exchange_strong(self, nullptr);
     main_drawlists.Destroy();
     debug_drawlists.Destroy();
+}
+
+void qzscene::DeleteTrees()
+{
+    if (trees != nullptr)
+    {
+        trees->Release();
+    }
+    delete trees;
+    trees = nullptr;
 }
 
 qzscene* qzscene::GetCurrent()

@@ -46,6 +46,13 @@ public:
     // load, the old one destroyed; gone with the scenery.
     void ReplaceWindArrows() override;
     void DeleteWindArrows() override;
+    // The scene's tree renderer: a fresh one with the folder's plant textures replaces (and frees) the previous
+    // one; its plant types give the plants their texture layers; it builds the plants' tiles; it goes with the
+    // scenery. Nothing without a scene.
+    bool ReplaceTreeRenderer(const qzstring& plantFolder) override;
+    bool FindPlantType(qzstringhash type, int32_t& firstVariation, int32_t& variationCount) override;
+    bool BuildTreeData(const qzlist<qzscenery_plantinstance>& plants) override;
+    void DeleteTreeRenderer() override;
 
     // The current wind display, or null without a loaded scenery.
     qzwindarrows* GetWindArrows() const { return m_WindArrows.get(); }
