@@ -94,9 +94,10 @@ bench-check: build-bench
 bench-frame: build-bench
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
-# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio, and the sample
-# aircraft's skins (data/texture and the trainer's red paint scheme), from their recipes; the texture tool's tests
-# check that they match. The skins' lettering reads the project's fonts under data.
+# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio, the plant
+# textures under data/plants, and the sample aircraft's skins (data/texture and the trainer's red paint scheme),
+# from their recipes; the texture tool's tests check that they match. The skins' lettering reads the project's
+# fonts under data.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/skins.qzr data/texture
@@ -107,6 +108,8 @@ textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/race_course.qzr data/objects/contest
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/visual_features.qzr data/objects/visual_features
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/lines.qzr data/objects/lines
+	mkdir -p data/plants
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/plants.qzr data/plants
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
