@@ -57,11 +57,12 @@ enum pass : int32_t
     kHdr, // the view's stage after its pass: the multisample resolve and the post chain
     kCompose,
     kPresent, // the front end's screen pass, its copy to the window and the swap
+    kTrees,   // the trees of the view and of the shadow depth maps
     kPassCount,
 };
 
-constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",    "transparent_ms",
-                                                "hdr_ms",   "compose_ms", "present_ms"};
+constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",     "transparent_ms",
+                                                "hdr_ms",   "compose_ms", "present_ms", "trees_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -111,7 +112,12 @@ public:
 
     void gl_DebugMarkerBegin(const char* text) override
     {
-        if (std::strcmp(text, "qzscene drawskydome begin") == 0)
+        if (std::strcmp(text, "qzscene drawtrees begin") == 0)
+        {
+            m_BeforeTrees = m_Section;
+            Mark(kTrees);
+        }
+        else if (std::strcmp(text, "qzscene drawskydome begin") == 0)
         {
             Mark(kSky);
         }
@@ -126,9 +132,13 @@ public:
     void gl_DebugMarkerEnd(const char* text) override
     {
         qzrenderer_opengl::gl_DebugMarkerEnd(text);
-        if (std::strcmp(text, "qzscene drawskydome end") == 0 ||
-            std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
-            std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
+        if (std::strcmp(text, "qzscene drawtrees end") == 0)
+        {
+            Mark(m_BeforeTrees);
+        }
+        else if (std::strcmp(text, "qzscene drawskydome end") == 0 ||
+                 std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
+                 std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
         {
             Mark(kOpaque);
         }
@@ -157,7 +167,8 @@ private:
     bool m_Timing = false;
     bool m_InScene = false;
     pass m_Section = kOther;
-    double m_Last = 0.0; // s
+    pass m_BeforeTrees = kOther; // where the trees' markers return to
+    double m_Last = 0.0;         // s
     std::array<double, kPassCount> m_Times{};
 };
 
@@ -204,8 +215,9 @@ void RunAsRenderThread(const std::function<void()>& body)
                                          });
 }
 
-// Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
-void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out)
+// Starts the simulator at the quality level over a fresh user folder and draws its frames; without trees the
+// settings switch them off. Render thread.
+void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_figures& out)
 {
     passtimer_renderer renderer;
     if (!renderer.Init(false))
@@ -217,8 +229,15 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     {
         qzsim_standalone program(
             userFolder, kWidth, kHeight,
-            [level](module_config& config)
-            { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
+            [level, trees](module_config& config)
+            {
+                config.Write(
+                    [level, trees](qzsettings_sim& settings)
+                    {
+                        settings.graphics_quality = level;
+                        settings.graphics_trees_enabled = trees;
+                    });
+            },
             [](module_config* config) { return std::make_unique<bench_renderhost>(config); });
 
         double previous = qzsystimer::GetTime();
@@ -268,8 +287,7 @@ bool OpenWindow()
     return open;
 }
 
-// One frame of the program at the quality level range(0).
-void qzsim_FrameRenderGl(benchmark::State& state)
+void MeasureFrames(benchmark::State& state, int32_t level, bool trees)
 {
     frame_figures figures;
     if (!OpenWindow())
@@ -290,7 +308,7 @@ void qzsim_FrameRenderGl(benchmark::State& state)
         state.SkipWithError("data folder not found");
         return;
     }
-    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), (user / "rcsim").string(), figures); });
+    RunAsRenderThread([&] { DrawFrames(level, trees, (user / "rcsim").string(), figures); });
     if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
     {
         std::filesystem::remove_all(user, ignored);
@@ -322,6 +340,18 @@ void qzsim_FrameRenderGl(benchmark::State& state)
     state.counters["bracketed_ms"] = passTotal * 1000.0 / Frames(kPassFrames);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
+// One frame of the program at the quality level range(0).
+void qzsim_FrameRenderGl(benchmark::State& state)
+{
+    MeasureFrames(state, int32_t(state.range(0)), true);
+}
+
+// The same with the trees switched off, at the quality level range(0): what the trees cost the frame.
+void qzsim_FrameRenderGlNoTrees(benchmark::State& state)
+{
+    MeasureFrames(state, int32_t(state.range(0)), false);
+}
 } // namespace
 
 BENCHMARK(qzsim_FrameRenderGl)
@@ -329,3 +359,5 @@ BENCHMARK(qzsim_FrameRenderGl)
     ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(qzsim_FrameRenderGlNoTrees)->Arg(1)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -208,12 +208,10 @@ void qzscene::DrawTrees(qzrenderer_state* ctx, qzcamera& camera, int32_t passInd
     {
         return;
     }
-    qzscene_debugmarker::Begin("qzscene drawtrees begin");
     statistics_tree_tiles = 0;
     statistics_trees = 0;
     trees->CollectVisibleTiles(camera);
     trees->Draw(ctx, camera, passIndex, statistics_tree_tiles, statistics_trees);
-    qzscene_debugmarker::End("qzscene drawtrees end");
 }
 
 void qzscene::SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,

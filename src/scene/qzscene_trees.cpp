@@ -10,6 +10,7 @@
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_bounds.h"
+#include "scene/qzscene_debugmarker.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
@@ -565,6 +566,8 @@ void qzscene_trees::Draw(qzrenderer_state* ctx, const qzcamera& camera, int32_t 
     {
         return;
     }
+    // Both the view and the shadow depth passes draw between these markers.
+    qzscene_debugmarker::Begin("qzscene drawtrees begin");
     // Tiles are drawn relative to the camera, so the view keeps its rotation only.
     qzmatrix4d view = camera.view;
     view.m[12] = 0.0;
@@ -611,4 +614,5 @@ void qzscene_trees::Draw(qzrenderer_state* ctx, const qzcamera& camera, int32_t 
         renderer->gl_PolygonOffsetDisable(ctx);
     }
     tilesDrawn = int32_t(visible_tiles.count);
+    qzscene_debugmarker::End("qzscene drawtrees end");
 }

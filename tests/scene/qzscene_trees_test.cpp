@@ -9,6 +9,7 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene_trees.h"
+#include "scene/qzscene_treestesting.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_recordingrenderer.h"
 #include "support/qztest_tempfolder.h"
@@ -463,5 +464,70 @@ TEST(qzscene_trees, PassesSetTheirRenderStates)
         }
         ASSERT_EQ(renderer.draws.size(), 2u);
         EXPECT_EQ(renderer.draws[0].shader_name, c.pass == 2 ? "object_tree_depth_td2d" : "object_tree_td2d");
+    }
+}
+
+TEST(qzscene_trees, DataTexturesHoldOneTexelAPlantInRowsOf2048)
+{
+    const struct
+    {
+        uint32_t plants;
+        int32_t rows;
+        int32_t written;
+    } cases[] = {{2047, 1, 2047}, {2048, 2, 2048}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.plants);
+        qzscene_treesrenderer renderer;
+        qzlist<qzscenery_plantinstance> plants;
+        for (uint32_t i = 0; i < c.plants; ++i)
+        {
+            plants.PushBack(Plant(double(i % 300), double(i / 300)));
+        }
+        qztest_logcapture log;
+        qzscene_trees trees;
+        ASSERT_EQ(trees.BuildTreeData(plants), 1);
+        ASSERT_EQ(renderer.uploads.size(), 2u);
+        const char* names[2] = {"tree_data_2d_position", "tree_data_2d_other"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const qzscene_treesrenderer::region_upload& upload = renderer.uploads[i];
+            EXPECT_EQ(upload.texture, names[i]);
+            EXPECT_EQ(upload.texture_width, 2048);
+            EXPECT_EQ(upload.texture_height, c.rows);
+            EXPECT_EQ(upload.width, c.written);
+            EXPECT_EQ(upload.height, c.rows);
+        }
+        // Texel 2048 starts the second row: with 2048 plants it is padding.
+        if (c.rows == 2)
+        {
+            const std::vector<uint8_t>& other = renderer.uploads[1].bytes;
+            ASSERT_EQ(other.size(), 2048u * 2u * 8u);
+            for (size_t i = 2048 * 8; i < other.size(); ++i)
+            {
+                ASSERT_EQ(other[i], 0) << i;
+            }
+        }
+        EXPECT_TRUE(log.Contains("numtiles=1  treenv=" + std::to_string(8 * c.plants) + "  "));
+        EXPECT_EQ(renderer.meshes_created, std::vector<std::string>{"vb_trees"});
+    }
+}
+
+TEST(qzscene_trees, PrimitiveModeFollowsTheRenderersRestart)
+{
+    for (const bool restart : {true, false})
+    {
+        SCOPED_TRACE(restart);
+        qzscene_treesrenderer renderer(restart);
+        qzlist<qzscenery_plantinstance> plants;
+        plants.PushBack(Plant(1.0, 2.0));
+        qztest_logcapture log;
+        qzscene_trees trees;
+        ASSERT_EQ(trees.BuildTreeData(plants), 1);
+        EXPECT_EQ(trees.primitive_mode, restart ? 2 : 1);
+        EXPECT_EQ(trees.indices_per_tree, restart ? 10 : 12);
+        EXPECT_TRUE(log.Contains("  tex2dmem=0MB\n"));
+        EXPECT_TRUE(log.Contains("  numtiles=1  treenv=8  treevbsize=0kB\n"));
     }
 }
