@@ -94,9 +94,10 @@ bench-check: build-bench
 bench-frame: build-bench
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
-# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio, and the sample
-# aircraft's skins (data/texture and the trainer's red paint scheme), from their recipes; the texture tool's tests
-# check that they match. The skins' lettering reads the project's fonts under data.
+# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio, the plant
+# textures under data/plants, and the sample aircraft's skins (data/texture and the trainer's red paint scheme),
+# from their recipes; the texture tool's tests check that they match. The skins' lettering reads the project's
+# fonts under data.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/skins.qzr data/texture
@@ -110,6 +111,8 @@ textures: build-release
 	mkdir -p data/texture/water_ocean data/texture/water_lake
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/water.qzr data/texture/water_ocean
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/water.qzr data/texture/water_lake
+	mkdir -p data/plants
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/plants.qzr data/plants
 
 # Remakes the ten GUI atlases and the controller set-up's ten device pictures under data/menu, the atlases' region
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons

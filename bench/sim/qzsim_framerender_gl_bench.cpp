@@ -72,11 +72,13 @@ enum pass : int32_t
     kPresent,   // the front end's screen pass, its copy to the window and the swap
     kWaterMaps, // the water's reflection and refraction passes
     kWater,     // the water surface in the view's pass
+    kTrees,     // the trees of the view and of the shadow depth maps
     kPassCount,
 };
 
-constexpr const char* kPassNames[kPassCount] = {"other_ms",   "opaque_ms",  "sky_ms",        "transparent_ms", "hdr_ms",
-                                                "compose_ms", "present_ms", "water_maps_ms", "water_ms"};
+constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",     "transparent_ms",
+                                                "hdr_ms",   "compose_ms", "present_ms", "water_maps_ms",
+                                                "water_ms", "trees_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -140,6 +142,11 @@ public:
         {
             // Inside the map passes every step counts to them.
         }
+        else if (std::strcmp(text, "qzscene drawtrees begin") == 0)
+        {
+            m_BeforeTrees = m_Section;
+            Mark(kTrees);
+        }
         else if (std::strcmp(text, "qzscene drawwater begin") == 0)
         {
             Mark(kWater);
@@ -163,9 +170,13 @@ public:
         {
             return;
         }
-        if (std::strcmp(text, "qzscene drawwater end") == 0 || std::strcmp(text, "qzscene drawskydome end") == 0 ||
-            std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
-            std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
+        if (std::strcmp(text, "qzscene drawtrees end") == 0)
+        {
+            Mark(m_BeforeTrees);
+        }
+        else if (std::strcmp(text, "qzscene drawwater end") == 0 || std::strcmp(text, "qzscene drawskydome end") == 0 ||
+                 std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
+                 std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
         {
             Mark(kOpaque);
         }
@@ -195,7 +206,8 @@ private:
     bool m_InScene = false;
     bool m_InWaterMaps = false;
     pass m_Section = kOther;
-    double m_Last = 0.0; // s
+    pass m_BeforeTrees = kOther; // where the trees' markers return to
+    double m_Last = 0.0;         // s
     std::array<double, kPassCount> m_Times{};
 };
 
@@ -259,8 +271,9 @@ bool StartJet(frame_figures& out)
     return true;
 }
 
-// Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
-void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out, bool jet = false)
+// Starts the simulator at the quality level over a fresh user folder and draws its frames; without trees the
+// settings switch them off. Render thread.
+void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_figures& out, bool jet = false)
 {
     passtimer_renderer renderer;
     if (!renderer.Init(false))
@@ -272,9 +285,14 @@ void DrawFrames(int32_t level, const std::string& userFolder, frame_figures& out
     {
         qzsim_standalone program(
             userFolder, kWidth, kHeight,
-            [level, jet](module_config& config)
+            [level, trees, jet](module_config& config)
             {
-                config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; });
+                config.Write(
+                    [level, trees](qzsettings_sim& settings)
+                    {
+                        settings.graphics_quality = level;
+                        settings.graphics_trees_enabled = trees;
+                    });
                 if (jet)
                 {
                     qzsettings_model& aircraft = qzsim::GetSettings().model_settings0;
@@ -371,8 +389,8 @@ double MeanOf(const std::vector<double>& values)
     return values.empty() ? 0.0 : sum / double(values.size());
 }
 
-// One frame of the program at the quality level range(0), with the trainer or the jet trainer.
-void RunFrameBenchmark(benchmark::State& state, bool jet)
+// One frame of the program at the quality level range(0), with the trainer or the jet trainer, with or without trees.
+void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true)
 {
     frame_figures figures;
     if (!OpenWindow())
@@ -393,7 +411,7 @@ void RunFrameBenchmark(benchmark::State& state, bool jet)
         state.SkipWithError("data folder not found");
         return;
     }
-    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), (user / "rcsim").string(), figures, jet); });
+    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), trees, (user / "rcsim").string(), figures, jet); });
     if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
     {
         std::filesystem::remove_all(user, ignored);
@@ -442,6 +460,12 @@ void qzsim_FrameRenderGlJet(benchmark::State& state)
 {
     RunFrameBenchmark(state, true);
 }
+
+// The trainer with the trees switched off: what the trees cost the frame.
+void qzsim_FrameRenderGlNoTrees(benchmark::State& state)
+{
+    RunFrameBenchmark(state, false, false);
+}
 } // namespace
 
 BENCHMARK(qzsim_FrameRenderGl)
@@ -455,3 +479,5 @@ BENCHMARK(qzsim_FrameRenderGlJet)
     ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(qzsim_FrameRenderGlNoTrees)->Arg(1)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

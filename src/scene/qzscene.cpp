@@ -16,6 +16,7 @@
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_sunblend.h"
 #include "scene/qzscene_water.h"
+#include "scene/qzscene_trees.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -152,6 +153,7 @@ qzscene::~qzscene()
     {
         RemoveWater(waters.data[waters.count - 1]->id);
     }
+    DeleteTrees();
     delete global_cube_sphere;
     global_cube_sphere = nullptr;
     delete sunblend;
@@ -169,6 +171,16 @@ qzscene::~qzscene()
     {
         water_drawlists.Destroy();
     }
+}
+
+void qzscene::DeleteTrees()
+{
+    if (trees != nullptr)
+    {
+        trees->Release();
+    }
+    delete trees;
+    trees = nullptr;
 }
 
 qzscene* qzscene::GetCurrent()

@@ -157,6 +157,10 @@ public:
     void DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& ambient, const qzlist<qzscene_light>& lightList,
                    const qzscene_viewinfo& view, uint64_t passMask, double timeValue, int32_t passIndex,
                    qzscene_drawlists& drawLists);
+    // The tree renderer's visible tiles of the view, with kTrees; their counts go to the statistics.
+    void DrawTrees(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask);
+    // Releases and frees the tree renderer.
+    void DeleteTrees();
     // The debug views of one view, after every other pass, each behind its pass-mask bit (qzscene_passmask):
     // culls into the debug draw lists, then draws the physics lines of the last step while debug drawing is on,
     // the collision meshes of kind list 3 and of the visual-node objects as shaded triangles, the world boxes of
@@ -392,6 +396,8 @@ public:
     // Read by the statistics overlay; rewritten by each Draw.
     uint64_t statistics_draw_entries = 0; // draw entries of the last view
     uint64_t statistics_parts = 0;        // parts of all objects in the kind lists
+    int32_t statistics_tree_tiles = 0;    // tree tiles of the last view that drew trees
+    uint32_t statistics_trees = 0;        // plants in them
     // Replaces the renderer-mesh making of CreateMeshes when set (tests count the calls through it).
     qzfunction<void(qzxglgeometry&)> create_meshes;
 

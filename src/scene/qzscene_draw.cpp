@@ -196,7 +196,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         qzscene_debugmarker::End("qzscene drawwater end");
     }
     DrawObjectsFadeout(ctx, camera, passIndex, passMask, passTextures, drawLists);
-    // TODO: trees join with the tree renderer.
+    DrawTrees(ctx, camera, passIndex, passMask);
     if ((passIndex == 0 || passIndex == 1) && (passMask & qzscene_passmask::kPointLights) != 0)
     {
         qzscene_debugmarker::Begin("qzscene render pointlights begin");
@@ -210,6 +210,18 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     // cloud layers.
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     // TODO: the photo sphere's second pass.
+}
+
+void qzscene::DrawTrees(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask)
+{
+    if ((passMask & qzscene_passmask::kTrees) == 0 || trees == nullptr)
+    {
+        return;
+    }
+    statistics_tree_tiles = 0;
+    statistics_trees = 0;
+    trees->CollectVisibleTiles(camera);
+    trees->Draw(ctx, camera, passIndex, statistics_tree_tiles, statistics_trees);
 }
 
 void qzscene::SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, qzvector4d& ambient,

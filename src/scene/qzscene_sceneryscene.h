@@ -55,6 +55,13 @@ public:
     int32_t LoadMovableObject(const qzstring& name, const qzstring& definitionFile) override;
     void PoseSceneModel(int32_t id, const qzvector3d& position, const qzmatrix3d& orientation) override;
     void RemoveSceneModel(int32_t id) override; // nothing for an id the scene does not hold
+    // The scene's tree renderer: a fresh one with the folder's plant textures replaces (and frees) the previous
+    // one; its plant types give the plants their texture layers; it builds the plants' tiles; it goes with the
+    // scenery. Nothing without a scene.
+    bool ReplaceTreeRenderer(const qzstring& plantFolder) override;
+    bool FindPlantType(qzstringhash type, int32_t& firstVariation, int32_t& variationCount) override;
+    bool BuildTreeData(const qzlist<qzscenery_plantinstance>& plants) override;
+    void DeleteTreeRenderer() override;
 
     // The current wind display, or null without a loaded scenery.
     qzwindarrows* GetWindArrows() const { return m_WindArrows.get(); }

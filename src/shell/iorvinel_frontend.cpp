@@ -941,7 +941,8 @@ void iorvinel_frontend::AddDeveloperStatistics(double time, const qzrenderer_rec
         iorvinel_statistics::sim_values values;
         GetSimStatistics(values);
         m_ConsoleFont.AddText(0.0f, 2.0f * lineHeight, scale, m_Statistics.FormatSimulation(values), kStatisticsColor);
-        m_ConsoleFont.AddText(0.0f, 3.0f * lineHeight, scale, iorvinel_statistics::FormatScenery(), kStatisticsColor);
+        m_ConsoleFont.AddText(0.0f, 3.0f * lineHeight, scale, iorvinel_statistics::FormatScenery(values),
+                              kStatisticsColor);
         if (values.has_second)
         {
             m_ConsoleFont.AddText(0.0f, 4.0f * lineHeight, scale, iorvinel_statistics::FormatSecond(values),

@@ -89,9 +89,9 @@ qzstring iorvinel_statistics::FormatSimulation(const sim_values& values)
                   m_RenderTime * 1000.0, values.visible_objects, values.drawn_items, viewer, model);
 }
 
-qzstring iorvinel_statistics::FormatScenery()
+qzstring iorvinel_statistics::FormatScenery(const sim_values& values)
 {
-    return Format("tiles=%d  trees=%d", 0, 0);
+    return Format("tiles=%d  trees=%u", values.tree_tiles, values.trees);
 }
 
 qzstring iorvinel_statistics::FormatSecond(const sim_values& values)

@@ -23,6 +23,8 @@ public:
         double render_time = 0.0;
         int32_t visible_objects = 0;
         int32_t drawn_items = 0;
+        int32_t tree_tiles = 0; // tree tiles and plants of the last view that drew trees
+        uint32_t trees = 0;
         bool has_viewer = false;
         qzvector3d viewer_position; // m
         qzvector3d viewer_direction;
@@ -55,7 +57,7 @@ public:
     static qzstring FormatCounters(const qzrenderer_statistics& renderer, const counters& values);
     // Smooths the three times with the values' latest ones, then formats them with the scene and viewer values.
     qzstring FormatSimulation(const sim_values& values);
-    static qzstring FormatScenery();
+    static qzstring FormatScenery(const sim_values& values);
     // The last whole second's frame rate and mean times (ms), as the test switch logs them; "1s=" and a dash
     // before the first second has closed.
     static qzstring FormatSecond(const sim_values& values);

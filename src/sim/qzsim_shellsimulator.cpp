@@ -143,6 +143,8 @@ bool qzsim_shellsimulator::GetStatistics(iorvinel_statistics::sim_values& values
     {
         values.visible_objects = int32_t(scene->statistics_parts);
         values.drawn_items = int32_t(scene->statistics_draw_entries);
+        values.tree_tiles = scene->statistics_tree_tiles;
+        values.trees = scene->statistics_trees;
     }
     const qzsimplayer* pilot = qzsim::GetPlayer(0);
     if (pilot != nullptr)

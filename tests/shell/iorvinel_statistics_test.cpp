@@ -188,7 +188,10 @@ TEST(iorvinel_statistics, SimulationLineSmoothsTimesAndShowsMissingPartsAsDashes
     EXPECT_EQ(ShownText(statistics.FormatSimulation(values)),
               "tsync=1.95  tcompute=3.90  trender=9.75  vis=12/345  vpos= 1.00 -2.00 30.50  vx= 0.600 0.800  "
               "ap= 1.234 -5.679");
-    EXPECT_EQ(ShownText(iorvinel_statistics::FormatScenery()), "tiles=0  trees=0");
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatScenery(values)), "tiles=0  trees=0");
+    values.tree_tiles = 3;
+    values.trees = 1250;
+    EXPECT_EQ(ShownText(iorvinel_statistics::FormatScenery(values)), "tiles=3  trees=1250");
 }
 
 // The last whole second's figures are shown as measured, not smoothed.

@@ -1394,6 +1394,44 @@ def smoke_switch(run):
     run.capture("ground-smoke-again.png")
 
 
+TREE_PIXELS = 150  # pixels that must change where the default field's tree rows stand
+
+
+def trees_run(program, data, out, display, name, enabled):
+    """A run with the aircraft hidden and graphics_trees_enabled as given in its base.mcf; the picture at rest and
+    the log."""
+    settings = dict(LOW_QUALITY, graphics_trees_enabled=enabled, graphics_quality_tree=3)
+    with Run(program, data, out, display, "hide", name, settings=settings) as run:
+        run.start_flight()
+        run.wait("test switch line", run.last_line)
+        run.click()
+        run.wait_for_time(REST_TIME, shown=True)
+        picture = run.capture(name + ".png")
+        log = run.read_log()
+        run.close()
+    return picture, log
+
+
+def trees(program, data, out, display):
+    """Runs "trees-on" and "trees-off": the default field's tree rows stand on the horizon with trees enabled and
+    are gone with them switched off. Returns both pictures and the first run's log."""
+    shown, log = trees_run(program, data, out, display, "trees-on", True)
+    gone, _ = trees_run(program, data, out, display, "trees-off", False)
+    return shown, gone, log
+
+
+def check_trees(shown, gone, log):
+    """The plant types and tiles are logged, and the pictures differ along the tree line (the rows on the horizon
+    beyond the runway, in the upper half of the picture)."""
+    for line in ("plant type = 'oak'", "plant type = 'pine'", "numtiles="):
+        if line not in log:
+            raise SmokeFailure("trees: the log lacks %r" % line)
+    changed = changed_pixels(shown, gone, 0, 0, shown.width, shown.height * 2 // 3, threshold=30)
+    say("trees: %d pixels differ between the runs with trees on and off" % changed)
+    if changed < TREE_PIXELS:
+        raise SmokeFailure("trees: the tree line did not show (%d pixels changed)" % changed)
+
+
 JET_AIRCRAFT = "jettrainer"
 
 
@@ -2832,6 +2870,7 @@ def flight_part(program, data, out):
         seen, seen_pixel, spinning = cockpit(program, data, out, server.display, "1", "cockpit", spin=True)
         unseen, _, _ = cockpit(program, data, out, server.display, "hide", "cockpit-hidden")
         jet_rest, jet_moved = jet_roll(program, data, out, server.display)
+        trees_shown, trees_gone, trees_log = trees(program, data, out, server.display)
     finally:
         server.stop()
     check_halves(rest, windows)
@@ -2842,6 +2881,7 @@ def flight_part(program, data, out):
     check_forward(jet_rest, jet_moved, start_heading(data))
     check_cockpit(seen, unseen, seen_pixel)
     check_disc(seen, spinning)
+    check_trees(trees_shown, trees_gone, trees_log)
 
 
 # ---- run "layout": every in-flight window checked from the GUI's item tree at three screen sizes ----

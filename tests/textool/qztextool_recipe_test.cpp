@@ -16,6 +16,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
                                                            {"radio.qzr", "data/objects/radio"},
                                                            {"contest.qzr", "data/objects/contest"},
                                                            {"lines.qzr", "data/objects/lines"},
+                                                           {"plants.qzr", "data/plants"},
                                                            {"skins.qzr", "data/texture"},
                                                            {"trainer_red.qzr", "data/aircraft/trainer40/red"},
                                                            {"visual_features.qzr", "data/objects/visual_features"},

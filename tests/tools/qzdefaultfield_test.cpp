@@ -1,4 +1,5 @@
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
@@ -11,6 +12,7 @@
 #include "qzdefaultwindmill.h"
 #include "support/qztest_tempfolder.h"
 #include "world/dynamic_object.h"
+#include "world/plant_list.h"
 #include "world/qzscenery.h"
 #include "world/start_position.h"
 #include "world/wind_setting.h"
@@ -90,8 +92,8 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
     // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx; the pond's banks,
-    // water and mud (bitmap and .ttx), and the coast's beach.
-    EXPECT_EQ(committed.size(), 14u + 5u);
+    // water and mud (bitmap and .ttx), and the coast's beach; the default field's plant list.
+    EXPECT_EQ(committed.size(), 14u + 5u + 1u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);
@@ -483,4 +485,41 @@ TEST(qzdefaultfield, SandFieldEndsAtAnOceanWithAFloatplaneStartOffItsShore)
     const double viewerX = floatplane->viewer_matrix.m[12], viewerY = floatplane->viewer_matrix.m[13];
     EXPECT_GT(viewerY, shore); // on the plain
     EXPECT_LT(std::hypot(viewerX - p.x, viewerY - p.y), 50.0);
+}
+
+TEST(qzdefaultfield, TreesStandInRowsAlongTheEdgesAndInACopseBehindThePilot)
+{
+    qzfile::RegisterTypes();
+    const std::string path = (kCommitted / "default-field" / "plants.tpl").string();
+    plant_list plants;
+    ASSERT_TRUE(plant_list::Load(plants, qzstring_path::ConstructFromChars(path.size(), path.c_str())));
+    ASSERT_GT(plants.plants.GetCount(), 500u);
+    // Runway coordinates: the runway's centre at (120, -120); the copse centre 190 m back and 70 m to the pilots'
+    // side, behind the airplane start's pilot at (-15, -100).
+    const qzvector3d copse{120.0 - 190.0, -120.0 + 70.0, 0.0};
+    size_t inCopse = 0;
+    size_t onEdges = 0;
+    for (const plant& p : plants.plants)
+    {
+        const qzstring_u8 type = qzstring_u8::ConstructFromString(p.type);
+        const std::string name(type.GetData(), type.GetLength());
+        EXPECT_TRUE(name == "oak" || name == "pine") << name;
+        EXPECT_GT(p.height, 5.0f);
+        EXPECT_LE(std::max(std::fabs(p.position.x), std::fabs(p.position.y)), 985.0);
+        const double dx = p.position.x - copse.x;
+        const double dy = p.position.y - copse.y;
+        if (std::sqrt(dx * dx + dy * dy) <= 16.0)
+        {
+            ++inCopse;
+        }
+        else
+        {
+            // Rows 20 m inside the ground's edges; nothing on the runway, its surroundings or the winch line.
+            EXPECT_GE(std::max(std::fabs(p.position.x), std::fabs(p.position.y)), 975.0)
+                << p.position.x << " " << p.position.y;
+            ++onEdges;
+        }
+    }
+    EXPECT_GE(inCopse, 30u);
+    EXPECT_GT(onEdges, 4u * 100u);
 }

@@ -445,6 +445,29 @@ bool WriteScenery(const std::string& name, const std::string& definition, const 
     qztextool_recipe recipe;
     return recipe.Load(recipePath, error) && recipe.Generate((base / name).string(), error);
 }
+
+// The plant list beside the scenery's meshes, through a temporary file renamed over the old one.
+bool WritePlants(const std::string& text, const std::string& path, std::string& error)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.good())
+        {
+            error = "cannot write '" + temporary + "'";
+            return false;
+        }
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, path, failure);
+    if (failure)
+    {
+        error = "cannot write '" + path + "': " + failure.message();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 std::string qzdefaultfield::GetDefinition()
@@ -554,6 +577,67 @@ std::string qzdefaultfield::GetSandDefinition()
     return text;
 }
 
+std::string qzdefaultfield::GetPlants()
+{
+    using block = qzchunktext_block;
+    block root("file", "", "");
+    block& plants = root.Add("plant_list", "", "").Add("list_plant", "plants", "");
+    // A fixed sequence in place of randomness, so every run writes the same bytes.
+    uint32_t seed = 20261216u;
+    const auto next = [&seed]()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24); // 0 to 1
+    };
+    const auto rounded = [](double value) { return std::round(value * 100.0) / 100.0; };
+    int32_t index = 0;
+    const auto add = [&](const char* type, double x, double y, double height)
+    {
+        block& plant = plants.Add("plant", "element", std::to_string(index++));
+        plant.Add("string8", "type", type);
+        plant.Add("vector3_float64", "position", block::Vector(rounded(x), rounded(y), 0));
+        plant.Add("float32", "height", block::Number(rounded(height)));
+        plant.Add("float32", "rotation", block::Number(rounded(next() * 6.28)));
+    };
+    // Rows along the ground's four edges, 20 m inside, a tree every 14 m a little off the line: oaks, every third
+    // one a pine. The ground spans -1000 to 1000 m both ways.
+    constexpr double kEdge = 980.0;
+    constexpr double kSpacing = 14.0;
+    const int32_t perRow = int32_t(2.0 * kEdge / kSpacing);
+    for (int32_t side = 0; side < 4; ++side)
+    {
+        for (int32_t i = 0; i < perRow; ++i)
+        {
+            const double along = -kEdge + kSpacing * i;
+            const double off = (next() - 0.5) * 4.0;
+            const bool pine = (i + side) % 3 == 0;
+            const double height = pine ? 13.0 + next() * 5.0 : 9.0 + next() * 4.0;
+            // Each row starts at its own corner, so no two rows share one.
+            const double x = side == 0 ? along : side == 1 ? kEdge + off : side == 2 ? -along : -kEdge + off;
+            const double y = side == 0 ? -kEdge + off : side == 1 ? along : side == 2 ? kEdge + off : -along;
+            add(pine ? "pine" : "oak", x, y, height);
+        }
+    }
+    // The copse behind the airplane start's pilot, about 30 m across: oaks with a few pines, spread evenly on a
+    // sunflower spiral.
+    constexpr int32_t kCopse = 40;
+    constexpr double kGoldenAngle = 2.399963229728653;
+    const double copseX = kRunwayX - 190.0;
+    const double copseY = kRunwayY + 70.0;
+    for (int32_t i = 0; i < kCopse; ++i)
+    {
+        const double r = 15.0 * std::sqrt((i + 0.5) / kCopse);
+        const double a = kGoldenAngle * i;
+        const bool pine = i % 5 == 2;
+        const double height = pine ? 12.0 + next() * 4.0 : 8.0 + next() * 5.0;
+        add(pine ? "pine" : "oak", copseX + r * std::cos(a), copseY + r * std::sin(a), height);
+    }
+    // The plant list's reader takes no comment before the file's head.
+    std::string text;
+    root.Write(text);
+    return text;
+}
+
 bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& folder, std::string& error)
 {
     if (!WriteScenery(kName, GetDefinition(), kSurfaces, std::size(kSurfaces), recipeFolder + "/default_field.qzr",
@@ -569,5 +653,5 @@ bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& f
         return false;
     }
     // The previews beside the definitions (<scenery>.bmp) are drawn from the sceneries by make_previews.
-    return true;
+    return WritePlants(GetPlants(), (std::filesystem::path(folder) / kName / "plants.tpl").string(), error);
 }

@@ -17,6 +17,9 @@ public:
     // The definition files' texts.
     static std::string GetDefinition();
     static std::string GetSandDefinition();
+    // The default field's plant list (default-field/plants.tpl): rows of oaks and pines along the ground's edges
+    // and a copse behind the airplane start's pilot.
+    static std::string GetPlants();
 
     // For each scenery: folder/<name>.tsc, the meshes and the textures of recipeFolder/<name with "_">.qzr under
     // folder/<name>/, and the preview folder/<name>.ttx from recipeFolder/previews.qzr. False, with the reason, when
