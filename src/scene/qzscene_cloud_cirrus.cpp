@@ -126,9 +126,11 @@ void qzscene_cloud_cirrus::BuildGrid(bool primitiveRestart, qzlist<float>& verti
         }
         else
         {
-            // Two repeats of the strip's last index make degenerate triangles that carry on to the next strip.
+            // The strip's last index and the next strip's first: four degenerate triangles lead to the next
+            // strip. The last index twice would leave a real triangle from the row's end back to its start, drawn
+            // over the next strip and blended twice there.
             indices.PushBack(side * s + 2 * side - 1);
-            indices.PushBack(side * s + 2 * side - 1);
+            indices.PushBack(side * s + side);
         }
     }
 }

@@ -42,7 +42,8 @@ public:
     void Draw(qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& colour);
 
     // The sheet's vertices (x, y, z, u, v, fade; row by row from the south-west corner) and its triangle strips,
-    // one per row of quads, each followed by a restart index or, without restart, by its last index twice.
+    // one per row of quads, each followed by a restart index or, without restart, by its last index and the next
+    // strip's first (degenerate triangles between the strips).
     static void BuildGrid(bool primitiveRestart, qzlist<float>& vertices, qzlist<uint32_t>& indices);
     // The texture offset after the viewer moved to (x, y): each part moved by the motion over the sheet's size
     // and reduced to its fractional part (toward zero, so a negative offset stays negative).

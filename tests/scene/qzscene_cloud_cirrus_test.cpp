@@ -105,7 +105,7 @@ TEST(qzscene_cloud_cirrus, GridIsFiftyByFiftyCurvedWithTheEarthAndFadedToTheInsc
     EXPECT_GT(vertex(24, 24)[2], -2.0f) << "the middle stays at the layer's height";
 }
 
-TEST(qzscene_cloud_cirrus, StripsJoinByRestartOrByTheirLastIndexTwice)
+TEST(qzscene_cloud_cirrus, StripsJoinByRestartOrByDegenerateTrianglesOnly)
 {
     struct joincase
     {
@@ -128,10 +128,35 @@ TEST(qzscene_cloud_cirrus, StripsJoinByRestartOrByTheirLastIndexTwice)
             EXPECT_EQ(indices[at], 50u * s);
             EXPECT_EQ(indices[at + 1], 50u * s + 50u);
             EXPECT_EQ(indices[at + 99], 50u * s + 99u);
-            for (uint64_t k = 0; k < c.joinLength; ++k)
+            if (c.restart)
             {
-                EXPECT_EQ(indices[at + 100 + k], c.restart ? 0xFFFFFFFFu : 50u * s + 99u) << "strip " << s;
+                EXPECT_EQ(indices[at + 100], 0xFFFFFFFFu) << "strip " << s;
             }
+            else
+            {
+                EXPECT_EQ(indices[at + 100], 50u * s + 99u) << "strip " << s;
+                EXPECT_EQ(indices[at + 101], 50u * s + 50u) << "strip " << s;
+            }
+        }
+        if (c.restart)
+        {
+            continue;
+        }
+        // Every triangle of the whole strip either has three different corners inside one row of quads or is
+        // degenerate: none reaches across a row, where it would cover the sheet a second time.
+        for (uint64_t i = 0; i + 2 < indices.count; ++i)
+        {
+            const uint32_t a = indices[i], b = indices[i + 1], d = indices[i + 2];
+            if (a == b || b == d || a == d)
+            {
+                continue;
+            }
+            const uint32_t lowest = std::min({a, b, d}) / 50u;
+            const uint32_t highest = std::max({a, b, d}) / 50u;
+            EXPECT_EQ(highest, lowest + 1) << "triangle at " << i;
+            const uint32_t left = std::min({a % 50u, b % 50u, d % 50u});
+            const uint32_t right = std::max({a % 50u, b % 50u, d % 50u});
+            EXPECT_EQ(right, left + 1) << "triangle at " << i << " spans columns " << left << " to " << right;
         }
     }
 }
