@@ -320,8 +320,9 @@ public:
     qzscene_cloud_cirrus* cloud_cirrus = nullptr;    // owned; none without a cirrus layer
     qzscene_cumulusholder* cumulus_holder = nullptr; // owned; none without a cumulus layer
     uint64_t cirrus_draws = 0;                       // cirrus sheets drawn so far; read by the test switch
-    qzlist<qzscene_object*> id_table;                // by ID; null where no object has it
-    uint64_t cell_count = 0;                         // grid cells in use; 0 = grid to be built
+
+    qzlist<qzscene_object*> id_table; // by ID; null where no object has it
+    uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built
     qzscene_gridcell cells[kMaxCells];
     qzlist<qzscene_cellrecord> cell_entries; // working list of the grid build
     qzscene_drawlists main_drawlists;

@@ -1,4 +1,3 @@
-#include "core/qzsysdebug.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cloud_cirrus.h"
