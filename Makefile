@@ -94,12 +94,13 @@ bench-check: build-bench
 bench-frame: build-bench
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
 
-# Remakes the committed textures under data/texture, data/objects/pointlight and data/objects/radio, the plant
-# textures under data/plants, and the sample aircraft's skins (data/texture and the trainer's red paint scheme),
-# from their recipes; the texture tool's tests check that they match. The skins' lettering reads the project's
-# fonts under data.
+# Remakes the committed textures under data/texture, data/clouds, data/objects/pointlight and data/objects/radio, the
+# plant textures under data/plants, and the sample aircraft's skins (data/texture and the trainer's red paint scheme),
+# from their recipes; the texture tool's tests check that they match. The skins' lettering reads the project's fonts
+# under data.
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/clouds.qzr data/clouds
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/skins.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/trainer_red.qzr data/aircraft/trainer40/red
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight

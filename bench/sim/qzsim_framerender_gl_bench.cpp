@@ -66,6 +66,7 @@ enum pass : int32_t
     kOther, // the frame and compute steps, culling, recording outside the passes
     kOpaque,
     kSky,
+    kClouds, // the cirrus sheet, and the cumulus field when it comes
     kTransparent,
     kHdr, // the view's stage after its pass: the multisample resolve and the post chain
     kCompose,
@@ -76,9 +77,9 @@ enum pass : int32_t
     kPassCount,
 };
 
-constexpr const char* kPassNames[kPassCount] = {"other_ms", "opaque_ms",  "sky_ms",     "transparent_ms",
-                                                "hdr_ms",   "compose_ms", "present_ms", "water_maps_ms",
-                                                "water_ms", "trees_ms"};
+constexpr const char* kPassNames[kPassCount] = {"other_ms",       "opaque_ms", "sky_ms",     "clouds_ms",
+                                                "transparent_ms", "hdr_ms",    "compose_ms", "present_ms",
+                                                "water_maps_ms",  "water_ms",  "trees_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -155,6 +156,10 @@ public:
         {
             Mark(kSky);
         }
+        else if (std::strcmp(text, "qzscene render clouds begin") == 0)
+        {
+            Mark(kClouds);
+        }
         else if (std::strcmp(text, "qzscene drawobjects transparent begin") == 0 ||
                  std::strcmp(text, "qzscene drawobjects transparent atc begin") == 0)
         {
@@ -175,6 +180,7 @@ public:
             Mark(m_BeforeTrees);
         }
         else if (std::strcmp(text, "qzscene drawwater end") == 0 || std::strcmp(text, "qzscene drawskydome end") == 0 ||
+                 std::strcmp(text, "qzscene render clouds end") == 0 ||
                  std::strcmp(text, "qzscene drawobjects transparent end") == 0 ||
                  std::strcmp(text, "qzscene drawobjects transparent atc end") == 0)
         {

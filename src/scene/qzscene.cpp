@@ -316,8 +316,8 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     moon_texture.Release();
     sprite_mesh.Reset();
     shader_sun_and_moon.GetProgram().Release();
-    // TODO: clouds and photo spheres are released here once the scene holds them.
-    // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
+    ReleaseClouds();
+    // TODO: photo spheres are released here once the scene holds them.
 }
 
 void qzscene::CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh)

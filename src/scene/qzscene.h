@@ -11,6 +11,7 @@
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
+#include "scene/qzscene_cloudlayer.h"
 #include "scene/qzscene_cullsettings.h"
 #include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_gridcell.h"
@@ -31,6 +32,8 @@ class qzcamera;
 class qzrenderer_framebuffer;
 class qzrenderer_state;
 class qzstring_path;
+class qzscene_cloud_cirrus;
+class qzscene_cumulusholder;
 class qzscene_object;
 class qzscene_pointlightrenderer;
 class qzscene_sky;
@@ -194,6 +197,17 @@ public:
     // (red, green, blue scale, saturation).
     static qzvector3d ComputeCirrusColour(const qzvector3d& horizon, const qzvector4d& a, const qzvector4d& b);
 
+    // Builds the cloud layers from the conditions' list, in list order: a cirrus entry thicker than 0.05 makes a
+    // new cirrus sheet (none when its set-up fails), a cumulus entry fills the cumulus holder; other kinds, thin
+    // entries and entries whose height is not a number are skipped. A list that builds no cirrus or no cumulus
+    // removes that layer. position goes to the cumulus field.
+    void UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlayer>& layers, const qzvector3d& position);
+    // The view's cloud step: the cirrus sheet in the sky's horizon colour toward the sun, when the pass mask asks
+    // for clouds and the scene has both a sheet and a sky. Counts the sheets drawn in cirrus_draws.
+    void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask);
+    // Deletes the cirrus sheet and the cumulus holder.
+    void ReleaseClouds();
+
     // The object passes of one view over the culled draw lists, each list with its draw state. DrawObjects draws
     // the opaque part (kind lists 6, 3 and 0, then the decals with polygon offset outside the depth and reflection
     // passes) and the blended part (the alpha-to-coverage list, then kind lists 3, 6 and 8 merged and drawn far to
@@ -346,6 +360,10 @@ public:
     qzlist<qzscene_object*> training_aid_objects;
     qzlist<qzscene_water*> waters; // in creation order
     qzscene_trees* trees = nullptr;
+    qzscene_cloud_cirrus* cloud_cirrus = nullptr;    // owned; none without a cirrus layer
+    qzscene_cumulusholder* cumulus_holder = nullptr; // owned; none without a cumulus layer
+    uint64_t cirrus_draws = 0;                       // cirrus sheets drawn so far; read by the test switch
+
     qzlist<qzscene_object*> id_table; // by ID; null where no object has it
     uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built
     qzscene_gridcell cells[kMaxCells];

@@ -206,8 +206,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         }
         qzscene_debugmarker::End("qzscene render pointlights end");
     }
-    // TODO: the cirrus layer (colour ComputeCirrusColour of the sky's values) and the cumulus field join with the
-    // cloud layers.
+    DrawClouds(ctx, camera, passMask);
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     // TODO: the photo sphere's second pass.
 }

@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "scene/qzscene.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowgeneralsettings.h"
 #include "sim/qzsim_extrashost.h"
@@ -43,6 +44,29 @@ void OpenSettingsPage(qzwindowgeneralsettings::page which)
     }
 }
 } // namespace
+
+void qzsim_commandhost::UpdateClouds(const qzsim_cloudlayers& layers)
+{
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return;
+    }
+    qzlist<qzscene_cloudlayer> list;
+    for (int32_t i = 0; i < layers.count && i < qzsim_cloudlayers::kMaximum; ++i)
+    {
+        const qzsim_cloudlayer& from = layers.layers[i];
+        qzscene_cloudlayer& to = *list.EmplaceBack();
+        to.kind = from.kind;
+        to.height = from.height;
+        to.size_x = from.extent_x;
+        to.size_y = from.extent_y;
+        to.scale = from.scale;
+        to.density = from.density;
+    }
+    // The clouds make their meshes in the renderer's shared objects and need no command buffer of their own.
+    scene->UpdateClouds(nullptr, list, qzsim_cloudlayers::kOrigin);
+}
 
 void qzsim_commandhost::OpenConditionsWindow()
 {

@@ -82,8 +82,9 @@ public:
     // The VR view looks the way the pilot's start position or photo sphere says.
     virtual void SetVRLookDirection(qzsimplayer& /*pilot*/) { NotBuilt("VR look direction"); }
 
-    // The sky's cloud layers, centred on layers.kOrigin.
-    virtual void UpdateClouds(const qzsim_cloudlayers& /*layers*/) { NotBuilt("cloud layers"); }
+    // The sky's cloud layers, centred on layers.kOrigin: the current scene rebuilds its clouds from them (nothing
+    // without a scene).
+    virtual void UpdateClouds(const qzsim_cloudlayers& layers);
 
     // Resets and launch aids.
     // Back to a start position (step positions on, 0 the current one); useAids lets a prepared launch go

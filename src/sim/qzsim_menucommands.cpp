@@ -25,6 +25,9 @@
 #include "world/qzsim_scenery.h"
 #include "xgl/qzxglshader_uniformwriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr double kLeastCloudDensity = 0.1;
@@ -35,6 +38,13 @@ constexpr double kCirrusExtent = 50000.0;  // m, kind 0
 constexpr int32_t kCumulus = 2;
 constexpr int32_t kCumulusMediocris = 5;
 constexpr int32_t kCirrus = 0;
+
+// m: the heights the Conditions page offers. Records made before heights were metres hold fractions below 1, which
+// would put the clouds on the ground; a layer stays inside its page's range.
+constexpr double kCumulusLowest = 500.0;
+constexpr double kCumulusHighest = 5000.0;
+constexpr double kCirrusLowest = 7000.0;
+constexpr double kCirrusHighest = 12000.0;
 
 void RefreshHostMenus()
 {
@@ -51,13 +61,17 @@ template <typename Write> void WriteShellSwitch(Write&& write)
 
 void AddLayer(qzsim_cloudlayers& layers, int32_t kind, double density, double height, double extent)
 {
-    if (!(density > kLeastCloudDensity))
+    // NaN fails the comparison, so a density that is not a number counts as none; a height that is not a number
+    // places nothing.
+    if (!(density > kLeastCloudDensity) || std::isnan(height))
     {
         return;
     }
+    const bool cirrus = kind == kCirrus;
     qzsim_cloudlayer& layer = layers.layers[layers.count++];
     layer.kind = kind;
-    layer.height = height;
+    layer.height =
+        std::clamp(height, cirrus ? kCirrusLowest : kCumulusLowest, cirrus ? kCirrusHighest : kCumulusHighest);
     layer.extent_x = extent;
     layer.extent_y = extent;
     layer.density = density;

@@ -56,7 +56,9 @@ void RemovePlayer2Aircraft();
 
 // The record becomes the current conditions and, unless the scenery is a photo sphere, the clouds are rebuilt.
 void ApplyConditions(const qzsceneryconditions& conditions);
-// The cloud layers of a record: cumulus, cumulus mediocris and cirrus, each only above a density of 0.1.
+// The cloud layers of a record: cumulus, cumulus mediocris and cirrus, each only above a density of 0.1 and with
+// a height that is a number, limited to the Conditions page's range (m): 500 to 5000 for the two cumulus kinds,
+// 7000 to 12000 for cirrus.
 qzsim_cloudlayers BuildCloudLayers(const qzsceneryconditions& conditions);
 
 // Display aids, by pilot or by slot.

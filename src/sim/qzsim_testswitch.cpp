@@ -123,6 +123,15 @@ void qzsim_testswitch::SetMode(mode newMode)
     }
 }
 
+bool qzsim_testswitch::TakeCirrusDrawn()
+{
+    const qzscene* scene = qzscene::GetCurrent();
+    const uint64_t draws = scene != nullptr ? scene->cirrus_draws : 0;
+    const bool drawn = draws != m_CirrusDraws;
+    m_CirrusDraws = draws;
+    return drawn;
+}
+
 void qzsim_testswitch::Reset()
 {
     m_LastLine = -1.0;
@@ -135,6 +144,7 @@ void qzsim_testswitch::Reset()
     m_FramesToMark = 0;
     m_LoggedAt = -1.0;
     m_MovablesLogged = nullptr;
+    m_CirrusDraws = 0;
 }
 
 void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y)
@@ -241,10 +251,10 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         LogMemory(m_MemoryLines == 0 ? "start" : "flight");
         ++m_MemoryLines;
     }
-    char frame[160];
-    std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms",
+    char frame[192];
+    std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms cirrus=%d",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
-                  figures.render * 1000.0);
+                  figures.render * 1000.0, TakeCirrusDrawn() ? 1 : 0);
     // Pilot 0's active view ends the line, so a test sees what a view key chose; then the aircraft's folder and
     // the loaded scenery, so a test sees what the pickers loaded.
     std::string viewText = (view != nullptr ? std::string(" view=") + view : std::string()) +

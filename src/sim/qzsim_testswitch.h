@@ -46,7 +46,8 @@ public:
     // first frame step runs before any view has set its window).
     // view: the id of pilot 0's active view, logged as " view=<id>"; model: the folder of pilot 0's aircraft, logged
     // after it as " model=<folder>". Null: not logged. playback: the model a recording plays on, logged last as
-    // " playback=<x y z>" while it plays.
+    // " playback=<x y z>" while it plays. The frame figures end in " cirrus=1" when the scene drew a cirrus sheet
+    // since the last line, else " cirrus=0".
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
                 const char* model = nullptr, const qzscenemodel* playback = nullptr);
@@ -79,6 +80,8 @@ public:
     void Reset();
 
 private:
+    // Whether the current scene drew a cirrus sheet since the last call.
+    bool TakeCirrusDrawn();
     enum class pointer
     {
         unknown,
@@ -100,4 +103,5 @@ private:
     int32_t m_FramesToMark = 0; // frames still marked though they logged nothing
     double m_LoggedAt = -1.0;   // s of the shell's clock at the last frame that logged; negative: none yet
     const qzscenery* m_MovablesLogged = nullptr; // the scenery whose movable objects were logged; not owned
+    uint64_t m_CirrusDraws = 0;                  // the scene's cirrus draw count at the last line
 };

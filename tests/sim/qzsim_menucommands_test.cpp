@@ -4,6 +4,8 @@
 #include "core/qzstring.h"
 #include "graphics/smokegraphics.h"
 #include "renderer/qzrenderer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_cumulusholder.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -442,11 +444,11 @@ TEST(qzsim_menucommands_clouds, LayersComeOnlyAboveADensityOfOneTenthInOrder)
         SCOPED_TRACE(c.name);
         qzsceneryconditions conditions;
         conditions.clouds.cumulus_density = c.cumulus;
-        conditions.clouds.cumulus_height = 0.3;
+        conditions.clouds.cumulus_height = 1500.0;
         conditions.clouds.cumulus_mediocris_density = c.mediocris;
-        conditions.clouds.cumulus_mediocris_height = 0.6;
+        conditions.clouds.cumulus_mediocris_height = 3000.0;
         conditions.clouds.cirrus_density = c.cirrus;
-        conditions.clouds.cirrus_height = 0.65;
+        conditions.clouds.cirrus_height = 9000.0;
         const qzsim_cloudlayers layers = qzsim::BuildCloudLayers(conditions);
         ASSERT_EQ(layers.count, int32_t(c.kinds.size()));
         for (int32_t i = 0; i < layers.count; ++i)
@@ -458,7 +460,7 @@ TEST(qzsim_menucommands_clouds, LayersComeOnlyAboveADensityOfOneTenthInOrder)
             EXPECT_EQ(layer.extent_y, extent);
             EXPECT_EQ(layer.scale, 100.0);
             const double density = layer.kind == 2 ? c.cumulus : layer.kind == 5 ? c.mediocris : c.cirrus;
-            const double height = layer.kind == 2 ? 0.3 : layer.kind == 5 ? 0.6 : 0.65;
+            const double height = layer.kind == 2 ? 1500.0 : layer.kind == 5 ? 3000.0 : 9000.0;
             EXPECT_EQ(layer.density, density);
             EXPECT_EQ(layer.height, height);
         }
@@ -514,7 +516,45 @@ TEST_F(qzsim_menucommands, TheSceneryHostsApplyReachesTheSimulatorsApply)
     EXPECT_EQ(host.clouds[0].layers[0].density, 0.9);
 }
 
-TEST(qzsim_menucommands_clouds, TheBaseHostLogsTheMissingSkyOnce)
+// The record's own defaults (0.3, 0.6 and 0.65) stand for no height in metres: taken as they are, they would put
+// the clouds on the ground. Each height stays within what the Conditions page offers for its layer.
+TEST(qzsim_menucommands_clouds, HeightsStayWithinTheConditionsPagesRangeAndANaNHeightBuildsNone)
+{
+    struct heightcase
+    {
+        const char* name;
+        double cumulus, mediocris, cirrus;
+        std::vector<double> heights;
+    };
+
+    const double nan = std::nan("");
+    const heightcase cases[] = {
+        {"a fresh record's defaults", 0.3, 0.6, 0.65, {500.0, 500.0, 7000.0}},
+        {"the presets' heights stand", 2500.0, 4000.0, 10000.0, {2500.0, 4000.0, 10000.0}},
+        {"above the ranges", 8000.0, 9000.0, 30000.0, {5000.0, 5000.0, 12000.0}},
+        {"not a number", nan, 3000.0, nan, {3000.0}},
+    };
+    for (const heightcase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qzsceneryconditions conditions;
+        conditions.clouds.cumulus_density = 0.5;
+        conditions.clouds.cumulus_height = c.cumulus;
+        conditions.clouds.cumulus_mediocris_density = 0.5;
+        conditions.clouds.cumulus_mediocris_height = c.mediocris;
+        conditions.clouds.cirrus_density = 0.5;
+        conditions.clouds.cirrus_height = c.cirrus;
+        const qzsim_cloudlayers layers = qzsim::BuildCloudLayers(conditions);
+        ASSERT_EQ(layers.count, int32_t(c.heights.size()));
+        for (int32_t i = 0; i < layers.count; ++i)
+        {
+            EXPECT_EQ(layers.layers[i].height, c.heights[size_t(i)]) << i;
+        }
+    }
+}
+
+// Without a renderer the cirrus cannot load its shader; the cumulus holder shows that the layers arrived.
+TEST(qzsim_menucommands_clouds, TheBaseHostHandsTheLayersToTheCurrentScene)
 {
     qztest_logcapture log;
     qzsettings_simulator saved;
@@ -522,10 +562,22 @@ TEST(qzsim_menucommands_clouds, TheBaseHostLogsTheMissingSkyOnce)
     qzsim_commandhost base;
     qzsim::SetCommandHost(&base);
     qzsceneryconditions conditions;
-    qzsim::ApplyConditions(conditions);
-    qzsim::ApplyConditions(conditions);
+    qzsim::ApplyConditions(conditions); // no scene: nothing to do
+    {
+        qzscene scene(nullptr);
+        conditions.clouds.cumulus_density = 0.6;
+        conditions.clouds.cumulus_height = 2000.0;
+        qzsim::ApplyConditions(conditions);
+        ASSERT_NE(scene.cumulus_holder, nullptr);
+        EXPECT_EQ(scene.cumulus_holder->height, 2000.0);
+        EXPECT_EQ(scene.cumulus_holder->density, 0.6);
+        EXPECT_EQ(scene.cumulus_holder->position.x, qzsim_cloudlayers::kOrigin.x);
+        conditions.clouds.cumulus_density = 0.0;
+        qzsim::ApplyConditions(conditions);
+        EXPECT_EQ(scene.cumulus_holder, nullptr);
+    }
     qzsim::SetCommandHost(nullptr);
-    EXPECT_EQ(log.Count("cloud layers not built yet"), 1);
+    EXPECT_EQ(log.Count("not built yet"), 0);
     qzsim::GetSettings().Assign(saved);
 }
 

@@ -160,7 +160,7 @@ TEST(qzsim_testswitch, LogsOncePerSecondAndHidesOnlyInHideMode)
         if (logging)
         {
             EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=0.0 "
-                                     "frame_step=0.00ms compute_step=0.00ms render=0.00ms\n"));
+                                     "frame_step=0.00ms compute_step=0.00ms render=0.00ms cirrus=0\n"));
             EXPECT_TRUE(log.Contains("test t=2.000 "));
             EXPECT_TRUE(log.Contains("test t=3.500 "));
         }
@@ -202,22 +202,24 @@ TEST(qzsim_testswitch, SaysWhatItCannotSee)
     qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, &camera, 800, 600);
     qzsim_testswitch::Get().Report(1.0, 0.5, aircraft, nullptr, 800, 600);
     qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, &camera, 800, 600);
-    EXPECT_TRUE(log.Contains("test t=0.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms\n"))
+    EXPECT_TRUE(
+        log.Contains("test t=0.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms cirrus=0\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=0.500 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms\n"))
+                             "compute_step=0.00ms render=0.00ms cirrus=0\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=1.000 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms\n"))
+                             "compute_step=0.00ms render=0.00ms cirrus=0\n"))
         << "behind the camera";
     // Pilot 0's active view, when given, ends every kind of line.
     qzsim_testswitch::Get().Report(3.0, 1.5, nullptr, &camera, 800, 600, {}, "view_follow");
     qzsim_testswitch::Get().Report(4.0, 2.0, aircraft, nullptr, 800, 600, {}, "view_fixed", "glider2m");
-    EXPECT_TRUE(log.Contains("test t=1.500 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
-                             "view=view_follow\n"))
+    EXPECT_TRUE(
+        log.Contains("test t=1.500 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms cirrus=0 "
+                     "view=view_follow\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=2.000 position=-3.000 0.000 0.000 window=none fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms view=view_fixed model=glider2m\n"))
+                             "compute_step=0.00ms render=0.00ms cirrus=0 view=view_fixed model=glider2m\n"))
         << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
@@ -237,10 +239,10 @@ TEST(qzsim_testswitch, NamesAPixelOnlyOnceAViewHasBeenDrawn)
     qzsim_testswitch::Get().NoteViewDrawn();
     qzsim_testswitch::Get().Report(1.0, 1.0, aircraft, &camera, 800, 600);
     EXPECT_TRUE(log.Contains("test t=0.000 position=10.000 5.000 0.000 window=none fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms\n"))
+                             "compute_step=0.00ms render=0.00ms cirrus=0\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=0.0 frame_step=0.00ms "
-                             "compute_step=0.00ms render=0.00ms\n"))
+                             "compute_step=0.00ms render=0.00ms cirrus=0\n"))
         << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
@@ -265,7 +267,7 @@ TEST(qzsim_testswitch, LineCarriesTheLastSecondsFrameFigures)
     qzsim_testswitch::Get().Report(2.0, 1.0, aircraft, &camera, 800, 600, figures);
     qzsim_testswitch::Get().Report(3.0, 2.0, nullptr, &camera, 800, 600, figures);
     EXPECT_TRUE(log.Contains("test t=1.000 position=10.000 5.000 0.000 window=200.0 300.0 fps=36.0 "
-                             "frame_step=1.25ms compute_step=3.10ms render=24.49ms\n"))
+                             "frame_step=1.25ms compute_step=3.10ms render=24.49ms cirrus=0\n"))
         << log.GetText();
     EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=36.0 frame_step=1.25ms")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
@@ -306,6 +308,28 @@ TEST(qzsim_testswitch, CountsTheAircraftsDrawnSmokeParticles)
     EXPECT_TRUE(log.Contains("render=0.00ms smoke=40\n")) << log.GetText();
     EXPECT_TRUE(log.Contains("render=0.00ms smoke=0\n")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
+}
+
+// "cirrus=1" says the scene drew a cirrus sheet since the last line; a second without one says "cirrus=0".
+TEST(qzsim_testswitch, LineSaysWhetherACirrusSheetWasDrawnSinceTheLastLine)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qztest_logcapture log;
+    scene.cirrus_draws += 3;
+    qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, nullptr, 800, 600);
+    qzsim_testswitch::Get().Report(1.0, 1.0, nullptr, nullptr, 800, 600);
+    scene.cirrus_draws += 1;
+    qzsim_testswitch::Get().Report(2.0, 2.0, nullptr, nullptr, 800, 600);
+    EXPECT_TRUE(log.Contains("test t=0.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
+                             "cirrus=1\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=1.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
+                             "cirrus=0\n"))
+        << log.GetText();
+    EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
+                             "cirrus=1\n"))
+        << log.GetText();
 }
 
 // The pointer is logged only when what the frame drew changed: opaque at a new place, fading, or left out.

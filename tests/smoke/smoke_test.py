@@ -60,8 +60,9 @@ the error text with "Try again" (update-error.png); the run then quits through t
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
 by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
-or "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
-shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png);
+"water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
+shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png) or
+"clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0);
 without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4243,10 +4244,75 @@ def water(program, data, out):
         server.stop()
 
 
+# ---- part "clouds": the conditions' cirrus over the default field ----
+
+CLOUD_SCENERY = "default-field"
+CLOUD_TIME = 0.45           # the scenery's own default time of day, which a conditions file replaces
+CLOUD_DIFFERENCE = 4.0      # mean level the cirrus must change the upper quarter of the picture by
+CIRRUS_FIELD = re.compile(r"test t=[^\n]* cirrus=(?P<drawn>[01])\b")
+
+
+def write_cloud_conditions(home, density):
+    """A user folder whose conditions for the default field set the cumulus and cirrus densities (the heights the
+    Conditions page offers by default): the scenery's load applies them."""
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "scenery_%s.qzc" % CLOUD_SCENERY), "w") as file:
+        file.write("<[file][][]\n    <[config_scenery][][]\n        <[float64][time_of_day][%r]>\n"
+                   "        <[qzsettings_clouds][clouds][]\n"
+                   "            <[float64][cumulus_density][%r]>\n            <[float64][cumulus_height][1500.0]>\n"
+                   "            <[float64][cumulus_mediocris_density][0.0]>\n"
+                   "            <[float64][cumulus_mediocris_height][3000.0]>\n"
+                   "            <[float64][cirrus_height][9000.0]>\n            <[float64][cirrus_density][%r]>\n"
+                   "        >\n    >\n>\n" % (CLOUD_TIME, density, density))
+
+
+def cloud_run(program, data, out, display, density, name):
+    """A run hiding the aircraft under conditions of that cloud density: the picture once the test switch's lines
+    say whether a cirrus sheet was drawn, and that answer."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_cloud_conditions(home, density)
+        with Run(program, data, out, display, "hide", name, home=home) as run:
+            run.start_flight()
+            run.wait("test switch line", run.last_line)
+            run.click()
+            run.wait_for_time(REST_TIME, shown=True)
+            # A whole second of drawing after the rest time, so the field speaks for a second with the sheet drawn.
+            mark = len(run.log_text())
+            run.wait("a test switch line with the cirrus field",
+                     lambda: CIRRUS_FIELD.search(run.log_text()[mark:]))
+            drawn = CIRRUS_FIELD.findall(run.log_text()[mark:])[-1] == "1"
+            picture = run.capture(name + ".png")
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return picture, drawn
+
+
+def clouds(program, data, out):
+    """Two runs hiding the aircraft: conditions with the cumulus and cirrus densities at 0.5 draw the cirrus sheet
+    ("cirrus=1"), at 0 none ("cirrus=0"); the sheet shows in the upper quarter of the picture, where the sky is."""
+    server = XServer()
+    try:
+        cloudy, cloudy_drawn = cloud_run(program, data, out, server.display, 0.5, "clouds-cirrus")
+        clear, clear_drawn = cloud_run(program, data, out, server.display, 0.0, "clouds-clear")
+    finally:
+        server.stop()
+    if not cloudy_drawn:
+        raise SmokeFailure("clouds: conditions with a cirrus density of 0.5 drew no cirrus (cirrus=0)")
+    if clear_drawn:
+        raise SmokeFailure("clouds: conditions with a cirrus density of 0 drew a cirrus (cirrus=1)")
+    difference = mean_difference(cloudy, clear, 0, 0, cloudy.width, cloudy.height // 4)
+    say("clouds: the cirrus changes the upper quarter by %.1f levels on average" % difference)
+    if difference < CLOUD_DIFFERENCE:
+        raise SmokeFailure("clouds: the upper quarter looks the same with and without cirrus (%.1f)" % difference)
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water}
+         "contest": contest, "water": water, "clouds": clouds}
 
 
 def main():

@@ -11,6 +11,7 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     // One line a recipe, so that recipes added side by side merge cleanly.
     // clang-format off
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
+                                                           {"clouds.qzr", "data/clouds"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
                                                            {"race_course.qzr", "data/objects/contest"},
                                                            {"radio.qzr", "data/objects/radio"},

@@ -1,0 +1,105 @@
+#include "renderer/qzcamera.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_cloud_cirrus.h"
+#include "scene/qzscene_cumulusholder.h"
+#include "scene/qzscene_debugmarker.h"
+#include "scene/qzscene_passmask.h"
+#include "scene/qzscene_sky.h"
+
+#include <cmath>
+
+// The scene's cloud layers: building them from the conditions, the cloud step of a view and their release.
+
+namespace
+{
+constexpr double kLeastBuiltDensity = 0.05; // a layer this thin or thinner is not built
+constexpr int32_t kCumulusQuality = 2;
+
+// NaN fails every comparison, so a NaN density counts as none; a height that is not a number places nothing.
+bool BuildsLayer(const qzscene_cloudlayer& layer)
+{
+    return layer.density > kLeastBuiltDensity && std::isfinite(layer.height);
+}
+} // namespace
+
+bool qzscene_cumulusholder::Build(qzrenderer_state* /*ctx*/, const qzvector3d& centre, double layerHeight,
+                                  double layerScale, double layerDensity, int32_t layerQuality)
+{
+    position = centre;
+    height = layerHeight;
+    scale = layerScale;
+    density = layerDensity;
+    quality = layerQuality;
+    return true;
+}
+
+void qzscene::UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlayer>& layers, const qzvector3d& position)
+{
+    bool cirrusBuilt = false;
+    bool cumulusBuilt = false;
+    for (const qzscene_cloudlayer& layer : layers)
+    {
+        if (!BuildsLayer(layer))
+        {
+            continue;
+        }
+        if (layer.kind == qzscene_cloudlayer::kCirrus)
+        {
+            qzscene_cloud_cirrus::Create(cloud_cirrus);
+            if (cloud_cirrus->Init(ctx, layer.density, layer.height))
+            {
+                cirrusBuilt = true;
+            }
+            else
+            {
+                qzscene_cloud_cirrus::Destroy(cloud_cirrus);
+            }
+        }
+        else if (layer.kind == qzscene_cloudlayer::kCumulus)
+        {
+            if (cumulus_holder == nullptr)
+            {
+                cumulus_holder = new qzscene_cumulusholder();
+            }
+            if (cumulus_holder->Build(ctx, position, layer.height, layer.scale, layer.density, kCumulusQuality))
+            {
+                cumulusBuilt = true;
+            }
+            else
+            {
+                delete cumulus_holder;
+                cumulus_holder = nullptr;
+            }
+        }
+    }
+    // Conditions without a cirrus layer take the sheet away, as they take the cumulus field away: a user who
+    // sets the cirrus density to zero expects a clear sky.
+    if (!cirrusBuilt)
+    {
+        qzscene_cloud_cirrus::Destroy(cloud_cirrus);
+    }
+    if (!cumulusBuilt)
+    {
+        delete cumulus_holder;
+        cumulus_holder = nullptr;
+    }
+}
+
+void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask)
+{
+    if ((passMask & qzscene_passmask::kClouds) == 0 || cloud_cirrus == nullptr || sky == nullptr)
+    {
+        return;
+    }
+    qzscene_debugmarker::Begin("qzscene render clouds begin");
+    cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b));
+    ++cirrus_draws;
+    qzscene_debugmarker::End("qzscene render clouds end");
+}
+
+void qzscene::ReleaseClouds()
+{
+    qzscene_cloud_cirrus::Destroy(cloud_cirrus);
+    delete cumulus_holder;
+    cumulus_holder = nullptr;
+}
