@@ -305,8 +305,8 @@ TEST(qzsim_testswitch, CountsTheAircraftsDrawnSmokeParticles)
     smokegraphics_HideAll();
     qzsim_testswitch::Get().Report(3.0, 2.0, aircraft, nullptr, 800, 600);
     smokegraphics_ShowAll();
-    EXPECT_TRUE(log.Contains("render=0.00ms smoke=40\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("render=0.00ms smoke=0\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=40\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=0\n")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
 
