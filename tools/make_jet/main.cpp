@@ -5,6 +5,7 @@
 #include "core/qzsysdebug.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
+#include "modelbuilder/qzairplaneblocks.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/aero/airfoil_library.h"
 #include "physics/model/modelinformation.h"
@@ -141,34 +142,9 @@ std::string List(const double* values, size_t count)
 
 void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library)
 {
-    b.CopyAirfoil(library, "SD7037 Re200k");
-    b.CopyAirfoil(library, "NACA 0012 Re160k");
-
-    b.Begin("rigidbody", "Fuselage");
-    b.Set("Mass", kMass);
-    b.Set("R0", B::Vector(0.0, 0.0, 0.0));
-    const double ixx = kMass * kRollGyration * kRollGyration;
-    const double iyy = kMass * kPitchGyration * kPitchGyration;
-    const double izz = kMass * kYawGyration * kYawGyration;
-    b.Set("Inertia", B::List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
-    b.End();
-
-    b.Begin("telemetry", "Telemetry");
-    b.Set("Body", "Fuselage");
-    b.End();
-
-    b.Begin("receiver", "Receiver");
-    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
-    b.End();
-
-    b.Begin("camera", "Cockpit");
-    b.Set("Body", "Fuselage");
-    b.Set("R0", B::Vector(kPilotEye[0], kPilotEye[1], kPilotEye[2]));
-    b.Set("X0", B::Vector(1.0, 0.0, 0.0));
-    b.Set("ID", 1.0);
-    b.Set("InCockpit", "true");
-    b.Set("Description", "Cockpit");
-    b.End();
+    qzairplaneblocks::AddAirframe(b, library, kMass, kRollGyration, kPitchGyration, kYawGyration,
+                                  "Aileron Elevator Throttle Rudder");
+    qzairplaneblocks::AddCockpit(b, kPilotEye[0], kPilotEye[1], kPilotEye[2]);
 }
 
 // Left aileron goes down for a right roll, the right one up; the throttle servo moves the stick's range onto the
@@ -189,12 +165,7 @@ void BuildServos(qzmodelbuilder& b)
 
     for (const auto& servo : servos)
     {
-        b.Begin("servoclassic", servo.name);
-        b.Set("Input", servo.channel);
-        b.Set("Speed", kServoSpeed);
-        b.Set("P0", servo.offset);
-        b.Set("P1", servo.gain);
-        b.End();
+        qzairplaneblocks::AddServo(b, servo.name, servo.channel, kServoSpeed, servo.offset, servo.gain);
     }
 }
 
@@ -233,60 +204,23 @@ void BuildSurfaces(qzmodelbuilder& b)
     b.Set("Flap1Control", "AileronRight.Output");
     b.End();
 
-    const double stabLE = kStabX + 0.25 * kStabChord;
-    const double stabTE = stabLE - kStabChord;
-    b.Begin("aerowing", "Stabiliser");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kStabSpan);
-    b.Set("Area", kStabSpan * kStabChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", B::List({-0.5 * kStabSpan, 0.0, 0.5 * kStabSpan}));
-    b.Set("StationZ", B::List({kStabZ, kStabZ, kStabZ}));
-    b.Set("StationLE", B::List({stabLE, stabLE, stabLE}));
-    b.Set("StationTE", B::List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", B::List({1, 1, 0}));
-    b.Set("StationFlapFraction", B::List({kControlChordFraction, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Elevator.Output");
-    b.Set("DownWashInput", "Wing.DownWashMean");
-    b.End();
-
-    const double finLE = kStabX + 0.25 * kFinChord;
-    const double finTE = finLE - kFinChord;
-    b.Begin("aerowing", "Fin");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", kFinHeight);
-    b.Set("Area", kFinHeight * kFinChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", B::List({0.0, 0.0}));
-    b.Set("StationZ", B::List({kStabZ, kStabZ + kFinHeight}));
-    b.Set("StationLE", B::List({finLE, finLE}));
-    b.Set("StationTE", B::List({finTE, finTE}));
-    b.Set("StationFlap", B::List({1, 0}));
-    b.Set("StationFlapFraction", B::List({kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Rudder.Output");
-    b.End();
+    qzairplaneblocks::tail_shape tail;
+    tail.stabX = kStabX;
+    tail.stabZ = kStabZ;
+    tail.stabSpan = kStabSpan;
+    tail.stabChord = kStabChord;
+    tail.finHeight = kFinHeight;
+    tail.finChord = kFinChord;
+    tail.controlChordFraction = kControlChordFraction;
+    qzairplaneblocks::AddTail(b, tail, nullptr);
 }
 
 void BuildDrag(qzmodelbuilder& b)
 {
-    constexpr size_t stations = std::size(kFuselageStationX);
-    const std::vector<double> zeros(stations, 0.0);
-    double frontal = 0.0;
-    for (size_t i = 0; i + 1 < stations; ++i)
-    {
-        frontal += 0.5 * (kFuselageWidth[i] * kFuselageHeight[i] + kFuselageWidth[i + 1] * kFuselageHeight[i + 1]);
-    }
-    frontal /= double(stations - 1);
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");
-    b.Set("StationX", List(kFuselageStationX, stations));
-    b.Set("StationY", List(zeros.data(), stations));
-    b.Set("StationZ", List(zeros.data(), stations));
-    b.Set("StationWidth", List(kFuselageWidth, stations));
-    b.Set("StationHeight", List(kFuselageHeight, stations));
-    // The fuselage component samples each segment at two points, each with the segment's whole frontal area.
+    const double frontal = qzairplaneblocks::SetFuselageStations(b, kFuselageStationX, kFuselageWidth, kFuselageHeight,
+                                                                 std::size(kFuselageStationX));
     b.Set("Cdx", kFuselageDragCoefficient * kWingArea / (2.0 * frontal));
     b.Set("Cdy", kFuselageBroadside);
     b.Set("Cdz", kFuselageBroadside);

@@ -5,6 +5,7 @@
 #include "core/qzsysdebug.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
+#include "modelbuilder/qzairplaneblocks.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/airfoil_library.h"
@@ -479,27 +480,8 @@ void BuildFloats(qzmodelbuilder& b)
 void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library, double mass, double rollGyration,
                    double pitchGyration, double yawGyration)
 {
-    b.CopyAirfoil(library, "SD7037 Re200k");
-    b.CopyAirfoil(library, "NACA 0012 Re160k");
-
-    b.Begin("rigidbody", "Fuselage");
-    b.Set("Mass", mass);
-    b.Set("R0", Vector(0.0, 0.0, 0.0));
-    const double ixx = mass * rollGyration * rollGyration;
-    const double iyy = mass * pitchGyration * pitchGyration;
-    const double izz = mass * yawGyration * yawGyration;
-    b.Set("Inertia", List({ixx, 0.0, 0.0, 0.0, iyy, 0.0, 0.0, 0.0, izz}));
-    b.End();
-
-    // The hub: it reports the fuselage's pose to the scene (which the camera, the sounds and the crash handling
-    // read) and collects the wheels' crash and contact events.
-    b.Begin("telemetry", "Telemetry");
-    b.Set("Body", "Fuselage");
-    b.End();
-
-    b.Begin("receiver", "Receiver");
-    b.Set("ChannelInputNames", "Aileron Elevator Throttle Rudder");
-    b.End();
+    qzairplaneblocks::AddAirframe(b, library, mass, rollGyration, pitchGyration, yawGyration,
+                                  "Aileron Elevator Throttle Rudder");
 }
 
 // Left aileron goes down for a right roll, the right one up.
@@ -517,12 +499,7 @@ void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, d
 
     for (const auto& servo : servos)
     {
-        b.Begin("servoclassic", servo.name);
-        b.Set("Input", servo.channel);
-        b.Set("Speed", kServoSpeed);
-        b.Set("P0", 0.0);
-        b.Set("P1", servo.throw_);
-        b.End();
+        qzairplaneblocks::AddServo(b, servo.name, servo.channel, kServoSpeed, 0.0, servo.throw_);
     }
 }
 
@@ -575,68 +552,15 @@ void BuildWing(qzmodelbuilder& b, const wing_shape& w, const char* propeller)
 void BuildTail(qzmodelbuilder& b, double stabX, double stabZ, double stabSpan, double stabChord, double finHeight,
                double finChord, const char* propeller)
 {
-    const double stabLE = stabX + 0.25 * stabChord;
-    const double stabTE = stabLE - stabChord;
-    b.Begin("aerowing", "Stabiliser");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", stabSpan);
-    b.Set("Area", stabSpan * stabChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({-0.5 * stabSpan, 0.0, 0.5 * stabSpan}));
-    b.Set("StationZ", List({stabZ, stabZ, stabZ}));
-    b.Set("StationLE", List({stabLE, stabLE, stabLE}));
-    b.Set("StationTE", List({stabTE, stabTE, stabTE}));
-    b.Set("StationFlap", List({1, 1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Elevator.Output");
-    b.Set("DownWashInput", "Wing.DownWashMean");
-    if (propeller != nullptr)
-    {
-        b.Set("Propeller", propeller);
-    }
-    b.End();
-
-    const double finLE = stabX + 0.25 * finChord;
-    const double finTE = finLE - finChord;
-    b.Begin("aerowing", "Fin");
-    b.Set("Body", "Fuselage");
-    b.Set("Span", finHeight);
-    b.Set("Area", finHeight * finChord);
-    b.Set("AirfoilRoot", "NACA 0012 Re160k");
-    b.Set("AirfoilTip", "NACA 0012 Re160k");
-    b.Set("StationY", List({0.0, 0.0}));
-    b.Set("StationZ", List({stabZ, stabZ + finHeight}));
-    b.Set("StationLE", List({finLE, finLE}));
-    b.Set("StationTE", List({finTE, finTE}));
-    // The fin's lift side is chord × up: to the right (-y), so a right rudder is a negative command.
-    b.Set("StationFlap", List({1, 0}));
-    b.Set("StationFlapFraction", List({kControlChordFraction, 0.0}));
-    b.Set("Flap0Control", "Rudder.Output");
-    if (propeller != nullptr)
-    {
-        b.Set("Propeller", propeller);
-    }
-    b.End();
-}
-
-// The fuselage's stations along x, on the axis; returns the segments' mean frontal area (each segment the mean of
-// its two end stations).
-double SetFuselageStations(qzmodelbuilder& b, const double* x, const double* width, const double* height,
-                           size_t stations)
-{
-    const std::vector<double> zeros(stations, 0.0);
-    b.Set("StationX", List(x, stations));
-    b.Set("StationY", List(zeros.data(), stations));
-    b.Set("StationZ", List(zeros.data(), stations));
-    b.Set("StationWidth", List(width, stations));
-    b.Set("StationHeight", List(height, stations));
-    double frontal = 0.0;
-    for (size_t i = 0; i + 1 < stations; ++i)
-    {
-        frontal += 0.5 * (width[i] * height[i] + width[i + 1] * height[i + 1]);
-    }
-    return frontal / double(stations - 1);
+    qzairplaneblocks::tail_shape tail;
+    tail.stabX = stabX;
+    tail.stabZ = stabZ;
+    tail.stabSpan = stabSpan;
+    tail.stabChord = stabChord;
+    tail.finHeight = finHeight;
+    tail.finChord = finChord;
+    tail.controlChordFraction = kControlChordFraction;
+    qzairplaneblocks::AddTail(b, tail, propeller);
 }
 
 void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const trainer_variant& variant)
@@ -644,14 +568,7 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     BuildAirframe(b, library, kMass, kRollGyration, kPitchGyration, kYawGyration);
 
     // Its cockpit view, the first camera of the model: the simulator offers it among the model's views.
-    b.Begin("camera", "Cockpit");
-    b.Set("Body", "Fuselage");
-    b.Set("R0", Vector(kPilotEye[0], kPilotEye[1], kPilotEye[2]));
-    b.Set("X0", Vector(1.0, 0.0, 0.0));
-    b.Set("ID", 1.0);
-    b.Set("InCockpit", "true");
-    b.Set("Description", "Cockpit");
-    b.End();
+    qzairplaneblocks::AddCockpit(b, kPilotEye[0], kPilotEye[1], kPilotEye[2]);
 
     BuildServos(b, kAileronThrow, kElevatorThrow, kRudderThrow);
 
@@ -673,8 +590,8 @@ void BuildComponents(qzmodelbuilder& b, const airfoil_library& library, const tr
     b.Set("Body", "Fuselage");
     // The fuselage's share of CD0 through its frontal coefficient, which acts on the segments' mean frontal area;
     // broadside it is a box.
-    const double frontal =
-        SetFuselageStations(b, kFuselageStationX, kFuselageWidth, kFuselageHeight, std::size(kFuselageStationX));
+    const double frontal = qzairplaneblocks::SetFuselageStations(b, kFuselageStationX, kFuselageWidth, kFuselageHeight,
+                                                                 std::size(kFuselageStationX));
     b.Set("Cdx", kFuselageDragCoefficient * kWingArea / frontal);
     b.Set("Cdy", kFuselageBroadside);
     b.Set("Cdz", kFuselageBroadside);
@@ -989,8 +906,8 @@ void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
 
     b.Begin("aerofuselage", "FuselageDrag");
     b.Set("Body", "Fuselage");
-    const double frontal =
-        SetFuselageStations(b, kGliderStationX, kGliderWidth, kGliderHeight, std::size(kGliderStationX));
+    const double frontal = qzairplaneblocks::SetFuselageStations(b, kGliderStationX, kGliderWidth, kGliderHeight,
+                                                                 std::size(kGliderStationX));
     // The fuselage component samples each segment at two points, each with the segment's whole frontal area.
     b.Set("Cdx", kGliderFuselageDrag * kGliderWingArea / (2.0 * frontal));
     b.Set("Cdy", kFuselageBroadside);
