@@ -106,33 +106,7 @@ std::string Vector(double x, double y, double z)
 // A solid colour, written beside the mesh through a temporary file.
 bool WriteSwatch(const std::string& folder, const swatch& s, std::string& error)
 {
-    qzimage image;
-    image.width = kSwatchSize;
-    image.height = kSwatchSize;
-    image.components = 3;
-    image.bits_per_component = 8;
-    for (int i = 0; i < kSwatchSize * kSwatchSize; ++i)
-    {
-        for (const unsigned char c : s.rgb)
-        {
-            image.data.PushBack(c);
-        }
-    }
-    const std::string path = folder + "/" + s.file;
-    const std::string temporary = path + ".tmp.bmp";
-    if (qzimage::SaveBmp(image, qzmodelbuilder::Text(temporary)) != 1)
-    {
-        error = "cannot write '" + temporary + "'";
-        return false;
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, path, failure);
-    if (failure)
-    {
-        error = "cannot rename '" + temporary + "': " + failure.message();
-        return false;
-    }
-    return true;
+    return qzmodelbuilder::WriteColourSwatch(folder + "/" + s.file, s.rgb, kSwatchSize, error);
 }
 
 qzmeshtool_primitive& Sphere(qzmeshtool_recipe& recipe, const char* name, const swatch& colour)

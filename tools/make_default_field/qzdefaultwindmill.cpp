@@ -41,34 +41,7 @@ constexpr int kSwatchSide = 4; // pixels
 
 bool WriteWindmillSwatch(const std::string& folder, const windmill_swatch& s, std::string& error)
 {
-    qzimage image;
-    image.width = kSwatchSide;
-    image.height = kSwatchSide;
-    image.components = 3;
-    image.bits_per_component = 8;
-    for (int i = 0; i < kSwatchSide * kSwatchSide; ++i)
-    {
-        for (const unsigned char c : s.rgb)
-        {
-            image.data.PushBack(c);
-        }
-    }
-    // Written beside the target and renamed, so a failed run leaves the previous file whole.
-    const std::string path = folder + "/" + s.file;
-    const std::string temporary = path + ".tmp.bmp";
-    if (qzimage::SaveBmp(image, qzmodelbuilder::Text(temporary)) != 1)
-    {
-        error = "cannot write '" + temporary + "'";
-        return false;
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, path, failure);
-    if (failure)
-    {
-        error = "cannot rename '" + temporary + "': " + failure.message();
-        return false;
-    }
-    return true;
+    return qzmodelbuilder::WriteColourSwatch(folder + "/" + s.file, s.rgb, kSwatchSide, error);
 }
 
 // The tower in model coordinates (its foot at the origin); the rotor's parts about their hub at the origin, in the

@@ -4,6 +4,7 @@
 #include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qztype.h"
+#include "file/qzimage.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
@@ -331,6 +332,38 @@ bool qzmodelbuilder::WriteTextFile(const std::string& path, const std::string& t
     if (failure)
     {
         error = "cannot write '" + path + "': " + failure.message();
+        return false;
+    }
+    return true;
+}
+
+bool qzmodelbuilder::WriteColourSwatch(const std::string& path, const unsigned char (&rgb)[3], int side,
+                                       std::string& error)
+{
+    qzimage image;
+    image.width = side;
+    image.height = side;
+    image.components = 3;
+    image.bits_per_component = 8;
+    for (int i = 0; i < side * side; ++i)
+    {
+        for (const unsigned char c : rgb)
+        {
+            image.data.PushBack(c);
+        }
+    }
+    // Written beside the target and renamed, so a failed run leaves the previous file whole.
+    const std::string temporary = path + ".tmp.bmp";
+    if (qzimage::SaveBmp(image, Text(temporary)) != 1)
+    {
+        error = "cannot write '" + temporary + "'";
+        return false;
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, path, failure);
+    if (failure)
+    {
+        error = "cannot rename '" + temporary + "': " + failure.message();
         return false;
     }
     return true;

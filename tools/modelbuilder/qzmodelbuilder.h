@@ -73,6 +73,9 @@ public:
 
     // Writes through a temporary file beside the target; false with the reason.
     static bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);
+    // A side × side bitmap of one colour (rgb, 8 bits each) written through a temporary file beside the target;
+    // false with the reason.
+    static bool WriteColourSwatch(const std::string& path, const unsigned char (&rgb)[3], int side, std::string& error);
 
     bool Failed() const { return m_Failed; }
 
