@@ -67,7 +67,7 @@ bool qzscenemodel::InitWaterSplash()
     // The steps and the water test only the first map: one without the second is one without splash.
     if (!HasWaterSplash())
     {
-        qzsysdebug::Debug(true, "qzscenemodel", "(no water splash for %s: its maps could not be made)\n",
+        qzsysdebug::Debug(false, "qzscenemodel", "(no water splash for %s: its maps could not be made)\n",
                           name.GetData());
         splash_maps[0].Destroy();
         splash_maps[1].Destroy();
