@@ -1,13 +1,28 @@
 #include "core/qzlist.h"
+#include "core/qzmatrix3d.h"
+#include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
+#include "physics/model/qzmodel_bodycomposites.h"
+#include "physics/model/qzmodel_composites.h"
+#include "physics/model/qzmodel_services.h"
+#include "physics/model/qzsimenvironment.h"
+#include "physics/visual/qzxglscene_base.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscene_loaderservices.h"
+#include "scene/qzscene_modelloader.h"
+#include "scene/qzscene_modelservices.h"
 #include "scene/qzscenemodel.h"
 #include "scene/qzsplashcontact.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
+#include "support/qztest_logcapture.h"
 #include "support/qztest_shippedshaders.h"
+#include "xgl/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 // A model's splash maps on llvmpipe through the shipped shaders, read back right after an add step: what the
@@ -92,6 +108,35 @@ void WithSplashModel(const std::function<void(qzrenderer_opengl&, qzscenemodel&)
             model.state.splash_active = 1;
             body(renderer, model);
         });
+}
+
+// The program's model services while they live, so that a sample aircraft loads with its physics.
+struct splashglservices
+{
+    splashglservices()
+    {
+        qzxglscene_base::SetFactory(&qzxglscene::CreateScene);
+        qzmodel_services::Set(&services);
+        qzscene_modelservices::Set(&loader);
+        qzmodel_composites::Set(&composites);
+    }
+
+    ~splashglservices()
+    {
+        qzmodel_composites::Set(nullptr);
+        qzscene_modelservices::Set(nullptr);
+        qzmodel_services::Set(nullptr);
+        qzxglscene_base::SetFactory(nullptr);
+    }
+
+    qzscene_loaderservices services;
+    qzscene_modelloader loader;
+    qzmodel_bodycomposites composites;
+};
+
+qzstring_path SplashGlPath(const std::string& text)
+{
+    return qzstring_path::ConstructFromChars(text.size(), text.c_str());
 }
 } // namespace
 
@@ -192,5 +237,57 @@ TEST(qzscenemodel, PointContactMarksItsTexelAndOddContactsLeaveTheMapAtRest)
                     EXPECT_TRUE(AtRest(map.At(x, y))) << x << "," << y;
                 }
             }
+        });
+}
+
+// The whole way from the floats to the map: the sample floatplane set on calm water at level 0 in a scene with an
+// ocean, stepped and its messages dispatched as the frame step does, and the scene prepared for a camera above it.
+// The first frame's contacts come right after the placing and are dropped; the second frame's are drawn, so two
+// frames leave the floats' outlines in the map.
+TEST(qzscenemodel, FloatplaneOnTheWaterDrawsItsFloatsIntoItsMapWithinTwoFrames)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            const splashglservices installed;
+            qzsimenvironment::SetSceneryWater(true, 0.0);
+            qzscene scene{nullptr};
+            scene.water_quality[2] = 1;
+            ASSERT_GT(scene.AddOcean(), 0);
+            qzlist<qzstring_path> folders;
+            folders.PushBack(SplashGlPath(std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40floats"));
+            qztest_logcapture log;
+            qzscenemodel* model =
+                scene.LoadAndAddModel(SplashGlPath("trainer40floats"), qzstring_path(), folders, qzstring_path(),
+                                      qzstring_path(), 1.0, 1.0, 1.0, 0, 1, 0, 0, 0, 1);
+            ASSERT_NE(model, nullptr) << log.GetText();
+            renderer.ProcessPendingTextures(renderer.GetSharedObject(), renderer.GetGlobalState());
+            // The float bottoms 2 cm under the surface, about where the floatplane rests.
+            model->SetPose(qzvector3d{0.0, 0.0, 0.2}, qzmatrix3d());
+            ASSERT_TRUE(model->InitWaterSplash());
+            const qzcamera camera = qztest_camera::Perspective({0.0, -10.0, 5.0}, {0.0, 1.0, -0.5}, {0.0, 0.0, 1.0});
+            const double frame = 0.02;
+            for (int n = 1; n <= 2; ++n)
+            {
+                scene.StepModels(n * frame, 0.25 * frame, 4, 0.5 * frame, 2);
+                scene.WriteModelMessages(n * frame);
+                scene.PreRender(camera, n * frame, qzscene::kFlagWater, -1);
+            }
+            EXPECT_GT(model->splash_contacts_drawn, 0u);
+            // The marks sit within the model's reach of the area centre: red well below rest there.
+            const splashglmap map = ReadSplashMap(renderer, *model);
+            ASSERT_FALSE(map.pixels.empty());
+            int marked = 0;
+            for (int32_t y = 0; y < kSplashGlSize; ++y)
+            {
+                for (int32_t x = 0; x < kSplashGlSize; ++x)
+                {
+                    marked += map.At(x, y)[0] < 64 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(marked, 100) << "texels marked by the floats";
+            scene.RemoveSceneModel(model);
+            qzsimenvironment::SetSceneryWater(false, 0.0);
         });
 }
