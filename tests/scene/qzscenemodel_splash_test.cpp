@@ -1,5 +1,6 @@
 #include "core/qzlist.h"
 #include "core/qzmatrix3d.h"
+#include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "core/qzvector3d.h"
 #include "renderer/qzrenderer_fbo.h"
@@ -13,6 +14,7 @@
 #include "scene/qzsplashcontact.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_nullrenderer.h"
+#include "xgl/qztexture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,31 @@
 // Named, so that the helpers stay apart when test files are compiled in batches.
 namespace qzscenemodel_splash_testing
 {
+// A target whose colour texture is a texture of its own, so a test can tell which map a draw was given.
+class splashtarget : public qzrenderer_fbo
+{
+public:
+    qztexture* GetColorTexture() override { return &colour; }
+
+private:
+    qzlist<uint8_t> m_NoPixels;
+
+public:
+    qztexture colour{qztexture::kTypeRgba,
+                     qztexture::kTarget2d,
+                     1,
+                     1,
+                     1,
+                     0,
+                     1,
+                     1,
+                     false,
+                     1,
+                     0.0f,
+                     qzstring_path("splash_map"),
+                     m_NoPixels};
+};
+
 // Makes every framebuffer but the one named refused, opens every pass and hands out one context.
 class splashrenderer : public qzscene_skyrenderer
 {
@@ -41,7 +68,7 @@ public:
         {
             return false;
         }
-        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        framebuffer.fbo = std::make_unique<splashtarget>();
         return true;
     }
 
@@ -436,4 +463,52 @@ TEST(qzscene, SplashStepsRunForGroupZeroModelsWithMapsOncePerVisibleWaterAndView
     EXPECT_EQ(first->splash_last_time, 0.02);
     EXPECT_EQ(without->state.splash_active, 0); // never stepped
     EXPECT_EQ(first->state.splash_active, 1);
+}
+
+TEST(qzscene, WaterDrawTakesTheFirstSplashModelsCurrentMapAndAreaElseTheNeutralTexture)
+{
+    using namespace qzscenemodel_splash_testing;
+    splashfixture f;
+    qzscene scene(nullptr);
+    scene.water_quality[2] = 1;
+    ASSERT_GT(scene.AddOcean(), 0);
+    qzscene_water& ocean = *scene.water;
+    auto model = MakeSplashModel("floats", 1.5, qzvector3d{20.0, -7.0, 0.0});
+    ASSERT_TRUE(model->InitWaterSplash());
+    model->splash_current_map = 1;
+    qzrenderer_state ctx{qzstring_u8("view")};
+    qzcamera camera =
+        qztest_camera::Perspective({0.0, 0.0, 100.0}, {0.0, 0.0, -1.0}, {1.0, 0.0, 0.0}, 1.0, 1.0, 0.1, 10000.0);
+    const auto uniform = [&ocean](const qztest_nullrenderer::draw_record& draw, uint32_t index, uint32_t component)
+    {
+        float value = -1.0f;
+        std::memcpy(&value, draw.uniforms.data() + ocean.shader_splash.GetUniformOffsets()[index] + 4 * component, 4);
+        return value;
+    };
+    const auto splashTexture = [](const qztest_nullrenderer::draw_record& draw) -> const void*
+    {
+        for (const auto& binding : draw.textures)
+        {
+            if (binding.first == 2)
+            {
+                return binding.second;
+            }
+        }
+        return nullptr;
+    };
+    // Outside group 0 the model lends nothing: the neutral texture over no area.
+    f.renderer.ClearCalls();
+    scene.DrawWater(&ctx, camera, ocean, 1.0);
+    ASSERT_EQ(f.renderer.draws.size(), 1u);
+    EXPECT_EQ(splashTexture(f.renderer.draws[0]), ocean.splash_texture.Get());
+    EXPECT_EQ(uniform(f.renderer.draws[0], 5, 0), 0.0f);
+    // In group 0: its current map, the area's lower corner (centre less S/2) and S = 24 m.
+    scene.physics_groups[0].PushBack(model.get());
+    f.renderer.ClearCalls();
+    scene.DrawWater(&ctx, camera, ocean, 1.0);
+    ASSERT_EQ(f.renderer.draws.size(), 1u);
+    EXPECT_EQ(splashTexture(f.renderer.draws[0]), model->splash_maps[1].GetColorTexture());
+    EXPECT_EQ(uniform(f.renderer.draws[0], 4, 0), 8.0f);
+    EXPECT_EQ(uniform(f.renderer.draws[0], 4, 1), -19.0f);
+    EXPECT_EQ(uniform(f.renderer.draws[0], 5, 0), 24.0f);
 }
