@@ -185,7 +185,7 @@ public:
     uint8_t launcher_attached = 0;
     uint8_t winch_started = 0;
     uint8_t launch_started = 0;
-    // The splash members get their names here; the water splash builds the rest.
+    // The water splash: names given here, maps, shader and quad made by InitWaterSplash.
     qzstring_u8 splash_commands_names[2];             // "cb_water_splash_0_" / "_1_" + name
     static constexpr int32_t kSplashMapSize = 2048;   // texels, each edge of both maps
     static constexpr double kSplashAreaRadii = 16.0;  // area edge in model radii
@@ -194,7 +194,7 @@ public:
     qzvector3d splash_area_centre;                    // m; z is 0
     uint8_t splash_current_map = 0;                   // which map holds the latest state
     double splash_last_time = 0.0;                    // s, of the last integrate step
-    uint64_t splash_contacts_drawn = 0;               // contact records drawn since the model was made
+    uint64_t splash_contacts_drawn = 0;               // outline and point records drawn since made
     qzxglshader_water_splash splash_integrate_shader; // "water_splash"
     qzrenderer_mesh splash_quad;                      // "vb_water_quad"
     qzrenderer_framebuffer splash_maps[2];            // "water_splash_0_" / "_1_" + name

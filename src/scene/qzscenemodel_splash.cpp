@@ -216,7 +216,10 @@ void qzscenemodel::AddWaterSplash()
             continue;
         }
         contact.pending = 0;
-        ++splash_contacts_drawn;
+        if (contact.kind == qzsplashcontact::kOutline || contact.kind == qzsplashcontact::kPoints)
+        {
+            ++splash_contacts_drawn;
+        }
         splash_vertices.Clear();
         AppendSplashContact(contact, splash_area_centre.x, splash_area_centre.y, splash_area_size, map.width,
                             splash_vertices);

@@ -385,7 +385,7 @@ TEST(qzscenemodel, AddStepDrawsPendingContactsOnceAndIntegrateSwapsIntoTheOtherM
     EXPECT_EQ(f.renderer.draws[0].shader_name, "simple_vcolor");
     EXPECT_EQ(f.renderer.draws[0].points.size(), 9u);
     EXPECT_EQ(f.renderer.draws[1].points.size(), 3u);
-    EXPECT_EQ(model->splash_contacts_drawn, 3u);
+    EXPECT_EQ(model->splash_contacts_drawn, 2u); // the unknown kind is not counted
     for (const qzsplashcontact& contact : model->state.splash_contacts)
     {
         EXPECT_EQ(contact.pending, 0);
