@@ -74,12 +74,13 @@ enum pass : int32_t
     kWaterMaps, // the water's reflection and refraction passes
     kWater,     // the water surface in the view's pass
     kTrees,     // the trees of the view and of the shadow depth maps
+    kSplash,    // the water splash's add and integrate passes of the models' wave maps
     kPassCount,
 };
 
 constexpr const char* kPassNames[kPassCount] = {"other_ms",       "opaque_ms", "sky_ms",     "clouds_ms",
                                                 "transparent_ms", "hdr_ms",    "compose_ms", "present_ms",
-                                                "water_maps_ms",  "water_ms",  "trees_ms"};
+                                                "water_maps_ms",  "water_ms",  "trees_ms",   "splash_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -110,22 +111,25 @@ public:
         m_InScene = name == "simulator";
         // The map passes draw the scene again: their markers belong to them.
         m_InWaterMaps = name == "reflection" || name == "refraction";
-        Mark(m_InWaterMaps ? kWaterMaps
-             : m_InScene   ? kOpaque
-                           : (name == "2d"                                 ? kCompose
-                              : (name == "pm_render" || name == "present") ? kPresent
-                                                                           : kOther));
+        m_InSplash = name == "water_splash_add" || name == "water_splash_integrate";
+        Mark(m_InSplash      ? kSplash
+             : m_InWaterMaps ? kWaterMaps
+             : m_InScene     ? kOpaque
+                             : (name == "2d"                                 ? kCompose
+                                : (name == "pm_render" || name == "present") ? kPresent
+                                                                             : kOther));
         return qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
                                                      clearColor, viewport, passName);
     }
 
     void gl_RenderPassEnd(qzrenderer_state* ctx) override
     {
-        if (m_InWaterMaps)
+        if (m_InWaterMaps || m_InSplash)
         {
             qzrenderer_opengl::gl_RenderPassEnd(ctx);
             Mark(kOther);
             m_InWaterMaps = false;
+            m_InSplash = false;
             return;
         }
         // The scene pass's end resolves its samples: the stage's first cost.
@@ -211,6 +215,7 @@ private:
     bool m_Timing = false;
     bool m_InScene = false;
     bool m_InWaterMaps = false;
+    bool m_InSplash = false;
     pass m_Section = kOther;
     pass m_BeforeTrees = kOther; // where the trees' markers return to
     double m_Last = 0.0;         // s

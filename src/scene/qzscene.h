@@ -275,6 +275,10 @@ public:
     void PrepareWater(const qzcamera& camera, double simulationTime);
     // The surface of one view: nothing when the water is out of sight.
     void DrawWater(qzrenderer_state* ctx, qzcamera& camera, qzscene_water& body, double timeValue);
+    // The splash steps of one visible water: add, then integrate, for each group-0 model that owns splash maps.
+    void StepWaterSplash(double simulationTime);
+    // The first group-0 model that owns splash maps, whose map the water samples; null when none does.
+    qzscenemodel* FindWaterSplashModel() const;
 
     // The colours of water in a scene without a sky: the horizon (mirrored sky and zenith) and the body colour.
     static const qzvector3d kWaterFallbackHorizon;
@@ -400,8 +404,8 @@ public:
     qzscene_sunblend* sunblend = nullptr;         // the sun's lens flare (owned); none when its set-up failed
     qzlist<qzscene_photosphere> photo_spheres;    // of a photo scenery, by view index
     qzvector3d prerender_camera_position;         // m, of the last PreRender; read by the simulator core
-    // The splash step of PreRender, once per visible water after its colour, only with kFlagWater; empty until
-    // the water splash fills it.
+    // Called after the splash steps of PreRender, once per visible water, only with kFlagWater; unset in the
+    // program, a probe for tests.
     qzfunction<void(const qzcamera&, double)> prepare_water;
     // The draw lists and the one light of the water map passes, made on first use.
     qzscene_drawlists water_drawlists;

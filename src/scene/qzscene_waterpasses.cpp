@@ -8,6 +8,7 @@
 #include "scene/qzscene_shadow.h"
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_water.h"
+#include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxgltexture_set.h"
 
@@ -156,6 +157,7 @@ void qzscene::PrepareWater(const qzcamera& camera, double simulationTime)
         }
         body->ocean_transform.m[14] = body->water_level;
         body->water_colour = ComputeWaterColour();
+        StepWaterSplash(simulationTime);
         if (prepare_water)
         {
             prepare_water(camera, simulationTime);
@@ -169,10 +171,21 @@ void qzscene::DrawWater(qzrenderer_state* ctx, qzcamera& camera, qzscene_water& 
     {
         return;
     }
-    // The models' splash maps join with the water splash; until then the neutral texture stands in.
+    // Without a model owning splash maps the water takes its neutral texture, placed nowhere.
+    qztexture* splashTexture = nullptr;
+    qzvector2d splashPosition;
+    double splashSize = 0.0;
+    if (const qzscenemodel* splashModel = FindWaterSplashModel())
+    {
+        splashTexture = splashModel->splash_maps[splashModel->splash_current_map != 0 ? 1 : 0].GetColorTexture();
+        splashSize = splashModel->splash_area_size;
+        splashPosition = qzvector2d{splashModel->splash_area_centre.x - 0.5 * splashSize,
+                                    splashModel->splash_area_centre.y - 0.5 * splashSize};
+    }
     qzxgltexture_set shadowTextures;
     GetPassTextures(1, shadowTextures);
-    body.Draw(ctx, camera, timeValue, GetWaterZenithColour(), nullptr, qzvector2d{}, 0.0, shadowTextures);
+    body.Draw(ctx, camera, timeValue, GetWaterZenithColour(), splashTexture, splashPosition, splashSize,
+              shadowTextures);
 }
 
 void qzscene::RenderWaterReflectionRefraction(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,

@@ -6,11 +6,14 @@
 #include "core/qzvector3d.h"
 #include "physics/model/qzmessagepump.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_records.h"
 #include "scene/qzscene_modelservices.h"
 #include "scene/qzscenemodel_camera.h"
 #include "scene/qzsplashcontact.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/qzxglshader_water_splash.h"
 
 #include <cstdint>
 
@@ -127,6 +130,25 @@ public:
     // per buffer).
     bool ReceiveMessage(uint32_t identifier, const uint8_t* payload, int32_t recordLength);
 
+    // Water splash: a wave simulation in two 2048-texel maps used in turn over a square of 16 radii centred on
+    // the model. Init makes the maps (cleared to rest), the integrate shader and the full-screen quad; false,
+    // with no maps kept, when either map cannot be made or the model has no size.
+    bool InitWaterSplash();
+    // Both maps exist: the model takes part in the splash steps and lends its map to the water.
+    bool HasWaterSplash() const;
+    // The add step: draws the pending contacts into the current map and marks them free; sets splash active.
+    void AddWaterSplash();
+    // The integrate step at the simulator's running time: swaps the maps and evolves the waves into the new one.
+    void IntegrateWaterSplash(double now);
+    // The step length of an integrate step: now - last, within 0..0.05 s.
+    static double ClampSplashStep(double now, double last);
+    // One axis of the area centre after the model moved to position: it moves in whole texels of texelSize.
+    static double FollowSplashCentre(double centre, double position, double texelSize);
+    // The triangles of one contact in map units (0..1 across the area), appended to vertices: an outline's fan
+    // around its centroid or a small triangle per point; nothing for other kinds.
+    static void AppendSplashContact(const qzsplashcontact& contact, double centreX, double centreY, double areaSize,
+                                    uint32_t mapWidth, qzlist<qzrenderer_vertex1>& vertices);
+
     int32_t id = -1;
     qzstring_u8 name;
     int32_t model_flags = 0;
@@ -163,8 +185,20 @@ public:
     uint8_t launcher_attached = 0;
     uint8_t winch_started = 0;
     uint8_t launch_started = 0;
-    // The splash members get their names here; the water splash builds the rest.
-    qzstring_u8 splash_commands_names[2]; // "cb_water_splash_0_" / "_1_" + name
+    // The water splash: names given here, maps, shader and quad made by InitWaterSplash.
+    qzstring_u8 splash_commands_names[2];             // "cb_water_splash_0_" / "_1_" + name
+    static constexpr int32_t kSplashMapSize = 2048;   // texels, each edge of both maps
+    static constexpr double kSplashAreaRadii = 16.0;  // area edge in model radii
+    static constexpr double kSplashStepLimit = 0.05;  // s, the longest integrate step
+    double splash_area_size = 0.0;                    // m, S
+    qzvector3d splash_area_centre;                    // m; z is 0
+    uint8_t splash_current_map = 0;                   // which map holds the latest state
+    double splash_last_time = 0.0;                    // s, of the last integrate step
+    uint64_t splash_contacts_drawn = 0;               // outline and point records drawn since made
+    qzxglshader_water_splash splash_integrate_shader; // "water_splash"
+    qzrenderer_mesh splash_quad;                      // "vb_water_quad"
+    qzrenderer_framebuffer splash_maps[2];            // "water_splash_0_" / "_1_" + name
+    qzlist<qzrenderer_vertex1> splash_vertices;       // scratch of the add step
 
 private:
     bool ReceiveSplashContact(const uint8_t* payload, uint32_t size);

@@ -145,6 +145,18 @@ void qzsim_sceneaircrafthost::SetDisplayOnly(int32_t id)
     }
 }
 
+void qzsim_sceneaircrafthost::InitWaterSplash(int32_t id)
+{
+    // Only the local pilots' models come here; replayed and remote ones never touch the water's map.
+    qzscene* scene = qzscene::GetCurrent();
+    qzscenemodel* model = FindSceneModel(id);
+    if (scene == nullptr || model == nullptr || model->remote != 0 || scene->water_quality[2] == 0)
+    {
+        return;
+    }
+    model->InitWaterSplash();
+}
+
 qzscenemodel* qzsim_sceneaircrafthost::FindSceneModel(int32_t id) const
 {
     if (id < 0)

@@ -33,6 +33,8 @@ public:
     void AddSceneModel(int32_t id, bool group0, bool group1, bool cubeMap, bool pilot0) override;
     void RemoveSceneModel(int32_t id) override;
     void SetDisplayOnly(int32_t id) override;
+    // The model's splash maps when the scene's water quality asks for splashes.
+    void InitWaterSplash(int32_t id) override;
     void RemoveLaunchAids(int32_t id) override;
     void StopRecordingOrPlayback(qzsimplayer& pilot) override;
     void CreateRecorder(qzsimplayer& pilot) override;

@@ -145,6 +145,9 @@ void qzsim_testswitch::Reset()
     m_LoggedAt = -1.0;
     m_MovablesLogged = nullptr;
     m_CirrusDraws = 0;
+    m_SplashModel = nullptr;
+    m_SplashModelId = -1;
+    m_SplashCount = 0;
 }
 
 void qzsim_testswitch::NotePointer(bool drawn, bool opaque, int32_t x, int32_t y)
@@ -223,6 +226,19 @@ void qzsim_testswitch::LogMemory(const char* when)
                       double(qzmemory_GetLiveBytes()) / kMegabyte, double(qztexturecache::GetLiveBytes()) / kMegabyte,
                       double(qztexturecache::GetPixelBytes()) / kMegabyte, double(process.files) / kMegabyte,
                       double(process.shader_compiler) / kMegabyte, double(process.driver) / kMegabyte);
+}
+
+std::string qzsim_testswitch::SplashText(const qzscenemodel& aircraft)
+{
+    if (&aircraft != m_SplashModel || aircraft.id != m_SplashModelId)
+    {
+        m_SplashModel = &aircraft;
+        m_SplashModelId = aircraft.id;
+        m_SplashCount = 0;
+    }
+    const uint64_t drawn = aircraft.splash_contacts_drawn - m_SplashCount;
+    m_SplashCount = aircraft.splash_contacts_drawn;
+    return " splash=" + std::to_string(drawn);
 }
 
 void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera,
@@ -304,6 +320,12 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
         {
             viewText += " smoke=" + std::to_string(particles);
         }
+    }
+    // The water contacts the aircraft's splash drew, wherever there is water to touch, so a test sees the ripples'
+    // source work and stay off below their water quality.
+    if (aircraft != nullptr && aircraft->scene != nullptr && aircraft->scene->water != nullptr)
+    {
+        viewText += SplashText(*aircraft);
     }
     const qzstring_u8 frameText = qzstring_u8::ConstructFromCString((frame + viewText).c_str());
     if (aircraft == nullptr)

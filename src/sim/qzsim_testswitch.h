@@ -2,6 +2,7 @@
 #include "sim/qzsim_framefigures.h"
 
 #include <cstdint>
+#include <string>
 
 class qzcamera;
 class qzscene;
@@ -47,7 +48,8 @@ public:
     // view: the id of pilot 0's active view, logged as " view=<id>"; model: the folder of pilot 0's aircraft, logged
     // after it as " model=<folder>". Null: not logged. playback: the model a recording plays on, logged last as
     // " playback=<x y z>" while it plays. The frame figures end in " cirrus=1" when the scene drew a cirrus sheet
-    // since the last line, else " cirrus=0".
+    // since the last line, else " cirrus=0". With an aircraft in a scene with water the line also carries
+    // " splash=<n>", the water contacts its splash drew since the last line.
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,
                 const char* model = nullptr, const qzscenemodel* playback = nullptr);
@@ -82,6 +84,9 @@ public:
 private:
     // Whether the current scene drew a cirrus sheet since the last call.
     bool TakeCirrusDrawn();
+    // " splash=<n>" for the aircraft: its contacts drawn since the previous line, all of them for a new aircraft.
+    std::string SplashText(const qzscenemodel& aircraft);
+
     enum class pointer
     {
         unknown,
@@ -104,4 +109,7 @@ private:
     double m_LoggedAt = -1.0;   // s of the shell's clock at the last frame that logged; negative: none yet
     const qzscenery* m_MovablesLogged = nullptr; // the scenery whose movable objects were logged; not owned
     uint64_t m_CirrusDraws = 0;                  // the scene's cirrus draw count at the last line
+    const qzscenemodel* m_SplashModel = nullptr; // the aircraft of the last splash count; not owned, only compared
+    int32_t m_SplashModelId = -1;
+    uint64_t m_SplashCount = 0; // its contacts drawn at the last line
 };

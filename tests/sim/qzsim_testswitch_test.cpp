@@ -332,6 +332,38 @@ TEST(qzsim_testswitch, LineSaysWhetherACirrusSheetWasDrawnSinceTheLastLine)
         << log.GetText();
 }
 
+// Over water the line counts the contacts the aircraft's splash drew since the line before; without water it is
+// silent about them.
+TEST(qzsim_testswitch, CountsTheSplashContactsDrawnSinceTheLastLineOverWater)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("floats"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    qztest_logcapture log;
+    aircraft->splash_contacts_drawn = 3;
+    qzsim_testswitch::Get().Report(1.0, 1.0, aircraft, nullptr, 800, 600);
+    EXPECT_FALSE(log.Contains("splash=")) << log.GetText();
+    ASSERT_GT(scene.AddOcean(), 0);
+
+    const struct
+    {
+        uint64_t drawn;
+        const char* line_end;
+    } seconds[] = {
+        {3, "render=0.00ms splash=3\n"}, {43, "render=0.00ms splash=40\n"}, {43, "render=0.00ms splash=0\n"}};
+
+    double clock = 2.0;
+    for (const auto& second : seconds)
+    {
+        aircraft->splash_contacts_drawn = second.drawn;
+        qzsim_testswitch::Get().Report(clock, clock, aircraft, nullptr, 800, 600);
+        clock += 1.0;
+        EXPECT_TRUE(log.Contains(second.line_end)) << log.GetText();
+    }
+    scene.RemoveSceneModel(aircraft);
+}
+
 // The pointer is logged only when what the frame drew changed: opaque at a new place, fading, or left out.
 TEST(qzsim_testswitch, LogsThePointerOnlyWhenItChanges)
 {

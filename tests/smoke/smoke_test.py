@@ -61,7 +61,8 @@ the error text with "Try again" (update-error.png); the run then quits through t
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
 by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
 "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
-shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png) or
+shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png; on the
+pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and none at 0, water-splash-<level>.png) or
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0);
 without it all run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
@@ -4240,8 +4241,50 @@ def water(program, data, out):
                 check_water(scenery, first, second, pixel)
             finally:
                 shutil.rmtree(home, ignore_errors=True)
+        water_splash(program, data, out, server.display)
     finally:
         server.stop()
+
+
+SPLASH_LINE = re.compile(r"test t=(?P<t>-?\d+\.\d+)[^\n]* splash=(?P<n>\d+)")
+SPLASH_SECONDS = 3.0   # s of simulated time after the rest over which the splash counts are read
+
+
+def splash_counts(text, after):
+    """The splash=N of each test switch line at simulated time after or later."""
+    return [int(m.group("n")) for m in SPLASH_LINE.finditer(text) if float(m.group("t")) >= after]
+
+
+def water_splash(program, data, out, display):
+    """Ripples where the floats touch the pond: trainer40floats at rest on the default field's pond draws water
+    contacts into its splash maps (splash=N > 0 on the test switch lines) at graphics quality 1, and none at 0,
+    where the water has no splash."""
+    for level in (1, 0):
+        home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+        try:
+            write_water_settings(home, "default-field")
+            name = "water-splash-%d" % level
+            with Run(program, data, out, display, "hide", name, view="view_fixed", home=home,
+                     settings={"graphics_quality": level}) as run:
+                run.start_flight()
+                run.wait_first_frame()
+                pick_aircraft(run, menu_titles(run, "Aircraft"), "trainer40floats", "Trainer 40 Floats")
+                run.click()
+                t_start = run.last_line()[0]
+                t0 = run.wait_for_time(t_start + REST_TIME)[0]
+                run.wait_for_time(t0 + SPLASH_SECONDS)
+                counts = splash_counts(run.log_text(), t0)
+                run.capture(name + ".png")
+                run.close()
+            say("water: splash at quality %d: %s" % (level, counts))
+            if not counts:
+                raise SmokeFailure("water: quality %d: no test switch line gave splash=N" % level)
+            if level > 0 and max(counts) == 0:
+                raise SmokeFailure("water: quality %d: the floats on the pond drew no water contacts" % level)
+            if level == 0 and max(counts) != 0:
+                raise SmokeFailure("water: quality 0 has no splash, yet %d contacts were drawn" % max(counts))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 # ---- part "clouds": the conditions' cirrus over the default field ----
