@@ -350,8 +350,9 @@ TEST(qzsim_testswitch, CountsTheSplashContactsDrawnSinceTheLastLineOverWater)
     {
         uint64_t drawn;
         const char* line_end;
-    } seconds[] = {
-        {3, "render=0.00ms splash=3\n"}, {43, "render=0.00ms splash=40\n"}, {43, "render=0.00ms splash=0\n"}};
+    } seconds[] = {{3, "render=0.00ms cirrus=0 splash=3\n"},
+                   {43, "render=0.00ms cirrus=0 splash=40\n"},
+                   {43, "render=0.00ms cirrus=0 splash=0\n"}};
 
     double clock = 2.0;
     for (const auto& second : seconds)
