@@ -15,8 +15,8 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_sunblend.h"
-#include "scene/qzscene_water.h"
 #include "scene/qzscene_trees.h"
+#include "scene/qzscene_water.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -316,8 +316,8 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     moon_texture.Release();
     sprite_mesh.Reset();
     shader_sun_and_moon.GetProgram().Release();
-    // TODO: clouds and photo spheres are released here once the scene holds them.
-    // TODO: the dome, sun and moon sprites, clouds and photo spheres are released here once the scene holds them.
+    // TODO: clouds are released here once the scene holds them.
+    ReleasePhotoSpheres();
 }
 
 void qzscene::CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh)
