@@ -1,5 +1,6 @@
 #include "scene/qzscene_sphere.h"
 
+#include "core/qzstringhash.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
@@ -289,6 +290,9 @@ bool qzscene_sphere::DrawTiles(qzrenderer_state* ctx, const qzcamera& camera, bo
     {
         qzxglshader_uniformwriter(shaderB).Float(0, alphaOnly ? 0.0 : 1.0);
     }
+    // The photo shaders sample the tile as their diffuse texture.
+    const int32_t diffuseSlot = qzrenderer::GetTextureIndex(qzstringhash("diffuse"));
+    const uint32_t diffuseIndex = diffuseSlot >= 0 ? uint32_t(diffuseSlot) : 0u;
     for (uint64_t t = 0; t < tiles.count; ++t)
     {
         if (renderer == nullptr || !IsTileDrawn(camera, t, alphaOnly))
@@ -296,7 +300,7 @@ bool qzscene_sphere::DrawTiles(qzrenderer_state* ctx, const qzcamera& camera, bo
             continue;
         }
         qzxgltexture_set textures;
-        textures.Add(0, tiles[t].texture.Get());
+        textures.Add(diffuseIndex, tiles[t].texture.Get());
         shader.ApplyTextures(nullptr, textures);
         renderer->gl_DrawMesh(ctx, shader, mesh, count, uint32_t(t) * count);
     }
