@@ -26,8 +26,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -208,6 +210,43 @@ TEST(qzscene_phototileloader, ParallelLoadingFillsEverySlotAsSerialLoadingDoes)
     EXPECT_EQ(serial[3].first, "") << "tile 3 has no file";
     EXPECT_NE(serial[11].first.find("pano23c"), std::string::npos) << "column 2 row 3 is tile 11";
     EXPECT_EQ(serial[12].second, 4 * (1 + 12 % 5));
+}
+
+TEST(qzscene_photosphere, TileTexturesAreMadeOnTheLoadingThreadAfterTheParallelLoop)
+{
+    qztest_tempfolder folder("qzscene_phototextures");
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const std::string name =
+            PhotoNarrow(qzscene_phototileloader::MakeTileName(PhotoPath(""), PhotoText("spy"), i / 2, i % 2));
+        WritePhotoTileBitmap(folder.File(name + ".bmp"), 8, uint8_t(30 * i), 90, 120);
+    }
+    // The spy would let any thread create (so a loader that ignored the deferral would show), and notes the
+    // threads that did.
+    photorenderer renderer;
+    renderer.can_create_here = true;
+    std::mutex lock;
+    std::vector<std::thread::id> creators;
+    renderer.on_create = [&](qztexture&)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        creators.push_back(std::this_thread::get_id());
+    };
+    qztest_currentrenderer current(&renderer);
+    qzscene scene(nullptr);
+    const qzvector4d grey{0.5, 0.5, 0.5, 1.0};
+    ASSERT_TRUE(scene.LoadPhotoSphere(PhotoText("spy"), PhotoPath(folder.GetPath().string() + "/"), qzmatrix4d(), 4, 2,
+                                      100.0, qzvector3d{}, qzvector3d{}, grey, grey, grey, grey, grey, grey));
+    ASSERT_EQ(scene.photo_spheres[0].tiles.count, 8u);
+    for (const qzscene_spheretile& tile : scene.photo_spheres[0].tiles)
+    {
+        EXPECT_FALSE(tile.texture.IsEmpty());
+    }
+    EXPECT_EQ(creators.size(), 8u);
+    for (const std::thread::id& id : creators)
+    {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
 }
 
 TEST(qzscene_photosphere, LoadRefusesTileCountsAndNamesOutsideTheFolder)
