@@ -40,8 +40,10 @@ std::array<uint8_t, 3> PhotoTileColour(int32_t column, int32_t row)
     return {uint8_t(20 + 30 * column), uint8_t(40 + 60 * row), uint8_t(column % 2 == 0 ? 200 : 60)};
 }
 
-// An 8 × 8 24-bit bitmap of one colour.
-void WriteSolidPhotoBitmap(const std::string& file, const std::array<uint8_t, 3>& colour)
+constexpr std::array<uint8_t, 3> kPhotoTopColour{250, 250, 250};
+
+// An 8 × 8 24-bit bitmap of one colour, its upper half white when asked.
+void WriteSolidPhotoBitmap(const std::string& file, const std::array<uint8_t, 3>& colour, bool whiteTop = false)
 {
     constexpr int32_t kPhotoBitmapSide = 8;
     std::vector<uint8_t> bytes(54 + kPhotoBitmapSide * kPhotoBitmapSide * 3, 0);
@@ -64,9 +66,12 @@ void WriteSolidPhotoBitmap(const std::string& file, const std::array<uint8_t, 3>
     put32(34, kPhotoBitmapSide * kPhotoBitmapSide * 3);
     for (size_t at = 54; at < bytes.size(); at += 3)
     {
-        bytes[at] = colour[2];
-        bytes[at + 1] = colour[1];
-        bytes[at + 2] = colour[0];
+        // Bitmaps store the bottom row first.
+        const bool top = whiteTop && (at - 54) / (kPhotoBitmapSide * 3) >= kPhotoBitmapSide / 2;
+        const std::array<uint8_t, 3>& c = top ? kPhotoTopColour : colour;
+        bytes[at] = c[2];
+        bytes[at + 1] = c[1];
+        bytes[at + 2] = c[0];
     }
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -106,7 +111,7 @@ TEST(qzscene_photosphere, EachTileShowsItsColourAlongItsCentreDirection)
                     {
                         file.push_back(char(name[i]));
                     }
-                    WriteSolidPhotoBitmap(file + ".bmp", PhotoTileColour(column, row));
+                    WriteSolidPhotoBitmap(file + ".bmp", PhotoTileColour(column, row), column == 2 && row == 1);
                 }
             }
             qzrenderer_state* global = renderer.GetGlobalState();
@@ -120,6 +125,27 @@ TEST(qzscene_photosphere, EachTileShowsItsColourAlongItsCentreDirection)
             qzrenderer_framebuffer target;
             ASSERT_TRUE(target.Create(renderer.GetSharedObject(), qzstring_u8("photo_target"), kPhotoSide, kPhotoSide,
                                       1, qzrenderer_framebuffer::kColorAttachment, 2, 0, true, true, false, false));
+            // The centre pixel looking along a direction from the sphere's centre.
+            const auto drawAlong = [&](const qzvector3d& direction)
+            {
+                const qzcamera camera = qztest_camera::Perspective(qzvector3d{10.0, 20.0, 2.0}, direction,
+                                                                   qzvector3d{0.0, 0.0, 1.0}, 0.2, 1.0, 0.1, 1.0e4);
+                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                EXPECT_TRUE(
+                    renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "photo"));
+                renderer.SetProjectionMatrix(ctx, camera.projection);
+                qzrenderer_pipelinestate state;
+                state.cull_mode = 0;
+                state.depth_test_disabled = 1;
+                state.depth_write_disabled = 1;
+                renderer.gl_PipelineStateSet(ctx, state);
+                sphere.DrawTiles(ctx, camera, true, false, scene.shader_photosphere_rgb, scene.shader_photosphere_am);
+                renderer.gl_RenderPassEnd(ctx);
+                renderer.gl_CommandBufferEnd(ctx, 0);
+                renderer.gl_Finish();
+                return PhotoCentrePixel(target);
+            };
             for (int32_t column = 0; column < kPhotoTileX; ++column)
             {
                 for (int32_t row = 0; row < kPhotoTileY; ++row)
@@ -127,30 +153,33 @@ TEST(qzscene_photosphere, EachTileShowsItsColourAlongItsCentreDirection)
                     const uint64_t tile = uint64_t(column) * kPhotoTileY + uint64_t(row);
                     SCOPED_TRACE(tile);
                     ASSERT_FALSE(sphere.tiles[tile].texture.IsEmpty());
-                    const qzcamera camera =
-                        qztest_camera::Perspective(qzvector3d{10.0, 20.0, 2.0}, sphere.tiles[tile].direction,
-                                                   qzvector3d{0.0, 0.0, 1.0}, 0.2, 1.0, 0.1, 1.0e4);
-                    qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
-                    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                    ASSERT_TRUE(renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport,
-                                                            "photo"));
-                    renderer.SetProjectionMatrix(ctx, camera.projection);
-                    qzrenderer_pipelinestate state;
-                    state.cull_mode = 0;
-                    state.depth_test_disabled = 1;
-                    state.depth_write_disabled = 1;
-                    renderer.gl_PipelineStateSet(ctx, state);
-                    sphere.DrawTiles(ctx, camera, true, false, scene.shader_photosphere_rgb,
-                                     scene.shader_photosphere_am);
-                    renderer.gl_RenderPassEnd(ctx);
-                    renderer.gl_CommandBufferEnd(ctx, 0);
-                    renderer.gl_Finish();
-                    const std::array<int, 3> seen = PhotoCentrePixel(target);
+                    if (column == 2 && row == 1)
+                    {
+                        continue; // its centre lies on the edge of its white half: looked at below
+                    }
+                    const std::array<int, 3> seen = drawAlong(sphere.tiles[tile].direction);
                     const std::array<uint8_t, 3> expected = PhotoTileColour(column, row);
                     for (int c = 0; c < 3; ++c)
                     {
                         EXPECT_NEAR(seen[size_t(c)], expected[size_t(c)], 3) << "channel " << c;
                     }
+                }
+            }
+            // Tile column 2, row 1 (polar 45 to 90 degrees) is white in its upper half: 10 degrees above its centre
+            // the picture's top shows, 10 degrees below its own colour.
+            const qzvector3d centre = sphere.tiles[2 * kPhotoTileY + 1].direction;
+            const double level = std::hypot(centre.x, centre.y);
+            for (const double tilt : {10.0, -10.0})
+            {
+                SCOPED_TRACE(tilt);
+                const double polar = std::atan2(level, centre.z) - tilt * std::numbers::pi / 180.0;
+                const qzvector3d look{centre.x / level * std::sin(polar), centre.y / level * std::sin(polar),
+                                      std::cos(polar)};
+                const std::array<int, 3> seen = drawAlong(look);
+                const std::array<uint8_t, 3> expected = tilt > 0.0 ? kPhotoTopColour : PhotoTileColour(2, 1);
+                for (int c = 0; c < 3; ++c)
+                {
+                    EXPECT_NEAR(seen[size_t(c)], expected[size_t(c)], 3) << "channel " << c;
                 }
             }
             qzlist<int32_t> none;
