@@ -102,9 +102,10 @@ public:
     // The photo spheres with their tiles and meshes, and the three photo shaders' programs.
     void ReleasePhotoSpheres();
     // A photo scenery's picture of one view: the invisible scenery meshes (kind list 1 opaque, or kind list 2
-    // blended for the alpha variant) write the shadow colour into alpha and a stencil bit (0x40, 0x80), then the
-    // photo's tiles are drawn blended by that alpha: the first where no object was drawn (stencil 0x20 clear), the
-    // alpha variant only its tiles with alpha, over the alpha meshes (stencil 0x80).
+    // blended for the alpha variant) write the photo's brightness there into alpha (1 lit, the sphere's shadow
+    // colour in shadow) and a stencil bit (0x40, 0x80), then the photo's tiles are drawn multiplied by that alpha:
+    // the first where no object was drawn (stencil 0x20 clear), the alpha variant only its tiles with alpha, over
+    // the alpha meshes (stencil 0x80).
     void DrawPhotoSphereShadows(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
                                 qzscene_photosphere& sphere, bool alphaVariant, qzscene_drawlists& drawLists);
     // The overlay's photo-scenery views: the collision meshes of kind lists 1 and 2 as white wire and tinted
