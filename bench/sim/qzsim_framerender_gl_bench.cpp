@@ -284,7 +284,8 @@ bool StartJet(frame_figures& out)
 
 // Starts the simulator at the quality level over a fresh user folder and draws its frames; without trees the
 // settings switch them off. Render thread.
-void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_figures& out, bool jet = false)
+void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_figures& out, bool jet = false,
+                const char* scenery = nullptr)
 {
     passtimer_renderer renderer;
     if (!renderer.Init(false))
@@ -296,7 +297,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
     {
         qzsim_standalone program(
             userFolder, kWidth, kHeight,
-            [level, trees, jet](module_config& config)
+            [level, trees, jet, scenery](module_config& config)
             {
                 config.Write(
                     [level, trees](qzsettings_sim& settings)
@@ -304,6 +305,10 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
                         settings.graphics_quality = level;
                         settings.graphics_trees_enabled = trees;
                     });
+                if (scenery != nullptr)
+                {
+                    qzsim::GetSettings().scenery = qzstring::ConstructFromChars(256, scenery);
+                }
                 if (jet)
                 {
                     qzsettings_model& aircraft = qzsim::GetSettings().model_settings0;
@@ -401,7 +406,7 @@ double MeanOf(const std::vector<double>& values)
 }
 
 // One frame of the program at the quality level range(0), with the trainer or the jet trainer, with or without trees.
-void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true)
+void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, const char* scenery = nullptr)
 {
     frame_figures figures;
     if (!OpenWindow())
@@ -422,7 +427,8 @@ void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true)
         state.SkipWithError("data folder not found");
         return;
     }
-    RunAsRenderThread([&] { DrawFrames(int32_t(state.range(0)), trees, (user / "rcsim").string(), figures, jet); });
+    RunAsRenderThread(
+        [&] { DrawFrames(int32_t(state.range(0)), trees, (user / "rcsim").string(), figures, jet, scenery); });
     if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
     {
         std::filesystem::remove_all(user, ignored);
@@ -477,6 +483,12 @@ void qzsim_FrameRenderGlNoTrees(benchmark::State& state)
 {
     RunFrameBenchmark(state, false, false);
 }
+
+// The trainer on the photo field: the panorama's tiles and the hidden meshes' shadow passes instead of terrain.
+void qzsim_FrameRenderGlPhoto(benchmark::State& state)
+{
+    RunFrameBenchmark(state, false, true, "photo-field");
+}
 } // namespace
 
 BENCHMARK(qzsim_FrameRenderGl)
@@ -492,3 +504,9 @@ BENCHMARK(qzsim_FrameRenderGlJet)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(qzsim_FrameRenderGlNoTrees)->Arg(1)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(qzsim_FrameRenderGlPhoto)
+    ->DenseRange(0, 1)
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -15,8 +15,8 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sphere.h"
 #include "scene/qzscene_sunblend.h"
-#include "scene/qzscene_water.h"
 #include "scene/qzscene_trees.h"
+#include "scene/qzscene_water.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
 #include "xgl/qzxglpatch_meshdata.h"
@@ -317,7 +317,7 @@ void qzscene::ClearScenery(qzlist<int32_t>& objectIds)
     sprite_mesh.Reset();
     shader_sun_and_moon.GetProgram().Release();
     ReleaseClouds();
-    // TODO: photo spheres are released here once the scene holds them.
+    ReleasePhotoSpheres();
 }
 
 void qzscene::CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh)

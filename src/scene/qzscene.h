@@ -20,6 +20,9 @@
 #include "scene/qzscene_pointlight.h"
 #include "scene/qzscene_viewinfo.h"
 #include "xgl/qztexture_ref.h"
+#include "xgl/qzxglshader_photosphere_am.h"
+#include "xgl/qzxglshader_photosphere_rgb.h"
+#include "xgl/qzxglshader_photosphere_vsm.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
 #include "xgl/qzxglshader_sky_sun_and_moon.h"
@@ -90,6 +93,37 @@ public:
     // Removes every listed object, empties the list and frees the scenery's own parts (the cell grid is then to be
     // rebuilt); models are not touched.
     void ClearScenery(qzlist<int32_t>& objectIds);
+    // One panorama of a photo scenery: its tileX × tileY tiles ("folder" + name + column + row + "c") loaded on
+    // every processor, their textures made here after the loop, the tiled sphere at spherePosition turned by the
+    // transform's axes, and the view's light values. False, with a log line and nothing added, for a tile count
+    // outside 1 to 36 either way or a name that is absolute or steps out of the folder. Render thread.
+    bool LoadPhotoSphere(const qzstring& textureName, const qzstring_path& folder, const qzmatrix4d& transform,
+                         int32_t tileX, int32_t tileY, double sphereRadius, const qzvector3d& spherePosition,
+                         const qzvector3d& viewPosition, const qzvector4d& ambient, const qzvector4d& ambientScene,
+                         const qzvector4d& diffuse, const qzvector4d& specular, const qzvector4d& sphereAmbient,
+                         const qzvector4d& lightDirection);
+    // The photo spheres with their tiles and meshes, and the three photo shaders' programs.
+    void ReleasePhotoSpheres();
+    // A photo scenery's picture of one view: the invisible scenery meshes (kind list 1 opaque, or kind list 2
+    // blended for the alpha variant) write the photo's brightness there into alpha (1 lit, the sphere's shadow
+    // colour in shadow) and a stencil bit (0x40, 0x80), then the photo's tiles are drawn multiplied by that alpha:
+    // the first where no object was drawn (stencil 0x20 clear), the alpha variant only its tiles with alpha, over
+    // the alpha meshes (stencil 0x80).
+    void DrawPhotoSphereShadows(qzrenderer_state* ctx, qzcamera& camera, uint64_t renderFlags,
+                                qzscene_photosphere& sphere, bool alphaVariant, qzscene_drawlists& drawLists);
+    // The overlay's photo-scenery views: the collision meshes of kind lists 1 and 2 as white wire and tinted
+    // triangles (kDebugPhotoCollision), and the view's photo sphere unlit (kDebugPhotoSphereWire).
+    void DrawDebugPhotoViews(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewIndex);
+    // The collision view's tint of an object: red for "_nocollision", green for "_alphamap", blue for "_noshadow"
+    // in its name (any case), half transparent.
+    static qzdebugdraw_colour GetPhotoDebugTint(const qzstring_u8& objectName);
+    // The photo pass of DrawScene: DrawPhotoSphereShadows for the view's sphere when the mask has photo spheres
+    // and the view index names one.
+    void DrawPhotoSpherePass(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewIndex,
+                             bool alphaVariant, qzscene_drawlists& drawLists);
+    // The shadow shader's minimum alpha for a receiver: its mesh's no-shadow value when the render flags ask for
+    // it (0x20000), else 1.
+    static double PhotoShadowAlphaMin(const qzscene_object* object, bool useShadowParam);
     // List 6 objects made by their callers. A training-aid object is marked self-drawn blended (0x800) and stays
     // its creator's to delete; a custom object is enabled. Meshes are made for a geometry no list-6 object has yet.
     int32_t AddTrainingAidObject(qzscene_object* object);
@@ -412,9 +446,10 @@ public:
     bool water_drawlists_made = false;
     qzlist<qzscene_light> water_lights;
     int32_t pilot0_aircraft_id = -1; // the scene-model ID of pilot 0's aircraft; read by the simulator core
-    // TODO: the photo-sphere records join with the photo spheres; until then a count of zero keeps their passes
-    // and their ambient colour out of the views.
-    uint32_t photo_sphere_count = 0;
+    uint32_t photo_sphere_count = 0; // photo_spheres.count, as the object passes take it
+    qzxglshader_photosphere_vsm shader_photosphere_vsm;
+    qzxglshader_photosphere_rgb shader_photosphere_rgb;
+    qzxglshader_photosphere_am shader_photosphere_am;
     // Read by the statistics overlay; rewritten by each Draw.
     uint64_t statistics_draw_entries = 0; // draw entries of the last view
     uint64_t statistics_parts = 0;        // parts of all objects in the kind lists

@@ -8,10 +8,15 @@
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_debugmarker.h"
+#include "scene/qzscene_drawlist.h"
+#include "scene/qzscene_drawlists.h"
 #include "scene/qzscene_drawstates.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscenemodel.h"
 #include "xgl/qzxglgeometry.h"
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -109,7 +114,6 @@ void qzscene::DrawDebugOverlay(qzrenderer_state* ctx, qzcamera& camera, const qz
                                uint64_t passMask, int32_t viewIndex)
 {
     (void)lightList;
-    (void)viewIndex; // read by the photo-scenery views
     qzrenderer* renderer = qzrenderer::GetCurrent();
     qzscene_debugmarker::Begin("qzscene debugoverlay begin");
     shader_vcolor.Load();
@@ -207,8 +211,7 @@ void qzscene::DrawDebugOverlay(qzrenderer_state* ctx, qzcamera& camera, const qz
             DrawLineVertices(ctx, kLines);
         }
     }
-    // TODO: the photo-scenery collision view and the photo-sphere wireframe (kDebugPhotoCollision,
-    // kDebugPhotoSphereWire) join with the photo spheres; without any they have nothing to draw.
+    DrawDebugPhotoViews(ctx, camera, passMask, viewIndex);
     qzscene_debugmarker::End("qzscene debugoverlay end");
 }
 
@@ -258,4 +261,106 @@ void qzscene::DrawDebugTriangles(qzrenderer_state* ctx, const qzxglmesh& mesh, c
         }
     }
     flush();
+}
+
+void qzscene::DrawDebugPhotoViews(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewIndex)
+{
+    constexpr qzrenderer_pipelinestate kPhotoDebugBlend = qzscene_MakeDrawState(1, 0, 4, 7, 4, 7, 2, 0, 0, 0);
+    constexpr qzrenderer_pipelinestate kPhotoDebugSphere = qzscene_MakeDrawState(1, 0, 4, 7, 4, 7, 2, 1, 1, 0);
+    constexpr qzdebugdraw_colour kWireColour{1.0f, 1.0f, 1.0f, 1.0f};
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    const bool hasSphere = viewIndex >= 0 && uint64_t(viewIndex) < photo_spheres.count;
+    qzscene_photosphere* sphere = hasSphere ? &photo_spheres[uint64_t(viewIndex)] : nullptr;
+
+    bool listed = false;
+    for (const qzscene_drawlists::kind_lists& kinds : debug_drawlists.kinds)
+    {
+        listed = listed || kinds.opaque.entries.count != 0 || kinds.blended.entries.count != 0;
+    }
+    if ((passMask & qzscene_passmask::kDebugPhotoCollision) != 0 && listed && sphere != nullptr &&
+        sphere->tiles.count != 0)
+    {
+        SetDrawState(renderer, ctx, kPhotoDebugBlend);
+        if (renderer != nullptr)
+        {
+            renderer->gl_PolygonOffsetEnable(ctx, -4.0f, -4.0f);
+        }
+        for (const int32_t kindList : {1, 2})
+        {
+            qzscene_drawlist& list = debug_drawlists.kinds[kindList].blended;
+            if (list.entries.count == 0)
+            {
+                continue;
+            }
+            list.SortByDepthPassKey();
+            for (qzscene_drawentry* entry : list.index)
+            {
+                const qzscene_object* object = entry->object;
+                if (object == nullptr || object->geometry == nullptr)
+                {
+                    continue;
+                }
+                const qzxglmesh& mesh = object->geometry->mesh_collision;
+                const uint64_t pointCount = mesh.point_list.count;
+                const uint64_t triangles = mesh.face_indices_list.count / 3;
+                if (pointCount == 0 || triangles == 0)
+                {
+                    continue;
+                }
+                if (ctx != nullptr)
+                {
+                    ctx->SetModelviewAndModelMatrix(entry->transform, ComputeModelview(camera, entry->transform));
+                }
+                const auto addTriangles = [&](const qzdebugdraw_colour& colour, bool asLines)
+                {
+                    debug_line_vertices.Clear();
+                    for (uint64_t i = 0; i < triangles; ++i)
+                    {
+                        const uint32_t* face = mesh.face_indices_list.data + 3 * i;
+                        if (face[0] >= pointCount || face[1] >= pointCount || face[2] >= pointCount)
+                        {
+                            continue;
+                        }
+                        for (int corner = 0; corner < 3; ++corner)
+                        {
+                            const qzvector3f& a = mesh.point_list.data[face[corner]];
+                            Append(debug_line_vertices, colour, qzvector3d{a.x, a.y, a.z});
+                            if (asLines)
+                            {
+                                const qzvector3f& b = mesh.point_list.data[face[(corner + 1) % 3]];
+                                Append(debug_line_vertices, colour, qzvector3d{b.x, b.y, b.z});
+                            }
+                        }
+                    }
+                    DrawLineVertices(ctx, asLines ? kLines : kTriangles);
+                };
+                addTriangles(kWireColour, true);
+                addTriangles(GetPhotoDebugTint(object->name), false);
+            }
+        }
+        if (renderer != nullptr)
+        {
+            renderer->gl_PolygonOffsetDisable(ctx);
+        }
+    }
+
+    if ((passMask & qzscene_passmask::kDebugPhotoSphereWire) != 0 && sphere != nullptr)
+    {
+        SetDrawState(renderer, ctx, kPhotoDebugSphere);
+        sphere->DrawTiles(ctx, camera, true, false, shader_photosphere_rgb, shader_photosphere_am);
+    }
+}
+
+qzdebugdraw_colour qzscene::GetPhotoDebugTint(const qzstring_u8& objectName)
+{
+    // Lower case, narrowed to bytes and cut, as the scenery's name rules read it.
+    std::string name;
+    const uint64_t length = std::min<uint64_t>(objectName.GetLength(), 255);
+    for (uint64_t i = 0; i < length; ++i)
+    {
+        const char c = objectName.GetData()[i];
+        name.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
+    const auto has = [&name](const char* text) { return name.find(text) != std::string::npos ? 1.0f : 0.0f; };
+    return qzdebugdraw_colour{has("_nocollision"), has("_alphamap"), has("_noshadow"), 0.5f};
 }

@@ -183,8 +183,8 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         }
         qzscene_debugmarker::End("qzscene drawskydome end");
     }
-    // TODO: the global cube sphere and the photo sphere's first pass join with their objects; the scene has
-    // none of them yet.
+    // TODO: the global cube sphere joins with its object; the scene has none yet.
+    DrawPhotoSpherePass(ctx, camera, passMask, view.view_index, false, drawLists);
     if ((passMask & qzscene_passmask::kWater) != 0 && water != nullptr)
     {
         qzscene_debugmarker::Begin("qzscene drawwater begin");
@@ -208,7 +208,18 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
     }
     DrawClouds(ctx, camera, passMask);
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
-    // TODO: the photo sphere's second pass.
+    DrawPhotoSpherePass(ctx, camera, passMask, view.view_index, true, drawLists);
+}
+
+void qzscene::DrawPhotoSpherePass(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewIndex,
+                                  bool alphaVariant, qzscene_drawlists& drawLists)
+{
+    if ((passMask & qzscene_passmask::kPhotoSpheres) == 0 || viewIndex < 0 ||
+        uint64_t(viewIndex) >= photo_spheres.count)
+    {
+        return;
+    }
+    DrawPhotoSphereShadows(ctx, camera, passMask, photo_spheres[uint64_t(viewIndex)], alphaVariant, drawLists);
 }
 
 void qzscene::DrawTrees(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask)
@@ -244,8 +255,11 @@ void qzscene::SetViewRenderState(qzrenderer_state* ctx, const qzcamera& camera, 
     }
     else
     {
-        // TODO: the ambient colour of the first photo sphere once photo-sphere records exist; without any the
-        // previous colour stays, as it must for a scene with neither sky nor photo sphere.
+        // Without any photo sphere the previous colour stays, as it must for a scene with neither.
+        if (photo_spheres.count != 0)
+        {
+            ambient = photo_spheres[0].ambient_colour;
+        }
         SetExposure(ctx, qzvector3d{40000.0, 1.0, 0.025});
         ctx->SetToneMapping(qzvector4d{0.15, 0.85, 0.0, 0.0}, qzvector4d{1.6, 1.5, 1.4, 0.0});
     }

@@ -17,10 +17,23 @@
 
 #include <new>
 
-int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere&, const qzstring&)
+int32_t qzscene_sceneryscene::LoadSceneryTiles(const photo_sphere& sphere, const qzstring& baseFolder)
 {
-    // TODO: the scene's tiled photo spheres; until then each sphere keeps the index the scenery gives it.
-    return m_SphereCount++;
+    qzscene* scene = qzscene::GetCurrent();
+    if (scene == nullptr)
+    {
+        return m_SphereCount++; // no scene to draw it: the scenery still numbers its viewer positions
+    }
+    if (!scene->LoadPhotoSphere(sphere.texture_name, qzstring_path::ConstructFromString(baseFolder),
+                                sphere.sphere_transform, sphere.tile_x, sphere.tile_y, sphere.sphere_radius,
+                                sphere.sphere_position, sphere.sphere_view_position, sphere.ambient_color,
+                                sphere.ambient_scene_color, sphere.diffuse_color, sphere.specular_color,
+                                sphere.sphere_ambient_color, sphere.light_direction))
+    {
+        return -1;
+    }
+    m_SphereCount = int32_t(scene->photo_spheres.count);
+    return m_SphereCount - 1;
 }
 
 bool qzscene_sceneryscene::LoadGeometry(const qzstring& path, qzxglscene& scene, const qzvector3d* offset)

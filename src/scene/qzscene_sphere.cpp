@@ -1,7 +1,15 @@
 #include "scene/qzscene_sphere.h"
 
+#include "core/qzstringhash.h"
+#include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
+#include "scene/qzscene.h"
+#include "xgl/qztexture.h"
+#include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,4 +224,85 @@ void qzscene_sphere::BuildTiles(double sphereRadius, int32_t tileX, int32_t tile
     format.AddAttribute(kAttribVertex, qzxglvertexformat::kTypeFloat, 3);
     format.Finish();
     CreateMesh(mesh, "sphere_info_vb", vertices, format, indices);
+}
+
+bool qzscene_sphere::HasAlphaChannel(int32_t textureType)
+{
+    switch (textureType)
+    {
+    case 2:
+    case 11:
+    case 12:
+    case 13:
+    case 17:
+    case 19:
+    case 22:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool qzscene_sphere::IsTileDrawn(const qzcamera& camera, uint64_t tile, bool alphaOnly) const
+{
+    if (tile >= tiles.count || tile_x <= 0 || tile_y <= 0)
+    {
+        return false;
+    }
+    const qzscene_spheretile& entry = tiles[tile];
+    if (entry.texture.IsEmpty())
+    {
+        return false; // its file was missing
+    }
+    if (alphaOnly && !HasAlphaChannel(entry.texture->type))
+    {
+        return false;
+    }
+    const qzvector3d& d = entry.direction;
+    const auto dot = [&d](const qzvector3d& axis) { return d.x * axis.x + d.y * axis.y + d.z * axis.z; };
+    if (dot(camera.direction) <= 0.0)
+    {
+        return false;
+    }
+    const double halfWidth = camera.window_width / 2.0;
+    const double aspect = camera.window_height != 0.0 ? camera.window_width / camera.window_height : 1.0;
+    const double marginX = 1.3 * std::tan(2.0 * std::numbers::pi / tile_x) + halfWidth;
+    const double marginY = 1.3 * std::tan(std::numbers::pi / tile_y) + aspect * halfWidth;
+    const double centreY = aspect * camera.window_center_y;
+    const double ox = camera.window_center_x;
+    const double left = dot(camera.left);
+    const double up = dot(camera.up);
+    return -marginX - ox < left && left < marginX - ox && centreY - marginY < up && up < centreY + marginY;
+}
+
+bool qzscene_sphere::DrawTiles(qzrenderer_state* ctx, const qzcamera& camera, bool firstShader, bool alphaOnly,
+                               qzxglshader& shaderA, qzxglshader& shaderB)
+{
+    if (ctx != nullptr)
+    {
+        ctx->SetModelviewAndModelMatrix(model_matrix, qzscene::ComputeModelview(camera, model_matrix));
+    }
+    const bool restart = HasPrimitiveRestart();
+    const uint32_t count = uint32_t(GetIndicesPerTile(restart));
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qzxglshader& shader = firstShader ? shaderA : shaderB;
+    if (!firstShader)
+    {
+        qzxglshader_uniformwriter(shaderB).Float(0, alphaOnly ? 0.0 : 1.0);
+    }
+    // The photo shaders sample the tile as their diffuse texture.
+    const int32_t diffuseSlot = qzrenderer::GetTextureIndex(qzstringhash("diffuse"));
+    const uint32_t diffuseIndex = diffuseSlot >= 0 ? uint32_t(diffuseSlot) : 0u;
+    for (uint64_t t = 0; t < tiles.count; ++t)
+    {
+        if (renderer == nullptr || !IsTileDrawn(camera, t, alphaOnly))
+        {
+            continue;
+        }
+        qzxgltexture_set textures;
+        textures.Add(diffuseIndex, tiles[t].texture.Get());
+        shader.ApplyTextures(nullptr, textures);
+        renderer->gl_DrawMesh(ctx, shader, mesh, count, uint32_t(t) * count);
+    }
+    return alphaOnly;
 }

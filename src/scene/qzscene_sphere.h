@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+class qzcamera;
+class qzrenderer_state;
+class qzxglshader;
+
 // One tile of a tiled sphere: the world direction from the centre to the tile's middle, and its texture.
 struct qzscene_spheretile
 {
@@ -40,6 +44,18 @@ public:
     static int32_t SubdivisionsFor(double degrees);
     // Indices of one tile with the current subdivision.
     int32_t GetIndicesPerTile(bool restart) const;
+
+    // The tiles that face the camera, one draw each from the tile's index range, camera-relative under the model
+    // matrix: with shaderA when firstShader, else with shaderB, whose first uniform (the minimum alpha) becomes 0
+    // for alphaOnly and 1 otherwise. alphaOnly keeps the tiles whose texture has an alpha channel. Tiles without a
+    // texture are skipped. Returns alphaOnly. Render thread.
+    bool DrawTiles(qzrenderer_state* ctx, const qzcamera& camera, bool firstShader, bool alphaOnly,
+                   qzxglshader& shaderA, qzxglshader& shaderB);
+    // Whether DrawTiles draws the tile: its centre faces the camera and lies within the view widened by 1.3 times
+    // a tile's angular size (so tiles reaching in from outside are kept), with a texture of alpha when asked.
+    bool IsTileDrawn(const qzcamera& camera, uint64_t tile, bool alphaOnly) const;
+    // Texture types of the texture cache that carry alpha.
+    static bool HasAlphaChannel(int32_t textureType);
 
     int32_t tile_x = 0; // tiles around (azimuth)
     int32_t tile_y = 0; // tiles from top to bottom

@@ -1,5 +1,6 @@
 #include "sim/qzsimplayer.h"
 
+#include "core/qzsysdebug.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/model/qzmodel_assigncontroller.h"
@@ -305,7 +306,9 @@ void qzsimplayer::SelectViewerPosition(int32_t index)
     SelectFixedView();
     if (n > 0)
     {
-        m_ViewFixed.SetFixedPosition(true, scenery->photo_spheres[uint64_t(index)].sphere_view_position);
+        const qzvector3d& position = scenery->photo_spheres[uint64_t(index)].sphere_view_position;
+        m_ViewFixed.SetFixedPosition(true, position);
+        qzsysdebug::Debug(false, "sim", "viewer position %d at %.2f\n", index, position);
     }
 }
 

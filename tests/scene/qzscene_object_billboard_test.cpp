@@ -152,8 +152,10 @@ TEST(qzscene_object_billboard, PhotoSceneryLoadedThroughTheBridgeGetsOneMarkerPe
     qzscene_sceneryscene bridge;
     qzscenery_scene::Set(&bridge);
     const qzscenery* scenery = field.Load("<[int32][photoscene][0]\n"
-                                          "<[string8][sphere][]<[qzvector3d][viewposition][1 2 1.7]>>\n"
-                                          "<[string8][sphere][]<[qzvector3d][viewposition][-5 6 2]>>\n"
+                                          "<[string8][sphere][]<[qzvector3d][viewposition][1 2 1.7]>"
+                                          "<[string8][textures][pano]><[int32][tilex][2]><[int32][tiley][1]>>\n"
+                                          "<[string8][sphere][]<[qzvector3d][viewposition][-5 6 2]>"
+                                          "<[string8][textures][pano]><[int32][tilex][2]><[int32][tiley][1]>>\n"
                                           ">\n");
     ASSERT_NE(scenery, nullptr);
     ASSERT_EQ(scenery->photo_spheres.count, 2u);

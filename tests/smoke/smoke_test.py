@@ -62,9 +62,10 @@ the error text with "Try again" (update-error.png); the run then quits through t
 by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
 "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
 shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png; on the
-pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and none at 0, water-splash-<level>.png) or
-"clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0);
-without it all run, one after the other. Each part has X servers of its own, so
+pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and none at 0, water-splash-<level>.png),
+"clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
+sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png); without it all
+run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
@@ -4352,10 +4353,106 @@ def clouds(program, data, out):
         raise SmokeFailure("clouds: the upper quarter looks the same with and without cirrus (%.1f)" % difference)
 
 
+# ---- photo ----
+
+PHOTO_SCENERY = "photo-field"
+PHOTO_VIEWERS = ((-135.0, 20.0, 1.7), (135.0, 20.0, 1.7))  # the two panoramas' viewer positions, m
+PHOTO_VIEWER_LINE = re.compile(r"viewer position (\d+) at \(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
+PHOTO_SKY_ROWS = 40     # rows from the top of the picture that show the panoramas' upper sky
+PHOTO_SKY_SHARE = 0.9   # of those pixels at least this share in the recipe's sky colours
+PHOTO_SKY_SPREAD = 12   # levels a sky pixel may lie off the recipe's blend (texture compression, filtering)
+PHOTO_CHANGE = 10000    # pixels the second panorama must change
+PHOTO_AIRCRAFT_PIXELS = 8  # pixels of the trainer's paint in its box
+
+
+def photo_sky(r, g, b):
+    """Whether a pixel lies within PHOTO_SKY_SPREAD levels of the photo field's recipe sky, the blend from
+    (52, 96, 178) at the zenith to (176, 198, 226) at the horizon. The sky dome's colours run from a deep blue to
+    a pale, greyer horizon off that line."""
+    top, horizon = (52.0, 96.0, 178.0), (176.0, 198.0, 226.0)
+    axis = [h - t for t, h in zip(top, horizon)]
+    along = sum((c - t) * a for c, t, a in zip((r, g, b), top, axis)) / sum(a * a for a in axis)
+    along = min(1.0, max(0.0, along))
+    return all(abs(c - (t + along * a)) <= PHOTO_SKY_SPREAD for c, t, a in zip((r, g, b), top, axis))
+
+
+def photo_viewer(run, index):
+    """Waits for the log line of the given viewer position and returns its position."""
+    def found():
+        for match in PHOTO_VIEWER_LINE.finditer(run.read_log()):
+            if int(match.group(1)) == index:
+                return tuple(float(match.group(i)) for i in (2, 3, 4))
+        return None
+    return run.wait("viewer position %d" % index, found)
+
+
+def photo_aircraft(picture, pixel):
+    """The trainer at its logged pixel: its box holds pixels of its warm paint (red over blue by 50 levels, red at
+    least green), which the photographs' sky, grass and grey runway never show."""
+    if pixel is None:
+        raise SmokeFailure("photo: the trainer has no window pixel")
+    x0 = max(0, min(picture.width - BOX, int(round(pixel[0])) - BOX // 2))
+    y0 = max(0, min(picture.height - BOX, int(round(pixel[1])) - BOX // 2))
+    painted = 0
+    for y in range(y0, y0 + BOX):
+        for x in range(x0, x0 + BOX):
+            r, g, b = picture.pixel(x, y)[:3]
+            painted += 1 if r - b >= 50 and r >= g else 0
+    say("photo: %d painted pixels in the box around the trainer's pixel %.0f %.0f" % ((painted,) + tuple(pixel)))
+    if painted < PHOTO_AIRCRAFT_PIXELS:
+        raise SmokeFailure("photo: the trainer does not show at its pixel (%d painted pixels)" % painted)
+
+
+def photo(program, data, out):
+    """Run "photo": the photo field loaded at start, the trainer at rest seen from the first panorama's place: the
+    top of the picture is the panoramas' sky (the recipe's colours, not the sky dome's) and the trainer is drawn at
+    its logged pixel; Page Up takes the view to the second panorama (its viewer position logged) and changes the
+    picture."""
+    server = XServer()
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_water_settings(home, PHOTO_SCENERY)
+        with Run(program, data, out, server.display, "1", "photo", view="view_fixed", home=home,
+                 settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            run.click()
+            t0, position, pixel = run.wait_for_time(run.last_line()[0] + REST_TIME, shown=True)
+            first = run.capture("photo.png")
+            log = run.read_log()
+            if "(8x4) (29x29)" not in log:
+                raise SmokeFailure("photo: the panoramas' load lines are missing")
+            xdotool(run.display, "key", "Prior")
+            second_position = photo_viewer(run, 1)
+            run.wait_for_time(t0 + REST_TIME, shown=True)
+            second = run.capture("photo-second.png")
+            run.close()
+        total = sky = 0
+        for y in range(MENU_STRIP, MENU_STRIP + PHOTO_SKY_ROWS):
+            for x in range(0, first.width, 4):
+                total += 1
+                sky += 1 if photo_sky(*first.pixel(x, y)[:3]) else 0
+        say("photo: %d of %d pixels at the top are the panorama's sky; the trainer at %s" % (sky, total, pixel))
+        if sky < PHOTO_SKY_SHARE * total:
+            raise SmokeFailure("photo: only %d of %d pixels at the top show the panorama's sky" % (sky, total))
+        if pixel is None:
+            raise SmokeFailure("photo: the trainer has no window pixel")
+        photo_aircraft(first, pixel)
+        if any(abs(a - b) > 0.01 for a, b in zip(second_position, PHOTO_VIEWERS[1])):
+            raise SmokeFailure("photo: Page Up took the view to %s, not %s" % (second_position, PHOTO_VIEWERS[1]))
+        changed = changed_pixels(first, second, 0, MENU_STRIP, first.width, first.height)
+        say("photo: %d pixels changed with the second panorama" % changed)
+        if changed < PHOTO_CHANGE:
+            raise SmokeFailure("photo: the second panorama changed only %d pixels" % changed)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds}
+         "contest": contest, "water": water, "clouds": clouds, "photo": photo}
 
 
 def main():

@@ -92,8 +92,9 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
     // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx; the pond's banks,
-    // water and mud (bitmap and .ttx), and the coast's beach; the default field's plant list.
-    EXPECT_EQ(committed.size(), 14u + 5u + 1u);
+    // water and mud (bitmap and .ttx), and the coast's beach; the default field's plant list; the photo field's
+    // definition, hidden ground and runway, their texture (bitmap and .ttx) and the 2 × 8 × 4 panorama tiles.
+    EXPECT_EQ(committed.size(), 14u + 5u + 1u + 5u + 64u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);

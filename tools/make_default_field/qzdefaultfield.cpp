@@ -44,6 +44,13 @@ constexpr flat kSandSurfaces[] = {
     {"runway_gravel", "runway_gravel", 0.0, 0.0, 0.03, 20.0, 300.0, 3, 30, 20.0},
 };
 
+// The photo field's hidden meshes: invisible in the photo, they carry the wheels and catch the shadows. The
+// ground's "_gras" makes it grass, "runway" the strip a hard surface.
+constexpr flat kPhotoSurfaces[] = {
+    {"ground_gras", "hidden_ground", 0.0, 0.0, 0.0, 2000.0, 2000.0, 20, 20, 50.0},
+    {"runway_photo", "hidden_ground", 0.0, 0.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
+};
+
 // Definition text, then the meshes and the recipe's textures under folder/name/.
 bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
                   const std::string& recipePath, const std::string& folder, std::string& error);
@@ -638,6 +645,128 @@ std::string qzdefaultfield::GetPlants()
     return text;
 }
 
+std::string qzdefaultfield::GetPhotoDefinition()
+{
+    using block = qzchunktext_block;
+    const std::string folder = std::string(kPhotoName) + "/";
+    block root("file", "", "");
+
+    block& info = root.Add("string8", "scenery_info", "en");
+    info.Add("string8", "info_displayname", "Photo field");
+    info.Add("string8", "info_region", "Meadow");
+    info.Add("string8", "info_description", "A meadow with one runway, seen in photographs from two places.");
+
+    // The hidden ground and runway: collision and shadows only, the photographs show the field.
+    block& hidden = root.Add("string8", "object_static", "virtual");
+    hidden.Add("string8", "geometry", folder + "ground_gras");
+    root.Add("string8", "object_static", "virtual").Add("string8", "geometry", folder + "runway_photo");
+
+    // The runway runs along +x through the centre; both panoramas stand 20 m to its side, 135 m either way.
+    block& airplane = root.Add("string8", "startposition", "airplane");
+    airplane.Add("qzvector3d", "aircraft", block::Vector(-120, 0, 0.2));
+    airplane.Add("qzvector3d", "viewer", block::Vector(-135, 20, 1.7));
+    airplane.Add("float64", "angle", block::Number(0));
+    airplane.Add("string8", "typeflag", "airplane");
+    airplane.Add("string8", "runway", "main");
+
+    block& photos = root.Add("int32", "photoscene", "0");
+    for (int32_t i = 0; i < kPhotoPanoramas; ++i)
+    {
+        const double x = i == 0 ? -135.0 : 135.0;
+        block& sphere = photos.Add("string8", "sphere", "");
+        sphere.Add("string8", "textures", folder + GetPhotoPanoramaName(i));
+        sphere.Add("int32", "tilex", block::Number(kPhotoTileX));
+        sphere.Add("int32", "tiley", block::Number(kPhotoTileY));
+        sphere.Add("qzvector3d", "viewposition", block::Vector(x, 20, 1.7));
+        sphere.Add("qzvector3d", "sphereposition", block::Vector(x, 20, 1.7));
+        sphere.Add("float64", "radius", block::Number(5000));
+        sphere.Add("qzvector4f", "lightdirection", "0.3 -0.5 0.8 1");
+    }
+
+    root.Add("float64", "default_time", block::Number(0.5));
+    block& wind = root.Add("string8", "wind_preset", "calm");
+    wind.Add("float64", "wind_direction", block::Number(0));
+    wind.Add("float64", "wind_speed", block::Number(1));
+    wind.Add("float64", "wind_turbulence", block::Number(0.1));
+    wind.Add("float64", "wind_variation", block::Number(0.1));
+    wind.Add("float64", "wind_thermals", block::Number(0.2));
+    wind.Add("float64", "wind_thermal_max_height", block::Number(1000));
+
+    std::string text = "// The photo field scenery, written by make_default_field; edit the tool, not this file.\n";
+    root.Write(text);
+    return text;
+}
+
+std::string qzdefaultfield::GetPhotoPanoramaName(int32_t panorama)
+{
+    return panorama == 0 ? "pano_a" : "pano_b";
+}
+
+std::string qzdefaultfield::GetPhotoTilePicture(int32_t panorama, int32_t column, int32_t row)
+{
+    if (row == 0)
+    {
+        return "photo_sky_high";
+    }
+    if (row == 1)
+    {
+        return "photo_sky_low";
+    }
+    if (row == 3)
+    {
+        return "photo_ground_low";
+    }
+    // Column i looks along azimuth 247.5 - 45 i degrees; the runway lies 20 m off towards -y, from 15 m behind the
+    // first place to 285 m beyond it, and mirrored from the second.
+    const bool runway =
+        panorama == 0 ? (column == 0 || column == 6 || column == 7) : (column == 0 || column == 1 || column == 7);
+    return runway ? "photo_runway" : "photo_ground";
+}
+
+bool qzdefaultfield::WritePhotoField(const std::string& recipeFolder, const std::string& folder, std::string& error)
+{
+    if (!WriteScenery(kPhotoName, GetPhotoDefinition(), kPhotoSurfaces, std::size(kPhotoSurfaces),
+                      recipeFolder + "/photo_field.qzr", folder, error))
+    {
+        return false;
+    }
+    // The recipe's tile pictures become every tile of both panoramas (name, column, row, "c"); then they go.
+    const std::filesystem::path base = std::filesystem::path(folder) / kPhotoName;
+    const char* kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::error_code failure;
+    for (int32_t panorama = 0; panorama < kPhotoPanoramas; ++panorama)
+    {
+        for (int32_t column = 0; column < kPhotoTileX; ++column)
+        {
+            for (int32_t row = 0; row < kPhotoTileY; ++row)
+            {
+                const std::string tile = GetPhotoPanoramaName(panorama) + kDigits[column] + kDigits[row] + "c.ttx";
+                const std::filesystem::path target = base / tile;
+                const std::filesystem::path temporary = base / (tile + ".tmp");
+                std::filesystem::copy_file(base / (GetPhotoTilePicture(panorama, column, row) + ".ttx"), temporary,
+                                           std::filesystem::copy_options::overwrite_existing, failure);
+                if (!failure)
+                {
+                    std::filesystem::rename(temporary, target, failure);
+                }
+                if (failure)
+                {
+                    error = "cannot write '" + target.string() + "': " + failure.message();
+                    return false;
+                }
+            }
+        }
+    }
+    for (const char* picture : {"photo_sky_high", "photo_sky_low", "photo_ground", "photo_runway", "photo_ground_low"})
+    {
+        for (const char* extension : {".bmp", ".ttx"})
+        {
+            std::filesystem::remove(base / (std::string(picture) + extension), failure);
+        }
+    }
+    return true;
+}
+
 bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& folder, std::string& error)
 {
     if (!WriteScenery(kName, GetDefinition(), kSurfaces, std::size(kSurfaces), recipeFolder + "/default_field.qzr",
@@ -649,6 +778,10 @@ bool qzdefaultfield::Write(const std::string& recipeFolder, const std::string& f
     }
     const std::filesystem::path base(folder);
     if (!WritePondMeshes((base / kName).string(), error) || !WriteCoastMeshes((base / kSandName).string(), error))
+    {
+        return false;
+    }
+    if (!WritePhotoField(recipeFolder, folder, error))
     {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "world/qzdefaultcontent.h"
 
+#include <cstdint>
 #include <string>
 
 // The sample sceneries: "default-field", a 2 km grass field with one runway, two start positions (an airplane on
@@ -13,10 +14,22 @@ class qzdefaultfield
 public:
     static constexpr const char* kName = qzdefaultcontent::kScenery;
     static constexpr const char* kSandName = "sand-field";
+    // "photo-field", a photo scenery: two panoramas of 8 × 4 tiles beside one runway, with hidden ground and runway
+    // meshes for the wheels and the shadows.
+    static constexpr const char* kPhotoName = "photo-field";
+    static constexpr int32_t kPhotoPanoramas = 2;
+    static constexpr int32_t kPhotoTileX = 8;
+    static constexpr int32_t kPhotoTileY = 4;
 
     // The definition files' texts.
     static std::string GetDefinition();
     static std::string GetSandDefinition();
+    static std::string GetPhotoDefinition();
+    // The photo field's panorama names ("pano_a", "pano_b") and the recipe picture each tile is made from.
+    static std::string GetPhotoPanoramaName(int32_t panorama);
+    static std::string GetPhotoTilePicture(int32_t panorama, int32_t column, int32_t row);
+    // The photo field's definition, hidden meshes and the tiles of both panoramas from recipeFolder/photo_field.qzr.
+    static bool WritePhotoField(const std::string& recipeFolder, const std::string& folder, std::string& error);
     // The default field's plant list (default-field/plants.tpl): rows of oaks and pines along the ground's edges
     // and a copse behind the airplane start's pilot.
     static std::string GetPlants();

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -205,22 +206,30 @@ TEST(qzsceneryentry, AMissingPreviewLoadsThePlaceholder)
     EXPECT_EQ(PreviewName(f.Make("nopicture", "")), "menu/noscenerypreview.bmp");
 }
 
-TEST(qzsceneryentry, TheSampleSceneriesAreThreeDWithTheirPreviewsAndNames)
+TEST(qzsceneryentry, TheSampleSceneriesAreListedWithTheirKindsPreviewsAndNames)
 {
     in_data_folder data;
     qzfile::RegisterTypes();
     qzsceneryloader loader;
     qzsceneryloader_ScanSceneries(loader);
-    ASSERT_EQ(loader.entries.size(), 2u);
-    const char* names[] = {"default-field", "sand-field"};
-    const char* shown[] = {"Default field", "Sand field"};
-    for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(loader.entries.size(), 3u);
+
+    const struct
     {
-        SCOPED_TRACE(names[i]);
-        const qzsceneryentry& entry = loader.entries[size_t(i)];
-        EXPECT_EQ(EntryUtf8(entry.name), names[i]);
-        EXPECT_EQ(EntryUtf8(entry.display_name), shown[i]);
-        EXPECT_EQ(entry.scenery_kind, qzsceneryentry::kThreeD);
-        EXPECT_EQ(PreviewName(entry), std::string("scenery/") + names[i] + ".bmp");
+        const char* name;
+        const char* shown;
+        uint32_t kind;
+    } samples[] = {{"default-field", "Default field", qzsceneryentry::kThreeD},
+                   {"photo-field", "Photo field", qzsceneryentry::kMultiPanorama},
+                   {"sand-field", "Sand field", qzsceneryentry::kThreeD}};
+
+    for (size_t i = 0; i < std::size(samples); ++i)
+    {
+        SCOPED_TRACE(samples[i].name);
+        const qzsceneryentry& entry = loader.entries[i];
+        EXPECT_EQ(EntryUtf8(entry.name), samples[i].name);
+        EXPECT_EQ(EntryUtf8(entry.display_name), samples[i].shown);
+        EXPECT_EQ(entry.scenery_kind, samples[i].kind);
+        EXPECT_EQ(PreviewName(entry), std::string("scenery/") + samples[i].name + ".bmp");
     }
 }
