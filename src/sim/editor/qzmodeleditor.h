@@ -1,0 +1,53 @@
+#pragma once
+#include "core/qzstring_path.h"
+
+#include <cstdint>
+
+class module_config;
+class qzguiquestionbox;
+class qzguisavedialog;
+class qzmodel;
+class qzmodeleditor_window;
+
+// The shared base of every model-editor window and frame, beside its GUI base: lets the editor tell its own
+// windows apart from the rest of the GUI.
+class qzmodeleditor
+{
+public:
+    qzmodeleditor() = default;
+    qzmodeleditor(const qzmodeleditor&) = delete;
+    qzmodeleditor& operator=(const qzmodeleditor&) = delete;
+    virtual ~qzmodeleditor() = default;
+
+    virtual const char* GetTypeName() const { return "qzmodeleditor"; }
+};
+
+// The edit levels, in list order; a lower level shows more properties.
+enum class qzmodeleditor_level : int32_t
+{
+    Developer = 0,
+    Expert = 1,
+    Simple = 2,
+};
+
+inline constexpr int32_t qzmodeleditor_kEditLevelCount = 3;
+// The lowest property level each edit level shows, by edit-level index.
+inline constexpr int32_t qzmodeleditor_EditLevelThresholds[qzmodeleditor_kEditLevelCount] = {0, 4, 7};
+
+// The module state, created once and kept for the program's lifetime; the GUI root owns the windows.
+// Render thread only.
+extern qzmodeleditor_window* qzmodeleditor_Window;
+extern qzguisavedialog* qzmodeleditor_SaveDialog;
+extern qzguiquestionbox* qzmodeleditor_ReplaceQuestion;
+extern qzmodel** qzmodeleditor_Model;   // the scene model's model pointer of the aircraft being edited
+extern int32_t qzmodeleditor_EditLevel; // index of the current edit level; Simple at start
+
+// Whether a property of the given level (0 to 15) is shown at the current edit level. An edit level outside
+// the list counts as Simple, the level that shows least.
+bool qzmodeleditor_ShowsProperty(int32_t propertyLevel);
+
+// Start-up of the editor: copies the language setting (settings may be null: English), loads
+// folder + "language/editor_" + language + ".txt" when it holds anything, and loads the airfoil library from
+// folder + "aircraft/". folder is empty for the working directory, else ends with "/". A language that is
+// not two ASCII letters is logged and loads no translations, so the path stays in the language folder.
+void qzmodeleditor_CreateWindows(module_config* settings, const qzstring_path& folder = qzstring_path());
