@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -253,4 +255,25 @@ TEST(qzmodeleditor, CreateWindowsWithoutUsableLanguageFileTranslatesNothing)
         EXPECT_EQ(log.Contains("not a two-letter code"), c.logged) << log.GetText();
     }
     ExpectAirfoilPresets();
+}
+
+TEST(qzmodeleditor, CreateWindowsWithoutAirfoilLibraryOffersNoPresets)
+{
+    // The process library is read once, so only a fresh process shows a start without the file.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool empty_and_loaded = false;
+            {
+                qztest_tempfolder empty("qzmodeleditor_noairfoils");
+                const std::string text = empty.GetPath().string() + "/";
+                qztest_logcapture log;
+                qzmodeleditor_CreateWindows(nullptr, qzstring_path::ConstructFromChars(text.size(), text.c_str()));
+                const airfoil_library& library = airfoil_library::GetProcessLibrary();
+                empty_and_loaded = library.IsLoaded() && library.GetCount() == 0;
+                std::fprintf(stderr, "%s", log.GetText().c_str());
+            }
+            std::_Exit(empty_and_loaded ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "airfoils\\.qzd");
 }
