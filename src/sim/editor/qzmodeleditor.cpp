@@ -65,6 +65,6 @@ void qzmodeleditor_CreateWindows(module_config* settings, const qzstring_path& f
         qzsysdebug::Debug(true, "qzmodeleditor", "language \"%s\" is not a two-letter code: no editor translations",
                           language);
     }
-    // The editor window, the save dialog and its question join here with the window itself.
+    // The editor window, the save dialog and the replace question are made here once those windows exist.
     airfoil_LoadLibrary(folder.ConcatPath(qzstring_path("aircraft/")));
 }
