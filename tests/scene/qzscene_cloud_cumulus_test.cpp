@@ -2,6 +2,7 @@
 #include "core/qzrandomgenerator.h"
 #include "core/qzvector3d.h"
 #include "scene/qzscene_cloud_cumulus.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -385,4 +386,18 @@ TEST(qzscene_cloud_cumulus, ResetFreesEveryTileOnce)
     ASSERT_EQ(field.free_tiles.count, 72u);
     std::set<const qzcumulus_tile*> tiles(field.free_tiles.begin(), field.free_tiles.end());
     EXPECT_EQ(tiles.size(), 72u);
+}
+
+TEST(qzscene_cloud_cumulus, BuildWithoutTheScumulusShaderFailsWithItsLine)
+{
+    // No renderer compiles no shader: the build stops at the scumulus shader and keeps the layer's values.
+    qztest_logcapture log;
+    qzscene_cloud_cumulus field;
+    EXPECT_FALSE(field.Build(nullptr, 1500.0, 0.7, 2));
+    EXPECT_TRUE(log.Contains("quality=2  density=0.70\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("(error loading scumulus cloud shader)\n")) << log.GetText();
+    EXPECT_EQ(field.altitude, 1500.0);
+    EXPECT_EQ(field.visibility_distance, 40000.0);
+    EXPECT_EQ(field.puffs_per_template, 100);
+    EXPECT_EQ(field.templates.count, 0u);
 }
