@@ -103,6 +103,8 @@ bench-frame: build-bench
 textures: build-release
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/content.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/clouds.qzr data/clouds
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/clouds_set01.qzr data/clouds/set01
+	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/clouds_set02.qzr data/clouds/set02
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/skins.qzr data/texture
 	./build/release/tools/textool/rcsim_textool generate --data data tools/textool/recipes/trainer_red.qzr data/aircraft/trainer40/red
 	./build/release/tools/textool/rcsim_textool generate tools/textool/recipes/pointlight.qzr data/objects/pointlight

@@ -237,8 +237,9 @@ public:
     // removes that layer. position goes to the cumulus field.
     void UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlayer>& layers, const qzvector3d& position);
     // The view's cloud step: the cirrus sheet in the sky's horizon colour toward the sun, when the pass mask asks
-    // for clouds and the scene has both a sheet and a sky. Counts the sheets drawn in cirrus_draws.
-    void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask);
+    // for clouds and the scene has both a sheet and a sky, then the cumulus field over it (mainView goes to its
+    // shaders). Counts the sheets drawn in cirrus_draws.
+    void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView = 1);
     // Deletes the cirrus sheet and the cumulus holder.
     void ReleaseClouds();
 

@@ -1,6 +1,7 @@
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cloud_cirrus.h"
+#include "scene/qzscene_cloud_cumulus.h"
 #include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_debugmarker.h"
 #include "scene/qzscene_passmask.h"
@@ -22,7 +23,12 @@ bool BuildsLayer(const qzscene_cloudlayer& layer)
 }
 } // namespace
 
-bool qzscene_cumulusholder::Build(qzrenderer_state* /*ctx*/, const qzvector3d& centre, double layerHeight,
+qzscene_cumulusholder::~qzscene_cumulusholder()
+{
+    delete field;
+}
+
+bool qzscene_cumulusholder::Build(qzrenderer_state* ctx, const qzvector3d& centre, double layerHeight,
                                   double layerScale, double layerDensity, int32_t layerQuality)
 {
     position = centre;
@@ -30,6 +36,15 @@ bool qzscene_cumulusholder::Build(qzrenderer_state* /*ctx*/, const qzvector3d& c
     scale = layerScale;
     density = layerDensity;
     quality = layerQuality;
+    if (field == nullptr)
+    {
+        field = new qzscene_cloud_cumulus();
+    }
+    if (!field->Build(ctx, layerHeight, layerDensity, uint32_t(layerQuality)))
+    {
+        delete field;
+        field = nullptr;
+    }
     return true;
 }
 
@@ -85,15 +100,25 @@ void qzscene::UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlaye
     }
 }
 
-void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask)
+void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView)
 {
-    if ((passMask & qzscene_passmask::kClouds) == 0 || cloud_cirrus == nullptr || sky == nullptr)
+    const bool cirrus = cloud_cirrus != nullptr && sky != nullptr;
+    const bool cumulus = cumulus_holder != nullptr && cumulus_holder->field != nullptr;
+    if ((passMask & qzscene_passmask::kClouds) == 0 || (!cirrus && !cumulus))
     {
         return;
     }
     qzscene_debugmarker::Begin("qzscene render clouds begin");
-    cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b));
-    ++cirrus_draws;
+    if (cirrus)
+    {
+        cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b));
+        ++cirrus_draws;
+    }
+    if (cumulus)
+    {
+        // Over the cirrus: the cumulus layer is the lower one.
+        cumulus_holder->field->Draw(ctx, camera, mainView);
+    }
     qzscene_debugmarker::End("qzscene render clouds end");
 }
 

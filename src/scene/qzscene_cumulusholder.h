@@ -4,14 +4,21 @@
 #include <cstdint>
 
 class qzrenderer_state;
+class qzscene_cloud_cumulus;
 
 // The scene's slot for its cumulus field: made by the cloud update for a cumulus layer and deleted when no
-// cumulus layer builds. The field's clouds come with the cumulus templates; until then the holder keeps what it
-// was built for and draws nothing.
+// cumulus layer builds. It keeps what it was built for and the field, which exists only while the field's
+// shader and sprites could be had.
 class qzscene_cumulusholder
 {
 public:
-    // Takes the layer's values; true, as nothing in it can fail yet.
+    qzscene_cumulusholder() = default;
+    ~qzscene_cumulusholder();
+    qzscene_cumulusholder(const qzscene_cumulusholder&) = delete;
+    qzscene_cumulusholder& operator=(const qzscene_cumulusholder&) = delete;
+
+    // Takes the layer's values and builds the field (made on first use, kept across builds so that its templates
+    // are generated once); a field that fails to build is deleted, the holder stays. True.
     bool Build(qzrenderer_state* ctx, const qzvector3d& centre, double layerHeight, double layerScale,
                double layerDensity, int32_t layerQuality);
 
@@ -20,4 +27,5 @@ public:
     double scale = 0.0;
     double density = 0.0;
     int32_t quality = 0;
+    qzscene_cloud_cumulus* field = nullptr; // owned; none when its build failed
 };

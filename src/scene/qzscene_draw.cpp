@@ -206,7 +206,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         }
         qzscene_debugmarker::End("qzscene render pointlights end");
     }
-    DrawClouds(ctx, camera, passMask);
+    DrawClouds(ctx, camera, passMask, view.main_view);
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     DrawPhotoSpherePass(ctx, camera, passMask, view.view_index, true, drawLists);
 }

@@ -10,6 +10,8 @@
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_cloud_cumulus.h"
+#include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_music.h"
@@ -271,6 +273,16 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     std::snprintf(frame, sizeof frame, "fps=%.1f frame_step=%.2fms compute_step=%.2fms render=%.2fms cirrus=%d",
                   figures.frame_rate, figures.frame_step * 1000.0, figures.compute_step * 1000.0,
                   figures.render * 1000.0, TakeCirrusDrawn() ? 1 : 0);
+    // The cumulus field's clouds of the last frame and its active tiles, while the scene has a field.
+    const qzscene* cloudScene = qzscene::GetCurrent();
+    if (cloudScene != nullptr && cloudScene->cumulus_holder != nullptr && cloudScene->cumulus_holder->field != nullptr)
+    {
+        const qzscene_cloud_cumulus& field = *cloudScene->cumulus_holder->field;
+        const size_t used = std::strlen(frame);
+        std::snprintf(frame + used, sizeof frame - used, " cumulus=%llu/%llu",
+                      static_cast<unsigned long long>(field.stat_visible),
+                      static_cast<unsigned long long>(field.stat_active_tiles));
+    }
     // Pilot 0's active view ends the line, so a test sees what a view key chose; then the aircraft's folder and
     // the loaded scenery, so a test sees what the pickers loaded.
     std::string viewText = (view != nullptr ? std::string(" view=") + view : std::string()) +

@@ -48,7 +48,8 @@ public:
     // view: the id of pilot 0's active view, logged as " view=<id>"; model: the folder of pilot 0's aircraft, logged
     // after it as " model=<folder>". Null: not logged. playback: the model a recording plays on, logged last as
     // " playback=<x y z>" while it plays. The frame figures end in " cirrus=1" when the scene drew a cirrus sheet
-    // since the last line, else " cirrus=0". With an aircraft in a scene with water the line also carries
+    // since the last line, else " cirrus=0", then " cumulus=<visible>/<active tiles>" of the last frame while the
+    // scene has a cumulus field. With an aircraft in a scene with water the line also carries
     // " splash=<n>", the water contacts its splash drew since the last line.
     void Report(double clock, double simulationTime, qzscenemodel* aircraft, const qzcamera* camera, int32_t width,
                 int32_t height, const qzsim_framefigures::second& figures = {}, const char* view = nullptr,

@@ -83,11 +83,12 @@ struct program_wiring : qztest_programwiring
 };
 
 // The error lines of a start-up and flight beyond those this set-up brings: the launch aids are not made yet, a
-// renderer without a device compiles no shader (and so the cirrus layer of the conditions has none either).
+// renderer without a device compiles no shader (and so the cloud layers of the conditions have none either).
 std::string UnexpectedErrors(const std::string& log)
 {
     const char* const expected[] = {"not found. unable to load model", "(error loading shader '",
-                                    "has no shader assigned", "(error loading cirrus cloud shader)"};
+                                    "has no shader assigned", "(error loading cirrus cloud shader)",
+                                    "(error loading scumulus cloud shader)"};
     std::string unexpected;
     size_t start = 0;
     while (start < log.size())

@@ -5,6 +5,8 @@
 #include "physics/model/qzmodel.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_cloud_cumulus.h"
+#include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
 #include "sim/qzsim_testswitch.h"
@@ -330,6 +332,23 @@ TEST(qzsim_testswitch, LineSaysWhetherACirrusSheetWasDrawnSinceTheLastLine)
     EXPECT_TRUE(log.Contains("test t=2.000 no aircraft fps=0.0 frame_step=0.00ms compute_step=0.00ms render=0.00ms "
                              "cirrus=1\n"))
         << log.GetText();
+}
+
+// While the scene has a cumulus field the line names its clouds of the last frame and its active tiles; a holder
+// whose field did not build adds nothing.
+TEST(qzsim_testswitch, LineNamesTheCumulusFieldWhileThereIsOne)
+{
+    testswitch_mode on(qzsim_testswitch::mode::log);
+    qzscene scene(nullptr);
+    qztest_logcapture log;
+    scene.cumulus_holder = new qzscene_cumulusholder();
+    qzsim_testswitch::Get().Report(0.0, 0.0, nullptr, nullptr, 800, 600);
+    scene.cumulus_holder->field = new qzscene_cloud_cumulus();
+    scene.cumulus_holder->field->stat_visible = 262;
+    scene.cumulus_holder->field->stat_active_tiles = 49;
+    qzsim_testswitch::Get().Report(1.0, 1.0, nullptr, nullptr, 800, 600);
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 cumulus=262/49\n")) << log.GetText();
 }
 
 // Over water the line counts the contacts the aircraft's splash drew since the line before; without water it is

@@ -4294,6 +4294,7 @@ CLOUD_SCENERY = "default-field"
 CLOUD_TIME = 0.45           # the scenery's own default time of day, which a conditions file replaces
 CLOUD_DIFFERENCE = 4.0      # mean level the cirrus must change the upper quarter of the picture by
 CIRRUS_FIELD = re.compile(r"test t=[^\n]* cirrus=(?P<drawn>[01])\b")
+CUMULUS_FIELD = re.compile(r"test t=[^\n]* cumulus=(?P<visible>\d+)/(?P<active>\d+)\b")
 
 
 def write_cloud_conditions(home, density):
@@ -4327,22 +4328,40 @@ def cloud_run(program, data, out, display, density, name):
             run.wait("a test switch line with the cirrus field",
                      lambda: CIRRUS_FIELD.search(run.log_text()[mark:]))
             drawn = CIRRUS_FIELD.findall(run.log_text()[mark:])[-1] == "1"
+            visible = cumulus_visible(run.log_text()[mark:])
             picture = run.capture(name + ".png")
             run.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
-    return picture, drawn
+    return picture, drawn, visible
+
+
+def cumulus_visible(log):
+    """The cumulus clouds of the last test switch line that names the field; 0 when no line does (no field)."""
+    fields = CUMULUS_FIELD.findall(log)
+    return int(fields[-1][0]) if fields else 0
+
+
+def check_cumulus(cloudy_visible, clear_visible):
+    """Conditions with a cumulus density of 0.5 show cumulus clouds; at 0 none."""
+    say("clouds: cumulus visible %d with clouds, %d without" % (cloudy_visible, clear_visible))
+    if cloudy_visible <= 0:
+        raise SmokeFailure("clouds: conditions with a cumulus density of 0.5 showed no cumulus (cumulus=0)")
+    if clear_visible != 0:
+        raise SmokeFailure("clouds: conditions with a cumulus density of 0 showed cumulus (%d)" % clear_visible)
 
 
 def clouds(program, data, out):
     """Two runs hiding the aircraft: conditions with the cumulus and cirrus densities at 0.5 draw the cirrus sheet
-    ("cirrus=1"), at 0 none ("cirrus=0"); the sheet shows in the upper quarter of the picture, where the sky is."""
+    ("cirrus=1"), at 0 none ("cirrus=0"); the sheet shows in the upper quarter of the picture, where the sky is.
+    The cumulus field shows clouds in the first run and none in the second."""
     server = XServer()
     try:
-        cloudy, cloudy_drawn = cloud_run(program, data, out, server.display, 0.5, "clouds-cirrus")
-        clear, clear_drawn = cloud_run(program, data, out, server.display, 0.0, "clouds-clear")
+        cloudy, cloudy_drawn, cloudy_cumulus = cloud_run(program, data, out, server.display, 0.5, "clouds-cirrus")
+        clear, clear_drawn, clear_cumulus = cloud_run(program, data, out, server.display, 0.0, "clouds-clear")
     finally:
         server.stop()
+    check_cumulus(cloudy_cumulus, clear_cumulus)
     if not cloudy_drawn:
         raise SmokeFailure("clouds: conditions with a cirrus density of 0.5 drew no cirrus (cirrus=0)")
     if clear_drawn:

@@ -12,6 +12,8 @@ TEST(qztextool_recipe, CommittedTexturesEqualAFreshRun)
     // clang-format off
     const std::pair<const char*, const char*> recipes[] = {{"content.qzr", "data/texture"},
                                                            {"clouds.qzr", "data/clouds"},
+                                                           {"clouds_set01.qzr", "data/clouds/set01"},
+                                                           {"clouds_set02.qzr", "data/clouds/set02"},
                                                            {"pointlight.qzr", "data/objects/pointlight"},
                                                            {"race_course.qzr", "data/objects/contest"},
                                                            {"radio.qzr", "data/objects/radio"},

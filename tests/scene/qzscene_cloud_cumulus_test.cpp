@@ -1,0 +1,403 @@
+#include "core/qzlist.h"
+#include "core/qzrandomgenerator.h"
+#include "core/qzvector3d.h"
+#include "scene/qzscene_cloud_cumulus.h"
+#include "support/qztest_logcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
+
+namespace
+{
+constexpr uint32_t kCumulusTestFloats = qzscene_cloud_cumulus::kVertexFloats;
+
+struct CumulusTestShapes
+{
+    qzlist<qzcumulus_template> templates;
+    qzlist<float> vertices;
+};
+
+CumulusTestShapes MakeCumulusTestShapes()
+{
+    CumulusTestShapes shapes;
+    qzrandomgenerator random(0);
+    qzscene_cloud_cumulus::GenerateTemplates(random, 24, 100, shapes.templates, shapes.vertices);
+    return shapes;
+}
+
+// A field without a renderer: the templates and the pool as a build makes them.
+void PrepareCumulusTestField(qzscene_cloud_cumulus& field, double density)
+{
+    field.random.Seed(0);
+    field.visibility_distance = 40000.0;
+    field.altitude = 2000.0;
+    field.density = density;
+    qzlist<float> vertices;
+    qzscene_cloud_cumulus::GenerateTemplates(field.random, 24, 100, field.templates, vertices);
+    field.ResetTiles();
+}
+} // namespace
+
+TEST(qzscene_cloud_cumulus, TemplatesAreTheSameForEveryBuild)
+{
+    const CumulusTestShapes a = MakeCumulusTestShapes();
+    const CumulusTestShapes b = MakeCumulusTestShapes();
+    ASSERT_EQ(a.templates.count, 72u);
+    ASSERT_EQ(a.vertices.count, b.vertices.count);
+    for (uint64_t i = 0; i < a.vertices.count; ++i)
+    {
+        ASSERT_EQ(a.vertices[i], b.vertices[i]) << i;
+    }
+    for (uint64_t t = 0; t < a.templates.count; ++t)
+    {
+        ASSERT_EQ(a.templates[t].puffs.count, b.templates[t].puffs.count);
+        for (uint64_t p = 0; p < a.templates[t].puffs.count; ++p)
+        {
+            EXPECT_EQ(a.templates[t].puffs[p].x, b.templates[t].puffs[p].x);
+            EXPECT_EQ(a.templates[t].puffs[p].y, b.templates[t].puffs[p].y);
+            EXPECT_EQ(a.templates[t].puffs[p].z, b.templates[t].puffs[p].z);
+        }
+    }
+}
+
+TEST(qzscene_cloud_cumulus, TemplatesHoldTheirPuffCounts)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    uint64_t puffs = 0;
+    int32_t nextVertex = 0;
+    for (const qzcumulus_template& shape : shapes.templates)
+    {
+        const uint64_t expected = 33u * uint64_t(shape.index / 24 + 1);
+        EXPECT_EQ(shape.puffs.count, expected) << shape.index;
+        EXPECT_EQ(shape.first_vertex, nextVertex);
+        EXPECT_EQ(shape.vertex_count, int32_t(4 * shape.puffs.count));
+        EXPECT_EQ(shape.puff_size, 0.15);
+        nextVertex += shape.vertex_count;
+        puffs += shape.puffs.count;
+    }
+    EXPECT_EQ(puffs, 4752u);
+    EXPECT_EQ(shapes.vertices.count / kCumulusTestFloats, 19008u);
+    EXPECT_EQ(shapes.vertices.count % kCumulusTestFloats, 0u);
+}
+
+TEST(qzscene_cloud_cumulus, PuffsKeepApartAndUnderTheDome)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    for (const qzcumulus_template& shape : shapes.templates)
+    {
+        double lo[3] = {1e9, 1e9, 1e9};
+        double hi[3] = {-1e9, -1e9, -1e9};
+        for (uint64_t i = 0; i < shape.puffs.count; ++i)
+        {
+            const qzcumulus_puff& a = shape.puffs[i];
+            EXPECT_GE(a.z, 0.0);
+            EXPECT_LT(a.z, 0.5);
+            for (uint64_t j = i + 1; j < shape.puffs.count; ++j)
+            {
+                const qzcumulus_puff& b = shape.puffs[j];
+                const double d =
+                    std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+                EXPECT_GE(d, 0.04);
+            }
+            const double p[3] = {a.x, a.y, a.z};
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+        EXPECT_DOUBLE_EQ(shape.half_x, (hi[0] - lo[0]) / 2.0);
+        EXPECT_DOUBLE_EQ(shape.half_y, (hi[1] - lo[1]) / 2.0);
+        EXPECT_DOUBLE_EQ(shape.half_z, (hi[2] - lo[2]) / 2.0);
+        if (shape.index < 24)
+        {
+            // One centre at the origin: every puff lies under the dome z < 0.5 - r.
+            for (const qzcumulus_puff& puff : shape.puffs)
+            {
+                EXPECT_LT(puff.z, 0.5 - std::hypot(puff.x, puff.y) + 1e-12);
+            }
+            EXPECT_LE(shape.half_x, 0.5);
+            EXPECT_LE(shape.half_y, 0.5);
+        }
+    }
+}
+
+TEST(qzscene_cloud_cumulus, VerticesCarryLayerShadeAndAlpha)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    for (const qzcumulus_template& shape : shapes.templates)
+    {
+        for (const qzcumulus_puff& puff : shape.puffs)
+        {
+            const int32_t e = puff.index % 33; // the number within its centre
+            const float* v = shapes.vertices.data + uint64_t(shape.first_vertex + 4 * puff.index) * kCumulusTestFloats;
+            const float layer = v[9];
+            const float shade = float(puff.z + 0.7);
+            if (puff.z >= 0.2)
+            {
+                EXPECT_EQ(layer, float(16 + e % 2));
+                EXPECT_EQ(v[6], 1.0f);
+            }
+            else
+            {
+                EXPECT_EQ(layer, float(e % 16));
+                EXPECT_EQ(v[6], 0.95f);
+            }
+            static constexpr float kCorners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float* c = v + corner * kCumulusTestFloats;
+                EXPECT_EQ(c[0], kCorners[corner][0]);
+                EXPECT_EQ(c[1], kCorners[corner][1]);
+                EXPECT_EQ(c[3], corner < 2 ? shade : 0.3f * shade);
+                EXPECT_EQ(c[10], 0.15f);
+                EXPECT_EQ(c[11], float(puff.x));
+                EXPECT_EQ(c[13], float(puff.z));
+            }
+        }
+    }
+}
+
+TEST(qzscene_cloud_cumulus, ThresholdFollowsTheDensity)
+{
+    const std::pair<double, double> cases[] = {{1.0, 0.0}, {0.0, 0.33}, {-1.0, 0.33}, {0.5, 0.175}, {2.0, 0.0}};
+    for (const auto& [density, threshold] : cases)
+    {
+        EXPECT_DOUBLE_EQ(qzscene_cloud_cumulus::Threshold(density), threshold) << density;
+    }
+}
+
+TEST(qzscene_cloud_cumulus, NoiseIsZeroAtLatticePoints)
+{
+    for (int32_t iy = -3; iy < 20; iy += 3)
+    {
+        for (int32_t ix = -2; ix < 20; ix += 2)
+        {
+            EXPECT_EQ(qzscene_cloud_cumulus::LatticeGradient(ix, iy, ix, iy), 0.0);
+            EXPECT_NEAR(qzscene_cloud_cumulus::Noise(ix, iy), 0.0, 1e-12);
+        }
+    }
+    EXPECT_EQ(qzscene_cloud_cumulus::Noise(3.7, 4.2), qzscene_cloud_cumulus::Noise(3.7, 4.2));
+}
+
+TEST(qzscene_cloud_cumulus, EveryTileShowsTheSameCells)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    for (double density : {0.2, 0.6, 1.0})
+    {
+        qzrandomgenerator random(5);
+        qzcumulus_tile a;
+        qzcumulus_tile b;
+        qzscene_cloud_cumulus::FillTile(a, 0, 0, 2000.0, density, shapes.templates, random);
+        qzscene_cloud_cumulus::FillTile(b, -40000, 120000, 2000.0, density, shapes.templates, random);
+        ASSERT_EQ(a.instances.count, b.instances.count) << density;
+        for (uint64_t i = 0; i < a.instances.count; ++i)
+        {
+            EXPECT_DOUBLE_EQ(a.instances[i].position_x + -40000.0, b.instances[i].position_x);
+            EXPECT_DOUBLE_EQ(a.instances[i].position_y + 120000.0, b.instances[i].position_y);
+            EXPECT_GE(a.instances[i].altitude, 2000.0);
+            EXPECT_LT(a.instances[i].altitude, 2020.0);
+        }
+        if (a.instances.count > 0)
+        {
+            EXPECT_DOUBLE_EQ(a.radius, 19940.41122946064);
+            EXPECT_EQ(a.sphere_x, 10000.0);
+        }
+    }
+    qzrandomgenerator random(5);
+    qzcumulus_tile full;
+    qzscene_cloud_cumulus::FillTile(full, 0, 0, 2000.0, 1.0, shapes.templates, random);
+    EXPECT_GT(full.instances.count, 150u);
+}
+
+TEST(qzscene_cloud_cumulus, PlaceDrawsSizesAndBounds)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    qzrandomgenerator random(9);
+    for (const qzcumulus_template& shape : shapes.templates)
+    {
+        qzcumulus_instance instance;
+        qzcumulus_instance::Place(instance, 100.0, 200.0, 2005.0, shape, random);
+        for (double scale : {instance.scale_x, instance.scale_y, instance.scale_z})
+        {
+            EXPECT_GE(scale, 750.0);
+            EXPECT_LT(scale, 1500.0);
+        }
+        EXPECT_EQ(instance.voxel_size, 5.0 * instance.scale_x);
+        EXPECT_DOUBLE_EQ(instance.bounding_radius, 1.41 * std::max(instance.scale_y * (shape.half_y + 0.15),
+                                                                   instance.scale_x * (shape.half_x + 0.15)));
+        EXPECT_EQ(instance.world.m[14], 2005.0);
+        EXPECT_EQ(instance.puffs.count, shape.puffs.count);
+        EXPECT_TRUE(instance.needs_sort);
+    }
+}
+
+TEST(qzscene_cloud_cumulus, SortPuffsOrdersFarToNear)
+{
+    const CumulusTestShapes shapes = MakeCumulusTestShapes();
+    qzrandomgenerator random(3);
+    qzcumulus_instance instance;
+    qzcumulus_instance::Place(instance, 0.0, 0.0, 2000.0, shapes.templates[60], random);
+    const qzvector3d camera{300.0, -800.0, 1500.0};
+    EXPECT_TRUE(qzcumulus_instance::SortPuffs(instance, camera));
+    const auto distance = [&instance, &camera](const qzcumulus_puff& p)
+    {
+        const double dx = p.x * instance.scale_x - camera.x;
+        const double dy = p.y * instance.scale_y - camera.y;
+        const double dz = p.z * instance.scale_z + 2000.0 - camera.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    ASSERT_EQ(instance.indices.count, 6 * instance.puffs.count);
+    for (uint64_t i = 0; i < instance.puffs.count; ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_GE(distance(instance.puffs[i - 1]), distance(instance.puffs[i]));
+        }
+        const uint16_t e = uint16_t(4 * instance.puffs[i].index);
+        const uint16_t expected[6] = {e, uint16_t(e + 1), uint16_t(e + 2), e, uint16_t(e + 2), uint16_t(e + 3)};
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(instance.indices[6 * i + k], expected[k]);
+        }
+    }
+    EXPECT_FALSE(qzcumulus_instance::SortPuffs(instance, camera));
+    EXPECT_FALSE(qzcumulus_instance::SortPuffs(instance, qzvector3d{319.0, -800.0, 1500.0}));
+    EXPECT_TRUE(qzcumulus_instance::SortPuffs(instance, qzvector3d{320.0, -800.0, 1500.0}));
+}
+
+TEST(qzscene_cloud_cumulus, FieldResortsAtMostFiftyNearestFirst)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 0.8);
+    qzvector3d camera{5000.0, 5000.0, 2000.0};
+    ASSERT_TRUE(field.PrepareFrame(camera, nullptr));
+    ASSERT_GT(field.visible.count, 50u);
+    EXPECT_TRUE(field.PrepareFrame(camera, nullptr));
+    EXPECT_EQ(field.last_resorts, 0);
+    camera.x += 19.0;
+    field.PrepareFrame(camera, nullptr);
+    EXPECT_EQ(field.last_resorts, 0);
+    camera.x += 20.0;
+    field.PrepareFrame(camera, nullptr);
+    EXPECT_EQ(field.last_resorts, 50);
+    // The re-sorted ones are the nearest: the farthest still carry the older sort position.
+    EXPECT_EQ(field.visible[field.visible.count - 1]->sort_x, camera.x);
+    EXPECT_NE(field.visible[0]->sort_x, camera.x);
+}
+
+TEST(qzscene_cloud_cumulus, FieldDrawsFarToNearWithinTheDistance)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 0.6);
+    const qzvector3d camera{-3000.0, 12000.0, 300.0};
+    ASSERT_TRUE(field.PrepareFrame(camera, nullptr));
+    double last = 1e300;
+    uint64_t indices = 0;
+    for (const qzcumulus_instance* instance : field.visible)
+    {
+        const double dx = instance->position_x - camera.x;
+        const double dy = instance->position_y - camera.y;
+        const double dz = instance->position_z - camera.z;
+        const double d = dx * dx + dy * dy + dz * dz;
+        EXPECT_LE(d, last);
+        last = d;
+        EXPECT_LT(dx * dx + dy * dy + instance->altitude * instance->altitude, 40000.0 * 40000.0);
+        EXPECT_EQ(instance->first_index, int32_t(indices));
+        indices += uint64_t(instance->index_count);
+    }
+    EXPECT_EQ(field.frame_indices.count, indices);
+    EXPECT_EQ(field.stat_visible, field.visible.count);
+    EXPECT_EQ(field.stat_pool_tiles, 72u);
+}
+
+TEST(qzscene_cloud_cumulus, ThickFieldKeepsTheNearestCloudsThatFit)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 1.0);
+    const qzvector3d camera{0.0, 0.0, 0.0};
+    ASSERT_TRUE(field.PrepareFrame(camera, nullptr));
+    EXPECT_GT(field.stat_instances, 2048u);
+    EXPECT_EQ(field.visible.count, 2048u);
+    EXPECT_LE(field.frame_indices.count, uint64_t(100) * 12288u);
+}
+
+TEST(qzscene_cloud_cumulus, StraightFlightKeepsAtMostEightByEightTiles)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 0.5);
+    uint64_t most = 0;
+    for (double x = 0.0; x < 400000.0; x += 2500.0)
+    {
+        field.PrepareFrame(qzvector3d{x, 7000.0, 500.0}, nullptr);
+        most = std::max(most, field.active_tiles.count);
+        EXPECT_EQ(field.active_tiles.count + field.free_tiles.count, 72u);
+    }
+    EXPECT_LE(most, 64u);
+    EXPECT_EQ(most, 56u);
+}
+
+TEST(qzscene_cloud_cumulus, WanderingCameraStaysWithinThePool)
+{
+    // Tiles stay while within four cells of the camera's cell and the window reaches three: however the camera
+    // wanders between cells, no more than 8 x 8 tiles are held at once.
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 0.5);
+    const double spots[][2] = {{10001, 10001},  {30001, 10001}, {30001, 30001},  {-29999, 30001}, {-29999, -29999},
+                               {50001, -29999}, {10001, 50001}, {-49999, 10001}, {10001, 10001}};
+    for (const auto& spot : spots)
+    {
+        field.PrepareFrame(qzvector3d{spot[0], spot[1], 500.0}, nullptr);
+        EXPECT_LE(field.active_tiles.count, 64u);
+        EXPECT_EQ(field.active_tiles.count + field.free_tiles.count, 72u);
+        std::set<std::pair<int32_t, int32_t>> origins;
+        for (const qzcumulus_tile* tile : field.active_tiles)
+        {
+            EXPECT_TRUE(origins.insert({tile->origin_x, tile->origin_y}).second);
+        }
+    }
+}
+
+TEST(qzscene_cloud_cumulus, PositionsStayEmptyWithoutFreeTiles)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 1.0);
+    field.free_tiles.Resize(3);
+    // The three tiles go to the first window positions, the far corner row: nothing of them is in sight.
+    EXPECT_FALSE(field.PrepareFrame(qzvector3d{0.0, 0.0, 0.0}, nullptr));
+    EXPECT_EQ(field.active_tiles.count, 3u);
+    EXPECT_EQ(field.stat_active_tiles, 3u);
+    EXPECT_EQ(field.stat_visible, 0u);
+    EXPECT_EQ(field.free_tiles.count, 0u);
+}
+
+TEST(qzscene_cloud_cumulus, ResetFreesEveryTileOnce)
+{
+    qzscene_cloud_cumulus field;
+    PrepareCumulusTestField(field, 0.5);
+    field.PrepareFrame(qzvector3d{0.0, 0.0, 0.0}, nullptr);
+    field.ResetTiles();
+    EXPECT_EQ(field.active_tiles.count, 0u);
+    ASSERT_EQ(field.free_tiles.count, 72u);
+    std::set<const qzcumulus_tile*> tiles(field.free_tiles.begin(), field.free_tiles.end());
+    EXPECT_EQ(tiles.size(), 72u);
+}
+
+TEST(qzscene_cloud_cumulus, BuildWithoutTheScumulusShaderFailsWithItsLine)
+{
+    // No renderer compiles no shader: the build stops at the scumulus shader and keeps the layer's values.
+    qztest_logcapture log;
+    qzscene_cloud_cumulus field;
+    EXPECT_FALSE(field.Build(nullptr, 1500.0, 0.7, 2));
+    EXPECT_TRUE(log.Contains("quality=2  density=0.70\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("(error loading scumulus cloud shader)\n")) << log.GetText();
+    EXPECT_EQ(field.altitude, 1500.0);
+    EXPECT_EQ(field.visibility_distance, 40000.0);
+    EXPECT_EQ(field.puffs_per_template, 100);
+    EXPECT_EQ(field.templates.count, 0u);
+}
