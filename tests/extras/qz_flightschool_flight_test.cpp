@@ -1,3 +1,4 @@
+#include "core/qzrandom.h"
 #include "core/qzstring.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_base.h"
@@ -35,6 +36,8 @@ class flightschool_flight
 public:
     explicit flightschool_flight(const char* aircraft)
     {
+        // The program's generator is seeded from the processor's clock: a fixed seed makes every run fly alike.
+        qzrandom_generator.Seed(20261216);
         qzsim::GetSettings().model_settings0.model = qzstring::ConstructFromChars(64, aircraft);
         qzsim::GetSettings().model_settings0.model_geometry = qzstring::ConstructFromChars(64, aircraft);
         stack.Startup();
