@@ -3081,9 +3081,10 @@ LOGO_BOX = (0.0375, 0.0375, 0.5375, 0.1625)  # the program logo's left, top, rig
 
 
 def screen_controls(run, screen):
-    """The controls the screen logged last: text -> (x, y, width, height) in window pixels from the top-left."""
+    """The controls the screen logged last (while shown() asks, as far as the window shows them): text -> (x, y, width,
+    height) in window pixels from the top-left."""
     found = {}
-    for match in CONTROL.finditer(run.read_log()):
+    for match in CONTROL.finditer(run.log_text()):
         if match.group("screen") != screen:
             continue
         if match.group("index") == "0":
@@ -3519,9 +3520,11 @@ def window_modes(program, data, out):
             rows = ("Resolution", "Limit frame rate", "Lens flare effect", "3D graphics API", "High quality",
                     "anti-aliasing")
             # The page logs its controls a line at a time: the log may be read while a frame's lines are written.
-            page = run.wait("the graphics page's rows %s" % (rows,),
-                            lambda: (lambda found: found if all(t in found for t in rows) else None)(
-                                screen_controls(run, GRAPHICS_PAGE)))
+            # The picture waits for a frame the window shows with them: on a busy machine the window may still show
+            # the settings hub when the log has the page.
+            page = run.shown("the graphics page's rows %s" % (rows,),
+                             lambda: (lambda found: found if all(t in found for t in rows) else None)(
+                                 screen_controls(run, GRAPHICS_PAGE)))
             picture = run.capture("windowmodes-page.png")
             lx, ly, lw, lh = page["Resolution"]
             if bright_pixels(picture, lx, ly, lx + lw, ly + lh) < 20:
