@@ -356,6 +356,12 @@ void Texts()
     Write("musiclist", "random.txt", std::string("\x02") + "a.mp3\n\nb.mp3\n");
     Write("musiclist", "off.txt", std::string("\x00", 1) + "notes.txt");
 
+    // Byte 0 picks the variant; then reports led by their lengths: a 12-bit group, a switch report, a short one.
+    Write("usbreports", "radio.bin",
+          std::string("\x00\x08\x03\x04\xFF\x00\x80\x01\xA5\x5A\x08\x01\x00\x00\x00\x00\x00\x00\x06", 19));
+    Write("usbreports", "gamepad.bin",
+          std::string("\x01\x08\x01\x00\x00\x00\x00\x00\x00\x06\x05\x03\x70\x0C\x00\x00", 16));
+
     Write("textform", "numbers.txt", "1.5 -2 +3e4 0x1p-3 inf -nan 1e400 -0 007 18446744073709551616");
     Write("textform", "matrix.txt", "1 0 0 0 0 1 0 0 0 0 1 0 0.5 -0.25 2 1");
     Write("textform", "list.txt", "1,2,,+3, 4.5e-2 ,true,false");
