@@ -4269,7 +4269,7 @@ def water_splash(program, data, out, display):
             write_water_settings(home, "default-field")
             name = "water-splash-%d" % level
             with Run(program, data, out, display, "hide", name, view="view_fixed", home=home,
-                     settings={"graphics_quality": level}) as run:
+                     settings=dict(LOW_QUALITY, graphics_quality=level)) as run:
                 run.start_flight()
                 run.wait_first_frame()
                 pick_aircraft(run, menu_titles(run, "Aircraft"), "trainer40floats", "Trainer 40 Floats")
