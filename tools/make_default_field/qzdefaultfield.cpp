@@ -2,6 +2,7 @@
 
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
+#include "modelbuilder/qzmodelbuilder.h"
 #include "qzchunktext_block.h"
 #include "qzdefaultwindmill.h"
 #include "textool/qztextool_recipe.h"
@@ -456,24 +457,7 @@ bool WriteScenery(const std::string& name, const std::string& definition, const 
 // The plant list beside the scenery's meshes, through a temporary file renamed over the old one.
 bool WritePlants(const std::string& text, const std::string& path, std::string& error)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file.good())
-        {
-            error = "cannot write '" + temporary + "'";
-            return false;
-        }
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, path, failure);
-    if (failure)
-    {
-        error = "cannot write '" + path + "': " + failure.message();
-        return false;
-    }
-    return true;
+    return qzmodelbuilder::WriteTextFile(path, text, error);
 }
 } // namespace
 
