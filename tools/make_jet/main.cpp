@@ -147,8 +147,8 @@ void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library)
     qzairplaneblocks::AddCockpit(b, kPilotEye[0], kPilotEye[1], kPilotEye[2]);
 }
 
-// Left aileron goes down for a right roll, the right one up; the elevator goes down for +1; the throttle servo moves the stick's range onto the
-// engine's.
+// Left aileron goes down for a right roll, the right one up; the elevator goes down for +1; the throttle servo moves
+// the stick's range onto the engine's.
 void BuildServos(qzmodelbuilder& b)
 {
     const struct
