@@ -14,6 +14,9 @@
 #include "file/qzcompress.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_recipe.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_serverinfo.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -541,6 +545,70 @@ void SceneMessages()
     Write("scenemessages", "records.bin", std::vector<uint8_t>(pump.GetData(), pump.GetData() + pump.GetLength()));
 }
 
+// One datagram as a sender puts it on the wire: the record's header and its payload, marker and CRC set.
+std::vector<uint8_t> NetDatagram(qzsysnet_message& message)
+{
+    message.SetMarker(qzsysnet_kMarker);
+    if (message.GetFragCount() == 0)
+    {
+        message.SetFragCount(1);
+    }
+    message.SetId(0x001F0001);
+    message.SetCrc(message.ComputeCrc());
+    return std::vector<uint8_t>(message.bytes, message.bytes + qzsysnet_kHeaderBytes + message.GetSize());
+}
+
+// Datagrams of the message layer: a join with its player record, a server record, a refusal, a player-left
+// notice and the first piece of a fragmented broadcast.
+void NetMessages()
+{
+    qzsysnet_gameconditions conditions;
+    std::memcpy(conditions.model_name, "trainer", 7);
+    std::memcpy(conditions.scenery_name, "default-field", 13);
+    conditions.model_scale = 1.0f;
+    const qzsysnet_playerinfo player =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 3, 0.05, qzstring("pw"), conditions);
+
+    auto message = std::make_unique<qzsysnet_message>();
+    message->AppendRecords(qzsysnet_type::kJoin, player, nullptr, 0);
+    message->SetReliable(1);
+    Write("netmessage", "join.bin", NetDatagram(*message));
+
+    message->Clear();
+    qzsysnet_serverinfo server;
+    server.player_count = 1;
+    server.max_players = 8;
+    server.address = 0x7F000001;
+    server.port = 7100;
+    server.SetName(qzstring("evening session"));
+    server.master = player;
+    uint8_t record[qzsysnet_serverinfo::kBytes];
+    server.Write(record);
+    message->SetType(qzsysnet_type::kServerInformation);
+    message->AppendPayload(record, sizeof(record));
+    Write("netmessage", "serverinfo.bin", NetDatagram(*message));
+
+    message->Clear();
+    message->SetRefusal(qzstring("session full"));
+    Write("netmessage", "refusal.bin", NetDatagram(*message));
+
+    message->Clear();
+    uint8_t notice[qzsysnet_kMasterNoticeBytes] = {1};
+    std::memcpy(notice + 4, "I am now master.", 16);
+    message->SetType(qzsysnet_type::kPlayerLeft);
+    message->SetFromPlayer(2);
+    message->AppendPayload(notice, sizeof(notice));
+    Write("netmessage", "playerleft.bin", NetDatagram(*message));
+
+    message->Clear();
+    std::vector<uint8_t> state(qzsysnet_kFragmentBytes, 0x41);
+    message->SetType(qzsysnet_type::kBroadcast);
+    message->SetSubtype(13);
+    message->SetFragCount(2);
+    message->AppendPayload(state.data(), uint32_t(state.size()));
+    Write("netmessage", "fragment.bin", NetDatagram(*message));
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -600,6 +668,7 @@ int main(int argc, char** argv)
     TextureRecipes();
     SceneMessages();
     Recordings();
+    NetMessages();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }
