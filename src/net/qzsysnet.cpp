@@ -21,7 +21,11 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
     : m_Clock(clock ? std::move(clock) : Clock([] { return qzsystimer::GetTime(); }))
     , m_ReceiveSlots(receiveSlots)
     , m_SendSlots(sendSlots)
+    , m_ReceiveIndex(receiveSlots)
+    , m_SourceSlots(receiveSlots)
+    , m_SourceQuota(receiveSlots / 4 > 0 ? receiveSlots / 4 : 1)
 {
+    m_Scratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
     // Every object's thread bears the server loop's name, clients' too.
     m_Thread.name = qzstring("network_thread_server");
     own_record.model_id = -1;
@@ -43,6 +47,7 @@ qzsysnet::~qzsysnet()
     }
     m_Players.FreeAll();
     m_FoundSessions.FreeAll();
+    qzmemory_Free(m_Scratch);
 }
 
 void qzsysnet::DisconnectVoiceClient()

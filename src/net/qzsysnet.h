@@ -3,6 +3,7 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
 #include "core/qzsysthread.h"
+#include "net/qzsysnet_keytable.h"
 #include "net/qzsysnet_message_queue.h"
 #include "net/qzsysnet_message_slots.h"
 #include "net/qzsysnet_player.h"
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+class qzsysnet_socket;
 
 // The network object of the UDP message layer, one per role: a simulator's client, a session server or the
 // central server. It owns the fixed slot pools, the outgoing and event queues, the player list and the found
@@ -51,6 +54,24 @@ public:
     void ElectMaster(int32_t leavingId, const SendStep& send);
     // The player list as it is now, for readers on other threads.
     qzlist<qzsysnet_player> CopyPlayerList();
+
+    // The message engine; network thread only. SendMessage stamps, compresses, checksums, keeps a reliable copy
+    // and sends: SendFragments' result, or 0 when refused (too big, or reliable with every send slot taken).
+    int32_t SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                        bool reliable);
+    // A stamped message as one datagram or as fragments: size + 32, -2 when a single datagram failed, -1 when
+    // a fragment did (the rest are not sent).
+    int32_t SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port);
+    // One datagram: size + 32 when a whole message was copied to out, 0 for an acknowledgement, negative when
+    // nothing is delivered (-1 receive error or unusable datagram, -2 not ours, -3 duplicate, -4 no receive slot,
+    // -5 no slot for a new fragmented message, -6 fragment index or count, -7 fragment repeated, -8 incomplete,
+    // -9 CRC, -10 inflate).
+    int32_t ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out);
+    // Inflates a compressed payload in place: the length, -1 when not compressed, -2 on failure.
+    int32_t Decompress(qzsysnet_message& record);
+    // Resends unacknowledged reliable messages (given up after the ninth send) and frees receive slots older
+    // than 10 s.
+    void ResendPending(double now, qzsysnet_socket& socket);
 
     // The next message sequence number, 1..65535 and round again; any thread.
     uint32_t NextSequence();
@@ -101,6 +122,24 @@ public:
     uint64_t voice_server_id = 0;
 
 private:
+    // Kinds of receive problems, each logged at most once a second.
+    enum ReceiveProblem : uint32_t
+    {
+        kProblemReceive,
+        kProblemDatagram,
+        kProblemFragment,
+        kProblemSlots,
+        kProblemCrc,
+        kProblemInflate,
+        kProblemCount,
+    };
+
+    bool MayLog(ReceiveProblem kind);
+    // Takes a receive slot for a message from key's source within the source's quota; null when none.
+    qzsysnet_message* TakeReceiveSlot(const qzsysnet_slotkey& key);
+    void FreeReceiveSlot(qzsysnet_message* record);
+    int32_t DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out);
+
     // Voice-chat hooks of the destructor; the voice client and server fill them in.
     void DisconnectVoiceClient();
     void StopVoiceServer();
@@ -117,4 +156,9 @@ private:
     qzlist<qzsysnet_serverinfo> m_FoundSessions;
     qzidpool m_IdPool{int32_t(kMaxPlayers), 0}; // player ids 1..16
     uint32_t m_PoolIdsOut = 0;                  // bit i: id i came from the pool and is out
+    qzsysnet_keytable m_ReceiveIndex;           // (source, id) -> receive slot index
+    qzsysnet_keytable m_SourceSlots;            // (source, 0) -> receive slots it holds
+    uint32_t m_SourceQuota = 1;                 // receive slots one source may hold: a quarter of the pool
+    qzsysnet_message* m_Scratch = nullptr;      // the datagram being received; owned
+    double m_LastProblemLog[kProblemCount] = {-1e10, -1e10, -1e10, -1e10, -1e10, -1e10}; // s
 };
