@@ -27,6 +27,7 @@ public:
     static constexpr uint32_t kMaxPlayers = 16;
     static constexpr uint32_t kDefaultReceiveSlots = 8192;
     static constexpr uint32_t kDefaultSendSlots = 2048;
+    static constexpr uint32_t kMaxFoundSessions = 256;
 
     // Seconds of the program clock; tests give their own.
     using Clock = qzfunction<double()>;
@@ -73,8 +74,21 @@ public:
     // than 10 s.
     void ResendPending(double now, qzsysnet_socket& socket);
 
+    // Starts a search: empties the found sessions and queues a LAN broadcast (type 17, to lan_broadcast_address
+    // at port) or a question to the central server (type 18). False for an internet search while the central
+    // server's address is unknown. Any thread.
+    bool SendDiscovery(bool lan, int32_t port);
+    // Enters a received server record (type 2) into the found sessions and probes a new one's latency (unless
+    // this is the central server). The address is the datagram's source, or the record's own when
+    // useRecordAddress. Network thread.
+    void OnServerInformation(const qzsysnet_message& record, qzsysnet_socket& socket, double now,
+                             bool useRecordAddress);
+
     // The next message sequence number, 1..65535 and round again; any thread.
     uint32_t NextSequence();
+    // A message id: the next sequence number and this object's sender slot (31 for a server, else the own
+    // player id when there is one, else 0).
+    uint32_t NextMessageId();
 
     std::mutex& GetMutex() { return m_Mutex; }
 
@@ -118,6 +132,7 @@ public:
     qzsysnet_playerinfo own_record;       // model id -1 at first
     qzsysnet_playerinfo master_game_info; // model id -1 at first
     qzstring own_name;
+    uint32_t lan_broadcast_address = 0xFFFFFFFF; // where LAN searches go; a setting, so tests stay on loopback
     uint64_t voice_connection_handler = 0;
     uint64_t voice_server_id = 0;
 
@@ -131,6 +146,8 @@ private:
         kProblemSlots,
         kProblemCrc,
         kProblemInflate,
+        kProblemSessions,
+        kProblemSessionsFull,
         kProblemCount,
     };
 
@@ -154,11 +171,11 @@ private:
     qzsysnet_message_queue m_Outgoing;
     qzlist<qzsysnet_player*> m_Players; // owned entries, at most 16
     qzlist<qzsysnet_serverinfo> m_FoundSessions;
-    qzidpool m_IdPool{int32_t(kMaxPlayers), 0}; // player ids 1..16
-    uint32_t m_PoolIdsOut = 0;                  // bit i: id i came from the pool and is out
-    qzsysnet_keytable m_ReceiveIndex;           // (source, id) -> receive slot index
-    qzsysnet_keytable m_SourceSlots;            // (source, 0) -> receive slots it holds
-    uint32_t m_SourceQuota = 1;                 // receive slots one source may hold: a quarter of the pool
-    qzsysnet_message* m_Scratch = nullptr;      // the datagram being received; owned
-    double m_LastProblemLog[kProblemCount] = {-1e10, -1e10, -1e10, -1e10, -1e10, -1e10}; // s
+    qzidpool m_IdPool{int32_t(kMaxPlayers), 0};  // player ids 1..16
+    uint32_t m_PoolIdsOut = 0;                   // bit i: id i came from the pool and is out
+    qzsysnet_keytable m_ReceiveIndex;            // (source, id) -> receive slot index
+    qzsysnet_keytable m_SourceSlots;             // (source, 0) -> receive slots it holds
+    uint32_t m_SourceQuota = 1;                  // receive slots one source may hold: a quarter of the pool
+    qzsysnet_message* m_Scratch = nullptr;       // the datagram being received; owned
+    double m_LastProblemLog[kProblemCount] = {}; // s; far past at construction
 };

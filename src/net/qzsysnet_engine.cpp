@@ -47,8 +47,7 @@ int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket,
                           qzsysnet_kReceiveLimit);
         return 0;
     }
-    const uint32_t slot = is_server ? qzsysnet_kServerSlot : (own_player_id.load() > 0 ? own_player_id.load() : 0);
-    record.SetId(NextSequence() | slot << 16);
+    record.SetId(NextMessageId());
     record.SetDestIp(address);
     record.SetDestPort(port);
     record.SetFragIndex(0);

@@ -113,3 +113,19 @@ TEST(qzsysnet_udpsocket, TwoObjectsExchangeReliableMessagesOnLoopback)
     EXPECT_EQ(b.ReceiveMessage(socketB, *out), -1);
     EXPECT_EQ(a.ReceiveMessage(socketA, *out), -1);
 }
+
+TEST(qzsysnet_udpsocket, OversizedDatagramIsSeenWholeAndDropped)
+{
+    qzsysnet_udpsocket sender;
+    qzsysnet_udpsocket receiver;
+    ASSERT_TRUE(sender.Open(kUdpLoopback, 0, false));
+    ASSERT_TRUE(receiver.Open(kUdpLoopback, 0, false));
+    std::vector<uint8_t> huge(65507, 12);
+    ASSERT_EQ(sender.SendTo(huge.data(), uint32_t(huge.size()), kUdpLoopback, receiver.GetLocalPort()), 65507);
+    ASSERT_TRUE(UdpWaitReadable(receiver));
+    qzsysnet net(4, 4, [] { return 0.0; });
+    auto out = std::make_unique<qzsysnet_message>();
+    EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1);
+    EXPECT_EQ(net.GetReceiveSlots().GetInUse().GetCount(), 0u);
+    EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1); // nothing left of it
+}
