@@ -21,7 +21,15 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
     : m_Clock(clock ? std::move(clock) : Clock([] { return qzsystimer::GetTime(); }))
     , m_ReceiveSlots(receiveSlots)
     , m_SendSlots(sendSlots)
+    , m_ReceiveIndex(receiveSlots)
+    , m_SourceSlots(receiveSlots)
+    , m_SourceQuota(receiveSlots / 4 > 0 ? receiveSlots / 4 : 1)
 {
+    for (double& last : m_LastProblemLog)
+    {
+        last = -1e10;
+    }
+    m_Scratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
     // Every object's thread bears the server loop's name, clients' too.
     m_Thread.name = qzstring("network_thread_server");
     own_record.model_id = -1;
@@ -43,6 +51,7 @@ qzsysnet::~qzsysnet()
     }
     m_Players.FreeAll();
     m_FoundSessions.FreeAll();
+    qzmemory_Free(m_Scratch);
 }
 
 void qzsysnet::DisconnectVoiceClient()
@@ -271,4 +280,11 @@ uint32_t qzsysnet::NextSequence()
         next = current >= 65535 ? 1 : current + 1;
     } while (!m_Sequence.compare_exchange_weak(current, next));
     return next;
+}
+
+uint32_t qzsysnet::NextMessageId()
+{
+    const int32_t own = own_player_id.load();
+    const uint32_t slot = is_server ? qzsysnet_kServerSlot : (own > 0 ? uint32_t(own) : 0);
+    return NextSequence() | slot << 16;
 }

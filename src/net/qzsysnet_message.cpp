@@ -39,6 +39,16 @@ const char* qzsysnet_DatagramProblem(qzsysnet_datagram result)
 
 qzsysnet_datagram qzsysnet_message::LoadDatagram(const uint8_t* data, uint64_t length)
 {
+    const qzsysnet_datagram result = CheckDatagram(data, length);
+    if (result == qzsysnet_datagram::kValid)
+    {
+        std::memcpy(bytes, data, size_t(length));
+    }
+    return result;
+}
+
+qzsysnet_datagram qzsysnet_message::CheckDatagram(const uint8_t* data, uint64_t length)
+{
     if (length < qzsysnet_kHeaderBytes)
     {
         return qzsysnet_datagram::kShort;
@@ -79,7 +89,6 @@ qzsysnet_datagram qzsysnet_message::LoadDatagram(const uint8_t* data, uint64_t l
     {
         return qzsysnet_datagram::kBadType;
     }
-    std::memcpy(bytes, data, size_t(length));
     return qzsysnet_datagram::kValid;
 }
 

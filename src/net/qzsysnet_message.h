@@ -152,6 +152,8 @@ struct qzsysnet_message
     // Checks a received datagram against the format and, when it is valid, copies it into the header and the
     // payload area (bookkeeping untouched). Reads only length bytes of data; an invalid one leaves the record.
     qzsysnet_datagram LoadDatagram(const uint8_t* data, uint64_t length);
+    // The checks alone: reads the header only, so data needs 32 bytes whenever length reaches 32.
+    static qzsysnet_datagram CheckDatagram(const uint8_t* data, uint64_t length);
 
     // Header, the valid payload bytes and the bookkeeping; the rest of the target's payload area is left alone.
     void CopyTo(qzsysnet_message& target) const;

@@ -14,12 +14,14 @@
 #include "file/qzcompress.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_recipe.h"
+#include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_serverinfo.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
+#include "support/qztest_netsocket.h"
 #include "textool/qztextool_recipe.h"
 #include "textool/qztextool_recipeimage.h"
 #include "textool/qztextool_shape.h"
@@ -609,6 +611,57 @@ void NetMessages()
     Write("netmessage", "fragment.bin", NetDatagram(*message));
 }
 
+// What the message engine sends, as the netreceive target reads it: each datagram led by its length.
+std::vector<uint8_t> NetFramed(const std::vector<qztest_netsocket::Datagram>& datagrams)
+{
+    std::vector<uint8_t> framed;
+    for (const qztest_netsocket::Datagram& datagram : datagrams)
+    {
+        framed.push_back(uint8_t(datagram.bytes.size()));
+        framed.push_back(uint8_t(datagram.bytes.size() >> 8));
+        framed.insert(framed.end(), datagram.bytes.begin(), datagram.bytes.end());
+    }
+    return framed;
+}
+
+// Seeds of the engine's receive side, made by its own send: a small reliable message, a compressed one, a
+// fragmented one (sent twice, so the second copy is a duplicate) and an acknowledgement.
+void NetReceive()
+{
+    qzsysnet net(4, 4, [] { return 0.0; });
+    auto message = std::make_unique<qzsysnet_message>();
+    const auto send = [&](uint32_t length, bool random, bool reliable)
+    {
+        qztest_netsocket socket;
+        message->Clear();
+        message->SetType(qzsysnet_type::kBroadcast);
+        message->SetSubtype(13);
+        uint32_t state = 12345;
+        for (uint32_t i = 0; i < length; ++i)
+        {
+            state = state * 1103515245 + 12345;
+            message->GetPayload()[i] = random ? uint8_t(state >> 16) : uint8_t(i / 16);
+        }
+        message->SetSize(length);
+        net.SendMessage(*message, socket, 0x7F000001, 7100, reliable);
+        return socket.sent;
+    };
+    Write("netreceive", "reliable.bin", NetFramed(send(40, true, true)));
+    Write("netreceive", "compressed.bin", NetFramed(send(600, false, false)));
+    std::vector<qztest_netsocket::Datagram> fragments = send(2500, true, true);
+    std::vector<qztest_netsocket::Datagram> twice = fragments;
+    twice.insert(twice.end(), fragments.begin(), fragments.end());
+    Write("netreceive", "fragmented.bin", NetFramed(twice));
+
+    qztest_netsocket socket;
+    message->Clear();
+    message->SetType(qzsysnet_type::kAcknowledgement);
+    const uint8_t id[4] = {1, 0, 0, 0};
+    message->AppendPayload(id, 4);
+    net.SendMessage(*message, socket, 0x7F000001, 7100, false);
+    Write("netreceive", "acknowledgement.bin", NetFramed(socket.sent));
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -669,6 +722,7 @@ int main(int argc, char** argv)
     SceneMessages();
     Recordings();
     NetMessages();
+    NetReceive();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }
