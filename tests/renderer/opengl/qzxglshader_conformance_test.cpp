@@ -302,8 +302,8 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
         qzrenderer_opengl_shadersource::context ctx = Core45();
         ctx.version = version;
         ctx.explicit_locations = version == 45;
-        // glslang declares the draw-parameter inputs from 4.1 on.
-        ctx.draw_parameters = version >= 41;
+        // glslang declares the draw-parameter inputs for 4.5 only.
+        ctx.draw_parameters = version == 45;
         // A copy per version: the source list keeps one completion per file and define set.
         const qztest_tempfolder copy("qzxglshader_conformance_copy");
         std::error_code error;
