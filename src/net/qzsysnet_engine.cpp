@@ -181,15 +181,20 @@ qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
     return record;
 }
 
-void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
+void qzsysnet::ForgetReceiveSlot(const qzsysnet_message& record)
 {
-    m_ReceiveIndex.Remove(EngineMessageKey(*record));
-    const qzsysnet_slotkey source = EngineSourceKey(*record);
+    m_ReceiveIndex.Remove(EngineMessageKey(record));
+    const qzsysnet_slotkey source = EngineSourceKey(record);
     int32_t* held = m_SourceSlots.Find(source);
     if (held != nullptr && --*held <= 0)
     {
         m_SourceSlots.Remove(source);
     }
+}
+
+void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
+{
+    ForgetReceiveSlot(*record);
     m_ReceiveSlots.Release(record);
 }
 
@@ -476,15 +481,18 @@ void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
         ++i;
     }
 
-    qzlist<qzsysnet_message*>& receiving = m_ReceiveSlots.GetInUse();
-    for (uint64_t i = 0; i < receiving.GetCount();)
+    bool freed = false;
+    for (qzsysnet_message* record : m_ReceiveSlots.GetInUse())
     {
-        qzsysnet_message* record = receiving[i];
         if (now - record->receive_time > kReceiveKeptFor)
         {
-            FreeReceiveSlot(record);
-            continue;
+            ForgetReceiveSlot(*record);
+            record->Clear();
+            freed = true;
         }
-        ++i;
+    }
+    if (freed)
+    {
+        m_ReceiveSlots.CompactFreed();
     }
 }
