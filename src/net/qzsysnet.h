@@ -155,6 +155,8 @@ private:
     // Takes a receive slot for a message from key's source within the source's quota; null when none.
     qzsysnet_message* TakeReceiveSlot(const qzsysnet_slotkey& key);
     void FreeReceiveSlot(qzsysnet_message* record);
+    // Drops the record from the receive index and its source's count; the caller frees the record.
+    void ForgetReceiveSlot(const qzsysnet_message& record);
     int32_t DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out);
 
     // Voice-chat hooks of the destructor; the voice client and server fill them in.

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -25,6 +26,14 @@ qzstring EngineAddressText(uint32_t address)
     inet_ntop(AF_INET, &value, text, sizeof(text));
     return qzstring::ConstructFromChars(sizeof(text), text);
 }
+
+// Eight upper-case hexadecimal digits: the log's formatter takes numbers in decimal, texts as they are.
+struct EngineHex
+{
+    explicit EngineHex(uint32_t value) { std::snprintf(digits, sizeof(digits), "%08X", value); }
+
+    char digits[9] = {};
+};
 
 qzsysnet_slotkey EngineSourceKey(const qzsysnet_message& record)
 {
@@ -172,15 +181,20 @@ qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
     return record;
 }
 
-void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
+void qzsysnet::ForgetReceiveSlot(const qzsysnet_message& record)
 {
-    m_ReceiveIndex.Remove(EngineMessageKey(*record));
-    const qzsysnet_slotkey source = EngineSourceKey(*record);
+    m_ReceiveIndex.Remove(EngineMessageKey(record));
+    const qzsysnet_slotkey source = EngineSourceKey(record);
     int32_t* held = m_SourceSlots.Find(source);
     if (held != nullptr && --*held <= 0)
     {
         m_SourceSlots.Remove(source);
     }
+}
+
+void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
+{
+    ForgetReceiveSlot(*record);
     m_ReceiveSlots.Release(record);
 }
 
@@ -221,8 +235,9 @@ int32_t qzsysnet::Decompress(qzsysnet_message& record)
         {
             qzzlib::ReportError("input data corrupt or incomplete\n");
         }
-        qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  uncompress failed  (id=%08X:%ud)  (%d -> %u)\n",
-                          GetChannel(), own_name, record.source_address, record.GetId(), size, rawSize);
+        qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  uncompress failed  (id=%s:%ud)  (%d -> %u)\n",
+                          GetChannel(), own_name, EngineHex(record.source_address).digits, record.GetId(), size,
+                          rawSize);
     }
     return -2;
 }
@@ -350,11 +365,11 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
             if (MayLog(kProblemCrc))
             {
                 qzsysdebug::Debug(true, "qzsysnet",
-                                  "%s '%s':  ERROR:  crc check failed  (%08X <-> %08X)  (id=%08X:%u)  (type=%d)  "
+                                  "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
                                   "(size=%d)  (compressed=%d)\n",
-                                  GetChannel(), own_name, crc, partial->GetCrc(), partial->source_address,
-                                  partial->GetId(), partial->GetType(), partial->GetSize(),
-                                  partial->GetRawSize() != 0 ? 1 : 0);
+                                  GetChannel(), own_name, EngineHex(crc).digits, EngineHex(partial->GetCrc()).digits,
+                                  EngineHex(partial->source_address).digits, partial->GetId(), partial->GetType(),
+                                  partial->GetSize(), partial->GetRawSize() != 0 ? 1 : 0);
             }
             // Freed, so that the good resend of a reliable message is not taken for a duplicate.
             FreeReceiveSlot(partial);
@@ -380,10 +395,11 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         if (MayLog(kProblemCrc))
         {
             qzsysdebug::Debug(true, "qzsysnet",
-                              "%s '%s':  ERROR:  crc check failed  (%08X <-> %08X)  (id=%08X:%u)  (type=%d)  "
+                              "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
                               "(size=%d)  (compressed=%d)\n",
-                              GetChannel(), own_name, crc, local.GetCrc(), local.source_address, local.GetId(),
-                              local.GetType(), local.GetSize(), local.GetRawSize() != 0 ? 1 : 0);
+                              GetChannel(), own_name, EngineHex(crc).digits, EngineHex(local.GetCrc()).digits,
+                              EngineHex(local.source_address).digits, local.GetId(), local.GetType(), local.GetSize(),
+                              local.GetRawSize() != 0 ? 1 : 0);
         }
         return -9;
     }
@@ -450,9 +466,9 @@ void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
         qzsysnet_message* kept = sending[i];
         if (kept->send_count >= kMaxSends)
         {
-            qzsysdebug::Debug(true, "qzsysnet",
-                              "%s '%s':  ERROR:  message was not delivered  (type=%d)  (id=%08X:%u)\n", GetChannel(),
-                              own_name, kept->GetType(), kept->destination_address, kept->GetId());
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  message was not delivered  (type=%d)  (id=%s:%u)\n",
+                              GetChannel(), own_name, kept->GetType(), EngineHex(kept->destination_address).digits,
+                              kept->GetId());
             m_SendSlots.Release(kept);
             continue;
         }
@@ -465,15 +481,18 @@ void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
         ++i;
     }
 
-    qzlist<qzsysnet_message*>& receiving = m_ReceiveSlots.GetInUse();
-    for (uint64_t i = 0; i < receiving.GetCount();)
+    bool freed = false;
+    for (qzsysnet_message* record : m_ReceiveSlots.GetInUse())
     {
-        qzsysnet_message* record = receiving[i];
         if (now - record->receive_time > kReceiveKeptFor)
         {
-            FreeReceiveSlot(record);
-            continue;
+            ForgetReceiveSlot(*record);
+            record->Clear();
+            freed = true;
         }
-        ++i;
+    }
+    if (freed)
+    {
+        m_ReceiveSlots.CompactFreed();
     }
 }

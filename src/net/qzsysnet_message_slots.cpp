@@ -50,6 +50,26 @@ void qzsysnet_message_slots::Release(qzsysnet_message* record)
     }
 }
 
+void qzsysnet_message_slots::CompactFreed()
+{
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < m_InUse.GetCount(); ++i)
+    {
+        qzsysnet_message* record = m_InUse[i];
+        if (record->GetType() != 0)
+        {
+            m_InUse[kept++] = record;
+            continue;
+        }
+        const uint32_t index = uint32_t(record - m_Records);
+        if (index < m_FirstMaybeFree)
+        {
+            m_FirstMaybeFree = index;
+        }
+    }
+    m_InUse.Resize(kept);
+}
+
 void qzsysnet_message_slots::ReleaseAll()
 {
     for (qzsysnet_message* record : m_InUse)

@@ -20,6 +20,9 @@ public:
     qzsysnet_message* TakeFree();
     // Clears the record (free again) and drops it from the in-use list, keeping the order of the others.
     void Release(qzsysnet_message* record);
+    // Drops every record the caller has cleared (type 0) from the in-use list in one pass, keeping the order of
+    // the others: many records freed at once cost one pass, not one list search each.
+    void CompactFreed();
     // Every record free, the in-use list empty.
     void ReleaseAll();
 

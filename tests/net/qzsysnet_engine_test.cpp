@@ -293,7 +293,8 @@ TEST(qzsysnet, LostAcknowledgementEndsInTheNotDeliveredLine)
             EXPECT_EQ(b.Receive(), -3);
         }
         EXPECT_TRUE(b.socket.sent.empty()); // never acknowledged again
-        EXPECT_EQ(log.Contains("message was not delivered"), pass == 9);
+        EXPECT_EQ(log.Contains("client 'a':  ERROR:  message was not delivered  (type=12)  (id=7F000002:1)"),
+                  pass == 9);
     }
     EXPECT_EQ(sends, 9);
     EXPECT_EQ(a.net->GetSendSlots().GetInUse().GetCount(), 0u);
@@ -411,6 +412,7 @@ TEST(qzsysnet, DamagedCopyDoesNotBlockTheGoodOne)
         }
         EXPECT_EQ(result, -9);
         EXPECT_TRUE(log.Contains("crc check failed"));
+        EXPECT_TRUE(log.Contains("(id=7F000001:11)  (type=12)  (size=" + std::to_string(length) + ")  (compressed=0)"));
         EXPECT_EQ(b.net->GetReceiveSlots().GetInUse().GetCount(), 0u);
         for (const auto& datagram : good)
         {

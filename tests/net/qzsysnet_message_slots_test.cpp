@@ -35,3 +35,20 @@ TEST(qzsysnet_message_slots, FreshPoolRecordsAreZero)
     EXPECT_EQ(record->send_count, 0);
     EXPECT_EQ(record->last_send_time, 0.0);
 }
+
+TEST(qzsysnet_message_slots, CompactFreedDropsClearedRecordsInOnePass)
+{
+    qzsysnet_message_slots slots(5);
+    for (int i = 0; i < 5; ++i)
+    {
+        slots.TakeFree()->SetType(qzsysnet_type::kJoin);
+    }
+    slots.GetRecord(1)->Clear();
+    slots.GetRecord(3)->Clear();
+    slots.CompactFreed();
+    ASSERT_EQ(slots.GetInUse().GetCount(), 3u);
+    EXPECT_EQ(slots.GetInUse()[0], slots.GetRecord(0));
+    EXPECT_EQ(slots.GetInUse()[1], slots.GetRecord(2));
+    EXPECT_EQ(slots.GetInUse()[2], slots.GetRecord(4));
+    EXPECT_EQ(slots.TakeFree(), slots.GetRecord(1));
+}
