@@ -2,13 +2,27 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
+namespace
+{
+thread_local char libraryReason[256] = {};
+} // namespace
+
 void* qzplatform_library::Open(const char* path, const char** reason)
 {
     // Local: the library's symbols must not stand in for those of another loaded copy.
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr && reason != nullptr)
+    if (library == nullptr)
     {
-        *reason = dlerror();
+        const char* text = dlerror();
+        std::strncpy(libraryReason, text != nullptr ? text : "", sizeof(libraryReason) - 1);
+        // The second call releases the thread's message buffer, which would otherwise outlive the thread.
+        dlerror();
+        if (reason != nullptr)
+        {
+            *reason = libraryReason;
+        }
     }
     return library;
 }

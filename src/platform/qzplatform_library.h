@@ -5,7 +5,8 @@
 class qzplatform_library
 {
 public:
-    // Null (with the system's reason in reason, when given) when the library cannot be opened.
+    // Null (with the system's reason in reason, when given, valid until the thread's next failed Open) when the
+    // library cannot be opened.
     static void* Open(const char* path, const char** reason = nullptr);
     // The exported symbol, or null.
     static void* Find(void* library, const char* name);
