@@ -1,5 +1,6 @@
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer_resource.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_logcapture.h"
