@@ -14,6 +14,8 @@
 #include "physics/model/qzmodel_hullmesh.h"
 #include "platform/qzplatform_joystick_virtual.h"
 #include "rcsim_services.h"
+#include "renderer/vulkan/qzrenderer_vulkan_result.h"
+#include "renderer/vulkan/qzrenderer_vulkan_start.h"
 #include "scene/qzscene_loaderservices.h"
 #include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
@@ -24,6 +26,7 @@
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
+#include "shell/qzsyswin_renderthread.h"
 #include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_testswitch.h"
@@ -189,6 +192,16 @@ int main(int argc, char** argv)
     qzapplication::SetUserFolderSetup(&qzsim::CreateUserFolders);
     InstallPainterHooks();
     InstallTrainerSource();
+    // The Vulkan back end sits below the shell: its start and its fatal-result quit reach the shell through these.
+    qzsyswin::SetVulkanStart(&qzrenderer_vulkan_Start);
+    qzrenderer_vulkan_SetQuitRequest(
+        []
+        {
+            if (qzapplication* application = qzapplication::GetInstance())
+            {
+                application->RequestExit(qzapplication::kQuit);
+            }
+        });
     InstallSceneryHooks();
     InstallExtras();
 

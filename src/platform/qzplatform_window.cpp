@@ -24,6 +24,7 @@ enum show_state : int32_t
 };
 
 std::atomic<int32_t> showState = kHidden;
+std::atomic<bool> vulkanKind = false;
 std::atomic<bool> showWaitedOut = false;   // the window thread did not answer once: later pictures do not wait
 std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
 constexpr auto kLongestShowWait = std::chrono::seconds(5);
@@ -48,7 +49,7 @@ bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int3
         std::strncpy(title, titleUtf8, kTitleBytes);
     }
     // Hidden until its first picture is presented, so the pilot never sees an empty window while the program starts.
-    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    uint32_t flags = (vulkanKind.load() ? SDL_WINDOW_VULKAN : SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN;
     flags |= resizable ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
     SDL_Window* created = SDL_CreateWindow(title, x, y, width, height, flags);
     if (created == nullptr)
@@ -61,6 +62,16 @@ bool qzplatform_window::Create(const char* titleUtf8, int32_t x, int32_t y, int3
     windowThread.store(std::this_thread::get_id());
     window.store(created);
     return true;
+}
+
+void qzplatform_window::SetVulkanKind(bool vulkan)
+{
+    vulkanKind.store(vulkan);
+}
+
+bool qzplatform_window::IsVulkanKind()
+{
+    return vulkanKind.load();
 }
 
 void qzplatform_window::Destroy()

@@ -3,7 +3,7 @@
 
 struct qzplatform_displaymode;
 
-// The program's one top-level window (SDL2), made for OpenGL drawing. Process-wide, like the window handle it
+// The program's one top-level window (SDL2), made for OpenGL or Vulkan drawing. Process-wide, like the window handle it
 // stands for. Main thread only, except GetHandle and GetId, which the render thread reads after the start-up
 // hand-over has told it that the window exists, and ShowIfHidden.
 class qzplatform_window
@@ -14,6 +14,10 @@ public:
     static bool Create(const char* titleUtf8, int32_t x, int32_t y, int32_t width, int32_t height, bool resizable);
     // Leaves full screen first, so the desktop gets its own mode back.
     static void Destroy();
+    // Which drawing the next Create prepares the window for: Vulkan surfaces or (the default) an OpenGL context.
+    // The window system makes each only on a window of its kind. Any thread; takes effect at the next Create.
+    static void SetVulkanKind(bool vulkan);
+    static bool IsVulkanKind();
 
     // Render thread, before it presents a picture: asks the window thread to map the window made hidden and waits
     // (at most 5 s) until it has. True once the window is shown. Mapping from the render thread would race the

@@ -126,6 +126,14 @@ void HandleFullscreenSize(qzapplication& application, qzshell_frontend& frontEnd
     }
 }
 
+bool HasVulkanOption(const qzstring_u8& commandLine)
+{
+    qzstring_u8 padded(" ");
+    padded.Append(commandLine);
+    padded.AppendChars(1, " ");
+    return padded.Find(qzstring_u8(" -vulkan ")) >= 0;
+}
+
 void HandleDeviceChange(qzshell_frontend& frontEnd)
 {
     const bool present = frontEnd.IsPortDevicePresent(kStickMoverVendor, kStickMoverProduct);
@@ -196,7 +204,8 @@ bool StartRenderer(const std::atomic<bool>* stop)
     qzapplication* application = qzapplication::GetInstance();
     const bool verticalSync = application != nullptr && application->m_FrameRateLimit == 0;
     qzshell_frontend& frontEnd = GetFrontEnd();
-    if (frontEnd.GetUseVulkan())
+    const bool vulkanOption = application != nullptr && HasVulkanOption(application->m_CommandLine);
+    if (vulkanOption || frontEnd.GetUseVulkan())
     {
         if (application != nullptr && application->m_UserFolder.IsEmpty())
         {
@@ -210,7 +219,14 @@ bool StartRenderer(const std::atomic<bool>* stop)
         cache.AppendChars(13, kPipelineCacheFile);
         qzstring failure;
         const vulkan_start start = vulkanStart.load();
-        qzrenderer* vulkan = start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure) : nullptr;
+        qzrenderer* vulkan = nullptr;
+        qzstring_u8 reason("vulkan renderer not complete");
+        // The setting alone must not give a pilot an empty window: only the start option reaches the back end.
+        if (vulkanOption)
+        {
+            vulkan = start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
+            reason = start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
+        }
         if (vulkan != nullptr)
         {
             qzrenderer::MakeCurrent(vulkan);
@@ -218,8 +234,6 @@ bool StartRenderer(const std::atomic<bool>* stop)
         }
         // The window thread hears only the OpenGL outcome: a Vulkan message it acted on would end a program
         // that can still run.
-        qzstring_u8 reason =
-            start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
         qzsysdebug::Debug(true, QZ_PRODUCT_NAME, "(vulkan renderer failed, trying opengl: '%s')\n",
                           reason.GetTerminatedData());
     }

@@ -16,7 +16,8 @@ namespace qzsyswin
 // the quit request set) when no renderer started. Render thread.
 int32_t RenderThread(qzsysthread& holder);
 
-// Makes a renderer current: Vulkan when the front end's settings ask for it and it starts, else OpenGL. Only the
+// Makes a renderer current: Vulkan when the start option "-vulkan" asks for it and it starts, else OpenGL. The
+// setting graphics_use_vulkan alone falls back at once while the Vulkan back end cannot draw a frame yet. Only the
 // final outcome reaches the window thread: 3 from the OpenGL start, or 5 with its failure message (false). A
 // Vulkan failure is logged and never published. stop ends the wait for the window.
 bool StartRenderer(const std::atomic<bool>* stop);
@@ -26,9 +27,9 @@ bool StartRenderer(const std::atomic<bool>* stop);
 bool RunFrame(qzsyswin_framepacer& pacer);
 
 // The Vulkan back end: a started renderer, or null with the failure message. None is installed while the
-// program has no Vulkan back end, and the attempt then fails at once.
+// program has no Vulkan back end, and the attempt then fails at once. stop ends its wait for a window.
 using vulkan_start = qzrenderer* (*)(bool vrSession, bool verticalSync, const qzstring& pipelineCachePath,
-                                     qzstring& failure);
+                                     qzstring& failure, const std::atomic<bool>* stop);
 void SetVulkanStart(vulkan_start start);
 // The OpenGL back end's start: makes a renderer current and initialises it, leaving the hand-over state 3, or 4
 // with its message. Tests install stand-ins; null puts the real back end back.

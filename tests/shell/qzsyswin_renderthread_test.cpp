@@ -180,7 +180,7 @@ bool StartBrokenOpenGL(bool, const std::atomic<bool>*)
     return false;
 }
 
-qzrenderer* FailingVulkan(bool, bool, const qzstring&, qzstring& failure)
+qzrenderer* FailingVulkan(bool, bool, const qzstring&, qzstring& failure, const std::atomic<bool>*)
 {
     // A Vulkan back end would publish its failure as 4 here; the start-up must not let that through.
     failure.AssignChars(9, "no device");
@@ -337,12 +337,28 @@ TEST(qzsyswin, StartRendererSwitchesGlDebugOutputOnOnlyForTheValueOne)
 
 TEST(qzsyswin, VulkanFailureFallsBackToOpenGLWithoutAStateForTheWindowThread)
 {
-    for (const bool withBackEnd : {false, true})
+    struct vulkan_case
     {
-        SCOPED_TRACE(withBackEnd);
+        bool setting;
+        const char* options;
+        bool withBackEnd;
+        const char* reason;
+    };
+
+    // The setting alone never reaches the back end while it cannot draw a frame; the start option does.
+    const vulkan_case cases[] = {
+        {false, "-vulkan", false, "'no vulkan back end'"},
+        {false, "-vulkan", true, "'no device'"},
+        {true, "", true, "'vulkan renderer not complete'"},
+        {true, "-noconfig -vulkan", true, "'no device'"},
+    };
+    for (const vulkan_case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
         frontend_application application;
-        recording_renderfrontend::useVulkan = true;
-        qzsyswin::SetVulkanStart(withBackEnd ? &FailingVulkan : nullptr);
+        application.Get().m_CommandLine = qzstring_u8::ConstructFromCString(c.options);
+        recording_renderfrontend::useVulkan = c.setting;
+        qzsyswin::SetVulkanStart(c.withBackEnd ? &FailingVulkan : nullptr);
         qzsyswin::SetOpenGLStart(&StartWorkingOpenGL);
         qzxglshader_folder::Set("shader/");
         opengl_seen::calls = 0;
@@ -352,7 +368,7 @@ TEST(qzsyswin, VulkanFailureFallsBackToOpenGLWithoutAStateForTheWindowThread)
         EXPECT_EQ(opengl_seen::stateAtStart, qzsyswin_handover::kNothing);
         EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kRendererReady);
         EXPECT_TRUE(qzsyswin_handover::GetMessage().IsEmpty());
-        EXPECT_TRUE(log.Contains(withBackEnd ? "'no device'" : "'no vulkan back end'"));
+        EXPECT_EQ(log.Count(std::string("(vulkan renderer failed, trying opengl: ") + c.reason + ")"), 1);
         const qzstring_u8 folder = qzxglshader_folder::Get();
         EXPECT_EQ(std::string(folder.GetData(), folder.GetLength()), "shader_opengl/");
     }

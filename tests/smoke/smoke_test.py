@@ -4490,10 +4490,101 @@ def photo(program, data, out):
         server.stop()
 
 
+# The Vulkan runs: Mesa's software device alone, the Khronos validation layer on and writing to a file of its own.
+VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
+# Until the frame is submitted through Vulkan, the operations not built yet say so once each, and what depends
+# on them (shaders, meshes, textures, framebuffers) says it could not be made.
+VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error loading shader '", r"has no shader assigned",
+                         r"\(error loading \w+ cloud shader\)", r"\(error creating \w+ framebuffer",
+                         r"\(error loading .*shader"]
+
+
+def vulkan_environment(out, name):
+    """The loader's variables for a run under the validation layer; the layer's log file."""
+    log = os.path.join(out, name + "-layer.log")
+    settings = os.path.join(out, name + "-vk_layer_settings.txt")
+    with open(settings, "w") as file:
+        file.write("khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+                   "khronos_validation.log_filename = %s\n"
+                   "khronos_validation.report_flags = error,warn\n" % log)
+    if os.path.exists(log):
+        os.remove(log)
+    return {"VK_ICD_FILENAMES": VULKAN_ICD, "VK_INSTANCE_LAYERS": "VK_LAYER_KHRONOS_validation",
+            "VK_LAYER_SETTINGS_PATH": settings}, log
+
+
+def vulkan_start(program, data, out, display):
+    """Run "vulkan-start": the flight run started with -vulkan: the Vulkan renderer starts on the window with a
+    swap chain of the screen's size, the simulation's time runs, the validation layer says nothing and the program
+    ends with 0 when its window is closed."""
+    environment, layer_log = vulkan_environment(out, "vulkan-start")
+    run = Run(program, data, out, display, "1", "vulkan-start", environment=environment,
+              settings={"window_fullscreen": True}, options=["-vulkan"])
+    try:
+        run.wait("the instance line", lambda: "instance support detected for Vulkan" in run.log_text())
+        size = "swap chain:  extent=%dx%d" % (WIDTH, HEIGHT)
+        run.wait("a swap chain of the screen's size", lambda: size in run.log_text())
+        run.start_flight()
+        run.click()
+        t0 = run.last_line()[0]
+        run.wait_for_time(t0 + REST_TIME)
+        say("vulkan-start: simulation time ran to %.1f s on the Vulkan renderer" % run.last_line()[0])
+        run.close()
+    finally:
+        run.stop()
+        text = run.keep_log()
+    check_errors_besides("vulkan-start", text, VULKAN_PENDING_ERRORS)
+    if "vulkan renderer failed" in text:
+        raise SmokeFailure("vulkan-start: the Vulkan renderer did not start")
+    layer = open(layer_log).read() if os.path.exists(layer_log) else ""
+    if layer.strip():
+        raise SmokeFailure("vulkan-start: validation layer messages:\n" + layer[:4000])
+    say("vulkan-start: no validation layer message")
+
+
+def vulkan_fallback(program, data, out, display):
+    """Run "vulkan-fallback": -vulkan with a loader that is not there: one line says so, and the flight draws on
+    OpenGL, sky above and ground below."""
+    run = Run(program, data, out, display, "1", "vulkan-fallback", settings={"window_fullscreen": True},
+              environment={"RCSIM_VULKAN_LOADER": "/nonexistent/libvulkan.so.1"}, options=["-vulkan"])
+    try:
+        run.start_flight()
+        run.wait_first_frame()
+        run.click()
+        t0 = run.last_line()[0]
+        run.wait_for_time(t0 + REST_TIME, shown=True)
+        picture = run.capture("vulkan-fallback.png")
+        check_halves(picture)
+        run.close()
+    finally:
+        run.stop()
+        text = run.keep_log()
+    line = "(vulkan renderer failed, trying opengl: 'unable to load vulkan library')"
+    if text.count(line) != 1:
+        raise SmokeFailure("vulkan-fallback: %d lines %s" % (text.count(line), line))
+    check_errors_besides("vulkan-fallback", text, [r"\(unable to load vulkan library\)", re.escape(line)])
+
+
+def check_errors_besides(name, text, patterns):
+    """check_errors with the error lines of these patterns allowed as well."""
+    kept = "\n".join(line for line in text.splitlines() if not any(re.search(p, line) for p in patterns))
+    check_errors(name, kept)
+
+
+def vulkan(program, data, out):
+    """The Vulkan start and its fall-back to OpenGL, on one X server."""
+    server = XServer()
+    try:
+        vulkan_start(program, data, out, server.display)
+        vulkan_fallback(program, data, out, server.display)
+    finally:
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds, "photo": photo}
+         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan}
 
 
 def main():

@@ -1,0 +1,236 @@
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+
+#include "core/qzsysdebug.h"
+#include "platform/qzplatform_vulkan.h"
+#include "platform/qzplatform_window.h"
+#include "platform/qzsyswin_handover.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_folder.h"
+
+namespace
+{
+constexpr qzstring_view kVulkanLogModule = "qzrenderer_vulkan";
+} // namespace
+
+qzrenderer_vulkan::qzrenderer_vulkan()
+    : qzrenderer(kind::vulkan)
+{
+}
+
+qzrenderer_vulkan::~qzrenderer_vulkan()
+{
+    if (device != nullptr)
+    {
+        if (graphics_queue != nullptr)
+        {
+            qzvk.vkQueueWaitIdle(graphics_queue);
+        }
+        qzvk.vkDeviceWaitIdle(device);
+        // The pipeline cache, the preloaded shaders, the attach-clear buffers, the main context and the objects
+        // awaiting release come with the start-up resources; none exist yet.
+        DestroyFrameResources();
+        DestroySwapChain();
+        if (descriptor_pool != nullptr)
+        {
+            qzvk.vkDestroyDescriptorPool(device, descriptor_pool, nullptr);
+        }
+        if (pipeline_cache != nullptr)
+        {
+            qzvk.vkDestroyPipelineCache(device, pipeline_cache, nullptr);
+        }
+        // Only what was made: a start that failed loading the device's entry points has some of them null.
+        if (occlusion_query_pool != nullptr)
+        {
+            qzvk.vkDestroyQueryPool(device, occlusion_query_pool, nullptr);
+        }
+        if (image_available_semaphore != nullptr)
+        {
+            qzvk.vkDestroySemaphore(device, image_available_semaphore, nullptr);
+        }
+        if (render_finished_semaphore != nullptr)
+        {
+            qzvk.vkDestroySemaphore(device, render_finished_semaphore, nullptr);
+        }
+        if (surface != nullptr)
+        {
+            qzvk.vkDestroySurfaceKHR(instance, surface, nullptr);
+            surface = nullptr;
+        }
+        qzvk.vkDestroyDevice(device, nullptr);
+        device = nullptr;
+    }
+    if (surface != nullptr && qzvk.vkDestroySurfaceKHR != nullptr)
+    {
+        // A start that failed between the surface and the device.
+        qzvk.vkDestroySurfaceKHR(instance, surface, nullptr);
+        surface = nullptr;
+    }
+    if (instance != nullptr)
+    {
+        // A start that stopped loading the instance's entry points may not have reached this one.
+        PFN_vkDestroyInstance destroyInstance = qzvk.vkDestroyInstance;
+        if (destroyInstance == nullptr && qzvk.vkGetInstanceProcAddr != nullptr)
+        {
+            destroyInstance =
+                reinterpret_cast<PFN_vkDestroyInstance>(qzvk.vkGetInstanceProcAddr(instance, "vkDestroyInstance"));
+        }
+        if (destroyInstance != nullptr)
+        {
+            destroyInstance(instance, nullptr);
+        }
+        instance = nullptr;
+    }
+}
+
+void qzrenderer_vulkan::SetWindowSize(int32_t width, int32_t height)
+{
+    m_WindowWidth = width;
+    m_WindowHeight = height;
+}
+
+void qzrenderer_vulkan::ReportInitFailure(const char* message)
+{
+    qzsysdebug::Debug(true, kVulkanLogModule, "(%s)\n", message);
+    // The start hook hands the message back: only the start-up's final outcome reaches the window thread.
+    m_InitFailure = qzstring::ConstructFromChars(4096, message);
+}
+
+bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipelineCachePath, bool vr, bool vsyncFlag,
+                             const std::atomic<bool>* stop)
+{
+    m_InitFailure.Clear();
+    pipeline_cache_path = pipelineCachePath;
+    qzxglshader_folder::Set(qzstring_u8::ConstructFromString(shaderFolder));
+    if (!qzrenderer_vulkan_LoadGlobalFunctions())
+    {
+        ReportInitFailure("unable to load vulkan library");
+        return false;
+    }
+    if (!m_Surfaceless)
+    {
+        // SDL makes surfaces only on a window made for Vulkan, from the loader it loaded itself.
+        qzplatform_vulkan::LoadLibrary(qzrenderer_vulkan_GetLoaderPath());
+        qzplatform_window::SetVulkanKind(true);
+        if (!qzsyswin_handover::RequestNewWindow(stop))
+        {
+            ReportInitFailure("unable to create surface");
+            return false;
+        }
+        int32_t width = 0;
+        int32_t height = 0;
+        qzplatform_vulkan::GetDrawableSize(width, height);
+        SetWindowSize(width, height);
+    }
+    uint32_t apiVersion = VK_API_VERSION_1_0;
+    if (!CreateInstance(vr, apiVersion))
+    {
+        ReportInitFailure("unable to create vk instance with required extensions");
+        return false;
+    }
+    if (!qzrenderer_vulkan_LoadInstanceFunctions(instance))
+    {
+        ReportInitFailure("loading instance level funcs failed");
+        return false;
+    }
+    if (!m_Surfaceless && !CreateWindowSurface())
+    {
+        ReportInitFailure("unable to create surface");
+        return false;
+    }
+    const qzrenderer_vulkan_devicecandidate chosen = PickPhysicalDevice(apiVersion);
+    if (chosen.handle == nullptr)
+    {
+        ReportInitFailure("no suitable physical device");
+        return false;
+    }
+    if (!CreateLogicalDevice(chosen.enabled_extensions))
+    {
+        ReportInitFailure("unable to create logical device");
+        return false;
+    }
+    // A missing required entry point would be called as null later: the start fails here instead.
+    if (!qzrenderer_vulkan_LoadDeviceFunctions(*this, device))
+    {
+        ReportInitFailure("loading device level funcs failed");
+        return false;
+    }
+    qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
+    GetQueues();
+    vsync = vsyncFlag ? 1 : 0;
+    if (!m_Surfaceless && !CreateSwapChain(vsync != 0))
+    {
+        ReportInitFailure("unable to create swap chain");
+        return false;
+    }
+    if (!CreateSemaphores())
+    {
+        ReportInitFailure("unable to create semaphores");
+        return false;
+    }
+    // The start-up resources (descriptor pool, allocator, main context, pipeline cache, query pool, limits,
+    // staging buffers, preloaded shaders) come with the frame's command buffers; the limits known now are set.
+    SetMaxTextureSize(int32_t(device_properties.limits.maxImageDimension2D));
+    SetMaxAnisotropy(device_properties.limits.maxSamplerAnisotropy);
+    SetMipLevelDrop(0);
+    SetDepthReversed(true);
+    SetDriverTexts(qzstring_u8("vulkan"), qzstring_u8::ConstructFromChars(256, device_properties.deviceName),
+                   qzstring_u8("vulkan"));
+    if (!m_Surfaceless && swapchain != nullptr && !CreateFrameResources())
+    {
+        ReportInitFailure("unable to create swap chain");
+        return false;
+    }
+    qzsyswin_handover::SetReady();
+    return true;
+}
+
+qzrenderer_vulkan_memorystatistics qzrenderer_vulkan::GetMemoryStatistics() const
+{
+    return qzrenderer_vulkan_memorystatistics();
+}
+
+void qzrenderer_vulkan::Log(const char* format)
+{
+    qzsysdebug::Debug(false, kVulkanLogModule, qzstring_view::FromCString(format));
+}
+
+void qzrenderer_vulkan::LogText(const char* format, const qzstring_u8& text)
+{
+    qzsysdebug::Debug(false, kVulkanLogModule, qzstring_view::FromCString(format), text);
+}
+
+void qzrenderer_vulkan::LogWideText(const char* format, const qzstring& text)
+{
+    qzsysdebug::Debug(false, kVulkanLogModule, qzstring_view::FromCString(format), text);
+}
+
+void qzrenderer_vulkan::LogTwoCounts(const char* format, uint32_t first, uint32_t second)
+{
+    qzsysdebug::Debug(false, kVulkanLogModule, qzstring_view::FromCString(format), first, second);
+}
+
+void qzrenderer_vulkan::LogFlag(const char* format, bool flag)
+{
+    qzsysdebug::Debug(false, kVulkanLogModule, qzstring_view::FromCString(format), flag);
+}
+
+void qzrenderer_vulkan::Error(const char* format)
+{
+    qzsysdebug::Debug(true, kVulkanLogModule, qzstring_view::FromCString(format));
+}
+
+void qzrenderer_vulkan::ErrorText(const char* format, const qzstring_u8& text)
+{
+    qzsysdebug::Debug(true, kVulkanLogModule, qzstring_view::FromCString(format), text);
+}
+
+void qzrenderer_vulkan::ErrorWideText(const char* format, const qzstring& text)
+{
+    qzsysdebug::Debug(true, kVulkanLogModule, qzstring_view::FromCString(format), text);
+}
+
+void qzrenderer_vulkan::ErrorCount(const char* format, int32_t count)
+{
+    qzsysdebug::Debug(true, kVulkanLogModule, qzstring_view::FromCString(format), count);
+}

@@ -1,0 +1,327 @@
+#pragma once
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_state.h"
+#include "renderer/vulkan/qzvk_api.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// Device-memory figures of the allocator, read by the crash report and the statistics line.
+struct qzrenderer_vulkan_memorystatistics
+{
+    uint32_t blocks = 0;
+    uint32_t allocations = 0;
+    uint64_t bytes = 0;
+    uint64_t device_local_bytes = 0;
+    uint64_t device_local_used_bytes = 0;
+    uint32_t dedicated_allocations = 0;
+    uint64_t dedicated_bytes = 0;
+};
+
+// A physical device while the choice runs; the chosen one is handed back to Init. Empty (null handle): none.
+struct qzrenderer_vulkan_devicecandidate
+{
+    VkPhysicalDevice handle = nullptr;
+    VkPhysicalDeviceProperties properties = {};
+    VkPhysicalDeviceFeatures features = {};
+    VkPhysicalDeviceMemoryProperties memory_properties = {};
+    uint32_t memory_mb = 0;
+    qzlist<qzstring_u8> offered_extensions;
+    qzlist<qzstring_u8> enabled_extensions;
+    uint64_t score = 0;
+};
+
+struct qzrenderer_vulkan_queuefamilies
+{
+    int32_t graphics = -1;
+    int32_t present = -1;
+    int32_t transfer = -1;
+};
+
+struct qzrenderer_vulkan_swapchainsupport
+{
+    VkSurfaceCapabilitiesKHR capabilities = {};
+    qzlist<VkSurfaceFormatKHR> formats;
+    qzlist<VkPresentModeKHR> present_modes;
+};
+
+// Where the instance and device extensions a VR runtime needs come from (the VR back end, above this library);
+// without a source both lists are empty.
+struct qzrenderer_vulkan_vrextensions
+{
+    void (*instance_extensions)(qzlist<qzstring_u8>& names) = nullptr;
+    void (*device_extensions)(VkPhysicalDevice device, qzlist<qzstring_u8>& names) = nullptr;
+};
+
+// The Vulkan implementation of the renderer interface. Made, started (Init), used and deleted on the render thread;
+// the VR back ends read instance, physical_device, device, graphics_queue and graphics_family. A failed start
+// leaves what it made for the destructor, which takes down any partly started object.
+class qzrenderer_vulkan : public qzrenderer
+{
+public:
+    qzrenderer_vulkan();
+    ~qzrenderer_vulkan() override;
+
+    // The start-up in its fixed order. False after ReportInitFailure; true with the hand-over state 3. stop ends the
+    // wait for the Vulkan window.
+    bool Init(const qzstring& shaderFolder, const qzstring& pipelineCachePath, bool vr, bool vsync,
+              const std::atomic<bool>* stop = nullptr);
+
+    // The failure message of the last Init ("" after success).
+    const qzstring& GetInitFailure() const { return m_InitFailure; }
+
+    // Tests: no window, surface or swap chain; the graphics family presents. Before Init.
+    void SetSurfaceless(bool surfaceless) { m_Surfaceless = surfaceless; }
+
+    // The window's size in pixels, which the swap chain asks for.
+    void SetWindowSize(int32_t width, int32_t height);
+
+    static void SetVrExtensionSource(const qzrenderer_vulkan_vrextensions& source);
+
+    // The start-up steps, public for the tests that run them on fake function tables.
+    bool CreateInstance(bool vr, uint32_t& apiVersion);
+    qzrenderer_vulkan_devicecandidate PickPhysicalDevice(uint32_t apiVersion);
+    bool IsDeviceSuitable(qzrenderer_vulkan_devicecandidate& candidate, const qzlist<qzstring_u8>& required);
+    qzrenderer_vulkan_queuefamilies FindQueueFamilies(VkPhysicalDevice physicalDevice);
+    bool CreateLogicalDevice(const qzlist<qzstring_u8>& enabledExtensions);
+    void GetQueues();
+    bool CreateWindowSurface();
+    qzrenderer_vulkan_swapchainsupport QuerySwapChainSupport(VkPhysicalDevice physicalDevice);
+    bool CreateSwapChain(bool vsync);
+    bool CreateSemaphores();
+    void ReportInitFailure(const char* message);
+
+    // Log functions of the back end: module "qzrenderer_vulkan", the error flag and the typed arguments differ.
+    static void Log(const char* format);
+    static void LogText(const char* format, const qzstring_u8& text);
+    static void LogWideText(const char* format, const qzstring& text);
+    static void LogTwoCounts(const char* format, uint32_t first, uint32_t second);
+    static void LogFlag(const char* format, bool flag);
+    static void Error(const char* format);
+    static void ErrorText(const char* format, const qzstring_u8& text);
+    static void ErrorWideText(const char* format, const qzstring& text);
+    static void ErrorCount(const char* format, int32_t count);
+
+    qzrenderer_vulkan_memorystatistics GetMemoryStatistics() const;
+
+    // The interface.
+    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
+                          qzxglshader& shader, bool cache) override;
+    bool CreateDeviceTexture(void* handle, qzrenderer_state* ctx, qztexture& texture, int32_t levelReduction,
+                             uint32_t sizeLimit) override;
+
+    bool gl_HasThreadedCommandBuffers() const override { return true; }
+
+    bool gl_HasPrimitiveRestart() const override { return true; }
+
+    bool gl_HasBaseVertexDraws() const override { return true; }
+
+    bool gl_HasDebugOutput() const override { return true; }
+
+    bool gl_HasLayeredRendering() const override { return true; }
+
+    bool gl_HasTextureArrays() const override { return true; }
+
+    bool gl_HasTextureBuffers() const override { return true; }
+
+    bool gl_HasViewportIndexed() const override { return true; }
+
+    bool gl_HasPackedVertexFormat() const override { return packed_normal_support != 0; }
+
+    bool gl_HasTopLeftOrigin() const override { return true; }
+
+    bool gl_HasCompute() const override { return true; }
+
+    void gl_TextureGenerateMipmaps(qzrenderer_state* ctx, qztexture& texture) override;
+    void gl_TextureUpdateRegion(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
+                                int32_t width, int32_t height) override;
+    void gl_TextureUpdateRegion2(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
+                                 int32_t width, int32_t height) override;
+    void gl_TextureUpdateRegionLayered(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x,
+                                       int32_t y, int32_t width, int32_t height) override;
+    void gl_TextureUpdateLayer(qzrenderer_state* ctx, qztexture& texture, bool allLevels, const void* data) override;
+    void gl_TextureUpdateWithMipmaps(qzrenderer_state* ctx, qztexture& texture, const void* data,
+                                     int32_t layer) override;
+    bool gl_TextureBufferCreate(const qzstring_u8& name, uint32_t count, int32_t format,
+                                std::unique_ptr<qzrenderer_texturebuffer>& buffer, bool dynamicData) override;
+    void gl_TextureBufferUpdate(qzrenderer_state* ctx, qzrenderer_texturebuffer& buffer, const float* data,
+                                uint32_t count, uint32_t offset) override;
+    void gl_TextureBufferUpdate16(qzrenderer_state* ctx, qzrenderer_texturebuffer& buffer, const uint16_t* data,
+                                  uint32_t count, uint32_t offset) override;
+    void gl_VertexBufferUpdate(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t byteOffset, const void* data,
+                               uint32_t byteSize) override;
+    void gl_VertexBufferUpdateRange(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t byteOffset,
+                                    const void* vertices, uint32_t byteSize, uint32_t firstIndex,
+                                    const qzlist<uint16_t>& indices) override;
+    void gl_IndexBufferUpdate(qzrenderer_state* ctx, qzrenderer_mesh& mesh, uint32_t firstIndex,
+                              const qzlist<uint16_t>& indices) override;
+    void gl_MeshCreateFromPatch(void* handle, const qzstring_u8& name, qzxglmeshdata& meshData, bool dynamicVertices,
+                                bool persistentMapping, bool dynamicIndices) override;
+    void gl_MeshCreate(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh, const qzlist<uint8_t>& vertices,
+                       const qzxglvertexformat& format, uint8_t primitive, bool dynamicVertices, bool persistentMapping,
+                       const qzlist<uint32_t>& indices, bool dynamicIndices) override;
+    void gl_MeshCreateIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                              const qzlist<uint8_t>& vertices, const qzxglvertexformat& format, uint8_t primitive,
+                              const qzlist<uint32_t>& indices) override;
+    void gl_MeshCreateNonIndexed(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                                 const qzlist<uint8_t>& vertices, const qzxglvertexformat& format,
+                                 uint8_t primitive) override;
+    void gl_MeshCreateDynamic(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                              const qzlist<uint8_t>& vertices, const qzxglvertexformat& format, bool dynamicVertices,
+                              bool persistentMapping) override;
+    void gl_MeshCreateIndexOnly(void* handle, const qzstring_u8& name, qzrenderer_mesh& mesh,
+                                const qzlist<uint32_t>& indices, bool dynamicIndices, bool persistentMapping) override;
+    void gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>& fbo, void* parameter) override;
+    void gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>& fbo) override;
+    bool gl_FramebufferCreate(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                              bool second) override;
+    bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                                     bool second) override;
+    void gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer, qzrenderer_framebuffer& target,
+                            int32_t targetLayer, const int32_t sourceCorners[4], const int32_t targetCorners[4],
+                            bool linear) override;
+    bool gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query) override;
+    void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    void* GetSharedObject() override;
+    qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary) override;
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override;
+    void gl_RenderPassEnd(qzrenderer_state* ctx) override;
+    void gl_PipelineStateSet(qzrenderer_state* ctx, const qzrenderer_pipelinestate& state) override;
+    void gl_PipelineStateSetParts(qzrenderer_state* ctx, const qzrenderer_blendstate& blend, uint8_t cullMode,
+                                  bool depthTestDisabled, bool depthWriteDisabled, uint8_t depthFunction) override;
+    void gl_ViewportSet(qzrenderer_state* ctx, const qzrenderer_rect& viewport) override;
+    void gl_ScissorEnable(qzrenderer_state* ctx, const qzrenderer_rect& scissor) override;
+    void gl_ScissorDisable(qzrenderer_state* ctx) override;
+    void gl_ColorMaskSet(qzrenderer_state* ctx, bool red, bool green, bool blue, bool alpha) override;
+    void gl_StencilEnable(qzrenderer_state* ctx, bool on) override;
+    void gl_StencilWrite(qzrenderer_state* ctx, uint8_t reference) override;
+    void gl_StencilTest(qzrenderer_state* ctx, uint8_t reference, bool equal) override;
+    void gl_PolygonOffsetEnable(qzrenderer_state* ctx, float factor, float units) override;
+    void gl_PolygonOffsetDisable(qzrenderer_state* ctx) override;
+    void gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                    qzrenderer_mesh& mesh, const qzlist<uint16_t>& indices) override;
+    void gl_DrawMeshIndexedBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                      qzrenderer_mesh& mesh, qzrenderer_mesh& indexMesh, uint32_t count, uint32_t first,
+                                      int32_t baseVertex) override;
+    void gl_DrawSubMesh(qzrenderer_state* ctx, qzxglshader& shader, const qzrenderer_submesh& subMesh) override;
+    void gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, uint32_t count,
+                     uint32_t first) override;
+    void gl_DrawMeshIndexed(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh,
+                            qzrenderer_mesh& indexMesh, uint32_t count, uint32_t first) override;
+    void gl_DrawMeshBaseVertex(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, uint32_t count,
+                               uint32_t first, int32_t baseVertex, uint8_t primitive) override;
+    void gl_DrawStreamedLayout2(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                const qzlist<qzrenderer_vertex2>& vertices) override;
+    void gl_DrawStreamedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                const qzlist<qzrenderer_vertex1>& vertices) override;
+    void gl_DrawStreamedIndexedRange(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive, uint32_t indexCount,
+                                     uint32_t firstIndex, const qzlist<uint16_t>& indices, uint32_t vertexCount,
+                                     uint32_t firstVertex, const qzlist<qzrenderer_vertex5>& vertices) override;
+    void gl_DrawStreamedIndexedLayout5(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex5>& vertices) override;
+    void gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex4>& vertices) override;
+    void gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex3>& vertices) override;
+    void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                                       const qzlist<uint16_t>& indices,
+                                       const qzlist<qzrenderer_vertex1>& vertices) override;
+    void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
+                                 const qzlist<qzrenderer_indirectdraw>& records) override;
+
+    void gl_DebugOutputEnable(bool on) override { debug_output = on ? 1 : 0; }
+
+    bool gl_DebugOutputIsEnabled() const override { return debug_output != 0; }
+
+    void gl_DebugMarkerBegin(const char* text) override;
+    void gl_DebugMarkerEnd(const char* text) override;
+    void gl_Finish() override;
+    void gl_FrameBegin() override;
+    void gl_FrameEnd() override;
+    void gl_Resize(bool immediatePresent, int32_t width, int32_t height) override;
+
+    int32_t gl_GetFrameIndex() override { return GetFrameIndexValue(); }
+
+    int32_t gl_SwapBuffer() override;
+
+    void gl_Reserved() override {}
+
+    // Handles and facts of the started renderer (null or -1 while not made).
+    // clang-format off
+    VkInstance instance = nullptr;
+    VkSurfaceKHR surface = nullptr;
+    VkPhysicalDevice physical_device = nullptr;
+    VkPhysicalDeviceProperties device_properties = {};
+    VkPhysicalDeviceFeatures device_features = {};
+    VkPhysicalDeviceMemoryProperties memory_properties = {};
+    VkDevice device = nullptr;
+    VkQueue graphics_queue = nullptr;
+    VkQueue present_queue = nullptr;
+    VkSwapchainKHR swapchain = nullptr;
+    VkFormat swapchain_format = VK_FORMAT_UNDEFINED;
+    VkExtent2D swapchain_extent = {0, 0};
+    uint32_t swapchain_image_count = 0;
+    VkPipelineCache pipeline_cache = nullptr;
+    VkQueryPool occlusion_query_pool = nullptr;
+    VkSemaphore image_available_semaphore = nullptr;
+    VkSemaphore render_finished_semaphore = nullptr;
+    VkDescriptorPool descriptor_pool = nullptr;
+    uint32_t swapchain_image_index = 0;
+    int32_t graphics_family = -1;
+    int32_t present_family = -1;
+    int32_t transfer_family = -1;
+    qzstring pipeline_cache_path;
+    uint8_t vsync = 1;
+    uint8_t packed_normal_support = 0;
+    uint8_t buffer_requirements2 = 0;
+    uint8_t image_requirements2 = 0;
+    uint8_t frame_begun = 0;
+    uint8_t debug_output = 0;
+    uint64_t frame_counter = 0;
+    // clang-format on
+
+    std::mutex descriptor_pool_mutex;
+    std::mutex queue_mutex;
+
+private:
+    // The first picture until frame submission exists: per swap-chain image a view, framebuffer, command buffer
+    // and fence, and one clear-only render pass.
+    struct frame_image
+    {
+        VkImage image = nullptr;
+        VkImageView view = nullptr;
+        VkFramebuffer framebuffer = nullptr;
+        VkCommandBuffer commands = nullptr;
+        VkFence fence = nullptr;
+    };
+
+    bool CreateFrameResources();
+    void DestroyFrameResources();
+    void DestroySwapChain();
+    bool RecreateSwapChain();
+    void RecordClear(frame_image& frame);
+    void NotBuilt(const char* operation);
+
+    bool m_Surfaceless = false;
+    int32_t m_WindowWidth = 0; // pixels the swap chain asks for
+    int32_t m_WindowHeight = 0;
+    qzstring m_InitFailure;
+    qzrenderer_state m_FrameState{qzstring_u8("vulkan frame")};
+    float m_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // of the last pass begun on the swap chain's record
+    VkRenderPass m_ClearPass = nullptr;
+    VkCommandPool m_FramePool = nullptr;
+    qzlist<frame_image> m_Frames;
+    VkFence m_LastFence = nullptr; // of the last submission; waited for before the next acquire
+    std::mutex m_NotBuiltMutex;
+    qzlist<const char*> m_NotBuiltLogged;
+};

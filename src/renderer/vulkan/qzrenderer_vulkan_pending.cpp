@@ -1,0 +1,356 @@
+#include "core/qzsysdebug.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_resource.h"
+#include "renderer/qzrenderer_texturebuffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+
+// The operations whose Vulkan side comes with the resource, recording and submission steps. Each says so once and
+// answers as a failure: null, false, nothing drawn.
+
+void qzrenderer_vulkan::NotBuilt(const char* operation)
+{
+    std::lock_guard lock(m_NotBuiltMutex);
+    for (const char* logged : m_NotBuiltLogged)
+    {
+        if (logged == operation)
+        {
+            return;
+        }
+    }
+    m_NotBuiltLogged.PushBack(operation);
+    qzsysdebug::Debug(true, "qzrenderer_vulkan", "(vulkan: %s not built yet)\n", operation);
+}
+
+bool qzrenderer_vulkan::gl_ProgramCreate(const qzstring_u8&, const qzlist<qzstring_u8>&, qzxglshader_programref&,
+                                         qzxglshader&, bool)
+{
+    NotBuilt("gl_ProgramCreate");
+    return false;
+}
+
+bool qzrenderer_vulkan::CreateDeviceTexture(void*, qzrenderer_state*, qztexture&, int32_t, uint32_t)
+{
+    NotBuilt("CreateDeviceTexture");
+    return false;
+}
+
+void qzrenderer_vulkan::gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture&)
+{
+    NotBuilt("gl_TextureGenerateMipmaps");
+}
+
+void qzrenderer_vulkan::gl_TextureUpdateRegion(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
+                                               int32_t)
+{
+    NotBuilt("gl_TextureUpdateRegion");
+}
+
+void qzrenderer_vulkan::gl_TextureUpdateRegion2(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
+                                                int32_t)
+{
+    NotBuilt("gl_TextureUpdateRegion2");
+}
+
+void qzrenderer_vulkan::gl_TextureUpdateRegionLayered(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t,
+                                                      int32_t, int32_t)
+{
+    NotBuilt("gl_TextureUpdateRegionLayered");
+}
+
+void qzrenderer_vulkan::gl_TextureUpdateLayer(qzrenderer_state*, qztexture&, bool, const void*)
+{
+    NotBuilt("gl_TextureUpdateLayer");
+}
+
+void qzrenderer_vulkan::gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture&, const void*, int32_t)
+{
+    NotBuilt("gl_TextureUpdateWithMipmaps");
+}
+
+bool qzrenderer_vulkan::gl_TextureBufferCreate(const qzstring_u8&, uint32_t, int32_t,
+                                               std::unique_ptr<qzrenderer_texturebuffer>& buffer, bool)
+{
+    NotBuilt("gl_TextureBufferCreate");
+    buffer.reset();
+    return false;
+}
+
+void qzrenderer_vulkan::gl_TextureBufferUpdate(qzrenderer_state*, qzrenderer_texturebuffer&, const float*, uint32_t,
+                                               uint32_t)
+{
+    NotBuilt("gl_TextureBufferUpdate");
+}
+
+void qzrenderer_vulkan::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_texturebuffer&, const uint16_t*,
+                                                 uint32_t, uint32_t)
+{
+    NotBuilt("gl_TextureBufferUpdate16");
+}
+
+void qzrenderer_vulkan::gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t)
+{
+    NotBuilt("gl_VertexBufferUpdate");
+}
+
+void qzrenderer_vulkan::gl_VertexBufferUpdateRange(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t,
+                                                   uint32_t, const qzlist<uint16_t>&)
+{
+    NotBuilt("gl_VertexBufferUpdateRange");
+}
+
+void qzrenderer_vulkan::gl_IndexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const qzlist<uint16_t>&)
+{
+    NotBuilt("gl_IndexBufferUpdate");
+}
+
+void qzrenderer_vulkan::gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglmeshdata&, bool, bool, bool)
+{
+    NotBuilt("gl_MeshCreateFromPatch");
+}
+
+void qzrenderer_vulkan::gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                                      const qzxglvertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool)
+{
+    NotBuilt("gl_MeshCreate");
+}
+
+void qzrenderer_vulkan::gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                                             const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&)
+{
+    NotBuilt("gl_MeshCreateIndexed");
+}
+
+void qzrenderer_vulkan::gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                                                const qzxglvertexformat&, uint8_t)
+{
+    NotBuilt("gl_MeshCreateNonIndexed");
+}
+
+void qzrenderer_vulkan::gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
+                                             const qzxglvertexformat&, bool, bool)
+{
+    NotBuilt("gl_MeshCreateDynamic");
+}
+
+void qzrenderer_vulkan::gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint32_t>&,
+                                               bool, bool)
+{
+    NotBuilt("gl_MeshCreateIndexOnly");
+}
+
+void qzrenderer_vulkan::gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>& fbo, void*)
+{
+    NotBuilt("gl_FramebufferCreateNonOwning");
+    fbo.reset();
+}
+
+bool qzrenderer_vulkan::gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+{
+    NotBuilt("gl_FramebufferCreate");
+    return false;
+}
+
+bool qzrenderer_vulkan::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+{
+    NotBuilt("gl_FramebufferCreateCubemap");
+    return false;
+}
+
+void qzrenderer_vulkan::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
+                                           const int32_t[4], const int32_t[4], bool)
+{
+    // Nothing to do on this back end.
+}
+
+bool qzrenderer_vulkan::gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query)
+{
+    NotBuilt("gl_QueryCreate");
+    query.reset();
+    return false;
+}
+
+void qzrenderer_vulkan::gl_QueryBegin(qzrenderer_state*, qzrenderer_resource&)
+{
+    NotBuilt("gl_QueryBegin");
+}
+
+void qzrenderer_vulkan::gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&)
+{
+    NotBuilt("gl_QueryEnd");
+}
+
+void* qzrenderer_vulkan::GetSharedObject()
+{
+    // The main thread context comes with the start-up resources.
+    return nullptr;
+}
+
+void qzrenderer_vulkan::gl_RenderPassEnd(qzrenderer_state*)
+{
+}
+
+void qzrenderer_vulkan::gl_PipelineStateSet(qzrenderer_state*, const qzrenderer_pipelinestate&)
+{
+    NotBuilt("gl_PipelineStateSet");
+}
+
+void qzrenderer_vulkan::gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate&, uint8_t, bool, bool,
+                                                 uint8_t)
+{
+    NotBuilt("gl_PipelineStateSetParts");
+}
+
+void qzrenderer_vulkan::gl_ViewportSet(qzrenderer_state*, const qzrenderer_rect&)
+{
+    NotBuilt("gl_ViewportSet");
+}
+
+void qzrenderer_vulkan::gl_ScissorEnable(qzrenderer_state*, const qzrenderer_rect&)
+{
+    NotBuilt("gl_ScissorEnable");
+}
+
+void qzrenderer_vulkan::gl_ScissorDisable(qzrenderer_state*)
+{
+    NotBuilt("gl_ScissorDisable");
+}
+
+void qzrenderer_vulkan::gl_ColorMaskSet(qzrenderer_state*, bool, bool, bool, bool)
+{
+    NotBuilt("gl_ColorMaskSet");
+}
+
+void qzrenderer_vulkan::gl_StencilEnable(qzrenderer_state*, bool)
+{
+    NotBuilt("gl_StencilEnable");
+}
+
+void qzrenderer_vulkan::gl_StencilWrite(qzrenderer_state*, uint8_t)
+{
+    NotBuilt("gl_StencilWrite");
+}
+
+void qzrenderer_vulkan::gl_StencilTest(qzrenderer_state*, uint8_t, bool)
+{
+    NotBuilt("gl_StencilTest");
+}
+
+void qzrenderer_vulkan::gl_PolygonOffsetEnable(qzrenderer_state*, float, float)
+{
+    NotBuilt("gl_PolygonOffsetEnable");
+}
+
+void qzrenderer_vulkan::gl_PolygonOffsetDisable(qzrenderer_state*)
+{
+    NotBuilt("gl_PolygonOffsetDisable");
+}
+
+void qzrenderer_vulkan::gl_DrawMeshStreamedIndices(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
+                                                   const qzlist<uint16_t>&)
+{
+    NotBuilt("gl_DrawMeshStreamedIndices");
+}
+
+void qzrenderer_vulkan::gl_DrawMeshIndexedBaseVertex(qzrenderer_state*, qzxglshader&, uint8_t, qzrenderer_mesh&,
+                                                     qzrenderer_mesh&, uint32_t, uint32_t, int32_t)
+{
+    NotBuilt("gl_DrawMeshIndexedBaseVertex");
+}
+
+void qzrenderer_vulkan::gl_DrawSubMesh(qzrenderer_state*, qzxglshader&, const qzrenderer_submesh&)
+{
+    NotBuilt("gl_DrawSubMesh");
+}
+
+void qzrenderer_vulkan::gl_DrawMesh(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t)
+{
+    NotBuilt("gl_DrawMesh");
+}
+
+void qzrenderer_vulkan::gl_DrawMeshIndexed(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, qzrenderer_mesh&,
+                                           uint32_t, uint32_t)
+{
+    NotBuilt("gl_DrawMeshIndexed");
+}
+
+void qzrenderer_vulkan::gl_DrawMeshBaseVertex(qzrenderer_state*, qzxglshader&, qzrenderer_mesh&, uint32_t, uint32_t,
+                                              int32_t, uint8_t)
+{
+    NotBuilt("gl_DrawMeshBaseVertex");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedLayout2(qzrenderer_state*, qzxglshader&, uint8_t,
+                                               const qzlist<qzrenderer_vertex2>&)
+{
+    NotBuilt("gl_DrawStreamedLayout2");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedLayout1(qzrenderer_state*, qzxglshader&, uint8_t,
+                                               const qzlist<qzrenderer_vertex1>&)
+{
+    NotBuilt("gl_DrawStreamedLayout1");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedIndexedRange(qzrenderer_state*, qzxglshader&, uint8_t, uint32_t, uint32_t,
+                                                    const qzlist<uint16_t>&, uint32_t, uint32_t,
+                                                    const qzlist<qzrenderer_vertex5>&)
+{
+    NotBuilt("gl_DrawStreamedIndexedRange");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout5(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                                      const qzlist<qzrenderer_vertex5>&)
+{
+    NotBuilt("gl_DrawStreamedIndexedLayout5");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout4(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                                      const qzlist<qzrenderer_vertex4>&)
+{
+    NotBuilt("gl_DrawStreamedIndexedLayout4");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout3(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                                      const qzlist<qzrenderer_vertex3>&)
+{
+    NotBuilt("gl_DrawStreamedIndexedLayout3");
+}
+
+void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglshader&, uint8_t, const qzlist<uint16_t>&,
+                                                      const qzlist<qzrenderer_vertex1>&)
+{
+    NotBuilt("gl_DrawStreamedIndexedLayout1");
+}
+
+void qzrenderer_vulkan::gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
+                                                const qzlist<qzrenderer_indirectdraw>&)
+{
+    NotBuilt("gl_IndirectBufferUpdate");
+}
+
+void qzrenderer_vulkan::gl_DebugMarkerBegin(const char*)
+{
+}
+
+void qzrenderer_vulkan::gl_DebugMarkerEnd(const char*)
+{
+}
+
+void qzrenderer_vulkan::gl_Finish()
+{
+    if (device != nullptr)
+    {
+        qzvk.vkDeviceWaitIdle(device);
+    }
+}
+
+void qzrenderer_vulkan::gl_FrameBegin()
+{
+    frame_begun = 1;
+}
+
+void qzrenderer_vulkan::gl_FrameEnd()
+{
+    frame_begun = 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "core/qzstring.h"
+
+#include <atomic>
+
+class qzrenderer;
+
+// The program's Vulkan start: a started renderer (not yet current), or null with the failure message, the renderer
+// deleted and the window set back to the OpenGL kind, so that the OpenGL start's own window request makes a window
+// it can draw on. Render thread.
+qzrenderer* qzrenderer_vulkan_Start(bool vrSession, bool verticalSync, const qzstring& pipelineCachePath,
+                                    qzstring& failure, const std::atomic<bool>* stop);

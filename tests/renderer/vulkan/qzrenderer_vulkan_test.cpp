@@ -1,0 +1,166 @@
+#include "core/qzstring_u8.h"
+#include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer_resource.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_vulkan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+::testing::Environment* const vulkanEnvironment = ::testing::AddGlobalTestEnvironment(new qztest_vulkan);
+
+// Every test of the program fails on a message of the validation layer.
+const bool layerCheckInstalled = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new qztest_vulkan_layercheck);
+    return true;
+}();
+
+qzstring VulkanText(const char* text)
+{
+    return qzstring::ConstructFromChars(256, text);
+}
+
+std::string VulkanNarrow(const qzstring& text)
+{
+    const qzstring_u8 narrow = qzstring_u8::ConstructFromString(text);
+    return std::string(narrow.GetData(), narrow.GetLength());
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, StartsSurfacelessOnLavapipe)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    qztest_logcapture log;
+    {
+        qzrenderer_vulkan renderer;
+        renderer.SetSurfaceless(true);
+        ASSERT_TRUE(renderer.Init(VulkanText("shader_vulkan/"), qzstring(), false, true));
+        EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kRendererReady);
+        EXPECT_TRUE(qzsyswin_handover::GetMessage().IsEmpty());
+        EXPECT_TRUE(renderer.GetInitFailure().IsEmpty());
+        EXPECT_NE(renderer.device, nullptr);
+        EXPECT_EQ(renderer.graphics_family, renderer.present_family);
+        EXPECT_NE(renderer.graphics_queue, nullptr);
+        EXPECT_EQ(renderer.swapchain, nullptr);
+        EXPECT_TRUE(renderer.IsDepthReversed());
+        EXPECT_EQ(renderer.GetMaxTextureSize(), int32_t(renderer.device_properties.limits.maxImageDimension2D));
+    }
+    EXPECT_TRUE(log.Contains("instance support detected for Vulkan 1.3\n"));
+    EXPECT_TRUE(log.Contains("using device 'llvmpipe"));
+    EXPECT_FALSE(log.Contains("ERROR:")) << log.GetText();
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+}
+
+TEST(qzrenderer_vulkan, StartFailuresReportTheirStepAndTeardownTakesOnlyWhatWasMade)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+
+    struct failure_case
+    {
+        const char* loader;
+        const char* hidden;
+        const char* message;
+        bool instance;
+        bool device;
+    };
+
+    const std::string fake = QZ_VK_FAKE_LOADER;
+    // clang-format off
+    const failure_case cases[] = {
+        {"/nonexistent/libvulkan.so.1", "", "unable to load vulkan library", false, false},
+        {fake.c_str(), "vkGetPhysicalDeviceQueueFamilyProperties", "loading instance level funcs failed", true, false},
+        // A missing required device-level function would be called as null later: the start stops instead.
+        {fake.c_str(), "vkCmdDraw", "loading device level funcs failed", true, true},
+    };
+    // clang-format on
+    for (const failure_case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        qztest_vulkan_faketable table;
+        qztest_vulkan_loader loader(c.loader, c.hidden);
+        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+        qztest_logcapture log;
+        auto* renderer = new qzrenderer_vulkan();
+        renderer->SetSurfaceless(true);
+        EXPECT_FALSE(renderer->Init(VulkanText("shader_vulkan/"), qzstring(), false, true));
+        EXPECT_EQ(VulkanNarrow(renderer->GetInitFailure()), c.message);
+        EXPECT_EQ(log.Count(std::string("ERROR:  (") + c.message + ")\n"), 1);
+        // The message goes back through the start hook; the window thread hears only the final outcome.
+        EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kNothing);
+        EXPECT_EQ(renderer->instance != nullptr, c.instance);
+        EXPECT_EQ(renderer->device != nullptr, c.device);
+        delete renderer; // the validation layer reports any object left behind
+    }
+}
+
+TEST(qzrenderer_vulkan, CapabilitiesAnswerTrueButPackedNormalsFollowTheProbe)
+{
+    qzrenderer_vulkan renderer;
+    EXPECT_EQ(renderer.GetKind(), qzrenderer::kind::vulkan);
+    const bool answers[] = {renderer.gl_HasThreadedCommandBuffers(), renderer.gl_HasPrimitiveRestart(),
+                            renderer.gl_HasBaseVertexDraws(),        renderer.gl_HasDebugOutput(),
+                            renderer.gl_HasLayeredRendering(),       renderer.gl_HasTextureArrays(),
+                            renderer.gl_HasTextureBuffers(),         renderer.gl_HasViewportIndexed(),
+                            renderer.gl_HasTopLeftOrigin(),          renderer.gl_HasCompute()};
+    for (const bool answer : answers)
+    {
+        EXPECT_TRUE(answer);
+    }
+    EXPECT_FALSE(renderer.gl_HasPackedVertexFormat());
+    renderer.packed_normal_support = 1;
+    EXPECT_TRUE(renderer.gl_HasPackedVertexFormat());
+}
+
+TEST(qzrenderer_vulkan, OperationsNotBuiltYetSayItOnceAndFail)
+{
+    qzrenderer_vulkan renderer;
+    qztest_logcapture log;
+    std::unique_ptr<qzrenderer_resource> query;
+    EXPECT_FALSE(renderer.gl_QueryCreate(query));
+    EXPECT_FALSE(renderer.gl_QueryCreate(query));
+    EXPECT_EQ(query, nullptr);
+    EXPECT_EQ(renderer.GetSharedObject(), nullptr);
+    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_QueryCreate not built yet)\n"), 1);
+}
+
+TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
+{
+    qztest_logcapture log;
+    qzrenderer_vulkan::Log("plain\n");
+    qzrenderer_vulkan::LogText("text '%s'\n", qzstring_u8("abc"));
+    qzrenderer_vulkan::LogWideText("wide '%s'\n", VulkanText("def"));
+    qzrenderer_vulkan::LogTwoCounts("counts %u %u\n", 3, 4);
+    qzrenderer_vulkan::LogFlag("flag %u\n", true);
+    qzrenderer_vulkan::Error("(error)\n");
+    qzrenderer_vulkan::ErrorText("(error '%s')\n", qzstring_u8("ghi"));
+    qzrenderer_vulkan::ErrorWideText("(wide error '%s')\n", VulkanText("jkl"));
+    qzrenderer_vulkan::ErrorCount("(count %d)\n", -5);
+    const std::string lines[] = {"plain\n",
+                                 "text 'abc'\n",
+                                 "wide 'def'\n",
+                                 "counts 3 4\n",
+                                 "flag 1\n",
+                                 "ERROR:  (error)\n",
+                                 "ERROR:  (error 'ghi')\n",
+                                 "ERROR:  (wide error 'jkl')\n",
+                                 "ERROR:  (count -5)\n"};
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(log.Count(line), 1) << line;
+    }
+    EXPECT_EQ(log.Count("qzrenderer_vulkan:"), 9);
+    EXPECT_EQ(log.Count("ERROR:  "), 4);
+}
