@@ -68,6 +68,11 @@ using PFN_vkCmdEndRenderPass = void (*)(VkCommandBuffer);
 using PFN_vkDestroyPipelineCache = void (*)(VkDevice, VkPipelineCache, const VkAllocationCallbacks*);
 using PFN_vkDestroyQueryPool = void (*)(VkDevice, VkQueryPool, const VkAllocationCallbacks*);
 using PFN_vkDestroyDescriptorPool = void (*)(VkDevice, VkDescriptorPool, const VkAllocationCallbacks*);
+using PFN_vkAllocateMemory = VkResult (*)(VkDevice, const VkMemoryAllocateInfo*, const VkAllocationCallbacks*,
+                                          VkDeviceMemory*);
+using PFN_vkFreeMemory = void (*)(VkDevice, VkDeviceMemory, const VkAllocationCallbacks*);
+using PFN_vkMapMemory = VkResult (*)(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkFlags, void**);
+using PFN_vkUnmapMemory = void (*)(VkDevice, VkDeviceMemory);
 using PFN_vkCreateSwapchainKHR = VkResult (*)(VkDevice, const VkSwapchainCreateInfoKHR*, const VkAllocationCallbacks*,
                                               VkSwapchainKHR*);
 using PFN_vkGetSwapchainImagesKHR = VkResult (*)(VkDevice, VkSwapchainKHR, uint32_t*, VkImage*);
@@ -109,17 +114,17 @@ struct qzvk_functions
     PFN_vkDestroyDevice vkDestroyDevice = nullptr;
     PFN_vkVoidFunction vkCreateBuffer = nullptr;
     PFN_vkVoidFunction vkGetBufferMemoryRequirements = nullptr;
-    PFN_vkVoidFunction vkAllocateMemory = nullptr;
+    PFN_vkAllocateMemory vkAllocateMemory = nullptr;
     PFN_vkVoidFunction vkBindBufferMemory = nullptr;
     PFN_vkVoidFunction vkCmdPipelineBarrier = nullptr;
     PFN_vkVoidFunction vkCreateImage = nullptr;
     PFN_vkVoidFunction vkGetImageMemoryRequirements = nullptr;
     PFN_vkVoidFunction vkBindImageMemory = nullptr;
     PFN_vkCreateImageView vkCreateImageView = nullptr;
-    PFN_vkVoidFunction vkMapMemory = nullptr;
+    PFN_vkMapMemory vkMapMemory = nullptr;
     PFN_vkVoidFunction vkFlushMappedMemoryRanges = nullptr;
     PFN_vkVoidFunction vkInvalidateMappedMemoryRanges = nullptr;
-    PFN_vkVoidFunction vkUnmapMemory = nullptr;
+    PFN_vkUnmapMemory vkUnmapMemory = nullptr;
     PFN_vkVoidFunction vkCmdCopyBuffer = nullptr;
     PFN_vkVoidFunction vkCmdCopyBufferToImage = nullptr;
     PFN_vkVoidFunction vkCmdCopyImageToBuffer = nullptr;
@@ -130,7 +135,7 @@ struct qzvk_functions
     PFN_vkVoidFunction vkDestroyImage = nullptr;
     PFN_vkVoidFunction vkGetImageSubresourceLayout = nullptr;
     PFN_vkVoidFunction vkDestroyBuffer = nullptr;
-    PFN_vkVoidFunction vkFreeMemory = nullptr;
+    PFN_vkFreeMemory vkFreeMemory = nullptr;
     PFN_vkCreateCommandPool vkCreateCommandPool = nullptr;
     PFN_vkAllocateCommandBuffers vkAllocateCommandBuffers = nullptr;
     PFN_vkCreateSemaphore vkCreateSemaphore = nullptr;

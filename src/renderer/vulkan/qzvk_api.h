@@ -213,6 +213,7 @@ constexpr VkFlags VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT = 0x1;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT = 0x2;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_COHERENT_BIT = 0x4;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_CACHED_BIT = 0x8;
+constexpr VkFlags VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT = 0x10;
 constexpr VkFlags VK_BUFFER_USAGE_TRANSFER_SRC_BIT = 0x1;
 constexpr VkFlags VK_BUFFER_USAGE_TRANSFER_DST_BIT = 0x2;
 constexpr VkFlags VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT = 0x10;
@@ -490,6 +491,13 @@ struct VkPresentInfoKHR
     VkStructureType sType; const void* pNext; uint32_t waitSemaphoreCount; const VkSemaphore* pWaitSemaphores;
     uint32_t swapchainCount; const VkSwapchainKHR* pSwapchains; const uint32_t* pImageIndices; VkResult* pResults;
 };
+
+struct VkMemoryAllocateInfo
+{
+    VkStructureType sType; const void* pNext; VkDeviceSize allocationSize; uint32_t memoryTypeIndex;
+};
+
+struct VkMemoryRequirements { VkDeviceSize size; VkDeviceSize alignment; uint32_t memoryTypeBits; };
 
 struct VkAllocationCallbacks;
 
