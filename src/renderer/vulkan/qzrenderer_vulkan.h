@@ -5,6 +5,8 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzvk_api.h"
 
 #include <atomic>
@@ -122,6 +124,17 @@ public:
     static void ErrorCount(const char* format, int32_t count);
 
     qzrenderer_vulkan_memorystatistics GetMemoryStatistics() const;
+
+    // A buffer with bound memory: from the allocator when there is one, else memory of its own. False (logged)
+    // for size 0 before any Vulkan call, and on every failure, the record then empty.
+    bool CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage, uint32_t propertyFlags,
+                      const qzstring_u8& name);
+    bool CreateImage(qzrenderer_vulkan_image& record, const VkImageCreateInfo& info, uint32_t propertyFlags,
+                     const qzstring_u8& name);
+    // The first depth format of the candidates the device can attach; false (out unchanged) when none.
+    static bool ChooseDepthFormat(VkPhysicalDevice physicalDevice, VkFormat& out, bool withStencil);
+    // The memory type of an image: lazily allocated when asked and offered, else device-local; the flags as asked.
+    uint32_t FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags) const;
 
     // The first type allowed by typeBits whose flags hold propertyFlags. None: found set to 0 (silent), or without
     // found the error line; index 0 either way.

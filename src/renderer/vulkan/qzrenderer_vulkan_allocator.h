@@ -7,6 +7,8 @@
 #include <mutex>
 
 class qzrenderer_vulkan;
+struct qzrenderer_vulkan_buffer;
+struct qzrenderer_vulkan_image;
 
 // What a buffer or image holds of device memory: a chunk of a block, or a dedicated allocation of its own. Empty
 // (memory null): none obtained. A chunk is known by its block's memory and its offset.
@@ -64,6 +66,12 @@ public:
     qzrenderer_vulkan_memorychunk Allocate(const char* name, int32_t objectKind,
                                            const VkMemoryRequirements& requirements, uint32_t& propertyFlags,
                                            VkMemoryAllocateInfo& allocateInfo, bool map);
+    // The allocator paths of the renderer's CreateBuffer and CreateImage: dedicated memory when the driver asks
+    // for it (or a buffer is above 256 MiB), else a chunk.
+    bool CreateBuffer(qzrenderer_vulkan_buffer& record, const VkBufferCreateInfo& info, uint32_t propertyFlags,
+                      const qzstring_u8& name);
+    bool CreateImage(qzrenderer_vulkan_image& record, const VkImageCreateInfo& info, uint32_t propertyFlags,
+                     const qzstring_u8& name);
     // Gives the chunk or dedicated allocation back and empties the record.
     void Free(qzrenderer_vulkan_memorychunk& record);
     void AddDedicated(const qzrenderer_vulkan_memorychunk& record);

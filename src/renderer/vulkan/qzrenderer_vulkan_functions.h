@@ -73,6 +73,18 @@ using PFN_vkAllocateMemory = VkResult (*)(VkDevice, const VkMemoryAllocateInfo*,
 using PFN_vkFreeMemory = void (*)(VkDevice, VkDeviceMemory, const VkAllocationCallbacks*);
 using PFN_vkMapMemory = VkResult (*)(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkFlags, void**);
 using PFN_vkUnmapMemory = void (*)(VkDevice, VkDeviceMemory);
+using PFN_vkCreateBuffer = VkResult (*)(VkDevice, const VkBufferCreateInfo*, const VkAllocationCallbacks*, VkBuffer*);
+using PFN_vkDestroyBuffer = void (*)(VkDevice, VkBuffer, const VkAllocationCallbacks*);
+using PFN_vkGetBufferMemoryRequirements = void (*)(VkDevice, VkBuffer, VkMemoryRequirements*);
+using PFN_vkBindBufferMemory = VkResult (*)(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize);
+using PFN_vkCreateImage = VkResult (*)(VkDevice, const VkImageCreateInfo*, const VkAllocationCallbacks*, VkImage*);
+using PFN_vkDestroyImage = void (*)(VkDevice, VkImage, const VkAllocationCallbacks*);
+using PFN_vkGetImageMemoryRequirements = void (*)(VkDevice, VkImage, VkMemoryRequirements*);
+using PFN_vkBindImageMemory = VkResult (*)(VkDevice, VkImage, VkDeviceMemory, VkDeviceSize);
+using PFN_vkGetBufferMemoryRequirements2KHR = void (*)(VkDevice, const VkBufferMemoryRequirementsInfo2*,
+                                                       VkMemoryRequirements2*);
+using PFN_vkGetImageMemoryRequirements2KHR = void (*)(VkDevice, const VkImageMemoryRequirementsInfo2*,
+                                                      VkMemoryRequirements2*);
 using PFN_vkCreateSwapchainKHR = VkResult (*)(VkDevice, const VkSwapchainCreateInfoKHR*, const VkAllocationCallbacks*,
                                               VkSwapchainKHR*);
 using PFN_vkGetSwapchainImagesKHR = VkResult (*)(VkDevice, VkSwapchainKHR, uint32_t*, VkImage*);
@@ -112,14 +124,14 @@ struct qzvk_functions
     PFN_vkGetDeviceQueue vkGetDeviceQueue = nullptr;
     PFN_vkDeviceWaitIdle vkDeviceWaitIdle = nullptr;
     PFN_vkDestroyDevice vkDestroyDevice = nullptr;
-    PFN_vkVoidFunction vkCreateBuffer = nullptr;
-    PFN_vkVoidFunction vkGetBufferMemoryRequirements = nullptr;
+    PFN_vkCreateBuffer vkCreateBuffer = nullptr;
+    PFN_vkGetBufferMemoryRequirements vkGetBufferMemoryRequirements = nullptr;
     PFN_vkAllocateMemory vkAllocateMemory = nullptr;
-    PFN_vkVoidFunction vkBindBufferMemory = nullptr;
+    PFN_vkBindBufferMemory vkBindBufferMemory = nullptr;
     PFN_vkVoidFunction vkCmdPipelineBarrier = nullptr;
-    PFN_vkVoidFunction vkCreateImage = nullptr;
-    PFN_vkVoidFunction vkGetImageMemoryRequirements = nullptr;
-    PFN_vkVoidFunction vkBindImageMemory = nullptr;
+    PFN_vkCreateImage vkCreateImage = nullptr;
+    PFN_vkGetImageMemoryRequirements vkGetImageMemoryRequirements = nullptr;
+    PFN_vkBindImageMemory vkBindImageMemory = nullptr;
     PFN_vkCreateImageView vkCreateImageView = nullptr;
     PFN_vkMapMemory vkMapMemory = nullptr;
     PFN_vkVoidFunction vkFlushMappedMemoryRanges = nullptr;
@@ -132,9 +144,9 @@ struct qzvk_functions
     PFN_vkEndCommandBuffer vkEndCommandBuffer = nullptr;
     PFN_vkQueueSubmit vkQueueSubmit = nullptr;
     PFN_vkDestroyImageView vkDestroyImageView = nullptr;
-    PFN_vkVoidFunction vkDestroyImage = nullptr;
+    PFN_vkDestroyImage vkDestroyImage = nullptr;
     PFN_vkVoidFunction vkGetImageSubresourceLayout = nullptr;
-    PFN_vkVoidFunction vkDestroyBuffer = nullptr;
+    PFN_vkDestroyBuffer vkDestroyBuffer = nullptr;
     PFN_vkFreeMemory vkFreeMemory = nullptr;
     PFN_vkCreateCommandPool vkCreateCommandPool = nullptr;
     PFN_vkAllocateCommandBuffers vkAllocateCommandBuffers = nullptr;
@@ -217,8 +229,8 @@ struct qzvk_functions
     PFN_vkQueuePresentKHR vkQueuePresentKHR = nullptr;
     PFN_vkDestroySwapchainKHR vkDestroySwapchainKHR = nullptr;
 
-    PFN_vkVoidFunction vkGetBufferMemoryRequirements2KHR = nullptr;
-    PFN_vkVoidFunction vkGetImageMemoryRequirements2KHR = nullptr;
+    PFN_vkGetBufferMemoryRequirements2KHR vkGetBufferMemoryRequirements2KHR = nullptr;
+    PFN_vkGetImageMemoryRequirements2KHR vkGetImageMemoryRequirements2KHR = nullptr;
 };
 
 // clang-format on

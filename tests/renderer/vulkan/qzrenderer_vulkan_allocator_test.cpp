@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,90 @@ void FakeUnmap(VkDevice, VkDeviceMemory)
 {
 }
 
+// Buffers and images of the fake device: handles counted up; requirements of the asked size, alignment 256,
+// both memory types allowed; the driver may wish memory of its own.
+struct fake_resources
+{
+    uintptr_t next = 0x9000;
+    int creates = 0;
+    int live = 0;
+    bool wishDedicated = false;
+    uint64_t imageSize = 0;
+
+    static fake_resources& Get()
+    {
+        static fake_resources resources;
+        return resources;
+    }
+};
+
+VkResult FakeCreateBuffer(VkDevice, const VkBufferCreateInfo* info, const VkAllocationCallbacks*, VkBuffer* buffer)
+{
+    fake_resources& fake = fake_resources::Get();
+    ++fake.creates;
+    ++fake.live;
+    fake.next += 0x10;
+    fake.imageSize = info->size;
+    *buffer = reinterpret_cast<VkBuffer>(fake.next);
+    return VK_SUCCESS;
+}
+
+void FakeDestroyBuffer(VkDevice, VkBuffer, const VkAllocationCallbacks*)
+{
+    --fake_resources::Get().live;
+}
+
+VkResult FakeCreateImage(VkDevice, const VkImageCreateInfo* info, const VkAllocationCallbacks*, VkImage* image)
+{
+    fake_resources& fake = fake_resources::Get();
+    ++fake.creates;
+    ++fake.live;
+    fake.next += 0x10;
+    fake.imageSize = uint64_t(info->extent.width) * info->extent.height * 4;
+    *image = reinterpret_cast<VkImage>(fake.next);
+    return VK_SUCCESS;
+}
+
+void FakeDestroyImage(VkDevice, VkImage, const VkAllocationCallbacks*)
+{
+    --fake_resources::Get().live;
+}
+
+void FakeBufferRequirements2(VkDevice, const VkBufferMemoryRequirementsInfo2*, VkMemoryRequirements2* requirements)
+{
+    requirements->memoryRequirements = {fake_resources::Get().imageSize, 256, 0x3};
+    static_cast<VkMemoryDedicatedRequirements*>(requirements->pNext)->prefersDedicatedAllocation =
+        fake_resources::Get().wishDedicated ? 1 : 0;
+}
+
+void FakeBufferRequirements(VkDevice, VkBuffer, VkMemoryRequirements* requirements)
+{
+    *requirements = {fake_resources::Get().imageSize, 256, 0x3};
+}
+
+void FakeImageRequirements(VkDevice, VkImage, VkMemoryRequirements* requirements)
+{
+    *requirements = {fake_resources::Get().imageSize, 256, 0x3};
+}
+
+VkResult FakeBindBuffer(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize)
+{
+    return VK_SUCCESS;
+}
+
+VkResult FakeBindImage(VkDevice, VkImage, VkDeviceMemory, VkDeviceSize)
+{
+    return VK_SUCCESS;
+}
+
+// Only D24_UNORM_S8_UINT can be a depth attachment.
+void FakeDepthFormats(VkPhysicalDevice, VkFormat format, VkFormatProperties* properties)
+{
+    *properties = {};
+    properties->optimalTilingFeatures =
+        format == VK_FORMAT_D24_UNORM_S8_UINT ? VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT : 0;
+}
+
 // A renderer over the fake device: type 0 device-local, type 1 host-visible and coherent; 1024 MiB of device
 // memory.
 class allocator_world
@@ -71,6 +156,18 @@ public:
         qzvk.vkFreeMemory = &FakeFree;
         qzvk.vkMapMemory = &FakeMap;
         qzvk.vkUnmapMemory = &FakeUnmap;
+        qzvk.vkCreateBuffer = &FakeCreateBuffer;
+        qzvk.vkDestroyBuffer = &FakeDestroyBuffer;
+        qzvk.vkCreateImage = &FakeCreateImage;
+        qzvk.vkDestroyImage = &FakeDestroyImage;
+        qzvk.vkGetBufferMemoryRequirements2KHR = &FakeBufferRequirements2;
+        qzvk.vkGetImageMemoryRequirements = &FakeImageRequirements;
+        qzvk.vkGetBufferMemoryRequirements = &FakeBufferRequirements;
+        qzvk.vkBindBufferMemory = &FakeBindBuffer;
+        qzvk.vkBindImageMemory = &FakeBindImage;
+        qzvk.vkGetPhysicalDeviceFormatProperties = &FakeDepthFormats;
+        renderer.buffer_requirements2 = 1;
+        fake_resources::Get() = fake_resources();
         fake_memory::Current() = &memory;
         renderer.device = reinterpret_cast<VkDevice>(uintptr_t(0x10));
         renderer.memory_properties.memoryTypeCount = 2;
@@ -299,4 +396,87 @@ TEST(qzrenderer_vulkan_allocator, RandomAllocationsKeepEveryBlockSoundAndTheFigu
     }
     EXPECT_TRUE(allocator.GetBlocks().IsEmpty());
     EXPECT_EQ(world.memory.live, 0);
+}
+
+TEST(qzrenderer_vulkan_buffer, LargeBuffersTakeDedicatedMemoryAndFallBackToBlocksWhenRefused)
+{
+    for (const bool refused : {false, true})
+    {
+        SCOPED_TRACE(refused);
+        allocator_world world;
+        world.renderer.allocator = std::make_unique<qzrenderer_vulkan_allocator>(world.renderer);
+        world.memory.failNext = refused ? 1 : 0;
+        qzrenderer_vulkan_buffer buffer;
+        qztest_logcapture log;
+        ASSERT_TRUE(world.renderer.CreateBuffer(buffer, uint32_t(300 * kMiB), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, kLocal,
+                                                qzstring_u8("vertices")));
+        EXPECT_EQ(buffer.memory.dedicated, refused ? 0 : 1);
+        EXPECT_EQ(world.renderer.memory_figures.dedicated_allocations.load(), refused ? 0u : 1u);
+        EXPECT_EQ(world.renderer.memory_figures.dedicated_bytes.load(), refused ? 0 : 300 * kMiB);
+        EXPECT_EQ(world.renderer.allocator->GetBlocks().GetCount(), refused ? 1u : 0u);
+        buffer.Release();
+        EXPECT_EQ(buffer.buffer, nullptr);
+        EXPECT_TRUE(world.renderer.allocator->GetDedicated().IsEmpty());
+        EXPECT_TRUE(world.renderer.allocator->GetBlocks().IsEmpty());
+        EXPECT_EQ(world.memory.live, 0);
+        EXPECT_EQ(fake_resources::Get().live, 0);
+        world.renderer.allocator.reset();
+    }
+}
+
+TEST(qzrenderer_vulkan_image, LazyMemoryWithoutSuchATypeLandsInDeviceLocalMemoryWithTheFlagsAsAsked)
+{
+    allocator_world world;
+    world.renderer.allocator = std::make_unique<qzrenderer_vulkan_allocator>(world.renderer);
+    VkImageCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.extent = {512, 512, 1};
+    qzrenderer_vulkan_image image;
+    const uint32_t lazy = kLocal | VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT;
+    ASSERT_TRUE(world.renderer.CreateImage(image, info, lazy, qzstring_u8("msaa")));
+    ASSERT_EQ(world.renderer.allocator->GetBlocks().GetCount(), 1u);
+    EXPECT_EQ(world.renderer.allocator->GetBlocks()[0].memory_type, 0u);
+    EXPECT_EQ(world.renderer.allocator->GetBlocks()[0].property_flags, lazy);
+    image.Release();
+    EXPECT_EQ(fake_resources::Get().live, 0);
+    world.renderer.allocator.reset();
+}
+
+TEST(qzrenderer_vulkan_buffer, EmptyRecordsAndEmptySizesDoNothing)
+{
+    allocator_world world;
+    qztest_logcapture log;
+    qzrenderer_vulkan_buffer buffer;
+    EXPECT_FALSE(
+        world.renderer.CreateBuffer(buffer, 0, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, kLocal, qzstring_u8("none")));
+    EXPECT_EQ(fake_resources::Get().creates, 0);
+    EXPECT_TRUE(log.Contains("ERROR:  (buffer 'none' of 0 bytes refused)\n"));
+    buffer.Release();
+    qzrenderer_vulkan_buffer other;
+    buffer.MoveAssign(other);
+    EXPECT_EQ(buffer.buffer, nullptr);
+    EXPECT_EQ(buffer.renderer, nullptr);
+    qzrenderer_vulkan_image image;
+    image.Release();
+    EXPECT_EQ(image.image, nullptr);
+    // The direct path without an allocator counts its memory itself, and gives it back.
+    ASSERT_TRUE(world.renderer.CreateBuffer(buffer, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, kLocal, qzstring_u8("a")));
+    EXPECT_EQ(world.renderer.memory_figures.allocations.load(), 1u);
+    other.MoveAssign(buffer);
+    EXPECT_EQ(buffer.buffer, nullptr);
+    other.Release();
+    EXPECT_EQ(world.renderer.memory_figures.allocations.load(), 0u);
+    EXPECT_EQ(world.renderer.memory_figures.bytes.load(), 0u);
+    EXPECT_EQ(world.memory.live, 0);
+}
+
+TEST(qzrenderer_vulkan, ChoosesTheFirstDepthFormatTheDeviceCanAttach)
+{
+    allocator_world world;
+    for (const bool stencil : {false, true})
+    {
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        EXPECT_TRUE(qzrenderer_vulkan::ChooseDepthFormat(nullptr, format, stencil));
+        EXPECT_EQ(format, VK_FORMAT_D24_UNORM_S8_UINT);
+    }
 }
