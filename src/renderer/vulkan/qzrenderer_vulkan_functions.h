@@ -85,6 +85,7 @@ using PFN_vkGetBufferMemoryRequirements2KHR = void (*)(VkDevice, const VkBufferM
                                                        VkMemoryRequirements2*);
 using PFN_vkGetImageMemoryRequirements2KHR = void (*)(VkDevice, const VkImageMemoryRequirementsInfo2*,
                                                       VkMemoryRequirements2*);
+using PFN_vkCmdCopyBuffer = void (*)(VkCommandBuffer, VkBuffer, VkBuffer, uint32_t, const VkBufferCopy*);
 using PFN_vkCreateSwapchainKHR = VkResult (*)(VkDevice, const VkSwapchainCreateInfoKHR*, const VkAllocationCallbacks*,
                                               VkSwapchainKHR*);
 using PFN_vkGetSwapchainImagesKHR = VkResult (*)(VkDevice, VkSwapchainKHR, uint32_t*, VkImage*);
@@ -137,7 +138,7 @@ struct qzvk_functions
     PFN_vkVoidFunction vkFlushMappedMemoryRanges = nullptr;
     PFN_vkVoidFunction vkInvalidateMappedMemoryRanges = nullptr;
     PFN_vkUnmapMemory vkUnmapMemory = nullptr;
-    PFN_vkVoidFunction vkCmdCopyBuffer = nullptr;
+    PFN_vkCmdCopyBuffer vkCmdCopyBuffer = nullptr;
     PFN_vkVoidFunction vkCmdCopyBufferToImage = nullptr;
     PFN_vkVoidFunction vkCmdCopyImageToBuffer = nullptr;
     PFN_vkBeginCommandBuffer vkBeginCommandBuffer = nullptr;

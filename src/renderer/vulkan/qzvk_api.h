@@ -529,6 +529,8 @@ struct VkBufferMemoryRequirementsInfo2 { VkStructureType sType; const void* pNex
 struct VkImageMemoryRequirementsInfo2 { VkStructureType sType; const void* pNext; VkImage image; };
 struct VkMemoryDedicatedAllocateInfo { VkStructureType sType; const void* pNext; VkImage image; VkBuffer buffer; };
 
+struct VkBufferCopy { VkDeviceSize srcOffset; VkDeviceSize dstOffset; VkDeviceSize size; };
+
 struct VkAllocationCallbacks;
 
 using PFN_vkVoidFunction = void (*)();

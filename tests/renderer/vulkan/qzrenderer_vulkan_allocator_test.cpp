@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -21,9 +23,9 @@ constexpr uint32_t kHost = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPE
 // Device memory of a fake device: handles counted up, every allocation succeeds unless told otherwise.
 struct fake_memory
 {
-    uintptr_t next = 0x1000;
-    int live = 0;
-    int failNext = 0; // allocations to refuse with VK_ERROR_OUT_OF_DEVICE_MEMORY
+    std::atomic<uintptr_t> next = 0x1000;
+    std::atomic<int> live = 0;
+    std::atomic<int> failNext = 0; // allocations to refuse with VK_ERROR_OUT_OF_DEVICE_MEMORY
 
     static fake_memory*& Current()
     {
@@ -40,8 +42,7 @@ VkResult FakeAllocate(VkDevice, const VkMemoryAllocateInfo*, const VkAllocationC
         --fake.failNext;
         return VK_ERROR_OUT_OF_DEVICE_MEMORY;
     }
-    fake.next += 0x10;
-    *memory = reinterpret_cast<VkDeviceMemory>(fake.next);
+    *memory = reinterpret_cast<VkDeviceMemory>(fake.next.fetch_add(0x10) + 0x10);
     ++fake.live;
     return VK_SUCCESS;
 }
@@ -479,4 +480,49 @@ TEST(qzrenderer_vulkan, ChoosesTheFirstDepthFormatTheDeviceCanAttach)
         EXPECT_TRUE(qzrenderer_vulkan::ChooseDepthFormat(nullptr, format, stencil));
         EXPECT_EQ(format, VK_FORMAT_D24_UNORM_S8_UINT);
     }
+}
+
+TEST(qzrenderer_vulkan_allocator, EightThreadsAllocatingAndFreeingKeepTheBlocksSound)
+{
+    allocator_world world;
+    qzrenderer_vulkan_allocator allocator(world.renderer);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+    {
+        threads.emplace_back(
+            [&world, &allocator, t]
+            {
+                std::mt19937 random(uint32_t(1000 + t));
+                std::vector<qzrenderer_vulkan_memorychunk> held;
+                for (int step = 0; step < 2000; ++step)
+                {
+                    if (held.empty() || random() % 2 == 0)
+                    {
+                        uint32_t flags = random() % 2 == 0 ? kLocal : kHost;
+                        held.push_back(
+                            world.Get(allocator, int32_t(random() % 2), 4096 + random() % (4 * kMiB), 256, flags));
+                        allocator.PublishStatistics();
+                    }
+                    else
+                    {
+                        const size_t index = random() % held.size();
+                        allocator.Free(held[index]);
+                        held[index] = held.back();
+                        held.pop_back();
+                    }
+                }
+                for (qzrenderer_vulkan_memorychunk& chunk : held)
+                {
+                    allocator.Free(chunk);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    std::lock_guard lock(allocator.GetMutex());
+    ExpectSoundBlocks(allocator, 256);
+    EXPECT_TRUE(allocator.GetBlocks().IsEmpty());
+    EXPECT_EQ(world.memory.live.load(), 0);
 }

@@ -166,7 +166,7 @@ TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
     EXPECT_EQ(log.Count("ERROR:  "), 4);
 }
 
-TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedAndTheFiguresReturnToZero)
+TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThroughAndCountedBackToZero)
 {
     if (!qztest_vulkan::HasLavapipe())
     {
@@ -199,6 +199,35 @@ TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedAndTheFigu
         ASSERT_EQ(bytes[i], uint8_t(i * 7)); // the second buffer's chunk lies beside, not over, the first
     }
     EXPECT_EQ(renderer.memory_figures.allocations.load(), 2u);
+    // The GPU copies 4096 bytes from the middle of the first buffer into the second; the host reads them back.
+    VkCommandPoolCreateInfo poolInfo = {};
+    poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    poolInfo.queueFamilyIndex = uint32_t(renderer.graphics_family);
+    VkCommandPool pool = nullptr;
+    ASSERT_EQ(qzvk.vkCreateCommandPool(renderer.device, &poolInfo, nullptr, &pool), VK_SUCCESS);
+    VkCommandBufferAllocateInfo allocateInfo = {};
+    allocateInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    allocateInfo.commandPool = pool;
+    allocateInfo.commandBufferCount = 1;
+    VkCommandBuffer commands = nullptr;
+    ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocateInfo, &commands), VK_SUCCESS);
+    VkCommandBufferBeginInfo begin = {};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    qzvk.vkBeginCommandBuffer(commands, &begin);
+    const VkBufferCopy region = {8192, 0, 4096};
+    qzvk.vkCmdCopyBuffer(commands, first.buffer, second.buffer, 1, &region);
+    qzvk.vkEndCommandBuffer(commands);
+    VkSubmitInfo submit = {};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+    qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+    for (uint32_t i = 0; i < 4096; ++i)
+    {
+        ASSERT_EQ(other[i], uint8_t((8192 + i) * 7));
+    }
+    qzvk.vkDestroyCommandPool(renderer.device, pool, nullptr);
     first.Release();
     second.Release();
     renderer.allocator->PublishStatistics();
