@@ -199,6 +199,15 @@ qzrenderer_vulkan_memorystatistics qzrenderer_vulkan::GetMemoryStatistics() cons
     return figures;
 }
 
+qzrenderer_statistics& qzrenderer_vulkan::gl_GetStatistics(qzrenderer_statistics& statistics)
+{
+    statistics = qzrenderer_statistics();
+    statistics.memory_blocks = int32_t(memory_figures.blocks.load());
+    statistics.memory_allocations = int32_t(memory_figures.allocations.load());
+    statistics.memory_bytes = memory_figures.bytes.load();
+    return statistics;
+}
+
 uint32_t qzrenderer_vulkan::FindMemoryType(const char* name, uint32_t typeBits, uint32_t propertyFlags,
                                            int32_t* found) const
 {

@@ -168,6 +168,9 @@ public:
 
     bool gl_HasCompute() const override { return true; }
 
+    // The memory figures; the pipeline, descriptor and per-frame counts come with the frame's recording.
+    qzrenderer_statistics& gl_GetStatistics(qzrenderer_statistics& statistics) override;
+
     void gl_TextureGenerateMipmaps(qzrenderer_state* ctx, qztexture& texture) override;
     void gl_TextureUpdateRegion(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
                                 int32_t width, int32_t height) override;

@@ -465,6 +465,10 @@ TEST(qzrenderer_vulkan_buffer, EmptyRecordsAndEmptySizesDoNothing)
     EXPECT_EQ(world.renderer.memory_figures.allocations.load(), 1u);
     other.MoveAssign(buffer);
     EXPECT_EQ(buffer.buffer, nullptr);
+    qzrenderer_statistics statistics;
+    world.renderer.gl_GetStatistics(statistics);
+    EXPECT_EQ(statistics.memory_allocations, 1);
+    EXPECT_EQ(statistics.memory_bytes, 4096u);
     other.Release();
     EXPECT_EQ(world.renderer.memory_figures.allocations.load(), 0u);
     EXPECT_EQ(world.renderer.memory_figures.bytes.load(), 0u);
@@ -525,4 +529,23 @@ TEST(qzrenderer_vulkan_allocator, EightThreadsAllocatingAndFreeingKeepTheBlocksS
     ExpectSoundBlocks(allocator, 256);
     EXPECT_TRUE(allocator.GetBlocks().IsEmpty());
     EXPECT_EQ(world.memory.live.load(), 0);
+}
+
+TEST(qzrenderer_vulkan_allocator, FreeingAnUnknownChunkSaysSoAndEmptiesTheRecordOnly)
+{
+    allocator_world world;
+    qzrenderer_vulkan_allocator allocator(world.renderer);
+    uint32_t flags = kHost;
+    qzrenderer_vulkan_memorychunk held = world.Get(allocator, 1, kMiB, 256, flags);
+    qzrenderer_vulkan_memorychunk stranger = held;
+    stranger.memory = reinterpret_cast<VkDeviceMemory>(uintptr_t(0xabc0));
+    qztest_logcapture log;
+    allocator.Free(stranger);
+    EXPECT_EQ(stranger.memory, nullptr);
+    EXPECT_TRUE(log.Contains("ERROR:  (unable to free chunk '000000000000abc0' with 1048832 bytes)\n"));
+    EXPECT_EQ(allocator.CountChunksInUse(), 1u);
+    allocator.DumpStatistics();
+    EXPECT_TRUE(log.Contains("memory blocks = 1:\n"));
+    EXPECT_TRUE(log.Contains("dedicated memory blocks = 0:\n"));
+    allocator.Free(held);
 }
