@@ -134,7 +134,8 @@ public:
     // The first depth format of the candidates the device can attach; false (out unchanged) when none.
     static bool ChooseDepthFormat(VkPhysicalDevice physicalDevice, VkFormat& out, bool withStencil);
     // The memory type of an image: lazily allocated when asked and offered, else device-local; the flags as asked.
-    uint32_t FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags) const;
+    // None allowed: found false and the error line.
+    uint32_t FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags, bool& found) const;
 
     // The first type allowed by typeBits whose flags hold propertyFlags. None: found set to 0 (silent), or without
     // found the error line; index 0 either way.

@@ -61,19 +61,31 @@ qzrenderer_vulkan_memorychunk DedicatedRecord(const VkMemoryRequirements& requir
 }
 } // namespace
 
-uint32_t qzrenderer_vulkan::FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags) const
+uint32_t qzrenderer_vulkan::FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags, bool& found) const
 {
+    const char* name = "image";
     if ((propertyFlags & VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT) != 0)
     {
-        int32_t found = 0;
-        const uint32_t lazy = FindMemoryType("image_lazy", typeBits, VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT, &found);
-        if (found != 0)
+        int32_t lazyFound = 0;
+        const uint32_t lazy =
+            FindMemoryType("image_lazy", typeBits, VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT, &lazyFound);
+        if (lazyFound != 0)
         {
+            found = true;
             return lazy;
         }
-        return FindMemoryType("image_dl", typeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, nullptr);
+        name = "image_dl";
+        propertyFlags = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
     }
-    return FindMemoryType("image", typeBits, propertyFlags, nullptr);
+    int32_t typeFound = 0;
+    const uint32_t type = FindMemoryType(name, typeBits, propertyFlags, &typeFound);
+    found = typeFound != 0;
+    if (!found)
+    {
+        // Logs the line; memory of a type the resource does not allow is never allocated.
+        FindMemoryType(name, typeBits, propertyFlags, nullptr);
+    }
+    return type;
 }
 
 bool qzrenderer_vulkan::CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage,
@@ -104,7 +116,14 @@ bool qzrenderer_vulkan::CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t 
     VkMemoryAllocateInfo allocate = {};
     allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocate.allocationSize = requirements.size;
-    allocate.memoryTypeIndex = FindMemoryType("buffer", requirements.memoryTypeBits, propertyFlags, nullptr);
+    int32_t typeFound = 0;
+    allocate.memoryTypeIndex = FindMemoryType("buffer", requirements.memoryTypeBits, propertyFlags, &typeFound);
+    if (typeFound == 0)
+    {
+        FindMemoryType("buffer", requirements.memoryTypeBits, propertyFlags, nullptr);
+        qzvk.vkDestroyBuffer(device, buffer, nullptr);
+        return false;
+    }
     VkDeviceMemory memory = nullptr;
     const char* failure = nullptr;
     void* mapped = nullptr;
@@ -168,7 +187,13 @@ bool qzrenderer_vulkan::CreateImage(qzrenderer_vulkan_image& record, const VkIma
     VkMemoryAllocateInfo allocate = {};
     allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocate.allocationSize = requirements.size;
-    allocate.memoryTypeIndex = FindImageMemoryType(requirements.memoryTypeBits, propertyFlags);
+    bool typeFound = false;
+    allocate.memoryTypeIndex = FindImageMemoryType(requirements.memoryTypeBits, propertyFlags, typeFound);
+    if (!typeFound)
+    {
+        qzvk.vkDestroyImage(device, image, nullptr);
+        return false;
+    }
     VkDeviceMemory memory = nullptr;
     void* mapped = nullptr;
     const char* failure = nullptr;
@@ -320,7 +345,13 @@ bool qzrenderer_vulkan_allocator::CreateImage(qzrenderer_vulkan_image& record, c
     VkMemoryAllocateInfo allocate = {};
     allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocate.allocationSize = requirements.size;
-    allocate.memoryTypeIndex = m_Renderer.FindImageMemoryType(requirements.memoryTypeBits, propertyFlags);
+    bool typeFound = false;
+    allocate.memoryTypeIndex = m_Renderer.FindImageMemoryType(requirements.memoryTypeBits, propertyFlags, typeFound);
+    if (!typeFound)
+    {
+        qzvk.vkDestroyImage(device, image, nullptr);
+        return false;
+    }
     qzrenderer_vulkan_memorychunk memory;
     if (dedicatedWish)
     {

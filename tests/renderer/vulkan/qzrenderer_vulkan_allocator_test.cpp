@@ -475,6 +475,50 @@ TEST(qzrenderer_vulkan_buffer, EmptyRecordsAndEmptySizesDoNothing)
     EXPECT_EQ(world.memory.live, 0);
 }
 
+// Flags no memory type offers: the resource is refused with the line and given back, on both paths, and no memory
+// of a type the resource does not allow is ever allocated.
+TEST(qzrenderer_vulkan_buffer, NoSuitableMemoryTypeRefusesTheResourceOnBothPaths)
+{
+    const struct
+    {
+        bool allocator;
+        bool image;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.allocator ? "allocator " : "direct ") + (c.image ? "image" : "buffer"));
+        allocator_world world;
+        if (c.allocator)
+        {
+            world.renderer.allocator = std::make_unique<qzrenderer_vulkan_allocator>(world.renderer);
+        }
+        qztest_logcapture log;
+        const uint32_t protectedMemory = 0x20; // protected memory, which the fake device has not
+        if (c.image)
+        {
+            VkImageCreateInfo info = {};
+            info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+            info.extent = {64, 64, 1};
+            qzrenderer_vulkan_image image;
+            EXPECT_FALSE(world.renderer.CreateImage(image, info, protectedMemory, qzstring_u8("secret")));
+            EXPECT_EQ(image.image, nullptr);
+        }
+        else
+        {
+            qzrenderer_vulkan_buffer buffer;
+            EXPECT_FALSE(world.renderer.CreateBuffer(buffer, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, protectedMemory,
+                                                     qzstring_u8("secret")));
+            EXPECT_EQ(buffer.buffer, nullptr);
+        }
+        EXPECT_TRUE(log.Contains("(unable to find suitable memory type for '"));
+        EXPECT_EQ(fake_resources::Get().live, 0);
+        EXPECT_EQ(world.memory.live, 0);
+        EXPECT_EQ(world.memory.next.load(), 0x1000u);
+        world.renderer.allocator.reset();
+    }
+}
+
 TEST(qzrenderer_vulkan, ChoosesTheFirstDepthFormatTheDeviceCanAttach)
 {
     allocator_world world;
