@@ -809,6 +809,7 @@ private:
         }
     }
 
+    int32_t DefineActions();
     int32_t CreateActions();
     int32_t CreateLocalSpace(const xr_pose& pose);
     xr_path ToPath(const char* text);
@@ -906,15 +907,12 @@ int32_t qzplatform_openxr::CreateLocalSpace(const xr_pose& pose)
     return kSuccess;
 }
 
-int32_t qzplatform_openxr::CreateActions()
+int32_t qzplatform_openxr::DefineActions()
 {
     auto createSet = Fetch<xr_create_action_set>("xrCreateActionSet");
     auto createAction = Fetch<xr_create_action>("xrCreateAction");
     auto suggest = Fetch<xr_suggest_bindings>("xrSuggestInteractionProfileBindings");
-    auto attach = Fetch<xr_attach_action_sets>("xrAttachSessionActionSets");
-    auto createSpace = Fetch<xr_create_action_space>("xrCreateActionSpace");
-    if (createSet == nullptr || createAction == nullptr || suggest == nullptr || attach == nullptr ||
-        createSpace == nullptr)
+    if (createSet == nullptr || createAction == nullptr || suggest == nullptr)
     {
         return kFunctionUnsupported;
     }
@@ -981,8 +979,28 @@ int32_t qzplatform_openxr::CreateActions()
         }
     }
     flush();
+    return kSuccess;
+}
+
+int32_t qzplatform_openxr::CreateActions()
+{
+    auto attach = Fetch<xr_attach_action_sets>("xrAttachSessionActionSets");
+    auto createSpace = Fetch<xr_create_action_space>("xrCreateActionSpace");
+    if (attach == nullptr || createSpace == nullptr)
+    {
+        return kFunctionUnsupported;
+    }
+    // Actions and their bindings belong to the instance and are fixed once attached: a later session reuses them.
+    if (m_ActionSet == nullptr)
+    {
+        const xr_result defined = DefineActions();
+        if (defined != kSuccess)
+        {
+            return defined;
+        }
+    }
     xr_session_action_sets_attach_info attachInfo{kXrTypeSessionActionSetsAttachInfo, nullptr, 1, &m_ActionSet};
-    result = attach(m_Session, &attachInfo);
+    const xr_result result = attach(m_Session, &attachInfo);
     if (result != kSuccess)
     {
         return result;
