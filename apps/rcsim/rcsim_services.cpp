@@ -34,6 +34,7 @@
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
 #include "system/qzsysvr_holder.h"
+#include "system/qzsysvr_openxr.h"
 #include "world/qzscenery_shaderfactory.h"
 
 #include <new>
@@ -84,6 +85,8 @@ rcsim_services::rcsim_services()
 {
     // The in-flight windows the simulator GUI builds at each start of the flight module.
     qzsimgui::InstallProgramHooks();
+    // Headsets through OpenXR, whichever of the VR start options asked for one.
+    qzsysvr_openxr::RegisterForBothKinds(qzsysvr_openxr::kLoaderLibrary);
 }
 
 rcsim_services::~rcsim_services() = default;

@@ -140,6 +140,15 @@ public:
                                       bool second) = 0;
     virtual bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type,
                                              bool first, bool second) = 0;
+
+    // The record over a colour texture the renderer does not own (OpenGL: a texture name a VR runtime made), for
+    // copies into it; the texture outlives the record's object. False when the back end cannot.
+    virtual bool gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& /*framebuffer*/, uint64_t /*texture*/,
+                                                       int32_t /*width*/, int32_t /*height*/)
+    {
+        return false;
+    }
+
     // A negative layer means none. Corners are x0, y0, x1, y1.
     virtual void gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer, qzrenderer_framebuffer& target,
                                     int32_t targetLayer, const int32_t sourceCorners[4], const int32_t targetCorners[4],

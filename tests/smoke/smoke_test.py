@@ -1346,16 +1346,21 @@ def take_screenshot(run):
 
 def vr_without_headset(program, data, out, display):
     """A run that asks for a headset with "-openvr" where none is present: the log says why there is no VR and the
-    flight goes on as usual, to an exit with code 0."""
-    with Run(program, data, out, display, "1", "vr-absent", options=("-openvr",)) as run:
+    flight goes on as usual, to an exit with code 0. The runtime's manifest names a missing file, so that a machine
+    with a runtime installed runs the same."""
+    with Run(program, data, out, display, "1", "vr-absent", options=("-openvr",),
+             environment={"XR_RUNTIME_JSON": "/nonexistent/openxr_runtime.json"}) as run:
         run.start_flight()
         run.wait_first_frame()
         run.click()
         run.wait_for_time(REST_TIME, shown=True)
         run.capture("vr-absent.png")
         text = run.read_log()
+        if "vr runtime not installed." not in text:
+            raise SmokeFailure("vr-absent: the log does not say that no VR runtime is installed")
         if "render targets" in text:
             raise SmokeFailure("vr-absent: eye targets were made without a headset")
+        say("vr-absent: the log says \"vr runtime not installed.\" and the flight went on")
         run.quit_through_menu()
     return text
 

@@ -136,6 +136,26 @@ bool qzrenderer_opengl_fbo::Create(const qztexture_ref& texture, int32_t mode, b
     return complete;
 }
 
+bool qzrenderer_opengl_fbo::CreateOverOutsideTexture(uint32_t textureName, int32_t width, int32_t height)
+{
+    Release();
+    m_NonOwning = false;
+    m_Texture.Release();
+    m_Width = width;
+    m_Height = height;
+    m_Mode = 0;
+    m_Multisample = false;
+    m_Samples = 0;
+    m_AttachmentPoint = GL_COLOR_ATTACHMENT0;
+    m_Framebuffers.assign(1, 0);
+    qzgl().glGenFramebuffers(1, m_Framebuffers.data());
+    qzgl().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
+    qzgl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName, 0);
+    const bool complete = CheckStatus();
+    BindDrawFramebuffer(0);
+    return complete;
+}
+
 bool qzrenderer_opengl_fbo::CreatePlain(const qzrenderer_opengl_texture& glTexture, bool depth, bool stencil)
 {
     const uint32_t framebufferCount = m_Multisample ? 2 : 1;

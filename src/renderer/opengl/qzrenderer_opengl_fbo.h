@@ -25,6 +25,9 @@ public:
     // texture has no GL object, or when the framebuffer is incomplete: then the GL objects stay until Release.
     // Leaves framebuffer 0 bound.
     bool Create(const qztexture_ref& texture, int32_t mode, bool depth, bool stencil, int32_t multisampleMode);
+    // A framebuffer of its own over a 2D colour texture that someone else owns (a VR runtime's swap-chain image):
+    // the framebuffer is deleted with this object, the texture never. False (logged) when incomplete.
+    bool CreateOverOutsideTexture(uint32_t textureName, int32_t width, int32_t height);
     // Binds the framebuffer drawn into (the multisampled one where there is one) and attaches the layer of a cube
     // map or array texture.
     void BindForLayer(int32_t layer);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -286,6 +287,25 @@ bool qzrenderer_opengl::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffe
 {
     // A cube map without its own mip chain carries a stencil buffer (the reflection passes mask with it).
     return CreateFramebufferObject(framebuffer, framebuffer.attachment_kind, first, framebuffer.texture_option == 0);
+}
+
+bool qzrenderer_opengl::gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& framebuffer, uint64_t texture,
+                                                              int32_t width, int32_t height)
+{
+    framebuffer.CreateNonOwning(width, height, nullptr);
+    if (framebuffer.GetObject() == nullptr || texture == 0 || texture > 0xFFFFFFFFu)
+    {
+        framebuffer.Destroy();
+        return false;
+    }
+    auto object = std::make_unique<qzrenderer_opengl_fbo>();
+    if (!object->CreateOverOutsideTexture(static_cast<uint32_t>(texture), width, height))
+    {
+        framebuffer.Destroy();
+        return false;
+    }
+    framebuffer.fbo = std::move(object);
+    return true;
 }
 
 void qzrenderer_opengl::gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer,
