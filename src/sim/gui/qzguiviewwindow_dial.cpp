@@ -168,7 +168,8 @@ bool qzguiviewwindow_dial::BeginDialSpace(layout kind)
     const float x = float(area.x);
     const float y = float(area.y);
     const float w = float(area.width);
-    const float h = float(area.height);
+    // The dial mappings count the title strip into the height, as a content frame reaching under the title would.
+    const float h = float(area.height) + t;
     m_Painter->Begin(viewport, float(std::max(viewport.height, 1)) / viewportWidth);
     if (kind == layout::kFull)
     {

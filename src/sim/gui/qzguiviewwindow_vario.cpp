@@ -92,8 +92,8 @@ qzguiviewwindow_vario::qzguiviewwindow_vario(qzsimplayer* player, qzshell_painte
     m_SoundButton->SetSizing(0, 0);
     // Its whole square takes the click, not only the picture's opaque texels.
     m_SoundButton->SetHitMode(4);
+    // Fixed at its 32 pixels: a stretching mode would spread its picture over the dial.
     m_SoundButton->SetSize(32, 32);
-    m_SoundButton->SetSizing(1, 5);
     content->AddChild(m_SoundButton, 17, qzguimargin(-4, 4, -4, 4), 1);
     content->AddChild(spacer, 4, qzguimargin(), 1);
     qzguiobject_ConnectWith(m_SoundButton, kVarioClickEvent, this, kVarioChangeEvent, m_SoundButton);
