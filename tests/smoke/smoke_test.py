@@ -2108,12 +2108,11 @@ def speed_window(run, titles):
     name = "Speed"
     choose_view_entry(run, titles, "Show " + name)
     rect, content = run.shown("the speed window", lambda: view_windows(run).get(name))
-    x, y, w, h = rect
     cx, cy, cw, ch = content
-    # The dial fills the content frame moved down by half the title strip above it.
-    title = max(0, cy - y)
+    # The dial is as tall as the content with the title strip and moved down by half the strip: its centre is the
+    # content's.
     centre_x = cx + cw / 2.0
-    centre_y = cy + ch / 2.0 + title / 2.0
+    centre_y = cy + ch / 2.0
 
     def sampled():
         angle = needle_angle(run.capture("speed.png"), centre_x, centre_y, SPEED_SAMPLE_RADIUS * cw)
