@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids contest-objects sounds gui-art help previews
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids contest-objects sounds gui-art dials help previews
 
 deps:
 	bash scripts/install-deps
@@ -127,6 +127,11 @@ textures: build-release
 # (data/texture/logo_*, menu_icon_*); their tests check that they match.
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
+
+# Remakes the dial windows' nine pictures under data/menu (compass, wind arrow, aircraft, the vario and speedometer
+# faces in both unit systems, the vario scale and the speedometer needle); the generator's test checks that they match.
+dials: build-release
+	./build/release/tools/make_dials/make_dials data/menu
 
 # Remakes the committed bitmap fonts under data/texture: the console and GUI fonts from DejaVu Sans Mono, the 2D
 # painter's display, HUD and help fonts from DejaVu Sans (each at the largest size, or for help a smaller one, whose

@@ -9,6 +9,7 @@
 #include "extras/qzvisual_pilotaids.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
+#include "menu/qzpaint_shellpainter.h"
 #include "physics/collision/qzground.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
@@ -116,6 +117,8 @@ void InstallPainterHooks()
     { return new (std::nothrow) qzpaint(language, displayFont, helpFont, hudFont, segmentFont); };
     hooks.destroy = [](qzpaint* painter) { delete painter; };
     hooks.upload = [](qzpaint* painter, qzrenderer_state* ctx) { painter->UploadTextures(ctx); };
+    hooks.wrap = [](qzpaint& painter) -> qzshell_painter* { return new (std::nothrow) qzpaint_shellpainter(painter); };
+    hooks.unwrap = [](qzshell_painter* view) { delete view; };
     qzsim_painterhooks::Set(hooks);
 }
 

@@ -97,6 +97,74 @@ void qzpaint_shellpainter::PopState()
     m_Painter.PopState();
 }
 
+void qzpaint_shellpainter::SetBaseTransform(float scaleX, float scaleY, float offsetX, float offsetY)
+{
+    // The painter's own mapping takes one scale; the second axis is set on the matrix it leaves.
+    m_Painter.SetViewScale(scaleX, scaleY);
+    m_Painter.SetOrigin(offsetX, offsetY);
+    m_Painter.ResetState();
+    m_Painter.GetState().matrix.m[4] = scaleY * m_Painter.GetState().matrix.m[4] / (scaleX != 0.0f ? scaleX : 1.0f);
+}
+
+void qzpaint_shellpainter::PushClipRect(float x, float y, float width, float height)
+{
+    m_Painter.PushClipRect(x, y, width, height);
+}
+
+void qzpaint_shellpainter::PushMatrix(const float (&m)[6])
+{
+    qzmatrix3f matrix;
+    matrix.m[0] = m[0];
+    matrix.m[1] = m[1];
+    matrix.m[3] = m[2];
+    matrix.m[4] = m[3];
+    matrix.m[6] = m[4];
+    matrix.m[7] = m[5];
+    m_Painter.PushTransform(matrix);
+}
+
+void qzpaint_shellpainter::FillRingSegment(float x, float y, float radius, float bandWidth, float angle0, float angle1,
+                                           const qzshell_paintstyle& style)
+{
+    m_Painter.FillRingSegment(x, y, radius, bandWidth, angle0, angle1, Convert(style));
+    m_Style.texture.Release();
+}
+
+void qzpaint_shellpainter::FillCircle(float cx, float cy, float radius, const qzshell_paintstyle& style)
+{
+    m_Painter.FillCircle(cx, cy, radius, Convert(style));
+    m_Style.texture.Release();
+}
+
+void qzpaint_shellpainter::StrokeCircle(float cx, float cy, float radius, float lineWidth, const float (&color)[4])
+{
+    // The painter strokes circles in its default style: lend it the colour for this one.
+    qzpaint_style& plain = m_Painter.GetDefaultStyle();
+    float saved[4];
+    std::copy(plain.color, plain.color + 4, saved);
+    std::copy(color, color + 4, plain.color);
+    m_Painter.StrokeCircle(cx, cy, radius, lineWidth);
+    std::copy(saved, saved + 4, plain.color);
+}
+
+void qzpaint_shellpainter::DrawPolyline(const float* points, int32_t count, float lineWidth, const float (&color)[4])
+{
+    m_Painter.DrawPolyline(points, count, lineWidth, Plain(color));
+}
+
+void qzpaint_shellpainter::FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                                        const float (&color)[4])
+{
+    m_Painter.FillTriangle(x0, y0, x1, y1, x2, y2, Plain(color));
+}
+
+qzpaint_style& qzpaint_shellpainter::Plain(const float (&color)[4])
+{
+    m_Style = qzpaint_style();
+    std::copy(color, color + 4, m_Style.color);
+    return m_Style;
+}
+
 void qzpaint_shellpainter::FlushBatch()
 {
     m_Painter.FlushBatch();

@@ -42,6 +42,45 @@ public:
     virtual void PushTranslation(float x, float y) = 0;
     virtual void PushRotation(float degrees) = 0;
     virtual void PopState() = 0;
+
+    // The instruments' shapes. The shell draws none of them, so a painter may leave them doing nothing.
+    // The transform starts over at the frame's units scaled by (scaleX, scaleY) and moved by (offsetX, offsetY);
+    // the state stack is emptied.
+    virtual void SetBaseTransform(float /*scaleX*/, float /*scaleY*/, float /*offsetX*/, float /*offsetY*/) {}
+
+    // Saves the state and narrows the clip region to the rectangle (current coordinates).
+    virtual void PushClipRect(float /*x*/, float /*y*/, float /*width*/, float /*height*/) {}
+
+    // Saves the state and multiplies the transform by the matrix with rows (m0, m1, 0), (m2, m3, 0), (m4, m5, 1):
+    // a point (x, y) goes to (m0 x + m2 y + m4, m1 x + m3 y + m5).
+    virtual void PushMatrix(const float (&/*m*/)[6]) {}
+
+    // The band between radius - bandWidth / 2 and radius + bandWidth / 2 about (x, y), from angle0 to angle1
+    // (radians, counter-clockwise from +x).
+    virtual void FillRingSegment(float /*x*/, float /*y*/, float /*radius*/, float /*bandWidth*/, float /*angle0*/,
+                                 float /*angle1*/, const qzshell_paintstyle& /*style*/)
+    {
+    }
+
+    virtual void FillCircle(float /*cx*/, float /*cy*/, float /*radius*/, const qzshell_paintstyle& /*style*/) {}
+
+    virtual void StrokeCircle(float /*cx*/, float /*cy*/, float /*radius*/, float /*lineWidth*/,
+                              const float (&/*color*/)[4])
+    {
+    }
+
+    // A closed outline through count x, y pairs.
+    virtual void DrawPolyline(const float* /*points*/, int32_t /*count*/, float /*lineWidth*/,
+                              const float (&/*color*/)[4])
+    {
+    }
+
+    // Corners counter-clockwise.
+    virtual void FillTriangle(float /*x0*/, float /*y0*/, float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/,
+                              const float (&/*color*/)[4])
+    {
+    }
+
     virtual void FlushBatch() = 0;
     virtual void UploadTextures(qzrenderer_state* ctx) = 0;
     // Plays the recorded commands into the open pass and clears them.

@@ -12,6 +12,8 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzguiviewwindow_vario.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_followedmodel.h"
@@ -471,6 +473,14 @@ void qzsim_launchaids::ShowConsoleMessage(qzsimplayer& pilot, const qzstring& te
                                           double seconds)
 {
     qzsim::GetInputHost().ShowConsoleMessage(pilot.GetSlot(), text, colour, seconds);
+}
+
+void qzsim_launchaids::ClearFlightTimer(qzsimplayer& pilot)
+{
+    if (auto* vario = dynamic_cast<qzguiviewwindow_vario*>(qzsimview::GetWindow(pilot.GetSlot(), qzsimview::kVario)))
+    {
+        vario->ClearFlightTimer();
+    }
 }
 
 void qzsim_launchaids::ResetControllerSwitches(qzsimplayer& pilot, bool airborne)

@@ -22,6 +22,8 @@ public:
     // The switches of the pilot's controller back to rest, the throttle too: a placed model starts at idle.
     void ResetControllerSwitches(qzsimplayer& pilot, bool airborne) override;
     // On the pilot's console through the input host.
+    // Stops the pilot's vario timer and sets it to zero.
+    void ClearFlightTimer(qzsimplayer& pilot) override;
     void ShowConsoleMessage(qzsimplayer& pilot, const qzstring& text, const qzvector4d& colour,
                             double seconds) override;
 };

@@ -123,10 +123,21 @@ void qzsim_main::ReplacePainter()
     }
     m_Painter = hooks.create(qzstring("en"), true, false, false, false);
     m_DestroyPainter = m_Painter != nullptr ? hooks.destroy : nullptr;
+    if (m_Painter != nullptr && hooks.wrap != nullptr && hooks.unwrap != nullptr)
+    {
+        m_ShellPainter = hooks.wrap(*m_Painter);
+        m_Unwrap = m_ShellPainter != nullptr ? hooks.unwrap : nullptr;
+    }
 }
 
 void qzsim_main::ReleasePainter()
 {
+    if (m_ShellPainter != nullptr && m_Unwrap != nullptr)
+    {
+        m_Unwrap(m_ShellPainter);
+    }
+    m_ShellPainter = nullptr;
+    m_Unwrap = nullptr;
     if (m_Painter != nullptr && m_DestroyPainter != nullptr)
     {
         m_DestroyPainter(m_Painter);

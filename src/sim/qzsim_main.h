@@ -18,6 +18,7 @@ class qzpaint;
 class qzrenderer;
 class qzscene;
 class qzscenemodel;
+class qzshell_painter;
 class qzsimscreenview;
 class qzsoundinstance;
 
@@ -89,6 +90,9 @@ public:
     // The instruments' painter; null without the painter hooks (qzsim_painterhooks) or when it could not be made.
     qzpaint* GetPainter() const { return m_Painter; }
 
+    // The same painter as the dial windows draw with it; null without the wrap hooks or without painter.
+    qzshell_painter* GetShellPainter() const { return m_ShellPainter; }
+
     std::vector<std::unique_ptr<qzsimscreenview>> views; // one a screen region, built by the frame renderer
     int32_t split_mode = -1;
     std::unique_ptr<qzscene2d> scene_2d;
@@ -131,4 +135,6 @@ private:
     // The destroy hook installed when the painter was made: the one that matches its maker, whatever is installed
     // by the time it goes.
     void (*m_DestroyPainter)(qzpaint* painter) = nullptr;
+    qzshell_painter* m_ShellPainter = nullptr; // owned, freed by m_Unwrap before the painter
+    void (*m_Unwrap)(qzshell_painter* view) = nullptr;
 };

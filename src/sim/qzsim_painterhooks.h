@@ -2,6 +2,7 @@
 
 class qzpaint;
 class qzrenderer_state;
+class qzshell_painter;
 class qzstring;
 
 // How the simulator makes, frees and feeds its instruments' 2D painter, which belongs to the menu library above it.
@@ -16,6 +17,10 @@ struct qzsim_painterhooks
     void (*destroy)(qzpaint* painter) = nullptr;
     // Hands the painter's pending texture creation and region uploads to the renderer on ctx.
     void (*upload)(qzpaint* painter, qzrenderer_state* ctx) = nullptr;
+    // The painter as the dial windows draw with it (the shell's painter interface), made for a painter and freed
+    // before it; without these the dials draw nothing.
+    qzshell_painter* (*wrap)(qzpaint& painter) = nullptr;
+    void (*unwrap)(qzshell_painter* view) = nullptr;
 
     // Installing replaces every hook; a default record takes them all away.
     static const qzsim_painterhooks& Get();

@@ -14,6 +14,7 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_layouttour.h"
@@ -32,6 +33,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/config_player.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
@@ -262,17 +264,18 @@ void qzsim_programframehost::UpdateSoundListener(void* /*headMountedDisplay*/)
 
 void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool paused)
 {
-    // TODO: the variometer window allows the aircraft's tone; it comes with its window, so for now the
-    // variometer is stopped.
-    constexpr bool kVarioAllowed = false;
     if (pilot.aircraft == nullptr)
     {
         return;
     }
     const qzsim_frame& frame = qzsim_frame::Get();
     bool silent = false;
+    bool varioAllowed = false;
     if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
     {
+        // The tone sounds only while the pilot sees the vario and has its switch on.
+        const qzguiviewwindow* vario = qzsimview::GetWindow(pilot.slot, qzsimview::kVario);
+        varioAllowed = vario != nullptr && vario->IsShown() && player->GetConfig().vario_sound;
         player->UpdateSnapshots(frame.simulation_time);
         player->UpdateVisualAids(frame.frame_time);
         if (!paused && m_Scene != nullptr)
@@ -282,7 +285,7 @@ void qzsim_programframehost::UpdatePilot(const qzsim_activepilot& pilot, bool pa
         silent = player->IsAircraftSilent();
     }
     qzscenemodel_UpdateAirflowSound(*pilot.aircraft, m_Listener, silent);
-    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, kVarioAllowed, silent, frame.frame_stamp,
+    qzscenemodel_UpdateSoundObjects(*pilot.aircraft, varioAllowed, silent, frame.frame_stamp,
                                     qzsim::GetSettings().vario_volume);
 }
 

@@ -8,12 +8,17 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_dial.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/config_player.h"
 #include "support/qztest_controller_compare.h"
+#include "support/qztest_gui.h"
 #include "support/qztest_soundvoices.h"
 #include "system/qzsyssound.h"
 
@@ -204,7 +209,14 @@ public:
         calls.push_back({"update3d", instance, false, position, velocity});
     }
 
-    void Play(qzsoundinstance*, bool, double, double) override {}
+    void Play(qzsoundinstance* instance, bool loop, double, double) override
+    {
+        if (loop)
+        {
+            playing.push_back(instance);
+        }
+        calls.push_back({"play", instance, loop, {}, {}});
+    }
 
     void Update() override {}
 
@@ -335,6 +347,86 @@ TEST(qzsim_programframehost, FrameHearsTheAircraftAtTheActiveViewAndSoundsACrash
     qzsim::SetSceneModelLookup(qzsim::scenemodel_lookup());
     qzsound_voices::SetCurrent(nullptr);
     scene.RemoveSceneModel(aircraft);
+}
+
+// glider2m's vario tone in the frame: it sounds while pilot 0's vario window is shown with the tone switched on,
+// and neither with the switch off nor with the window closed.
+TEST(qzsim_programframehost, TheVarioToneFollowsTheShownWindowAndTheSwitch)
+{
+    using namespace qzsim_programframehost_testing;
+    listener_recorder sound;
+    qzscene_soundvoices voices;
+    qzsound_voices::SetCurrent(&voices);
+    qztest_soundvoices::files files;
+    files.present = {"vario_ascent.wav", "vario_descent.wav", "vario_hold.wav", "vario_warning.wav"};
+    qztest_gui gui;
+    qzguiviewwindow_dial::Install();
+
+    qzscene scene{nullptr};
+    auto* glider = new qzscenemodel(&scene, qzstring_u8("glider2m"));
+    glider->model = new qzmodel();
+    const std::string folder = std::string(QZ_SOURCE_DIR) + "/data/aircraft/glider2m/glider2m";
+    ASSERT_TRUE(qzmodelmanager::LoadModel(*glider->model, 0, qztest_soundvoices::Text(folder + ".qzb"),
+                                          qztest_soundvoices::Text(folder + ".qzd"), nullptr, 1.0, 1.0, 1.0, false,
+                                          false, qztest_soundvoices::Text("sound/"), false));
+    scene.AddSceneModel(glider, 0, 0, 0, 0);
+    qztest_soundvoices::Send(*glider->model, "Telemetry.Vario", {2.0}); // climbing: the ascent tone
+
+    qzsim_scenefollowedmodel followed(glider);
+    qzsim::SetSceneModelLookup([&](int32_t id) -> qzsim_followedmodel*
+                               { return id == glider->id ? &followed : nullptr; });
+    qzsimplayer pilot(0, nullptr);
+    pilot.SetAircraftId(glider->id);
+    pilot.SelectFixedView();
+    qzsim::SetPlayer(0, &pilot);
+    qzsim::SetActivePlayerCount(1);
+    qzsimview::CreateWindows(nullptr);
+    qzguiviewwindow* vario = qzsimview::GetWindow(0, qzsimview::kVario);
+    ASSERT_NE(vario, nullptr);
+
+    crashhost host(&scene);
+    qzsim_frame frame;
+    frame.SetHost(&host);
+    frame.SetScene(&scene);
+    frame.paused = false;
+    const auto ascentPlays = [&](double now)
+    {
+        frame.FrameStep(now, 0.02, nullptr);
+        return sound.IsPlaying(files.Token("vario_ascent.wav"));
+    };
+
+    const struct
+    {
+        bool shown;
+        bool on;
+        bool plays;
+    } rows[] = {
+        {false, true, false}, {true, true, true}, {true, false, false}, {true, true, true}, {false, true, false}};
+
+    double now = 1.0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.shown) + " " + std::to_string(row.on));
+        if (row.shown != vario->IsShown())
+        {
+            qzsimview::ToggleVarioWindow(&pilot);
+        }
+        pilot.GetConfig().vario_sound = row.on;
+        now += 0.02;
+        EXPECT_EQ(ascentPlays(now), row.plays);
+    }
+
+    qzsimview::ForgetWindows();
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::SetSceneModelLookup(qzsim::scenemodel_lookup());
+    qzsound_voices::SetCurrent(nullptr);
+    scene.RemoveSceneModel(glider);
+    for (const auto kind : {qzsimview::kCompass, qzsimview::kVario, qzsimview::kSpeed})
+    {
+        qzsimview::SetFactory(kind, nullptr);
+    }
+    qzsimview::GetRefreshHooks().apply_units = nullptr;
+    qzsimview::GetRefreshHooks().set_vario_sound = nullptr;
 }
 
 TEST(qzsim_programframehost, ActivationGivesRegisteredValueModelsTheUsersUnitSystem)

@@ -5,10 +5,12 @@
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "graphics/smokegraphics.h"
+#include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguibutton.h"
 #include "gui/qzguidetailedlist.h"
 #include "gui/qzguieditbox.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguiitem.h"
 #include "gui/qzguiloaddialog.h"
 #include "gui/qzguirange.h"
@@ -30,6 +32,7 @@
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
 #include "physics/power/engineelectric.h"
+#include "physics/signal/telemetry.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_loaderservices.h"
@@ -45,8 +48,13 @@
 #include "sim/gui/qzeasyrcoffinfo.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/gui/qzguiviewwindow.h"
+#include "sim/gui/qzguiviewwindow_compass.h"
 #include "sim/gui/qzguiviewwindow_console.h"
+#include "sim/gui/qzguiviewwindow_dial.h"
+#include "sim/gui/qzguiviewwindow_dialtesting.h"
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
+#include "sim/gui/qzguiviewwindow_speed.h"
+#include "sim/gui/qzguiviewwindow_vario.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/gui/qzwindowrecording.h"
@@ -60,6 +68,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programhost.h"
+#include "sim/qzsim_resetservices.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
@@ -86,6 +95,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -578,6 +588,105 @@ TEST(qzsim_programhost, FlightInformationMatchesThePhysicsOfTheFlyingTrainer)
     qzguiviewwindow_console::SetTextFont(nullptr);
     qzsim::Shutdown(host);
     qzsimgui::GetHooks() = saved;
+}
+
+// The trainer launched over the test field and flown through the frame step: the vario's climb text is the
+// telemetry's climb rate with the metric bias and lies near the fuselage's vertical speed, the speedometer's needle
+// follows the airspeed and the compass turns by the heading. A reset's flight-timer seam clears the vario's timer.
+TEST(qzsim_programhost, DialsMatchThePhysicsOfTheFlyingTrainer)
+{
+    using namespace qzsim_programhost_testing;
+    hostfixture f;
+    const qzsimgui::hooks saved = qzsimgui::GetHooks();
+    qzsimview::InstallProgramHooks();
+    qzguiviewwindow_dial::Install();
+    qzsim_programhost host(nullptr, 1280, 1024);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    ASSERT_NE(pilot, nullptr);
+    auto* followed = dynamic_cast<qzsim_scenefollowedmodel*>(pilot->GetAircraft());
+    ASSERT_NE(followed, nullptr);
+    qzscenemodel* sceneModel = followed->GetSceneModel();
+    qzmodel* model = sceneModel->model;
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetTelemetry(), nullptr);
+    const rigidbody* fuselage = nullptr;
+    for (const qzuniverse* component : model->GetComponents())
+    {
+        if (const auto* body = dynamic_cast<const rigidbody*>(component);
+            body != nullptr && body->GetName() == qzstring("Fuselage"))
+        {
+            fuselage = body;
+        }
+    }
+    ASSERT_NE(fuselage, nullptr);
+
+    qzsimview::refresh_hooks& refresh = qzsimview::GetRefreshHooks();
+    auto* vario = dynamic_cast<qzguiviewwindow_vario*>(qzsimview::GetWindow(0, qzsimview::kVario));
+    ASSERT_NE(vario, nullptr) << "the vario's factory";
+    ASSERT_NE(refresh.apply_units, nullptr);
+    qzsimview::RefreshPlayerWindows(); // the units: metric bias
+    qzsimview::ToggleVarioWindow(pilot);
+    ASSERT_TRUE(vario->IsShown());
+    dialrecordingpainter painter;
+    auto* speed = new qzguiviewwindow_speed(pilot, &painter);
+    auto* compass = new qzguiviewwindow_compass(pilot, &painter);
+    for (qzguiviewwindow* window : {static_cast<qzguiviewwindow*>(speed), static_cast<qzguiviewwindow*>(compass)})
+    {
+        static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(window, 1, {});
+        window->Open();
+    }
+
+    pilot->RaiseModel(600.0);
+    qzsim_frame& frame = qzsim_frame::Get();
+    double now = 10.0;
+    frame.FrameStep(now, 0.02, nullptr);
+    frame.paused = false;
+    // Long enough for the dive after the release to settle into a glide, whose climb rate changes slowly.
+    for (int i = 0; i < 1000; ++i) // 20 s
+    {
+        now += 0.02;
+        frame.FrameStep(now, 0.02, nullptr);
+        frame.ComputeStep(now);
+        if (i == 20)
+        {
+            vario->DrawContents(); // the timer starts high above the ground
+        }
+    }
+    frame.FrameStep(now + 0.02, 0.0, nullptr);
+    vario->DrawContents();
+    speed->DrawContents();
+    compass->DrawContents();
+
+    const double climb = model->GetTelemetry()->GetVariometer() + 0.005;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%+.1f", climb);
+    EXPECT_EQ(vario->GetShown().climb_text.substr(0, std::strlen(text)), std::string(text));
+    EXPECT_NEAR(climb, fuselage->GetVelocity().z, 0.2);
+    const qzvector3d v = sceneModel->state.velocity;
+    const double airspeed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_GT(airspeed, 5.0);
+    EXPECT_NEAR(dial_AngleDifference(painter.Of("FillRect")[speed->GetMaximumSpeed() > 0.001 ? 2 : 1].turn,
+                                     speed->NeedleAngle(airspeed * 3.6)),
+                0.0, 1e-4);
+    const auto fills = painter.Of("FillRect");
+    const double heading = qzguiviewwindow_dial::Heading(*sceneModel);
+    EXPECT_NEAR(dial_AngleDifference(fills[fills.size() - 3].turn, 1.5707963267948966 - heading), 0.0, 1e-4);
+
+    EXPECT_TRUE(vario->IsTimerRunning());
+    EXPECT_GT(vario->GetFlightTime(), 19.0);
+    qzsim::GetResetServices().ClearFlightTimer(*pilot);
+    EXPECT_FALSE(vario->IsTimerRunning());
+    EXPECT_DOUBLE_EQ(vario->GetFlightTime(), 0.0);
+
+    qzsim::Shutdown(host);
+    qzsimgui::GetHooks() = saved;
+    for (const auto kind : {qzsimview::kCompass, qzsimview::kVario, qzsimview::kSpeed})
+    {
+        qzsimview::SetFactory(kind, nullptr);
+    }
+    refresh.apply_units = nullptr;
+    refresh.set_vario_sound = nullptr;
 }
 
 TEST(qzsim_programhost, ShowSmokeSwitchesEveryTrail)

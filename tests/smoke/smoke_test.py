@@ -2101,6 +2101,58 @@ def info_windows(run, titles):
     run.shown("the flight information window closed", lambda: closed_count(run, name) > closed)
 
 
+SPEED_NEEDLE_REST = 330.0  # degrees, counter-clockwise from the right: the speedometer's needle at standstill
+SPEED_NEEDLE_SLACK = 3.0
+SPEED_SAMPLE_RADIUS = 0.22  # of the dial's width: the needle crosses there over the plain face
+SPEED_WHITE = 235           # least channel of the needle's white
+
+
+def needle_angle(picture, centre_x, centre_y, radius):
+    """The mean direction (degrees counter-clockwise from the right, y up) of the white pixels on a circle around
+    the centre, or None when there are none."""
+    sum_x = sum_y = 0.0
+    found = 0
+    for step in range(720):
+        a = math.radians(step * 0.5)
+        x = int(round(centre_x + math.cos(a) * radius))
+        y = int(round(centre_y - math.sin(a) * radius))
+        if 0 <= x < picture.width and 0 <= y < picture.height and min(picture.pixel(x, y)) >= SPEED_WHITE:
+            sum_x += math.cos(a)
+            sum_y += math.sin(a)
+            found += 1
+    if found == 0:
+        return None
+    return math.degrees(math.atan2(sum_y, sum_x)) % 360.0
+
+
+def speed_window(run, titles):
+    """View, "Show Speed" with the trainer at rest: the speedometer's white needle, sampled on a circle around the
+    dial's centre, points where standstill puts it; the same entry closes the window."""
+    name = "Speed"
+    choose_view_entry(run, titles, "Show " + name)
+    rect, content = run.shown("the speed window", lambda: view_windows(run).get(name))
+    cx, cy, cw, ch = content
+    # The dial is as tall as the content with the title strip and moved down by half the strip: its centre is the
+    # content's.
+    centre_x = cx + cw / 2.0
+    centre_y = cy + ch / 2.0
+
+    def sampled():
+        angle = needle_angle(run.capture("speed.png"), centre_x, centre_y, SPEED_SAMPLE_RADIUS * cw)
+        # An angle of exactly 0 still counts as found.
+        return (angle,) if angle is not None else None
+
+    (angle,) = run.wait("the speedometer's needle", sampled)
+    say("menus: speed window at %s, content %s, needle at %.1f degrees" % (rect, content, angle))
+    off = abs((angle - SPEED_NEEDLE_REST + 180.0) % 360.0 - 180.0)
+    if off > SPEED_NEEDLE_SLACK:
+        raise SmokeFailure("menus: the speedometer's needle at rest points at %.1f degrees, not %.0f" %
+                           (angle, SPEED_NEEDLE_REST))
+    closed = closed_count(run, name)
+    choose_view_entry(run, titles, "Show " + name)
+    run.shown("the speed window closed", lambda: closed_count(run, name) > closed)
+
+
 RECORDING_TITLE = "Flight Recording Center"
 RECORDING_SKIN = 150   # least mean level of the window's light skin
 RECORDING_TEXT = 20    # least dark text pixels of the status in the content's upper rows
@@ -2808,6 +2860,7 @@ def menus(program, data, out):
                      lambda: len(menu_blocks(run)) > seen and all(k != "icon" for k, _ in menu_blocks(run)[-1]))
             settings_window(run, titles, back)
             info_windows(run, titles)
+            speed_window(run, titles)
             recording_centre(run, titles)
             binoculars(run, titles)
             controller_menu(run, titles, (x1 + width) // 2, (y0 + y1) // 2)

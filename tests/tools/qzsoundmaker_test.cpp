@@ -328,3 +328,30 @@ TEST(qzsoundmaker, TuneRegeneratesAsAnMp3OfSixteenSecondsThatStartsAndEndsQuietl
     EXPECT_LT(std::fabs(samples.front()), 0.02) << "no click at the start";
     EXPECT_LT(std::fabs(samples.back()), 0.02) << "no click at the end";
 }
+
+TEST(qzsoundmaker, VarioTonesRegenerateAsLoopsFromHighBeepsToALowTone)
+{
+    using namespace qzsoundmaker_testing;
+    qztest_tempfolder folder("qzsoundmaker_vario");
+    ASSERT_TRUE(qzsoundmaker::WriteVarioSounds(folder.GetPath().string()));
+    const std::filesystem::path data = std::filesystem::path(QZ_SOURCE_DIR) / "data" / "sound";
+    std::vector<std::vector<short>> heard;
+    for (const char* name : qzsoundmaker::kVarioSounds)
+    {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".tsb";
+        const std::vector<uint8_t> made = qztest_tempfolder::Read(folder.File(file));
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made, qztest_tempfolder::Read((data / file).string()));
+        const std::vector<short> samples = ReadMono22050(folder.File(file));
+        ASSERT_GT(samples.size(), 1000u);
+        // Loops: silent at both ends, so the seam makes no click.
+        EXPECT_LT(std::abs(samples.front()), 200);
+        EXPECT_LT(std::abs(samples.back()), 200);
+        heard.push_back(samples);
+    }
+    // The climb beeps lie above the sink tone, the warning above both.
+    EXPECT_GT(PowerAt(heard[0], 740.0, 22050.0), 10.0 * PowerAt(heard[0], 330.0, 22050.0));
+    EXPECT_GT(PowerAt(heard[1], 330.0, 22050.0), 10.0 * PowerAt(heard[1], 740.0, 22050.0));
+    EXPECT_GT(PowerAt(heard[3], 1400.0, 22050.0), 10.0 * PowerAt(heard[3], 330.0, 22050.0));
+}

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-// make_sounds <folder>                writes the glider, crash, engine and contest sounds into folder (data/sound)
-// make_sounds --convert <in> <out>   converts a recording into a .tsb file
-// make_sounds --music <folder>        writes the background tune into folder (data/music)
+// make_sounds <folder>                writes the glider, crash, engine, contest and variometer sounds into folder
+// (data/sound) make_sounds --convert <in> <out>   converts a recording into a .tsb file make_sounds --music <folder>
+// writes the background tune into folder (data/music)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     if (argc == 2)
     {
         if (!qzsoundmaker::WriteGliderSounds(argv[1]) || !qzsoundmaker::WriteCrashSounds(argv[1]) ||
-            !qzsoundmaker::WriteEngineSounds(argv[1]) || !qzsoundmaker::WriteContestSounds(argv[1]))
+            !qzsoundmaker::WriteEngineSounds(argv[1]) || !qzsoundmaker::WriteContestSounds(argv[1]) ||
+            !qzsoundmaker::WriteVarioSounds(argv[1]))
         {
             std::fprintf(stderr, "make_sounds: cannot write the sounds into '%s'\n", argv[1]);
             return 1;

@@ -573,6 +573,28 @@ bool qzsoundmaker::WriteContestSounds(const std::string& folder)
     return true;
 }
 
+bool qzsoundmaker::WriteVarioSounds(const std::string& folder)
+{
+    // Each loops as it stands: the notes start and end inside the cue, which ends in its own silence.
+    cue cues[std::size(kVarioSounds)];
+    cues[0] = Cue(0x76617200, 0.4, {Note(0.0, 0.16, 740.0, 0.0, 2, 2.0)});
+    cues[1] = Cue(0x76617300, 1.0, {Note(0.0, 0.8, 330.0, 0.0, 2, 2.0)});
+    cues[1].tone_list[0].attack = 0.05;
+    cues[2] = Cue(0x76616800, 1.0, {Note(0.0, 0.04, 520.0, 0.01, 1, 1.0)});
+    cues[2].peak = 0.25;
+    cues[3] = Cue(0x76617700, 0.3, {Note(0.0, 0.08, 1400.0, 0.0, 3, 1.5), Note(0.15, 0.08, 1400.0, 0.0, 3, 1.5)});
+    for (size_t k = 0; k < std::size(kVarioSounds); ++k)
+    {
+        qzsoundeffect_data record;
+        SynthesizeCue(cues[k], record);
+        if (!SaveFile(folder + "/" + kVarioSounds[k] + ".tsb", record))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace
 {
 // The tune's score: semitones above A3 (220 Hz) per eighth note, -99 a rest; melody over a bass of half bars.

@@ -120,6 +120,10 @@ public:
     static bool WriteEngineSounds(const std::string& folder);
     // The contests' signal sounds, kContestSounds each with ".tsb", into folder.
     static bool WriteContestSounds(const std::string& folder);
+    // The variometer's four looping tones, kVarioSounds each with ".tsb", into folder: climb (short high beeps,
+    // which the variometer speeds up and raises as the climb grows), sink (a low, slowly pulsing tone), hold (a soft
+    // tick once a second) and the strong-sink warning (fast, shrill beeps).
+    static bool WriteVarioSounds(const std::string& folder);
 
     // The background tune that a fresh install plays: a short melody over a bass, mono, at rate Hz.
     static void SynthesizeTune(uint32_t rate, std::vector<float>& samples);
@@ -133,6 +137,8 @@ public:
         "contest_ready",   "contest_timing_started", "contest_success",    "contest_penalty",
         "contest_warning", "contest_fail",           "contest_last_10sec", "contest_applause",
         "contest_respawn", "contest_ready_for_turn", "contest_finished"};
+
+    static constexpr const char* kVarioSounds[] = {"vario_ascent", "vario_descent", "vario_hold", "vario_warning"};
 
     // The speeds (rpm) the three layers of each engine are made at, low to high.
     static constexpr double kMotorLayerRpm[3] = {2500.0, 5500.0, 8500.0};

@@ -1158,6 +1158,23 @@ bool BuildSounds(qzmodelbuilder& b, bool glow)
                                       {"Volume2", curves[2]}});
 }
 
+// The glider's variometer tone: the telemetry's climb rate picks and pitches the four tones of tools/make_sounds;
+// it sounds only while the pilot shows the vario window with its tone switched on.
+bool BuildVarioSound(qzmodelbuilder& b)
+{
+    return b.AddSound("soundvario", {{"Name", "VarioSound"},
+                                     {"VarioID", "Telemetry.Vario"},
+                                     {"SoundAscent", "vario_ascent.wav"},
+                                     {"SoundDescent", "vario_descent.wav"},
+                                     {"SoundHold", "vario_hold.wav"},
+                                     {"SoundWarning", "vario_warning.wav"},
+                                     {"AscentThreshold", "0.2"},
+                                     {"DescentThreshold", "-0.8"},
+                                     {"WarningThreshold", "-6"},
+                                     {"AscentRange", "4"},
+                                     {"DescentRange", "8"}});
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "make_trainer: %s\n", message.c_str());
@@ -1206,6 +1223,10 @@ int Run(const std::string& folder, const std::string& airfoilFolder, const train
     if (!variant.glider && !BuildSounds(b, variant.glow))
     {
         return Fail("the engine sound could not be built");
+    }
+    if (variant.glider && !BuildVarioSound(b))
+    {
+        return Fail("the variometer sound could not be built");
     }
 
     qzmeshtool_recipe recipe;

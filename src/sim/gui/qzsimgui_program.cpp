@@ -1,5 +1,6 @@
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
+#include "sim/gui/qzguiviewwindow_dial.h"
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_modelview.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
@@ -98,5 +99,6 @@ void InstallProgramHooks()
     InstallControllerMenuHooks();
     qzguiviewwindow_modelfunctions::Install();
     qzguiviewwindow_transmitter::Install();
+    qzguiviewwindow_dial::Install();
 }
 } // namespace qzsimgui

@@ -1,0 +1,136 @@
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "gui/qzgui_root.h"
+#include "gui/qzgui_state.h"
+#include "gui/qzguiframe.h"
+#include "menu/qzpaint.h"
+#include "menu/qzpaint_shellpainter.h"
+#include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_framebuffer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
+#include "sim/gui/qzguiviewwindow_speed.h"
+#include "sim/qzsim_main.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsimplayer.h"
+#include "support/qztest_glrenderer.h"
+#include "support/qztest_gui.h"
+#include "support/qztest_shippedshaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+// The speedometer on llvmpipe: the generated dial and needle pictures drawn by the window through the real painter
+// into a target and read back; the needle is found as the white on a circle around the dial's centre.
+namespace
+{
+constexpr int32_t kSpeedSide = 512; // target pixels
+
+// The mean direction (radians, counter-clockwise, y up) of the white pixels on a circle; NaN without any.
+double WhiteDirection(const qzlist<uint8_t>& image, double cx, double cy, double radius)
+{
+    double sx = 0.0;
+    double sy = 0.0;
+    int found = 0;
+    for (int step = 0; step < 1440; ++step)
+    {
+        const double a = step * std::numbers::pi / 720.0;
+        const int x = int(std::lround(cx + std::cos(a) * radius));
+        const int y = int(std::lround(cy + std::sin(a) * radius));
+        if (x < 0 || y < 0 || x >= kSpeedSide || y >= kSpeedSide)
+        {
+            continue;
+        }
+        const uint8_t* p = image.data + (size_t(y) * kSpeedSide + size_t(x)) * 4; // bottom row first
+        if (p[0] >= 235 && p[1] >= 235 && p[2] >= 235)
+        {
+            sx += std::cos(a);
+            sy += std::sin(a);
+            ++found;
+        }
+    }
+    return found > 0 ? std::atan2(sy, sx) : std::nan("");
+}
+} // namespace
+
+TEST(qzguiviewwindow_speed_gl, TheGeneratedNeedleAt120KmhPointsWhereNeedleAngleSays)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shipped;
+            const std::filesystem::path before = std::filesystem::current_path();
+            std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
+            {
+                qztest_gui gui;
+                qzsim_main main(800, 600);
+                qzsim_main::SetCurrent(&main);
+                qzscene scene{nullptr};
+                main.scene = &scene;
+                auto* aircraft = new qzscenemodel(&scene, qzstring_u8("trainer"));
+                scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+                aircraft->radius = 1.0;
+                aircraft->state.velocity = {120.0 / 3.6, 0.0, 0.0};
+                qzsimplayer pilot(0, nullptr);
+                pilot.SetAircraftId(aircraft->id);
+                qzsim::SetPlayer(0, &pilot);
+                qzpaint paint(qzstring("en"), true, false, false, false);
+                qzpaint_shellpainter shell(paint);
+
+                qzrenderer_framebuffer target;
+                ASSERT_TRUE(target.Create(nullptr, "speed_target", kSpeedSide, kSpeedSide, 1, 0, 2, 0, true, true,
+                                          false, false));
+                const qzrenderer_rect savedViewport = qzgui_Viewport;
+                qzgui_Viewport = target.viewport;
+
+                auto* window = new qzguiviewwindow_speed(&pilot, &shell);
+                qztest_gui::Root().AddFreeChild(window, 1, {});
+                window->Open();
+                qzguiframe* content = window->GetContentArea();
+                content->SetMinSize(0, 0);
+                content->SetSize(256, 224);
+                content->UpdateAbsoluteRect();
+                const qzguiarea& area = content->GetAbsoluteRect();
+
+                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
+                paint.UploadTextures(ctx);
+                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                ASSERT_TRUE(
+                    renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "gui"));
+                qzrenderer_state* savedContext = qzgui_RenderContext;
+                qzgui_RenderContext = ctx;
+                window->DrawContents();
+                qzgui_RenderContext = savedContext;
+                renderer.gl_RenderPassEnd(ctx);
+                renderer.gl_CommandBufferEnd(ctx, 0);
+                qzlist<uint8_t> pixels;
+                int32_t width = kSpeedSide;
+                int32_t height = kSpeedSide;
+                ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
+                qzgui_Viewport = savedViewport;
+
+                // The dial is centred on the content, as wide as it.
+                const double cx = area.x + area.width * 0.5;
+                const double cy = area.y + area.height * 0.5;
+                const double found = WhiteDirection(pixels, cx, cy, 0.22 * area.width);
+                ASSERT_FALSE(std::isnan(found)) << "no white needle around " << cx << ", " << cy;
+                const double expected = window->NeedleAngle(120.0);
+                EXPECT_NEAR(std::remainder(found - expected, 2.0 * std::numbers::pi) * 180.0 / std::numbers::pi, 0.0,
+                            2.0);
+
+                qzsim::SetPlayer(0, nullptr);
+                while (!scene.models.IsEmpty())
+                {
+                    scene.RemoveSceneModel(scene.models[scene.models.count - 1]);
+                }
+                main.scene = nullptr;
+                qzsim_main::SetCurrent(nullptr);
+            }
+            std::filesystem::current_path(before);
+        });
+}
