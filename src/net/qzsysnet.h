@@ -84,6 +84,10 @@ public:
     void OnServerInformation(const qzsysnet_message& record, qzsysnet_socket& socket, double now,
                              bool useRecordAddress);
 
+    // The client thread's body: makes the main and the broadcast socket and runs the client loop until stop is
+    // set or the server falls silent. -1 when the sockets cannot be made, else 1.
+    int32_t ClientLoop(const std::atomic<bool>& stop);
+
     // The next message sequence number, 1..65535 and round again; any thread.
     uint32_t NextSequence();
     // A message id: the next sequence number and this object's sender slot (31 for a server, else the own
