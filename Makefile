@@ -50,7 +50,7 @@ TSAN_SYSTEM_SUITES := qzsyssound*:qzsysinputdevice*:qzsysasm*:win32usbinput*
 TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries*
 TSAN_MENU_SUITES := menu_update*
 TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*:qzsim_programframehost_stickmover.PositionsReachTheStickMoversLine*
-TSAN_NET_SUITES := qzsysnet.Client*:qzsysnet_clientloop*
+TSAN_NET_SUITES := qzsysnet.Client*:qzsysnet_clientloop*:qzsysnet.ServerLoop*:qzsysnet.StartServer*
 TSAN_SCENE_SUITES := qzscene_phototileloader.Parallel*:qzscene_photosphere.TileTextures*
 
 build-tsan: deps

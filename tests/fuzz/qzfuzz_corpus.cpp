@@ -715,6 +715,37 @@ void NetClient()
     Write("netclient", "searches.bin", searches);
 }
 
+// Seeds of the session server's dispatch, as the netserver target reads them: type, sender id, target id, source
+// (0..2: players 1..3 at their ports, 4: a stranger), reliable flag, payload length in 16-byte units, payload.
+void NetServerAdd(std::vector<uint8_t>& out, uint8_t type, int8_t from, int8_t to, uint8_t source, bool reliable,
+                  const std::vector<uint8_t>& payload)
+{
+    out.insert(out.end(),
+               {type, uint8_t(from), uint8_t(to), source, uint8_t(reliable ? 1 : 0), uint8_t(payload.size() / 16)});
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+void NetServer()
+{
+    std::vector<uint8_t> record(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions())
+        .Write(record.data());
+    std::vector<uint8_t> session;
+    NetServerAdd(session, 14, 1, 0, 1, false, {});
+    NetServerAdd(session, 12, 2, 0, 2, true, std::vector<uint8_t>(64, 5));
+    NetServerAdd(session, 12, 3, 0, 3, false, std::vector<uint8_t>(2048, 6));
+    NetServerAdd(session, 13, 1, 0, 1, true, record);
+    NetServerAdd(session, 13, 2, 0, 2, true, record);
+    NetServerAdd(session, 11, 1, 2, 1, false, std::vector<uint8_t>(16, 7));
+    NetServerAdd(session, 15, 2, 3, 2, false, std::vector<uint8_t>(16, 8));
+    NetServerAdd(session, 16, 3, 2, 3, false, std::vector<uint8_t>(16, 9));
+    NetServerAdd(session, 14, 1, 0, 4, false, {});
+    NetServerAdd(session, 3, 0, 0, 4, false, {});
+    NetServerAdd(session, 17, 0, 0, 4, false, {});
+    NetServerAdd(session, 10, 1, 0, 1, false, {});
+    Write("netserver", "session.bin", session);
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -777,6 +808,7 @@ int main(int argc, char** argv)
     NetMessages();
     NetReceive();
     NetClient();
+    NetServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }
