@@ -84,6 +84,19 @@ public:
     void OnServerInformation(const qzsysnet_message& record, qzsysnet_socket& socket, double now,
                              bool useRecordAddress);
 
+    // The client thread's body: makes the main and the broadcast socket and runs the client loop until stop is
+    // set or the server falls silent. -1 when the sockets cannot be made, else 1.
+    int32_t ClientLoop(const std::atomic<bool>& stop);
+
+    // Starts a session server (the central server with central): the network start-up, the own address, the
+    // session's settings (players clamped to 2..15, own name "server") and the server thread. 0 when it runs,
+    // -1 with errorText when the network could not start. The voice server's start never changes the result.
+    int32_t StartServer(const qzstring& sessionName, int32_t gamePort, int32_t playersAsked, bool withVoice,
+                        int32_t voicePort, bool central, const qzstring& centralHost, int32_t centralPort,
+                        const qzstring& password, qzstring& voiceKeyPair, qzstring& errorText);
+    // The server thread's body: the socket on the game port and the server loop until stop is set. 1.
+    int32_t ServerLoop(const std::atomic<bool>& stop);
+
     // The next message sequence number, 1..65535 and round again; any thread.
     uint32_t NextSequence();
     // A message id: the next sequence number and this object's sender slot (31 for a server, else the own
@@ -162,6 +175,8 @@ private:
     // Voice-chat hooks of the destructor; the voice client and server fill them in.
     void DisconnectVoiceClient();
     void StopVoiceServer();
+    // The voice-chat server beside the session; false until it exists.
+    bool StartVoiceServer(int32_t port, const qzstring& address, qzstring& keyPair);
 
     Clock m_Clock;
     qzsysthread m_Thread;

@@ -49,7 +49,7 @@ int32_t qzsysnet_udpsocket::MapErrno(int value)
     return value;
 }
 
-bool qzsysnet_udpsocket::Open(uint32_t address, int32_t port, bool broadcast)
+bool qzsysnet_udpsocket::Open(uint32_t address, int32_t port, bool broadcast, bool reuseAddress)
 {
     Close();
     m_Descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -61,6 +61,13 @@ bool qzsysnet_udpsocket::Open(uint32_t address, int32_t port, bool broadcast)
     }
     const int on = 1;
     if (broadcast && ::setsockopt(m_Descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
+    {
+        m_LastError = MapErrno(errno);
+        qzsysnet_ReportSocketError(m_LastError, "setsockopt");
+        Close();
+        return false;
+    }
+    if (reuseAddress && ::setsockopt(m_Descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
     {
         m_LastError = MapErrno(errno);
         qzsysnet_ReportSocketError(m_LastError, "setsockopt");

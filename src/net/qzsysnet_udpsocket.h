@@ -13,8 +13,9 @@ public:
     qzsysnet_udpsocket(const qzsysnet_udpsocket&) = delete;
     qzsysnet_udpsocket& operator=(const qzsysnet_udpsocket&) = delete;
 
-    // False (reported) when the socket cannot be made or bound.
-    bool Open(uint32_t address, int32_t port, bool broadcast);
+    // False (reported) when the socket cannot be made or bound. reuseAddress lets a server rebind its game port
+    // at once after a restart.
+    bool Open(uint32_t address, int32_t port, bool broadcast, bool reuseAddress = false);
     void Close();
 
     int64_t SendTo(const uint8_t* data, uint32_t length, uint32_t address, int32_t port) override;

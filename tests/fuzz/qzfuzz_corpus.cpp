@@ -662,6 +662,90 @@ void NetReceive()
     Write("netreceive", "acknowledgement.bin", NetFramed(socket.sent));
 }
 
+// Seeds of the client loop's handling, as the netclient target reads them: type, from_player, payload length
+// (two bytes) and payload. A session joined, a player come, clock requests and replies, a banner, the player gone.
+void NetClientAdd(std::vector<uint8_t>& out, uint8_t type, int8_t from, const std::vector<uint8_t>& payload)
+{
+    out.push_back(type);
+    out.push_back(uint8_t(from));
+    out.push_back(uint8_t(payload.size()));
+    out.push_back(uint8_t(payload.size() >> 8));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+void NetClient()
+{
+    std::vector<uint8_t> record(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("pilot"), false, 1, 0.05, qzstring(), qzsysnet_gameconditions())
+        .Write(record.data());
+    std::vector<uint8_t> other(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("wingman"), true, 2, 0.05, qzstring(), qzsysnet_gameconditions())
+        .Write(other.data());
+    std::vector<uint8_t> sync(12);
+    qzsysnet_PutInt32(sync.data(), 0);
+    qzsysnet_PutFloat64(sync.data() + 4, 101.0);
+    std::vector<uint8_t> notice(qzsysnet_kMasterNoticeBytes);
+    notice[0] = 1;
+    std::vector<uint8_t> server(qzsysnet_serverinfo::kBytes);
+    qzsysnet_serverinfo info;
+    info.max_players = 8;
+    info.port = 7100;
+    info.Write(server.data());
+    const std::vector<uint8_t> banner = {'h', 'e', 'l', 'l', 'o', 0};
+
+    std::vector<uint8_t> session;
+    NetClientAdd(session, 4, 1, record);
+    NetClientAdd(session, 9, 2, other);
+    NetClientAdd(session, 15, 2, sync);
+    NetClientAdd(session, 16, 2, sync);
+    NetClientAdd(session, 8, 0, {});
+    NetClientAdd(session, 12, 2, {1, 2, 3});
+    NetClientAdd(session, 13, 2, other);
+    NetClientAdd(session, 11, 2, {4, 5});
+    NetClientAdd(session, 7, 2, notice);
+    NetClientAdd(session, 6, 0, {});
+    NetClientAdd(session, 1, 0, {});
+    Write("netclient", "session.bin", session);
+
+    std::vector<uint8_t> searches;
+    NetClientAdd(searches, 2, 0, server);
+    NetClientAdd(searches, 3, 0, {});
+    NetClientAdd(searches, 20, 0, banner);
+    NetClientAdd(searches, 5, 0, std::vector<uint8_t>(qzsysnet_kRefusalBytes, 'x'));
+    Write("netclient", "searches.bin", searches);
+}
+
+// Seeds of the session server's dispatch, as the netserver target reads them: type, sender id, target id, source
+// (0..2: players 1..3 at their ports, 4: a stranger), reliable flag, payload length in 16-byte units, payload.
+void NetServerAdd(std::vector<uint8_t>& out, uint8_t type, int8_t from, int8_t to, uint8_t source, bool reliable,
+                  const std::vector<uint8_t>& payload)
+{
+    out.insert(out.end(),
+               {type, uint8_t(from), uint8_t(to), source, uint8_t(reliable ? 1 : 0), uint8_t(payload.size() / 16)});
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+void NetServer()
+{
+    std::vector<uint8_t> record(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions())
+        .Write(record.data());
+    std::vector<uint8_t> session;
+    NetServerAdd(session, 14, 1, 0, 1, false, {});
+    NetServerAdd(session, 12, 2, 0, 2, true, std::vector<uint8_t>(64, 5));
+    NetServerAdd(session, 12, 3, 0, 3, false, std::vector<uint8_t>(2048, 6));
+    NetServerAdd(session, 13, 1, 0, 1, true, record);
+    NetServerAdd(session, 13, 2, 0, 2, true, record);
+    NetServerAdd(session, 11, 1, 2, 1, false, std::vector<uint8_t>(16, 7));
+    NetServerAdd(session, 15, 2, 3, 2, false, std::vector<uint8_t>(16, 8));
+    NetServerAdd(session, 16, 3, 2, 3, false, std::vector<uint8_t>(16, 9));
+    NetServerAdd(session, 14, 1, 0, 4, false, {});
+    NetServerAdd(session, 3, 0, 0, 4, false, {});
+    NetServerAdd(session, 17, 0, 0, 4, false, {});
+    NetServerAdd(session, 10, 1, 0, 1, false, {});
+    Write("netserver", "session.bin", session);
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -723,6 +807,8 @@ int main(int argc, char** argv)
     Recordings();
     NetMessages();
     NetReceive();
+    NetClient();
+    NetServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }

@@ -1,0 +1,77 @@
+#pragma once
+#include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_serverinfo.h"
+
+#include <cstdint>
+#include <memory>
+
+class qzsysnet;
+class qzsysnet_socket;
+struct qzsysnet_message;
+
+// One session server's loop, iteration by iteration: qzsysnet::ServerLoop runs it on the object's thread after a
+// select of at most 1 s; tests drive it the same way with their own clock and socket. It receives one message an
+// iteration and dispatches it (relay, forwarding, alive answers, disconnects), resends, registers the session
+// with the central server and times out silent players. Its timers and the last registered game info are its
+// own, so a game server and a central server in one process keep theirs apart. Network thread only.
+class qzsysnet_serverloop
+{
+public:
+    static constexpr uint32_t kMaxRelayedPerPlayer = 256; // reliable relayed copies one player may have out
+
+    // socket may be null (it could not be set up): then nothing is received or sent.
+    qzsysnet_serverloop(qzsysnet& net, qzsysnet_socket* socket);
+    ~qzsysnet_serverloop();
+    qzsysnet_serverloop(const qzsysnet_serverloop&) = delete;
+    qzsysnet_serverloop& operator=(const qzsysnet_serverloop&) = delete;
+
+    // Sets the object's server flag and builds the own server record.
+    void Begin();
+    // One iteration after the wait: one message received when readable, then the resend pass, registration (or
+    // the central server's expiry check) and one player time-out.
+    void Step(bool readable);
+    // Tells every listed player that the server is closing.
+    void End();
+
+    // The record the session is announced with; its player count and game info are refreshed before sending.
+    qzsysnet_serverinfo& GetOwnRecord() { return m_OwnRecord; }
+
+private:
+    struct Target
+    {
+        int32_t id;
+        uint32_t address;
+        int32_t port;
+    };
+
+    void Dispatch(qzsysnet_message& message, int32_t size, double now);
+    // The listed player with the message's source address, port and sender id; its last-heard time becomes now.
+    // False when none matches all three.
+    bool TouchSender(const qzsysnet_message& message, double now, qzstring& name, bool& master);
+    // A copy of the message to every listed player but the sender; reliable as received, within the sender's
+    // limit of outstanding copies.
+    void Relay(const qzsysnet_message& message);
+    // A copy of the message, not reliable, to the listed player its header names; nothing when none.
+    void Forward(const qzsysnet_message& message);
+    void OnGameInfo(qzsysnet_message& message, bool senderIsMaster);
+    void SendEmpty(uint8_t type, int32_t fromPlayer, uint32_t address, int32_t port);
+    void Register(double now);
+    void TimeOutOnePlayer(double now);
+    uint32_t CountRelayedCopies(int32_t fromPlayer);
+
+    // Hooks of the join checks and the discovery answers; false when nothing handled the message.
+    bool OnJoin(qzsysnet_message& message, double now);
+    bool OnLanDiscovery(qzsysnet_message& message, double now);
+    bool OnCentralMessage(qzsysnet_message& message, double now);
+    void CheckCentralList(double now);
+
+    qzsysnet& m_Net;
+    qzsysnet_socket* m_Socket;
+    qzsysnet_serverinfo m_OwnRecord;
+    double m_LastResendPass = 0.0;    // s
+    double m_LastRegistration = 0.0;  // s
+    double m_LastUnlistedLog = -1e10; // s
+    qzsysnet_playerinfo m_LastRegistered;
+    std::unique_ptr<qzsysnet_message> m_Received;
+    std::unique_ptr<qzsysnet_message> m_Scratch;
+};
