@@ -64,7 +64,9 @@ by the layout check it logs) "windowmodes" (the graphics settings take the windo
 shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png; on the
 pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and none at 0, water-splash-<level>.png),
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
-sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png); without it all
+sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png) or "editor"
+(Aircraft, "Edit Aircraft" opens the model editor over the paused flight; its tree in a white panel beside the
+part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4639,10 +4641,114 @@ def vulkan(program, data, out):
         server.stop()
 
 
+# ---- run "editor": the model editor over the paused flight ----
+
+EDITOR_CATEGORIES = ("General Parameters", "AirFrame", "Electronics", "Joints", "Other Objects")
+EDITOR_PANEL_WHITE = 235   # mean level the tree's white panel must reach
+EDITOR_PANEL_MARGIN = 12   # pixels kept from the panel's edges where it is sampled
+EDITOR_RUN_ON = 1.0        # s of simulated time that must pass after the editor closed
+STEERING_OFF = re.compile(r"mouse steering off")
+
+
+def editor_title(run):
+    return next((title for title in run.open_windows() if title.startswith("Edit ")), None)
+
+
+def open_model_editor(run, titles):
+    """Aircraft, "Edit Aircraft": the editor's title names the aircraft; its items are laid out."""
+    click_at(run, centre(titles["Aircraft"]))
+    click_at(run, centre(shown_entry(run, "Edit Aircraft")))
+    title = run.shown("the model editor", lambda: editor_title(run))
+    run.shown("the editor's categories and Test laid out",
+              lambda: all(laid_out(tuple(item[k] for k in ("x", "y", "w", "h")) if item else None)
+                          for item in [run.item(title, text) for text in EDITOR_CATEGORIES + ("Test",)]))
+    return title
+
+
+def editor_closed_and_running(run, title, t):
+    """The editor closed, the flight takes the pilot's click again (a mouse pilot flies while steering) and the
+    simulation time moves on past t; a second click ends steering, so that the menu bar takes the pointer."""
+    run.shown("the model editor closed", lambda: title not in run.open_windows())
+    steering = len(STEERING_OFF.findall(run.read_log()))
+    run.click()
+    run.wait_for_time(t + EDITOR_RUN_ON)
+    # The pointer is hidden while steering: the click goes where it stands.
+    xdotool(run.display, "click", "1")
+    run.wait("mouse steering off", lambda: len(STEERING_OFF.findall(run.read_log())) > steering)
+
+
+def model_editor(run, titles):
+    """Aircraft, "Edit Aircraft" opens the editor over the paused flight: its title "Edit" and the aircraft's name,
+    the five categories and Test; Electronics (the trainer's servos: none of its classes is filed under AirFrame)
+    shows part frames with "Revert Part"; the tree stands in a white panel
+    left of the frames. A ticked box and Test close it and the time runs on; opened again, Revert All Parts and
+    Cancel close it too and the time runs on."""
+    before = run.wait("a logged time", lambda: run.last_line())
+    title = open_model_editor(run, titles)
+    say("editor: opened '%s' at t=%.2f" % (title, before[0]))
+    if title == "Edit " or not title.startswith("Edit "):
+        raise SmokeFailure("editor: the title '%s' does not name the aircraft" % title)
+    run.click_item(run.item(title, "Electronics"))
+    reverts = run.shown("part frames with Revert Part",
+                        lambda: [item for item in run.items(title) if item["text"] == "Revert Part"] or None)
+    picture = run.capture("editor.png")
+    tree = run.item(title, "Electronics")
+    first = min(reverts, key=lambda item: item["x"])
+    # The panel's inside: from right of the tree's entries to the frames' left, below the categories.
+    x0, x1 = tree["x"] + tree["w"] + EDITOR_PANEL_MARGIN, first["x"] - 4 * EDITOR_PANEL_MARGIN
+    last = max((run.item(title, text) for text in EDITOR_CATEGORIES), key=lambda item: item["y"])
+    y0, y1 = tree["y"], last["y"]
+    if x1 <= x0 or y1 <= y0:
+        raise SmokeFailure("editor: the tree's entries do not stand left of the part frames (%d,%d-%d,%d)" %
+                           (x0, y0, x1, y1))
+    levels = [sum(picture.pixel(x, y)) / 3.0 for y in range(y0, y1) for x in range(x0, x1)]
+    white = sum(levels) / len(levels)
+    say("editor: %d part frames; the tree's panel at %d,%d-%d,%d has mean level %.1f" %
+        (len(reverts), x0, y0, x1, y1, white))
+    if white < EDITOR_PANEL_WHITE:
+        raise SmokeFailure("editor: no white panel behind the tree left of the frames (mean level %.1f)" % white)
+    paused = run.last_line()
+    # Change a value the pilot can see: the first check box, then Test.
+    box = next((item for item in run.items(title) if item["type"] == "qzguicheckbox"), None)
+    if box is not None:
+        click_at(run, (box["x"] + box["w"] // 2, box["y"] + box["h"] // 2))
+        run.capture("editor-ticked.png")
+    if run.last_line()[0] > paused[0] + 0.1:
+        raise SmokeFailure("editor: the simulation ran on while the editor was open (t=%.2f, then %.2f)" %
+                           (paused[0], run.last_line()[0]))
+    run.click_item(run.item(title, "Test"))
+    editor_closed_and_running(run, title, run.last_line()[0])
+    say("editor: Test closed the editor and the time runs on")
+
+    title = open_model_editor(run, titles)
+    # Revert All Parts changes nothing the log shows: a plain click.
+    revert = run.item(title, "Revert All Parts")
+    click_at(run, centre(tuple(revert[k] for k in ("x", "y", "w", "h"))))
+    t = run.last_line()[0]
+    run.click_item(run.item(title, "Cancel"))
+    editor_closed_and_running(run, title, t)
+    say("editor: Cancel closed the editor and the time runs on")
+
+
+def editor(program, data, out):
+    """The model editor on the default trainer, opened from the in-flight menu."""
+    width, height = MENU_SCREEN
+    server = XServer(width, height)
+    try:
+        with Run(program, data, out, server.display, "1", "editor", settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            titles = menu_titles(run, "Aircraft")
+            model_editor(run, titles)
+            run.close()
+    finally:
+        server.stop()
+
+
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan}
+         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor}
 
 
 def main():

@@ -264,6 +264,9 @@ public:
     // Moves the edited mass and centre of gravity into the "Fuselage" rigid body, removes the overview,
     // rebuilds every component and makes the result the new initial state.
     void EndEdit();
+    // Drops the open edit: the overview leaves the list and is destroyed, and both lists get back the states they
+    // had when the edit began. Nothing while no edit is open.
+    void CancelEdit();
     // One view per camera name the components report, appended in their order.
     void CollectCameraViews(qzlist<qzmodel_view, 4>& views);
     // Unloads the model: cross-model links, components, visual nodes, sounds, air data, information, lists and

@@ -214,6 +214,27 @@ void qzmodel::BeginEdit()
     InsertAtFront(m_Components, edit);
 }
 
+void qzmodel::CancelEdit()
+{
+    overview* edit = GetEditOverview();
+    if (edit == nullptr)
+    {
+        return;
+    }
+    RemoveFromList(m_Components, edit);
+    qzmemory_Destroy(edit);
+    m_EditOverviewAirplane = nullptr;
+    m_EditOverviewHelicopter = nullptr;
+    if (m_EditState != nullptr)
+    {
+        m_EditState->Restore(m_Components);
+    }
+    if (m_EditMergedState != nullptr)
+    {
+        m_EditMergedState->Restore(m_MergedBodies);
+    }
+}
+
 void qzmodel::EndEdit()
 {
     overview* edit = GetEditOverview();

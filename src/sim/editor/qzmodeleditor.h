@@ -23,6 +23,11 @@ public:
     // The same signature as the GUI objects' type name, so that one override in a class deriving from both answers
     // for both bases.
     virtual std::string_view GetTypeName() const { return "qzmodeleditor"; }
+
+    // Rebuilds the window's tree and part frames from the current model (qzmodeleditor_Model): its components,
+    // then its merged bodies, under five categories, parts attached to another grouped under it (at most
+    // category, group, part). Without a model the five categories stay empty.
+    static void BuildPartTree(qzmodeleditor_window& window);
 };
 
 // The edit levels, in list order; a lower level shows more properties.

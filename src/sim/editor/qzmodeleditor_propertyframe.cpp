@@ -173,6 +173,7 @@ qzmodeleditor_propertyframe_int::qzmodeleditor_propertyframe_int(const qzstring&
                                       : static_cast<double>(std::numeric_limits<int32_t>::max());
     m_Box->GetEditor()->SetRange(minimum, maximum, 1.0, 10.0, 0, true);
     m_Box->SetMinSize(80, 0);
+    m_Box->SetSize(80, m_Box->GetHeight());
     m_Box->SetMaxSize(kPropertyMaxSize, kPropertyMaxSize);
     AddEditor(m_Box);
     ReadValue();
@@ -263,6 +264,7 @@ qzmodeleditor_propertyframe_double::qzmodeleditor_propertyframe_double(const qzs
     m_Box = new qzguivalueupdownbox<double>;
     SetUpFloat64Editor(*m_Box->GetEditor(), nonNegative ? 0.0 : -kPropertyLimit);
     m_Box->SetMinSize(100, 0);
+    m_Box->SetSize(100, m_Box->GetHeight());
     m_Box->SetMaxSize(kPropertyMaxSize, kPropertyMaxSize);
     AddUnitLabel();
     AddEditor(m_Box);
@@ -329,6 +331,7 @@ qzmodeleditor_propertyframe_vectord::qzmodeleditor_propertyframe_vectord(const q
         auto* box = new qzguivaluebox<double>;
         SetUpFloat64Editor(*box->GetEditor(), -kPropertyLimit);
         box->SetMinSize(70, 0);
+    box->SetSize(70, box->GetHeight());
         box->SetMaxSize(kPropertyMaxSize, kPropertyMaxSize);
         holder->AddChild(box, 4, qzguimargin(2), 1);
         qzguiobject_ConnectWith(box, 36, this, 36, static_cast<qzguiobject*>(box));
@@ -413,6 +416,7 @@ qzmodeleditor_propertyframe_pointer::qzmodeleditor_propertyframe_pointer(const q
     AddNameLabel();
     m_List = new qzguilistbox;
     m_List->SetMinSize(120, 0);
+    m_List->SetSize(120, m_List->GetHeight());
     m_List->SetMaxSize(kPropertyMaxSize, kPropertyMaxSize);
     AddUnitLabel();
     AddEditor(m_List);

@@ -330,7 +330,7 @@ void CreateWindows(bool vr, module_config* settings, void* infoWindowValue)
     }
     if (h.create_model_editor != nullptr)
     {
-        s_Slots.model_editor_window = AddToScreen(h.create_model_editor(), 1);
+        s_Slots.model_editor_window = AddToScreen(h.create_model_editor(settings), 1);
         Bind(s_Slots.model_editor_window, 46, &EditorAccept);
         Bind(s_Slots.model_editor_window, 47, &EditorClose);
     }

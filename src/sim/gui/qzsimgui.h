@@ -88,7 +88,7 @@ struct hooks
     void (*create_info_windows)(void* infoWindowValue) = nullptr;
     qzguimenubar* (*create_menu_bar)(bool vr) = nullptr; // fills session_locked, conditions, calibrated_only
     qzguiquicklaunch* (*create_quick_launch_bar)() = nullptr;
-    qzguiwindow* (*create_model_editor)() = nullptr; // qzmodeleditor_CreateWindows: the editor window
+    qzguiwindow* (*create_model_editor)(module_config* settings) = nullptr; // the model editor, hidden
     // Teardown: a pilot slot's model-view and transmitter windows release their resources (before the root goes);
     // then, after the root is deleted, the info windows', menu bar's, quick launch bar's and Controller menu's
     // own slots are forgotten.

@@ -1,5 +1,6 @@
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
+#include "sim/editor/qzmodeleditor_window.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
 #include "sim/gui/qzguiviewwindow_modelview.h"
@@ -81,6 +82,8 @@ void InstallProgramHooks()
     h.set_recording_state = &qzwindowrecording::SetStateOf;
     h.has_loaded_recording = &qzwindowrecording::HasRecording;
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
+    h.create_model_editor = &qzmodeleditor_CreateWindow;
+    GetMenuBarHooks().open_model_editor = &qzmodeleditor_OpenForModel;
     qzsimview::SetFactory(qzsimview::kModelView, &qzguiviewwindow_modelview::Create);
     // Before the root goes: the binoculars and the transmitter give back their GPU objects.
     h.release_player_views = [](int32_t slot)

@@ -105,17 +105,6 @@ struct states
 };
 
 // The editor's cancel step: the overview goes and the edit snapshots come back.
-void CancelEdit(qzmodel& model)
-{
-    overview* edit = model.GetEditOverview();
-    ASSERT_NE(edit, nullptr);
-    ASSERT_EQ(model.GetComponents()[0], edit);
-    model.GetComponents().RemoveAt(0);
-    qzmemory_Destroy(edit);
-    model.GetEditState()->Restore(model.GetComponents());
-    model.GetEditMergedState()->Restore(model.GetMergedBodies());
-}
-
 void ExpectEditVector(const qzvector3d& v, const qzvector3d& expected, double tolerance = 1e-12)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
@@ -244,9 +233,20 @@ TEST(qzmodel, CancelledEditLeavesEveryStateAsItWas)
 
     model.BeginEdit();
     EXPECT_FALSE(states(model.GetMergedBodies()) == bodies); // the edit shows the initial state
-    CancelEdit(model);
+    const uint64_t withOverview = model.GetComponents().GetCount();
+    model.CancelEdit();
+    EXPECT_EQ(model.GetEditOverview(), nullptr);
+    EXPECT_EQ(model.GetComponents().GetCount(), withOverview - 1);
     EXPECT_TRUE(states(model.GetComponents()) == components);
     EXPECT_TRUE(states(model.GetMergedBodies()) == bodies);
+    // A cancelled edit leaves nothing open: the next one begins with its own overview, and a second cancel
+    // does nothing.
+    model.BeginEdit();
+    EXPECT_NE(model.GetEditOverview(), nullptr);
+    EXPECT_EQ(model.GetComponents().GetCount(), withOverview);
+    model.CancelEdit();
+    model.CancelEdit();
+    EXPECT_EQ(model.GetComponents().GetCount(), withOverview - 1);
 }
 
 TEST(qzmodel, ClosedEditBecomesTheStateAResetReturnsTo)

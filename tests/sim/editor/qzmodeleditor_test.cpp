@@ -114,13 +114,13 @@ void StartEditorIn(const qzmodeleditor_datafolder& data, const std::string& lang
     qzmodeleditor_Settings = nullptr; // the record goes with this scope
 }
 
-void ExpectAirfoilPresets()
+// Whether the process library holds the data folder's three presets, in file order.
+bool HasTheFolderPresets()
 {
     const airfoil_library& library = airfoil_library::GetProcessLibrary();
-    ASSERT_EQ(library.GetCount(), 3u);
-    EXPECT_EQ(qztest_Narrow(library.Get(0)->GetName()), "Flat Plate");
-    EXPECT_EQ(qztest_Narrow(library.Get(1)->GetName()), "Clark Y");
-    EXPECT_EQ(qztest_Narrow(library.Get(2)->GetName()), "NACA 0012");
+    return library.GetCount() == 3u && qztest_Narrow(library.Get(0)->GetName()) == "Flat Plate" &&
+           qztest_Narrow(library.Get(1)->GetName()) == "Clark Y" &&
+           qztest_Narrow(library.Get(2)->GetName()) == "NACA 0012";
 }
 } // namespace
 
@@ -227,8 +227,17 @@ TEST(qzmodeleditor, CreateWindowsLoadsTheLanguageFileAndTheAirfoilPresets)
     qzmodeleditor_datafolder data("qzmodeleditor_start");
     StartEditorIn(data, "de");
     EXPECT_EQ(qztest_Narrow(qzmodeleditor_TranslateObjectName(qzstring("MainRotor"))), "HauptRotor");
-    ExpectAirfoilPresets();
     ClearEditorTranslations();
+    // The process library is read by the first start of the process, which in this program may be the GUI build
+    // of another test: a fresh process shows what a start reads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qzmodeleditor_datafolder fresh("qzmodeleditor_presets");
+            StartEditorIn(fresh, "en");
+            std::_Exit(HasTheFolderPresets() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(qzmodeleditor, CreateWindowsWithoutUsableLanguageFileTranslatesNothing)
@@ -248,6 +257,7 @@ TEST(qzmodeleditor, CreateWindowsWithoutUsableLanguageFileTranslatesNothing)
         {"d\xc3\xa9", true},
     };
 
+    const uint64_t presets = airfoil_library::GetProcessLibrary().GetCount();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.language);
@@ -256,7 +266,9 @@ TEST(qzmodeleditor, CreateWindowsWithoutUsableLanguageFileTranslatesNothing)
         EXPECT_EQ(qztest_Narrow(qzmodeleditor_TranslateObjectName(qzstring("MainRotor"))), "MainRotor");
         EXPECT_EQ(log.Contains("not a two-letter code"), c.logged) << log.GetText();
     }
-    ExpectAirfoilPresets();
+    // The library is read once: later starts leave it as it was.
+    EXPECT_TRUE(airfoil_library::GetProcessLibrary().IsLoaded());
+    EXPECT_EQ(airfoil_library::GetProcessLibrary().GetCount(), presets);
 }
 
 TEST(qzmodeleditor, CreateWindowsWithoutAirfoilLibraryOffersNoPresets)

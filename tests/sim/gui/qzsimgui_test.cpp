@@ -145,7 +145,7 @@ void InstallAllHooks()
     h.create_info_windows = [](void* value) { Journal().push_back(value != nullptr ? "info value" : "info null"); };
     h.create_menu_bar = &MakeMenuBar;
     h.create_quick_launch_bar = &MakeQuickLaunch;
-    h.create_model_editor = []() -> qzguiwindow*
+    h.create_model_editor = [](module_config*) -> qzguiwindow*
     {
         Journal().push_back("editor");
         return new qzguiwindow;
@@ -222,7 +222,7 @@ TEST_F(qzsimgui_build, FactoriesReturningNullLeaveTheirSlotsNull)
     h.add_aircraft_folders = [](qzguiwindow*, const qzstring&) { Journal().push_back("folders"); };
     h.create_recording_window = []() -> qzguiwindow* { return nullptr; };
     h.create_menu_bar = [](bool) -> qzguimenubar* { return nullptr; };
-    h.create_model_editor = []() -> qzguiwindow* { return nullptr; };
+    h.create_model_editor = [](module_config*) -> qzguiwindow* { return nullptr; };
     Journal().clear();
     Build();
     EXPECT_EQ(qzsimgui::GetSlots().aircraft_window, nullptr);
@@ -400,7 +400,7 @@ TEST_F(qzsimgui_windows, EditorOkAndCancelResumeUnlessPausedBeforeAndOnlyOkReset
 
     qzsim::SetResetServices(&services);
     UseScenery();
-    qzsimgui::GetHooks().create_model_editor = []() -> qzguiwindow* { return new qzguiwindow; };
+    qzsimgui::GetHooks().create_model_editor = [](module_config*) -> qzguiwindow* { return new qzguiwindow; };
     Build();
     qzguiwindow* editor = qzsimgui::GetSlots().model_editor_window;
     ASSERT_NE(editor, nullptr);
