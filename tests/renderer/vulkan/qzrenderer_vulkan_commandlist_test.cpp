@@ -184,9 +184,10 @@ void FakeDispatch(VkCommandBuffer cb, uint32_t x, uint32_t y, uint32_t z)
     CmdlistLog("Dispatch %llu %u %u %u", CmdlistId(cb), x, y, z);
 }
 
-template <typename F> PFN_vkVoidFunction CmdlistEntry(F function)
+// Fills a table member whether the table declares it typed or untyped.
+template <typename Member, typename F> void CmdlistSet(Member& member, F function)
 {
-    return reinterpret_cast<PFN_vkVoidFunction>(function);
+    member = reinterpret_cast<Member>(function);
 }
 
 // The recording table over the loaded one, restored at the end of the test.
@@ -196,25 +197,25 @@ public:
     cmdlist_recordingtable()
     {
         CmdlistCalls().clear();
-        qzvk.vkCmdBindDescriptorSets = CmdlistEntry(&FakeBindDescriptorSets);
-        qzvk.vkCmdPushConstants = CmdlistEntry(&FakePushConstants);
-        qzvk.vkCmdBindPipeline = CmdlistEntry(&FakeBindPipeline);
-        qzvk.vkCmdBindVertexBuffers = CmdlistEntry(&FakeBindVertexBuffers);
-        qzvk.vkCmdBindIndexBuffer = CmdlistEntry(&FakeBindIndexBuffer);
-        qzvk.vkCmdDraw = CmdlistEntry(&FakeDraw);
-        qzvk.vkCmdDrawIndexed = CmdlistEntry(&FakeDrawIndexed);
-        qzvk.vkCmdDrawIndexedIndirect = CmdlistEntry(&FakeDrawIndexedIndirect);
-        qzvk.vkCmdSetViewport = CmdlistEntry(&FakeSetViewport);
-        qzvk.vkCmdSetScissor = CmdlistEntry(&FakeSetScissor);
-        qzvk.vkCmdBeginRenderPass = &FakeBeginRenderPass;
-        qzvk.vkCmdEndRenderPass = &FakeEndRenderPass;
-        qzvk.vkCmdBeginQuery = CmdlistEntry(&FakeBeginQuery);
-        qzvk.vkCmdEndQuery = CmdlistEntry(&FakeEndQuery);
-        qzvk.vkCmdCopyBuffer = CmdlistEntry(&FakeCopyBuffer);
-        qzvk.vkCmdCopyBufferToImage = CmdlistEntry(&FakeCopyBufferToImage);
-        qzvk.vkCmdPipelineBarrier = CmdlistEntry(&FakePipelineBarrier);
-        qzvk.vkCmdBlitImage = CmdlistEntry(&FakeBlitImage);
-        qzvk.vkCmdDispatch = CmdlistEntry(&FakeDispatch);
+        CmdlistSet(qzvk.vkCmdBindDescriptorSets, &FakeBindDescriptorSets);
+        CmdlistSet(qzvk.vkCmdPushConstants, &FakePushConstants);
+        CmdlistSet(qzvk.vkCmdBindPipeline, &FakeBindPipeline);
+        CmdlistSet(qzvk.vkCmdBindVertexBuffers, &FakeBindVertexBuffers);
+        CmdlistSet(qzvk.vkCmdBindIndexBuffer, &FakeBindIndexBuffer);
+        CmdlistSet(qzvk.vkCmdDraw, &FakeDraw);
+        CmdlistSet(qzvk.vkCmdDrawIndexed, &FakeDrawIndexed);
+        CmdlistSet(qzvk.vkCmdDrawIndexedIndirect, &FakeDrawIndexedIndirect);
+        CmdlistSet(qzvk.vkCmdSetViewport, &FakeSetViewport);
+        CmdlistSet(qzvk.vkCmdSetScissor, &FakeSetScissor);
+        CmdlistSet(qzvk.vkCmdBeginRenderPass, &FakeBeginRenderPass);
+        CmdlistSet(qzvk.vkCmdEndRenderPass, &FakeEndRenderPass);
+        CmdlistSet(qzvk.vkCmdBeginQuery, &FakeBeginQuery);
+        CmdlistSet(qzvk.vkCmdEndQuery, &FakeEndQuery);
+        CmdlistSet(qzvk.vkCmdCopyBuffer, &FakeCopyBuffer);
+        CmdlistSet(qzvk.vkCmdCopyBufferToImage, &FakeCopyBufferToImage);
+        CmdlistSet(qzvk.vkCmdPipelineBarrier, &FakePipelineBarrier);
+        CmdlistSet(qzvk.vkCmdBlitImage, &FakeBlitImage);
+        CmdlistSet(qzvk.vkCmdDispatch, &FakeDispatch);
     }
 
 private:

@@ -24,11 +24,11 @@ public:
         qzvk.vkDestroyFence = &DestroyFence;
         qzvk.vkWaitForFences = &WaitForFences;
         qzvk.vkResetFences = &ResetFences;
-        qzvk.vkGetFenceStatus = reinterpret_cast<PFN_vkVoidFunction>(&GetFenceStatus);
+        qzvk.vkGetFenceStatus = reinterpret_cast<decltype(qzvk.vkGetFenceStatus)>(&GetFenceStatus);
         qzvk.vkCreateSemaphore = &CreateSemaphore;
         qzvk.vkDestroySemaphore = &DestroySemaphore;
         qzvk.vkQueueWaitIdle = &QueueWaitIdle;
-        qzvk.vkCmdPipelineBarrier = reinterpret_cast<PFN_vkVoidFunction>(&CmdPipelineBarrier);
+        qzvk.vkCmdPipelineBarrier = reinterpret_cast<decltype(qzvk.vkCmdPipelineBarrier)>(&CmdPipelineBarrier);
     }
 
     ~qztest_vulkanfakedevice() { Current() = nullptr; }
